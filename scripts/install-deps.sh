@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages only, whatever the build and the tests need and this machine lacks.
+# Quiet when everything is present.
+set -euo pipefail
+
+packages=(
+  cmake ninja-build pkg-config g++ clang ccache
+  libsdl2-dev libfreetype-dev nlohmann-json3-dev libstb-dev zlib1g-dev libmpg123-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+elif command -v sudo >/dev/null 2>&1; then
+  as_root=(sudo)
+else
+  echo "[Install] missing packages (${missing[*]}) and neither root nor sudo to install them" >&2
+  exit 1
+fi
+
+echo "[Install] installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
