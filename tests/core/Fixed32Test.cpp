@@ -31,6 +31,8 @@ TEST(Fixed32, DecimalsGoThroughThousandths) {
         {0.001, 4294967},
         {-0.001, -4294967},
         {0.96, (static_cast<__int128>(960) << 32) / 1000},
+        {0.96, 4123168604},   // the figure the data tables' rule gives for a speed of 0.96
+        {-1.5, -0x180000000ll},
         {0.0005, 4294967},    // half a thousandth rounds away from zero
         {-0.0005, -4294967},
         {0.0004, 0},

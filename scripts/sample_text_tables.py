@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Writes the project's own sample strings.json and hotkeys.json into assets/extracted_data/.
+
+Every text here is invented for the sample data set. Ids that the game reads by number get a text that
+says what they are for; the wide ranges of menu, dialog and editor captions get a plain caption naming
+their use and id, to be replaced by real wording as those screens are written.
+
+Run from anywhere: python3 scripts/sample_text_tables.py
+"""
+import json
+import os
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT = os.path.join(ROOT, "assets", "extracted_data")
+
+strings = {}
+
+
+def put(i, text):
+    strings[i] = text
+
+
+def fill(ids, label):
+    for i in ids:
+        strings.setdefault(i, f"{label} {i}")
+
+
+def span(a, b):
+    return range(a, b + 1)
+
+
+# Fonts: face, point size and style letters for each of the 34 base fonts.
+sizes = [10, 12, 14, 16, 18, 20, 24, 28, 32, 12, 14, 16, 10, 11, 13, 15, 18, 22,
+         26, 30, 36, 12, 14, 16, 18, 20, 9, 10, 11, 12, 14, 16, 18, 20]
+for f in range(34):
+    put(110 + 3 * f, "Arial")
+    put(111 + 3 * f, str(sizes[f]))
+    put(112 + 3 * f, "B" if f % 3 == 1 else ("I" if f % 7 == 6 else ""))
+
+# Civilisations: names at 10230 + civ, computer-player names at 4380 + 20 x civ (count, then the names).
+civs = ["Nature", "Ashfolk", "Riverfolk", "Hillmen", "Coastlanders", "Steppe Riders", "Marsh Clans",
+        "Forest Kin", "Stonewrights", "Sun Court", "Northmarch", "Salt Traders", "Highlanders", "Islanders"]
+ai_names = ["Ansel", "Brunna", "Corvin", "Dagny", "Edric", "Falka", "Garrit", "Hedda", "Ivo", "Jorun",
+            "Kestrel", "Liesel", "Mattis", "Nessa"]
+for c, name in enumerate(civs):
+    put(10230 + c, name)
+    base = 4380 + 20 * c
+    chosen = [f"{ai_names[(c + k) % len(ai_names)]} of the {name}" for k in range(5)]
+    put(base, str(len(chosen)))
+    for k, n in enumerate(chosen):
+        put(base + 1 + k, n)
+
+# Command-panel help and the hotkey suffix template.
+help_texts = {
+    4905: "Stop", 4907: "Unload", 4909: "Ungarrison", 4911: "Cancel", 4913: "Objectives",
+    4914: "Chat", 4915: "Diplomacy", 4916: "Show scores", 4917: "Hide scores", 4922: "Stand ground",
+    4924: "Heal", 4925: "Convert", 4927: "Repair", 4928: "Advanced commands", 4929: "Basic commands",
+    4933: "Aggressive stance", 4934: "Defensive stance", 4935: "No attack stance", 4936: "Guard",
+    4937: "Follow", 4938: "Patrol", 4940: "Signal allies", 4941: "Delete", 4944: "Set gather point",
+    4945: "Game menu", 4949: "Clear gather point",
+    41015: "Back to Work", 41020: "Box formation", 41021: "Line formation", 41022: "Staggered formation",
+    41023: "Split formation", 41050: "Minimap: normal", 41051: "Minimap: economic", 41053: "Minimap: combat",
+    41055: "Pack", 41056: "Unpack", 41061: "Buildings", 41062: "Military buildings", 41068: "Garrison",
+    41101: "Technology tree", 41108: "Show captions", 41109: "Hide captions", 41110: "Hide captions",
+    41111: "Ring the town bell", 41113: "Spies: see what every enemy sees",
+}
+for i, t in help_texts.items():
+    put(i, t)
+put(19732, "(Hotkey: %s)")
+
+# Fixtures of the scenario checks and the script bench.
+put(22406, "201")
+put(44706, "Hold the ford until help arrives.")
+put(44707, "Keep your town centre standing.")
+put(44722, "Lady Wren")
+put(47018, "The river kingdom")
+
+# Campaigns: N 1..9, a title, eight scenario names and a summary each.
+for n in range(1, 10):
+    put(34898 + 30 * n, f"Campaign {n}: The Long Road")
+    for i in range(8):
+        put(34899 + 30 * n + i, f"Campaign {n}, chapter {i + 1}")
+    put(35898 + 30 * n, f"The story of campaign {n}, told in eight chapters.")
+
+# An id whose text is empty, for the fallback to stored names.
+put(30000, "")
+
+fill([3001, 3002, 3003, 3004, 3005, 3009], "Notice")
+fill(span(3014, 3030), "Notice")
+fill(span(3035, 3042), "Notice")
+fill([3043, 3044, 3052, 3053, 3058, 3067, 3068], "Notice")
+fill(span(3071, 3076), "Notice")
+fill([3084, 3092, 3094, 3097, 3099, 3100, 3106, 3107], "Notice")
+fill(span(3822, 3829), "Hint")
+fill(span(3900, 3934), "Hint")
+fill(span(3951, 3960), "Hint")
+fill(span(37157, 37166), "Caption")
+fill(span(4905, 4949), "Command")
+fill([4309, 4310, 9853, 9855, 11301, 11302, 20607, 20650, 20652], "Panel text")
+fill(span(41006, 41113), "Help")
+fill([1108, 2012, 2402, 4001, 9004, 9005, 9473, 9617, 9665, 9670, 9673, 9674, 9699, 36018, 37160, 37165],
+     "Message")
+fill(span(10801, 10807), "Message")
+menus = [span(1218, 1221), span(4001, 4004), span(4201, 4205), span(4321, 4332), [9101], span(9212, 9237),
+         [9305], span(9500, 9528), span(9612, 9797), span(9841, 9843), span(10611, 10616), [10661],
+         span(10875, 10890), span(11216, 11220), span(13510, 13542), span(30201, 30214), span(31000, 31112)]
+for r in menus:
+    fill(r, "Menu")
+for r in [span(9719, 9726), span(11201, 11252), [20300, 35147, 36167], span(50001, 50002)]:
+    fill(r, "Campaign text")
+for r in [span(20311, 20399), span(20411, 20499)]:
+    fill(r, "History")
+fill(span(20101, 20162), "Technology tree")
+for r in [[2402, 3100], span(9001, 9005), span(9271, 9283), [9411], span(9820, 9866), span(10910, 10912)]:
+    fill(r, "Dialog")
+for r in [span(9871, 9946), span(11350, 11364), span(42220, 42391)]:
+    fill(r, "Statistics")
+terrain_names = ["Deep water", "Medium water", "Shallow water", "Swamp", "Beach", "Sand", "Dirt", "Dry dirt",
+                 "Dark dirt", "Grass", "Short grass", "Long grass", "Meadow", "Forest", "Farm", "Dead farm",
+                 "Young farm", "Growing farm", "Ripe farm", "Foundation", "Stone", "Rough stone", "Ice"]
+for k, t in enumerate(terrain_names):
+    put(10621 + k, t)
+for r in [[1104, 2403, 4009], span(9281, 9287), span(9412, 9423), [9732], span(10010, 10810),
+          span(11001, 11004), span(13018, 13031), span(30500, 30764)]:
+    fill(r, "Editor")
+
+# Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
+# 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
+# 251..253 are mouse buttons, which the game-command scan leaves to the mouse handling.
+rows = []
+
+
+def key(group, item, code, letter, text, sid, ctrl=False, alt=False, shift=False):
+    put(sid, text)
+    rows.append({"group": group, "item": item, "key": code, "ctrl": ctrl, "alt": alt, "shift": shift,
+                 "string": sid, "letter": letter})
+
+
+def letter(c):
+    return ord(c)
+
+
+# Group 0: unit and villager commands of the panel.
+for item, c, text in [(0, "B", "Buildings"), (1, "V", "Military buildings"), (2, "R", "Repair"),
+                      (5, "S", "Stop"), (6, "L", "Unload"), (7, "P", "Pack"), (8, "U", "Unpack"),
+                      (9, "E", "Heal"), (10, "C", "Convert"), (11, "G", "Garrison"),
+                      (13, "I", "Set gather point")]:
+    key(0, item, letter(c), c, text, 19800 + item)
+key(0, 12, 46, "Del", "Delete", 19812)
+
+# Group 1: game commands.
+g1 = {
+    20: (13, "Enter", "Chat line", {}), 21: (107, "+", "Speed up", {}), 22: (109, "-", "Slow down", {}),
+    23: (190, ".", "Next idle villager", {}), 24: (251, "Mouse 4", "Next idle villager", {}),
+    25: (36, "Home", "Go to the last alert", {}), 26: (252, "Mouse 5", "Go to the last alert", {}),
+    27: (32, "Space", "Go to the selection", {}),
+    28: (letter("H"), "H", "Go to the town center", {"ctrl": True}),
+    29: (253, "Mouse 3", "Go to the town center", {}),
+    30: (letter("M"), "M", "Go to the market", {"ctrl": True}),
+    31: (33, "Page Up", "Previous message", {}), 32: (34, "Page Down", "Next message", {}),
+    33: (115, "F4", "Show scores", {}),
+    34: (letter("B"), "B", "Go to the barracks", {"ctrl": True}),
+    35: (letter("A"), "A", "Go to the archery range", {"ctrl": True}),
+    36: (letter("L"), "L", "Go to the stable", {"ctrl": True}),
+    37: (letter("K"), "K", "Go to the siege workshop", {"ctrl": True}),
+    38: (letter("D"), "D", "Go to the dock", {"ctrl": True}),
+    39: (letter("Y"), "Y", "Go to the monastery", {"ctrl": True}),
+    40: (letter("S"), "S", "Go to the blacksmith", {"ctrl": True}),
+    41: (letter("N"), "N", "Go to the mill", {"ctrl": True}),
+    42: (letter("U"), "U", "Go to the university", {"ctrl": True}),
+    43: (113, "F2", "Technology tree", {}),
+    45: (122, "F11", "Show the clock", {}), 46: (188, ",", "Next idle soldier", {}),
+    48: (letter("F"), "F", "Signal allies", {"ctrl": True}),
+    49: (letter("C"), "C", "Go to the castle", {"ctrl": True}),
+    50: (letter("I"), "I", "Go to the mining camp", {"ctrl": True}),
+    51: (letter("W"), "W", "Go to the lumber camp", {"ctrl": True}),
+    52: (letter("R"), "R", "Minimap: economic", {"alt": True}),
+    53: (letter("T"), "T", "Minimap: combat", {"alt": True}),
+    54: (letter("N"), "N", "Minimap: normal", {"alt": True}),
+    57: (120, "F9", "Diplomacy", {}), 59: (116, "F5", "Objectives", {}),
+    60: (117, "F6", "Chat to everyone", {}), 61: (114, "F3", "Pause", {}), 62: (118, "F7", "Save game", {}),
+}
+for item in range(20, 63):
+    if item in g1:
+        code, shown, text, mods = g1[item]
+        key(1, item, code, shown, text, 19820 + (item - 20), **mods)
+    else:
+        # Not yet bound to anything: key 0 never matches.
+        key(1, item, 0, "", f"Game command {item}", 19820 + (item - 20))
+# A second binding of the idle-villager jump on the keyboard.
+rows.append({"group": 1, "item": 23, "key": 190, "ctrl": False, "alt": False, "shift": True,
+             "string": 19823, "letter": "."})
+
+# Group 3: the villager's build list; a description names the units it stands for.
+for item, c, text in [(0, "E", "Build House"), (1, "M", "Build Mill"), (2, "L", "Build Lumber Camp"),
+                      (3, "N", "Build Mining Camp"), (4, "F", "Build Farm"), (5, "D", "Build Dock"),
+                      (6, "C", "Build Town Center"), (7, "S", "Build Blacksmith"), (8, "K", "Build Market"),
+                      (9, "B", "Build Barracks"), (10, "A", "Build Archery Range"), (11, "T", "Build Stable"),
+                      (12, "W", "Build Siege Workshop"), (13, "Y", "Build Monastery"),
+                      (14, "U", "Build University"), (15, "V", "Build Castle"),
+                      (16, "P", "Build Palisade Wall, Stone Wall"), (17, "G", "Build Gate"),
+                      (18, "R", "Build Watch Tower (and its later towers)"), (19, "O", "Build Wonder")]:
+    key(3, item, letter(c), c, text, 19870 + item)
+
+# Buildings: 4 Town Center, 5 Dock, 6 Barracks, 7 Archery Range, 8 Stable, 9 Siege Workshop,
+# 10 Monastery, 11 Market, 13 Castle.
+buildings = {
+    4: [(1, "C", "Create Villager"), (2, "L", "Research Loom"), (3, "F", "Advance to the next age"),
+        (6, "B", "Ring the town bell"), (7, "W", "Back to Work")],
+    5: [(1, "F", "Create Fishing Ship"), (2, "T", "Create Trade Cog"), (3, "G", "Create War Galley, Galley"),
+        (4, "S", "Create Transport Ship")],
+    6: [(1, "A", "Create Militia, Man-at-Arms, Long Swordsman"), (2, "S", "Create Spearman, Pikeman")],
+    7: [(1, "A", "Create Archer, Crossbowman"), (2, "S", "Create Skirmisher"), (3, "C", "Create Cavalry Archer")],
+    8: [(1, "S", "Create Scout Cavalry, Light Cavalry"), (2, "K", "Create Knight, Cavalier")],
+    9: [(1, "R", "Create Battering Ram"), (2, "M", "Create Mangonel"), (3, "S", "Create Scorpion")],
+    10: [(1, "M", "Create Monk")],
+    11: [(1, "T", "Create Trade Cart")],
+    13: [(1, "U", "Create unique unit"), (2, "T", "Create Trebuchet")],
+}
+for g, items in buildings.items():
+    for item, c, text in items:
+        key(g, item, letter(c), c, text, 19900 + 8 * (g - 4) + item)
+
+# Group 12: military commands; formation items 1..4, patrol, guard, follow, stances 8..11.
+for item, c, text in [(1, "W", "Box formation"), (2, "Q", "Line formation"), (3, "T", "Staggered formation"),
+                      (4, "Y", "Split formation"), (5, "Z", "Patrol"), (6, "X", "Guard"), (7, "F", "Follow"),
+                      (8, "A", "Aggressive stance"), (9, "D", "Defensive stance"), (10, "N", "Stand ground"),
+                      (11, "O", "No attack stance")]:
+    key(12, item, letter(c), c, text, 19980 + item)
+
+os.makedirs(OUT, exist_ok=True)
+with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
+    json.dump({str(i): strings[i] for i in sorted(strings)}, f, ensure_ascii=False, indent=0)
+    f.write("\n")
+with open(os.path.join(OUT, "hotkeys.json"), "w", encoding="utf-8") as f:
+    f.write('{\n"defaults": [\n')
+    f.write(",\n".join(json.dumps(r) for r in rows))
+    f.write("\n]\n}\n")
+print(f"{len(strings)} strings, {len(rows)} hotkeys")

@@ -1,0 +1,133 @@
+#include "core/FixedMath.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+using Core::Fixed32;
+using Core::FixedMath::Sqrt;
+using Core::FixedMath::WorldVectorToHeading;
+
+namespace {
+
+// Bit-by-bit integer root: no floating point, nothing shared with the code under test.
+int64_t ExactRoot(int64_t raw) {
+    if (raw <= 0) return 0;
+    uint64_t x = static_cast<uint64_t>(raw), root = 0, bit = uint64_t{1} << 62;
+    while (bit > x) bit >>= 2;
+    while (bit != 0) {
+        if (x >= root + bit) {
+            x -= root + bit;
+            root = (root >> 1) + bit;
+        } else {
+            root >>= 1;
+        }
+        bit >>= 2;
+    }
+    return static_cast<int64_t>(root);
+}
+
+// splitmix64, only to spread test inputs over the whole raw range.
+uint64_t Spread(uint64_t& s) {
+    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+TEST(FixedMath, TangentTableMatchesItsDefinition) {
+    for (int i = 0; i < 32; ++i) {
+        const long double t = std::tan(static_cast<long double>(i + 1) * std::numbers::pi_v<long double> / 128.0L);
+        EXPECT_EQ(Core::FixedMath::kTan[static_cast<size_t>(i)], std::llround(t * 4294967296.0L)) << "entry " << i;
+    }
+    EXPECT_EQ(Core::FixedMath::kTan[15], 0x6A09E668);
+    EXPECT_EQ(Core::FixedMath::kTan[31], 0x100000000);
+}
+
+TEST(FixedMath, SqrtIsTheExactIntegerRoot) {
+    std::vector<int64_t> raws = {0, 1, 2, 3, 4, 5, int64_t{1} << 32, int64_t{1} << 33, INT64_MAX, INT64_MAX - 1};
+    // Perfect squares and their neighbours, including near the largest root where the double guess is off.
+    for (int64_t n : {int64_t{2}, int64_t{3}, int64_t{65535}, int64_t{65536}, int64_t{92681}, int64_t{1} << 31,
+                      int64_t{3037000000}, int64_t{3037000498}, int64_t{3037000499}}) {
+        for (int64_t d : {-1, 0, 1}) raws.push_back(n * n + d);
+    }
+    for (int64_t n = 3037000499 - 2000; n <= 3037000499; ++n) {
+        raws.push_back(n * n);
+        raws.push_back(n * n - 1);
+    }
+    uint64_t s = 7;
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t r = Spread(s);
+        raws.push_back(static_cast<int64_t>(r >> (r & 63)));  // every magnitude
+        raws.push_back(static_cast<int64_t>(r));               // negatives too
+    }
+    for (int64_t raw : raws) ASSERT_EQ(Sqrt(Fixed32::FromRaw(raw)).raw, ExactRoot(raw) << 16) << "raw " << raw;
+}
+
+TEST(FixedMath, SqrtWorkedValues) {
+    struct Case { int64_t raw; int64_t want; };
+    const Case cases[] = {
+        {0, 0},
+        {-1, 0},
+        {INT64_MIN, 0},
+        {int64_t{1} << 32, int64_t{1} << 32},        // sqrt 1.0 is 1.0
+        {int64_t{1} << 33, int64_t{92681} << 16},    // sqrt 2.0
+        {INT64_MAX, 0xB504F3330000},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Sqrt(Fixed32::FromRaw(c.raw)).raw, c.want) << c.raw;
+    for (int64_t n : {int64_t{1}, int64_t{2}, int64_t{1000}, int64_t{3037000499}})
+        EXPECT_EQ(Sqrt(Fixed32::FromRaw(n * n)).raw - Sqrt(Fixed32::FromRaw(n * n - 1)).raw, int64_t{1} << 16) << n;
+}
+
+TEST(FixedMath, HeadingsOfTheCompassDirections) {
+    struct Case { int x, y, heading; };
+    const Case cases[] = {
+        {0, 0, 0}, {1, 1, 0}, {0, 1, 32}, {-1, 1, 64}, {-1, 0, 96},
+        {-1, -1, 128}, {0, -1, 160}, {1, -1, 192}, {1, 0, 224},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WorldVectorToHeading(Fixed32::FromInt(c.x), Fixed32::FromInt(c.y)), c.heading) << c.x << "," << c.y;
+}
+
+TEST(FixedMath, HeadingOfExtremeValuesStaysInRange) {
+    const int64_t extremes[] = {INT64_MIN, INT64_MIN + 1, -1, 0, 1, INT64_MAX};
+    for (int64_t x : extremes)
+        for (int64_t y : extremes) {
+            const int h = WorldVectorToHeading(Fixed32::FromRaw(x), Fixed32::FromRaw(y));
+            EXPECT_GE(h, 0);
+            EXPECT_LE(h, 255);
+        }
+    EXPECT_EQ(WorldVectorToHeading(Fixed32::FromRaw(INT64_MAX), Fixed32::FromRaw(INT64_MAX)), 0);
+    EXPECT_EQ(WorldVectorToHeading(Fixed32::FromRaw(INT64_MIN), Fixed32::FromRaw(INT64_MIN)), 128);
+}
+
+// The heading is the number of whole 1.40625-degree steps from (+1, +1), counted towards +y; an angle from
+// long double is exact enough except within a hair of a step boundary, which those vectors skip.
+TEST(FixedMath, HeadingAgreesWithTheAngle) {
+    uint64_t s = 11;
+    int compared = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const int shift = static_cast<int>(Spread(s) % 40);
+        const int64_t x = static_cast<int64_t>(Spread(s)) >> (20 + shift);
+        const int64_t y = static_cast<int64_t>(Spread(s)) >> (20 + shift);
+        if (x == 0 && y == 0) continue;
+        const long double pi = std::numbers::pi_v<long double>;
+        long double a = std::atan2(static_cast<long double>(y), static_cast<long double>(x)) - pi / 4;
+        while (a < 0) a += 2 * pi;
+        const long double steps = a / (2 * pi) * 256;
+        const long double near = std::round(steps);
+        if (std::fabs(steps - near) < 1e-6L) continue;  // the table is rounded to 2^-32
+        const int want = static_cast<int>(std::floor(steps)) % 256;
+        ASSERT_EQ(WorldVectorToHeading(Fixed32::FromRaw(x), Fixed32::FromRaw(y)), want) << x << "," << y;
+        // A quarter turn of the vector is exactly 64 steps.
+        ASSERT_EQ(WorldVectorToHeading(Fixed32::FromRaw(-y), Fixed32::FromRaw(x)), (want + 64) % 256);
+        ++compared;
+    }
+    EXPECT_GT(compared, 15000);
+}
+
+} // namespace
