@@ -199,8 +199,9 @@ void RandomMaps::serializeObject()
     if (isOperation(OpRead) && OldMaps.size() > count)
         OldMaps.resize(count);
     for (uint32_t i = 0; i < count; ++i) {
-        if (i == OldMaps.size())
-            OldMaps.emplace_back();  // zero-filled; the read below fills it or throws at the input's end
+        // A block is added only once the input is known to go on, so a hostile count costs nothing.
+        if (i == OldMaps.size() && isOperation(OpRead))
+            OldMaps.emplace_back();  // zero-filled
         serialize<int8_t>(OldMaps[i]);
     }
 }
