@@ -1,8 +1,9 @@
 #include "sim/terrain/Regions.h"
 
+#include "sim/terrain/KeyHeap.h"
+
 #include <algorithm>
 #include <climits>
-#include <functional>
 
 namespace Pathfinding {
 
@@ -46,7 +47,7 @@ bool TerrainOpen(const Physics::Grid& grid, Core::TerrainType terrain, int layer
 
 void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
     static std::vector<int> dist;
-    static std::vector<uint64_t> open;  // min-heap of (distance << 20) | tile
+    static KeyHeap open;  // (distance << 20) | tile
     ++g_work.measures;
     const int w = grid.width, h = grid.height;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -84,13 +85,11 @@ void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
         if (found < 0) continue;
 
         std::fill(dist.begin(), dist.end(), INT_MAX);
-        open.clear();
+        open.Clear();
         dist[static_cast<size_t>(found)] = 0;
-        open.push_back(static_cast<uint64_t>(found));
-        while (!open.empty()) {
-            std::pop_heap(open.begin(), open.end(), std::greater<>());
-            const uint64_t key = open.back();
-            open.pop_back();
+        open.Push(static_cast<uint64_t>(found));
+        while (!open.Empty()) {
+            const uint64_t key = open.Pop();
             const int tile = static_cast<int>(key & 0xFFFFF);
             const int d = static_cast<int>(key >> 20);
             if (d > dist[static_cast<size_t>(tile)]) continue;
@@ -107,8 +106,7 @@ void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
                 const size_t ni = static_cast<size_t>(nx + ny * w);
                 if (nd < dist[ni]) {
                     dist[ni] = nd;
-                    open.push_back((static_cast<uint64_t>(nd) << 20) | ni);
-                    std::push_heap(open.begin(), open.end(), std::greater<>());
+                    open.Push((static_cast<uint64_t>(nd) << 20) | ni);
                 }
             }
         }
