@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/terrain/Root.h"
+#include "core/FixedMath.h"
 
 namespace Pathfinding::AStar {
 
@@ -131,7 +131,7 @@ bool BodyClear(const Physics::Grid& grid, Vector2D a, Vector2D b, uint8_t lb, Co
     // A straight sweep moves the square monotonically, so the samples that touch one tile always form a
     // single run; the run misses both ends exactly when the tile lies in neither end square.
     const Core::Fixed32 fdx = b.x - a.x, fdy = b.y - a.y;
-    const Core::Fixed32 len = Root(fdx * fdx + fdy * fdy);
+    const Core::Fixed32 len = Core::FixedMath::Sqrt(fdx * fdx + fdy * fdy);
     const int64_t last = (len.raw >> 30) + 1;
     const i128 r = radius < kThinnest ? i128{kThinnest.raw} : (radius > kThickest ? i128{kThickest.raw} : i128{radius.raw});
     const i128 dx = i128{b.x.raw} - a.x.raw, dy = i128{b.y.raw} - a.y.raw;

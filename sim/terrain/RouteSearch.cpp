@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/Costs.h"
 #include "sim/terrain/Clearance.h"
 #include "sim/terrain/KeyHeap.h"
 #include "sim/terrain/Regions.h"
@@ -312,6 +313,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     tr.budgetHit = budgetHit ? 1 : 0;
     tr.budget = budget;
     tr.expansions = count;
+    Core::Costs::CountRoute(count);
     tr.cost = nodes[static_cast<size_t>(end)].cost;
     if (end == startTile) return {};
 
