@@ -1,10 +1,19 @@
-// ECS::Garrisons — units inside buildings and transports. Only the step's call exists yet, and it
-// does nothing until it is built.
+// ECS::Garrisons — units inside buildings and transports. The component of a unit inside a holder and
+// the step's call are here; the call does nothing until the combat subsystem builds it.
 #pragma once
 
 #include "sim/Registry.h"
 
 namespace Physics { struct Grid; }
+
+namespace ECS::Components {
+
+// On a unit inside a holder; such a unit has no Transform meanwhile.
+struct Garrisoned {
+    Entity holder = kNull;
+};
+
+} // namespace ECS::Components
 
 namespace ECS::Garrisons {
 
