@@ -6,6 +6,7 @@
 #include "sim/combat/Animals.h"
 #include "sim/terrain/Regions.h"
 #include "sim/units/Mortality.h"
+#include "sim/units/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,20 @@ TEST(Navigation, QueriesAnswerFixedDefaultsForMissingData) {
     const Entity target = w.Spawn(kWalker, At(10, 4));
     EXPECT_EQ(Nav::GapAt(w.registry, unit, At(10.3, 4.3), target), Fixed32{});
     EXPECT_EQ(Nav::GapAt(w.registry, unit, At(13.4, 4), target), Core::FromDecimal(3.0));
+}
+
+TEST(Navigation, AConvertedUnitKeepsItsRulesLayerUnderItsNewOwnersBits) {
+    World w;
+    w.grid.restrictionLayers = {0, 1};
+    w.grid.layerCount = 2;
+    w.Rules(kWalker, 1).terrain_restriction = 1;
+    const Entity unit = w.Spawn(kWalker, At(4, 4), 2);
+    EXPECT_EQ(Nav::LayerOf(w.registry, w.grid, unit) & 0xFF, 2 << 3);
+    w.registry.Emplace<ECS::Components::RulesOf>(unit, ECS::Components::RulesOf{1});
+    EXPECT_EQ(Nav::LayerOf(w.registry, w.grid, unit) & 0xFF, (2 << 3) | 1);
+    EXPECT_EQ(Nav::LayerOfUnit(w.registry, w.grid, 1, kWalker), 1);
+    EXPECT_EQ(Nav::LayerOfUnit(w.registry, w.grid, 2, kWalker), 0);
+    EXPECT_EQ(Nav::LayerOfUnit(w.registry, w.grid, 1, 99), 0);
 }
 
 TEST(Navigation, TowardFindsTheNearestReachableTile) {
