@@ -422,6 +422,8 @@ def _check():
         for v in art(u["id"]).values():
             for gid in (v if isinstance(v, list) else [v]):
                 assert 0 <= gid < 65536
+        for gid in art(u["id"]).get("damage", []):
+            assert gid < 32768, (u["id"], gid)  # the rules keep damage graphics in 16 bits
 
 
 _check()
