@@ -1,0 +1,69 @@
+// Regions and landmarks — two derived views of a Physics::Grid that make route search fast and make
+// "can this unit get there at all" a constant-time question.
+//
+//   Regions     per movement layer, every open tile's 4-connected region number and each region's size
+//   Landmarks   per movement layer, the exact walking distance (costs 10 / 14) from eight fixed landmark
+//               tiles to every tile, on terrain alone: lower bounds for the route search's heuristic
+//   Caches      process-wide, four grids per layer, keyed by the grid's serial and its change counters
+//               (regions) or its edit counter and edit log (landmarks); main thread only
+//
+// Open for regions, layer 0: landPassable, or an unlocked gate on land terrain (who may pass it is the
+// route search's business); layer i > 0: bit i of the tile's layers. Open for landmarks: the terrain
+// alone (LandPassable for layer 0, layer i's terrain set otherwise); obstructions are ignored.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/terrain/Grid.h"
+
+namespace Pathfinding {
+
+// --- Queries ---------------------------------------------------------------------------------------
+
+// The region of tile (x, y) in lb's layer; -1 off the map or on a tile that is not open.
+int RegionAt(const Physics::Grid& grid, int x, int y, uint8_t lb);
+// Tiles of `region` in lb's layer; 0 for a number that names no region.
+int RegionSize(const Physics::Grid& grid, int region, uint8_t lb);
+// Whether a tile of the 3 x 3 block round (x, y), centre included, lies on the map in `region`;
+// false for region < 0.
+bool Approachable(const Physics::Grid& grid, int region, int x, int y, uint8_t lb);
+// Brings the landmark tables of layers 0 to layerCount - 1 up to date.
+void Prepare(const Physics::Grid& grid);
+
+// --- The caches (for the route search; references live until the next call of the same function) ---
+
+inline constexpr uint16_t kFar = 0xFFFF;    // landmark distance of a tile the landmark cannot reach
+inline constexpr uint16_t kNearest = 0xFFFE;  // reachable distances are capped here
+inline constexpr int kLandmarks = 8;
+
+struct Labelling {
+    uint32_t serial = 0;       // grid serial when built
+    int layerChange = 0;       // the layer's change counter when built
+    std::vector<int> labels;   // per tile: region number, -1 when not open
+    std::vector<int> sizes;    // per region: tile count
+};
+
+struct Landmarks {
+    uint32_t serial = 0;              // grid serial when built
+    int edit = 0;                     // grid editCount when last confirmed
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> open;        // per tile: terrain open in this layer
+    std::vector<uint16_t> distance;   // tile t, landmark k at t * 8 + k; kFar unreachable
+};
+
+// The up-to-date labelling of lb's layer (lb & 7) of the grid.
+const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb);
+// The up-to-date landmark table of `layer` (low 3 bits) of the grid.
+const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layer);
+
+// How often the caches did real work since the program started (tests and benchmarks read these).
+struct CacheWork {
+    uint64_t labellings = 0;     // region labellings built
+    uint64_t measures = 0;       // landmark tables measured
+    uint64_t comparedTiles = 0;  // tiles whose terrain openness was compared against a table
+};
+const CacheWork& CacheWorkDone();
+
+} // namespace Pathfinding

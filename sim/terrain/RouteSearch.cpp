@@ -1,0 +1,352 @@
+#include "sim/terrain/RouteSearch.h"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+
+#include "sim/terrain/Clearance.h"
+#include "sim/terrain/Regions.h"
+
+namespace Pathfinding::AStar {
+
+namespace {
+
+using i128 = __int128;
+using ECS::Components::TileOf;
+
+struct Node {
+    uint32_t generation = 0;
+    int cost = 0;
+    int parent = -1;
+    uint8_t closed = 0;
+    uint8_t clearance = 0;  // 0 unknown, 1 open all round, 2 next to an impassable tile
+    uint32_t crowdGeneration = 0;
+    int crowd = 0;
+};
+
+struct Scratch {
+    int width = -1;
+    int height = -1;
+    uint32_t generation = 0;
+    std::vector<Node> nodes;
+
+    uint32_t Prepare(int w, int h) {
+        // A wrapped generation would make stale nodes look current: start afresh instead.
+        if (w == width && h == height && generation != UINT32_MAX) return ++generation;
+        width = w;
+        height = h;
+        nodes.assign(static_cast<size_t>(w) * static_cast<size_t>(h), Node{});
+        return generation = 1;
+    }
+};
+
+Scratch& GetScratch() {
+    static Scratch scratch;
+    return scratch;
+}
+
+constexpr int kDx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+constexpr int kDy[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
+constexpr int kBudgetFar = 20000;
+constexpr int kCrowdCost = 40;
+constexpr int kCrowdLimit = 32;
+constexpr uint64_t kFieldMask = 0xFFFFF;
+constexpr uint64_t kTotalMask = 0xFFFFFF;
+
+int64_t Clamp61(int64_t v) {
+    constexpr int64_t kLimit = int64_t{1} << 61;
+    return v > kLimit ? kLimit : (v < -kLimit ? -kLimit : v);
+}
+
+// The tile index of a box's centre, or -1 off the map.
+int CentreTile(const Physics::Grid& grid, const Standing& s) {
+    const Core::Fixed32 cx{static_cast<int64_t>((i128{s.minX.raw} + s.maxX.raw) / 2)};
+    const Core::Fixed32 cy{static_cast<int64_t>((i128{s.minY.raw} + s.maxY.raw) / 2)};
+    const int x = TileOf(cx), y = TileOf(cy);
+    return grid.OnMap(x, y) ? x + y * grid.width : -1;
+}
+
+bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
+    return s.minX < c.x + r && c.x - r < s.maxX && s.minY < c.y + r && c.y - r < s.maxY;
+}
+
+struct Walker {
+    const Physics::Grid& grid;
+    uint8_t lb;
+    Core::Fixed32 radius;
+    const std::vector<Standing>& standing;
+    std::vector<uint8_t>& skip;
+    std::vector<Standing>& blocking;
+
+    void Block() {
+        blocking.clear();
+        const Core::Fixed32 grow{radius.raw / 2};
+        for (size_t i = 0; i < standing.size(); ++i)
+            if (!skip[i]) {
+                const Standing& s = standing[i];
+                blocking.push_back({s.minX - grow, s.minY - grow, s.maxX + grow, s.maxY + grow});
+            }
+    }
+    bool Clear(Vector2D a, Vector2D b) const {
+        for (const Standing& box : blocking)
+            if (SegmentTouches(a, b, box)) return false;
+        return BodyClear(grid, a, b, lb, radius);
+    }
+};
+
+Route Single(Vector2D goal) {
+    Route r;
+    r.waypoints.push_back(goal);
+    r.destination = goal;
+    r.destinationSet = 1;
+    return r;
+}
+
+} // namespace
+
+bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
+    const int64_t ax = Clamp61(a.x.raw), ay = Clamp61(a.y.raw), bx = Clamp61(b.x.raw), by = Clamp61(b.y.raw);
+    const int64_t x0 = Clamp61(box.minX.raw), y0 = Clamp61(box.minY.raw);
+    const int64_t x1 = Clamp61(box.maxX.raw), y1 = Clamp61(box.maxY.raw);
+    if (std::max(ax, bx) < x0 || std::min(ax, bx) > x1) return false;
+    if (std::max(ay, by) < y0 || std::min(ay, by) > y1) return false;
+    const i128 dx = i128{bx} - ax, dy = i128{by} - ay;
+    int above = 0, below = 0;
+    const int64_t cxs[4] = {x0, x1, x0, x1}, cys[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        const i128 side = dx * (i128{cys[i]} - ay) - dy * (i128{cxs[i]} - ax);
+        if (side > 0) ++above;
+        else if (side < 0) ++below;
+    }
+    return above != 4 && below != 4;
+}
+
+Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                const std::vector<Standing>& standing, Trace* trace) {
+    static std::vector<uint64_t> open;
+    static std::vector<int> joined;
+    static std::vector<int> crossed;
+    static std::vector<Standing> blocking;
+    static std::vector<uint8_t> skip;
+    static std::vector<int> crowdTiles;
+    static std::vector<Vector2D> points;
+    static Trace unused;
+    Trace& tr = trace ? *trace : unused;
+    tr.searched = tr.reached = tr.budgetHit = 0;
+    tr.budget = tr.expansions = tr.cost = 0;
+    tr.tiles.clear();
+
+    const int sx = TileOf(start.x), sy = TileOf(start.y);
+    const int gx = TileOf(goal.x), gy = TileOf(goal.y);
+    if (!grid.OnMap(sx, sy) || !grid.OnMap(gx, gy)) return {};
+    const int w = grid.width;
+    const int startTile = sx + sy * w, goalTile = gx + gy * w;
+
+    skip.assign(standing.size(), 0);
+    crowdTiles.clear();
+    for (size_t i = 0; i < standing.size(); ++i) {
+        if (OverlapsSquare(standing[i], start, radius) || OverlapsSquare(standing[i], goal, radius)) skip[i] = 1;
+        const int c = CentreTile(grid, standing[i]);
+        if (c >= 0) crowdTiles.push_back(c);
+    }
+    std::sort(crowdTiles.begin(), crowdTiles.end());
+
+    Walker walker{grid, lb, radius, standing, skip, blocking};
+    walker.Block();
+    if (walker.Clear(start, goal)) return Single(goal);
+    if (startTile == goalTile) return grid.Passable(lb, gx, gy) ? Single(goal) : Route{};
+    if (!grid.Passable(lb, gx, gy)) return {};
+    {
+        const Labelling& labels = Labelled(grid, lb);
+        const int from = labels.labels[static_cast<size_t>(startTile)];
+        if (from >= 0 && labels.labels[static_cast<size_t>(goalTile)] != from) return {};
+    }
+
+    // --- Set-up -------------------------------------------------------------------------------------
+    Scratch& scratch = GetScratch();
+    const uint32_t gen = scratch.Prepare(grid.width, grid.height);
+    std::vector<Node>& nodes = scratch.nodes;
+    for (int t : crowdTiles) {
+        Node& n = nodes[static_cast<size_t>(t)];
+        if (n.crowdGeneration == gen) {
+            ++n.crowd;
+        } else {
+            n.crowdGeneration = gen;
+            n.crowd = 1;
+        }
+    }
+    if (!standing.empty()) {
+        joined.clear();
+        auto mark = [&](int cx, int cy) {
+            for (int y = cy - 1; y <= cy + 1; ++y)
+                for (int x = cx - 1; x <= cx + 1; ++x) {
+                    if (!grid.OnMap(x, y)) continue;
+                    Node& n = nodes[static_cast<size_t>(x + y * w)];
+                    if (n.crowdGeneration == gen && n.crowd > 0) {
+                        n.crowd = -n.crowd;
+                        joined.push_back(x + y * w);
+                    }
+                }
+        };
+        mark(gx, gy);
+        for (size_t i = 0; i < joined.size(); ++i) mark(joined[i] % w, joined[i] / w);
+        const bool large = joined.size() > kCrowdLimit;
+        for (int t : joined) {
+            Node& n = nodes[static_cast<size_t>(t)];
+            n.crowd = large ? 0 : -n.crowd;
+        }
+    }
+
+    open.clear();
+    const Landmarks& marks = LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
+    const uint16_t* D = marks.distance.data();
+    const uint16_t* atGoal = D + static_cast<size_t>(goalTile) * kLandmarks;
+    const uint16_t* atStart = D + static_cast<size_t>(startTile) * kLandmarks;
+    int diff[kLandmarks];
+    for (int k = 0; k < kLandmarks; ++k)
+        diff[k] = (atGoal[k] == kFar || atStart[k] == kFar) ? -1 : std::abs(int{atGoal[k]} - int{atStart[k]});
+    int chosen[3];
+    int chosenCount = 0;
+    while (chosenCount < 3) {
+        int pick = -1;
+        for (int k = 0; k < kLandmarks; ++k)
+            if (diff[k] >= 0 && (pick < 0 || diff[k] > diff[pick])) pick = k;
+        if (pick < 0) break;
+        chosen[chosenCount++] = pick;
+        diff[pick] = -1;
+    }
+    auto heuristic = [&](int x, int y, int tile) {
+        const int dx = std::abs(x - gx), dy = std::abs(y - gy);
+        int h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+        const uint16_t* at = D + static_cast<size_t>(tile) * kLandmarks;
+        for (int c = 0; c < chosenCount; ++c) {
+            const int k = chosen[c];
+            if (at[k] != kFar) h = std::max(h, std::abs(int{at[k]} - int{atGoal[k]}));
+        }
+        return h;
+    };
+    auto push = [&](int64_t g, int h, int tile) {
+        const uint64_t total = std::min(static_cast<uint64_t>(g + h), kTotalMask);
+        open.push_back((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
+        std::push_heap(open.begin(), open.end(), std::greater<>());
+    };
+
+    Node& first = nodes[static_cast<size_t>(startTile)];
+    if (first.generation != gen) {
+        first.generation = gen;
+        first.parent = -1;
+        first.closed = 0;
+        first.clearance = 0;
+    }
+    first.cost = 0;
+    const int startH = heuristic(sx, sy, startTile);
+    push(0, startH, startTile);
+    int best = startTile;
+    uint64_t bestH = static_cast<uint64_t>(startH);
+    const int far = std::max(std::abs(sx - gx), std::abs(sy - gy));
+    const int budget = far > 15 ? kBudgetFar : (far + 4) * 64;
+
+    // --- Search -------------------------------------------------------------------------------------
+    int count = 0;
+    bool reached = false, budgetHit = false;
+    while (!open.empty()) {
+        std::pop_heap(open.begin(), open.end(), std::greater<>());
+        const uint64_t key = open.back();
+        open.pop_back();
+        const int tile = static_cast<int>(key & kFieldMask);
+        Node& node = nodes[static_cast<size_t>(tile)];
+        if (node.closed) continue;
+        node.closed = 1;
+        if (tile == goalTile) {
+            reached = true;
+            break;
+        }
+        const uint64_t hk = (key >> 20) & kFieldMask;
+        if (hk < bestH) {
+            best = tile;
+            bestH = hk;
+        }
+        if (++count == budget + 1) {
+            budgetHit = true;
+            break;
+        }
+        const int g = node.cost;
+        const int x = tile % w, y = tile / w;
+        for (int i = 0; i < 8; ++i) {
+            const int nx = x + kDx[i], ny = y + kDy[i];
+            if (!grid.Passable(lb, nx, ny)) continue;
+            if (i >= 4 && (!grid.Passable(lb, x, ny) || !grid.Passable(lb, nx, y))) continue;
+            const int ni = nx + ny * w;
+            Node& n = nodes[static_cast<size_t>(ni)];
+            if (n.generation != gen) {
+                n.generation = gen;
+                n.clearance = 0;
+                n.closed = 0;
+                n.cost = INT_MAX;
+                n.parent = -1;
+            } else if (n.closed) {
+                continue;
+            }
+            if (n.clearance == 0) {
+                bool all = true;
+                for (int cy = ny - 1; cy <= ny + 1 && all; ++cy)
+                    for (int cx = nx - 1; cx <= nx + 1; ++cx)
+                        if ((cx != nx || cy != ny) && !grid.Passable(lb, cx, cy)) {
+                            all = false;
+                            break;
+                        }
+                n.clearance = all ? 1 : 2;
+            }
+            int64_t step = i >= 4 ? 14 : 10;
+            if (n.clearance == 2) step += 4;
+            if (n.crowdGeneration == gen) step += int64_t{n.crowd} * kCrowdCost;
+            const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
+            if (next < n.cost) {
+                n.cost = static_cast<int>(next);
+                n.parent = tile;
+                push(next, heuristic(nx, ny, ni), ni);
+            }
+        }
+    }
+
+    const int end = reached ? goalTile : best;
+    tr.searched = 1;
+    tr.reached = reached ? 1 : 0;
+    tr.budgetHit = budgetHit ? 1 : 0;
+    tr.budget = budget;
+    tr.expansions = count;
+    tr.cost = nodes[static_cast<size_t>(end)].cost;
+    if (end == startTile) return {};
+
+    // --- Route and smoothing ------------------------------------------------------------------------
+    std::vector<int>& route = tr.tiles;
+    for (int t = end; t != -1 && t != startTile; t = nodes[static_cast<size_t>(t)].parent) route.push_back(t);
+    std::reverse(route.begin(), route.end());
+    points.clear();
+    points.push_back(start);
+    for (int t : route) points.push_back({Core::Fixed32::FromInt(t % w), Core::Fixed32::FromInt(t / w)});
+    if (reached) points.back() = goal;
+
+    crossed.assign(route.begin(), route.end());
+    std::sort(crossed.begin(), crossed.end());
+    for (size_t i = 0; i < standing.size(); ++i) {
+        const int c = CentreTile(grid, standing[i]);
+        if (c >= 0 && std::binary_search(crossed.begin(), crossed.end(), c)) skip[i] = 1;
+    }
+    walker.Block();
+
+    Route answer;
+    size_t anchor = 0;
+    for (size_t i = 1; i < points.size();) {
+        size_t j = i;
+        while (j + 1 < points.size() && walker.Clear(points[anchor], points[j + 1])) ++j;
+        answer.waypoints.push_back(points[j]);
+        anchor = j;
+        i = j + 1;
+    }
+    answer.destination = answer.waypoints.back();
+    answer.destinationSet = 1;
+    return answer;
+}
+
+} // namespace Pathfinding::AStar

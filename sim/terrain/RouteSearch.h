@@ -1,0 +1,65 @@
+// Route search — the way a unit walks from where it stands to a goal point: A* over the tiles of one
+// movement layer, guided by the octile distance sharpened with landmark distances, preferring to keep a
+// tile away from obstacles and to avoid tiles where bodies stand, then smoothed down to the corners a
+// body of the unit's radius cannot cut.
+//
+//   Costs       10 a straight step, 14 a diagonal one; 14 / 18 onto a tile next to an obstacle;
+//               + 40 per standing body centred on the tile entered. Corners are never cut.
+//   Order       open-list keys ((g + h) << 40) | (h << 20) | tile: lowest estimate, then nearest the
+//               goal, then lowest tile index; integers only, so every machine walks the same route
+//   Budget      at most 20000 tiles expanded, (D + 4) x 64 for a goal D <= 15 tiles away; when it runs
+//               out, or the goal is out of reach, the walk ends at the explored tile nearest the goal
+//
+// Process-wide scratch (node array, open list, lists) is reused between searches: main thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/Fixed32.h"
+#include "sim/terrain/Grid.h"
+
+namespace Pathfinding {
+
+using ECS::Components::Vector2D;
+
+// The box of one body that stands still near the way, in tiles.
+struct Standing {
+    Core::Fixed32 minX, minY, maxX, maxY;
+};
+
+// What a search answers: the waypoints to walk in order (the start itself is not among them), and the
+// last of them as destination. No waypoints: no route (destination (0, 0), destinationSet 0).
+struct Route {
+    std::vector<Vector2D> waypoints;
+    Vector2D destination{};
+    uint8_t destinationSet = 0;
+};
+
+namespace AStar {
+
+// How the last search went (for tests, benchmarks and the stage-timing counters).
+struct Trace {
+    uint8_t searched = 0;    // 1 when the tile search ran (no straight walk, no early refusal)
+    uint8_t reached = 0;     // 1 when the goal tile was taken off the open list
+    uint8_t budgetHit = 0;   // 1 when the search stopped at its budget
+    int budget = 0;          // tiles it was allowed to expand
+    int expansions = 0;      // non-goal tiles taken off the open list (at most budget + 1)
+    int cost = 0;            // path cost of the tile the route ends on
+    std::vector<int> tiles;  // the route's tiles before smoothing, start tile excluded
+};
+
+// The route from start to goal for a mover of layer byte lb and body radius `radius`, treating the
+// standing boxes as obstacles (except those overlapping start or goal, or crossed by the route). Empty
+// when start or goal is off the map, or (when the straight walk is blocked) the goal tile is impassable
+// or in another region than a labelled start tile, or nothing nearer than the start tile was found.
+Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                const std::vector<Standing>& standing, Trace* trace = nullptr);
+
+// Whether a segment touches a box (closed ranges; a corner on the line touches; a point segment
+// touches a box that holds it). Exact for coordinates within 2^29 tiles of the origin.
+bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box);
+
+} // namespace AStar
+
+} // namespace Pathfinding

@@ -1,0 +1,134 @@
+#include "sim/terrain/StandingSpots.h"
+
+#include <algorithm>
+
+#include "sim/terrain/Regions.h"
+#include "sim/terrain/Root.h"
+
+namespace Pathfinding {
+
+namespace {
+
+using Core::Fixed32;
+using i128 = __int128;
+using ECS::Components::TileOf;
+
+constexpr int64_t kTolerance = 0x418938;  // 0.001 tiles
+constexpr Fixed32 kDefaultStep = Fixed32::FromRaw(0x80000000);
+constexpr Fixed32 kTwo = Fixed32::FromInt(2);
+
+Fixed32 Abs(Fixed32 v) { return v.raw < 0 ? -v : v; }
+
+// The outline of the grown box, walked from (x0, y0) along y = y0 towards larger x, and on round.
+struct Edge {
+    Fixed32 x0, y0, x1, y1;
+    Fixed32 reach;
+    i128 W = 0, H = 0, P = 0;
+
+    Vector2D At(i128 s) const {
+        if (P <= 0) return {x0, y0};
+        s %= P;
+        if (s < 0) s += P;
+        if (s < W) return {Fixed32{static_cast<int64_t>(x0.raw + s)}, y0};
+        s -= W;
+        if (s < H) return {x1, Fixed32{static_cast<int64_t>(y0.raw + s)}};
+        s -= H;
+        if (s < W) return {Fixed32{static_cast<int64_t>(x1.raw - s)}, y1};
+        s -= W;
+        return {x0, Fixed32{static_cast<int64_t>(y1.raw - s)}};
+    }
+
+    // The outline point the ray from the centre towards p leaves through, kept within the request's
+    // box along that face, inset by half a step.
+    Vector2D Facing(Vector2D p, Fixed32 half) const {
+        const Vector2D c{(x0 + x1) / kTwo, (y0 + y1) / kTwo};
+        const Fixed32 hw = (x1 - x0) / kTwo, hh = (y1 - y0) / kTwo;
+        if (p == c) return {x0, y0};
+        if (Abs(p.x - c.x) * hh < Abs(p.y - c.y) * hw) {
+            const Fixed32 y = p.y < c.y ? c.y - hh : c.y + hh;
+            const Fixed32 lo = c.x - hw + reach + half, hi = c.x + hw - reach - half;
+            return {std::min(hi, std::max(lo, p.x)), y};
+        }
+        const Fixed32 x = p.x < c.x ? c.x - hw : c.x + hw;
+        const Fixed32 lo = c.y - hh + reach + half, hi = c.y + hh - reach - half;
+        return {x, std::min(hi, std::max(lo, p.y))};
+    }
+};
+
+bool Near(Fixed32 a, Fixed32 b) {
+    const i128 d = i128{a.raw} - b.raw;
+    return (d < 0 ? -d : d) < kTolerance;
+}
+
+// An inverted side collapses to its middle.
+void Settle(Fixed32& lo, Fixed32& hi) {
+    if (hi < lo) lo = hi = Fixed32{static_cast<int64_t>((i128{lo.raw} + hi.raw) / 2)};
+}
+
+} // namespace
+
+StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& q) {
+    const Fixed32 step = q.spacing.raw > 0 ? q.spacing : kDefaultStep;
+    const Fixed32 half{step.raw / 2};
+
+    Edge edge{q.min.x - q.reach, q.min.y - q.reach, q.max.x + q.reach, q.max.y + q.reach, q.reach};
+    Settle(edge.x0, edge.x1);
+    Settle(edge.y0, edge.y1);
+    edge.W = i128{edge.x1.raw} - edge.x0.raw;
+    edge.H = i128{edge.y1.raw} - edge.y0.raw;
+    edge.P = 2 * (edge.W + edge.H);
+    const i128 W = edge.W, H = edge.H, P = edge.P;
+
+    const Vector2D f = edge.Facing(q.from, half);
+    i128 s0, r0, r1;
+    if (Near(f.y, edge.y0)) {
+        s0 = i128{f.x.raw} - edge.x0.raw, r0 = 0, r1 = W;
+    } else if (Near(f.x, edge.x1)) {
+        s0 = W + (i128{f.y.raw} - edge.y0.raw), r0 = W, r1 = W + H;
+    } else if (Near(f.y, edge.y1)) {
+        s0 = W + H + (i128{edge.x1.raw} - f.x.raw), r0 = W + H, r1 = 2 * W + H;
+    } else {
+        s0 = 2 * W + H + (i128{edge.y1.raw} - f.y.raw), r0 = 2 * W + H, r1 = P;
+    }
+
+    const Labelling& labels = Labelled(grid, q.layer);
+    const int fx = TileOf(q.from.x), fy = TileOf(q.from.y);
+    const int region = grid.OnMap(fx, fy) ? labels.labels[static_cast<size_t>(fx + fy * grid.width)] : -1;
+
+    StandingSpot answer;
+    auto fits = [&](Vector2D p) {
+        const int x = TileOf(p.x), y = TileOf(p.y);
+        if (!grid.Passable(q.layer, x, y)) return false;
+        if (region >= 0 && labels.labels[static_cast<size_t>(x + y * grid.width)] != region) return false;
+        for (uint64_t j = 0; j < q.takenCount; ++j) {
+            const Fixed32 dx = p.x - q.taken[j].x, dy = p.y - q.taken[j].y;
+            const Fixed32 d = Root(dx * dx + dy * dy);
+            if (d < (q.clearances ? q.clearances[j] : q.spacing)) {
+                answer.crowded = 1;
+                return false;
+            }
+        }
+        return true;
+    };
+    auto pass = [&](int64_t stepRaw, bool faceOnly) {
+        // Candidates are capped per pass: a step too fine to count (or of 0 raw units) is widened.
+        i128 e = stepRaw;
+        if (e <= 0 || P / e > kMostCandidates) e = std::max<i128>(1, (P + kMostCandidates - 1) / kMostCandidates);
+        const int64_t n = P <= 0 ? 0 : static_cast<int64_t>(P / e) + 2;
+        for (int64_t i = 0; i <= n; ++i) {
+            const i128 k = (i + 1) >> 1;
+            const i128 s = (i & 1) ? s0 - k * e : s0 + k * e;
+            if (faceOnly && (s < r0 || s > r1)) continue;
+            const Vector2D p = edge.At(s);
+            if (fits(p)) {
+                answer = {1, 0, p};
+                return true;
+            }
+        }
+        return false;
+    };
+    if (pass(step.raw >> 2, true) || pass(step.raw, false)) return answer;
+    return answer;
+}
+
+} // namespace Pathfinding
