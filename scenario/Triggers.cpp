@@ -1,0 +1,7 @@
+#include "scenario/Triggers.h"
+
+namespace ECS::Triggers {
+
+void Update(Registry&, Physics::Grid&, int) {}
+
+} // namespace ECS::Triggers

@@ -1,0 +1,72 @@
+#include "sim/Digest.h"
+
+#include "sim/Cheats.h"
+#include "sim/Components.h"
+#include "sim/Diplomacy.h"
+#include "sim/Players.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Market.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace ECS::Digest {
+
+namespace {
+
+struct Hash {
+    uint64_t value = kStart;
+    void Feed(uint64_t v) {
+        for (int i = 0; i < 8; ++i) {
+            value ^= (v >> (8 * i)) & 0xFF;
+            value *= kPrime;
+        }
+    }
+    void Unsigned(uint64_t v) { Feed(v); }
+    void Signed(int32_t v) { Feed(static_cast<uint64_t>(static_cast<int64_t>(v))); }
+    void Raw(Core::Fixed32 v) { Feed(static_cast<uint64_t>(v.raw)); }
+};
+
+} // namespace
+
+uint64_t Of(const Registry& registry) {
+    Hash h;
+
+    if (const Storage<Components::Identity>* ids = registry.FindStorage<Components::Identity>()) {
+        std::vector<Entity> order(ids->Entities().begin(), ids->Entities().end());
+        std::sort(order.begin(), order.end(), [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
+        const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
+        const Storage<Components::Health>* healths = registry.FindStorage<Components::Health>();
+        const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+        for (Entity e : order) {
+            h.Unsigned(RawOf(e));
+            h.Signed(ids->Get(e).unit);
+            if (const Components::Transform* t = transforms ? transforms->TryGet(e) : nullptr) {
+                h.Raw(t->position.x);
+                h.Raw(t->position.y);
+            }
+            if (const Components::Health* hp = healths ? healths->TryGet(e) : nullptr) h.Signed(hp->hitPoints);
+            if (const Components::Owner* o = owners ? owners->TryGet(e) : nullptr) h.Unsigned(o->player);
+        }
+    }
+
+    for (uint8_t p = 0; p < Core::kMaxPlayers; ++p) {
+        const Players::Player* player = Players::Find(registry, p);
+        if (!player) continue;
+        for (int slot = 0; slot < 4; ++slot) h.Raw(Players::Resource(*player, slot));
+        for (uint8_t q = 0; q < Core::kMaxPlayers; ++q) h.Unsigned(Diplomacy::StanceOf(registry, p, q));
+        h.Unsigned(Diplomacy::AlliedVictory(registry, p) ? 1 : 0);
+    }
+
+    const Market::Prices* prices = registry.Ctx().Find<Market::Prices>();
+    for (int32_t price : prices ? prices->prices : Market::Prices{}.prices) h.Signed(price);
+
+    const Cheats::Toggles* toggles = registry.Ctx().Find<Cheats::Toggles>();
+    const Cheats::Toggles cheats = toggles ? *toggles : Cheats::Toggles{};
+    h.Unsigned(cheats.instantBuild);
+    h.Unsigned(cheats.commandNature);
+
+    return h.value;
+}
+
+} // namespace ECS::Digest

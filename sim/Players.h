@@ -1,0 +1,131 @@
+// ECS::Players — one record per player slot beside the entities: whether the player takes part, its
+// civilisation and team, its resource slots (stockpile, population counters, age, statistics), its own
+// copy of the unit rules (which effects change), the art its units show and the state of every
+// technology for it. The records live in the registry-context object Table, built at the game's start.
+//
+//   Slots         the resource numbers the match rules themselves read or write
+//   TechState, Player, Table
+//   Setup         builds the table from the setup and the process-wide rules
+//   Find, PopulationLimit, UnitOf, RulesPlayer, ArtOf          lookups
+//   Resource, AddResource, SetResource                         any slot by number
+//   Resource(CostSlot) / Stock(ResourceType), AddStock          the stockpile, typed
+//   CanPay, Pay, Contribute                                    costs and storage entries
+//
+// Two numberings of the stockpile exist and must never be mixed: the rules' cost slots
+// (Core::Rules::CostSlot: 0 food, 1 wood, 2 stone, 3 gold) and the gatherers' Core::ResourceType
+// (0 food, 1 wood, 2 gold, 3 stone). Both are enum classes, so each typed helper takes only its own;
+// Core::Rules::CostSlotOf turns a type into its slot.
+//
+// Every operation answers a fixed default instead of failing: a missing table or inactive record gives
+// null, 0 or 75; a slot, unit or technology index outside its vector is ignored by writers and answered
+// with 0, null or the input id by readers.
+#pragma once
+
+#include "core/Fixed32.h"
+#include "core/GameSetup.h"
+#include "core/Rules.h"
+#include "core/Types.h"
+#include "sim/Registry.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace ECS::Players {
+
+// Resource numbers with a meaning for the match rules (the data gives every other slot its meaning).
+namespace Slots {
+inline constexpr int kFood = 0, kWood = 1, kStone = 2, kGold = 3;
+inline constexpr int kHousing = 4;            // free population room
+inline constexpr int kAge = 6;                // whole part 0 to 3
+inline constexpr int kPopulation = 11;        // population in use
+inline constexpr int kButtonTechs = 21;       // technologies researched through a building button
+inline constexpr int kAgeTech0 = 58, kAgeTech1 = 25, kAgeTech2 = 23, kAgeTech3 = 24;
+inline constexpr int kVillagers = 37;
+inline constexpr int kStartingVillagers = 84;
+inline constexpr int kResearchCostModifier = 85;  // 0 or less counts as 1.0
+inline constexpr int kTechSpending = 99;
+inline constexpr int kSharedSight = 183;          // above 0: sees what non-allied players see
+} // namespace Slots
+
+// Fewest resource slots an active player has.
+inline constexpr size_t kMinResourceSlots = 256;
+// Population limit answered without a table.
+inline constexpr int32_t kDefaultPopulationLimit = 75;
+
+// The standing of one technology for one player; prices and time start as the rules' and are changed
+// per player by effects and spies, and production pays and refunds from these.
+struct TechState {
+    uint8_t state = 0;  // 0 not researched, 1 queued, 2 researched, 3 disabled
+    std::array<Core::Rules::Cost, Core::Rules::kMaxCosts> costs{};
+    int32_t costCount = 0;     // 0 to 3
+    int32_t researchTime = 0;  // seconds
+};
+
+struct Player {
+    uint8_t active = 0;        // 0: every lookup treats the record as missing
+    uint8_t player = 0;        // own number 0 to 8
+    int32_t civilisation = 0;
+    uint8_t team = 0;          // 0 no team
+    std::vector<Core::Fixed32> resources;         // by resource number
+    std::vector<Core::Rules::UnitRules> units;    // own copy of every unit slot, by unit id
+    std::vector<int32_t> art;                     // unit id whose art each unit id shows
+    std::vector<TechState> techs;                 // by technology id
+    uint8_t firstPercentage = 100;                // 0 to 100
+    uint8_t secondPercentage = 100;               // 0 to 100
+};
+
+// A value: copying it copies every record deeply.
+struct Table {
+    std::array<Player, Core::kMaxPlayers> players{};  // 0 is nature
+    int32_t populationLimit = kDefaultPopulationLimit;
+};
+
+// Builds the table from the setup and Core::Rules and puts it into the context, replacing any.
+void Setup(Registry& registry, const Core::GameSetup& setup);
+
+// The active record of player 0 to 8; null above 8, without a table or for an inactive record.
+const Player* Find(const Registry& registry, uint8_t player);
+Player* Find(Registry& registry, uint8_t player);
+// The table's population limit; 75 without a table.
+int32_t PopulationLimit(const Registry& registry);
+
+// Slot value; 0 for a negative slot or one past the end.
+Core::Fixed32 Resource(const Player& p, int slot);
+// Adds to / sets the slot; nothing for a negative slot or one past the end.
+void AddResource(Player& p, int slot, Core::Fixed32 amount);
+void SetResource(Player& p, int slot, Core::Fixed32 value);
+// The cost slot's value (rules numbering: stone 2, gold 3); 0 for a missing slot.
+Core::Fixed32 Resource(const Player& p, Core::Rules::CostSlot slot);
+// Whole units (rounded towards minus infinity) of a stockpile resource (gatherers' numbering: gold 2,
+// stone 3); 0 for a type above 3 or a missing slot.
+int64_t Stock(const Player& p, Core::ResourceType type);
+// Adds whole units to a stockpile resource; nothing for a type above 3 or a missing slot.
+void AddStock(Player& p, Core::ResourceType type, int32_t amount);
+
+// True when the player holds every one of the first count entries that is flagged paid with an amount
+// above 0 (slot value >= amount whole units); such an entry naming a missing slot gives false. Other
+// entries are not looked at; count 0 or less gives true. costs must hold count entries.
+bool CanPay(const Player& p, const Core::Rules::Cost* costs, int count);
+// For each of the first count entries flagged paid with a non-zero amount and an existing slot, adds
+// amount x factor whole units (factor -1 pays, 1 refunds; negative amounts apply too).
+void Pay(Player& p, const Core::Rules::Cost* costs, int count, int factor);
+
+// The rules of the player's units of that id: null for a negative id; for an active record its own
+// copy (null past its end or for a slot not present); otherwise (above 8, no table, inactive) the
+// process-wide Core::Rules::Unit.
+const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, int32_t unit);
+const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit);
+// The player whose rules apply to an entity: its RulesOf player, else its Owner, else 0.
+uint8_t RulesPlayer(const Registry& registry, Entity entity);
+// The player's art id for a unit id; the id itself without a record, for a negative id or one past
+// the art table.
+int32_t ArtOf(const Registry& registry, uint8_t player, int32_t unit);
+
+// Applies the storage entries of the player's rules for the unit whose mode shares a bit with mask:
+// taken off with sign -1, added with any other sign; entries naming a missing slot are skipped.
+// Nothing without a record or rules. Callers pass 3 (created, placed), 4 (completed) and with sign -1
+// 2 or 6 (lost, removed; 6 for a completed building).
+void Contribute(Registry& registry, uint8_t player, int32_t unit, uint8_t mask, int sign);
+
+} // namespace ECS::Players

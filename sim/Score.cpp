@@ -1,0 +1,8 @@
+#include "sim/Score.h"
+
+namespace ECS::Score {
+
+void Advance(Registry&, int) {}
+void Update(Registry&) {}
+
+} // namespace ECS::Score

@@ -1,0 +1,91 @@
+#include "sim/Simulation.h"
+
+#include "ai/Brains.h"
+#include "core/Costs.h"
+#include "scenario/Triggers.h"
+#include "sim/Events.h"
+#include "sim/Score.h"
+#include "sim/Spies.h"
+#include "sim/Step.h"
+#include "sim/Victory.h"
+#include "sim/buildings/Production.h"
+#include "sim/buildings/Walls.h"
+#include "sim/combat/Animals.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/combat/Missiles.h"
+#include "sim/combat/Monks.h"
+#include "sim/combat/Packing.h"
+#include "sim/combat/Relics.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Fog.h"
+#include "sim/terrain/Movement.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/terrain/Regions.h"
+#include "sim/terrain/Vision.h"
+#include "sim/units/Allegiance.h"
+#include "sim/units/Duties.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Trade.h"
+#include "sim/units/Workers.h"
+
+namespace ECS {
+
+void Simulation::Update(int /*ms: always the step length*/) {
+    using Core::Costs::Part;
+    Core::Costs::BeginTick();
+    ++tick;
+
+    // Copied: a probe may replace or drop itself while it runs.
+    const StageProbe* found = registry.Ctx().Find<StageProbe>();
+    const StageProbe probe = found ? *found : StageProbe{};
+    auto stage = [&](int number, Part part, auto&& run) {
+        const Core::Costs::Scope scope(part);
+        if (probe.fn) probe.fn(*this, number, probe.context);
+        run();
+    };
+    Registry& r = registry;
+    constexpr int ms = kStepMs;
+
+    stage(1, Part::Other, [&] { Events::BeginTick(r); });
+    stage(2, Part::Other, [&] { Score::Advance(r, ms); });
+    stage(3, Part::Navigation, [&] {
+        Pathfinding::Prepare(grid);
+        Navigation::Survey(r, grid);
+    });
+    stage(4, Part::Orders, [&] { Step::Orders(r, grid); });
+    stage(5, Part::Ai, [&] { AI::Update(r, grid, ms); });
+    stage(6, Part::Walls, [&] { Walls::SetAllies(r, grid); });
+    if (probe.fn) probe.fn(*this, 0, probe.context);
+    Step::PreviousPositions(r);
+    stage(7, Part::Movement, [&] { Orders::WalkOnToWaypoints(r, grid); });
+    stage(8, Part::Movement, [&] { Packing::Update(r, grid, ms); });
+    stage(9, Part::Movement, [&] { Systems::MovementSystem::Update(r, grid, ms); });
+    stage(10, Part::Workers, [&] { Systems::WorkerSystem::Update(r, grid, ms); });
+    stage(11, Part::Trade, [&] { Trade::Update(r, grid, ms); });
+    stage(12, Part::Garrisons, [&] { Garrisons::Update(r, grid, ms); });
+    stage(13, Part::Duties, [&] { Duties::Update(r, grid, ms); });
+    stage(14, Part::Monks, [&] { Monks::Update(r, grid, ms); });
+    stage(15, Part::Relics, [&] { Relics::Update(r, grid, ms); });
+    stage(16, Part::Animals, [&] { Animals::Update(r, grid, ms); });
+    stage(17, Part::Combat, [&] { Combat::Update(r, grid, ms); });
+    stage(18, Part::Missiles, [&] { Missiles::Update(r, grid, ms); });
+    stage(19, Part::Mortality, [&] { Step::Mortality(r, ms); });
+    stage(20, Part::Buildings, [&] { Step::Completion(r, grid); });
+    stage(21, Part::Walls, [&] { Walls::Update(r, grid); });
+    stage(22, Part::Other, [&] { Spies::Update(r); });
+    stage(23, Part::Production, [&] { Production::Update(r, grid, ms); });
+    stage(24, Part::Animation, [&] { Systems::AnimationSystem::Update(r, ms); });
+    stage(25, Part::Triggers, [&] { Triggers::Update(r, grid, ms); });
+    stage(26, Part::Victory, [&] { Victory::Update(r, grid, ms); });
+    stage(27, Part::Vision, [&] { Vision::Update(r); });
+    stage(28, Part::Fog, [&] {
+        if (r.Ctx().Contains<Fog::Memory>()) Fog::Update(r);
+    });
+    stage(29, Part::Other, [&] { Allegiance::Capture(r, grid); });
+    stage(30, Part::Other, [&] { Score::Update(r); });
+
+    Core::Costs::EndTick();
+}
+
+} // namespace ECS

@@ -1,0 +1,75 @@
+// ECS::Simulation — the world of one game: the entity registry (every unit, building, tree, mine,
+// corpse, projectile and fog copy, their components and the match-wide context objects), the tile grid,
+// the step counter, the setup the world was started from and every seat's start tile. Made empty,
+// started once, advanced one 16 ms step at a time by Update; several worlds may live side by side.
+// Simulation code takes the registry by reference: pass `world.registry`.
+//
+//   Simulation     the members, in their fixed order; constructed empty
+//   Update         one step: 30 stages in a fixed order, each timed under its Core::Costs part
+//   StageProbe     a context object through which checks watch (or act in) the step between stages
+//
+// The stages, in order (number, the Core::Costs part it is timed under, what runs):
+//    1 other       ECS::Events::BeginTick            16 animals     ECS::Animals::Update
+//    2 other       ECS::Score::Advance               17 combat      ECS::Combat::Update
+//    3 navigation  Pathfinding::Prepare, then        18 missiles    ECS::Missiles::Update
+//                  ECS::Navigation::Survey           19 mortality   ECS::Step::Mortality
+//    4 orders      ECS::Step::Orders                 20 buildings   ECS::Step::Completion
+//    5 ai          AI::Update                        21 walls       ECS::Walls::Update
+//    6 walls       ECS::Walls::SetAllies             22 other       ECS::Spies::Update
+//    - untimed     ECS::Step::PreviousPositions      23 production  ECS::Production::Update
+//    7 movement    ECS::Orders::WalkOnToWaypoints    24 animation   AnimationSystem::Update
+//    8 movement    ECS::Packing::Update              25 triggers    ECS::Triggers::Update
+//    9 movement    MovementSystem::Update            26 victory     ECS::Victory::Update
+//   10 workers     WorkerSystem::Update              27 vision      ECS::Vision::Update
+//   11 trade       ECS::Trade::Update                28 fog         ECS::Fog::Update (only with a
+//   12 garrisons   ECS::Garrisons::Update                           Fog::Memory in the context)
+//   13 duties      ECS::Duties::Update               29 other       ECS::Allegiance::Capture
+//   14 monks       ECS::Monks::Update                30 other       ECS::Score::Update
+//   15 relics      ECS::Relics::Update
+#pragma once
+
+#include "core/GameSetup.h"
+#include "sim/Registry.h"
+#include "sim/terrain/Grid.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace Scenario { struct File; }
+
+namespace ECS {
+
+struct Simulation;
+
+// Step length in milliseconds; every stage that takes one is given this.
+inline constexpr int kStepMs = 16;
+// Stages of one step.
+inline constexpr int kStageCount = 30;
+
+// When the world's context holds one, Update calls fn at the start of every stage, inside its timing
+// scope, with the stage number 1 to 30, and with 0 just before the untimed copy of previous positions.
+// The probe is read once at the start of the step.
+struct StageProbe {
+    void (*fn)(Simulation& world, int stage, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+struct Simulation {
+    Registry registry;                       // first: a world is passed wherever a registry is expected
+    Physics::Grid grid;                      // 120 x 120 Grass1 until started
+    const Scenario::File* scenario = nullptr;  // not owned; set by a caller before the start, else null
+    uint64_t tick = 0;                       // steps run; 1 during the first
+    Core::GameSetup setup;                   // the world's own copy; the context refers to this one
+    std::vector<std::pair<int, int>> starts; // start tile (x, y) of each seat, in seat order
+
+    // The empty world: no entities, no context objects, tick 0, default setup, no starts.
+    Simulation() = default;
+    Simulation(const Simulation&) = delete;
+    Simulation& operator=(const Simulation&) = delete;
+
+    // One step. ms is the step length and always 16; the stages are given 16 whatever it says.
+    void Update(int ms);
+};
+
+} // namespace ECS

@@ -1,0 +1,7 @@
+#include "sim/Spies.h"
+
+namespace ECS::Spies {
+
+void Update(Registry&) {}
+
+} // namespace ECS::Spies

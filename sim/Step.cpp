@@ -1,0 +1,124 @@
+#include "sim/Step.h"
+
+#include "core/CommandQueue.h"
+#include "sim/Components.h"
+#include "sim/Players.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace ECS::Step {
+
+namespace {
+
+// Timers come from saved games too: count down without wrapping past the bottom of i32.
+int32_t CountDown(int32_t left, int ms) {
+    return static_cast<int32_t>(std::max<int64_t>(INT32_MIN, static_cast<int64_t>(left) - ms));
+}
+
+// The frame of remains that play once over their total time and rest on the last frame.
+int32_t DecayFrame(int32_t total, int32_t left, int32_t frameCount) {
+    const int64_t elapsed = std::clamp<int64_t>(static_cast<int64_t>(total) - left, 0, total);
+    const int64_t frame = std::min<int64_t>(elapsed * frameCount / total, static_cast<int64_t>(frameCount) - 1);
+    // A sprite without frames shows its first, never a frame before it.
+    return static_cast<int32_t>(std::max<int64_t>(frame, 0));
+}
+
+} // namespace
+
+void Orders(Registry& registry, Physics::Grid& grid) {
+    const std::vector<Core::Command> taken = Core::CommandQueue::Get().PopAllCommands();
+    for (const Core::Command& command : taken) ECS::Orders::Execute(registry, grid, command);
+}
+
+void PreviousPositions(Registry& registry) {
+    if (Storage<Components::Transform>* s = registry.FindStorage<Components::Transform>())
+        s->Each([](Entity, Components::Transform& t) { t.previous = t.position; });
+}
+
+void Mortality(Registry& registry, int ms) {
+    std::vector<Entity> dead;
+    if (Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>()) {
+        dying->Each([&](Entity e, Components::Dying& d) {
+            d.msLeft = CountDown(d.msLeft, ms);
+            if (d.msLeft <= 0) dead.push_back(e);
+        });
+    }
+    for (Entity e : dead) {
+        ECS::Mortality::LayDown(registry, e);
+        registry.Destroy(e);
+    }
+
+    std::vector<Entity> spent;
+    if (Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>()) {
+        const Core::Fixed32 stepMs = Core::Fixed32::FromInt(ms);
+        const Core::Fixed32 second = Core::Fixed32::FromInt(1000);
+        corpses->Each([&](Entity e, Components::Corpse& c) {
+            if (Components::Resource* food = registry.TryGet<Components::Resource>(e)) {
+                c.carried += (c.lossPerSecond * stepMs) / second;
+                const int64_t whole = c.carried.Whole();
+                if (whole > 0) {
+                    food->amount = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, food->amount - whole));
+                    c.carried = Core::Fixed32::FromRaw(c.carried.raw & 0xFFFFFFFF);
+                }
+                if (food->amount <= 0) spent.push_back(e);
+                return;
+            }
+            c.msLeft = CountDown(c.msLeft, ms);
+            if (c.msLeft <= 0) spent.push_back(e);
+            if (c.totalMs > 0) {
+                if (Components::Sprite* sprite = registry.TryGet<Components::Sprite>(e))
+                    sprite->frame = DecayFrame(c.totalMs, c.msLeft, sprite->frameCount);
+            }
+        });
+    }
+    for (Entity e : spent) {
+        ECS::Mortality::Spent(registry, e);
+        if (Storage<Components::Worker>* workers = registry.FindStorage<Components::Worker>()) {
+            workers->Each([e](Entity, Components::Worker& w) {
+                if (w.target == e) w.target = kNull;
+            });
+        }
+        registry.Destroy(e);
+    }
+}
+
+Core::TerrainType FarmStage(Core::Fixed32 progress) {
+    if (progress.raw < 0x55555555) return Core::TerrainType::FarmBuild1;
+    if (progress.raw < 0xAAAAAAAA) return Core::TerrainType::FarmBuild2;
+    return Core::TerrainType::FarmBuild3;
+}
+
+std::vector<Entity> CompletionDue(Registry& registry, Physics::Grid& grid) {
+    constexpr int32_t kFarmClass = 49;
+    std::vector<Entity> due;
+    registry.View<Components::Building, Components::Identity, Components::Transform>().Each(
+        [&](Entity e, Components::Building& b, Components::Identity& id, Components::Transform& t) {
+            if (b.complete) return;
+            if (b.progress >= Core::Fixed32::FromInt(1)) {
+                due.push_back(e);
+                return;
+            }
+            const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
+            const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner ? owner->player : 0, id.unit);
+            int32_t foundation = -1;
+            if (!rules || rules->unit_class != kFarmClass || !Buildings::FoundationGround(*rules, foundation)) return;
+            Buildings::LayGround(registry, grid, id.unit, Components::TileOf(t.position.x),
+                                 Components::TileOf(t.position.y), FarmStage(b.progress));
+        });
+    return due;
+}
+
+void Completion(Registry& registry, Physics::Grid& grid) {
+    for (Entity e : CompletionDue(registry, grid)) Buildings::Complete(registry, grid, e);
+}
+
+} // namespace ECS::Step

@@ -1,0 +1,7 @@
+#include "sim/Victory.h"
+
+namespace ECS::Victory {
+
+void Update(Registry&, Physics::Grid&, int) {}
+
+} // namespace ECS::Victory

@@ -1,0 +1,7 @@
+#include "sim/terrain/Animation.h"
+
+namespace ECS::Systems::AnimationSystem {
+
+void Update(Registry&, int) {}
+
+} // namespace ECS::Systems::AnimationSystem

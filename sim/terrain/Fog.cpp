@@ -1,0 +1,7 @@
+#include "sim/terrain/Fog.h"
+
+namespace ECS::Fog {
+
+void Update(Registry&) {}
+
+} // namespace ECS::Fog

@@ -1,0 +1,7 @@
+#include "sim/terrain/Vision.h"
+
+namespace ECS::Vision {
+
+void Update(Registry&) {}
+
+} // namespace ECS::Vision

@@ -1,0 +1,38 @@
+// ECS::Mortality — death and remains. The components the step's mortality pass counts down and the two
+// calls it makes are here; the units subsystem fills the calls in.
+#pragma once
+
+#include "core/Fixed32.h"
+#include "sim/Registry.h"
+
+#include <cstdint>
+
+namespace ECS::Components {
+
+// On a unit while its death plays.
+struct Dying {
+    int32_t msLeft = 0;  // of the death animation; the mortality pass takes 16 off per step
+};
+
+// Remains: a corpse, or a carcass when the entity also has a Resource of food. Not population.
+struct Corpse {
+    int32_t msLeft = 0;
+    int32_t totalMs = 0;
+    Core::Fixed32 lossPerSecond;  // food a carcass loses per second
+    Core::Fixed32 carried;        // loss below one whole unit, kept for the next step
+    int32_t remains = -1;         // id of further remains; -1 none
+    int32_t remainsValue = 0;     // handed to the laying of those remains
+};
+
+} // namespace ECS::Components
+
+namespace ECS::Mortality {
+
+// For an entity whose death has played out, before the pass destroys it: leaves its corpse (and a food
+// carcass for animals that can be eaten). Never destroys the entity. Not built yet: does nothing.
+void LayDown(Registry& registry, Entity entity);
+// For a spent corpse, before the pass destroys it: lays its further remains at its place with its
+// facing and owner. Not built yet: does nothing.
+void Spent(Registry& registry, Entity corpse);
+
+} // namespace ECS::Mortality

@@ -1,0 +1,410 @@
+#include "sim/Simulation.h"
+
+#include "core/CommandQueue.h"
+#include "core/Costs.h"
+#include "sim/Components.h"
+#include "sim/Digest.h"
+#include "sim/Events.h"
+#include "sim/Step.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Workers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+using namespace ECS;
+using Core::Fixed32;
+using Core::Costs::Part;
+
+namespace {
+
+void EmptyQueue() { Core::CommandQueue::Get().PopAllCommands(); }
+size_t Queued() {
+    Core::CommandQueue& q = Core::CommandQueue::Get();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.commands.size();
+}
+Core::Command Move(uint32_t unit, int x) { return Core::MoveCommand{unit, Fixed32::FromInt(x), Fixed32{}, 1}; }
+
+Components::Corpse Remains(int32_t left, int32_t total) {
+    Components::Corpse c;
+    c.msLeft = left;
+    c.totalMs = total;
+    return c;
+}
+
+// Switches stage timing on for one test and leaves it as it was.
+struct TimingOn {
+    uint8_t was = Core::Costs::Get().on;
+    TimingOn() { Core::Costs::Get().on = 1; }
+    ~TimingOn() { Core::Costs::Get().on = was; Core::Costs::ClearTotals(); }
+};
+
+TEST(World, AFreshWorldIsEmpty) {
+    EmptyQueue();
+    Simulation world;
+    EXPECT_EQ(world.tick, 0u);
+    EXPECT_EQ(world.grid.width, 120);
+    EXPECT_EQ(world.grid.height, 120);
+    for (const Physics::Tile& t : world.grid.tiles) {
+        ASSERT_EQ(t.terrain, Core::TerrainType::Grass1);
+        ASSERT_EQ(t.landPassable, 1);
+    }
+    EXPECT_EQ(world.registry.EntityCount(), 0u);
+    EXPECT_EQ(world.registry.Ctx().Size(), 0u);
+    EXPECT_EQ(world.scenario, nullptr);
+    EXPECT_TRUE(world.starts.empty());
+    EXPECT_EQ(world.setup, Core::GameSetup{});
+    EXPECT_EQ(Digest::Of(world.registry), Digest::Of(Registry{}));
+
+    // Serials are never reused.
+    auto first = std::make_unique<Simulation>();
+    Simulation second;
+    EXPECT_EQ(second.grid.serial, first->grid.serial + 1);
+    first.reset();
+    Simulation third;
+    EXPECT_EQ(third.grid.serial, second.grid.serial + 1);
+}
+
+TEST(World, AnEmptyWorldStepsOnlyItsClocks) {
+    EmptyQueue();
+    Simulation world;
+    Events::Setup(world.registry);
+    const uint64_t digest = Digest::Of(world.registry);
+    for (int i = 0; i < 3; ++i) world.Update(kStepMs);
+    EXPECT_EQ(world.tick, 3u);
+    EXPECT_EQ(Events::TickOf(world.registry), 3u);
+    EXPECT_EQ(world.registry.EntityCount(), 0u);
+    EXPECT_EQ(Digest::Of(world.registry), digest);
+}
+
+// Every probe call waits until the clock has moved a few microseconds, so the part each stage is timed
+// under grows between the probe of that stage and the probe of the next.
+struct Watch {
+    std::vector<int> stages;
+    std::vector<std::array<int64_t, Core::Costs::kPartCount>> times;
+    static void Probe(Simulation&, int stage, void* context) {
+        Watch& w = *static_cast<Watch*>(context);
+        std::array<int64_t, Core::Costs::kPartCount> now{};
+        std::copy(std::begin(Core::Costs::Get().current), std::end(Core::Costs::Get().current), now.begin());
+        w.stages.push_back(stage);
+        w.times.push_back(now);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::microseconds(3)) {}
+    }
+};
+
+TEST(Step, StagesRunInOrderEachTimedUnderItsPart) {
+    EmptyQueue();
+    TimingOn timing;
+    Simulation world;
+    Watch watch;
+    world.registry.Ctx().Emplace<StageProbe>(&Watch::Probe, &watch);
+    world.Update(kStepMs);
+
+    // Stage numbers as called; 0 is the untimed copy of previous positions after stage 6.
+    std::vector<int> expectedStages;
+    for (int s = 1; s <= 6; ++s) expectedStages.push_back(s);
+    expectedStages.push_back(0);
+    for (int s = 7; s <= kStageCount; ++s) expectedStages.push_back(s);
+    ASSERT_EQ(watch.stages, expectedStages);
+
+    // The part each stage is timed under, read off the timers: what grew from its probe to the next.
+    const Part parts[kStageCount] = {
+        Part::Other, Part::Other, Part::Navigation, Part::Orders, Part::Ai, Part::Walls, Part::Movement,
+        Part::Movement, Part::Movement, Part::Workers, Part::Trade, Part::Garrisons, Part::Duties,
+        Part::Monks, Part::Relics, Part::Animals, Part::Combat, Part::Missiles, Part::Mortality,
+        Part::Buildings, Part::Walls, Part::Other, Part::Production, Part::Animation, Part::Triggers,
+        Part::Victory, Part::Vision, Part::Fog, Part::Other, Part::Other,
+    };
+    // After the last stage the step's times are folded into the totals.
+    const Core::Costs::Record& record = Core::Costs::Get();
+    std::array<int64_t, Core::Costs::kPartCount> after{};
+    for (int p = 0; p < Core::Costs::kPartCount; ++p) after[p] = record.total[p];
+    watch.times.push_back(after);
+    for (size_t i = 0; i + 1 < watch.times.size(); ++i) {
+        std::vector<int> grew;
+        for (int p = 0; p < Core::Costs::kPartCount; ++p)
+            if (watch.times[i + 1][p] != watch.times[i][p]) grew.push_back(p);
+        const int stage = watch.stages[i];
+        if (stage == 0) {
+            EXPECT_TRUE(grew.empty()) << "the copy of previous positions is not timed";
+        } else {
+            EXPECT_EQ(grew, std::vector<int>{static_cast<int>(parts[stage - 1])}) << "stage " << stage;
+        }
+    }
+    EXPECT_EQ(record.steps, 1);
+}
+
+struct QueueWatch {
+    std::vector<std::pair<int, size_t>> seen;  // (stage, queued commands)
+    static void Probe(Simulation&, int stage, void* context) {
+        QueueWatch& w = *static_cast<QueueWatch*>(context);
+        w.seen.emplace_back(stage, Queued());
+        if (stage == 10) Core::CommandQueue::Get().PushCommand(Move(7, 3));  // pushed during the step
+    }
+    size_t At(int stage) const {
+        for (auto [s, n] : seen)
+            if (s == stage) return n;
+        return 999;
+    }
+};
+
+TEST(Step, CommandsPushedDuringAStepWaitForTheNext) {
+    EmptyQueue();
+    Simulation world;
+    QueueWatch watch;
+    world.registry.Ctx().Emplace<StageProbe>(&QueueWatch::Probe, &watch);
+    Core::CommandQueue::Get().PushCommand(Move(1, 1));
+    Core::CommandQueue::Get().PushCommand(Move(2, 2));
+    world.Update(kStepMs);
+    EXPECT_EQ(watch.At(4), 2u);   // still queued when the orders stage begins
+    EXPECT_EQ(watch.At(5), 0u);   // all taken by it
+    ASSERT_EQ(Queued(), 1u);      // the one pushed in stage 10 waits
+    watch.seen.clear();
+    world.registry.Ctx().Erase<StageProbe>();
+    world.Update(kStepMs);
+    EXPECT_EQ(Queued(), 0u);      // taken by the next step's orders stage
+}
+
+TEST(Step, PreviousPositionsAreWhereTheStepBegan) {
+    EmptyQueue();
+    Simulation world;
+    const Entity e = world.registry.Create();
+    const Components::Vector2D at{Fixed32::FromRaw(0x280000000), Fixed32::FromInt(-2)};
+    world.registry.Emplace<Components::Transform>(e, at, Components::Vector2D{});
+    world.Update(kStepMs);
+    EXPECT_EQ(world.registry.Get<Components::Transform>(e).previous, at);
+    EXPECT_EQ(world.registry.Get<Components::Transform>(e).position, at);
+}
+
+TEST(Mortality, DyingTimersRunOutAtSixteenOrLess) {
+    EmptyQueue();
+    Simulation world;
+    Registry& r = world.registry;
+    struct Row { int32_t ms; int stepsLived; };
+    const Row rows[] = {{16, 0}, {17, 1}, {1, 0}, {0, 0}, {-40, 0}, {32, 1}, {33, 2}, {INT32_MIN, 0}};
+    std::vector<Entity> dying;
+    for (const Row& row : rows) {
+        const Entity e = r.Create();
+        r.Emplace<Components::Dying>(e, row.ms);
+        r.Emplace<Components::Identity>(e, 4);
+        dying.push_back(e);
+    }
+    for (int step = 0; step < 3; ++step) {
+        world.Update(kStepMs);
+        for (size_t i = 0; i < dying.size(); ++i) {
+            const bool alive = step < rows[i].stepsLived;
+            EXPECT_EQ(r.Valid(dying[i]), alive) << rows[i].ms << " after step " << step + 1;
+            if (alive) { EXPECT_EQ(r.Get<Components::Dying>(dying[i]).msLeft, rows[i].ms - 16 * (step + 1)); }
+        }
+    }
+}
+
+// The carcass rule recomputed with plain integers: loss raw = rate raw x 16 / 1000, towards zero.
+struct CarcassOracle {
+    int64_t rateRaw, carriedRaw;
+    int64_t amount;
+    void Step() {
+        carriedRaw += static_cast<int64_t>(static_cast<__int128>(rateRaw) * 16 / 1000);
+        if ((carriedRaw >> 32) > 0) {
+            amount -= carriedRaw >> 32;
+            carriedRaw &= 0xFFFFFFFF;
+        }
+    }
+};
+
+TEST(Mortality, CarcassesLoseFoodByTheirRate) {
+    EmptyQueue();
+    for (double rate : {0.3, 62.5, 1.0, 7.777, 0.0, -2.0}) {
+        Simulation world;
+        Registry& r = world.registry;
+        const Entity e = r.Create();
+        Components::Corpse corpse;
+        corpse.msLeft = 5;
+        corpse.totalMs = 1000;
+        corpse.lossPerSecond = Core::FromDecimal(rate);
+        r.Emplace<Components::Corpse>(e, corpse);
+        r.Emplace<Components::Resource>(e, uint8_t{0}, 40);
+        r.Emplace<Components::Sprite>(e).frameCount = 10;
+        CarcassOracle oracle{corpse.lossPerSecond.raw, 0, 40};
+        for (int step = 1; step <= 700; ++step) {
+            world.Update(kStepMs);
+            oracle.Step();
+            if (oracle.amount <= 0) {
+                ASSERT_FALSE(r.Valid(e)) << rate << " step " << step;
+                break;
+            }
+            ASSERT_TRUE(r.Valid(e)) << rate << " step " << step;
+            ASSERT_EQ(r.Get<Components::Resource>(e).amount, oracle.amount) << rate << " step " << step;
+            ASSERT_EQ(r.Get<Components::Corpse>(e).carried.raw, oracle.carriedRaw) << rate << " step " << step;
+            // A carcass neither counts down nor plays its frames.
+            ASSERT_EQ(r.Get<Components::Corpse>(e).msLeft, 5);
+            ASSERT_EQ(r.Get<Components::Sprite>(e).frame, 0);
+        }
+        if (rate == 62.5) { EXPECT_FALSE(r.Valid(e)); }  // one unit a step: gone in the 40th
+    }
+}
+
+TEST(Mortality, ACarcassEmptiedByGatherersGoesInTheNextPass) {
+    EmptyQueue();
+    Simulation world;
+    Registry& r = world.registry;
+    const Entity carcass = r.Create();
+    r.Emplace<Components::Corpse>(carcass).msLeft = 100000;
+    r.Emplace<Components::Resource>(carcass, uint8_t{0}, 3);
+    world.Update(kStepMs);
+    ASSERT_TRUE(r.Valid(carcass));
+    r.Get<Components::Resource>(carcass).amount = 0;  // the last unit taken
+    world.Update(kStepMs);
+    EXPECT_FALSE(r.Valid(carcass));
+}
+
+TEST(Mortality, RemainsPlayTheirFramesOnceOverTheirTime) {
+    EmptyQueue();
+    Simulation world;
+    Registry& r = world.registry;
+    struct Row { int32_t total, left, frameCount, startFrame; bool sprite; };
+    const Row rows[] = {
+        {1000, 1000, 10, 0, true},   // frames spread evenly, resting on the last
+        {500, 200, 4, 0, true},      // begun part way
+        {0, 100, 6, 5, true},        // no total: the frame never changes
+        {300, 100, 3, 0, false},     // no sprite: only the countdown
+        {160, 160, 0, 0, true},      // no frames: stays on the first
+        {100, 400, 8, 0, true},      // more left than the total
+    };
+    std::vector<Entity> corpses;
+    for (const Row& row : rows) {
+        const Entity e = r.Create();
+        r.Emplace<Components::Corpse>(e, Remains(row.left, row.total));
+        if (row.sprite) {
+            Components::Sprite& s = r.Emplace<Components::Sprite>(e);
+            s.frameCount = row.frameCount;
+            s.frame = row.startFrame;
+        }
+        corpses.push_back(e);
+    }
+    for (int step = 1; step <= 70; ++step) {
+        world.Update(kStepMs);
+        for (size_t i = 0; i < corpses.size(); ++i) {
+            const Row& row = rows[i];
+            const int64_t left = static_cast<int64_t>(row.left) - 16 * step;
+            ASSERT_EQ(r.Valid(corpses[i]), left > 0) << i << " step " << step;
+            if (left <= 0) continue;
+            ASSERT_EQ(r.Get<Components::Corpse>(corpses[i]).msLeft, left);
+            if (!row.sprite) continue;
+            int64_t frame = row.startFrame;
+            if (row.total > 0) {
+                const int64_t elapsed = std::max<int64_t>(0, row.total - left);
+                frame = std::max<int64_t>(0, std::min<int64_t>(elapsed * row.frameCount / row.total, row.frameCount - 1));
+            }
+            ASSERT_EQ(r.Get<Components::Sprite>(corpses[i]).frame, frame) << i << " step " << step;
+        }
+    }
+}
+
+TEST(Mortality, WorkersLoseASpentTargetOnly) {
+    EmptyQueue();
+    Simulation world;
+    Registry& r = world.registry;
+    const Entity spent = r.Create(), lasting = r.Create();
+    r.Emplace<Components::Corpse>(spent, Remains(16, 0));
+    r.Emplace<Components::Corpse>(lasting, Remains(1000, 0));
+    std::vector<Entity> workers;
+    for (Entity target : {spent, lasting, spent}) {
+        const Entity w = r.Create();
+        r.Emplace<Components::Worker>(w).target = target;
+        workers.push_back(w);
+    }
+    world.Update(kStepMs);
+    EXPECT_FALSE(r.Valid(spent));
+    EXPECT_EQ(r.Get<Components::Worker>(workers[0]).target, kNull);
+    EXPECT_EQ(r.Get<Components::Worker>(workers[1]).target, lasting);
+    EXPECT_EQ(r.Get<Components::Worker>(workers[2]).target, kNull);
+}
+
+TEST(Completion, FarmGroundByThirds) {
+    struct Row { int64_t raw; Core::TerrainType ground; };
+    const Row rows[] = {
+        {-1, Core::TerrainType::FarmBuild1},         {0, Core::TerrainType::FarmBuild1},
+        {0x55555554, Core::TerrainType::FarmBuild1}, {0x55555555, Core::TerrainType::FarmBuild2},
+        {0xAAAAAAA9, Core::TerrainType::FarmBuild2}, {0xAAAAAAAA, Core::TerrainType::FarmBuild3},
+        {0xFFFFFFFF, Core::TerrainType::FarmBuild3},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Step::FarmStage(Fixed32::FromRaw(row.raw)), row.ground) << std::hex << row.raw;
+}
+
+TEST(Completion, BuildingsAtFullProgressAreDueInTheSameStep) {
+    EmptyQueue();
+    Simulation world;
+    Registry& r = world.registry;
+    auto building = [&](int64_t progress, uint8_t complete, bool placed) {
+        const Entity e = r.Create();
+        r.Emplace<Components::Building>(e, complete, Fixed32::FromRaw(progress));
+        r.Emplace<Components::Identity>(e, 70);
+        if (placed) r.Emplace<Components::Transform>(e);
+        return e;
+    };
+    const Entity almost = building(0xFFFFFFFF, 0, true);
+    const Entity full = building(0x100000000, 0, true);
+    const Entity over = building(0x180000000, 0, true);
+    building(0x100000000, 1, true);    // finished already
+    building(0x100000000, 0, false);   // nowhere in the world
+    building(0, 0, true);
+    std::vector<Entity> due = Step::CompletionDue(r, world.grid);
+    std::sort(due.begin(), due.end());
+    EXPECT_EQ(due, (std::vector<Entity>{full, over}));
+    EXPECT_EQ(std::count(due.begin(), due.end(), almost), 0);
+}
+
+// One scripted game of commands, deaths and decaying remains, stepped in two worlds side by side.
+void Populate(Simulation& world, int32_t firstTimer) {
+    Registry& r = world.registry;
+    for (int i = 0; i < 40; ++i) {
+        const Entity e = r.Create();
+        r.Emplace<Components::Identity>(e, 100 + i);
+        r.Emplace<Components::Owner>(e, static_cast<uint8_t>(i % 9));
+        r.Emplace<Components::Health>(e, 10 + i, 50, Fixed32{});
+        r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(i), Fixed32::FromInt(i / 3)},
+                                         Components::Vector2D{});
+        if (i % 3 == 0) r.Emplace<Components::Dying>(e, i == 0 ? firstTimer : 16 * (i % 7) + 5);
+        if (i % 4 == 1) {
+            r.Emplace<Components::Corpse>(e, Remains(40 * i, 40 * i)).lossPerSecond = Core::FromDecimal(30.0 + i);
+            if (i % 8 == 1) r.Emplace<Components::Resource>(e, uint8_t{0}, i);
+        }
+    }
+}
+
+TEST(Step, TwoWorldsFedTheSameCommandsKeepEqualDigests) {
+    EmptyQueue();
+    Simulation a, b, c;
+    Populate(a, 48);
+    Populate(b, 48);
+    Populate(c, 64);  // one death a step later
+    bool differed = false, changed = false;
+    const uint64_t start = Digest::Of(a.registry);
+    for (int step = 0; step < 60; ++step) {
+        // The queue is shared: each world takes what was pushed since the previous world stepped.
+        for (Simulation* w : {&a, &b, &c}) {
+            for (int k = 0; k < step % 3; ++k) Core::CommandQueue::Get().PushCommand(Move(static_cast<uint32_t>(k), step));
+            w->Update(kStepMs);
+        }
+        ASSERT_EQ(Digest::Of(a.registry), Digest::Of(b.registry)) << "step " << step;
+        ASSERT_EQ(a.tick, b.tick);
+        differed |= Digest::Of(a.registry) != Digest::Of(c.registry);
+        changed |= Digest::Of(a.registry) != start;
+    }
+    EXPECT_TRUE(changed);
+    EXPECT_TRUE(differed);
+    EXPECT_EQ(Queued(), 0u);
+}
+
+} // namespace
