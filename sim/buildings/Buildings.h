@@ -36,7 +36,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity building);
 // terrain untouched.
 bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain);
 // Sets the terrain under the unit's footprint centred at the tile, remembering the old ground for
-// players who explored but do not see it. Not built yet: does nothing.
+// players who explored but do not see it (sim/buildings/Ground.cpp).
 void LayGround(Registry& registry, Physics::Grid& grid, int32_t unit, int tileX, int tileY,
                Core::TerrainType terrain);
 
