@@ -47,10 +47,13 @@ void Copy(Registry& registry, Entity of, const Components::Doppelganger& doppelg
     const Components::Vector2D position = registry.Get<Components::Transform>(of).position;
     Components::Sprite sprite = registry.Get<Components::Sprite>(of);
     sprite.stopped = 1;
+    const Components::SpritePieces* found = registry.TryGet<Components::SpritePieces>(of);
+    const Components::SpritePieces pieces = found ? *found : Components::SpritePieces{};
     const Entity copy = registry.Create();
     if (copy == kNull) return;  // every entity index is taken; the picture is lost, nothing breaks
     registry.Emplace<Components::Transform>(copy, Components::Transform{position, position});
     registry.Emplace<Components::Sprite>(copy, sprite);
+    if (found) registry.Emplace<Components::SpritePieces>(copy, pieces);
     registry.Emplace<Components::Doppelganger>(copy, doppelganger);
 }
 

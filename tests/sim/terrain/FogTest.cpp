@@ -69,6 +69,10 @@ protected:
         r.Emplace<C::PartOf>(piece, C::PartOf{b});
         art.art = 78;
         r.Emplace<C::Sprite>(piece, art);
+        C::SpritePieces parts;
+        parts.count = 1;
+        parts.pieces[0].art = 79;
+        r.Emplace<C::SpritePieces>(b, parts);
         return b;
     }
     std::vector<C::Doppelganger> Copies() {
@@ -108,6 +112,9 @@ TEST_F(FogOfWar, PictureOfABuildingSeenLeftAndDestroyed) {
     r.View<C::Doppelganger>().Each([&](Entity copy, const C::Doppelganger&) {
         EXPECT_EQ(r.Get<C::Sprite>(copy).stopped, 1);
         EXPECT_EQ(r.Get<C::Sprite>(copy).frame, 3);
+        const C::SpritePieces* parts = r.TryGet<C::SpritePieces>(copy);
+        EXPECT_EQ(parts != nullptr, r.Get<C::Doppelganger>(copy).main == 1) << "only the barracks has pieces";
+        if (parts) EXPECT_EQ(parts->pieces[0].art, 79);
         EXPECT_FALSE(r.Has<C::Owner>(copy) || r.Has<C::Identity>(copy) || r.Has<C::Sight>(copy));
         EXPECT_TRUE(V::Shows(r, 1, copy));
         EXPECT_FALSE(V::Shows(r, 2, copy));
