@@ -173,6 +173,24 @@ TEST_F(Vision, RevealModesAndSeeAll) {
     EXPECT_FALSE(V::Visible(x, 2, 0, 0));
 }
 
+TEST_F(Vision, RestoredMasksAreRebuiltAndHeldToTheMapSize) {
+    MakeWorld(r, 12, 10, 1);
+    Unit(r, 1, At(3, 3), 2);
+    V::Update(r);
+    V::Map& map = *r.Ctx().Find<V::Map>();
+    // As a restore leaves it: lasting masks only, here of hostile lengths.
+    map.ownSight.clear();
+    map.explored.assign(7, 0xFFFF);
+    map.visible.assign(500, 0xFFFF);
+    V::Update(r);
+    ASSERT_EQ(map.explored.size(), 120u);
+    ASSERT_EQ(map.visible.size(), 120u);
+    EXPECT_TRUE(V::Explored(r, 1, 6, 0)) << "restored exploration is kept";
+    EXPECT_FALSE(V::Explored(r, 1, 11, 9));
+    EXPECT_FALSE(V::Visible(r, 1, 11, 9)) << "visible comes from fresh sight";
+    EXPECT_TRUE(V::Visible(r, 1, 3, 5));
+}
+
 // Whose sight and exploration player 1 receives from player 2, by the two slots and the stances.
 TEST_F(Vision, SharingFollowsSlotsAndMutualAlliance) {
     struct Case {
