@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
+#include "sim/buildings/Footprints.h"
 
 #include <cstdint>
 
@@ -31,32 +32,7 @@ namespace ECS::Buildings {
 
 using Components::Vector2D;
 
-// An axis-aligned box in tiles.
-struct Bounds {
-    Core::Fixed32 minX, minY, maxX, maxY;
-    // Straight distance from the point to the box (Core::FixedMath::Sqrt); 0 on or inside it.
-    Core::Fixed32 DistanceFrom(Vector2D point) const;
-};
-
-// Tile offsets of a footprint round its centre tile; min 0 or below, max 0 or above.
-struct Footprint {
-    int32_t minX = 0, maxX = 0, minY = 0, maxY = 0;
-};
-
-// The unit's footprint: from its clearance radii (x from the second, y from the first; n = twice the
-// radius rounded, offsets -(n / 2) to n - n / 2 - 1) when either is above 0, else from its interface
-// card's footprint size (at least 1); all 0 for a unit with neither.
-Footprint FootprintOf(int32_t unit);
-// The footprint's box centred on the position, reaching half a tile beyond its outer tile centres.
-Bounds FootprintBounds(Vector2D position, int32_t unit);
-// fn(x, y) for every footprint tile of the unit placed at the tile: rows of y outer (least first), x
-// inner (least first); tiles may lie off the map.
-template <class Fn>
-void ForEachFootprintTile(int32_t unit, int tileX, int tileY, Fn&& fn) {
-    const Footprint f = FootprintOf(unit);
-    for (int32_t dy = f.minY; dy <= f.maxY; ++dy)
-        for (int32_t dx = f.minX; dx <= f.maxX; ++dx) fn(tileX + dx, tileY + dy);
-}
+// Footprints, boxes and the placed unit: sim/buildings/Footprints.h.
 
 // Finishes a valid, unfinished building with Building and Identity (footprint, sight, art, armament,
 // ground, storage, score, notice BuildingFinished, technology, walls). Not built yet: does nothing.
@@ -65,7 +41,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity building);
 // terrain untouched.
 bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain);
 // Sets the terrain under the unit's footprint centred at the tile, remembering the old ground for
-// players who explored but do not see it. Not built yet: does nothing.
+// players who explored but do not see it (sim/buildings/Ground.cpp).
 void LayGround(Registry& registry, Physics::Grid& grid, int32_t unit, int tileX, int tileY,
                Core::TerrainType terrain);
 
