@@ -1,5 +1,5 @@
-// ECS::Components::Sight — how far an entity sees. Units get it when they are made, buildings when they
-// are placed; vision reads it every step and effects that change a unit's line of sight rewrite it.
+// ECS::Components::Sight — how far an entity sees, for every owned unit and building. Units get it when
+// they are made, buildings when they are placed; ECS::Vision reads it every step.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +7,8 @@
 namespace ECS::Components {
 
 struct Sight {
-    int32_t range = 0;        // tiles
-    uint8_t unfinished = 0;   // set while a building is unfinished
+    int32_t range = 0;        // tiles; negative sees nothing
+    uint8_t unfinished = 0;   // set while a building is unfinished: it sees its own footprint only
 };
 
 } // namespace ECS::Components
