@@ -5,10 +5,12 @@
 #include "sim/Players.h"
 #include "sim/buildings/Art.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
 #include "sim/units/Sight.h"
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace ECS::Effects {
 
@@ -149,11 +151,15 @@ void Upgrade(Registry& registry, Players::Player& p, const EffectCommand& c, std
 
     const int32_t after = p.units[a].hp;
     const Fixed32 los = p.units[a].los;
+    const std::string artName = Core::ConfigManager::Get().GetUnitDatName(Players::ArtOf(registry, p.player, a));
     for (Entity e : EntitiesOf(registry, p.player, a)) {
         FollowHitPoints(registry, e, before, after);
         FollowSight(registry, e, los);
-        // The animation set of units follows with the animation system; buildings redraw their art.
-        if (!upgraded && registry.Has<Components::Building>(e)) Buildings::RefreshArt(registry, e);
+        if (registry.Has<Components::Building>(e)) {
+            if (!upgraded) Buildings::RefreshArt(registry, e);
+        } else if (Components::Animation* animation = registry.TryGet<Components::Animation>(e)) {
+            Systems::AnimationSystem::LoadSet(*animation, artName);
+        }
     }
     if (upgraded) upgraded->push_back(a);
 }

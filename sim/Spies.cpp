@@ -5,6 +5,7 @@
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Events.h"
+#include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/Standing.h"
 #include "sim/Techs.h"
@@ -138,8 +139,20 @@ bool Treason(Registry& registry, Entity castle, uint8_t player) {
     e.player = player;
     Events::Emit(registry, e);
 
-    // The marks (TreasonMarks) become flares of the unit "FLARE4" in the flare log, which comes with the
-    // flares; until then treason marks nothing.
+    const Marks marks = TreasonMarks(registry, player);
+    if (marks.positions.empty() || !Flares::Read(registry)) return true;
+    const int32_t flare = UnitNamed("FLARE4");
+    const Core::Rules::UnitRules* rules = Core::Rules::Unit(flare);
+    const int32_t radius = rules ? static_cast<int32_t>(std::clamp<int64_t>(rules->los.Whole(), 0, INT32_MAX)) : 0;
+    for (const Components::Vector2D& at : marks.positions) {
+        Flares::Flare mark;
+        mark.player = player;
+        mark.players = marks.viewers;
+        mark.position = at;
+        mark.lifetime = Flares::Lifetime(flare);
+        mark.radius = radius;
+        Flares::Add(registry, mark);
+    }
     return true;
 }
 

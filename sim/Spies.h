@@ -39,7 +39,9 @@ void Update(Registry& registry);
 // The world's setup has regicide, the player has a record, is not out and holds at least 400 gold.
 bool CanTreason(const Registry& registry, uint8_t player);
 // Treason bought at castle c: CanTreason holds and c is a valid finished castle of the player. Then 400
-// gold go, notice Treason (player p, value -1) is posted and the kings of TreasonMarks are marked; true
+// gold go, notice Treason (player p, value -1) is posted and every king of TreasonMarks gets a flare of
+// the unit "FLARE4" (its lifetime, its line of sight as radius) for the viewers, when the world has a
+// flare log; true
 // also when no king was marked. Any refusal changes nothing and answers false.
 bool Treason(Registry& registry, Entity castle, uint8_t player);
 

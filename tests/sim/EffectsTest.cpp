@@ -2,6 +2,7 @@
 
 #include "MatchFixture.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
 #include "sim/units/Sight.h"
 #include "sim/units/Units.h"
 
@@ -215,6 +216,20 @@ TEST_F(EffectsWorld, UpgradeTakesTheRulesButKeepsEnabledAndFollowsArt) {
     EXPECT_EQ(r.Get<Components::Health>(sword).hitPoints, 110);
     EXPECT_EQ(r.Get<Components::Health>(sword).maximum, 150);
     EXPECT_EQ(upgraded, std::vector<int32_t>{0});
+
+    // A unit's animation set is reloaded under its new art's name.
+    Start();
+    P(1).art[1] = 74;
+    const Entity walker = Thing(0, 1);
+    Components::Animation& animation = r.Emplace<Components::Animation>(walker);
+    animation.arts.fill(12345);
+    ECS::Effects::ApplyOne(r, 1, Cmd(3, 0, 1, 0, 0), nullptr);
+    Components::Animation fresh;
+    fresh.arts.fill(12345);
+    Systems::AnimationSystem::LoadSet(fresh, Core::ConfigManager::Get().GetUnitDatName(74));
+    EXPECT_EQ(Players::ArtOf(r, 1, 0), 74);
+    EXPECT_EQ(r.Get<Components::Animation>(walker).arts, fresh.arts);
+    EXPECT_NE(fresh.arts[0], 12345);
     // An absent source or an id past the table changes nothing.
     ECS::Effects::ApplyOne(r, 1, Cmd(3, 2, 3, 0, 0), &upgraded);
     ECS::Effects::ApplyOne(r, 1, Cmd(3, 2, 900, 0, 0), &upgraded);

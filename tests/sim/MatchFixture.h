@@ -28,15 +28,13 @@ inline bool LoadRules(const std::string& relative) {
     return ok;
 }
 
+// Loaded for every test: other tests of this executable load their own unit tables.
 inline void LoadUnitNames() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        testing::internal::CaptureStdout();
-        const bool ok = Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json");
-        testing::internal::GetCapturedStdout();
-        return ok;
-    }();
-    ASSERT_TRUE(loaded);
+    const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+    testing::internal::CaptureStdout();
+    const bool ok = Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok);
 }
 
 inline Core::PlayerSetup Seat(int32_t civilisation, uint8_t team = 0, uint8_t computer = 0) {

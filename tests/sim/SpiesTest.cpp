@@ -1,6 +1,7 @@
 #include "sim/Spies.h"
 
 #include "MatchFixture.h"
+#include "sim/Flares.h"
 #include "sim/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
@@ -176,6 +177,30 @@ TEST_F(TreasonWorld, BoughtWithoutAKingStillCosts) {
     EXPECT_EQ(n.value, -1);
     EXPECT_EQ(n.entity, kNull);
     EXPECT_FALSE(ECS::Spies::Treason(r, castle, 1));  // now 0 gold
+}
+
+TEST_F(TreasonWorld, EveryMarkIsAFlareForTheBuyerAndItsAllies) {
+    ASSERT_TRUE(Diplomacy::SetStance(r, 1, 4, Diplomacy::Stance::Ally));
+    King(2, 5, 6);
+    King(3, 7, 8);
+    Flares::Setup(r);
+    Flares::Flare old;
+    old.lifetime = 16;   // live in tick 0 only
+    Flares::Add(r, old);
+    Events::BeginTick(r);
+    ASSERT_TRUE(ECS::Spies::Treason(r, castle, 1));
+    const std::vector<Flares::Flare>& flares = Flares::Read(r)->flares;
+    ASSERT_EQ(flares.size(), 2u);  // the spent one went first
+    const int32_t flareUnit = Core::ConfigManager::Get().GetUnitIdByName("FLARE4");
+    for (const Flares::Flare& f : flares) {
+        EXPECT_EQ(f.start, 1u);
+        EXPECT_EQ(f.player, 1);
+        EXPECT_EQ(f.players, (1u << 1) | (1u << 4));
+        EXPECT_EQ(f.lifetime, Flares::Lifetime(flareUnit));
+        EXPECT_EQ(f.radius, 0);  // the fixture rules give "FLARE4" no rules, so no sight
+    }
+    EXPECT_EQ(flares[0].position, (Components::Vector2D{Fixed32::FromInt(5), Fixed32::FromInt(6)}));
+    EXPECT_EQ(flares[1].position, (Components::Vector2D{Fixed32::FromInt(7), Fixed32::FromInt(8)}));
 }
 
 TEST_F(TreasonWorld, WhichKingsAreMarkedAndWhere) {
