@@ -13,15 +13,27 @@
 namespace unit_fixtures {
 
 // Hands out distinct values; narrow fields get small ones so that no width in any version cuts them.
+// With `perturb` set, the value of that one counted draw differs from every unperturbed one, so two
+// fills differ in exactly one field; `draws` counts the draws of compared fields.
 struct Distinct {
     int next = 1;
-    // printable, as compare messages show 8-bit fields as characters
-    int8_t i8() { return static_cast<int8_t>(33 + next++ % 94); }
-    uint8_t u8() { return static_cast<uint8_t>(33 + next++ % 94); }
-    int16_t i16() { return static_cast<int16_t>(300 + next++); }
-    int32_t i32() { return 70000 + next++; }
-    uint32_t u32() { return 0x10000u + static_cast<uint32_t>(next++); }
-    float f() { return 0.5f + static_cast<float>(next++); }
+    int perturb = -1;
+    int draws = 0;
+    bool counting = true; // off for fields that no comparison looks at
+
+    bool hit() { return counting && draws++ == perturb; }
+    // printable, as compare messages show 8-bit fields as characters (a perturbed one is a blank)
+    int8_t i8() { return static_cast<int8_t>(small()); }
+    uint8_t u8() { return static_cast<uint8_t>(small()); }
+    int small() {
+        const int value = 33 + next++ % 94;
+        return hit() ? ' ' : value;
+    }
+    int16_t i16() { return static_cast<int16_t>((hit() ? 5300 : 300) + next++); }
+    int32_t i32() { return (hit() ? 1070000 : 70000) + next++; }
+    uint32_t u32() { return (hit() ? 0x1000000u : 0x10000u) + static_cast<uint32_t>(next++); }
+    float f() { return (hit() ? 0.25f : 0.5f) + static_cast<float>(next++); }
+    std::string text(const char* base) { return hit() ? std::string(base) + "!" : base; }
 };
 
 inline tamber::Task FilledTask(Distinct& d) {
@@ -62,8 +74,9 @@ inline tamber::Task FilledTask(Distinct& d) {
 
 // A unit of the given type with a distinct value in every field and every part; the language ids and
 // BaseArmor fit their narrowest widths, so a round trip in any version keeps them.
-inline tamber::Unit FilledUnit(uint8_t type, int seed = 1) {
-    Distinct d{seed};
+inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = nullptr) {
+    Distinct d;
+    d.perturb = perturb;
     tamber::Unit u;
     u.Type = type;
     u.ID = d.i16();
@@ -142,8 +155,8 @@ inline tamber::Unit FilledUnit(uint8_t type, int seed = 1) {
     u.WwiseDyingSoundID = d.u32();
     u.OldAttackReaction = d.i8();
     u.ConvertTerrain = d.i8();
-    u.Name = "Long Swordsman";
-    u.Name2 = "Swordsman Two";
+    u.Name = d.text("Long Swordsman");
+    u.Name2 = d.text("Swordsman Two");
     u.Unitline = d.i16();
     u.MinTechLevel = d.i8();
     u.CopyID = d.i16();
@@ -235,11 +248,13 @@ inline tamber::Unit FilledUnit(uint8_t type, int seed = 1) {
     cr.DisplayedPierceArmour = d.i16();
     cr.SpawningGraphic = d.i16();
     cr.UpgradeGraphic = d.i16();
+    d.counting = false;
     cr.ExtraID = d.i16();
     cr.ExtraFloat1 = d.f();
     cr.ExtraFloat2 = d.f();
     cr.ExtraInt1 = d.i16();
     cr.ExtraInt2 = d.i16();
+    d.counting = true;
 
     auto& b = u.Building;
     b.ConstructionGraphicID = d.i16();
@@ -274,6 +289,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int seed = 1) {
     b.GarrisonRepairRate = d.f();
     b.PileUnit = d.i16();
     for (auto& loot : b.LootingTable) loot = d.i8();
+    if (draws) *draws = d.draws;
     return u;
 }
 

@@ -461,3 +461,80 @@ TEST(UnitRecord, NaNNeverCompares) {
 }
 
 } // namespace
+
+namespace {
+
+// Two units that differ in exactly one field, for every field of the unit, its parts, lists and tasks
+// in turn: the comparison finds each difference and its first line names a field at the source line
+// that compares it. (The creatable part's extra fields take no part in comparisons and are not drawn.)
+TEST(UnitRecord, EveryFieldTakesPartInTheComparison) {
+    int draws = 0;
+    const Unit original = FilledUnit(80, -1, &draws);
+    ASSERT_GT(draws, 250);
+    for (int k = 0; k < draws; ++k) {
+        const Unit changed = FilledUnit(80, k);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool equal = changed.compareTo(original);
+        const std::string message = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(equal) << "draw " << k;
+        const std::string first = message.substr(0, message.find('\n') + 1);
+        EXPECT_TRUE(PointsAtComparison(first, first.substr(0, first.find(' ')))) << "draw " << k << ": " << message;
+        EXPECT_TRUE(original.compareTo(Unit(original)));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Counts and lengths that do not fit their fields: the narrowed count is written, the list is cut to it
+// with the size warning, and the file stays readable.
+TEST(UnitRecord, OversizedListsAndNames) {
+    Unit unit;
+    unit.DamageGraphics.resize(300);
+    testing::internal::CaptureStderr();
+    const std::string bytes = Bytes(unit, 19);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning!: vector size differs size!300 44\n");
+    EXPECT_EQ(unit.DamageGraphics.size(), 44u);
+    EXPECT_EQ(bytes.size(), 156u + 44 * 5);
+    Unit back;
+    EXPECT_TRUE(ReadInto(back, bytes, 19));
+    EXPECT_EQ(back.DamageGraphics.size(), 44u);
+
+    Unit named;
+    named.Name = std::string(65535, 'n'); // its length plus one is 0 in 16 bits: written as empty
+    const std::string empty = Bytes(named, 19);
+    EXPECT_EQ(empty.size(), 156u);
+    EXPECT_EQ(At<uint16_t>(empty, 1), 0);
+}
+
+// A filled record against a fresh one: the first message is the first member of each comparison order.
+TEST(UnitRecord, ComparisonOrderStartsWhereItShould) {
+    const Unit filled = FilledUnit(80);
+    const Unit fresh;
+    struct Case {
+        const char* field;
+        bool (*compare)(const Unit&, const Unit&);
+    } cases[] = {
+        {"ClearanceSize", [](const Unit& a, const Unit& b) { return a.compareTo(b); }},
+        {"MaxYawPerSecondMoving", [](const Unit& a, const Unit& b) { return a.Moving.compareTo(b.Moving); }},
+        {"SearchRadius", [](const Unit& a, const Unit& b) { return a.Action.compareTo(b.Action); }},
+        {"SearchWaitTime",
+         [](const Unit& a, const Unit& b) { return a.Action.TaskList[0].compareTo(b.Action.TaskList[1]); }},
+        {"AccuracyDispersion", [](const Unit& a, const Unit& b) { return a.Combat.compareTo(b.Combat); }},
+        {"ProjectileArc", [](const Unit& a, const Unit& b) { return a.Missile.compareTo(b.Missile); }},
+        {"FlankAttackModifier", [](const Unit& a, const Unit& b) { return a.Creatable.compareTo(b.Creatable); }},
+        {"GarrisonHealRate", [](const Unit& a, const Unit& b) { return a.Building.compareTo(b.Building); }},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const bool equal = c.compare(filled, std::string(c.field) == "SearchWaitTime" ? filled : fresh);
+        const std::string message = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(equal) << c.field;
+        EXPECT_TRUE(PointsAtComparison(message, c.field)) << message;
+    }
+}
+
+} // namespace

@@ -46,12 +46,12 @@ public:
     // "Unknown class" for an id neither table holds
     static const std::string& className(int16_t classId, GameVersion version);
 
-    uint8_t Type = 10;
+    uint8_t Type = 10; // in tens in versions 0 to 4
     int16_t ID = -1;
-    int32_t LanguageDLLName = 5000;
-    int32_t LanguageDLLCreation = 6000;
+    int32_t LanguageDLLName = 5000;     // uint16 in the file except in 38 to 40
+    int32_t LanguageDLLCreation = 6000; // versions 4 and later; uint16 except in 38 to 40
     int16_t Class = -1;
-    std::pair<int16_t, int16_t> StandingGraphic = {-1, -1};
+    std::pair<int16_t, int16_t> StandingGraphic = {-1, -1}; // second from version 18
     int16_t DyingGraphic = -1;
     int16_t UndeadGraphic = -1;
     int8_t UndeadMode = 0;
@@ -60,19 +60,19 @@ public:
     int8_t GarrisonCapacity = 0;
     std::array<float, 3> Size = {0, 0, 0}; // x, y, z
     int16_t TrainSound = -1;
-    int16_t DamageSound = -1;
-    uint32_t WwiseTrainSoundID = 0;
+    int16_t DamageSound = -1;       // versions 16 and later
+    uint32_t WwiseTrainSoundID = 0; // versions 26 to 40, as are the other three 32-bit sound ids
     uint32_t WwiseDamageSoundID = 0;
     int16_t DeadUnitID = -1;
-    int16_t BloodUnitID = -1;
+    int16_t BloodUnitID = -1; // versions 13 to 15 and 30 to 40
     int8_t SortNumber = 0;
     int8_t CanBeBuiltOn = 0;
     int16_t IconID = -1;
     int8_t HideInEditor = 0;
     int16_t OldPortraitPict = -1;
     int8_t Enabled = 1;
-    int8_t Disabled = 0;
-    std::pair<int16_t, int16_t> PlacementSideTerrain = {-1, -1};
+    int8_t Disabled = 0;                                         // versions 19 and later
+    std::pair<int16_t, int16_t> PlacementSideTerrain = {-1, -1}; // versions 2 and later
     std::pair<int16_t, int16_t> PlacementTerrain = {-1, -1};
     std::pair<float, float> ClearanceSize = {0, 0}; // x, y
     int8_t HillMode = 0;
@@ -88,24 +88,24 @@ public:
     int8_t InterfaceKind = 0;
     float MultipleAttributeMode = 0;
     uint8_t MinimapColor = 0;
-    int32_t LanguageDLLHelp = 105000;
+    int32_t LanguageDLLHelp = 105000; // versions 5 and later, as are the fields down to ResourceGatherGroup
     int32_t LanguageDLLHotKeyText = 155000;
     int32_t HotKey = 16000;
     int8_t Recyclable = 0;
     int8_t CanBeGathered = 0;
     int8_t CreateDoppelgangerOnDeath = 0;
     int8_t ResourceGatherGroup = 0;
-    uint8_t OcclusionMode = 0;
-    int8_t ObstructionType = 0;
+    uint8_t OcclusionMode = 0;  // versions 16 and later
+    int8_t ObstructionType = 0; // versions 14, 15 and 17 on, as is ObstructionClass
     int8_t ObstructionClass = 0;
-    uint8_t Trait = 0;
+    uint8_t Trait = 0; // versions 20 and later, as are Civilization and Nothing
     int8_t Civilization = 0;
     int16_t Nothing = 0;
-    int8_t SelectionEffect = 1;
+    int8_t SelectionEffect = 1; // versions 5 and later, as are the fields down to HPBarHeight
     uint8_t EditorSelectionColour = 52;
     std::pair<float, float> OutlineSize = {0, 0}; // x, y
     float HPBarHeight = 0;
-    Resource<float, signed char> ResourceStorages[3];
+    Resource<float, signed char> ResourceStorages[3]; // three entries in every version, no count
     std::vector<unit::DamageGraphic> DamageGraphics;
     int16_t SelectionSound = -1;
     int16_t DyingSound = -1;
@@ -113,14 +113,14 @@ public:
     uint32_t WwiseDyingSoundID = 0;
     int8_t OldAttackReaction = 0;
     int8_t ConvertTerrain = 0;
-    std::string Name;
-    std::string Name2;
+    std::string Name;  // length form in 0 to 7, 16 to 23, 41 on; debug string otherwise
+    std::string Name2; // versions 41 and later, as are Unitline and MinTechLevel
     int16_t Unitline = -1;
     int8_t MinTechLevel = -1;
-    int16_t CopyID = -1;
-    int16_t BaseID = -1;
-    int16_t TelemetryID = -1;
-    float Speed = 0;
+    int16_t CopyID = -1;      // versions 6 and later
+    int16_t BaseID = -1;      // versions 17 and later
+    int16_t TelemetryID = -1; // versions 12 to 15
+    float Speed = 0;          // types 20 and up, not 90
     unit::Moving Moving;
     unit::Action Action;
     unit::Combat Combat;

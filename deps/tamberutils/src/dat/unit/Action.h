@@ -32,14 +32,14 @@ public:
     int16_t DefaultTaskID = -1;
     float SearchRadius = 0;
     float WorkRate = 0;
-    std::vector<int16_t> DropSites;
+    std::vector<int16_t> DropSites; // 1 in version 0, 3 in 38 to 40, else 2; no count in the file
     int8_t TaskSwapGroup = 0;
     int16_t AttackSound = -1;
-    int16_t MoveSound = -1;
-    uint32_t WwiseAttackSoundID = 0;
+    int16_t MoveSound = -1;          // versions 5 and later
+    uint32_t WwiseAttackSoundID = 0; // versions 26 to 40, as is WwiseMoveSoundID
     uint32_t WwiseMoveSoundID = 0;
     int8_t RunPattern = 0;
-    std::vector<Task> TaskList;
+    std::vector<Task> TaskList; // versions 0 to 18 and 38 to 40, after a uint16 count
 };
 
 } // namespace tamber::unit

@@ -35,10 +35,10 @@ public:
     bool compareTo(const Building& other) const;
 
     int16_t ConstructionGraphicID = -1;
-    int16_t SnowGraphicID = -1;
-    int16_t DestructionGraphicID = -1;
-    int16_t DestructionRubbleGraphicID = -1;
-    int16_t ResearchingGraphic = -1;
+    int16_t SnowGraphicID = -1;              // versions 20 and later
+    int16_t DestructionGraphicID = -1;       // versions 33 to 40
+    int16_t DestructionRubbleGraphicID = -1; // versions 35 to 40
+    int16_t ResearchingGraphic = -1;         // versions 36 to 40, as is ResearchCompletedGraphic
     int16_t ResearchCompletedGraphic = -1;
     int8_t AdjacentMode = 0;
     int16_t GraphicsAngle = 0;
@@ -47,13 +47,13 @@ public:
     int16_t FoundationTerrainID = -1;
     int16_t OldOverlayID = -1;
     int16_t TechID = -1;
-    int8_t CanBurn = 0;
+    int8_t CanBurn = 0; // versions 16 and later, as are the annexes and the fields after ConstructionSound
     BuildingAnnex Annexes[4];
-    int16_t HeadUnit = -1;
+    int16_t HeadUnit = -1; // versions 17 and later
     int16_t TransformUnit = -1;
     int16_t TransformSound = -1;
-    int16_t ConstructionSound = -1;
-    uint32_t WwiseTransformSoundID = 0;
+    int16_t ConstructionSound = -1;     // every version
+    uint32_t WwiseTransformSoundID = 0; // versions 26 to 40, as is WwiseConstructionSoundID
     uint32_t WwiseConstructionSoundID = 0;
     int8_t GarrisonType = 0;
     float GarrisonHealRate = 0;

@@ -27,11 +27,11 @@ public:
     // difference
     bool compareTo(const Combat& other) const;
 
-    int16_t BaseArmor = 1000;
-    std::vector<AttackOrArmor> Attacks;
+    int16_t BaseArmor = 1000;           // one unsigned byte in versions 0 to 9 and 16 to 19
+    std::vector<AttackOrArmor> Attacks; // each list after a uint16 count
     std::vector<AttackOrArmor> Armours;
     int16_t DefenseTerrainBonus = -1;
-    float BonusDamageResistance = 0;
+    float BonusDamageResistance = 0; // versions 39 and 40
     float MaxRange = 0;
     float BlastWidth = 0;
     float ReloadTime = 0;
@@ -42,9 +42,9 @@ public:
     std::array<float, 3> GraphicDisplacement = {0, 0, 0}; // x, y, z
     int8_t BlastAttackLevel = -1;
     float MinRange = 0;
-    float AccuracyDispersion = 0;
+    float AccuracyDispersion = 0; // versions 18 and later
     int16_t AttackGraphic = -1;
-    int16_t DisplayedMeleeArmour = 0;
+    int16_t DisplayedMeleeArmour = 0; // versions 5 and later, as are the three after it
     int16_t DisplayedAttack = 0;
     float DisplayedRange = 0;
     float DisplayedReloadTime = 0;

@@ -26,14 +26,14 @@ public:
     // first difference
     bool compareTo(const Creatable& other) const;
 
-    Resource<short, short> ResourceCosts[3];
+    Resource<short, short> ResourceCosts[3]; // no count in the file
     int16_t TrainTime = -1;
     int16_t TrainLocationID = -1;
     int8_t ButtonID = -1;
-    float RearAttackModifier = 0;
+    float RearAttackModifier = 0; // versions 16 on, as are Flank..., CreatableType and the volley fields
     float FlankAttackModifier = 0;
     int8_t CreatableType = 0;
-    int8_t HeroMode = 0;
+    int8_t HeroMode = 0; // versions 18 and later, as is GarrisonGraphic
     int32_t GarrisonGraphic = -1;
     float TotalProjectiles = 0;
     int8_t MaxTotalProjectiles = 0;
@@ -41,10 +41,10 @@ public:
     int32_t SecondaryProjectileUnit = -1;
     int32_t SpecialGraphic = -1;
     int8_t SpecialAbility = 0;
-    int16_t DisplayedPierceArmour = 0;
-    int16_t SpawningGraphic = -1;
+    int16_t DisplayedPierceArmour = 0; // versions 5 and later
+    int16_t SpawningGraphic = -1;      // versions 36 to 40, as is UpgradeGraphic
     int16_t UpgradeGraphic = -1;
-    int16_t ExtraID = -1;
+    int16_t ExtraID = -1; // version 40 only; the other extras 39 and 40; not compared
     float ExtraFloat1 = 0;
     float ExtraFloat2 = 0;
     int16_t ExtraInt1 = 0;

@@ -28,12 +28,12 @@ public:
     int8_t TrackingUnitMode = 0;
     float TrackingUnitDensity = 0;
     int8_t OldMoveAlgorithm = 0;
-    float TurnRadius = 0;
+    float TurnRadius = 0; // versions 18 and later, as are the four after it
     float TurnRadiusSpeed = std::numeric_limits<float>::max();
     float MaxYawPerSecondMoving = std::numeric_limits<float>::max();
     float StationaryYawRevolutionTime = 0;
     float MaxYawPerSecondStationary = std::numeric_limits<float>::max();
-    float MinCollisionSizeMultiplier = 1.0f;
+    float MinCollisionSizeMultiplier = 1.0f; // versions 37 to 40
 };
 
 } // namespace tamber::unit
