@@ -515,3 +515,22 @@ TEST(DatFile, VerboseTrace) {
                    "Graphics: 0\nTile sizes: 19\nTerrains: 32\nBorders: 16\nSome bytes: 21\nSome ints: 157\n"
                    "Random maps: 0\nEffects: 0\nUnits: 0\nCivs: 2\nTechs: 0\n");
 }
+
+TEST(DatFile, AFailedCompressedSaveLeavesNothingBehind) {
+    // The file stream is gone once saveAs fails; the object must not touch it again (the sanitizers
+    // see it if it does), and its next save works.
+    Scratch scratch;
+    DatFile f;
+    f.setGameVersion(GameVersion::Classic);
+    f.Civs.resize(1);
+    f.Civs[0].Units.resize(1); // no pointer for the slot: the write refuses
+    testing::internal::CaptureStderr();
+    EXPECT_ANY_THROW(f.saveAs(scratch.path("broken.dat")));
+    testing::internal::GetCapturedStderr();
+    f.Civs[0].UnitPointers = {0};
+    f.saveAs(scratch.path("fixed.dat"));
+    DatFile back;
+    back.setGameVersion(GameVersion::Classic);
+    back.load(scratch.path("fixed.dat"));
+    EXPECT_TRUE(back.compareTo(f));
+}
