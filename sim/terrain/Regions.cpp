@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 
 namespace Pathfinding {
 
@@ -46,7 +45,8 @@ bool TerrainOpen(const Physics::Grid& grid, Core::TerrainType terrain, int layer
 
 void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
     static std::vector<int> dist;
-    static std::vector<uint64_t> open;  // min-heap of (distance << 20) | tile
+    constexpr int kRing = 15;
+    static std::vector<int> open[kRing];  // tiles by distance modulo 15
     ++g_work.measures;
     const int w = grid.width, h = grid.height;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
@@ -83,32 +83,36 @@ void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
         }
         if (found < 0) continue;
 
+        // Steps cost 10 or 14, so the tiles still to settle lie within 14 of the nearest: a ring of 15
+        // buckets by distance settles them in order without a heap (the same distances either way).
         std::fill(dist.begin(), dist.end(), INT_MAX);
-        open.clear();
+        for (std::vector<int>& b : open) b.clear();
         dist[static_cast<size_t>(found)] = 0;
-        open.push_back(static_cast<uint64_t>(found));
-        while (!open.empty()) {
-            std::pop_heap(open.begin(), open.end(), std::greater<>());
-            const uint64_t key = open.back();
-            open.pop_back();
-            const int tile = static_cast<int>(key & 0xFFFFF);
-            const int d = static_cast<int>(key >> 20);
-            if (d > dist[static_cast<size_t>(tile)]) continue;
-            const int x = tile % w, y = tile / w;
-            for (int i = 0; i < 8; ++i) {
-                const int nx = x + dx[i], ny = y + dy[i];
-                if (!isOpen(nx, ny)) continue;
-                int step = 10;
-                if (i >= 4) {
-                    if (!isOpen(x, ny) || !isOpen(nx, y)) continue;
-                    step = 14;
-                }
-                const int nd = d + step;
-                const size_t ni = static_cast<size_t>(nx + ny * w);
-                if (nd < dist[ni]) {
-                    dist[ni] = nd;
-                    open.push_back((static_cast<uint64_t>(nd) << 20) | ni);
-                    std::push_heap(open.begin(), open.end(), std::greater<>());
+        open[0].push_back(found);
+        size_t pending = 1;
+        for (int d = 0; pending > 0; ++d) {
+            std::vector<int>& bucket = open[d % kRing];
+            while (!bucket.empty()) {
+                const int tile = bucket.back();
+                bucket.pop_back();
+                --pending;
+                if (dist[static_cast<size_t>(tile)] != d) continue;
+                const int x = tile % w, y = tile / w;
+                for (int i = 0; i < 8; ++i) {
+                    const int nx = x + dx[i], ny = y + dy[i];
+                    if (!isOpen(nx, ny)) continue;
+                    int step = 10;
+                    if (i >= 4) {
+                        if (!isOpen(x, ny) || !isOpen(nx, y)) continue;
+                        step = 14;
+                    }
+                    const int nd = d + step;
+                    const size_t ni = static_cast<size_t>(nx + ny * w);
+                    if (nd < dist[ni]) {
+                        dist[ni] = nd;
+                        open[nd % kRing].push_back(static_cast<int>(ni));
+                        ++pending;
+                    }
                 }
             }
         }

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <climits>
-#include <functional>
 
+#include "core/Costs.h"
 #include "sim/terrain/Clearance.h"
+#include "sim/terrain/KeyHeap.h"
 #include "sim/terrain/Regions.h"
 
 namespace Pathfinding::AStar {
@@ -123,7 +124,7 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
 
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                 const std::vector<Standing>& standing, Trace* trace) {
-    static std::vector<uint64_t> open;
+    static KeyHeap open;
     static std::vector<int> joined;
     static std::vector<int> crossed;
     static std::vector<Standing> blocking;
@@ -197,7 +198,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
         }
     }
 
-    open.clear();
+    open.Clear();
     const Landmarks& marks = LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
     const uint16_t* D = marks.distance.data();
     const uint16_t* atGoal = D + static_cast<size_t>(goalTile) * kLandmarks;
@@ -227,8 +228,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     };
     auto push = [&](int64_t g, int h, int tile) {
         const uint64_t total = std::min(static_cast<uint64_t>(g + h), kTotalMask);
-        open.push_back((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
-        std::push_heap(open.begin(), open.end(), std::greater<>());
+        open.Push((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
     };
 
     Node& first = nodes[static_cast<size_t>(startTile)];
@@ -249,10 +249,8 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     // --- Search -------------------------------------------------------------------------------------
     int count = 0;
     bool reached = false, budgetHit = false;
-    while (!open.empty()) {
-        std::pop_heap(open.begin(), open.end(), std::greater<>());
-        const uint64_t key = open.back();
-        open.pop_back();
+    while (!open.Empty()) {
+        const uint64_t key = open.Pop();
         const int tile = static_cast<int>(key & kFieldMask);
         Node& node = nodes[static_cast<size_t>(tile)];
         if (node.closed) continue;
@@ -315,6 +313,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     tr.budgetHit = budgetHit ? 1 : 0;
     tr.budget = budget;
     tr.expansions = count;
+    Core::Costs::CountRoute(count);
     tr.cost = nodes[static_cast<size_t>(end)].cost;
     if (end == startTile) return {};
 

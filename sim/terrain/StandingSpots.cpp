@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "sim/terrain/Regions.h"
-#include "sim/terrain/Root.h"
+#include "core/FixedMath.h"
 
 namespace Pathfinding {
 
@@ -102,7 +102,7 @@ StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& 
         if (region >= 0 && labels.labels[static_cast<size_t>(x + y * grid.width)] != region) return false;
         for (uint64_t j = 0; j < q.takenCount; ++j) {
             const Fixed32 dx = p.x - q.taken[j].x, dy = p.y - q.taken[j].y;
-            const Fixed32 d = Root(dx * dx + dy * dy);
+            const Fixed32 d = Core::FixedMath::Sqrt(dx * dx + dy * dy);
             if (d < (q.clearances ? q.clearances[j] : q.spacing)) {
                 answer.crowded = 1;
                 return false;

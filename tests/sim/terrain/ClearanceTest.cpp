@@ -186,6 +186,23 @@ TEST(Clearance, AgreesWithAnExactBruteForceOnRandomShortSegments) {
     EXPECT_GT(blocked, 300);
 }
 
+TEST(Clearance, LongSegmentsAgreeToo) {
+    std::mt19937 rng(23);
+    Grid g;
+    Random(g, 400, 6, rng, 1, 0);
+    int clear = 0;
+    for (int s = 0; s < 60; ++s) {
+        const Vector2D a{RandomCoordinate(rng, 0, 40), RandomCoordinate(rng, 0, 5)};
+        const Vector2D b{RandomCoordinate(rng, 300, 399), RandomCoordinate(rng, 0, 5)};
+        for (Fixed32 r : {Fixed32{0}, Fixed32{0x60000000}}) {
+            const bool body = BodyClear(g, a, b, kLand, r);
+            ASSERT_EQ(body, OracleBody(g, a, b, kLand, r)) << "segment " << s;
+            clear += body;
+        }
+    }
+    EXPECT_GT(clear, 0);
+}
+
 Vector2D At(double x, double y) {
     return {Fixed32{static_cast<int64_t>(x * 4294967296.0)}, Fixed32{static_cast<int64_t>(y * 4294967296.0)}};
 }

@@ -5,12 +5,12 @@ Every text here is invented for the sample data set. Ids that the game reads by 
 says what they are for; the wide ranges of menu, dialog and editor captions get a plain caption naming
 their use and id, to be replaced by real wording as those screens are written.
 
-Run from anywhere: python3 scripts/sample_text_tables.py
+Run from anywhere: python3 assets/tools/make_text_tables.py
 """
 import json
 import os
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "assets", "extracted_data")
 
 strings = {}

@@ -1,0 +1,92 @@
+#include "deps/tamberutils/src/core/Compressor.h"
+
+#include "deps/tamberutils/src/core/Errors.h"
+
+#include <iostream>
+
+namespace tamber {
+
+Compressor::Compressor(ISerializable* target) : target(target) {}
+
+Compressor::~Compressor() {
+    deflater.reset();
+    inflater.reset();
+}
+
+void Compressor::beginCompression() {
+    if (target == nullptr) return;
+    switch (target->operation) {
+    case ISerializable::OpRead:
+        savedIn = target->inStream;
+        startDecompression();
+        target->inStream = inflater.get();
+        break;
+    case ISerializable::OpWrite:
+        savedOut = target->outStream;
+        startCompression();
+        target->outStream = deflater.get();
+        break;
+    default: break;
+    }
+}
+
+void Compressor::endCompression() {
+    if (target == nullptr) return;
+    switch (target->operation) {
+    case ISerializable::OpRead: stopDecompression(); break;
+    case ISerializable::OpWrite: stopCompression(); break;
+    default: break;
+    }
+}
+
+void Compressor::startDecompression() {
+    inflater.reset();
+    if (savedIn == nullptr || savedIn->rdbuf() == nullptr) throw StreamError("Invalid input stream");
+    try {
+        inflater = std::make_shared<InflateStream>(savedIn->rdbuf(), inflate_limit_);
+    } catch (const ZlibError& e) {
+        std::cerr << "Zlib decompression failed with error code: " << e.what() << std::endl;
+        throw;
+    }
+}
+
+void Compressor::startCompression() {
+    deflater.reset();
+    if (savedOut == nullptr || savedOut->rdbuf() == nullptr) throw std::runtime_error("Invalid output stream");
+    try {
+        deflater = std::make_shared<DeflateStream>(savedOut->rdbuf());
+    } catch (const ZlibError& e) {
+        std::cerr << "Zlib compression failed with error code: " << e.what() << std::endl;
+        throw;
+    }
+}
+
+void Compressor::stopDecompression() {
+    if (target != nullptr) target->inStream = savedIn;
+    savedIn = nullptr;
+    inflater.reset();
+}
+
+void Compressor::stopCompression() {
+    savedOut = nullptr;
+    std::shared_ptr<DeflateStream> ending = std::move(deflater);
+    if (ending) ending->finish();
+}
+
+void Compressor::decompress(std::istream& in, std::ostream& out) {
+    Compressor local(nullptr);
+    local.savedIn = &in;
+    local.startDecompression();
+    char chunk[4096];
+    while (!local.inflater->eof()) {
+        if (!out.good()) break;
+        if (!in.good()) throw StreamError("Can't read decompress source");
+        local.inflater->read(chunk, sizeof chunk);
+        const std::streamsize got = local.inflater->gcount();
+        if (got == 0) break;
+        out.write(chunk, got);
+    }
+    local.inflater.reset();
+}
+
+} // namespace tamber

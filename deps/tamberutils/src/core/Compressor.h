@@ -1,0 +1,69 @@
+// Whole-file raw-deflate compression of a record. For one read or one write, beginCompression puts
+// an inflating input stream (or a deflating output stream) in place of the record's own stream, so
+// the record's serializeObject sees uncompressed bytes while the file holds one raw deflate stream;
+// endCompression ends the deflate stream and hands the record's own input stream back. Sizing is
+// untouched (it counts uncompressed bytes).
+//
+// The inflated size of one stream is capped at inflate_limit_ (256 MiB by default, far beyond any
+// rules file) so a small hostile file can't make the reader hold unbounded data.
+#pragma once
+
+#include "deps/tamberutils/src/core/ISerializable.h"
+#include "deps/tamberutils/src/core/ZlibStream.h"
+
+#include <cstdint>
+#include <istream>
+#include <memory>
+#include <ostream>
+
+namespace tamber {
+
+class Compressor {
+public:
+    static constexpr uint64_t kDefaultInflateLimit = uint64_t{256} << 20;
+
+    // Binds the record whose streams are swapped (may be null for decompress).
+    explicit Compressor(ISerializable* target);
+    ~Compressor();
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    // OpRead: inflating stream in place of the target's input. OpWrite: deflating stream in place of
+    // its output. Anything else: nothing. Throws when the stream can't be set up (nothing swapped).
+    void beginCompression();
+    // OpRead: stopDecompression. OpWrite: stopCompression. Anything else: nothing.
+    void endCompression();
+
+    // New inflating stream over savedIn's buffer. On a zlib set-up failure writes
+    // "Zlib decompression failed with error code: <text>" to the error stream, leaves the inflater
+    // empty and rethrows; a missing saved stream throws "Invalid input stream".
+    void startDecompression();
+    // New deflating stream over savedOut's buffer; failures as above with
+    // "Zlib compression failed with error code: ", a missing stream throws "Invalid output stream".
+    void startCompression();
+    // Gives the target its input stream back and releases the inflater.
+    void stopDecompression();
+    // Ends the deflate stream (final block, every byte into savedOut's buffer), releases the
+    // deflater. Throws when the bytes can't be handed on. Leaves the target's output stream alone.
+    void stopCompression();
+
+    // Inflates the raw deflate stream in `in` into `out`, in 4096-byte chunks. Throws
+    // "Can't read decompress source" when `in` is in error at a chunk, ZlibError on corrupt data;
+    // an `out` in error ends the copy silently. An empty deflate stream writes nothing.
+    static void decompress(std::istream& in, std::ostream& out);
+
+    // Most inflated bytes one stream may yield (bytes); beyond it reading throws ZlibError.
+    static void setInflateLimit(uint64_t bytes) { inflate_limit_ = bytes; }
+    static uint64_t inflateLimit() { return inflate_limit_; }
+
+private:
+    ISerializable* target;
+    std::istream* savedIn = nullptr;
+    std::shared_ptr<InflateStream> inflater;
+    std::ostream* savedOut = nullptr;
+    std::shared_ptr<DeflateStream> deflater;
+
+    static inline uint64_t inflate_limit_ = kDefaultInflateLimit;
+};
+
+} // namespace tamber

@@ -1,0 +1,147 @@
+#include "deps/tamberutils/src/core/ISerializable.h"
+
+#include <iostream>
+
+namespace tamber {
+
+uint64_t ISerializable::objectSize() {
+    sizeCounter = 0;
+    operation = OpSize;
+    serializeObject();
+    return sizeCounter;
+}
+
+void ISerializable::setGameVersion(GameVersion v) { gameVersion = v; }
+
+void ISerializable::readObject(std::istream& in) {
+    inStream = &in;
+    operation = OpRead;
+    inStream->seekg(startPosition);
+    serializeObject();
+}
+
+void ISerializable::writeObject(std::ostream& out) {
+    operation = OpWrite;
+    outStream = &out;
+    serializeObject();
+}
+
+void ISerializable::serializeSubObject(ISerializable* root) {
+    inStream = root->inStream;
+    outStream = root->outStream;
+    operation = root->operation;
+    setGameVersion(root->gameVersion);
+    serializeObject();
+}
+
+void ISerializable::checkRead() const {
+    // A missing stream is as unusable as a broken one; never dereference it.
+    if (inStream == nullptr) throw StreamError("Invalid input stream");
+    if (inStream->eof()) throw StreamError("Premature end of input");
+    if (!inStream->good()) throw StreamError("Invalid input stream");
+}
+
+void ISerializable::checkWrite() const {
+    if (outStream == nullptr || !outStream->good()) throw std::runtime_error("Invalid output stream");
+}
+
+void ISerializable::checkStream() const {
+    if (operation == OpRead) checkRead();
+    else if (operation == OpWrite) checkWrite();
+}
+
+bool ISerializable::isOperation(Operation op) const {
+    if (operation != OpRead && operation != OpWrite && operation != OpSize) return false;
+    checkStream();
+    return operation == op;
+}
+
+void ISerializable::readRaw(void* into, size_t bytes) const {
+    inStream->read(static_cast<char*>(into), static_cast<std::streamsize>(bytes));
+}
+
+void ISerializable::writeRaw(const void* from, size_t bytes) const {
+    outStream->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
+}
+
+void ISerializable::warnVectorSize(const char* which, size_t size, size_t count) {
+    std::cerr << "Warning!: vector size differs " << which << size << ' ' << count << std::endl;
+}
+
+void ISerializable::serializeFixedString(std::string& text, size_t length) {
+    switch (operation) {
+    case OpRead: text = readString(length); break;
+    case OpWrite: writeString(text, length); break;
+    case OpSize: sizeCounter += length; break;
+    default: break;
+    }
+}
+
+std::string ISerializable::readString(size_t length) {
+    if (length == 0) return {};
+    if (inStream == nullptr) throw StreamError("Invalid input stream");
+    if (inStream->eof()) return {};
+    // Grow with the bytes that arrive, never by the length alone.
+    std::string text;
+    size_t done = 0;
+    while (done < length) {
+        const size_t n = std::min(kVectorChunkBytes, length - done);
+        text.resize(done + n, '\0');
+        inStream->read(text.data() + done, static_cast<std::streamsize>(n));
+        done += n;
+        if (inStream->bad()) throw StreamError("Failed to read string");
+        if (inStream->eof()) throw StreamError("Short read of string");
+    }
+    text.resize(strnlen(text.data(), text.size()));
+    return text;
+}
+
+void ISerializable::writeString(const std::string& text, size_t length) {
+    if (outStream == nullptr) throw std::runtime_error("Invalid output stream");
+    static constexpr char kZeros[256] = {};
+    const size_t head = std::min(length, text.size());
+    outStream->write(text.data(), static_cast<std::streamsize>(head));
+    for (size_t left = length - head; left > 0;) {
+        const size_t n = std::min(left, sizeof kZeros);
+        outStream->write(kZeros, static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+void ISerializable::serializeDebugString(std::string& text) {
+    switch (operation) {
+    case OpWrite: {
+        write<uint16_t>(0x0A60);
+        const uint16_t length = static_cast<uint16_t>(text.size());
+        write<uint16_t>(length);
+        if (length > 0) writeString(text, length);
+        break;
+    }
+    case OpRead: {
+        read<uint16_t>(); // the marker is not compared: any two bytes pass
+        const uint16_t length = read<uint16_t>();
+        if (length > 0) text = readString(length);
+        break;
+    }
+    case OpSize: sizeCounter += 4 + static_cast<uint16_t>(text.size()); break;
+    default: break;
+    }
+}
+
+std::streampos ISerializable::tellg() const {
+    if (operation == OpRead) {
+        checkRead();
+        return inStream->tellg();
+    }
+    if (operation == OpWrite) checkWrite();
+    return 0;
+}
+
+size_t ISerializable::strnlen(const char* text, size_t limit) {
+    if (text == nullptr) return 0;
+    size_t n = 0;
+    while (n < limit && text[n] != '\0') ++n;
+    return n;
+}
+
+} // namespace tamber

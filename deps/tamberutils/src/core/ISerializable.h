@@ -1,0 +1,338 @@
+// The serialisation core of the rules-file library. Every record, and the rules file itself, derives
+// from tamber::ISerializable and describes its byte format once, in serializeObject, as a sequence of
+// the primitives below. The same sequence reads the record (OpRead), writes it (OpWrite) or counts the
+// bytes a write would produce (OpSize), by the record's current operation.
+//
+//   Operations     objectSize, readObject, writeObject, setGameVersion, serializeSubObject
+//   Primitives     serialize (scalar, member record, counted vector of scalars or of records, fixed
+//                  array, fixed-length string), serializeSize (count field), serializeDebugString,
+//                  readString / writeString, read / write, tellg, isOperation
+//   Helpers        strnlen, resizeCopyingFirst
+//
+// Byte forms: little-endian raw bytes, packed, no tags. A debug string is the uint16 marker 0x0A60,
+// a uint16 length L and L bytes. A fixed-length string of N bytes is zero-padded and is read cut at
+// its first zero byte.
+//
+// Failures are exceptions (Errors.h): "Premature end of input" and "Invalid input stream"
+// (StreamError, a std::ios_base::failure) before a read on a stream at its end or in error;
+// "Invalid output stream" (std::runtime_error) before a write on a stream in error. The check
+// precedes each primitive, so a short read stores what arrived (rest zero) and the next primitive
+// throws. Warnings on count mismatches go to standard error and writing goes on.
+//
+// Hostile counts: no count decides an allocation up front. Scalar vectors longer than
+// kVectorChunkBytes are read chunk by chunk and a short read before the count throws at once; record
+// vectors grow one record as each arrives (records already present are read over). A write of a
+// scalar vector shorter than its count throws "Vector shorter than its count".
+//
+// Writing a record (outline):
+//     void serializeObject() override {
+//         serialize<int16_t>(ID);
+//         uint16_t count;
+//         serializeSize<uint16_t>(count, Items.size());
+//         if (gameVersion >= GameVersion::First) serialize<int32_t>(CacheTime);
+//         serialize<SoundItem>(Items, count);
+//     }
+#pragma once
+
+#include "deps/tamberutils/src/core/Errors.h"
+#include "deps/tamberutils/src/core/GameVersion.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <iostream>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace tamber {
+
+static_assert(std::endian::native == std::endian::little, "the byte forms are the host's little-endian bytes");
+
+class Compressor;
+
+class ISerializable {
+public:
+    enum Operation : int32_t { OpRead = 0, OpWrite = 1, OpSize = 2 };
+
+    // Largest block a counted vector read allocates before its bytes have arrived (bytes).
+    static constexpr size_t kVectorChunkBytes = size_t{1} << 20;
+
+    ISerializable() = default;
+    ISerializable(const ISerializable&) = default;
+    ISerializable(ISerializable&&) = default;
+    ISerializable& operator=(const ISerializable&) = default;
+    ISerializable& operator=(ISerializable&&) = default;
+    virtual ~ISerializable() = default;
+
+    // Bytes that writeObject would produce now (uncompressed); runs serializeObject under OpSize.
+    virtual uint64_t objectSize();
+    // Stores v; records with members or version-sized arrays override it to pass v on.
+    virtual void setGameVersion(GameVersion v);
+    // The record's byte format for the current operation.
+    virtual void serializeObject() = 0;
+
+    // Reads the record from `in`, after seeking it to the start position (0).
+    void readObject(std::istream& in);
+    // Writes the record to `out`.
+    void writeObject(std::ostream& out);
+    // Serialises this member record with the enclosing record's streams, operation and version.
+    void serializeSubObject(ISerializable* root);
+
+    GameVersion getGameVersion() const { return gameVersion; }
+    Operation getOperation() const { return operation; }
+
+protected:
+    // Runs the stream check of the current operation, then answers whether it is `op`; under no
+    // operation (-1) answers false without a check.
+    bool isOperation(Operation op) const;
+
+    // Scalar (1-, 2- or 4-byte trivially copyable value), or a member record (inline format).
+    template <typename T> void serialize(T& field);
+    // Counted vector: of scalars / plain structs (count x sizeof(T) raw bytes) or of records (each
+    // record's format; reading resizes to count, writing warns and resizes to count).
+    template <typename T> void serialize(std::vector<T>& list, size_t count);
+    // Fixed array of N scalars: N x sizeof(T) bytes.
+    template <typename T, size_t N> void serialize(T (&list)[N]);
+    template <typename T, size_t N> void serialize(std::array<T, N>& list);
+    // Fixed-length string of `length` bytes, written serialize<std::string>(Name, 30): zero-padded
+    // on writing (text of `length` bytes or more fills all of it), cut at the first zero on reading.
+    template <typename T>
+        requires std::same_as<T, std::string>
+    void serialize(T& text, size_t length) { serializeFixedString(text, length); }
+    // Count field of width sizeof(T): reads it, or sets it to `size` narrowed to T and writes/sizes it.
+    template <typename T> void serializeSize(T& count, size_t size);
+    // Debug string: marker, uint16 length (size modulo 65536), characters; a read of length 0 keeps
+    // the string as it was.
+    void serializeDebugString(std::string& text);
+
+    // `length` bytes cut at the first zero byte; "" for length 0 or input already at its end.
+    // Throws "Failed to read string" (bad stream) or "Short read of string" (input ended inside).
+    std::string readString(size_t length);
+    // Exactly `length` bytes: the text's first bytes, then zeros. No stream check.
+    void writeString(const std::string& text, size_t length);
+
+    // One value read with the read check, whatever the operation; missing bytes are zero.
+    template <typename T> T read();
+    // One value written with the write check, whatever the operation.
+    template <typename T> void write(const T& value);
+
+    // Under OpRead the input position (after the read check); otherwise 0.
+    std::streampos tellg() const;
+
+    // Bytes before the first zero byte, at most `limit`; 0 for null.
+    static size_t strnlen(const char* text, size_t limit);
+
+    // The stream checks; throw as the header describes.
+    void checkRead() const;
+    void checkWrite() const;
+    void checkStream() const;
+
+    std::istream* inStream = nullptr;   // not owned
+    std::ostream* outStream = nullptr;  // not owned
+    std::streampos startPosition = 0;
+    Operation operation = static_cast<Operation>(-1);
+    GameVersion gameVersion = GameVersion::None;
+    uint64_t sizeCounter = 0;
+
+private:
+    friend class Compressor;
+
+    void serializeFixedString(std::string& text, size_t length);
+    void readRaw(void* into, size_t bytes) const;
+    void writeRaw(const void* from, size_t bytes) const;
+    template <typename T> void serializeMember(T& member);
+    template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
+    template <typename T> void serializeRecordVector(std::vector<T>& list, size_t count);
+    static void warnVectorSize(const char* which, size_t size, size_t count);
+};
+
+// Resizes `list` to `count`, surplus records destroyed and new ones copies of the first record, or
+// default records when the list is empty (there is no first record to copy).
+template <typename T> void resizeCopyingFirst(std::vector<T>& list, size_t count) {
+    if (list.size() >= count) {
+        list.resize(count);
+        return;
+    }
+    if (list.empty()) {
+        list.resize(count);
+        return;
+    }
+    const T first = list.front();
+    list.resize(count, first);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Template definitions.
+
+template <typename T> void ISerializable::serialize(T& field) {
+    if constexpr (std::is_base_of_v<ISerializable, T>) {
+        serializeMember(field);
+    } else {
+        static_assert(std::is_trivially_copyable_v<T>, "scalar fields travel as raw bytes");
+        switch (operation) {
+        case OpRead: {
+            checkRead();
+            T value{};
+            readRaw(&value, sizeof(T));
+            field = value;
+            break;
+        }
+        case OpWrite:
+            checkWrite();
+            writeRaw(&field, sizeof(T));
+            break;
+        case OpSize: sizeCounter += sizeof(T); break;
+        default: break;
+        }
+    }
+}
+
+template <typename T> void ISerializable::serializeMember(T& member) {
+    switch (operation) {
+    case OpRead:
+    case OpWrite:
+        member.serializeSubObject(this);
+        isOperation(operation);
+        break;
+    case OpSize:
+        member.setGameVersion(gameVersion);
+        sizeCounter += member.objectSize();
+        break;
+    default: break;
+    }
+}
+
+template <typename T> void ISerializable::serialize(std::vector<T>& list, size_t count) {
+    if constexpr (std::is_base_of_v<ISerializable, T>)
+        serializeRecordVector(list, count);
+    else
+        serializeScalarVector(list, count);
+}
+
+template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& list, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T>, "vector elements travel as raw bytes");
+    switch (operation) {
+    case OpRead: {
+        checkRead();
+        if (list.size() > count) list.resize(count);
+        // Grow at most one chunk ahead of the bytes that have arrived.
+        const size_t chunk = std::max<size_t>(1, kVectorChunkBytes / sizeof(T));
+        size_t done = 0;
+        while (done < count) {
+            const size_t n = std::min(chunk, count - done);
+            if (list.size() < done + n) list.resize(done + n);
+            inStream->read(reinterpret_cast<char*>(list.data() + done), static_cast<std::streamsize>(n * sizeof(T)));
+            const bool shortRead = static_cast<size_t>(inStream->gcount()) < n * sizeof(T);
+            done += n;
+            if (shortRead) {
+                if (done < count) {
+                    list.resize(done);
+                    checkRead();
+                    throw StreamError("Premature end of input");
+                }
+                break;
+            }
+        }
+        break;
+    }
+    case OpWrite:
+        if (list.size() != count) warnVectorSize("len!", list.size(), count);
+        checkWrite();
+        if (list.size() < count) throw std::runtime_error("Vector shorter than its count");
+        writeRaw(list.data(), count * sizeof(T));
+        break;
+    case OpSize: sizeCounter += count * sizeof(T); break;
+    default: break;
+    }
+}
+
+template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& list, size_t count) {
+    switch (operation) {
+    case OpRead:
+        checkStream();
+        if (list.size() > count) list.resize(count);
+        // Records already held are read over; the rest are appended one by one as they arrive.
+        for (size_t i = 0; i < count; ++i) {
+            if (i == list.size()) list.emplace_back();
+            list[i].serializeSubObject(this);
+            isOperation(operation);
+        }
+        break;
+    case OpWrite:
+        checkStream();
+        if (list.size() != count) {
+            warnVectorSize("size!", list.size(), count);
+            list.resize(count);
+        }
+        for (T& record : list) {
+            record.serializeSubObject(this);
+            isOperation(operation);
+        }
+        break;
+    case OpSize:
+        for (T& record : list) {
+            record.setGameVersion(gameVersion);
+            sizeCounter += record.objectSize();
+        }
+        break;
+    default: break;
+    }
+}
+
+template <typename T, size_t N> void ISerializable::serialize(T (&list)[N]) {
+    static_assert(std::is_trivially_copyable_v<T>, "array elements travel as raw bytes");
+    switch (operation) {
+    case OpRead: checkRead(); readRaw(list, N * sizeof(T)); break;
+    case OpWrite: checkWrite(); writeRaw(list, N * sizeof(T)); break;
+    case OpSize: sizeCounter += N * sizeof(T); break;
+    default: break;
+    }
+}
+
+template <typename T, size_t N> void ISerializable::serialize(std::array<T, N>& list) {
+    static_assert(std::is_trivially_copyable_v<T>, "array elements travel as raw bytes");
+    switch (operation) {
+    case OpRead: checkRead(); readRaw(list.data(), N * sizeof(T)); break;
+    case OpWrite: checkWrite(); writeRaw(list.data(), N * sizeof(T)); break;
+    case OpSize: sizeCounter += N * sizeof(T); break;
+    default: break;
+    }
+}
+
+template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
+    static_assert(std::is_integral_v<T>, "count fields are integers");
+    switch (operation) {
+    case OpRead: count = read<T>(); break;
+    case OpWrite:
+        count = static_cast<T>(size);
+        write<T>(count);
+        break;
+    case OpSize:
+        count = static_cast<T>(size);
+        sizeCounter += sizeof(T);
+        break;
+    default: break;
+    }
+}
+
+template <typename T> T ISerializable::read() {
+    static_assert(std::is_trivially_copyable_v<T>, "values travel as raw bytes");
+    checkRead();
+    T value{};
+    readRaw(&value, sizeof(T));
+    return value;
+}
+
+template <typename T> void ISerializable::write(const T& value) {
+    static_assert(std::is_trivially_copyable_v<T>, "values travel as raw bytes");
+    checkWrite();
+    writeRaw(&value, sizeof(T));
+}
+
+} // namespace tamber

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+#include "deps/tamberutils/src/dat/Resource.h"
+#include "deps/tamberutils/src/dat/Unit.h"
+#include "tests/tamber/UnitFixtures.h"
+
+using tamber::GameVersion;
+using namespace tamber::unit;
+using namespace unit_fixtures;
+
+namespace {
+
+GameVersion V(int v) { return static_cast<GameVersion>(v); }
+
+// (first version, last version, bytes): the size tables of the parts, without list entries
+struct Span {
+    int from, to;
+    uint64_t bytes;
+};
+
+uint64_t FromTable(const std::vector<Span>& table, int version) {
+    for (const Span& s : table)
+        if (version >= s.from && version <= s.to) return s.bytes;
+    return 0;
+}
+
+template <class Part> void ExpectSizes(Part part, const std::vector<Span>& table, uint64_t perEntry = 0) {
+    for (int version = 0; version <= 42; ++version) {
+        const std::string bytes = Bytes(part, version);
+        EXPECT_EQ(bytes.size(), FromTable(table, version) + perEntry) << "version " << version;
+        part.setGameVersion(V(version));
+        EXPECT_EQ(part.objectSize(), bytes.size()) << "version " << version;
+    }
+}
+
+TEST(UnitParts, SizesByVersion) {
+    ExpectSizes(Moving{}, {{0, 17, 17}, {18, 36, 37}, {37, 40, 41}, {41, 42, 37}});
+    ExpectSizes(Action{},
+                {{0, 0, 18}, {1, 4, 20}, {5, 18, 22}, {19, 25, 20}, {26, 37, 28}, {38, 40, 32}, {41, 42, 20}});
+    ExpectSizes(
+        Creatable{},
+        {{0, 4, 23}, {5, 15, 25}, {16, 17, 60}, {18, 35, 65}, {36, 38, 69}, {39, 39, 81}, {40, 40, 83}, {41, 42, 65}});
+    ExpectSizes(Building{}, {{0, 15, 16},
+                             {16, 16, 78},
+                             {17, 19, 80},
+                             {20, 25, 82},
+                             {26, 32, 90},
+                             {33, 34, 92},
+                             {35, 35, 94},
+                             {36, 40, 98},
+                             {41, 42, 82}});
+    const std::vector<Span> combat = {{0, 4, 45},   {5, 9, 57},   {10, 15, 58}, {16, 17, 57},
+                                      {18, 19, 61}, {20, 38, 62}, {39, 40, 66}, {41, 42, 62}};
+    ExpectSizes(Combat{}, combat);
+    Combat armed;
+    armed.Attacks.resize(2);
+    armed.Armours.resize(3);
+    ExpectSizes(armed, combat, 5 * 4);
+    ExpectSizes(DamageGraphic{}, {{0, 42, 5}});
+    ExpectSizes(BuildingAnnex{}, {{0, 42, 10}});
+    ExpectSizes(tamber::Resource<float, signed char>{}, {{0, 42, 7}});
+    ExpectSizes(tamber::Resource<short, short>{}, {{0, 42, 6}});
+    ExpectSizes(tamber::Resource<short, signed char>{}, {{0, 42, 5}});
+}
+
+// Each part alone, every version: the bytes read back into a copy unchanged and into a fresh part
+// write the same bytes again.
+template <class Part> void ExpectRoundTrips(const Part& filled) {
+    for (int version = 0; version <= 42; ++version) {
+        Part original = filled;
+        const std::string bytes = Bytes(original, version);
+        Part copy = original;
+        EXPECT_TRUE(ReadInto(copy, bytes, version)) << version;
+        EXPECT_TRUE(copy.compareTo(original)) << version;
+        Part fresh;
+        EXPECT_TRUE(ReadInto(fresh, bytes, version)) << version;
+        EXPECT_EQ(Bytes(fresh, version), bytes) << version;
+    }
+}
+
+TEST(UnitParts, EachPartRoundTrips) {
+    const tamber::Unit u = FilledUnit(80);
+    ExpectRoundTrips(u.Moving);
+    ExpectRoundTrips(u.Action);
+    ExpectRoundTrips(u.Combat);
+    ExpectRoundTrips(u.Creatable);
+    ExpectRoundTrips(u.Building);
+    ExpectRoundTrips(u.DamageGraphics[0]);
+}
+
+TEST(UnitParts, MovingKeepsWhatTheVersionLacks) {
+    const tamber::Unit u = FilledUnit(30);
+    Moving moving = u.Moving;
+    Moving fresh;
+    ReadInto(fresh, Bytes(moving, 17), 17);
+    EXPECT_EQ(fresh.TurnRadius, 0);
+    EXPECT_EQ(fresh.TurnRadiusSpeed, std::numeric_limits<float>::max());
+    EXPECT_EQ(fresh.MinCollisionSizeMultiplier, 1.0f);
+    EXPECT_EQ(fresh.TrackingUnitDensity, u.Moving.TrackingUnitDensity);
+
+    // written in 19 after a read in 40: only MinCollisionSizeMultiplier drops out
+    Moving read40;
+    Moving source = u.Moving;
+    ReadInto(read40, Bytes(source, 40), 40);
+    const std::string as19 = Bytes(read40, 19);
+    EXPECT_EQ(as19, Bytes(source, 40).substr(0, 37));
+}
+
+TEST(UnitParts, ActionDropSitesFollowTheVersion) {
+    Action action;
+    action.DropSites = {7, 8};
+    action.setGameVersion(V(39));
+    EXPECT_EQ(action.DropSites, std::vector<int16_t>({7, 8, -1}));
+    action.setGameVersion(V(19));
+    EXPECT_EQ(action.DropSites, std::vector<int16_t>({7, 8}));
+    action.setGameVersion(V(0));
+    EXPECT_EQ(action.DropSites, std::vector<int16_t>({7}));
+
+    // an unchanged version touches nothing, not even the tasks' versions
+    Action same;
+    same.setGameVersion(V(38));
+    same.TaskList.resize(1);
+    same.DropSites = {1, 2, 3, 4};
+    same.setGameVersion(V(38));
+    EXPECT_EQ(same.DropSites.size(), 4u);
+    EXPECT_EQ(same.TaskList[0].objectSize(), 59u); // still version 0 in the task
+    same.setGameVersion(V(39));
+    EXPECT_EQ(same.TaskList[0].objectSize(), 67u);
+
+    Action fresh;
+    EXPECT_EQ(fresh.getDropSiteCount(), 1u); // version 0, yet two entries until a version is set
+    EXPECT_EQ(fresh.DropSites.size(), 2u);
+}
+
+TEST(UnitParts, ActionTaskListByVersion) {
+    Action action = FilledUnit(40).Action;
+    for (int version : {4, 18, 38, 40}) {
+        const std::string bytes = Bytes(action, version);
+        Action back;
+        back.TaskList.resize(5);
+        EXPECT_TRUE(ReadInto(back, bytes, version));
+        EXPECT_EQ(back.TaskList.size(), 2u) << version;
+    }
+    for (int version : {19, 25, 37, 41}) {
+        Action back;
+        back.TaskList.resize(5);
+        ReadInto(back, Bytes(action, version), version);
+        EXPECT_EQ(back.TaskList.size(), 5u) << version;
+    }
+    // a zero count is two zero bytes and empties the list on reading
+    Action none;
+    const std::string bytes = Bytes(none, 38);
+    EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string(2, '\0'));
+    Action back = action;
+    ReadInto(back, bytes, 38);
+    EXPECT_TRUE(back.TaskList.empty());
+    // 41 leaves the sound ids as they were
+    Action kept = action;
+    Action plain;
+    ReadInto(kept, Bytes(plain, 41), 41);
+    EXPECT_EQ(kept.WwiseAttackSoundID, action.WwiseAttackSoundID);
+}
+
+TEST(UnitParts, BaseArmorOfOneByte) {
+    Combat combat;
+    const std::string bytes = Bytes(combat, 19);
+    EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xE8);
+    EXPECT_EQ(combat.BaseArmor, 232);
+    Combat sized;
+    sized.setGameVersion(V(17));
+    sized.objectSize();
+    EXPECT_EQ(sized.BaseArmor, 232);
+
+    std::string raw = bytes;
+    raw[0] = static_cast<char>(0xC8);
+    Combat back;
+    ReadInto(back, raw, 19);
+    EXPECT_EQ(back.BaseArmor, 200);
+
+    for (int version : {10, 15, 20, 41}) {
+        Combat wide;
+        EXPECT_EQ(Bytes(wide, version).substr(0, 2), std::string("\xe8\x03", 2)) << version;
+        EXPECT_EQ(wide.BaseArmor, 1000);
+    }
+}
+
+TEST(UnitParts, MissileBlock) {
+    tamber::Unit unit = FilledUnit(60);
+    const std::string bytes = Bytes(unit, 19);
+    const std::string block = bytes.substr(bytes.size() - 9);
+    float arc;
+    std::memcpy(&arc, block.data() + 5, 4);
+    const float expectedArc = unit.Missile.ProjectileArc; // a packed member binds to no reference
+    EXPECT_EQ(arc, expectedArc);
+    EXPECT_EQ(block[0], unit.Missile.ProjectileType);
+    EXPECT_EQ(block[4], unit.Missile.AreaEffectSpecials);
+}
+
+TEST(UnitParts, CreatableExtrasSitByVersion) {
+    Creatable creatable = FilledUnit(70).Creatable;
+    const std::string v40 = Bytes(creatable, 40);
+    int16_t extraId;
+    std::memcpy(&extraId, v40.data() + 18 + 5 + 9 + 5 + 4 + 12, 2); // after costs, head, 16+, 18+, 36+, 39+
+    EXPECT_EQ(extraId, creatable.ExtraID);
+
+    Creatable a, b;
+    b.ExtraFloat1 = 5;
+    b.ExtraID = 4;
+    b.ExtraInt2 = 3;
+    EXPECT_TRUE(a.compareTo(b));
+}
+
+TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {
+    const Building filled = FilledUnit(80).Building;
+    Building source = filled;
+    Building back;
+    EXPECT_TRUE(ReadInto(back, Bytes(source, 15), 15));
+    EXPECT_EQ(back.ConstructionSound, filled.ConstructionSound);
+    EXPECT_EQ(back.TechID, filled.TechID);
+    EXPECT_EQ(back.CanBurn, 0);
+    EXPECT_EQ(back.Annexes[0].UnitID, -1);
+    EXPECT_EQ(back.HeadUnit, -1);
+    EXPECT_EQ(back.PileUnit, -1);
+
+    Building b35;
+    ReadInto(b35, Bytes(source, 35), 35);
+    EXPECT_EQ(b35.DestructionRubbleGraphicID, filled.DestructionRubbleGraphicID);
+    EXPECT_EQ(b35.ResearchingGraphic, -1);
+    Building b41;
+    ReadInto(b41, Bytes(source, 41), 41);
+    EXPECT_EQ(b41.SnowGraphicID, filled.SnowGraphicID);
+    EXPECT_EQ(b41.DestructionGraphicID, -1);
+    EXPECT_EQ(b41.WwiseConstructionSoundID, 0u);
+}
+
+TEST(ResourceEntry, BitsAndMismatches) {
+    tamber::Resource<float, signed char> entry;
+    uint32_t nanBits = 0x7FC01234;
+    std::memcpy(&entry.Amount, &nanBits, 4);
+    entry.Paid = -1;
+    const std::string bytes = Bytes(entry, 19);
+    EXPECT_EQ(bytes, std::string("\xff\xff\x34\x12\xc0\x7f\xff", 7));
+    tamber::Resource<float, signed char> back;
+    ReadInto(back, bytes, 3);
+    uint32_t backBits;
+    std::memcpy(&backBits, &back.Amount, 4);
+    EXPECT_EQ(backBits, nanBits);
+    EXPECT_EQ(back.Paid, -1);
+
+    struct Case {
+        void (*change)(tamber::Resource<short, short>&);
+        const char* line;
+    } cases[] = {{[](tamber::Resource<short, short>& r) { r.Type = 2; }, "Type mismatch\n"},
+                 {[](tamber::Resource<short, short>& r) { r.Amount = 2; }, "Amount mismatch\n"},
+                 {[](tamber::Resource<short, short>& r) { r.Paid = 2; }, "Paid mismatch\n"}};
+    for (const Case& c : cases) {
+        tamber::Resource<short, short> a, b;
+        c.change(a);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(a.compareTo(b));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(back.compareTo(back));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Amount mismatch\n");
+}
+
+TEST(UnitParts, CompareMessagesNameTheirSource) {
+    struct Case {
+        const char* field;
+        bool (*differ)();
+    } cases[] = {
+        {"MaxYawPerSecondStationary",
+         [] {
+             Moving a, b;
+             b.MaxYawPerSecondStationary = 1;
+             return a.compareTo(b);
+         }},
+        {"TrackingUnitMode",
+         [] {
+             Moving a, b;
+             b.TrackingUnitMode = 1;
+             return a.compareTo(b);
+         }},
+        {"TaskSwapGroup",
+         [] {
+             Action a, b;
+             b.TaskSwapGroup = 1;
+             return a.compareTo(b);
+         }},
+        {"TaskList",
+         [] {
+             Action a, b;
+             b.TaskList.resize(1);
+             return a.compareTo(b);
+         }},
+        {"AccuracyDispersion",
+         [] {
+             Combat a, b;
+             b.AccuracyDispersion = 1;
+             return a.compareTo(b);
+         }},
+        {"Armours",
+         [] {
+             Combat a, b;
+             b.Armours.resize(2);
+             return a.compareTo(b);
+         }},
+        {"SpecialAbility",
+         [] {
+             Creatable a, b;
+             b.SpecialAbility = 1;
+             return a.compareTo(b);
+         }},
+        {"GarrisonRepairRate",
+         [] {
+             Building a, b;
+             b.GarrisonRepairRate = 1;
+             return a.compareTo(b);
+         }},
+        {"UnitID",
+         [] {
+             BuildingAnnex a, b;
+             b.UnitID = 1;
+             return a.compareTo(b);
+         }},
+        {"DamagePercent",
+         [] {
+             DamageGraphic a, b;
+             b.DamagePercent = 1;
+             return a.compareTo(b);
+         }},
+        {"Class",
+         [] {
+             AttackOrArmor a{1, 2}, b{3, 2};
+             return a.compareTo(b);
+         }},
+        {"SmartMode",
+         [] {
+             Missile a, b;
+             b.SmartMode = 1;
+             return a.compareTo(b);
+         }},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const bool equal = c.differ();
+        const std::string message = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(equal) << c.field;
+        EXPECT_TRUE(PointsAtComparison(message, c.field)) << message;
+    }
+}
+
+} // namespace
