@@ -1,5 +1,7 @@
 #include "core/Profile.h"
 
+#include "core/Numbers.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -18,20 +20,6 @@ constexpr size_t kMaxLine = 4096;
 // Only this much of a file is read.
 constexpr size_t kMaxFile = 1u << 20;
 
-// The leading decimal integer (optional sign), saturated to i32; 0 when there is none.
-int32_t LeadingInt(std::string_view s) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > int64_t{1} << 32) v = int64_t{1} << 32;
-    }
-    if (negative) v = -v;
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
 
 bool IsBlank(char c) { return c == ' '; }
 
@@ -73,9 +61,9 @@ void ApplyLine(Options& o, std::string_view line) {
         return;
     }
     for (const IntKey& k : kIntKeys)
-        if (key == k.key) { o.*k.field = LeadingInt(value); return; }
+        if (key == k.key) { o.*k.field = LeadingInt32OrZero(value); return; }
     for (const FlagKey& k : kFlagKeys)
-        if (key == k.key) { o.*k.field = LeadingInt(value) != 0 ? 1 : 0; return; }
+        if (key == k.key) { o.*k.field = LeadingInt32OrZero(value) != 0 ? 1 : 0; return; }
 }
 
 bool AllowedScreen(int32_t w, int32_t h) {

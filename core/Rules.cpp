@@ -1,5 +1,7 @@
 #include "core/Rules.h"
 
+#include "core/Numbers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -82,20 +84,9 @@ bool ToDecimal(const Json& v, Fixed32& out) {
 // An id key read like strtol: leading blanks and a sign allowed, trailing characters ignored; false
 // without digits or beyond 32 bits.
 bool KeyToId(std::string_view key, int64_t& out) {
-    size_t i = 0;
-    while (i < key.size() && (key[i] == ' ' || (key[i] >= '\t' && key[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < key.size() && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
-    int64_t value = 0;
-    size_t digits = 0;
-    for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i, ++digits) {
-        value = value * 10 + (key[i] - '0');
-        if (value > int64_t{1} << 31) return false;
-    }
-    if (digits == 0) return false;
-    value = negative ? -value : value;
-    if (value > std::numeric_limits<int32_t>::max() || value < std::numeric_limits<int32_t>::min()) return false;
-    out = value;
+    int32_t id = 0;
+    if (!LeadingInt32(key, id)) return false;
+    out = id;
     return true;
 }
 

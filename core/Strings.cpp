@@ -1,5 +1,7 @@
 #include "core/Strings.h"
 
+#include "core/Numbers.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -26,22 +28,6 @@ bool ReadWhole(const std::string& path, std::string& text) {
     return true;
 }
 
-// What atoi answers, without its undefined overflow: saturated to i32.
-int32_t IdOf(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
-    int64_t v = 0;
-    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
-        v = v * 10 + (s[i] - '0');
-        if (v > int64_t{1} << 32) v = int64_t{1} << 32;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (v < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(v);
-}
 
 } // namespace
 
@@ -65,7 +51,7 @@ bool Parse(Table& table, std::string_view json, std::string* reason) {
     // The sorted object visits names in byte order, which decides which of two equal ids wins.
     for (const auto& [name, value] : doc.items()) {
         if (!value.is_string()) continue;
-        table[IdOf(name)] = value.get<std::string>();
+        table[LeadingInt32OrZero(name)] = value.get<std::string>();
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "core/TableJson.h"
 
+#include "core/Numbers.h"
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -10,8 +12,6 @@ namespace Core::TableJson {
 namespace {
 
 const Json kNull;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 } // namespace
 
@@ -25,22 +25,7 @@ FileState ParseFile(const std::string& path, Json& out) {
     return FileState::Parsed;
 }
 
-bool LeadingInt(std::string_view key, int32_t& out) {
-    size_t i = 0;
-    while (i < key.size() && IsBlank(key[i])) ++i;
-    bool negative = false;
-    if (i < key.size() && (key[i] == '+' || key[i] == '-')) negative = key[i++] == '-';
-    if (i >= key.size() || key[i] < '0' || key[i] > '9') return false;
-    int64_t v = 0;
-    for (; i < key.size() && key[i] >= '0' && key[i] <= '9'; ++i) {
-        v = v * 10 + (key[i] - '0');
-        if (v > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
-    }
-    if (negative) v = -v;
-    if (v > std::numeric_limits<int32_t>::max() || v < std::numeric_limits<int32_t>::min()) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
+bool LeadingInt(std::string_view key, int32_t& out) { return LeadingInt32(key, out); }
 
 bool CanonicalId(std::string_view key, int64_t& out) {
     if (key.empty() || key.size() > 18) return false;

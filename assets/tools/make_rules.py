@@ -7,13 +7,17 @@ classic data is absent. Every figure is invented for this project. Run from anyw
 The output is committed; the build never runs this script. Keys are sorted so diffs stay readable.
 
 Resource slots in costs and storage: 0 food, 1 wood, 2 stone, 3 gold, 4 population room.
-Graphic ids follow one scheme so the art tables can be derived the same way: 10000 + 10 * unit + kind,
-kind 0 standing, 1 walking, 2 dying, 3 attack, 4 construction, 5 damage, 6 garrison, 7 work, 8 carry,
-9 second standing / flight.
+Unit ids, internal names, types, classes, labels, graphic and sound ids come from sample_units.py, the table
+make_sample_data.py draws the art and interface tables from.
 """
 
 import json
 import os
+import sys
+
+sys.dont_write_bytecode = True  # keep the tools folder free of caches
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_units as S  # noqa: E402
 
 FOOD, WOOD, STONE, GOLD, ROOM = 0, 1, 2, 3, 4
 TERRAIN_NUMBERS = 32
@@ -21,8 +25,9 @@ WATER = {1, 4, 15, 22, 23, 28}       # 4 and 28 are shallows: open to land units
 SHALLOW = {4, 28}
 BEACH = 2
 
-def gfx(unit, kind):
-    return 10000 + 10 * unit + kind
+def art(unit, action):
+    """Graphic id of the unit's art for the action; -1 when it has none."""
+    return S.graphic_or_none(unit, action)
 
 # ---- Terrain restrictions -------------------------------------------------------------------------------
 
@@ -43,59 +48,36 @@ RESTRICTIONS = [
 ]
 R_ALL, R_BUILDING, R_SHIP, R_DOCK, R_FISH, R_LAND = 0, 1, 2, 3, 4, 7
 
-# ---- Display names bound to script words ------------------------------------------------------------------
-
-EXCEPTIONS = {"militiaman": "Militia", "man-at-arms": "Man-at-Arms", "two-handed-swordsman": "Two-Handed Swordsman"}
-
-def display(word):
-    if word in EXCEPTIONS:
-        return EXCEPTIONS[word]
-    return " ".join(p[:1].upper() + p[1:] for p in word.split("-"))
-
-WORDS = {
-    87: "archery-range", 12: "barracks", 103: "blacksmith", 236: "bombard-tower", 82: "castle", 45: "dock",
-    50: "farm", 199: "fish-trap", 79: "watch-tower", 234: "guard-tower", 235: "keep", 70: "house",
-    562: "lumber-camp", 84: "market", 68: "mill", 584: "mining-camp", 104: "monastery", 598: "outpost",
-    49: "siege-workshop", 101: "stable", 109: "town-center", 209: "university", 276: "wonder", 487: "gate",
-    72: "palisade-wall", 117: "stone-wall", 155: "fortified-wall",
-    4: "archer", 24: "crossbowman", 492: "arbalest", 39: "cavalry-archer", 474: "heavy-cavalry-archer",
-    7: "skirmisher", 6: "elite-skirmisher", 5: "hand-cannoneer", 74: "militiaman", 75: "man-at-arms",
-    77: "long-swordsman", 473: "two-handed-swordsman", 567: "champion", 93: "spearman", 358: "pikeman",
-    692: "berserk", 694: "elite-berserk", 40: "cataphract", 553: "elite-cataphract", 73: "chu-ko-nu",
-    559: "elite-chu-ko-nu", 41: "huskarl", 555: "elite-huskarl", 46: "janissary", 557: "elite-janissary",
-    8: "longbowman", 530: "elite-longbowman", 282: "mameluke", 556: "elite-mameluke", 11: "mangudai",
-    561: "elite-mangudai", 291: "samurai", 560: "elite-samurai", 25: "teutonic-knight",
-    554: "elite-teutonic-knight", 281: "throwing-axeman", 531: "elite-throwing-axeman", 239: "war-elephant",
-    558: "elite-war-elephant", 232: "woad-raider", 534: "elite-woad-raider", 42: "trebuchet", 539: "galley",
-    21: "war-galley", 442: "galleon", 529: "fire-ship", 532: "fast-fire-ship", 527: "demolition-ship",
-    528: "heavy-demolition-ship", 420: "cannon-galleon", 691: "elite-cannon-galleon", 250: "longboat",
-    533: "elite-longboat", 13: "fishing-ship", 17: "trade-cog", 545: "transport-ship", 128: "trade-cart",
-    125: "monk", 83: "villager", 35: "battering-ram", 422: "capped-ram", 548: "siege-ram", 280: "mangonel",
-    550: "onager", 588: "siege-onager", 279: "scorpion", 542: "heavy-scorpion", 36: "bombard-cannon",
-    38: "knight", 283: "cavalier", 569: "paladin", 448: "scout-cavalry", 546: "light-cavalry", 329: "camel",
-    330: "heavy-camel",
-}
-
 # ---- Units ----------------------------------------------------------------------------------------------------
 
 UNITS = {}
-BUILDER = 801  # VMBLD: every building is "trained" by the male builder
+BUILDER = S.BUILDER  # VMBLD: every building is "trained" by the male builder
 
-SOUNDS_LIVING = {"select": 1, "dying": 2, "train": 3, "damage": 4, "attack": 5, "move": 6, "construction": -1}
-SOUNDS_VILLAGER = dict(SOUNDS_LIVING, construction=7)
-SOUNDS_BUILDING = {"select": 10, "dying": 11, "train": -1, "damage": 12, "attack": -1, "move": -1, "construction": 7}
+SND = S.SOUND
+SOUNDS_LIVING = {"select": SND["soldier select"], "dying": SND["man dying"], "train": SND["unit trained"],
+                 "damage": -1, "attack": SND["sword strike"], "move": SND["soldier move"], "construction": -1}
+SOUNDS_RANGED = dict(SOUNDS_LIVING, attack=SND["arrow loosed"])
+SOUNDS_VILLAGER = dict(SOUNDS_LIVING, select=SND["villager select"], move=SND["villager move"],
+                       construction=SND["construction"])
+SOUNDS_FEMALE = dict(SOUNDS_VILLAGER, dying=SND["woman dying"])
+SOUNDS_SHIP = dict(SOUNDS_RANGED, select=SND["ship select"], move=SND["ship move"])
+SOUNDS_ANIMAL = dict(SOUNDS_LIVING, select=-1, train=-1, move=-1, dying=SND["animal dying"])
+SOUNDS_BUILDING = {"select": SND["building select"], "dying": SND["building collapse"], "train": -1,
+                   "damage": SND["building damaged"], "attack": -1, "move": -1, "construction": SND["construction"]}
 
 def task(action, cls=-1, unit=-1, res_in=-1, work_range=0.0, work_value=0.0, res_out=-1, carry_graphic=-1,
          auto=0, moving=-1, proceeding=-1):
     return [action, cls, unit, res_in, work_range, work_value, res_out, carry_graphic, auto, moving, proceeding]
 
 def base(uid, name, utype, cls, label=None):
+    known = S.BY_ID[uid]
+    assert (name, cls) == (known["name"], known["cls"]), (uid, name, cls, known["name"], known["cls"])
     return {
-        "name": name, "label": label if label is not None else (display(WORDS[uid]) if uid in WORDS else name.title()),
+        "name": name, "label": label if label is not None else S.label(uid),
         "type": utype, "class": cls, "hp": 1, "los": 2.0, "speed": 0.0, "rotation": 0.0,
         "size": [0.2, 0.2], "clearance": [0.2, 0.2], "displacement": [0.0, 0.0, 0.0], "missile_area": [0.0, 0.0, 0.0],
         "placement_terrain": [-1, -1], "placement_side_terrain": [-1, -1],
-        "standing": [gfx(uid, 0), -1], "walking": -1, "dying_graphic": -1, "dead_unit": -1,
+        "standing": [art(uid, "idle"), -1], "walking": -1, "dying_graphic": -1, "dead_unit": -1,
         "storage": [], "damage_graphics": [], "attacks": [], "armours": [], "costs": [], "tasks": [],
         "terrain_restriction": R_ALL, "obstruction": 0, "icon": uid % 100, "button": 0,
         "train_loc": -1, "train_time": 0, "enabled": 0, "hill_mode": 0, "interaction": 0, "combat_level": 0,
@@ -104,6 +86,7 @@ def base(uid, name, utype, cls, label=None):
 
 def add(uid, record):
     assert uid not in UNITS, uid
+    assert record["type"] == S.BY_ID[uid]["type"], (uid, record["type"], S.BY_ID[uid]["type"])
     UNITS[uid] = record
     return record
 
@@ -112,8 +95,8 @@ POP = [[11, 1, 2], [4, -1, 2]]       # takes one population room while alive
 def living(uid, name, cls, hp, speed, los, costs, train_loc, train_time, label=None, **extra):
     u = base(uid, name, 70, cls, label)
     u.update({
-        "hp": hp, "speed": speed, "los": los, "rotation": 0.0, "walking": gfx(uid, 1), "dying_graphic": gfx(uid, 2),
-        "attack_graphic": gfx(uid, 3), "terrain_restriction": R_LAND, "obstruction": 5, "interaction": 4,
+        "hp": hp, "speed": speed, "los": los, "rotation": 0.0, "walking": art(uid, "walk"),
+        "dying_graphic": art(uid, "die"), "attack_graphic": art(uid, "attack"), "terrain_restriction": R_LAND, "obstruction": 5, "interaction": 4,
         "storage": [list(s) for s in POP], "costs": costs + ([[ROOM, 1, 0]] if costs else []),
         "train_loc": train_loc, "train_time": train_time, "sounds": dict(SOUNDS_LIVING),
         "tasks": [task(3, cls=-1, unit=-1, work_range=0.0)], "armours": [[4, 0], [3, 0]], "button": 1,
@@ -134,8 +117,9 @@ def building(uid, name, cls, hp, size, costs, train_time, los=6.0, label=None, *
     u = base(uid, name, 80, cls, label)
     half = size / 2.0
     u.update({
-        "hp": hp, "los": los, "size": [half, half], "clearance": [half, half], "dying_graphic": gfx(uid, 2),
-        "construction_graphic": gfx(uid, 4), "damage_graphics": [[gfx(uid, 5), 50, 0], [gfx(uid, 5), 75, 0]],
+        "hp": hp, "los": los, "size": [half, half], "clearance": [half, half], "dying_graphic": art(uid, "die"),
+        "construction_graphic": art(uid, "build"),
+        "damage_graphics": [[g, pct, 0] for g, pct in zip(art(uid, "damage"), (25, 50, 75))],
         "terrain_restriction": R_BUILDING, "obstruction": 2, "costs": costs, "train_loc": BUILDER,
         "train_time": train_time, "hill_mode": 2, "sounds": dict(SOUNDS_BUILDING), "interaction": 3,
         "armours": [[4, 2], [3, 8]], "base_armour": 1000, "button": 1,
@@ -144,7 +128,7 @@ def building(uid, name, cls, hp, size, costs, train_time, los=6.0, label=None, *
     return add(uid, u)
 
 def thing(uid, name, cls, label=None, **extra):
-    u = base(uid, name, 30, cls, label)
+    u = base(uid, name, S.BY_ID[uid]["type"], cls, label)
     u.update(extra)
     return add(uid, u)
 
@@ -163,25 +147,26 @@ def villager(uid, name, train_loc, jobs, label=None, own_art=True):
         action, classes, res, rate = GATHER[job]
         for cls in classes:
             tasks.append(task(action, cls=cls, res_in=res, work_range=0.0, work_value=rate, res_out=res,
-                              carry_graphic=gfx(uid, 8), auto=1, moving=gfx(uid, 1), proceeding=gfx(uid, 7)))
+                              carry_graphic=art(uid, "carry"), auto=1, moving=art(uid, "walk"),
+                              proceeding=art(uid, "work")))
     tasks += [list(t) for t in VILLAGER_COMMON]
+    sounds = SOUNDS_FEMALE if name[1] == "F" else SOUNDS_VILLAGER
     return living(uid, name, 4, 25, 0.8, 4.0, [[FOOD, 50, 1]], train_loc, 25, label,
-                  carry=10, work_rate=1.0, attacks=[[4, 3]], reload=2.0, tasks=tasks, sounds=dict(SOUNDS_VILLAGER),
+                  carry=10, work_rate=1.0, attacks=[[4, 3]], reload=2.0, tasks=tasks, sounds=dict(sounds),
                   button=1, combat_level=1)
 
 villager(83, "VMBAS", 109, list(GATHER))
 villager(800, "VFBAS", -1, list(GATHER), label="Villager")
-JOBS = ["BLD", "FAR", "FOR", "GLD", "HUN", "LUM", "MIN", "SHE", "FIS", "REP"]
-for sex, first in (("M", 801), ("F", 811)):
-    for i, job in enumerate(JOBS):
-        uid = first + i
+for job in [j[0] for j in S.JOBS]:
+    for sex in "MF":
+        uid = S.job_unit(job, sex == "F")
         gathers = [job] if job in GATHER else []
-        v = villager(uid, "V" + sex + job, -1, gathers, label="Villager")
+        v = villager(uid, "V" + sex + job, -1, gathers)
         if job == "REP":
             v["work_rate"] = 12.5
-            v["tasks"] = [task(106, work_value=12.5, proceeding=gfx(uid, 7))] + [task(3)]
+            v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + [task(3)]
         if job == "BLD":
-            v["tasks"] = [task(101, cls=3, work_value=1.0, proceeding=gfx(uid, 7))] + [task(3)]
+            v["tasks"] = [task(101, cls=3, work_value=1.0, proceeding=art(uid, "work"))] + [task(3)]
 
 living(448, "SCOUT", 12, 45, 1.2, 4.0, [[FOOD, 80, 1]], 101, 30, attacks=[[4, 3]], reload=2.0, combat_level=4,
        armours=[[4, 0], [3, 2]])
@@ -199,40 +184,36 @@ living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")
 # Infantry, archers, cavalry. Foot units list [4, 0] and [3, 0] so armour techs have a class to add to.
 INF = [[4, 0], [3, 0]]
 fighter(74, "SPRMN", 6, 40, 0.9, [[4, 4]], INF, [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21, size=[0.2, 0.2])
-fighter(75, "MANAA", 6, 45, 0.9, [[4, 6]], [[4, 0], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
+fighter(75, "MANAR", 6, 45, 0.9, [[4, 6]], [[4, 0], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(77, "LSWRD", 6, 55, 0.9, [[4, 9]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(473, "THSWD", 6, 60, 0.9, [[4, 11]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(567, "CHAMP", 6, 70, 0.9, [[4, 13]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(93, "PKEMN", 6, 45, 1.0, [[4, 3], [8, 15]], INF, [[FOOD, 35, 1], [WOOD, 25, 1]], 12, 22)
 fighter(358, "PIKEM", 6, 55, 1.0, [[4, 4], [8, 22]], INF, [[FOOD, 35, 1], [WOOD, 25, 1]], 12, 22)
-ARROW, TC_ARROW, TREB_STONE, MANGO_STONE = 850, 851, 852, 853
+ARROW, TC_ARROW, TREB_STONE, MANGO_STONE = S.ARROW, S.TC_ARROW, S.TREB_STONE, S.MANGO_STONE
 def archer(uid, name, cls, hp, attack, costs, loc, rng=4.0, speed=0.96, **extra):
     return fighter(uid, name, cls, hp, speed, [[3, attack]], INF, costs, loc, 35, max_range=rng,
                    projectile=ARROW, los=rng + 2.0, **extra)
 archer(4, "ARCHR", 0, 30, 4, [[WOOD, 25, 1], [GOLD, 45, 1]], 87, dead_unit=844)
-archer(24, "CROSB", 0, 35, 5, [[WOOD, 25, 1], [GOLD, 45, 1]], 87, rng=5.0)
+archer(24, "CROSS", 0, 35, 5, [[WOOD, 25, 1], [GOLD, 45, 1]], 87, rng=5.0)
 archer(492, "ARBAL", 0, 40, 6, [[WOOD, 25, 1], [GOLD, 45, 1]], 87, rng=5.0)
 archer(39, "CVRCH", 36, 50, 6, [[WOOD, 40, 1], [GOLD, 70, 1]], 87, speed=1.4)
 archer(474, "HCVAR", 36, 60, 7, [[WOOD, 40, 1], [GOLD, 70, 1]], 87, speed=1.4)
-archer(7, "SKIRM", 0, 30, 2, [[FOOD, 25, 1], [WOOD, 35, 1]], 87)
+archer(7, "SKRMS", 0, 30, 2, [[FOOD, 25, 1], [WOOD, 35, 1]], 87)
 archer(6, "ESKRM", 0, 35, 3, [[FOOD, 25, 1], [WOOD, 35, 1]], 87, rng=5.0)
 archer(5, "HCANN", 44, 35, 17, [[FOOD, 45, 1], [GOLD, 50, 1]], 87, rng=7.0)
 CAV = [[4, 2], [3, 2], [8, 0]]
 fighter(38, "KNGHT", 12, 100, 1.35, [[4, 10]], CAV, [[FOOD, 60, 1], [GOLD, 75, 1]], 101, 30, los=4.0)
 fighter(283, "CVLRY", 12, 120, 1.35, [[4, 12]], CAV, [[FOOD, 60, 1], [GOLD, 75, 1]], 101, 30)
-fighter(569, "PLDIN", 12, 160, 1.35, [[4, 14]], CAV, [[FOOD, 60, 1], [GOLD, 75, 1]], 101, 30)
+fighter(569, "PALDN", 12, 160, 1.35, [[4, 14]], CAV, [[FOOD, 60, 1], [GOLD, 75, 1]], 101, 30)
 fighter(546, "LTCAV", 12, 60, 1.5, [[4, 7]], [[4, 0], [3, 2]], [[FOOD, 80, 1]], 101, 30)
 fighter(329, "CAMEL", 12, 100, 1.4, [[4, 6], [8, 9]], [[4, 0], [3, 0]], [[FOOD, 55, 1], [GOLD, 60, 1]], 101, 22)
 fighter(330, "HCAML", 12, 120, 1.4, [[4, 7], [8, 18]], [[4, 0], [3, 0]], [[FOOD, 55, 1], [GOLD, 60, 1]], 101, 22)
 
 # The unique lines, one per civilisation 1 to 13, trained at the castle.
-UNIQUE = [  # civ: (base, elite, base name, elite name, class, elite tech)
-    (692, 694, "BERSK", "EBERS", 6, 398), (40, 553, "CATAP", "ECATA", 12, 361), (73, 559, "CHUKN", "ECHUK", 0, 362),
-    (41, 555, "HUSKA", "EHUSK", 6, 365), (46, 557, "JANNI", "EJANN", 44, 369), (8, 530, "LNGBW", "ELNGB", 0, 360),
-    (282, 556, "MAMEL", "EMAME", 12, 368), (11, 561, "MANGU", "EMANG", 36, 371), (291, 560, "SMRAI", "ESMRA", 6, 366),
-    (25, 554, "TKNIT", "ETKNI", 6, 364), (281, 531, "TAXEM", "ETAXE", 6, 363), (239, 558, "WELEF", "EWELE", 12, 367),
-    (232, 534, "WOADR", "EWOAD", 6, 370),
-]
+# The unique lines, one per civilisation 1 to 13, trained at the castle: (base, elite, base name, elite name,
+# class, elite tech).
+UNIQUE = [(b, e, bn, en, cls, tech) for b, bn, e, en, cls, _, _, tech in S.UNIQUE]
 for base_id, elite_id, bname, ename, cls, _ in UNIQUE:
     ranged = cls in (0, 36, 44)
     for uid, name, bonus in ((base_id, bname, 0), (elite_id, ename, 2)):
@@ -246,7 +227,7 @@ SIEGE = [[4, -2], [3, 180]]
 fighter(35, "BTRAM", 13, 175, 0.5, [[4, 2], [21, 125]], SIEGE, [[WOOD, 160, 1], [GOLD, 75, 1]], 49, 36)
 fighter(422, "CPRAM", 13, 200, 0.5, [[4, 3], [21, 150]], SIEGE, [[WOOD, 160, 1], [GOLD, 75, 1]], 49, 36)
 fighter(548, "SGRAM", 13, 270, 0.6, [[4, 4], [21, 200]], SIEGE, [[WOOD, 160, 1], [GOLD, 75, 1]], 49, 36)
-for uid, name, hp, dmg, blast in ((280, "MANGO", 50, 40, 1.0), (550, "ONAGR", 60, 50, 1.0), (588, "SIEGO", 70, 75, 2.0)):
+for uid, name, hp, dmg, blast in ((280, "MANGO", 50, 40, 1.0), (550, "ONAGR", 60, 50, 1.0), (588, "SGONA", 70, 75, 2.0)):
     fighter(uid, name, 13, hp, 0.6, [[4, dmg]], [[4, 0], [3, 6]], [[WOOD, 160, 1], [GOLD, 135, 1]], 49, 46,
             reload=6.0, max_range=7.0, min_range=3.0, blast_width=blast, blast_level=1, projectile=MANGO_STONE)
 for uid, name, hp in ((279, "SCRPN", 40), (542, "HSCRP", 50)):
@@ -256,7 +237,7 @@ fighter(36, "BCANN", 13, 80, 0.7, [[4, 40]], [[4, 2], [3, 5]], [[WOOD, 225, 1], 
         reload=6.5, max_range=12.0, min_range=1.0, projectile=MANGO_STONE)
 # The trebuchet: packed (trained, priced) and set up; each transforms into the other.
 fighter(42, "PTREB", 51, 150, 0.8, [[4, 0]], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
-        label="Trebuchet", transform_unit=331, standing=[gfx(42, 0), -1], type=80, rotation=2.0,
+        label="Trebuchet", transform_unit=331, type=80, rotation=2.0,
         tasks=[task(125, work_value=4.0), task(3)])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
               label="Trebuchet", transform_unit=42, type=80, reload=10.0, max_range=16.0, min_range=4.0,
@@ -271,15 +252,15 @@ ship(539, "SGALY", 22, 120, 1.4, [[3, 6]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 6
      rotation=3.0)
 ship(21, "GALLY", 22, 135, 1.43, [[3, 7]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=6.0, projectile=ARROW,
      rotation=3.0)
-ship(442, "GALLN", 22, 165, 1.43, [[3, 8]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=7.0, projectile=ARROW,
+ship(442, "GALON", 22, 165, 1.43, [[3, 8]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=7.0, projectile=ARROW,
      rotation=3.0)
 ship(529, "FRGAL", 22, 120, 1.35, [[3, 2], [22, 8]], [[WOOD, 75, 1], [GOLD, 45, 1]], 45, 36, max_range=2.5,
      reload=0.25, rotation=3.0)
-ship(532, "FFRGL", 22, 140, 1.43, [[3, 3], [22, 10]], [[WOOD, 75, 1], [GOLD, 45, 1]], 45, 36, max_range=2.5,
+ship(532, "FFSHP", 22, 140, 1.43, [[3, 3], [22, 10]], [[WOOD, 75, 1], [GOLD, 45, 1]], 45, 36, max_range=2.5,
      reload=0.25, rotation=3.0)
 ship(527, "RMSHP", 22, 60, 1.6, [[4, 110]], [[WOOD, 70, 1], [GOLD, 50, 1]], 45, 31, blast_width=2.5, blast_level=1,
      rotation=3.0)
-ship(528, "HRMSP", 22, 70, 1.6, [[4, 140]], [[WOOD, 70, 1], [GOLD, 50, 1]], 45, 31, blast_width=3.0, blast_level=1,
+ship(528, "HDSHP", 22, 70, 1.6, [[4, 140]], [[WOOD, 70, 1], [GOLD, 50, 1]], 45, 31, blast_width=3.0, blast_level=1,
      rotation=3.0)
 ship(420, "CANGA", 22, 120, 1.1, [[4, 35]], [[WOOD, 200, 1], [GOLD, 150, 1]], 45, 46, max_range=18.0, min_range=3.0,
      reload=10.0, projectile=MANGO_STONE, rotation=2.0)
@@ -287,12 +268,12 @@ ship(691, "ECANG", 22, 150, 1.1, [[4, 45]], [[WOOD, 200, 1], [GOLD, 150, 1]], 45
      reload=10.0, projectile=MANGO_STONE, rotation=2.0)
 ship(250, "LNGBT", 22, 130, 1.43, [[3, 7]], [[WOOD, 100, 1], [GOLD, 50, 1]], 45, 25, max_range=6.0, projectile=ARROW,
      missiles=2.0, max_missiles=2, rotation=3.0)
-ship(533, "ELNGB", 22, 160, 1.54, [[3, 8]], [[WOOD, 100, 1], [GOLD, 50, 1]], 45, 25, max_range=7.0, projectile=ARROW,
+ship(533, "ELGBT", 22, 160, 1.54, [[3, 8]], [[WOOD, 100, 1], [GOLD, 50, 1]], 45, 25, max_range=7.0, projectile=ARROW,
      missiles=3.0, max_missiles=3, rotation=3.0)
 fish_ship = living(13, "FSHSP", 21, 60, 1.26, 5.0, [[WOOD, 75, 1]], 45, 40, carry=15, work_rate=1.0,
                    terrain_restriction=R_SHIP, rotation=3.0,
-                   tasks=[task(5, cls=5, res_in=FOOD, work_value=0.49, res_out=FOOD, carry_graphic=gfx(13, 8), auto=1),
-                          task(5, unit=199, res_in=FOOD, work_value=0.49, res_out=FOOD, carry_graphic=gfx(13, 8)),
+                   tasks=[task(5, cls=5, res_in=FOOD, work_value=0.49, res_out=FOOD, carry_graphic=art(13, "carry"), auto=1),
+                          task(5, unit=199, res_in=FOOD, work_value=0.49, res_out=FOOD, carry_graphic=art(13, "carry")),
                           task(101, unit=199, work_value=1.0)])
 fish_ship["size"], fish_ship["clearance"] = [0.4, 0.4], [0.4, 0.4]
 living(17, "COGXX", 2, 80, 1.32, 6.0, [[WOOD, 100, 1], [GOLD, 50, 1]], 45, 36, terrain_restriction=R_SHIP,
@@ -305,22 +286,29 @@ ROOMS = [[ROOM, 5, 4]]
 tc = building(109, "RTWC", 3, 2400, 5, [[WOOD, 275, 1]], 150, los=8.0, garrison=15, garrison_type=1,
               garrison_heal=1.0, projectile=TC_ARROW, secondary_projectile=TC_ARROW, attacks=[[3, 3]], reload=2.0,
               missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]], storage=list(ROOMS),
-              annexes=[[825, -1.0, -1.0], [825, 1.0, -1.0], [822, 1.5, 1.5]], combat_level=4, tech=-1,
+              annexes=[list(a) for a in S.TC_ANNEXES], combat_level=4, tech=-1, obstruction=0,
               tasks=[task(7, work_range=6.0)])
-tc2 = json.loads(json.dumps(tc))
-tc2.update({"name": "RTWC2"})
-add(823, tc2)
+
+def variant(record, uid):
+    """An age variant: the same rules as record under its own name and art."""
+    v = json.loads(json.dumps(record))
+    v.update({"name": S.name(uid), "standing": [art(uid, "idle"), -1], "dying_graphic": art(uid, "die"),
+              "construction_graphic": art(uid, "build"),
+              "damage_graphics": [[g, pct, 0] for g, pct in zip(art(uid, "damage"), (25, 50, 75))]})
+    return add(uid, v)
+
+variant(tc, 823)
 building(621, "RTWC1X", 3, 2400, 5, [[WOOD, 275, 1], [STONE, 100, 1]], 150, los=8.0, label="Town Center",
          garrison=15, garrison_type=1, garrison_heal=1.0, projectile=TC_ARROW, secondary_projectile=TC_ARROW,
          attacks=[[3, 3]], reload=2.0, missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]],
          storage=list(ROOMS))
-for uid, name in ((825, "RTWCA"), (822, "RTWCB")):   # annex pieces of the town centre
-    thing(uid, name, 3, label="Town Center", obstruction=2 if name == "RTWCA" else 5, size=[0.5, 0.5])
+# The town centre itself lets walkers onto its open ground (obstruction 0); its back piece blocks them.
+thing(863, "RTWCBACK", 3, label="Town Center", obstruction=2, size=[1.5, 1.5], clearance=[1.5, 1.5])
+thing(864, "RTWCFRNT", 3, label="Town Center", obstruction=0, size=[1.0, 1.0], clearance=[1.0, 1.0])
+thing(865, "CSTLANX", 3, label="Castle", obstruction=0)
 
 house = building(70, "HOUS", 3, 550, 2, [[WOOD, 30, 1]], 25, storage=list(ROOMS), hill_mode=0)
-h2 = json.loads(json.dumps(house))
-h2["name"] = "HOUS2"
-add(824, h2)
+variant(house, 824)
 building(50, "FARM", 49, 480, 3, [[WOOD, 60, 1]], 15, foundation_terrain=7, storage=[[FOOD, 175, 0]], dead_unit=846,
          obstruction=0, hill_mode=0, can_be_built_on=1)
 building(199, "FTRAP", 49, 50, 3, [[WOOD, 100, 1]], 40, terrain_restriction=R_FISH, foundation_terrain=-1,
@@ -340,37 +328,36 @@ building(276, "WNDR", 3, 4800, 5, [[WOOD, 1000, 1], [STONE, 1000, 1], [GOLD, 100
 building(79, "WCTW", 52, 1020, 1, [[WOOD, 25, 1], [STONE, 125, 1]], 80, adjacent_mode=1, garrison=5, garrison_type=3,
          projectile=ARROW, secondary_projectile=ARROW, attacks=[[3, 6]], reload=2.0, missiles=1.0, max_missiles=5,
          max_range=8.0, los=10.0, combat_level=4, tasks=[task(7, work_range=8.0)])
-for uid, name, hp, atk in ((234, "GTWR", 1500, 7), (235, "KEEP", 2250, 8)):
+for uid, name, hp, atk in ((234, "GTOWR", 1500, 7), (235, "KEEPX", 2250, 8)):
     building(uid, name, 52, hp, 1, [[WOOD, 25, 1], [STONE, 125, 1]], 80, adjacent_mode=1, garrison=5, garrison_type=3,
              projectile=ARROW, secondary_projectile=ARROW, attacks=[[3, atk]], reload=2.0, missiles=1.0,
              max_missiles=5, max_range=8.0, los=10.0, combat_level=4, tasks=[task(7, work_range=8.0)])
-building(236, "BTWR", 52, 2220, 1, [[STONE, 125, 1], [GOLD, 100, 1]], 80, adjacent_mode=1, projectile=MANGO_STONE,
+building(236, "BTOWR", 52, 2220, 1, [[STONE, 125, 1], [GOLD, 100, 1]], 80, adjacent_mode=1, projectile=MANGO_STONE,
          attacks=[[4, 40]], reload=5.0, max_range=8.0, los=10.0, combat_level=4, tasks=[task(7, work_range=8.0)])
 building(72, "WALL", 27, 250, 1, [[WOOD, 2, 1]], 7, adjacent_mode=1, hill_mode=0)
 building(117, "WALL2", 27, 1800, 1, [[STONE, 5, 1]], 10, adjacent_mode=1, hill_mode=0, label="Stone Wall")
-building(155, "WALL3", 27, 3000, 1, [[STONE, 5, 1]], 10, adjacent_mode=1, hill_mode=0)
-# Gates: 487 stacks a piece with one annex, so the oriented variants (856 along y, 857 along x) fit walls better.
-building(487, "GTAX2", 39, 2750, 4, [[STONE, 30, 1]], 70, stack_unit=863, adjacent_mode=1)
-building(856, "GTAA2", 39, 2750, 4, [[STONE, 30, 1]], 70, stack_unit=860, head_unit=862, adjacent_mode=1, label="Gate")
-building(857, "GTBA2", 39, 2750, 4, [[STONE, 30, 1]], 70, stack_unit=861, head_unit=862, adjacent_mode=1, label="Gate")
-thing(860, "GTAA3", 39, label="Gate", annexes=[[864, 1.0, 0.0], [864, -1.0, 0.0]])
-thing(861, "GTBA3", 39, label="Gate", annexes=[[864, 0.0, -1.0], [864, 0.0, 1.0]])
-thing(863, "GTAX3", 39, label="Gate", annexes=[[864, 0.0, 0.0]])
-thing(862, "GTSITE", 39, label="Gate", construction_graphic=gfx(862, 4))
-thing(864, "GTPIECE", 39, label="Gate", obstruction=2)
+building(155, "FWALL", 27, 3000, 1, [[STONE, 5, 1]], 10, adjacent_mode=1, hill_mode=0)
+# Gates: what is ordered is placed as its stack unit. 487's stack has one leaf, so the oriented variants
+# (856 along y, 857 along x, two leaves each) fit walls better.
+for uid in (487, 856, 857):
+    building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, stack_unit=S.GATE_STACK[uid], adjacent_mode=1,
+             **({} if uid == 487 else {"head_unit": S.GATE_SITE}))
+for uid, leaves in S.GATE_ANNEXES.items():
+    building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1,
+             annexes=[list(leaf) for leaf in leaves])
+building(S.GATE_SITE, "GTSITE", 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1)
+thing(871, "GTLEAF", 39, label="Gate", obstruction=2, size=[0.5, 0.5], clearance=[0.5, 0.5])
 for uid, name, hp, train in ((87, "ARRG", 1500, 50), (49, "SIWS", 2100, 40), (101, "STBL", 1500, 50),
                              (103, "BLAC", 2100, 40), (209, "UNIV", 2100, 60), (598, "OUTP", 500, 15)):
     building(uid, name, 3 if uid != 598 else 52, hp, 3 if uid != 598 else 1, [[WOOD, 150, 1]], train)
 
 # Nature, remains, markers, projectiles (type 30 things, type 70 animals).
 def tree(uid, name, label="Tree"):
-    return thing(uid, name, 15, label=label, hp=20, storage=[[WOOD, 100, 0]], dying_graphic=gfx(uid, 2), dead_unit=834,
+    return thing(uid, name, 15, label=label, hp=20, storage=[[WOOD, 100, 0]], dying_graphic=art(uid, "die"), dead_unit=834,
                  obstruction=2, interaction=1, size=[0.5, 0.5])
-tree(411, "FOAK", "Oak Forest")
-for uid in (348, 349, 350, 351):
-    tree(uid, "TREE%d" % (uid - 347))
-tree(833, "PTREE", "Palm Forest")
-thing(834, "STUMP", -1, label="Stump", storage=[[12, 180, 0]])
+for uid in (411, 348, 349, 350, 351, 833):
+    tree(uid, S.name(uid), S.label(uid))
+thing(834, "STUMP", 11, label="Stump", storage=[[12, 180, 0]])
 thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(830, "FORAG", 7, label="Forage Bush", storage=[[FOOD, 125, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
@@ -378,7 +365,7 @@ thing(835, "FISHX", 5, label="Fish", storage=[[FOOD, 225, 0]], terrain_restricti
 def animal(uid, name, cls, label, hp, speed, food, tasks, **extra):
     a = living(uid, name, cls, hp, speed, 3.0, [], -1, 0, label, storage=[[FOOD, food, 0]], decay=0.25, tasks=tasks,
                **extra)
-    a["attack_graphic"] = gfx(uid, 3)
+    a["sounds"] = dict(SOUNDS_ANIMAL)
     return a
 animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107)])
 animal(827, "DEERX", 9, "Deer", 5, 1.1, 140, [task(6)], dead_unit=848)
@@ -386,24 +373,24 @@ animal(48, "BOARX", 10, "Wild Boar", 75, 1.1, 340, [task(7, work_range=0.0)], de
        combat_level=3, reload=2.0)
 animal(829, "WOLFX", 10, "Wolf", 25, 1.2, 0, [task(7, work_range=0.0)], attacks=[[4, 3]], combat_level=4,
        reload=2.0, search_radius=9.0)
-hawk = animal(836, "HAWKX", 38, "Hawk", 1, 1.5, 0, [task(10, moving=gfx(836, 1), proceeding=gfx(836, 9))],
+hawk = animal(836, "HAWKX", 38, "Hawk", 1, 1.5, 0, [task(10, moving=art(836, "walk"), proceeding=art(836, "work"))],
               terrain_restriction=R_ALL)
 hawk["storage"] = []
 thing(837, "RELIC", 42, label="Relic", interaction=1)
-living(838, "ARTCT", 60, 40, 0.0, 2.0, [], -1, 0, label="Artifact")
+living(838, "ARTCT", 41, 40, 0.0, 2.0, [], -1, 0)
 for uid in range(264, 274):
-    thing(uid, "CLIF%d" % (uid - 263), 34, label="Cliff", obstruction=2, hp=1000, standing=[gfx(264, 0), -1])
-thing(839, "FLAGA", -1, label="Flag")
-thing(840, "FLARE", -1, label="Flare", decay=1.0, storage=[[12, 7, 0]])
-thing(841, "FLARE4", -1, label="Flare", decay=1.0, storage=[[12, 10, 0]], los=4.0)
+    thing(uid, S.name(uid), 34, label="Cliff", obstruction=2, hp=1000)
+thing(839, "FLAGA", 28, label="Flag")
+thing(840, "FLARE", 28, label="Flare", decay=1.0, storage=[[12, 7, 0]])
+thing(841, "FLARE4", 28, label="Flare", decay=1.0, storage=[[12, 10, 0]], los=4.0)
 fighter(842, "COBRA", 12, 200, 2.0, [[3, 10]], [[4, 4], [3, 4]], [], -1, 0, max_range=6.0, projectile=ARROW,
         label="Cobra Car")
 fighter(843, "HDSQD", 6, 250, 1.2, [[4, 20]], [[4, 4], [3, 4]], [], -1, 0, label="Heavy Squad")
-thing(844, "ARCHR_D", -1, label="Dead Archer", storage=[[12, 30, 0]])
-thing(845, "FTRAP_D", -1, label="Ruins", storage=[[12, 30, 0]])
-thing(846, "FARM_D", -1, label="Dead Farm", storage=[[12, 30, 0]])
-thing(847, "BOARX_D", -1, label="Boar Remains", storage=[[12, 30, 0]])
-thing(848, "DEERX_D", -1, label="Deer Remains", storage=[[12, 30, 0]])
+thing(844, "ARCHR_D", 11, label="Dead Archer", storage=[[12, 30, 0]])
+thing(845, "FTRAP_D", 11, label="Ruins", storage=[[12, 30, 0]])
+thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
+thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
+thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={
         "type": 3, "smart": 0, "hit": 1, "vanish": 1, "area": 0, "arc": arc})
@@ -411,9 +398,10 @@ def missile(uid, name, attack, arc, **extra):
     m.update(extra)
     return m
 missile(ARROW, "ARROW", [[3, 4]], 0.25)
-missile(TC_ARROW, "ARROWTC", [[3, 3]], 0.25)
-missile(TREB_STONE, "TREBSTN", [[4, 200]], 0.6, dying_graphic=gfx(852, 2))
-missile(MANGO_STONE, "MANGSTN", [[4, 40]], 0.5, blast_width=1.0)
+missile(TC_ARROW, "TCARW", [[3, 3]], 0.25)
+missile(TREB_STONE, "TRBST", [[4, 200]], 0.6, dying_graphic=art(TREB_STONE, "die"))
+missile(MANGO_STONE, "MNGST", [[4, 40]], 0.5, blast_width=1.0, dying_graphic=art(MANGO_STONE, "die"))
+thing(869, "NOVIS", -1, label="Marker")   # neither art nor object art
 
 for u in UNITS.values():
     assert len(u["costs"]) <= 3 and len(u["tasks"]) <= 12 and len(u["attacks"]) <= 12
@@ -531,7 +519,11 @@ ENABLES = {85: ("Hand Cannon", 209, 5), 37: ("Cannon Galleon", 45, 420), 188: ("
            64: ("Bombard Tower", 209, 236), 94: ("Scorpion", 49, 279)}
 for tid, (name, loc, unit) in ENABLES.items():
     tech(tid, name, loc, [[FOOD, 300, 1], [GOLD, 300, 1]], 60, required=[103], commands=[[2, unit, 1, 0, 0]])
-BONUSES = {  # tech: (name, location, command)
+def jobs(job, attribute, factor):
+    """Type-5 commands scaling an attribute of both job units of a job."""
+    return [[5, S.job_unit(job, female), -1, attribute, factor] for female in (False, True)]
+
+BONUSES = {  # tech: (name, location, command or list of commands)
     215: ("Squires", 12, [5, -1, 6, 5, 1.1]), 90: ("Tracking", 12, [4, -1, 6, 1, 1]),
     75: ("Blast Furnace", 103, [4, -1, 6, 9, 1026]), 200: ("Bodkin Arrow", 103, [4, -1, 0, 9, 769]),
     201: ("Bracer", 103, [4, -1, 0, 12, 1]), 82: ("Chain Barding Armor", 103, [4, -1, 12, 8, 1025]),
@@ -541,11 +533,11 @@ BONUSES = {  # tech: (name, location, command)
     219: ("Ring Archer Armor", 103, [4, -1, 0, 8, 1026]), 81: ("Scale Barding Armor", 103, [4, -1, 12, 8, 1025]),
     315: ("Conscription", 82, [5, -1, 6, 101, 0.75]), 379: ("Hoardings", 82, [5, -1, 52, 0, 1.2]),
     321: ("Sappers", 82, [4, -1, 4, 9, 1039]), 373: ("Shipwright", 45, [5, -1, 22, 104, 0.8]),
-    203: ("Bow Saw", 562, [5, 805, -1, 13, 1.1]), 202: ("Double-Bit Axe", 562, [5, 805, -1, 13, 1.1]),
-    221: ("Two-Man Saw", 562, [5, 805, -1, 13, 1.1]), 12: ("Crop rotation", 68, [4, 50, -1, 21, 175]),
+    203: ("Bow Saw", 562, jobs("LUM", 13, 1.1)), 202: ("Double-Bit Axe", 562, jobs("LUM", 13, 1.1)),
+    221: ("Two-Man Saw", 562, jobs("LUM", 13, 1.1)), 12: ("Crop rotation", 68, [4, 50, -1, 21, 175]),
     13: ("Heavy plow", 68, [4, 50, -1, 21, 125]), 14: ("Horse collar", 68, [4, 50, -1, 21, 75]),
-    55: ("Gold Mining", 584, [5, 803, -1, 13, 1.15]), 182: ("Gold Shaft Mining", 584, [5, 803, -1, 13, 1.15]),
-    278: ("Stone Mining", 584, [5, 806, -1, 13, 1.15]), 279: ("Stone Shaft Mining", 584, [5, 806, -1, 13, 1.15]),
+    55: ("Gold Mining", 584, jobs("GLD", 13, 1.15)), 182: ("Gold Shaft Mining", 584, jobs("GLD", 13, 1.15)),
+    278: ("Stone Mining", 584, jobs("MIN", 13, 1.15)), 279: ("Stone Shaft Mining", 584, jobs("MIN", 13, 1.15)),
     230: ("Block Printing", 104, [4, 125, -1, 12, 3]), 45: ("Faith", 104, [1, 35, 1, 0, 0.5]),
     252: ("Fervor", 104, [5, 125, -1, 5, 1.15]), 233: ("Illumination", 104, [1, 35, 1, 0, 1]),
     231: ("Sanctity", 104, [4, 125, -1, 0, 15]), 39: ("Husbandry", 101, [5, -1, 12, 5, 1.1]),
@@ -556,7 +548,8 @@ BONUSES = {  # tech: (name, location, command)
     50: ("Masonry", 209, [5, -1, 3, 0, 1.1]), 54: ("Stone cutting", 209, [5, 584, -1, 0, 1.1]),
 }
 for tid, (name, loc, command) in BONUSES.items():
-    tech(tid, name, loc, [[FOOD, 150, 1], [GOLD, 100, 1]], 40, required=[101], commands=[command])
+    tech(tid, name, loc, [[FOOD, 150, 1], [GOLD, 100, 1]], 40, required=[101],
+         commands=command if isinstance(command[0], list) else [command])
 
 # ---- Civilisations ------------------------------------------------------------------------------------------
 
@@ -565,7 +558,7 @@ CIV_NAMES = ["Gaia", "Norse", "Byzantines", "Chinese", "Britons", "Franks", "Got
 # Civ c (1 to 13) owns the unique line UNIQUE[c - 1].
 UNIQUE_BY_CIV = {c: UNIQUE[c - 1] for c in range(1, 14)}
 for civ, (base_id, elite_id, bname, ename, cls, tech_id) in UNIQUE_BY_CIV.items():
-    label = display(WORDS[elite_id])
+    label = S.label(elite_id)
     tech(tech_id, label, 82, [[FOOD, 900, 1], [GOLD, 450, 1]], 60, required=[103], civ=civ,
          commands=[[3, base_id, elite_id, 0, 0]])
 
@@ -579,7 +572,7 @@ def resources():
 AGE_GATED = {128, 117, 539, 529, 527, 545, 5, 420, 36, 236, 279}
 NATURE = set(range(264, 274)) | {411, 348, 349, 350, 351, 833, 834, 831, 832, 830, 835, 826, 827, 48, 829, 836, 837,
                                  838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 850, 851, 852, 853, 855, 854,
-                                 859, 822, 825, 860, 861, 862, 863, 864, 331, 823, 824}
+                                 859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 331, 823, 824}
 UNIQUE_IDS = {u for line in UNIQUE for u in line[:2]}
 COMMON = sorted(u for u in UNITS if u not in NATURE and u not in UNIQUE_IDS and u not in AGE_GATED)
 

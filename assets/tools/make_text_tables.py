@@ -9,6 +9,11 @@ Run from anywhere: python3 assets/tools/make_text_tables.py
 """
 import json
 import os
+import sys
+
+sys.dont_write_bytecode = True  # keep the tools folder free of caches
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sample_units as S  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 OUT = os.path.join(ROOT, "assets", "extracted_data")
@@ -191,34 +196,36 @@ for item in range(20, 63):
 rows.append({"group": 1, "item": 23, "key": 190, "ctrl": False, "alt": False, "shift": True,
              "string": 19823, "letter": "."})
 
-# Group 3: the villager's build list; a description names the units it stands for.
-for item, c, text in [(0, "E", "Build House"), (1, "M", "Build Mill"), (2, "L", "Build Lumber Camp"),
-                      (3, "N", "Build Mining Camp"), (4, "F", "Build Farm"), (5, "D", "Build Dock"),
-                      (6, "C", "Build Town Center"), (7, "S", "Build Blacksmith"), (8, "K", "Build Market"),
-                      (9, "B", "Build Barracks"), (10, "A", "Build Archery Range"), (11, "T", "Build Stable"),
-                      (12, "W", "Build Siege Workshop"), (13, "Y", "Build Monastery"),
-                      (14, "U", "Build University"), (15, "V", "Build Castle"),
-                      (16, "P", "Build Palisade Wall, Stone Wall"), (17, "G", "Build Gate"),
-                      (18, "R", "Build Watch Tower (and its later towers)"), (19, "O", "Build Wonder")]:
-    key(3, item, letter(c), c, text, 19870 + item)
+# Captions that name units are made from the units' card names ("Create Archer, Crossbowman"), so the
+# interface and the shortcut list always agree.
+def units(verb, *ids):
+    return verb + " " + ", ".join(S.BY_ID[i]["card"] for i in ids)
+
+
+# Group 3: the villager's build list.
+for item, c, ids in [(0, "E", [70]), (1, "M", [68]), (2, "L", [562]), (3, "N", [584]), (4, "F", [50]),
+                     (5, "D", [45]), (6, "C", [109]), (7, "S", [103]), (8, "K", [84]), (9, "B", [12]),
+                     (10, "A", [87]), (11, "T", [101]), (12, "W", [49]), (13, "Y", [104]), (14, "U", [209]),
+                     (15, "V", [82]), (16, "P", [72, 117]), (17, "G", [487]), (18, "R", [79]), (19, "O", [276])]:
+    key(3, item, letter(c), c, units("Build", *ids), 19870 + item)
 
 # Buildings: 4 Town Center, 5 Dock, 6 Barracks, 7 Archery Range, 8 Stable, 9 Siege Workshop,
-# 10 Monastery, 11 Market, 13 Castle.
+# 10 Monastery, 11 Market, 13 Castle. An entry is a list of unit ids or a caption of its own.
 buildings = {
-    4: [(1, "C", "Create Villager"), (2, "L", "Research Loom"), (3, "F", "Advance to the next age"),
+    4: [(1, "C", [83]), (2, "L", "Research Loom"), (3, "F", "Advance to the next age"),
         (6, "B", "Ring the town bell"), (7, "W", "Back to Work")],
-    5: [(1, "F", "Create Fishing Ship"), (2, "T", "Create Trade Cog"), (3, "G", "Create War Galley, Galley"),
-        (4, "S", "Create Transport Ship")],
-    6: [(1, "A", "Create Militia, Man-at-Arms, Long Swordsman"), (2, "S", "Create Spearman, Pikeman")],
-    7: [(1, "A", "Create Archer, Crossbowman"), (2, "S", "Create Skirmisher"), (3, "C", "Create Cavalry Archer")],
-    8: [(1, "S", "Create Scout Cavalry, Light Cavalry"), (2, "K", "Create Knight, Cavalier")],
-    9: [(1, "R", "Create Battering Ram"), (2, "M", "Create Mangonel"), (3, "S", "Create Scorpion")],
-    10: [(1, "M", "Create Monk")],
-    11: [(1, "T", "Create Trade Cart")],
-    13: [(1, "U", "Create unique unit"), (2, "T", "Create Trebuchet")],
+    5: [(1, "F", [13]), (2, "T", [17]), (3, "G", [21, 539]), (4, "S", [545])],
+    6: [(1, "A", [74, 75, 77]), (2, "S", [93, 358])],
+    7: [(1, "A", [4, 24]), (2, "S", [7]), (3, "C", [39])],
+    8: [(1, "S", [448, 546]), (2, "K", [38, 283])],
+    9: [(1, "R", [35]), (2, "M", [280]), (3, "S", [279])],
+    10: [(1, "M", [125])],
+    11: [(1, "T", [128])],
+    13: [(1, "U", "Train the unique unit"), (2, "T", [42])],
 }
 for g, items in buildings.items():
-    for item, c, text in items:
+    for item, c, what in items:
+        text = what if isinstance(what, str) else units("Create", *what)
         key(g, item, letter(c), c, text, 19900 + 8 * (g - 4) + item)
 
 # Group 12: military commands; formation items 1..4, patrol, guard, follow, stances 8..11.
@@ -230,10 +237,10 @@ for item, c, text in [(1, "W", "Box formation"), (2, "Q", "Line formation"), (3,
 
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
-    json.dump({str(i): strings[i] for i in sorted(strings)}, f, ensure_ascii=False, indent=0)
+    json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)
     f.write("\n")
 with open(os.path.join(OUT, "hotkeys.json"), "w", encoding="utf-8") as f:
     f.write('{\n"defaults": [\n')
-    f.write(",\n".join(json.dumps(r) for r in rows))
+    f.write(",\n".join(json.dumps(r, sort_keys=True) for r in rows))
     f.write("\n]\n}\n")
 print(f"{len(strings)} strings, {len(rows)} hotkeys")

@@ -51,6 +51,4 @@ bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain) {
     return true;
 }
 
-void LayGround(Registry&, Physics::Grid&, int32_t, int, int, Core::TerrainType) {}
-
 } // namespace ECS::Buildings

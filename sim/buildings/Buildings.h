@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
+#include "sim/buildings/Footprints.h"
 
 #include <cstdint>
 
@@ -29,6 +30,10 @@ struct PartOf {
 
 namespace ECS::Buildings {
 
+using Components::Vector2D;
+
+// Footprints, boxes and the placed unit: sim/buildings/Footprints.h.
+
 // Finishes a valid, unfinished building with Building and Identity (footprint, sight, art, armament,
 // ground, storage, score, notice BuildingFinished, technology, walls). Not built yet: does nothing.
 void Complete(Registry& registry, Physics::Grid& grid, Entity building);
@@ -46,7 +51,7 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
 // terrain untouched.
 bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain);
 // Sets the terrain under the unit's footprint centred at the tile, remembering the old ground for
-// players who explored but do not see it. Not built yet: does nothing.
+// players who explored but do not see it (sim/buildings/Ground.cpp).
 void LayGround(Registry& registry, Physics::Grid& grid, int32_t unit, int tileX, int tileY,
                Core::TerrainType terrain);
 

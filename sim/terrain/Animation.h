@@ -1,48 +1,101 @@
-// ECS::Systems::AnimationSystem — which animation every unit shows and the frame clock of every sprite.
-// The sprite component and the step's call are here; the call does nothing until the animation system
-// is built.
+// ECS::Systems::AnimationSystem — which of its six animations every unit shows, and the frame clock of
+// every sprite in the world.
+//
+//   Sprite          what is drawn for any entity, and its frame clock
+//   Animation       a unit's art per animation kind and the kind it asked for / shows
+//   SpritePieces    up to 8 overlay pieces drawn with an entity's art
+//   LoadSet         fills the six kinds from a unit's art name
+//   ResolvePieces   sets or removes an entity's overlay pieces from a graphic's deltas
+//   Update          one step of every animation: villager art, choice, construction frames, pieces
+//                   following their parent, frame clocks
+//
+// Kinds, also the slot order of every per-kind array: 0 idle, 1 walking, 2 attack, 3 dying, 4 work,
+// 5 carry. A kind is usable when its art is 0 or more and its frame count above 0. Times in ms.
 #pragma once
 
 #include "sim/Registry.h"
+#include "sim/units/Villagers.h"
 
+#include <array>
 #include <cstdint>
+#include <string>
 
 namespace ECS::Components {
 
 // What is drawn for an entity, and its frame clock.
 struct Sprite {
     int32_t art = -1;
-    int32_t fixedFrame = 0;
+    int32_t fixedFrame = 0;     // frame of art that does not run through the frame clock
     int32_t shadowArt = -1;
-    uint8_t shadowKnown = 0;
+    uint8_t shadowKnown = 0;    // cleared whenever art changes
     uint8_t renderFlag = 0;
     int32_t cropX = 0, cropY = 0, cropWidth = 0, cropHeight = 0;  // pixels; width 0 the whole frame
     int32_t placeholderWidth = 32, placeholderHeight = 32;
     int32_t frame = 0;          // 0 to frameCount - 1
     uint8_t stopped = 0;        // the frame clock leaves it alone
     int32_t frameMs = 100;
-    int32_t elapsedMs = 0;
-    int32_t replayMs = 0;
-    int32_t waitMs = 0;
-    uint8_t once = 0;
+    int32_t elapsedMs = 0;      // gathered towards the next frame
+    int32_t replayMs = 0;       // pause after each run through the frames; 0 loops
+    int32_t waitMs = 0;         // left of that pause
+    uint8_t once = 0;           // plays once, then stays on its last frame
     uint8_t facing = 0;         // heading 0 to 255
-    int32_t turnDelay = 0;      // ms
+    int32_t turnDelay = 0;      // ms before the next turning step
     int32_t renderValueA = 0, renderValueB = 0;
-    uint32_t colour = 0xFFFFFFFFu;
-    int32_t progressFrames = 0;
+    uint32_t colour = 0xFFFFFFFFu;  // ARGB of the missing-art box
+    int32_t progressFrames = 0;     // construction progress frames; above 0 for a foundation's art
     int32_t firstProgressFrame = 0;
-    uint8_t followsParent = 0;
+    uint8_t followsParent = 0;      // copies the parent's fixedFrame
     int32_t frameCount = 1;     // frames per facing
     int32_t angleCount = 8;
-    uint8_t oriented = 0;
+    uint8_t oriented = 0;       // one row of frames per facing
     uint8_t renderCache = 0;
+};
+
+// A unit's art set and animation choice. The defaults are a new unit's before LoadSet.
+struct Animation {
+    std::array<int32_t, 6> graphics{-1, -1, -1, -1, -1, -1};  // graphic id per kind; -1 no art
+    std::array<int32_t, 6> arts{-1, -1, -1, -1, -1, -1};      // SLP per kind; -1 none
+    std::array<int32_t, 6> frames{0, 0, 0, 0, 0, 0};          // per facing
+    std::array<int32_t, 6> angles{8, 8, 8, 8, 8, 8};          // at least 1
+    std::array<int32_t, 6> frameMs{80, 80, 80, 80, 80, 80};
+    uint8_t requested = 0;          // the kind the choice asked for last
+    uint8_t shown = 0;              // the kind whose art the sprite shows
+    VillagerJob villagerJob = VillagerJob::None;  // None for units that are not villagers
+    uint8_t female = 0;
+    uint8_t restart = 1;            // apply the requested kind afresh next update
+};
+
+struct SpritePiece {
+    int32_t art = -1;
+    int32_t frames = 1;   // at least 1
+    int32_t angles = 8;
+    int32_t offsetX = 0;
+    int32_t offsetY = 0;
+    int32_t order = 0;    // position in its graphic's delta list (from 1) + 8 x the piece's draw layer
+};
+
+struct SpritePieces {
+    std::array<SpritePiece, 8> pieces{};
+    int32_t count = 0;
 };
 
 } // namespace ECS::Components
 
 namespace ECS::Systems::AnimationSystem {
 
-// Stage 24: every animation advanced by ms. Not built yet: does nothing.
-void Update(Registry& registry, int ms);
+inline constexpr uint8_t kIdle = 0, kWalking = 1, kAttack = 2, kDying = 3, kWork = 4, kCarry = 5;
+inline constexpr int kKinds = 6;
+// The unit graphics' action keys of the six kinds, in kind order.
+inline constexpr std::array<const char*, kKinds> kFields = {"idle_graphic0", "walking_graphic0", "attack_graphic",
+                                                            "dying_graphic", "work_graphic", "carry_graphic"};
+
+// Stage 24 (and the editor's frame): every animation advanced by dt ms.
+void Update(Registry& registry, int dt);
+// Fills graphics, arts, frames, angles (at least 1) and frameMs (80 without a duration) of the six kinds
+// from the unit art name; a missing graphic gives art -1, frames 0. Nothing else changes.
+void LoadSet(Components::Animation& animation, const std::string& artName);
+// Gives the entity a SpritePieces from graphic g's deltas (replacing one in place, so listeners see an
+// update), or removes it when g has no deltas. Deltas whose graphic has no art give no piece.
+void ResolvePieces(Registry& registry, Entity entity, int32_t graphic);
 
 } // namespace ECS::Systems::AnimationSystem

@@ -1,7 +1,325 @@
 #include "sim/terrain/Movement.h"
 
+#include "core/FixedMath.h"
+#include "sim/Components.h"
+#include "sim/Players.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Clearance.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+#include <optional>
+
 namespace ECS::Systems::MovementSystem {
 
-void Update(Registry&, Physics::Grid&, int) {}
+namespace {
+
+using Components::Path;
+using Components::Vector2D;
+using Core::Fixed32;
+using Navigation::Body;
+using Navigation::Traffic;
+
+constexpr int64_t kDefaultStep = 0x346DC5D;                    // 0.8 tiles a second over 16 ms
+constexpr Fixed32 kCornerCut = Fixed32::FromInt(1);
+constexpr Fixed32 kSlack = Fixed32::FromRaw(0x51EB851);         // 0.02 tiles
+constexpr Fixed32 kSeparation = Fixed32::FromRaw(0xC0000000);   // 0.75
+constexpr Fixed32 kLattice = Fixed32::FromRaw(0xB3333333);      // 0.7 tiles
+constexpr int kDetourRings = 4;
+constexpr uint8_t kMostReroutes = 4;
+constexpr uint8_t kMostDetours = 4;
+
+Fixed32 Abs(Fixed32 v) { return v.raw < 0 ? -v : v; }
+Fixed32 Length(Fixed32 x, Fixed32 y) { return Core::FixedMath::Sqrt(x * x + y * y); }
+
+// A per-second rate over one 16 ms step: raw x 16 / 1000, truncated.
+Fixed32 PerStep(Fixed32 perSecond) {
+    return Fixed32::FromRaw(static_cast<int64_t>(static_cast<__int128>(perSecond.raw) * 16 / 1000));
+}
+
+// fn(body) for the bodies of the 3 x 3 tiles round (tx, ty), rows of ascending y, index order within.
+template <class Fn>
+void Around(const Traffic& traffic, int tx, int ty, Fn&& fn) {
+    const int left = std::max(tx - 1, 0), right = std::min(tx + 1, traffic.width - 1);
+    if (left > right) return;
+    for (int y = std::max(ty - 1, 0); y <= std::min(ty + 1, traffic.height - 1); ++y) {
+        const size_t base = static_cast<size_t>(y) * static_cast<size_t>(traffic.width);
+        const int end = traffic.first[base + static_cast<size_t>(right) + 1];
+        for (int i = traffic.first[base + static_cast<size_t>(left)]; i < end; ++i)
+            if (!fn(traffic.bodies[static_cast<size_t>(i)])) return;
+    }
+}
+
+bool Arrived(const Buildings::Bounds& box, Vector2D p, Fixed32 range) {
+    const Fixed32 d = box.DistanceFrom(p);
+    return d.raw == 0 || d + kSlack <= range;
+}
+
+void EndWalk(Path& path) {
+    path.waypoints.clear();
+    path.target = kNull;
+    path.next = 0;
+    path.reroutes = 0;
+    path.destinationSet = 0;
+    path.sent = 0;
+}
+
+struct Walker {
+    Entity entity = kNull;
+    const Core::Rules::UnitRules* rules = nullptr;
+    uint8_t layer = 0;
+    Fixed32 radius;
+};
+
+// A free point on the 0.7-tile lattice round the destination, nearest p on the first ring that has one.
+std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& grid, const Traffic& traffic,
+                                 const Walker& w, Vector2D destination, Vector2D p) {
+    const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, w.entity));
+    for (int k = 1; k <= kDetourRings; ++k) {
+        std::optional<Vector2D> best;
+        Fixed32 bestDistance;
+        for (int i = -k; i <= k; ++i) {
+            for (int j = -k; j <= k; ++j) {
+                if (std::max(std::abs(i), std::abs(j)) != k) continue;
+                const Vector2D point{destination.x + Fixed32::FromInt(i) * kLattice,
+                                     destination.y + Fixed32::FromInt(j) * kLattice};
+                const int tx = Components::TileOf(point.x), ty = Components::TileOf(point.y);
+                if (!grid.OnMap(tx, ty) || !Navigation::CanStand(registry, grid, w.entity, point)) continue;
+                bool taken = false;
+                Around(traffic, tx, ty, [&](const Body& b) {
+                    if (b.moving || b.entity == w.entity) return true;
+                    const Fixed32 reach = w.radius + b.radius;
+                    taken = Abs(point.x - b.position.x) < reach && Abs(point.y - b.position.y) < reach;
+                    return !taken;
+                });
+                if (taken || !Pathfinding::AStar::MiddleClear(grid, p, point, layer)) continue;
+                const Fixed32 d = Length(point.x - p.x, point.y - p.y);
+                if (!best || d < bestDistance) {
+                    best = point;
+                    bestDistance = d;
+                }
+            }
+        }
+        if (best) return best;
+    }
+    return std::nullopt;
+}
+
+void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, Entity e, Components::Transform& transform,
+          Path& path, Components::Sprite& sprite) {
+    if (path.next >= path.waypoints.size()) return;
+    // 1. Destination.
+    if (!path.destinationSet) {
+        path.destination = path.waypoints.back();
+        path.destinationSet = 1;
+    }
+    // 2. Body data.
+    Walker w;
+    w.entity = e;
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
+    if (identity) w.rules = Players::UnitOf(registry, Players::RulesPlayer(registry, e), identity->unit);
+    w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
+                                   (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
+    w.radius = w.rules ? w.rules->size_x : Fixed32{};
+    const bool usable = identity && owner && w.rules;
+    const Vector2D o = transform.position;
+
+    // 3. Corner cutting.
+    if (path.next + 1 < path.waypoints.size()) {
+        const Vector2D at = path.waypoints[path.next];
+        if (Length(at.x - o.x, at.y - o.y) <= kCornerCut &&
+            Pathfinding::AStar::BodyClear(grid, o, path.waypoints[path.next + 1], w.layer, w.radius))
+            ++path.next;
+    }
+    // 4. Step distance.
+    Fixed32 s = usable ? PerStep(std::max(w.rules->speed, Fixed32{})) : Fixed32::FromRaw(kDefaultStep);
+    if (path.speedCap.raw > 0) s = std::min(s, PerStep(path.speedCap));
+    if (s.raw == 0) return;
+
+    // 5. Goal test.
+    std::optional<Buildings::Bounds> goal;
+    const Body* occupant = nullptr;
+    if (path.target != kNull && registry.Valid(path.target) && registry.Has<Components::Transform>(path.target)) {
+        Buildings::Bounds box = Combat::BoxOf(registry, path.target);
+        box.minX -= w.radius;
+        box.minY -= w.radius;
+        box.maxX += w.radius;
+        box.maxY += w.radius;
+        goal = box;
+    } else if (traffic) {
+        Around(*traffic, Components::TileOf(path.destination.x), Components::TileOf(path.destination.y), [&](const Body& b) {
+            if (b.entity == e) return true;
+            const Fixed32 reach = w.radius + b.radius;
+            const Fixed32 dx = path.destination.x - b.position.x, dy = path.destination.y - b.position.y;
+            if (Abs(dx) < reach && Abs(dy) < reach && Length(dx, dy) < reach) {
+                occupant = &b;
+                return false;
+            }
+            return true;
+        });
+    }
+
+    // 6. Walk.
+    Vector2D p = o;
+    Fixed32 budget = s;
+    Vector2D d{};
+    bool arrived = false, blocked = false, touched = false;
+    while (budget.raw > 0) {
+        if (path.next >= path.waypoints.size()) break;
+        if (goal && Arrived(*goal, p, path.range)) {
+            arrived = true;
+            break;
+        }
+        if (occupant) {
+            const Fixed32 reach = w.radius + occupant->radius;
+            if (Abs(p.x - occupant->position.x) <= reach && Abs(p.y - occupant->position.y) <= reach) {
+                arrived = touched = true;
+                break;
+            }
+        }
+        const Vector2D wp = path.waypoints[path.next];
+        const Vector2D v{wp.x - p.x, wp.y - p.y};
+        const Fixed32 dist = Length(v.x, v.y);
+        if (dist.raw == 0) {
+            if (!Pathfinding::AStar::MiddleClear(grid, p, wp, w.layer)) {
+                blocked = true;
+                break;
+            }
+            ++path.next;
+            continue;
+        }
+        if (budget < dist) {
+            const Vector2D q{p.x + (v.x * budget) / dist, p.y + (v.y * budget) / dist};
+            if (Pathfinding::AStar::MiddleClear(grid, p, q, w.layer)) {
+                p = q;
+                d = v;
+            } else {
+                blocked = true;
+            }
+            break;
+        }
+        if (!Pathfinding::AStar::MiddleClear(grid, p, wp, w.layer)) {
+            blocked = true;
+            break;
+        }
+        budget -= dist;
+        p = wp;
+        d = v;
+        ++path.next;
+        if (budget.raw == 0) break;
+    }
+
+    // 7. Separation.
+    if (traffic && !(p == o)) {
+        const Vector2D m{p.x - o.x, p.y - o.y};
+        const Fixed32 mLength = Length(m.x, m.y);
+        Vector2D push{};
+        Around(*traffic, Components::TileOf(p.x), Components::TileOf(p.y), [&](const Body& b) {
+            if (b.entity == e || b.entity == path.target) return true;
+            const Fixed32 t = (w.radius + b.radius) * kSeparation;
+            const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
+            if (!(Abs(dx) < t && Abs(dy) < t)) return true;
+            const Fixed32 gap = Length(dx, dy);
+            if (gap >= t) return true;
+            if (gap.raw > 0) {
+                push.x += (dx * (t - gap)) / gap;
+                push.y += (dy * (t - gap)) / gap;
+            } else if (mLength.raw > 0) {
+                // Bodies exactly on top of one another go opposite ways, decided by id.
+                if (RawOf(e) < RawOf(b.entity)) {
+                    push.x += (-m.y * t) / mLength;
+                    push.y += (m.x * t) / mLength;
+                } else {
+                    push.x += (m.y * t) / mLength;
+                    push.y += (-m.x * t) / mLength;
+                }
+            }
+            return true;
+        });
+        if (!(push == Vector2D{}) && mLength.raw > 0) {
+            const Vector2D u{m.x / mLength, m.y / mLength};
+            const Fixed32 k = push.x * u.x + push.y * u.y;
+            if (k.raw < 0) {
+                push.x -= u.x * k;
+                push.y -= u.y * k;
+                const Fixed32 g = Length(push.x, push.y);
+                const Fixed32 missing = -k - g;
+                if (missing.raw > 0) {
+                    const Vector2D side = g.raw > 0 ? Vector2D{push.x / g, push.y / g} : Vector2D{-u.y, u.x};
+                    push.x += side.x * missing;
+                    push.y += side.y * missing;
+                }
+            }
+            const Fixed32 pushLength = Length(push.x, push.y);
+            if (pushLength > mLength) {
+                push.x = (push.x * mLength) / pushLength;
+                push.y = (push.y * mLength) / pushLength;
+            }
+            const Vector2D c{p.x + push.x, p.y + push.y};
+            if (grid.Passable(w.layer, Components::TileOf(c.x), Components::TileOf(c.y)) &&
+                Pathfinding::AStar::MiddleClear(grid, o, c, w.layer))
+                p = c;
+        }
+    }
+
+    // 8. Position and facing.
+    transform.position = p;
+    if (!(d == Vector2D{})) sprite.facing = static_cast<uint8_t>(Core::FixedMath::WorldVectorToHeading(d.x, d.y));
+    if (goal && Arrived(*goal, p, path.range)) arrived = true;
+
+    // 9. Re-route.
+    if (blocked && !arrived) {
+        if (path.reroutes < kMostReroutes) {
+            Path found = Navigation::Route(registry, grid, e, transform.position, path.destination, path.target, path.range);
+            if (!found.waypoints.empty()) {
+                path.waypoints = std::move(found.waypoints);
+                ++path.reroutes;
+                path.next = 0;
+            } else {
+                arrived = true;
+            }
+        } else {
+            arrived = true;
+        }
+    }
+
+    // 10. Detour round a body standing on the destination.
+    if (touched && traffic) {
+        const Components::Identity* id = registry.TryGet<Components::Identity>(occupant->entity);
+        const Core::Rules::UnitRules* theirs =
+            id ? Players::UnitOf(registry, Players::RulesPlayer(registry, occupant->entity), id->unit) : nullptr;
+        const Components::Worker* worker = registry.TryGet<Components::Worker>(e);
+        if (theirs && theirs->speed.raw > 0 && (!worker || worker->state == 0) && path.detours < kMostDetours) {
+            if (const std::optional<Vector2D> spot = FreeSpot(registry, grid, *traffic, w, path.destination, p)) {
+                path.waypoints.assign(1, *spot);
+                path.destination = *spot;
+                ++path.detours;
+                path.next = 0;
+                return;
+            }
+        }
+    }
+
+    // 11. End of walk.
+    if (arrived || path.next >= path.waypoints.size()) EndWalk(path);
+}
+
+} // namespace
+
+void Update(Registry& registry, Physics::Grid& grid, int ms) {
+    (void)ms;  // the step is always 16 ms: speeds are turned into distances for that length
+    const Traffic* traffic = Navigation::TrafficOf(registry);
+    if (traffic && (traffic->first.size() != static_cast<size_t>(traffic->width) * static_cast<size_t>(traffic->height) + 1))
+        traffic = nullptr;
+    registry.View<Components::Transform, Path, Components::Sprite>().Each(
+        [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
+            Walk(registry, grid, traffic, e, t, path, sprite);
+        });
+}
 
 } // namespace ECS::Systems::MovementSystem

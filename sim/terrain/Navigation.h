@@ -1,6 +1,17 @@
-// ECS::Navigation — between the units of the world and the route search. The two components every
-// walking entity carries are here with the step's call; the queries and routing come with the terrain
-// subsystem's navigation, and the call does nothing until then.
+// ECS::Navigation — between the units of the world and the route search: the small questions every
+// walking unit needs answered, reachable goals, routes that step round bodies standing still, and the
+// per-step traffic index of every body on the map.
+//
+//   Transform, Path   the components of every entity that has a place / walks
+//   Body, Traffic     the traffic index: bodies sorted by (tile, entity) with a per-tile start table,
+//                     rebuilt by Survey at the start of every step (never saved)
+//   Queries           LayerOfUnit, LayerOf, CanStand, RadiusOf, GapAt, RegionOf
+//   Toward, Route     a reachable goal near a point; a route for a mover
+//   Marching          the sorted members of a group sent together, not obstacles to one another
+//   Shared walks      routes ordered walks found in this step, reused by walkers sent to the same goal
+//
+// Positions and radii in tiles; a position's tile is each coordinate rounded, halves up (TileOf). The
+// movement layer byte: bits 0-2 the layer, bits 3+ the player whose gates the walker may pass.
 #pragma once
 
 #include "core/Fixed32.h"
@@ -27,9 +38,9 @@ struct Path {
     uint8_t destinationSet = 0;
     Core::Fixed32 speedCap;        // tiles per second; 0 or less none
     Entity target = kNull;         // the entity whose box ends the walk
-    Core::Fixed32 range;
-    uint8_t reroutes = 0;
-    uint8_t detours = 0;
+    Core::Fixed32 range;           // how near the target's grown box counts as arrived
+    uint8_t reroutes = 0;          // new routes after being blocked on this walk, at most 4
+    uint8_t detours = 0;           // destinations moved aside, at most 4 (kept across walks)
     uint8_t sent = 0;              // ordered through a player command
 };
 
@@ -37,8 +48,65 @@ struct Path {
 
 namespace ECS::Navigation {
 
-// Stage 3, after the landmark tables: the step's traffic index of unit bodies rebuilt. Not built yet:
-// does nothing.
+using Components::Vector2D;
+
+// One body of the traffic index.
+struct Body {
+    Entity entity = kNull;
+    Vector2D position;       // when the step began
+    Core::Fixed32 radius;    // as RadiusOf
+    uint8_t moving = 0;      // had a Path with waypoints ahead when the step began
+};
+
+// Registry context, made by the first Survey.
+struct Traffic {
+    int width = 0, height = 0;   // the grid's size when the index was built
+    std::vector<Body> bodies;    // by tile index (x + y x width), then entity ascending (unsigned)
+    std::vector<int> first;      // width x height + 1: bodies of tile t are [first[t], first[t + 1])
+};
+
+// The world's traffic index; null before the first Survey.
+const Traffic* TrafficOf(const Registry& registry);
+
+// The grid layer of the terrain restriction of that player's rules for the unit (no player bits); 0
+// without rules or for a restriction that is negative, unknown or unmapped.
+int LayerOfUnit(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit);
+// Low byte: the entity's movement layer byte (Owner << 3 | layer of its rules' restriction); 0 without
+// an Identity; player bits only without rules.
+int LayerOf(const Registry& registry, const Physics::Grid& grid, Entity entity);
+// Physics::Grid::Passable of the entity's layer byte at the point's tile.
+bool CanStand(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D point);
+// The first size value of the entity's rules; 0 without Identity or rules.
+Core::Fixed32 RadiusOf(const Registry& registry, Entity entity);
+// Distance from the point to the target's box grown by the mover's radius; 0 inside it.
+Core::Fixed32 GapAt(const Registry& registry, Entity mover, Vector2D point, Entity target);
+// Region label of the entity's tile in its layer; -1 without a Transform or on a tile with no region.
+int RegionOf(const Registry& registry, const Physics::Grid& grid, Entity entity);
+// A goal near the point that the entity can reach: the point itself when it lies in the entity's
+// region (or the entity stands in none, or has no Transform); else the nearest tile of its region on
+// the first of rings 1 to 32 that has one (ties: first in row, then column order), or a standing spot
+// next to the point found from there; the point unchanged when no ring has one.
+Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D point);
+// The route from `from` to `to` for the mover's layer and radius, round the bodies of the traffic index
+// that stand still within 3 tiles of the two points' rectangle (not the mover, the target, walking
+// bodies or marching members); target and range copied in. No waypoints: no route.
+Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
+                       Entity target, Core::Fixed32 range);
+// Stage 3, after the landmark tables: empties the step's shared walks and rebuilds the traffic index
+// from every entity with Transform and Animation that is not a Building, Dying, a Corpse or a Flier and
+// stands on the grid.
 void Survey(Registry& registry, const Physics::Grid& grid);
+
+// While set, Route does not treat these entities (sorted ascending) as obstacles; null clears it.
+// Group marches set it for their route requests and clear it afterwards.
+void SetMarching(const std::vector<Entity>* sortedMembers);
+const std::vector<Entity>* Marching();
+
+// A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
+// the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight
+// (BodyClear) to its first waypoint; null when none.
+const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
+// Records a route with waypoints found for the walker to the goal; emptied by the next Survey.
+void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path);
 
 } // namespace ECS::Navigation

@@ -10,4 +10,9 @@ struct Resource {
     int32_t amount = 0;   // whole units left
 };
 
+// On a felled tree that still holds wood: the frame of its felled graphic shown.
+struct Felled {
+    int32_t frame = 0;
+};
+
 } // namespace ECS::Components

@@ -234,7 +234,9 @@ TEST(Mortality, CarcassesLoseFoodByTheirRate) {
         corpse.lossPerSecond = Core::FromDecimal(rate);
         r.Emplace<Components::Corpse>(e, corpse);
         r.Emplace<Components::Resource>(e, uint8_t{0}, 40);
-        r.Emplace<Components::Sprite>(e).frameCount = 10;
+        Components::Sprite& still = r.Emplace<Components::Sprite>(e);
+        still.frameCount = 10;
+        still.stopped = 1;  // remains are laid with a still sprite; the frame clock leaves it alone
         CarcassOracle oracle{corpse.lossPerSecond.raw, 0, 40};
         for (int step = 1; step <= 700; ++step) {
             world.Update(kStepMs);
@@ -289,6 +291,7 @@ TEST(Mortality, RemainsPlayTheirFramesOnceOverTheirTime) {
             Components::Sprite& s = r.Emplace<Components::Sprite>(e);
             s.frameCount = row.frameCount;
             s.frame = row.startFrame;
+            s.stopped = 1;  // a still sprite, as remains are laid
         }
         corpses.push_back(e);
     }

@@ -73,6 +73,13 @@ void Compressor::stopCompression() {
     if (ending) ending->finish();
 }
 
+void Compressor::abandonCompression() {
+    if (deflater) deflater->abandon();
+    deflater.reset();
+    if (target != nullptr && savedOut != nullptr) target->outStream = savedOut;
+    savedOut = nullptr;
+}
+
 void Compressor::decompress(std::istream& in, std::ostream& out) {
     Compressor local(nullptr);
     local.savedIn = &in;

@@ -46,6 +46,9 @@ public:
     // Ends the deflate stream (final block, every byte into savedOut's buffer), releases the
     // deflater. Throws when the bytes can't be handed on. Leaves the target's output stream alone.
     void stopCompression();
+    // After a failed write: gives the target its output stream back and drops the deflater without
+    // writing another byte, so nothing later flushes into a stream that may be gone.
+    void abandonCompression();
 
     // Inflates the raw deflate stream in `in` into `out`, in 4096-byte chunks. Throws
     // "Can't read decompress source" when `in` is in error at a chunk, ZlibError on corrupt data;

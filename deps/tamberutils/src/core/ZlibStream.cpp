@@ -153,6 +153,11 @@ void DeflateStreamBuf::finish() {
     if (sink_ != nullptr) sink_->pubsync();
 }
 
+void DeflateStreamBuf::abandon() {
+    finished_ = true;
+    sink_ = nullptr;
+}
+
 InflateStream::InflateStream(std::streambuf* source, uint64_t limit)
     : std::istream(nullptr), buf_(source, limit) {
     rdbuf(&buf_);
@@ -168,5 +173,7 @@ void DeflateStream::finish() {
     flush();
     buf_.finish();
 }
+
+void DeflateStream::abandon() { buf_.abandon(); }
 
 } // namespace tamber

@@ -65,6 +65,8 @@ public:
     // Compresses what is buffered, writes the final block and hands every byte to the sink. Throws
     // ZlibError, or std::runtime_error "Invalid output stream" when the sink takes fewer bytes.
     void finish();
+    // Forgets the sink without writing anything more (after a failed write, when the sink may be gone).
+    void abandon();
 
 protected:
     int_type overflow(int_type c) override;
@@ -99,6 +101,8 @@ public:
     explicit DeflateStream(std::streambuf* sink, int level = Z_DEFAULT_COMPRESSION);
     // Flushes this stream and ends the deflate stream (DeflateStreamBuf::finish).
     void finish();
+    // Forgets the sink without writing anything more (DeflateStreamBuf::abandon).
+    void abandon();
 
 private:
     DeflateStreamBuf buf_;

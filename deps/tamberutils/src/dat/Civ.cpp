@@ -1,0 +1,68 @@
+#include "deps/tamberutils/src/dat/Civ.h"
+
+#include "deps/tamberutils/src/core/Compare.h"
+
+#include <stdexcept>
+
+namespace tamber {
+namespace {
+constexpr const char* kSource = "../deps/tamberutils/src/dat/Civ";
+
+bool debugNames(GameVersion v) {
+    return (v >= GameVersion::Trial1 && v <= GameVersion::Trial8) ||
+           (v >= GameVersion::Remaster && v <= GameVersion::RemasterC17);
+}
+} // namespace
+
+void Civ::setGameVersion(GameVersion v) {
+    ISerializable::setGameVersion(v);
+    for (Unit& unit : Units) unit.setGameVersion(v);
+}
+
+void Civ::serializeObject() {
+    // The uint16 counts would keep only their low bits and the list would no longer match the file.
+    if (operation == OpWrite && (Resources.size() > 0xFFFF || Units.size() > 0xFFFF))
+        throw std::runtime_error("Too many civilisation entries");
+    serialize<int8_t>(PlayerType);
+    if (debugNames(gameVersion)) serializeDebugString(Name);
+    else serialize<std::string>(Name, getNameSize());
+    uint16_t resourceCount = 0;
+    serializeSize<uint16_t>(resourceCount, Resources.size());
+    if (gameVersion >= GameVersion::EarlyA) serialize<int16_t>(TechTreeID);
+    if (gameVersion >= GameVersion::ClassicBeta) serialize<int16_t>(TeamBonusID);
+    if (gameVersion >= GameVersion::SpinOff) {
+        serialize<std::string>(Name2, getNameSize());
+        serialize<int16_t>(UniqueUnitsTechs);
+    }
+    serialize<float>(Resources, resourceCount);
+    serialize<int8_t>(IconSet);
+    uint16_t unitCount = 0;
+    serializeSize<uint16_t>(unitCount, Units.size());
+    if (operation == OpRead && unitCount > unitSlotLimit) throw StreamError("Too many unit slots");
+    serialize<int32_t>(UnitPointers, unitCount);
+    if (operation == OpRead) {
+        // Appended units take the civilisation's version, as those already held did.
+        const size_t held = Units.size();
+        Units.resize(unitCount);
+        for (size_t i = held; i < Units.size(); ++i) Units[i].setGameVersion(gameVersion);
+    }
+    const size_t slots = std::min(Units.size(), UnitPointers.size());
+    for (size_t i = 0; i < slots; ++i)
+        if (UnitPointers[i] != 0) serialize<Unit>(Units[i]);
+}
+
+bool Civ::compareTo(const Civ& other) const {
+    TAMBER_COMPARE(TeamBonusID);
+    TAMBER_COMPARE(TechTreeID);
+    TAMBER_COMPARE(IconSet);
+    TAMBER_COMPARE(PlayerType);
+    TAMBER_COMPARE(Name);
+    TAMBER_COMPARE(Name2);
+    TAMBER_COMPARE_VECTOR(Units);
+    TAMBER_COMPARE_VECTOR(Resources);
+    TAMBER_COMPARE_ARRAY(UniqueUnitsTechs);
+    TAMBER_COMPARE_VECTOR(UnitPointers);
+    return true;
+}
+
+} // namespace tamber

@@ -1,0 +1,88 @@
+#include "sim/units/Villagers.h"
+
+#include "core/ConfigManager.h"
+#include "core/Types.h"
+#include "sim/Components.h"
+#include "sim/terrain/Animation.h"
+
+#include <array>
+
+namespace ECS::Villagers {
+
+namespace {
+
+constexpr std::array<const char*, 12> kCodes = {"BAS", "BAS", "BLD", "FAR", "FOR", "GLD",
+                                                "HUN", "LUM", "MIN", "SHE", "FIS", "REP"};
+
+int32_t Lookup(VillagerJob job, bool female) {
+    return Core::ConfigManager::Get().GetUnitIdByName(DatName(job, female));
+}
+
+} // namespace
+
+std::string DatName(VillagerJob job, bool female) {
+    const uint8_t j = static_cast<uint8_t>(job);
+    std::string name = female ? "VF" : "VM";
+    name += (j >= 2 && j <= 11) ? kCodes[j] : "BAS";
+    return name;
+}
+
+int32_t UnitId(VillagerJob job, bool female) {
+    static std::array<uint8_t, 24> known{};
+    static std::array<int32_t, 24> ids{};
+    const uint8_t j = static_cast<uint8_t>(job);
+    if (j > 11) return Lookup(job, female);
+    const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
+    if (!known[slot]) {
+        ids[slot] = Lookup(job, female);
+        known[slot] = 1;
+    }
+    return ids[slot];
+}
+
+VillagerJob JobOf(uint8_t state, uint8_t kind, uint8_t job) {
+    switch (state) {
+    case 4: return VillagerJob::Builder;
+    case 5: return VillagerJob::Repairer;
+    case 1:
+    case 2:
+    case 3:
+        if (job != 0) return static_cast<VillagerJob>(job);
+        switch (static_cast<Core::ResourceType>(kind)) {
+        case Core::ResourceType::Wood: return VillagerJob::Lumberjack;
+        case Core::ResourceType::Gold: return VillagerJob::GoldMiner;
+        case Core::ResourceType::Stone: return VillagerJob::StoneMiner;
+        default: return VillagerJob::Forager;
+        }
+    default: return VillagerJob::Plain;
+    }
+}
+
+int32_t DisplayUnit(const Registry& registry, Entity entity) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
+    const int32_t own = identity ? identity->unit : -1;
+    const Components::Animation* animation = registry.TryGet<Components::Animation>(entity);
+    if (!animation) return own;
+    const uint8_t j = static_cast<uint8_t>(animation->villagerJob);
+    if (j <= 1) return own;
+    const bool female = animation->female != 0;
+    auto shown = [&]() -> int32_t {
+        const int32_t unit = UnitId(animation->villagerJob, female);
+        if (unit >= 0 && Core::ConfigManager::Get().GetUnitInterface(unit)) return unit;
+        return -1;
+    };
+    if (j > 11) {
+        const int32_t unit = shown();
+        return unit >= 0 ? unit : own;
+    }
+    static std::array<uint8_t, 24> known{};
+    static std::array<int32_t, 24> cached{};
+    const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
+    if (!known[slot]) {
+        cached[slot] = shown();
+        known[slot] = 1;
+    }
+    return cached[slot] >= 0 ? cached[slot] : own;
+}
+
+} // namespace ECS::Villagers

@@ -1,0 +1,54 @@
+// ECS::Villagers — the jobs a villager can show: their codes, the job units named after them, which job
+// a worker shows now and which unit an entity is displayed (and fights) as.
+//
+//   VillagerJob   0 none, 1 BAS ... 11 REP; the last three letters of the job unit's internal name
+//   DatName       "VM" / "VF" + code
+//   UnitId        the job unit's id, cached per (job, sex) for the life of the process
+//   JobOf         the job a worker shows from its state, its own job and the kind it works
+//   DisplayUnit   the unit id whose rules, art and card apply to an entity now
+//
+// The caches hold data-table answers only (main thread only) and never need clearing between games.
+#pragma once
+
+#include "sim/Registry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace ECS::Components {
+
+enum class VillagerJob : uint8_t {
+    None = 0,
+    Plain = 1,       // BAS
+    Builder = 2,     // BLD
+    Farmer = 3,      // FAR
+    Forager = 4,     // FOR
+    GoldMiner = 5,   // GLD
+    Hunter = 6,      // HUN
+    Lumberjack = 7,  // LUM
+    StoneMiner = 8,  // MIN
+    Shepherd = 9,    // SHE
+    Fisher = 10,     // FIS
+    Repairer = 11,   // REP
+};
+
+} // namespace ECS::Components
+
+namespace ECS::Villagers {
+
+using Components::VillagerJob;
+
+// "VM" (male) or "VF" (female) and the job's code; every value outside 2 to 11 gives the code "BAS".
+std::string DatName(VillagerJob job, bool female);
+// The job unit's id by DatName; -1 when the data has no such unit (cached like any other answer; jobs
+// above 11 are looked up each call under "BAS").
+int32_t UnitId(VillagerJob job, bool female);
+// The job a worker in `state` shows: 4 builder, 5 repairer; 1 to 3 its own `job` when not 0, else by
+// the resource `kind` (wood lumberjack, gold gold miner, stone stone miner, anything else forager);
+// every other state the plain villager.
+VillagerJob JobOf(uint8_t state, uint8_t kind, uint8_t job);
+// The entity's Identity unit id (-1 without one), or for an Animation recording a job 2 to 11 (or
+// above) the job unit when that unit exists and has an interface card.
+int32_t DisplayUnit(const Registry& registry, Entity entity);
+
+} // namespace ECS::Villagers

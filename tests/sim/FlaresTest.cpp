@@ -1,0 +1,91 @@
+#include "sim/Flares.h"
+
+#include "sim/Events.h"
+#include "tests/sim/Tables.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Core::Fixed32;
+using ECS::Registry;
+namespace F = ECS::Flares;
+
+// Unit 5 "FLARE": 2 units of kind 12 at 0.5 a second; 6: no decay; 7: no storage of kind 12;
+// 8 "FLARE4": kind 12 in its third entry, 1 at 0.3 a second; 9: a third entry beyond its count.
+const char* kUnits = R"(
+    "5": {"decay": 0.5, "storage": [[12, 2.0, 0]]},
+    "6": {"storage": [[12, 2.0, 0]]},
+    "7": {"decay": 1.0, "storage": [[0, 5.0, 0], [3, 4.0, 1]]},
+    "8": {"decay": 0.3, "storage": [[0, 5.0, 0], [1, 1.0, 0], [12, 1.0, 0]]},
+    "9": {"decay": 1e-3, "storage": [[12, 2000000.0, 0]]})";
+
+class Flares : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SimTest::LoadRules(kUnits);
+        SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
+    }
+    Registry r;
+};
+
+TEST_F(Flares, LifetimeFromTheRulesDecay) {
+    struct Case {
+        const char* what;
+        int32_t unit;
+        int32_t ms;
+    };
+    const Case cases[] = {
+        {"2 units at 0.5 a second", 5, 4000},
+        {"no decay", 6, 7000},
+        {"no storage of kind 12", 7, 7000},
+        {"third entry; the quotient truncated", 8, 3333},
+        {"no rules", 404, 7000},
+        {"a lifetime beyond 32 bits is held to the largest", 9, INT32_MAX},
+    };
+    for (const Case& c : cases) EXPECT_EQ(F::Lifetime(c.unit), c.ms) << c.what;
+}
+
+TEST_F(Flares, SetupTakesTheFlareUnitsLifetime) {
+    EXPECT_EQ(F::Read(r), nullptr);
+    EXPECT_FALSE(F::Add(r, F::Flare{})) << "no log, no flare";
+    F::Setup(r);
+    ASSERT_NE(F::Read(r), nullptr);
+    EXPECT_EQ(F::Read(r)->lifetime, 4000);
+    EXPECT_TRUE(F::Read(r)->flares.empty());
+    SimTest::LoadNames("");
+    F::Setup(r);
+    EXPECT_EQ(F::Read(r)->lifetime, 7000) << "a missing FLARE unit gives 7000 ms";
+    SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
+}
+
+TEST_F(Flares, LiveFromItsStartTickForItsLifetime) {
+    const F::Flare flare{100, 1, 0b10, {}, 7000, 0};
+    EXPECT_FALSE(F::Live(flare, 99));
+    EXPECT_TRUE(F::Live(flare, 100));
+    EXPECT_TRUE(F::Live(flare, 537));
+    EXPECT_FALSE(F::Live(flare, 538));
+    EXPECT_FALSE(F::Live(flare, UINT64_MAX));
+    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, 0, 0}, 0)) << "no lifetime";
+    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, -5, 0}, 0));
+}
+
+TEST_F(Flares, AddingDropsTheExpiredFirst) {
+    ECS::Events::Setup(r);
+    F::Setup(r);
+    F::Flare shortOne{999, 1, 0b10, {}, 32, 0};  // two ticks; the start is stamped by Add
+    F::Flare longOne{999, 2, 0b100, {}, 7000, 3};
+    ASSERT_TRUE(F::Add(r, shortOne));
+    ASSERT_TRUE(F::Add(r, longOne));
+    EXPECT_EQ(F::Read(r)->flares.size(), 2u);
+    EXPECT_EQ(F::Read(r)->flares[0].start, 0u);
+    ECS::Events::BeginTick(r);
+    ECS::Events::BeginTick(r);
+    ASSERT_TRUE(F::Add(r, shortOne));
+    ASSERT_EQ(F::Read(r)->flares.size(), 2u) << "the first short flare expired at tick 2";
+    EXPECT_EQ(F::Read(r)->flares[0].player, 2);
+    EXPECT_EQ(F::Read(r)->flares[1].start, 2u);
+    EXPECT_EQ(F::Read(r)->flares[1].players, 0b10);
+}
+
+} // namespace

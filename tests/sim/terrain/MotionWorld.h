@@ -1,0 +1,74 @@
+// A small world for the motion tests: a grass map, one player's rules table and units made the way the
+// unit factory makes them (Transform, Identity, Owner, Sprite, Animation, Path).
+#pragma once
+
+#include "core/Rules.h"
+#include "sim/Components.h"
+#include "sim/Players.h"
+#include "sim/Registry.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+
+#include <cstdint>
+
+namespace MotionTest {
+
+using Core::Fixed32;
+using ECS::Entity;
+using ECS::Components::Vector2D;
+
+inline constexpr int32_t kWalker = 1;    // speed 1.0, radius 0.2, hand to hand
+inline constexpr int32_t kArcher = 2;    // speed 1.0, radius 0.2, shoots
+inline constexpr int32_t kPost = 3;      // speed 0
+inline constexpr int32_t kShip = 4;      // turns slowly: rotation 0.1 s per step
+inline constexpr int32_t kUnits = 5;
+
+inline Vector2D At(double x, double y) { return {Core::FromDecimal(x), Core::FromDecimal(y)}; }
+
+struct World {
+    ECS::Registry registry;
+    Physics::Grid grid;
+
+    explicit World(int width = 24, int height = 24) {
+        const char* why = nullptr;
+        grid.Resize(width, height, &why);
+        ECS::Players::Table& table = registry.Ctx().Emplace<ECS::Players::Table>();
+        for (uint8_t p : {uint8_t{1}, uint8_t{2}}) {
+            ECS::Players::Player& player = table.players[p];
+            player.active = 1;
+            player.player = p;
+            player.units.resize(kUnits);
+            for (int32_t u = 1; u < kUnits; ++u) {
+                Core::Rules::UnitRules& r = player.units[static_cast<size_t>(u)];
+                r.present = 1;
+                r.type = 70;
+                r.speed = Fixed32::FromInt(1);
+                r.size_x = r.size_y = Core::FromDecimal(0.2);
+            }
+            player.units[kArcher].projectile = 9;
+            player.units[kPost].speed = Fixed32{};
+            player.units[kShip].rotation = Core::FromDecimal(0.1);
+        }
+    }
+    Core::Rules::UnitRules& Rules(int32_t unit, uint8_t player = 1) {
+        return registry.Ctx().Find<ECS::Players::Table>()->players[player].units[static_cast<size_t>(unit)];
+    }
+    Entity Spawn(int32_t unit, Vector2D position, uint8_t player = 1) {
+        const Entity e = registry.Create();
+        registry.Emplace<ECS::Components::Transform>(e, ECS::Components::Transform{position, position});
+        registry.Emplace<ECS::Components::Identity>(e, ECS::Components::Identity{unit});
+        registry.Emplace<ECS::Components::Owner>(e, ECS::Components::Owner{player});
+        ECS::Components::Sprite sprite;
+        sprite.facing = 224;
+        sprite.oriented = 1;
+        registry.Emplace<ECS::Components::Sprite>(e, sprite);
+        registry.Emplace<ECS::Components::Animation>(e);
+        registry.Emplace<ECS::Components::Path>(e);
+        return e;
+    }
+    Vector2D Position(Entity e) const { return registry.Get<ECS::Components::Transform>(e).position; }
+    ECS::Components::Path& PathOf(Entity e) { return registry.Get<ECS::Components::Path>(e); }
+};
+
+} // namespace MotionTest
