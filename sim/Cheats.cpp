@@ -9,6 +9,8 @@
 #include "sim/Players.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/terrain/Vision.h"
 #include "sim/units/Units.h"
 
 #include <array>
@@ -80,10 +82,9 @@ bool Apply(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t code
     case 3: Players::AddStock(*p, Core::ResourceType::Gold, 1000); break;
     case 4: Players::AddStock(*p, Core::ResourceType::Stone, 1000); break;
     case 5:
-    case 6:
-        // The explored-everywhere and visible-everywhere switches act on the vision map, which this
-        // world does not keep yet: without a map they change nothing.
+        if (Vision::Map* map = Vision::MapOf(registry)) map->exploredEverywhere ^= Bit(player);
         break;
+    case 6: Vision::ToggleSeeAll(registry, player); break;
     case 7: TogglesOf(registry).instantBuild ^= Bit(player); break;
     case 8: TogglesOf(registry).commandNature ^= Bit(player); break;
     case 9:
@@ -148,8 +149,8 @@ Entity Gift(Registry& registry, Physics::Grid& grid, uint8_t player, const std::
         });
     if (chosen == kNull) return kNull;
     Components::Vector2D spot;
-    // The unit's own movement layer comes with navigation; until then gifts stand on land (layer 0).
-    if (!Buildings::Doorstep(registry, grid, chosen, spot, 0)) return kNull;
+    const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOfUnit(registry, grid, player, unit));
+    if (!Buildings::Doorstep(registry, grid, chosen, spot, layer)) return kNull;
     const Entity made = Units::Spawn(registry, unit, player, spot);
     return made;
 }

@@ -7,6 +7,7 @@
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Missiles.h"
+#include "sim/terrain/Vision.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
@@ -62,6 +63,25 @@ void CountPopulation(Registry& registry) {
         if (!p) continue;
         Players::SetResource(*p, Slots::kCivilians, Core::Fixed32::FromInt(counts[i][0]));
         Players::SetResource(*p, Slots::kSoldiers, Core::Fixed32::FromInt(counts[i][1]));
+    }
+}
+
+// Slot 22 of every existing player: the percentage of tiles whose explored mask holds its bit, exact
+// to 32 fraction bits and rounded down; 100 on a revealed map. The everywhere masks do not count.
+void ExploredShares(Registry& registry) {
+    const Vision::Map* map = Vision::MapOf(registry);
+    if (!map || map->width <= 0 || map->height <= 0) return;
+    const int64_t tiles = int64_t{map->width} * map->height;
+    for (uint8_t i = 1; i <= 8; ++i) {
+        Players::Player* p = Players::Find(registry, i);
+        if (!p) continue;
+        Core::Fixed32 share = Core::Fixed32::FromInt(100);
+        if (map->reveal == Core::Reveal::Normal) {
+            int64_t explored = 0;
+            for (uint16_t mask : map->explored) explored += (mask >> i) & 1u;
+            share = Core::Fixed32::FromRaw(static_cast<int64_t>((static_cast<__int128>(explored) * 100 << 32) / tiles));
+        }
+        Players::SetResource(*p, Slots::kExplored, share);
     }
 }
 
@@ -130,7 +150,7 @@ void Update(Registry& registry) {
     if (t->secondMs >= 1000) {
         t->secondMs %= 1000;
         Timeline::OncePerSecond(registry, t->gameMs);
-        // The explored share (slot 22) comes with the vision map.
+        ExploredShares(registry);
     }
     const Victory::State* victory = Victory::Read(registry);
     for (uint8_t i = 1; i <= 8; ++i) {

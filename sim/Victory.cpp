@@ -11,6 +11,8 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Relics.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/terrain/Vision.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
@@ -407,7 +409,15 @@ void Begun(Registry& registry, Entity building) {
     if (!s || s->wonderUnit < 0) return;
     const Components::Identity* id = registry.TryGet<Components::Identity>(building);
     if (!id || id->unit != s->wonderUnit) return;
-    // The footprint is marked explored in the vision map, which this world does not keep yet.
+    const Components::Transform* at = registry.TryGet<Components::Transform>(building);
+    Vision::Map* map = Vision::MapOf(registry);
+    if (!at || !map) return;
+    Buildings::ForEachFootprintTile(id->unit, Components::TileOf(at->position.x), Components::TileOf(at->position.y),
+                                    [map](int x, int y) {
+                                        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return;
+                                        const size_t tile = static_cast<size_t>(x) + static_cast<size_t>(y) * map->width;
+                                        if (tile < map->explored.size()) map->explored[tile] |= 0x1FE;
+                                    });
 }
 
 } // namespace ECS::Victory

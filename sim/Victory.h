@@ -77,7 +77,8 @@ void Declare(Registry& registry, uint16_t mask);
 // and is put out otherwise. Nothing without a state.
 void Win(Registry& registry, uint8_t player);
 // A building whose construction began: when it is a Wonder (with Identity and Transform) its footprint
-// tiles on the map are marked explored for players 1 to 8. Nothing without a state or a vision map.
+// tiles on the map are marked explored for players 1 to 8 in the vision map. Nothing without a state or
+// a vision map.
 void Begun(Registry& registry, Entity building);
 
 } // namespace ECS::Victory

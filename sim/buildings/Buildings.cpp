@@ -4,6 +4,9 @@
 #include "sim/Players.h"
 #include "sim/Score.h"
 #include "sim/combat/Garrisons.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/terrain/StandingSpots.h"
+#include "sim/units/Selection.h"
 #include "sim/units/Workers.h"
 
 #include <vector>
@@ -43,7 +46,36 @@ void Destroy(Registry& registry, Physics::Grid&, Entity e, bool) {
     registry.Destroy(e);
 }
 
-bool Doorstep(const Registry&, const Physics::Grid&, Entity, Components::Vector2D&, uint8_t) { return false; }
+bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+              uint8_t layer) {
+    if (!registry.Valid(building)) return false;
+    const Components::Identity* id = registry.TryGet<Components::Identity>(building);
+    const Components::Transform* at = registry.TryGet<Components::Transform>(building);
+    if (!id || !at) return false;
+    const Bounds box = FootprintBounds(at->position, id->unit);
+    // Halved towards zero on the raw values.
+    const Components::Vector2D centre{Core::Fixed32::FromRaw((box.minX.raw + box.maxX.raw) / 2),
+                                      Core::Fixed32::FromRaw((box.minY.raw + box.maxY.raw) / 2)};
+    std::vector<Components::Vector2D> taken;
+    registry.View<Components::Selectable, Components::Transform>().Each(
+        [&](Entity, const Components::Selectable& s, const Components::Transform& t) {
+            if (s.holdsGround > 0 && box.DistanceFrom(t.position) <= Core::Fixed32::FromInt(3)) taken.push_back(t.position);
+        });
+    Pathfinding::ApproachRequest request;
+    request.min = {box.minX, box.minY};
+    request.max = {box.maxX, box.maxY};
+    // Towards the front of the building on screen, where x and y grow.
+    request.from = {centre.x + Core::Fixed32::FromInt(8), centre.y + Core::Fixed32::FromInt(8)};
+    request.reach = Core::Fixed32::FromRaw(0x73333333);    // 0.45 tile
+    request.spacing = Core::Fixed32::FromRaw(0x8ccccccc);  // 0.55 tile
+    request.taken = taken.empty() ? nullptr : taken.data();
+    request.takenCount = taken.size();
+    request.layer = layer;
+    const Pathfinding::StandingSpot found = Pathfinding::FindStandingSpot(grid, request);
+    if (!found.found) return false;
+    out = found.spot;
+    return true;
+}
 
 bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain) {
     if (rules.foundation_terrain < 0) return false;

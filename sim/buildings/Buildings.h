@@ -43,8 +43,10 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity building);
 // come with the buildings subsystem, and the units inside are destroyed with it until garrisons can
 // let them out.
 void Destroy(Registry& registry, Physics::Grid& grid, Entity building, bool rubble);
-// A free standing spot next to the building for a body on the movement layer, written to out; false
-// when there is none or the entity is not a building. Not built yet: finds no spot.
+// A free standing spot next to the building for a body on the movement layer, written to out: round the
+// footprint's box, 0.45 tile out, 0.55 tile from every ground-holding selectable body within 3 tiles,
+// the first face tried the one towards +x +y. False when there is none or the entity has no Identity
+// and Transform.
 bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
               uint8_t layer);
 // True with the terrain number when the rules name a foundation terrain (0 or above), else false and

@@ -35,8 +35,9 @@ inline constexpr int32_t kPlainDeathMs = 1000;
 
 // Starts the entity's death; nothing for an invalid or already dying entity. A building goes to
 // ECS::Buildings::Destroy with its remains. A unit leaves the score, drops to 0 hit points, has the units
-// inside it killed, posts Died, gives back its storage shares, loses Path, Worker and Selectable and
-// gets Dying for 1000 ms. Afterwards it no longer counts as alive.
+// inside it killed, posts Died, gives back its storage shares, leaves its formation, loses Path, Combat,
+// Worker, Selectable and Sight and gets Dying for its dying animation's frames x frame time (1000 ms
+// without one). Afterwards it no longer counts as alive.
 void Kill(Registry& registry, Physics::Grid& grid, Entity entity);
 
 // For an entity whose death has played out, before the pass destroys it: leaves its corpse (and a food
