@@ -1,5 +1,5 @@
 // A small match for the tests of victory, score, chat and cheats: the rules and unit names of
-// fixtures/match_*.json, a world whose context holds what a started game holds (players, notices,
+// fixtures/victory_*.json, a world whose context holds what a started game holds (players, notices,
 // diplomacy, chat, victory, score and timeline, the setup), and helpers that place plain units and
 // buildings without the subsystems that would normally make them.
 #pragma once
@@ -35,9 +35,9 @@ inline void LoadTables() {
         const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
         testing::internal::CaptureStdout();
         std::string why;
-        const bool rules = Core::Rules::Load(dir + "match_rules.json", &why);
-        const bool names = Core::ConfigManager::Get().LoadExtractedData(dir + "match_units.json",
-                                                                         dir + "match_graphics.json", &why);
+        const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
+        const bool names = Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
+                                                                         dir + "victory_graphics.json", &why);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(rules && names) << why;
         return rules && names;
