@@ -30,19 +30,17 @@ inline constexpr int32_t kVillager = 0, kMilitia = 1, kKing = 2, kHouse = 3, kWa
 inline constexpr int32_t kSpire = 6, kCobra = 7, kMonk = 8, kSheep = 9, kCastle = 82, kTownCentre = 109;
 inline constexpr int32_t kWonder = 276, kRelic = 285;
 
+// Every test loads them afresh: other tests of the executable put their own rules into the
+// process-wide tables.
 inline void LoadTables() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
-        testing::internal::CaptureStdout();
-        std::string why;
-        const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
-        const bool names = Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
-                                                                         dir + "victory_graphics.json", &why);
-        testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(rules && names) << why;
-        return rules && names;
-    }();
-    ASSERT_TRUE(loaded);
+    const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
+    testing::internal::CaptureStdout();
+    std::string why;
+    const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
+    const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
+                                                                             dir + "victory_graphics.json", &why);
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(rules && names) << why;
 }
 
 // Players 1 to `players` present with civilisation 1 and no team, nature in slot 0.
