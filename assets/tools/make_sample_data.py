@@ -5,6 +5,8 @@ interface.json, terrain.json, buildings.json and media.json.
 
 Every figure is invented for this project. Run from anywhere; the output is deterministic (sorted keys),
 so a diff of the JSON shows exactly what a change to this script did. The build never runs it.
+
+The cards' costs, hit points and train times are read from rules.json, so run make_rules.py first.
 """
 import json
 import os
@@ -21,6 +23,18 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sample_units as S  # noqa: E402
 
 U = S.UNITS
+
+# The rules own every price, hit point total and train time; the cards show the same figures.
+with open(os.path.join(OUT, "rules.json"), encoding="utf-8") as _f:
+    RULES = json.load(_f)["units"]
+# rules cost slot -> ResourceType of the cards (rules number stone 2 and gold 3, the cards gold 2 and stone 3)
+CARD_RESOURCE = {0: 0, 1: 1, 2: 3, 3: 2}
+
+
+def card_costs(uid):
+    """The unit's paid price as card pairs [ResourceType, amount], sorted; population room is not shown."""
+    return sorted([CARD_RESOURCE[slot], amount] for slot, amount, paid in RULES[str(uid)]["costs"]
+                  if slot in CARD_RESOURCE and paid)
 
 # ---------------------------------------------------------------------------------------------------
 # Graphics. Every graphic's SLP id equals its graphic id, so graphics.drs must hold SLP g for each.
@@ -264,10 +278,10 @@ for u in U:
         icon += 1
         c["button"] = u.get("button", 1)
         c["train_loc"] = u.get("train", -1)
-        c["train_time"] = u.get("time", 0)
-        c["costs"] = [[r, a] for r, a in sorted(u.get("cost", {}).items())]
+        c["train_time"] = RULES[str(uid)]["train_time"]
+        c["costs"] = card_costs(uid)
         c["population"] = 1 if living else 0
-    c["hp"] = u.get("hp", 0)
+    c["hp"] = RULES[str(uid)]["hp"]
     if living or kind == "siege":
         c.update(attack=u.get("atk", 0), melee_armour=u.get("marm", 0), pierce_armour=u.get("parm", 0),
                  range=u.get("range", 0))

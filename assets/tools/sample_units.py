@@ -89,7 +89,8 @@ SOUND = {purpose: sid for sid, (purpose, _, _) in SOUND_SETS.items()}
 # (id, name, type, class, card name, kind, extra). Type 70 living, 80 building, 60 projectile, 30 other object.
 # kind: vil (villager), job, civ (other civilian), foot, arch, cav, siege, ship, bld, tree, obj, animal,
 #       remains, missile, marker, cliff, piece (annex piece), genonly (units.json only), invisible.
-# The extra members are the interface card's figures (ResourceType costs: 0 food, 1 wood, 2 gold, 3 stone).
+# The extra members are the interface card's own figures. Costs, hit points and train times are not kept here:
+# make_sample_data.py copies them onto the cards from rules.json, so a price lives in one place.
 
 UNITS = []
 
@@ -99,10 +100,10 @@ def unit(uid, name, typ, cls, card, kind, **extra):
 
 
 # Villagers and civilians
-unit(83, "VMBAS", 70, 4, "Villager", "vil", train=109, time=25, cost={0: 50}, hp=25, atk=3, range=0, los=4,
-     button=1, drops=[109], carry=10, rate=1.0)
-unit(800, "VFBAS", 70, 4, "Villager", "vil", train=-1, time=25, cost={0: 50}, hp=25, atk=3, range=0, los=4,
-     button=1, drops=[109], carry=10, rate=1.0)
+unit(83, "VMBAS", 70, 4, "Villager", "vil", train=109, atk=3, range=0, los=4, button=1, drops=[109], carry=10,
+     rate=1.0)
+unit(800, "VFBAS", 70, 4, "Villager", "vil", train=-1, atk=3, range=0, los=4, button=1, drops=[109], carry=10,
+     rate=1.0)
 # Villager jobs, one unit per job and sex, male then female: 801 VMBLD, 802 VFBLD, 803 VMFAR ... 820 VFREP.
 JOBS = [  # suffix, card name, drop sites, work rate, carried resource (ResourceType)
     ("BLD", "Builder", [], 1.0, None),
@@ -127,60 +128,52 @@ def job_unit(job, female=False):
 
 for _suffix, _card, _drops, _rate, _ in JOBS:
     for _sex in "MF":
-        unit(job_unit(_suffix, _sex == "F"), "V" + _sex + _suffix, 70, 4, _card, "job", train=-1, time=25,
-             cost={0: 50}, hp=25, atk=3, range=0, los=4, button=1, drops=_drops, carry=10, rate=_rate)
+        unit(job_unit(_suffix, _sex == "F"), "V" + _sex + _suffix, 70, 4, _card, "job", train=-1, atk=3, range=0,
+             los=4, button=1, drops=_drops, carry=10, rate=_rate)
 BUILDER = job_unit("BLD")          # 801: "trains" every building
 REPAIRER = job_unit("REP")         # 819
-unit(448, "SCOUT", 70, 12, "Scout Cavalry", "cav", train=101, time=30, cost={0: 80}, hp=45, atk=3, marm=0, parm=2,
-     los=4, button=1, scout=True)
-unit(125, "MONKX", 70, 18, "Monk", "civ", train=104, time=51, cost={2: 100}, hp=30, atk=0, range=9, los=11,
-     button=1, worker=True, rate=1.0)
-unit(854, "MONKR", 70, 43, "Monk with Relic", "civ", train=-1, time=0, cost={}, hp=30, atk=0, range=9, los=11,
-     worker=True)
-unit(128, "TCART", 70, 19, "Trade Cart", "civ", train=84, time=51, cost={1: 100, 2: 50}, hp=70, los=7, button=1,
-     worker=True, carry=0)
-unit(855, "TCARTF", 70, 19, "Trade Cart", "civ", train=-1, time=0, cost={}, hp=70, los=7, worker=True)
-unit(17, "COGXX", 70, 2, "Trade Cog", "ship", train=45, time=36, cost={1: 100, 2: 50}, hp=80, los=6, button=2,
-     worker=True)
-unit(859, "KINGX", 70, 59, "King", "foot", train=-1, time=0, cost={}, hp=75, atk=2, los=6, select=5)
+unit(448, "SCOUT", 70, 12, "Scout Cavalry", "cav", train=101, atk=3, marm=0, parm=2, los=4, button=1, scout=True)
+unit(125, "MONKX", 70, 18, "Monk", "civ", train=104, atk=0, range=9, los=11, button=1, worker=True, rate=1.0)
+unit(854, "MONKR", 70, 43, "Monk with Relic", "civ", train=-1, atk=0, range=9, los=11, worker=True)
+unit(128, "TCART", 70, 19, "Trade Cart", "civ", train=84, los=7, button=1, worker=True, carry=0)
+unit(855, "TCARTF", 70, 19, "Trade Cart", "civ", train=-1, los=7, worker=True)
+unit(17, "COGXX", 70, 2, "Trade Cog", "ship", train=45, los=6, button=2, worker=True)
+unit(859, "KINGX", 70, 59, "King", "foot", train=-1, atk=2, los=6, select=5)
 
 # Military
-FOOT = [  # id, name, class, card, train, button, cost, hp, attack, melee, pierce
-    (74, "SPRMN", 6, "Militia", 12, 1, {0: 60, 2: 20}, 40, 4, 0, 1),
-    (75, "MANAR", 6, "Man-at-Arms", 12, 1, {0: 60, 2: 20}, 45, 6, 0, 1),
-    (77, "LSWRD", 6, "Long Swordsman", 12, 1, {0: 60, 2: 20}, 60, 9, 1, 1),
-    (473, "THSWD", 6, "Two-Handed Swordsman", 12, 1, {0: 60, 2: 20}, 60, 11, 1, 1),
-    (567, "CHAMP", 6, "Champion", 12, 1, {0: 60, 2: 20}, 70, 13, 1, 1),
-    (93, "PKEMN", 6, "Spearman", 12, 2, {0: 35, 1: 25}, 45, 3, 0, 0),
-    (358, "PIKEM", 6, "Pikeman", 12, 2, {0: 35, 1: 25}, 55, 4, 0, 0),
+FOOT = [  # id, name, class, card, train, button, attack, melee, pierce
+    (74, "SPRMN", 6, "Militia", 12, 1, 4, 0, 1),
+    (75, "MANAR", 6, "Man-at-Arms", 12, 1, 6, 0, 1),
+    (77, "LSWRD", 6, "Long Swordsman", 12, 1, 9, 1, 1),
+    (473, "THSWD", 6, "Two-Handed Swordsman", 12, 1, 11, 1, 1),
+    (567, "CHAMP", 6, "Champion", 12, 1, 13, 1, 1),
+    (93, "PKEMN", 6, "Spearman", 12, 2, 3, 0, 0),
+    (358, "PIKEM", 6, "Pikeman", 12, 2, 4, 0, 0),
 ]
-for uid, name, cls, card, train, button, cost, hp, atk, marm, parm in FOOT:
-    unit(uid, name, 70, cls, card, "foot", train=train, time=21, cost=cost, hp=hp, atk=atk, marm=marm, parm=parm,
-         los=4, button=button)
+for uid, name, cls, card, train, button, atk, marm, parm in FOOT:
+    unit(uid, name, 70, cls, card, "foot", train=train, atk=atk, marm=marm, parm=parm, los=4, button=button)
 ARCH = [
-    (4, "ARCHR", 0, "Archer", {1: 25, 2: 45}, 30, 4, 4),
-    (24, "CROSS", 0, "Crossbowman", {1: 25, 2: 45}, 35, 5, 5),
-    (492, "ARBAL", 0, "Arbalest", {1: 25, 2: 45}, 40, 6, 5),
-    (7, "SKRMS", 0, "Skirmisher", {0: 25, 1: 35}, 30, 2, 4),
-    (6, "ESKRM", 0, "Elite Skirmisher", {0: 25, 1: 35}, 35, 3, 5),
-    (39, "CVRCH", 36, "Cavalry Archer", {1: 40, 2: 70}, 50, 6, 4),
-    (474, "HCVAR", 36, "Heavy Cavalry Archer", {1: 40, 2: 70}, 60, 7, 4),
-    (5, "HCANN", 44, "Hand Cannoneer", {0: 45, 2: 50}, 35, 17, 7),
+    (4, "ARCHR", 0, "Archer", 4, 4),
+    (24, "CROSS", 0, "Crossbowman", 5, 5),
+    (492, "ARBAL", 0, "Arbalest", 6, 5),
+    (7, "SKRMS", 0, "Skirmisher", 2, 4),
+    (6, "ESKRM", 0, "Elite Skirmisher", 3, 5),
+    (39, "CVRCH", 36, "Cavalry Archer", 6, 4),
+    (474, "HCVAR", 36, "Heavy Cavalry Archer", 7, 4),
+    (5, "HCANN", 44, "Hand Cannoneer", 17, 7),
 ]
-for i, (uid, name, cls, card, cost, hp, atk, rng) in enumerate(ARCH):
-    unit(uid, name, 70, cls, card, "arch", train=87, time=35, cost=cost, hp=hp, atk=atk, range=rng, los=rng + 2,
-         button=1 + i % 4)
+for i, (uid, name, cls, card, atk, rng) in enumerate(ARCH):
+    unit(uid, name, 70, cls, card, "arch", train=87, atk=atk, range=rng, los=rng + 2, button=1 + i % 4)
 CAV = [
-    (38, "KNGHT", 12, "Knight", {0: 60, 2: 75}, 100, 10, 2, 2),
-    (283, "CVLRY", 12, "Cavalier", {0: 60, 2: 75}, 120, 12, 2, 2),
-    (569, "PALDN", 12, "Paladin", {0: 60, 2: 75}, 160, 14, 2, 3),
-    (546, "LTCAV", 12, "Light Cavalry", {0: 80}, 60, 7, 0, 2),
-    (329, "CAMEL", 12, "Camel", {0: 55, 2: 60}, 100, 6, 0, 0),
-    (330, "HCAML", 12, "Heavy Camel", {0: 55, 2: 60}, 120, 7, 0, 0),
+    (38, "KNGHT", 12, "Knight", 10, 2, 2),
+    (283, "CVLRY", 12, "Cavalier", 12, 2, 2),
+    (569, "PALDN", 12, "Paladin", 14, 2, 3),
+    (546, "LTCAV", 12, "Light Cavalry", 7, 0, 2),
+    (329, "CAMEL", 12, "Camel", 6, 0, 0),
+    (330, "HCAML", 12, "Heavy Camel", 7, 0, 0),
 ]
-for i, (uid, name, cls, card, cost, hp, atk, marm, parm) in enumerate(CAV):
-    unit(uid, name, 70, cls, card, "cav", train=101, time=30, cost=cost, hp=hp, atk=atk, marm=marm, parm=parm,
-         los=4, button=2 + i % 3)
+for i, (uid, name, cls, card, atk, marm, parm) in enumerate(CAV):
+    unit(uid, name, 70, cls, card, "cav", train=101, atk=atk, marm=marm, parm=parm, los=4, button=2 + i % 3)
 # The unique lines; civilisation c (1 to 13) owns UNIQUE[c - 1], trained at the castle.
 UNIQUE = [  # base id, base name, elite id, elite name, class, card, ranged, elite tech
     (692, "BERSK", 694, "EBERS", 6, "Berserk", False, 398),
@@ -199,93 +192,90 @@ UNIQUE = [  # base id, base name, elite id, elite name, class, card, ranged, eli
 ]
 for base, bname, elite, ename, cls, card, ranged, _ in UNIQUE:
     kind = "arch" if ranged else ("cav" if cls == 12 else "foot")
-    for uid, name, label, hp in ((base, bname, card, 60), (elite, ename, "Elite " + card, 75)):
-        unit(uid, name, 70, cls, label, kind, train=82, time=20, cost={0: 60, 2: 55}, hp=hp, atk=8,
-             range=5 if ranged else 0, los=6 if ranged else 4, button=1, marm=1, parm=1)
+    for uid, name, label in ((base, bname, card), (elite, ename, "Elite " + card)):
+        unit(uid, name, 70, cls, label, kind, train=82, atk=8, range=5 if ranged else 0, los=6 if ranged else 4,
+             button=1, marm=1, parm=1)
 
 # Siege and ships
 SIEGE = [
-    (35, "BTRAM", 13, "Battering Ram", {1: 160, 2: 75}, 175, 2, 0),
-    (422, "CPRAM", 13, "Capped Ram", {1: 160, 2: 75}, 200, 3, 0),
-    (548, "SGRAM", 13, "Siege Ram", {1: 160, 2: 75}, 270, 4, 0),
-    (280, "MANGO", 13, "Mangonel", {1: 160, 2: 135}, 50, 40, 7),
-    (550, "ONAGR", 13, "Onager", {1: 160, 2: 135}, 60, 50, 8),
-    (588, "SGONA", 13, "Siege Onager", {1: 160, 2: 135}, 70, 75, 8),
-    (279, "SCRPN", 55, "Scorpion", {1: 75, 2: 75}, 40, 12, 7),
-    (542, "HSCRP", 55, "Heavy Scorpion", {1: 75, 2: 75}, 50, 16, 7),
-    (36, "BCANN", 13, "Bombard Cannon", {1: 225, 2: 225}, 80, 40, 12),
+    (35, "BTRAM", 13, "Battering Ram", 2, 0),
+    (422, "CPRAM", 13, "Capped Ram", 3, 0),
+    (548, "SGRAM", 13, "Siege Ram", 4, 0),
+    (280, "MANGO", 13, "Mangonel", 40, 7),
+    (550, "ONAGR", 13, "Onager", 50, 8),
+    (588, "SGONA", 13, "Siege Onager", 75, 8),
+    (279, "SCRPN", 55, "Scorpion", 12, 7),
+    (542, "HSCRP", 55, "Heavy Scorpion", 16, 7),
+    (36, "BCANN", 13, "Bombard Cannon", 40, 12),
 ]
-for i, (uid, name, cls, card, cost, hp, atk, rng) in enumerate(SIEGE):
-    unit(uid, name, 70, cls, card, "siege", train=49, time=36, cost=cost, hp=hp, atk=atk, range=rng, los=rng + 2,
+for i, (uid, name, cls, card, atk, rng) in enumerate(SIEGE):
+    unit(uid, name, 70, cls, card, "siege", train=49, atk=atk, range=rng, los=rng + 2,
          button=1 + i % 5, marm=0, parm=180 if cls == 13 and rng == 0 else 6)
-unit(42, "PTREB", 80, 51, "Trebuchet", "siege", train=82, time=50, cost={1: 200, 2: 200}, hp=150, atk=0, los=10,
-     button=2, footprint=0)
-unit(331, "TREBU", 80, 54, "Trebuchet", "siege", train=-1, time=0, cost={}, hp=150, atk=200, range=16, los=16,
-     footprint=0)
+unit(42, "PTREB", 80, 51, "Trebuchet", "siege", train=82, atk=0, los=10, button=2, footprint=0)
+unit(331, "TREBU", 80, 54, "Trebuchet", "siege", train=-1, atk=200, range=16, los=16, footprint=0)
 SHIPS = [
-    (539, "SGALY", "Galley", {1: 90, 2: 30}, 120, 6, 5, 3),
-    (21, "GALLY", "War Galley", {1: 90, 2: 30}, 135, 7, 6, 3),
-    (442, "GALON", "Galleon", {1: 90, 2: 30}, 165, 8, 7, 3),
-    (529, "FRGAL", "Fire Ship", {1: 75, 2: 45}, 100, 2, 2, 4),
-    (532, "FFSHP", "Fast Fire Ship", {1: 75, 2: 45}, 120, 3, 2, 4),
-    (527, "RMSHP", "Demolition Ship", {1: 70, 2: 50}, 60, 110, 0, 5),
-    (528, "HDSHP", "Heavy Demolition Ship", {1: 70, 2: 50}, 60, 140, 0, 5),
-    (420, "CANGA", "Cannon Galleon", {1: 200, 2: 150}, 120, 35, 19, 6),
-    (691, "ECANG", "Elite Cannon Galleon", {1: 200, 2: 150}, 150, 45, 20, 6),
-    (250, "LNGBT", "Longboat", {1: 100, 2: 50}, 130, 7, 6, 1),
-    (533, "ELGBT", "Elite Longboat", {1: 100, 2: 50}, 160, 8, 7, 1),
+    (539, "SGALY", "Galley", 6, 5, 3),
+    (21, "GALLY", "War Galley", 7, 6, 3),
+    (442, "GALON", "Galleon", 8, 7, 3),
+    (529, "FRGAL", "Fire Ship", 2, 2, 4),
+    (532, "FFSHP", "Fast Fire Ship", 3, 2, 4),
+    (527, "RMSHP", "Demolition Ship", 110, 0, 5),
+    (528, "HDSHP", "Heavy Demolition Ship", 140, 0, 5),
+    (420, "CANGA", "Cannon Galleon", 35, 19, 6),
+    (691, "ECANG", "Elite Cannon Galleon", 45, 20, 6),
+    (250, "LNGBT", "Longboat", 7, 6, 1),
+    (533, "ELGBT", "Elite Longboat", 8, 7, 1),
 ]
-for uid, name, card, cost, hp, atk, rng, button in SHIPS:
-    unit(uid, name, 70, 22, card, "ship", train=45, time=60, cost=cost, hp=hp, atk=atk, range=rng, los=rng + 2,
-         button=button, fighter=True)
-unit(13, "FSHSP", 70, 21, "Fishing Ship", "ship", train=45, time=40, cost={1: 75}, hp=60, los=5, button=1,
-     worker=True, drops=[45], carry=15, rate=0.49)
-unit(545, "XPORT", 70, 20, "Transport Ship", "ship", train=45, time=45, cost={1: 125}, hp=100, los=5, button=3)
+for uid, name, card, atk, rng, button in SHIPS:
+    unit(uid, name, 70, 22, card, "ship", train=45, atk=atk, range=rng, los=rng + 2, button=button, fighter=True)
+unit(13, "FSHSP", 70, 21, "Fishing Ship", "ship", train=45, los=5, button=1, worker=True, drops=[45], carry=15,
+     rate=0.49)
+unit(545, "XPORT", 70, 20, "Transport Ship", "ship", train=45, los=5, button=3)
 
-# Buildings: id, name, class, card, footprint, cost, hp, build page, button, builder time
+# Buildings: id, name, class, card, footprint, build page, button
 BUILDINGS = [
-    (109, "RTWC", 3, "Town Center", 5, {1: 275}, 2400, 2, 1, 150),
-    (823, "RTWC2", 3, "Town Center", 5, {1: 275}, 2400, 0, 1, 150),
-    (621, "RTWC1X", 3, "Town Center", 5, {1: 275, 3: 100}, 2400, 2, 1, 300),
-    (70, "HOUS", 3, "House", 2, {1: 30}, 550, 2, 2, 25),
-    (824, "HOUS2", 3, "House", 2, {1: 30}, 550, 0, 2, 25),
-    (50, "FARM", 49, "Farm", 3, {1: 60}, 480, 2, 3, 15),
-    (199, "FTRAP", 49, "Fish Trap", 3, {1: 100}, 50, 0, 4, 40),
-    (68, "MILL", 3, "Mill", 2, {1: 100}, 600, 2, 5, 35),
-    (562, "SMIL", 3, "Lumber Camp", 2, {1: 100}, 600, 2, 6, 35),
-    (584, "MCAMP", 3, "Mining Camp", 2, {1: 100}, 600, 2, 7, 35),
-    (45, "DOCK", 3, "Dock", 3, {1: 150}, 1800, 2, 8, 35),
-    (84, "MRKT", 3, "Market", 4, {1: 175}, 2100, 2, 9, 60),
-    (276, "WNDR", 3, "Wonder", 5, {1: 1000, 2: 1000, 3: 1000}, 4800, 2, 10, 3500),
-    (12, "BRKS", 3, "Barracks", 3, {1: 175}, 1200, 10, 1, 50),
-    (87, "ARRG", 3, "Archery Range", 3, {1: 150}, 1500, 10, 2, 50),
-    (101, "STBL", 3, "Stable", 3, {1: 150}, 1500, 10, 3, 50),
-    (49, "SIWS", 3, "Siege Workshop", 3, {1: 150}, 2100, 10, 4, 40),
-    (103, "BLAC", 3, "Blacksmith", 3, {1: 150}, 2100, 10, 5, 40),
-    (104, "CRCH", 3, "Monastery", 3, {1: 175}, 2100, 10, 6, 40),
-    (209, "UNIV", 3, "University", 3, {1: 150}, 2100, 10, 7, 60),
-    (82, "CSTL", 3, "Castle", 4, {3: 650}, 4800, 10, 8, 200),
-    (79, "WCTW", 52, "Watch Tower", 1, {1: 25, 3: 125}, 1020, 10, 9, 80),
-    (234, "GTOWR", 52, "Guard Tower", 1, {1: 25, 3: 125}, 1500, 0, 9, 80),
-    (235, "KEEPX", 52, "Keep", 1, {1: 25, 3: 125}, 2250, 0, 9, 80),
-    (236, "BTOWR", 52, "Bombard Tower", 1, {2: 100, 3: 125}, 2220, 10, 10, 80),
-    (598, "OUTP", 52, "Outpost", 1, {1: 150}, 500, 10, 11, 15),
-    (72, "WALL", 27, "Palisade Wall", 1, {1: 2}, 250, 10, 12, 7),
-    (117, "WALL2", 27, "Stone Wall", 1, {3: 5}, 1800, 10, 13, 10),
-    (155, "FWALL", 27, "Fortified Wall", 1, {3: 5}, 3000, 0, 13, 10),
+    (109, "RTWC", 3, "Town Center", 5, 2, 1),
+    (823, "RTWC2", 3, "Town Center", 5, 0, 1),
+    (621, "RTWC1X", 3, "Town Center", 5, 2, 1),
+    (70, "HOUS", 3, "House", 2, 2, 2),
+    (824, "HOUS2", 3, "House", 2, 0, 2),
+    (50, "FARM", 49, "Farm", 3, 2, 3),
+    (199, "FTRAP", 49, "Fish Trap", 3, 0, 4),
+    (68, "MILL", 3, "Mill", 2, 2, 5),
+    (562, "SMIL", 3, "Lumber Camp", 2, 2, 6),
+    (584, "MCAMP", 3, "Mining Camp", 2, 2, 7),
+    (45, "DOCK", 3, "Dock", 3, 2, 8),
+    (84, "MRKT", 3, "Market", 4, 2, 9),
+    (276, "WNDR", 3, "Wonder", 5, 2, 10),
+    (12, "BRKS", 3, "Barracks", 3, 10, 1),
+    (87, "ARRG", 3, "Archery Range", 3, 10, 2),
+    (101, "STBL", 3, "Stable", 3, 10, 3),
+    (49, "SIWS", 3, "Siege Workshop", 3, 10, 4),
+    (103, "BLAC", 3, "Blacksmith", 3, 10, 5),
+    (104, "CRCH", 3, "Monastery", 3, 10, 6),
+    (209, "UNIV", 3, "University", 3, 10, 7),
+    (82, "CSTL", 3, "Castle", 4, 10, 8),
+    (79, "WCTW", 52, "Watch Tower", 1, 10, 9),
+    (234, "GTOWR", 52, "Guard Tower", 1, 0, 9),
+    (235, "KEEPX", 52, "Keep", 1, 0, 9),
+    (236, "BTOWR", 52, "Bombard Tower", 1, 10, 10),
+    (598, "OUTP", 52, "Outpost", 1, 10, 11),
+    (72, "WALL", 27, "Palisade Wall", 1, 10, 12),
+    (117, "WALL2", 27, "Stone Wall", 1, 10, 13),
+    (155, "FWALL", 27, "Fortified Wall", 1, 0, 13),
     # Gates: what a player orders (487, 856, 857) is placed as its stack unit (870, 860, 861), whose annexes
     # are gate leaves 871; 862 is the site shown while a gate is built.
-    (487, "GTAX2", 39, "Gate", 4, {3: 30}, 2750, 10, 14, 70),
-    (856, "GTAA2", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
-    (857, "GTBA2", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
-    (860, "GTSTA", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
-    (861, "GTSTB", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
-    (862, "GTSITE", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
-    (870, "GTSTX", 39, "Gate", 4, {3: 30}, 2750, 0, 14, 70),
+    (487, "GTAX2", 39, "Gate", 4, 10, 14),
+    (856, "GTAA2", 39, "Gate", 4, 0, 14),
+    (857, "GTBA2", 39, "Gate", 4, 0, 14),
+    (860, "GTSTA", 39, "Gate", 4, 0, 14),
+    (861, "GTSTB", 39, "Gate", 4, 0, 14),
+    (862, "GTSITE", 39, "Gate", 4, 0, 14),
+    (870, "GTSTX", 39, "Gate", 4, 0, 14),
 ]
-for uid, name, cls, card, fp, cost, hp, page, button, time in BUILDINGS:
-    unit(uid, name, 80, cls, card, "bld", train=BUILDER, time=time, cost=cost, hp=hp, footprint=fp, page=page,
-         button=button, los=8 if uid in (109, 823, 621, 82) else 4)
+for uid, name, cls, card, fp, page, button in BUILDINGS:
+    unit(uid, name, 80, cls, card, "bld", train=BUILDER, footprint=fp, page=page, button=button,
+         los=8 if uid in (109, 823, 621, 82) else 4)
 # Annex pieces: the town centre's back (blocks walking) and front, the castle's side counterpart (its standing
 # graphic is named ..._N2 and a graphic ..._N5 exists), and the gate leaf.
 unit(863, "RTWCBACK", 30, 3, "", "piece")
@@ -302,20 +292,20 @@ unit(831, "GOLDM", 30, 32, "Gold Mine", "obj", stores=[2, 800])
 unit(832, "STONM", 30, 8, "Stone Mine", "obj", stores=[3, 350])
 unit(830, "FORAG", 30, 7, "Forage Bush", "obj", stores=[0, 125])
 unit(835, "FISHX", 30, 5, "Fish", "obj", stores=[0, 225])
-unit(826, "SHEEPG", 70, 58, "Sheep", "animal", stores=[0, 100], hp=7)
-unit(827, "DEERX", 70, 9, "Deer", "animal", stores=[0, 140], hp=5)
-unit(48, "BOARX", 70, 10, "Wild Boar", "animal", stores=[0, 340], hp=75, atk=8)
-unit(829, "WOLFX", 70, 10, "Wolf", "animal", hp=25, atk=3)
-unit(836, "HAWKX", 70, 38, "Hawk", "animal", hp=1)
+unit(826, "SHEEPG", 70, 58, "Sheep", "animal", stores=[0, 100])
+unit(827, "DEERX", 70, 9, "Deer", "animal", stores=[0, 140])
+unit(48, "BOARX", 70, 10, "Wild Boar", "animal", stores=[0, 340], atk=8)
+unit(829, "WOLFX", 70, 10, "Wolf", "animal", atk=3)
+unit(836, "HAWKX", 70, 38, "Hawk", "animal")
 unit(837, "RELIC", 30, 42, "Relic", "obj")
-unit(838, "ARTCT", 70, 41, "Relic Cart", "obj", hp=40)   # class 41: never captured, stays with nature
+unit(838, "ARTCT", 70, 41, "Relic Cart", "obj")   # class 41: never captured, stays with nature
 for i in range(10):  # 264-273; letters, not digits: a name ending in digits reads as an age variant
     unit(264 + i, "CLIFF" + "ABCDEFGHIJ"[i], 30, 34, "", "cliff")
 unit(839, "FLAGA", 30, 28, "Flag", "marker")
 unit(840, "FLARE", 30, 28, "", "marker")
 unit(841, "FLARE4", 30, 28, "", "marker")
-unit(842, "COBRA", 70, 12, "Cobra Car", "cav", train=-1, time=0, cost={}, hp=200, atk=10, range=6, los=8)
-unit(843, "HDSQD", 70, 6, "Heavy Squad", "foot", train=-1, time=0, cost={}, hp=250, atk=20, los=6)
+unit(842, "COBRA", 70, 12, "Cobra Car", "cav", train=-1, atk=10, range=6, los=8)
+unit(843, "HDSQD", 70, 6, "Heavy Squad", "foot", train=-1, atk=20, los=6)
 unit(844, "ARCHR_D", 30, 11, "", "remains")
 unit(845, "FTRAP_D", 30, 11, "", "remains")
 unit(846, "FARM_D", 30, 11, "", "remains")

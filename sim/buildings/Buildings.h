@@ -37,6 +37,18 @@ using Components::Vector2D;
 // Finishes a valid, unfinished building with Building and Identity (footprint, sight, art, armament,
 // ground, storage, score, notice BuildingFinished, technology, walls). Not built yet: does nothing.
 void Complete(Registry& registry, Physics::Grid& grid, Entity building);
+// Removes a building and what hangs on it (score, builders and repairers set idle, the units inside,
+// storage shares, its pieces) and destroys it; nothing for an invalid entity. Only that much is built
+// yet: remains art, the dying animation, production, relics, gates, walls and the freed footprint
+// come with the buildings subsystem, and the units inside are destroyed with it until garrisons can
+// let them out.
+void Destroy(Registry& registry, Physics::Grid& grid, Entity building, bool rubble);
+// A free standing spot next to the building for a body on the movement layer, written to out: round the
+// footprint's box, 0.45 tile out, 0.55 tile from every ground-holding selectable body within 3 tiles,
+// the first face tried the one towards +x +y. False when there is none or the entity has no Identity
+// and Transform.
+bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+              uint8_t layer);
 // True with the terrain number when the rules name a foundation terrain (0 or above), else false and
 // terrain untouched.
 bool FoundationGround(const Core::Rules::UnitRules& rules, int32_t& terrain);

@@ -1,16 +1,31 @@
-// ECS::Garrisons — units inside buildings and transports. The component of a unit inside a holder and
-// the step's call are here; the call does nothing until the combat subsystem builds it.
+// ECS::Garrisons — units inside buildings and transports. The holder's and the sheltered unit's
+// components are here (victory, mortality and the score read them); the step's call does nothing until
+// garrisons are built.
 #pragma once
 
+#include "core/Fixed32.h"
 #include "sim/Registry.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace Physics { struct Grid; }
 
 namespace ECS::Components {
 
-// On a unit inside a holder; such a unit has no Transform meanwhile.
+// On a holder: the units inside, in the order they entered.
+struct Garrison {
+    std::vector<Entity> inside;
+    uint8_t bellRung = 0;      // the town bell was rung here
+};
+
+// On a unit inside a holder; such a unit has no Transform and no Path meanwhile.
 struct Garrisoned {
     Entity holder = kNull;
+    Core::Fixed32 healCarry;   // healing below one hit point
+    uint8_t backToWork = 0;    // came in by the town bell
+    Entity workTarget = kNull; // the earlier gather target
+    Entity workSite = kNull;   // the earlier build or repair site
 };
 
 } // namespace ECS::Components

@@ -1,6 +1,64 @@
 #include "sim/units/Mortality.h"
 
+#include "sim/Components.h"
+#include "sim/Events.h"
+#include "sim/Players.h"
+#include "sim/Score.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Formations.h"
+#include "sim/units/Sight.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Selection.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
 namespace ECS::Mortality {
+
+void Kill(Registry& registry, Physics::Grid& grid, Entity e) {
+    if (!registry.Valid(e) || registry.Has<Components::Dying>(e)) return;
+    if (registry.Has<Components::Building>(e)) {
+        Buildings::Destroy(registry, grid, e, true);
+        return;
+    }
+    Score::Removed(registry, e);
+    Formations::Leave(registry, e);
+    if (Components::Health* h = registry.TryGet<Components::Health>(e)) h->hitPoints = 0;
+    if (const Components::Garrison* g = registry.TryGet<Components::Garrison>(e)) {
+        const std::vector<Entity> inside = g->inside;  // the kills below change the holder's storages
+        for (Entity unit : inside)
+            if (registry.Valid(unit)) Kill(registry, grid, unit);
+        registry.Remove<Components::Garrison>(e);
+    }
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* at = registry.TryGet<Components::Transform>(e);
+    Events::Event died;
+    died.kind = Events::Kind::Died;
+    died.entity = e;
+    died.player = owner ? owner->player : 0;
+    died.value = id ? id->unit : -1;
+    if (at) died.position = at->position;
+    Events::Emit(registry, died);
+    if (id) Players::Contribute(registry, died.player, id->unit, 2, -1);
+    registry.Remove<Components::Path>(e);
+    registry.Remove<Components::Combat>(e);
+    registry.Remove<Components::Worker>(e);
+    registry.Remove<Components::Selectable>(e);
+    registry.Remove<Components::Sight>(e);
+    int32_t ms = kPlainDeathMs;
+    if (const Components::Animation* a = registry.TryGet<Components::Animation>(e)) {
+        constexpr size_t kDying = 3;
+        if (a->graphics[kDying] >= 0 && a->frames[kDying] > 0)
+            ms = static_cast<int32_t>(std::clamp<int64_t>(int64_t{a->frames[kDying]} * a->frameMs[kDying], INT32_MIN, INT32_MAX));
+    }
+    registry.Emplace<Components::Dying>(e, Components::Dying{ms});
+}
 
 void LayDown(Registry&, Entity) {}
 void Spent(Registry&, Entity) {}

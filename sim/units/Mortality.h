@@ -26,7 +26,19 @@ struct Corpse {
 
 } // namespace ECS::Components
 
+namespace Physics { struct Grid; }
+
 namespace ECS::Mortality {
+
+// Milliseconds a death plays when the unit shows no dying animation.
+inline constexpr int32_t kPlainDeathMs = 1000;
+
+// Starts the entity's death; nothing for an invalid or already dying entity. A building goes to
+// ECS::Buildings::Destroy with its remains. A unit leaves the score, drops to 0 hit points, has the units
+// inside it killed, posts Died, gives back its storage shares, leaves its formation, loses Path, Combat,
+// Worker, Selectable and Sight and gets Dying for its dying animation's frames x frame time (1000 ms
+// without one). Afterwards it no longer counts as alive.
+void Kill(Registry& registry, Physics::Grid& grid, Entity entity);
 
 // For an entity whose death has played out, before the pass destroys it: leaves its corpse (and a food
 // carcass for animals that can be eaten). Never destroys the entity. Not built yet: does nothing.

@@ -10,7 +10,8 @@ namespace Physics { struct Grid; }
 namespace ECS::Orders {
 
 // Applies one command through the handler of its kind; a command the issuer may not give or that cannot
-// be carried out changes nothing. Not built yet: does nothing.
+// be carried out changes nothing. Only the chat, cheat and resign commands are carried out yet; every
+// other kind does nothing until the units subsystem builds its handler.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
 // Stage 7: units whose path is finished take their next queued waypoint. Not built yet: does nothing.
 void WalkOnToWaypoints(Registry& registry, Physics::Grid& grid);

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 #include <sstream>
@@ -166,6 +167,29 @@ TEST_F(SampleDataCoherence, CardsNameExistingUnitsTrainedAndServedByBuildings) {
         const R::UnitRules& u = *R::Unit(id);
         if (u.train_loc < 0) continue;
         EXPECT_TRUE(R::IsBuilding(u) ? u.train_loc == builder : isBuilding(u.train_loc)) << id << " at " << u.train_loc;
+    }
+}
+
+// The card is what the player reads before paying: its price, hit points and time are the rules' own.
+TEST_F(SampleDataCoherence, CardFiguresAreTheRulesFigures) {
+    using Core::ResourceType;
+    ASSERT_FALSE(Art().unit_interfaces.empty());
+    for (const auto& [id, card] : Art().unit_interfaces) {
+        const R::UnitRules* rules = R::Unit(id);
+        ASSERT_NE(rules, nullptr) << "card " << id;
+        const std::string who = std::to_string(id) + " " + RulesName(id);
+        // The price by ResourceType, added up from the rules' paid entries in their own slot numbering.
+        std::array<int32_t, 4> price{0, 0, 0, 0};
+        for (int i = 0; i < rules->cost_count; ++i) {
+            const R::Cost& c = rules->costs[static_cast<size_t>(i)];
+            const auto type = R::ResourceTypeOf(c.resource);
+            if (type && c.paid) price[static_cast<size_t>(*type)] += c.amount;
+        }
+        for (ResourceType t : {ResourceType::Food, ResourceType::Wood, ResourceType::Gold, ResourceType::Stone})
+            EXPECT_EQ(card.costs[static_cast<size_t>(t)], price[static_cast<size_t>(t)])
+                << who << " resource " << static_cast<int>(t);
+        EXPECT_EQ(card.hp, rules->hp) << who;
+        EXPECT_EQ(card.train_time, rules->train_time) << who;
     }
 }
 

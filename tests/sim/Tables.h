@@ -1,5 +1,6 @@
 // Small process-wide tables for the simulation's tests: a rules document, interface cards and unit
-// names are written to scratch files and loaded through the game's own loaders.
+// names are written to scratch files and loaded through the game's own loaders. Scratch names carry the
+// process id, since the test runner starts many test processes at once.
 #pragma once
 
 #include "core/ConfigManager.h"
@@ -12,10 +13,12 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace SimTest {
 
 inline std::string Scratch(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("fm_simtest_" + name);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("fm_simtest_" + std::to_string(::getpid()) + "_" + name);
     std::ofstream(path) << text;
     return path.string();
 }

@@ -1,12 +1,13 @@
-// tablesmith: prints the rule tables of a rules file as one JSON document on standard output.
-// The rules-file reader arrives with the record library; until then every read fails.
+// tablesmith: prints the rule tables of a classic rules file as one JSON document on standard output.
+#include "tools/tablesmith/Program.h"
+
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: tablesmith <realms2.dat>\n");
-        return 2;
-    }
-    std::fprintf(stderr, "failed to read %s: %s\n", argv[1], "the rules-file reader is not built yet");
-    return 1;
+    // A reader that goes away must end the run with a status, not with a signal.
+    std::signal(SIGPIPE, SIG_IGN);
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+    return tablesmith::Run(argc, argv, stdout, stderr);
 }

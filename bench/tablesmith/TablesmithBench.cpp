@@ -1,0 +1,198 @@
+// tablesmith end to end on a large rules file (nature and 16 civilisations of 950 unit slots, 6000
+// graphics), beside plain raw inflation of the same file so the parsing and printing cost shows apart
+// from the inflation; and the peak memory of the program run on it.
+#include "deps/tamberutils/src/dat/DatFile.h"
+#include "tools/tablesmith/Sections.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <spawn.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+constexpr int kCivs = 17;
+constexpr int kSlots = 950;
+constexpr int kGraphics = 6000;
+
+void FillLarge(tamber::DatFile& f) {
+    f.FileVersion = "VER 5.7";
+    f.TerrainsUsed1 = 32;
+    tamber::TerrainRestriction::setTerrainCount(32);
+    f.TerrainRestrictions.resize(12);
+    f.FloatPtrTerrainTables.assign(12, 1);
+    f.TerrainPassGraphicPointers.assign(12, 1);
+    f.PlayerColours.resize(8);
+    f.Sounds.resize(700);
+    for (size_t s = 0; s < f.Sounds.size(); ++s) {
+        f.Sounds[s].Items.resize(2);
+        for (auto& item : f.Sounds[s].Items) item.FileName = "snd" + std::to_string(s) + ".wav";
+    }
+    f.Graphics.resize(kGraphics);
+    f.GraphicPointers.assign(kGraphics, 1);
+    for (int g = 0; g < kGraphics; ++g) {
+        tamber::Graphic& graphic = f.Graphics[g];
+        graphic.Name = "graphic_" + std::to_string(g);
+        graphic.FileName = "g" + std::to_string(g) + ".slp";
+        graphic.SLP = 1000 + g;
+        graphic.FrameCount = 10;
+        graphic.AngleCount = 8;
+        graphic.FrameDuration = 0.1f;
+        graphic.AnimationDuration = 1.0f;
+        graphic.SoundID = static_cast<int16_t>(g % 2 == 0 ? g % 700 : -1);
+        graphic.Deltas.resize(g % 3);
+    }
+    f.Effects.resize(900);
+    for (size_t e = 0; e < f.Effects.size(); ++e) {
+        f.Effects[e].Name = "effect " + std::to_string(e);
+        f.Effects[e].EffectCommands.resize(4);
+    }
+    f.UnitHeaders.resize(kSlots);
+    for (size_t h = 0; h < f.UnitHeaders.size(); h += 2) f.UnitHeaders[h].TaskList.resize(3);
+    const uint8_t types[] = {10, 20, 30, 40, 50, 60, 70, 80};
+    f.Civs.resize(kCivs);
+    for (int c = 0; c < kCivs; ++c) {
+        tamber::Civ& civ = f.Civs[c];
+        civ.Name = "civ " + std::to_string(c);
+        civ.Resources.assign(198, 1.5f);
+        civ.Units.resize(kSlots);
+        civ.UnitPointers.assign(kSlots, 0);
+        for (int s = 0; s < kSlots; ++s) {
+            if (s % 10 == 9) continue;  // empty slots as real files have them
+            civ.UnitPointers[s] = 1;
+            tamber::Unit& u = civ.Units[s];
+            u.Type = types[s % std::size(types)];
+            u.ID = static_cast<int16_t>(s);
+            u.Name = "unit_" + std::to_string(s);
+            u.StandingGraphic = {static_cast<int16_t>((7 * s) % kGraphics), -1};
+            u.DyingGraphic = static_cast<int16_t>((7 * s + 1) % kGraphics);
+            u.DamageGraphics.resize(s % 3);
+            u.Combat.Armours.resize(2);
+            u.Combat.Attacks.resize(3);
+            u.Action.DropSites.assign(2, 109);
+        }
+    }
+    f.Techs.resize(600);
+    for (size_t t = 0; t < f.Techs.size(); ++t) f.Techs[t].Name = "tech " + std::to_string(t);
+    f.setGameVersion(tamber::GameVersion::Classic);
+}
+
+// The large file, written once into the temporary folder.
+const std::string& LargeFile() {
+    static const std::string path = [] {
+        const std::string p = "/tmp/tablesmith_bench_" + std::to_string(getpid()) + ".dat";
+        tamber::DatFile f;
+        FillLarge(f);
+        f.saveAs(p);
+        // The path outlives the strings that static destruction tears down before this handler.
+        static char removeAtExit[256];
+        std::snprintf(removeAtExit, sizeof removeAtExit, "%s", p.c_str());
+        std::atexit([] { std::remove(removeAtExit); });
+        return p;
+    }();
+    return path;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+size_t Inflate(const std::string& packed, std::string& into) {
+    z_stream z{};
+    inflateInit2(&z, -15);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    z.avail_in = static_cast<uInt>(packed.size());
+    size_t total = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(into.data());
+        z.avail_out = static_cast<uInt>(into.size());
+        rc = inflate(&z, Z_NO_FLUSH);
+        total += into.size() - z.avail_out;
+    }
+    inflateEnd(&z);
+    return total;
+}
+
+void BM_RawInflation(benchmark::State& state) {
+    const std::string packed = FileBytes(LargeFile());
+    std::string buffer(1 << 20, '\0');
+    size_t inflated = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(inflated = Inflate(packed, buffer));
+    state.counters["packed_MiB"] = static_cast<double>(packed.size()) / (1 << 20);
+    state.counters["inflated_MiB"] = static_cast<double>(inflated) / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * inflated));
+}
+BENCHMARK(BM_RawInflation)->Unit(benchmark::kMillisecond);
+
+void BM_Load(benchmark::State& state) {
+    for (auto _ : state) {
+        tamber::DatFile f;
+        f.setGameVersion(tamber::GameVersion::Classic);
+        f.load(LargeFile());
+        benchmark::DoNotOptimize(f.Civs.size());
+    }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
+
+void BM_LoadAndPrint(benchmark::State& state) {
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    long document = 0;
+    for (auto _ : state) {
+        tamber::DatFile f;
+        f.setGameVersion(tamber::GameVersion::Classic);
+        f.load(LargeFile());
+        tablesmith::Out out(sink);
+        tablesmith::WriteDocument(out, f);
+        out.finish();
+        document = std::ftell(sink);
+    }
+    std::fclose(sink);
+    (void)document;
+}
+BENCHMARK(BM_LoadAndPrint)->Unit(benchmark::kMillisecond);
+
+// The program as a process: its wall time here, its peak resident memory as a counter.
+void BM_ProgramPeakMemory(benchmark::State& state) {
+    long peakKiB = 0;
+    std::string argv0 = FM_TABLESMITH;
+    std::string path = LargeFile();
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {argv0.data(), path.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, FM_TABLESMITH, &actions, nullptr, argv, environ) != 0) {
+            state.SkipWithError("tablesmith did not start");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        posix_spawn_file_actions_destroy(&actions);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("tablesmith failed");
+            break;
+        }
+        peakKiB = std::max(peakKiB, usage.ru_maxrss);
+    }
+    state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+}
+BENCHMARK(BM_ProgramPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace

@@ -1,0 +1,283 @@
+#include "tools/tablesmith/Sections.h"
+
+#include "deps/tamberutils/src/dat/DatFile.h"
+
+#include <string_view>
+
+namespace tablesmith {
+
+namespace {
+
+// The task list of units without a unit header.
+const std::vector<tamber::Task> kNoTasks;
+
+// Unit type of buildings.
+constexpr uint8_t kBuildingType = 80;
+// Attack and armour class of pierce damage.
+constexpr int16_t kPierceClass = 3;
+
+int16_t PierceArmour(const tamber::Unit& u) {
+    int16_t amount = 0;
+    for (const tamber::unit::AttackOrArmor& a : u.Combat.Armours)
+        if (a.Class == kPierceClass) amount = a.Amount;
+    return amount;
+}
+
+bool IsRetired(const tamber::Unit& u) { return std::string_view(u.Name).starts_with("OLD-"); }
+
+// The first standing graphic when it indexes the graphics (the full count, never narrowed).
+bool StandsOnGraphic(const tamber::Unit& u, size_t graphicCount) {
+    const int16_t g = u.StandingGraphic.first;
+    return g >= 0 && static_cast<size_t>(g) < graphicCount;
+}
+
+void Pair3(Out& out, float x, float y) {
+    Seq pair = Seq::Inline(out, '[');
+    pair.item();
+    out.f3(x);
+    pair.item();
+    out.f3(y);
+    pair.close();
+}
+
+void WriteTasks(Out& out, const std::vector<tamber::Task>& tasks) {
+    Seq list = Seq::Inline(out, '[');
+    for (const tamber::Task& t : tasks) {
+        list.item();
+        Seq o = Seq::Inline(out, '{');
+        o.i("action", t.ActionType);
+        o.i("class", t.ClassID);
+        o.i("unit", t.UnitID);
+        o.i("resource_in", t.ResourceIn);
+        o.i("moving", t.MovingGraphicID);
+        o.i("proceeding", t.ProceedingGraphicID);
+        o.i("working", t.WorkingGraphicID);
+        o.i("carrying", t.CarryingGraphicID);
+        o.f4("work_range", t.WorkRange);
+        o.f4("work_rate", t.WorkValue1);
+        o.f4("work_value2", t.WorkValue2);
+        o.close();
+    }
+    list.close();
+}
+
+void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
+    Seq o = Seq::Inline(out, '{');
+    o.text("name", u.Name);
+    o.i("icon", u.IconID);
+    o.i("button", u.Creatable.ButtonID);
+    o.i("train_loc", u.Creatable.TrainLocationID);
+    o.i("train_time", u.Creatable.TrainTime);
+    o.i("interface_kind", u.InterfaceKind);
+    o.i("hp", u.HitPoints);
+    o.i("unit_type", u.Type);
+    o.i("unit_class", u.Class);
+    o.i("attack", u.Combat.DisplayedAttack);
+    o.i("melee_armour", u.Combat.DisplayedMeleeArmour);
+    o.i("pierce_armour", PierceArmour(u));
+    o.key("range");
+    out.truncated(u.Combat.DisplayedRange);
+    o.key("line_of_sight");
+    out.truncated(u.LineOfSight);
+    o.i("attack_graphic", u.Combat.AttackGraphic);
+    o.i("dead_unit", u.DeadUnitID);
+    o.i("construction_graphic", u.Building.ConstructionGraphicID);
+    o.key("clearance");
+    Pair3(out, u.ClearanceSize.first, u.ClearanceSize.second);
+    o.key("outline");
+    Pair3(out, u.OutlineSize.first, u.OutlineSize.second);
+    o.f3("hp_bar_height", u.HPBarHeight);
+    o.i("selection_effect", u.SelectionEffect);
+    o.i("obstruction", u.ObstructionType);
+    o.i("name_string", u.LanguageDLLName);
+    o.i("help_string", u.LanguageDLLHelp);
+
+    o.key("annexes");
+    Seq annexes = Seq::Inline(out, '[');
+    for (const tamber::unit::BuildingAnnex& a : u.Building.Annexes) {
+        if (a.UnitID < 0) continue;
+        annexes.item();
+        Seq annex = Seq::Inline(out, '{');
+        annex.i("unit", a.UnitID);
+        annex.f4("dx", a.Misplacement.first);
+        annex.f4("dy", a.Misplacement.second);
+        annex.close();
+    }
+    annexes.close();
+
+    o.key("costs");
+    Seq costs = Seq::Inline(out, '[');
+    for (const auto& c : u.Creatable.ResourceCosts) {
+        if (c.Type < 0 || c.Amount <= 0) continue;
+        costs.item();
+        const int16_t pair[2] = {c.Type, c.Amount};
+        IntArray(out, pair);
+    }
+    costs.close();
+
+    o.f4("work_rate", u.Action.WorkRate);
+    o.i("carry_capacity", u.ResourceCapacity);
+
+    o.key("storage");
+    Seq storage = Seq::Inline(out, '[');
+    for (const auto& s : u.ResourceStorages) {
+        if (s.Type < 0) continue;
+        storage.item();
+        Seq entry = Seq::Inline(out, '{');
+        entry.i("type", s.Type);
+        entry.f3("amount", s.Amount);
+        entry.i("mode", s.Paid);
+        entry.close();
+    }
+    storage.close();
+
+    o.key("drop_sites");
+    Seq drops = Seq::Inline(out, '[');
+    for (const int16_t site : u.Action.DropSites) {
+        if (site < 0) continue;
+        drops.item();
+        out.i(site);
+    }
+    drops.close();
+
+    o.key("tasks");
+    WriteTasks(out, TasksOf(file, u));
+    o.close();
+}
+
+void WriteGaiaUnit(Out& out, const tamber::Unit& u, const tamber::Graphic& g) {
+    Seq o = Seq::Inline(out, '{');
+    o.text("name", u.Name);
+    o.i("graphic", u.StandingGraphic.first);
+    o.i("slp", g.SLP);
+    // Counts of 0 stand for one frame, one angle; the product of two uint16 can pass int32.
+    const uint32_t frames = uint32_t{g.FrameCount == 0 ? uint16_t{1} : g.FrameCount} *
+                            uint32_t{g.AngleCount == 0 ? uint16_t{1} : g.AngleCount};
+    o.u("frames", frames);
+    o.i("name_string", u.LanguageDLLName);
+    o.i("help_string", u.LanguageDLLHelp);
+    o.i("icon", u.IconID);
+    o.i("hp", u.HitPoints);
+    o.key("outline");
+    Pair3(out, u.OutlineSize.first, u.OutlineSize.second);
+    o.f3("hp_bar_height", u.HPBarHeight);
+    o.i("selection_effect", u.SelectionEffect);
+    o.i("obstruction", u.ObstructionType);
+    o.i("attack", u.Combat.DisplayedAttack);
+    o.i("melee_armour", u.Combat.DisplayedMeleeArmour);
+    o.i("pierce_armour", PierceArmour(u));
+    o.key("line_of_sight");
+    out.truncated(u.LineOfSight);
+    o.u("frame_count", g.FrameCount);
+    o.u("angle_count", g.AngleCount);
+    o.f4("frame_duration", g.FrameDuration);
+    o.u("minimap", u.MinimapColor);
+    o.u("unit_type", u.Type);
+    o.key("storage");
+    Seq storage = Seq::Inline(out, '[');
+    for (const auto& s : u.ResourceStorages) {
+        if (s.Type < 0 || !(s.Amount > 0)) continue;
+        storage.item();
+        Seq pair = Seq::Inline(out, '[');
+        pair.item();
+        out.i(s.Type);
+        pair.item();
+        out.truncated(s.Amount);
+        pair.close();
+    }
+    storage.close();
+    o.close();
+}
+
+} // namespace
+
+bool Usable(const tamber::Unit& unit) { return unit.ID >= 0 && !unit.Name.empty(); }
+
+const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamber::Unit& unit) {
+    if (unit.ID < 0 || static_cast<size_t>(unit.ID) >= file.UnitHeaders.size()) return kNoTasks;
+    return file.UnitHeaders[static_cast<size_t>(unit.ID)].TaskList;
+}
+
+std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
+    std::set<int32_t> ids;
+    for (const tamber::Civ& civ : civs) {
+        for (const tamber::Unit& u : civ.Units) {
+            if (!Usable(u) || IsRetired(u)) continue;
+            ids.insert(u.StandingGraphic.first);
+            ids.insert(u.StandingGraphic.second);
+            ids.insert(u.DyingGraphic);
+            ids.insert(u.Combat.AttackGraphic);
+            ids.insert(u.Moving.WalkingGraphic);
+            ids.insert(u.Moving.RunningGraphic);
+            ids.insert(u.Building.ConstructionGraphicID);
+            for (const tamber::unit::DamageGraphic& d : u.DamageGraphics) ids.insert(d.GraphicID);
+        }
+    }
+    return ids;
+}
+
+void WriteUnits(Out& out, const tamber::DatFile& file) {
+    Seq section = Seq::Block(out, '{');
+    if (file.Civs.size() >= 2) {
+        for (const tamber::Unit& u : file.Civs[1].Units) {
+            if (!Usable(u)) continue;
+            section.keyId(u.ID);
+            WriteUnit(out, file, u);
+        }
+    }
+    section.close();
+}
+
+void WriteCivBuildings(Out& out, const tamber::DatFile& file) {
+    Seq section = Seq::Inline(out, '{');
+    for (size_t c = 1; c < file.Civs.size(); ++c) {
+        section.key(c);
+        Seq civ = Seq::Inline(out, '{');
+        for (const tamber::Unit& u : file.Civs[c].Units) {
+            if (!Usable(u) || u.Type != kBuildingType || !StandsOnGraphic(u, file.Graphics.size())) continue;
+            civ.keyId(u.ID);
+            out.i(u.StandingGraphic.first);
+        }
+        civ.close();
+    }
+    section.close();
+}
+
+void WriteCivs(Out& out, const std::vector<tamber::Civ>& civs) {
+    Seq section = Seq::Inline(out, '[');
+    for (size_t c = 1; c < civs.size(); ++c) {
+        section.item();
+        out.text(civs[c].Name);
+    }
+    section.close();
+}
+
+void WriteCivResources(Out& out, const std::vector<tamber::Civ>& civs) {
+    Seq section = Seq::Inline(out, '[');
+    for (size_t c = 1; c < civs.size(); ++c) {
+        section.item();
+        Seq values = Seq::Inline(out, '[');
+        for (const float r : civs[c].Resources) {
+            values.item();
+            out.g(r);
+        }
+        values.close();
+    }
+    section.close();
+}
+
+void WriteGaiaArt(Out& out, const tamber::DatFile& file) {
+    Seq section = Seq::Block(out, '{');
+    if (!file.Civs.empty()) {
+        for (const tamber::Unit& u : file.Civs[0].Units) {
+            if (u.ID < 0 || !StandsOnGraphic(u, file.Graphics.size())) continue;
+            const tamber::Graphic& g = file.Graphics[static_cast<size_t>(u.StandingGraphic.first)];
+            if (g.SLP < 0) continue;
+            section.keyId(u.ID);
+            WriteGaiaUnit(out, u, g);
+        }
+    }
+    section.close();
+}
+
+} // namespace tablesmith
