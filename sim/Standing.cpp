@@ -1,12 +1,14 @@
 #include "sim/Standing.h"
 
+#include "sim/Victory.h"
+
 namespace ECS::Standing {
 
-const Core::GameSetup* SetupOf(const Registry& registry) {
-    const Core::GameSetup* const* setup = registry.Ctx().Find<const Core::GameSetup*>();
-    return setup ? *setup : nullptr;
-}
+const Core::GameSetup* SetupOf(const Registry& registry) { return registry.Ctx().Find<Core::GameSetup>(); }
 
-bool Defeated(const Registry&, uint8_t) { return false; }
+bool Defeated(const Registry& registry, uint8_t player) {
+    const Victory::State* state = Victory::Read(registry);
+    return state && player <= 8 && (state->defeated >> player & 1u) != 0;
+}
 
 } // namespace ECS::Standing

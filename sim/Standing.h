@@ -12,11 +12,9 @@
 
 namespace ECS::Standing {
 
-// The setup the world's context refers to: the world's set-up puts a `const Core::GameSetup*` to the
-// world's own copy into the context. Null when there is none.
+// The Core::GameSetup of the registry context (the world's set-up puts it there); null without one.
 const Core::GameSetup* SetupOf(const Registry& registry);
-// Whether the player is out by the world's victory state; false for a player outside 1 to 8 and for a
-// world without that state. The victory state comes with the victory rules; until then nobody is out.
+// The player's defeated bit in the victory state; false for a player above 8 and without the state.
 bool Defeated(const Registry& registry, uint8_t player);
 
 } // namespace ECS::Standing

@@ -4,7 +4,9 @@
 #include "sim/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
+#include "sim/Score.h"
 #include "sim/Standing.h"
+#include "sim/Timeline.h"
 
 #include <algorithm>
 #include <array>
@@ -60,7 +62,12 @@ void Research(Registry& registry, Player& player, int32_t tech) {
         Players::AddResource(*p, Slots::kButtonTechs, Core::Fixed32::FromInt(1));
         Players::AddResource(*p, Slots::kTechSpending, Core::Fixed32::FromInt(std::clamp<int64_t>(spent, INT32_MIN, INT32_MAX)));
     }
-    // The times of the age advances go to the score table and the timeline, which come with the score.
+    Score::Table* score = registry.Ctx().Find<Score::Table>();
+    if (IsAgeAdvance(tech) && score && number <= 8) {
+        const int step = tech - kFeudalAge;
+        score->records[number].ageTimes[step] = score->gameMs;
+        Timeline::Note(registry, number, static_cast<Timeline::Kind>(step), score->gameMs, 0, Core::Fixed32{}, 0);
+    }
 }
 
 // State 2, the effect, the bookkeeping.

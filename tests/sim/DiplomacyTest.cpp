@@ -2,6 +2,7 @@
 
 #include "MatchFixture.h"
 #include "sim/Tribute.h"
+#include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 
 using namespace ECS;
@@ -215,6 +216,15 @@ TEST_F(TributeWorld, RefusalsInTheirOrderChangeNothing) {
         for (int p = 0; p < 9; ++p) EXPECT_EQ(after.players[p].resources, before.players[p].resources) << c.what;
         EXPECT_TRUE(Notices().empty()) << c.what;
     }
+    // A player who is out neither gives nor receives.
+    setup.lock_teams = 0;
+    Start();
+    Victory::Setup(r, setup);
+    r.Ctx().Find<Victory::State>()->defeated = 1u << 2;
+    EXPECT_EQ(Tribute::Send(r, 1, 2, 0, 10), Result::NotAllowed);
+    EXPECT_EQ(Tribute::Send(r, 2, 1, 0, 10), Result::NotAllowed);
+    EXPECT_EQ(Tribute::Send(r, 1, 3, 0, 10), Result::Done);
+    r.Ctx().Erase<Victory::State>();
     // With the lock, an ally may receive.
     setup.players[1].team = setup.players[2].team = 3;
     setup.lock_teams = 1;

@@ -61,7 +61,7 @@ protected:
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
         ECS::Diplomacy::Setup(r, setup);
-        r.Ctx().Emplace<const Core::GameSetup*>(&setup);
+        r.Ctx().Emplace<Core::GameSetup>(setup);
     }
     ECS::Players::Player& P(uint8_t p) { return *ECS::Players::Find(r, p); }
     Core::Fixed32 Slot(uint8_t p, int slot) { return ECS::Players::Resource(P(p), slot); }

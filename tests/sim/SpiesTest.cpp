@@ -3,6 +3,7 @@
 #include "MatchFixture.h"
 #include "sim/Flares.h"
 #include "sim/Techs.h"
+#include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/terrain/Navigation.h"
@@ -74,6 +75,11 @@ TEST_F(SpiesWorld, AlliesAndTheModifier) {
     ECS::Spies::Update(r);
     EXPECT_EQ(Price(1, 11, 0), 200 * 60);
     EXPECT_EQ(Price(2, 11, 0), 200 * 60);  // player 2 counts 3 and 4
+    Victory::Setup(r, setup);
+    r.Ctx().Find<Victory::State>()->defeated = 1u << 4;  // an out player's villagers do not count
+    ECS::Spies::Update(r);
+    EXPECT_EQ(Price(1, 11, 0), 200 * 20);
+    r.Ctx().Erase<Victory::State>();
 
     // An effect on the price does not last: the next step prices again.
     P(1).techs[11].costs[0].amount = 5;
@@ -147,7 +153,7 @@ TEST_F(TreasonWorld, RefusalsChangeNothing) {
         {"399 gold", [&] { SetSlot(1, Players::Slots::kGold, Fixed32::FromInt(399)); }, 1},
         {"an unfinished castle", [&] { r.Get<Components::Building>(castle).complete = 0; }, 1},
         {"another player's castle", [&] { r.Get<Components::Owner>(castle).player = 2; }, 1},
-        {"no regicide", [&] { setup.regicide = 0; }, 1},
+        {"no regicide", [&] { r.Ctx().Find<Core::GameSetup>()->regicide = 0; }, 1},
         {"a market is no castle", [&] { r.Get<Components::Identity>(castle).unit = Core::ConfigManager::Get().GetUnitIdByName("MRKT"); }, 1},
         {"a castle that is gone", [&] { r.Destroy(castle); }, 1},
         {"a player without a record", [] {}, 6},
@@ -162,6 +168,11 @@ TEST_F(TreasonWorld, RefusalsChangeNothing) {
         r.Clear();
     }
     SetUp();
+    Victory::Setup(r, setup);
+    r.Ctx().Find<Victory::State>()->defeated = 1u << 1;
+    EXPECT_FALSE(ECS::Spies::CanTreason(r, 1));
+    EXPECT_FALSE(ECS::Spies::Treason(r, castle, 1));
+    r.Ctx().Erase<Victory::State>();
     EXPECT_TRUE(ECS::Spies::CanTreason(r, 1));
     EXPECT_FALSE(ECS::Spies::CanTreason(r, 2));  // 100 gold
     EXPECT_FALSE(ECS::Spies::CanTreason(r, 9));
@@ -216,13 +227,18 @@ TEST_F(TreasonWorld, WhichKingsAreMarkedAndWhere) {
     const Entity tower = Building(castleUnit, 2, 1);
     r.Get<Components::Transform>(tower).position = {Fixed32::FromInt(20), Fixed32::FromInt(21)};
     const Entity inside = Thing(kingUnit, 2);
-    r.Emplace<Components::Garrisoned>(inside, Components::Garrisoned{tower});
+    r.Emplace<Components::Garrisoned>(inside).holder = tower;
     const Entity lost = Thing(kingUnit, 3);
-    r.Emplace<Components::Garrisoned>(lost, Components::Garrisoned{kNull});
+    r.Emplace<Components::Garrisoned>(lost).holder = kNull;
     (void)enemy;
 
-    const ECS::Spies::Marks marks = ECS::Spies::TreasonMarks(r, 1);
+    ECS::Spies::Marks marks = ECS::Spies::TreasonMarks(r, 1);
     EXPECT_EQ(marks.viewers, (1u << 1) | (1u << 4));
+    Victory::Setup(r, setup);
+    r.Ctx().Find<Victory::State>()->defeated = 1u << 4;  // an ally who is out sees no mark
+    EXPECT_EQ(ECS::Spies::TreasonMarks(r, 1).viewers, 1u << 1);
+    r.Ctx().Erase<Victory::State>();
+    marks = ECS::Spies::TreasonMarks(r, 1);
     using V = Components::Vector2D;
     const std::vector<V> expected = {{Fixed32::FromInt(5), Fixed32::FromInt(6)},
                                      {Fixed32::FromInt(7), Fixed32::FromInt(7)},

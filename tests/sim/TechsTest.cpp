@@ -1,6 +1,8 @@
 #include "sim/Techs.h"
 
 #include "MatchFixture.h"
+#include "sim/Score.h"
+#include "sim/Timeline.h"
 
 using namespace ECS;
 using Core::Fixed32;
@@ -137,6 +139,23 @@ TEST_F(TechsWorld, ScaledCostFollowsTheExactRatio) {
             EXPECT_LE(got, exactFloor) << milli << " " << amount;
         }
     }
+}
+
+TEST_F(TechsWorld, AgeAdvancesRecordTheirTime) {
+    Score::Setup(r);
+    Score::Start(r);
+    Score::Advance(r, 4800);
+    ECS::Techs::Complete(r, 1, 102, kNull);   // no button: no spending, but the time counts
+    ECS::Techs::Complete(r, 1, 8, kNull);
+    const Score::Record& record = *Score::Of(r, 1);
+    EXPECT_EQ(record.ageTimes[1], 4800);
+    EXPECT_EQ(record.ageTimes[0], -1);
+    EXPECT_EQ(Slot(1, 21), Fixed32::FromInt(1));   // only technology 8
+    const Timeline::Record& line = Timeline::Read(r)->records[1];
+    ASSERT_EQ(line.events.size(), 1u);
+    EXPECT_EQ(line.events[0].kind, Timeline::Kind::ThirdAge);
+    EXPECT_EQ(line.events[0].time, 4800);
+    EXPECT_EQ(Score::Of(r, 2)->ageTimes[1], -1);
 }
 
 TEST_F(TechsWorld, HardestComputersGetTheAgeGift) {
