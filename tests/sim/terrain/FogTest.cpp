@@ -114,7 +114,9 @@ TEST_F(FogOfWar, PictureOfABuildingSeenLeftAndDestroyed) {
         EXPECT_EQ(r.Get<C::Sprite>(copy).frame, 3);
         const C::SpritePieces* parts = r.TryGet<C::SpritePieces>(copy);
         EXPECT_EQ(parts != nullptr, r.Get<C::Doppelganger>(copy).main == 1) << "only the barracks has pieces";
-        if (parts) EXPECT_EQ(parts->pieces[0].art, 79);
+        if (parts) {
+            EXPECT_EQ(parts->pieces[0].art, 79);
+        }
         EXPECT_FALSE(r.Has<C::Owner>(copy) || r.Has<C::Identity>(copy) || r.Has<C::Sight>(copy));
         EXPECT_TRUE(V::Shows(r, 1, copy));
         EXPECT_FALSE(V::Shows(r, 2, copy));
