@@ -170,16 +170,7 @@ int32_t ConfigManager::GetSlpIdForUnitName(const std::string& name) const {
 
 bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open shadow map: " << path << std::endl;
-        Tell(why, "cannot open the file");
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        Tell(why, "the file does not parse");
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open shadow map: ", why)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, int32_t>> read;
     try {
@@ -203,16 +194,7 @@ bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
 
 bool ConfigManager::LoadAnimations(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open animations: " << path << std::endl;
-        Tell(why, "cannot open the file");
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        Tell(why, "the file does not parse");
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open animations: ", why)) return false;
     struct UnitRow {
         int32_t unit, attack, work, carry;
         bool has_work, has_carry, has_range;

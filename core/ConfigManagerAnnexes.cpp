@@ -9,7 +9,6 @@
 
 namespace Core {
 
-using TableJson::FileState;
 using TableJson::Json;
 
 namespace {
@@ -43,16 +42,7 @@ ConfigManager::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
 
 bool ConfigManager::LoadAnnexes(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open annexes: " << path << std::endl;
-        if (why) *why = "cannot open the file";
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        if (why) *why = "the file does not parse";
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open annexes: ", why)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, std::vector<Annex>>> read;
     try {

@@ -9,7 +9,6 @@
 
 namespace Core {
 
-using TableJson::FileState;
 using TableJson::Json;
 
 namespace {
@@ -40,16 +39,7 @@ ConfigManager::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
 
 bool ConfigManager::LoadBuildingArt(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open building art: " << path << std::endl;
-        if (why) *why = "cannot open the file";
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        if (why) *why = "the file does not parse";
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, std::string>> arch_rows;
     std::vector<std::pair<std::string, BuildingArt>> art_rows;

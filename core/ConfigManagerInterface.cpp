@@ -9,7 +9,6 @@
 
 namespace Core {
 
-using TableJson::FileState;
 using TableJson::Json;
 
 namespace {
@@ -70,16 +69,7 @@ ConfigManager::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
 
 bool ConfigManager::LoadInterfaceData(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open interface data: " << path << std::endl;
-        if (why) *why = "cannot open the file";
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        if (why) *why = "the file does not parse";
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why)) return false;
     TableJson::Fields f;
     std::array<int32_t, 5> slps{unit_icon_slp, building_icon_slp, command_icon_slp, research_icon_slp, interface_slp_base};
     std::vector<std::string> civs;

@@ -10,7 +10,6 @@
 
 namespace Core {
 
-using TableJson::FileState;
 using TableJson::Json;
 
 namespace {
@@ -46,16 +45,7 @@ std::string NormaliseScriptName(const std::string& name) {
 
 bool ConfigManager::LoadTerrainData(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[ConfigManager] Failed to open terrain data: " << path << std::endl;
-        if (why) *why = "cannot open the file";
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        if (why) *why = "the file does not parse";
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open terrain data: ", why)) return false;
     TableJson::Fields f;
     std::vector<std::pair<std::string, TerrainArt>> engine_rows;
     std::vector<std::pair<std::string, int32_t>> constant_rows, script_rows;

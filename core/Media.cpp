@@ -6,7 +6,6 @@
 
 namespace Core::Media {
 
-using TableJson::FileState;
 using TableJson::Json;
 
 std::vector<std::vector<Delta>> g_deltas;
@@ -35,16 +34,7 @@ bool ListId(TableJson::Fields& f, const std::string& key, const char* what, int3
 
 bool Load(const std::string& path, std::string* why) {
     Json doc;
-    const FileState s = TableJson::ParseFile(path, doc);
-    if (s == FileState::CannotOpen) {
-        std::cerr << "[Media] Cannot open " << path << std::endl;
-        if (why) *why = "cannot open the file";
-        return false;
-    }
-    if (s != FileState::Parsed) {
-        if (why) *why = "the file does not parse";
-        return false;
-    }
+    if (!TableJson::OpenTable(path, doc, "[Media] Cannot open ", why)) return false;
     // Worked on copies and swapped in whole, so a file that fails halfway leaves the tables as they were.
     auto deltas = g_deltas;
     auto graphic_sound = g_graphic_sound;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <limits>
 
@@ -23,6 +24,14 @@ FileState ParseFile(const std::string& path, Json& out) {
     if (parsed.is_discarded() || in.bad()) return FileState::DoesNotParse;
     out = std::move(parsed);
     return FileState::Parsed;
+}
+
+bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std::string* why) {
+    const FileState s = ParseFile(path, out);
+    if (s == FileState::Parsed) return true;
+    if (s == FileState::CannotOpen) std::cerr << cannot_open << path << std::endl;
+    if (why) *why = s == FileState::CannotOpen ? "cannot open the file" : "the file does not parse";
+    return false;
 }
 
 bool LeadingInt(std::string_view key, int32_t& out) { return LeadingInt32(key, out); }

@@ -31,6 +31,11 @@ enum class FileState { Parsed, CannotOpen, DoesNotParse };
 // Reads and parses the whole file into out; out is left null unless Parsed.
 FileState ParseFile(const std::string& path, Json& out);
 
+// ParseFile as every table loader answers it: true when parsed; a file that cannot be opened is
+// reported on stderr as cannot_open followed by the path; a file that does not parse fails silently.
+// why (optional) gets the short reason.
+bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std::string* why);
+
 // The leading decimal integer of a key: blanks, an optional sign, digits; the rest ignored. False when
 // there are no digits or the value leaves the i32 range.
 bool LeadingInt(std::string_view key, int32_t& out);
