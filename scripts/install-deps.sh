@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkg-config g++ clang ccache
+  cmake ninja-build pkg-config g++ clang ccache libclang-rt-14-dev
   libsdl2-dev libfreetype-dev nlohmann-json3-dev libstb-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
