@@ -9,20 +9,24 @@ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=cl
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
 cmake --build build/fuzz -j "$(nproc)" --target fuzz_all
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
-for exe in build/fuzz/fuzz/fuzz_*; do
-  [ -x "$exe" ] || continue
+# One target per core at a time; each gets its own log and working corpus.
+run_one() {
+  exe=$1 seconds=$2
   name=$(basename "$exe")
-  # fuzz_<area>_<Stem>: the seeds live in fuzz/<area>/corpus/<Stem>/
-  area_stem=${name#fuzz_}
+  stem=${name#fuzz_*_}
+  area=${name#fuzz_}; area=${area%_"$stem"}
   work=build/fuzz/corpus/$name
   mkdir -p "$work"
   seeds=()
-  for d in fuzz/*/corpus/"${area_stem#*_}"; do [ -d "$d" ] && seeds+=("$d"); done
-  echo "[Fuzz] $name for ${seconds}s"
-  if ! "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  [ -d "fuzz/$area/corpus/$stem" ] && seeds+=("fuzz/$area/corpus/$stem")
+  if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
        "$work" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
-    echo "[Fuzz] $name FAILED"; tail -40 "build/fuzz/$name.log"; status=1
+    echo "[Fuzz] $name ok for ${seconds}s"
+  else
+    echo "[Fuzz] $name FAILED"; tail -40 "build/fuzz/$name.log"; return 1
   fi
-done
-exit $status
+}
+export -f run_one
+targets=$(find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort)
+[ -n "$targets" ] || { echo "[Fuzz] no targets"; exit 0; }
+echo "$targets" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"
