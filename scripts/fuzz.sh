@@ -13,12 +13,11 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktra
 run_one() {
   exe=$1 seconds=$2
   name=$(basename "$exe")
-  stem=${name#fuzz_*_}
-  area=${name#fuzz_}; area=${area%_"$stem"}
+  stem=${name##*_}   # file stems are CamelCase, so the last underscore ends the area
   work=build/fuzz/corpus/$name
   mkdir -p "$work"
   seeds=()
-  [ -d "fuzz/$area/corpus/$stem" ] && seeds+=("fuzz/$area/corpus/$stem")
+  for d in fuzz/*/corpus/"$stem" fuzz/*/*/corpus/"$stem"; do [ -d "$d" ] && seeds+=("$d"); done
   if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
        "$work" "${seeds[@]}" >"build/fuzz/$name.log" 2>&1; then
     echo "[Fuzz] $name ok for ${seconds}s"
