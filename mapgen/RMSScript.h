@@ -27,11 +27,11 @@ struct RMSCommand {
     // saturated at the i32 limits; the default for a missing, empty or not wholly numeric argument.
     int32_t Value(uint64_t index, int32_t fallback) const;
 
-    // The first attribute named `name` exactly: 1 when it has no arguments (a bare flag), else its
+    // The first attribute of that name (exact, case-sensitive): 1 when it has no arguments (a bare flag), else its
     // Value(0, fallback); the fallback when there is no such attribute.
     int32_t Attribute(std::string_view attribute, int32_t fallback = 0) const;
 
-    // The first attribute named `name`, or null.
+    // The first attribute of that name, or null.
     const RMSCommand* Find(std::string_view attribute) const;
 };
 
@@ -39,7 +39,7 @@ struct RMSSection {
     std::string name;
     std::vector<RMSCommand> commands;
 
-    // The first command named `command`, or null.
+    // The first command of that name, or null.
     const RMSCommand* Find(std::string_view command) const;
 };
 
@@ -47,7 +47,7 @@ struct RMSScript {
     std::string name;
     std::vector<RMSSection> sections;
 
-    // The first section named `section` exactly (case-sensitive), or null.
+    // The first section of that name (exact, case-sensitive), or null.
     const RMSSection* Find(std::string_view section) const;
 };
 
