@@ -27,8 +27,8 @@ struct RMSCommand {
     // saturated at the i32 limits; the default for a missing, empty or not wholly numeric argument.
     int32_t Value(uint64_t index, int32_t fallback) const;
 
-    // The first attribute of that name (exact, case-sensitive): 1 when it has no arguments (a bare flag), else its
-    // Value(0, fallback); the fallback when there is no such attribute.
+    // The first attribute of that name (exact, case-sensitive): 1 when it has no arguments (a bare
+    // flag), else its Value(0, fallback); the fallback when there is no such attribute.
     int32_t Attribute(std::string_view attribute, int32_t fallback = 0) const;
 
     // The first attribute of that name, or null.
