@@ -8,6 +8,7 @@
 #include "sim/Spies.h"
 #include "sim/Step.h"
 #include "sim/Victory.h"
+#include "sim/WorldTypes.h"
 #include "sim/buildings/Production.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Animals.h"
@@ -31,6 +32,8 @@
 
 namespace ECS {
 
+Simulation::Simulation() { WorldTypes::MakeStorages(registry); }
+
 void Simulation::Update(int /*ms: always the step length*/) {
     using Core::Costs::Part;
     Core::Costs::BeginTick();
@@ -53,7 +56,10 @@ void Simulation::Update(int /*ms: always the step length*/) {
         Pathfinding::Prepare(grid);
         Navigation::Survey(r, grid);
     });
-    stage(4, Part::Orders, [&] { Step::Orders(r, grid); });
+    stage(4, Part::Orders, [&] {
+        if (takesProcessQueue) Core::CommandQueue::Get().MoveAllTo(inbox);
+        Step::Orders(r, grid, inbox);
+    });
     stage(5, Part::Ai, [&] { AI::Update(r, grid, ms); });
     stage(6, Part::Walls, [&] { Walls::SetAllies(r, grid); });
     if (probe.fn) probe.fn(*this, 0, probe.context);
