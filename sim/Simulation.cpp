@@ -2,10 +2,13 @@
 
 #include "ai/Brains.h"
 #include "core/Costs.h"
+#include "core/Tables.h"
 #include "scenario/Triggers.h"
 #include "sim/Events.h"
+#include "sim/Flares.h"
 #include "sim/Score.h"
 #include "sim/Spies.h"
+#include "sim/Standing.h"
 #include "sim/Step.h"
 #include "sim/Victory.h"
 #include "sim/WorldTypes.h"
@@ -32,7 +35,16 @@
 
 namespace ECS {
 
+// The flares count in steps of the world.
+static_assert(Flares::kTickMs == kStepMs);
+
 Simulation::Simulation() { WorldTypes::MakeStorages(registry); }
+
+void Simulation::TakeSetup(const Core::GameSetup& given) {
+    setup = given;
+    tablesHash = Core::Tables::ContentHash();
+    registry.Ctx().Emplace<Standing::WorldSetup>(Standing::WorldSetup{&setup});
+}
 
 void Simulation::Update(int /*ms: always the step length*/) {
     using Core::Costs::Part;
@@ -50,7 +62,7 @@ void Simulation::Update(int /*ms: always the step length*/) {
     Registry& r = registry;
     constexpr int ms = kStepMs;
 
-    stage(1, Part::Other, [&] { Events::BeginTick(r); });
+    stage(1, Part::Other, [&] { Events::BeginTick(r, tick); });
     stage(2, Part::Other, [&] { Score::Advance(r, ms); });
     stage(3, Part::Navigation, [&] {
         Pathfinding::Prepare(grid);

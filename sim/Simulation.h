@@ -63,6 +63,7 @@ struct Simulation {
     const Scenario::File* scenario = nullptr;  // not owned; set by a caller before the start, else null
     uint64_t tick = 0;                       // steps run; 1 during the first
     Core::GameSetup setup;                   // the world's own copy; the context refers to this one
+    uint64_t tablesHash = 0;                 // Core::Tables::ContentHash() when started; 0 before
     std::vector<std::pair<int, int>> starts; // start tile (x, y) of each seat, in seat order
     // Commands for this world alone, taken in full by the orders stage (stage 4) of the next step.
     Core::CommandQueue inbox;
@@ -76,6 +77,11 @@ struct Simulation {
     Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
+
+    // The first act of a start: the setup copied into `setup`, the tables' content hash recorded in
+    // `tablesHash`, and the context made to read the setup through ECS::Standing::SetupOf (a
+    // Standing::WorldSetup referring to `setup`, replacing any).
+    void TakeSetup(const Core::GameSetup& given);
 
     // One step. ms is the step length and always 16; the stages are given 16 whatever it says.
     void Update(int ms);

@@ -1,6 +1,5 @@
 #include "sim/WorldTypes.h"
 
-#include "core/GameSetup.h"
 #include "sim/Chat.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
@@ -10,6 +9,7 @@
 #include "sim/Players.h"
 #include "sim/Score.h"
 #include "sim/Simulation.h"
+#include "sim/Standing.h"
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace Core { struct GameSetup; }
 namespace ECS {
 struct StageProbe;
 namespace Components {
@@ -42,6 +41,7 @@ namespace Score { struct Table; }
 namespace Timeline { struct Table; }
 namespace Events { struct Log; }
 namespace Navigation { struct Traffic; struct SharedWalks; }
+namespace Standing { struct WorldSetup; }
 } // namespace ECS
 
 namespace ECS::WorldTypes {
@@ -67,9 +67,10 @@ using DerivedComponents = List<>;
 using SavedContext = List<
     Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
     Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log>;
-// Core::GameSetup: the world's setup as the stages read it; Traffic and SharedWalks: the navigation
-// stage's index and shared routes, rebuilt every step; StageProbe: a check's hook, never world state.
-using DerivedContext = List<Core::GameSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe>;
+// WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
+// and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
+// check's hook, never world state.
+using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe>;
 
 // Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
 // storages already made stay where they are. A world calls it when it is made.

@@ -4,13 +4,19 @@
 
 #include "core/CommandQueue.h"
 #include "core/Commands.h"
+#include "core/Tables.h"
+#include "sim/Events.h"
+#include "sim/Standing.h"
 #include "sim/Registry.h"
 #include "sim/WorldTypes.h"
+#include "sim/terrain/Animation.h"
 #include "sim/terrain/Fog.h"
 #include "sim/terrain/Vision.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
+#include "sim/units/Sight.h"
 #include "sim/units/Units.h"
+#include "sim/units/Workers.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +53,7 @@ TEST(WorldTypes, AWorldIsMadeWithEveryListedStorageInListOrder) {
 
     Simulation a;
     EXPECT_EQ(StorageTypes(a.registry), listed);
-    EXPECT_EQ(StorageNames(a.registry).front(), "ECS::Components::Animation");
+    EXPECT_EQ(StorageTypes(a.registry).front(), TypeIndexOf<Components::Animation>());
     // A world that code touches in another order before stepping keeps the list's order.
     Simulation b;
     b.registry.Emplace<Components::Worker>(b.registry.Create());
@@ -104,6 +110,27 @@ TEST_F(BusyWorld, NoStorageOrContextOffTheListAppears) {
     ASSERT_GT(w.r.Ctx().Size(), 8u);
     for (uint32_t type : w.r.Ctx().Types())
         EXPECT_NE(std::find(context.begin(), context.end(), type), context.end()) << "context type " << type;
+}
+
+TEST_F(BusyWorld, AStartedWorldKeepsOneSetupAndOneClock) {
+    Core::GameSetup setup = SetupOf(2);
+    setup.regicide = 1;
+    World w(setup);
+    EXPECT_EQ(w.sim->tablesHash, Core::Tables::ContentHash());
+    EXPECT_NE(w.sim->tablesHash, 0u);
+    // The stages read the world's own copy, not one of their own.
+    ASSERT_EQ(Standing::SetupOf(w.r), &w.sim->setup);
+    w.sim->setup.regicide = 0;
+    EXPECT_EQ(Standing::SetupOf(w.r)->regicide, 0);
+
+    // The notice log counts the world's steps, also when it was made after the world had run.
+    Simulation late;
+    for (int i = 0; i < 5; ++i) late.Update(kStepMs);
+    Events::Setup(late.registry);
+    late.Update(kStepMs);
+    EXPECT_EQ(Events::TickOf(late.registry), late.tick);
+    for (int i = 0; i < 3; ++i) w.sim->Update(kStepMs);
+    EXPECT_EQ(Events::TickOf(w.r), w.sim->tick);
 }
 
 } // namespace
