@@ -1,10 +1,17 @@
 # fm_area(<target> DIRS <folder>... [DEPS <target>...])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
-# sources yet is an interface library, so the build never needs empty folders filled.
+# sources yet is an interface library, so the build never needs empty folders filled. Each folder
+# belongs to one library only.
 function(fm_area target)
   cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
   set(sources)
   foreach(dir ${A_DIRS})
+    # A folder belongs to one library: a second claim would compile its sources twice.
+    get_property(owner GLOBAL PROPERTY FM_FOLDER_OWNER_${dir})
+    if(owner)
+      message(FATAL_ERROR "${dir}/ is built into ${owner} already; ${target} may not claim it too")
+    endif()
+    set_property(GLOBAL PROPERTY FM_FOLDER_OWNER_${dir} ${target})
     file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
   endforeach()

@@ -2,7 +2,10 @@
 #include "core/ConfigManager.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
+#include <algorithm>
+#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -28,27 +31,45 @@ void Tell(std::string* why, const std::string& reason) {
     if (why) *why = reason;
 }
 
-// An i32 member of a kept document's entry, -1 when absent or not a whole number.
-int32_t EntryInt(const Json& entry, const std::string& key) {
-    if (!entry.is_object()) return -1;
-    auto it = entry.find(key);
-    int32_t v = -1;
-    if (it == entry.end() || !TableJson::IntOf(*it, v)) return -1;
-    return v;
+} // namespace
+
+void ConfigManager::Announce(Tables::Table table, uint64_t file_hash) const {
+    if (this == &Get()) Tables::Loaded(table, file_hash);
 }
 
-const Json* FindKey(const Json& doc, const std::string& key) {
-    if (!doc.is_object()) return nullptr;
-    auto it = doc.find(key);
-    return it == doc.end() ? nullptr : &*it;
+int32_t ConfigManager::UnitEntry::Int(std::string_view member) const {
+    auto it = std::lower_bound(ints.begin(), ints.end(), member,
+                               [](const std::pair<std::string, int32_t>& m, std::string_view n) { return m.first < n; });
+    return it != ints.end() && it->first == member ? it->second : -1;
+}
+
+bool ConfigManager::UnitEntry::Has(std::string_view member) const {
+    auto it = std::lower_bound(ints.begin(), ints.end(), member,
+                               [](const std::pair<std::string, int32_t>& m, std::string_view n) { return m.first < n; });
+    return it != ints.end() && it->first == member;
+}
+
+namespace {
+
+// Reads a table file whole and streams it into entries: Parsed, CannotOpen or DoesNotParse.
+FileState ReadFlat(const std::string& path, TableJson::FlatTable& out, uint64_t& hash) {
+    std::string bytes;
+    {
+        std::ifstream probe(path, std::ios::binary);
+        if (!probe) return FileState::CannotOpen;
+    }
+    if (!TableJson::ReadFile(path, bytes) || !TableJson::ParseFlat(bytes, out)) return FileState::DoesNotParse;
+    hash = Tables::HashBytes(bytes);
+    return FileState::Parsed;
 }
 
 } // namespace
 
 bool ConfigManager::LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why) {
-    Json units, graphics;
-    const FileState us = TableJson::ParseFile(units_path, units);
-    const FileState gs = TableJson::ParseFile(graphics_path, graphics);
+    TableJson::FlatTable units, graphics;
+    uint64_t units_hash = 0, graphics_hash = 0;
+    const FileState us = ReadFlat(units_path, units, units_hash);
+    const FileState gs = us == FileState::CannotOpen ? FileState::Parsed : ReadFlat(graphics_path, graphics, graphics_hash);
     if (us == FileState::CannotOpen || gs == FileState::CannotOpen) {
         std::cerr << "Failed to open extracted json files." << std::endl;
         std::cerr << "[ConfigManager] Cannot open " << (us == FileState::CannotOpen ? units_path : graphics_path) << std::endl;
@@ -63,75 +84,106 @@ bool ConfigManager::LoadExtractedData(const std::string& units_path, const std::
     TableJson::Fields f;
     std::unordered_map<std::string, std::string> unit_keys;
     std::unordered_map<std::string, std::string> graphic_keys;
+    std::vector<UnitEntry> entries;
     std::vector<UnitGraphic> table;
-    try {
-        if (f.NeedObject(units, "units.json") && f.NeedObject(graphics, "graphics.json")) {
-            for (const auto& [key, entry] : units.items()) {
-                if (!f.NeedObject(entry, "a unit")) break;
-                const std::string name = f.Text(entry, "name", {});
-                f.Int(entry, "id", -1);
-                if (name.empty()) continue;
-                unit_keys.emplace(name, key);
-                if (name.size() > 3 && name.ends_with("_NN")) unit_keys.emplace(name.substr(0, name.size() - 3), key);
+    std::vector<std::string> names;
+    if (!units.object) f.Fail("units.json is not an object");
+    else if (!graphics.object) f.Fail("graphics.json is not an object");
+    if (f.ok) {
+        entries.reserve(units.entries.size());
+        for (TableJson::FlatEntry& entry : units.entries) {
+            if (!entry.object) {
+                f.Fail("a unit is not an object");
+                break;
             }
-            for (const auto& [key, entry] : graphics.items()) {
-                if (!f.NeedObject(entry, "a graphic")) break;
-                const std::string name = f.Text(entry, "name", {});
-                if (!name.empty()) graphic_keys.emplace(name, key);
-                int64_t id = 0;
-                if (!TableJson::CanonicalId(key, id)) continue;
-                if (id > TableJson::kMaxListId) {
-                    f.Fail("a graphic id above 65535");
-                    break;
-                }
-                const int32_t g = static_cast<int32_t>(id);
-                if (table.size() < static_cast<size_t>(g) + 1) table.resize(static_cast<size_t>(g) + 1);
-                UnitGraphic& u = table[static_cast<size_t>(g)];
-                u.id = g;
-                u.slp = f.Int(entry, "slp_id", -1);
-                u.frame_count = f.Int(entry, "frame_count", 0);
-                u.angle_count = f.Int(entry, "angle_count", 0);
-                u.layer = f.Int(entry, "layer", 0);
+            std::string name = TableJson::FlatText(f, entry, "name");
+            TableJson::FlatInt(f, entry, "id", -1);
+            UnitEntry kept;
+            for (const auto& [member, value] : entry.members) {
+                int32_t v = 0;
+                if (TableJson::IntOf(value, v)) kept.ints.emplace_back(member, v);
             }
+            if (!name.empty()) {
+                unit_keys.emplace(name, entry.key);
+                if (name.size() > 3 && name.ends_with("_NN")) unit_keys.emplace(name.substr(0, name.size() - 3), entry.key);
+            }
+            kept.key = std::move(entry.key);
+            kept.name = std::move(name);
+            entries.push_back(std::move(kept));
         }
-    } catch (const nlohmann::json::exception& e) {
-        f.Fail(e.what());
+    }
+    if (f.ok) {
+        for (const TableJson::FlatEntry& entry : graphics.entries) {
+            if (!entry.object) {
+                f.Fail("a graphic is not an object");
+                break;
+            }
+            std::string name = TableJson::FlatText(f, entry, "name");
+            if (!name.empty()) graphic_keys.emplace(name, entry.key);
+            int64_t id = 0;
+            if (!TableJson::CanonicalId(entry.key, id)) continue;
+            if (id > TableJson::kMaxListId) {
+                f.Fail("a graphic id above 65535");
+                break;
+            }
+            const size_t g = static_cast<size_t>(id);
+            if (table.size() < g + 1) {
+                table.resize(g + 1);
+                names.resize(g + 1);
+            }
+            UnitGraphic& u = table[g];
+            u.id = static_cast<int32_t>(g);
+            u.slp = TableJson::FlatInt(f, entry, "slp_id", -1);
+            u.frame_count = TableJson::FlatInt(f, entry, "frame_count", 0);
+            u.angle_count = TableJson::FlatInt(f, entry, "angle_count", 0);
+            u.layer = TableJson::FlatInt(f, entry, "layer", 0);
+            names[g] = std::move(name);
+        }
     }
     if (!f.ok) {
         Tell(why, f.reason);
         return false;
     }
 
-    const size_t unit_count = units.size();
-    const size_t graphic_count = graphics.size();
+    std::unordered_map<std::string, uint32_t> by_key;
+    by_key.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) by_key.emplace(entries[i].key, static_cast<uint32_t>(i));
+    const size_t unit_count = entries.size();
+    graphic_entry_count = graphics.entries.size();
     unit_keys_by_name = std::move(unit_keys);
     graphic_keys_by_name = std::move(graphic_keys);
-    units_document = std::move(units);
-    graphics_document = std::move(graphics);
+    unit_entries = std::move(entries);
+    unit_entry_by_key = std::move(by_key);
     graphic_table = std::move(table);
-    std::cout << "[ConfigManager] Loaded authentic dat files: " << unit_count << " units, " << graphic_count
+    graphic_names = std::move(names);
+    std::cout << "[ConfigManager] Loaded authentic dat files: " << unit_count << " units, " << graphic_entry_count
               << " graphics." << std::endl;
+    Announce(Tables::Table::Units, units_hash);
+    Announce(Tables::Table::Graphics, graphics_hash);
     return true;
+}
+
+const ConfigManager::UnitEntry* ConfigManager::UnitEntryByKey(const std::string& key) const {
+    auto it = unit_entry_by_key.find(key);
+    return it == unit_entry_by_key.end() ? nullptr : &unit_entries[it->second];
 }
 
 int32_t ConfigManager::GetUnitIdByName(const std::string& name) const {
     auto it = unit_keys_by_name.find(name);
     if (it == unit_keys_by_name.end()) return -1;
-    const Json* entry = FindKey(units_document, it->second);
-    return entry ? EntryInt(*entry, "id") : -1;
+    const UnitEntry* entry = UnitEntryByKey(it->second);
+    return entry ? entry->Int("id") : -1;
 }
 
 std::string ConfigManager::GetUnitDatName(int32_t unit_id) const {
-    const Json* entry = FindKey(units_document, std::to_string(unit_id));
-    if (!entry || !entry->is_object()) return {};
-    auto it = entry->find("name");
-    return it != entry->end() && it->is_string() ? it->get<std::string>() : std::string();
+    const UnitEntry* entry = UnitEntryByKey(std::to_string(unit_id));
+    return entry ? entry->name : std::string();
 }
 
 ConfigManager::UnitGraphic ConfigManager::GetUnitGraphicById(int32_t unit_id, const std::string& action_key) const {
-    const Json* entry = FindKey(units_document, std::to_string(unit_id));
+    const UnitEntry* entry = UnitEntryByKey(std::to_string(unit_id));
     if (!entry) return {};
-    const int32_t g = EntryInt(*entry, action_key);
+    const int32_t g = entry->Int(action_key);
     if (g >= 0 && static_cast<size_t>(g) < graphic_table.size()) return graphic_table[static_cast<size_t>(g)];
     return {};
 }
@@ -139,7 +191,7 @@ ConfigManager::UnitGraphic ConfigManager::GetUnitGraphicById(int32_t unit_id, co
 ConfigManager::UnitGraphic ConfigManager::GetUnitGraphic(const std::string& name, const std::string& action_key) const {
     auto key = unit_keys_by_name.find(name);
     if (key == unit_keys_by_name.end()) return {};
-    const Json* entry = FindKey(units_document, key->second);
+    const UnitEntry* entry = UnitEntryByKey(key->second);
     if (!entry) return {};
     int32_t g = -1;
     const std::unordered_map<int32_t, int32_t>* live = nullptr;
@@ -147,11 +199,11 @@ ConfigManager::UnitGraphic ConfigManager::GetUnitGraphic(const std::string& name
     else if (action_key == "work_graphic") live = &work_graphics;
     else if (action_key == "carry_graphic") live = &carry_graphics;
     if (live) {
-        auto it = live->find(EntryInt(*entry, "id"));
+        auto it = live->find(entry->Int("id"));
         if (it == live->end()) return {};
         g = it->second;
     } else {
-        g = EntryInt(*entry, action_key);
+        g = entry->Int(action_key);
     }
     if (g < 0 || static_cast<size_t>(g) >= graphic_table.size()) return {};
     return graphic_table[static_cast<size_t>(g)];
@@ -170,7 +222,8 @@ int32_t ConfigManager::GetSlpIdForUnitName(const std::string& name) const {
 
 bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open shadow map: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open shadow map: ", why, &hash)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, int32_t>> read;
     try {
@@ -189,12 +242,14 @@ bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
     }
     for (const auto& [g, shadow] : read) shadow_graphics[g] = shadow;
     std::cout << "[ConfigManager] Loaded " << shadow_graphics.size() << " shadow graphics." << std::endl;
+    Announce(Tables::Table::Shadows, hash);
     return true;
 }
 
 bool ConfigManager::LoadAnimations(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open animations: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open animations: ", why, &hash)) return false;
     struct UnitRow {
         int32_t unit, attack, work, carry;
         bool has_work, has_carry, has_range;
@@ -252,6 +307,7 @@ bool ConfigManager::LoadAnimations(const std::string& path, std::string* why) {
     }
     std::cout << "[ConfigManager] Loaded " << attack_graphics.size() << " attack graphics, " << frame_durations.size()
               << " animation timings." << std::endl;
+    Announce(Tables::Table::Animations, hash);
     return true;
 }
 

@@ -16,14 +16,15 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Tables.h"
 #include "core/Types.h"
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Core {
@@ -37,6 +38,17 @@ struct ConfigManager {
         int32_t angle_count = 0;   // facings
         int32_t layer = 0;         // draw layer
         friend bool operator==(const UnitGraphic&, const UnitGraphic&) = default;
+    };
+
+    // One entry of units.json: its key, its name and its whole-number members ("id", the action
+    // graphics), as the lookups read them.
+    struct UnitEntry {
+        std::string key;
+        std::string name;                                  // empty when absent
+        std::vector<std::pair<std::string, int32_t>> ints; // members that are i32 values, by key
+        // The member's value; -1 when absent or not a whole number in range.
+        int32_t Int(std::string_view member) const;
+        bool Has(std::string_view member) const;
     };
 
     // How a graphic's animation replays; present only when replay_ms > 0 or sequence != 0.
@@ -180,9 +192,11 @@ struct ConfigManager {
     std::unordered_map<int32_t, AnimationReplay> animation_replays;
     std::unordered_map<std::string, std::string> unit_keys_by_name;        // name -> key in units.json
     std::unordered_map<std::string, std::string> graphic_keys_by_name;     // name -> key in graphics.json
-    nlohmann::json units_document;
-    nlohmann::json graphics_document;
+    std::vector<UnitEntry> unit_entries;                                    // units.json, in key order
+    std::unordered_map<std::string, uint32_t> unit_entry_by_key;            // key -> index in unit_entries
     std::vector<UnitGraphic> graphic_table;                                 // by graphic id
+    std::vector<std::string> graphic_names;                                 // by graphic id; empty none
+    size_t graphic_entry_count = 0;                                         // entries of graphics.json
 
     // The one object, made on first use.
     static ConfigManager& Get();
@@ -191,10 +205,17 @@ struct ConfigManager {
     ConfigManager(const ConfigManager&) = delete;
     ConfigManager& operator=(const ConfigManager&) = delete;
 
+    // What every loader does after it applied a file: when this is the object of Get, tells
+    // Core::Tables (the load generation moves on, the table's hash is the file's).
+    void Announce(Tables::Table table, uint64_t file_hash) const;
+
     // ---- Units and graphics ----
     // Reads both files; false when either cannot be opened, does not parse or is malformed (a graphic id
-    // above 65535 included), the earlier tables then unchanged.
+    // above 65535 included), the earlier tables then unchanged. Time and memory grow with the files'
+    // sizes only: the files are read by a streaming parse, never kept as documents.
     bool LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why = nullptr);
+    // The units.json entry of a key; null when there is none.
+    const UnitEntry* UnitEntryByKey(const std::string& key) const;
     // The unit's "id" for an internal name; -1 when not found.
     int32_t GetUnitIdByName(const std::string& name) const;
     // The internal name of units.json key `unit_id` in decimal; empty when missing.

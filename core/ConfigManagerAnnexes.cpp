@@ -2,8 +2,8 @@
 #include "core/ConfigManager.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
-#include <cfloat>
 #include <iostream>
 #include <utility>
 
@@ -14,11 +14,7 @@ using TableJson::Json;
 namespace {
 
 // The file's offsets are single precision; a value past float's range is held at its edge.
-float AsFloat(double d) {
-    if (d > FLT_MAX) return FLT_MAX;
-    if (d < -FLT_MAX) return -FLT_MAX;
-    return static_cast<float>(d);
-}
+float AsFloat(double d) { return TableJson::ClampedFloat(d); }
 
 ConfigManager::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
     ConfigManager::Annex a;
@@ -42,7 +38,8 @@ ConfigManager::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
 
 bool ConfigManager::LoadAnnexes(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open annexes: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open annexes: ", why, &hash)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, std::vector<Annex>>> read;
     try {
@@ -65,6 +62,7 @@ bool ConfigManager::LoadAnnexes(const std::string& path, std::string* why) {
     }
     for (auto& [building, pieces] : read) annexes[building] = std::move(pieces);
     std::cout << "[ConfigManager] Loaded annexes for " << annexes.size() << " buildings." << std::endl;
+    Announce(Tables::Table::Annexes, hash);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "core/ConfigManager.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
 #include <algorithm>
 #include <iostream>
@@ -39,7 +40,8 @@ ConfigManager::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
 
 bool ConfigManager::LoadBuildingArt(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why, &hash)) return false;
     TableJson::Fields f;
     std::vector<std::pair<int32_t, std::string>> arch_rows;
     std::vector<std::pair<std::string, BuildingArt>> art_rows;
@@ -83,19 +85,14 @@ bool ConfigManager::LoadBuildingArt(const std::string& path, std::string* why) {
         // Nature's architecture follows the letter that ends the name of the lumber camp's standing graphic.
         const UnitGraphic g = GetUnitGraphicById(GetUnitIdByName("SMIL"), "idle_graphic0");
         std::string name;
-        if (g.id >= 0 && graphics_document.is_object()) {
-            auto it = graphics_document.find(std::to_string(g.id));
-            if (it != graphics_document.end() && it->is_object()) {
-                auto n = it->find("name");
-                if (n != it->end() && n->is_string()) name = n->get<std::string>();
-            }
-        }
+        if (g.id >= 0 && static_cast<size_t>(g.id) < graphic_names.size()) name = graphic_names[static_cast<size_t>(g.id)];
         if (!name.empty() && std::string_view("EFMW").find(name.back()) != std::string_view::npos)
             civ_architecture[0] = std::string(1, name.back());
     }
     for (auto& [key, art] : art_rows) building_art[key] = art;
     building_art_top_age = std::max(building_art_top_age, top_age);
     std::cout << "[ConfigManager] Loaded art for " << art_members << " buildings." << std::endl;
+    Announce(Tables::Table::BuildingArt, hash);
     return true;
 }
 

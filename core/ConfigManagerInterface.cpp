@@ -2,6 +2,7 @@
 #include "core/ConfigManager.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
 #include <algorithm>
 #include <iostream>
@@ -55,9 +56,9 @@ ConfigManager::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
     if (!outline.is_null() && f.NeedArray(outline, "\"outline\"") && outline.size() == 2) {
         double a = 0.2, b = 0.2;
         if (!TableJson::NumberOf(outline[0], a) || !TableJson::NumberOf(outline[1], b)) f.Fail("\"outline\" holds a value that is not a number");
-        c.outline = {static_cast<float>(b), static_cast<float>(a)};
+        c.outline = {TableJson::ClampedFloat(b), TableJson::ClampedFloat(a)};
     }
-    c.hp_bar_height = static_cast<float>(f.Number(u, "hp_bar_height", 2.0));
+    c.hp_bar_height = TableJson::ClampedFloat(f.Number(u, "hp_bar_height", 2.0));
     c.selection_effect = f.Int(u, "selection_effect", 0);
     c.obstruction = f.Int(u, "obstruction", 5);
     c.name = f.Text(u, "name", {});
@@ -69,7 +70,8 @@ ConfigManager::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
 
 bool ConfigManager::LoadInterfaceData(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why, &hash)) return false;
     TableJson::Fields f;
     std::array<int32_t, 5> slps{unit_icon_slp, building_icon_slp, command_icon_slp, research_icon_slp, interface_slp_base};
     std::vector<std::string> civs;
@@ -135,6 +137,7 @@ bool ConfigManager::LoadInterfaceData(const std::string& path, std::string* why)
             return ba != bb ? ba < bb : a < b;
         });
     std::cout << "[ConfigManager] Loaded interface data for " << unit_interfaces.size() << " units." << std::endl;
+    Announce(Tables::Table::Interface, hash);
     return true;
 }
 

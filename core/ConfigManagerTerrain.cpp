@@ -3,6 +3,7 @@
 #include "core/ConfigManager.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
 #include <iostream>
 #include <optional>
@@ -45,7 +46,8 @@ std::string NormaliseScriptName(const std::string& name) {
 
 bool ConfigManager::LoadTerrainData(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open terrain data: ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open terrain data: ", why, &hash)) return false;
     TableJson::Fields f;
     std::vector<std::pair<std::string, TerrainArt>> engine_rows;
     std::vector<std::pair<std::string, int32_t>> constant_rows, script_rows;
@@ -132,6 +134,7 @@ bool ConfigManager::LoadTerrainData(const std::string& path, std::string* why) {
     std::cout << "[ConfigManager] Loaded " << terrain_art_by_name.size() << " terrains, " << object_art.size()
               << " map objects, " << map_script_constants.size() << " map-script constants, " << map_scripts.size()
               << " random map scripts." << std::endl;
+    Announce(Tables::Table::Terrain, hash);
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <limits>
+#include <mutex>
 
 namespace Core::Profile {
 
@@ -174,9 +176,41 @@ bool Save(const Options& options, std::string_view folder, std::string* reason) 
     return true;
 }
 
+namespace {
+
+struct Pinned {
+    std::mutex mutex;
+    bool pinned = false;
+    std::string folder;
+    Options options = Parse({});
+};
+
+Pinned& Shared() {
+    static Pinned state;
+    return state;
+}
+
+} // namespace
+
 Options& Current(std::string_view folder) {
-    static Options options = Load(folder);
-    return options;
+    Pinned& s = Shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (folder.empty()) return s.options;
+    if (!s.pinned) {
+        s.options = Load(folder);
+        s.folder = std::string(folder);
+        s.pinned = true;
+    } else if (FilePath(folder) != FilePath(s.folder)) {
+        std::cerr << "[Profile] The profile folder is " << s.folder << " already; " << folder << " is not used"
+                  << std::endl;
+    }
+    return s.options;
+}
+
+std::string PinnedFolder() {
+    Pinned& s = Shared();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.folder;
 }
 
 } // namespace Core::Profile

@@ -65,7 +65,13 @@ std::string Format(const Options& options);
 // save keeps the old profile. False (with reason, and a "[ConfigManager] " line on stderr) when it failed.
 bool Save(const Options& options, std::string_view folder, std::string* reason = nullptr);
 
-// The process-wide options, loaded from the folder on the first call (later folders are not looked at).
+// The process-wide options. The folder is given once, at start-up: the first call that names one pins
+// it and loads its profile.txt ("." names the working folder). A later call naming another folder is an
+// error, said on standard error ("[Profile] "), and answers the pinned folder's options. A call naming
+// no folder answers the options as they are; before any folder was given those are the defaults (no
+// file read, nothing pinned), which the first folder's load then replaces.
 Options& Current(std::string_view folder = {});
+// The pinned folder; empty until a folder was given.
+std::string PinnedFolder();
 
 } // namespace Core::Profile

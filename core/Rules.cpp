@@ -1,6 +1,7 @@
 #include "core/Rules.h"
 
 #include "core/Numbers.h"
+#include "core/Tables.h"
 
 #include <nlohmann/json.hpp>
 
@@ -652,6 +653,7 @@ bool Load(const std::string& path, std::string* reason) {
     }
     Tables& tables = Mutable();
     tables = std::move(fresh);
+    Core::Tables::Loaded(Core::Tables::Table::Rules, Core::Tables::HashBytes(text));
     std::cout << "[Rules] Loaded " << tables.units.size() << " unit slots, " << tables.techs.size() << " tech slots, "
               << tables.effects.size() << " effect slots, " << tables.civs.size() << " civs" << std::endl;
     return true;

@@ -302,6 +302,7 @@ bool IsBuilding(const UnitRules& unit);
 // Reads rules.json at path and on success replaces all seven lists at once, writing
 // "[Rules] Loaded U unit slots, T tech slots, E effect slots, C civs" to standard output. On failure the
 // tables keep what they held, a "[Rules] " line goes to standard error and reason (when given) says why.
+// A success moves the tables' load generation on (Core::Tables).
 bool Load(const std::string& path, std::string* reason = nullptr);
 
 // Builds tables from the text of a rules.json into out, leaving the process-wide tables alone. False with

@@ -1,7 +1,9 @@
 #include "core/TableJson.h"
 
 #include "core/Numbers.h"
+#include "core/Tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -16,18 +18,31 @@ const Json kNull;
 
 } // namespace
 
-FileState ParseFile(const std::string& path, Json& out) {
-    out = nullptr;
+bool ReadFile(const std::string& path, std::string& out) {
+    out.clear();
     std::ifstream in(path, std::ios::binary);
-    if (!in) return FileState::CannotOpen;
-    Json parsed = Json::parse(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), nullptr, false);
-    if (parsed.is_discarded() || in.bad()) return FileState::DoesNotParse;
+    if (!in) return false;
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) out.append(chunk, static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+FileState ParseFile(const std::string& path, Json& out, uint64_t* hash) {
+    out = nullptr;
+    std::string bytes;
+    std::ifstream probe(path, std::ios::binary);
+    if (!probe) return FileState::CannotOpen;
+    probe.close();
+    if (!ReadFile(path, bytes)) return FileState::DoesNotParse;
+    Json parsed = Json::parse(bytes, nullptr, false);
+    if (parsed.is_discarded()) return FileState::DoesNotParse;
+    if (hash) *hash = Tables::HashBytes(bytes);
     out = std::move(parsed);
     return FileState::Parsed;
 }
 
-bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std::string* why) {
-    const FileState s = ParseFile(path, out);
+bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std::string* why, uint64_t* hash) {
+    const FileState s = ParseFile(path, out, hash);
     if (s == FileState::Parsed) return true;
     if (s == FileState::CannotOpen) std::cerr << cannot_open << path << std::endl;
     if (why) *why = s == FileState::CannotOpen ? "cannot open the file" : "the file does not parse";
@@ -84,6 +99,13 @@ bool NumberOf(const Json& v, double& out) {
     if (!v.is_number()) return false;
     out = v.get<double>();
     return true;
+}
+
+float ClampedFloat(double d) {
+    constexpr double top = std::numeric_limits<float>::max();
+    if (d > top) return std::numeric_limits<float>::max();
+    if (d < -top) return -std::numeric_limits<float>::max();
+    return static_cast<float>(d);
 }
 
 const Json& Member(const Json& obj, const char* key) {
@@ -180,6 +202,128 @@ bool Fields::KeyId(const std::string& key, int32_t& out) {
     if (LeadingInt(key, out)) return true;
     Fail("the key \"" + key.substr(0, 32) + "\" is not an id");
     return false;
+}
+
+const Json& FlatEntry::Member(std::string_view name) const {
+    auto it = std::lower_bound(members.begin(), members.end(), name,
+                               [](const std::pair<std::string, Json>& m, std::string_view n) { return m.first < n; });
+    return it != members.end() && it->first == name ? it->second : kNull;
+}
+
+namespace {
+
+// Sorts by key and keeps the last of each run of equal keys (the one read last).
+template <class T, class KeyOf>
+void SortKeepingLast(std::vector<T>& items, KeyOf keyOf) {
+    std::stable_sort(items.begin(), items.end(), [&](const T& a, const T& b) { return keyOf(a) < keyOf(b); });
+    size_t kept = 0;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (i + 1 < items.size() && keyOf(items[i]) == keyOf(items[i + 1])) continue;
+        if (kept != i) items[kept] = std::move(items[i]);
+        ++kept;
+    }
+    items.resize(kept);
+}
+
+// Depth 1 is the document's object, 2 an entry's; anything deeper is skipped.
+// The streaming parser calls these by name (no virtual calls).
+struct FlatReader {
+    FlatTable table;
+    int depth = 0;
+    int skip = 0;          // open lists and objects being skipped
+    bool top = true;       // the next value is the document itself
+    std::string pending;   // the member key last read at the current depth
+
+    bool Scalar(Json value) {
+        if (skip > 0) return true;
+        if (top) { top = false; return true; }  // a document that is a scalar: no object
+        if (depth == 1) {
+            table.entries.push_back(FlatEntry{std::move(pending), false, {}});
+        } else if (depth == 2) {
+            table.entries.back().members.emplace_back(std::move(pending), std::move(value));
+        }
+        return true;
+    }
+    bool Open(bool isObject) {
+        if (skip > 0) { ++skip; return true; }
+        if (top) {
+            top = false;
+            if (!isObject) { skip = 1; return true; }
+            table.object = true;
+            depth = 1;
+            return true;
+        }
+        if (depth == 1) {
+            table.entries.push_back(FlatEntry{std::move(pending), isObject, {}});
+            if (!isObject) { skip = 1; return true; }
+            depth = 2;
+            return true;
+        }
+        table.entries.back().members.emplace_back(std::move(pending), Json::array());
+        skip = 1;
+        return true;
+    }
+    bool Close() {
+        if (skip > 0) { --skip; return true; }
+        --depth;
+        return true;
+    }
+
+    bool null() { return Scalar(nullptr); }
+    bool boolean(bool v) { return Scalar(v); }
+    bool number_integer(Json::number_integer_t v) { return Scalar(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Scalar(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return Scalar(v); }
+    bool string(Json::string_t& v) { return Scalar(std::move(v)); }
+    bool binary(Json::binary_t&) { return Scalar(nullptr); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool key(Json::string_t& k) {
+        if (skip == 0) pending = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+};
+
+} // namespace
+
+bool ParseFlat(std::string_view bytes, FlatTable& out) {
+    FlatReader reader;
+    bool parsed = false;
+    try {
+        parsed = Json::sax_parse(bytes.begin(), bytes.end(), &reader);
+    } catch (const std::exception&) {
+        parsed = false;
+    }
+    if (!parsed) return false;
+    // A member whose (last) value is null reads as absent in a document; the same here.
+    for (FlatEntry& e : reader.table.entries) {
+        SortKeepingLast(e.members, [](const std::pair<std::string, Json>& m) -> const std::string& { return m.first; });
+        std::erase_if(e.members, [](const std::pair<std::string, Json>& m) { return m.second.is_null(); });
+    }
+    SortKeepingLast(reader.table.entries, [](const FlatEntry& e) -> const std::string& { return e.key; });
+    out = std::move(reader.table);
+    return true;
+}
+
+int32_t FlatInt(Fields& f, const FlatEntry& entry, const char* key, int32_t def) {
+    const Json& v = entry.Member(key);
+    if (v.is_null()) return def;
+    int32_t out = def;
+    if (!IntOf(v, out)) f.Fail(std::string("\"") + key + "\" is not a whole number in range");
+    return out;
+}
+
+std::string FlatText(Fields& f, const FlatEntry& entry, const char* key) {
+    const Json& v = entry.Member(key);
+    if (v.is_null()) return {};
+    if (!v.is_string()) {
+        f.Fail(std::string("\"") + key + "\" is not a text");
+        return {};
+    }
+    return v.get<std::string>();
 }
 
 } // namespace Core::TableJson

@@ -1,5 +1,7 @@
 #include "sim/Cheats.h"
 
+#include "sim/Standing.h"
+
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Types.h"
@@ -71,7 +73,7 @@ int32_t Recognise(std::string_view text) {
 }
 
 bool Apply(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t code) {
-    const Core::GameSetup* setup = registry.Ctx().Find<Core::GameSetup>();
+    const Core::GameSetup* setup = Standing::SetupOf(registry);
     if (!setup || !setup->cheats || !Active(*setup, player)) return false;
     Players::Player* p = Players::Find(registry, player);
     if (!p) return false;

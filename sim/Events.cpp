@@ -7,9 +7,14 @@ namespace ECS::Events {
 void Setup(Registry& registry) { registry.Ctx().Emplace<Log>(); }
 
 void BeginTick(Registry& registry) {
+    if (const Log* log = registry.Ctx().Find<Log>()) BeginTick(registry, log->tick + 1);
+}
+
+void BeginTick(Registry& registry, uint64_t worldTick) {
     Log* log = registry.Ctx().Find<Log>();
     if (!log) return;
-    const uint64_t now = ++log->tick;
+    log->tick = worldTick;
+    const uint64_t now = worldTick;
     if (now <= kKeptTicks) return;
     const uint64_t oldest = now - kKeptTicks;
     // The log is in tick order: the first notice to keep ends the prefix that goes.

@@ -66,7 +66,7 @@ struct Event {
 };
 
 struct Log {
-    uint64_t tick = 0;           // 0 when made, +1 at the start of every step
+    uint64_t tick = 0;           // 0 when made, +1 at the start of every step (in a world: its tick)
     std::vector<Event> events;   // oldest first; only those with tick >= tick - 300
 };
 
@@ -75,6 +75,9 @@ void Setup(Registry& registry);
 // First stage of a step: log tick + 1, then the notices older than (new tick - 300) dropped from the
 // front. Nothing without a log.
 void BeginTick(Registry& registry);
+// The same in a world: the log's tick becomes the world's step counter (its tick + 1 when the log was
+// made at the world's start), so the two clocks never drift apart.
+void BeginTick(Registry& registry, uint64_t worldTick);
 // Appends the notice stamped with the log's tick. Nothing without a log.
 void Emit(Registry& registry, Event event);
 // The log, or null when the world has none.

@@ -125,6 +125,18 @@ void Registry::SwapPool(uint32_t a, uint32_t b) {
     position_[IndexOf(pool_[b])] = b;
 }
 
+// The freed identifier at pos becomes live; the ones waiting before it keep their order in the line.
+void Registry::TakeFromLine(uint32_t pos) {
+    const Entity taken = pool_[pos];
+    for (uint32_t at = pos; at > live_; --at) {
+        pool_[at] = pool_[at - 1];
+        position_[IndexOf(pool_[at])] = at;
+    }
+    pool_[live_] = taken;
+    position_[IndexOf(taken)] = live_;
+    ++live_;
+}
+
 Entity Registry::Create() {
     if (live_ < pool_.size()) return pool_[live_++];
     if (pool_.size() >= kMaxEntities) return kNull;
@@ -138,24 +150,22 @@ Entity Registry::Create() {
 Entity Registry::Create(Entity hint) {
     const uint32_t index = IndexOf(hint);
     if (index == kIndexMask || VersionOf(hint) == kVersionMask) return kNull;
-    if (index >= pool_.size()) {
-        const uint32_t first = static_cast<uint32_t>(pool_.size());
-        position_.resize(index + 1);
-        pool_.push_back(hint);
-        position_[index] = first;
-        SwapPool(first, live_);
-        ++live_;
-        for (uint32_t added = first; added < index; ++added) {
-            position_[added] = static_cast<uint32_t>(pool_.size());
-            pool_.push_back(MakeEntity(added, 0));
-        }
+    const uint32_t end = static_cast<uint32_t>(pool_.size());
+    if (index < end) {
+        const uint32_t pos = position_[index];
+        if (pos < live_) return pool_[pos] == hint ? hint : kNull;
+        pool_[pos] = hint;
+        TakeFromLine(pos);
         return hint;
     }
-    const uint32_t pos = position_[index];
-    if (pos < live_) return pool_[pos] == hint ? hint : kNull;
-    pool_[pos] = hint;
-    SwapPool(pos, live_);
-    ++live_;
+    position_.resize(index + 1);
+    pool_.push_back(hint);
+    position_[index] = end;
+    TakeFromLine(end);
+    for (uint32_t added = end; added < index; ++added) {
+        position_[added] = static_cast<uint32_t>(pool_.size());
+        pool_.push_back(MakeEntity(added, 0));
+    }
     return hint;
 }
 

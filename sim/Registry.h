@@ -23,7 +23,8 @@
 // shrank under it continues at the new end.
 //
 // Type ids are a per-process index handed out on first use of a type (no RTTI); nothing iterates by
-// them, so their order never reaches the simulation. Storages are iterated in creation order.
+// them, so their order never reaches the simulation. Storages are iterated in creation order, which a
+// world fixes when it is made (sim/WorldTypes.h).
 #pragma once
 
 #include <algorithm>
@@ -457,6 +458,8 @@ public:
     bool Erase() { return Drop(TypeIndexOf<T>()); }
     // Number of objects held.
     uint32_t Size() const { return static_cast<uint32_t>(order_.size()); }
+    // The type index of every object held, in the order they were made.
+    std::span<const uint32_t> Types() const { return order_; }
     // Drops every object, the last made first.
     void Clear();
 
@@ -490,9 +493,9 @@ public:
     Entity Create();
     // Exactly `hint` (restoring a saved world). Already live: answers it. kNull, changing nothing, when
     // hint's index is the null's, its version is 0xFFF, or the index lives with another version.
-    // A freed index leaves the line of freed indices and the one first in line takes its place there.
-    // An index beyond the pool: the first in line (if any) moves to the end of the line, then the
-    // indices below it not yet in the pool join the line, lowest first, with version 0.
+    // A freed index leaves the line of freed indices and the others keep their order, so the last freed
+    // is still the first reused. An index beyond the pool: the indices below it not yet in the pool
+    // join the end of the line, lowest first, with version 0.
     Entity Create(Entity hint);
     // Removes every component (destruction signals fire, latest-made storage first), then frees the
     // index; false (nothing happens) when e is not valid. Precondition: destruction handlers neither
@@ -712,6 +715,7 @@ private:
         return true;
     }
     void SwapPool(uint32_t a, uint32_t b);
+    void TakeFromLine(uint32_t pos);
 
     std::vector<Entity> pool_;        // first live_ live, then freed in hand-out order
     std::vector<uint32_t> position_;  // index -> position in pool_

@@ -2,12 +2,16 @@
 
 #include "ai/Brains.h"
 #include "core/Costs.h"
+#include "core/Tables.h"
 #include "scenario/Triggers.h"
 #include "sim/Events.h"
+#include "sim/Flares.h"
 #include "sim/Score.h"
 #include "sim/Spies.h"
+#include "sim/Standing.h"
 #include "sim/Step.h"
 #include "sim/Victory.h"
+#include "sim/WorldTypes.h"
 #include "sim/buildings/Production.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Animals.h"
@@ -31,6 +35,17 @@
 
 namespace ECS {
 
+// The flares count in steps of the world.
+static_assert(Flares::kTickMs == kStepMs);
+
+Simulation::Simulation() { WorldTypes::MakeStorages(registry); }
+
+void Simulation::TakeSetup(const Core::GameSetup& given) {
+    setup = given;
+    tablesHash = Core::Tables::ContentHash();
+    registry.Ctx().Emplace<Standing::WorldSetup>(Standing::WorldSetup{&setup});
+}
+
 void Simulation::Update(int /*ms: always the step length*/) {
     using Core::Costs::Part;
     Core::Costs::BeginTick();
@@ -47,13 +62,16 @@ void Simulation::Update(int /*ms: always the step length*/) {
     Registry& r = registry;
     constexpr int ms = kStepMs;
 
-    stage(1, Part::Other, [&] { Events::BeginTick(r); });
+    stage(1, Part::Other, [&] { Events::BeginTick(r, tick); });
     stage(2, Part::Other, [&] { Score::Advance(r, ms); });
     stage(3, Part::Navigation, [&] {
         Pathfinding::Prepare(grid);
         Navigation::Survey(r, grid);
     });
-    stage(4, Part::Orders, [&] { Step::Orders(r, grid); });
+    stage(4, Part::Orders, [&] {
+        if (takesProcessQueue) Core::CommandQueue::Get().MoveAllTo(inbox);
+        Step::Orders(r, grid, inbox);
+    });
     stage(5, Part::Ai, [&] { AI::Update(r, grid, ms); });
     stage(6, Part::Walls, [&] { Walls::SetAllies(r, grid); });
     if (probe.fn) probe.fn(*this, 0, probe.context);

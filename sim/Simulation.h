@@ -1,6 +1,7 @@
 // ECS::Simulation — the world of one game: the entity registry (every unit, building, tree, mine,
 // corpse, projectile and fog copy, their components and the match-wide context objects), the tile grid,
-// the step counter, the setup the world was started from and every seat's start tile. Made empty,
+// the step counter, the setup the world was started from, every seat's start tile and the world's own
+// inbox of commands. Made empty,
 // started once, advanced one 16 ms step at a time by Update; several worlds may live side by side.
 // Simulation code takes the registry by reference: pass `world.registry`.
 //
@@ -28,6 +29,7 @@
 //   15 relics      ECS::Relics::Update
 #pragma once
 
+#include "core/CommandQueue.h"
 #include "core/GameSetup.h"
 #include "sim/Registry.h"
 #include "sim/terrain/Grid.h"
@@ -61,12 +63,25 @@ struct Simulation {
     const Scenario::File* scenario = nullptr;  // not owned; set by a caller before the start, else null
     uint64_t tick = 0;                       // steps run; 1 during the first
     Core::GameSetup setup;                   // the world's own copy; the context refers to this one
+    uint64_t tablesHash = 0;                 // Core::Tables::ContentHash() when started; 0 before
     std::vector<std::pair<int, int>> starts; // start tile (x, y) of each seat, in seat order
+    // Commands for this world alone, taken in full by the orders stage (stage 4) of the next step.
+    Core::CommandQueue inbox;
+    // Set for the one world the interface plays in (the shell's local game): at stage 4 the content of
+    // the process-wide Core::CommandQueue::Get() first moves to the end of the inbox. Every other world
+    // (tests, checks, a replay beside a live game) is fed only through its inbox.
+    bool takesProcessQueue = false;
 
-    // The empty world: no entities, no context objects, tick 0, default setup, no starts.
-    Simulation() = default;
+    // The empty world: no entities, no context objects, tick 0, default setup, no starts; the storage
+    // of every component type of ECS::WorldTypes made, in that list's order.
+    Simulation();
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
+
+    // The first act of a start: the setup copied into `setup`, the tables' content hash recorded in
+    // `tablesHash`, and the context made to read the setup through ECS::Standing::SetupOf (a
+    // Standing::WorldSetup referring to `setup`, replacing any).
+    void TakeSetup(const Core::GameSetup& given);
 
     // One step. ms is the step length and always 16; the stages are given 16 whatever it says.
     void Update(int ms);

@@ -1,6 +1,7 @@
 // ECS::Standing — two facts of the match that the rules of tribute, technologies and spies read and
 // other parts own: the setup the world was started from and whether a player is out.
 //
+//   WorldSetup  the context's reference to the world's setup
 //   SetupOf     the world's setup, through the registry context
 //   Defeated    whether a player is out
 #pragma once
@@ -12,7 +13,13 @@
 
 namespace ECS::Standing {
 
-// The Core::GameSetup of the registry context (the world's set-up puts it there); null without one.
+// Registry context: the setup the stages read. It refers to the world's own (ECS::Simulation::setup,
+// put here by Simulation::TakeSetup); the world keeps the one copy.
+struct WorldSetup {
+    const Core::GameSetup* setup = nullptr;
+};
+
+// The setup the registry context refers to; null without one.
 const Core::GameSetup* SetupOf(const Registry& registry);
 // The player's defeated bit in the victory state; false for a player above 8 and without the state.
 bool Defeated(const Registry& registry, uint8_t player);

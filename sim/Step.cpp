@@ -34,8 +34,8 @@ int32_t DecayFrame(int32_t total, int32_t left, int32_t frameCount) {
 
 } // namespace
 
-void Orders(Registry& registry, Physics::Grid& grid) {
-    const std::vector<Core::Command> taken = Core::CommandQueue::Get().PopAllCommands();
+void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) {
+    const std::vector<Core::Command> taken = inbox.PopAllCommands();
     for (const Core::Command& command : taken) ECS::Orders::Execute(registry, grid, command);
 }
 

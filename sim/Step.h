@@ -1,7 +1,7 @@
 // ECS::Step — the passes of the simulation step that belong to the step itself, callable alone so that
 // checks and tools can run one of them on a world.
 //
-//   Orders              stage 4: the whole command queue taken at once, each command applied in push order
+//   Orders              stage 4: the world's whole inbox taken at once, each command applied in push order
 //   PreviousPositions   between stages 6 and 7: every Transform's previous = position
 //   Mortality           stage 19: deaths (Dying timers), decay (corpses and carcasses), spent remains
 //   Completion          stage 20: farm ground by progress, buildings at full progress completed
@@ -15,13 +15,14 @@
 
 #include <vector>
 
+namespace Core { struct CommandQueue; }
 namespace Physics { struct Grid; }
 
 namespace ECS::Step {
 
-// Takes every queued command (Core::CommandQueue) and applies each through ECS::Orders::Execute; a
-// command pushed meanwhile waits for the next call.
-void Orders(Registry& registry, Physics::Grid& grid);
+// Takes every command of the inbox (the world's own queue) and applies each through
+// ECS::Orders::Execute in push order; a command pushed meanwhile waits for the next call.
+void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox);
 // previous = position for every entity with a Transform.
 void PreviousPositions(Registry& registry);
 // Dying timers - ms (walked last packed first); those at 0 or less are laid down and destroyed. Then

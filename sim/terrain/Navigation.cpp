@@ -30,9 +30,14 @@ struct SharedWalk {
     Components::Path path;
 };
 
+} // namespace
+
+// Registry context (listed in sim/WorldTypes.h): this step's shared routes.
 struct SharedWalks {
     std::vector<SharedWalk> walks;
 };
+
+namespace {
 
 const std::vector<Entity>* g_marching = nullptr;
 

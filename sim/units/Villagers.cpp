@@ -1,6 +1,7 @@
 #include "sim/units/Villagers.h"
 
 #include "core/ConfigManager.h"
+#include "core/Tables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/terrain/Animation.h"
@@ -18,6 +19,24 @@ int32_t Lookup(VillagerJob job, bool female) {
     return Core::ConfigManager::Get().GetUnitIdByName(DatName(job, female));
 }
 
+// Name look-ups derived from the tables, per (job, sex) slot, filled on first use and dropped whenever
+// a table load moves the generation on. One per thread, so worlds stepped on several threads share
+// nothing.
+struct JobUnits {
+    uint64_t generation = 0;
+    std::array<uint8_t, 24> knownId{};
+    std::array<int32_t, 24> id{};
+    std::array<uint8_t, 24> knownShown{};
+    std::array<int32_t, 24> shown{};
+};
+
+JobUnits& Cache() {
+    thread_local JobUnits cache{~uint64_t{0}};
+    const uint64_t now = Core::Tables::Generation();
+    if (cache.generation != now) cache = JobUnits{now};
+    return cache;
+}
+
 } // namespace
 
 std::string DatName(VillagerJob job, bool female) {
@@ -28,16 +47,15 @@ std::string DatName(VillagerJob job, bool female) {
 }
 
 int32_t UnitId(VillagerJob job, bool female) {
-    static std::array<uint8_t, 24> known{};
-    static std::array<int32_t, 24> ids{};
     const uint8_t j = static_cast<uint8_t>(job);
     if (j > 11) return Lookup(job, female);
     const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
-    if (!known[slot]) {
-        ids[slot] = Lookup(job, female);
-        known[slot] = 1;
+    JobUnits& cache = Cache();
+    if (!cache.knownId[slot]) {
+        cache.id[slot] = Lookup(job, female);
+        cache.knownId[slot] = 1;
     }
-    return ids[slot];
+    return cache.id[slot];
 }
 
 VillagerJob JobOf(uint8_t state, uint8_t kind, uint8_t job) {
@@ -75,14 +93,13 @@ int32_t DisplayUnit(const Registry& registry, Entity entity) {
         const int32_t unit = shown();
         return unit >= 0 ? unit : own;
     }
-    static std::array<uint8_t, 24> known{};
-    static std::array<int32_t, 24> cached{};
     const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
-    if (!known[slot]) {
-        cached[slot] = shown();
-        known[slot] = 1;
+    JobUnits& cache = Cache();
+    if (!cache.knownShown[slot]) {
+        cache.shown[slot] = shown();
+        cache.knownShown[slot] = 1;
     }
-    return cached[slot] >= 0 ? cached[slot] : own;
+    return cache.shown[slot] >= 0 ? cache.shown[slot] : own;
 }
 
 } // namespace ECS::Villagers

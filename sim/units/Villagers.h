@@ -3,11 +3,12 @@
 //
 //   VillagerJob   0 none, 1 BAS ... 11 REP; the last three letters of the job unit's internal name
 //   DatName       "VM" / "VF" + code
-//   UnitId        the job unit's id, cached per (job, sex) for the life of the process
+//   UnitId        the job unit's id, cached per (job, sex) until the tables load again
 //   JobOf         the job a worker shows from its state, its own job and the kind it works
 //   DisplayUnit   the unit id whose rules, art and card apply to an entity now
 //
-// The caches hold data-table answers only (main thread only) and never need clearing between games.
+// The caches hold data-table answers only, one per thread, keyed by the tables' load generation
+// (Core::Tables): a load makes them fill again.
 #pragma once
 
 #include "sim/Registry.h"

@@ -88,4 +88,24 @@ TEST(CommandQueue, PushesFromSeveralThreadsKeepEachOrder) {
     }
 }
 
+TEST(CommandQueue, MovesItsContentBehindAnotherQueue) {
+    CommandQueue from, to;
+    to.PushCommand(StopCommand{.unit = 1, .player = 1});
+    from.PushCommand(ChatCommand{.audience = 1, .recipient = 0, .text = "moved, not copied", .player = 2});
+    from.PushCommand(ResignCommand{.player = 3});
+    from.MoveAllTo(to);
+    from.MoveAllTo(from);  // onto itself: nothing happens
+    EXPECT_EQ(from.Size(), 0u);
+    const std::vector<Command> taken = to.PopAllCommands();
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(std::get<StopCommand>(taken[0]).unit, 1u);
+    EXPECT_EQ(std::get<ChatCommand>(taken[1]).text, "moved, not copied");
+    EXPECT_EQ(IssuerOf(taken[2]), 3);
+    // Into an empty queue.
+    from.PushCommand(ResignCommand{.player = 4});
+    from.MoveAllTo(to);
+    ASSERT_EQ(to.Size(), 1u);
+    EXPECT_EQ(IssuerOf(to.PopAllCommands()[0]), 4);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using Core::ConfigManager;
 using TablesTest::Capture;
 using TablesTest::Fixture;
@@ -124,6 +126,18 @@ TEST(InterfaceTablesLoad, MalformedFilesChangeNothing) {
     }
     const auto o = Capture([&] { EXPECT_FALSE(cm.LoadInterfaceData(Fixture("none.json"))); });
     EXPECT_EQ(o.err, "[ConfigManager] Failed to open interface data: " + Fixture("none.json") + "\n");
+}
+
+TEST(InterfaceTablesLoad, HugeFiguresAreHeldAtTheEdgeOfFloat) {
+    // A plain conversion of these is undefined behaviour, which the sanitizer build aborts on.
+    ConfigManager cm;
+    const std::string path = Scratch(R"({"units": {"1": {"outline": [1e300, -1e300], "hp_bar_height": 1e39}}})");
+    Capture([&] { ASSERT_TRUE(cm.LoadInterfaceData(path)); });
+    const auto* c = cm.GetUnitInterface(1);
+    ASSERT_NE(c, nullptr);
+    constexpr float top = std::numeric_limits<float>::max();
+    EXPECT_EQ(c->outline, (std::array<float, 2>{-top, top}));
+    EXPECT_EQ(c->hp_bar_height, top);
 }
 
 } // namespace

@@ -153,11 +153,24 @@ TEST_F(ProfileTest, PathAndCurrent) {
     EXPECT_EQ(Core::Profile::FilePath("/p/Profile/"), "/p/Profile/profile.txt");
     EXPECT_EQ(Core::Profile::FilePath("/p/Profile"), "/p/Profile/profile.txt");
     Write("scroll_speed 9\n");
+    // Asked before the folder was given: the defaults, and no folder pinned by the question.
+    EXPECT_EQ(Core::Profile::Current().scroll_speed, Options{}.scroll_speed);
+    EXPECT_EQ(Core::Profile::PinnedFolder(), "");
     Options& first = Core::Profile::Current(Folder());
+    EXPECT_EQ(&Core::Profile::Current(), &first);
+    EXPECT_EQ(Core::Profile::PinnedFolder(), Folder());
     EXPECT_EQ(first.scroll_speed, 9);
     first.scroll_speed = 1;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(&Core::Profile::Current(Folder()), &first);  // the same folder again is no error
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(&Core::Profile::Current("elsewhere"), &first);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.rfind("[Profile] ", 0), 0u) << err;
+    EXPECT_NE(err.find("elsewhere"), std::string::npos) << err;
     EXPECT_EQ(Core::Profile::Current().scroll_speed, 1);
+    EXPECT_EQ(Core::Profile::PinnedFolder(), Folder());
 }
 
 } // namespace

@@ -93,9 +93,9 @@ TEST_F(SampleDataCoherence, RulesAndArtNameTheSameUnits) {
         EXPECT_EQ(cm.GetUnitIdByName(name), id) << name;
     }
     std::set<std::string> artNames;
-    for (const auto& [key, entry] : cm.units_document.items()) {
-        const int32_t id = std::stoi(key);
-        const std::string name = entry["name"].get<std::string>();
+    for (const auto& entry : cm.unit_entries) {
+        const int32_t id = std::stoi(entry.key);
+        const std::string& name = entry.name;
         EXPECT_TRUE(artNames.insert(name).second) << "two units.json entries named " << name;
         const R::UnitRules* rules = R::Unit(id);
         if (kArtOnly.count(name)) {
@@ -124,9 +124,9 @@ TEST_F(SampleDataCoherence, EveryGraphicTheUnitsNameExists) {
         // The rules' standing picture is the art table's idle picture.
         EXPECT_EQ(u.standing, cm.GetUnitGraphicById(id, "idle_graphic0").id) << who;
     }
-    for (const auto& [key, entry] : cm.units_document.items())
-        for (const auto& [field, v] : entry.items())
-            if (field.find("graphic") != std::string::npos) { EXPECT_TRUE(GraphicExists(v.get<int32_t>())) << key << " " << field; }
+    for (const auto& entry : cm.unit_entries)
+        for (const auto& [field, v] : entry.ints)
+            if (field.find("graphic") != std::string::npos) { EXPECT_TRUE(GraphicExists(v)) << entry.key << " " << field; }
     for (const auto* table : {&cm.attack_graphics, &cm.work_graphics, &cm.carry_graphics})
         for (const auto& [unit, g] : *table) {
             EXPECT_TRUE(GraphicExists(g)) << unit;

@@ -117,14 +117,14 @@ TEST_F(SampleDataTables, UnitsTheGameLooksUpByName) {
     for (const char* name : {"STONE", "FORAGE", "PALMTREE", "VILLAGER"}) EXPECT_GE(cm.GetSlpIdForUnitName(name), 0) << name;
     EXPECT_TRUE(GraphicExists(2961));
     EXPECT_TRUE(GraphicExists(2962));
-    EXPECT_GE(cm.graphics_document.size(), 300u);
+    EXPECT_GE(cm.graphic_entry_count, 300u);
 }
 
 TEST_F(SampleDataTables, EveryGraphicNamedAnywhereExists) {
     const ConfigManager& cm = Tables();
-    for (const auto& [key, unit] : cm.units_document.items())
-        for (const auto& [field, v] : unit.items())
-            if (field.find("graphic") != std::string::npos) { EXPECT_TRUE(GraphicExists(v.get<int32_t>())) << key << " " << field; }
+    for (const auto& unit : cm.unit_entries)
+        for (const auto& [field, v] : unit.ints)
+            if (field.find("graphic") != std::string::npos) { EXPECT_TRUE(GraphicExists(v)) << unit.key << " " << field; }
     for (const auto* table : {&cm.attack_graphics, &cm.work_graphics, &cm.carry_graphics})
         for (const auto& [unit, g] : *table) EXPECT_TRUE(GraphicExists(g)) << unit;
     for (const auto& [g, shadow] : cm.shadow_graphics) EXPECT_TRUE(GraphicExists(g) && GraphicExists(shadow)) << g;
@@ -143,11 +143,11 @@ TEST_F(SampleDataTables, EveryGraphicNamedAnywhereExists) {
     for (const auto& g : cm.graphic_table)
         if (g.id >= 0) { EXPECT_EQ(g.slp, g.id); }
     // Every animation of a unit that moves has a frame time.
-    for (const auto& [key, unit] : cm.units_document.items()) {
-        if (!unit.contains("walking_graphic0")) continue;
+    for (const auto& unit : cm.unit_entries) {
+        if (!unit.Has("walking_graphic0")) continue;
         for (const char* action : {"idle_graphic0", "walking_graphic0", "attack_graphic", "dying_graphic", "work_graphic", "carry_graphic"}) {
-            const auto g = cm.GetUnitGraphicById(std::stoi(key), action);
-            if (g.frame_count > 1) { EXPECT_GT(cm.GetFrameMs(g.id, 0), 0) << key << " " << action; }
+            const auto g = cm.GetUnitGraphicById(std::stoi(unit.key), action);
+            if (g.frame_count > 1) { EXPECT_GT(cm.GetFrameMs(g.id, 0), 0) << unit.key << " " << action; }
         }
     }
 }

@@ -11,6 +11,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
+#include "sim/Standing.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,7 @@ protected:
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
         ECS::Diplomacy::Setup(r, setup);
-        r.Ctx().Emplace<Core::GameSetup>(setup);
+        r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
     }
     ECS::Players::Player& P(uint8_t p) { return *ECS::Players::Find(r, p); }
     Core::Fixed32 Slot(uint8_t p, int slot) { return ECS::Players::Resource(P(p), slot); }

@@ -63,8 +63,7 @@ struct World {
 
     // Every player an enemy of every other, allied victory off, teams locked.
     explicit World(const Core::GameSetup& setup) {
-        sim->setup = setup;
-        r.Ctx().Emplace<Core::GameSetup>(setup);
+        sim->TakeSetup(setup);
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
         ECS::Diplomacy::Table table;

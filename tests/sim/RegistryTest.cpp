@@ -265,30 +265,40 @@ TEST(Registry, GivenIdentifiersKeepTheFreeListConsistent) {
         EXPECT_EQ(r.Create(), E(4));
     }
     {
-        // A freed index taken by its identifier: the first in line takes its place in the line.
+        // A freed index taken by its identifier leaves the line; the others keep their order.
         Registry r;
         for (int i = 0; i < 5; ++i) r.Create();
         for (uint32_t i : {1u, 3u, 0u}) r.Destroy(E(i));  // line: 0v1 3v1 1v1
-        EXPECT_EQ(r.Create(E(1, 7)), E(1, 7));            // line: 3v1 0v1
+        EXPECT_EQ(r.Create(E(1, 7)), E(1, 7));            // line: 0v1 3v1
         EXPECT_TRUE(r.Valid(E(1, 7)));
         EXPECT_EQ(r.Create(E(1, 7)), E(1, 7));            // already live: nothing changes
         EXPECT_EQ(r.Create(E(2, 4)), ECS::kNull);         // index 2 lives as 2v0
         EXPECT_EQ(r.Create(E(ECS::kIndexMask, 0)), ECS::kNull);
         EXPECT_EQ(r.Create(E(3, ECS::kVersionMask)), ECS::kNull);
         EXPECT_EQ(r.EntityCount(), 3u);
-        EXPECT_EQ(r.Create(), E(3, 1));
         EXPECT_EQ(r.Create(), E(0, 1));
+        EXPECT_EQ(r.Create(), E(3, 1));
         EXPECT_EQ(r.Create(), E(5));
     }
     {
-        // Beyond the pool with a line waiting: its first moves to the end, then the new ones.
+        // Last freed, first reused also after a given identifier: 3 then 2 come back in that order.
+        Registry r;
+        for (int i = 0; i < 4; ++i) r.Create();
+        for (uint32_t i : {1u, 2u, 3u}) r.Destroy(E(i));  // line: 3v1 2v1 1v1
+        EXPECT_EQ(r.Create(E(1, 1)), E(1, 1));
+        EXPECT_EQ(r.Create(), E(3, 1));
+        EXPECT_EQ(r.Create(), E(2, 1));
+        EXPECT_EQ(r.Create(), E(4));
+    }
+    {
+        // Beyond the pool with a line waiting: the line keeps its order, the new indices join its end.
         Registry r;
         r.Create();
         r.Create();
         r.Destroy(E(0));
         r.Destroy(E(1));  // line: 1v1 0v1
-        EXPECT_EQ(r.Create(E(4)), E(4));  // line: 0v1 1v1 2 3
-        for (Entity want : {E(0, 1), E(1, 1), E(2), E(3), E(5)}) EXPECT_EQ(r.Create(), want);
+        EXPECT_EQ(r.Create(E(4)), E(4));  // line: 1v1 0v1 2 3
+        for (Entity want : {E(1, 1), E(0, 1), E(2), E(3), E(5)}) EXPECT_EQ(r.Create(), want);
         // Every index once: the pool is a permutation.
         std::vector<uint32_t> indices;
         for (Entity e : r.Pool()) indices.push_back(IndexOf(e));

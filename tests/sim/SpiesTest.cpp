@@ -153,7 +153,7 @@ TEST_F(TreasonWorld, RefusalsChangeNothing) {
         {"399 gold", [&] { SetSlot(1, Players::Slots::kGold, Fixed32::FromInt(399)); }, 1},
         {"an unfinished castle", [&] { r.Get<Components::Building>(castle).complete = 0; }, 1},
         {"another player's castle", [&] { r.Get<Components::Owner>(castle).player = 2; }, 1},
-        {"no regicide", [&] { r.Ctx().Find<Core::GameSetup>()->regicide = 0; }, 1},
+        {"no regicide", [&] { setup.regicide = 0; }, 1},
         {"a market is no castle", [&] { r.Get<Components::Identity>(castle).unit = Core::ConfigManager::Get().GetUnitIdByName("MRKT"); }, 1},
         {"a castle that is gone", [&] { r.Destroy(castle); }, 1},
         {"a player without a record", [] {}, 6},

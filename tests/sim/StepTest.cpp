@@ -161,6 +161,7 @@ struct QueueWatch {
 TEST(Step, CommandsPushedDuringAStepWaitForTheNext) {
     EmptyQueue();
     Simulation world;
+    world.takesProcessQueue = true;
     QueueWatch watch;
     world.registry.Ctx().Emplace<StageProbe>(&QueueWatch::Probe, &watch);
     Core::CommandQueue::Get().PushCommand(Move(1, 1));
@@ -395,9 +396,8 @@ TEST(Step, TwoWorldsFedTheSameCommandsKeepEqualDigests) {
     bool differed = false, changed = false;
     const uint64_t start = Digest::Of(a.registry);
     for (int step = 0; step < 60; ++step) {
-        // The queue is shared: each world takes what was pushed since the previous world stepped.
         for (Simulation* w : {&a, &b, &c}) {
-            for (int k = 0; k < step % 3; ++k) Core::CommandQueue::Get().PushCommand(Move(static_cast<uint32_t>(k), step));
+            for (int k = 0; k < step % 3; ++k) w->inbox.PushCommand(Move(static_cast<uint32_t>(k), step));
             w->Update(kStepMs);
         }
         ASSERT_EQ(Digest::Of(a.registry), Digest::Of(b.registry)) << "step " << step;

@@ -6,7 +6,7 @@
 
 namespace tamber {
 
-Compressor::Compressor(ISerializable* target) : target(target) {}
+Compressor::Compressor(ISerializable* serializable) : target(serializable) {}
 
 Compressor::~Compressor() {
     deflater.reset();

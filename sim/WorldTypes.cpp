@@ -1,0 +1,77 @@
+#include "sim/WorldTypes.h"
+
+#include "sim/Chat.h"
+#include "sim/Cheats.h"
+#include "sim/Components.h"
+#include "sim/Diplomacy.h"
+#include "sim/Events.h"
+#include "sim/Flares.h"
+#include "sim/Players.h"
+#include "sim/Score.h"
+#include "sim/Simulation.h"
+#include "sim/Standing.h"
+#include "sim/Timeline.h"
+#include "sim/Victory.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Production.h"
+#include "sim/combat/Animals.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/combat/Missiles.h"
+#include "sim/combat/Monks.h"
+#include "sim/combat/Relics.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Fog.h"
+#include "sim/terrain/Formations.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/terrain/Vision.h"
+#include "sim/units/Market.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Selection.h"
+#include "sim/units/Sight.h"
+#include "sim/units/Units.h"
+#include "sim/units/Workers.h"
+
+namespace ECS::WorldTypes {
+
+namespace {
+
+template <class... T>
+void Make(Registry& registry, List<T...>) {
+    ((void)registry.Storage<T>(), ...);
+}
+
+template <class... T>
+void Indices(std::vector<uint32_t>& out, List<T...>) {
+    (out.push_back(TypeIndexOf<T>()), ...);
+}
+
+} // namespace
+
+void MakeStorages(Registry& registry) {
+    Make(registry, SavedComponents{});
+    Make(registry, DerivedComponents{});
+}
+
+const std::vector<uint32_t>& ComponentTypes() {
+    static const std::vector<uint32_t> types = [] {
+        std::vector<uint32_t> out;
+        Indices(out, SavedComponents{});
+        Indices(out, DerivedComponents{});
+        return out;
+    }();
+    return types;
+}
+
+const std::vector<uint32_t>& ContextTypes() {
+    static const std::vector<uint32_t> types = [] {
+        std::vector<uint32_t> out;
+        Indices(out, SavedContext{});
+        Indices(out, DerivedContext{});
+        return out;
+    }();
+    return types;
+}
+
+} // namespace ECS::WorldTypes

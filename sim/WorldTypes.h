@@ -1,0 +1,83 @@
+// ECS::WorldTypes — the one list of what a world's registry may hold: every component type (one storage
+// each) and every context type, each marked saved (a saved game carries it) or derived (rebuilt after a
+// load from the saved state, the setup or the tables, and never saved). A world makes the storages of
+// every listed component type when it is made, in the order below, so the order in which storages are
+// walked and emptied never depends on which code ran first; a type off the list never gets a storage
+// in a world. The saved-game code walks these lists in this order.
+//
+//   List, Size          a list of types
+//   SavedComponents     every component type that is saved, in storage order
+//   DerivedComponents   the derived component types, after the saved ones (none so far)
+//   SavedContext        context objects a saved game carries
+//   DerivedContext      context objects rebuilt or owned by checks
+//   MakeStorages        the storages of both component lists, in order
+//   ComponentTypes, ContextTypes   the registry type indices of the lists, in order, saved first
+#pragma once
+
+#include "sim/Registry.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace ECS {
+struct StageProbe;
+namespace Components {
+struct Animation; struct Building; struct Combat; struct Corpse; struct Doppelganger; struct Dying;
+struct Felled; struct Flier; struct Garrison; struct Garrisoned; struct Health; struct Identity;
+struct InFormation; struct Monk; struct Owner; struct PartOf; struct Path; struct ProductionQueue;
+struct Projectile; struct RelicBearer; struct RelicShrine; struct Remembered; struct RulesOf; struct Resource;
+struct Selectable; struct Sight; struct Sprite; struct SpritePieces; struct Transform; struct Worker;
+} // namespace Components
+namespace Players { struct Table; }
+namespace Victory { struct State; }
+namespace Cheats { struct Toggles; }
+namespace Vision { struct Map; }
+namespace Market { struct Prices; }
+namespace Diplomacy { struct Table; }
+namespace Chat { struct Log; }
+namespace Flares { struct Log; }
+namespace Fog { struct Memory; }
+namespace Score { struct Table; }
+namespace Timeline { struct Table; }
+namespace Events { struct Log; }
+namespace Navigation { struct Traffic; struct SharedWalks; }
+namespace Standing { struct WorldSetup; }
+} // namespace ECS
+
+namespace ECS::WorldTypes {
+
+template <class... T>
+struct List {};
+template <class L>
+struct Size;
+template <class... T>
+struct Size<List<T...>> { static constexpr uint32_t kValue = sizeof...(T); };
+
+using SavedComponents = List<
+    Components::Animation, Components::Building, Components::Combat, Components::Corpse,
+    Components::Doppelganger, Components::Dying, Components::Felled, Components::Flier, Components::Garrison,
+    Components::Garrisoned, Components::Health, Components::Identity, Components::InFormation, Components::Monk,
+    Components::Owner, Components::PartOf, Components::Path, Components::ProductionQueue, Components::Projectile,
+    Components::RelicBearer, Components::RelicShrine, Components::Remembered, Components::RulesOf,
+    Components::Resource, Components::Selectable, Components::Sight, Components::Sprite, Components::SpritePieces,
+    Components::Transform, Components::Worker>;
+using DerivedComponents = List<>;
+
+// In the order of a saved game's blocks.
+using SavedContext = List<
+    Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
+    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log>;
+// WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
+// and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
+// check's hook, never world state.
+using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe>;
+
+// Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
+// storages already made stay where they are. A world calls it when it is made.
+void MakeStorages(Registry& registry);
+// The type index (ECS::TypeIndexOf) of every component type, SavedComponents first, in list order.
+const std::vector<uint32_t>& ComponentTypes();
+// The same for the context types, SavedContext first.
+const std::vector<uint32_t>& ContextTypes();
+
+} // namespace ECS::WorldTypes
