@@ -10,7 +10,7 @@ namespace {
 using fm_test::SdlWindow;
 
 // 8 x 6 frame in a 20 x 12 window: scale 2, picture 16 x 12 at (2, 0).
-class Events : public SdlWindow {
+class EventTranslation : public SdlWindow {
 protected:
     void SetUp() override {
         Open(20, 12);
@@ -29,7 +29,7 @@ SDL_Event Motion(int32_t x, int32_t y, int32_t xrel, int32_t yrel) {
     return e;
 }
 
-TEST_F(Events, MouseMotionIsInGamePixelsAndMayLieInTheBars) {
+TEST_F(EventTranslation, MouseMotionIsInGamePixelsAndMayLieInTheBars) {
     struct Case { const char* name; int32_t x, y, xrel, yrel, gx, gy, gxrel, gyrel; };
     const Case cases[] = {
         {"inside, two window pixels are one game pixel", 10, 6, 2, -2, 4, 3, 1, -1},
@@ -50,7 +50,7 @@ TEST_F(Events, MouseMotionIsInGamePixelsAndMayLieInTheBars) {
     }
 }
 
-TEST_F(Events, ButtonPressAndReleaseAreMapped) {
+TEST_F(EventTranslation, ButtonPressAndReleaseAreMapped) {
     for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
         SDL_Event e{};
         e.type = type;
@@ -64,7 +64,7 @@ TEST_F(Events, ButtonPressAndReleaseAreMapped) {
     }
 }
 
-TEST_F(Events, TheBackKeyArrivesAsEscapeWithItsModifiers) {
+TEST_F(EventTranslation, TheBackKeyArrivesAsEscapeWithItsModifiers) {
     for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
         SDL_Event e{};
         e.type = type;
@@ -78,7 +78,7 @@ TEST_F(Events, TheBackKeyArrivesAsEscapeWithItsModifiers) {
     }
 }
 
-TEST_F(Events, OtherEventsPassUnchanged) {
+TEST_F(EventTranslation, OtherEventsPassUnchanged) {
     std::vector<SDL_Event> events;
     SDL_Event e{};
     e.type = SDL_FINGERDOWN;
@@ -116,7 +116,7 @@ TEST_F(Events, OtherEventsPassUnchanged) {
     }
 }
 
-TEST_F(Events, WindowChangesReleaseTheConfinementOfAWindowedGame) {
+TEST_F(EventTranslation, WindowChangesReleaseTheConfinementOfAWindowedGame) {
     const SDL_Rect held{3, 3, 5, 5};
     for (const uint8_t change : {SDL_WINDOWEVENT_SHOWN, SDL_WINDOWEVENT_SIZE_CHANGED, SDL_WINDOWEVENT_FOCUS_GAINED,
                                  SDL_WINDOWEVENT_DISPLAY_CHANGED}) {
@@ -136,7 +136,7 @@ TEST_F(Events, WindowChangesReleaseTheConfinementOfAWindowedGame) {
     EXPECT_NE(SDL_GetWindowMouseRect(win.window), nullptr);
 }
 
-TEST_F(Events, WindowChangesConfineTheMouseOfAFullScreenGame) {
+TEST_F(EventTranslation, WindowChangesConfineTheMouseOfAFullScreenGame) {
     if (SDL_SetWindowFullscreen(win.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0 || !win.FullScreen()) {
         GTEST_SKIP() << "this video driver has no full-screen windows: " << SDL_GetError();
     }
@@ -156,7 +156,7 @@ TEST_F(Events, WindowChangesConfineTheMouseOfAFullScreenGame) {
     EXPECT_EQ(got->h, want.h);
 }
 
-TEST_F(Events, WantSwitchesTextInputOnlyOnChange) {
+TEST_F(EventTranslation, WantSwitchesTextInputOnlyOnChange) {
     HAL::TextInput::Want(HAL::TextInput::Kind::None);
     EXPECT_FALSE(SDL_IsTextInputActive());
     HAL::TextInput::Want(HAL::TextInput::Kind::Text);

@@ -200,7 +200,11 @@ TEST_F(RawPeer, TwoMessagesInOneWriteAreTwoReceives) {
 TEST_F(RawPeer, TheLargestMessageIsAcceptedAndTheBufferStaysBounded) {
     const Bytes big = Pattern(HAL::Net::kMaxMessage, 7);
     const Bytes small = Pattern(3, 8);
-    std::thread writer([&] { WriteAll(peer, Concat(Frame(big), Frame(small))); });
+    std::thread writer([&] {
+        WriteAll(peer, Frame(HAL::Net::kMaxMessage, {}));
+        WriteAll(peer, big);
+        WriteAll(peer, Frame(small));
+    });
     std::vector<Bytes> got;
     size_t most = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
@@ -212,6 +216,7 @@ TEST_F(RawPeer, TheLargestMessageIsAcceptedAndTheBufferStaysBounded) {
         pollfd p{int(conn.socket), POLLIN, 0};
         if (conn.socket >= 0) poll(&p, 1, 10);
     }
+    if (got.size() < 2) shutdown(peer, SHUT_RDWR);  // a writer stuck on a full socket gives up
     writer.join();
     EXPECT_FALSE(conn.failed);
     ASSERT_EQ(got.size(), 2u);
