@@ -449,16 +449,28 @@ int BroadcastInOwnNamespace() {
 
     const int64_t a = HAL::Net::OpenDatagram(0), b = HAL::Net::OpenDatagram(0);
     if (a < 0 || b < 0) return 5;
+    const int on = 1;  // to see the address the datagram was sent to
+    if (setsockopt(int(a), IPPROTO_IP, IP_PKTINFO, &on, sizeof on) != 0) return 6;
     const uint8_t payload[] = {'f', 'i', 'n', 'd'};
     HAL::Net::SendDatagram(b, "", HAL::Net::BoundPort(a), payload);
     pollfd p{int(a), POLLIN, 0};
-    if (poll(&p, 1, 2000) != 1) return 6;
+    if (poll(&p, 1, 2000) != 1) return 7;
     uint8_t got[16];
-    sockaddr_in from{};
-    socklen_t len = sizeof from;
-    if (recvfrom(int(a), got, sizeof got, 0, reinterpret_cast<sockaddr*>(&from), &len) != 4) return 7;
-    if (std::memcmp(got, payload, 4) != 0) return 8;
-    return 0;
+    iovec io{got, sizeof got};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))];
+    msghdr m{};
+    m.msg_iov = &io;
+    m.msg_iovlen = 1;
+    m.msg_control = control;
+    m.msg_controllen = sizeof control;
+    if (recvmsg(int(a), &m, 0) != 4 || std::memcmp(got, payload, 4) != 0) return 8;
+    for (cmsghdr* c = CMSG_FIRSTHDR(&m); c; c = CMSG_NXTHDR(&m, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        return info.ipi_addr.s_addr == htonl(INADDR_BROADCAST) ? 0 : 9;  // sent to everyone, not to us
+    }
+    return 10;
 }
 
 TEST(NetDatagram, AnEmptyHostBroadcasts) {
