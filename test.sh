@@ -9,5 +9,7 @@ jobs=$(nproc)
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON -DFM_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
 cmake --build build/test -j "$jobs"
+# The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"

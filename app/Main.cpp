@@ -1,5 +1,8 @@
 // The game's entry point. Start-up (data tables, window, sound, the modes) arrives with the application
 // shell; until then the program says plainly what it cannot do and ends as a failed start-up.
+#include "core/Profile.h"
+#include "platform/PrefPath.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +11,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--verify") == 0) verify = true;
     }
+    // The profile lives in the preference folder "Profile"; when SDL cannot name it, the empty folder
+    // puts profile.txt in the working folder. Pinned here, before anything else asks for the profile.
+    Core::Profile::Current(HAL::Platform::PrefPath(HAL::Platform::kProfileFolder));
     if (verify) {
         std::fprintf(stderr, "[App] The verification suite is not built yet; no check can run.\n");
     } else {
