@@ -91,6 +91,8 @@ void Finished(Registry& registry, uint8_t player, int32_t unit) {
 } // namespace
 
 Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t player, int tx, int ty, bool complete) {
+    // Players are 0 to 8; the rules lookup would answer the process-wide rules above that.
+    if (player >= Core::kMaxPlayers) return kNull;
     unit = PlacedUnit(unit);
     const Core::Rules::UnitRules* found = Players::UnitOf(registry, player, unit);
     if (!found) return kNull;
