@@ -33,6 +33,9 @@ namespace C = ECS::Components;
 inline constexpr int32_t kBarracks = 12, kDock = 45, kFarm = 50, kHouse = 70, kCastle = 82, kTownCentre = 109;
 inline constexpr int32_t kFishTrap = 199, kArcher = 4, kDeadFarm = 846, kTownCentreBack = 863;
 
+// Whether the large sample tables are in place; a test that loads tables of its own clears it.
+inline bool g_sampleLoaded = false;
+
 inline std::string SampleData(const char* file) { return std::string(FM_SOURCE_DIR) + "/assets/extracted_data/" + file; }
 
 // Loads every sample table (the large ones once per process); false when one fails. Other suites of the
@@ -44,13 +47,11 @@ inline bool LoadSampleData() {
     testing::internal::CaptureStderr();
     ok &= Core::Rules::Load(SampleData("rules.json"));
     ok &= cm.LoadInterfaceData(SampleData("interface.json"));
-    static bool once = false;
-    if (once) {
+    if (g_sampleLoaded) {
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         return ok;
     }
-    once = ok;
     ok &= cm.LoadExtractedData(SampleData("units.json"), SampleData("graphics.json"));
     ok &= cm.LoadShadows(SampleData("shadows.json"));
     ok &= cm.LoadAnnexes(SampleData("annexes.dat.json"));
@@ -58,7 +59,7 @@ inline bool LoadSampleData() {
     ok &= cm.LoadTerrainData(SampleData("terrain.json"));
     ok &= cm.LoadBuildingArt(SampleData("buildings.json"));
     ok &= Core::Media::Load(SampleData("media.json"));
-    once = ok;
+    g_sampleLoaded = ok;
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
     return ok;
