@@ -109,7 +109,7 @@ std::vector<Entity> CompletionDue(Registry& registry, Physics::Grid& grid) {
             }
             const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
             const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner ? owner->player : 0, id.unit);
-            int32_t foundation = -1;
+            Core::TerrainType foundation{};
             if (!rules || rules->unit_class != kFarmClass || !Buildings::FoundationGround(*rules, foundation)) return;
             Buildings::LayGround(registry, grid, id.unit, Components::TileOf(t.position.x),
                                  Components::TileOf(t.position.y), FarmStage(b.progress));

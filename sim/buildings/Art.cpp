@@ -1,7 +1,280 @@
 #include "sim/buildings/Art.h"
 
+#include "core/Media.h"
+#include "sim/Components.h"
+#include "sim/Players.h"
+#include "sim/Techs.h"
+#include "sim/buildings/ArtLayers.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Navigation.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+#include <vector>
+
 namespace ECS::Buildings {
 
-void RefreshArt(Registry&, Entity) {}
+namespace {
+
+using Core::ConfigManager;
+using Components::Sprite;
+
+constexpr int32_t kLastAge = 4;
+constexpr int32_t kHouseUnit = 70;  // its site art walks through the frames of one facing only
+
+const ConfigManager::UnitGraphic* GraphicOf(int32_t g) {
+    const std::vector<ConfigManager::UnitGraphic>& table = ConfigManager::Get().graphic_table;
+    if (g < 0 || static_cast<size_t>(g) >= table.size()) return nullptr;
+    return &table[static_cast<size_t>(g)];
+}
+
+int32_t SlpOf(int32_t g) {
+    const ConfigManager::UnitGraphic* graphic = GraphicOf(g);
+    return graphic ? graphic->slp : -1;
+}
+
+// A fresh sprite showing the SLP.
+Sprite Fresh(int32_t slp) {
+    Sprite s;
+    s.art = slp;
+    s.shown = 1;
+    return s;
+}
+
+uint8_t OwnerOf(const Registry& registry, Entity e) {
+    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
+    return o ? o->player : 0;
+}
+
+// The art of exactly that age, own architecture before generic; an empty record when the age has none.
+ConfigManager::BuildingArt ArtOfAge(int32_t unit, int32_t age, int32_t civ) {
+    const ConfigManager& config = ConfigManager::Get();
+    const std::string stem = std::to_string(unit) + ':' + std::to_string(age) + ':';
+    if (auto own = config.building_art.find(stem + config.CivArchitecture(civ)); own != config.building_art.end())
+        return own->second;
+    if (auto generic = config.building_art.find(stem); generic != config.building_art.end()) return generic->second;
+    return {};
+}
+
+// The graphics.json name of a graphic id; empty when it has none.
+std::string GraphicName(int32_t g) {
+    const nlohmann::json& doc = ConfigManager::Get().graphics_document;
+    if (!doc.is_object()) return {};
+    const auto entry = doc.find(std::to_string(g));
+    if (entry == doc.end() || !entry->is_object()) return {};
+    const auto name = entry->find("name");
+    return name != entry->end() && name->is_string() ? name->get<std::string>() : std::string{};
+}
+
+// The "slp_id" of the graphic named so; -1 when there is none.
+int32_t SlpNamed(const std::string& name) {
+    const ConfigManager& config = ConfigManager::Get();
+    const auto key = config.graphic_keys_by_name.find(name);
+    if (key == config.graphic_keys_by_name.end() || !config.graphics_document.is_object()) return -1;
+    const auto entry = config.graphics_document.find(key->second);
+    if (entry == config.graphics_document.end() || !entry->is_object()) return -1;
+    const auto slp = entry->find("slp_id");
+    if (slp == entry->end() || !slp->is_number_integer()) return -1;
+    const int64_t v = slp->get<int64_t>();
+    return v >= 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : -1;
+}
+
+bool AgeDigit(char c) { return c >= '2' && c <= '4'; }
+
+void AnnexArt(Registry& registry, Entity e, uint8_t p, Vector2D at,
+              const std::vector<ConfigManager::Annex>& annexes) {
+    const ConfigManager& config = ConfigManager::Get();
+    int32_t bodyShadow = -1;
+    for (const ConfigManager::Annex& annex : annexes) {
+        if (annex.shadow) continue;
+        const int32_t slp = PieceGraphic(registry, p, annex);
+        if (slp < 0) continue;
+        if (auto s = config.shadow_graphics.find(slp); s != config.shadow_graphics.end()) {
+            bodyShadow = s->second;
+            break;
+        }
+    }
+    // Pieces stand round the building's tile, whatever fraction its position has.
+    const Vector2D tile{Components::SnapToTileCentre(at.x), Components::SnapToTileCentre(at.y)};
+    bool ownTaken = false;
+    int32_t n = 0;
+    for (const ConfigManager::Annex& annex : annexes) {
+        const int32_t slp = annex.shadow && bodyShadow >= 0 ? bodyShadow : PieceGraphic(registry, p, annex);
+        if (slp < 0) continue;
+        Sprite sprite = Fresh(slp);
+        sprite.shadow = annex.shadow ? 1 : 0;
+        sprite.flip = annex.flip;
+        sprite.piece = n++;
+        if (annex.src[2] > 0) {
+            sprite.cropX = annex.src[0];
+            sprite.cropY = annex.src[1];
+            sprite.cropWidth = annex.src[2];
+            sprite.cropHeight = annex.src[3];
+        }
+        if (!ownTaken && !annex.shadow && annex.dx_exact.raw == 0 && annex.dy_exact.raw == 0) {
+            registry.EmplaceOrReplace<Sprite>(e, sprite);
+            ownTaken = true;
+            continue;
+        }
+        Walls::PartAt(registry, e, {tile.x + annex.dx_exact, tile.y + annex.dy_exact}, sprite);
+    }
+}
+
+void BodyArt(Registry& registry, Entity e, uint8_t owner, uint8_t p, int32_t unit, int32_t a, Vector2D at) {
+    const Players::Player* record = Players::Find(registry, p);
+    const int32_t civ = record ? record->civilisation : 1;
+    const int32_t age = Techs::Age(registry, p);
+    const int32_t candidates[4] = {a, unit, AgeVariantOf(a), AgeVariantOf(unit)};
+    int32_t body = -1, shadow = -1;
+    for (int32_t c : candidates) {
+        if (c < 0) continue;
+        for (int64_t k = int64_t{age} + 1; k <= kLastAge && body < 0; ++k) {
+            if (k < 1) continue;
+            const ConfigManager::BuildingArt art = ArtOfAge(c, static_cast<int32_t>(k), civ);
+            if (art.body >= 0) {
+                body = art.body;
+                shadow = art.shadow;
+            }
+        }
+        if (body >= 0) break;
+    }
+    if (body < 0) {
+        for (int32_t c : {a, unit}) {
+            const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner, c);
+            if (rules && SlpOf(rules->standing) >= 0) {
+                body = rules->standing;
+                break;
+            }
+        }
+    }
+    const int32_t slp = SlpOf(body);
+    if (slp < 0) return;
+    registry.EmplaceOrReplace<Sprite>(e, Fresh(slp));
+    const int32_t shadowSlp = SlpOf(shadow);
+    if (shadowSlp < 0) return;
+    Sprite s = Fresh(shadowSlp);
+    s.shadow = 1;
+    s.piece = -1;
+    const Entity piece = registry.Create();
+    registry.Emplace<Components::Transform>(piece, Components::Transform{at, at});
+    registry.Emplace<Sprite>(piece, s);
+    registry.Emplace<Components::PartOf>(piece, Components::PartOf{e});
+}
+
+} // namespace
+
+int32_t AgeVariantOf(int32_t unit) {
+    if (unit < 0) return -1;
+    const ConfigManager& config = ConfigManager::Get();
+    std::string name = config.GetUnitDatName(unit);
+    size_t end = name.size();
+    while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
+    if (end == name.size() || end == 0) return -1;
+    name.resize(end);
+    return config.GetUnitIdByName(name);
+}
+
+int32_t PieceGraphic(const Registry& registry, uint8_t player, const ConfigManager::Annex& annex) {
+    const ConfigManager& config = ConfigManager::Get();
+    if (annex.counterpart >= 0) {
+        const ConfigManager::UnitGraphic g =
+            config.GetUnitGraphicById(Players::ArtOf(registry, player, annex.counterpart), "idle_graphic0");
+        if (g.slp < 0) return annex.slp;
+        std::string name = GraphicName(g.id);
+        const size_t n = name.size();
+        size_t digit = std::string::npos;
+        if (n >= 2 && name[n - 2] == 'N' && AgeDigit(name[n - 1])) digit = n - 1;
+        else if (n >= 3 && name[n - 3] == 'N' && AgeDigit(name[n - 2])) digit = n - 2;
+        if (digit == std::string::npos) return annex.slp;
+        name[digit] = static_cast<char>(name[digit] + 3);
+        const int32_t raised = SlpNamed(name);
+        return raised >= 0 ? raised : annex.slp;
+    }
+    if (annex.unit >= 0) {
+        const ConfigManager::UnitGraphic g =
+            config.GetUnitGraphicById(Players::ArtOf(registry, player, annex.unit), "idle_graphic0");
+        if (g.slp >= 0) return g.slp;
+    }
+    return annex.slp;
+}
+
+void SpawnSiteArt(Registry& registry, Entity e, const Core::Rules::UnitRules& rules) {
+    const ConfigManager::UnitGraphic* chosen = nullptr;
+    if (const Core::Rules::UnitRules* head = rules.head_unit >= 0 ? Core::Rules::Unit(rules.head_unit) : nullptr) {
+        const ConfigManager::UnitGraphic* g = GraphicOf(head->construction_graphic);
+        if (g && g->slp >= 0) chosen = g;
+    }
+    if (!chosen) chosen = GraphicOf(rules.construction_graphic);
+    Sprite sprite;
+    if (chosen && chosen->slp >= 0) {
+        sprite.art = chosen->slp;
+        sprite.shown = 1;
+        const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+        const int64_t frames = chosen->frame_count;
+        const int64_t run = id && id->unit == kHouseUnit ? frames : frames * std::max(chosen->angle_count, 1);
+        sprite.progressFrames = static_cast<int32_t>(std::clamp<int64_t>(run, 1, INT32_MAX));
+        const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+        const Vector2D at = t ? t->position : Vector2D{};
+        const uint8_t owner = OwnerOf(registry, e);
+        // A copy: creating the pieces may not invalidate the walk.
+        const std::vector<Core::Media::Delta> deltas = Core::Media::DeltasOf(chosen->id);
+        for (const Core::Media::Delta& d : deltas) {
+            const int32_t slp = SlpOf(d.graphic);
+            if (slp < 0) continue;
+            Sprite piece = Fresh(slp);
+            piece.shadow = 1;
+            piece.piece = -1;
+            piece.followsParent = 1;
+            const Entity p = registry.Create();
+            registry.Emplace<Components::Transform>(p, Components::Transform{at, at});
+            registry.Emplace<Sprite>(p, piece);
+            registry.Emplace<Components::Owner>(p, Components::Owner{owner});
+            registry.Emplace<Components::PartOf>(p, Components::PartOf{e});
+        }
+    }
+    registry.EmplaceOrReplace<Sprite>(e, sprite);
+}
+
+void SpawnArt(Registry& registry, Entity e) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!id || !t) return;
+    const int32_t unit = id->unit;
+    const Vector2D at = t->position;
+    const uint8_t owner = OwnerOf(registry, e);
+    const uint8_t p = Players::RulesPlayer(registry, e);
+    const int32_t a = Players::ArtOf(registry, p, unit);
+    const ConfigManager& config = ConfigManager::Get();
+    const std::vector<ConfigManager::Annex>* annexes = nullptr;
+    for (int32_t c : {a, unit, AgeVariantOf(a), AgeVariantOf(unit)})
+        if (!annexes && c >= 0) annexes = config.GetAnnexes(c);
+    if (annexes) {
+        const std::vector<ConfigManager::Annex> list = *annexes;
+        AnnexArt(registry, e, p, at, list);
+    } else {
+        BodyArt(registry, e, owner, p, unit, a, at);
+    }
+}
+
+void RefreshArt(Registry& registry, Entity e) {
+    if (!registry.Valid(e) || !registry.Has<Components::Identity>(e) || !registry.Has<Components::Transform>(e)) return;
+    const Components::Building* b = registry.TryGet<Components::Building>(e);
+    if (!b || b->complete != 1) return;
+    DestroyPieces(registry, e);
+    registry.Remove<Sprite>(e);
+    SpawnArt(registry, e);
+}
+
+void DestroyPieces(Registry& registry, Entity e) {
+    std::vector<Entity> pieces;
+    if (Storage<Components::PartOf>* parts = registry.FindStorage<Components::PartOf>()) {
+        parts->Each([&](Entity piece, Components::PartOf& p) {
+            if (p.whole == e) pieces.push_back(piece);
+        });
+    }
+    for (Entity piece : pieces) registry.Destroy(piece);
+}
 
 } // namespace ECS::Buildings

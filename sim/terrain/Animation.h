@@ -49,6 +49,11 @@ struct Sprite {
     int32_t angleCount = 8;
     uint8_t oriented = 0;       // one row of frames per facing
     uint8_t renderCache = 0;
+    uint8_t shown = 0;          // drawn at all: set for buildings, sites and remains with art
+    uint8_t shadow = 0;         // drawn as a shadow
+    int32_t piece = 0;          // the piece's place among its building's pieces; -1 a shadow or site piece
+    uint8_t layered = 0;        // one of the composed layers of a graphic
+    uint8_t flip = 0;           // drawn mirrored
 };
 
 // A unit's art set and animation choice. The defaults are a new unit's before LoadSet.

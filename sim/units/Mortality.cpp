@@ -1,5 +1,6 @@
 #include "sim/units/Mortality.h"
 
+#include "core/ConfigManager.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -58,6 +59,38 @@ void Kill(Registry& registry, Physics::Grid& grid, Entity e) {
             ms = static_cast<int32_t>(std::clamp<int64_t>(int64_t{a->frames[kDying]} * a->frameMs[kDying], INT32_MIN, INT32_MAX));
     }
     registry.Emplace<Components::Dying>(e, Components::Dying{ms});
+}
+
+void PlayOnce(Registry& registry, int32_t graphic, Components::Vector2D position) {
+    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    if (graphic < 0 || static_cast<size_t>(graphic) >= config.graphic_table.size()) return;
+    const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+    if (g.slp < 0 || g.frame_count <= 0) return;
+    const int32_t ms = config.GetFrameMs(graphic, 100);
+    const Entity e = registry.Create();
+    registry.Emplace<Components::Transform>(e, Components::Transform{position, position});
+    Components::Animation animation;
+    animation.graphics.fill(-1);
+    animation.arts.fill(-1);
+    animation.frames.fill(0);
+    animation.angles.fill(8);
+    animation.frameMs.fill(80);
+    animation.graphics[0] = graphic;
+    animation.arts[0] = g.slp;
+    animation.frames[0] = g.frame_count;
+    animation.angles[0] = std::max(g.angle_count, 1);
+    animation.frameMs[0] = ms;
+    animation.requested = 0;
+    animation.shown = 0;
+    // The slots are loaded: the animation stage shows slot 0 from its next update.
+    animation.restart = 1;
+    registry.Emplace<Components::Animation>(e, animation);
+    Components::Sprite sprite;
+    sprite.placeholderWidth = 0;
+    sprite.placeholderHeight = 0;
+    registry.Emplace<Components::Sprite>(e, sprite);
+    const int64_t total = int64_t{g.frame_count} * ms;
+    registry.Emplace<Components::Dying>(e, Components::Dying{static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX))});
 }
 
 void LayDown(Registry&, Entity) {}

@@ -47,4 +47,9 @@ void LayDown(Registry& registry, Entity entity);
 // facing and owner. Not built yet: does nothing.
 void Spent(Registry& registry, Entity corpse);
 
+// Plays graphic g once at the point (rubble dust, blasts): an entity with Transform, an Animation whose
+// first slot is g, a Sprite without placeholder and Dying for frames x ms per frame, after which the
+// mortality pass removes it. Nothing for a graphic outside the table, without an SLP or frames.
+void PlayOnce(Registry& registry, int32_t graphic, Components::Vector2D position);
+
 } // namespace ECS::Mortality

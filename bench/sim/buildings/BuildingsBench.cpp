@@ -1,0 +1,85 @@
+// Placing and destroying buildings on a 240 x 240 map with the sample rules and art: 1 000 barracks in a
+// grid, finished at once or as sites that builders begin, then every one destroyed ("per_building" is the
+// time of one place and one destroy).
+#include "core/ConfigManager.h"
+#include "core/GameSetup.h"
+#include "core/Media.h"
+#include "core/Rules.h"
+#include "sim/Diplomacy.h"
+#include "sim/Events.h"
+#include "sim/Players.h"
+#include "sim/Registry.h"
+#include "sim/Score.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/terrain/Grid.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kBarracks = 12;
+constexpr int kSide = 240, kBuildings = 1000, kStride = 7;
+
+bool LoadSample() {
+    static const bool loaded = [] {
+        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+        Core::ConfigManager& cm = Core::ConfigManager::Get();
+        bool ok = Core::Rules::Load(dir + "rules.json");
+        ok &= cm.LoadExtractedData(dir + "units.json", dir + "graphics.json");
+        ok &= cm.LoadShadows(dir + "shadows.json");
+        ok &= cm.LoadAnnexes(dir + "annexes.dat.json");
+        ok &= cm.LoadInterfaceData(dir + "interface.json");
+        ok &= cm.LoadTerrainData(dir + "terrain.json");
+        ok &= cm.LoadBuildingArt(dir + "buildings.json");
+        ok &= Core::Media::Load(dir + "media.json");
+        return ok;
+    }();
+    return loaded;
+}
+
+void Run(benchmark::State& state, bool complete) {
+    if (!LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    ECS::Registry r;
+    Physics::Grid grid;
+    grid.Resize(kSide, kSide);
+    grid.WalkabilityChanged();
+    Core::GameSetup setup;
+    setup.players[0].present = 1;
+    setup.players[1].present = 1;
+    setup.players[1].civilisation = 1;
+    r.Ctx().Emplace<Core::GameSetup>(setup);
+    ECS::Players::Setup(r, setup);
+    ECS::Events::Setup(r);
+    ECS::Score::Setup(r);
+    ECS::Diplomacy::Setup(r, setup);
+    std::vector<ECS::Entity> made(kBuildings);
+    const int perRow = (kSide - 4) / kStride;
+    for (auto _ : state) {
+        for (int i = 0; i < kBuildings; ++i) {
+            const int x = 2 + (i % perRow) * kStride, y = 2 + (i / perRow) * kStride;
+            made[static_cast<size_t>(i)] = ECS::Buildings::Place(r, grid, kBarracks, 1, x, y, complete);
+            if (!complete) ECS::Buildings::Begin(r, grid, made[static_cast<size_t>(i)]);
+        }
+        for (ECS::Entity e : made) ECS::Buildings::Destroy(r, grid, e, true);
+        // The rubble's one-shot animations and remains are left to the mortality stage; clear them here.
+        r.Clear();
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_building"] =
+        benchmark::Counter(kBuildings, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_PlaceFinishedAndDestroy(benchmark::State& state) { Run(state, true); }
+void BM_PlaceSiteBeginAndDestroy(benchmark::State& state) { Run(state, false); }
+
+BENCHMARK(BM_PlaceFinishedAndDestroy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlaceSiteBeginAndDestroy)->Unit(benchmark::kMillisecond);
+
+} // namespace

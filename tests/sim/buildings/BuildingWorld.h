@@ -1,0 +1,136 @@
+// A world for the building tests: the whole sample data set loaded into the process-wide tables, a
+// grass map, players 1 to 3 (civilisation 1, all enemies of each other) and helpers for units that stand
+// on a site and for reading tiles back.
+#pragma once
+
+#include "core/ConfigManager.h"
+#include "core/GameSetup.h"
+#include "core/Media.h"
+#include "core/Rules.h"
+#include "sim/Components.h"
+#include "sim/Diplomacy.h"
+#include "sim/Events.h"
+#include "sim/Players.h"
+#include "sim/Score.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Mortality.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace BuildingTest {
+
+using Core::Fixed32;
+using ECS::Entity;
+using ECS::Components::Vector2D;
+namespace C = ECS::Components;
+
+// Sample unit ids.
+inline constexpr int32_t kBarracks = 12, kDock = 45, kFarm = 50, kHouse = 70, kCastle = 82, kTownCentre = 109;
+inline constexpr int32_t kFishTrap = 199, kArcher = 4, kDeadFarm = 846, kTownCentreBack = 863;
+
+// Whether the large sample tables are in place; a test that loads tables of its own clears it.
+inline bool g_sampleLoaded = false;
+
+inline std::string SampleData(const char* file) { return std::string(FM_SOURCE_DIR) + "/assets/extracted_data/" + file; }
+
+// Loads every sample table (the large ones once per process); false when one fails. Other suites of the
+// executable put their own rules and cards in place, so those two are read every time.
+inline bool LoadSampleData() {
+    Core::ConfigManager& cm = Core::ConfigManager::Get();
+    bool ok = true;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    ok &= Core::Rules::Load(SampleData("rules.json"));
+    ok &= cm.LoadInterfaceData(SampleData("interface.json"));
+    if (g_sampleLoaded) {
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        return ok;
+    }
+    ok &= cm.LoadExtractedData(SampleData("units.json"), SampleData("graphics.json"));
+    ok &= cm.LoadShadows(SampleData("shadows.json"));
+    ok &= cm.LoadAnnexes(SampleData("annexes.dat.json"));
+    ok &= cm.LoadAnimations(SampleData("animations.json"));
+    ok &= cm.LoadTerrainData(SampleData("terrain.json"));
+    ok &= cm.LoadBuildingArt(SampleData("buildings.json"));
+    ok &= Core::Media::Load(SampleData("media.json"));
+    g_sampleLoaded = ok;
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return ok;
+}
+
+inline Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
+
+class World : public testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(LoadSampleData());
+        Fresh();
+    }
+    // An empty world on a flat grass map.
+    void Fresh() {
+        {
+            ECS::Registry fresh;  // a case table sets the world up afresh for every case
+            r.Swap(fresh);
+        }
+        const char* why = nullptr;
+        grid.Resize(40, 40, &why);
+        grid.WalkabilityChanged();
+        Core::GameSetup setup;
+        setup.players[0].present = 1;
+        for (int p = 1; p <= 3; ++p) {
+            setup.players[p].present = 1;
+            setup.players[p].civilisation = 1;
+        }
+        r.Ctx().Emplace<Core::GameSetup>(setup);
+        ECS::Players::Setup(r, setup);
+        ECS::Events::Setup(r);
+        ECS::Score::Setup(r);
+        ECS::Diplomacy::Table table;
+        for (auto& row : table.stance) row.fill(3);
+        for (int p = 0; p < 9; ++p) table.stance[p][p] = 0;
+        r.Ctx().Emplace<ECS::Diplomacy::Table>(table);
+    }
+
+    void Ally(uint8_t a, uint8_t b) {
+        ECS::Diplomacy::Table& t = *r.Ctx().Find<ECS::Diplomacy::Table>();
+        t.stance[a][b] = t.stance[b][a] = 0;
+    }
+    ECS::Players::Player& P(uint8_t p) { return *ECS::Players::Find(r, p); }
+    Fixed32 Slot(uint8_t p, int slot) { return ECS::Players::Resource(P(p), slot); }
+
+    // A unit standing at the point the way the unit factory leaves one: Transform, Identity, Owner,
+    // Animation.
+    Entity Body(uint8_t owner, Vector2D at, int32_t unit = kArcher) {
+        const Entity e = r.Create();
+        r.Emplace<C::Transform>(e, C::Transform{at, at});
+        r.Emplace<C::Identity>(e, C::Identity{unit});
+        r.Emplace<C::Owner>(e, C::Owner{owner});
+        r.Emplace<C::Animation>(e, C::Animation{});
+        return e;
+    }
+    const Physics::Tile& Tile(int x, int y) const { return grid.GetTile(x, y); }
+    void SetTerrain(int x0, int y0, int x1, int y1, Core::TerrainType t) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) grid.SetTerrain(x, y, t);
+    }
+    // The entities whose PartOf names the building.
+    std::vector<Entity> Pieces(Entity building) {
+        std::vector<Entity> out;
+        r.View<C::PartOf>().Each([&](Entity e, C::PartOf& p) {
+            if (p.whole == building) out.push_back(e);
+        });
+        return out;
+    }
+
+    ECS::Registry r;
+    Physics::Grid grid;
+};
+
+} // namespace BuildingTest
