@@ -60,25 +60,25 @@ ConfigManager::BuildingArt ArtOfAge(int32_t unit, int32_t age, int32_t civ) {
 
 // The graphics.json name of a graphic id; empty when it has none.
 std::string GraphicName(int32_t g) {
-    const nlohmann::json& doc = ConfigManager::Get().graphics_document;
-    if (!doc.is_object()) return {};
-    const auto entry = doc.find(std::to_string(g));
-    if (entry == doc.end() || !entry->is_object()) return {};
-    const auto name = entry->find("name");
-    return name != entry->end() && name->is_string() ? name->get<std::string>() : std::string{};
+    const ConfigManager& config = ConfigManager::Get();
+    if (g < 0 || static_cast<size_t>(g) >= config.graphic_names.size()) return {};
+    return config.graphic_names[static_cast<size_t>(g)];
 }
 
-// The "slp_id" of the graphic named so; -1 when there is none.
+// The SLP of the graphic named so; -1 when there is none.
 int32_t SlpNamed(const std::string& name) {
     const ConfigManager& config = ConfigManager::Get();
     const auto key = config.graphic_keys_by_name.find(name);
-    if (key == config.graphic_keys_by_name.end() || !config.graphics_document.is_object()) return -1;
-    const auto entry = config.graphics_document.find(key->second);
-    if (entry == config.graphics_document.end() || !entry->is_object()) return -1;
-    const auto slp = entry->find("slp_id");
-    if (slp == entry->end() || !slp->is_number_integer()) return -1;
-    const int64_t v = slp->get<int64_t>();
-    return v >= 0 && v <= INT32_MAX ? static_cast<int32_t>(v) : -1;
+    if (key == config.graphic_keys_by_name.end()) return -1;
+    // Graphic keys are their ids.
+    int64_t id = 0;
+    for (char c : key->second) {
+        if (c < '0' || c > '9' || id > INT32_MAX) return -1;
+        id = id * 10 + (c - '0');
+    }
+    if (key->second.empty() || static_cast<uint64_t>(id) >= config.graphic_table.size()) return -1;
+    const int32_t slp = config.graphic_table[static_cast<size_t>(id)].slp;
+    return slp >= 0 ? slp : -1;
 }
 
 bool AgeDigit(char c) { return c >= '2' && c <= '4'; }
