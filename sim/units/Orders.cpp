@@ -15,6 +15,7 @@
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Repairs.h"
 #include "sim/units/Resources.h"
+#include "sim/units/Mortality.h"
 #include "sim/units/Trade.h"
 #include "sim/units/Villagers.h"
 #include "sim/units/Workers.h"
@@ -92,7 +93,8 @@ void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& comma
 }
 
 bool Owns(const Registry& registry, Entity entity, uint8_t player) {
-    if (!registry.Valid(entity)) return false;
+    // A unit whose death is playing takes no orders: it would walk or fight as a corpse.
+    if (!registry.Valid(entity) || registry.Has<Components::Dying>(entity)) return false;
     const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
     if (!owner) return false;
     if (owner->player == player) return true;

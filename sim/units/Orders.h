@@ -69,7 +69,7 @@ struct WalkTally {
 // that do nothing.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
 
-// Whether the player may command the entity: valid, with an Owner that is the player (player 0 included);
+// Whether the player may command the entity: valid, not dying, with an Owner that is the player (player 0 included);
 // for a player above 0 also nature's entities with Health, without Building and Resource, while that
 // player's command-nature cheat is on. False for everything else.
 bool Owns(const Registry& registry, Entity entity, uint8_t player);
