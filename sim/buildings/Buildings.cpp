@@ -110,7 +110,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     const int32_t hp = std::max(rules.hp, 1);
     registry.Emplace<Components::Health>(e, Components::Health{complete ? hp : 1, hp, Core::Fixed32{}});
     Components::Selectable selectable;
-    selectable.kind = 2;
+    selectable.priority = 2;
     selectable.holdsGround = 1;
     registry.Emplace<Components::Selectable>(e, selectable);
     const int64_t los = std::clamp<int64_t>(rules.los.Whole(), 1, INT32_MAX);

@@ -2,6 +2,7 @@
 // here; the call does nothing until it is built.
 #pragma once
 
+#include "core/Fixed32.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -9,6 +10,13 @@
 namespace Physics { struct Grid; }
 
 namespace ECS::Components {
+
+// On grazing animals.
+struct Grazer {
+    Vector2D home;             // the point it wanders around
+    int32_t wanderMs = 0;      // until the next wander step
+    int32_t fleeMs = 0;        // after it was hurt; it does not wander while above 0
+};
 
 // On birds; the traffic index leaves them out.
 struct Flier {
@@ -19,6 +27,11 @@ struct Flier {
 } // namespace ECS::Components
 
 namespace ECS::Animals {
+
+// Registry context: 1 when new entities may need a Grazer or a Flier (a unit that changed its type, say).
+struct Unsurveyed {
+    uint8_t flag = 0;
+};
 
 // Stage 16: animals graze, flee and hunt. Not built yet: does nothing.
 void Update(Registry& registry, Physics::Grid& grid, int ms);

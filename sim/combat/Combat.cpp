@@ -10,6 +10,8 @@ namespace ECS::Combat {
 
 void Update(Registry&, Physics::Grid&, int) {}
 
+void FirstLook(Registry&, Entity) {}
+
 const Core::Rules::UnitRules* FightingRules(const Registry& registry, Entity entity) {
     const int32_t unit = Villagers::DisplayUnit(registry, entity);
     if (unit < 0) return nullptr;

@@ -14,6 +14,15 @@ namespace Physics { struct Grid; }
 
 namespace ECS::Components {
 
+// The combat stance of a fighter, kept as Combat's `stance`; a new fighter is aggressive.
+enum class Stance : uint8_t {
+    Aggressive = 0,   // searches its search radius, chases freely, comes to help from its sight
+    Defensive = 1,    // gives up far chases it was not ordered into and walks back
+    Hold = 2,         // searches only within its reach and never chases unordered
+    Passive = 3,      // picks no target, is never called to help, does not fight back
+};
+inline constexpr uint8_t kStanceCount = 4;
+
 // Every unit or building that can fight. A fresh one has every field 0 but target, strikeMs and
 // lastAnswered, which are -1.
 struct Combat {
@@ -38,6 +47,8 @@ namespace ECS::Combat {
 
 // Stage 17: fights advance. Not built yet: does nothing.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
+// Called when a fighter is made: a hunter gets its first search wait. Not built yet: does nothing.
+void FirstLook(Registry& registry, Entity entity);
 
 // The rules of the unit the entity shows now (Villagers::DisplayUnit) under its rules player; null
 // when there are none. An entity attacks, reaches and is timed with these.

@@ -28,6 +28,23 @@ struct Garrisoned {
     Entity workSite = kNull;   // the earlier build or repair site
 };
 
+// On a unit on its way into a holder.
+struct Boarding {
+    Entity holder = kNull;
+    int32_t attempts = 0;      // re-routes towards a building, or retries towards a moving holder
+    int32_t retryMs = 0;       // until the next retry towards a moving holder
+    uint8_t backToWork = 0;    // sent by the town bell; copied into Garrisoned on entry
+    Entity workTarget = kNull;
+    Entity workSite = kNull;
+};
+
+// On a transport ordered to unload.
+struct Landing {
+    Vector2D point;            // where the party goes ashore
+    uint8_t shoreSearched = 0; // the landing-tile search has run
+    int32_t tries = 0;         // unload passes that left someone inside
+};
+
 } // namespace ECS::Components
 
 namespace ECS::Garrisons {

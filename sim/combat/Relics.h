@@ -24,6 +24,13 @@ struct RelicShrine {
     Core::Fixed32 goldCarry;     // earned, not yet credited
 };
 
+// On a unit sent to fetch a relic or to put one into a building.
+struct RelicErrand {
+    Entity relic = kNull;      // to fetch; null when depositing
+    Entity shrine = kNull;     // to deposit in; null when fetching
+    int32_t attempts = 0;      // re-routes made
+};
+
 } // namespace ECS::Components
 
 namespace ECS::Relics {

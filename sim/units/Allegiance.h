@@ -1,10 +1,17 @@
-// ECS::Allegiance — change of owner and capture. Only the step's call exists yet, and it
-// does nothing until it is built.
+// ECS::Allegiance — change of owner and capture. The capture tag and the step's call are here; the
+// call does nothing until it is built.
 #pragma once
 
 #include "sim/Registry.h"
 
 namespace Physics { struct Grid; }
+
+namespace ECS::Components {
+
+// On a nature-owned object that the first player who sees it takes (scenario placement gives it).
+struct Capturable {};
+
+} // namespace ECS::Components
 
 namespace ECS::Allegiance {
 

@@ -1,21 +1,211 @@
 #include "sim/units/Orders.h"
 
-#include "sim/Chat.h"
+#include "core/Rules.h"
 #include "sim/Cheats.h"
-#include "sim/Victory.h"
+#include "sim/Components.h"
+#include "sim/Players.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/combat/Monks.h"
+#include "sim/combat/Packing.h"
+#include "sim/combat/Relics.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Duties.h"
+#include "sim/units/OrderHandlers.h"
+#include "sim/units/Repairs.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Trade.h"
+#include "sim/units/Villagers.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
 
 namespace ECS::Orders {
 
+namespace {
+
+using Components::Worker;
+
+constexpr int32_t kGatherTask = 5;
+constexpr uint8_t kBuilding = 4, kRepairing = 5;
+
+using Handler = void (*)(Registry&, Physics::Grid&, const Core::Command&);
+
+// One slot of the dispatch table: the handler of the kind with wire code I. A handler that takes another
+// kind's struct does not compile here, so the table cannot drift from the variant's order.
+template <size_t I, void (*H)(Registry&, Physics::Grid&, const std::variant_alternative_t<I, Core::Command>&)>
+void Slot(Registry& registry, Physics::Grid& grid, const Core::Command& command) {
+    H(registry, grid, *std::get_if<I>(&command));
+}
+
+using namespace Handlers;
+constexpr std::array<Handler, Core::kCommandKinds> kHandlers = {
+    &Slot<0, OnMove>,          &Slot<1, OnGather>,        &Slot<2, OnAttack>,
+    &Slot<3, OnBuild>,         &Slot<4, OnDelete>,        &Slot<5, OnTrain>,
+    &Slot<6, OnCancelTrain>,   &Slot<7, OnResearch>,      &Slot<8, OnRally>,
+    &Slot<9, OnFormationMove>, &Slot<10, OnStance>,       &Slot<11, OnStop>,
+    &Slot<12, OnGarrison>,     &Slot<13, OnUngarrison>,   &Slot<14, OnTownBell>,
+    &Slot<15, OnPatrol>,       &Slot<16, OnGuard>,        &Slot<17, OnFollow>,
+    &Slot<18, OnHeal>,         &Slot<19, OnRelic>,        &Slot<20, OnUnload>,
+    &Slot<21, OnResign>,       &Slot<22, OnMarket>,       &Slot<23, OnTrade>,
+    &Slot<24, OnTribute>,      &Slot<25, OnDiplomacy>,    &Slot<26, OnAlliedVictory>,
+    &Slot<27, OnChat>,         &Slot<28, OnFlare>,        &Slot<29, OnWall>,
+    &Slot<30, OnGate>,         &Slot<31, OnRepair>,       &Slot<32, OnPack>,
+    &Slot<33, OnCheat>,        &Slot<34, OnComputerResource>, &Slot<35, OnSelection>,
+    &Slot<36, OnWaypoint>,     &Slot<37, OnTreason>,      &Slot<38, OnDropOff>,
+    &Slot<39, OnBackToWork>,   &Slot<40, OnForm>,         &Slot<41, OnDisband>,
+    &Slot<42, OnDifficulty>,
+};
+
+// A task of a gatherer's rules names the target by its unit id, or by the class of its global rules.
+bool Names(const Core::Rules::UnitTask& task, int32_t targetUnit) {
+    if (task.UnitID >= 0) return task.UnitID == targetUnit;
+    if (task.ClassID < 0) return false;
+    const Core::Rules::UnitRules* global = Core::Rules::Unit(targetUnit);
+    return global && global->unit_class == task.ClassID;
+}
+
+// Whether a gatherer that is no villager has a gather task for the target, by its owner's rules.
+bool MayGather(const Registry& registry, Entity worker, Entity target) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(worker);
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(worker);
+    const Components::Identity* targetId = registry.TryGet<Components::Identity>(target);
+    if (!id || !owner || !targetId) return false;
+    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner->player, id->unit);
+    if (!rules) return false;
+    const int32_t count = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);
+    for (int32_t i = 0; i < count; ++i) {
+        const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
+        if (task.ActionType == kGatherTask && Names(task, targetId->unit)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command) {
-    if (const auto* chat = std::get_if<Core::ChatCommand>(&command)) {
-        Chat::Say(registry, *chat);
-    } else if (const auto* cheat = std::get_if<Core::CheatCommand>(&command)) {
-        Cheats::Apply(registry, grid, cheat->player, cheat->code);
-    } else if (const auto* resign = std::get_if<Core::ResignCommand>(&command)) {
-        Victory::Resign(registry, grid, resign->player);
+    const size_t kind = command.index();
+    if (kind < kHandlers.size()) kHandlers[kind](registry, grid, command);
+}
+
+bool Owns(const Registry& registry, Entity entity, uint8_t player) {
+    // A unit whose death is playing takes no orders: it would walk or fight as a corpse.
+    if (!registry.Valid(entity) || registry.Has<Components::Dying>(entity)) return false;
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
+    if (!owner) return false;
+    if (owner->player == player) return true;
+    if (player != 0 && owner->player == 0)
+        return registry.Has<Components::Health>(entity) && !registry.Has<Components::Building>(entity) &&
+               !registry.Has<Components::Resource>(entity) && Cheats::CommandsNature(registry, player);
+    return false;
+}
+
+bool Commands(const Registry& registry, Entity entity, uint8_t player) {
+    return Owns(registry, entity, player) && registry.Has<Components::Transform>(entity);
+}
+
+void DropCurrentJob(Registry& registry, Entity e) {
+    if (!registry.Valid(e)) return;
+    registry.Remove<Components::Boarding>(e);
+    registry.Remove<Components::Interrupted>(e);
+    registry.Remove<Components::Waypoints>(e);
+    registry.Remove<Components::Landing>(e);
+    registry.Remove<Components::Duty>(e);
+    registry.Remove<Components::RelicErrand>(e);
+    if (Components::Trader* trader = registry.TryGet<Components::Trader>(e)) trader->active = 0;
+    registry.Remove<Components::Assaulting>(e);
+    if (Components::Monk* monk = registry.TryGet<Components::Monk>(e)) {
+        monk->target = kNull;
+        monk->progressMs = 0;
+    }
+    if (Worker* worker = registry.TryGet<Worker>(e)) {
+        worker->working = 0;
+        worker->state = 0;
+        worker->drop_ordered = 0;
+    }
+    if (Components::Combat* combat = registry.TryGet<Components::Combat>(e)) {
+        combat->state = 0;
+        combat->target = kNull;
+        combat->ordered = 0;
+        combat->strikeMs = -1;
+        combat->startKept = 0;
     }
 }
 
-void WalkOnToWaypoints(Registry&, Physics::Grid&) {}
+void Interrupt(Registry& registry, Entity e) {
+    if (!registry.Valid(e)) return;
+    const Worker* worker = registry.TryGet<Worker>(e);
+    const bool busy = worker && worker->state != 0;
+    Components::Interrupted memory;
+    if (busy) {
+        if (worker->state == kBuilding || worker->state == kRepairing) memory.site = worker->site;
+        else memory.target = worker->target;
+    }
+    DropCurrentJob(registry, e);
+    registry.Remove<Components::Path>(e);
+    if (busy) registry.EmplaceOrReplace<Components::Interrupted>(e, memory);
+}
+
+bool GatherFrom(Registry& registry, Entity w, Entity t) {
+    if (!registry.Valid(w) || !registry.Valid(t)) return false;
+    const Components::Resource* resource = registry.TryGet<Components::Resource>(t);
+    const Worker* worker = registry.TryGet<Worker>(w);
+    if (!resource || !worker) return false;
+    if (worker->own_unit >= 0 && !MayGather(registry, w, t)) return false;
+    if (const Components::Building* field = registry.TryGet<Components::Building>(t)) {
+        const Components::Owner* fieldOwner = registry.TryGet<Components::Owner>(t);
+        const Components::Owner* owner = registry.TryGet<Components::Owner>(w);
+        if (field->complete != 1 || !fieldOwner || !owner || fieldOwner->player != owner->player) return false;
+    }
+    const uint8_t kind = resource->kind;
+    const bool villager = worker->own_unit < 0;
+    DropCurrentJob(registry, w);
+    registry.Remove<Components::Path>(w);
+    Worker& set = registry.Get<Worker>(w);
+    set.state = 1;
+    set.target = t;
+    set.hunted = kNull;
+    if (const Components::Transform* at = registry.TryGet<Components::Transform>(t)) set.target_position = at->position;
+    set.kind = kind;
+    bool hunted = false;
+    set.job = villager ? static_cast<uint8_t>(Villagers::JobForTarget(registry, t, hunted)) : 0;
+    return true;
+}
+
+void PutToWork(Registry& registry, Entity w, Entity site) {
+    if (!registry.Valid(w) || !registry.Has<Worker>(w)) return;
+    DropCurrentJob(registry, w);
+    registry.Remove<Components::Path>(w);
+    Worker& worker = registry.Get<Worker>(w);
+    worker.state = kBuilding;
+    worker.site = site;
+    worker.target = kNull;
+}
+
+void Repair(Registry& registry, Entity w, Entity site) {
+    if (!registry.Valid(w) || !registry.Has<Worker>(w)) return;
+    DropCurrentJob(registry, w);
+    registry.Remove<Components::Path>(w);
+    Worker& worker = registry.Get<Worker>(w);
+    worker.state = kRepairing;
+    worker.site = site;
+    worker.target = kNull;
+    worker.repair_progress = Core::Fixed32{};
+    worker.approach_failures = 0;
+}
+
+void GoBackToWork(Registry& registry, Physics::Grid&, Entity w, Entity target, Entity site) {
+    if (!registry.Valid(w) || !registry.Has<Worker>(w)) return;
+    if (GatherFrom(registry, w, target)) return;
+    if (!registry.Valid(site)) return;
+    const Components::Building* building = registry.TryGet<Components::Building>(site);
+    if (!building) return;
+    if (building->complete == 0) PutToWork(registry, w, site);
+    else if (Repairs::CanRepair(registry, w, site)) Repair(registry, w, site);
+}
 
 } // namespace ECS::Orders

@@ -1,19 +1,107 @@
-// ECS::Orders — every player command carried out on the world, one handler per command kind. The calls
-// the step makes are here; the units subsystem fills them in.
+// ECS::Orders — every player command carried out on the world, one handler per command kind, and the
+// few operations through which a unit's activity changes.
+//
+//   Interrupted, Waypoints, RallyPoint   the components the orders own
+//   Execute                              one command through the handler of its kind (variant index order)
+//   Owns, Commands                       may a player command an entity; does it also stand in the world
+//   DropCurrentJob, Interrupt            the one reset of a unit's activity; a worker pulled into a fight
+//   GatherFrom, PutToWork, Repair,       the work assignments handlers and other stages share
+//   GoBackToWork
+//   WalkOnToWaypoints, FollowRally       the waypoint pass of stage 7; a trained unit obeys a rally point
+//   WalkTally                            a context object through which checks count route searches
+//
+// Handlers answer nothing: a command that fails a check is dropped without a notice, a log line or a
+// change of state. Entity ids in commands are never trusted: every handler looks them up (valid, owned,
+// component present) before it touches anything, and a list is read only up to its own length.
+//
+// The player stamped on a command is taken as it stands; a command stamped with player 0 commands
+// nature's entities (the scenario triggers rely on it). Whoever receives commands from outside (a peer)
+// must replace or check that stamp against the sending seat before the command gets here.
 #pragma once
 
 #include "core/Commands.h"
+#include "core/Fixed32.h"
 #include "sim/Registry.h"
+
+#include <array>
+#include <cstdint>
 
 namespace Physics { struct Grid; }
 
+namespace ECS::Components {
+
+// The memory of a worker that a fight pulled off its work; made only by Interrupt, removed by any
+// DropCurrentJob and by the combat stage when it sends the worker back.
+struct Interrupted {
+    Entity target = kNull;  // the resource it gathered from; null when it built or repaired
+    Entity site = kNull;    // the site it built or repaired; null when it gathered or carried
+};
+
+// The points a unit walks to after its current walk, the next one first.
+struct Waypoints {
+    static constexpr uint8_t kMax = 10;
+    std::array<Vector2D, kMax> points{};
+    uint8_t count = 0;         // points in use, 0 to 10
+    Core::Fixed32 speed_cap;   // tiles per second given to each walk taken from the queue; 0 none
+};
+
+// On a building: where the units it trains go, or what they work on.
+struct RallyPoint {
+    Vector2D point;
+    Entity target = kNull;     // a resource or trade partner to work on instead; null none
+};
+
+} // namespace ECS::Components
+
 namespace ECS::Orders {
 
+using Components::Vector2D;
+
+// Counts of WalkTo's route searches while the world's context holds one (checks and benchmarks put it
+// there; a game never does).
+struct WalkTally {
+    uint64_t routed = 0;   // walks that asked ECS::Navigation::Route
+    uint64_t shared = 0;   // walks that copied a route found earlier in the same step
+};
+
 // Applies one command through the handler of its kind; a command the issuer may not give or that cannot
-// be carried out changes nothing. Only the chat, cheat and resign commands are carried out yet; every
-// other kind does nothing until the units subsystem builds its handler.
+// be carried out changes nothing. The kinds whose subsystems are not built yet go to named handlers
+// that do nothing.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
-// Stage 7: units whose path is finished take their next queued waypoint. Not built yet: does nothing.
+
+// Whether the player may command the entity: valid, not dying, with an Owner that is the player (player 0 included);
+// for a player above 0 also nature's entities with Health, without Building and Resource, while that
+// player's command-nature cheat is on. False for everything else.
+bool Owns(const Registry& registry, Entity entity, uint8_t player);
+// Owns, and the entity stands in the world (has a Transform; units inside a holder have none).
+bool Commands(const Registry& registry, Entity entity, uint8_t player);
+
+// The common reset: removes Boarding, Interrupted, Waypoints, Landing, Duty, RelicErrand and Assaulting,
+// stops a Trader's trip, clears a Monk's target and progress, idles a Worker (working, state,
+// drop_ordered) and a Combat (state, target, ordered, strikeMs -1, startKept). Never touches Path; safe on
+// any entity, valid or not.
+void DropCurrentJob(Registry& registry, Entity entity);
+// A unit pulled into a fight: DropCurrentJob and no Path; a worker that was busy remembers its target
+// (or, building and repairing, its site) in a fresh Interrupted.
+void Interrupt(Registry& registry, Entity entity);
+// Sets the worker to gather from the target when it may (a Resource; a worker that is no villager needs
+// a gather task naming the target; a farm must be finished and the worker's owner's); false and nothing
+// changed otherwise.
+bool GatherFrom(Registry& registry, Entity worker, Entity target);
+// Sets the worker to build the site (state 4); the site is not checked here. Nothing without a Worker.
+void PutToWork(Registry& registry, Entity worker, Entity site);
+// Sets the worker to repair the site (state 5, progress and failures 0); callers ask
+// ECS::Repairs::CanRepair first. Nothing without a Worker.
+void Repair(Registry& registry, Entity worker, Entity site);
+// Sends a worker back to its earlier work: gathering from the target when it still may, else building
+// the site while it is unfinished, or repairing it when ECS::Repairs::CanRepair allows; else it stays idle.
+void GoBackToWork(Registry& registry, Physics::Grid& grid, Entity worker, Entity target, Entity site);
+
+// Stage 7: every unit with Waypoints (by entity id, ascending) whose walk is over takes its next point;
+// a queue found empty is removed one pass after its last point was taken.
 void WalkOnToWaypoints(Registry& registry, Physics::Grid& grid);
+// A unit just trained at a building with a rally point: gathers from the target, or trades with it,
+// or else walks to the point. Nothing for an invalid unit.
+void FollowRally(Registry& registry, Physics::Grid& grid, Entity unit, Vector2D point, Entity target);
 
 } // namespace ECS::Orders

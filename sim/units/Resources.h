@@ -1,6 +1,7 @@
 // ECS::Resources — resource objects: trees, mines, forage, farms and carcasses.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ECS::Components {
@@ -14,5 +15,9 @@ struct Resource {
 struct Felled {
     int32_t frame = 0;
 };
+
+// Saved games store both as their raw bytes.
+static_assert(sizeof(Resource) == 8 && offsetof(Resource, amount) == 4, "the resource keeps its saved-game layout");
+static_assert(sizeof(Felled) == 4, "the felled tree keeps its saved-game layout");
 
 } // namespace ECS::Components

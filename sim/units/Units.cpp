@@ -9,7 +9,13 @@
 #include "sim/units/Selection.h"
 #include "sim/units/Sight.h"
 #include "sim/units/Villagers.h"
+#include "sim/units/Workers.h"
+#include "sim/combat/Animals.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Monks.h"
 
+#include <algorithm>
+#include <climits>
 #include <string>
 
 namespace ECS::Units {
@@ -19,6 +25,8 @@ constexpr uint8_t kSpawnFacing = 224;
 constexpr int32_t kFallbackHitPoints = 25;
 constexpr int32_t kFallbackSight = 5;
 constexpr int32_t kVillagerClass = 4;
+constexpr int32_t kGatherTask = 5, kConvertTask = 104, kHealTask = 105;
+constexpr uint8_t kPopulationShares = 2;
 } // namespace
 
 Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vector2D position) {
@@ -51,9 +59,64 @@ Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vecto
     const int64_t sight = rules->los.Whole();
     registry.Emplace<Components::Sight>(e, Components::Sight{sight < 1 ? kFallbackSight : static_cast<int32_t>(sight), 0});
     registry.Emplace<Components::Owner>(e, Components::Owner{player});
+
+    const int32_t tasks = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);
+    auto hasTask = [&](auto&& wanted) {
+        for (int32_t i = 0; i < tasks; ++i)
+            if (wanted(rules->tasks[static_cast<size_t>(i)].ActionType)) return true;
+        return false;
+    };
+    if (rules->unit_class == kVillagerClass) {
+        registry.Emplace<Components::Worker>(e);
+    } else if (hasTask([](int32_t type) { return type == kGatherTask; })) {
+        Components::Worker worker;
+        worker.own_unit = unit;
+        worker.capacity = rules->carry > 0 ? rules->carry : worker.capacity;
+        registry.Emplace<Components::Worker>(e, worker);
+    }
+    if (rules->attack_count > 0 && rules->reload.raw > 0) {
+        registry.Emplace<Components::Combat>(e);
+        Combat::FirstLook(registry, e);
+    }
+    if (hasTask([](int32_t type) { return type == kConvertTask || type == kHealTask; }))
+        registry.Emplace<Components::Monk>(e);
+
     Players::Contribute(registry, player, unit, 3, 1);
     Score::UnitCreated(registry, player, unit);
     return e;
+}
+
+void Become(Registry& registry, Entity e, int32_t unit) {
+    Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
+    if (!identity || !owner || identity->unit == unit) return;
+    const uint8_t rulesPlayer = Players::RulesPlayer(registry, e);
+    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, rulesPlayer, unit);
+    if (!rules) return;
+    const std::string name = Core::ConfigManager::Get().GetUnitDatName(Players::ArtOf(registry, rulesPlayer, unit));
+    if (name.empty()) return;
+
+    const uint8_t player = owner->player;
+    Players::Contribute(registry, player, identity->unit, kPopulationShares, -1);
+    identity->unit = unit;
+    if (Animals::Unsurveyed* unsurveyed = registry.Ctx().Find<Animals::Unsurveyed>()) unsurveyed->flag = 1;
+    Players::Contribute(registry, player, unit, kPopulationShares, 1);
+
+    if (Components::Animation* animation = registry.TryGet<Components::Animation>(e)) {
+        Systems::AnimationSystem::LoadSet(*animation, name);
+        animation->restart = 1;
+    }
+    if (Components::Health* health = registry.TryGet<Components::Health>(e)) {
+        const int64_t maximum = rules->hp > 0 ? rules->hp : kFallbackHitPoints;
+        const int64_t before = health->maximum > 0 ? health->maximum : 1;
+        const int64_t scaled = maximum * int64_t{health->hitPoints} / before;
+        health->maximum = static_cast<int32_t>(maximum);
+        health->hitPoints = static_cast<int32_t>(std::clamp<int64_t>(scaled, 1, INT32_MAX));
+    }
+    if (Components::Sight* sight = registry.TryGet<Components::Sight>(e)) {
+        const int64_t range = rules->los.Whole();
+        sight->range = range > 0 ? static_cast<int32_t>(std::min<int64_t>(range, INT32_MAX)) : kFallbackSight;
+    }
 }
 
 } // namespace ECS::Units

@@ -2,10 +2,13 @@
 
 #include "core/ConfigManager.h"
 #include "core/Tables.h"
+#include "core/Rules.h"
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/terrain/Animation.h"
+#include "sim/units/Resources.h"
 
+#include <algorithm>
 #include <array>
 
 namespace ECS::Villagers {
@@ -100,6 +103,34 @@ int32_t DisplayUnit(const Registry& registry, Entity entity) {
         cache.knownShown[slot] = 1;
     }
     return cache.shown[slot] >= 0 ? cache.shown[slot] : own;
+}
+
+VillagerJob JobForTarget(const Registry& registry, Entity target, bool& hunted) {
+    constexpr int32_t kGather = 5, kHunt = 110;
+    constexpr std::array<VillagerJob, 8> kJobs = {VillagerJob::Forager,    VillagerJob::Farmer,     VillagerJob::Hunter,
+                                                  VillagerJob::Lumberjack, VillagerJob::StoneMiner, VillagerJob::GoldMiner,
+                                                  VillagerJob::Shepherd,   VillagerJob::Fisher};
+    hunted = false;
+    if (const Components::Identity* identity = registry.TryGet<Components::Identity>(target)) {
+        const Core::Rules::UnitRules* global = Core::Rules::Unit(identity->unit);
+        for (VillagerJob job : kJobs) {
+            const Core::Rules::UnitRules* rules = Core::Rules::Unit(UnitId(job, false));
+            if (!rules) continue;
+            const int32_t count = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);
+            for (int32_t i = 0; i < count; ++i) {
+                const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
+                if (task.ActionType != kGather && task.ActionType != kHunt) continue;
+                const bool names = task.UnitID >= 0 ? task.UnitID == identity->unit
+                                                    : task.ClassID >= 0 && global && global->unit_class == task.ClassID;
+                if (!names) continue;
+                hunted = task.ActionType == kHunt;
+                return job;
+            }
+        }
+    }
+    if (const Components::Resource* resource = registry.TryGet<Components::Resource>(target))
+        return JobOf(1, resource->kind, 0);
+    return VillagerJob::Plain;
 }
 
 } // namespace ECS::Villagers

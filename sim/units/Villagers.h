@@ -6,6 +6,7 @@
 //   UnitId        the job unit's id, cached per (job, sex) until the tables load again
 //   JobOf         the job a worker shows from its state, its own job and the kind it works
 //   DisplayUnit   the unit id whose rules, art and card apply to an entity now
+//   JobForTarget  the job a gather target asks for, and whether it is hunted
 //
 // The caches hold data-table answers only, one per thread, keyed by the tables' load generation
 // (Core::Tables): a load makes them fill again.
@@ -51,5 +52,11 @@ VillagerJob JobOf(uint8_t state, uint8_t kind, uint8_t job);
 // The entity's Identity unit id (-1 without one), or for an Animation recording a job 2 to 11 (or
 // above) the job unit when that unit exists and has an interface card.
 int32_t DisplayUnit(const Registry& registry, Entity entity);
+// The job a gather target asks for: the first job of forager, farmer, hunter, lumberjack, stone miner,
+// gold miner, shepherd, fisher whose male job unit has a gather (5) or hunt (110) task naming the
+// target's unit id (or, for a task without a unit, the class of its global rules); `hunted` tells
+// whether that task hunts. Without a match, the job of the target's Resource kind; else the plain
+// villager. `hunted` is false unless a hunt task matched.
+VillagerJob JobForTarget(const Registry& registry, Entity target, bool& hunted);
 
 } // namespace ECS::Villagers
