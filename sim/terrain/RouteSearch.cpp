@@ -255,6 +255,15 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
         const int g = node.cost;
         const int x = tile % w, y = tile / w;
         const int here = (x + 1) + (y + 1) * stride;
+        // The rows above and below are far away in memory: ask for them before they are needed.
+        if (y > 0 && x > 0) {
+            __builtin_prefetch(&nodes[static_cast<size_t>(tile - w - 1)]);
+            __builtin_prefetch(D + static_cast<size_t>(tile - w - 1) * kLandmarks);
+        }
+        if (y + 1 < grid.height && x > 0) {
+            __builtin_prefetch(&nodes[static_cast<size_t>(tile + w - 1)]);
+            __builtin_prefetch(D + static_cast<size_t>(tile + w - 1) * kLandmarks);
+        }
         for (int i = 0; i < 8; ++i) {
             const uint8_t bits = open8[here + framed[i]];
             if (!(bits & kOpen)) continue;
