@@ -111,7 +111,116 @@ Cover CoverAt(i128 px, i128 py, i128 r) {
                  static_cast<int64_t>((px + r + kHalf - 1) >> 32), static_cast<int64_t>((py + r + kHalf - 1) >> 32)};
 }
 
+// A rectangle of tiles, inclusive; empty when x0 > x1 or y0 > y1.
+struct Box {
+    int64_t x0, y0, x1, y1;
+};
+Box Hull(const Cover& a, const Cover& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+Box Meet(const Box& a, const Cover& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+int64_t FloorDiv(i128 n, i128 d) {
+    i128 q = n / d;
+    if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
+    return static_cast<int64_t>(q);
+}
+
 } // namespace
+
+void CountClosed(const Physics::Grid& grid, uint8_t lb, ClosedCounts& out) {
+    const int w = grid.width, h = grid.height;
+    out.width = w;
+    out.height = h;
+    const size_t s = static_cast<size_t>(w) + 1;
+    out.sums.assign(s * (static_cast<size_t>(h) + 1), 0);
+    for (int y = 0; y < h; ++y) {
+        int32_t row = 0;
+        const int32_t* above = out.sums.data() + static_cast<size_t>(y) * s;
+        int32_t* here = out.sums.data() + static_cast<size_t>(y + 1) * s;
+        for (int x = 0; x < w; ++x) {
+            row += grid.Passable(lb, x, y) ? 0 : 1;
+            here[x + 1] = above[x + 1] + row;
+        }
+    }
+}
+
+bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vector2D a, Vector2D b, uint8_t lb,
+                      Core::Fixed32 radius) {
+    using ECS::Components::TileOf;
+    const i128 r = radius < kThinnest ? i128{kThinnest.raw} : (radius > kThickest ? i128{kThickest.raw} : i128{radius.raw});
+    const Cover first = CoverAt(a.x.raw, a.y.raw, r);
+    const Cover end = CoverAt(b.x.raw, b.y.raw, r);
+    const Box all = Hull(first, end);
+    // Near the map's edge (or with counts of another size) the walk itself answers.
+    if (closed.width != grid.width || closed.height != grid.height || !closed.Inside(all.x0, all.y0, all.x1, all.y1))
+        return BodyClear(grid, a, b, lb, radius);
+    auto count = [&](const Box& q) { return closed.In(q.x0, q.y0, q.x1, q.y1); };
+    // Every sample's square and every tile of the centre line lie in the hull of the two end squares.
+    if (count(all) == 0) return true;
+
+    // The sweep: every square of samples 1 .. last - 1, outside both end squares, must be open. The
+    // squares move monotonically, so those of a run of samples lie in the hull of its two ends: halve
+    // a run until its hull has nothing closed outside the end squares, or it is two samples long.
+    const Core::Fixed32 fdx = b.x - a.x, fdy = b.y - a.y;
+    const Core::Fixed32 len = Core::FixedMath::Sqrt(fdx * fdx + fdy * fdy);
+    const int64_t last = (len.raw >> 30) + 1;
+    const i128 dx = i128{b.x.raw} - a.x.raw, dy = i128{b.y.raw} - a.y.raw;
+    const i128 adx = Abs(dx), ady = Abs(dy);
+    const bool narrow = adx < (i128{1} << 40) && ady < (i128{1} << 40) && last < (int64_t{1} << 20);
+    const Axis ax{a.x.raw, Sign(dx), adx, last, r, narrow}, ay{a.y.raw, Sign(dy), ady, last, r, narrow};
+    auto coverOf = [&](int64_t j) { return CoverAt(ax.At(j), ay.At(j), r); };
+    auto outside = [&](const Box& q) {
+        const Box f = Meet(q, first), e = Meet(q, end);
+        return count(q) - count(f) - count(e) + count(Meet(f, end));
+    };
+    auto asBox = [](const Cover& c) { return Box{c.x0, c.y0, c.x1, c.y1}; };
+    auto sweep = [&](auto&& self, int64_t j0, const Cover& c0, int64_t j1, const Cover& c1) -> bool {
+        if (outside(Hull(c0, c1)) == 0) return true;
+        if (c0 == c1) return false;
+        if (j1 - j0 <= 1) return outside(asBox(c0)) == 0 && outside(asBox(c1)) == 0;
+        const int64_t mid = j0 + (j1 - j0) / 2;
+        const Cover cm = coverOf(mid);
+        return self(self, j0, c0, mid, cm) && self(self, mid, cm, j1, c1);
+    };
+    if (last >= 2 && !sweep(sweep, 1, coverOf(1), last - 1, coverOf(last - 1))) return false;
+
+    // The centre line: every tile it enters but the two end tiles must be open. The tiles it passes
+    // between two points of the segment lie in the hull of theirs, except the corner tiles of an end
+    // that lies on a tile border; there, and where a short run still holds something closed, the walk
+    // answers.
+    auto onBorder = [](Core::Fixed32 v) { return (static_cast<uint64_t>(v.raw) & 0xFFFFFFFFu) == 0x80000000u; };
+    if (onBorder(a.x) || onBorder(a.y) || onBorder(b.x) || onBorder(b.y)) return BodyClear(grid, a, b, lb, radius);
+    const int64_t sx = TileOf(a.x), sy = TileOf(a.y), ex = TileOf(b.x), ey = TileOf(b.y);
+    const bool startClosed = !PassableAt(grid, lb, sx, sy);
+    const bool endClosed = (ex != sx || ey != sy) && !PassableAt(grid, lb, ex, ey);
+    const i128 half = kHalf * last, unit = kOne * last;
+    // The tiles of the point j / last along: one, or both beside a border it lies on exactly.
+    struct Span {
+        int64_t x0, y0, x1, y1;
+    };
+    auto tilesAt = [&](int64_t j) {
+        const i128 nx = i128{a.x.raw} * last + dx * j + half, ny = i128{a.y.raw} * last + dy * j + half;
+        const int64_t x = FloorDiv(nx, unit), y = FloorDiv(ny, unit);
+        return Span{nx % unit == 0 ? x - 1 : x, ny % unit == 0 ? y - 1 : y, x, y};
+    };
+    auto centre = [&](auto&& self, int64_t j0, const Span& p0, int64_t j1, const Span& p1) -> int {
+        const Box q{std::min(p0.x0, p1.x0), std::min(p0.y0, p1.y0), std::max(p0.x1, p1.x1), std::max(p0.y1, p1.y1)};
+        if (!closed.Inside(q.x0, q.y0, q.x1, q.y1)) return -1;
+        int64_t n = count(q);
+        if (startClosed && sx >= q.x0 && sx <= q.x1 && sy >= q.y0 && sy <= q.y1) --n;
+        if (endClosed && ex >= q.x0 && ex <= q.x1 && ey >= q.y0 && ey <= q.y1) --n;
+        if (n == 0) return 1;
+        if (j1 - j0 <= 1) return -1;  // cannot tell here
+        const int64_t mid = j0 + (j1 - j0) / 2;
+        const Span pm = tilesAt(mid);
+        const int left = self(self, j0, p0, mid, pm);
+        return left != 1 ? left : self(self, mid, pm, j1, p1);
+    };
+    if (centre(centre, 0, Span{sx, sy, sx, sy}, last, Span{ex, ey, ex, ey}) == 1) return true;
+    return BodyClear(grid, a, b, lb, radius);
+}
 
 bool MiddleClear(const Physics::Grid& grid, Vector2D a, Vector2D b, uint8_t lb) {
     const int64_t sx = ECS::Components::TileOf(a.x), sy = ECS::Components::TileOf(a.y);

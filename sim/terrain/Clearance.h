@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Fixed32.h"
 #include "sim/terrain/Grid.h"
@@ -31,5 +32,33 @@ bool MiddleClear(const Physics::Grid& grid, Vector2D a, Vector2D b, uint8_t lb);
 // radius (raised to 0.125, capped at 16 tiles), sampled less than a quarter tile apart, touches each
 // impassable tile only in one run that includes the first or the last sample. a == b: true.
 bool BodyClear(const Physics::Grid& grid, Vector2D a, Vector2D b, uint8_t lb, Core::Fixed32 radius);
+
+// The closed tiles (not Passable for one layer byte) of a map, summed from its corner, so that the
+// closed tiles of any rectangle take four look-ups.
+struct ClosedCounts {
+    int width = 0;
+    int height = 0;
+    std::vector<int32_t> sums;  // (width + 1) x (height + 1): closed tiles with x < i, y < j at i + j x (width + 1)
+
+    // Whether [x0, x1] x [y0, y1] (inclusive) lies on the map; an empty rectangle does.
+    bool Inside(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+        return x0 > x1 || y0 > y1 || (x0 >= 0 && y0 >= 0 && x1 < width && y1 < height);
+    }
+    // Closed tiles of the rectangle, which must be Inside; 0 when empty.
+    int64_t In(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+        if (x0 > x1 || y0 > y1) return 0;
+        const int64_t s = width + 1;
+        const int32_t* d = sums.data();
+        return int64_t{d[(x1 + 1) + (y1 + 1) * s]} - d[x0 + (y1 + 1) * s] - d[(x1 + 1) + y0 * s] + d[x0 + y0 * s];
+    }
+};
+
+// The counts of lb's closed tiles of the grid.
+void CountClosed(const Physics::Grid& grid, uint8_t lb, ClosedCounts& out);
+
+// BodyClear's answer, from `closed` (CountClosed of the same grid and layer byte, up to date): a few
+// rectangle counts on open ground instead of a walk along the whole segment.
+bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vector2D a, Vector2D b, uint8_t lb,
+                      Core::Fixed32 radius);
 
 } // namespace Pathfinding::AStar

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "sim/terrain/SearchCache.h"
+
 namespace Physics {
 
 namespace {
@@ -89,11 +91,13 @@ const char* SizeProblem(int w, int h) {
 
 Grid::Grid() : width(120), height(120), tiles(120 * 120, GrassTile()), serial(TakeSerial()) {}
 
+Grid::~Grid() = default;
+
 Grid::Grid(Grid&& o) noexcept
     : width(o.width), height(o.height), tiles(std::move(o.tiles)), outside(o.outside),
       landTerrains(std::move(o.landTerrains)), layerTerrains(std::move(o.layerTerrains)),
       restrictionLayers(std::move(o.restrictionLayers)), layerCount(o.layerCount), editCount(o.editCount),
-      serial(o.serial), editLog(std::move(o.editLog)) {
+      serial(o.serial), editLog(std::move(o.editLog)), cache(std::move(o.cache)) {
     std::memcpy(gatePasses, o.gatePasses, sizeof gatePasses);
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     o.width = o.height = 0;
@@ -117,6 +121,7 @@ Grid& Grid::operator=(Grid&& o) noexcept {
     serial = o.serial;
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     editLog = std::move(o.editLog);
+    cache = std::move(o.cache);
     o.width = o.height = 0;
     o.tiles.clear();
     o.editLog.clear();
@@ -241,6 +246,8 @@ bool Grid::Resize(int w, int h, const char** why) {
         return false;
     }
     for (int& c : layerChanges) Bump(c);
+    Bump(editCount);
+    editLog.clear();
     width = w;
     height = h;
     tiles.assign(static_cast<size_t>(w) * static_cast<size_t>(h), GrassTile());

@@ -14,9 +14,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/Types.h"
+
+namespace Pathfinding { struct GridCache; }
 
 namespace Physics {
 
@@ -98,9 +101,13 @@ struct Grid {
     uint32_t serial = 0;                           // unique in the process; keys the caches
     int layerChanges[kMaxLayers] = {};             // bumped whenever that layer's passability may change
     std::vector<TerrainEdit> editLog;              // recent terrain edits, oldest first, at most 1024
+    // The route search's caches and scratch for this grid (sim/terrain/SearchCache.h): derived, never
+    // saved, made on first search, moved with the grid.
+    mutable std::unique_ptr<Pathfinding::GridCache> cache;
 
     // 120 x 120 tiles of Grass1 (land passable), one layer, the next serial of the process (1, 2, ...).
     Grid();
+    ~Grid();
     // A grid is one world's map: copies would share a serial and fool the caches.
     Grid(const Grid&) = delete;
     Grid& operator=(const Grid&) = delete;
@@ -161,8 +168,9 @@ struct Grid {
     // Replaces every tile (saved games): false, grid unchanged, when the count differs or a tile is out
     // of range (see TileProblem). Else empties the log, editCount + 1, WalkabilityChanged, true.
     bool RestoreTiles(const std::vector<Tile>& restored, const char** why = nullptr);
-    // w x h tiles of Grass1 (land passable, layers 0 until WalkabilityChanged); bumps all eight counters.
-    // Refused (false, grid unchanged) when SizeProblem(w, h) names a reason.
+    // w x h tiles of Grass1 (land passable, layers 0 until WalkabilityChanged); bumps all eight counters
+    // and counts as a terrain edit that empties the log (every tile may have changed, even at the same
+    // size). Refused (false, grid unchanged) when SizeProblem(w, h) names a reason.
     bool Resize(int w, int h, const char** why = nullptr);
 };
 

@@ -39,23 +39,15 @@ struct SharedWalks {
 
 namespace {
 
-const std::vector<Entity>* g_marching = nullptr;
-
-// Reused by every Route call; cleared at each.
-std::vector<Pathfinding::Standing>& StandingScratch() {
-    static std::vector<Pathfinding::Standing> boxes;
-    return boxes;
-}
-
 const Core::Rules::UnitRules* RulesOf(const Registry& registry, Entity e) {
     const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
     if (!identity) return nullptr;
     return Players::UnitOf(registry, Players::RulesPlayer(registry, e), identity->unit);
 }
 
-bool Marches(Entity e) {
-    return g_marching && std::binary_search(g_marching->begin(), g_marching->end(), e,
-                                            [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
+bool Marches(const std::vector<Entity>* marching, Entity e) {
+    return marching && std::binary_search(marching->begin(), marching->end(), e,
+                                          [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
 }
 
 Fixed32 Distance(Vector2D a, Vector2D b) {
@@ -158,10 +150,12 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
 }
 
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
-                       Entity target, Fixed32 range) {
-    std::vector<Pathfinding::Standing>& boxes = StandingScratch();
-    boxes.clear();
-    if (const Traffic* traffic = TrafficOf(registry); traffic && traffic->width > 0 && traffic->height > 0) {
+                       Entity target, Fixed32 range, const std::vector<Entity>* marching) {
+    const Traffic* traffic = TrafficOf(registry);
+    static const std::vector<Pathfinding::Standing> kNone;
+    if (traffic) traffic->standing.clear();
+    const std::vector<Pathfinding::Standing>& boxes = traffic ? traffic->standing : kNone;
+    if (traffic && traffic->width > 0 && traffic->height > 0) {
         const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
         const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
         const int left = std::max(std::min(fx, gx) - 3, 0), right = std::min(std::max(fx, gx) + 3, traffic->width - 1);
@@ -172,8 +166,8 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
             const int end = traffic->first[base + static_cast<size_t>(right) + 1];
             for (int i = begin; i < end; ++i) {
                 const Body& b = traffic->bodies[static_cast<size_t>(i)];
-                if (b.entity == mover || b.entity == target || b.moving || Marches(b.entity)) continue;
-                boxes.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
+                if (b.entity == mover || b.entity == target || b.moving || Marches(marching, b.entity)) continue;
+                traffic->standing.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
                                  b.position.y + b.radius});
             }
         }
@@ -199,9 +193,9 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->bodies.clear();
 
     // (tile << 32 | entity) with the body's place in `bodies`, sorted: the index order.
-    static std::vector<std::pair<uint64_t, uint32_t>> keys;
+    std::vector<std::pair<uint64_t, uint32_t>>& keys = traffic->keys;
     keys.clear();
-    static std::vector<Body> made;
+    std::vector<Body>& made = traffic->made;
     made.clear();
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
@@ -231,9 +225,6 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     }
     for (size_t t = 0; t < tiles; ++t) traffic->first[t + 1] += traffic->first[t];
 }
-
-void SetMarching(const std::vector<Entity>* sortedMembers) { g_marching = sortedMembers; }
-const std::vector<Entity>* Marching() { return g_marching; }
 
 const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();

@@ -8,6 +8,7 @@
 //   Queries           LayerOfUnit, LayerOf, CanStand, RadiusOf, GapAt, RegionOf
 //   Toward, Route     a reachable goal near a point; a route for a mover
 //   Marching          the sorted members of a group sent together, not obstacles to one another
+//                     (passed to Route by the code that sends the group)
 //   Shared walks      routes ordered walks found in this step, reused by walkers sent to the same goal
 //
 // Positions and radii in tiles; a position's tile is each coordinate rounded, halves up (TileOf). The
@@ -18,7 +19,10 @@
 #include "sim/Registry.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
+
+#include "sim/terrain/RouteSearch.h"
 
 namespace Physics { struct Grid; }
 
@@ -63,6 +67,10 @@ struct Traffic {
     int width = 0, height = 0;   // the grid's size when the index was built
     std::vector<Body> bodies;    // by tile index (x + y x width), then entity ascending (unsigned)
     std::vector<int> first;      // width x height + 1: bodies of tile t are [first[t], first[t + 1])
+    // Scratch of Survey and Route, kept for its capacity (not part of the index).
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    std::vector<Body> made;
+    mutable std::vector<Pathfinding::Standing> standing;
 };
 
 // The world's traffic index; null before the first Survey.
@@ -89,18 +97,14 @@ int RegionOf(const Registry& registry, const Physics::Grid& grid, Entity entity)
 Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D point);
 // The route from `from` to `to` for the mover's layer and radius, round the bodies of the traffic index
 // that stand still within 3 tiles of the two points' rectangle (not the mover, the target, walking
-// bodies or marching members); target and range copied in. No waypoints: no route.
+// bodies or the members of `marching`, sorted ascending, null for none); target and range copied in.
+// No waypoints: no route.
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
-                       Entity target, Core::Fixed32 range);
+                       Entity target, Core::Fixed32 range, const std::vector<Entity>* marching = nullptr);
 // Stage 3, after the landmark tables: empties the step's shared walks and rebuilds the traffic index
 // from every entity with Transform and Animation that is not a Building, Dying, a Corpse or a Flier and
 // stands on the grid.
 void Survey(Registry& registry, const Physics::Grid& grid);
-
-// While set, Route does not treat these entities (sorted ascending) as obstacles; null clears it.
-// Group marches set it for their route requests and clear it afterwards.
-void SetMarching(const std::vector<Entity>* sortedMembers);
-const std::vector<Entity>* Marching();
 
 // A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
 // the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight

@@ -1,33 +1,13 @@
 #include "sim/terrain/Regions.h"
 
+#include "sim/terrain/SearchCache.h"
+
 #include <algorithm>
 #include <climits>
 
 namespace Pathfinding {
 
 namespace {
-
-constexpr int kSlots = 4;
-
-CacheWork g_work;
-
-// Serial match first, else the least recently used slot (ties to the lower one).
-int ChooseSlot(const uint32_t* serials, uint32_t* used, int& clock, uint32_t serial) {
-    ++clock;
-    int slot = -1;
-    for (int s = 0; s < kSlots; ++s)
-        if (serials[s] == serial) {
-            slot = s;
-            break;
-        }
-    if (slot < 0) {
-        slot = 0;
-        for (int s = 1; s < kSlots; ++s)
-            if (used[s] < used[slot]) slot = s;
-    }
-    used[slot] = static_cast<uint32_t>(clock);
-    return slot;
-}
 
 bool LabelOpen(const Physics::Grid& grid, const Physics::Tile& t, int layer) {
     if (layer != 0) return ((t.layers >> layer) & 1) != 0;
@@ -43,11 +23,11 @@ bool TerrainOpen(const Physics::Grid& grid, Core::TerrainType terrain, int layer
     return t < set.size() && set[t];
 }
 
-void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
-    static std::vector<int> dist;
+void Measure(const Physics::Grid& grid, int layer, Landmarks& table, GridCache& cache) {
+    std::vector<int>& dist = cache.dist;
     constexpr int kRing = 15;
-    static std::vector<int> open[kRing];  // tiles by distance modulo 15
-    ++g_work.measures;
+    std::vector<int> (&open)[kRing] = cache.ring;  // tiles by distance modulo 15
+    ++cache.work.measures;
     const int w = grid.width, h = grid.height;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     table.width = w;
@@ -125,27 +105,25 @@ void Measure(const Physics::Grid& grid, int layer, Landmarks& table) {
 
 } // namespace
 
-const CacheWork& CacheWorkDone() { return g_work; }
+GridCache& CacheOf(const Physics::Grid& grid) {
+    if (!grid.cache) grid.cache = std::make_unique<GridCache>();
+    return *grid.cache;
+}
+
+const CacheWork& CacheWorkDone(const Physics::Grid& grid) { return CacheOf(grid).work; }
 
 const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
-    static Labelling all[Physics::kMaxLayers][kSlots];
-    static uint32_t serials[Physics::kMaxLayers][kSlots];
-    static uint32_t used[Physics::kMaxLayers][kSlots];
-    static int clock = 0;
-    static std::vector<int> stack;
     static constexpr int kDx[4] = {1, -1, 0, 0};
     static constexpr int kDy[4] = {0, 0, 1, -1};
 
+    GridCache& cache = CacheOf(grid);
     const int layer = lb & 7;
-    const int slot = ChooseSlot(serials[layer], used[layer], clock, grid.serial);
-    Labelling& l = all[layer][slot];
+    Labelling& l = cache.labels[layer];
     const size_t n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
-    if (serials[layer][slot] == grid.serial && l.serial == grid.serial &&
-        l.layerChange == grid.layerChanges[layer] && l.labels.size() == n)
-        return l;
+    if (l.serial == grid.serial && l.layerChange == grid.layerChanges[layer] && l.labels.size() == n) return l;
 
-    ++g_work.labellings;
-    serials[layer][slot] = grid.serial;
+    ++cache.work.labellings;
+    std::vector<int>& stack = cache.flood;
     l.serial = grid.serial;
     l.layerChange = grid.layerChanges[layer];
     l.labels.assign(n, -1);
@@ -183,19 +161,14 @@ const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
 }
 
 const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layerByte) {
-    static Landmarks all[Physics::kMaxLayers][kSlots];
-    static uint32_t serials[Physics::kMaxLayers][kSlots];
-    static uint32_t used[Physics::kMaxLayers][kSlots];
-    static int clock = 0;
-
+    GridCache& cache = CacheOf(grid);
     const int layer = layerByte & 7;
-    const int slot = ChooseSlot(serials[layer], used[layer], clock, grid.serial);
-    Landmarks& t = all[layer][slot];
-    if (serials[layer][slot] != grid.serial || t.width != grid.width || t.height != grid.height) {
-        serials[layer][slot] = grid.serial;
+    Landmarks& t = cache.marks[layer];
+    if (t.serial != grid.serial || t.width != grid.width || t.height != grid.height ||
+        t.distance.size() != static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height) * kLandmarks) {
         t.serial = grid.serial;
         t.edit = grid.editCount;
-        Measure(grid, layer, t);
+        Measure(grid, layer, t, cache);
         return t;
     }
     if (t.edit == grid.editCount) return t;
@@ -203,7 +176,7 @@ const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layerByte) {
     bool changed = false;
     auto compare = [&](int x, int y) {
         const size_t i = static_cast<size_t>(x + y * grid.width);
-        ++g_work.comparedTiles;
+        ++cache.work.comparedTiles;
         const uint8_t now = TerrainOpen(grid, grid.tiles[i].terrain, layer) ? 1 : 0;
         if (now != t.open[i]) changed = true;
     };
@@ -215,7 +188,7 @@ const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layerByte) {
             if (e.edit > t.edit && grid.OnMap(e.x, e.y)) compare(e.x, e.y);
     }
     t.edit = grid.editCount;
-    if (changed) Measure(grid, layer, t);
+    if (changed) Measure(grid, layer, t, cache);
     return t;
 }
 

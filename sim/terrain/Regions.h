@@ -4,8 +4,9 @@
 //   Regions     per movement layer, every open tile's 4-connected region number and each region's size
 //   Landmarks   per movement layer, the exact walking distance (costs 10 / 14) from eight fixed landmark
 //               tiles to every tile, on terrain alone: lower bounds for the route search's heuristic
-//   Caches      process-wide, four grids per layer, keyed by the grid's serial and its change counters
-//               (regions) or its edit counter and edit log (landmarks); main thread only
+//   Caches      the grid's own (sim/terrain/SearchCache.h), one per layer, keyed by the grid's serial
+//               and its change counters (regions) or its edit counter and edit log (landmarks); worlds
+//               on different threads do not share them
 //
 // Open for regions, layer 0: landPassable, or an unlocked gate on land terrain (who may pass it is the
 // route search's business); layer i > 0: bit i of the tile's layers. Open for landmarks: the terrain
@@ -58,12 +59,13 @@ const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb);
 // The up-to-date landmark table of `layer` (low 3 bits) of the grid.
 const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layer);
 
-// How often the caches did real work since the program started (tests and benchmarks read these).
+// How often the grid's caches did real work since it was made (tests and benchmarks read these).
 struct CacheWork {
     uint64_t labellings = 0;     // region labellings built
     uint64_t measures = 0;       // landmark tables measured
     uint64_t comparedTiles = 0;  // tiles whose terrain openness was compared against a table
+    uint64_t passages = 0;       // compact passability tables built for a layer byte
 };
-const CacheWork& CacheWorkDone();
+const CacheWork& CacheWorkDone(const Physics::Grid& grid);
 
 } // namespace Pathfinding

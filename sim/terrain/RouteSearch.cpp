@@ -7,6 +7,7 @@
 #include "sim/terrain/Clearance.h"
 #include "sim/terrain/KeyHeap.h"
 #include "sim/terrain/Regions.h"
+#include "sim/terrain/SearchCache.h"
 
 namespace Pathfinding::AStar {
 
@@ -14,37 +15,6 @@ namespace {
 
 using i128 = __int128;
 using ECS::Components::TileOf;
-
-struct Node {
-    uint32_t generation = 0;
-    int cost = 0;
-    int parent = -1;
-    uint8_t closed = 0;
-    uint8_t clearance = 0;  // 0 unknown, 1 open all round, 2 next to an impassable tile
-    uint32_t crowdGeneration = 0;
-    int crowd = 0;
-};
-
-struct Scratch {
-    int width = -1;
-    int height = -1;
-    uint32_t generation = 0;
-    std::vector<Node> nodes;
-
-    uint32_t Prepare(int w, int h) {
-        // A wrapped generation would make stale nodes look current: start afresh instead.
-        if (w == width && h == height && generation != UINT32_MAX) return ++generation;
-        width = w;
-        height = h;
-        nodes.assign(static_cast<size_t>(w) * static_cast<size_t>(h), Node{});
-        return generation = 1;
-    }
-};
-
-Scratch& GetScratch() {
-    static Scratch scratch;
-    return scratch;
-}
 
 constexpr int kDx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 constexpr int kDy[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
@@ -73,6 +43,7 @@ bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
 
 struct Walker {
     const Physics::Grid& grid;
+    const ClosedCounts& closed;
     uint8_t lb;
     Core::Fixed32 radius;
     const std::vector<Standing>& standing;
@@ -91,7 +62,7 @@ struct Walker {
     bool Clear(Vector2D a, Vector2D b) const {
         for (const Standing& box : blocking)
             if (SegmentTouches(a, b, box)) return false;
-        return BodyClear(grid, a, b, lb, radius);
+        return BodyClearCounted(grid, closed, a, b, lb, radius);
     }
 };
 
@@ -124,15 +95,14 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
 
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                 const std::vector<Standing>& standing, Trace* trace) {
-    static KeyHeap open;
-    static std::vector<int> joined;
-    static std::vector<int> crossed;
-    static std::vector<Standing> blocking;
-    static std::vector<uint8_t> skip;
-    static std::vector<int> crowdTiles;
-    static std::vector<Vector2D> points;
-    static Trace unused;
-    Trace& tr = trace ? *trace : unused;
+    GridCache& cache = CacheOf(grid);
+    KeyHeap& open = cache.open;
+    std::vector<int>& joined = cache.joined;
+    std::vector<int>& crossed = cache.crossed;
+    std::vector<uint8_t>& skip = cache.skip;
+    std::vector<int>& crowdTiles = cache.crowdTiles;
+    std::vector<Vector2D>& points = cache.points;
+    Trace& tr = trace ? *trace : cache.unused;
     tr.searched = tr.reached = tr.budgetHit = 0;
     tr.budget = tr.expansions = tr.cost = 0;
     tr.tiles.clear();
@@ -152,7 +122,8 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     }
     std::sort(crowdTiles.begin(), crowdTiles.end());
 
-    Walker walker{grid, lb, radius, standing, skip, blocking};
+    const Passage& pass = PassageOf(grid, lb);
+    Walker walker{grid, pass.closed, lb, radius, standing, skip, cache.blocking};
     walker.Block();
     if (walker.Clear(start, goal)) return Single(goal);
     if (startTile == goalTile) return grid.Passable(lb, gx, gy) ? Single(goal) : Route{};
@@ -164,11 +135,17 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     }
 
     // --- Set-up -------------------------------------------------------------------------------------
-    Scratch& scratch = GetScratch();
-    const uint32_t gen = scratch.Prepare(grid.width, grid.height);
-    std::vector<Node>& nodes = scratch.nodes;
+    // A wrapped generation would make stale nodes look current: start afresh instead.
+    if (cache.nodesWidth != grid.width || cache.nodesHeight != grid.height || cache.generation == UINT32_MAX) {
+        cache.nodesWidth = grid.width;
+        cache.nodesHeight = grid.height;
+        cache.nodes.assign(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), SearchNode{});
+        cache.generation = 0;
+    }
+    const uint32_t gen = ++cache.generation;
+    std::vector<SearchNode>& nodes = cache.nodes;
     for (int t : crowdTiles) {
-        Node& n = nodes[static_cast<size_t>(t)];
+        SearchNode& n = nodes[static_cast<size_t>(t)];
         if (n.crowdGeneration == gen) {
             ++n.crowd;
         } else {
@@ -182,7 +159,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
             for (int y = cy - 1; y <= cy + 1; ++y)
                 for (int x = cx - 1; x <= cx + 1; ++x) {
                     if (!grid.OnMap(x, y)) continue;
-                    Node& n = nodes[static_cast<size_t>(x + y * w)];
+                    SearchNode& n = nodes[static_cast<size_t>(x + y * w)];
                     if (n.crowdGeneration == gen && n.crowd > 0) {
                         n.crowd = -n.crowd;
                         joined.push_back(x + y * w);
@@ -193,7 +170,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
         for (size_t i = 0; i < joined.size(); ++i) mark(joined[i] % w, joined[i] / w);
         const bool large = joined.size() > kCrowdLimit;
         for (int t : joined) {
-            Node& n = nodes[static_cast<size_t>(t)];
+            SearchNode& n = nodes[static_cast<size_t>(t)];
             n.crowd = large ? 0 : -n.crowd;
         }
     }
@@ -231,15 +208,15 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
         open.Push((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
     };
 
-    Node& first = nodes[static_cast<size_t>(startTile)];
+    SearchNode& first = nodes[static_cast<size_t>(startTile)];
+    const int startH = heuristic(sx, sy, startTile);
     if (first.generation != gen) {
         first.generation = gen;
         first.parent = -1;
         first.closed = 0;
-        first.clearance = 0;
+        first.h = startH;
     }
     first.cost = 0;
-    const int startH = heuristic(sx, sy, startTile);
     push(0, startH, startTile);
     int best = startTile;
     uint64_t bestH = static_cast<uint64_t>(startH);
@@ -247,12 +224,19 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     const int budget = far > 15 ? kBudgetFar : (far + 4) * 64;
 
     // --- Search -------------------------------------------------------------------------------------
+    const uint8_t* open8 = pass.bits.data();
+    const int stride = w + 2;
+    int framed[8], plain[8];
+    for (int i = 0; i < 8; ++i) {
+        framed[i] = kDx[i] + kDy[i] * stride;
+        plain[i] = kDx[i] + kDy[i] * w;
+    }
     int count = 0;
     bool reached = false, budgetHit = false;
     while (!open.Empty()) {
         const uint64_t key = open.Pop();
         const int tile = static_cast<int>(key & kFieldMask);
-        Node& node = nodes[static_cast<size_t>(tile)];
+        SearchNode& node = nodes[static_cast<size_t>(tile)];
         if (node.closed) continue;
         node.closed = 1;
         if (tile == goalTile) {
@@ -270,39 +254,38 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
         }
         const int g = node.cost;
         const int x = tile % w, y = tile / w;
+        const int here = (x + 1) + (y + 1) * stride;
+        // The rows above and below are far away in memory: ask for them before they are needed.
+        if (y > 0 && x > 0) {
+            __builtin_prefetch(&nodes[static_cast<size_t>(tile - w - 1)]);
+            __builtin_prefetch(D + static_cast<size_t>(tile - w - 1) * kLandmarks);
+        }
+        if (y + 1 < grid.height && x > 0) {
+            __builtin_prefetch(&nodes[static_cast<size_t>(tile + w - 1)]);
+            __builtin_prefetch(D + static_cast<size_t>(tile + w - 1) * kLandmarks);
+        }
         for (int i = 0; i < 8; ++i) {
-            const int nx = x + kDx[i], ny = y + kDy[i];
-            if (!grid.Passable(lb, nx, ny)) continue;
-            if (i >= 4 && (!grid.Passable(lb, x, ny) || !grid.Passable(lb, nx, y))) continue;
-            const int ni = nx + ny * w;
-            Node& n = nodes[static_cast<size_t>(ni)];
+            const uint8_t bits = open8[here + framed[i]];
+            if (!(bits & kOpen)) continue;
+            if (i >= 4 && (!(open8[here + kDy[i] * stride] & kOpen) || !(open8[here + kDx[i]] & kOpen))) continue;
+            const int ni = tile + plain[i];
+            SearchNode& n = nodes[static_cast<size_t>(ni)];
             if (n.generation != gen) {
                 n.generation = gen;
-                n.clearance = 0;
                 n.closed = 0;
                 n.cost = INT_MAX;
                 n.parent = -1;
+                n.h = heuristic(x + kDx[i], y + kDy[i], ni);
             } else if (n.closed) {
                 continue;
             }
-            if (n.clearance == 0) {
-                bool all = true;
-                for (int cy = ny - 1; cy <= ny + 1 && all; ++cy)
-                    for (int cx = nx - 1; cx <= nx + 1; ++cx)
-                        if ((cx != nx || cy != ny) && !grid.Passable(lb, cx, cy)) {
-                            all = false;
-                            break;
-                        }
-                n.clearance = all ? 1 : 2;
-            }
-            int64_t step = i >= 4 ? 14 : 10;
-            if (n.clearance == 2) step += 4;
+            int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
             if (n.crowdGeneration == gen) step += int64_t{n.crowd} * kCrowdCost;
             const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
             if (next < n.cost) {
                 n.cost = static_cast<int>(next);
                 n.parent = tile;
-                push(next, heuristic(nx, ny, ni), ni);
+                push(next, n.h, ni);
             }
         }
     }
@@ -349,3 +332,52 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
 }
 
 } // namespace Pathfinding::AStar
+
+namespace Pathfinding {
+
+const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb) {
+    GridCache& cache = CacheOf(grid);
+    ++cache.clock;
+    Passage* slot = nullptr;
+    for (Passage& p : cache.passages)
+        if (p.width >= 0 && p.lb == lb) {
+            slot = &p;
+            break;
+        }
+    if (!slot) {
+        slot = &cache.passages[0];
+        for (Passage& p : cache.passages)
+            if (p.used < slot->used) slot = &p;
+    }
+    Passage& p = *slot;
+    p.used = cache.clock;
+    const int layer = lb & 7;
+    if (p.lb == lb && p.serial == grid.serial && p.layerChange == grid.layerChanges[layer] && p.width == grid.width &&
+        p.height == grid.height)
+        return p;
+
+    ++cache.work.passages;
+    const int w = grid.width, h = grid.height, stride = w + 2;
+    p.lb = lb;
+    p.serial = grid.serial;
+    p.layerChange = grid.layerChanges[layer];
+    p.width = w;
+    p.height = h;
+    p.bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(h + 2), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (grid.Passable(lb, x, y)) p.bits[static_cast<size_t>((x + 1) + (y + 1) * stride)] = kOpen;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* at = &p.bits[static_cast<size_t>((x + 1) + (y + 1) * stride)];
+            if (!(*at & kOpen)) continue;
+            const uint8_t* above = at - stride;
+            const uint8_t* below = at + stride;
+            if (above[-1] & above[0] & above[1] & at[-1] & at[1] & below[-1] & below[0] & below[1] & kOpen)
+                *at |= kOpenRound;
+        }
+    AStar::CountClosed(grid, lb, p.closed);
+    return p;
+}
+
+} // namespace Pathfinding

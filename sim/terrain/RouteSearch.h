@@ -10,7 +10,9 @@
 //   Budget      at most 20000 tiles expanded, (D + 4) x 64 for a goal D <= 15 tiles away; when it runs
 //               out, or the goal is out of reach, the walk ends at the explored tile nearest the goal
 //
-// Process-wide scratch (node array, open list, lists) is reused between searches: main thread only.
+// The scratch (node array, open list, lists) and the compact passability of the layer bytes searched
+// are the grid's own (sim/terrain/SearchCache.h) and reused between its searches: searches of different
+// grids may run on different threads; one grid's searches never run at the same time.
 #pragma once
 
 #include <cstdint>

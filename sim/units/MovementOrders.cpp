@@ -67,21 +67,9 @@ bool WalkingPlainMove(const Registry& registry, Entity e) {
     return !combat || combat->target == kNull;
 }
 
-// Route searches ignore the marchers' own bodies while a march is being routed.
-class March {
-public:
-    explicit March(std::vector<Entity> members) : members_(std::move(members)) { Navigation::SetMarching(&members_); }
-    ~March() { Navigation::SetMarching(nullptr); }
-    March(const March&) = delete;
-    March& operator=(const March&) = delete;
-
-private:
-    std::vector<Entity> members_;
-};
-
 } // namespace
 
-bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point) {
+bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching) {
     const Components::Transform* at = registry.TryGet<Components::Transform>(u);
     if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
     DropCurrentJob(registry, u);
@@ -93,7 +81,7 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point) {
         path = *shared;
         if (tally) ++tally->shared;
     } else {
-        path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{});
+        path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
         if (tally) ++tally->routed;
         if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path);
     }
@@ -132,14 +120,14 @@ void MarchInFormation(Registry& registry, Physics::Grid& grid, const std::vector
         kept.push_back(e);
     }
     if (kept.empty()) return;
-    const March march(std::move(kept));
+    // Route searches ignore the marchers' own bodies; kept is in ascending order, as Route asks.
 
     for (const auto& [e, spot] : Formations::Layout(registry, villagers, point, Core::Formation::Line))
-        WalkTo(registry, grid, e, spot);
+        WalkTo(registry, grid, e, spot, &kept);
     const Slots slots = Formations::Layout(registry, others, point, kind);
     const Core::Fixed32 cap = GroupCap(registry, slots);
     for (const auto& [e, spot] : slots)
-        if (WalkTo(registry, grid, e, spot)) CapPath(registry, e, cap);
+        if (WalkTo(registry, grid, e, spot, &kept)) CapPath(registry, e, cap);
 }
 
 void WalkOnToWaypoints(Registry& registry, Physics::Grid& grid) {

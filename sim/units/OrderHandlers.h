@@ -33,7 +33,9 @@ inline Entity Named(Core::EntityId id) { return EntityFromRaw(id); }
 // form; otherwise DropCurrentJob, then a route to the reachable goal near the point (copied from a walk
 // routed this step when one fits, else searched and recorded), marked as a walk order. The Path is
 // replaced even when no route was found.
-bool WalkTo(Registry& registry, Physics::Grid& grid, Entity unit, Components::Vector2D point);
+// marching: the members of a march being routed (ascending), whose bodies the search ignores; null none.
+bool WalkTo(Registry& registry, Physics::Grid& grid, Entity unit, Components::Vector2D point,
+            const std::vector<Entity>* marching = nullptr);
 // A group sent to a point in formation: formation groups among the units bring all their members,
 // villagers walk to a line of their own without a speed cap, every other unit walks to its slot capped
 // at the group's slowest speed. Only units the player may command and that stand in the world walk.

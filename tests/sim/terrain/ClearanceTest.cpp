@@ -253,3 +253,57 @@ TEST(Clearance, AHugeBodyIsSweptAsTheThickestAndAnswersAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// The counted test answers exactly as the walk: random segments of every length and slope, ends on
+// tile centres, borders and corners or anywhere, thin to fat bodies, near and off the map's edge.
+TEST(BodyClearCounted, AnswersAsTheWalkOnRandomMaps) {
+    std::mt19937 rng(29);
+    int clear = 0, blocked = 0;
+    for (int m = 0; m < 24; ++m) {
+        Grid g;
+        Random(g, 12 + m % 9 * 3, 10 + m % 5 * 4, rng, 2 + m % 6 * 4, 3);
+        for (uint8_t lb : {kLand, kWater}) {
+            Pathfinding::AStar::ClosedCounts counts;
+            Pathfinding::AStar::CountClosed(g, lb, counts);
+            auto coordinate = [&](int side) {
+                const int64_t whole = static_cast<int64_t>(rng() % static_cast<unsigned>(side + 2)) - 1;
+                static constexpr int64_t kFractions[] = {0, kHalf, -kHalf, kHalf / 2, 1, -1};
+                const int64_t fraction = rng() % 3 == 0 ? static_cast<int64_t>(rng() % kOne) - kHalf : kFractions[rng() % 6];
+                return Fixed32{whole * kOne + fraction};
+            };
+            for (int i = 0; i < 400; ++i) {
+                Vector2D a{coordinate(g.width), coordinate(g.height)};
+                Vector2D b{coordinate(g.width), coordinate(g.height)};
+                if (i % 3 == 0) {  // tile centres, as route smoothing asks
+                    a = Centre(static_cast<int>(rng() % static_cast<unsigned>(g.width)), static_cast<int>(rng() % static_cast<unsigned>(g.height)));
+                    b = Centre(static_cast<int>(rng() % static_cast<unsigned>(g.width)), static_cast<int>(rng() % static_cast<unsigned>(g.height)));
+                }
+                if (i % 7 == 0) b.y = a.y;
+                if (i % 11 == 0) b = {a.x + (b.y - a.y), b.y};  // diagonal through corners
+                static constexpr int64_t kRadii[] = {0, 0x20000000, 0x60000000, 0x80000000, 0xC0000000, 0x100000000, 0x1A0000000};
+                const Fixed32 r{kRadii[rng() % 7]};
+                const bool want = BodyClear(g, a, b, lb, r);
+                ASSERT_EQ(Pathfinding::AStar::BodyClearCounted(g, counts, a, b, lb, r), want)
+                    << "map " << m << " from " << a.x.raw << "," << a.y.raw << " to " << b.x.raw << "," << b.y.raw
+                    << " radius " << r.raw << " walk says " << want;
+                (want ? clear : blocked) += 1;
+            }
+        }
+    }
+    EXPECT_GT(clear, 1500);
+    EXPECT_GT(blocked, 1500);
+}
+
+// Counts of a stale size are not trusted: the walk answers.
+TEST(BodyClearCounted, CountsOfAnotherSizeFallBackToTheWalk) {
+    Grid g;
+    Build(g, {"......", "..#...", "......"});
+    Pathfinding::AStar::ClosedCounts none;
+    const Vector2D a = Centre(0, 1), b = Centre(5, 1);
+    EXPECT_FALSE(Pathfinding::AStar::BodyClearCounted(g, none, a, b, kLand, Fixed32{}));
+    EXPECT_TRUE(Pathfinding::AStar::BodyClearCounted(g, none, Centre(0, 0), Centre(5, 0), kLand, Fixed32{}));
+}
+
+} // namespace

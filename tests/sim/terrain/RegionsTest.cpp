@@ -180,64 +180,89 @@ TEST(Caches, RebuiltAfterAOneTileEditAndOnlyThen) {
     Build(g, Maps()[2].rows);  // river
     Pathfinding::Prepare(g);
     Pathfinding::RegionAt(g, 0, 0, kLand);
-    const Pathfinding::CacheWork start = CacheWorkDone();
+    const Pathfinding::CacheWork start = CacheWorkDone(g);
 
     // Nothing changed: nothing is redone.
     Pathfinding::Prepare(g);
     Pathfinding::RegionAt(g, 1, 0, kLand);
     Pathfinding::RegionAt(g, 1, 0, Physics::LayerByte(0, 3));
-    EXPECT_EQ(CacheWorkDone().labellings, start.labellings);
-    EXPECT_EQ(CacheWorkDone().measures, start.measures);
-    EXPECT_EQ(CacheWorkDone().comparedTiles, start.comparedTiles);
+    EXPECT_EQ(CacheWorkDone(g).labellings, start.labellings);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles);
 
     // A building on a tile: the labels once, the landmark tables not at all.
     g.SetWalkable(2, 2, false);
     Pathfinding::Prepare(g);
     Pathfinding::RegionAt(g, 0, 0, kLand);
     Pathfinding::RegionAt(g, 0, 1, kLand);
-    EXPECT_EQ(CacheWorkDone().labellings, start.labellings + 1);
-    EXPECT_EQ(CacheWorkDone().measures, start.measures);
-    EXPECT_EQ(CacheWorkDone().comparedTiles, start.comparedTiles);
+    EXPECT_EQ(CacheWorkDone(g).labellings, start.labellings + 1);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles);
     EXPECT_EQ(Pathfinding::RegionAt(g, 2, 2, kLand), -1);
 
     // Grass1 to Grass2: one tile compared per layer, nothing re-measured.
     g.SetTerrain(3, 3, TerrainType::Grass2);
     Pathfinding::Prepare(g);
     Pathfinding::Prepare(g);
-    EXPECT_EQ(CacheWorkDone().comparedTiles, start.comparedTiles + 2);
-    EXPECT_EQ(CacheWorkDone().measures, start.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles + 2);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
 
     // Grass to water: both layers re-measured once.
     g.SetTerrain(3, 3, TerrainType::DeepWater);
     Pathfinding::Prepare(g);
     Pathfinding::Prepare(g);
-    EXPECT_EQ(CacheWorkDone().comparedTiles, start.comparedTiles + 4);
-    EXPECT_EQ(CacheWorkDone().measures, start.measures + 2);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles + 4);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures + 2);
     EXPECT_EQ(Pathfinding::LandmarksOf(g, kLand).distance, LandmarkOracle(g, kLand));
 
     // Past the log's reach: the whole map is compared.
     for (int i = 0; i < 1030; ++i) g.SetTerrain(0, 0, i % 2 ? TerrainType::Dirt1 : TerrainType::Dirt2);
-    const Pathfinding::CacheWork before = CacheWorkDone();
+    const Pathfinding::CacheWork before = CacheWorkDone(g);
     Pathfinding::LandmarksOf(g, kLand);
-    EXPECT_EQ(CacheWorkDone().comparedTiles, before.comparedTiles + g.tiles.size());
-    EXPECT_EQ(CacheWorkDone().measures, before.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, before.comparedTiles + g.tiles.size());
+    EXPECT_EQ(CacheWorkDone(g).measures, before.measures);
 }
 
-TEST(Caches, AFifthGridEvictsTheLeastRecentlyUsed) {
-    std::vector<Grid> grids(5);
-    for (Grid& g : grids) g.Resize(6, 4);
-    for (int i = 0; i < 4; ++i) Pathfinding::RegionAt(grids[static_cast<size_t>(i)], 0, 0, kLand);
-    Pathfinding::RegionAt(grids[0], 0, 0, kLand);
-    auto built = [] { return CacheWorkDone().labellings; };
-    uint64_t n = built();
-    Pathfinding::RegionAt(grids[4], 0, 0, kLand);  // takes grid 1's slot
-    EXPECT_EQ(built(), n + 1);
-    Pathfinding::RegionAt(grids[0], 0, 0, kLand);
-    Pathfinding::RegionAt(grids[2], 0, 0, kLand);
-    Pathfinding::RegionAt(grids[3], 0, 0, kLand);
-    EXPECT_EQ(built(), n + 1);
-    Pathfinding::RegionAt(grids[1], 0, 0, kLand);
-    EXPECT_EQ(built(), n + 2);
+// Each grid keeps its own tables: working on many grids in turn rebuilds nothing, a moved grid takes
+// its tables along, and a new grid in a moved-from grid's place starts afresh.
+TEST(Caches, EachGridKeepsItsOwnTables) {
+    std::vector<Grid> grids(6);
+    for (Grid& g : grids) Build(g, Maps()[2].rows);
+    for (const Grid& g : grids) {
+        Pathfinding::RegionAt(g, 0, 0, kLand);
+        Pathfinding::Prepare(g);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (const Grid& g : grids) {
+            const Pathfinding::CacheWork before = CacheWorkDone(g);
+            Pathfinding::RegionAt(g, 1, 0, kLand);
+            Pathfinding::Prepare(g);
+            EXPECT_EQ(CacheWorkDone(g).labellings, before.labellings);
+            EXPECT_EQ(CacheWorkDone(g).measures, before.measures);
+        }
+    Grid moved(std::move(grids[0]));
+    EXPECT_EQ(CacheWorkDone(moved).labellings, 1u);
+    Pathfinding::RegionAt(moved, 0, 0, kLand);
+    EXPECT_EQ(CacheWorkDone(moved).labellings, 1u) << "the tables moved with the grid";
+    Build(grids[0], Maps()[0].rows);
+    EXPECT_EQ(Pathfinding::RegionSize(grids[0], 0, kLand), 16 * 8) << "the emptied grid answers for its own map";
+    EXPECT_EQ(Pathfinding::RegionAt(moved, 6, 0, kLand), -1) << "the moved grid still answers for the river";
+}
+
+// A resize to the same size is an edit like any other: landmark distances measured before it never
+// linger into a map painted afresh with less water.
+TEST(Landmarks, ASameSizeResizeAndLessWaterLeaveNoStaleDistances) {
+    std::vector<std::string> wet(12, std::string(20, '~'));
+    for (auto& row : wet) row.replace(0, 3, "...");
+    std::vector<std::string> dry(12, std::string(20, '.'));
+    for (int y = 0; y < 11; ++y) dry[static_cast<size_t>(y)][10] = '~';
+    Grid g;
+    Build(g, wet);
+    Pathfinding::Prepare(g);
+    Build(g, dry);  // Resize to the same size, then paint
+    Pathfinding::Prepare(g);
+    EXPECT_EQ(Pathfinding::LandmarksOf(g, kLand).distance, LandmarkOracle(g, kLand));
+    EXPECT_TRUE(g.editLog.empty() || g.editLog.front().edit > 1);
 }
 
 } // namespace

@@ -151,9 +151,10 @@ TEST(Navigation, RouteStepsRoundStandingBodiesOnly) {
     Nav::Survey(w.registry, w.grid);
     std::vector<Entity> group{mover, body};
     std::sort(group.begin(), group.end(), [](Entity a, Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
-    Nav::SetMarching(&group);
-    EXPECT_EQ(Nav::Route(w.registry, w.grid, mover, At(5, 15), At(20, 15), ECS::kNull, Fixed32{}).waypoints, free.waypoints);
-    Nav::SetMarching(nullptr);
+    EXPECT_EQ(Nav::Route(w.registry, w.grid, mover, At(5, 15), At(20, 15), ECS::kNull, Fixed32{}, &group).waypoints,
+              free.waypoints);
+    EXPECT_EQ(Nav::Route(w.registry, w.grid, mover, At(5, 15), At(20, 15), ECS::kNull, Fixed32{}).waypoints,
+              round.waypoints) << "the list holds for the one request it is given to";
     // A body far outside the rectangle of the two points is not considered.
     w.registry.Get<ECS::Components::Transform>(body).position = At(12, 25);
     Nav::Survey(w.registry, w.grid);

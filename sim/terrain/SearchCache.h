@@ -1,0 +1,82 @@
+// The route-search caches of one grid: region labels and landmark tables per layer, the compact
+// passability of the layer bytes searched lately with their counts of closed tiles, and the scratch of
+// the searches (node array, open list, lists). A grid owns its caches (made on first use, moved with
+// it, gone with it), so two worlds may search on two threads; one grid is used by one thread at a time.
+//
+// Every entry is keyed by what it was derived from (the grid's serial and size, the layer's change
+// counter or the edit counter) and rebuilt in place when that moved.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim/terrain/Clearance.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/KeyHeap.h"
+#include "sim/terrain/Regions.h"
+#include "sim/terrain/RouteSearch.h"
+
+namespace Pathfinding {
+
+// Passability for one layer byte on a map framed by one closed tile on every side (so the eight
+// neighbours of a map tile need no bounds test): tile (x, y) at (x + 1) + (y + 1) x (width + 2).
+inline constexpr uint8_t kOpen = 1;       // Physics::Grid::Passable
+inline constexpr uint8_t kOpenRound = 2;  // open, and all eight neighbours open too
+
+struct Passage {
+    uint8_t lb = 0;
+    uint32_t serial = 0;
+    int layerChange = 0;
+    int width = -1;
+    int height = -1;
+    uint64_t used = 0;               // stamp of the last look-up (least recently used goes first)
+    std::vector<uint8_t> bits;       // kOpen | kOpenRound per framed tile
+    AStar::ClosedCounts closed;      // summed counts of closed tiles, for straight-walk tests
+};
+
+// One tile's record in a search; valid in the search whose generation it carries.
+struct SearchNode {
+    uint32_t generation = 0;
+    int cost = 0;
+    int parent = -1;
+    int h = 0;                 // heuristic, worked out once per search
+    uint32_t crowdGeneration = 0;
+    int crowd = 0;
+    uint8_t closed = 0;
+};
+
+struct GridCache {
+    // Regions and landmarks, per layer.
+    Labelling labels[Physics::kMaxLayers];
+    Landmarks marks[Physics::kMaxLayers];
+    CacheWork work;
+    std::vector<int> flood;     // labelling stack
+    std::vector<int> dist;      // landmark measuring
+    std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
+
+    // Passability of the layer bytes searched lately.
+    static constexpr int kPassages = 6;
+    Passage passages[kPassages];
+    uint64_t clock = 0;
+
+    // Route search scratch.
+    int nodesWidth = -1;
+    int nodesHeight = -1;
+    uint32_t generation = 0;
+    std::vector<SearchNode> nodes;
+    KeyHeap open;
+    std::vector<int> joined;
+    std::vector<int> crossed;
+    std::vector<Standing> blocking;
+    std::vector<uint8_t> skip;
+    std::vector<int> crowdTiles;
+    std::vector<Vector2D> points;
+    AStar::Trace unused;
+};
+
+// The grid's caches, made on first use.
+GridCache& CacheOf(const Physics::Grid& grid);
+// The up-to-date passability of layer byte lb on the grid.
+const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb);
+
+} // namespace Pathfinding
