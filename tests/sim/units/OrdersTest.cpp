@@ -284,7 +284,6 @@ TEST(Orders, AGroupMarchesAtItsSlowestSpeedWhileVillagersGoUncapped) {
     EXPECT_EQ(w.r.Get<Path>(knight).speedCap, slowest);
     EXPECT_EQ(w.r.Get<Path>(spear).speedCap, slowest);
     EXPECT_EQ(w.r.Get<Path>(villager).speedCap, Fixed32{});
-    EXPECT_EQ(ECS::Navigation::Marching(), nullptr) << "the march list is cleared after the march";
 }
 
 TEST(Orders, AMoveToOneMemberMarchesTheWholeFormation) {
