@@ -7,6 +7,7 @@ packages=(
   cmake ninja-build pkg-config g++ clang ccache libclang-rt-14-dev
   libsdl2-dev libfreetype-dev nlohmann-json3-dev libstb-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  ffmpeg
 )
 
 missing=()
