@@ -64,7 +64,7 @@ inline std::vector<Packet> Packets(const std::string& path) {
 inline bool DecodeYuv410(const std::string& avi, std::vector<uint8_t>& yuv) {
     const std::string raw = avi + ".yuv";
     std::string out;
-    const bool ran = Run("ffmpeg -v error -y -i '" + avi + "' -f rawvideo -pix_fmt yuv410p '" + raw + "' 2>&1", out);
+    const bool ran = Run("ffmpeg -v error -y -i '" + avi + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv410p '" + raw + "' 2>&1", out);
     std::ifstream in(raw, std::ios::binary);
     yuv.assign(std::istreambuf_iterator<char>(in), {});
     std::remove(raw.c_str());
