@@ -11,7 +11,13 @@ uint64_t Window(const Bits& bits) {
     if (byte >= bits.size) return 0;
     uint64_t w = 0;
     const uint64_t n = std::min<uint64_t>(8, bits.size - byte);
-    for (uint64_t i = 0; i < n; ++i) w |= uint64_t(bits.data[byte + i]) << (8 * i);
+    if (n == 8) {
+        uint8_t b[8];
+        std::memcpy(b, bits.data + byte, 8);
+        for (int i = 0; i < 8; ++i) w |= uint64_t(b[i]) << (8 * i);  // little-endian on every host
+    } else {
+        for (uint64_t i = 0; i < n; ++i) w |= uint64_t(bits.data[byte + i]) << (8 * i);
+    }
     return w >> (bits.position & 7);
 }
 
