@@ -317,10 +317,6 @@ bool DecodeCodedBlock(Decoder& d, Band& band, const RunValueMap& map, bool intra
         if (position < 0 || position >= n * n) break;
         const int32_t k = band.scan[position];
         const int32_t q = scale * base[k];
-        if (scale == 0 || base[k] == 0) {
-            d.error = "quantiser table entry not available";
-            return false;
-        }
         if (q >= 1024) {
             const int32_t m = q >> 9;
             value = value * m + (value > 0 ? 1 : -1) * ((((m ^ 1) - 1)) >> 1);

@@ -14,8 +14,8 @@
 // Nothing reads or writes outside a band buffer; reads past the end of a frame's data give zero bits.
 // Samples are 16-bit signed values centred on 0; the output adds 128.
 //
-// Standard tables the decoder does not hold in full (some standard codebooks, run/value map entries,
-// quantiser entries) are refused where a stream uses them, with a text naming the missing table.
+// Standard tables the decoder does not hold in full (some standard codebooks, run/value map entries)
+// are refused where a stream uses them, with a text naming the missing table.
 #pragma once
 
 #include <array>
@@ -171,8 +171,8 @@ Outcome Decode(Decoder& decoder, const uint8_t* data, uint64_t size, Picture& pi
 // Writes width x height 0xFFRRGGBB pixels, rows pitch bytes apart.
 void ToArgb(const Picture& picture, uint32_t* pixels, int32_t pitch);
 
-// The codec's standard tables; entries not held are 0 (quantisers), kUnknownRun (maps) or a book of
-// no rows marked not held.
+// The codec's standard tables; entries not held are kUnknownRun (maps) or a book of no rows marked
+// not held. Of the luma quantiser matrices and scale rows only the first is held (and used).
 namespace Tables {
 extern const std::array<RunValueMap, 9> kRunValueMaps;
 extern const std::array<Codebook, 8> kBlockBooks, kMacroblockBooks;

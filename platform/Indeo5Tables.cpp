@@ -1,6 +1,6 @@
-// The codec's standard tables, as far as the decoder holds them. An entry not held is 0 (quantiser
-// matrices and scale rows), a run of kUnknownRun (run/value maps) or a codebook marked not held; the
-// decoder refuses a stream at the first use of such an entry.
+// The codec's standard tables, as far as the decoder holds them. An entry not held is a run of
+// kUnknownRun (run/value maps) or a codebook marked not held; the decoder refuses a stream at the
+// first use of such an entry.
 #include "platform/Indeo5.h"
 
 namespace HAL::Indeo5::Tables {
@@ -70,26 +70,39 @@ const uint8_t kZigzag8x8[64] = {
 };
 const uint8_t kDirectScan4x4[16] = {0, 1, 4, 8, 5, 2, 3, 6, 9, 12, 13, 10, 7, 11, 14, 15};
 
+// Quantisers. A coefficient is dequantised through q = scale x base only as q >> 9 (and whether q
+// reaches 1024), so a stream shows each product only to within 512. The entries not given outright
+// (the first and last values of the luma matrices and scale rows are) were recovered by probing
+// ffmpeg as a black box: for every quantiser index 0..23 and every position, one intra key frame and
+// one inter frame over a flat picture with a single escape-coded coefficient (values 3 and 7) in each
+// block; each block of the decoded samples gives the multiplier q >> 9 whose inverse transform
+// matches it. Solving the products for the unknown bases and scales left, for some entries, a small
+// range of equally good values (at most 4 apart): every value of such a range gives every product the
+// same q >> 9 at all 24 quantiser indexes, so all decode every stream alike; the smallest is kept.
+// Only the first matrix and row of each luma table are used; the other four are not held.
+// Indeo5TablesTest repeats the probe and checks every product against the judge.
 const uint16_t kBaseQuant8x8Intra[5][64] = {
-    {26, 46, 54, 66, 70, 74, 78, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-     0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-     0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 202, 254},
+    {26, 46, 54, 66, 70, 74, 78, 90, 46, 50, 61, 66, 70, 77, 86, 106,
+     54, 61, 61, 67, 74, 84, 100, 114, 66, 66, 67, 74, 81, 98, 108, 122,
+     70, 70, 74, 81, 94, 100, 114, 142, 74, 77, 84, 98, 100, 110, 134, 166,
+     77, 86, 100, 108, 114, 134, 154, 202, 90, 106, 114, 122, 142, 166, 202, 254},
 };
 const uint16_t kBaseQuant8x8Inter[5][64] = {
-    {38, 58, 62, 70, 74, 78, 82, 90, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-     0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-     0,  0,  0,  0,  0,  0,  0,  0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 114, 118},
+    {38, 58, 62, 70, 74, 78, 82, 90, 58, 62, 64, 70, 74, 78, 86, 94,
+     62, 64, 70, 72, 76, 82, 90, 98, 70, 70, 72, 74, 78, 86, 94, 101,
+     74, 74, 76, 78, 82, 90, 98, 106, 78, 78, 82, 86, 90, 94, 101, 110,
+     82, 86, 90, 94, 98, 101, 106, 114, 90, 94, 98, 101, 106, 110, 114, 118},
 };
 const uint16_t kBaseQuant4x4Intra[16] = {30, 62, 74, 82, 62, 74, 82, 94, 74, 82, 94, 122, 82, 94, 122, 146};
 const uint16_t kBaseQuant4x4Inter[16] = {30, 62, 74, 82, 62, 74, 82, 86, 74, 82, 86, 94, 82, 86, 94, 102};
 
 const uint8_t kScaleQuant8x8Intra[5][24] = {
-    {11, 14, 16, 18, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 55, 57, 60},
+    {11, 14, 16, 18, 20, 22, 23, 24, 26, 28, 30, 32, 34, 36, 39, 40, 42, 45, 47, 49, 52, 55, 57, 60},
 };
 const uint8_t kScaleQuant8x8Inter[5][24] = {
-    {11, 17, 19, 20, 21, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 65, 68, 74},
+    {11, 17, 19, 20, 21, 22, 24, 26, 27, 29, 32, 34, 35, 37, 40, 42, 46, 50, 53, 57, 61, 65, 68, 74},
 };
-const uint8_t kScaleQuant4x4Intra[24] = {1, 11, 11, 13, 13, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 31, 32};
-const uint8_t kScaleQuant4x4Inter[24] = {11, 13, 13, 14, 17, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 33, 34, 35};
+const uint8_t kScaleQuant4x4Intra[24] = {1, 11, 11, 13, 13, 13, 14, 15, 15, 17, 19, 19, 21, 22, 22, 22, 25, 26, 26, 28, 29, 30, 31, 32};
+const uint8_t kScaleQuant4x4Inter[24] = {11, 13, 13, 14, 17, 17, 18, 19, 19, 21, 22, 22, 24, 25, 26, 26, 28, 28, 30, 31, 32, 33, 34, 35};
 
 }  // namespace HAL::Indeo5::Tables

@@ -231,7 +231,6 @@ TEST(Indeo5Test, MalformedStreamsAreRefusedWithTheirReason) {
          }},
         {"run/value symbol 20 of map 8 is not available",
          [](auto& v) { v[0].bands[2].tiles[0].mbs[1].blocks[0].tokens = {TestIv50::Symbol(20)}; }},
-        {"quantiser table entry not available", [](auto& v) { v[0].bands[0].global_quant = 10; }},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.text);
