@@ -64,17 +64,23 @@ InflateStreamBuf::~InflateStreamBuf() { inflateEnd(&zs_); }
 InflateStreamBuf::int_type InflateStreamBuf::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     while (!ended_) {
-        if (zs_.avail_in == 0) {
+        if (zs_.avail_in == 0 && !sourceDone_) {
             const std::streamsize got = source_ != nullptr ? source_->sgetn(in_.get(), static_cast<std::streamsize>(bufferBytes_)) : 0;
-            if (got <= 0) return traits_type::eof(); // compressed input ended early
-            zs_.next_in = reinterpret_cast<Bytef*>(in_.get());
-            zs_.avail_in = static_cast<uInt>(got);
+            if (got > 0) {
+                zs_.next_in = reinterpret_cast<Bytef*>(in_.get());
+                zs_.avail_in = static_cast<uInt>(got);
+                compressedIn_ += static_cast<uint64_t>(got);
+            } else {
+                sourceDone_ = true;
+            }
         }
+        // Even with the compressed input used up zlib may still hold output (a full window, or a
+        // block it could not hand out into a small buffer): ask until it makes no more progress.
         zs_.next_out = reinterpret_cast<Bytef*>(out_.get());
         zs_.avail_out = static_cast<uInt>(bufferBytes_);
         const int code = inflate(&zs_, Z_NO_FLUSH);
         if (code == Z_STREAM_END) ended_ = true;
-        else if (code != Z_OK) throwZlib(code, zs_);
+        else if (code != Z_OK && code != Z_BUF_ERROR) throwZlib(code, zs_);
         const size_t produced = bufferBytes_ - zs_.avail_out;
         total_ += produced;
         if (total_ > limit_)
@@ -83,6 +89,7 @@ InflateStreamBuf::int_type InflateStreamBuf::underflow() {
             setg(out_.get(), out_.get(), out_.get() + produced);
             return traits_type::to_int_type(*gptr());
         }
+        if (sourceDone_ && zs_.avail_in == 0) return traits_type::eof(); // compressed input ended early
     }
     return traits_type::eof();
 }

@@ -48,7 +48,9 @@ private:
     std::unique_ptr<char[]> out_;
     uint64_t total_ = 0;
     uint64_t limit_;
+    uint64_t compressedIn_ = 0;
     bool ended_ = false;
+    bool sourceDone_ = false;
 };
 
 // Stream buffer deflating into `sink` (not owned). finish() ends the deflate stream; the destructor
