@@ -14,25 +14,25 @@ Compressor::~Compressor() {
 }
 
 void Compressor::beginCompression() {
-    if (target == nullptr) return;
-    switch (target->operation) {
+    if (target == nullptr || target->run_ == nullptr) return;
+    switch (target->run_->op) {
     case ISerializable::OpRead:
-        savedIn = target->inStream;
+        savedIn = target->run_->in;
         startDecompression();
-        target->inStream = inflater.get();
+        target->run_->in = inflater.get();
         break;
     case ISerializable::OpWrite:
-        savedOut = target->outStream;
+        savedOut = target->run_->out;
         startCompression();
-        target->outStream = deflater.get();
+        target->run_->out = deflater.get();
         break;
     default: break;
     }
 }
 
 void Compressor::endCompression() {
-    if (target == nullptr) return;
-    switch (target->operation) {
+    if (target == nullptr || target->run_ == nullptr) return;
+    switch (target->run_->op) {
     case ISerializable::OpRead: stopDecompression(); break;
     case ISerializable::OpWrite: stopCompression(); break;
     default: break;
@@ -62,7 +62,7 @@ void Compressor::startCompression() {
 }
 
 void Compressor::stopDecompression() {
-    if (target != nullptr) target->inStream = savedIn;
+    if (target != nullptr && target->run_ != nullptr) target->run_->in = savedIn;
     savedIn = nullptr;
     inflater.reset();
 }
@@ -76,7 +76,7 @@ void Compressor::stopCompression() {
 void Compressor::abandonCompression() {
     if (deflater) deflater->abandon();
     deflater.reset();
-    if (target != nullptr && savedOut != nullptr) target->outStream = savedOut;
+    if (target != nullptr && target->run_ != nullptr && savedOut != nullptr) target->run_->out = savedOut;
     savedOut = nullptr;
 }
 

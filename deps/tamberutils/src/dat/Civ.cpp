@@ -21,7 +21,7 @@ void Civ::setGameVersion(GameVersion v) {
 
 void Civ::serializeObject() {
     // The uint16 counts would keep only their low bits and the list would no longer match the file.
-    if (operation == OpWrite && (Resources.size() > 0xFFFF || Units.size() > 0xFFFF))
+    if (operation() == OpWrite && (Resources.size() > 0xFFFF || Units.size() > 0xFFFF))
         throw std::runtime_error("Too many civilisation entries");
     serialize<int8_t>(PlayerType);
     if (debugNames(gameVersion)) serializeDebugString(Name);
@@ -38,9 +38,9 @@ void Civ::serializeObject() {
     serialize<int8_t>(IconSet);
     uint16_t unitCount = 0;
     serializeSize<uint16_t>(unitCount, Units.size());
-    if (operation == OpRead && unitCount > unitSlotLimit) throw StreamError("Too many unit slots");
+    if (operation() == OpRead && unitCount > unitSlotLimit) throw StreamError("Too many unit slots");
     serialize<int32_t>(UnitPointers, unitCount);
-    if (operation == OpRead) {
+    if (operation() == OpRead) {
         // Appended units take the civilisation's version, as those already held did.
         const size_t held = Units.size();
         Units.resize(unitCount);
