@@ -1,5 +1,6 @@
 #include "deps/tamberutils/src/core/ISerializable.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iostream>
 
@@ -15,13 +16,34 @@ uint64_t ISerializable::objectSize() {
 
 void ISerializable::setGameVersion(GameVersion v) { gameVersion = v; }
 
+uint64_t streamBytesLeft(std::streambuf& buffer) {
+    const std::streampos at = buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (at == std::streampos(-1)) return kUnknownBytesLeft;
+    const std::streampos end = buffer.pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    buffer.pubseekpos(at, std::ios_base::in);
+    if (end == std::streampos(-1) || end < at) return kUnknownBytesLeft;
+    return static_cast<uint64_t>(end - at);
+}
+
 void ISerializable::readObject(std::istream& in) {
     SerialRun run;
     run.in = &in;
     run.op = OpRead;
     SerialRunScope scope(*this, &run);
     in.seekg(0);
+    if (in.good() && in.rdbuf() != nullptr) run.readBudget = streamBytesLeft(*in.rdbuf());
     serializeObject();
+}
+
+uint64_t ISerializable::bytesLeftAtMost() const {
+    if (run_ == nullptr || run_->readBudget == kUnknownBytesLeft) return kUnknownBytesLeft;
+    return run_->readBudget - std::min(run_->readBudget, run_->consumed);
+}
+
+void ISerializable::requireBytes(uint64_t count, uint64_t each) const {
+    const uint64_t left = bytesLeftAtMost();
+    if (left == kUnknownBytesLeft || each == 0) return;
+    if (count > left / each) throw StreamError("Premature end of input");
 }
 
 void ISerializable::writeObject(std::ostream& out) {
@@ -76,6 +98,7 @@ size_t ISerializable::readRaw(void* into, size_t bytes) const {
         in.setstate(std::ios_base::badbit);
         return 0;
     }
+    run_->consumed += static_cast<uint64_t>(got);
     if (static_cast<size_t>(got) < bytes) {
         std::memset(static_cast<char*>(into) + got, 0, bytes - static_cast<size_t>(got));
         in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
@@ -112,6 +135,7 @@ std::string ISerializable::readString(size_t length) {
         const size_t n = std::min(kVectorChunkBytes, length - done);
         text.resize(done + n, '\0');
         inStream->read(text.data() + done, static_cast<std::streamsize>(n));
+        if (run_ != nullptr) run_->consumed += static_cast<uint64_t>(inStream->gcount());
         done += n;
         if (inStream->bad()) throw StreamError("Failed to read string");
         if (inStream->eof()) throw StreamError("Short read of string");

@@ -24,9 +24,12 @@
 // precedes each primitive, so a short read stores what arrived (rest zero) and the next primitive
 // throws. Warnings on count mismatches go to standard error and writing goes on.
 //
-// Hostile counts: no count decides an allocation up front. Scalar vectors longer than
-// kVectorChunkBytes are read chunk by chunk and a short read before the count throws at once; record
-// vectors grow one record as each arrives (records already present are read over). A write of a
+// Hostile counts: no count decides an allocation up front. A run knows the most bytes its input can
+// still yield (the rest of a seekable stream, the inflation cap of an inflating one): a scalar vector
+// longer than one chunk whose count needs more, or a record vector counting more records than that
+// many bytes, throws "Premature end of input" before anything is allocated. Scalar vectors longer than kVectorChunkBytes
+// are read chunk by chunk and a short read before the count throws at once; record vectors grow one
+// record as each arrives (records already present are read over). A write of a
 // scalar vector shorter than its count throws "Vector shorter than its count".
 //
 // Writing a record (outline):
@@ -51,6 +54,7 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -61,6 +65,12 @@ static_assert(std::endian::native == std::endian::little, "the byte forms are th
 
 class Compressor;
 struct SerialRun;
+
+// Bytes left answer for a stream whose size can't be learnt.
+inline constexpr uint64_t kUnknownBytesLeft = UINT64_MAX;
+// Bytes from the stream buffer's read position to its end, by seeking (and back); kUnknownBytesLeft
+// when it can't seek.
+uint64_t streamBytesLeft(std::streambuf& buffer);
 
 class ISerializable {
 public:
@@ -146,6 +156,11 @@ protected:
     std::ostream* output() const;
     // Adds `bytes` to the current size count (OpSize only).
     void addSize(uint64_t bytes);
+    // Most bytes the current read's input can still yield; kUnknownBytesLeft when not known.
+    uint64_t bytesLeftAtMost() const;
+    // Throws "Premature end of input" when `count` x `each` bytes exceed what the current read's
+    // input can still yield.
+    void requireBytes(uint64_t count, uint64_t each) const;
     // The run this record is in now; null outside any.
     SerialRun* currentRun() const { return run_; }
 
@@ -167,12 +182,15 @@ private:
     static void warnVectorSize(const char* which, size_t size, size_t count);
 };
 
-// One read, write or size: the streams (not owned), the operation and the bytes counted so far.
+// One read, write or size: the streams (not owned), the operation and the bytes counted so far; for
+// a read, the most bytes `in` could yield when it was set and the bytes read from it since.
 struct SerialRun {
     std::istream* in = nullptr;
     std::ostream* out = nullptr;
     ISerializable::Operation op = ISerializable::OpNone;
     uint64_t size = 0;
+    uint64_t readBudget = kUnknownBytesLeft;
+    uint64_t consumed = 0;
 };
 
 inline ISerializable::Operation ISerializable::operation() const { return run_ != nullptr ? run_->op : OpNone; }
@@ -258,6 +276,8 @@ template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& 
     switch (operation()) {
     case OpRead: {
         checkRead();
+        // A list within one chunk may still run short without a throw of its own, as any field may.
+        if (count > kVectorChunkBytes / sizeof(T)) requireBytes(count, sizeof(T));
         if (list.size() > count) list.resize(count);
         // Grow at most one chunk ahead of the bytes that have arrived.
         const size_t chunk = std::max<size_t>(1, kVectorChunkBytes / sizeof(T));
@@ -293,6 +313,12 @@ template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& 
     switch (operation()) {
     case OpRead:
         checkStream();
+        if (count > bytesLeftAtMost()) {
+            // No record takes less than its default form; none of this dialect takes no bytes.
+            T blank;
+            blank.setGameVersion(gameVersion);
+            if (blank.objectSize() > 0) requireBytes(count, 1);
+        }
         if (list.size() > count) list.resize(count);
         // Records already held are read over; the rest are appended one by one as they arrive.
         for (size_t i = 0; i < count; ++i) {

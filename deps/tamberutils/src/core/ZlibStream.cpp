@@ -2,6 +2,7 @@
 
 #include "deps/tamberutils/src/core/Errors.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,8 +45,9 @@ void prepare(z_stream& zs) {
 
 } // namespace
 
-InflateStreamBuf::InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes)
-    : source_(source), bufferBytes_(bufferBytes), limit_(limit) {
+InflateStreamBuf::InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes, uint64_t floor,
+                                   uint64_t ratio)
+    : source_(source), bufferBytes_(bufferBytes), limit_(limit), floor_(floor), ratio_(ratio) {
     prepare(zs_);
     const int code = inflateInit2(&zs_, kRawDeflateWindowBits);
     if (code != Z_OK) throwZlib(code, zs_);
@@ -83,8 +85,9 @@ InflateStreamBuf::int_type InflateStreamBuf::underflow() {
         else if (code != Z_OK && code != Z_BUF_ERROR) throwZlib(code, zs_);
         const size_t produced = bufferBytes_ - zs_.avail_out;
         total_ += produced;
-        if (total_ > limit_)
-            throw ZlibError("zlib: inflated data exceeds " + std::to_string(limit_) + " bytes");
+        uint64_t cap = limit_;
+        if (ratio_ > 0 && compressedIn_ <= (cap - std::min(cap, floor_)) / ratio_) cap = floor_ + ratio_ * compressedIn_;
+        if (total_ > cap) throw ZlibError("zlib: inflated data exceeds " + std::to_string(cap) + " bytes");
         if (produced > 0) {
             setg(out_.get(), out_.get(), out_.get() + produced);
             return traits_type::to_int_type(*gptr());
@@ -165,8 +168,8 @@ void DeflateStreamBuf::abandon() {
     sink_ = nullptr;
 }
 
-InflateStream::InflateStream(std::streambuf* source, uint64_t limit)
-    : std::istream(nullptr), buf_(source, limit) {
+InflateStream::InflateStream(std::streambuf* source, uint64_t limit, uint64_t floor, uint64_t ratio)
+    : std::istream(nullptr), buf_(source, limit, kZlibBufferBytes, floor, ratio) {
     rdbuf(&buf_);
     exceptions(std::ios_base::badbit);
 }

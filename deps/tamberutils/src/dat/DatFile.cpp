@@ -97,24 +97,6 @@ void DatFile::serializeGraphics(uint16_t slots) {
         if (GraphicPointers[i] != 0) serialize<Graphic>(Graphics[i]);
 }
 
-void DatFile::serializeCivs(uint16_t count) {
-    if (operation() != OpRead) {
-        serialize<Civ>(Civs, count);
-        return;
-    }
-    // As the core's record list, with each civilisation told how many unit slots are left.
-    checkStream();
-    if (Civs.size() > count) Civs.resize(count);
-    size_t slotsLeft = unit_slot_budget_;
-    for (size_t i = 0; i < count; ++i) {
-        if (i == Civs.size()) Civs.emplace_back();
-        Civs[i].unitSlotLimit = slotsLeft;
-        Civs[i].serializeSubObject(this);
-        checkStream();
-        slotsLeft -= Civs[i].Units.size();
-    }
-}
-
 void DatFile::serializeObject() {
     if (!RawMode) compressor.beginCompression();
     try {
@@ -224,7 +206,7 @@ void DatFile::serializeSections() {
     uint16_t civCount = 0;
     serializeSize<uint16_t>(civCount, Civs.size());
     if (VerboseMode) std::cout << "Civs: " << civCount << std::endl;
-    serializeCivs(civCount);
+    serialize<Civ>(Civs, civCount);
     if (spinOff) serialize<int8_t>(SUnknown7);
 
     uint16_t techCount = 0;
