@@ -26,7 +26,7 @@ namespace {
 constexpr int kCivs = 40;
 constexpr int kSlots = 6000;
 constexpr int kGraphics = 30000;
-constexpr int kHugeCivs = 150; // about 300 MB inflated
+constexpr int kHugeCivs = 160; // about 300 MB inflated
 
 // Deterministic noise, so the file deflates about as poorly as real rules files do.
 struct Noise {
