@@ -1,6 +1,7 @@
-// tablesmith end to end on a large rules file (nature and 16 civilisations of 950 unit slots, 6000
-// graphics), beside plain raw inflation of the same file so the parsing and printing cost shows apart
-// from the inflation; and the peak memory of the program run on it.
+// tablesmith end to end on a large rules file (nature and 39 civilisations of 6000 unit slots, one in
+// ten empty, 30000 graphics: about 78 MB inflated), beside plain raw inflation of the same file so the
+// parsing and printing cost shows apart from the inflation; and the CPU time and peak memory of the
+// program run on it, and on a file of about 300 MB inflated.
 #include "deps/tamberutils/src/dat/DatFile.h"
 #include "tools/tablesmith/Sections.h"
 
@@ -22,11 +23,31 @@ extern char** environ;
 
 namespace {
 
-constexpr int kCivs = 17;
-constexpr int kSlots = 950;
-constexpr int kGraphics = 6000;
+constexpr int kCivs = 40;
+constexpr int kSlots = 6000;
+constexpr int kGraphics = 30000;
+constexpr int kHugeCivs = 160; // about 300 MB inflated
 
-void FillLarge(tamber::DatFile& f) {
+// Deterministic noise, so the file deflates about as poorly as real rules files do.
+struct Noise {
+    uint32_t x = 2463534242u;
+    uint32_t next() {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    }
+    float real() { return static_cast<float>(next() % 100000) / 100.0f; }
+    int16_t small() { return static_cast<int16_t>(next() % 2000); }
+    std::string letters(size_t n) {
+        std::string text(n, 'a');
+        for (char& c : text) c = static_cast<char>('a' + next() % 26);
+        return text;
+    }
+};
+
+void FillLarge(tamber::DatFile& f, int civs) {
+    Noise noise;
     f.FileVersion = "VER 5.7";
     f.TerrainsUsed1 = 32;
     tamber::TerrainRestriction::setTerrainCount(32);
@@ -46,10 +67,12 @@ void FillLarge(tamber::DatFile& f) {
         graphic.Name = "graphic_" + std::to_string(g);
         graphic.FileName = "g" + std::to_string(g) + ".slp";
         graphic.SLP = 1000 + g;
-        graphic.FrameCount = 10;
+        graphic.FrameCount = static_cast<uint16_t>(1 + noise.next() % 30);
         graphic.AngleCount = 8;
-        graphic.FrameDuration = 0.1f;
-        graphic.AnimationDuration = 1.0f;
+        graphic.FrameDuration = noise.real();
+        graphic.AnimationDuration = graphic.FrameDuration * graphic.FrameCount;
+        graphic.SpeedMultiplier = noise.real();
+        graphic.ReplayDelay = noise.real();
         graphic.SoundID = static_cast<int16_t>(g % 2 == 0 ? g % 700 : -1);
         graphic.Deltas.resize(g % 3);
     }
@@ -61,8 +84,8 @@ void FillLarge(tamber::DatFile& f) {
     f.UnitHeaders.resize(kSlots);
     for (size_t h = 0; h < f.UnitHeaders.size(); h += 2) f.UnitHeaders[h].TaskList.resize(3);
     const uint8_t types[] = {10, 20, 30, 40, 50, 60, 70, 80};
-    f.Civs.resize(kCivs);
-    for (int c = 0; c < kCivs; ++c) {
+    f.Civs.resize(civs);
+    for (int c = 0; c < civs; ++c) {
         tamber::Civ& civ = f.Civs[c];
         civ.Name = "civ " + std::to_string(c);
         civ.Resources.assign(198, 1.5f);
@@ -74,13 +97,34 @@ void FillLarge(tamber::DatFile& f) {
             tamber::Unit& u = civ.Units[s];
             u.Type = types[s % std::size(types)];
             u.ID = static_cast<int16_t>(s);
-            u.Name = "unit_" + std::to_string(s);
+            u.Name = "unit_" + std::to_string(s) + "_" + noise.letters(49);
             u.StandingGraphic = {static_cast<int16_t>((7 * s) % kGraphics), -1};
             u.DyingGraphic = static_cast<int16_t>((7 * s + 1) % kGraphics);
-            u.DamageGraphics.resize(s % 3);
-            u.Combat.Armours.resize(2);
-            u.Combat.Attacks.resize(3);
-            u.Action.DropSites.assign(2, 109);
+            u.HitPoints = noise.small();
+            u.LineOfSight = noise.real();
+            u.Size = {noise.real(), noise.real(), noise.real()};
+            u.ClearanceSize = {noise.real(), noise.real()};
+            u.OutlineSize = {noise.real(), noise.real()};
+            u.LanguageDLLHelp = static_cast<int32_t>(noise.next() % 200000);
+            u.Speed = noise.real();
+            u.Moving.RotationSpeed = noise.real();
+            u.Action.WorkRate = noise.real();
+            u.Action.SearchRadius = noise.real();
+            u.Combat.MaxRange = noise.real();
+            u.Combat.ReloadTime = noise.real();
+            u.Combat.DisplayedAttack = noise.small();
+            u.Creatable.TrainTime = noise.small();
+            u.Creatable.RearAttackModifier = noise.real();
+            u.Creatable.FlankAttackModifier = noise.real();
+            u.Creatable.TotalProjectiles = noise.real();
+            for (float& a : u.Creatable.ProjectileSpawningArea) a = noise.real();
+            u.DamageGraphics.resize(s % 3 + 1);
+            for (auto& d : u.DamageGraphics) d.GraphicID = noise.small();
+            u.Combat.Armours.resize(3);
+            u.Combat.Attacks.resize(4);
+            for (auto& a : u.Combat.Attacks) a.Amount = noise.small();
+            for (auto& a : u.Combat.Armours) a.Amount = noise.small();
+            u.Action.DropSites.assign(2, noise.small());
         }
     }
     f.Techs.resize(600);
@@ -88,17 +132,36 @@ void FillLarge(tamber::DatFile& f) {
     f.setGameVersion(tamber::GameVersion::Classic);
 }
 
+// The paths outlive the strings that static destruction tears down before the exit handler.
+char largeAtExit[256];
+char hugeAtExit[256];
+
+std::string WriteFile(const char* tag, int civs, char (&removeAtExit)[256]) {
+    const std::string p = "/tmp/tablesmith_bench_" + std::to_string(getpid()) + tag + ".dat";
+    {
+        tamber::DatFile f;
+        FillLarge(f, civs);
+        f.saveAs(p);
+    }
+    std::snprintf(removeAtExit, sizeof removeAtExit, "%s", p.c_str());
+    return p;
+}
+
 // The large file, written once into the temporary folder.
 const std::string& LargeFile() {
     static const std::string path = [] {
-        const std::string p = "/tmp/tablesmith_bench_" + std::to_string(getpid()) + ".dat";
-        tamber::DatFile f;
-        FillLarge(f);
-        f.saveAs(p);
-        // The path outlives the strings that static destruction tears down before this handler.
-        static char removeAtExit[256];
-        std::snprintf(removeAtExit, sizeof removeAtExit, "%s", p.c_str());
-        std::atexit([] { std::remove(removeAtExit); });
+        std::string p = WriteFile("", kCivs, largeAtExit);
+        std::atexit([] { std::remove(largeAtExit); });
+        return p;
+    }();
+    return path;
+}
+
+// The file of about 300 MB inflated, written on first use.
+const std::string& HugeFile() {
+    static const std::string path = [] {
+        std::string p = WriteFile("_huge", kHugeCivs, hugeAtExit);
+        std::atexit([] { std::remove(hugeAtExit); });
         return p;
     }();
     return path;
@@ -166,16 +229,19 @@ void BM_LoadAndPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndPrint)->Unit(benchmark::kMillisecond);
 
-// The program as a process: its wall time here, its peak resident memory as a counter.
-void BM_ProgramPeakMemory(benchmark::State& state) {
+// The program as a process on `path`: its wall time here; its CPU time (user + system) and peak
+// resident memory as counters, beside the file's inflated size.
+void RunProgram(benchmark::State& state, const std::string& path) {
     long peakKiB = 0;
+    double cpuSeconds = 0;
     std::string argv0 = FM_TABLESMITH;
-    std::string path = LargeFile();
+    std::string file = path;
+    int runs = 0;
     for (auto _ : state) {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {argv0.data(), path.data(), nullptr};
+        char* argv[] = {argv0.data(), file.data(), nullptr};
         pid_t pid = 0;
         if (posix_spawn(&pid, FM_TABLESMITH, &actions, nullptr, argv, environ) != 0) {
             state.SkipWithError("tablesmith did not start");
@@ -190,9 +256,21 @@ void BM_ProgramPeakMemory(benchmark::State& state) {
             break;
         }
         peakKiB = std::max(peakKiB, usage.ru_maxrss);
+        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        ++runs;
     }
+    std::string packed = FileBytes(path);
+    std::string buffer(1 << 20, '\0');
+    state.counters["inflated_MiB"] = static_cast<double>(Inflate(packed, buffer)) / (1 << 20);
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
+    state.counters["cpu_s"] = runs > 0 ? cpuSeconds / runs : 0.0;
 }
+
+void BM_ProgramPeakMemory(benchmark::State& state) { RunProgram(state, LargeFile()); }
 BENCHMARK(BM_ProgramPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProgramOn300MB(benchmark::State& state) { RunProgram(state, HugeFile()); }
+BENCHMARK(BM_ProgramOn300MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "tests/tamber/AllocationGuard.h"
 #include "tests/tamber/MessageText.h"
 #include "tests/tamber/RichFile.h"
 #include "tests/tamber/Support.h"
@@ -486,19 +487,37 @@ TEST(DatFile, HostileCountsAreRefusedBeforeAllocating) {
     bytes.replace(effectsAt + 4, 4, le<uint32_t>(0xFFFFFFFF));
     EXPECT_EQ(readFailure(bytes, GameVersion::Classic), "Too many unit headers");
 
-    // Civilisations of 700 slots each against a budget of 2000: the third is refused, before its
-    // default units exist; the budget's own worth loads.
+    // Five civilisations of 55,000 empty slots each load, an empty slot costing its pointer and a
+    // null rather than a default unit; a slot count or a civilisation count promising more than the
+    // bytes left fails before anything is made for it.
     std::string head = raw.substr(0, effectsAt + 8);
     tamber::Civ civ;
-    civ.UnitPointers.assign(700, 0);
-    civ.Units.resize(700);
+    civ.UnitPointers.assign(55000, 0);
+    civ.Units.resize(55000);
     const std::string civBytes = written(civ, GameVersion::Classic);
     const std::string tail = raw.substr(effectsAt + 8 + 2);
-    tamber::DatFile::setUnitSlotBudget(2000);
-    EXPECT_EQ(readFailure(head + le<uint16_t>(3) + civBytes + civBytes + civBytes + tail, GameVersion::Classic),
-              "Too many unit slots");
-    EXPECT_EQ(readFailure(head + le<uint16_t>(2) + civBytes + civBytes + tail, GameVersion::Classic), "");
-    tamber::DatFile::setUnitSlotBudget(tamber::DatFile::kUnitSlotBudget);
+    std::string many = head + le<uint16_t>(5);
+    for (int c = 0; c < 5; ++c) many += civBytes;
+    many += tail;
+    size_t peak = 0;
+    {
+        alloc_guard::Ceiling ceiling(size_t{64} << 20);
+        EXPECT_EQ(readFailure(many, GameVersion::Classic), "");
+        peak = ceiling.peakAbove();
+    }
+    EXPECT_LT(peak, 5 * 55000 * (4 + 8) + (size_t{4} << 20)) << "empty slots cost more than their pointer";
+
+    const size_t slotCountAt = civBytes.size() - 2 - 4 * 55000;
+    std::string hostile = civBytes;
+    hostile.replace(slotCountAt, 2, le<uint16_t>(0xFFFF));
+    EXPECT_EQ(readFailure(head + le<uint16_t>(1) + hostile.substr(0, slotCountAt + 2 + 4 * 1000), GameVersion::Classic),
+              "Premature end of input");
+    {
+        alloc_guard::Ceiling ceiling(size_t{1} << 20);
+        EXPECT_EQ(readFailure(head + le<uint16_t>(0xFFFF) + civBytes.substr(0, 40), GameVersion::Classic),
+                  "Premature end of input");
+        EXPECT_EQ(ceiling.refused(), 0u);
+    }
 }
 
 TEST(DatFile, VerboseTrace) {

@@ -128,20 +128,54 @@ TEST(HostileInput, CountsFailWithinAnAllocationCeiling) {
 TEST(HostileInput, TheInflatedSizeCapHoldsWithinTheCeiling) {
     const uint64_t saved = tamber::Compressor::inflateLimit();
     tamber::Compressor::setInflateLimit(4 << 20);
-    std::string text;
-    std::istringstream in(deflateRaw(le<uint32_t>(0x7FFFFFFF) + std::string(16 << 20, '\0')), std::ios::binary);
-    EXPECT_LT(in.str().size(), 64u << 10) << "a small file";
+    const std::string bomb = deflateRaw(le<uint32_t>(0x7FFFFFFF) + std::string(16 << 20, '\0'));
+    EXPECT_LT(bomb.size(), 64u << 10) << "a small file";
+    // Read as records, the count alone already promises more than the cap lets through; inflated
+    // whole, the bytes run into the cap.
+    std::string counted, copied;
     {
         alloc_guard::Ceiling ceiling(32 << 20);
+        std::istringstream in(bomb, std::ios::binary);
         Packed<Lists> packed;
         try {
             packed.readObject(in);
         } catch (const std::ios_base::failure& e) {
-            text = e.what();
+            counted = e.what();
         }
+        std::istringstream again(bomb, std::ios::binary);
+        std::ostringstream sink(std::ios::binary);
+        try {
+            tamber::Compressor::decompress(again, sink);
+        } catch (const std::ios_base::failure& e) {
+            copied = e.what();
+        }
+        EXPECT_EQ(ceiling.refused(), 0u);
     }
     tamber::Compressor::setInflateLimit(saved);
-    EXPECT_EQ(text, "zlib: inflated data exceeds 4194304 bytes");
+    EXPECT_EQ(counted, "Premature end of input");
+    EXPECT_EQ(copied, "zlib: inflated data exceeds 4194304 bytes");
+}
+
+TEST(HostileInput, TheInflationCapScalesWithTheCompressedSize) {
+    // No fixed cap: a bomb of a few kilobytes stops at the floor plus the ratio times its size.
+    const std::string bomb = deflateRaw(std::string(size_t{64} << 20, '\0'));
+    const uint64_t cap = tamber::Compressor::inflateLimitFor(bomb.size());
+    EXPECT_EQ(cap, tamber::Compressor::kInflateFloor + tamber::Compressor::kInflateRatio * bomb.size());
+    EXPECT_LT(cap, uint64_t{64} << 20);
+    std::string copied;
+    {
+        std::istringstream in(bomb, std::ios::binary);
+        std::ostringstream sink(std::ios::binary);
+        try {
+            tamber::Compressor::decompress(in, sink);
+        } catch (const std::ios_base::failure& e) {
+            copied = e.what();
+        }
+        EXPECT_LE(sink.str().size(), cap);
+    }
+    EXPECT_EQ(copied, "zlib: inflated data exceeds " + std::to_string(cap) + " bytes");
+    // A large file that deflates no better than the ratio passes whatever its size.
+    EXPECT_GE(tamber::Compressor::inflateLimitFor(uint64_t{100} << 20), uint64_t{6400} << 20);
 }
 
 #ifndef TAMBER_TEST_ASAN

@@ -71,8 +71,7 @@ TEST(SerializationCore, FailuresCarryTheirExactTexts) {
              } broken;
              std::istream in(&broken);
              Probe p;
-             p.inStream = &in;
-             (void)p.readString(4);
+             p.readingFrom(&in, [&] { (void)p.readString(4); });
          },
          "Failed to read string", "failure/stream"},
         {"string cut short", [] { readWith("ab", [](Probe& p) { std::string s; p.serialize<std::string>(s, 4); }); },
@@ -83,7 +82,7 @@ TEST(SerializationCore, FailuresCarryTheirExactTexts) {
         {"read whose stream went missing",
          [] {
              readWith("abcd", [](Probe& p) {
-                 p.inStream = nullptr;
+                 p.dropInput();
                  int8_t v;
                  p.serialize<int8_t>(v);
              });

@@ -25,7 +25,16 @@ struct Probe : tamber::ISerializable {
     void serializeObject() override {
         if (format) format(*this);
     }
-    using ISerializable::inStream;
+    // Runs `body` as a read of `in` (null: a read whose stream is missing) outside readObject.
+    template <typename F> void readingFrom(std::istream* in, F body) {
+        tamber::SerialRun run;
+        run.in = in;
+        run.op = OpRead;
+        tamber::SerialRunScope scope(*this, &run);
+        body();
+    }
+    // Takes the input stream away from the read in progress.
+    void dropInput() { currentRun()->in = nullptr; }
     using ISerializable::isOperation;
     using ISerializable::read;
     using ISerializable::readString;

@@ -202,8 +202,8 @@ void RuleUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
 void RulesUnits(Out& out, const tamber::DatFile& file) {
     Seq section = Seq::Block(out, '{');
     if (!file.Civs.empty()) {
-        const std::vector<tamber::Unit>& gaia = file.Civs[0].Units;
-        const std::vector<tamber::Unit>* first = file.Civs.size() >= 2 ? &file.Civs[1].Units : nullptr;
+        const tamber::SlotList<tamber::Unit>& gaia = file.Civs[0].Units;
+        const tamber::SlotList<tamber::Unit>* first = file.Civs.size() >= 2 ? &file.Civs[1].Units : nullptr;
         const size_t positions = std::max(gaia.size(), first != nullptr ? first->size() : 0);
         for (size_t i = 0; i < positions; ++i) {
             const tamber::Unit* u = nullptr;

@@ -15,6 +15,8 @@
 //     TAMBER_COMPARE_PART(Pos, first, x);  one component, printed as " (this x "
 #pragma once
 
+#include "deps/tamberutils/src/core/SlotList.h"
+
 #include <cstddef>
 #include <iostream>
 #include <string>
@@ -72,6 +74,23 @@ bool list(const char* name, const char* source, int line, const T* a, size_t na,
 template <typename T>
 bool vector(const char* name, const char* source, int line, const std::vector<T>& a, const std::vector<T>& b) {
     return list(name, source, line, a.data(), a.size(), b.data(), b.size());
+}
+
+// Slot lists as vectors: every slot, empty ones as the default record.
+template <typename T>
+bool vector(const char* name, const char* source, int line, const SlotList<T>& a, const SlotList<T>& b) {
+    if (a.size() != b.size()) {
+        sizeLine(name, source, line, a.size(), b.size());
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!a.holds(i) && !b.holds(i)) continue;
+        if (!a[i].compareTo(b[i])) {
+            vectorLine(name, source, line);
+            return false;
+        }
+    }
+    return true;
 }
 
 // A fixed array: elements only (its size is the format's).

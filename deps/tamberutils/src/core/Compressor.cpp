@@ -2,6 +2,7 @@
 
 #include "deps/tamberutils/src/core/Errors.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace tamber {
@@ -14,36 +15,47 @@ Compressor::~Compressor() {
 }
 
 void Compressor::beginCompression() {
-    if (target == nullptr) return;
-    switch (target->operation) {
+    if (target == nullptr || target->run_ == nullptr) return;
+    switch (target->run_->op) {
     case ISerializable::OpRead:
-        savedIn = target->inStream;
+        savedIn = target->run_->in;
         startDecompression();
-        target->inStream = inflater.get();
+        target->run_->in = inflater.get();
+        target->run_->readBudget = inflater->buffer().bytesLeftAtMost();
+        target->run_->consumed = 0;
         break;
     case ISerializable::OpWrite:
-        savedOut = target->outStream;
+        savedOut = target->run_->out;
         startCompression();
-        target->outStream = deflater.get();
+        target->run_->out = deflater.get();
         break;
     default: break;
     }
 }
 
 void Compressor::endCompression() {
-    if (target == nullptr) return;
-    switch (target->operation) {
+    if (target == nullptr || target->run_ == nullptr) return;
+    switch (target->run_->op) {
     case ISerializable::OpRead: stopDecompression(); break;
     case ISerializable::OpWrite: stopCompression(); break;
     default: break;
     }
 }
 
+uint64_t Compressor::inflateLimitFor(uint64_t compressed) {
+    if (compressed > (kNoInflateLimit - kInflateFloor) / kInflateRatio) return inflate_limit_;
+    return std::min(inflate_limit_, kInflateFloor + kInflateRatio * compressed);
+}
+
 void Compressor::startDecompression() {
     inflater.reset();
     if (savedIn == nullptr || savedIn->rdbuf() == nullptr) throw StreamError("Invalid input stream");
     try {
-        inflater = std::make_shared<InflateStream>(savedIn->rdbuf(), inflate_limit_);
+        const uint64_t compressed = streamBytesLeft(*savedIn->rdbuf());
+        if (compressed != kUnknownBytesLeft)
+            inflater = std::make_shared<InflateStream>(savedIn->rdbuf(), inflateLimitFor(compressed));
+        else
+            inflater = std::make_shared<InflateStream>(savedIn->rdbuf(), inflate_limit_, kInflateFloor, kInflateRatio);
     } catch (const ZlibError& e) {
         std::cerr << "Zlib decompression failed with error code: " << e.what() << std::endl;
         throw;
@@ -62,7 +74,10 @@ void Compressor::startCompression() {
 }
 
 void Compressor::stopDecompression() {
-    if (target != nullptr) target->inStream = savedIn;
+    if (target != nullptr && target->run_ != nullptr) {
+        target->run_->in = savedIn;
+        target->run_->readBudget = kUnknownBytesLeft;
+    }
     savedIn = nullptr;
     inflater.reset();
 }
@@ -76,7 +91,7 @@ void Compressor::stopCompression() {
 void Compressor::abandonCompression() {
     if (deflater) deflater->abandon();
     deflater.reset();
-    if (target != nullptr && savedOut != nullptr) target->outStream = savedOut;
+    if (target != nullptr && target->run_ != nullptr && savedOut != nullptr) target->run_->out = savedOut;
     savedOut = nullptr;
 }
 

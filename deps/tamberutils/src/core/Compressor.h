@@ -4,8 +4,12 @@
 // endCompression ends the deflate stream and hands the record's own input stream back. Sizing is
 // untouched (it counts uncompressed bytes).
 //
-// The inflated size of one stream is capped at inflate_limit_ (256 MiB by default, far beyond any
-// rules file) so a small hostile file can't make the reader hold unbounded data.
+// The inflated size of one stream is capped in proportion to its compressed size, so a small hostile
+// file can't make the reader hold unbounded data while a large valid one is never refused for its
+// size: at most kInflateFloor + kInflateRatio x the compressed bytes (rules files deflate to a third
+// or so; a ratio of 64 leaves a wide margin, and deflate itself reaches about 1032). Where the
+// source's size can't be learnt by seeking, the same cap applies to the compressed bytes pulled so
+// far. setInflateLimit adds a fixed cap below that (none by default).
 #pragma once
 
 #include "deps/tamberutils/src/core/ISerializable.h"
@@ -20,7 +24,9 @@ namespace tamber {
 
 class Compressor {
 public:
-    static constexpr uint64_t kDefaultInflateLimit = uint64_t{256} << 20;
+    static constexpr uint64_t kInflateRatio = 64;                // inflated per compressed byte
+    static constexpr uint64_t kInflateFloor = uint64_t{16} << 20; // bytes any stream may yield
+    static constexpr uint64_t kNoInflateLimit = UINT64_MAX;
 
     // Binds the record whose streams are swapped (may be null for decompress).
     explicit Compressor(ISerializable* target);
@@ -55,9 +61,12 @@ public:
     // an `out` in error ends the copy silently. An empty deflate stream writes nothing.
     static void decompress(std::istream& in, std::ostream& out);
 
-    // Most inflated bytes one stream may yield (bytes); beyond it reading throws ZlibError.
+    // A fixed cap on the inflated bytes of every stream (bytes), below the proportional one; beyond
+    // it reading throws ZlibError. kNoInflateLimit at program start.
     static void setInflateLimit(uint64_t bytes) { inflate_limit_ = bytes; }
     static uint64_t inflateLimit() { return inflate_limit_; }
+    // The cap on a stream of `compressed` bytes: the proportional one, or the fixed one if lower.
+    static uint64_t inflateLimitFor(uint64_t compressed);
 
 private:
     ISerializable* target;
@@ -66,7 +75,7 @@ private:
     std::ostream* savedOut = nullptr;
     std::shared_ptr<DeflateStream> deflater;
 
-    static inline uint64_t inflate_limit_ = kDefaultInflateLimit;
+    static inline uint64_t inflate_limit_ = kNoInflateLimit;
 };
 
 } // namespace tamber

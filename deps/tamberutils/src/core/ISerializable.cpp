@@ -1,67 +1,113 @@
 #include "deps/tamberutils/src/core/ISerializable.h"
 
+#include <algorithm>
+#include <cstring>
 #include <iostream>
 
 namespace tamber {
 
 uint64_t ISerializable::objectSize() {
-    sizeCounter = 0;
-    operation = OpSize;
+    SerialRun run;
+    run.op = OpSize;
+    SerialRunScope scope(*this, &run);
     serializeObject();
-    return sizeCounter;
+    return run.size;
 }
 
 void ISerializable::setGameVersion(GameVersion v) { gameVersion = v; }
 
+uint64_t streamBytesLeft(std::streambuf& buffer) {
+    const std::streampos at = buffer.pubseekoff(0, std::ios_base::cur, std::ios_base::in);
+    if (at == std::streampos(-1)) return kUnknownBytesLeft;
+    const std::streampos end = buffer.pubseekoff(0, std::ios_base::end, std::ios_base::in);
+    buffer.pubseekpos(at, std::ios_base::in);
+    if (end == std::streampos(-1) || end < at) return kUnknownBytesLeft;
+    return static_cast<uint64_t>(end - at);
+}
+
 void ISerializable::readObject(std::istream& in) {
-    inStream = &in;
-    operation = OpRead;
-    inStream->seekg(startPosition);
+    SerialRun run;
+    run.in = &in;
+    run.op = OpRead;
+    SerialRunScope scope(*this, &run);
+    in.seekg(0);
+    if (in.good() && in.rdbuf() != nullptr) run.readBudget = streamBytesLeft(*in.rdbuf());
     serializeObject();
 }
 
+uint64_t ISerializable::bytesLeftAtMost() const {
+    if (run_ == nullptr || run_->readBudget == kUnknownBytesLeft) return kUnknownBytesLeft;
+    return run_->readBudget - std::min(run_->readBudget, run_->consumed);
+}
+
+void ISerializable::requireBytes(uint64_t count, uint64_t each) const {
+    const uint64_t left = bytesLeftAtMost();
+    if (left == kUnknownBytesLeft || each == 0) return;
+    if (count > left / each) throw StreamError("Premature end of input");
+}
+
 void ISerializable::writeObject(std::ostream& out) {
-    operation = OpWrite;
-    outStream = &out;
+    SerialRun run;
+    run.out = &out;
+    run.op = OpWrite;
+    SerialRunScope scope(*this, &run);
     serializeObject();
 }
 
 void ISerializable::serializeSubObject(ISerializable* root) {
-    inStream = root->inStream;
-    outStream = root->outStream;
-    operation = root->operation;
+    SerialRunScope scope(*this, root->run_);
     setGameVersion(root->gameVersion);
     serializeObject();
 }
 
 void ISerializable::checkRead() const {
     // A missing stream is as unusable as a broken one; never dereference it.
-    if (inStream == nullptr) throw StreamError("Invalid input stream");
-    if (inStream->eof()) throw StreamError("Premature end of input");
-    if (!inStream->good()) throw StreamError("Invalid input stream");
+    const std::istream* in = input();
+    if (in == nullptr) throw StreamError("Invalid input stream");
+    if (in->eof()) throw StreamError("Premature end of input");
+    if (!in->good()) throw StreamError("Invalid input stream");
 }
 
 void ISerializable::checkWrite() const {
-    if (outStream == nullptr || !outStream->good()) throw std::runtime_error("Invalid output stream");
+    const std::ostream* out = output();
+    if (out == nullptr || !out->good()) throw std::runtime_error("Invalid output stream");
 }
 
 void ISerializable::checkStream() const {
-    if (operation == OpRead) checkRead();
-    else if (operation == OpWrite) checkWrite();
+    const Operation op = operation();
+    if (op == OpRead) checkRead();
+    else if (op == OpWrite) checkWrite();
 }
 
 bool ISerializable::isOperation(Operation op) const {
-    if (operation != OpRead && operation != OpWrite && operation != OpSize) return false;
+    const Operation current = operation();
+    if (current != OpRead && current != OpWrite && current != OpSize) return false;
     checkStream();
-    return operation == op;
+    return current == op;
 }
 
-void ISerializable::readRaw(void* into, size_t bytes) const {
-    inStream->read(static_cast<char*>(into), static_cast<std::streamsize>(bytes));
+size_t ISerializable::readRaw(void* into, size_t bytes) const {
+    // Straight from the stream buffer: a sentry per field costs more than the field. The state ends
+    // as a read of the stream leaves it: end and fail on a short read, bad when the buffer threw.
+    std::istream& in = *run_->in;
+    std::streamsize got = 0;
+    try {
+        got = in.rdbuf()->sgetn(static_cast<char*>(into), static_cast<std::streamsize>(bytes));
+    } catch (...) {
+        if ((in.exceptions() & std::ios_base::badbit) != 0) throw;
+        in.setstate(std::ios_base::badbit);
+        return 0;
+    }
+    run_->consumed += static_cast<uint64_t>(got);
+    if (static_cast<size_t>(got) < bytes) {
+        std::memset(static_cast<char*>(into) + got, 0, bytes - static_cast<size_t>(got));
+        in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+    }
+    return static_cast<size_t>(got);
 }
 
 void ISerializable::writeRaw(const void* from, size_t bytes) const {
-    outStream->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
+    run_->out->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
 }
 
 void ISerializable::warnVectorSize(const char* which, size_t size, size_t count) {
@@ -69,16 +115,17 @@ void ISerializable::warnVectorSize(const char* which, size_t size, size_t count)
 }
 
 void ISerializable::serializeFixedString(std::string& text, size_t length) {
-    switch (operation) {
+    switch (operation()) {
     case OpRead: text = readString(length); break;
     case OpWrite: writeString(text, length); break;
-    case OpSize: sizeCounter += length; break;
+    case OpSize: run_->size += length; break;
     default: break;
     }
 }
 
 std::string ISerializable::readString(size_t length) {
     if (length == 0) return {};
+    std::istream* inStream = input();
     if (inStream == nullptr) throw StreamError("Invalid input stream");
     if (inStream->eof()) return {};
     // Grow with the bytes that arrive, never by the length alone.
@@ -88,6 +135,7 @@ std::string ISerializable::readString(size_t length) {
         const size_t n = std::min(kVectorChunkBytes, length - done);
         text.resize(done + n, '\0');
         inStream->read(text.data() + done, static_cast<std::streamsize>(n));
+        if (run_ != nullptr) run_->consumed += static_cast<uint64_t>(inStream->gcount());
         done += n;
         if (inStream->bad()) throw StreamError("Failed to read string");
         if (inStream->eof()) throw StreamError("Short read of string");
@@ -97,6 +145,7 @@ std::string ISerializable::readString(size_t length) {
 }
 
 void ISerializable::writeString(const std::string& text, size_t length) {
+    std::ostream* outStream = output();
     if (outStream == nullptr) throw std::runtime_error("Invalid output stream");
     static constexpr char kZeros[256] = {};
     const size_t head = std::min(length, text.size());
@@ -109,7 +158,7 @@ void ISerializable::writeString(const std::string& text, size_t length) {
 }
 
 void ISerializable::serializeDebugString(std::string& text) {
-    switch (operation) {
+    switch (operation()) {
     case OpWrite: {
         write<uint16_t>(0x0A60);
         const uint16_t length = static_cast<uint16_t>(text.size());
@@ -123,17 +172,17 @@ void ISerializable::serializeDebugString(std::string& text) {
         if (length > 0) text = readString(length);
         break;
     }
-    case OpSize: sizeCounter += 4 + static_cast<uint16_t>(text.size()); break;
+    case OpSize: run_->size += 4 + static_cast<uint16_t>(text.size()); break;
     default: break;
     }
 }
 
 std::streampos ISerializable::tellg() const {
-    if (operation == OpRead) {
+    if (operation() == OpRead) {
         checkRead();
-        return inStream->tellg();
+        return input()->tellg();
     }
-    if (operation == OpWrite) checkWrite();
+    if (operation() == OpWrite) checkWrite();
     return 0;
 }
 

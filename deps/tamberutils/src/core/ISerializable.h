@@ -3,6 +3,11 @@
 // the primitives below. The same sequence reads the record (OpRead), writes it (OpWrite) or counts the
 // bytes a write would produce (OpSize), by the record's current operation.
 //
+// The state of one read, write or size (streams, operation, byte count) is a SerialRun that the
+// outermost readObject, writeObject or objectSize holds for its duration; every record it passes
+// through points at that one run while it is serialised, and at none outside it. A record itself
+// carries only that pointer and its game version.
+//
 //   Operations     objectSize, readObject, writeObject, setGameVersion, serializeSubObject
 //   Primitives     serialize (scalar, member record, counted vector of scalars or of records, fixed
 //                  array, fixed-length string), serializeSize (count field), serializeDebugString,
@@ -19,9 +24,12 @@
 // precedes each primitive, so a short read stores what arrived (rest zero) and the next primitive
 // throws. Warnings on count mismatches go to standard error and writing goes on.
 //
-// Hostile counts: no count decides an allocation up front. Scalar vectors longer than
-// kVectorChunkBytes are read chunk by chunk and a short read before the count throws at once; record
-// vectors grow one record as each arrives (records already present are read over). A write of a
+// Hostile counts: no count decides an allocation up front. A run knows the most bytes its input can
+// still yield (the rest of a seekable stream, the inflation cap of an inflating one): a scalar vector
+// longer than one chunk whose count needs more, or a record vector counting more records than that
+// many bytes, throws "Premature end of input" before anything is allocated. Scalar vectors longer than kVectorChunkBytes
+// are read chunk by chunk and a short read before the count throws at once; record vectors grow one
+// record as each arrives (records already present are read over). A write of a
 // scalar vector shorter than its count throws "Vector shorter than its count".
 //
 // Writing a record (outline):
@@ -46,6 +54,7 @@
 #include <iostream>
 #include <istream>
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -55,10 +64,17 @@ namespace tamber {
 static_assert(std::endian::native == std::endian::little, "the byte forms are the host's little-endian bytes");
 
 class Compressor;
+struct SerialRun;
+
+// Bytes left answer for a stream whose size can't be learnt.
+inline constexpr uint64_t kUnknownBytesLeft = UINT64_MAX;
+// Bytes from the stream buffer's read position to its end, by seeking (and back); kUnknownBytesLeft
+// when it can't seek.
+uint64_t streamBytesLeft(std::streambuf& buffer);
 
 class ISerializable {
 public:
-    enum Operation : int32_t { OpRead = 0, OpWrite = 1, OpSize = 2 };
+    enum Operation : int32_t { OpNone = -1, OpRead = 0, OpWrite = 1, OpSize = 2 };
 
     // Largest block a counted vector read allocates before its bytes have arrived (bytes).
     static constexpr size_t kVectorChunkBytes = size_t{1} << 20;
@@ -77,15 +93,16 @@ public:
     // The record's byte format for the current operation.
     virtual void serializeObject() = 0;
 
-    // Reads the record from `in`, after seeking it to the start position (0).
+    // Reads the record from `in`, after seeking it to its start (position 0).
     void readObject(std::istream& in);
     // Writes the record to `out`.
     void writeObject(std::ostream& out);
-    // Serialises this member record with the enclosing record's streams, operation and version.
+    // Serialises this member record in the enclosing record's run, with its version.
     void serializeSubObject(ISerializable* root);
 
     GameVersion getGameVersion() const { return gameVersion; }
-    Operation getOperation() const { return operation; }
+    // The operation of the run this record is in now; OpNone outside any.
+    Operation getOperation() const { return operation(); }
 
 protected:
     // Runs the stream check of the current operation, then answers whether it is `op`; under no
@@ -133,23 +150,65 @@ protected:
     void checkWrite() const;
     void checkStream() const;
 
-    std::istream* inStream = nullptr;   // not owned
-    std::ostream* outStream = nullptr;  // not owned
-    std::streampos startPosition = 0;
-    Operation operation = static_cast<Operation>(-1);
+    // The current run's operation (OpNone outside a run), input and output streams (null when none).
+    Operation operation() const;
+    std::istream* input() const;
+    std::ostream* output() const;
+    // Adds `bytes` to the current size count (OpSize only).
+    void addSize(uint64_t bytes);
+    // Most bytes the current read's input can still yield; kUnknownBytesLeft when not known.
+    uint64_t bytesLeftAtMost() const;
+    // Throws "Premature end of input" when `count` x `each` bytes exceed what the current read's
+    // input can still yield.
+    void requireBytes(uint64_t count, uint64_t each) const;
+    // The run this record is in now; null outside any.
+    SerialRun* currentRun() const { return run_; }
+
     GameVersion gameVersion = GameVersion::None;
-    uint64_t sizeCounter = 0;
 
 private:
     friend class Compressor;
+    friend struct SerialRunScope;
+
+    SerialRun* run_ = nullptr; // not owned; set only while a run passes through this record
 
     void serializeFixedString(std::string& text, size_t length);
-    void readRaw(void* into, size_t bytes) const;
+    // Bytes that arrived (the stream's state set as a read of the stream would set it).
+    size_t readRaw(void* into, size_t bytes) const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
     template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
     template <typename T> void serializeRecordVector(std::vector<T>& list, size_t count);
     static void warnVectorSize(const char* which, size_t size, size_t count);
+};
+
+// One read, write or size: the streams (not owned), the operation and the bytes counted so far; for
+// a read, the most bytes `in` could yield when it was set and the bytes read from it since.
+struct SerialRun {
+    std::istream* in = nullptr;
+    std::ostream* out = nullptr;
+    ISerializable::Operation op = ISerializable::OpNone;
+    uint64_t size = 0;
+    uint64_t readBudget = kUnknownBytesLeft;
+    uint64_t consumed = 0;
+};
+
+inline ISerializable::Operation ISerializable::operation() const { return run_ != nullptr ? run_->op : OpNone; }
+inline std::istream* ISerializable::input() const { return run_ != nullptr ? run_->in : nullptr; }
+inline std::ostream* ISerializable::output() const { return run_ != nullptr ? run_->out : nullptr; }
+inline void ISerializable::addSize(uint64_t bytes) {
+    if (run_ != nullptr) run_->size += bytes;
+}
+
+// Points `record` at `run` for the scope's life and back at what it pointed at before, however the
+// scope ends.
+struct SerialRunScope {
+    SerialRunScope(ISerializable& record, SerialRun* run) : record(record), saved(record.run_) { record.run_ = run; }
+    ~SerialRunScope() { record.run_ = saved; }
+    SerialRunScope(const SerialRunScope&) = delete;
+    SerialRunScope& operator=(const SerialRunScope&) = delete;
+    ISerializable& record;
+    SerialRun* saved;
 };
 
 // Resizes `list` to `count`, surplus records destroyed and new ones copies of the first record, or
@@ -175,7 +234,7 @@ template <typename T> void ISerializable::serialize(T& field) {
         serializeMember(field);
     } else {
         static_assert(std::is_trivially_copyable_v<T>, "scalar fields travel as raw bytes");
-        switch (operation) {
+        switch (operation()) {
         case OpRead: {
             checkRead();
             T value{};
@@ -187,23 +246,20 @@ template <typename T> void ISerializable::serialize(T& field) {
             checkWrite();
             writeRaw(&field, sizeof(T));
             break;
-        case OpSize: sizeCounter += sizeof(T); break;
+        case OpSize: run_->size += sizeof(T); break;
         default: break;
         }
     }
 }
 
 template <typename T> void ISerializable::serializeMember(T& member) {
-    switch (operation) {
+    switch (operation()) {
     case OpRead:
     case OpWrite:
         member.serializeSubObject(this);
-        isOperation(operation);
+        checkStream();
         break;
-    case OpSize:
-        member.setGameVersion(gameVersion);
-        sizeCounter += member.objectSize();
-        break;
+    case OpSize: member.serializeSubObject(this); break;
     default: break;
     }
 }
@@ -217,9 +273,11 @@ template <typename T> void ISerializable::serialize(std::vector<T>& list, size_t
 
 template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& list, size_t count) {
     static_assert(std::is_trivially_copyable_v<T>, "vector elements travel as raw bytes");
-    switch (operation) {
+    switch (operation()) {
     case OpRead: {
         checkRead();
+        // A list within one chunk may still run short without a throw of its own, as any field may.
+        if (count > kVectorChunkBytes / sizeof(T)) requireBytes(count, sizeof(T));
         if (list.size() > count) list.resize(count);
         // Grow at most one chunk ahead of the bytes that have arrived.
         const size_t chunk = std::max<size_t>(1, kVectorChunkBytes / sizeof(T));
@@ -227,8 +285,7 @@ template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& 
         while (done < count) {
             const size_t n = std::min(chunk, count - done);
             if (list.size() < done + n) list.resize(done + n);
-            inStream->read(reinterpret_cast<char*>(list.data() + done), static_cast<std::streamsize>(n * sizeof(T)));
-            const bool shortRead = static_cast<size_t>(inStream->gcount()) < n * sizeof(T);
+            const bool shortRead = readRaw(list.data() + done, n * sizeof(T)) < n * sizeof(T);
             done += n;
             if (shortRead) {
                 if (done < count) {
@@ -247,21 +304,27 @@ template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& 
         if (list.size() < count) throw std::runtime_error("Vector shorter than its count");
         writeRaw(list.data(), count * sizeof(T));
         break;
-    case OpSize: sizeCounter += count * sizeof(T); break;
+    case OpSize: run_->size += count * sizeof(T); break;
     default: break;
     }
 }
 
 template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& list, size_t count) {
-    switch (operation) {
+    switch (operation()) {
     case OpRead:
         checkStream();
+        if (count > bytesLeftAtMost()) {
+            // No record takes less than its default form; none of this dialect takes no bytes.
+            T blank;
+            blank.setGameVersion(gameVersion);
+            if (blank.objectSize() > 0) requireBytes(count, 1);
+        }
         if (list.size() > count) list.resize(count);
         // Records already held are read over; the rest are appended one by one as they arrive.
         for (size_t i = 0; i < count; ++i) {
             if (i == list.size()) list.emplace_back();
             list[i].serializeSubObject(this);
-            isOperation(operation);
+            checkStream();
         }
         break;
     case OpWrite:
@@ -272,14 +335,11 @@ template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& 
         }
         for (T& record : list) {
             record.serializeSubObject(this);
-            isOperation(operation);
+            checkStream();
         }
         break;
     case OpSize:
-        for (T& record : list) {
-            record.setGameVersion(gameVersion);
-            sizeCounter += record.objectSize();
-        }
+        for (T& record : list) record.serializeSubObject(this);
         break;
     default: break;
     }
@@ -287,27 +347,27 @@ template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& 
 
 template <typename T, size_t N> void ISerializable::serialize(T (&list)[N]) {
     static_assert(std::is_trivially_copyable_v<T>, "array elements travel as raw bytes");
-    switch (operation) {
+    switch (operation()) {
     case OpRead: checkRead(); readRaw(list, N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list, N * sizeof(T)); break;
-    case OpSize: sizeCounter += N * sizeof(T); break;
+    case OpSize: run_->size += N * sizeof(T); break;
     default: break;
     }
 }
 
 template <typename T, size_t N> void ISerializable::serialize(std::array<T, N>& list) {
     static_assert(std::is_trivially_copyable_v<T>, "array elements travel as raw bytes");
-    switch (operation) {
+    switch (operation()) {
     case OpRead: checkRead(); readRaw(list.data(), N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list.data(), N * sizeof(T)); break;
-    case OpSize: sizeCounter += N * sizeof(T); break;
+    case OpSize: run_->size += N * sizeof(T); break;
     default: break;
     }
 }
 
 template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
     static_assert(std::is_integral_v<T>, "count fields are integers");
-    switch (operation) {
+    switch (operation()) {
     case OpRead: count = read<T>(); break;
     case OpWrite:
         count = static_cast<T>(size);
@@ -315,7 +375,7 @@ template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
         break;
     case OpSize:
         count = static_cast<T>(size);
-        sizeCounter += sizeof(T);
+        run_->size += sizeof(T);
         break;
     default: break;
     }

@@ -2,6 +2,7 @@
 
 #include "deps/tamberutils/src/core/Errors.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -44,8 +45,9 @@ void prepare(z_stream& zs) {
 
 } // namespace
 
-InflateStreamBuf::InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes)
-    : source_(source), bufferBytes_(bufferBytes), limit_(limit) {
+InflateStreamBuf::InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes, uint64_t floor,
+                                   uint64_t ratio)
+    : source_(source), bufferBytes_(bufferBytes), limit_(limit), floor_(floor), ratio_(ratio) {
     prepare(zs_);
     const int code = inflateInit2(&zs_, kRawDeflateWindowBits);
     if (code != Z_OK) throwZlib(code, zs_);
@@ -64,25 +66,33 @@ InflateStreamBuf::~InflateStreamBuf() { inflateEnd(&zs_); }
 InflateStreamBuf::int_type InflateStreamBuf::underflow() {
     if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
     while (!ended_) {
-        if (zs_.avail_in == 0) {
+        if (zs_.avail_in == 0 && !sourceDone_) {
             const std::streamsize got = source_ != nullptr ? source_->sgetn(in_.get(), static_cast<std::streamsize>(bufferBytes_)) : 0;
-            if (got <= 0) return traits_type::eof(); // compressed input ended early
-            zs_.next_in = reinterpret_cast<Bytef*>(in_.get());
-            zs_.avail_in = static_cast<uInt>(got);
+            if (got > 0) {
+                zs_.next_in = reinterpret_cast<Bytef*>(in_.get());
+                zs_.avail_in = static_cast<uInt>(got);
+                compressedIn_ += static_cast<uint64_t>(got);
+            } else {
+                sourceDone_ = true;
+            }
         }
+        // Even with the compressed input used up zlib may still hold output (a full window, or a
+        // block it could not hand out into a small buffer): ask until it makes no more progress.
         zs_.next_out = reinterpret_cast<Bytef*>(out_.get());
         zs_.avail_out = static_cast<uInt>(bufferBytes_);
         const int code = inflate(&zs_, Z_NO_FLUSH);
         if (code == Z_STREAM_END) ended_ = true;
-        else if (code != Z_OK) throwZlib(code, zs_);
+        else if (code != Z_OK && code != Z_BUF_ERROR) throwZlib(code, zs_);
         const size_t produced = bufferBytes_ - zs_.avail_out;
         total_ += produced;
-        if (total_ > limit_)
-            throw ZlibError("zlib: inflated data exceeds " + std::to_string(limit_) + " bytes");
+        uint64_t cap = limit_;
+        if (ratio_ > 0 && compressedIn_ <= (cap - std::min(cap, floor_)) / ratio_) cap = floor_ + ratio_ * compressedIn_;
+        if (total_ > cap) throw ZlibError("zlib: inflated data exceeds " + std::to_string(cap) + " bytes");
         if (produced > 0) {
             setg(out_.get(), out_.get(), out_.get() + produced);
             return traits_type::to_int_type(*gptr());
         }
+        if (sourceDone_ && zs_.avail_in == 0) return traits_type::eof(); // compressed input ended early
     }
     return traits_type::eof();
 }
@@ -158,8 +168,8 @@ void DeflateStreamBuf::abandon() {
     sink_ = nullptr;
 }
 
-InflateStream::InflateStream(std::streambuf* source, uint64_t limit)
-    : std::istream(nullptr), buf_(source, limit) {
+InflateStream::InflateStream(std::streambuf* source, uint64_t limit, uint64_t floor, uint64_t ratio)
+    : std::istream(nullptr), buf_(source, limit, kZlibBufferBytes, floor, ratio) {
     rdbuf(&buf_);
     exceptions(std::ios_base::badbit);
 }

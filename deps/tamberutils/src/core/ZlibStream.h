@@ -6,6 +6,8 @@
 //
 // Failures raise ZlibError (a std::ios_base::failure): set-up ("zlib: Z_MEM_ERROR: ..."), corrupt
 // data, and inflated output beyond the stream's size cap ("zlib: inflated data exceeds N bytes").
+// The cap is a fixed number of bytes, and optionally also a floor plus a ratio times the compressed
+// bytes pulled so far (for sources whose size is not known up front).
 // The istream/ostream wrappers set their exception mask to badbit, so a failure inside the buffer
 // travels out of the read or write that met it.
 #pragma once
@@ -28,14 +30,18 @@ inline constexpr int kRawDeflateWindowBits = -15;
 // deflate stream is the end of input; compressed input that runs out first ends input too.
 class InflateStreamBuf : public std::streambuf {
 public:
-    // Throws ZlibError when zlib can't be set up. `limit`: most inflated bytes handed out (bytes).
-    InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes = kZlibBufferBytes);
+    // Throws ZlibError when zlib can't be set up. `limit`: most inflated bytes handed out (bytes);
+    // `ratio` above 0 adds the cap `floor` + ratio x compressed bytes pulled from `source` so far.
+    InflateStreamBuf(std::streambuf* source, uint64_t limit, size_t bufferBytes = kZlibBufferBytes,
+                     uint64_t floor = 0, uint64_t ratio = 0);
     ~InflateStreamBuf() override;
     InflateStreamBuf(const InflateStreamBuf&) = delete;
     InflateStreamBuf& operator=(const InflateStreamBuf&) = delete;
 
     // Inflated bytes handed out so far.
     uint64_t inflatedBytes() const { return total_; }
+    // Most inflated bytes still to come (bytes): the fixed cap less what came, plus what is buffered.
+    uint64_t bytesLeftAtMost() const { return limit_ - total_ + static_cast<uint64_t>(egptr() - gptr()); }
 
 protected:
     int_type underflow() override;
@@ -48,7 +54,11 @@ private:
     std::unique_ptr<char[]> out_;
     uint64_t total_ = 0;
     uint64_t limit_;
+    uint64_t floor_;
+    uint64_t ratio_;
+    uint64_t compressedIn_ = 0;
     bool ended_ = false;
+    bool sourceDone_ = false;
 };
 
 // Stream buffer deflating into `sink` (not owned). finish() ends the deflate stream; the destructor
@@ -88,7 +98,7 @@ private:
 // Input stream over an InflateStreamBuf; its bad flag raises the buffer's exception.
 class InflateStream : public std::istream {
 public:
-    InflateStream(std::streambuf* source, uint64_t limit);
+    InflateStream(std::streambuf* source, uint64_t limit, uint64_t floor = 0, uint64_t ratio = 0);
     InflateStreamBuf& buffer() { return buf_; }
 
 private:

@@ -16,12 +16,12 @@ bool debugNames(GameVersion v) {
 
 void Civ::setGameVersion(GameVersion v) {
     ISerializable::setGameVersion(v);
-    for (Unit& unit : Units) unit.setGameVersion(v);
+    Units.forEachHeld([v](Unit& unit) { unit.setGameVersion(v); });
 }
 
 void Civ::serializeObject() {
     // The uint16 counts would keep only their low bits and the list would no longer match the file.
-    if (operation == OpWrite && (Resources.size() > 0xFFFF || Units.size() > 0xFFFF))
+    if (operation() == OpWrite && (Resources.size() > 0xFFFF || Units.size() > 0xFFFF))
         throw std::runtime_error("Too many civilisation entries");
     serialize<int8_t>(PlayerType);
     if (debugNames(gameVersion)) serializeDebugString(Name);
@@ -38,17 +38,14 @@ void Civ::serializeObject() {
     serialize<int8_t>(IconSet);
     uint16_t unitCount = 0;
     serializeSize<uint16_t>(unitCount, Units.size());
-    if (operation == OpRead && unitCount > unitSlotLimit) throw StreamError("Too many unit slots");
+    // The pointers arrive before any slot exists, so a hostile count ends with the input, and empty
+    // slots cost no more than their pointer.
     serialize<int32_t>(UnitPointers, unitCount);
-    if (operation == OpRead) {
-        // Appended units take the civilisation's version, as those already held did.
-        const size_t held = Units.size();
-        Units.resize(unitCount);
-        for (size_t i = held; i < Units.size(); ++i) Units[i].setGameVersion(gameVersion);
-    }
+    if (operation() == OpRead) Units.resize(unitCount);
     const size_t slots = std::min(Units.size(), UnitPointers.size());
+    // A slot with a pointer gets a record of its own: a write may normalise it, as it does any unit.
     for (size_t i = 0; i < slots; ++i)
-        if (UnitPointers[i] != 0) serialize<Unit>(Units[i]);
+        if (UnitPointers[i] != 0) serialize<Unit>(Units.fill(i));
 }
 
 bool Civ::compareTo(const Civ& other) const {

@@ -7,14 +7,15 @@
 // resources (float each), IconSet (int8), a uint16 slot count, one int32 pointer per slot, then the unit
 // of every slot whose pointer is not 0, in slot order.
 //
-// Units and UnitPointers have one entry per slot; a slot whose pointer is 0 holds a default unit that
-// the file does not carry. Writing more than 65,535 resources or slots throws std::runtime_error
-// "Too many civilisation entries" before any byte of the civilisation. Reading refuses a slot count
-// above unitSlotLimit with "Too many unit slots", so a few hostile bytes can't claim unbounded memory
-// for default units.
+// Units and UnitPointers have one entry per slot; a slot whose pointer is 0 reads as a default unit
+// that the file does not carry, and a read leaves it without a record of its own (its pointer is all
+// it costs). Writing more than 65,535 resources or slots throws std::runtime_error "Too many
+// civilisation entries" before any byte of the civilisation; every operation gives a slot with a
+// pointer a record of its own (a default one when it had none).
 #pragma once
 
 #include "deps/tamberutils/src/core/ISerializable.h"
+#include "deps/tamberutils/src/core/SlotList.h"
 #include "deps/tamberutils/src/dat/Unit.h"
 
 #include <cstdint>
@@ -33,16 +34,13 @@ public:
     std::vector<float> Resources;
     int8_t IconSet = 0;
     std::vector<int32_t> UnitPointers;
-    std::vector<Unit> Units;
+    SlotList<Unit> Units;
     int16_t UniqueUnitsTechs[4] = {-1, -1, -1, -1};
-
-    // Most unit slots one read accepts (the rules file lowers it to what the file has left).
-    size_t unitSlotLimit = 0xFFFF;
 
     // Width of the fixed-width names: 20 (bytes).
     size_t getNameSize() const { return 20; }
 
-    // Stores v and hands it to every unit, present slot or not.
+    // Stores v and hands it to every unit record held.
     void setGameVersion(GameVersion v) override;
     void serializeObject() override;
     // TeamBonusID, TechTreeID, IconSet, PlayerType, Name, Name2, Units (every slot), Resources,

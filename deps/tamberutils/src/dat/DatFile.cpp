@@ -91,28 +91,10 @@ void DatFile::serializeGraphics(uint16_t slots) {
         return;
     }
     serialize<int32_t>(GraphicPointers, slots);
-    if (operation == OpRead) Graphics.resize(slots);
+    if (operation() == OpRead) Graphics.resize(slots);
     const size_t n = std::min(Graphics.size(), GraphicPointers.size());
     for (size_t i = 0; i < n; ++i)
         if (GraphicPointers[i] != 0) serialize<Graphic>(Graphics[i]);
-}
-
-void DatFile::serializeCivs(uint16_t count) {
-    if (operation != OpRead) {
-        serialize<Civ>(Civs, count);
-        return;
-    }
-    // As the core's record list, with each civilisation told how many unit slots are left.
-    checkStream();
-    if (Civs.size() > count) Civs.resize(count);
-    size_t slotsLeft = unit_slot_budget_;
-    for (size_t i = 0; i < count; ++i) {
-        if (i == Civs.size()) Civs.emplace_back();
-        Civs[i].unitSlotLimit = slotsLeft;
-        Civs[i].serializeSubObject(this);
-        isOperation(operation);
-        slotsLeft -= Civs[i].Units.size();
-    }
 }
 
 void DatFile::serializeObject() {
@@ -121,7 +103,7 @@ void DatFile::serializeObject() {
         serializeSections();
     } catch (...) {
         // The file stream may be gone by the time anything else touches the deflater.
-        if (!RawMode && operation == OpWrite) compressor.abandonCompression();
+        if (!RawMode && operation() == OpWrite) compressor.abandonCompression();
         throw;
     }
     if (!RawMode) compressor.endCompression();
@@ -204,7 +186,7 @@ void DatFile::serializeSections() {
 
     uint32_t effectCount = 0;
     serializeSize<uint32_t>(effectCount, Effects.size());
-    if (operation == OpRead) boundedCount(effectCount, "Too many effects");
+    if (operation() == OpRead) boundedCount(effectCount, "Too many effects");
     if (VerboseMode) std::cout << "Effects: " << effectCount << std::endl;
     serialize<Effect>(Effects, effectCount);
 
@@ -216,7 +198,7 @@ void DatFile::serializeSections() {
     if (gameVersion >= GameVersion::Classic) {
         uint32_t headerCount = 0;
         serializeSize<uint32_t>(headerCount, UnitHeaders.size());
-        if (operation == OpRead) boundedCount(headerCount, "Too many unit headers");
+        if (operation() == OpRead) boundedCount(headerCount, "Too many unit headers");
         if (VerboseMode) std::cout << "Units: " << headerCount << std::endl;
         serialize<UnitHeader>(UnitHeaders, headerCount);
     }
@@ -224,7 +206,7 @@ void DatFile::serializeSections() {
     uint16_t civCount = 0;
     serializeSize<uint16_t>(civCount, Civs.size());
     if (VerboseMode) std::cout << "Civs: " << civCount << std::endl;
-    serializeCivs(civCount);
+    serialize<Civ>(Civs, civCount);
     if (spinOff) serialize<int8_t>(SUnknown7);
 
     uint16_t techCount = 0;
@@ -244,12 +226,12 @@ void DatFile::serializeSections() {
         serialize<tamber::TechTree>(TechTree);
     }
 
-    if (operation == OpRead) {
+    if (operation() == OpRead) {
         // A short last field and trailing bytes both mean the file is not of this dialect.
         checkRead();
-        if (inStream->peek() != std::char_traits<char>::eof())
+        if (input()->peek() != std::char_traits<char>::eof())
             throw StreamError("Data left after the end of the rules file");
-        inStream->clear();
+        input()->clear();
     }
 }
 

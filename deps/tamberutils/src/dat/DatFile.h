@@ -20,8 +20,8 @@
 // last field too, and with "Data left after the end of the rules file" when bytes follow the last
 // field, so a file of another dialect never loads as garbage. Hostile counts: more than 65,535 unit
 // headers or effects ("Too many unit headers", "Too many effects"; every reference to them is 16-bit)
-// and more than unitSlotBudget() unit slots over all civilisations ("Too many unit slots") are refused
-// before anything is allocated for them.
+// are refused before anything is allocated for them, and any count whose records could not fit in
+// the bytes the input has left fails at once with "Premature end of input" (ISerializable.h).
 #pragma once
 
 #include "deps/tamberutils/src/core/Compressor.h"
@@ -48,13 +48,6 @@ namespace tamber {
 
 class DatFile : public IFile {
 public:
-    // Most unit slots all civilisations of one file may hold together by default (default units cost
-    // memory far beyond the 4 bytes of their pointer).
-    static constexpr size_t kUnitSlotBudget = size_t{1} << 18;
-    // The budget reads use from now on (slots); kUnitSlotBudget at program start.
-    static void setUnitSlotBudget(size_t slots) { unit_slot_budget_ = slots; }
-    static size_t unitSlotBudget() { return unit_slot_budget_; }
-
     std::string FileVersion;
     std::vector<int32_t> FloatPtrTerrainTables;
     std::vector<int32_t> TerrainPassGraphicPointers;
@@ -136,11 +129,9 @@ public:
 private:
     void serializeSections();
     void serializeGraphics(uint16_t slots);
-    void serializeCivs(uint16_t count);
     bool compareLeftOut(const DatFile& other) const;
 
     Compressor compressor{this};
-    static inline size_t unit_slot_budget_ = kUnitSlotBudget;
 };
 
 } // namespace tamber

@@ -98,11 +98,11 @@ void Graphic::serializeObject()
             const std::size_t kept = std::min<std::size_t>(AngleSounds.size(), AngleCount);
             for (std::size_t i = 0; i < kept; ++i) {
                 AngleSounds[i].setGameVersion(gameVersion);
-                sizeCounter += AngleSounds[i].objectSize();
+                addSize(AngleSounds[i].objectSize());
             }
             GraphicAngleSound fill;
             fill.setGameVersion(gameVersion);
-            sizeCounter += (AngleCount - kept) * fill.objectSize();
+            addSize((AngleCount - kept) * fill.objectSize());
             return;
         }
     }

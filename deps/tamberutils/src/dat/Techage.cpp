@@ -21,7 +21,7 @@ void Effect::setGameVersion(GameVersion v) {
 
 void Effect::serializeObject() {
     // The uint16 count would keep only the low bits and the write would drop the rest of the list.
-    if (operation == OpWrite && EffectCommands.size() > 0xFFFF) throw std::runtime_error("Too many effect commands");
+    if (operation() == OpWrite && EffectCommands.size() > 0xFFFF) throw std::runtime_error("Too many effect commands");
     if (debugNames(gameVersion)) serializeDebugString(Name);
     else serialize<std::string>(Name, getNameSize());
     uint16_t commandCount = 0;

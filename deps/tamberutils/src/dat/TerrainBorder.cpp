@@ -50,7 +50,7 @@ void TerrainBorder::serializeObject()
             // A run that was never read is padded when written; count those records too.
             FrameData pad;
             pad.setGameVersion(gameVersion);
-            sizeCounter += (frames - run.size()) * pad.objectSize();
+            addSize((frames - run.size()) * pad.objectSize());
         }
         std::size_t done = 0;
         for (FrameData& frame : run) {

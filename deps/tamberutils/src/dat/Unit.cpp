@@ -41,12 +41,12 @@ void Unit::serializeObject() {
 
     if (version <= 4) {
         // A type that loses its last digit would make the reader expect other parts than those written.
-        if (operation == OpWrite && Type % 10 != 0)
+        if (operation() == OpWrite && Type % 10 != 0)
             throw std::runtime_error("unit type " + std::to_string(Type) +
                                      " is not a multiple of ten, which this game version cannot store");
         uint8_t stored = static_cast<uint8_t>(Type / 10);
         serialize<uint8_t>(stored);
-        if (operation == OpRead) Type = static_cast<uint8_t>(stored * 10);
+        if (operation() == OpRead) Type = static_cast<uint8_t>(stored * 10);
     } else {
         serialize<uint8_t>(Type);
     }
