@@ -1,5 +1,5 @@
 // The three components nearly every entity carries and every subsystem reads: what it is (Identity),
-// whose it is (Owner) and how hurt it is (Health). Fog copies carry none of them; the simulation's own
+// whose it is (Owner) and how hurt it is (Health); and the minimap mark of map objects (MinimapMarker). Fog copies carry none of them; the simulation's own
 // passes take an entity without an Owner as nature's (player 0).
 #pragma once
 
@@ -24,6 +24,11 @@ struct Health {
     int32_t hitPoints = 0;
     int32_t maximum = 0;
     Core::Fixed32 carried;
+};
+
+// The palette index of a map object's dot on the minimap; objects without a mark have none.
+struct MinimapMarker {
+    uint8_t colour = 0;
 };
 
 } // namespace ECS::Components

@@ -49,11 +49,14 @@ void Copy(Registry& registry, Entity of, const Components::Doppelganger& doppelg
     sprite.stopped = 1;
     const Components::SpritePieces* found = registry.TryGet<Components::SpritePieces>(of);
     const Components::SpritePieces pieces = found ? *found : Components::SpritePieces{};
+    const Components::MinimapMarker* marked = registry.TryGet<Components::MinimapMarker>(of);
+    const Components::MinimapMarker marker = marked ? *marked : Components::MinimapMarker{};
     const Entity copy = registry.Create();
     if (copy == kNull) return;  // every entity index is taken; the picture is lost, nothing breaks
     registry.Emplace<Components::Transform>(copy, Components::Transform{position, position});
     registry.Emplace<Components::Sprite>(copy, sprite);
     if (found) registry.Emplace<Components::SpritePieces>(copy, pieces);
+    if (marked) registry.Emplace<Components::MinimapMarker>(copy, marker);
     registry.Emplace<Components::Doppelganger>(copy, doppelganger);
 }
 

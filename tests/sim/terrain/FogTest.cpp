@@ -73,6 +73,7 @@ protected:
         parts.count = 1;
         parts.pieces[0].art = 79;
         r.Emplace<C::SpritePieces>(b, parts);
+        r.Emplace<C::MinimapMarker>(b, C::MinimapMarker{145});
         return b;
     }
     std::vector<C::Doppelganger> Copies() {
@@ -116,6 +117,11 @@ TEST_F(FogOfWar, PictureOfABuildingSeenLeftAndDestroyed) {
         EXPECT_EQ(parts != nullptr, r.Get<C::Doppelganger>(copy).main == 1) << "only the barracks has pieces";
         if (parts) {
             EXPECT_EQ(parts->pieces[0].art, 79);
+        }
+        const C::MinimapMarker* mark = r.TryGet<C::MinimapMarker>(copy);
+        EXPECT_EQ(mark != nullptr, r.Get<C::Doppelganger>(copy).main == 1) << "only the barracks has a mark";
+        if (mark) {
+            EXPECT_EQ(mark->colour, 145);
         }
         EXPECT_FALSE(r.Has<C::Owner>(copy) || r.Has<C::Identity>(copy) || r.Has<C::Sight>(copy));
         EXPECT_TRUE(V::Shows(r, 1, copy));

@@ -1,0 +1,52 @@
+// Core::MapGenerator — what every new map needs before its first step: the settings a generated map is
+// made with, and the movement layers the rules give the grid.
+//
+//   MapGenConfig   the settings of one generated map (size, seats, the built-in generator's figures)
+//   SetUpLayers    the grid's terrain set per movement layer and layer per terrain restriction
+#pragma once
+
+#include "sim/terrain/Grid.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Core {
+
+// Built by the caller and only read by the generators. Counts of objects are per player, relics per map.
+struct MapGenConfig {
+    int32_t width = 256;            // tiles
+    int32_t height = 256;
+    int32_t playerCount = 2;        // seats
+    std::vector<uint8_t> players;   // player numbers 1-8 of the seats, ascending
+    std::vector<uint8_t> teams;     // team per seat, same order; 0 none
+    int32_t margin = 20;            // tiles the fallback start ring keeps off the edge
+    float forest = 0.35f;           // built-in generator's thresholds
+    float water = 0.15f;
+    int32_t goldPiles = 3;
+    int32_t stonePiles = 2;
+    int32_t forage = 1;
+    int32_t sheep = 2;
+    int32_t deer = 1;
+    int32_t boar = 2;
+    int32_t relics = 5;
+};
+
+namespace MapGenerator {
+
+// The restriction villagers ("VMBAS") move with when the rules have no such unit.
+inline constexpr int32_t kFallbackLandRestriction = 7;
+
+// The 23 flags (one per terrain type) of the terrains restriction r lets a unit onto: a terrain is in it
+// when its map-script number indexes an entry above 0 of row r; a terrain without a number is in every
+// set. Reads the process-wide rules and terrain tables.
+std::vector<bool> TerrainSetOf(int32_t restriction);
+
+// Fills the grid's land set, layer sets (entry 0 repeats the land set), layer count (1-8) and
+// restriction-to-layer table from the rules: layer 0 is the villagers' restriction, and each further
+// distinct set among the restrictions of present moving units (type 50 or 70, speed above 0) gets the
+// next layer while fewer than 8 exist; the rest get -1. Tiles are left alone: run
+// Physics::Grid::WalkabilityChanged afterwards.
+void SetUpLayers(Physics::Grid& grid);
+
+} // namespace MapGenerator
+} // namespace Core
