@@ -38,6 +38,8 @@ inline void LoadRules(const std::string& units) {
 inline void LoadCards(const std::string& units) {
     const std::string path = Scratch("interface.json", "{\"units\": {" + units + "}}");
     std::string reason;
+    // A load adds its cards to those already there; the fixture stands for the whole table.
+    Core::ConfigManager::Get().unit_interfaces.clear();
     testing::internal::CaptureStdout();
     const bool ok = Core::ConfigManager::Get().LoadInterfaceData(path, &reason);
     testing::internal::GetCapturedStdout();
