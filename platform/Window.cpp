@@ -1,5 +1,7 @@
 #include "platform/Window.h"
 
+#include "platform/GraphicCache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -89,6 +91,8 @@ void Window::Present() {
         if (picture.w > 0 && picture.h > 0) SDL_RenderCopy(renderer, game_frame, nullptr, &picture);
     }
     SDL_RenderPresent(renderer);
+    // Textures replaced during the frame may have been drawn in it; only now are they free to go.
+    GraphicCache::Get().DestroyRetired();
 }
 
 void Window::ToGame(int32_t x, int32_t y, int32_t& gx, int32_t& gy) const {
@@ -159,6 +163,8 @@ void Window::Shutdown() {
     if (game_frame) SDL_DestroyTexture(game_frame);
     game_frame = nullptr;
     if (renderer) SDL_DestroyRenderer(renderer);
+    GraphicCache::Get().RendererGone(renderer);
+    TextureManager::Get().RendererGone(renderer);
     renderer = nullptr;
     if (window) SDL_DestroyWindow(window);
     window = nullptr;

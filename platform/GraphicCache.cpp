@@ -1,0 +1,381 @@
+#include "platform/GraphicCache.h"
+
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace HAL {
+
+namespace {
+
+// Frame rectangles packed on shelves of width shelf; the atlas height, or 0 with no frame of a size.
+int32_t Pack(const std::vector<SlpFrameHeader>& headers, int32_t shelf, std::vector<GraphicFrame>& frames) {
+    frames.assign(headers.size(), GraphicFrame{});
+    int64_t x = 0;
+    int64_t y = 0;
+    int64_t h = 0;
+    for (size_t i = 0; i < headers.size(); ++i) {
+        const SlpFrameHeader& f = headers[i];
+        if (f.width <= 0 || f.height <= 0) continue;
+        if (x + f.width > shelf) {
+            y += h + 1;
+            x = 0;
+            h = 0;
+        }
+        frames[i] = GraphicFrame{static_cast<int32_t>(x), static_cast<int32_t>(y), f.width, f.height, f.hotspot_x, f.hotspot_y};
+        x += f.width + 1;
+        h = std::max<int64_t>(h, f.height);
+    }
+    return static_cast<int32_t>(std::min<int64_t>(y + h, INT32_MAX));
+}
+
+void Put(SDL_Surface* s, int64_t x, int64_t y, uint8_t r, uint8_t g, uint8_t b) {
+    uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = 255;
+}
+
+void Destroy(SDL_Texture*& texture) {
+    if (texture) SDL_DestroyTexture(texture);
+    texture = nullptr;
+}
+
+} // namespace
+
+bool GraphicAtlas::Covers(int32_t frame, int32_t x, int32_t y) const {
+    if (coverage.empty() || frame < 0 || static_cast<size_t>(frame) >= frames.size() || x < 0 || y < 0) return false;
+    const GraphicFrame& f = frames[static_cast<size_t>(frame)];
+    if (x >= f.width || y >= f.height) return false;
+    const uint64_t bit = uint64_t(f.y + y) * uint64_t(width) + uint64_t(f.x + x);
+    if (bit / 8 >= coverage.size()) return false;
+    return (coverage[bit / 8] >> (bit % 8)) & 1;
+}
+
+GraphicCache& GraphicCache::Get() {
+    static GraphicCache cache;
+    return cache;
+}
+
+bool GraphicCache::Init(SDL_Renderer* r, const std::string& archive_path, const std::string& palette_path) {
+    renderer = r;
+    SDL_RendererInfo info{};
+    if (!r || SDL_GetRendererInfo(r, &info) != 0 || info.max_texture_width <= 0 || info.max_texture_height <= 0) {
+        texture_limit = kDefaultTextureLimit;
+        first_page_side = kFirstPageSide;
+        page_side = kPageSide;
+        largest_page_side = kLargestPageSide;
+    } else {
+        const int32_t m = std::min(info.max_texture_width, info.max_texture_height);
+        texture_limit = m;
+        first_page_side = m >= kFirstPageSide ? kFirstPageSide : m;
+        page_side = std::min(m, kPageSide);
+        largest_page_side = std::min(m, kLargestPageSide);
+    }
+    render_targets = r && SDL_RenderTargetSupported(r);
+    if (!DrsOpen(archive_path, graphics)) return false;
+    if (!LoadJascPalette(palette_path, main_palette)) return false;
+    ready = true;
+    std::printf("[HAL] GraphicCache ready: %zu SLPs, %zu palette entries.\n", graphics.entries.size(), main_palette.size());
+    return true;
+}
+
+bool GraphicCache::OpenInterface(const std::string& path) {
+    interface_open = DrsOpen(path, interface_archive);
+    if (interface_open) std::printf("[HAL] Interface archive: %zu files.\n", interface_archive.entries.size());
+    return interface_open;
+}
+
+bool GraphicCache::OpenGameData(const std::string& path) {
+    game_data_open = DrsOpen(path, game_data);
+    if (game_data_open) std::printf("[HAL] Game data archive: %zu scripts.\n", game_data.entries.size());
+    return game_data_open;
+}
+
+void GraphicCache::DestroyRetired() {
+    for (SDL_Texture*& t : retired) Destroy(t);
+    retired.clear();
+}
+
+void GraphicCache::Shutdown() {
+    DestroyRetired();
+    for (auto& [key, atlas] : interface_atlases) Destroy(atlas.texture);
+    for (auto& [key, atlas] : terrain_atlases) Destroy(atlas.texture);
+    for (auto& [key, atlas] : graphics_atlases) Destroy(atlas.texture);
+    for (auto& [key, layer] : interface_player_layers) Destroy(layer);
+    graphics_atlases.clear();
+    interface_atlases.clear();
+    terrain_atlases.clear();
+    interface_player_layers.clear();
+    ready = false;
+    interface_open = false;
+    terrain_open = false;
+    game_data_open = false;
+}
+
+void GraphicCache::RendererGone(SDL_Renderer* gone) {
+    if (!gone || gone != renderer) return;
+    // The renderer took its textures with it: forget the handles so that Shutdown never frees them twice.
+    retired.clear();
+    for (auto& [key, atlas] : interface_atlases) atlas.texture = nullptr;
+    for (auto& [key, atlas] : terrain_atlases) atlas.texture = nullptr;
+    for (auto& [key, atlas] : graphics_atlases) atlas.texture = nullptr;
+    for (auto& [key, layer] : interface_player_layers) layer = nullptr;
+    Shutdown();
+    renderer = nullptr;
+}
+
+const Palette& GraphicCache::InterfacePalette(uint32_t id) {
+    if (id == kMainPaletteId) return main_palette;
+    const auto found = interface_palettes.find(id);
+    if (found != interface_palettes.end()) return found->second;
+    Palette palette;
+    if (id > 0xFFFFFF) {
+        palette = ShadePalette(InterfacePalette(id & 0xFFFFFF), static_cast<int32_t>(id >> 24));
+    } else {
+        std::string text;
+        if (interface_open && DrsReadText(interface_archive, id, text)) {
+            palette = ParsePaletteEntry(text);
+            if (!palette.empty() && palette.size() < kPaletteColours) {
+                std::fprintf(stderr, "[HAL] Palette %u has only %zu colours; the main palette stands in\n", id,
+                             palette.size());
+                palette.clear();
+            }
+        }
+        if (palette.empty()) palette = main_palette;
+    }
+    return interface_palettes.emplace(id, std::move(palette)).first->second;
+}
+
+int32_t GraphicCache::ColourSlot(int32_t player) const {
+    if (player == 0) return 6;
+    if (player < 0 || player > 15) return 0;
+    const int32_t chosen = colour_slots[static_cast<size_t>(player)];
+    return chosen >= 0 ? chosen : player - 1;
+}
+
+uint64_t GraphicCache::PaletteIndexForPlayer(int32_t player, uint8_t value) const {
+    const uint64_t shade = std::min<uint8_t>(value, 7);
+    const int32_t slot = ColourSlot(player);
+    if (static_cast<size_t>(slot) < player_ramps.size())
+        return static_cast<uint64_t>(static_cast<int64_t>(player_ramps[static_cast<size_t>(slot)])) + shade;
+    return static_cast<uint64_t>(16 * static_cast<int64_t>(player)) + shade;
+}
+
+PaletteColor GraphicCache::GetPaletteColor(uint64_t index) const {
+    if (main_palette.empty()) return PaletteColor{255, 255, 255};
+    return main_palette[index % main_palette.size()];
+}
+
+template <typename Key>
+const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map,
+                                            Key key, uint32_t slp_id, const Palette& palette, bool with_texture) {
+    const auto found = map.find(key);
+    if (found != map.end()) return found->second.valid ? &found->second : nullptr;
+    const std::vector<SlpFrameHeader> headers = SlpReadHeaders(archive, slp_id);
+    GraphicAtlas atlas;
+    int32_t shelf = page_side > 0 ? std::min(page_side - 2, kAtlasWidth) : kAtlasWidth;
+    // A frame wider than a shelf widens the atlas to hold it.
+    for (const SlpFrameHeader& f : headers) shelf = std::max(shelf, f.width);
+    const int32_t limit = texture_limit > 0 ? texture_limit : kDefaultTextureLimit;
+    int32_t height = Pack(headers, shelf, atlas.frames);
+    if (with_texture) {
+        while (height > limit && int64_t{2} * shelf <= limit) {
+            shelf *= 2;
+            height = Pack(headers, shelf, atlas.frames);
+        }
+    }
+    if (headers.empty() || height <= 0) {
+        map.emplace(key, GraphicAtlas{});
+        return nullptr;
+    }
+    // Damaged records can lay out any number of tall frames; the mask and surfaces stay bounded.
+    if (int64_t{shelf} * height > kAtlasMaxPixels) {
+        std::fprintf(stderr, "[HAL] SLP %u lays out %dx%d, too large for an atlas\n", slp_id, shelf, height);
+        map.emplace(key, GraphicAtlas{});
+        return nullptr;
+    }
+    atlas.width = shelf;
+    atlas.height = height;
+    bool paint = with_texture;
+    if (paint && (shelf > limit || height > limit)) {
+        std::fprintf(stderr, "[HAL] No texture takes a %dx%d graphic\n", shelf, height);
+        paint = false;
+    }
+    SDL_Surface* surface = DrawLayer(archive, slp_id, atlas, paint ? Layer::Colour : Layer::Coverage, 0, palette, 0,
+                                     &atlas.coverage, &atlas.has_player_pixels);
+    atlas.texture = TextureOf(surface);
+    atlas.valid = true;
+    return &map.emplace(key, std::move(atlas)).first->second;
+}
+
+template const GraphicAtlas* GraphicCache::AtlasFrom<uint32_t>(const DrsArchive&, std::unordered_map<uint32_t, GraphicAtlas>&,
+                                                               uint32_t, uint32_t, const Palette&, bool);
+template const GraphicAtlas* GraphicCache::AtlasFrom<uint64_t>(const DrsArchive&, std::unordered_map<uint64_t, GraphicAtlas>&,
+                                                               uint64_t, uint32_t, const Palette&, bool);
+
+const GraphicAtlas* GraphicCache::GetAtlas(uint32_t slp_id) {
+    return AtlasFrom(graphics, graphics_atlases, slp_id, slp_id, main_palette, false);
+}
+
+const GraphicAtlas* GraphicCache::GetTerrainAtlas(uint32_t slp_id) {
+    if (!terrain_open) return nullptr;
+    return AtlasFrom(terrain, terrain_atlases, slp_id, slp_id, main_palette, true);
+}
+
+const GraphicAtlas* GraphicCache::GetInterfaceAtlas(uint32_t slp_id, uint32_t palette_id) {
+    if (!interface_open) return nullptr;
+    const uint64_t key = uint64_t{palette_id} << 32 | slp_id;
+    return AtlasFrom(interface_archive, interface_atlases, key, slp_id, InterfacePalette(palette_id), true);
+}
+
+SDL_Texture* GraphicCache::GetInterfacePlayerLayer(uint32_t slp_id, int32_t player) {
+    if (!interface_open) return nullptr;
+    const uint64_t key = uint64_t{slp_id} * 256 + static_cast<uint64_t>(ColourSlot(player) + 1);
+    const auto found = interface_player_layers.find(key);
+    if (found != interface_player_layers.end()) return found->second;
+    SDL_Texture* texture = nullptr;
+    const GraphicAtlas* atlas = GetInterfaceAtlas(slp_id);
+    if (atlas && atlas->has_player_pixels)
+        texture = TextureOf(DrawLayer(interface_archive, slp_id, *atlas, Layer::Player, player, main_palette, 0,
+                                      nullptr, nullptr));
+    interface_player_layers.emplace(key, texture);
+    return texture;
+}
+
+SDL_Surface* GraphicCache::DrawLayer(const DrsArchive& archive, uint32_t slp_id, const GraphicAtlas& atlas, Layer layer,
+                                     int32_t player, const Palette& palette, int32_t border,
+                                     std::vector<uint8_t>* coverage, bool* has_player) {
+    if (atlas.height <= 0 || atlas.width <= 0 || atlas.frames.empty()) return nullptr;
+    border = border ? 1 : 0;
+    int64_t width = atlas.width;
+    if (border) {
+        int64_t right = 0;
+        for (const GraphicFrame& f : atlas.frames) right = std::max<int64_t>(right, int64_t{f.x} + f.width);
+        width = right + 2;
+    }
+    const int64_t height = int64_t{atlas.height} + 2 * border;
+    SDL_Surface* surface = nullptr;
+    if (layer != Layer::Coverage) {
+        if (width > INT32_MAX || height > INT32_MAX) return nullptr;
+        surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(width), static_cast<int>(height), 32,
+                                                 SDL_PIXELFORMAT_RGBA32);
+        if (!surface) {
+            std::fprintf(stderr, "[HAL] No surface for SLP %u: %s\n", slp_id, SDL_GetError());
+            return nullptr;
+        }
+        SDL_FillRect(surface, nullptr, 0);
+    }
+    const uint64_t atlas_width = static_cast<uint64_t>(atlas.width);
+    if (coverage) coverage->assign((atlas_width * static_cast<uint64_t>(atlas.height) + 7) / 8, 0);
+    if (has_player) *has_player = false;
+    bool painted = false;
+    SlpFrame frame;
+    for (size_t i = 0; i < atlas.frames.size(); ++i) {
+        const GraphicFrame& place = atlas.frames[i];
+        if (place.width == 0) continue;
+        if (!SlpDecodeFrame(archive, slp_id, static_cast<uint32_t>(i), frame) || frame.height == 0) continue;
+        // The atlas was packed from the same records; a frame that does not fit its place is not drawn.
+        if (frame.width != place.width || frame.height != place.height) continue;
+        for (int32_t row = 0; row < frame.height; ++row) {
+            for (int32_t col = 0; col < frame.width; ++col) {
+                const size_t p = size_t(row) * size_t(frame.width) + size_t(col);
+                const uint8_t v = frame.player[p];
+                if (frame.coverage[p]) {
+                    const uint64_t bit = uint64_t(place.y + row) * atlas_width + uint64_t(place.x + col);
+                    if (coverage) (*coverage)[bit / 8] |= uint8_t(1u << (bit % 8));
+                    if (has_player && v) *has_player = true;
+                }
+                if (!surface) continue;
+                const int64_t sx = border + place.x + col;
+                const int64_t sy = border + place.y + row;
+                const bool player_layer = layer == Layer::Player || layer == Layer::Whole;
+                if (player_layer && v) {
+                    if (main_palette.empty()) continue;
+                    const PaletteColor c = main_palette[PaletteIndexForPlayer(player, v) % main_palette.size()];
+                    Put(surface, sx, sy, c.r, c.g, c.b);
+                    painted = true;
+                } else if ((layer == Layer::Colour || layer == Layer::Whole) && frame.coverage[p] && !v) {
+                    if (palette.empty()) continue;
+                    const PaletteColor c = palette[frame.colour[p] % palette.size()];
+                    Put(surface, sx, sy, c.r, c.g, c.b);
+                    painted = true;
+                } else if (layer == Layer::Shadow && frame.shadow[p]) {
+                    Put(surface, sx, sy, 0, 0, 0);
+                    painted = true;
+                } else if (layer == Layer::Outline && frame.outline[p]) {
+                    Put(surface, sx, sy, 255, 255, 255);
+                    painted = true;
+                }
+            }
+        }
+    }
+    if (!painted) {
+        if (surface) SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    return surface;
+}
+
+SDL_Texture* GraphicCache::TextureOf(SDL_Surface* surface) {
+    if (!surface) return nullptr;
+    if (texture_limit > 0 && (surface->w > texture_limit || surface->h > texture_limit)) {
+        std::fprintf(stderr, "[HAL] No texture takes a %dx%d graphic\n", surface->w, surface->h);
+        SDL_FreeSurface(surface);
+        return nullptr;
+    }
+    SDL_Texture* texture = renderer ? SDL_CreateTextureFromSurface(renderer, surface) : nullptr;
+    if (!texture) std::fprintf(stderr, "[HAL] Texture failed: %s\n", renderer ? SDL_GetError() : "no renderer");
+    SDL_FreeSurface(surface);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+}
+
+TextureManager& TextureManager::Get() {
+    static TextureManager manager;
+    return manager;
+}
+
+bool TextureManager::LoadTexture(const std::string& name, const std::string& path) {
+    if (!renderer) return false;
+    if (textures.count(name)) return true;
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    stbi_uc* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!pixels) {
+        std::fprintf(stderr, "[HAL] Unable to load image %s! stb_image Error: %s\n", path.c_str(), stbi_failure_reason());
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceFrom(pixels, w, h, 32, 4 * w, 0xFF, 0xFF00, 0xFF0000, 0xFF000000);
+    if (!surface) {
+        std::fprintf(stderr, "[HAL] Unable to create surface from %s! SDL Error: %s\n", path.c_str(), SDL_GetError());
+        stbi_image_free(pixels);
+        return false;
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_FreeSurface(surface);
+    stbi_image_free(pixels);
+    if (!texture) {
+        std::fprintf(stderr, "[HAL] Unable to create texture from %s! SDL Error: %s\n", path.c_str(), SDL_GetError());
+        return false;
+    }
+    textures.emplace(name, texture);
+    return true;
+}
+
+void TextureManager::RendererGone(SDL_Renderer* gone) {
+    if (!gone || gone != renderer) return;
+    textures.clear();
+    renderer = nullptr;
+}
+
+SDL_Texture* TextureManager::Find(const std::string& name) const {
+    const auto found = textures.find(name);
+    return found == textures.end() ? nullptr : found->second;
+}
+
+} // namespace HAL
