@@ -92,6 +92,10 @@ def add(uid, record):
 
 POP = [[11, 1, 2], [4, -1, 2]]       # takes one population room while alive
 
+# Into buildings (class 3) and onto the transport ship (class 20).
+def boards():
+    return [task(3, cls=3), task(3, cls=20)]
+
 def living(uid, name, cls, hp, speed, los, costs, train_loc, train_time, label=None, **extra):
     u = base(uid, name, 70, cls, label)
     u.update({
@@ -99,7 +103,7 @@ def living(uid, name, cls, hp, speed, los, costs, train_loc, train_time, label=N
         "dying_graphic": art(uid, "die"), "attack_graphic": art(uid, "attack"), "terrain_restriction": R_LAND, "obstruction": 5, "interaction": 4,
         "storage": [list(s) for s in POP], "costs": costs + ([[ROOM, 1, 0]] if costs else []),
         "train_loc": train_loc, "train_time": train_time, "sounds": dict(SOUNDS_LIVING),
-        "tasks": [task(3, cls=-1, unit=-1, work_range=0.0)], "armours": [[4, 0], [3, 0]], "button": 1,
+        "tasks": boards(), "armours": [[4, 0], [3, 0]], "button": 1,
         "size": [0.2, 0.2], "clearance": [0.2, 0.2], "search_radius": los, "fog_visibility": 0,
     })
     u.update(extra)
@@ -139,7 +143,8 @@ GATHER = {  # job: (task action, classes, resource in, work value per second)
     "LUM": (5, [15], WOOD, 0.39), "MIN": (5, [8], STONE, 0.36), "GLD": (5, [32], GOLD, 0.38),
     "SHE": (5, [58], FOOD, 0.33), "FIS": (5, [5], FOOD, 0.43),
 }
-VILLAGER_COMMON = [task(3), task(101, cls=3, work_range=0.0, work_value=1.0), task(106, work_value=12.5)]
+# Villagers go into buildings only: the full villager already lists twelve tasks.
+VILLAGER_COMMON = [task(3, cls=3), task(101, cls=3, work_range=0.0, work_value=1.0), task(106, work_value=12.5)]
 
 def villager(uid, name, train_loc, jobs, label=None, own_art=True):
     tasks = []
@@ -164,21 +169,21 @@ for job in [j[0] for j in S.JOBS]:
         v = villager(uid, "V" + sex + job, -1, gathers)
         if job == "REP":
             v["work_rate"] = 12.5
-            v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + [task(3)]
+            v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + boards()
         if job == "BLD":
-            v["tasks"] = [task(101, cls=3, work_value=1.0, proceeding=art(uid, "work"))] + [task(3)]
+            v["tasks"] = [task(101, cls=3, work_value=1.0, proceeding=art(uid, "work"))] + boards()
 
 living(448, "SCOUT", 12, 45, 1.2, 4.0, [[FOOD, 80, 1]], 101, 30, attacks=[[4, 3]], reload=2.0, combat_level=4,
        armours=[[4, 0], [3, 2]])
 living(125, "MONKX", 18, 30, 0.7, 11.0, [[GOLD, 100, 1]], 104, 51, max_range=9.0, combat_level=0,
        tasks=[task(104, work_range=9.0, work_value=4.0), task(105, work_range=4.0, work_value=2.0),
-              task(132, unit=837, work_range=0.5), task(3)])
+              task(132, unit=837, work_range=0.5), *boards()])
 living(854, "MONKR", 43, 30, 0.7, 11.0, [], -1, 0, label="Monk with Relic",
-       tasks=[task(136, unit=104, work_range=0.5), task(3)])
+       tasks=[task(136, unit=104, work_range=0.5), *boards()])
 living(128, "TCART", 19, 70, 1.0, 7.0, [[WOOD, 100, 1], [GOLD, 50, 1]], 84, 51,
-       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), task(3)], transform_unit=855)
+       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=855)
 living(855, "TCARTF", 19, 70, 1.0, 7.0, [], -1, 0, label="Trade Cart",
-       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), task(3)], transform_unit=128)
+       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=128)
 living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")
 
 # Infantry, archers, cavalry. Foot units list [4, 0] and [3, 0] so armour techs have a class to add to.
@@ -238,7 +243,7 @@ fighter(36, "BCANN", 13, 80, 0.7, [[4, 40]], [[4, 2], [3, 5]], [[WOOD, 225, 1], 
 # The trebuchet: packed (trained, priced) and set up; each transforms into the other.
 fighter(42, "PTREB", 51, 150, 0.8, [[4, 0]], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
         label="Trebuchet", transform_unit=331, type=80, rotation=2.0,
-        tasks=[task(125, work_value=4.0), task(3)])
+        tasks=[task(125, work_value=4.0), *boards()])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
               label="Trebuchet", transform_unit=42, type=80, reload=10.0, max_range=16.0, min_range=4.0,
               rotation=2.0, projectile=TREB_STONE, blast_width=0.5, blast_level=2, tasks=[task(7, work_range=16.0), task(125, work_value=4.0)])
@@ -247,6 +252,7 @@ def ship(uid, name, cls, hp, speed, attacks, costs, loc, time, restriction=R_SHI
     s = fighter(uid, name, cls, hp, speed, attacks, [[4, 0], [3, 6]], costs, loc, time,
                 terrain_restriction=restriction, **extra)
     s["size"], s["clearance"] = [0.5, 0.5], [0.5, 0.5]
+    s["tasks"] = [t for t in s["tasks"] if t[0] != 3]  # ships board nothing
     return s
 ship(539, "SGALY", 22, 120, 1.4, [[3, 6]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 60, max_range=5.0, projectile=ARROW,
      rotation=3.0)

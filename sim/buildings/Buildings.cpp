@@ -300,11 +300,7 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
             w.state = 0;
         });
     }
-    if (const Components::Garrison* g = registry.TryGet<Components::Garrison>(e)) {
-        const std::vector<Entity> inside = g->inside;
-        for (Entity unit : inside)
-            if (registry.Valid(unit)) registry.Destroy(unit);
-    }
+    Garrisons::Eject(registry, grid, e, true);
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
     const Components::Transform* t = registry.TryGet<Components::Transform>(e);
     if (id && t) {

@@ -1,8 +1,11 @@
-// ECS::Allegiance — change of owner and capture. The capture tag and the step's call are here; the
-// call does nothing until it is built.
+// ECS::Allegiance — change of owner and capture. Change is the one way an entity passes to another
+// player: it keeps its place, moves the shares, stops what it did and keeps a converted unit under
+// its former owner's rules.
 #pragma once
 
 #include "sim/Registry.h"
+
+#include <cstdint>
 
 namespace Physics { struct Grid; }
 
@@ -15,7 +18,10 @@ struct Capturable {};
 
 namespace ECS::Allegiance {
 
-// Stage 29: nature's capturable entities go to the first player 1 to 8 who sees them. Not built yet: does nothing.
+// Gives the entity to the player; nothing without Owner and Identity or to its current owner. A
+// transport's passengers change with it, a building lets its units out.
+void Change(Registry& registry, Physics::Grid& grid, Entity entity, uint8_t owner);
+// Stage 29: nature's capturable entities go to the first player 1 to 8 who sees them.
 void Capture(Registry& registry, Physics::Grid& grid);
 
 } // namespace ECS::Allegiance

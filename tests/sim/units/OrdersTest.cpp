@@ -141,6 +141,12 @@ std::vector<Row> Rows() {
          [=](Core::EntityId e) { return Core::WaypointCommand{std::vector<Core::EntityId>(1001, e), x, y, Core::Formation::Line, 1}; }, {}},
         {"Move stamped with another player", false, [=](Core::EntityId e) { return Core::MoveCommand{e, x, y, 2}; },
          {Subject::Foreign}},
+        // Holders: a barracks holds nobody and has no bell, a spearman is no transport, no holder takes anyone.
+        {"Garrison into no holder", false, [](Core::EntityId e) { return Core::GarrisonCommand{e, Core::kNoEntity, 1}; }, {}},
+        {"Garrison into itself", false, [](Core::EntityId e) { return Core::GarrisonCommand{e, e, 1}; }, {}},
+        {"Ungarrison of an empty building", true, [](Core::EntityId e) { return Core::UngarrisonCommand{e, 1}; }, {}},
+        {"TownBell at a building without a bell", true, [](Core::EntityId e) { return Core::TownBellCommand{e, 1}; }, {}},
+        {"Unload of a unit that holds nobody", false, [=](Core::EntityId e) { return Core::UnloadCommand{e, x, y, 1}; }, {}},
     };
 }
 
