@@ -1,10 +1,19 @@
 #include "sim/combat/Combat.h"
 
+#include "core/FixedMath.h"
+#include "core/GameSetup.h"
 #include "sim/Components.h"
+#include "sim/Diplomacy.h"
 #include "sim/Players.h"
+#include "sim/combat/Reach.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Grid.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Villagers.h"
+
+#include <algorithm>
+#include <climits>
 
 namespace ECS::Combat {
 
@@ -44,4 +53,163 @@ Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
     return Buildings::Bounds{p.x - rules->size_y, p.y - rules->size_x, p.x + rules->size_y, p.y + rules->size_x};
 }
 
+
+namespace {
+
+// The owner number, or -1 without an Owner.
+int OwnerOrNone(const Registry& registry, Entity entity) {
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
+    return owner ? owner->player : -1;
+}
+
+bool ArmedNature(const Registry& registry, Entity entity) {
+    const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
+    return rules && rules->attack_count > 0 && rules->combat_level == 4 &&
+           registry.Has<Components::Combat>(entity);
+}
+
+} // namespace
+
+bool Friendly(const Registry& registry, Entity a, Entity b) {
+    const int oa = OwnerOrNone(registry, a), ob = OwnerOrNone(registry, b);
+    if (oa < 0 && ob < 0) return true;
+    const uint8_t pa = static_cast<uint8_t>(oa < 0 ? 0 : oa), pb = static_cast<uint8_t>(ob < 0 ? 0 : ob);
+    if (pa == pb) return true;
+    return Diplomacy::StanceOf(registry, pa, pb) == 0;
+}
+
+bool Hostile(const Registry& registry, Entity a, Entity b) {
+    const int oa = OwnerOrNone(registry, a), ob = OwnerOrNone(registry, b);
+    Entity nature = kNull;
+    if (oa >= 0 && ob >= 0) {
+        if (oa == ob) return false;
+        if (oa != 0 && ob != 0)
+            return Diplomacy::StanceOf(registry, static_cast<uint8_t>(oa), static_cast<uint8_t>(ob)) == 3;
+        nature = oa == 0 ? a : b;
+    } else if (oa >= 0) {
+        if (oa == 0) return false;
+        nature = b;
+    } else {
+        if (ob <= 0) return false;
+        nature = a;
+    }
+    return ArmedNature(registry, nature);
+}
+
+Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) {
+    const Buildings::Bounds A = BoxOf(registry, a), B = BoxOf(registry, b);
+    Core::Fixed32 dx = std::max(A.minX - B.maxX, B.minX - A.maxX);
+    Core::Fixed32 dy = std::max(A.minY - B.maxY, B.minY - A.maxY);
+    if (dx.raw < 0) dx = {};
+    if (dy.raw < 0) dy = {};
+    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
+}
+
+int32_t LevelOf(const Registry& registry, const Physics::Grid& grid, Entity entity) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);
+    if (!transform) return 0;
+    const int x = Components::TileOf(transform->position.x), y = Components::TileOf(transform->position.y);
+    return grid.OnMap(x, y) ? grid.GetTile(x, y).elevation : 0;
+}
+
+int32_t Damage(const Core::Rules::ClassAmount* attacks, int32_t count, const Core::Rules::UnitRules& defender) {
+    if (count <= 0 || !attacks) return 1;
+    const int32_t armours = std::clamp(defender.armour_count, 0, static_cast<int32_t>(defender.armours.size()));
+    int32_t sum = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t armour = defender.base_armour;
+        for (int32_t k = 0; k < armours; ++k) {
+            if (defender.armours[static_cast<size_t>(k)].unit_class == attacks[i].unit_class) {
+                armour = defender.armours[static_cast<size_t>(k)].amount;
+                break;
+            }
+        }
+        // Amounts are 16-bit, a hostile base armour is not: the difference is taken in 64 bits.
+        const int64_t part = static_cast<int64_t>(attacks[i].amount) - armour;
+        if (part > 0) sum = static_cast<int32_t>(std::min<int64_t>(INT32_MAX, sum + part));
+    }
+    return sum == 0 ? 1 : sum;
+}
+
+Core::Fixed32 HeightAdjusted(int32_t damage, int32_t attackerLevel, int32_t victimLevel) {
+    Core::Fixed32 d = Core::Fixed32::FromInt(damage);
+    if (attackerLevel > victimLevel) d = d + Core::Fixed32::FromRaw(d.raw / 4);
+    else if (attackerLevel < victimLevel) d = d - Core::Fixed32::FromRaw(d.raw / 4);
+    return std::max(d, Core::Fixed32::FromInt(1));
+}
+
+void Face(Registry& registry, Entity a, Entity b) {
+    Components::Sprite* sprite = registry.TryGet<Components::Sprite>(a);
+    if (!sprite || registry.Has<Components::Building>(a)) return;
+    const Components::Transform* ta = registry.TryGet<Components::Transform>(a);
+    const Components::Transform* tb = registry.TryGet<Components::Transform>(b);
+    if (!ta || !tb) return;
+    const Core::Fixed32 dx = tb->position.x - ta->position.x, dy = tb->position.y - ta->position.y;
+    if (dx.raw == 0 && dy.raw == 0) return;
+    sprite->facing = static_cast<uint8_t>(Core::FixedMath::WorldVectorToHeading(dx, dy));
+}
+
+bool Shooter(const Core::Rules::UnitRules& rules) {
+    return rules.projectile >= 0 || rules.secondary_projectile >= 0;
+}
+
+Core::Fixed32 TaskReach(const Core::Rules::UnitRules& rules) {
+    Core::Fixed32 best{};
+    for (const Core::Rules::UnitTask& task : rules.tasks)
+        if ((task.ActionType == 7 || task.ActionType == 110) && task.WorkRange > best) best = task.WorkRange;
+    return best;
+}
+
+Core::Fixed32 Reach(const Core::Rules::UnitRules& rules) {
+    if (Shooter(rules) && rules.max_range.raw > 0) return rules.max_range;
+    return rules.max_range + TaskReach(rules);
+}
+
+bool InReach(const Core::Rules::UnitRules& rules, Core::Fixed32 gap, Core::Fixed32 slack) {
+    if (Shooter(rules) && rules.max_range.raw > 0) return gap <= slack + rules.max_range && gap >= rules.min_range;
+    return gap <= slack + rules.max_range + TaskReach(rules);
+}
+
+bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighter, Entity target,
+              const Core::Rules::UnitRules& rules) {
+    if (Shooter(rules)) return true;
+    const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, fighter));
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(target);
+    const Components::Vector2D p = transform ? transform->position : Components::Vector2D{};
+    int x0 = Components::TileOf(p.x), y0 = Components::TileOf(p.y), x1 = x0, y1 = y0;
+    if (registry.Has<Components::Building>(target) && registry.Has<Components::Identity>(target)) {
+        const Buildings::Bounds box = BoxOf(registry, target);
+        x0 = Components::TileOf(box.minX); y0 = Components::TileOf(box.minY);
+        x1 = Components::TileOf(box.maxX); y1 = Components::TileOf(box.maxY);
+    }
+    // Only the part of the grown box on the map is walked, so a huge footprint costs no more than the map.
+    x0 = std::max(x0 - 1, 0); y0 = std::max(y0 - 1, 0);
+    x1 = std::min(x1 + 1, grid.width - 1); y1 = std::min(y1 + 1, grid.height - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (grid.Passable(layer, x, y)) return true;
+    return false;
+}
+
+bool Sent(const Registry& registry, Entity entity) {
+    const Components::Path* path = registry.TryGet<Components::Path>(entity);
+    if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
+    const uint8_t player = owner ? owner->player : 0;
+    const Core::GameSetup* setup = registry.Ctx().Find<Core::GameSetup>();
+    if (player > 8 || !setup) return true;
+    return setup->players[player].computer == 0;
+}
+
 } // namespace ECS::Combat
+
+namespace ECS::Search {
+
+bool Hunts(const Registry& registry, Entity entity) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
+    if (!identity || identity->unit == 48) return false;
+    const Core::Rules::UnitRules* rules = Combat::DefendingRules(registry, entity);
+    return rules && rules->unit_class == 10;
+}
+
+} // namespace ECS::Search

@@ -63,4 +63,36 @@ bool Alive(const Registry& registry, Entity entity);
 // without rules. The entity must have a Transform (without one: the box at (0, 0)).
 Buildings::Bounds BoxOf(const Registry& registry, Entity entity);
 
+// Neither has an Owner, the owners (0 without one) are equal, or a's stance towards b is ally.
+bool Friendly(const Registry& registry, Entity a, Entity b);
+// Whether a may fight b on its own: enemies between players; nature's side only when its defending
+// rules attack with combat level 4 and it has a Combat; two of nature never.
+bool Hostile(const Registry& registry, Entity a, Entity b);
+// The distance between the boxes of a and b (tiles); 0 when they touch or overlap.
+Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b);
+// The elevation level of the tile under the entity; 0 without a Transform.
+int32_t LevelOf(const Registry& registry, const Physics::Grid& grid, Entity entity);
+// The damage of one attack of `count` entries against the defender's armours: each entry less the
+// defender's first armour of its class (base armour when none), never below 0; at least 1 in all.
+int32_t Damage(const Core::Rules::ClassAmount* attacks, int32_t count, const Core::Rules::UnitRules& defender);
+// The damage of a blow from the attacker's level onto the victim's: a quarter more from above, a quarter
+// less from below, at least 1.0.
+Core::Fixed32 HeightAdjusted(int32_t damage, int32_t attackerLevel, int32_t victimLevel);
+// Turns a's sprite towards b; nothing for a building, without a Sprite or Transforms, or on one point.
+void Face(Registry& registry, Entity a, Entity b);
+
+// Takes the damage (above 0) off the victim's hit points, the fraction below one point carried to the
+// next hit; posts the attack notice for a valid attacker; on the last hit point books the kill for the
+// killer player (-1: the attacker's owner) and the victim's owner, then kills. Nothing when the victim is
+// not alive. The victim's answer (friends called, fighting back, flight) is not built yet.
+void Hurt(Registry& registry, Physics::Grid& grid, Entity victim, Core::Fixed32 damage, Entity attacker,
+          int32_t killer);
+
 } // namespace ECS::Combat
+
+namespace ECS::Search {
+
+// A hunter: an Identity other than unit 48 whose defending rules have class 10.
+bool Hunts(const Registry& registry, Entity entity);
+
+} // namespace ECS::Search
