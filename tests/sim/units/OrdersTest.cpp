@@ -141,6 +141,18 @@ std::vector<Row> Rows() {
          [=](Core::EntityId e) { return Core::WaypointCommand{std::vector<Core::EntityId>(1001, e), x, y, Core::Formation::Line, 1}; }, {}},
         {"Move stamped with another player", false, [=](Core::EntityId e) { return Core::MoveCommand{e, x, y, 2}; },
          {Subject::Foreign}},
+        // Delete needs no place in the world: a unit inside a holder dies too.
+        {"Delete", false, [](Core::EntityId e) { return Core::DeleteCommand{e, 1}; },
+         {Subject::Own, Subject::NatureCheat, Subject::Inside}},
+        {"Delete building", true, [](Core::EntityId e) { return Core::DeleteCommand{e, 1}; }, {Subject::Own}},
+        {"Train", true, [](Core::EntityId e) { return Core::TrainCommand{e, kSpearman, 1, {}}; }, {Subject::Own}},
+        {"Train stamped with another player", true,
+         [](Core::EntityId e) { return Core::TrainCommand{e, kSpearman, 2, {}}; }, {Subject::Foreign}},
+        {"Train listing the subject beside the bystander's barracks", true,
+         [](Core::EntityId e) { return Core::TrainCommand{Core::kNoEntity, kSpearman, 1, {e}}; }, {Subject::Own}},
+        {"CancelTrain of an empty queue", true, [](Core::EntityId e) { return Core::CancelTrainCommand{e, 0, 1}; }, {}},
+        {"Research of a technology made elsewhere", true,
+         [](Core::EntityId e) { return Core::ResearchCommand{e, 1, 1, {}}; }, {}},
     };
 }
 
