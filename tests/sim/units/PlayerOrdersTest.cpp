@@ -14,7 +14,7 @@ using namespace UnitsTest;
 namespace C = ECS::Components;
 using ECS::RawOf;
 
-constexpr int32_t kTownCentre = 109, kHouse = 70;
+constexpr int32_t kHouse = 70;
 
 struct PlayerOrders : testing::Test {
     void SetUp() override {
