@@ -25,7 +25,7 @@ int Used(const Registry& registry, uint8_t player) {
     for (Entity e : registry.View<Components::ProductionQueue, Components::Owner>()) {
         if (registry.Get<Components::Owner>(e).player != player) continue;
         const Components::ProductionQueue& q = registry.Get<Components::ProductionQueue>(e);
-        if (q.count < 1 || !q.begun || q.items[0].tech) continue;
+        if (q.count < 1 || !q.started || q.items[0].tech) continue;
         if (const Core::Rules::UnitRules* rules = Players::UnitOf(registry, player, q.items[0].id))
             used += CostOf(*rules);
     }

@@ -13,7 +13,7 @@ namespace ECS::Population {
 // Sum of the amounts of the first min(cost count, 3) cost entries naming slot 4 that are not flagged
 // paid; 0 for a unit without costs.
 int CostOf(const Core::Rules::UnitRules& unit);
-// Whole part of slot 11 plus the CostOf (the player's rules) of every begun unit at the head of a
+// Whole part of slot 11 plus the CostOf (the player's rules) of every started unit at the head of a
 // production queue the player owns; 0 without a record.
 int Used(const Registry& registry, uint8_t player);
 // min(population limit, max(0, whole part of slot 11 + whole part of slot 4)); 0 without a record.

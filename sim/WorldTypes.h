@@ -40,6 +40,7 @@ namespace Fog { struct Memory; }
 namespace Score { struct Table; }
 namespace Timeline { struct Table; }
 namespace Events { struct Log; }
+namespace Triggers { struct State; }
 namespace Navigation { struct Traffic; struct SharedWalks; }
 namespace Standing { struct WorldSetup; }
 } // namespace ECS
@@ -66,7 +67,7 @@ using DerivedComponents = List<>;
 // In the order of a saved game's blocks.
 using SavedContext = List<
     Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
-    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log>;
+    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
 // and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
 // check's hook, never world state.

@@ -8,6 +8,7 @@
 #include "sim/Techs.h"
 #include "sim/buildings/Art.h"
 #include "sim/buildings/Placement.h"
+#include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/terrain/Animation.h"
@@ -291,6 +292,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
 void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
     if (!registry.Valid(e)) return;
     Score::Removed(registry, e);
+    Production::Abandon(registry, e);
     if (Storage<Components::Worker>* workers = registry.FindStorage<Components::Worker>()) {
         // Builders and repairers know the building as their site, gatherers at a farm as their target.
         workers->Each([e](Entity, Components::Worker& w) {

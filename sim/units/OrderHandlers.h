@@ -76,8 +76,7 @@ void OnPack(Registry& registry, Physics::Grid& grid, const Core::PackCommand& co
 void OnForm(Registry& registry, Physics::Grid& grid, const Core::FormCommand& command);
 void OnDisband(Registry& registry, Physics::Grid& grid, const Core::DisbandCommand& command);
 
-// Player-level orders. Resign, Chat and Cheat are carried out; the others are not built yet and do
-// nothing.
+// Player-level orders. Market does nothing until the market's deals are built.
 void OnDelete(Registry& registry, Physics::Grid& grid, const Core::DeleteCommand& command);
 void OnTrain(Registry& registry, Physics::Grid& grid, const Core::TrainCommand& command);
 void OnCancelTrain(Registry& registry, Physics::Grid& grid, const Core::CancelTrainCommand& command);

@@ -233,7 +233,7 @@ TEST_F(PlayersFixture, PopulationCostsUseAndCapacity) {
         q.items[0] = {head, tech};
         q.items[1] = {3, 0};  // waiting behind the head: never counted
         q.count = count;
-        q.begun = begun;
+        q.started = begun;
         r.Emplace<Components::ProductionQueue>(e, q);
     };
     queue(1, 2, 0, 1, 2);   // counts 1

@@ -147,6 +147,18 @@ std::vector<Row> Rows() {
         {"Ungarrison of an empty building", true, [](Core::EntityId e) { return Core::UngarrisonCommand{e, 1}; }, {}},
         {"TownBell at a building without a bell", true, [](Core::EntityId e) { return Core::TownBellCommand{e, 1}; }, {}},
         {"Unload of a unit that holds nobody", false, [=](Core::EntityId e) { return Core::UnloadCommand{e, x, y, 1}; }, {}},
+        // Delete needs no place in the world: a unit inside a holder dies too.
+        {"Delete", false, [](Core::EntityId e) { return Core::DeleteCommand{e, 1}; },
+         {Subject::Own, Subject::NatureCheat, Subject::Inside}},
+        {"Delete building", true, [](Core::EntityId e) { return Core::DeleteCommand{e, 1}; }, {Subject::Own}},
+        {"Train", true, [](Core::EntityId e) { return Core::TrainCommand{e, kSpearman, 1, {}}; }, {Subject::Own}},
+        {"Train stamped with another player", true,
+         [](Core::EntityId e) { return Core::TrainCommand{e, kSpearman, 2, {}}; }, {Subject::Foreign}},
+        {"Train listing the subject beside the bystander's barracks", true,
+         [](Core::EntityId e) { return Core::TrainCommand{Core::kNoEntity, kSpearman, 1, {e}}; }, {Subject::Own}},
+        {"CancelTrain of an empty queue", true, [](Core::EntityId e) { return Core::CancelTrainCommand{e, 0, 1}; }, {}},
+        {"Research of a technology made elsewhere", true,
+         [](Core::EntityId e) { return Core::ResearchCommand{e, 1, 1, {}}; }, {}},
     };
 }
 
