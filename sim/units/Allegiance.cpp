@@ -4,6 +4,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/terrain/Formations.h"
@@ -30,6 +31,7 @@ void Change(Registry& registry, Physics::Grid& grid, Entity e, uint8_t owner) {
     uint8_t share = 2;
     const bool building = registry.Has<Components::Building>(e);
     if (building) {
+        Production::Abandon(registry, e);  // refunds the old owner: it runs before the owner changes
         Garrisons::Eject(registry, grid, e, false);
         registry.Remove<Components::RallyPoint>(e);
         if (registry.Get<Components::Building>(e).complete == 1) share = 6;
