@@ -3,11 +3,15 @@
 //
 //   MapGenConfig   the settings of one generated map (size, seats, the built-in generator's figures)
 //   SetUpLayers    the grid's terrain set per movement layer and layer per terrain restriction
+//   GenerateProcedural  the built-in map: noise terrain, shores, a ring of starts, piles, animals, relics, trees
+//   MapDigest      one number for a map's tiles and scenery, the same from every compiler
 #pragma once
 
+#include "sim/Registry.h"
 #include "sim/terrain/Grid.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Core {
@@ -47,6 +51,21 @@ std::vector<bool> TerrainSetOf(int32_t restriction);
 // next layer while fewer than 8 exist; the rest get -1. Tiles are left alone: run
 // Physics::Grid::WalkabilityChanged afterwards.
 void SetUpLayers(Physics::Grid& grid);
+
+// The built-in map, made without a script: terrain from single-precision lattice value noise, sand on
+// the shores, the seats on a ring with cleared 17 x 17 start squares, gold, stone and forage piles,
+// sheep, boar and deer near each start, relics anywhere and a tree on every forest tile, each object a
+// scenery entity (Transform and Sprite only). Every draw comes from one twister seeded with `seed`, so
+// the same seed and config make the same map on every compiler. Tiles with objects end blocked, and
+// the movement layers are set up from the rules. Answers the start tile of each seat in seat order;
+// a size the grid refuses answers nothing, leaves grid and registry alone and says why in the log.
+std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid, ECS::Registry& registry,
+                                                            uint32_t seed, const MapGenConfig& config);
+
+// FNV-1a (64-bit) of the grid's size and every tile's terrain, elevation, passability, occupancy,
+// tree flag, layers and gate, then of each entity with a Transform and Sprite in view order: its
+// position and its sprite's art and frame.
+uint64_t MapDigest(const Physics::Grid& grid, const ECS::Registry& registry);
 
 } // namespace MapGenerator
 } // namespace Core

@@ -45,7 +45,7 @@ struct Tile {
     uint8_t landPassable = 0;   // 1 when a land mover may enter (cached)
     uint8_t obstructed = 0;     // 1 when something occupies the tile
     uint8_t walkable = 0;       // 1 when the occupant lets movers through
-    uint8_t reserved11 = 0;
+    uint8_t tree = 0;           // 1 while a tree or other map object stands on the tile
     uint8_t layers = 0;         // bit i: layer i (1-7) may enter (cached); bit 0 never set
     uint8_t gate = 0;           // low 4 bits owner 1-8 (0 none), bit 7 while locked
     uint8_t reserved14[2] = {0, 0};

@@ -1,0 +1,32 @@
+#include "mapgen/MapGenerator.h"
+
+#include "core/ConfigManager.h"
+#include "core/Rules.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+// The largest built-in map with every seat taken, on the sample data.
+void BM_GenerateProcedural(benchmark::State& state) {
+    const std::string data = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+    std::string reason;
+    Core::ConfigManager::Get().LoadTerrainData(data + "terrain.json");
+    Core::ConfigManager::Get().LoadExtractedData(data + "units.json", data + "graphics.json", &reason);
+    Core::Rules::Load(data + "rules.json", &reason);
+    Core::MapGenConfig config;
+    config.width = 240;
+    config.height = 240;
+    config.playerCount = 8;
+    uint32_t seed = 1;
+    for (auto _ : state) {
+        Physics::Grid grid;
+        ECS::Registry registry;
+        benchmark::DoNotOptimize(Core::MapGenerator::GenerateProcedural(grid, registry, seed++, config));
+    }
+}
+BENCHMARK(BM_GenerateProcedural)->Unit(benchmark::kMillisecond);
+
+} // namespace
