@@ -1,22 +1,58 @@
 #include "sim/units/Felling.h"
 
+#include "core/ConfigManager.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Fog.h"
+#include "sim/terrain/Navigation.h"
 #include "sim/units/Resources.h"
 
 namespace ECS::Felling {
 
 namespace {
 constexpr int32_t kTreeClass = 15;
+
+const Core::Rules::UnitRules* TreeRules(const Registry& registry, Entity entity) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
+    if (!identity) return nullptr;
+    const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit);
+    return rules && rules->unit_class == kTreeClass && rules->dying_graphic >= 0 ? rules : nullptr;
+}
 } // namespace
 
 bool Standing(const Registry& registry, Entity entity) {
     if (!registry.Valid(entity) || registry.Has<Components::Felled>(entity) || !registry.Has<Components::Resource>(entity))
         return false;
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
-    if (!identity) return false;
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit);
-    return rules && rules->unit_class == kTreeClass && rules->dying_graphic >= 0;
+    return TreeRules(registry, entity) != nullptr;
+}
+
+void Fell(Registry& registry, Entity entity) {
+    if (!registry.Valid(entity)) return;
+    const Core::Rules::UnitRules* rules = TreeRules(registry, entity);
+    if (!rules) return;
+    const int32_t g = rules->dying_graphic;
+    Fog::Going(registry, entity);
+    const std::vector<Core::ConfigManager::UnitGraphic>& table = Core::ConfigManager::Get().graphic_table;
+    const bool known = static_cast<size_t>(g) < table.size();
+    const Core::ConfigManager::UnitGraphic graphic = known ? table[static_cast<size_t>(g)] : Core::ConfigManager::UnitGraphic{};
+    const int32_t frames = graphic.frame_count > 0 ? graphic.frame_count : 1;
+    int64_t tiles = 0;
+    if (const Components::Transform* t = registry.TryGet<Components::Transform>(entity))
+        tiles = int64_t{Components::TileOf(t->position.x)} + Components::TileOf(t->position.y);
+    // A mathematical modulo: tiles off the map's low edge still give a frame in range.
+    const int32_t frame = static_cast<int32_t>(((tiles % frames) + frames) % frames);
+    registry.EmplaceOrReplace<Components::Felled>(entity, Components::Felled{frame});
+    if (!known) return;
+    Systems::AnimationSystem::ResolvePieces(registry, entity, g);
+    if (Components::Sprite* sprite = registry.TryGet<Components::Sprite>(entity)) {
+        sprite->art = graphic.slp;
+        sprite->fixedFrame = frame;
+        sprite->shadowArt = -1;
+        sprite->shadowKnown = 0;
+        sprite->shown = 0;
+        sprite->frame = 0;
+    }
 }
 
 } // namespace ECS::Felling

@@ -1,5 +1,5 @@
-// ECS::Trade — trade units travelling between markets. The trader's component, the two calls that
-// start a trip and the step's call are here; they do nothing until trade is built.
+// ECS::Trade — trade units travelling between markets. The trader's component, the pay of a trip, the two
+// calls that start a trip and the step's call are here; starting, the question and the stage do nothing yet.
 #pragma once
 
 #include "core/Fixed32.h"
@@ -35,6 +35,11 @@ namespace ECS::Trade {
 bool CanTrade(const Registry& registry, Entity unit, Entity target);
 // Starts or restarts a trip to the target (after CanTrade). Not built yet: does nothing.
 void Start(Registry& registry, Physics::Grid& grid, Entity unit, Entity target);
+
+// Gold of one trip between two sites: with D the distance of their footprint box centres, each axis less
+// 4 tiles (not below 0), and W the grid width (1 when not above 0): 0.46 x D x (D / W + 0.3) + 0.5; 0 unless
+// both are valid.
+Core::Fixed32 Pay(const Registry& registry, const Physics::Grid& grid, Entity a, Entity b);
 
 // Stage 11: traders travel and are paid. Not built yet: does nothing.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
