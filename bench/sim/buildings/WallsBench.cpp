@@ -14,6 +14,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"
 #include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
 
 #include <benchmark/benchmark.h>
 
