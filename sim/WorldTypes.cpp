@@ -15,6 +15,7 @@
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/buildings/Gates.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"

@@ -23,7 +23,7 @@ namespace ECS {
 struct StageProbe;
 namespace Components {
 struct Animation; struct Building; struct Combat; struct Corpse; struct Doppelganger; struct Dying;
-struct Felled; struct Flier; struct Garrison; struct Garrisoned; struct Health; struct Identity;
+struct Felled; struct Flier; struct Garrison; struct Gate; struct Garrisoned; struct Health; struct Identity;
 struct InFormation; struct Monk; struct Owner; struct PartOf; struct Path; struct ProductionQueue;
 struct Projectile; struct RelicBearer; struct RelicShrine; struct Remembered; struct RulesOf; struct Resource;
 struct Selectable; struct Sight; struct Sprite; struct SpritePieces; struct Transform; struct Worker;
@@ -57,7 +57,8 @@ struct Size<List<T...>> { static constexpr uint32_t kValue = sizeof...(T); };
 using SavedComponents = List<
     Components::Animation, Components::Building, Components::Combat, Components::Corpse,
     Components::Doppelganger, Components::Dying, Components::Felled, Components::Flier, Components::Garrison,
-    Components::Garrisoned, Components::Health, Components::Identity, Components::InFormation, Components::Monk,
+    Components::Gate, Components::Garrisoned, Components::Health, Components::Identity, Components::InFormation,
+    Components::Monk,
     Components::Owner, Components::PartOf, Components::Path, Components::ProductionQueue, Components::Projectile,
     Components::RelicBearer, Components::RelicShrine, Components::Remembered, Components::RulesOf,
     Components::Resource, Components::Selectable, Components::Sight, Components::Sprite, Components::SpritePieces,

@@ -5,6 +5,8 @@
 #include "sim/Players.h"
 #include "sim/Techs.h"
 #include "sim/buildings/ArtLayers.h"
+#include "sim/buildings/Gates.h"
+#include "sim/buildings/Walls.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Navigation.h"
@@ -122,6 +124,103 @@ void AnnexArt(Registry& registry, Entity e, uint8_t p, Vector2D at,
     }
 }
 
+int32_t GraphicSlp(int32_t graphic) {
+    const auto& table = ConfigManager::Get().graphic_table;
+    if (graphic < 0 || static_cast<size_t>(graphic) >= table.size()) return -1;
+    return table[static_cast<size_t>(graphic)].slp;
+}
+
+int32_t CivOf(const Registry& registry, uint8_t player) {
+    const Players::Player* record = Players::Find(registry, player);
+    return record ? record->civilisation : 1;
+}
+
+// A gate draws one layer of its closed (or open) body through SpritePieces, a shadow part at its middle
+// and the composed standing graphics of its annexes (the leaves) round the middle.
+void GateArt(Registry& registry, Entity e, uint8_t owner, int32_t unit, Vector2D at) {
+    const Core::Rules::UnitRules* found = Players::UnitOf(registry, owner, unit);
+    if (!found) return;
+    const Core::Rules::UnitRules rules = *found;
+    const int32_t civ = CivOf(registry, owner);
+    const Footprint f = FootprintOf(unit);
+    const Core::Fixed32 mx = Core::Fixed32::FromRaw((int64_t{f.minX} + f.maxX) << 31);
+    const Core::Fixed32 my = Core::Fixed32::FromRaw((int64_t{f.minY} + f.maxY) << 31);
+    const Vector2D middle{at.x + mx, at.y + my};
+    const ConfigManager::BuildingArt art = Walls::OwnArt(Players::ArtOf(registry, owner, unit), civ);
+    const int32_t closed = GraphicSlp(art.body);
+    int32_t open = closed;
+    if (rules.transform_unit >= 0)
+        open = GraphicSlp(Walls::OwnArt(Players::ArtOf(registry, owner, rules.transform_unit), civ).body);
+    if (!registry.Has<Components::Gate>(e)) registry.Emplace<Components::Gate>(e, Components::Gate{});
+    Components::Gate& gate = registry.Get<Components::Gate>(e);
+    gate.closedSlp = closed;
+    gate.openSlp = open;
+    const int32_t shown = gate.open != 0 && open >= 0 ? open : closed;
+    registry.EmplaceOrReplace<Sprite>(e, Fresh(shown));
+    Components::SpritePieces pieces;
+    pieces.pieces[0].art = shown;
+    pieces.pieces[0].frames = 1;
+    pieces.pieces[0].angles = 1;
+    pieces.pieces[0].offsetX = static_cast<int32_t>(((mx - my) * Core::Fixed32::FromInt(48)).Whole());
+    pieces.pieces[0].offsetY = static_cast<int32_t>(((mx + my) * Core::Fixed32::FromInt(24)).Whole());
+    pieces.pieces[0].order = 0;
+    pieces.count = 1;
+    registry.EmplaceOrReplace<Components::SpritePieces>(e, pieces);
+    if (art.body >= 0 && art.shadow >= 0) {
+        Sprite shadow = Fresh(GraphicSlp(art.shadow));
+        shadow.shadow = 1;
+        shadow.shadowArt = -1;
+        shadow.piece = -1;
+        Walls::PartAt(registry, e, middle, shadow);
+    }
+    const int count = std::clamp<int>(rules.annex_count, 0, Core::Rules::kMaxAnnexes);
+    for (int i = 0; i < count; ++i) {
+        const Core::Rules::UnitAnnex annex = rules.annexes[static_cast<size_t>(i)];
+        const Core::Rules::UnitRules* part = Players::UnitOf(registry, owner, annex.unit);
+        if (!part) continue;
+        std::vector<Walls::Layer> layers;
+        int32_t shadowSlp = -1;
+        Walls::Compose(part->standing, layers, shadowSlp);
+        for (size_t j = 0; j < layers.size(); ++j) {
+            Sprite sprite = Fresh(layers[j].slp);
+            sprite.frameCount = layers[j].frames;
+            sprite.frameMs = layers[j].frameMs;
+            sprite.piece = static_cast<int32_t>(j);
+            sprite.layered = 1;
+            if (j == 0) sprite.shadowArt = shadowSlp;
+            Walls::PartAt(registry, e, {middle.x + annex.dy, middle.y - annex.dx}, sprite);
+        }
+    }
+}
+
+// A finished wall piece: its composed body, facing the piece its neighbours give it.
+void WallArt(Registry& registry, Entity e, uint8_t owner, int32_t unit) {
+    const ConfigManager::BuildingArt art = Walls::OwnArt(Players::ArtOf(registry, owner, unit), CivOf(registry, owner));
+    if (art.body < 0) return;
+    std::vector<Walls::Layer> layers;
+    int32_t shadowSlp = -1;
+    Walls::Compose(art.body, layers, shadowSlp);
+    if (GraphicSlp(art.shadow) >= 0) shadowSlp = GraphicSlp(art.shadow);
+    if (layers.empty()) return;
+    const int32_t piece = std::clamp(Walls::PieceOf(registry, e), 0, 4);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    const Vector2D at = t ? t->position : Vector2D{};
+    for (size_t i = 0; i < layers.size(); ++i) {
+        Sprite sprite = Fresh(layers[i].slp);
+        sprite.frameCount = layers[i].frames;
+        sprite.frameMs = layers[i].frameMs;
+        sprite.piece = static_cast<int32_t>(i);
+        sprite.layered = 1;
+        sprite.facing = static_cast<uint8_t>(piece * 32);
+        if (i == 0) {
+            sprite.shadowArt = shadowSlp;
+            registry.EmplaceOrReplace<Sprite>(e, sprite);
+        } else {
+            Walls::PartAt(registry, e, at, sprite);
+        }
+    }
+}
+
 void BodyArt(Registry& registry, Entity e, uint8_t owner, uint8_t p, int32_t unit, int32_t a, Vector2D at) {
     const Players::Player* record = Players::Find(registry, p);
     const int32_t civ = record ? record->civilisation : 1;
@@ -235,6 +334,7 @@ void SpawnSiteArt(Registry& registry, Entity e, const Core::Rules::UnitRules& ru
         }
     }
     registry.EmplaceOrReplace<Sprite>(e, sprite);
+    Walls::SiteArt(registry, e);
 }
 
 void SpawnArt(Registry& registry, Entity e) {
@@ -247,6 +347,10 @@ void SpawnArt(Registry& registry, Entity e) {
     const uint8_t p = Players::RulesPlayer(registry, e);
     const int32_t a = Players::ArtOf(registry, p, unit);
     const ConfigManager& config = ConfigManager::Get();
+    if (const Core::Rules::UnitRules* global = Core::Rules::Unit(unit)) {
+        if (global->unit_class == Walls::kGateClass) return GateArt(registry, e, owner, unit, at);
+        if (Walls::IsWall(unit)) return WallArt(registry, e, owner, unit);
+    }
     const std::vector<ConfigManager::Annex>* annexes = nullptr;
     for (int32_t c : {a, unit, AgeVariantOf(a), AgeVariantOf(unit)})
         if (!annexes && c >= 0) annexes = config.GetAnnexes(c);

@@ -9,6 +9,7 @@
 #include "sim/buildings/Art.h"
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Production.h"
+#include "sim/buildings/Walls.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/terrain/Animation.h"
@@ -132,6 +133,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     if (complete) {
         Hold(registry, grid, e);
         if (FoundationGround(rules, ground)) LayGround(registry, grid, unit, tx, ty, ground);
+        if (Walls::IsGate(unit)) Walls::GateFinished(registry, grid, e);
         Players::Contribute(registry, player, unit, kPlacedShares, 1);
         SpawnArt(registry, e);
         Arm(registry, e);
@@ -142,6 +144,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
         Players::Contribute(registry, player, unit, kPlacedShares, 1);
         SpawnSiteArt(registry, e, rules);
     }
+    Walls::RefreshAround(registry, e);
     return e;
 }
 
@@ -268,6 +271,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
     done.complete = 1;
     done.progress = Core::Fixed32::FromInt(1);
     const uint8_t owner = OwnerOf(registry, e);
+    if (Walls::IsGate(unit)) Walls::GateFinished(registry, grid, e);
     DestroyPieces(registry, e);
     registry.Remove<Components::Sprite>(e);
     SpawnArt(registry, e);
@@ -287,6 +291,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
     finished.position = at;
     Events::Emit(registry, finished);
     Techs::BuildingFinished(registry, owner, unit);
+    Walls::RefreshAround(registry, e);
 }
 
 void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
@@ -312,6 +317,7 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
         const int tx = Components::TileOf(at.x), ty = Components::TileOf(at.y);
         const Components::Building* b = registry.TryGet<Components::Building>(e);
         const bool complete = b && b->complete == 1;
+        if (Walls::IsGate(unit)) Walls::GateGone(registry, grid, e);
         if (!registry.Has<Components::Resource>(e) && (!b || b->footprintHeld == 1)) {
             EachTile(grid, unit, tx, ty, [&](Physics::Tile& tile, int x, int y) {
                 tile.obstructed = 0;
@@ -350,8 +356,18 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
             }
         }
     }
+    // A wall-like building's neighbours pick their pieces again once it is gone.
+    const Components::Identity* gone = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* where = registry.TryGet<Components::Transform>(e);
+    const Core::Rules::UnitRules* global = gone ? Core::Rules::Unit(gone->unit) : nullptr;
+    const bool joins = global && global->adjacent_mode != 0 && where;
+    const Bounds box = joins ? FootprintBounds(where->position, gone->unit) : Bounds{};
+    const uint8_t owner = OwnerOf(registry, e);
     DestroyPieces(registry, e);
     registry.Destroy(e);
+    if (joins)
+        Walls::Refresh(registry, owner, Components::TileOf(box.minX) - 1, Components::TileOf(box.minY) - 1,
+                       Components::TileOf(box.maxX) + 1, Components::TileOf(box.maxY) + 1);
 }
 
 void Refund(Registry& registry, Entity e) {

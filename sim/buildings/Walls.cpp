@@ -1,8 +1,522 @@
 #include "sim/buildings/Walls.h"
 
+#include "core/ConfigManager.h"
+#include "core/Rules.h"
+#include "sim/Components.h"
+#include "sim/Diplomacy.h"
+#include "sim/Events.h"
+#include "sim/Players.h"
+#include "sim/buildings/ArtLayers.h"
+#include "sim/buildings/Art.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Gates.h"
+#include "sim/buildings/Placement.h"
+#include "sim/combat/Combat.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+
+#include <algorithm>
+#include <cstdlib>
+
 namespace ECS::Walls {
 
-void SetAllies(Registry&, Physics::Grid&) {}
-void Update(Registry&, const Physics::Grid&) {}
+namespace {
+
+using Core::Fixed32;
+namespace Rules = Core::Rules;
+
+constexpr int32_t kAllowed = 50;  // a restriction value above this lets a building stand
+constexpr int64_t kNear = 0x180000000;  // 1.5 tiles
+
+uint8_t OwnerOf(const Registry& registry, Entity e) {
+    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
+    return o ? o->player : 0;
+}
+
+bool WallLike(int32_t unit) {
+    const Rules::UnitRules* rules = Rules::Unit(unit);
+    return rules && rules->adjacent_mode != 0;
+}
+
+int Sign(int64_t v) { return (v > 0) - (v < 0); }
+
+// The sprite resource of a graphic id; -1 past the table or without one.
+int32_t SlpOf(int32_t graphic) {
+    const auto& table = Core::ConfigManager::Get().graphic_table;
+    if (graphic < 0 || static_cast<size_t>(graphic) >= table.size()) return -1;
+    return table[static_cast<size_t>(graphic)].slp;
+}
+
+// The tiles of the player's wall buildings (sites included).
+std::vector<std::pair<int32_t, int32_t>> WallTiles(const Registry& registry, uint8_t player) {
+    std::vector<std::pair<int32_t, int32_t>> out;
+    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
+        [&](Entity, const auto&, const auto& id, const auto& t, const auto& o) {
+            if (o.player == player && IsWall(id.unit))
+                out.emplace_back(Components::TileOf(t.position.x), Components::TileOf(t.position.y));
+        });
+    return out;
+}
+
+bool TerrainAllows(const Physics::Grid& grid, const Rules::UnitRules& rules, int x, int y) {
+    const std::vector<std::vector<int32_t>>& table = Rules::Get().terrain_restrictions;
+    const int32_t restriction = rules.terrain_restriction;
+    if (restriction < 0 || static_cast<size_t>(restriction) >= table.size()) return false;
+    const int32_t n = Core::ConfigManager::Get().GetTerrainArt(grid.GetTile(x, y).terrain).map_script_number;
+    const std::vector<int32_t>& row = table[static_cast<size_t>(restriction)];
+    return n >= 0 && static_cast<size_t>(n) < row.size() && row[static_cast<size_t>(n)] > kAllowed;
+}
+
+} // namespace
+
+bool IsWall(int32_t unit) {
+    const Rules::UnitRules* rules = Rules::Unit(unit);
+    return rules && rules->adjacent_mode != 0 && rules->unit_class == kWallClass;
+}
+
+bool IsGate(int32_t unit) {
+    const Rules::UnitRules* rules = Rules::Unit(unit);
+    return rules && rules->unit_class == kGateClass;
+}
+
+// ---- Lines and pieces ----
+
+std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    // 64-bit steps: the ends may lie anywhere in the i32 range.
+    const int64_t dx = std::llabs(int64_t{x1} - x0), dy = -std::llabs(int64_t{y1} - y0);
+    const int32_t sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
+    int64_t err = dx + dy;
+    std::vector<std::pair<int32_t, int32_t>> out;
+    out.reserve(static_cast<size_t>(std::max(dx, -dy)) + 1);
+    int32_t x = x0, y = y0;
+    for (;;) {
+        out.emplace_back(x, y);
+        if (x == x1 && y == y1) break;
+        const int64_t e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    return out;
+}
+
+bool Occupancy::Taken(int32_t x, int32_t y) const {
+    const int64_t cx = int64_t{x} - x0, cy = int64_t{y} - y0;
+    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return false;
+    return cells[static_cast<size_t>(cx + cy * width)] != 0;
+}
+
+void Occupancy::Mark(int32_t x, int32_t y) {
+    const int64_t cx = int64_t{x} - x0, cy = int64_t{y} - y0;
+    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return;
+    cells[static_cast<size_t>(cx + cy * width)] = 1;
+}
+
+Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    Occupancy o;
+    o.x0 = x0;
+    o.y0 = y0;
+    // A rectangle beyond the largest map side is held to it: nothing stands outside the map anyway.
+    o.width = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x1} - x0 + 1, 0, Physics::kMaxSide));
+    o.height = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y1} - y0 + 1, 0, Physics::kMaxSide));
+    if (int64_t{o.width} * o.height > Physics::kMaxTiles) o.height = Physics::kMaxTiles / std::max(o.width, 1);
+    o.cells.assign(static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 0);
+    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
+        [&](Entity, const auto&, const auto& id, const auto& t, const auto& owner) {
+            if (owner.player != player || !WallLike(id.unit)) return;
+            Buildings::ForEachFootprintTile(id.unit, Components::TileOf(t.position.x), Components::TileOf(t.position.y),
+                                            [&](int x, int y) { o.Mark(x, y); });
+        });
+    return o;
+}
+
+int32_t PieceFrom(const Occupancy& o, int32_t x, int32_t y) {
+    const bool n = o.Taken(x, y - 1), s = o.Taken(x, y + 1), w = o.Taken(x - 1, y), e = o.Taken(x + 1, y);
+    if (n && s && !w && !e) return 0;
+    if (w && e && !n && !s) return 1;
+    if (!n && !s && !w && !e) {
+        const bool ne = o.Taken(x + 1, y - 1), sw = o.Taken(x - 1, y + 1);
+        const bool nw = o.Taken(x - 1, y - 1), se = o.Taken(x + 1, y + 1);
+        if (ne && sw && !nw && !se) return 3;
+        if (nw && se && !ne && !sw) return 4;
+    }
+    return 2;
+}
+
+int32_t PieceOf(const Registry& registry, Entity e) {
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!t) return 2;
+    const int32_t x = Components::TileOf(t->position.x), y = Components::TileOf(t->position.y);
+    return PieceFrom(Occupied(registry, OwnerOf(registry, e), x - 1, y - 1, x + 1, y + 1), x, y);
+}
+
+void SiteArt(Registry& registry, Entity e) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(id->unit)) return;
+    const Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
+    if (!rules) return;
+    const auto& table = Core::ConfigManager::Get().graphic_table;
+    const int32_t g = rules->construction_graphic;
+    if (g < 0 || static_cast<size_t>(g) >= table.size() || table[static_cast<size_t>(g)].slp < 0) return;
+    const Core::ConfigManager::UnitGraphic graphic = table[static_cast<size_t>(g)];
+    const int32_t piece = PieceOf(registry, e);
+    const int32_t frames = std::max(graphic.frame_count, 1);
+    const int32_t first = graphic.angle_count > piece ? piece * frames : 0;
+    Components::Sprite& sprite = registry.Get<Components::Sprite>(e);
+    sprite.progressFrames = frames;
+    sprite.firstProgressFrame = first;
+    sprite.frame = first;
+}
+
+void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<Entity> walls;
+    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
+        [&](Entity e, const auto&, const auto& id, const auto& t, const auto& o) {
+            const int32_t x = Components::TileOf(t.position.x), y = Components::TileOf(t.position.y);
+            if (o.player == player && IsWall(id.unit) && x >= x0 && x <= x1 && y >= y0 && y <= y1)
+                walls.push_back(e);
+        });
+    for (Entity e : walls) {
+        const Components::Building* b = registry.TryGet<Components::Building>(e);
+        if (!b) continue;
+        if (b->complete == 1)
+            Buildings::RefreshArt(registry, e);
+        else
+            SiteArt(registry, e);
+    }
+}
+
+void RefreshAround(Registry& registry, Entity e) {
+    if (!registry.Valid(e)) return;
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!id || !t || !WallLike(id->unit)) return;
+    const Buildings::Bounds box = Buildings::FootprintBounds(t->position, id->unit);
+    Refresh(registry, OwnerOf(registry, e), Components::TileOf(box.minX) - 1, Components::TileOf(box.minY) - 1,
+            Components::TileOf(box.maxX) + 1, Components::TileOf(box.maxY) + 1);
+}
+
+std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x0,
+                        int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<Entity> made;
+    const Rules::UnitRules* found = Players::UnitOf(registry, player, unit);
+    if (!found || !Players::Find(registry, player) || !IsWall(unit)) return made;
+    const Rules::UnitRules rules = *found;  // the player's table may grow while sites are made
+    const int costs = std::clamp<int>(rules.cost_count, 0, Rules::kMaxCosts);
+    for (const auto& [x, y] : Line(x0, y0, x1, y1)) {
+        if (Buildings::Check(registry, grid, player, unit, x, y, Buildings::Ask::Layout, kNull) != 0) continue;
+        Players::Player* record = Players::Find(registry, player);
+        if (!Players::CanPay(*record, rules.costs.data(), costs)) break;
+        Players::Pay(*record, rules.costs.data(), costs, -1);
+        const Entity e = Buildings::Place(registry, grid, unit, player, x, y, false);
+        if (registry.Valid(e)) made.push_back(e);
+    }
+    if (!made.empty())
+        Refresh(registry, player, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
+                std::max(y0, y1) + 1);
+    return made;
+}
+
+std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit,
+                             int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    std::vector<GhostTile> out;
+    const Players::Player* record = Players::Find(registry, player);
+    const int32_t civ = record ? record->civilisation : 1;
+    if (IsWall(unit)) {
+        const int32_t body = OwnArt(Players::ArtOf(registry, player, unit), civ).body;
+        if (body < 0) return out;
+        std::vector<Layer> layers;
+        int32_t shadow = -1;
+        Compose(body, layers, shadow);
+        if (layers.empty()) return out;
+        const Layer first = layers.front();
+        const auto line = Line(x0, y0, x1, y1);
+        Occupancy o = Occupied(registry, player, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
+                               std::max(y0, y1) + 1);
+        std::vector<uint8_t> placeable(line.size());
+        for (size_t i = 0; i < line.size(); ++i) {
+            placeable[i] = Buildings::CanPlace(grid, unit, line[i].first, line[i].second) ? 1 : 0;
+            if (placeable[i]) o.Mark(line[i].first, line[i].second);
+        }
+        for (size_t i = 0; i < line.size(); ++i) {
+            GhostTile g;
+            g.x = line[i].first;
+            g.y = line[i].second;
+            g.slp = first.slp;
+            g.frame = PieceFrom(o, g.x, g.y) * first.frames;
+            g.placeable = placeable[i];
+            out.push_back(g);
+        }
+        return out;
+    }
+    const Rules::UnitRules* global = Rules::Unit(unit);
+    if (!global || global->unit_class != kGateClass) return out;
+    const int32_t g = GateFor(registry, player, unit, x1, y1);
+    const int32_t placed = Buildings::PlacedUnit(g);
+    const Rules::UnitRules* found = Players::UnitOf(registry, player, placed);
+    if (!found) return out;
+    const Rules::UnitRules rules = *found;
+    const uint8_t placeable = CanPlaceGate(registry, grid, player, g, x1, y1) ? 1 : 0;
+    const Vector2D at{Fixed32::FromInt(x1), Fixed32::FromInt(y1)};
+    const Vector2D m = MiddleOf(at, placed);
+    const Fixed32 bx = m.x - at.x, by = m.y - at.y;
+    const int32_t body = OwnArt(Players::ArtOf(registry, player, placed), civ).body;
+    if (body >= 0) out.push_back({x1, y1, bx, by, SlpOf(body), 0, placeable});
+    const int annexes = std::clamp<int>(rules.annex_count, 0, Rules::kMaxAnnexes);
+    for (int i = 0; i < annexes; ++i) {
+        const Rules::UnitAnnex annex = rules.annexes[static_cast<size_t>(i)];
+        const Rules::UnitRules* part = Players::UnitOf(registry, player, annex.unit);
+        if (!part) continue;
+        std::vector<Layer> layers;
+        int32_t shadow = -1;
+        Compose(part->standing, layers, shadow);
+        if (layers.empty()) continue;
+        out.push_back({x1, y1, bx + annex.dy, by - annex.dx, layers.front().slp, 0, placeable});
+    }
+    return out;
+}
+
+// ---- Gates ----
+
+Vector2D MiddleOf(Vector2D position, int32_t unit) {
+    const Buildings::Footprint f = Buildings::FootprintOf(unit);
+    // (min + max) / 2 tiles, exact halves: half a tile is 2^31 raw.
+    return {position.x + Fixed32::FromRaw((int64_t{f.minX} + f.maxX) << 31),
+            position.y + Fixed32::FromRaw((int64_t{f.minY} + f.maxY) << 31)};
+}
+
+int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y) {
+    const Rules::UnitRules* requested = Rules::Unit(unit);
+    if (!requested) return unit;
+    const int32_t hp = requested->hp;
+    const std::vector<Rules::UnitRules>& units = Rules::Get().units;
+    const Occupancy o = Occupied(registry, player, x - 3, y - 3, x + 3, y + 3);
+    int32_t best = 0, result = unit;
+    for (size_t c = 0; c < units.size(); ++c) {
+        const Rules::UnitRules& candidate = units[c];
+        if (!candidate.present || candidate.unit_class != kGateClass || candidate.stack_unit < 0 || candidate.hp != hp)
+            continue;
+        const Rules::UnitRules* stack = Rules::Unit(candidate.stack_unit);
+        if (!stack || stack->annex_count < 2) continue;
+        const Rules::UnitAnnex a0 = stack->annexes[0], a1 = stack->annexes[1];
+        const int sx = Sign(a1.dy.raw - a0.dy.raw), sy = Sign(a0.dx.raw - a1.dx.raw);
+        int32_t score = 0;
+        for (int k = -2; k <= 2; ++k) score += o.Taken(x + k * sx, y + k * sy) ? 1 : 0;
+        if (score > best) {
+            best = score;
+            result = static_cast<int32_t>(c);
+        }
+    }
+    return result;
+}
+
+bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
+                  int32_t y) {
+    const int32_t placed = Buildings::PlacedUnit(gate);
+    const Rules::UnitRules* rules = Rules::Unit(placed);
+    if (!rules) return false;
+    const auto walls = WallTiles(registry, player);
+    bool ok = true;
+    Buildings::ForEachFootprintTile(placed, x, y, [&](int tx, int ty) {
+        if (!ok) return;
+        if (!grid.OnMap(tx, ty) || !TerrainAllows(grid, *rules, tx, ty)) {
+            ok = false;
+            return;
+        }
+        if (grid.IsBlocked(tx, ty))
+            ok = std::find(walls.begin(), walls.end(), std::pair<int32_t, int32_t>{tx, ty}) != walls.end();
+    });
+    return ok && Buildings::CheckAboveGround(registry, player, gate, x, y, Buildings::Ask::Layout, kNull) == 0;
+}
+
+bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
+              int32_t y) {
+    const Rules::UnitRules* rules = Rules::Unit(unit);
+    if (rules && rules->unit_class == kGateClass && rules->stack_unit >= 0)
+        return CanPlaceGate(registry, grid, player, GateFor(registry, player, unit, x, y), x, y);
+    return Buildings::CanPlace(grid, unit, x, y) &&
+           Buildings::CheckAboveGround(registry, player, unit, x, y, Buildings::Ask::Layout, kNull) == 0;
+}
+
+void ClearForGate(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x, int32_t y) {
+    std::vector<std::pair<Entity, std::pair<int32_t, int32_t>>> walls;
+    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
+        [&](Entity e, const auto&, const auto& id, const auto& t, const auto& o) {
+            if (o.player == player && IsWall(id.unit))
+                walls.push_back({e, {Components::TileOf(t.position.x), Components::TileOf(t.position.y)}});
+        });
+    std::vector<Entity> doomed;
+    Buildings::ForEachFootprintTile(Buildings::PlacedUnit(gate), x, y, [&](int tx, int ty) {
+        for (const auto& [e, tile] : walls)
+            if (tile.first == tx && tile.second == ty && std::find(doomed.begin(), doomed.end(), e) == doomed.end())
+                doomed.push_back(e);
+    });
+    for (Entity e : doomed) Buildings::Destroy(registry, grid, e, false);
+}
+
+void GateFinished(Registry& registry, Physics::Grid& grid, Entity e) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!id || !t) return;
+    const int32_t unit = id->unit;
+    const Vector2D at = t->position;
+    if (!registry.Has<Components::Gate>(e)) registry.Emplace<Components::Gate>(e, Components::Gate{});
+    const bool locked = registry.Get<Components::Gate>(e).locked != 0;
+    const uint8_t owner = OwnerOf(registry, e);
+    const Rules::UnitRules* rules = Players::UnitOf(registry, owner, unit);
+    if (!rules || owner > 8) return;
+    ForEachArchTile(grid, unit, at, rules->size_x, rules->size_y, [&](int x, int y) {
+        uint8_t byte = grid.GetTile(x, y).gate;
+        if ((byte & Physics::kGateOwnerMask) != owner) byte = owner;
+        if (byte != 0) byte = locked ? (byte | Physics::kGateLocked) : (byte & ~Physics::kGateLocked);
+        grid.SetGate(x, y, static_cast<uint8_t>(byte));
+    });
+}
+
+void GateGone(Registry& registry, Physics::Grid& grid, Entity e) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!id || !t) return;
+    Buildings::ForEachFootprintTile(id->unit, Components::TileOf(t->position.x), Components::TileOf(t->position.y),
+                                    [&](int x, int y) {
+                                        if (grid.OnMap(x, y) && grid.GetTile(x, y).gate != 0) grid.SetGate(x, y, 0);
+                                    });
+}
+
+void SetLocked(Registry& registry, Physics::Grid& grid, Entity e, bool locked) {
+    if (!registry.Valid(e)) return;
+    const Components::Building* b = registry.TryGet<Components::Building>(e);
+    Components::Gate* gate = registry.TryGet<Components::Gate>(e);
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
+    if (!b || !gate || !id || !t || b->complete != 1 || (gate->locked != 0) == locked) return;
+    gate->locked = locked ? 1 : 0;
+    const int32_t unit = id->unit;
+    const Vector2D at = t->position;
+    const uint8_t owner = OwnerOf(registry, e);
+    if (const Rules::UnitRules* rules = Players::UnitOf(registry, owner, unit)) {
+        ForEachArchTile(grid, unit, at, rules->size_x, rules->size_y, [&](int x, int y) {
+            const uint8_t byte = grid.GetTile(x, y).gate;
+            if (byte == 0) return;
+            grid.SetGate(x, y, locked ? (byte | Physics::kGateLocked) : (byte & ~Physics::kGateLocked));
+        });
+    }
+    if (locked) Buildings::StepAside(registry, grid, Buildings::FootprintBounds(at, unit));
+    Events::Event notice;
+    notice.kind = locked ? Events::Kind::GateLocked : Events::Kind::GateUnlocked;
+    notice.entity = e;
+    notice.other = kNull;
+    notice.player = owner;
+    notice.value = unit;
+    notice.position = at;
+    notice.amount = 0;
+    notice.otherPlayer = 0;
+    Events::Emit(registry, notice);
+}
+
+void SetAllies(Registry& registry, Physics::Grid& grid) {
+    for (uint8_t i = 1; i <= 8; ++i) {
+        uint16_t mask = 0;
+        for (uint8_t j = 1; j <= 8; ++j)
+            if (j != i && Diplomacy::StanceOf(registry, i, j) == 0) mask = static_cast<uint16_t>(mask | (1u << j));
+        // SetGatePasses bumps the land counter only on a change.
+        grid.SetGatePasses(i, mask);
+    }
+}
+
+namespace {
+
+// The 8 x 8-tile buckets of the open-and-close pass, rebuilt on each call from every body with Transform,
+// Owner and Health: a counting sort, so each gate looks only at the buckets its reach covers.
+struct Buckets {
+    int32_t columns = 1, rows = 1;
+    std::vector<uint32_t> start;   // columns x rows + 1 offsets into bodies
+    std::vector<Entity> bodies;
+
+    int32_t Column(int32_t tileX) const { return std::clamp(tileX / 8, 0, columns - 1); }
+    int32_t Row(int32_t tileY) const { return std::clamp(tileY / 8, 0, rows - 1); }
+
+    void Fill(const Registry& registry, const Physics::Grid& grid) {
+        columns = grid.width > 8 ? (grid.width + 7) / 8 : 1;
+        rows = grid.height > 8 ? (grid.height + 7) / 8 : 1;
+        const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
+        start.assign(cells + 1, 0);
+        std::vector<uint32_t> cellOf;
+        std::vector<Entity> order;
+        registry.View<Components::Transform, Components::Owner, Components::Health>().Each(
+            [&](Entity e, const auto& t, const auto&, const auto&) {
+                const size_t cell = static_cast<size_t>(Column(Components::TileOf(t.position.x))) +
+                                    static_cast<size_t>(Row(Components::TileOf(t.position.y))) * columns;
+                order.push_back(e);
+                cellOf.push_back(static_cast<uint32_t>(cell));
+                ++start[cell + 1];
+            });
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        bodies.assign(order.size(), kNull);
+        std::vector<uint32_t> next(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < order.size(); ++i) bodies[next[cellOf[i]]++] = order[i];
+    }
+};
+
+Fixed32 Abs(Fixed32 v) { return Fixed32::FromRaw(v.raw < 0 ? -v.raw : v.raw); }
+
+} // namespace
+
+void Update(Registry& registry, const Physics::Grid& grid) {
+    struct Due {
+        Entity gate;
+        int32_t unit;
+        Vector2D at;
+        uint8_t owner;
+    };
+    std::vector<Due> gates;
+    registry.View<Components::Gate, Components::Building, Components::SpritePieces, Components::Identity,
+                  Components::Transform, Components::Owner>()
+        .Each([&](Entity e, const auto&, const auto&, const auto&, const auto& id, const auto& t, const auto& o) {
+            gates.push_back({e, id.unit, t.position, o.player});
+        });
+    if (gates.empty()) return;
+    Buckets buckets;
+    buckets.Fill(registry, grid);
+    const Fixed32 near = Fixed32::FromRaw(kNear);
+    for (const Due& due : gates) {
+        Components::Gate& gate = registry.Get<Components::Gate>(due.gate);
+        bool open = false;
+        if (gate.locked == 0) {
+            const Buildings::Bounds box = Buildings::FootprintBounds(due.at, due.unit);
+            const Fixed32 reach = std::max({Abs(box.minX - due.at.x), Abs(box.maxX - due.at.x), Abs(box.minY - due.at.y),
+                                            Abs(box.maxY - due.at.y)}) + near;
+            const Buildings::Bounds grown{box.minX - near, box.minY - near, box.maxX + near, box.maxY + near};
+            const int32_t c0 = buckets.Column(Components::TileOf(due.at.x - reach));
+            const int32_t c1 = buckets.Column(Components::TileOf(due.at.x + reach));
+            const int32_t r0 = buckets.Row(Components::TileOf(due.at.y - reach));
+            const int32_t r1 = buckets.Row(Components::TileOf(due.at.y + reach));
+            for (int32_t row = r0; row <= r1 && !open; ++row)
+                for (int32_t col = c0; col <= c1 && !open; ++col) {
+                    const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * buckets.columns;
+                    for (uint32_t i = buckets.start[cell]; i < buckets.start[cell + 1] && !open; ++i) {
+                        const Entity body = buckets.bodies[i];
+                        if (registry.Has<Components::Building>(body)) continue;
+                        const Vector2D p = registry.Get<Components::Transform>(body).position;
+                        if (p.x < grown.minX || p.x > grown.maxX || p.y < grown.minY || p.y > grown.maxY) continue;
+                        if (box.DistanceFrom(p) > near) continue;
+                        const uint8_t who = registry.Get<Components::Owner>(body).player;
+                        if (who != due.owner && Diplomacy::StanceOf(registry, due.owner, who) != 0) continue;
+                        open = Combat::Alive(registry, body);
+                    }
+                }
+        }
+        if ((gate.open != 0) == open) continue;
+        gate.open = open ? 1 : 0;
+        const int32_t slp = open && gate.openSlp >= 0 ? gate.openSlp : gate.closedSlp;
+        registry.Get<Components::SpritePieces>(due.gate).pieces[0].art = slp;
+    }
+}
 
 } // namespace ECS::Walls

@@ -1,17 +1,153 @@
-// ECS::Walls — wall lines and gates. The step's two calls are here; the buildings subsystem fills them.
+// ECS::Walls — wall lines and gates: the tiles of a dragged line, the piece (frame group) each wall tile
+// shows from its neighbours, laying a line of foundations and its preview; which gate variant fits a wall,
+// whether it may stand there, and the gate bytes and pass masks of the grid that let owners and allies
+// through. The step calls SetAllies (stage 6) and Update (stage 21).
+//
+//   IsWall, IsGate                     what a unit id is
+//   Line, Occupied, PieceFrom, PieceOf the tiles of a drag and the piece of a wall tile
+//   SiteArt, Refresh, RefreshAround    re-picking the art of walls after a change
+//   Lay, Ghost                         a line of foundations at once; the drag preview
+//   MiddleOf, ForEachArchTile          a gate's middle and the tiles of its arch
+//   GateFor, CanPlaceGate, SiteOpen    which gate fits, and may it (or any building) stand here
+//   ClearForGate                       the wall pieces under a gate taken away
+//   GateFinished, GateGone, SetLocked  the gate's bytes in the grid
+//   SetAllies, Update                  pass masks from diplomacy; gates open for friends near them
 #pragma once
 
+#include "core/Fixed32.h"
 #include "sim/Registry.h"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Physics { struct Grid; }
 
 namespace ECS::Walls {
 
-// Stage 6: each player's gate pass mask in the grid from the current diplomacy. Not built yet: does
-// nothing.
+using Components::Vector2D;
+
+inline constexpr int32_t kWallClass = 27;
+inline constexpr int32_t kGateClass = 39;
+
+// A wall piece: global rules with a non-zero adjacent_mode and class 27.
+bool IsWall(int32_t unit);
+// A gate: global rules of class 39.
+bool IsGate(int32_t unit);
+
+// ---- Lines and pieces ----
+
+// The tiles of a drag from the first end to the second, both included: max(|dx|, |dy|) + 1 tiles, with
+// diagonal steps.
+std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// Which tiles of a rectangle hold a player's wall-like buildings; tiles outside count as free.
+struct Occupancy {
+    int32_t x0 = 0, y0 = 0;
+    int32_t width = 0, height = 0;   // never negative
+    std::vector<uint8_t> cells;      // (x - x0) + (y - y0) * width; 1 taken
+    bool Taken(int32_t x, int32_t y) const;
+    void Mark(int32_t x, int32_t y);
+};
+
+// The footprints of the player's wall-like buildings (adjacent_mode set; sites too) inside the rectangle
+// from (x0, y0) to (x1, y1) inclusive.
+Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// The piece 0 to 4 the tile shows from its eight neighbours: 0 a vertical run, 1 a horizontal run, 3 the
+// diagonal from upper right to lower left, 4 the other diagonal, 2 anything else.
+int32_t PieceFrom(const Occupancy& occupancy, int32_t x, int32_t y);
+// The piece of a building from its owner's wall-like buildings round its tile; 2 without a Transform.
+int32_t PieceOf(const Registry& registry, Entity building);
+
+// A wall site's sprite set to the frame group of its piece in its construction graphic (the first group
+// when the graphic has no more angles than the piece).
+void SiteArt(Registry& registry, Entity building);
+// Re-picks the art of the player's walls whose tile lies in [x0, x1] x [y0, y1]: finished ones are made
+// afresh, sites choose their frame group.
+void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// The same for the walls one tile beyond a wall-like building's box; nothing for any other building.
+void RefreshAround(Registry& registry, Entity building);
+
+// Pays for and places a line of wall foundations: tiles the player may not build on are skipped, the
+// first one it cannot pay ends the line. The sites made, in line order; empty for a unit that is no wall
+// or a player without rules or a record.
+std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x0,
+                        int32_t y0, int32_t x1, int32_t y1);
+
+// One drawn element of a preview.
+struct GhostTile {
+    int32_t x = 0, y = 0;
+    Core::Fixed32 offsetX, offsetY;  // tiles from the tile's centre
+    int32_t slp = -1;
+    int32_t frame = 0;
+    uint8_t placeable = 0;
+    friend bool operator==(const GhostTile&, const GhostTile&) = default;
+};
+// What a drag of a wall (every line tile) or of a gate (at the second end) would draw; empty for any other
+// unit or without art.
+std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit,
+                             int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// ---- Gates ----
+
+// The position plus the middle of the unit's footprint offsets, exact halves.
+Vector2D MiddleOf(Vector2D position, int32_t unit);
+
+// The gate variant (class 39 with a stack unit and the requested gate's hp) whose five-tile run through
+// the tile covers most of the player's wall-like tiles; the lower id on a tie; the requested unit when
+// none covers any.
+int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y);
+// Every footprint tile of the placed gate on the map, on terrain it may stand on, and free or one of the
+// player's own wall tiles; and nothing above ground in the way.
+bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
+                  int32_t y);
+// The placement test for any building a player lays out: the gate test for a gate with a stack unit
+// (oriented by GateFor), else the terrain and above-ground tests.
+bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
+              int32_t y);
+// Destroys, without remains, the player's wall pieces standing on the placed gate's footprint tiles.
+void ClearForGate(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x, int32_t y);
+
+// A finished gate writes its owner (and lock bit) into its arch tiles; gives it a Gate when it has none.
+void GateFinished(Registry& registry, Physics::Grid& grid, Entity gate);
+// The gate bytes of every footprint tile of a gate cleared.
+void GateGone(Registry& registry, Physics::Grid& grid, Entity gate);
+// Locks or unlocks a finished gate: its arch's lock bits, units inside moved out when locking, notice
+// GateLocked or GateUnlocked. Nothing for an unfinished gate or when the state is already so.
+void SetLocked(Registry& registry, Physics::Grid& grid, Entity gate, bool locked);
+
+// The arch's tiles on the map: footprint tiles strictly closer to the middle than the rules' size on each
+// axis (x against the second size value, y against the first).
+template <class Fn>
+void ForEachArchTile(const Physics::Grid& grid, int32_t unit, Vector2D position, Core::Fixed32 sizeFirst,
+                     Core::Fixed32 sizeSecond, Fn&& fn);
+
+// Stage 6: each player's gate pass mask (players allied by stance 0) brought up to date.
 void SetAllies(Registry& registry, Physics::Grid& grid);
-// Stage 21: gates open and close for nearby units of their owner and its allies. Not built yet: does
-// nothing.
+// Stage 21: each unlocked gate opens while a living friend stands within 1.5 tiles of its box and closes
+// otherwise; locked gates close. Only the art changes.
 void Update(Registry& registry, const Physics::Grid& grid);
+
+} // namespace ECS::Walls
+
+#include "sim/buildings/Footprints.h"
+#include "sim/terrain/Grid.h"
+
+namespace ECS::Walls {
+
+template <class Fn>
+void ForEachArchTile(const Physics::Grid& grid, int32_t unit, Vector2D position, Core::Fixed32 sizeFirst,
+                     Core::Fixed32 sizeSecond, Fn&& fn) {
+    const Vector2D middle = MiddleOf(position, unit);
+    const int tx = Components::TileOf(position.x), ty = Components::TileOf(position.y);
+    Buildings::ForEachFootprintTile(unit, tx, ty, [&](int x, int y) {
+        if (!grid.OnMap(x, y)) return;
+        Core::Fixed32 dx = Core::Fixed32::FromInt(x) - middle.x, dy = Core::Fixed32::FromInt(y) - middle.y;
+        if (dx.raw < 0) dx.raw = -dx.raw;
+        if (dy.raw < 0) dy.raw = -dy.raw;
+        if (dx < sizeSecond && dy < sizeFirst) fn(x, y);
+    });
+}
 
 } // namespace ECS::Walls

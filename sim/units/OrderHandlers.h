@@ -55,6 +55,9 @@ void OnWaypoint(Registry& registry, Physics::Grid& grid, const Core::WaypointCom
 // Work orders. Not built yet: each does nothing.
 void OnGather(Registry& registry, Physics::Grid& grid, const Core::GatherCommand& command);
 void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command);
+// The Build command for a gate with a stacked unit, oriented to the player's walls and replacing the wall
+// pieces under it once it can be placed and paid: false (nothing done) for any other unit.
+bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command);
 void OnWall(Registry& registry, Physics::Grid& grid, const Core::WallCommand& command);
 void OnGate(Registry& registry, Physics::Grid& grid, const Core::GateCommand& command);
 void OnRepair(Registry& registry, Physics::Grid& grid, const Core::RepairCommand& command);

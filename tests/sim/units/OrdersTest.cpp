@@ -139,6 +139,10 @@ std::vector<Row> Rows() {
          [=](Core::EntityId e) { return Core::FormationMoveCommand{std::vector<Core::EntityId>(1001, e), x, y, Core::Formation::Line, 1}; }, {}},
         {"Waypoint naming one unit 1001 times", false,
          [=](Core::EntityId e) { return Core::WaypointCommand{std::vector<Core::EntityId>(1001, e), x, y, Core::Formation::Line, 1}; }, {}},
+        // Only villagers lay walls, and only a finished gate locks.
+        {"Wall laid by a soldier", false,
+         [](Core::EntityId e) { return Core::WallCommand{{e}, 72, 20, 12, 24, 12, 1}; }, {}},
+        {"Gate lock on a building that is no gate", true, [](Core::EntityId e) { return Core::GateCommand{e, 1, 1}; }, {}},
         {"Move stamped with another player", false, [=](Core::EntityId e) { return Core::MoveCommand{e, x, y, 2}; },
          {Subject::Foreign}},
         // Holders: a barracks holds nobody and has no bell, a spearman is no transport, no holder takes anyone.

@@ -1,0 +1,88 @@
+// The gates' open-and-close pass on a 240 x 240 map with the sample rules: 100 finished gates of player
+// 1 and 1 000 living units within a few tiles of them, all of an enemy so that every gate searches every
+// bucket its reach covers ("per_gate" is the time of one gate's search).
+#include "core/ConfigManager.h"
+#include "core/GameSetup.h"
+#include "core/Media.h"
+#include "core/Rules.h"
+#include "sim/Components.h"
+#include "sim/Diplomacy.h"
+#include "sim/Events.h"
+#include "sim/Players.h"
+#include "sim/Registry.h"
+#include "sim/Score.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Walls.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+namespace {
+
+constexpr int32_t kGateAlongX = 857;
+constexpr int kSide = 240, kGates = 100, kUnits = 1000, kStride = 20;
+
+bool LoadSample() {
+    static const bool loaded = [] {
+        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+        Core::ConfigManager& cm = Core::ConfigManager::Get();
+        bool ok = Core::Rules::Load(dir + "rules.json");
+        ok &= cm.LoadExtractedData(dir + "units.json", dir + "graphics.json");
+        ok &= cm.LoadShadows(dir + "shadows.json");
+        ok &= cm.LoadAnnexes(dir + "annexes.dat.json");
+        ok &= cm.LoadInterfaceData(dir + "interface.json");
+        ok &= cm.LoadTerrainData(dir + "terrain.json");
+        ok &= cm.LoadBuildingArt(dir + "buildings.json");
+        ok &= Core::Media::Load(dir + "media.json");
+        return ok;
+    }();
+    return loaded;
+}
+
+void BM_GatesNearUnits(benchmark::State& state) {
+    if (!LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    ECS::Registry r;
+    Physics::Grid grid;
+    grid.Resize(kSide, kSide);
+    grid.WalkabilityChanged();
+    Core::GameSetup setup;
+    setup.players[0].present = 1;
+    for (int p = 1; p <= 2; ++p) {
+        setup.players[p].present = 1;
+        setup.players[p].civilisation = 1;
+    }
+    r.Ctx().Emplace<Core::GameSetup>(setup);
+    ECS::Players::Setup(r, setup);
+    ECS::Events::Setup(r);
+    ECS::Score::Setup(r);
+    ECS::Diplomacy::Setup(r, setup);
+    const int perRow = (kSide - 20) / kStride;
+    for (int i = 0; i < kGates; ++i) {
+        const int x = 10 + (i % perRow) * kStride, y = 10 + (i / perRow) * kStride;
+        ECS::Buildings::Place(r, grid, kGateAlongX, 1, x, y, true);
+        // Ten units of player 2 round each gate, 3 to 5 tiles from its centre.
+        for (int k = 0; k < kUnits / kGates; ++k) {
+            const ECS::Entity u = r.Create();
+            const ECS::Components::Vector2D at{Core::Fixed32::FromInt(x - 5 + k), Core::Fixed32::FromInt(y + 4 + k % 2)};
+            r.Emplace<ECS::Components::Transform>(u, ECS::Components::Transform{at, at});
+            r.Emplace<ECS::Components::Owner>(u, ECS::Components::Owner{2});
+            r.Emplace<ECS::Components::Health>(u, ECS::Components::Health{10, 10, Core::Fixed32{}});
+        }
+    }
+    for (auto _ : state) {
+        ECS::Walls::Update(r, grid);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_gate"] =
+        benchmark::Counter(kGates, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_GatesNearUnits)->Unit(benchmark::kMicrosecond);
+
+} // namespace
