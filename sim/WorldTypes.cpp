@@ -1,5 +1,6 @@
 #include "sim/WorldTypes.h"
 
+#include "core/Random.h"
 #include "sim/Chat.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
