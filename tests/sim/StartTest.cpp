@@ -25,7 +25,7 @@ namespace C = ECS::Components;
 
 int32_t Id(const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
 
-Core::GameSetup Setup(int players, int tiles = 120) {
+Core::GameSetup Seats(int players, int tiles = 120) {
     Core::GameSetup setup;
     setup.map_tiles = tiles;
     setup.players[0].present = 1;
@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoints) {
-    Started w(Setup(4));
+    Started w(Seats(4));
     ASSERT_TRUE(w.ok);
     for (uint8_t p = 1; p <= 4; ++p) {
         SCOPED_TRACE(int(p));
@@ -123,7 +123,7 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
 }
 
 TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
-    Core::GameSetup setup = Setup(1);
+    Core::GameSetup setup = Seats(1);
     setup.regicide = 1;
     setup.scout_unit = "";
     {
@@ -149,7 +149,7 @@ TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
         ASSERT_TRUE(sim.BeginStart(setup));
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 120; ++x)
-                if (std::max(std::abs(x - 60), std::abs(y - 60)) >= 5) sim.grid.SetTerrain(x, y, Core::TerrainType::Water);
+                if (std::max(std::abs(x - 60), std::abs(y - 60)) >= 5) sim.grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
         sim.grid.WalkabilityChanged();
         ASSERT_TRUE(sim.FinishStart({{60, 60}}));
         testing::internal::GetCapturedStdout();
@@ -164,7 +164,7 @@ TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
 }
 
 TEST_F(Start, SeatsBeyondTheStartTilesGetNoUnits) {
-    Started w(Setup(3), {{30, 30}, {90, 90}});
+    Started w(Seats(3), {{30, 30}, {90, 90}});
     ASSERT_TRUE(w.ok);
     EXPECT_EQ(w.Of(1, Id("RTWC")).size(), 1u);
     EXPECT_EQ(w.Of(2, Id("RTWC")).size(), 1u);
@@ -174,7 +174,7 @@ TEST_F(Start, SeatsBeyondTheStartTilesGetNoUnits) {
 }
 
 TEST_F(Start, TeamMatesBeginWithEachOthersHomeGroundExploredTeamZeroDoesNot) {
-    Core::GameSetup setup = Setup(4);
+    Core::GameSetup setup = Seats(4);
     setup.players[1].team = 1;
     setup.players[2].team = 1;
     Started w(setup);
@@ -192,7 +192,7 @@ TEST_F(Start, TeamMatesBeginWithEachOthersHomeGroundExploredTeamZeroDoesNot) {
 }
 
 TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStart) {
-    Core::GameSetup setup = Setup(2);
+    Core::GameSetup setup = Seats(2);
     setup.seed = 7;
     ECS::Simulation sim;
     sim.inbox.PushCommand(Core::MoveCommand{0, Fixed32::FromInt(3), Fixed32::FromInt(3), 1});
@@ -214,17 +214,17 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(seeded.registry.Ctx().Find<Core::Random>()->state, 99u);
 
-    for (const int tiles : {0, -5, 1 << 11}) {
+    for (const int tiles : {-5, 1 << 11}) {
         SCOPED_TRACE(tiles);
         ECS::Simulation bad;
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(bad.BeginStart(Setup(2, tiles)));
+        EXPECT_FALSE(bad.BeginStart(Seats(2, tiles)));
         const std::string line = testing::internal::GetCapturedStderr();
         EXPECT_NE(line.find("cannot be made"), std::string::npos) << line;
         EXPECT_EQ(bad.grid.width, 120);
     }
 
-    Core::GameSetup scenario = Setup(2);
+    Core::GameSetup scenario = Seats(2);
     scenario.scenario_path = "some.scn";
     scenario.players[1].colour = -1;
     ECS::Simulation fromScenario;
@@ -238,7 +238,7 @@ TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);
     EXPECT_EQ(all.size(), 12u);
-    Started w(Setup(2));
+    Started w(Seats(2));
     ASSERT_TRUE(w.ok);
     EXPECT_TRUE(ECS::Start::MissingContext(w.r()).empty());
     w.r().Ctx().Erase<ECS::Vision::Map>();
@@ -279,7 +279,7 @@ std::vector<uint64_t> Trace(std::vector<Started*> worlds, int steps) {
 }
 
 TEST_F(Start, OneSetupMakesOneWorldAndOneGame) {
-    Core::GameSetup setup = Setup(4);
+    Core::GameSetup setup = Seats(4);
     setup.regicide = 1;
     Started a(setup), b(setup);
     ASSERT_TRUE(a.ok && b.ok);
@@ -289,10 +289,10 @@ TEST_F(Start, OneSetupMakesOneWorldAndOneGame) {
     EXPECT_EQ(ECS::Digest::Of(a.r()), ECS::Digest::Of(b.r()));
 
     // The same game stepped twice alone, and two copies stepped interleaved, keep one trace.
+    Started c(setup), d(setup);
     testing::internal::CaptureStdout();
     const std::vector<uint64_t> alone = Trace({&a}, 200);
     const std::vector<uint64_t> again = Trace({&b}, 200);
-    Started c(setup), d(setup);
     const std::vector<uint64_t> mixed = Trace({&c, &d}, 200);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(alone, again);

@@ -19,6 +19,7 @@
 #include "sim/Components.h"
 #include "sim/Digest.h"
 #include "sim/Simulation.h"
+#include "sim/terrain/Navigation.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Units.h"
 
