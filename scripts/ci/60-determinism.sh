@@ -27,7 +27,7 @@ done
 names=()
 for dir in "${builds[@]}"; do
   name=$(basename "$dir")
-  "$dir/digest-trace" "$data" "$script" >"$out/$name.trace"
+  "$dir/tools/digest-trace/digest-trace" "$data" "$script" >"$out/$name.trace"
   names+=("$name")
 done
 
