@@ -83,6 +83,24 @@ struct Simulation {
     // Standing::WorldSetup referring to `setup`, replacing any).
     void TakeSetup(const Core::GameSetup& given);
 
+    // Starts a new game from the setup, once per world: BeginStart, the map of the setup's size and
+    // script, then FinishStart on the generator's start tiles. False, with the reason on stderr, when a
+    // step cannot be done; such a world is not started and must not be stepped. No map generator is
+    // linked yet, so on a map setup it answers false after BeginStart.
+    bool Init(const Core::GameSetup& given);
+    // The start up to the map: TakeSetup; the colours settled (no scenario); Core::Random seeded from the
+    // setup when the context has none; players, notices, diplomacy, chat, flares, fog, computer players,
+    // victory and score set up; each present seat's starting technologies, spies, team bonuses; every
+    // command pushed before the start dropped (the inbox, and the process queue when this world takes
+    // it); the grid resized to the setup's map tiles. False (said on stderr) for a scenario setup, which
+    // has no start yet, or a map size the grid refuses.
+    bool BeginStart(const Core::GameSetup& given);
+    // The start on a laid map: `starts` kept; sight, wall allies, each seat's starting units (seats beyond
+    // the start tiles get none), team mates' home ground explored, sight computed, score started, route
+    // tables prepared; then the context check (ECS::Start::MissingContext). False, each missing object
+    // named on stderr, when the check fails; "[Simulation] World initialized." on stdout otherwise.
+    bool FinishStart(std::vector<std::pair<int, int>> startTiles);
+
     // One step. ms is the step length and always 16; the stages are given 16 whatever it says.
     void Update(int ms);
 };

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace Core { struct Random; }
+
 namespace ECS {
 struct StageProbe;
 namespace Components {
@@ -68,7 +70,7 @@ using DerivedComponents = List<>;
 // In the order of a saved game's blocks.
 using SavedContext = List<
     Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
-    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State>;
+    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State, Core::Random>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
 // and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
 // check's hook, never world state.

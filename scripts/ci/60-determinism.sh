@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# One fixed game (tools/digest-trace, tests/determinism/commands.txt) traced by four builds: the
+# sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, and g++ at -O2 and at -O0
+# (only the trace program). The four traces must be byte-identical; else the first differing line of
+# each is shown.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+data=assets/extracted_data
+script=tests/determinism/commands.txt
+out=build/determinism
+mkdir -p "$out"
+
+# Builds that CI made already get only the trace target brought up to date.
+for dir in build/test build/clang; do
+  if [ ! -f "$dir/build.ninja" ]; then echo "[Determinism] $dir is not configured"; exit 1; fi
+done
+cmake -S . -B build/det-gcc-O2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_BENCH=OFF >/dev/null
+cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+      -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_BENCH=OFF >/dev/null
+builds=(build/test build/clang build/det-gcc-O2 build/det-gcc-O0)
+for dir in "${builds[@]}"; do
+  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
+done
+
+names=()
+for dir in "${builds[@]}"; do
+  name=$(basename "$dir")
+  "$dir/tools/digest-trace/digest-trace" "$data" "$script" >"$out/$name.trace"
+  names+=("$name")
+done
+
+status=0
+first="$out/${names[0]}.trace"
+if [ "$(wc -l <"$first")" -ne 16 ]; then echo "[Determinism] ${names[0]} printed $(wc -l <"$first") lines, not 16"; status=1; fi
+for name in "${names[@]:1}"; do
+  if ! cmp -s "$first" "$out/$name.trace"; then
+    line=$(cmp "$first" "$out/$name.trace" | sed -n 's/.* line \([0-9]*\).*/\1/p')
+    line=${line:-1}
+    echo "[Determinism] ${names[0]} and $name differ first at line $line:"
+    echo "  ${names[0]}: $(sed -n "${line}p" "$first")"
+    echo "  $name: $(sed -n "${line}p" "$out/$name.trace")"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests)"
+exit $status
