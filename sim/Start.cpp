@@ -1,4 +1,5 @@
 #include "sim/Start.h"
+#include "sim/units/Market.h"
 
 #include "ai/Brains.h"
 #include "core/ConfigManager.h"
@@ -160,6 +161,7 @@ bool Simulation::BeginStart(const Core::GameSetup& given) {
 
     Players::Setup(r, setup);
     Events::Setup(r);
+    Market::Setup(r);
     Diplomacy::Setup(r, setup);
     Chat::Setup(r);
     Flares::Setup(r);

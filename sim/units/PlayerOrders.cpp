@@ -20,6 +20,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 #include "sim/terrain/Navigation.h"
+#include "sim/units/Market.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Trade.h"
@@ -118,7 +119,9 @@ void OnResign(Registry& registry, Physics::Grid& grid, const Core::ResignCommand
 }
 
 // The market deal comes with the economy's buying and selling.
-void OnMarket(Registry&, Physics::Grid&, const Core::MarketCommand&) {}
+void OnMarket(Registry& registry, Physics::Grid&, const Core::MarketCommand& command) {
+    Market::Deal(registry, Named(command.market), command.player, command.resource, command.batches, command.buy != 0);
+}
 
 void OnTrade(Registry& registry, Physics::Grid& grid, const Core::TradeCommand& command) {
     const Entity trader = Named(command.trader), target = Named(command.target);

@@ -30,7 +30,10 @@ int32_t BuilderUnit(const Registry& registry, Entity worker) {
 } // namespace
 
 void OnGather(Registry&, Physics::Grid&, const Core::GatherCommand&) {}
-void OnBuild(Registry&, Physics::Grid&, const Core::BuildCommand&) {}
+// Only the gate variant is carried out yet: the plain foundation comes with the worker loop.
+void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command) {
+    if (BuildGate(registry, grid, command)) return;
+}
 
 bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command) {
     const Core::Rules::UnitRules* global = Core::Rules::Unit(command.unit_id);
