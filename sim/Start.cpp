@@ -2,6 +2,7 @@
 #include "sim/units/Market.h"
 
 #include "ai/Brains.h"
+#include "mapgen/MapGenerator.h"
 #include "core/ConfigManager.h"
 #include "core/Random.h"
 #include "sim/Chat.h"
@@ -230,8 +231,26 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
 
 bool Simulation::Init(const Core::GameSetup& given) {
     if (!BeginStart(given)) return false;
-    std::fprintf(stderr, "[Simulation] No map generator is built; the game is not started.\n");
-    return false;
+    Core::MapGenConfig config;
+    config.width = grid.width;
+    config.height = grid.height;
+    for (uint8_t p = 1; p <= 8; ++p) {
+        const Core::PlayerSetup& slot = setup.players[p];
+        if (!slot.present) continue;
+        config.players.push_back(p);
+        config.teams.push_back(slot.team);
+    }
+    config.playerCount = static_cast<int32_t>(config.players.size());
+    // No script is read yet: the archive reader and the script-driven generator come later.
+    std::fprintf(stderr, "[Simulation] Map script \"%s\" unavailable; using the built-in generator.\n",
+                 setup.map_script.c_str());
+    std::vector<std::pair<int32_t, int32_t>> tiles = Core::MapGenerator::GenerateProcedural(grid, r, setup.seed, config);
+    if (tiles.empty() && config.playerCount > 0) {
+        std::fprintf(stderr, "[Simulation] The map could not be made; the game is not started.\n");
+        return false;
+    }
+    std::vector<std::pair<int, int>> startTiles(tiles.begin(), tiles.end());
+    return FinishStart(std::move(startTiles));
 }
 
 } // namespace ECS

@@ -197,12 +197,20 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     ECS::Simulation sim;
     sim.inbox.PushCommand(Core::MoveCommand{0, Fixed32::FromInt(3), Fixed32::FromInt(3), 1});
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(sim.Init(setup));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(sim.Init(setup));
+    testing::internal::GetCapturedStdout();
     const std::string said = testing::internal::GetCapturedStderr();
-    EXPECT_NE(said.find("[Simulation] No map generator is built"), std::string::npos) << said;
+    EXPECT_NE(said.find("[Simulation] Map script \"" + setup.map_script + "\" unavailable; using the built-in generator."),
+              std::string::npos) << said;
+    EXPECT_TRUE(ECS::Start::MissingContext(sim.registry).empty());
     EXPECT_EQ(sim.inbox.Size(), 0u);
     ASSERT_NE(sim.registry.Ctx().Find<Core::Random>(), nullptr);
-    EXPECT_EQ(sim.registry.Ctx().Find<Core::Random>()->state, 7u ^ Core::kWorldSeedMix);
+    ECS::Simulation begun;
+    testing::internal::CaptureStderr();
+    begun.BeginStart(setup);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(begun.registry.Ctx().Find<Core::Random>()->state, 7u ^ Core::kWorldSeedMix);
     EXPECT_EQ(sim.grid.width, 120);
     for (uint8_t p = 1; p <= 2; ++p) EXPECT_GE(sim.setup.players[p].colour, 0) << "colours settled";
 
