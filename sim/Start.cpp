@@ -244,7 +244,7 @@ bool Simulation::Init(const Core::GameSetup& given) {
     // No script is read yet: the archive reader and the script-driven generator come later.
     std::fprintf(stderr, "[Simulation] Map script \"%s\" unavailable; using the built-in generator.\n",
                  setup.map_script.c_str());
-    std::vector<std::pair<int32_t, int32_t>> tiles = Core::MapGenerator::GenerateProcedural(grid, r, setup.seed, config);
+    std::vector<std::pair<int32_t, int32_t>> tiles = Core::MapGenerator::GenerateProcedural(grid, registry, setup.seed, config);
     if (tiles.empty() && config.playerCount > 0) {
         std::fprintf(stderr, "[Simulation] The map could not be made; the game is not started.\n");
         return false;
