@@ -29,6 +29,9 @@ struct Felled; struct Flier; struct Garrison; struct Gate; struct Garrisoned; st
 struct InFormation; struct Monk; struct Owner; struct PartOf; struct Path; struct ProductionQueue;
 struct Projectile; struct RelicBearer; struct RelicShrine; struct Remembered; struct RulesOf; struct Resource;
 struct Selectable; struct Sight; struct Sprite; struct SpritePieces; struct Transform; struct Worker;
+struct Interrupted; struct Waypoints; struct RallyPoint; struct Capturable; struct Trader; struct Duty;
+struct Transforming; struct Assaulting; struct Boarding; struct Landing; struct RelicErrand; struct Grazer;
+struct MinimapMarker;
 } // namespace Components
 namespace Players { struct Table; }
 namespace Victory { struct State; }
@@ -64,7 +67,10 @@ using SavedComponents = List<
     Components::Owner, Components::PartOf, Components::Path, Components::ProductionQueue, Components::Projectile,
     Components::RelicBearer, Components::RelicShrine, Components::Remembered, Components::RulesOf,
     Components::Resource, Components::Selectable, Components::Sight, Components::Sprite, Components::SpritePieces,
-    Components::Transform, Components::Worker>;
+    Components::Transform, Components::Worker, Components::Interrupted, Components::Waypoints,
+    Components::RallyPoint, Components::Capturable, Components::Trader, Components::Duty, Components::Transforming,
+    Components::Assaulting, Components::Boarding, Components::Landing, Components::RelicErrand, Components::Grazer,
+    Components::MinimapMarker>;
 using DerivedComponents = List<>;
 
 // In the order of a saved game's blocks.

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -259,7 +260,8 @@ protected:
         return pixels;
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "fm_graphic_cache_test";
+    // One folder per process: ctest runs the tests of this executable side by side.
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fm_graphic_cache_test_" + std::to_string(getpid()));
 };
 
 TEST_F(GraphicCacheDrawn, AtlasAndPlayerLayerReadBackInThePaletteColours) {
