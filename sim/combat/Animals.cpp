@@ -4,4 +4,8 @@ namespace ECS::Animals {
 
 void Update(Registry&, Physics::Grid&, int) {}
 
+bool Prey(const Registry&, Entity) { return false; }
+
+void WalkTo(Registry&, Physics::Grid&, Entity, Components::Vector2D) {}
+
 } // namespace ECS::Animals

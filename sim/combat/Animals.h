@@ -35,5 +35,11 @@ struct Unsurveyed {
 
 // Stage 16: animals graze, flee and hunt. Not built yet: does nothing.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
+// Prey: its rules attack with nothing, list a task of action type 6 and none of type 107. Not built
+// yet: false.
+bool Prey(const Registry& registry, Entity entity);
+// Sends the animal along a route to the point when the point's tile is passable for it. Not built yet:
+// does nothing.
+void WalkTo(Registry& registry, Physics::Grid& grid, Entity entity, Components::Vector2D point);
 
 } // namespace ECS::Animals

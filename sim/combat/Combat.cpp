@@ -19,6 +19,8 @@ namespace ECS::Combat {
 
 void Update(Registry&, Physics::Grid&, int) {}
 
+void Engage(Registry&, Entity, Entity, bool) {}
+
 void FirstLook(Registry&, Entity) {}
 
 const Core::Rules::UnitRules* FightingRules(const Registry& registry, Entity entity) {

@@ -49,6 +49,9 @@ namespace ECS::Combat {
 void Update(Registry& registry, Physics::Grid& grid, int ms);
 // Called when a fighter is made: a hunter gets its first search wait. Not built yet: does nothing.
 void FirstLook(Registry& registry, Entity entity);
+// Sets fighter a on target b (ordered: by a command or a job rather than by its own search). Nothing
+// when a has no Combat, a == b or b is not valid. Not built yet: does nothing.
+void Engage(Registry& registry, Entity a, Entity b, bool ordered);
 
 // The rules of the unit the entity shows now (Villagers::DisplayUnit) under its rules player; null
 // when there are none. An entity attacks, reaches and is timed with these.
