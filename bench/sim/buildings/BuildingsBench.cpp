@@ -1,6 +1,7 @@
 // Placing and destroying buildings on a 240 x 240 map with the sample rules and art: 1 000 barracks in a
 // grid, finished at once or as sites that builders begin, then every one destroyed ("per_building" is the
 // time of one place and one destroy).
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Media.h"
@@ -24,25 +25,8 @@ namespace {
 constexpr int32_t kBarracks = 12;
 constexpr int kSide = 240, kBuildings = 1000, kStride = 7;
 
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = Core::Rules::Load(dir + "rules.json");
-        ok &= cm.LoadExtractedData(dir + "units.json", dir + "graphics.json");
-        ok &= cm.LoadShadows(dir + "shadows.json");
-        ok &= cm.LoadAnnexes(dir + "annexes.dat.json");
-        ok &= cm.LoadInterfaceData(dir + "interface.json");
-        ok &= cm.LoadTerrainData(dir + "terrain.json");
-        ok &= cm.LoadBuildingArt(dir + "buildings.json");
-        ok &= Core::Media::Load(dir + "media.json");
-        return ok;
-    }();
-    return loaded;
-}
-
 void Run(benchmark::State& state, bool complete) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
     }

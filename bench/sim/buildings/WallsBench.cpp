@@ -1,6 +1,7 @@
 // The gates' open-and-close pass on a 240 x 240 map with the sample rules: 100 finished gates of player
 // 1 and 1 000 living units within a few tiles of them, all of an enemy so that every gate searches every
 // bucket its reach covers ("per_gate" is the time of one gate's search).
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Media.h"
@@ -25,25 +26,8 @@ namespace {
 constexpr int32_t kGateAlongX = 857;
 constexpr int kSide = 240, kGates = 100, kUnits = 1000, kStride = 20;
 
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = Core::Rules::Load(dir + "rules.json");
-        ok &= cm.LoadExtractedData(dir + "units.json", dir + "graphics.json");
-        ok &= cm.LoadShadows(dir + "shadows.json");
-        ok &= cm.LoadAnnexes(dir + "annexes.dat.json");
-        ok &= cm.LoadInterfaceData(dir + "interface.json");
-        ok &= cm.LoadTerrainData(dir + "terrain.json");
-        ok &= cm.LoadBuildingArt(dir + "buildings.json");
-        ok &= Core::Media::Load(dir + "media.json");
-        return ok;
-    }();
-    return loaded;
-}
-
 void BM_GatesNearUnits(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
     }

@@ -1,5 +1,6 @@
 // The garrison stage with 50 transports moored along a shore: five spearmen each walk aboard from the
 // beach, then every transport is ordered to unload where it lies and the stage puts the parties ashore.
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -26,18 +27,6 @@ constexpr int kTransports = 50;
 constexpr int kParty = 5;
 constexpr int kShore = 24;  // the first land column
 constexpr int32_t kSpearman = 74, kTransport = 545;
-
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
-        if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        return ok;
-    }();
-    return loaded;
-}
 
 struct Harbour {
     ECS::Simulation world;
@@ -84,7 +73,7 @@ struct Harbour {
 };
 
 void BM_BoardAndUnload(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }

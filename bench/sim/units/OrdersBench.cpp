@@ -1,6 +1,7 @@
 // One orders stage of 1 000 Move commands on a 240 x 240 map of open land with scattered trees, units
 // made from the sample rules: in groups of ten sent to one point (one route search per group, the
 // others share it), and each unit to a point of its own (a route search per command).
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -26,18 +27,6 @@ using ECS::Components::Vector2D;
 constexpr int kSide = 240;
 constexpr int kUnits = 1000;
 constexpr int32_t kSpearman = 74;
-
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
-        if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        return ok;
-    }();
-    return loaded;
-}
 
 struct Battlefield {
     ECS::Simulation world;
@@ -82,7 +71,7 @@ struct Battlefield {
 };
 
 void BM_ExecuteMoves(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }
