@@ -337,5 +337,70 @@ TEST_F(Walls, GatesOpenForLivingFriendsWithinOneAndAHalfTilesOfTheirBox) {
     EXPECT_EQ(r.Get<C::SpritePieces>(gate).pieces[0].art, 500);
 }
 
+TEST_F(Walls, AGateSmallerThanItsFootprintOpensOnlyItsArch) {
+    // The same wall as above, but the placed gate's rules say its arch is under one tile from the
+    // middle on both axes: of its 4 x 4 footprint only the middle 2 x 2 opens, so nobody crosses.
+    for (int y = 0; y < grid.height; ++y)
+        for (int x = 18; x <= 21; ++x)
+            if (y < 18 || y > 21) grid.SetWalkable(x, y, false);
+    Core::Rules::UnitRules& narrow = P(1).units.at(kStackAlongX);
+    narrow.size_x = Fixed32::FromInt(1);
+    narrow.size_y = Fixed32::FromInt(1);
+    const Entity gate = ECS::Buildings::Place(r, grid, kGateAlongX, 1, 20, 20, true);
+    ASSERT_TRUE(r.Has<C::Gate>(gate));
+    const Vector2D middle = W::MiddleOf(At(20, 20), kStackAlongX);
+    ASSERT_EQ(middle, (Vector2D{Fixed32::FromRaw(0x1380000000ll), Fixed32::FromRaw(0x1380000000ll)}))
+        << "the fixture's footprint is tiles 18..21, its middle 19.5";
+    for (int y = 18; y <= 21; ++y)
+        for (int x = 18; x <= 21; ++x) {
+            const bool arch = (x == 19 || x == 20) && (y == 19 || y == 20);
+            EXPECT_EQ(Tile(x, y).gate, arch ? 1 : 0) << x << "," << y;
+            EXPECT_TRUE(grid.IsBlocked(x, y)) << x << "," << y;
+        }
+    EXPECT_FALSE(Reaches(1, At(10, 20), At(30, 20))) << "the owner finds the rest of the footprint closed";
+    ECS::Buildings::Destroy(r, grid, gate, false);
+    EXPECT_EQ(Tile(19, 19).gate, 0);
+}
+
+TEST_F(Walls, TheDragPreviewShowsThePiecesTheLineWouldGet) {
+    using Ghosts = std::vector<W::GhostTile>;
+    const Ghosts open = W::Ghost(r, grid, 1, kWall, 10, 10, 12, 10);
+    ASSERT_EQ(open.size(), 3u);
+    for (size_t i = 0; i < open.size(); ++i) {
+        EXPECT_EQ(open[i].x, 10 + static_cast<int32_t>(i));
+        EXPECT_EQ(open[i].y, 10);
+        EXPECT_EQ(open[i].placeable, 1);
+        EXPECT_GE(open[i].slp, 0);
+    }
+    ASSERT_GT(open[1].frame, 0);
+    EXPECT_EQ(open[0].frame, 2 * open[1].frame) << "ends show piece 2, the middle piece 1";
+    EXPECT_EQ(open[2].frame, open[0].frame);
+
+    // An own wall beyond the end joins the run; another player's wall does not.
+    ECS::Buildings::Place(r, grid, kWall, 1, 13, 10, true);
+    ECS::Buildings::Place(r, grid, kWall, 2, 9, 10, true);
+    const Ghosts joined = W::Ghost(r, grid, 1, kWall, 10, 10, 12, 10);
+    ASSERT_EQ(joined.size(), 3u);
+    EXPECT_EQ(joined[2].frame, open[1].frame) << "the end met an own wall";
+    EXPECT_EQ(joined[0].frame, open[0].frame) << "the foreign wall changes nothing";
+
+    // A blocked tile is drawn refused and joins nothing.
+    grid.SetWalkable(21, 30, false);
+    const Ghosts gap = W::Ghost(r, grid, 1, kWall, 20, 30, 22, 30);
+    ASSERT_EQ(gap.size(), 3u);
+    EXPECT_EQ(gap[1].placeable, 0);
+    EXPECT_EQ(gap[0].placeable, 1);
+    EXPECT_EQ(gap[2].placeable, 1);
+
+    // A gate is drawn once, at the second end, in the variant its walls ask for; nothing for other units.
+    WallRow(1, 30, 36, 40);
+    const Ghosts gate = W::Ghost(r, grid, 1, kGate, 0, 0, 33, 40);
+    ASSERT_FALSE(gate.empty());
+    EXPECT_EQ(gate[0].x, 33);
+    EXPECT_EQ(gate[0].y, 40);
+    EXPECT_EQ(gate[0].placeable, W::CanPlaceGate(r, grid, 1, kGateAlongX, 33, 40) ? 1 : 0);
+    EXPECT_TRUE(W::Ghost(r, grid, 1, kBarracks, 10, 20, 14, 20).empty());
+}
+
 } // namespace
 } // namespace BuildingTest
