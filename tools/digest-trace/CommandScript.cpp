@@ -1,0 +1,167 @@
+#include "tools/digest-trace/CommandScript.h"
+
+#include "core/CommandQueue.h"
+#include "core/ConfigManager.h"
+#include "core/Media.h"
+#include "core/Rules.h"
+#include "sim/Components.h"
+#include "sim/Simulation.h"
+#include "sim/terrain/Navigation.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace CommandScript {
+namespace {
+
+namespace C = ECS::Components;
+using Core::Fixed32;
+
+int32_t UnitId(const std::string& name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
+
+// The entities of the player with that unit id, in identifier order.
+std::vector<ECS::Entity> OfPlayer(ECS::Registry& r, int player, int32_t unit) {
+    std::vector<ECS::Entity> found;
+    r.View<C::Identity, C::Owner>().Each([&](ECS::Entity e, C::Identity& id, C::Owner& owner) {
+        if (id.unit == unit && owner.player == player) found.push_back(e);
+    });
+    std::sort(found.begin(), found.end(), [](ECS::Entity a, ECS::Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
+    return found;
+}
+
+__int128 SquaredGap(const C::Vector2D& a, const C::Vector2D& b) {
+    const __int128 dx = a.x.raw - b.x.raw, dy = a.y.raw - b.y.raw;
+    return dx * dx + dy * dy;
+}
+
+// NAME:n, P/NAME:n, ~NAME or P/~NAME of the player, seen from the unit `from`; kNoEntity when none.
+Core::EntityId Find(ECS::Registry& r, int player, std::string word, Core::EntityId from) {
+    if (const size_t slash = word.find('/'); slash != std::string::npos) {
+        player = std::atoi(word.substr(0, slash).c_str());
+        word = word.substr(slash + 1);
+    } else if (!word.empty() && word[0] == '~') {
+        player = 0;
+    }
+    if (!word.empty() && word[0] == '~') {
+        const std::vector<ECS::Entity> all = OfPlayer(r, player, UnitId(word.substr(1)));
+        const ECS::Entity origin = ECS::EntityFromRaw(from);
+        const C::Transform* at = r.Valid(origin) ? r.TryGet<C::Transform>(origin) : nullptr;
+        if (!at) return Core::kNoEntity;
+        Core::EntityId best = Core::kNoEntity;
+        __int128 bestGap = std::numeric_limits<__int128>::max();
+        for (ECS::Entity e : all)  // identifier order: the first of equal gaps stays
+            if (const C::Transform* t = r.TryGet<C::Transform>(e)) {
+                const __int128 gap = SquaredGap(t->position, at->position);
+                if (gap < bestGap) {
+                    bestGap = gap;
+                    best = ECS::RawOf(e);
+                }
+            }
+        return best;
+    }
+    const size_t colon = word.find(':');
+    const int nth = colon == std::string::npos ? 0 : std::atoi(word.substr(colon + 1).c_str());
+    const std::vector<ECS::Entity> found = OfPlayer(r, player, UnitId(word.substr(0, colon)));
+    return nth >= 0 && static_cast<size_t>(nth) < found.size() ? ECS::RawOf(found[static_cast<size_t>(nth)])
+                                                               : Core::kNoEntity;
+}
+
+bool Centre(ECS::Registry& r, const Line& line, int32_t& x, int32_t& y) {
+    const std::vector<ECS::Entity> centres = OfPlayer(r, line.player, UnitId("RTWC"));
+    const C::Transform* t = centres.empty() ? nullptr : r.TryGet<C::Transform>(centres.front());
+    if (!t) {
+        std::fprintf(stderr, "[DigestTrace] Line %d: player %d has no town centre\n", line.number, line.player);
+        return false;
+    }
+    x = C::TileOf(t->position.x);
+    y = C::TileOf(t->position.y);
+    return true;
+}
+
+} // namespace
+
+bool Read(const std::string& path, std::vector<Line>& out) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "[DigestTrace] Cannot open the script %s\n", path.c_str());
+        return false;
+    }
+    std::string text;
+    for (int n = 1; std::getline(in, text); ++n) {
+        if (const size_t hash = text.find('#'); hash != std::string::npos) text.resize(hash);
+        std::istringstream words(text);
+        Line line;
+        line.number = n;
+        if (!(words >> line.tick)) continue;
+        if (!(words >> line.kind >> line.player >> line.unit)) {
+            std::fprintf(stderr, "[DigestTrace] Line %d: expected tick, kind, player and unit\n", n);
+            return false;
+        }
+        words >> line.a >> line.b >> line.c;
+        out.push_back(line);
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Line& x, const Line& y) { return x.tick < y.tick; });
+    return true;
+}
+
+bool Give(ECS::Simulation& world, const Line& line) {
+    ECS::Registry& r = world.registry;
+    const auto player = static_cast<uint8_t>(line.player);
+    const Core::EntityId unit = Find(r, line.player, line.unit, Core::kNoEntity);
+    auto number = [](const std::string& s) { return static_cast<int32_t>(std::atoi(s.c_str())); };
+    if (unit == Core::kNoEntity) {
+        std::fprintf(stderr, "[DigestTrace] Line %d: no %s of player %d\n", line.number, line.unit.c_str(), line.player);
+        return false;
+    }
+    int32_t cx = 0, cy = 0;
+    const bool near = line.kind == "movenear" || line.kind == "buildnear";
+    if (near && !Centre(r, line, cx, cy)) return false;
+    if (line.kind == "move" || line.kind == "movenear") {
+        world.inbox.PushCommand(Core::MoveCommand{unit, Fixed32::FromInt(cx + number(line.a)),
+                                                  Fixed32::FromInt(cy + number(line.b)), player});
+    } else if (line.kind == "gather") {
+        world.inbox.PushCommand(Core::GatherCommand{unit, Find(r, line.player, line.a, unit), player});
+    } else if (line.kind == "attack") {
+        world.inbox.PushCommand(Core::AttackCommand{unit, Find(r, line.player, line.a, unit), player});
+    } else if (line.kind == "build" || line.kind == "buildnear") {
+        const int32_t id = UnitId(line.a);
+        if (id < 0) {
+            std::fprintf(stderr, "[DigestTrace] Line %d: no unit named %s\n", line.number, line.a.c_str());
+            return false;
+        }
+        world.inbox.PushCommand(Core::BuildCommand{unit, id, cx + number(line.b), cy + number(line.c), player});
+    } else if (line.kind == "train") {
+        const int32_t id = UnitId(line.a);
+        if (id < 0) {
+            std::fprintf(stderr, "[DigestTrace] Line %d: no unit named %s\n", line.number, line.a.c_str());
+            return false;
+        }
+        world.inbox.PushCommand(Core::TrainCommand{unit, id, player, {}});
+    } else {
+        std::fprintf(stderr, "[DigestTrace] Line %d: unknown command %s\n", line.number, line.kind.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool LoadTables(const std::string& dir) {
+    Core::ConfigManager& cm = Core::ConfigManager::Get();
+    const std::string d = dir + "/";
+    bool ok = Core::Rules::Load(d + "rules.json");
+    ok = ok && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
+    // The further tables are optional to the step; a missing one is said by its loader.
+    cm.LoadInterfaceData(d + "interface.json");
+    cm.LoadShadows(d + "shadows.json");
+    cm.LoadAnnexes(d + "annexes.dat.json");
+    cm.LoadAnimations(d + "animations.json");
+    cm.LoadTerrainData(d + "terrain.json");
+    cm.LoadBuildingArt(d + "buildings.json");
+    Core::Media::Load(d + "media.json");
+    return ok;
+}
+
+} // namespace CommandScript
