@@ -1,0 +1,126 @@
+// Whole games on the sample data: the start of a 240 x 240 game of eight seats (`Init`), and 10 000
+// steps of one with every seat working, building, training and fighting (bench/sim/game-commands.txt).
+// The steps report their median and 90th percentile and each stage's share of the time (the step's own
+// stage timing, on for this run). A command whose unit is not there (not yet trained, say) is counted
+// in "skipped" and passed over.
+#include "bench/SampleData.h"
+#include "core/Costs.h"
+#include "core/GameSetup.h"
+#include "sim/Components.h"
+#include "sim/Simulation.h"
+#include "tools/digest-trace/CommandScript.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kSide = 240, kSeats = 8, kSteps = 10000;
+
+Core::GameSetup EightSeats() {
+    Core::GameSetup setup;
+    setup.seed = 42;
+    setup.map_tiles = kSide;
+    for (int p = 1; p <= kSeats; ++p) {
+        setup.players[p].present = 1;
+        setup.players[p].civilisation = 1 + (p - 1) % 2;
+    }
+    return setup;
+}
+
+// Init with its start lines kept off the benchmark's report.
+bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (sink >= 0) {
+        dup2(sink, STDOUT_FILENO);
+        dup2(sink, STDERR_FILENO);
+        close(sink);
+    }
+    const bool ok = world.Init(setup);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (out >= 0) dup2(out, STDOUT_FILENO), close(out);
+    if (err >= 0) dup2(err, STDERR_FILENO), close(err);
+    return ok;
+}
+
+void BM_InitEightSeats(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    const Core::GameSetup setup = EightSeats();
+    for (auto _ : state) {
+        auto world = std::make_unique<ECS::Simulation>();
+        if (!QuietInit(*world, setup)) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        benchmark::DoNotOptimize(world->registry);
+        state.PauseTiming();
+        world.reset();  // the teardown is not the start's
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InitEightSeats)->Unit(benchmark::kMillisecond);
+
+void BM_EightSeatsPlay(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    std::vector<CommandScript::Line> script;
+    if (!CommandScript::Read(std::string(FM_SOURCE_DIR) + "/bench/sim/game-commands.txt", script)) {
+        state.SkipWithError("the command script did not read");
+        return;
+    }
+    auto world = std::make_unique<ECS::Simulation>();
+    if (!QuietInit(*world, EightSeats())) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    Core::Costs::Record& costs = Core::Costs::Get();
+    costs.on = 1;
+    Core::Costs::ClearTotals();
+    std::vector<double> stepUs;
+    stepUs.reserve(kSteps);
+    size_t next = 0, skipped = 0;
+    uint64_t tick = 0;
+    for (auto _ : state) {
+        ++tick;
+        for (; next < script.size() && script[next].tick <= tick; ++next) {
+            std::fflush(stderr);
+            if (!CommandScript::Give(*world, script[next])) ++skipped;
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        world->Update(ECS::kStepMs);
+        stepUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+    }
+    costs.on = 0;
+    std::sort(stepUs.begin(), stepUs.end());
+    state.counters["median_us"] = stepUs[stepUs.size() / 2];
+    state.counters["p90_us"] = stepUs[stepUs.size() * 9 / 10];
+    state.counters["skipped"] = static_cast<double>(skipped);
+    state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
+    int64_t whole = 0;
+    for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
+    for (int p = 0; p < Core::Costs::kPartCount; ++p)
+        if (whole > 0 && costs.total[p] * 100 >= whole)  // the stages of at least 1 %
+            state.counters[std::string("share_") + Core::Costs::Name(p)] =
+                static_cast<double>(costs.total[p]) / static_cast<double>(whole);
+}
+BENCHMARK(BM_EightSeatsPlay)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+
+} // namespace
