@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
 # Each test executable of the test build once more as one process, its tests in a shuffled order: the
 # test runner gives every test a process of its own, which hides state and leaks that one test leaves
-# to the next.
+# to the next. The executables run side by side, one per core.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-status=0
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 seed=${FM_SHUFFLE_SEED:-$(( $(date +%s) % 100000 ))}
-for exe in build/test/tests/test_*; do
-  [ -x "$exe" ] || continue
-  name=$(basename "$exe")
-  if ! (cd build/test/tests && "./$name" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
-          >"../$name.shuffle.log" 2>&1); then
-    echo "[Shuffle] $name FAILED with seed $seed"; tail -40 "build/test/$name.shuffle.log"; status=1
-  else
+run_one() {
+  name=$(basename "$1") seed=$2
+  if (cd build/test/tests && "./$name" --gtest_shuffle --gtest_random_seed="$seed" --gtest_brief=1 \
+        >"../$name.shuffle.log" 2>&1); then
     echo "[Shuffle] $name passed (seed $seed)"
+  else
+    echo "[Shuffle] $name FAILED with seed $seed"; tail -40 "build/test/$name.shuffle.log"; return 1
   fi
-done
-exit $status
+}
+export -f run_one
+exes=$(find build/test/tests -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort)
+[ -n "$exes" ] || { echo "[Shuffle] no test executables"; exit 1; }
+echo "$exes" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seed"
