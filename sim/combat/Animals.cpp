@@ -38,7 +38,7 @@ constexpr std::array<int32_t, 16> kSin = {0, 392, 724, 946, 1024, 946, 724, 392,
                                           0, -392, -724, -946, -1024, -946, -724, -392};
 constexpr int32_t Cos(int k) { return kSin[static_cast<size_t>((k + 4) & 15)]; }
 
-const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
+const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
 
 int32_t TaskCount(const UnitRules& r) { return std::clamp<int32_t>(r.task_count, 0, Core::Rules::kMaxTasks); }
 
@@ -229,7 +229,7 @@ void CollectClaimants(const Registry& registry, const Physics::Grid& grid, Bucke
     b.cells.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), {});
     auto take = [&](Entity e) {
         const uint8_t owner = OwnerOf(registry, e);
-        if (owner == 0 || registry.Has<Components::Building>(e) || !Combat::Alive(registry, e) || Herdable(registry, e))
+        if (owner == 0 || registry.Has<Components::Building>(e) || !ECS::Combat::Alive(registry, e) || Herdable(registry, e))
             return;
         const Vector2D at = registry.Get<Components::Transform>(e).position;
         b.cells[static_cast<size_t>(b.Cell(at.y, b.h) * b.w + b.Cell(at.x, b.w))].push_back({e, at, owner});
@@ -250,7 +250,7 @@ void Herd(Registry& registry, const Physics::Grid& grid) {
     view.Each([&](Entity e, Components::Grazer&, Components::Transform& t, Components::Owner& o) {
         if ((tick + RawOf(e)) % 8 != 0) return;
         const UnitRules* r = RulesOf(registry, e);
-        if (!r || !Herdable(registry, e) || !Combat::Alive(registry, e)) return;
+        if (!r || !Herdable(registry, e) || !ECS::Combat::Alive(registry, e)) return;
         if (!collected) {
             CollectClaimants(registry, grid, buckets);
             collected = true;

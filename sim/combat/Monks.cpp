@@ -31,7 +31,7 @@ constexpr Fixed32 kFullFaith = Fixed32::FromInt(100);
 constexpr int32_t kNoTaskMs = 4000;   // least conversion time without a convert task
 constexpr int32_t kSureMs = 9999;     // beyond it a conversion needs no roll
 
-const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
+const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
 
 const Core::Rules::UnitTask* FirstTask(const UnitRules* r, int32_t action) {
     if (!r) return nullptr;
@@ -100,11 +100,11 @@ std::array<int32_t, 4> NeverConverted() {
 }
 
 bool Converts(const Registry& registry, Entity entity) {
-    return Combat::Alive(registry, entity) && FirstTask(RulesOf(registry, entity), kConverts);
+    return ECS::Combat::Alive(registry, entity) && FirstTask(RulesOf(registry, entity), kConverts);
 }
 
 bool Convertible(const Registry& registry, uint8_t player, Entity target) {
-    if (!Combat::Alive(registry, target)) return false;
+    if (!ECS::Combat::Alive(registry, target)) return false;
     const Components::Owner* o = registry.TryGet<Components::Owner>(target);
     if (!o || o->player == player || o->player == 0 || Diplomacy::StanceOf(registry, player, o->player) == 0) return false;
     const UnitRules* r = RulesOf(registry, target);
@@ -122,12 +122,12 @@ bool Convertible(const Registry& registry, uint8_t player, Entity target) {
 }
 
 bool CanConvert(const Registry& registry, Entity monk, Entity target) {
-    return monk != target && Combat::Alive(registry, monk) && FirstTask(RulesOf(registry, monk), kConverts) &&
+    return monk != target && ECS::Combat::Alive(registry, monk) && FirstTask(RulesOf(registry, monk), kConverts) &&
            Convertible(registry, OwnerOf(registry, monk), target);
 }
 
 bool CanHeal(const Registry& registry, Entity monk, Entity target) {
-    if (monk == target || !Combat::Alive(registry, target) || registry.Has<Components::Building>(target)) return false;
+    if (monk == target || !ECS::Combat::Alive(registry, target) || registry.Has<Components::Building>(target)) return false;
     if (Diplomacy::StanceOf(registry, OwnerOf(registry, monk), OwnerOf(registry, target)) != 0) return false;
     if (!FirstTask(RulesOf(registry, monk), kHeals)) return false;
     const Components::Health* hp = registry.TryGet<Components::Health>(target);
@@ -144,7 +144,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     view.Each([&](Entity e, Monk& m, Transform& t) {
         m.busy = 0;
         const UnitRules* r = RulesOf(registry, e);
-        if (!r || !Combat::Alive(registry, e)) return;
+        if (!r || !ECS::Combat::Alive(registry, e)) return;
         const uint8_t p = OwnerOf(registry, e);
         if (m.faith < kFullFaith) m.faith = std::min(kFullFaith, m.faith + PerStep(Resource(registry, p, 35)));
 
@@ -161,7 +161,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             Fixed32 bestGap;
             for (Entity w : registry.View<Health, Transform, Owner>()) {
                 if (!CanHeal(registry, e, w)) continue;
-                const Fixed32 gap = Combat::Gap(registry, e, w);
+                const Fixed32 gap = ECS::Combat::Gap(registry, e, w);
                 if (gap > r->search_radius) continue;
                 if (best == kNull || gap < bestGap || (gap == bestGap && RawOf(w) < RawOf(best))) {
                     best = w;
@@ -177,7 +177,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             return;
         }
 
-        const bool keep = m.converting ? Combat::Alive(registry, m.target) && registry.Has<Owner>(m.target) &&
+        const bool keep = m.converting ? ECS::Combat::Alive(registry, m.target) && registry.Has<Owner>(m.target) &&
                                              OwnerOf(registry, m.target) != p
                                        : CanHeal(registry, e, m.target);
         if (!keep) {
@@ -185,7 +185,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             m.progressMs = 0;
             return;
         }
-        if (Combat::Gap(registry, e, m.target) > r->max_range) {
+        if (ECS::Combat::Gap(registry, e, m.target) > r->max_range) {
             m.chaseMs -= 16;
             if (!Walking(registry, e) || m.chaseMs < 1) {
                 m.chaseMs = 500;
@@ -196,7 +196,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             return;
         }
         registry.Remove<Path>(e);
-        Combat::Face(registry, e, m.target);
+        ECS::Combat::Face(registry, e, m.target);
         if (!m.converting) {
             Heal(registry, m, *r);
             return;
@@ -240,7 +240,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         Events::Emit(registry, notice);
     }
     for (const auto& [target, owner] : converted) {
-        if (!Combat::Alive(registry, target)) continue;
+        if (!ECS::Combat::Alive(registry, target)) continue;
         if (const Identity* id = registry.TryGet<Identity>(target)) {
             const uint8_t old = OwnerOf(registry, target);
             const int64_t value = Score::Value(registry, old, id->unit);

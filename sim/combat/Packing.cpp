@@ -27,7 +27,7 @@ constexpr int32_t kPackedClass = 51;
 constexpr int32_t kReplanMs = 1000;
 constexpr int32_t kMostFailures = 2;
 
-const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
+const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
 
 uint8_t OwnerOf(const Registry& registry, Entity e) {
     const Components::Owner* o = registry.TryGet<Components::Owner>(e);
@@ -90,7 +90,7 @@ bool Start(Registry& registry, Entity entity, bool packed) {
 
 void ArmFor(Registry& registry, Entity entity) {
     if (!registry.Valid(entity)) return;
-    const Core::Rules::UnitRules* rules = Combat::DefendingRules(registry, entity);
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(registry, entity);
     if (rules && rules->attack_count > 0 && rules->reload.raw > 0) {
         if (!registry.Has<Components::Combat>(entity)) registry.Emplace<Components::Combat>(entity);
         return;
@@ -102,7 +102,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     using namespace Components;
     std::vector<std::pair<Entity, Transforming>> done;
     registry.Storage<Transforming>().Each([&](Entity e, Transforming& change) {
-        if (!Combat::Alive(registry, e)) return;
+        if (!ECS::Combat::Alive(registry, e)) return;
         change.msLeft -= 16;
         if (change.msLeft <= 0) done.emplace_back(e, change);
     });
@@ -119,24 +119,24 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         notice.value = change.counterpart;
         if (const Transform* t = registry.TryGet<Transform>(e)) notice.position = t->position;
         Events::Emit(registry, notice);
-        if (!change.toPacked && Combat::Alive(registry, change.thenAttack))
-            Combat::Engage(registry, e, change.thenAttack, true);
+        if (!change.toPacked && ECS::Combat::Alive(registry, change.thenAttack))
+            ECS::Combat::Engage(registry, e, change.thenAttack, true);
     }
 
     std::vector<Entity> dropped;
     std::vector<std::pair<Entity, Entity>> ready;
     auto assaults = registry.View<Assaulting, Transform>();
     assaults.Each([&](Entity u, Assaulting& a, Transform& t) {
-        if (!Combat::Alive(registry, u)) return;
+        if (!ECS::Combat::Alive(registry, u)) return;
         const UnitRules* own = RulesOf(registry, u);
         const UnitRules* unpacked = own && own->transform_unit >= 0
                                         ? Players::UnitOf(registry, Players::RulesPlayer(registry, u), own->transform_unit)
                                         : nullptr;
-        if (!Combat::Alive(registry, a.target) || !unpacked) {
+        if (!ECS::Combat::Alive(registry, a.target) || !unpacked) {
             dropped.push_back(u);
             return;
         }
-        const Fixed32 gap = Combat::Gap(registry, u, a.target);
+        const Fixed32 gap = ECS::Combat::Gap(registry, u, a.target);
         if (unpacked->min_range <= gap && gap <= unpacked->max_range) {
             ready.emplace_back(u, a.target);
             return;

@@ -31,7 +31,7 @@ constexpr Fixed32 kArrived = Fixed32::FromRaw(0xCCCCCCCC);   // 0.8 tile
 constexpr Fixed32 kStandoff = Fixed32::FromRaw(0x4CCCCCCC);  // 0.3 tile
 constexpr int32_t kMostReroutes = 8;
 
-const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
+const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
 
 bool Names(const UnitRules* r, int32_t action, int32_t unit) {
     if (!r) return false;
@@ -93,12 +93,12 @@ Fixed32 HeldIn(Fixed32 v, int32_t size) {
 
 bool CanFetch(const Registry& registry, Entity unit, Entity relic) {
     if (!registry.Valid(relic) || !registry.Has<Components::Transform>(relic)) return false;
-    if (registry.Has<Components::RelicBearer>(unit) || !Combat::Alive(registry, unit)) return false;
+    if (registry.Has<Components::RelicBearer>(unit) || !ECS::Combat::Alive(registry, unit)) return false;
     return Names(RulesOf(registry, unit), kPicksUp, UnitOf(registry, relic));
 }
 
 bool CanDeposit(const Registry& registry, Entity bearer, Entity building) {
-    if (!registry.Has<Components::RelicBearer>(bearer) || !Combat::Alive(registry, building)) return false;
+    if (!registry.Has<Components::RelicBearer>(bearer) || !ECS::Combat::Alive(registry, building)) return false;
     if (OwnerOf(registry, bearer) != OwnerOf(registry, building)) return false;
     const Components::Building* b = registry.TryGet<Components::Building>(building);
     if (!b || b->complete != 1) return false;
@@ -220,7 +220,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
 
     std::vector<Entity> fallen;
     for (Entity u : registry.View<RelicBearer, Transform>())
-        if (!Combat::Alive(registry, u)) fallen.push_back(u);
+        if (!ECS::Combat::Alive(registry, u)) fallen.push_back(u);
     for (Entity u : fallen) Drop(registry, u, registry.Get<Transform>(u).position);
 
     auto shrines = registry.View<RelicShrine, Transform>();

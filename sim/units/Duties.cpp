@@ -36,8 +36,8 @@ Entity ThreatTo(const Registry& registry, Entity guard, Vector2D at, Entity char
     Entity best = kNull;
     Fixed32 bestD;
     for (Entity w : registry.View<Components::Combat>()) {
-        if (registry.Get<Components::Combat>(w).target != charge || !Combat::Alive(registry, w) ||
-            !Combat::Hostile(registry, guard, w))
+        if (registry.Get<Components::Combat>(w).target != charge || !ECS::Combat::Alive(registry, w) ||
+            !ECS::Combat::Hostile(registry, guard, w))
             continue;
         const Fixed32 d = Distance(at, registry.Get<Components::Transform>(w).position);
         if (d > kThreat) continue;
@@ -64,7 +64,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     std::vector<std::pair<Entity, Entity>> engagements;
     auto view = registry.View<Duty, Transform>();
     view.Each([&](Entity e, Duty& duty, Transform& t) {
-        if (!Combat::Alive(registry, e)) {
+        if (!ECS::Combat::Alive(registry, e)) {
             ended.push_back(e);
             return;
         }
@@ -80,7 +80,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             moves.emplace_back(e, goal);
             return;
         }
-        if (!Combat::Alive(registry, duty.target) || !registry.Has<Transform>(duty.target)) {
+        if (!ECS::Combat::Alive(registry, duty.target) || !registry.Has<Transform>(duty.target)) {
             ended.push_back(e);
             return;
         }
@@ -114,7 +114,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         Path path = Navigation::Route(registry, grid, e, t->position, goal, kNull, Fixed32{});
         if (!path.waypoints.empty()) registry.EmplaceOrReplace<Path>(e, std::move(path));
     }
-    for (const auto& [e, w] : engagements) Combat::Engage(registry, e, w, true);
+    for (const auto& [e, w] : engagements) ECS::Combat::Engage(registry, e, w, true);
 }
 
 } // namespace ECS::Duties
