@@ -12,6 +12,7 @@
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
 #include "sim/terrain/Navigation.h"
+#include "sim/terrain/Regions.h"
 #include "sim/units/Units.h"
 
 #include <benchmark/benchmark.h>
