@@ -100,6 +100,16 @@ void BM_AnimalsAndMonksStep(benchmark::State& state) {
         ECS::Animals::Update(r, grid, 16);
     }
     state.SetItemsProcessed(state.iterations() * 250);
+    // What the last step left, to show the stages did their work.
+    int grazers = 0, herded = 0, walking = 0;
+    for (ECS::Entity e : r.View<ECS::Components::Grazer, ECS::Components::Owner>()) {
+        ++grazers;
+        herded += r.Get<ECS::Components::Owner>(e).player != 0;
+        walking += r.Has<ECS::Components::Path>(e);
+    }
+    state.counters["grazers"] = grazers;
+    state.counters["herded"] = herded;
+    state.counters["walking"] = walking;
 }
 BENCHMARK(BM_AnimalsAndMonksStep)->Unit(benchmark::kMicrosecond);
 
