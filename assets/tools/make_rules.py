@@ -373,7 +373,7 @@ def animal(uid, name, cls, label, hp, speed, food, tasks, **extra):
                **extra)
     a["sounds"] = dict(SOUNDS_ANIMAL)
     return a
-animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107)])
+animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107), task(6)])
 animal(827, "DEERX", 9, "Deer", 5, 1.1, 140, [task(6)], dead_unit=848)
 animal(48, "BOARX", 10, "Wild Boar", 75, 1.1, 340, [task(7, work_range=0.0)], dead_unit=847, attacks=[[4, 8]],
        combat_level=3, reload=2.0)

@@ -12,6 +12,7 @@
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
+#include "sim/combat/Relics.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Grid.h"
 #include "sim/terrain/Navigation.h"
@@ -298,6 +299,7 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
     if (!registry.Valid(e)) return;
     Score::Removed(registry, e);
     Production::Abandon(registry, e);
+    Relics::Release(registry, grid, e);
     if (Storage<Components::Worker>* workers = registry.FindStorage<Components::Worker>()) {
         // Builders and repairers know the building as their site, gatherers at a farm as their target.
         workers->Each([e](Entity, Components::Worker& w) {

@@ -1,11 +1,352 @@
 #include "sim/combat/Animals.h"
 
+#include "core/ConfigManager.h"
+#include "core/FixedMath.h"
+#include "core/Random.h"
+#include "core/Rules.h"
+#include "core/Tables.h"
+#include "sim/Components.h"
+#include "sim/Events.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
+#include "sim/terrain/Animation.h"
+#include "sim/terrain/Grid.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
+
 namespace ECS::Animals {
 
-void Update(Registry&, Physics::Grid&, int) {}
+using Components::Vector2D;
+using Core::Fixed32;
+using Core::Rules::UnitRules;
 
-bool Prey(const Registry&, Entity) { return false; }
+namespace {
 
-void WalkTo(Registry&, Physics::Grid&, Entity, Components::Vector2D) {}
+constexpr int32_t kGrazes = 6, kFlies = 10, kHerded = 107;
+constexpr int32_t kBucket = 8;   // tiles per side of a herding bucket
+constexpr int32_t kFlightLift = 216;
+constexpr Fixed32 kLeash = Fixed32::FromInt(2);
+
+// round(1024 sin(k x 22.5 degrees)); the cosine is the same four places on.
+constexpr std::array<int32_t, 16> kSin = {0, 392, 724, 946, 1024, 946, 724, 392,
+                                          0, -392, -724, -946, -1024, -946, -724, -392};
+constexpr int32_t Cos(int k) { return kSin[static_cast<size_t>((k + 4) & 15)]; }
+
+const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
+
+int32_t TaskCount(const UnitRules& r) { return std::clamp<int32_t>(r.task_count, 0, Core::Rules::kMaxTasks); }
+
+bool Lists(const UnitRules* r, int32_t action) {
+    if (!r) return false;
+    for (int32_t i = 0; i < TaskCount(*r); ++i)
+        if (r->tasks[static_cast<size_t>(i)].ActionType == action) return true;
+    return false;
+}
+
+// Which unit ids may graze or fly, from the global rules; refilled whenever a table load moves the
+// generation on. One per thread, so worlds stepped on several threads share nothing.
+struct Kinds {
+    uint64_t generation = ~uint64_t{0};
+    std::vector<uint8_t> graze, fly;
+};
+
+const Kinds& KindsNow() {
+    thread_local Kinds kinds;
+    const uint64_t now = Core::Tables::Generation();
+    if (kinds.generation == now) return kinds;
+    kinds = Kinds{};
+    kinds.generation = now;
+    const Core::Rules::Tables& tables = Core::Rules::Get();
+    const size_t n = tables.units.size();
+    kinds.graze.assign(n, 0);
+    kinds.fly.assign(n, 0);
+    for (size_t u = 0; u < n; ++u) {
+        const UnitRules& r = tables.units[u];
+        if (!r.present) continue;
+        kinds.graze[u] = Lists(&r, kGrazes);
+        kinds.fly[u] = Lists(&r, kFlies);
+    }
+    auto in = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < n; };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Core::Rules::Effect& effect : tables.effects)
+            for (const Core::Rules::EffectCommand& c : effect.commands) {
+                if (c.type != 3 || !in(c.a) || !in(c.b)) continue;
+                if (kinds.graze[static_cast<size_t>(c.b)] && !kinds.graze[static_cast<size_t>(c.a)]) {
+                    kinds.graze[static_cast<size_t>(c.a)] = 1;
+                    grew = true;
+                }
+            }
+    }
+    return kinds;
+}
+
+bool InSet(const std::vector<uint8_t>& set, int32_t unit) {
+    return unit >= 0 && static_cast<size_t>(unit) < set.size() && set[static_cast<size_t>(unit)];
+}
+
+void MarkUnsurveyed(Registry& registry, Entity, void*) {
+    if (Unsurveyed* u = registry.Ctx().Find<Unsurveyed>()) u->flag = 1;
+}
+
+bool Walking(const Registry& registry, Entity e) {
+    const Components::Path* p = registry.TryGet<Components::Path>(e);
+    return p && p->next < p->waypoints.size();
+}
+
+uint8_t OwnerOf(const Registry& registry, Entity e) {
+    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
+    return o ? o->player : 0;
+}
+
+Fixed32 Distance(Vector2D a, Vector2D b) {
+    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
+    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
+}
+
+bool Before(Fixed32 d, Entity e, Fixed32 bestD, Entity best) {
+    return best == kNull || d < bestD || (d == bestD && RawOf(e) < RawOf(best));
+}
+
+void ShowFlight(Registry& registry, Entity e, int32_t graphic) {
+    Components::Animation* a = registry.TryGet<Components::Animation>(e);
+    if (!a) return;
+    constexpr size_t kWalking = 1;
+    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    int32_t id = -1, slp = -1, frames = 0, angles = 1;
+    if (graphic >= 0 && static_cast<size_t>(graphic) < config.graphic_table.size()) {
+        const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+        id = g.slp < 0 ? -1 : graphic;
+        slp = g.slp;
+        frames = g.frame_count;
+        angles = std::max(1, g.angle_count);
+    }
+    int32_t ms = graphic >= 0 ? config.GetFrameMs(graphic, 80) : 80;
+    if (ms <= 0) ms = 80;
+    a->graphics[kWalking] = id;
+    a->arts[kWalking] = slp;
+    a->frames[kWalking] = frames;
+    a->angles[kWalking] = angles;
+    a->frameMs[kWalking] = ms;
+    a->restart = 1;
+}
+
+void TakeUpGrazing(Registry& registry, Core::Random& random) {
+    Unsurveyed* flag = registry.Ctx().Find<Unsurveyed>();
+    if (!flag) flag = &registry.Ctx().Emplace<Unsurveyed>(Unsurveyed{1});
+    // Connect is idempotent, so a world that came by its context in any way ends up connected once.
+    registry.OnConstruct<Components::Identity>().Connect(&MarkUnsurveyed);
+    registry.OnConstruct<Components::Transform>().Connect(&MarkUnsurveyed);
+    if (flag->flag != 1) return;
+    flag->flag = 0;
+    const Kinds& kinds = KindsNow();
+    std::vector<Entity> grazers, birds;
+    auto view = registry.View<Components::Identity, Components::Transform>(
+        Exclude<Components::Grazer, Components::Flier, Components::Building>);
+    view.Each([&](Entity e, Components::Identity& id, Components::Transform&) {
+        const UnitRules* r = RulesOf(registry, e);
+        if (InSet(kinds.graze, id.unit) && Lists(r, kGrazes)) grazers.push_back(e);
+        else if (InSet(kinds.fly, id.unit) && Lists(r, kFlies)) birds.push_back(e);
+    });
+    for (Entity e : birds) {
+        registry.Emplace<Components::Flier>(e);
+        if (Components::Sprite* s = registry.TryGet<Components::Sprite>(e)) s->lift = kFlightLift;
+    }
+    for (Entity e : grazers) {
+        const Vector2D home = registry.Get<Components::Transform>(e).position;
+        const int32_t wait = 4000 + static_cast<int32_t>(random.NextInt(8000));
+        registry.Emplace<Components::Grazer>(e, Components::Grazer{home, wait, 0});
+    }
+}
+
+void FlyBirds(Registry& registry, Physics::Grid& grid, Core::Random& random) {
+    auto view = registry.View<Components::Flier, Components::Transform, Components::Identity>(Exclude<Components::Dying>);
+    view.Each([&](Entity e, Components::Flier& f, Components::Transform& t, Components::Identity&) {
+        const UnitRules* r = RulesOf(registry, e);
+        if (!r) return;
+        int32_t g1 = -1, g2 = -1;
+        for (int32_t i = 0; i < TaskCount(*r); ++i) {
+            const Core::Rules::UnitTask& task = r->tasks[static_cast<size_t>(i)];
+            if (task.ActionType != kFlies) continue;
+            g1 = task.MovingGraphicID;
+            g2 = task.ProceedingGraphicID;
+        }
+        if (g1 < 0) g1 = r->standing;
+        if (g2 < 0) g2 = r->standing;
+        if (f.phaseMs > 0) f.phaseMs -= 16;
+        const bool walking = Walking(registry, e);
+        auto turn = [&] {
+            f.phase = f.phase == 1 ? 2 : 1;
+            f.phaseMs = (static_cast<int32_t>(random.NextInt(10)) + 5) * 1000;
+            ShowFlight(registry, e, f.phase == 1 ? g1 : g2);
+        };
+        if (f.phase == 0) {
+            if (grid.width <= 2 || grid.height <= 2) return;
+            const int32_t x = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.width - 1))) + 1;
+            const int32_t y = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.height - 1))) + 1;
+            Components::Path path = Navigation::Route(registry, grid, e, t.position,
+                                                      Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, kNull, Fixed32{});
+            if (path.waypoints.empty()) return;
+            registry.EmplaceOrReplace<Components::Path>(e, std::move(path));
+            f.phase = 1;
+            f.phaseMs = (static_cast<int32_t>(random.NextInt(10)) + 5) * 1000;
+            ShowFlight(registry, e, g1);
+            return;
+        }
+        if (f.phaseMs <= 0) turn();
+        if (!walking) {
+            f.phase = 0;
+            ShowFlight(registry, e, g1);
+        }
+    });
+}
+
+struct Claimant {
+    Entity entity = kNull;
+    Vector2D at;
+    uint8_t owner = 0;
+};
+
+// The claimants of one step in buckets of 8 x 8 tiles, each bucket's list in claimant order.
+struct Buckets {
+    int32_t w = 1, h = 1;
+    std::vector<std::vector<Claimant>> cells;
+    int32_t Cell(Fixed32 c, int32_t size) const {
+        const int32_t tile = Components::TileOf(c);
+        return tile < 0 ? 0 : std::min(tile / kBucket, size - 1);
+    }
+};
+
+void CollectClaimants(const Registry& registry, const Physics::Grid& grid, Buckets& b) {
+    b.w = std::max(1, (grid.width + kBucket - 1) / kBucket);
+    b.h = std::max(1, (grid.height + kBucket - 1) / kBucket);
+    b.cells.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), {});
+    auto take = [&](Entity e) {
+        const uint8_t owner = OwnerOf(registry, e);
+        if (owner == 0 || registry.Has<Components::Building>(e) || !ECS::Combat::Alive(registry, e) || Herdable(registry, e))
+            return;
+        const Vector2D at = registry.Get<Components::Transform>(e).position;
+        b.cells[static_cast<size_t>(b.Cell(at.y, b.h) * b.w + b.Cell(at.x, b.w))].push_back({e, at, owner});
+    };
+    for (Entity e : registry.View<Components::Combat, Components::Transform, Components::Owner>()) take(e);
+    for (Entity e : registry.View<Components::Worker, Components::Transform, Components::Owner>(Exclude<Components::Combat>))
+        take(e);
+}
+
+void Herd(Registry& registry, const Physics::Grid& grid) {
+    const Events::Log* log = Events::Read(registry);
+    if (!log) return;
+    const uint32_t tick = static_cast<uint32_t>(log->tick);
+    std::vector<std::pair<Entity, uint8_t>> claimed;
+    Buckets buckets;
+    bool collected = false;
+    auto view = registry.View<Components::Grazer, Components::Transform, Components::Owner>();
+    view.Each([&](Entity e, Components::Grazer&, Components::Transform& t, Components::Owner& o) {
+        if ((tick + RawOf(e)) % 8 != 0) return;
+        const UnitRules* r = RulesOf(registry, e);
+        if (!r || !Herdable(registry, e) || !ECS::Combat::Alive(registry, e)) return;
+        if (!collected) {
+            CollectClaimants(registry, grid, buckets);
+            collected = true;
+        }
+        const Fixed32 reach = r->los;
+        const Vector2D p = t.position;
+        const int32_t x0 = buckets.Cell(p.x - reach, buckets.w), x1 = buckets.Cell(p.x + reach, buckets.w);
+        const int32_t y0 = buckets.Cell(p.y - reach, buckets.h), y1 = buckets.Cell(p.y + reach, buckets.h);
+        Entity best = kNull;
+        Fixed32 bestD;
+        uint8_t bestOwner = 0;
+        for (int32_t by = y0; by <= y1; ++by)
+            for (int32_t bx = x0; bx <= x1; ++bx)
+                for (const Claimant& c : buckets.cells[static_cast<size_t>(by * buckets.w + bx)]) {
+                    const Fixed32 dx = c.at.x - p.x, dy = c.at.y - p.y;
+                    if (Fixed32::FromRaw(dx.raw < 0 ? -dx.raw : dx.raw) > reach ||
+                        Fixed32::FromRaw(dy.raw < 0 ? -dy.raw : dy.raw) > reach)
+                        continue;
+                    const Fixed32 d = Core::FixedMath::Sqrt(dx * dx + dy * dy);
+                    if (d > reach) continue;
+                    if (c.owner == o.player) return;  // its owner's unit keeps it
+                    if (Before(d, c.entity, bestD, best)) {
+                        best = c.entity;
+                        bestD = d;
+                        bestOwner = c.owner;
+                    }
+                }
+        if (best != kNull) claimed.emplace_back(e, bestOwner);
+    });
+    for (const auto& [e, owner] : claimed) {
+        Components::Owner& o = registry.Get<Components::Owner>(e);
+        const uint8_t old = o.player;
+        o.player = owner;
+        registry.Remove<Components::Path>(e);
+        Events::Event notice;
+        notice.kind = Events::Kind::AnimalClaimed;
+        notice.entity = e;
+        notice.player = owner;
+        notice.value = old;
+        notice.position = registry.Get<Components::Transform>(e).position;
+        Events::Emit(registry, notice);
+    }
+}
+
+void Wander(Registry& registry, Physics::Grid& grid, Core::Random& random) {
+    std::vector<std::pair<Entity, Vector2D>> steps;
+    auto view = registry.View<Components::Grazer, Components::Transform>();
+    view.Each([&](Entity e, Components::Grazer& g, Components::Transform& t) {
+        if (g.fleeMs > 0) {
+            g.fleeMs -= 16;
+            return;
+        }
+        if (Walking(registry, e) || registry.Has<Components::Dying>(e) || OwnerOf(registry, e) != 0) return;
+        if (const Components::Combat* c = registry.TryGet<Components::Combat>(e); c && c->state != 0) return;
+        g.wanderMs -= 16;
+        if (g.wanderMs >= 1) return;
+        g.wanderMs = 4000 + static_cast<int32_t>(random.NextInt(8000));
+        const int k = static_cast<int>(random.NextInt(16));
+        const Vector2D p = t.position;
+        const Vector2D step{p.x + Fixed32::FromRaw(int64_t{Cos(k)} * 3 * (int64_t{1} << 20)),
+                            p.y + Fixed32::FromRaw(int64_t{kSin[static_cast<size_t>(k)]} * 3 * (int64_t{1} << 20))};
+        Vector2D target = step;
+        if (Distance(step, g.home) > kLeash)
+            target = {p.x + Fixed32::FromRaw((g.home.x - p.x).raw / 2), p.y + Fixed32::FromRaw((g.home.y - p.y).raw / 2)};
+        steps.emplace_back(e, target);
+    });
+    for (const auto& [e, target] : steps) WalkTo(registry, grid, e, target);
+}
+
+} // namespace
+
+bool MayGraze(int32_t unit) { return InSet(KindsNow().graze, unit); }
+
+bool MayFly(int32_t unit) { return InSet(KindsNow().fly, unit); }
+
+bool Herdable(const Registry& registry, Entity entity) { return Lists(RulesOf(registry, entity), kHerded); }
+
+bool Prey(const Registry& registry, Entity entity) {
+    const UnitRules* r = RulesOf(registry, entity);
+    return r && r->attack_count <= 0 && Lists(r, kGrazes) && !Lists(r, kHerded);
+}
+
+void WalkTo(Registry& registry, Physics::Grid& grid, Entity entity, Vector2D point) {
+    const Components::Transform* t = registry.TryGet<Components::Transform>(entity);
+    if (!t || !Navigation::CanStand(registry, grid, entity, point)) return;
+    Components::Path path = Navigation::Route(registry, grid, entity, t->position, point, kNull, Fixed32{});
+    if (!path.waypoints.empty()) registry.EmplaceOrReplace<Components::Path>(entity, std::move(path));
+}
+
+void Update(Registry& registry, Physics::Grid& grid, int) {
+    Core::Random* random = registry.Ctx().Find<Core::Random>();
+    if (!random) random = &registry.Ctx().Emplace<Core::Random>();
+    TakeUpGrazing(registry, *random);
+    FlyBirds(registry, grid, *random);
+    Herd(registry, grid);
+    Wander(registry, grid, *random);
+}
 
 } // namespace ECS::Animals

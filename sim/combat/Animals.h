@@ -1,5 +1,16 @@
-// ECS::Animals — animals that graze, fly, flee and hunt. The bird's component and the step's call are
-// here; the call does nothing until it is built.
+// ECS::Animals — animals that graze, fly and are herded. Grazers wander round a home point while they
+// belong to nature and stand idle, birds fly from one random tile of the map to another, and herdable
+// animals go over to the player whose unit comes nearest within their sight. Hunting and the flight of
+// wounded prey belong to the combat stage, which asks Prey and sends the prey off with WalkTo.
+//
+//   Grazer, Flier       the components of grazing animals and birds
+//   Unsurveyed          registry context: new entities may need a Grazer or a Flier
+//   Update              stage 16: survey, birds, herding, wandering
+//   Herdable, Prey      what kind of animal an entity is
+//   MayGraze, MayFly    the unit ids that may take up grazing or flying (from the global rules)
+//   WalkTo              an animal's walk to a point
+//
+// Every draw comes from the world's Core::Random, in visit order.
 #pragma once
 
 #include "core/Fixed32.h"
@@ -28,18 +39,28 @@ struct Flier {
 
 namespace ECS::Animals {
 
-// Registry context: 1 when new entities may need a Grazer or a Flier (a unit that changed its type, say).
+// Registry context: 1 when new entities may need a Grazer or a Flier (a unit made, placed or changed in
+// type). Never saved: a restored world has none, and its first Update surveys every entity again.
 struct Unsurveyed {
     uint8_t flag = 0;
 };
 
-// Stage 16: animals graze, flee and hunt. Not built yet: does nothing.
+// Stage 16: takes up new grazers and birds (when Unsurveyed is set), flies the birds, hands herdable
+// animals to the players whose units come near, and lets idle nature's grazers wander. Makes the
+// Unsurveyed flag on its first call for a world and keeps its signal connections on Identity and
+// Transform made (also in a restored world).
 void Update(Registry& registry, Physics::Grid& grid, int ms);
-// Prey: its rules attack with nothing, list a task of action type 6 and none of type 107. Not built
-// yet: false.
+// The entity's rules list a task of action type 107 among their first task-count tasks.
+bool Herdable(const Registry& registry, Entity entity);
+// Prey: its rules attack with nothing, list a task of action type 6 and none of type 107.
 bool Prey(const Registry& registry, Entity entity);
-// Sends the animal along a route to the point when the point's tile is passable for it. Not built yet:
-// does nothing.
+// The global rules of the unit id list a grazing task (action type 6), or an effect command of type 3
+// turns it into such a unit (directly or through a chain). False for ids outside the rules.
+bool MayGraze(int32_t unit);
+// The global rules of the unit id list a flying task (action type 10).
+bool MayFly(int32_t unit);
+// Sends the animal along a route to the point when the point's tile is passable for it; nothing
+// otherwise, and nothing for an entity without Transform.
 void WalkTo(Registry& registry, Physics::Grid& grid, Entity entity, Components::Vector2D point);
 
 } // namespace ECS::Animals

@@ -8,6 +8,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
+#include "sim/combat/Relics.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Formations.h"
 #include "sim/units/Sight.h"
@@ -32,8 +33,14 @@ void Kill(Registry& registry, Physics::Grid& grid, Entity e) {
     if (Components::Health* h = registry.TryGet<Components::Health>(e)) h->hitPoints = 0;
     if (const Components::Garrison* g = registry.TryGet<Components::Garrison>(e)) {
         const std::vector<Entity> inside = g->inside;  // the kills below change the holder's storages
-        for (Entity unit : inside)
-            if (registry.Valid(unit)) Kill(registry, grid, unit);
+        const Components::Transform* where = registry.TryGet<Components::Transform>(e);
+        const Components::Vector2D holderAt = where ? where->position : Components::Vector2D{};
+        for (Entity unit : inside) {
+            if (!registry.Valid(unit)) continue;
+            // Off the map inside, so the relic stage never sees this carrier fall.
+            Relics::Drop(registry, unit, holderAt);
+            Kill(registry, grid, unit);
+        }
         registry.Remove<Components::Garrison>(e);
     }
     const Components::Owner* owner = registry.TryGet<Components::Owner>(e);

@@ -64,7 +64,7 @@ void OnRepair(Registry& registry, Physics::Grid& grid, const Core::RepairCommand
 void OnDropOff(Registry& registry, Physics::Grid& grid, const Core::DropOffCommand& command);
 void OnBackToWork(Registry& registry, Physics::Grid& grid, const Core::BackToWorkCommand& command);
 
-// Unit-ability orders. Not built yet: each does nothing.
+// Unit-ability orders.
 void OnAttack(Registry& registry, Physics::Grid& grid, const Core::AttackCommand& command);
 void OnGarrison(Registry& registry, Physics::Grid& grid, const Core::GarrisonCommand& command);
 void OnUngarrison(Registry& registry, Physics::Grid& grid, const Core::UngarrisonCommand& command);

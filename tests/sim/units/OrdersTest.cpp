@@ -151,6 +151,22 @@ std::vector<Row> Rows() {
         {"Ungarrison of an empty building", true, [](Core::EntityId e) { return Core::UngarrisonCommand{e, 1}; }, {}},
         {"TownBell at a building without a bell", true, [](Core::EntityId e) { return Core::TownBellCommand{e, 1}; }, {}},
         {"Unload of a unit that holds nobody", false, [=](Core::EntityId e) { return Core::UnloadCommand{e, x, y, 1}; }, {}},
+        // Duties stop the unit and take it up; a duty with a dead or missing charge only stops it.
+        {"Patrol", false, [=](Core::EntityId e) { return Core::PatrolCommand{{e}, x, y, 1}; }, kCommandable},
+        {"Patrol naming one unit 1001 times", false,
+         [=](Core::EntityId e) { return Core::PatrolCommand{std::vector<Core::EntityId>(1001, e), x, y, 1}; }, {}},
+        {"Guard of no charge", false, [](Core::EntityId e) { return Core::GuardCommand{{e}, Core::kNoEntity, 1}; }, {}},
+        {"Follow of itself", false, [](Core::EntityId e) { return Core::FollowCommand{{e}, e, 1}; }, {}},
+        // A spearman is no monk, no engine and attacks nothing that is not there.
+        {"Heal of nobody", false, [](Core::EntityId e) { return Core::HealCommand{e, Core::kNoEntity, 1}; }, kCommandable},
+        {"Relic of no relic", false, [](Core::EntityId e) { return Core::RelicCommand{e, Core::kNoEntity, 1}; }, {}},
+        {"Pack of a unit that does not pack", false, [](Core::EntityId e) { return Core::PackCommand{{e}, 1, 1}; }, {}},
+        {"Attack on itself", false, [](Core::EntityId e) { return Core::AttackCommand{e, e, 1}; }, {}},
+        {"Attack on nothing", false, [](Core::EntityId e) { return Core::AttackCommand{e, Core::kNoEntity, 1}; }, {}},
+        {"Form of one unit", false, [](Core::EntityId e) { return Core::FormCommand{{e, e}, Core::Formation::Line, 1}; }, {}},
+        {"Form formation 4", false,
+         [](Core::EntityId e) { return Core::FormCommand{{e, e}, static_cast<Core::Formation>(4), 1}; }, {}},
+        {"Disband outside a formation", false, [](Core::EntityId e) { return Core::DisbandCommand{{e}, 1}; }, {}},
         // Delete needs no place in the world: a unit inside a holder dies too.
         {"Delete", false, [](Core::EntityId e) { return Core::DeleteCommand{e, 1}; },
          {Subject::Own, Subject::NatureCheat, Subject::Inside}},
