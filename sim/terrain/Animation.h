@@ -54,6 +54,7 @@ struct Sprite {
     int32_t piece = 0;          // the piece's place among its building's pieces; -1 a shadow or site piece
     uint8_t layered = 0;        // one of the composed layers of a graphic
     uint8_t flip = 0;           // drawn mirrored
+    int32_t lift = 0;           // pixels the picture is drawn above its ground point (birds in flight)
 };
 
 // A unit's art set and animation choice. The defaults are a new unit's before LoadSet.
