@@ -63,6 +63,7 @@ TEST(Missiles, AimedOrScattered) {
         Core::Rules::UnitRules rules = w.RulesCopy(kArcher);
         rules.accuracy = c.accuracy;
         rules.dispersion = Core::FromDecimal(c.dispersion);
+        w.r.Ctx().Emplace<Core::Random>(Core::Random{99});
         Core::Random oracle = *w.r.Ctx().Find<Core::Random>();
         ECS::Missiles::LooseOne(w.r, archer, foe, rules, kArrow, w.RulesCopy(kArrow));
         const std::vector<Entity> flying = Flying(w);
