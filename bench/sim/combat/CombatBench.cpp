@@ -4,6 +4,7 @@
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
+#include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"

@@ -189,6 +189,7 @@ TEST(Missiles, TheCombatStageShootsAndTheArrowLands) {
     }
     EXPECT_TRUE(shot);
     EXPECT_EQ(Hp(w, foe), hp - 4);
+    EXPECT_EQ(w.r.Get<ECS::Components::Combat>(archer).target, foe);
 }
 
 } // namespace
