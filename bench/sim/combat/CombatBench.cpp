@@ -5,12 +5,15 @@
 #include "core/GameSetup.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Step.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Missiles.h"
 #include "sim/combat/Reach.h"
+#include "sim/terrain/Movement.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/terrain/Regions.h"
 #include "sim/units/Units.h"
@@ -59,6 +62,7 @@ struct Field {
         r.Ctx().Emplace<Core::GameSetup>(setup);
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
+        ECS::Diplomacy::Setup(r, setup);
         Pathfinding::Prepare(world->grid);
     }
     ECS::Entity Spawn(int32_t unit, uint8_t player, int x, int y) { return ECS::Units::Spawn(r, unit, player, At(x, y)); }
@@ -76,19 +80,19 @@ void BM_Battle(benchmark::State& state) {
     }
     std::unique_ptr<Field> field;
     int step = 0;
-    int64_t fighters = 0;
+    int64_t fighters = 0, missiles = 0;
     for (auto _ : state) {
         if (!field || step == 1500) {
             state.PauseTiming();
             field = std::make_unique<Field>();
-            // Two blocks of 20 x 10 spearmen three tiles apart, each with 10 x 10 archers behind.
+            // Two blocks of 20 x 10 spearmen three tiles apart, each with a block of 10 x 10 archers beside.
             for (int y = 0; y < 10; ++y)
                 for (int x = 0; x < 20; ++x) {
                     field->Spawn(kSpearman, 1, 100 + x, 100 - y);
                     field->Spawn(kSpearman, 2, 100 + x, 103 + y);
                     if (x < 10) {
-                        field->Spawn(kArcher, 1, 105 + x, 89 - y);
-                        field->Spawn(kArcher, 2, 105 + x, 114 + y);
+                        field->Spawn(kArcher, 1, 121 + x, 100 - y);
+                        field->Spawn(kArcher, 2, 121 + x, 104 + y);
                     }
                 }
             step = 0;
@@ -97,14 +101,18 @@ void BM_Battle(benchmark::State& state) {
         state.PauseTiming();
         ECS::Events::BeginTick(field->r, static_cast<uint64_t>(step) + 1);
         ECS::Navigation::Survey(field->r, field->world->grid);
+        ECS::Systems::MovementSystem::Update(field->r, field->world->grid, 16);  // the chasers close in
         state.ResumeTiming();
         ECS::Combat::Update(field->r, field->world->grid, 16);
         ECS::Missiles::Update(field->r, field->world->grid, 16);
         ++step;
         state.PauseTiming();
         fighters += field->Alive();
+        missiles += field->r.View<const ECS::Components::Projectile>().SizeHint();
+        ECS::Step::Mortality(field->r, 16);
         state.ResumeTiming();
     }
+    state.counters["missiles/step"] = static_cast<double>(missiles) / static_cast<double>(state.iterations());
     state.counters["fighters/step"] = static_cast<double>(fighters) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_Battle)->Unit(benchmark::kMicrosecond)->Iterations(1500);
