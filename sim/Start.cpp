@@ -18,6 +18,7 @@
 #include "sim/Techs.h"
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
+#include "sim/combat/Combat.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/buildings/Placement.h"
@@ -133,6 +134,7 @@ std::vector<const char*> MissingContext(const Registry& registry) {
     };
     need(ctx.Contains<Standing::WorldSetup>(), "setup");
     need(ctx.Contains<Core::Random>(), "random generator");
+    need(ctx.Contains<Combat::HuntRandom>(), "hunting generator");
     need(ctx.Contains<Players::Table>(), "players");
     need(ctx.Contains<Events::Log>(), "notice log");
     need(ctx.Contains<Diplomacy::Table>(), "diplomacy");
@@ -159,6 +161,7 @@ bool Simulation::BeginStart(const Core::GameSetup& given) {
     Registry& r = registry;
     const uint64_t seed = static_cast<uint64_t>(setup.seed);
     if (!r.Ctx().Contains<Core::Random>()) r.Ctx().Emplace<Core::Random>(seed ^ Core::kWorldSeedMix);
+    r.Ctx().Emplace<Combat::HuntRandom>(Combat::HuntRandom{seed ^ Core::kHuntSeedMix});
 
     Players::Setup(r, setup);
     Events::Setup(r);

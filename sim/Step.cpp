@@ -59,24 +59,25 @@ void Mortality(Registry& registry, int ms) {
 
     std::vector<Entity> spent;
     if (Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>()) {
-        const Core::Fixed32 stepMs = Core::Fixed32::FromInt(ms);
-        const Core::Fixed32 second = Core::Fixed32::FromInt(1000);
         corpses->Each([&](Entity e, Components::Corpse& c) {
             if (Components::Resource* food = registry.TryGet<Components::Resource>(e)) {
-                c.carried += (c.lossPerSecond * stepMs) / second;
-                const int64_t whole = c.carried.Whole();
+                // In 128 bits: a hostile decay rate must not wrap the step's loss or the carry.
+                const __int128 carry = static_cast<__int128>(c.decayCarry.raw) + static_cast<__int128>(c.decay.raw) * ms / 1000;
+                const __int128 whole = carry >> 32;
                 if (whole > 0) {
-                    food->amount = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, food->amount - whole));
-                    c.carried = Core::Fixed32::FromRaw(c.carried.raw & 0xFFFFFFFF);
+                    food->amount = static_cast<int32_t>(std::max<__int128>(INT32_MIN, food->amount - whole));
+                    c.decayCarry = Core::Fixed32::FromRaw(static_cast<int64_t>(carry & 0xFFFFFFFF));
+                } else {
+                    c.decayCarry = Core::Fixed32::FromRaw(static_cast<int64_t>(std::max<__int128>(carry, INT64_MIN)));
                 }
                 if (food->amount <= 0) spent.push_back(e);
                 return;
             }
             c.msLeft = CountDown(c.msLeft, ms);
             if (c.msLeft <= 0) spent.push_back(e);
-            if (c.totalMs > 0) {
+            if (c.msTotal > 0) {
                 if (Components::Sprite* sprite = registry.TryGet<Components::Sprite>(e))
-                    sprite->frame = DecayFrame(c.totalMs, c.msLeft, sprite->frameCount);
+                    sprite->frame = DecayFrame(c.msTotal, c.msLeft, sprite->frameCount);
             }
         });
     }

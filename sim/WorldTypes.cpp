@@ -22,6 +22,7 @@
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Missiles.h"
 #include "sim/combat/Monks.h"
+#include "sim/combat/Nearby.h"
 #include "sim/combat/Packing.h"
 #include "sim/combat/Relics.h"
 #include "sim/terrain/Animation.h"

@@ -50,6 +50,8 @@ namespace Navigation { struct Traffic; struct SharedWalks; }
 namespace Standing { struct WorldSetup; }
 namespace Animals { struct Unsurveyed; }
 namespace Formations { struct Groups; }
+namespace Combat { struct Warnings; struct HuntRandom; struct Lists; }
+namespace Nearby { struct Buckets; }
 } // namespace ECS
 
 namespace ECS::WorldTypes {
@@ -79,13 +81,14 @@ using DerivedComponents = List<>;
 using SavedContext = List<
     Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
     Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State, Core::Random,
-    Formations::Groups>;
+    Formations::Groups, Combat::Warnings, Combat::HuntRandom>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
-// and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
+// and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
+// the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe: a
 // check's hook, never world state; Unsurveyed: the animals' survey flag, made afresh (set) by the
 // first animals stage of a restored world.
-using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe,
-                            Animals::Unsurveyed>;
+using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, Combat::Lists,
+                            Nearby::Buckets, StageProbe, Animals::Unsurveyed>;
 
 // Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
 // storages already made stay where they are. A world calls it when it is made.

@@ -66,7 +66,7 @@ void ClearRemains(Registry& registry, const Bounds& box) {
         [&](Entity e, Components::Corpse& c, Components::Transform& t) {
             // A carcass (with its food) is no remains to build over.
             if (registry.Has<Components::Resource>(e)) return;
-            const Core::Rules::UnitRules* remains = Core::Rules::Unit(c.remains);
+            const Core::Rules::UnitRules* remains = Core::Rules::Unit(c.remainsUnit);
             if (remains && remains->can_be_built_on && box.DistanceFrom(t.position).raw == 0) gone.push_back(e);
         });
     for (Entity e : gone) registry.Destroy(e);

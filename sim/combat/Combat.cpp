@@ -5,6 +5,7 @@
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
+#include "sim/Standing.h"
 #include "sim/combat/Reach.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Grid.h"
@@ -16,12 +17,6 @@
 #include <climits>
 
 namespace ECS::Combat {
-
-void Update(Registry&, Physics::Grid&, int) {}
-
-void Engage(Registry&, Entity, Entity, bool) {}
-
-void FirstLook(Registry&, Entity) {}
 
 const Core::Rules::UnitRules* FightingRules(const Registry& registry, Entity entity) {
     const int32_t unit = Villagers::DisplayUnit(registry, entity);
@@ -196,11 +191,30 @@ bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighte
 bool Sent(const Registry& registry, Entity entity) {
     const Components::Path* path = registry.TryGet<Components::Path>(entity);
     if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
-    const uint8_t player = owner ? owner->player : 0;
-    const Core::GameSetup* setup = registry.Ctx().Find<Core::GameSetup>();
+    const uint8_t player = OwnerOf(registry, entity);
+    const Core::GameSetup* setup = SetupIn(registry);
     if (player > 8 || !setup) return true;
     return setup->players[player].computer == 0;
+}
+
+const Core::GameSetup* SetupIn(const Registry& registry) {
+    if (const Core::GameSetup* setup = Standing::SetupOf(registry)) return setup;
+    return registry.Ctx().Find<Core::GameSetup>();
+}
+
+bool ComputerSeat(const Registry& registry, uint8_t player) {
+    const Core::GameSetup* setup = SetupIn(registry);
+    return setup && player >= 1 && player <= 8 && setup->players[player].computer != 0;
+}
+
+uint8_t OwnerOf(const Registry& registry, Entity entity) {
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
+    return owner ? owner->player : 0;
+}
+
+Core::Fixed32 Distance(Components::Vector2D a, Components::Vector2D b) {
+    const Core::Fixed32 dx = a.x - b.x, dy = a.y - b.y;
+    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
 }
 
 } // namespace ECS::Combat

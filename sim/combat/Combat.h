@@ -1,14 +1,17 @@
-// ECS::Combat — engagement, target choice, chasing, retaliation and damage. The fighter's component
-// and the shared queries (which rules an entity fights and defends with, whether it is alive, the box
-// it occupies) are here; the step's call does nothing until the combat subsystem builds it.
+// ECS::Combat — engagement, target choice, chasing, retaliation and damage. The fighter's component,
+// the shared queries (which rules an entity fights and defends with, whether it is alive, the box it
+// occupies), the combat stage and the one way to set a fighter on a target are here.
 #pragma once
 
 #include "core/Fixed32.h"
 #include "core/Rules.h"
 #include "sim/Registry.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/terrain/Navigation.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Physics { struct Grid; }
 
@@ -45,12 +48,56 @@ struct Combat {
 
 namespace ECS::Combat {
 
-// Stage 17: fights advance. Not built yet: does nothing.
+// Registry context, saved with the game: the alarms Engage raised for computer players' units, as
+// (victim, attacker) in the order raised; the next combat stage answers and empties them.
+struct Warnings {
+    std::vector<std::pair<Entity, Entity>> pairs;
+};
+
+// Registry context, saved with the game: the hunting generator (xorshift64*, as Core::Random), seeded
+// at the game start; the waits of hunters come from it.
+struct HuntRandom {
+    uint64_t state = 1;
+};
+
+// A chase route of this stage that later chasers of the same target, starting near it, may copy.
+struct SharedChase {
+    Entity target = kNull;
+    uint8_t layer = 0;
+    Core::Fixed32 radius;        // body radius of the chaser it was routed for
+    Components::Vector2D from;   // where that chaser stood
+    Components::Path path;       // as routed, before it was bent into a lane
+};
+
+// A melee blow or blast hit collected during the walk over the fighters.
+struct Blow {
+    Entity target = kNull;
+    Core::Fixed32 damage;
+    Entity attacker = kNull;
+};
+
+// Registry context, derived: the combat stage's lists, kept for their storage and emptied by every
+// stage, so nothing in them outlives the stage that filled them.
+struct Lists {
+    std::vector<Blow> blows;
+    std::vector<std::pair<Entity, Entity>> volleys;   // (shooter, target)
+    std::vector<Entity> spent;                        // fighters that die after their blow
+    std::vector<Entity> resuming;                     // workers sent back to work
+    std::vector<SharedChase> chases;
+    std::vector<Components::Vector2D> surroundTaken, planTaken;  // spots other chasers of a target hold
+};
+
+// Stage 17: alarms answered, then every fighter idles (searching), closes in or strikes; blows, volleys
+// and deaths after blows are carried out after the walk; workers whose fight is over go back to work.
+// ms is the step length: every timer counts 16 per call.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
-// Called when a fighter is made: a hunter gets its first search wait. Not built yet: does nothing.
+// Called when a fighter is made: a hunter (class 10, not unit 48) waits 4500..7499 ms before it first
+// looks for prey.
 void FirstLook(Registry& registry, Entity entity);
-// Sets fighter a on target b (ordered: by a command or a job rather than by its own search). Nothing
-// when a has no Combat, a == b or b is not valid. Not built yet: does nothing.
+// Sets fighter a on target b (ordered: by a command or a job rather than by its own search): a new
+// target lengthens the reload by a first-blow delay of 0..599 ms from the step and a; striking when b
+// is in reach (the Path dropped), closing otherwise; a computer player's unit b set on by a foe raises
+// an alarm. Nothing when a has no Combat, a == b or b is not valid.
 void Engage(Registry& registry, Entity a, Entity b, bool ordered);
 
 // The rules of the unit the entity shows now (Villagers::DisplayUnit) under its rules player; null
@@ -86,10 +133,18 @@ void Face(Registry& registry, Entity a, Entity b);
 
 // Takes the damage (above 0) off the victim's hit points, the fraction below one point carried to the
 // next hit; posts the attack notice for a valid attacker; on the last hit point books the kill for the
-// killer player (-1: the attacker's owner) and the victim's owner, then kills. Nothing when the victim is
-// not alive. The victim's answer (friends called, fighting back, flight) is not built yet.
+// killer player (-1: the attacker's owner) and the victim's owner, then kills. A victim that lives
+// answers the attacker (Answer), and wounded prey runs from it. Nothing when the victim is not alive.
 void Hurt(Registry& registry, Physics::Grid& grid, Entity victim, Core::Fixed32 damage, Entity attacker,
           int32_t killer);
+// The victim's answer to an attacker: idle friends within their help reach come, then the victim fights
+// back, flees (a villager hit by a player's unit) or keeps what it does. Nothing unless both are alive
+// and the victim is not friendly towards the attacker.
+void Answer(Registry& registry, Physics::Grid& grid, Entity victim, Entity attacker);
+// The alarm of a computer player's unit that a foe has just set itself on: against a ranged foe it may
+// answer at once (its player's first percentage decides), and a ranged unit of its own may step back to
+// its full range (the second percentage).
+void Warn(Registry& registry, Physics::Grid& grid, Entity victim, Entity attacker);
 
 } // namespace ECS::Combat
 
@@ -97,5 +152,8 @@ namespace ECS::Search {
 
 // A hunter: an Identity other than unit 48 whose defending rules have class 10.
 bool Hunts(const Registry& registry, Entity entity);
+// The unit classes (bit k for class k, 0..63) the entity takes on by itself, by its defending rules'
+// class; computer players' ordinary units add class 10. 0 without Identity or rules.
+uint64_t Sought(const Registry& registry, Entity entity);
 
 } // namespace ECS::Search

@@ -4,9 +4,12 @@
 
 #include "core/Fixed32.h"
 #include "core/Rules.h"
+#include "core/GameSetup.h"
 #include "sim/Registry.h"
+#include "sim/combat/Nearby.h"
 
 namespace Physics { struct Grid; }
+namespace ECS::Components { struct Combat; }
 
 namespace ECS::Combat {
 
@@ -29,4 +32,38 @@ bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighte
 // unit without a game setup or above player 8), a computer's unit never.
 bool Sent(const Registry& registry, Entity entity);
 
+// The setup of the world (through its setup reference, else a setup object of the context); null
+// without either.
+const Core::GameSetup* SetupIn(const Registry& registry);
+// Whether that player's seat is a computer player's: a setup exists, the player is 1..8 and the seat
+// is flagged a computer.
+bool ComputerSeat(const Registry& registry, uint8_t player);
+// The owner number, 0 without an Owner.
+uint8_t OwnerOf(const Registry& registry, Entity entity);
+// Straight-line distance between two points (tiles).
+Core::Fixed32 Distance(Components::Vector2D a, Components::Vector2D b);
+
+// A randomised wait from the hunting generator (made with state 1 when missing): base x 3 / 4 plus a
+// draw below base / 2 (ms).
+int32_t HuntWait(Registry& registry, int32_t base);
+// Drops the fight; a defensive unit more than a tile from where it began walks back there.
+void Disengage(Registry& registry, const Physics::Grid& grid, Entity fighter, Components::Combat& combat);
+// The idle step of a fighter (rules: its fighting rules): counts its search down, then picks the most
+// dangerous reachable enemy within its search radius (a hunter: its prey) and engages it.
+void LookAround(Registry& registry, const Physics::Grid& grid, Entity fighter, Components::Combat& combat,
+            const Core::Rules::UnitRules& rules, const Nearby::Buckets& buckets);
+// A hunter's prey within its sight: the nearest villager (on the easier difficulties only when it comes
+// close), else the nearest other prey within a third of its sight; kNull for none.
+Entity FindPrey(const Registry& registry, Entity hunter, const Core::Rules::UnitRules& rules,
+                const Nearby::Buckets& buckets);
+
 } // namespace ECS::Combat
+
+namespace ECS::Missiles {
+
+// Looses one projectile of unit `unit` (rules: its rules for the shooter's player) from the shooter at
+// the target, with the shooter's fighting rules: aimed at the target, or scattered after a missed roll.
+void LooseOne(Registry& registry, Entity shooter, Entity target, const Core::Rules::UnitRules& rules,
+              int32_t unit, const Core::Rules::UnitRules& projectile);
+
+} // namespace ECS::Missiles

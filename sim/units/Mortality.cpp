@@ -13,6 +13,7 @@
 #include "sim/terrain/Formations.h"
 #include "sim/units/Sight.h"
 #include "sim/terrain/Navigation.h"
+#include "sim/units/Resources.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Workers.h"
 
@@ -100,7 +101,116 @@ void PlayOnce(Registry& registry, int32_t graphic, Components::Vector2D position
     registry.Emplace<Components::Dying>(e, Components::Dying{static_cast<int32_t>(std::min<int64_t>(total, INT32_MAX))});
 }
 
-void LayDown(Registry&, Entity) {}
-void Spent(Registry&, Entity) {}
+namespace {
+
+constexpr int16_t kLifetimeStorage = 12;  // the storage entry whose amount is how long remains lie (s)
+
+// The graphic's table entry when it has art (inside the table, an SLP of 0 or more); null otherwise.
+const Core::ConfigManager::UnitGraphic* ArtOfGraphic(int32_t graphic) {
+    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    if (graphic < 0 || static_cast<size_t>(graphic) >= config.graphic_table.size()) return nullptr;
+    const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+    return g.slp >= 0 ? &g : nullptr;
+}
+
+// A still picture of the graphic for remains.
+Components::Sprite StillSprite(const Core::ConfigManager::UnitGraphic& g, int32_t frame, uint8_t facing) {
+    Components::Sprite sprite;
+    sprite.art = g.slp;
+    sprite.frameCount = std::max(g.frame_count, 1);
+    sprite.angleCount = std::max(g.angle_count, 1);
+    sprite.frame = std::clamp(frame, 0, sprite.frameCount - 1);
+    sprite.facing = facing;
+    sprite.placeholderWidth = 0;
+    sprite.placeholderHeight = 0;
+    sprite.shown = 1;
+    return sprite;
+}
+
+uint8_t OwnerOf(const Registry& registry, Entity e) {
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
+    return owner ? owner->player : 0;
+}
+
+uint8_t FacingOf(const Registry& registry, Entity e) {
+    const Components::Sprite* sprite = registry.TryGet<Components::Sprite>(e);
+    return sprite ? sprite->facing : 0;
+}
+
+// Plain remains of unit u at q, lying for the lifetime its rules store.
+void LayBody(Registry& registry, Components::Vector2D q, uint8_t facing, uint8_t owner, uint8_t rulesPlayer, int32_t u) {
+    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, rulesPlayer, u);
+    const Core::Rules::UnitRules* art = Players::UnitOf(registry, rulesPlayer, Players::ArtOf(registry, rulesPlayer, u));
+    if (!art) return;
+    const Core::ConfigManager::UnitGraphic* standing = ArtOfGraphic(art->standing);
+    if (!standing) return;
+    int32_t lifetime = 0;
+    if (rules) {
+        const int32_t count = std::clamp<int32_t>(rules->storage_count, 0, static_cast<int32_t>(rules->storage.size()));
+        for (int32_t i = 0; i < count; ++i) {
+            const Core::Rules::UnitStorage& entry = rules->storage[static_cast<size_t>(i)];
+            if (entry.resource != kLifetimeStorage) continue;
+            const int64_t ms = (entry.amount * Core::Fixed32::FromInt(1000)).Whole();
+            lifetime = static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX));
+            break;
+        }
+    }
+    const Entity e = registry.Create();
+    if (e == kNull) return;
+    registry.Emplace<Components::Transform>(e, Components::Transform{q, q});
+    registry.Emplace<Components::Sprite>(e, StillSprite(*standing, 0, facing));
+    registry.Emplace<Components::Owner>(e, Components::Owner{owner});
+    Components::Corpse corpse;
+    corpse.msLeft = corpse.msTotal = lifetime;
+    corpse.remainsUnit = u;
+    registry.Emplace<Components::Corpse>(e, corpse);
+}
+
+} // namespace
+
+void LayDown(Registry& registry, Entity e) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(e);
+    if (!identity || !transform) return;
+    const uint8_t rulesPlayer = Players::RulesPlayer(registry, e);
+    const Core::Rules::UnitRules* found = Players::UnitOf(registry, rulesPlayer, identity->unit);
+    if (!found || found->dead_unit < 0) return;
+    const Core::Rules::UnitRules rules = *found;  // the entities made below may move the tables' users
+    const int32_t unit = identity->unit;
+    const Components::Vector2D at = transform->position;
+    const uint8_t facing = FacingOf(registry, e), owner = OwnerOf(registry, e);
+    const Components::Resource* food = registry.TryGet<Components::Resource>(e);
+    const Core::ConfigManager::UnitGraphic* dying = ArtOfGraphic(rules.dying_graphic);
+    if (!food || food->amount <= 0 || !dying) {
+        LayBody(registry, at, facing, owner, rulesPlayer, rules.dead_unit);
+        return;
+    }
+    const Components::Resource meat = *food;
+    const Entity carcass = registry.Create();
+    if (carcass == kNull) return;
+    registry.Emplace<Components::Transform>(carcass, Components::Transform{at, at});
+    registry.Emplace<Components::Sprite>(carcass, StillSprite(*dying, std::max(dying->frame_count, 1) - 1, facing));
+    registry.Emplace<Components::Owner>(carcass, Components::Owner{owner});
+    registry.Emplace<Components::Resource>(carcass, meat);
+    registry.Emplace<Components::Identity>(carcass, Components::Identity{rules.dead_unit});
+    registry.Emplace<Components::Selectable>(carcass, Components::Selectable{0, 1, 0, 0});
+    Components::Corpse corpse;
+    corpse.decay = rules.decay;
+    corpse.sourceUnit = unit;
+    corpse.remainsUnit = rules.dead_unit;
+    registry.Emplace<Components::Corpse>(carcass, corpse);
+    if (Storage<Components::Worker>* workers = registry.FindStorage<Components::Worker>())
+        workers->Each([&](Entity, Components::Worker& w) {
+            if (w.target == e) w.target = carcass;
+        });
+}
+
+void Spent(Registry& registry, Entity c) {
+    const Components::Corpse* corpse = registry.TryGet<Components::Corpse>(c);
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(c);
+    if (!corpse || !transform || corpse->sourceUnit < 0) return;
+    const uint8_t owner = OwnerOf(registry, c);
+    LayBody(registry, transform->position, FacingOf(registry, c), owner, owner, corpse->remainsUnit);
+}
 
 } // namespace ECS::Mortality

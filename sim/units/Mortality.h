@@ -14,14 +14,15 @@ struct Dying {
     int32_t msLeft = 0;  // of the death animation; the mortality pass takes 16 off per step
 };
 
-// Remains: a corpse, or a carcass when the entity also has a Resource of food. Not population.
+// Remains: plain remains (bodies, bones, a felled farm's field) that fade and vanish, or a carcass when
+// the entity also has a Resource of food, which decays instead. Not population.
 struct Corpse {
-    int32_t msLeft = 0;
-    int32_t totalMs = 0;
-    Core::Fixed32 lossPerSecond;  // food a carcass loses per second
-    Core::Fixed32 carried;        // loss below one whole unit, kept for the next step
-    int32_t remains = -1;         // id of further remains; -1 none
-    int32_t remainsValue = 0;     // handed to the laying of those remains
+    int32_t msLeft = 0;             // until plain remains vanish
+    int32_t msTotal = 0;            // their whole lifetime, for the fading frames
+    Core::Fixed32 decay;            // food a carcass loses per second
+    Core::Fixed32 decayCarry;       // food lost that has not yet made a whole unit
+    int32_t sourceUnit = -1;        // unit id whose carcass this is; -1 plain remains
+    int32_t remainsUnit = -1;       // unit id of the remains (the dead unit of the dead unit's rules)
 };
 
 } // namespace ECS::Components
@@ -40,11 +41,12 @@ inline constexpr int32_t kPlainDeathMs = 1000;
 // without one). Afterwards it no longer counts as alive.
 void Kill(Registry& registry, Physics::Grid& grid, Entity entity);
 
-// For an entity whose death has played out, before the pass destroys it: leaves its corpse (and a food
-// carcass for animals that can be eaten). Never destroys the entity. Not built yet: does nothing.
+// For an entity whose death has played out, before the pass destroys it: a carcass holding its food
+// (the workers that aimed at it now aim at the carcass) when it had food and shows a dying graphic, else
+// the plain remains of its rules' dead unit. Never destroys the entity; nothing without a dead unit.
 void LayDown(Registry& registry, Entity entity);
-// For a spent corpse, before the pass destroys it: lays its further remains at its place with its
-// facing and owner. Not built yet: does nothing.
+// For remains that end, before the pass destroys them: an eaten carcass lays its bones (plain remains of
+// its remains unit) with its facing and owner; plain remains leave nothing.
 void Spent(Registry& registry, Entity corpse);
 
 // Plays graphic g once at the point (rubble dust, blasts): an entity with Transform, an Animation whose

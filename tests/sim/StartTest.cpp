@@ -7,6 +7,7 @@
 #include "sim/Simulation.h"
 #include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
 #include "sim/terrain/Vision.h"
 
 #include <gtest/gtest.h>
@@ -211,6 +212,8 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     begun.BeginStart(setup);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(begun.registry.Ctx().Find<Core::Random>()->state, 7u ^ Core::kWorldSeedMix);
+    ASSERT_NE(begun.registry.Ctx().Find<ECS::Combat::HuntRandom>(), nullptr);
+    EXPECT_EQ(begun.registry.Ctx().Find<ECS::Combat::HuntRandom>()->state, 7u ^ Core::kHuntSeedMix);
     EXPECT_EQ(sim.grid.width, 120);
     for (uint8_t p = 1; p <= 2; ++p) EXPECT_GE(sim.setup.players[p].colour, 0) << "colours settled";
 
@@ -221,6 +224,13 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     seeded.BeginStart(setup);
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(seeded.registry.Ctx().Find<Core::Random>()->state, 99u);
+    // The hunting generator, unlike the world's, is always seeded afresh.
+    ECS::Simulation hunted;
+    hunted.registry.Ctx().Emplace<ECS::Combat::HuntRandom>(ECS::Combat::HuntRandom{5});
+    testing::internal::CaptureStderr();
+    hunted.BeginStart(setup);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(hunted.registry.Ctx().Find<ECS::Combat::HuntRandom>()->state, 7u ^ Core::kHuntSeedMix);
 
     for (const int tiles : {-5, 1 << 11}) {
         SCOPED_TRACE(tiles);
@@ -245,7 +255,7 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);
-    EXPECT_EQ(all.size(), 12u);
+    EXPECT_EQ(all.size(), 13u);
     Started w(Seats(2));
     ASSERT_TRUE(w.ok);
     EXPECT_TRUE(ECS::Start::MissingContext(w.r()).empty());

@@ -37,7 +37,7 @@ Core::Command Move(uint32_t unit, int x) { return Core::MoveCommand{unit, Fixed3
 Components::Corpse Remains(int32_t left, int32_t total) {
     Components::Corpse c;
     c.msLeft = left;
-    c.totalMs = total;
+    c.msTotal = total;
     return c;
 }
 
@@ -231,14 +231,14 @@ TEST(Mortality, CarcassesLoseFoodByTheirRate) {
         const Entity e = r.Create();
         Components::Corpse corpse;
         corpse.msLeft = 5;
-        corpse.totalMs = 1000;
-        corpse.lossPerSecond = Core::FromDecimal(rate);
+        corpse.msTotal = 1000;
+        corpse.decay = Core::FromDecimal(rate);
         r.Emplace<Components::Corpse>(e, corpse);
         r.Emplace<Components::Resource>(e, uint8_t{0}, 40);
         Components::Sprite& still = r.Emplace<Components::Sprite>(e);
         still.frameCount = 10;
         still.stopped = 1;  // remains are laid with a still sprite; the frame clock leaves it alone
-        CarcassOracle oracle{corpse.lossPerSecond.raw, 0, 40};
+        CarcassOracle oracle{corpse.decay.raw, 0, 40};
         for (int step = 1; step <= 700; ++step) {
             world.Update(kStepMs);
             oracle.Step();
@@ -248,7 +248,7 @@ TEST(Mortality, CarcassesLoseFoodByTheirRate) {
             }
             ASSERT_TRUE(r.Valid(e)) << rate << " step " << step;
             ASSERT_EQ(r.Get<Components::Resource>(e).amount, oracle.amount) << rate << " step " << step;
-            ASSERT_EQ(r.Get<Components::Corpse>(e).carried.raw, oracle.carriedRaw) << rate << " step " << step;
+            ASSERT_EQ(r.Get<Components::Corpse>(e).decayCarry.raw, oracle.carriedRaw) << rate << " step " << step;
             // A carcass neither counts down nor plays its frames.
             ASSERT_EQ(r.Get<Components::Corpse>(e).msLeft, 5);
             ASSERT_EQ(r.Get<Components::Sprite>(e).frame, 0);
@@ -381,7 +381,7 @@ void Populate(Simulation& world, int32_t firstTimer) {
                                          Components::Vector2D{});
         if (i % 3 == 0) r.Emplace<Components::Dying>(e, i == 0 ? firstTimer : 16 * (i % 7) + 5);
         if (i % 4 == 1) {
-            r.Emplace<Components::Corpse>(e, Remains(40 * i, 40 * i)).lossPerSecond = Core::FromDecimal(30.0 + i);
+            r.Emplace<Components::Corpse>(e, Remains(40 * i, 40 * i)).decay = Core::FromDecimal(30.0 + i);
             if (i % 8 == 1) r.Emplace<Components::Resource>(e, uint8_t{0}, i);
         }
     }

@@ -87,7 +87,7 @@ TEST_F(BusyWorld, NoStorageOrContextOffTheListAppears) {
         w.r.Emplace<Components::Dying>(dying, 16 * k + 5);
         const Entity remains = w.Unit(0, kSheep, 40 + k, 30);
         Components::Corpse c;
-        c.msLeft = c.totalMs = 80 * (k + 1);
+        c.msLeft = c.msTotal = 80 * (k + 1);
         w.r.Emplace<Components::Corpse>(remains, c);
         if (k % 2) w.r.Emplace<Components::Resource>(remains, uint8_t{0}, 50);
     }

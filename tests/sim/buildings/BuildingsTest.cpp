@@ -133,7 +133,7 @@ TEST_F(Buildings, FarmsTakeTheirFoodAndClearDeadFarms) {
         const Entity e = r.Create();
         r.Emplace<C::Transform>(e, C::Transform{At(21, 20), At(21, 20)});
         C::Corpse corpse;
-        corpse.remains = unit;
+        corpse.remainsUnit = unit;
         r.Emplace<C::Corpse>(e, corpse);
         return e;
     };

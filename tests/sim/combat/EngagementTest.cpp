@@ -1,0 +1,364 @@
+// Fights as the combat stage runs them: setting a fighter on a target (first-blow delay, reach, alarms),
+// the searches of idle fighters and hunters, stances, striking, answers of the hurt, and whole battles
+// that must come out the same however often and beside whatever they are stepped.
+#include "sim/combat/Combat.h"
+#include "sim/combat/Missiles.h"
+#include "sim/combat/Nearby.h"
+#include "sim/combat/Reach.h"
+#include "core/Random.h"
+#include "sim/Digest.h"
+#include "sim/terrain/Animation.h"
+#include "sim/Step.h"
+#include "sim/units/Mortality.h"
+#include "tests/sim/units/UnitsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using namespace UnitsTest;
+using ECS::Components::Combat;
+using ECS::Components::Path;
+
+constexpr int32_t kBoar = 48;
+
+Combat& Fight(World& w, Entity e) { return w.r.Get<Combat>(e); }
+
+void Steps(World& w, int n) {
+    for (int i = 0; i < n; ++i) {
+        ECS::Navigation::Survey(w.r, w.grid);
+        ECS::Combat::Update(w.r, w.grid, 16);
+    }
+}
+
+void SetComputer(World& w, uint8_t player) { w.r.Ctx().Find<Core::GameSetup>()->players[player].computer = 1; }
+
+uint64_t& Tick(World& w) { return w.r.Ctx().Find<ECS::Events::Log>()->tick; }
+
+TEST(CombatEngage, FirstBlowDelayComesFromTheStepAndTheFighter) {
+    LoadSampleTables();
+    World w;
+    const Entity archer = w.Spawn(kArcher, 1, 10, 10);
+    const Entity near = w.Spawn(kSpearman, 2, 12, 10), far = w.Spawn(kSpearman, 2, 30, 10);
+    for (uint64_t tick : {0ull, 1ull, 77ull, 123456789ull}) {
+        Tick(w) = tick;
+        Combat& c = Fight(w, archer);
+        c = Combat{};
+        uint64_t h = (tick * 0xc2b2ae3d27d4eb4full) ^ (uint64_t{ECS::RawOf(archer)} * 0x9e3779b97f4a7c15ull);
+        h ^= h >> 29;
+        ECS::Combat::Engage(w.r, archer, near, false);
+        EXPECT_EQ(c.cooldownMs, static_cast<int32_t>(h % 600)) << tick;
+        EXPECT_EQ(c.state, 2) << "in range: striking at once";
+        // The same target again draws no new delay.
+        c.cooldownMs = 0;
+        ECS::Combat::Engage(w.r, archer, near, true);
+        EXPECT_EQ(c.cooldownMs, 0);
+        EXPECT_EQ(c.ordered, 1);
+        // A delay only ever lengthens the reload.
+        c.cooldownMs = 5000;
+        ECS::Combat::Engage(w.r, archer, far, false);
+        EXPECT_EQ(c.cooldownMs, 5000);
+        EXPECT_EQ(c.state, 1) << "out of range: closing";
+        EXPECT_EQ(c.target, far);
+    }
+    // Nothing for itself, an invalid target or a unit that cannot fight.
+    const Combat before = Fight(w, archer);
+    ECS::Combat::Engage(w.r, archer, archer, true);
+    ECS::Combat::Engage(w.r, archer, ECS::kNull, true);
+    EXPECT_EQ(Fight(w, archer).target, before.target);
+    const Entity deer = w.Spawn(kDeer, 0, 20, 20);
+    ECS::Combat::Engage(w.r, deer, near, true);
+    EXPECT_FALSE(w.r.Has<Combat>(deer));
+}
+
+TEST(CombatEngage, AComputersUnitSetOnRaisesAnAlarm) {
+    LoadSampleTables();
+    World w;
+    SetComputer(w, 2);
+    const Entity human = w.Spawn(kArcher, 1, 10, 10), computer = w.Spawn(kArcher, 2, 13, 10);
+    const Entity other = w.Spawn(kArcher, 1, 10, 14), second = w.Spawn(kArcher, 2, 13, 14);
+    Fight(w, other).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+    ECS::Combat::Engage(w.r, human, computer, false);
+    ECS::Combat::Engage(w.r, second, other, false);  // a human's unit set on raises none
+    const ECS::Combat::Warnings* warnings = w.r.Ctx().Find<ECS::Combat::Warnings>();
+    ASSERT_NE(warnings, nullptr);
+    ASSERT_EQ(warnings->pairs.size(), 1u);
+    EXPECT_EQ(warnings->pairs[0], std::make_pair(computer, human));
+    // Both percentages at 0: it answers at once and steps back to its full range.
+    ECS::Players::Find(w.r, 2)->firstPercentage = 0;
+    ECS::Players::Find(w.r, 2)->secondPercentage = 0;
+    w.r.Remove<Path>(computer);
+    Steps(w, 1);
+    EXPECT_TRUE(warnings->pairs.empty()) << "answered once";
+    EXPECT_EQ(Fight(w, computer).target, human);
+    EXPECT_NE(Fight(w, computer).state, 0);
+    ASSERT_TRUE(w.r.Has<Path>(computer)) << "it keeps its distance";
+    EXPECT_GT(w.r.Get<Path>(computer).destination.x, At(13, 10).x);
+}
+
+TEST(CombatEngage, WarningsAtFullPercentagesDoNothing) {
+    LoadSampleTables();
+    World w;
+    SetComputer(w, 2);
+    const Entity human = w.Spawn(kArcher, 1, 10, 10), computer = w.Spawn(kArcher, 2, 13, 10);
+    Fight(w, computer).searchMs = 1 << 30;  // it does not find the archer by itself meanwhile
+    Fight(w, computer).stance = static_cast<uint8_t>(ECS::Components::Stance::Hold);
+    ECS::Combat::Engage(w.r, human, computer, false);
+    Steps(w, 1);
+    EXPECT_EQ(Fight(w, computer).state, 0);
+    EXPECT_FALSE(w.r.Has<Path>(computer));
+}
+
+TEST(CombatHunt, WaitsComeFromTheHuntingGenerator) {
+    LoadSampleTables();
+    World w;
+    w.r.Ctx().Emplace<ECS::Combat::HuntRandom>(ECS::Combat::HuntRandom{12345});
+    Core::Random oracle(12345);
+    for (int i = 0; i < 200; ++i) {
+        const int32_t base = i % 2 ? 6000 : 1000;
+        const uint32_t expected = static_cast<uint32_t>(base * 3 / 4) + oracle.NextInt(static_cast<uint32_t>(base / 2));
+        const int32_t wait = ECS::Combat::HuntWait(w.r, base);
+        ASSERT_EQ(wait, static_cast<int32_t>(expected)) << i;
+        ASSERT_GE(wait, base * 3 / 4);
+        ASSERT_LT(wait, base * 5 / 4);
+    }
+    // A new wolf waits before its first search; a boar never hunts.
+    const Entity wolf = w.Spawn(kWolf, 0, 20, 20), boar = w.Spawn(kBoar, 0, 25, 25);
+    EXPECT_GE(Fight(w, wolf).searchMs, 4500);
+    EXPECT_LE(Fight(w, wolf).searchMs, 7499);
+    EXPECT_TRUE(ECS::Search::Hunts(w.r, wolf));
+    EXPECT_FALSE(ECS::Search::Hunts(w.r, boar));
+    EXPECT_EQ(ECS::Search::Sought(w.r, boar), 0u);
+    ASSERT_TRUE(w.r.Has<Combat>(boar));
+    EXPECT_EQ(Fight(w, boar).searchMs, 0);
+}
+
+TEST(CombatSearch, BucketsOfPositions) {
+    ECS::Nearby::Buckets b;
+    b.columns = 5;
+    b.rows = 3;
+    struct Case { double x; int32_t column; };
+    const Case cases[] = {{-100, 0}, {-7.5, 0}, {-7.6, 0}, {-8.6, 0}, {0, 0}, {7.4, 0}, {7.5, 1}, {15.4, 1},
+                          {16, 2}, {39, 4}, {1000, 4}};
+    for (const Case& c : cases) EXPECT_EQ(ECS::Nearby::Column(b, Core::FromDecimal(c.x)), c.column) << c.x;
+    EXPECT_EQ(ECS::Nearby::Row(b, Core::FromDecimal(1000)), 2);
+
+    LoadSampleTables();
+    for (int size : {8, 9, 48}) {
+        World w(size);
+        const Entity a = w.Spawn(kSpearman, 1, 0, 0), z = w.Spawn(kSpearman, 2, size - 1, size - 1);
+        const Entity off = w.Spawn(kSpearman, 2, -20, size + 30);
+        ECS::Nearby::Buckets buckets;
+        ECS::Nearby::Build(buckets, w.r, w.grid);
+        const int32_t per = size <= 8 ? 1 : (size + 7) / 8;
+        EXPECT_EQ(buckets.columns, per);
+        EXPECT_EQ(buckets.rows, per);
+        ASSERT_EQ(buckets.offsets.size(), static_cast<size_t>(per * per + 1));
+        EXPECT_EQ(buckets.sorted.size(), 3u);
+        std::vector<Entity> corner, far;
+        ECS::Nearby::Visit(buckets, At(0, 0), At(0, 0), [&](Entity e) { corner.push_back(e); });
+        ECS::Nearby::Visit(buckets, At(0, size + 30), At(0, size + 30), [&](Entity e) { far.push_back(e); });
+        EXPECT_NE(std::find(corner.begin(), corner.end(), a), corner.end());
+        EXPECT_NE(std::find(far.begin(), far.end(), off), far.end()) << "beyond the grid: the last row";
+        EXPECT_EQ(size <= 8, std::find(corner.begin(), corner.end(), z) != corner.end()) << size;
+    }
+}
+
+TEST(CombatSearch, TheMostDangerousReachableEnemyIsTaken) {
+    LoadSampleTables();
+    World w;
+    const Entity t = w.Spawn(kSpearman, 1, 10, 10);
+    const Entity weak = w.Spawn(kVillager, 2, 11, 10);      // combat level 1, nearer
+    const Entity strong = w.Spawn(kSpearman, 2, 13, 10);    // combat level 4, farther
+    Steps(w, 1);
+    EXPECT_EQ(Fight(w, t).target, strong);
+    EXPECT_NE(weak, strong);
+
+    // Equal levels at equal gaps: the smaller entity id.
+    World v;
+    const Entity s = v.Spawn(kSpearman, 1, 10, 10);
+    const Entity first = v.Spawn(kSpearman, 2, 12, 10), second = v.Spawn(kSpearman, 2, 8, 10);
+    ASSERT_LT(ECS::RawOf(first), ECS::RawOf(second));
+    Steps(v, 1);
+    EXPECT_EQ(Fight(v, s).target, first);
+    // The next search of a fighter comes 500 + 16 x (id mod 8) ms later.
+    EXPECT_EQ(Fight(v, second).searchMs, 500 + 16 * static_cast<int32_t>(ECS::RawOf(second) & 7));
+}
+
+TEST(CombatSearch, HumanArchersLeaveAnimalsAloneComputersDoNot) {
+    LoadSampleTables();
+    for (bool computer : {false, true}) {
+        World w;
+        if (computer) SetComputer(w, 1);
+        const Entity archer = w.Spawn(kArcher, 1, 10, 10), wolf = w.Spawn(kWolf, 0, 14, 10);
+        EXPECT_EQ((ECS::Search::Sought(w.r, archer) >> 10) & 1u, computer ? 1u : 0u);
+        Steps(w, 10);
+        EXPECT_EQ(Fight(w, archer).target, computer ? wolf : ECS::kNull) << computer;
+    }
+}
+
+TEST(CombatSearch, AWalkOrderedUnitOfAHumanDoesNotSearch) {
+    LoadSampleTables();
+    World w;
+    const Entity t = w.Spawn(kSpearman, 1, 10, 10);
+    w.Spawn(kSpearman, 2, 12, 10);
+    w.GiveWalk(t, 40, 40);
+    w.r.Get<Path>(t).sent = 1;
+    Fight(w, t).searchMs = 100;
+    ECS::Combat::Update(w.r, w.grid, 16);
+    EXPECT_EQ(Fight(w, t).searchMs, 100) << "the countdown waits too";
+    EXPECT_EQ(Fight(w, t).state, 0);
+    SetComputer(w, 1);
+    Fight(w, t).searchMs = 0;
+    ECS::Combat::Update(w.r, w.grid, 16);
+    EXPECT_NE(Fight(w, t).state, 0) << "a computer's unit on its way still fights";
+}
+
+TEST(CombatStance, HoldDefensiveAndPassive) {
+    LoadSampleTables();
+    using ECS::Components::Stance;
+    {   // Hold: an enemy within the search radius but outside reach is ignored; aggressive takes it.
+        for (Stance stance : {Stance::Hold, Stance::Aggressive}) {
+            World w;
+            const Entity t = w.Spawn(kSpearman, 1, 10, 10), foe = w.Spawn(kSpearman, 2, 13, 10);
+            Fight(w, t).stance = static_cast<uint8_t>(stance);
+            Fight(w, foe).stance = static_cast<uint8_t>(Stance::Passive);
+            Steps(w, 40);
+            EXPECT_EQ(Fight(w, t).target, stance == Stance::Hold ? ECS::kNull : foe);
+            EXPECT_EQ(w.r.Has<Path>(t), stance != Stance::Hold);
+        }
+    }
+    {   // Defensive: too far from where the fight began, it drops the chase and walks back.
+        for (Stance stance : {Stance::Defensive, Stance::Aggressive}) {
+            World w;
+            const Entity t = w.Spawn(kSpearman, 1, 30, 10), foe = w.Spawn(kSpearman, 2, 33, 10);
+            Fight(w, foe).stance = static_cast<uint8_t>(Stance::Passive);
+            Combat& c = Fight(w, t);
+            c.stance = static_cast<uint8_t>(stance);
+            ECS::Combat::Engage(w.r, t, foe, false);
+            c.start = At(20, 10);  // ten tiles back, beyond twice its search radius of 4
+            Steps(w, 1);
+            if (stance == Stance::Defensive) {
+                EXPECT_EQ(c.state, 0);
+                ASSERT_TRUE(w.r.Has<Path>(t));
+                EXPECT_LT(w.r.Get<Path>(t).destination.x, At(22, 10).x) << "walking back";
+            } else {
+                EXPECT_EQ(c.state, 1);
+                ASSERT_TRUE(w.r.Has<Path>(t));
+                EXPECT_EQ(w.r.Get<Path>(t).target, foe) << "chasing";
+            }
+        }
+    }
+    {   // Passive: a blow is not answered; an aggressive unit answers it.
+        for (Stance stance : {Stance::Passive, Stance::Aggressive}) {
+            World w;
+            const Entity t = w.Spawn(kSpearman, 1, 10, 10), foe = w.Spawn(kSpearman, 2, 20, 10);
+            Fight(w, t).stance = static_cast<uint8_t>(stance);
+            ECS::Combat::Hurt(w.r, w.grid, t, Fixed32::FromInt(1), foe, -1);
+            EXPECT_EQ(Fight(w, t).target, stance == Stance::Passive ? ECS::kNull : foe);
+        }
+    }
+}
+
+TEST(CombatStrike, ABlowFallsAfterTheReloadAndTheSwing) {
+    LoadSampleTables();
+    World w;
+    const Entity t = w.Spawn(kSpearman, 1, 10, 10), foe = w.Spawn(kSpearman, 2, 10, 10);
+    Fight(w, foe).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+    w.r.Remove<ECS::Components::Animation>(t);  // no attack animation: the blow falls the step after
+    ECS::Combat::Engage(w.r, t, foe, true);
+    Combat& c = Fight(w, t);
+    ASSERT_EQ(c.state, 2);
+    c.cooldownMs = 0;
+    const int32_t hp = w.r.Get<ECS::Components::Health>(foe).hitPoints;
+    Steps(w, 1);
+    EXPECT_EQ(c.strikeMs, 0) << "the attack started";
+    EXPECT_EQ(c.cooldownMs, 2000) << "the reload of two seconds";
+    EXPECT_EQ(w.r.Get<ECS::Components::Health>(foe).hitPoints, hp);
+    Steps(w, 1);
+    EXPECT_EQ(c.strikeMs, -1);
+    EXPECT_EQ(w.r.Get<ECS::Components::Health>(foe).hitPoints, hp - 4);
+    // Out of reach by more than the slack: closing again.
+    w.r.Get<ECS::Components::Transform>(foe).position = At(12, 10);
+    Steps(w, 1);
+    EXPECT_EQ(c.state, 1);
+    // A dead target is dropped; an ordered non-defensive closer walks on to where it was.
+    ECS::Mortality::Kill(w.r, w.grid, foe);
+    Steps(w, 1);
+    EXPECT_EQ(c.state, 0);
+    ASSERT_TRUE(w.r.Has<Path>(t));
+    EXPECT_EQ(w.r.Get<Path>(t).destination, At(12, 10));
+}
+
+TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {
+    LoadSampleTables();
+    World w;
+    const Entity villager = w.Spawn(kVillager, 1, 20, 20);
+    const Entity soldier = w.Spawn(kSpearman, 2, 21, 20), wolf = w.Spawn(kWolf, 0, 19, 20);
+    ECS::Combat::Hurt(w.r, w.grid, villager, Fixed32::FromInt(1), soldier, -1);
+    ASSERT_TRUE(w.r.Has<Path>(villager));
+    EXPECT_LT(w.r.Get<Path>(villager).destination.x, At(20, 20).x) << "away from the soldier";
+    EXPECT_EQ(Fight(w, villager).state, 0);
+    w.r.Remove<Path>(villager);
+    ECS::Combat::Hurt(w.r, w.grid, villager, Fixed32::FromInt(1), wolf, -1);
+    EXPECT_EQ(Fight(w, villager).target, wolf) << "it fights a nature attacker";
+
+    // Idle friends come from within their help reach, once per attacker.
+    World v;
+    const Entity hurt = v.Spawn(kSpearman, 1, 20, 20);
+    const Entity friendNear = v.Spawn(kSpearman, 1, 23, 20), friendFar = v.Spawn(kSpearman, 1, 35, 20);
+    const Entity foe = v.Spawn(kSpearman, 2, 18, 20);
+    Fight(v, hurt).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+    ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
+    EXPECT_EQ(Fight(v, friendNear).target, foe) << "a los of 4 brings it from a gap below 4";
+    EXPECT_EQ(Fight(v, friendFar).target, ECS::kNull);
+    EXPECT_EQ(Fight(v, hurt).lastAnswered, foe);
+    Fight(v, friendNear) = Combat{};
+    ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
+    EXPECT_EQ(Fight(v, friendNear).target, ECS::kNull) << "the same attacker calls only once";
+}
+
+// A battle of two armies on open ground, every step the whole world step; the digest after every tenth.
+std::vector<uint64_t> Battle(std::vector<std::unique_ptr<World>>& worlds, int steps) {
+    std::vector<uint64_t> trace;
+    for (auto& w : worlds) {
+        for (int k = 0; k < 8; ++k) {
+            w->Spawn(kSpearman, 1, 10 + k, 10);
+            w->Spawn(kSpearman, 2, 10 + k, 13);
+            w->Spawn(kArcher, 1, 10 + k, 8);
+            w->Spawn(kArcher, 2, 10 + k, 15);
+        }
+        w->Spawn(kWolf, 0, 30, 12);
+    }
+    for (int s = 0; s < steps; ++s)
+        for (size_t i = 0; i < worlds.size(); ++i) {
+            worlds[i]->sim->Update(16);
+            if (s % 10 == 0 && i == 0) trace.push_back(ECS::Digest::Of(worlds[i]->r));
+            if (s % 10 == 0 && i > 0) EXPECT_EQ(ECS::Digest::Of(worlds[i]->r), trace.back()) << "step " << s;
+        }
+    return trace;
+}
+
+TEST(CombatBattle, TheSameBattleGivesTheSameTrace) {
+    LoadSampleTables();
+    std::vector<std::unique_ptr<World>> one;
+    one.push_back(std::make_unique<World>());
+    const std::vector<uint64_t> first = Battle(one, 400);
+    int32_t lost = 0;
+    one[0]->r.View<ECS::Components::Health, ECS::Components::Identity>().Each(
+        [&](Entity, ECS::Components::Health& h, ECS::Components::Identity&) { lost += h.maximum - h.hitPoints; });
+    EXPECT_GT(lost, 100) << "the armies fought";
+
+    std::vector<std::unique_ptr<World>> again;
+    again.push_back(std::make_unique<World>());
+    EXPECT_EQ(Battle(again, 400), first);
+
+    std::vector<std::unique_ptr<World>> side;
+    side.push_back(std::make_unique<World>());
+    side.push_back(std::make_unique<World>());
+    EXPECT_EQ(Battle(side, 400), first) << "two worlds stepped in turn";
+}
+
+} // namespace
