@@ -48,6 +48,7 @@ namespace Events { struct Log; }
 namespace Triggers { struct State; }
 namespace Navigation { struct Traffic; struct SharedWalks; }
 namespace Standing { struct WorldSetup; }
+namespace Systems::WorkerSystem { struct Scratch; }
 } // namespace ECS
 
 namespace ECS::WorldTypes {
@@ -79,8 +80,9 @@ using SavedContext = List<
     Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State, Core::Random>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
 // and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; StageProbe: a
-// check's hook, never world state.
-using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe>;
+// check's hook, never world state; Scratch: the worker stage's lists, kept for their memory.
+using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, StageProbe,
+                            Systems::WorkerSystem::Scratch>;
 
 // Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
 // storages already made stay where they are. A world calls it when it is made.
