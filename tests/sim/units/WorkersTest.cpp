@@ -5,6 +5,7 @@
 #include "sim/terrain/Animation.h"
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"
+#include "sim/units/Repairs.h"
 #include "sim/units/Villagers.h"
 
 #include <vector>
@@ -15,7 +16,7 @@ using namespace UnitsTest;
 using namespace ECS::Components;
 using Core::ResourceType;
 
-constexpr int32_t kTownCentre = 109, kLumberCamp = 562, kMill = 68, kHouse = 70, kRam = 35, kStump = 834;
+constexpr int32_t kTownCentre = 109, kLumberCamp = 562, kMill = 68, kHouse = 70, kRam = 35, kStump = 834, kRepairer = 819;
 constexpr uint8_t kIdle = 0, kGoing = 1, kGathering = 2, kCarrying = 3, kBuilding = 4, kRepairing = 5;
 
 void LoadTerrainArt() {
@@ -408,6 +409,229 @@ TEST(Farms, AFieldThatRunsOutIsDestroyedAndLeavesDeadGround) {
     EXPECT_TRUE(notice);
     EXPECT_EQ(w.Of(v).carried[0], 2);
     EXPECT_EQ(w.Of(v).state, kCarrying);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Repairing: n repairers together mend (n + 1) / 2 times one's rate (12.5 hit points a second for the
+// sample repairer), a unit that is no building at a quarter of it; each hit point costs half the unit's
+// price per hit point.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Repairing, HitPointsMendedInAHundredTicks) {
+    LoadSampleTables();
+    struct Case { const char* what; bool ram; int repairers; int mended; };
+    const Case cases[] = {
+        {"one villager at a camp", false, 1, 20},
+        {"two villagers at a camp: one and a half times", false, 2, 30},
+        {"a siege engine: a quarter", true, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        Core::Rules::UnitRules& repairer = w.RulesCopy(kRepairer);
+        Core::Rules::UnitTask rams;
+        rams.ActionType = 106;
+        rams.ClassID = Core::Rules::Unit(kRam)->unit_class;
+        repairer.tasks[static_cast<size_t>(repairer.task_count++)] = rams;
+        const Entity site = c.ram ? w.Spawn(kRam, 1, 20, 20) : w.Building(kLumberCamp, 1, 20, 20);
+        Health& health = w.r.Get<Health>(site);
+        health.maximum = 1000;
+        health.hitPoints = 500;
+        const Vector2D spots[] = {c.ram ? Quarter(82, 80) : Quarter(83, 76), c.ram ? Quarter(78, 80) : Quarter(83, 80)};
+        std::vector<Entity> crew;
+        for (int i = 0; i < c.repairers; ++i) {
+            crew.push_back(w.Spawn(kVillager, 1, spots[i]));
+            ASSERT_TRUE(ECS::Repairs::CanRepair(w.r, crew.back(), site)) << c.what;
+            ECS::Orders::Repair(w.r, crew.back(), site);
+            w.Of(crew.back()).working = 1;
+        }
+        w.Step(100);
+        for (Entity v : crew) EXPECT_EQ(w.Of(v).state, kRepairing) << c.what;
+        EXPECT_EQ(w.r.Get<Health>(site).hitPoints, 500 + c.mended) << c.what;
+    }
+}
+
+TEST(Repairing, TheOwnerPaysEachHitPointAndAShortStockStopsTheRepair) {
+    LoadSampleTables();
+    struct Case { const char* what; Fixed32 wood; int mended; uint8_t state; };
+    const Case cases[] = {
+        {"enough wood: 20 points for 20 x 0.05 wood", Fixed32::FromInt(50), 20, kRepairing},
+        {"0.04 wood: stops at once", Core::FromThousandths(40), 0, kIdle},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        const Entity camp = w.Building(kLumberCamp, 1, 20, 20);  // cost 100 wood
+        w.r.Get<Health>(camp).hitPoints = 500;
+        ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+        ECS::Players::SetResource(player, 1, c.wood);
+        const Entity v = w.Spawn(kVillager, 1, Quarter(83, 76));
+        ECS::Orders::Repair(w.r, v, camp);
+        w.Of(v).working = 1;
+        w.Step(100);
+        EXPECT_EQ(w.r.Get<Health>(camp).hitPoints, 500 + c.mended) << c.what;
+        EXPECT_EQ(w.Of(v).state, c.state) << c.what;
+        const int64_t perPoint = (int64_t{100} << 32) / 2000;
+        EXPECT_EQ(ECS::Players::Resource(player, 1).raw, c.wood.raw - c.mended * perPoint) << c.what;
+    }
+}
+
+TEST(Repairing, ARepairToFullEndsWithItsNotice) {
+    LoadSampleTables();
+    Work w;
+    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    w.r.Get<Health>(camp).hitPoints = 998;
+    const Entity v = w.Spawn(kVillager, 1, Quarter(83, 76));
+    w.Run(Core::RepairCommand{{ECS::RawOf(v)}, ECS::RawOf(camp), 1});
+    ASSERT_EQ(w.Of(v).state, kRepairing);
+    ASSERT_GT(w.Until(v, kRepairing, 100), 0);
+    EXPECT_EQ(w.r.Get<Health>(camp).hitPoints, 1000);
+    EXPECT_EQ(w.Of(v).site, ECS::kNull);
+    int notices = 0;
+    for (const ECS::Events::Event& e : ECS::Events::Read(w.r)->events)
+        if (e.kind == ECS::Events::Kind::RepairFinished && e.entity == camp) ++notices;
+    EXPECT_EQ(notices, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// After building: what a builder does once its site needs no more work.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    enum class Next { Farms, NearerTree, NextFoundation, Idle };
+    struct Case { const char* what; int32_t unit; bool foundationNear; Next next; };
+    const Case cases[] = {
+        {"a farm is farmed by its builder", kFarm, false, Next::Farms},
+        {"a lumber camp sends its builder to the nearest tree", kLumberCamp, false, Next::NearerTree},
+        {"a town centre sends it to the next foundation", kTownCentre, true, Next::NextFoundation},
+        {"a town centre with no foundation near: idle", kTownCentre, false, Next::Idle},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+        const Entity site = ECS::Buildings::Place(w.r, w.grid, c.unit, 1, 20, 20, false);
+        ASSERT_NE(site, ECS::kNull) << c.what;
+        const Entity far = w.Object(kTree, 1, 100, 20, 26);
+        const Entity near = w.Object(kTree, 1, 100, 24, 20);
+        const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 14, false) : ECS::kNull;
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), c.unit);
+        const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
+        ECS::Orders::PutToWork(w.r, b, site);
+        for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
+        EXPECT_EQ(w.r.Get<Building>(site).complete, 1) << c.what;
+        const Worker& worker = w.Of(b);
+        switch (c.next) {
+        case Next::Farms:
+            EXPECT_EQ(worker.target, site) << c.what;
+            EXPECT_EQ(worker.state, kGoing) << c.what;
+            break;
+        case Next::NearerTree:
+            EXPECT_EQ(worker.target, near) << c.what;
+            EXPECT_NE(worker.target, far) << c.what;
+            EXPECT_EQ(worker.kind, 1) << c.what;
+            EXPECT_EQ(worker.state, kGoing) << c.what;
+            break;
+        case Next::NextFoundation:
+            EXPECT_EQ(worker.site, next) << c.what;
+            EXPECT_EQ(worker.state, kBuilding) << c.what;
+            break;
+        case Next::Idle:
+            EXPECT_EQ(worker.state, kIdle) << c.what;
+            EXPECT_EQ(worker.site, ECS::kNull) << c.what;
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The work orders
+// ---------------------------------------------------------------------------------------------------
+
+TEST(WorkOrders, BuildPaysAndPlacesOnceAndLaterBuildersJoinFree) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    Work w;
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    ECS::Players::SetResource(player, 1, Fixed32::FromInt(100));
+    const Entity a = w.Spawn(kVillager, 1, 14, 20), b = w.Spawn(kVillager, 1, 14, 22);
+    w.Run(Core::BuildCommand{ECS::RawOf(a), kHouse, 20, 20, 1});
+    ASSERT_EQ(w.Of(a).state, kBuilding);
+    const Entity site = w.Of(a).site;
+    ASSERT_TRUE(w.r.Valid(site));
+    EXPECT_EQ(w.r.Get<Building>(site).complete, 0);
+    EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "a house costs 30 wood";
+    w.Run(Core::BuildCommand{ECS::RawOf(b), kHouse, 20, 20, 1});
+    EXPECT_EQ(w.Of(b).site, site) << "joins the planned house";
+    EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "and pays nothing";
+}
+
+TEST(WorkOrders, BuildRefusals) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    struct Case { const char* what; bool soldier; int32_t unit; int wood; bool plannedSite; };
+    const Case cases[] = {
+        {"a soldier cannot build", true, kHouse, 100, false},
+        {"a soldier does not join a planned house either", true, kHouse, 100, true},
+        {"a unit trained elsewhere is no villager's building", false, kSpearman, 100, false},
+        {"too little wood", false, kHouse, 29, false},
+        {"no such unit", false, 99999, 100, false},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        ECS::Players::SetResource(*ECS::Players::Find(w.r, 1), 1, Fixed32::FromInt(c.wood));
+        if (c.plannedSite) {
+            ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false), ECS::kNull);
+        }
+        const Entity builder = w.Spawn(c.soldier ? kSpearman : kVillager, 1, 14, 20);
+        const uint64_t before = w.Image();
+        w.Run(Core::BuildCommand{ECS::RawOf(builder), c.unit, 20, 20, 1});
+        EXPECT_EQ(w.Image(), before) << c.what;
+    }
+}
+
+TEST(WorkOrders, RepairSetsOnlyTheVillagersToWork) {
+    LoadSampleTables();
+    Work w;
+    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    w.r.Get<Health>(camp).hitPoints = 500;
+    const Entity v = w.Spawn(kVillager, 1, 14, 20), ship = w.Spawn(kFishingShip, 1, 14, 24);
+    const Entity theirs = w.Spawn(kVillager, 2, 14, 26);
+    w.Run(Core::RepairCommand{{ECS::RawOf(ship), ECS::RawOf(v), ECS::RawOf(theirs)}, ECS::RawOf(camp), 1});
+    EXPECT_EQ(w.Of(v).state, kRepairing);
+    EXPECT_EQ(w.Of(v).site, camp);
+    EXPECT_EQ(w.Of(ship).state, kIdle);
+    EXPECT_EQ(w.Of(theirs).state, kIdle);
+
+    // On a foundation the villagers build instead, when it is the player's own.
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 30, 30, false);
+    const Entity foreign = ECS::Buildings::Place(w.r, w.grid, kHouse, 2, 36, 36, false);
+    const Entity u = w.Spawn(kVillager, 1, 26, 30);
+    w.Run(Core::RepairCommand{{ECS::RawOf(u)}, ECS::RawOf(foreign), 1});
+    EXPECT_EQ(w.Of(u).state, kIdle);
+    w.Run(Core::RepairCommand{{ECS::RawOf(u)}, ECS::RawOf(site), 1});
+    EXPECT_EQ(w.Of(u).state, kBuilding);
+    EXPECT_EQ(w.Of(u).site, site);
+}
+
+TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
+    LoadSampleTables();
+    Work w;
+    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity bush = w.Object(kBush, 0, 100, 28, 20);
+    const Entity soldier = w.Spawn(kSpearman, 1, 14, 20), v = w.Spawn(kVillager, 1, 14, 22);
+    const Entity other = w.Spawn(kSpearman, 1, 14, 24);
+    for (Entity e : {soldier, v, other}) w.PutInside(e, centre);
+    w.r.Get<Garrison>(centre).inside = {soldier, v, other};
+    w.r.Get<Garrisoned>(v).workTarget = bush;
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 2});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside.size(), 3u) << "another player's command changes nothing";
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 1});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside, (std::vector<Entity>{soldier, other}));
+    EXPECT_TRUE(w.r.Has<Transform>(v));
+    EXPECT_FALSE(w.r.Has<Garrisoned>(v));
+    EXPECT_EQ(w.Of(v).state, kGoing);
+    EXPECT_EQ(w.Of(v).target, bush);
+    EXPECT_FALSE(w.r.Has<Transform>(soldier));
 }
 
 } // namespace
