@@ -54,7 +54,6 @@ constexpr Fixed32 kFieldMargins = Fixed32::FromRaw(2576980376);  // 0.6
 constexpr Fixed32 kFourTiles = Fixed32::FromInt(4);
 constexpr int32_t kMostApproachFailures = 40;
 constexpr int64_t kNearFoundation = 89;                        // squared tiles
-constexpr uint32_t kNoKey = 0xFFFFFFFFu;
 
 enum Approach : int { kAtWork = 0, kWalking = 1, kWait = 2, kUnreachable = 3 };
 
