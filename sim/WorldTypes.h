@@ -52,6 +52,7 @@ namespace Animals { struct Unsurveyed; }
 namespace Formations { struct Groups; }
 namespace Combat { struct Warnings; struct HuntRandom; struct Lists; }
 namespace Nearby { struct Buckets; }
+namespace Systems::WorkerSystem { struct Scratch; }
 } // namespace ECS
 
 namespace ECS::WorldTypes {
@@ -86,9 +87,9 @@ using SavedContext = List<
 // and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
 // the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe: a
 // check's hook, never world state; Unsurveyed: the animals' survey flag, made afresh (set) by the
-// first animals stage of a restored world.
+// first animals stage of a restored world; Scratch: the worker stage's lists, kept for their memory.
 using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, Combat::Lists,
-                            Nearby::Buckets, StageProbe, Animals::Unsurveyed>;
+                            Nearby::Buckets, StageProbe, Animals::Unsurveyed, Systems::WorkerSystem::Scratch>;
 
 // Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
 // storages already made stay where they are. A world calls it when it is made.

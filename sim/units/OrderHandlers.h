@@ -52,7 +52,7 @@ void OnStance(Registry& registry, Physics::Grid& grid, const Core::StanceCommand
 void OnStop(Registry& registry, Physics::Grid& grid, const Core::StopCommand& command);
 void OnWaypoint(Registry& registry, Physics::Grid& grid, const Core::WaypointCommand& command);
 
-// Work orders. Not built yet: each does nothing.
+// Work orders.
 void OnGather(Registry& registry, Physics::Grid& grid, const Core::GatherCommand& command);
 void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command);
 // The Build command for a gate with a stacked unit, oriented to the player's walls and replacing the wall

@@ -1,5 +1,6 @@
-// ECS::Trade — trade units travelling between markets. The trader's component, the pay of a trip, the two
-// calls that start a trip and the step's call are here; starting, the question and the stage do nothing yet.
+// ECS::Trade — trade units travelling between their own trade site (a market, a dock for ships) and another
+// player's and back, paid by the distance; on the way home they show their loaded form (the unit of their
+// class that walks with the trade task's carrying graphic).
 #pragma once
 
 #include "core/Fixed32.h"
@@ -31,9 +32,12 @@ static_assert(sizeof(Trader) == 32 && offsetof(Trader, destination) == 4 && offs
 
 namespace ECS::Trade {
 
-// Whether the unit may trade with the target. Not built yet: always false.
+// Whether the unit may trade with the target: alive, no building, with a trade task naming a site unit; the
+// target a finished, living site of that unit owned by another player than the unit's (never nature); and the
+// unit's owner has such a site of its own.
 bool CanTrade(const Registry& registry, Entity unit, Entity target);
-// Starts or restarts a trip to the target (after CanTrade). Not built yet: does nothing.
+// Starts or restarts a trip to the target (after CanTrade): a Trader when it has none, the home kept while it
+// is still an own site, else the nearest own one; gold and load stay (a loaded unit first goes home).
 void Start(Registry& registry, Physics::Grid& grid, Entity unit, Entity target);
 
 // Gold of one trip between two sites: with D the distance of their footprint box centres, each axis less
@@ -41,7 +45,9 @@ void Start(Registry& registry, Physics::Grid& grid, Entity unit, Entity target);
 // both are valid.
 Core::Fixed32 Pay(const Registry& registry, const Physics::Grid& grid, Entity a, Entity b);
 
-// Stage 11: traders travel and are paid. Not built yet: does nothing.
+// Stage 11: each active trader walks to the foreign site, loads the pay of the trip there, brings it home
+// (gold, trade profit and gold gathered; notice 12 in hundredths of gold) and goes out again while the
+// destination stands; without an own site it drops the gold and stops, and it stops after 8 failed routes.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
 
 } // namespace ECS::Trade

@@ -1,4 +1,5 @@
-// The economic orders; each handler is built with the economy, walls and buildings.
+// The economic orders: they check the issuer, charge what they plan and set workers on their work; the
+// worker stage carries the work out.
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Orders.h"
 
@@ -7,8 +8,13 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/buildings/Footprints.h"
 #include "sim/buildings/Walls.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
 #include "sim/terrain/Navigation.h"
+#include "sim/units/DropSites.h"
+#include "sim/units/Repairs.h"
 #include "sim/units/Villagers.h"
 #include "sim/units/Workers.h"
 
@@ -27,12 +33,56 @@ int32_t BuilderUnit(const Registry& registry, Entity worker) {
     return id ? id->unit : -1;
 }
 
+constexpr int32_t kVillagerClass = 4;
+constexpr uint8_t kCarrying = 3;
+
 } // namespace
 
-void OnGather(Registry&, Physics::Grid&, const Core::GatherCommand&) {}
-// Only the gate variant is carried out yet: the plain foundation comes with the worker loop.
+void OnGather(Registry& registry, Physics::Grid&, const Core::GatherCommand& command) {
+    const Entity w = Named(command.worker);
+    if (!Commands(registry, w, command.player)) return;
+    GatherFrom(registry, w, Named(command.target));
+}
+
 void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command) {
     if (BuildGate(registry, grid, command)) return;
+    const Entity w = Named(command.builder);
+    const uint8_t p = command.player;
+    if (!Commands(registry, w, p) || !registry.Has<Components::Worker>(w)) return;
+    const int32_t u = command.unit_id;
+    const int32_t x = command.tile_x, y = command.tile_y;
+    // Only a unit that builds this building may join a planned one, so the builder is checked first.
+    const Core::Rules::UnitRules* found = Players::UnitOf(registry, p, u);
+    if (!found || found->enabled == 0) return;
+    const Core::Rules::UnitRules rules = *found;
+    if (BuilderUnit(registry, w) != rules.train_loc) return;
+
+    const int32_t placed = Buildings::PlacedUnit(u);
+    Entity planned = kNull;
+    registry.View<Components::Building, Components::Transform, Components::Identity, Components::Owner>().Each(
+        [&](Entity e, const auto& b, const auto& t, const auto& id, const auto& o) {
+            if (planned == kNull && b.complete == 0 && o.player == p && id.unit == placed &&
+                Components::TileOf(t.position.x) == x && Components::TileOf(t.position.y) == y)
+                planned = e;
+        });
+    if (planned != kNull) {
+        PutToWork(registry, w, planned);
+        return;
+    }
+
+    if (!Walls::SiteOpen(registry, grid, p, u, x, y)) return;
+    // The unit really placed must have rules of its own before anything is paid.
+    if (!Players::UnitOf(registry, p, placed)) return;
+    Players::Player* record = Players::Find(registry, p);
+    const int costs = std::clamp<int>(rules.cost_count, 0, Core::Rules::kMaxCosts);
+    if (!record || !Players::CanPay(*record, rules.costs.data(), costs)) return;
+    Players::Pay(*record, rules.costs.data(), costs, -1);
+    const Entity site = Buildings::Place(registry, grid, u, p, x, y, false);
+    if (!registry.Valid(site)) {
+        Players::Pay(*Players::Find(registry, p), rules.costs.data(), costs, 1);
+        return;
+    }
+    PutToWork(registry, w, site);
 }
 
 bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command) {
@@ -118,8 +168,65 @@ void OnGate(Registry& registry, Physics::Grid& grid, const Core::GateCommand& co
     Walls::SetLocked(registry, grid, g, command.locked != 0);
 }
 
-void OnRepair(Registry&, Physics::Grid&, const Core::RepairCommand&) {}
-void OnDropOff(Registry&, Physics::Grid&, const Core::DropOffCommand&) {}
-void OnBackToWork(Registry&, Physics::Grid&, const Core::BackToWorkCommand&) {}
+void OnRepair(Registry& registry, Physics::Grid&, const Core::RepairCommand& command) {
+    const Entity t = Named(command.target);
+    if (!registry.Valid(t) || command.units.size() > kMaxCommandUnits) return;
+    const Components::Building* building = registry.TryGet<Components::Building>(t);
+    const bool foundation = building && building->complete == 0;
+    for (Core::EntityId raw : command.units) {
+        const Entity unit = Named(raw);
+        if (!Commands(registry, unit, command.player)) continue;
+        const Components::Worker* worker = registry.TryGet<Components::Worker>(unit);
+        if (!worker || worker->own_unit != -1) continue;
+        if (foundation) {
+            if (Owns(registry, t, command.player)) PutToWork(registry, unit, t);
+        } else if (Repairs::CanRepair(registry, unit, t)) {
+            Repair(registry, unit, t);
+        }
+    }
+}
+
+void OnDropOff(Registry& registry, Physics::Grid&, const Core::DropOffCommand& command) {
+    const Entity w = Named(command.worker);
+    const Entity d = Named(command.drop_site);
+    if (!Commands(registry, w, command.player) || !DropSites::Takes(registry, w, d)) return;
+    DropCurrentJob(registry, w);
+    registry.Remove<Components::Path>(w);
+    Components::Worker& worker = registry.Get<Components::Worker>(w);
+    worker.felling = kNull;
+    worker.felling_ms = 0;
+    worker.target = kNull;
+    worker.site = kNull;
+    worker.drop_site = d;
+    worker.drop_ordered = 1;
+    worker.state = kCarrying;
+}
+
+void OnBackToWork(Registry& registry, Physics::Grid& grid, const Core::BackToWorkCommand& command) {
+    const Entity b = Named(command.building);
+    if (!Owns(registry, b, command.player) || !registry.Has<Components::Garrison, Components::Building>(b)) return;
+    const std::vector<Entity> inside = std::move(registry.Get<Components::Garrison>(b).inside);
+    registry.Get<Components::Garrison>(b).inside.clear();
+    for (Entity unit : inside) {
+        if (!registry.Valid(unit)) continue;
+        const Core::Rules::UnitRules* rules = Combat::DefendingRules(registry, unit);
+        const Components::Garrisoned* held = registry.TryGet<Components::Garrisoned>(unit);
+        // A unit without its holder's mark is left where it is, as if it were no villager.
+        if (!rules || rules->unit_class != kVillagerClass || !held) {
+            registry.Get<Components::Garrison>(b).inside.push_back(unit);
+            continue;
+        }
+        const Components::Garrisoned memory = *held;
+        registry.Remove<Components::Garrisoned>(unit);
+        Components::Vector2D door;
+        if (Buildings::Doorstep(registry, grid, b, door, static_cast<uint8_t>(Navigation::LayerOf(registry, grid, unit)))) {
+            registry.EmplaceOrReplace<Components::Transform>(unit, Components::Transform{door, door});
+            GoBackToWork(registry, grid, unit, memory.workTarget, memory.workSite);
+        } else {
+            registry.Emplace<Components::Garrisoned>(unit, memory);
+            registry.Get<Components::Garrison>(b).inside.push_back(unit);
+        }
+    }
+}
 
 } // namespace ECS::Orders::Handlers

@@ -143,6 +143,15 @@ std::vector<Row> Rows() {
         {"Wall laid by a soldier", false,
          [](Core::EntityId e) { return Core::WallCommand{{e}, 72, 20, 12, 24, 12, 1}; }, {}},
         {"Gate lock on a building that is no gate", true, [](Core::EntityId e) { return Core::GateCommand{e, 1, 1}; }, {}},
+        // Work is for workers: a spearman neither gathers, builds, repairs nor carries, and a barracks holds
+        // nobody to send back to work.
+        {"Gather by a soldier", false, [](Core::EntityId e) { return Core::GatherCommand{e, e, 1}; }, {}},
+        {"Build by a soldier", false, [](Core::EntityId e) { return Core::BuildCommand{e, 70, 30, 12, 1}; }, {}},
+        {"Repair by a soldier", false, [](Core::EntityId e) { return Core::RepairCommand{{e}, e, 1}; }, {}},
+        {"Repair of the subject by nobody", true, [](Core::EntityId e) { return Core::RepairCommand{{}, e, 1}; }, {}},
+        {"DropOff by a soldier", false, [](Core::EntityId e) { return Core::DropOffCommand{e, Core::kNoEntity, 1}; }, {}},
+        {"DropOff at the subject building", true, [](Core::EntityId e) { return Core::DropOffCommand{Core::kNoEntity, e, 1}; }, {}},
+        {"BackToWork at a building holding nobody", true, [](Core::EntityId e) { return Core::BackToWorkCommand{e, 1}; }, {}},
         {"Move stamped with another player", false, [=](Core::EntityId e) { return Core::MoveCommand{e, x, y, 2}; },
          {Subject::Foreign}},
         // Holders: a barracks holds nobody and has no bell, a spearman is no transport, no holder takes anyone.

@@ -5,7 +5,19 @@ namespace {
 using namespace UnitsTest;
 using namespace ECS::Components;
 
-constexpr int32_t kMarket = 84;
+constexpr int32_t kMarket = 84, kCart = 128, kLoadedCart = 855, kCartWalkingLoaded = 27101;
+
+struct Market : World {
+    Market() : World(48) {}
+    void Step(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) sim->Update(ECS::kStepMs);
+    }
+    int Delivered() const {
+        int n = 0;
+        for (const ECS::Events::Event& e : ECS::Events::Read(r)->events) n += e.kind == ECS::Events::Kind::TradeDelivered;
+        return n;
+    }
+};
 
 TEST(Trade, PayGrowsWithTheDistanceBeyondFourTilesAgainstTheMapSize) {
     LoadSampleTables();
@@ -22,6 +34,95 @@ TEST(Trade, PayGrowsWithTheDistanceBeyondFourTilesAgainstTheMapSize) {
     EXPECT_GT(ECS::Trade::Pay(w.r, w.grid, home, farther), pay);
     w.r.Destroy(far);
     EXPECT_EQ(ECS::Trade::Pay(w.r, w.grid, home, far), Fixed32{}) << "a site that is gone pays nothing";
+}
+
+TEST(Trade, WhoMayTradeWithWhat) {
+    LoadSampleTables();
+    struct Case { const char* what; uint8_t targetOwner; bool foundation; bool ownMarket; int32_t unit; bool may; };
+    const Case cases[] = {
+        {"a cart with another player's market", 2, false, true, kCart, true},
+        {"its own player's market", 1, false, true, kCart, false},
+        {"nature's market", 0, false, true, kCart, false},
+        {"a foundation of a market", 2, true, true, kCart, false},
+        {"without a market of its own", 2, false, false, kCart, false},
+        {"a villager has no trade task", 2, false, true, kVillager, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        if (c.ownMarket) w.Building(kMarket, 1, 10, 20);
+        const Entity target = w.Building(kMarket, c.targetOwner, 34, 20);
+        if (c.foundation) w.r.Get<Building>(target).complete = 0;
+        const Entity unit = w.Spawn(c.unit, 1, 20, 20);
+        EXPECT_EQ(ECS::Trade::CanTrade(w.r, unit, target), c.may) << c.what;
+    }
+}
+
+TEST(Trade, ACartLoadsThePayAbroadShowsItsLoadedFormAndPaysItAtHome) {
+    LoadSampleTables();
+    Market w;
+    w.RulesCopy(kCart).tasks[0].CarryingGraphicID = kCartWalkingLoaded;
+    const Entity home = w.Building(kMarket, 1, 8, 20), abroad = w.Building(kMarket, 2, 38, 20);
+    const Entity cart = w.Spawn(kCart, 1, 12, 20);
+    w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
+    ASSERT_TRUE(w.r.Has<Trader>(cart));
+    EXPECT_EQ(w.r.Get<Trader>(cart).home, home);
+    EXPECT_EQ(w.r.Get<Trader>(cart).baseUnit, kCart);
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    const Fixed32 gold = ECS::Players::Resource(player, 3);
+    const Fixed32 pay = ECS::Trade::Pay(w.r, w.grid, home, abroad);
+    int ticks = 0;
+    while (ticks < 3000 && !w.r.Get<Trader>(cart).loaded) {
+        w.Step();
+        ++ticks;
+    }
+    ASSERT_EQ(w.r.Get<Trader>(cart).loaded, 1);
+    EXPECT_EQ(w.r.Get<Trader>(cart).gold, pay);
+    EXPECT_EQ(w.r.Get<Identity>(cart).unit, kLoadedCart);
+    while (ticks < 6000 && w.Delivered() == 0) {
+        w.Step();
+        ++ticks;
+    }
+    ASSERT_EQ(w.Delivered(), 1);
+    EXPECT_EQ(ECS::Players::Resource(player, 3), gold + pay);
+    EXPECT_EQ(ECS::Players::Resource(player, 101), pay) << "trade profit";
+    for (const ECS::Events::Event& e : ECS::Events::Read(w.r)->events)
+        if (e.kind == ECS::Events::Kind::TradeDelivered) {
+            EXPECT_EQ(e.amount, static_cast<int32_t>((pay.raw * 100) >> 32)) << "hundredths of gold";
+            EXPECT_EQ(e.other, home);
+        }
+    EXPECT_EQ(w.r.Get<Identity>(cart).unit, kCart) << "empty again";
+    EXPECT_EQ(w.r.Get<Trader>(cart).active, 1) << "and out again";
+}
+
+TEST(Trade, LostSitesEndOrRedirectTheTrip) {
+    LoadSampleTables();
+    struct Case { const char* what; bool loseHome; bool otherHome; bool loseAbroad; uint8_t active; };
+    const Case cases[] = {
+        {"home lost: the nearest other own market", true, true, false, 1},
+        {"every own market lost: stop, gold dropped", true, false, false, 0},
+        {"destination lost before loading: home and stop", false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        Market w;
+        const Entity home = w.Building(kMarket, 1, 8, 20), abroad = w.Building(kMarket, 2, 38, 20);
+        const Entity other = c.otherHome ? w.Building(kMarket, 1, 8, 36) : ECS::kNull;
+        const Entity cart = w.Spawn(kCart, 1, 12, 20);
+        w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
+        w.Step(10);
+        if (c.loseHome) w.r.Destroy(home);
+        if (c.loseAbroad) w.r.Destroy(abroad);
+        w.r.Get<Trader>(cart).gold = Fixed32::FromInt(2);
+        for (int t = 0; t < 3000 && w.r.Get<Trader>(cart).active; ++t) w.Step();
+        const Trader& trader = w.r.Get<Trader>(cart);
+        EXPECT_EQ(trader.active, c.active) << c.what;
+        if (c.otherHome) {
+            EXPECT_EQ(trader.home, other) << c.what;
+            continue;  // the trip goes on from the new home
+        }
+        // Only losing every own site drops what the cart carries.
+        EXPECT_EQ(trader.gold, c.loseHome ? Fixed32{} : Fixed32::FromInt(2)) << c.what;
+        EXPECT_EQ(w.Delivered(), 0) << c.what << ": nothing was loaded";
+    }
 }
 
 } // namespace

@@ -1,0 +1,637 @@
+#include "UnitsWorld.h"
+
+#include "core/ConfigManager.h"
+#include "core/FixedMath.h"
+#include "sim/terrain/Animation.h"
+#include "sim/units/Felling.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Repairs.h"
+#include "sim/units/Villagers.h"
+
+#include <vector>
+
+namespace {
+
+using namespace UnitsTest;
+using namespace ECS::Components;
+using Core::ResourceType;
+
+constexpr int32_t kTownCentre = 109, kLumberCamp = 562, kMill = 68, kHouse = 70, kRam = 35, kStump = 834, kRepairer = 819;
+constexpr uint8_t kIdle = 0, kGoing = 1, kGathering = 2, kCarrying = 3, kBuilding = 4, kRepairing = 5;
+
+void LoadTerrainArt() {
+    testing::internal::CaptureStdout();
+    const bool ok = Core::ConfigManager::Get().LoadTerrainData(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/terrain.json");
+    testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(ok);
+}
+
+// A world whose steps run the whole tick, with map objects as map generation leaves them (no Health).
+struct Work : World {
+    explicit Work(int size = 48) : World(size) {}
+
+    void Step(int ticks = 1) {
+        for (int i = 0; i < ticks; ++i) sim->Update(ECS::kStepMs);
+    }
+    Entity Object(int32_t unit, uint8_t kind, int32_t amount, Vector2D at) {
+        const Entity e = Spawn(unit, 0, at);
+        r.Remove<Health>(e);
+        r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{kind, amount});
+        return e;
+    }
+    Entity Object(int32_t unit, uint8_t kind, int32_t amount, int64_t x, int64_t y) { return Object(unit, kind, amount, At(x, y)); }
+    Worker& Of(Entity e) { return r.Get<Worker>(e); }
+    // Runs until the worker's state differs from `state`, at most `limit` ticks; the ticks taken.
+    int Until(Entity e, uint8_t state, int limit) {
+        for (int t = 1; t <= limit; ++t) {
+            Step();
+            if (Of(e).state != state) return t;
+        }
+        return -1;
+    }
+    void Water(int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+    }
+};
+
+// A point in quarter tiles.
+Vector2D Quarter(int64_t x4, int64_t y4) { return {Fixed32::FromRaw(x4 << 30), Fixed32::FromRaw(y4 << 30)}; }
+
+// ---------------------------------------------------------------------------------------------------
+// Building: one builder takes the train time rounded up to whole ticks; n builders at work together raise
+// the site (n + 2) / 3 times as fast as one.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Building, TicksToRaiseATenSecondSiteByBuilderCount) {
+    LoadSampleTables();
+    struct Case { const char* what; int builders; bool atWorkFromTheStart; bool aegis; int ticks; };
+    const Case cases[] = {
+        {"one builder", 1, false, false, 626},
+        {"two builders counted at work every tick", 2, true, false, 469},
+        {"three builders counted at work every tick", 3, true, false, 376},
+        {"the instant-build cheat", 1, false, true, 1},
+    };
+    // Standing spots just outside the house's box (18.5 .. 20.5), in reach and apart from each other.
+    const Vector2D spots[] = {Quarter(83, 76), Quarter(83, 80), Quarter(73, 76)};
+    for (const Case& c : cases) {
+        Work w;
+        w.RulesCopy(kHouse).train_time = 10;
+        if (c.aegis) ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+        const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false);
+        ASSERT_NE(site, ECS::kNull);
+        std::vector<Entity> builders;
+        for (int i = 0; i < c.builders; ++i) {
+            const Entity b = w.Spawn(kVillager, 1, spots[i]);
+            ECS::Orders::PutToWork(w.r, b, site);
+            w.Of(b).working = c.atWorkFromTheStart ? 1 : 0;
+            builders.push_back(b);
+        }
+        int ticks = 0;
+        while (ticks < 2000 && w.r.Get<Building>(site).progress < Fixed32::FromInt(1)) {
+            w.Step();
+            ++ticks;
+        }
+        EXPECT_EQ(ticks, c.ticks) << c.what;
+        EXPECT_EQ(w.r.Get<Building>(site).complete, 1) << c.what << ": the completion stage finishes it";
+        EXPECT_EQ(w.r.Get<Health>(site).hitPoints, w.r.Get<Health>(site).maximum) << c.what;
+    }
+}
+
+TEST(Building, TheFirstProgressBeginsTheConstructionOnce) {
+    LoadSampleTables();
+    Work w;
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false);
+    const Entity b = w.Spawn(kVillager, 1, Quarter(83, 80));
+    ECS::Orders::PutToWork(w.r, b, site);
+    w.Step(5);
+    int begun = 0;
+    for (const ECS::Events::Event& e : ECS::Events::Read(w.r)->events)
+        if (e.kind == ECS::Events::Kind::ConstructionBegun) {
+            ++begun;
+            EXPECT_EQ(e.entity, site);
+            EXPECT_EQ(e.value, kHouse);
+            EXPECT_EQ(e.player, 1);
+        }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(w.r.Get<Building>(site).footprintHeld, 1) << "the first builder's arrival holds the ground";
+    EXPECT_GT(w.r.Get<Health>(site).hitPoints, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Gathering rates: the per-tick gain truncates, so whole units come a tick later than the rate says.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Gathering, TicksToGatherByRate) {
+    LoadSampleTables();
+    struct Case { const char* what; bool rules; int64_t workValue; int units; int ticks; };
+    const Case cases[] = {
+        {"no rules for the job: one unit a second, the first on the 63rd tick", false, 0, 1, 63},
+        {"work value 0.625 and no work rate: ten units in 1001 ticks", true, 2684354560ll, 10, 1001},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        Core::Rules::UnitRules& forager = w.RulesCopy(kForager);
+        if (!c.rules) forager.present = 0;
+        for (int i = 0; i < forager.task_count; ++i) forager.tasks[static_cast<size_t>(i)].WorkValue1 = Fixed32::FromRaw(c.workValue);
+        forager.work_rate = Fixed32{};
+        const Entity bush = w.Object(kBush, 0, 100, 20, 20);
+        const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
+        ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+        EXPECT_EQ(w.Of(v).job, static_cast<uint8_t>(VillagerJob::Forager));
+        w.Step();
+        ASSERT_EQ(w.Of(v).state, kGathering) << c.what << ": already in reach";
+        int ticks = 1;
+        while (ticks < 3000 && w.Of(v).carried[0] < c.units) {
+            w.Step();
+            ++ticks;
+        }
+        // The arrival tick gathers nothing; count from the first gathering tick.
+        EXPECT_EQ(ticks - 1, c.ticks) << c.what;
+        EXPECT_EQ(w.r.Get<ECS::Components::Resource>(bush).amount, 100 - c.units) << c.what;
+    }
+}
+
+TEST(Gathering, ALastSmallRemainderIsTakenAndTheWorkerMovesOn) {
+    LoadSampleTables();
+    struct Case { const char* what; int carriedBefore; bool another; uint8_t next; int carriedAfter; };
+    const Case cases[] = {
+        {"room left and another bush near: on to it", 5, true, kGoing, 8},
+        {"room left but nothing near: home", 5, false, kCarrying, 8},
+        {"full after the remainder: home", 7, true, kCarrying, 10},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        const Entity bush = w.Object(kBush, 0, 3, 20, 20);
+        const Entity other = c.another ? w.Object(kBush, 0, 50, 22, 20) : ECS::kNull;
+        const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
+        ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+        w.Step();
+        ASSERT_EQ(w.Of(v).state, kGathering);
+        w.Of(v).carried[0] = c.carriedBefore;
+        w.Of(v).gather_progress = Fixed32::FromInt(5) - Fixed32::FromRaw(1);
+        w.Step();
+        EXPECT_FALSE(w.r.Valid(bush)) << c.what << ": exhausted in that tick";
+        EXPECT_EQ(w.Of(v).carried[0], c.carriedAfter) << c.what;
+        EXPECT_EQ(w.Of(v).state, c.next) << c.what;
+        EXPECT_EQ(w.Of(v).target, other) << c.what;
+    }
+}
+
+// A felled tree runs out under the lumberjack and leaves its stump; the lumberjack carries its wood on.
+TEST(Gathering, ALumberjackFellsTheTreeAndItsStumpStaysWhenItRunsOut) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    Work w;
+    const Entity tree = w.Object(kTree, 1, 4, 20, 20);
+    ASSERT_TRUE(ECS::Felling::Standing(w.r, tree));
+    const Entity camp = w.Building(kLumberCamp, 1, 26, 20);
+    const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, tree));
+    w.Step(2);
+    ASSERT_EQ(w.Of(v).state, kGathering);
+    EXPECT_EQ(w.Of(v).felling, tree) << "the tree must fall first";
+    EXPECT_EQ(w.Of(v).carried[1], 0);
+    int ticks = 0;
+    while (ticks < 2000 && w.r.Valid(tree)) {
+        w.Step();
+        ++ticks;
+    }
+    ASSERT_FALSE(w.r.Valid(tree));
+    EXPECT_EQ(w.Of(v).carried[1], 4);
+    Entity stump = ECS::kNull;
+    for (Entity e : w.r.View<Corpse, Sprite>())
+        if (w.r.Get<Sprite>(e).art == Core::ConfigManager::Get().GetObjectArt(kStump).slp) stump = e;
+    ASSERT_NE(stump, ECS::kNull);
+    EXPECT_EQ(w.Position(stump), At(20, 20));
+    EXPECT_EQ(w.Of(v).state, kCarrying);
+    const int64_t wood = ECS::Players::Stock(*ECS::Players::Find(w.r, 1), ResourceType::Wood);
+    ticks = 0;
+    while (ticks < 2000 && w.Of(v).state == kCarrying) {
+        w.Step();
+        ++ticks;
+    }
+    EXPECT_EQ(w.Of(v).state, kIdle) << "a plain villager with no target stands after delivering";
+    EXPECT_EQ(ECS::Players::Stock(*ECS::Players::Find(w.r, 1), ResourceType::Wood), wood + 4);
+    EXPECT_TRUE(w.r.Valid(camp));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Delivery
+// ---------------------------------------------------------------------------------------------------
+
+// An island (columns 0 to 15) and the mainland beyond water (24 on): the player's town centres on the
+// mainland are nearer than anything on the island, but their ground touches another region.
+TEST(Delivery, DropSitesAcrossWaterArePassedOver) {
+    LoadSampleTables();
+    struct Case { const char* what; bool islandCamp; uint8_t end; int carried; };
+    const Case cases[] = {
+        {"a farther camp on the island takes the load", true, kIdle, 0},
+        {"every site across water: idle with the load", false, kIdle, 10},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        w.Water(16, 0, 23, 47);
+        w.Building(kTownCentre, 1, 28, 10);
+        w.Building(kTownCentre, 1, 30, 24);
+        w.Building(kLumberCamp, 1, 26, 12);
+        const Entity camp = c.islandCamp ? w.Building(kLumberCamp, 1, 3, 40) : ECS::kNull;
+        const Entity v = w.Spawn(kVillager, 1, 13, 10);
+        w.Of(v).carried[1] = 10;
+        w.Of(v).state = kCarrying;
+        w.Step();
+        EXPECT_EQ(w.Of(v).drop_site, camp) << c.what;
+        const int ticks = w.Until(v, kCarrying, 3000);
+        EXPECT_GT(ticks, 0) << c.what;
+        EXPECT_EQ(w.Of(v).state, c.end) << c.what;
+        EXPECT_EQ(w.Of(v).carried[1], c.carried) << c.what;
+        EXPECT_EQ(w.Of(v).drop_site, ECS::kNull) << c.what;
+    }
+}
+
+TEST(Delivery, ASiteHandsInOnlyWhatItTakesAndTheWorkerGoesBack) {
+    LoadSampleTables();
+    Work w;
+    const Entity bush = w.Object(kBush, 0, 100, 14, 20);
+    w.Building(kLumberCamp, 1, 20, 20);
+    const Entity v = w.Spawn(kVillager, 1, 16, 20);
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    const int64_t wood = ECS::Players::Stock(player, ResourceType::Wood), food = ECS::Players::Stock(player, ResourceType::Food);
+    w.Of(v).carried = {3, 5, 0, 0};
+    w.Of(v).state = kCarrying;
+    ASSERT_GT(w.Until(v, kCarrying, 1000), 0);
+    EXPECT_EQ(w.Of(v).carried, (std::array<int32_t, 4>{3, 0, 0, 0})) << "the camp takes no food";
+    EXPECT_EQ(ECS::Players::Stock(player, ResourceType::Wood), wood + 5);
+    EXPECT_EQ(ECS::Players::Stock(player, ResourceType::Food), food);
+    EXPECT_EQ(w.Of(v).state, kGoing) << "back to its bush";
+    EXPECT_EQ(w.Of(v).target, bush);
+    EXPECT_EQ(w.Of(v).delivered, 5);
+}
+
+TEST(Delivery, ADropOffOrderHandsInEvenHalfAUnitAndLeavesTheWorkerIdle) {
+    LoadSampleTables();
+    Work w;
+    const Entity centre = w.Building(kTownCentre, 1, 24, 20);
+    const Entity v = w.Spawn(kVillager, 1, 14, 20);
+    w.Of(v).kind = 0;
+    w.Of(v).gather_progress = Fixed32::FromRaw(1ll << 31);
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    const Fixed32 food = ECS::Players::Resource(player, 0);
+    w.Run(Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(centre), 1});
+    ASSERT_EQ(w.Of(v).state, kCarrying);
+    EXPECT_EQ(w.Of(v).drop_ordered, 1);
+    ASSERT_GT(w.Until(v, kCarrying, 1000), 0);
+    EXPECT_EQ(w.Of(v).state, kIdle);
+    EXPECT_EQ(w.Of(v).drop_ordered, 0);
+    EXPECT_EQ(w.Of(v).gather_progress, Fixed32{});
+    EXPECT_EQ(ECS::Players::Resource(player, 0), food + Fixed32::FromRaw(1ll << 31));
+    EXPECT_EQ(ECS::Players::Resource(player, 166), Fixed32::FromRaw(1ll << 31)) << "the food gathered statistic";
+}
+
+TEST(Delivery, ADropOffOrderToASiteThatTakesNothingOfTheLoadChangesNothing) {
+    LoadSampleTables();
+    struct Case { const char* what; int32_t site; uint8_t owner; uint8_t player; bool takes; };
+    const Case cases[] = {
+        {"own town centre", kTownCentre, 1, 1, true},
+        {"another player's town centre", kTownCentre, 2, 1, false},
+        {"a mill for a load of wood", kMill, 1, 1, false},
+        {"stamped with another player", kTownCentre, 1, 2, false},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        const Entity site = w.Building(c.site, c.owner, 24, 20);
+        const Entity v = w.Spawn(kVillager, 1, 14, 20);
+        w.Of(v).carried[1] = 4;
+        const uint64_t before = w.Image();
+        w.Run(Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(site), c.player});
+        EXPECT_EQ(w.Image() != before, c.takes) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Crews and farms
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Crews, WorkersOfOneTargetStandAtDistinctSpots) {
+    LoadSampleTables();
+    Work w;
+    const Entity mine = w.Object(kGoldMine, 2, 800, 20, 20);
+    std::vector<Entity> crew;
+    for (int i = 0; i < 3; ++i) {
+        crew.push_back(w.Spawn(kVillager, 1, 12, 19 + i));
+        ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, crew.back(), mine));
+    }
+    for (int t = 0; t < 600; ++t) {
+        w.Step();
+        if (w.Of(crew[0]).state == kGathering && w.Of(crew[1]).state == kGathering && w.Of(crew[2]).state == kGathering) break;
+    }
+    for (Entity v : crew) ASSERT_EQ(w.Of(v).state, kGathering);
+    const Fixed32 spacing = Fixed32::FromRaw(ECS::Navigation::RadiusOf(w.r, crew[0]).raw * 2);
+    for (size_t i = 0; i < crew.size(); ++i)
+        for (size_t j = i + 1; j < crew.size(); ++j) {
+            const Vector2D a = w.Position(crew[i]), b = w.Position(crew[j]);
+            const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
+            EXPECT_GE(Core::FixedMath::Sqrt(dx * dx + dy * dy), spacing - Fixed32::FromRaw(1 << 20)) << i << " and " << j;
+        }
+}
+
+struct Field : Work {
+    Entity farm = ECS::kNull;
+    Field() {
+        LoadTerrainArt();
+        farm = ECS::Buildings::Place(r, grid, kFarm, 1, 20, 20, true);
+        EXPECT_NE(farm, ECS::kNull);
+    }
+    Entity Farmer(int64_t x, int64_t y) {
+        const Entity v = Spawn(kVillager, 1, x, y);
+        EXPECT_TRUE(ECS::Orders::GatherFrom(r, v, farm));
+        return v;
+    }
+};
+
+TEST(Farms, AFarmerWorksFromFreshSpotsInsideTheField) {
+    LoadSampleTables();
+    Field w;
+    ASSERT_EQ(w.r.Get<ECS::Components::Resource>(w.farm).amount, 175);
+    const Entity v = w.Farmer(14, 20);
+    ASSERT_GT(w.Until(v, kGoing, 1000), 0);
+    ASSERT_EQ(w.Of(v).state, kGathering);
+    EXPECT_EQ(w.Of(v).on_field, 1);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(w.farm), kFarm);
+    const Fixed32 margin = Fixed32::FromRaw(1288490188);
+    std::vector<Vector2D> spots;
+    for (int t = 0; t < 2000 && spots.size() < 4; ++t) {
+        const uint32_t before = w.Of(v).field_spots;
+        w.Step();
+        if (w.Of(v).field_spots != before) spots.push_back(w.Of(v).field_spot);
+    }
+    ASSERT_EQ(spots.size(), 4u) << "a new spot after each unit of food";
+    for (size_t i = 0; i < spots.size(); ++i) {
+        EXPECT_GE(spots[i].x, box.minX + margin);
+        EXPECT_LE(spots[i].x, box.maxX - margin);
+        EXPECT_GE(spots[i].y, box.minY + margin);
+        EXPECT_LE(spots[i].y, box.maxY - margin);
+        if (i > 0) {
+            EXPECT_NE(spots[i], spots[i - 1]);
+        }
+    }
+    EXPECT_EQ(w.Of(v).state, kGathering) << "it keeps farming while it steps";
+    EXPECT_GE(w.Of(v).carried[0], 3);
+}
+
+TEST(Farms, ASecondFarmerLeavesAFieldAnotherWorks) {
+    LoadSampleTables();
+    Field w;
+    const Entity first = w.Farmer(14, 20);
+    ASSERT_GT(w.Until(first, kGoing, 1000), 0);
+    const Entity second = w.Farmer(26, 20);
+    w.Step();
+    EXPECT_NE(w.Of(second).target, w.farm);
+    EXPECT_EQ(w.Of(second).state, kIdle) << "no other resource near";
+    EXPECT_EQ(w.Of(first).target, w.farm);
+}
+
+TEST(Farms, AFieldThatRunsOutIsDestroyedAndLeavesDeadGround) {
+    LoadSampleTables();
+    Field w;
+    w.r.Get<ECS::Components::Resource>(w.farm).amount = 2;
+    const Entity v = w.Farmer(14, 20);
+    int ticks = 0;
+    while (ticks < 1000 && w.r.Valid(w.farm)) {
+        w.Step();
+        ++ticks;
+    }
+    ASSERT_FALSE(w.r.Valid(w.farm));
+    EXPECT_EQ(w.grid.GetTile(20, 20).terrain, Core::TerrainType::FarmDead);
+    bool notice = false;
+    for (const ECS::Events::Event& e : ECS::Events::Read(w.r)->events) notice |= e.kind == ECS::Events::Kind::ResourceExhausted;
+    EXPECT_TRUE(notice);
+    EXPECT_EQ(w.Of(v).carried[0], 2);
+    EXPECT_EQ(w.Of(v).state, kCarrying);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Repairing: n repairers together mend (n + 1) / 2 times one's rate (12.5 hit points a second for the
+// sample repairer), a unit that is no building at a quarter of it; each hit point costs half the unit's
+// price per hit point.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Repairing, HitPointsMendedInAHundredTicks) {
+    LoadSampleTables();
+    struct Case { const char* what; bool ram; int repairers; int mended; };
+    const Case cases[] = {
+        {"one villager at a camp", false, 1, 20},
+        {"two villagers at a camp: one and a half times", false, 2, 30},
+        {"a siege engine: a quarter", true, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        Core::Rules::UnitRules& repairer = w.RulesCopy(kRepairer);
+        Core::Rules::UnitTask rams;
+        rams.ActionType = 106;
+        rams.ClassID = Core::Rules::Unit(kRam)->unit_class;
+        repairer.tasks[static_cast<size_t>(repairer.task_count++)] = rams;
+        const Entity site = c.ram ? w.Spawn(kRam, 1, 20, 20) : w.Building(kLumberCamp, 1, 20, 20);
+        Health& health = w.r.Get<Health>(site);
+        health.maximum = 1000;
+        health.hitPoints = 500;
+        const Vector2D spots[] = {c.ram ? Quarter(82, 80) : Quarter(83, 76), c.ram ? Quarter(78, 80) : Quarter(83, 80)};
+        std::vector<Entity> crew;
+        for (int i = 0; i < c.repairers; ++i) {
+            crew.push_back(w.Spawn(kVillager, 1, spots[i]));
+            ASSERT_TRUE(ECS::Repairs::CanRepair(w.r, crew.back(), site)) << c.what;
+            ECS::Orders::Repair(w.r, crew.back(), site);
+            w.Of(crew.back()).working = 1;
+        }
+        w.Step(100);
+        for (Entity v : crew) EXPECT_EQ(w.Of(v).state, kRepairing) << c.what;
+        EXPECT_EQ(w.r.Get<Health>(site).hitPoints, 500 + c.mended) << c.what;
+    }
+}
+
+TEST(Repairing, TheOwnerPaysEachHitPointAndAShortStockStopsTheRepair) {
+    LoadSampleTables();
+    struct Case { const char* what; Fixed32 wood; int mended; uint8_t state; };
+    const Case cases[] = {
+        {"enough wood: 20 points for 20 x 0.05 wood", Fixed32::FromInt(50), 20, kRepairing},
+        {"0.04 wood: stops at once", Core::FromThousandths(40), 0, kIdle},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        const Entity camp = w.Building(kLumberCamp, 1, 20, 20);  // cost 100 wood
+        w.r.Get<Health>(camp).hitPoints = 500;
+        ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+        ECS::Players::SetResource(player, 1, c.wood);
+        const Entity v = w.Spawn(kVillager, 1, Quarter(83, 76));
+        ECS::Orders::Repair(w.r, v, camp);
+        w.Of(v).working = 1;
+        w.Step(100);
+        EXPECT_EQ(w.r.Get<Health>(camp).hitPoints, 500 + c.mended) << c.what;
+        EXPECT_EQ(w.Of(v).state, c.state) << c.what;
+        const int64_t perPoint = (int64_t{100} << 32) / 2000;
+        EXPECT_EQ(ECS::Players::Resource(player, 1).raw, c.wood.raw - c.mended * perPoint) << c.what;
+    }
+}
+
+TEST(Repairing, ARepairToFullEndsWithItsNotice) {
+    LoadSampleTables();
+    Work w;
+    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    w.r.Get<Health>(camp).hitPoints = 998;
+    const Entity v = w.Spawn(kVillager, 1, Quarter(83, 76));
+    w.Run(Core::RepairCommand{{ECS::RawOf(v)}, ECS::RawOf(camp), 1});
+    ASSERT_EQ(w.Of(v).state, kRepairing);
+    ASSERT_GT(w.Until(v, kRepairing, 100), 0);
+    EXPECT_EQ(w.r.Get<Health>(camp).hitPoints, 1000);
+    EXPECT_EQ(w.Of(v).site, ECS::kNull);
+    int notices = 0;
+    for (const ECS::Events::Event& e : ECS::Events::Read(w.r)->events)
+        if (e.kind == ECS::Events::Kind::RepairFinished && e.entity == camp) ++notices;
+    EXPECT_EQ(notices, 1);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// After building: what a builder does once its site needs no more work.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    enum class Next { Farms, NearerTree, NextFoundation, Idle };
+    struct Case { const char* what; int32_t unit; bool foundationNear; Next next; };
+    const Case cases[] = {
+        {"a farm is farmed by its builder", kFarm, false, Next::Farms},
+        {"a lumber camp sends its builder to the nearest tree", kLumberCamp, false, Next::NearerTree},
+        {"a town centre sends it to the next foundation", kTownCentre, true, Next::NextFoundation},
+        {"a town centre with no foundation near: idle", kTownCentre, false, Next::Idle},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+        const Entity site = ECS::Buildings::Place(w.r, w.grid, c.unit, 1, 20, 20, false);
+        ASSERT_NE(site, ECS::kNull) << c.what;
+        const Entity far = w.Object(kTree, 1, 100, 20, 26);
+        const Entity near = w.Object(kTree, 1, 100, 24, 20);
+        const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 14, false) : ECS::kNull;
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), c.unit);
+        const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
+        ECS::Orders::PutToWork(w.r, b, site);
+        for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
+        EXPECT_EQ(w.r.Get<Building>(site).complete, 1) << c.what;
+        const Worker& worker = w.Of(b);
+        switch (c.next) {
+        case Next::Farms:
+            EXPECT_EQ(worker.target, site) << c.what;
+            EXPECT_EQ(worker.state, kGoing) << c.what;
+            break;
+        case Next::NearerTree:
+            EXPECT_EQ(worker.target, near) << c.what;
+            EXPECT_NE(worker.target, far) << c.what;
+            EXPECT_EQ(worker.kind, 1) << c.what;
+            EXPECT_EQ(worker.state, kGoing) << c.what;
+            break;
+        case Next::NextFoundation:
+            EXPECT_EQ(worker.site, next) << c.what;
+            EXPECT_EQ(worker.state, kBuilding) << c.what;
+            break;
+        case Next::Idle:
+            EXPECT_EQ(worker.state, kIdle) << c.what;
+            EXPECT_EQ(worker.site, ECS::kNull) << c.what;
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The work orders
+// ---------------------------------------------------------------------------------------------------
+
+TEST(WorkOrders, BuildPaysAndPlacesOnceAndLaterBuildersJoinFree) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    Work w;
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    ECS::Players::SetResource(player, 1, Fixed32::FromInt(100));
+    const Entity a = w.Spawn(kVillager, 1, 14, 20), b = w.Spawn(kVillager, 1, 14, 22);
+    w.Run(Core::BuildCommand{ECS::RawOf(a), kHouse, 20, 20, 1});
+    ASSERT_EQ(w.Of(a).state, kBuilding);
+    const Entity site = w.Of(a).site;
+    ASSERT_TRUE(w.r.Valid(site));
+    EXPECT_EQ(w.r.Get<Building>(site).complete, 0);
+    EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "a house costs 30 wood";
+    w.Run(Core::BuildCommand{ECS::RawOf(b), kHouse, 20, 20, 1});
+    EXPECT_EQ(w.Of(b).site, site) << "joins the planned house";
+    EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "and pays nothing";
+}
+
+TEST(WorkOrders, BuildRefusals) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    struct Case { const char* what; bool soldier; int32_t unit; int wood; bool plannedSite; };
+    const Case cases[] = {
+        {"a soldier cannot build", true, kHouse, 100, false},
+        {"a soldier does not join a planned house either", true, kHouse, 100, true},
+        {"a unit trained elsewhere is no villager's building", false, kSpearman, 100, false},
+        {"too little wood", false, kHouse, 29, false},
+        {"no such unit", false, 99999, 100, false},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        ECS::Players::SetResource(*ECS::Players::Find(w.r, 1), 1, Fixed32::FromInt(c.wood));
+        if (c.plannedSite) {
+            ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false), ECS::kNull);
+        }
+        const Entity builder = w.Spawn(c.soldier ? kSpearman : kVillager, 1, 14, 20);
+        const uint64_t before = w.Image();
+        w.Run(Core::BuildCommand{ECS::RawOf(builder), c.unit, 20, 20, 1});
+        EXPECT_EQ(w.Image(), before) << c.what;
+    }
+}
+
+TEST(WorkOrders, RepairSetsOnlyTheVillagersToWork) {
+    LoadSampleTables();
+    Work w;
+    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    w.r.Get<Health>(camp).hitPoints = 500;
+    const Entity v = w.Spawn(kVillager, 1, 14, 20), ship = w.Spawn(kFishingShip, 1, 14, 24);
+    const Entity theirs = w.Spawn(kVillager, 2, 14, 26);
+    w.Run(Core::RepairCommand{{ECS::RawOf(ship), ECS::RawOf(v), ECS::RawOf(theirs)}, ECS::RawOf(camp), 1});
+    EXPECT_EQ(w.Of(v).state, kRepairing);
+    EXPECT_EQ(w.Of(v).site, camp);
+    EXPECT_EQ(w.Of(ship).state, kIdle);
+    EXPECT_EQ(w.Of(theirs).state, kIdle);
+
+    // On a foundation the villagers build instead, when it is the player's own.
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 30, 30, false);
+    const Entity foreign = ECS::Buildings::Place(w.r, w.grid, kHouse, 2, 36, 36, false);
+    const Entity u = w.Spawn(kVillager, 1, 26, 30);
+    w.Run(Core::RepairCommand{{ECS::RawOf(u)}, ECS::RawOf(foreign), 1});
+    EXPECT_EQ(w.Of(u).state, kIdle);
+    w.Run(Core::RepairCommand{{ECS::RawOf(u)}, ECS::RawOf(site), 1});
+    EXPECT_EQ(w.Of(u).state, kBuilding);
+    EXPECT_EQ(w.Of(u).site, site);
+}
+
+TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
+    LoadSampleTables();
+    Work w;
+    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity bush = w.Object(kBush, 0, 100, 28, 20);
+    const Entity soldier = w.Spawn(kSpearman, 1, 14, 20), v = w.Spawn(kVillager, 1, 14, 22);
+    const Entity other = w.Spawn(kSpearman, 1, 14, 24);
+    for (Entity e : {soldier, v, other}) w.PutInside(e, centre);
+    w.r.Get<Garrison>(centre).inside = {soldier, v, other};
+    w.r.Get<Garrisoned>(v).workTarget = bush;
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 2});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside.size(), 3u) << "another player's command changes nothing";
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 1});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside, (std::vector<Entity>{soldier, other}));
+    EXPECT_TRUE(w.r.Has<Transform>(v));
+    EXPECT_FALSE(w.r.Has<Garrisoned>(v));
+    EXPECT_EQ(w.Of(v).state, kGoing);
+    EXPECT_EQ(w.Of(v).target, bush);
+    EXPECT_FALSE(w.r.Has<Transform>(soldier));
+}
+
+} // namespace
