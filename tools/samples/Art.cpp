@@ -656,13 +656,15 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
                     break;
                 }
                 case Action::Damage: Flames(p, float(hx), float(hy), hw, tall, level, f, seed); break;
-                case Action::Rubble: Rubble(p, float(hx), float(hy), hw, hh, kStone, seed); break;
-                case Action::Body: {
+                case Action::Rubble: {
+                    // A building's dying sheet: it sinks into its rubble over the frames.
                     const float t = Progress(f, g.frames);
                     if (t < 0.99f) BuildingBody(p, u, 0, 0, hw, hh, tall, 1.0f - 0.85f * t);
                     Rubble(p, float(hx), float(hy), hw * (0.3f + 0.7f * t), hh * (0.3f + 0.7f * t), kStone, seed);
-                    FillEllipse(p, float(hx), float(hy) - tall * 0.5f * (1 - t), hw * 0.5f * (1 - t) + 2, 10 * (1 - t) + 2,
-                                Colour(kGrey + 7));
+                    if (t < 0.99f) {
+                        FillEllipse(p, float(hx), float(hy) - tall * 0.5f * (1 - t), hw * 0.5f * (1 - t) + 2,
+                                    10 * (1 - t) + 2, Colour(kGrey + 7));
+                    }
                     break;
                 }
                 default: BuildingBody(p, u, architecture, age, hw, hh, tall); break;
