@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri libfreetype-dev nlohmann-json3-dev libstb-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg
+  fonts-dejavu-core
 )
 
 missing=()

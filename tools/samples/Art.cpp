@@ -1,0 +1,723 @@
+#include "tools/samples/Art.h"
+
+#include "tools/samples/Canvas.h"
+#include "tools/samples/SamplePalette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Samples {
+
+namespace {
+
+using namespace Ink8;
+
+constexpr float kPi = 3.14159265f;
+
+enum class Action : uint8_t {
+    Stand, Walk, Die, Attack, Work, Carry, Body, Rubble, Build, Shadow, Damage, Body2, Felled, Fly, Burst,
+    Cliff, Flap, Glide, Marker, FlagWave,
+};
+
+bool ActionOf(const std::string& name, int32_t id, Action& action, int32_t& level) {
+    const size_t cut = name.rfind('_');
+    const std::string s = cut == std::string::npos ? name : name.substr(cut + 1);
+    level = 0;
+    struct Word {
+        const char* word;
+        Action action;
+        int32_t level;
+    };
+    static const Word kWords[] = {
+        {"STAND", Action::Stand, 0}, {"WALK", Action::Walk, 0}, {"DIE", Action::Die, 0},
+        {"ATTACK", Action::Attack, 0}, {"WORK", Action::Work, 0}, {"CARRY", Action::Carry, 0},
+        {"BODY", Action::Body, 0}, {"RUBBLE", Action::Rubble, 0}, {"BUILD", Action::Build, 0},
+        {"SHADOW", Action::Shadow, 0}, {"DAMAGE1", Action::Damage, 1}, {"DAMAGE2", Action::Damage, 2},
+        {"DAMAGE3", Action::Damage, 3}, {"FELLED", Action::Felled, 0}, {"FLY", Action::Fly, 0},
+        {"BURST", Action::Burst, 0}, {"CLIFF", Action::Cliff, 0}, {"FLAP", Action::Flap, 0},
+        {"GLIDE", Action::Glide, 0}, {"N2", Action::Stand, 0}, {"N5", Action::Stand, 1},
+        {"MARKER", Action::Marker, 0}, {"FLAG", Action::FlagWave, 0},
+    };
+    for (const Word& w : kWords) {
+        if (s == w.word) {
+            action = w.action;
+            level = w.level;
+            return true;
+        }
+    }
+    // A building's body for one architecture and age: its id says which.
+    if (id >= 30000 && (s == "E" || s == "F" || s == "M" || s == "W")) {
+        action = Action::Body2;
+        level = (id - 30000) % 20;  // 4 x architecture + age slot
+        return true;
+    }
+    return false;
+}
+
+// A small deterministic hash for variants.
+uint32_t Hash(uint32_t a, uint32_t b = 0) {
+    uint32_t h = a * 2654435761u ^ (b + 0x9E3779B9u + (a << 6) + (a >> 2));
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return h;
+}
+
+// Where a thing faces: stored angle a of n, as a screen direction (dx right, dy down).
+struct Facing {
+    float dx = 0;
+    float dy = 1;
+};
+
+Facing FacingOf(int32_t a, int32_t n) {
+    if (n <= 1) return {0.7f, 0.7f};
+    const float t = 2 * kPi * float(a) / float(n);
+    return {std::sin(t), std::cos(t)};
+}
+
+// Local drawing: origin at the feet, y up; a die progress squashes the figure onto the ground.
+struct Body {
+    SlpPicture* p;
+    float ox, oy;        // the feet in frame pixels
+    float sx = 1, sy = 1;
+    float X(float x) const { return ox + x * sx; }
+    float Y(float y) const { return oy - y * sy; }
+    void Ellipse(float x, float y, float rx, float ry, Ink ink) const { FillEllipse(*p, X(x), Y(y), rx * sx, ry * sy, ink); }
+    void Stroke(float x0, float y0, float x1, float y1, float w, Ink ink) const {
+        Line(*p, X(x0), Y(y0), X(x1), Y(y1), w * std::min(sx, 1.5f), ink);
+    }
+    void Rect(float x0, float y0, float x1, float y1, Ink ink) const { FillRect(*p, X(x0), Y(y1), X(x1), Y(y0), ink); }
+};
+
+float Progress(int32_t f, int32_t frames) { return frames <= 1 ? 1.0f : float(f) / float(frames - 1); }
+float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kPi * float(f) / float(frames)); }
+
+// People: villagers, foot soldiers, archers, monks, the king.
+void Person(SlpPicture& p, Look look, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
+    const float scale = look == Look::Villager ? 1.0f : 1.15f;
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), scale, scale};
+    if (action == Action::Die || action == Action::Body) {
+        const float t = action == Action::Body ? 1.0f : Progress(f, frames);
+        b.sx = scale * (1 + 0.8f * t);
+        b.sy = scale * (1 - 0.72f * t);
+        if (t > 0.6f) FillEllipse(p, b.ox + 4, b.oy, 7 * t, 2.5f * t, Colour(kEmber));
+    }
+    const float swing = action == Action::Walk ? 4 * Cycle(f, frames) : 0;
+    const float arm = action == Action::Attack || action == Action::Work ? Cycle(f, frames) : 0;
+    const float fx = face.dx;
+    FillEllipse(p, b.ox, b.oy, 10 * scale, 4 * scale, ShadowInk());
+    // Legs and body.
+    const Ink legs = Colour(look == Look::Villager ? kLeather : kSteelDark);
+    b.Stroke(-2, 16, -3 + swing, 0, 3, legs);
+    b.Stroke(2, 16, 3 - swing, 0, 3, legs);
+    if (look == Look::Monk || (look == Look::Villager && u.female)) {
+        const float xs[4] = {b.X(-5), b.X(5), b.X(8), b.X(-8)};
+        const float ys[4] = {b.Y(30), b.Y(30), b.Y(2), b.Y(2)};
+        FillPolygon(p, xs, ys, 4, Colour(look == Look::Monk ? kLinen : kTunic));
+        b.Stroke(-4, 29, 4, 18, 2.5f, Shade(look == Look::Monk ? 6 : 4));  // stole or apron band
+    } else if (look == Look::Villager) {
+        b.Ellipse(0, 24, 6, 9, Colour(kTunic));
+        b.Rect(-6, 19, 6, 22, Shade(4));  // belt in the owner's colour
+    } else {
+        b.Ellipse(0, 24, 7, 10, Shade(4));
+        b.Ellipse(-2, 27, 3, 4, Shade(6));
+    }
+    // Head.
+    const float hx = fx * 1.5f;
+    b.Ellipse(hx, 38, 4.5f, 4.5f, Colour(kSkin));
+    if (look == Look::Villager) {
+        b.Ellipse(hx, 41, 4.5f, 2.2f, Colour(u.female ? kHair : kThatch));  // hair or straw hat
+    } else if (look == Look::King) {
+        b.Rect(hx - 4, 41, hx + 4, 45, Colour(kGold));
+    } else if (look == Look::Monk) {
+        b.Ellipse(hx, 40, 5, 3, Colour(kLinen));
+    } else {
+        b.Ellipse(hx, 41, 5, 3.2f, Colour(kSteel));  // helmet
+    }
+    b.Ellipse(hx + fx * 3, 38, 1.2f, 1.2f, Colour(kSkinDark));  // the nose shows the facing
+    // What the hands hold, on the side the figure faces.
+    const float side = fx >= 0 ? 1.0f : -1.0f;
+    const float hand_x = side * 7, hand_y = 24;
+    switch (look) {
+    case Look::Villager: {
+        const float up = 14 * arm;
+        b.Stroke(hand_x, hand_y, hand_x + side * 6, hand_y + 8 + up, 2, Colour(kWood));
+        b.Ellipse(hand_x + side * 6, hand_y + 9 + up, 3, 2, Colour(kSteelDark));
+        if (action == Action::Carry) b.Ellipse(-side * 7, 28, 5, 5, Colour(kWoodLight));  // the load
+        break;
+    }
+    case Look::Archer:
+        b.Stroke(hand_x, hand_y + 10, hand_x + side * (3 + 2 * arm), hand_y, 2, Colour(kWoodDark));
+        b.Stroke(hand_x + side * (3 + 2 * arm), hand_y, hand_x, hand_y - 10, 2, Colour(kWoodDark));
+        b.Stroke(hand_x, hand_y + 10, hand_x, hand_y - 10, 1, Colour(kWhite));
+        break;
+    case Look::Monk:
+        b.Stroke(hand_x, 2, hand_x, 44 + 4 * arm, 2, Colour(kWoodDark));
+        b.Ellipse(hand_x, 45 + 4 * arm, 2.5f, 2.5f, Colour(kGold));
+        break;
+    default: {
+        // Sword or spear raised and struck, and a shield in the owner's colour.
+        const float up = 10 * arm;
+        b.Stroke(hand_x, hand_y, hand_x + side * (5 - up * 0.3f), hand_y + 20 + up, 2.5f, Colour(kSteelLight));
+        b.Ellipse(-side * 6, 24, 4.5f, 6.5f, Shade(3));
+        b.Ellipse(-side * 6, 24, 1.5f, 2, Colour(kGold));
+        break;
+    }
+    }
+}
+
+// Four-legged riding beasts with a rider, and the riderless animals.
+void Beast(SlpPicture& p, const UnitLook& u, bool rider, Action action, Facing face, int32_t f, int32_t frames,
+           float scale) {
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), scale, scale};
+    if (action == Action::Die || action == Action::Body) {
+        const float t = action == Action::Body ? 1.0f : Progress(f, frames);
+        b.sy = scale * (1 - 0.6f * t);
+        b.sx = scale * (1 + 0.3f * t);
+    }
+    uint8_t hide = kHorse, dark = kHorseDark;
+    const std::string& n = u.name;
+    if (n.find("ELEF") != std::string::npos) hide = kGrey + 8, dark = kGrey + 4;
+    else if (n.find("CAM") != std::string::npos) hide = 123, dark = 124;
+    else if (n.find("SHEEP") != std::string::npos) hide = kWool, dark = kGrey + 9;
+    else if (n.find("DEER") != std::string::npos) hide = 126, dark = kLeather;
+    else if (n.find("BOAR") != std::string::npos) hide = kHorseDark, dark = kDark;
+    else if (n.find("WOLF") != std::string::npos) hide = kGrey + 6, dark = kGrey + 2;
+    const float len = 6 + 10 * std::fabs(face.dx);
+    const float dir = face.dx >= 0 ? 1.0f : -1.0f;
+    const float gait = action == Action::Walk ? 4 * Cycle(f, frames) : 0;
+    FillEllipse(p, b.ox, b.oy, (len + 6) * scale, 5 * scale, ShadowInk());
+    for (int32_t leg = 0; leg < 4; ++leg) {
+        const float lx = (leg < 2 ? -1.0f : 1.0f) * len * 0.7f + (leg % 2 ? 2.0f : -2.0f);
+        const float sw = (leg % 2 ? gait : -gait);
+        b.Stroke(lx, 12, lx + sw, 0, 2.5f, Colour(dark));
+    }
+    b.Ellipse(0, 16, len + 3, 7, Colour(hide));
+    const float head_y = action == Action::Attack || action == Action::Work ? 16 + 3 * Cycle(f, frames) : 22;
+    b.Ellipse(dir * (len + 4), head_y, 5, 4, Colour(hide));
+    b.Ellipse(dir * (len + 7), head_y - 1, 1.2f, 1.2f, Colour(kDark));
+    if (n.find("SHEEP") != std::string::npos) b.Rect(dir * (len + 1) - 1, 16, dir * (len + 1) + 2, 20, Shade(4));
+    if (rider) {
+        b.Ellipse(0, 30, 6, 8, Shade(4));
+        b.Ellipse(0, 41, 4, 4, Colour(kSkin));
+        b.Ellipse(0, 44, 4.5f, 2.5f, Colour(kSteel));
+        const float up = action == Action::Attack ? 8 * Cycle(f, frames) : 0;
+        b.Stroke(dir * 4, 30, dir * (len + 12), 36 + up, 2, Colour(kSteelLight));
+    }
+}
+
+void Bird(SlpPicture& p, Action action, Facing face, int32_t f, int32_t frames) {
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
+    const float flap = action == Action::Glide ? 0.2f : Cycle(f, frames);
+    const float dir = face.dx >= 0 ? 1.0f : -1.0f;
+    FillEllipse(p, b.ox, b.oy, 6, 2, ShadowInk());
+    b.Ellipse(0, 40, 7, 3, Colour(kHorseDark));
+    b.Stroke(0, 40, -14, 44 + 8 * flap, 3, Colour(kLeather));
+    b.Stroke(0, 40, 14, 44 + 8 * flap, 3, Colour(kLeather));
+    b.Ellipse(dir * 7, 41, 2.5f, 2, Colour(kLinen));
+}
+
+void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
+    float squash = 1;
+    if (action == Action::Die || action == Action::Body) squash = 1 - 0.6f * (action == Action::Body ? 1 : Progress(f, frames));
+    b.sy = squash;
+    const float len = 10 + 10 * std::fabs(face.dx);
+    const float dir = face.dx >= 0 ? 1.0f : -1.0f;
+    FillEllipse(p, b.ox, b.oy, len + 8, 6, ShadowInk());
+    b.Rect(-len, 6, len, 18, Colour(kWood));
+    b.Rect(-len, 15, len, 18, Colour(kWoodDark));
+    for (float wx : {-len + 4, len - 4}) {
+        b.Ellipse(wx, 5, 5, 5, Colour(kWoodDark));
+        b.Ellipse(wx, 5, 1.5f, 1.5f, Colour(kSteel));
+    }
+    const std::string& n = u.name;
+    const float throw_t = action == Action::Attack ? Progress(f, frames) : 0;
+    if (n.find("RAM") != std::string::npos) {
+        const float xs[3] = {b.X(-len - 2), b.X(len + 2), b.X(0)};
+        const float ys[3] = {b.Y(18), b.Y(18), b.Y(32)};
+        FillPolygon(p, xs, ys, 3, Colour(kWoodLight));
+        b.Stroke(0, 12, dir * (len + 8 + 4 * throw_t), 12, 4, Colour(kSteelDark));
+    } else if (n.find("CANN") != std::string::npos) {
+        b.Stroke(-dir * 4, 20, dir * (len + 10), 24, 6, Colour(kSteelDark));
+    } else if (n.find("SCRP") != std::string::npos) {
+        b.Stroke(-len, 24, len, 24, 3, Colour(kWoodDark));
+        b.Stroke(-dir * len, 20, dir * (len + 6), 24, 2, Colour(kSteel));
+    } else {
+        // Throwing arm: back at rest, up when it throws.
+        const float a = kPi * (0.15f + 0.6f * throw_t);
+        b.Stroke(0, 18, -dir * 22 * std::cos(a), 18 + 22 * std::sin(a), 3, Colour(kWoodDark));
+        b.Ellipse(-dir * 22 * std::cos(a), 18 + 22 * std::sin(a), 3.5f, 3.5f, Colour(kStone));
+    }
+    b.Stroke(-dir * len, 18, -dir * len, 34, 1.5f, Colour(kWoodDark));
+    b.Rect(-dir * len, 28, -dir * len + dir * 9, 34, Shade(4));  // the owner's pennant
+}
+
+void Boat(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
+    const bool small = u.name.find("FSH") != std::string::npos || u.name.find("COG") != std::string::npos;
+    const float k = small ? 0.7f : 1.0f;
+    float sink = 0;
+    if (action == Action::Die || action == Action::Body) sink = 14 * (action == Action::Body ? 1 : Progress(f, frames));
+    const float len = (14 + 26 * std::fabs(face.dx)) * k, wide = (9 + 8 * std::fabs(face.dy)) * k;
+    const float tilt = face.dx * face.dy * 8 * k;
+    FillEllipse(p, b.ox, b.oy + 2, len + 4, wide + 2, Colour(kFoam));
+    const float xs[6] = {b.X(-len), b.X(-len * 0.6f), b.X(len * 0.6f), b.X(len + 6 * k), b.X(len * 0.6f), b.X(-len * 0.6f)};
+    const float ys[6] = {b.Y(4 + tilt) + sink, b.Y(-wide * 0.6f) + sink, b.Y(-wide * 0.6f) + sink, b.Y(6 - tilt) + sink,
+                         b.Y(12) + sink, b.Y(12) + sink};
+    FillPolygon(p, xs, ys, 6, Colour(kWood));
+    b.Rect(-len * 0.6f, 10 - sink, len * 0.6f, 13 - sink, Colour(kWoodDark));
+    if (sink < 12) {
+        const float wave = action == Action::Walk ? 2 * Cycle(f, frames) : 0;
+        b.Stroke(0, 12 - sink, 0, 50 * k - sink, 2, Colour(kWoodDark));
+        const float sx[4] = {b.X(2), b.X(2 + 20 * k + wave), b.X(2 + 20 * k + wave), b.X(2)};
+        const float sy[4] = {b.Y(48 * k - sink), b.Y(44 * k - sink), b.Y(20 - sink), b.Y(16 - sink)};
+        FillPolygon(p, sx, sy, 4, Shade(5));
+        if (small) b.Stroke(-len, 8, -len - 6, -2, 1, Colour(kLinen));  // net or rope
+    }
+}
+
+void CartArt(SlpPicture& p, Action action, Facing face, int32_t f, int32_t frames, bool loaded) {
+    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
+    if (action == Action::Die || action == Action::Body) b.sy = 1 - 0.5f * (action == Action::Body ? 1 : Progress(f, frames));
+    const float len = 9 + 8 * std::fabs(face.dx);
+    const float dir = face.dx >= 0 ? 1.0f : -1.0f;
+    FillEllipse(p, b.ox, b.oy, len + 14, 5, ShadowInk());
+    b.Ellipse(dir * (len + 8), 12, 8, 6, Colour(kHorse));  // the beast that pulls it
+    b.Ellipse(dir * (len + 15), 17, 3.5f, 3, Colour(kHorse));
+    b.Rect(-len, 6, len, 16, Colour(kWood));
+    b.Ellipse(-len * 0.3f, 16, len * 0.95f, 9, Shade(loaded ? 6 : 4));
+    b.Ellipse(0, 5, 5, 5, Colour(kWoodDark));
+}
+
+// Isometric box: a building body of footprint diamond half-width hw, wall height h.
+void Box(SlpPicture& p, float cx, float cy, float hw, float hh, float h, uint8_t wall_left, uint8_t wall_right) {
+    const float lx[4] = {cx - hw, cx, cx, cx - hw};
+    const float ly[4] = {cy, cy + hh, cy + hh - h, cy - h};
+    FillPolygon(p, lx, ly, 4, Colour(wall_left));
+    const float rx[4] = {cx, cx + hw, cx + hw, cx};
+    const float ry[4] = {cy + hh, cy, cy - h, cy + hh - h};
+    FillPolygon(p, rx, ry, 4, Colour(wall_right));
+}
+
+struct Walls {
+    uint8_t left, right;
+};
+
+Walls WallsOf(int32_t architecture) {
+    switch (architecture & 3) {
+    case 0: return {kStone, kStoneLight};
+    case 1: return {kSandstoneDark, kSandstone};
+    case 2: return {kBrickDark, kBrick};
+    default: return {kWoodDark, kTimber};
+    }
+}
+
+int32_t FootprintOf(const UnitLook& u) {
+    if (u.footprint > 0) return std::min(u.footprint, 6);
+    switch (u.look) {
+    case Look::Wall: case Look::Tower: return 1;
+    case Look::Castle: return 4;
+    case Look::Wonder: return 5;
+    default: return 2;
+    }
+}
+
+// The frame size of a building's sheets: the footprint's diamond and the tallest body above it.
+void BuildingFrame(const UnitLook& u, int32_t& w, int32_t& h, int32_t& hx, int32_t& hy, float& hw, float& hh, float& tall) {
+    const int32_t fp = FootprintOf(u);
+    hw = 48.0f * float(fp);
+    hh = 24.0f * float(fp);
+    tall = u.look == Look::Tower ? 96 : u.look == Look::Wall ? 34 : u.look == Look::Farm ? 4 : 24.0f + 14.0f * float(fp);
+    if (u.look == Look::Castle || u.look == Look::Wonder) tall += 30;
+    w = int32_t(2 * hw) + 3;
+    h = int32_t(2 * hh + tall * 1.6f + 40);
+    hx = int32_t(hw) + 1;
+    hy = h - int32_t(hh) - 2;
+}
+
+void BuildingBody(SlpPicture& p, const UnitLook& u, int32_t architecture, int32_t age, float hw, float hh,
+                  float tall, float rise = 1.0f) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const Walls walls = WallsOf(architecture);
+    if (u.look == Look::Farm) {
+        FillDiamond(p, cx, cy, hw * 0.95f, hh * 0.95f, Colour(140));
+        for (int32_t r = -3; r <= 3; ++r) {
+            Line(p, cx - hw * 0.5f + float(r) * hw * 0.12f, cy - hh * 0.5f + float(r) * hh * 0.12f,
+                 cx + hw * 0.5f + float(r) * hw * 0.12f, cy + hh * 0.5f + float(r) * hh * 0.12f, 1.5f, Colour(143));
+        }
+        for (float sx : {-1.0f, 1.0f}) Line(p, cx + sx * hw * 0.9f, cy, cx + sx * hw * 0.9f, cy - 10, 2, Shade(4));
+        return;
+    }
+    const float inset = u.look == Look::Tower ? 0.55f : u.look == Look::Wall ? 0.9f : 0.8f;
+    const float bw = hw * inset, bh = hh * inset;
+    const float h = tall * (1 + 0.15f * float(age)) * rise;
+    FillDiamond(p, cx, cy, hw * 0.95f, hh * 0.95f, Colour(kStoneDark));  // the plot
+    Box(p, cx, cy, bw, bh, h, walls.left, walls.right);
+    const float top = cy - h;
+    if (rise < 1.0f) return;
+    switch (u.look) {
+    case Look::Wall:
+    case Look::Gate: {
+        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
+        for (int32_t i = -2; i <= 2; ++i) FillRect(p, cx + float(i) * bw * 0.35f - 2, top - 6, cx + float(i) * bw * 0.35f + 2, top, Colour(walls.left));
+        if (u.look == Look::Gate) FillRect(p, cx - 8, cy + bh - h * 0.6f, cx + 8, cy + bh - 2, Colour(kWoodDark));
+        FillRect(p, cx - 4, top - 10, cx + 4, top - 5, Shade(4));
+        return;
+    }
+    case Look::Tower: {
+        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
+        const float xs[3] = {cx - bw - 4, cx + bw + 4, cx};
+        const float ys[3] = {top, top, top - 30};
+        FillPolygon(p, xs, ys, 3, Shade(3));
+        Line(p, cx, top - 30, cx, top - 44, 1.5f, Colour(kWoodDark));
+        FillRect(p, cx, top - 44, cx + 10, top - 37, Shade(5));
+        return;
+    }
+    case Look::Wonder: {
+        for (int32_t step = 0; step < 3 + age; ++step) {
+            const float k = 1.0f - 0.22f * float(step + 1);
+            Box(p, cx, top - float(step) * 14, bw * k, bh * k, 14, walls.left, walls.right);
+        }
+        FillDiamond(p, cx, top - float(3 + age) * 14, bw * 0.2f, bh * 0.2f, Colour(kGold));
+        FillDiamond(p, cx, top - float(3 + age) * 14 - 6, 10, 5, Shade(5));
+        return;
+    }
+    default: break;
+    }
+    // A roof in the owner's colour: pitched over houses and plain buildings, flat with towers on castles.
+    if (u.look == Look::Castle) {
+        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
+        for (int32_t c = 0; c < 4; ++c) {
+            const float tx = cx + (c == 1 ? bw : c == 3 ? -bw : 0), ty = top + (c == 0 ? -bh : c == 2 ? bh : 0);
+            Box(p, tx, ty + 10, 12, 6, 30, walls.left, walls.right);
+            FillDiamond(p, tx, ty - 20, 12, 6, Shade(4));
+        }
+        FillRect(p, cx - 3, top - 40, cx, top, Colour(kWoodDark));
+        FillRect(p, cx, top - 40, cx + 16, top - 30, Shade(5));
+    } else {
+        const float ridge = bh * (u.look == Look::House ? 1.2f : 0.8f) + 6;
+        const float lx[4] = {cx - bw, cx, cx, cx - bw};
+        const float ly[4] = {top, top + bh, top + bh - ridge, top - ridge};
+        FillPolygon(p, lx, ly, 4, Shade(3));
+        const float rx[4] = {cx, cx + bw, cx + bw, cx};
+        const float ry[4] = {top + bh, top, top - ridge, top + bh - ridge};
+        FillPolygon(p, rx, ry, 4, Shade(5));
+        const float bx[4] = {cx - bw, cx, cx + bw, cx};
+        const float by[4] = {top - ridge, top - bh - ridge * 0.2f, top - ridge, top + bh - ridge};
+        FillPolygon(p, bx, by, 4, Shade(6));
+    }
+    // A door, and on plain buildings a sign whose colour tells one kind from another.
+    FillRect(p, cx + bw * 0.25f, cy + bh * 0.75f - 18, cx + bw * 0.25f + 8, cy + bh * 0.75f - 2, Colour(kWoodDark));
+    if (u.look == Look::Building || u.look == Look::Dock) {
+        const auto hue = uint8_t(kHue0 + Hash(uint32_t(u.name.size()) * 31u + uint32_t(u.name[0]) * 7u + uint32_t(u.name.back())) % kHues);
+        FillEllipse(p, cx - bw * 0.45f, cy - h * 0.45f + bh * 0.3f, 6, 5, Colour(hue));
+    }
+    if (u.look == Look::Dock) {
+        for (int32_t i = -2; i <= 2; ++i) Line(p, cx + float(i) * 12, cy + bh, cx + float(i) * 12, cy + bh + 8, 2, Colour(kWoodDark));
+    }
+}
+
+void Flames(SlpPicture& p, float cx, float cy, float hw, float hh, int32_t level, int32_t f, uint32_t seed) {
+    for (int32_t i = 0; i < 2 * level; ++i) {
+        const uint32_t r = Hash(seed, uint32_t(i));
+        const float x = cx + (float(r % 1000) / 1000.0f - 0.5f) * hw * 1.1f;
+        const float y = cy - float((r >> 10) % 1000) / 1000.0f * (hh + 30);
+        const float flick = 1 + 0.25f * std::sin(float(f + i) * 1.7f);
+        FillEllipse(p, x, y, 5 * flick, 9 * flick, Colour(kFire));
+        FillEllipse(p, x, y + 2, 2.5f, 5 * flick, Colour(kFlame));
+        FillEllipse(p, x + 3, y - 14 * flick, 4, 4, Colour(kGrey + 3));
+    }
+}
+
+void Rubble(SlpPicture& p, float cx, float cy, float hw, float hh, uint8_t stone, uint32_t seed) {
+    FillDiamond(p, cx, cy, hw * 0.85f, hh * 0.85f, Colour(kStoneDark));
+    for (int32_t i = 0; i < 18; ++i) {
+        const uint32_t r = Hash(seed, uint32_t(i) + 99);
+        const float u = float(r % 1000) / 1000.0f - 0.5f, v = float((r >> 10) % 1000) / 1000.0f - 0.5f;
+        FillEllipse(p, cx + (u - v) * hw * 0.9f, cy + (u + v) * hh * 0.9f - 3, 6, 4, Colour(i % 3 ? stone : kWoodDark));
+    }
+}
+
+void TreeArt(SlpPicture& p, const UnitLook& u, Action action, int32_t f) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const uint32_t r = Hash(uint32_t(f) + 17, uint32_t(u.name.size()));
+    const float wobble = float(r % 7) - 3;
+    const std::string& n = u.name;
+    FillEllipse(p, cx - 6, cy, 16, 6, ShadowInk());
+    if (action == Action::Felled || u.look == Look::Stump) {
+        FillEllipse(p, cx, cy - 3, 7, 4, Colour(kWood));
+        FillEllipse(p, cx, cy - 5, 5, 2.5f, Colour(kWoodLight));
+        if (action == Action::Felled) Line(p, cx + 4, cy - 2, cx + 40, cy - 10, 6, Colour(kWoodDark));
+        return;
+    }
+    FillRect(p, cx - 3, cy - 30, cx + 3, cy, Colour(kWoodDark));
+    if (n.find("TREEP") != std::string::npos || n.find("TREES") != std::string::npos) {
+        const bool snow = n.find("TREES") != std::string::npos;
+        for (int32_t tier = 0; tier < 3; ++tier) {
+            const float base = cy - 18 - float(tier) * 16, half = 18 - float(tier) * 4;
+            const float xs[3] = {cx - half + wobble * 0.3f, cx + half, cx + wobble * 0.5f};
+            const float ys[3] = {base, base, base - 26};
+            FillPolygon(p, xs, ys, 3, Colour(tier == 1 ? kPineDark : kPine));
+            if (snow) FillEllipse(p, cx + wobble * 0.5f, base - 22, 4, 3, Colour(kSnow));
+        }
+    } else if (n.find("PTREE") != std::string::npos || n.find("TREED") != std::string::npos) {
+        Line(p, cx, cy, cx + wobble, cy - 56, 4, Colour(kWood));
+        for (int32_t leaf = 0; leaf < 6; ++leaf) {
+            const float a = kPi * float(leaf) / 3.0f;
+            Line(p, cx + wobble, cy - 56, cx + wobble + 22 * std::cos(a), cy - 56 + 10 * std::sin(a) + 6, 4,
+                 Colour(n.find("TREED") != std::string::npos ? 108 : kLeaf));
+        }
+    } else {
+        const bool jungle = n.find("TREEJ") != std::string::npos;
+        const float size = 20 + float(r % 5);
+        FillEllipse(p, cx + wobble, cy - 44, size, size * 0.85f, Colour(jungle ? kLeafDark : kLeaf));
+        FillEllipse(p, cx + wobble - 7, cy - 50, size * 0.5f, size * 0.45f, Colour(kLeafLight));
+        FillEllipse(p, cx + wobble + 8, cy - 36, size * 0.45f, size * 0.35f, Colour(kLeafDark));
+    }
+}
+
+void Pile(SlpPicture& p, Look look, int32_t f, int32_t frames) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const float left = 1.0f - 0.6f * Progress(f, frames);  // later frames: a smaller pile
+    FillEllipse(p, cx - 4, cy, 30 * left + 4, 10 * left + 2, ShadowInk());
+    switch (look) {
+    case Look::Gold:
+    case Look::Stone:
+        for (int32_t i = 0; i < 6; ++i) {
+            const uint32_t r = Hash(uint32_t(i) + 5, uint32_t(look));
+            const float x = cx + (float(r % 40) - 20) * left, y = cy - 6 - float((r >> 8) % 14) * left;
+            FillEllipse(p, x, y, 10 * left + 2, 7 * left + 2, Colour(i % 2 ? kStone : kStoneLight));
+            FillEllipse(p, x + 2, y - 1, 3, 2, Colour(look == Look::Gold ? kGold : kGrey + 11));
+        }
+        break;
+    case Look::Forage:
+        FillEllipse(p, cx, cy - 10, 18, 11, Colour(kLeaf));
+        for (int32_t i = 0; i < int32_t(10 * left) + 1; ++i) {
+            const uint32_t r = Hash(uint32_t(i) + 40);
+            FillEllipse(p, cx + float(r % 30) - 15, cy - 4 - float((r >> 8) % 14), 2, 2, Colour(kBerry));
+        }
+        break;
+    case Look::Fish:
+        FillEllipse(p, cx, cy, 20, 8, Colour(kWaterLight));
+        FillEllipse(p, cx, cy - 2, 9, 4, Colour(kSteelLight));
+        {
+            const float xs[3] = {cx + 8, cx + 15, cx + 15};
+            const float ys[3] = {cy - 2, cy - 7, cy + 3};
+            FillPolygon(p, xs, ys, 3, Colour(kSteelLight));
+        }
+        break;
+    default: // relic or artifact: a golden casket
+        FillRect(p, cx - 9, cy - 14, cx + 9, cy - 2, Colour(kGold));
+        FillRect(p, cx - 9, cy - 18, cx + 9, cy - 14, Colour(kGoldDark));
+        FillRect(p, cx - 2, cy - 12, cx + 2, cy - 6, Colour(kWhite));
+        break;
+    }
+}
+
+void FlagArt(SlpPicture& p, int32_t f, int32_t frames, bool star) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const float wave = 3 * Cycle(f, frames);
+    FillEllipse(p, cx, cy, 5, 2, ShadowInk());
+    Line(p, cx, cy, cx, cy - 40, 2, Colour(kWoodDark));
+    const float xs[4] = {cx + 1, cx + 20, cx + 20, cx + 1};
+    const float ys[4] = {cy - 40, cy - 38 + wave, cy - 26 + wave, cy - 28};
+    FillPolygon(p, xs, ys, 4, Shade(4));
+    if (star) FillEllipse(p, cx + 10, cy - 33 + wave * 0.5f, 3, 3, Colour(kFlash));
+}
+
+void MissileArt(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const bool stone = u.name == "TRBST" || u.name == "MNGST";
+    if (action == Action::Burst) {
+        const float t = Progress(f, frames);
+        FillEllipse(p, cx, cy, 4 + 14 * t, 3 + 7 * t, Colour(kGrey + 8));
+        FillEllipse(p, cx, cy, 2 + 8 * t, 2 + 4 * t, Colour(kStoneLight));
+        return;
+    }
+    if (stone) {
+        FillEllipse(p, cx, cy, u.name == "TRBST" ? 6 : 4, u.name == "TRBST" ? 6 : 4, Colour(kStone));
+        return;
+    }
+    const float len = 10;
+    Line(p, cx - face.dx * len, cy - face.dy * len * 0.5f, cx + face.dx * len, cy + face.dy * len * 0.5f, 1.5f, Colour(kWood));
+    FillEllipse(p, cx + face.dx * len, cy + face.dy * len * 0.5f, 1.5f, 1.5f, Colour(kSteelDark));
+}
+
+void CliffArt(SlpPicture& p, int32_t f) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const uint32_t r = Hash(uint32_t(f) + 300);
+    const float rise = 26 + float(r % 12);
+    Box(p, cx, cy, 48, 24, rise, kClay, 132);
+    FillDiamond(p, cx, cy - rise, 48, 24, Colour(135));
+    for (int32_t i = 0; i < 5; ++i) {
+        const uint32_t q = Hash(uint32_t(f), uint32_t(i));
+        FillEllipse(p, cx + float(q % 60) - 30, cy - rise + float((q >> 8) % 16) - 8, 6, 3, Colour(kStoneDark));
+    }
+}
+
+void MarkerArt(SlpPicture& p, int32_t f, int32_t frames) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const float t = 1.0f - 0.7f * Progress(f, frames);
+    FillDiamond(p, cx, cy, 18 * t, 9 * t, Colour(kFlash));
+    FillDiamond(p, cx, cy, 18 * t - 3, 9 * t - 1.5f, {Pixel::Clear, 0});
+}
+
+struct Size {
+    int32_t w, h, hx, hy;
+};
+
+Size SizeOf(Look look, Action action) {
+    switch (look) {
+    case Look::Villager: case Look::Infantry: case Look::Archer: case Look::Monk: case Look::King:
+        return action == Action::Die || action == Action::Body ? Size{80, 64, 36, 56} : Size{56, 68, 28, 60};
+    case Look::Cavalry: return {96, 80, 48, 70};
+    case Look::Animal: return {72, 56, 36, 48};
+    case Look::Bird: return {48, 64, 24, 60};
+    case Look::Siege: return {104, 80, 52, 70};
+    case Look::Ship: return {128, 96, 64, 70};
+    case Look::Cart: return {96, 56, 48, 48};
+    case Look::Tree: case Look::Stump: return {112, 112, 48, 104};
+    case Look::Gold: case Look::Stone: case Look::Forage: case Look::Fish: case Look::Relic: return {72, 48, 36, 40};
+    case Look::Flag: return {40, 56, 12, 50};
+    case Look::Missile: return {40, 32, 20, 16};
+    case Look::Cliff: return {104, 100, 52, 72};
+    default: return {64, 64, 32, 56};
+    }
+}
+
+} // namespace
+
+int32_t StoredAngles(int32_t angles) { return angles > 1 ? angles / 2 + 1 : 1; }
+
+std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& units, bool shadow_sheet,
+                        std::vector<SlpPicture>& frames) {
+    frames.clear();
+    const std::string which = "graphic " + std::to_string(g.id) + " of graphics.json";
+    if (g.frames < 1 || g.frames > 256 || g.angles < 1 || g.angles > 64) {
+        return which + ": " + std::to_string(g.frames) + " frames and " + std::to_string(g.angles) +
+               " angles, outside what the generator draws";
+    }
+    Action action = Action::Stand;
+    int32_t level = 0;
+    if (!ActionOf(g.name, g.id, action, level)) return which + ": no art for the action of \"" + g.name + "\"";
+    if (shadow_sheet) action = Action::Shadow;
+    UnitLook u;
+    if (g.id == 2961) {
+        u.look = Look::Flag;
+        action = Action::Marker;
+    } else if (g.id == 2962) {
+        u.look = Look::Flag;
+    } else if (g.id == 4479) {
+        u.look = Look::Gold;
+    } else if (g.id == 4652) {
+        u.look = Look::Tree;
+        u.name = "FOAK";
+    } else if (g.id >= 10000) {
+        const int32_t unit = (g.id - (g.id >= 30000 ? 30000 : 10000)) / 20;
+        const auto it = units.find(unit);
+        if (it == units.end()) return which + ": unit " + std::to_string(unit) + " is in no table the generator reads";
+        u = it->second;
+    } else {
+        return which + ": the id names no unit";
+    }
+    if (action == Action::Marker && u.look != Look::Flag) return which + ": a marker of a unit";
+
+    const int32_t stored = StoredAngles(g.angles);
+    const bool building = u.look == Look::Building || u.look == Look::Wall || u.look == Look::Gate ||
+                          u.look == Look::Tower || u.look == Look::Farm || u.look == Look::Castle ||
+                          u.look == Look::Wonder || u.look == Look::Dock || u.look == Look::House;
+    for (int32_t a = 0; a < stored; ++a) {
+        const Facing face = FacingOf(a, g.angles);
+        for (int32_t f = 0; f < g.frames; ++f) {
+            SlpPicture p;
+            if (building) {
+                int32_t w = 0, h = 0, hx = 0, hy = 0;
+                float hw = 0, hh = 0, tall = 0;
+                BuildingFrame(u, w, h, hx, hy, hw, hh, tall);
+                p = BlankPicture(w, h, hx, hy);
+                const int32_t architecture = action == Action::Body2 ? level / 4 : 0;
+                const int32_t age = action == Action::Body2 ? level % 4 : (action == Action::Stand ? level : 0);
+                const uint32_t seed = uint32_t(g.id);
+                switch (action) {
+                case Action::Shadow: {
+                    const float xs[4] = {float(hx) - hw, float(hx), float(hx) - hw * 1.4f, float(hx) - hw * 2.0f};
+                    const float ys[4] = {float(hy), float(hy) + hh, float(hy) + hh * 0.2f, float(hy) - hh * 0.6f};
+                    FillPolygon(p, xs, ys, 4, ShadowInk());
+                    break;
+                }
+                case Action::Build: {
+                    const float rise = float(f + 1) / float(g.frames);
+                    BuildingBody(p, u, 3, 0, hw, hh, tall, std::max(rise * 0.6f, 0.05f));
+                    for (int32_t i = -2; i <= 2; ++i) {
+                        Line(p, float(hx) + float(i) * hw * 0.35f, float(hy) + hh * 0.4f, float(hx) + float(i) * hw * 0.35f,
+                             float(hy) - tall * rise, 2, Colour(kWoodLight));
+                    }
+                    break;
+                }
+                case Action::Damage: Flames(p, float(hx), float(hy), hw, tall, level, f, seed); break;
+                case Action::Rubble: {
+                    // A building's dying sheet: it sinks into its rubble over the frames.
+                    const float t = Progress(f, g.frames);
+                    if (t < 0.99f) BuildingBody(p, u, 0, 0, hw, hh, tall, 1.0f - 0.85f * t);
+                    Rubble(p, float(hx), float(hy), hw * (0.3f + 0.7f * t), hh * (0.3f + 0.7f * t), kStone, seed);
+                    if (t < 0.99f) {
+                        FillEllipse(p, float(hx), float(hy) - tall * 0.5f * (1 - t), hw * 0.5f * (1 - t) + 2,
+                                    10 * (1 - t) + 2, Colour(kGrey + 7));
+                    }
+                    break;
+                }
+                default: BuildingBody(p, u, architecture, age, hw, hh, tall); break;
+                }
+                frames.push_back(std::move(p));
+                continue;
+            }
+            const Size s = SizeOf(u.look, action);
+            p = BlankPicture(s.w, s.h, s.hx, s.hy);
+            if (action == Action::Shadow) {
+                FillEllipse(p, float(s.hx) - 6, float(s.hy), float(s.w) * 0.35f, float(s.h) * 0.12f, ShadowInk());
+                frames.push_back(std::move(p));
+                continue;
+            }
+            switch (u.look) {
+            case Look::Villager: case Look::Infantry: case Look::Archer: case Look::Monk: case Look::King:
+                Person(p, u.look, u, action, face, f, g.frames);
+                break;
+            case Look::Cavalry: Beast(p, u, true, action, face, f, g.frames, 1.0f); break;
+            case Look::Animal: Beast(p, u, false, action, face, f, g.frames, u.name.find("SHEEP") != std::string::npos ? 0.75f : 0.9f); break;
+            case Look::Bird: Bird(p, action, face, f, g.frames); break;
+            case Look::Siege: Engine(p, u, action, face, f, g.frames); break;
+            case Look::Ship: Boat(p, u, action, face, f, g.frames); break;
+            case Look::Cart: CartArt(p, action, face, f, g.frames, u.name.back() == 'F'); break;
+            case Look::Tree: case Look::Stump: TreeArt(p, u, action, f); break;
+            case Look::Gold: case Look::Stone: case Look::Forage: case Look::Fish: case Look::Relic:
+                Pile(p, u.look, f, g.frames);
+                break;
+            case Look::Flag:
+                if (action == Action::Marker) MarkerArt(p, f, g.frames);
+                else FlagArt(p, f, g.frames, u.name.find("FLARE") != std::string::npos);
+                break;
+            case Look::Missile: MissileArt(p, u, action, face, f, g.frames); break;
+            case Look::Cliff: CliffArt(p, f); break;
+            case Look::Remains: {
+                // Remains of what the name says, lying still.
+                UnitLook dead = u;
+                if (u.name.rfind("FARM", 0) == 0 || u.name.rfind("FTRAP", 0) == 0) {
+                    FillDiamond(p, float(s.hx), float(s.hy) - 8, 30, 15, Colour(141));
+                } else if (u.name.rfind("BOAR", 0) == 0 || u.name.rfind("DEER", 0) == 0) {
+                    Beast(p, dead, false, Action::Body, face, f, g.frames, 0.9f);
+                } else {
+                    Person(p, Look::Infantry, dead, Action::Body, face, f, g.frames);
+                }
+                break;
+            }
+            default: return which + ": no art for this unit";
+            }
+            if (u.look != Look::Missile && u.look != Look::Cliff && u.look != Look::Flag) AddOutline(p);
+            frames.push_back(std::move(p));
+        }
+    }
+    return "";
+}
+
+} // namespace Samples

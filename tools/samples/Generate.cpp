@@ -1,0 +1,356 @@
+#include "tools/samples/Generate.h"
+
+#include "tools/samples/Art.h"
+#include "tools/samples/DrsWriter.h"
+#include "tools/samples/EdgeWriter.h"
+#include "tools/samples/Ground.h"
+#include "tools/samples/Interface.h"
+#include "tools/samples/PngWriter.h"
+#include "tools/samples/SamplePalette.h"
+#include "tools/samples/SlpWriter.h"
+#include "tools/samples/Sounds.h"
+#include "tools/samples/WavWriter.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace Samples {
+
+namespace {
+
+using nlohmann::json;
+
+std::string ReadTable(const std::string& dir, const std::string& name, json& out) {
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (!in) return "cannot read " + name;
+    out = json::parse(in, nullptr, false);
+    if (out.is_discarded() || !out.is_object()) return name + " is no JSON object";
+    return "";
+}
+
+int32_t IntOf(const json& j, const char* key, int32_t fallback) {
+    const auto it = j.find(key);
+    return it != j.end() && it->is_number_integer() ? int32_t(it->get<int64_t>()) : fallback;
+}
+
+// The look of a unit from its card (type, class) or, for units without one, its internal name.
+bool LookOf(int32_t type, int32_t cls, const std::string& name, Look& look) {
+    const auto starts = [&](const char* s) { return name.rfind(s, 0) == 0; };
+    if (type == 80) {
+        switch (cls) {
+        case 27: look = Look::Wall; return true;
+        case 39: look = Look::Gate; return true;
+        case 49: look = Look::Farm; return true;
+        case 52: look = Look::Tower; return true;
+        case 51: case 54: look = Look::Siege; return true;  // packed engines
+        default: break;
+        }
+        if (starts("HOUS")) look = Look::House;
+        else if (starts("CSTL")) look = Look::Castle;
+        else if (starts("WNDR")) look = Look::Wonder;
+        else if (starts("DOCK")) look = Look::Dock;
+        else look = Look::Building;
+        return true;
+    }
+    if (type == 70) {
+        switch (cls) {
+        case 4: look = Look::Villager; return true;
+        case 0: case 44: look = Look::Archer; return true;
+        case 6: look = Look::Infantry; return true;
+        case 18: case 43: look = Look::Monk; return true;
+        case 59: look = Look::King; return true;
+        case 12: case 36: look = Look::Cavalry; return true;
+        case 13: case 55: look = Look::Siege; return true;
+        case 2: case 20: case 21: case 22: look = Look::Ship; return true;
+        case 19: look = Look::Cart; return true;
+        case 9: case 10: case 58: look = Look::Animal; return true;
+        case 38: look = Look::Bird; return true;
+        case 41: look = Look::Relic; return true;
+        default: return false;
+        }
+    }
+    if (type == 30) {
+        switch (cls) {
+        case 5: look = Look::Fish; return true;
+        case 7: look = Look::Forage; return true;
+        case 8: look = Look::Stone; return true;
+        case 11: look = Look::Stump; return true;
+        case 15: look = Look::Tree; return true;
+        case 28: look = Look::Flag; return true;
+        case 32: look = Look::Gold; return true;
+        case 42: look = Look::Relic; return true;
+        default: return false;
+        }
+    }
+    if (starts("CLIFF")) look = Look::Cliff;
+    else if (starts("FLARE")) look = Look::Flag;
+    else if (name.size() > 2 && name.substr(name.size() - 2) == "_D") look = Look::Remains;
+    else if (name == "ARROW" || name == "TCARW" || name == "TRBST" || name == "MNGST") look = Look::Missile;
+    else if (name == "SHEEP" || name == "BOAR" || name == "DEER") look = Look::Animal;
+    else if (starts("RTWC") || starts("CSTLANX")) look = Look::Building;
+    else if (name == "GTLEAF") look = Look::Gate;
+    else return false;
+    return true;
+}
+
+// Files are kept until everything is drawn, so a failure writes nothing at all.
+struct Output {
+    std::string dir;
+    GenerateReport* report;
+    std::vector<std::pair<std::string, Bytes>> files;
+    std::string Write(const std::string& relative, Bytes bytes) {
+        files.emplace_back(relative, std::move(bytes));
+        return "";
+    }
+    std::string Flush() {
+        for (const auto& [relative, bytes] : files) {
+            const std::string reason = WriteFileReplacing(dir + "/" + relative, bytes);
+            if (!reason.empty()) return reason;
+            report->files.emplace_back(relative, bytes.size());
+        }
+        return "";
+    }
+};
+
+std::string Sheet(uint32_t id, const std::vector<SlpPicture>& frames, std::vector<DrsEntryIn>& entries) {
+    std::string reason;
+    Bytes b = SlpBytes(frames, reason);
+    if (!reason.empty()) return "SLP " + std::to_string(id) + ": " + reason;
+    entries.push_back({id, std::move(b)});
+    return "";
+}
+
+std::string Archive(Output& out, const std::string& name, const std::vector<DrsTableIn>& tables) {
+    std::string reason;
+    Bytes b = DrsBytes(tables, reason);
+    if (!reason.empty()) return name + ": " + reason;
+    return out.Write("assets/original/Data/" + name, std::move(b));
+}
+
+std::string Normalised(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == ' ' || c == '-' || c == '_') continue;
+        out.push_back(char(std::tolower(static_cast<unsigned char>(c))));
+    }
+    return out;
+}
+
+} // namespace
+
+bool ScriptIdOf(const std::string& path, const std::vector<std::pair<std::string, uint32_t>>& names, uint32_t& id) {
+    const std::string stem = std::filesystem::path(path).stem().string();
+    size_t digits = 0;
+    while (digits < stem.size() && std::isdigit(static_cast<unsigned char>(stem[digits]))) ++digits;
+    if (digits >= 5 && digits <= 9) {
+        id = uint32_t(std::stoul(stem.substr(0, digits)));
+        return true;
+    }
+    for (const auto& [name, text_id] : names) {
+        if (Normalised(name) == Normalised(stem)) {
+            id = text_id;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string GenerateSampleSet(const std::string& tables_dir, const std::string& out_dir,
+                              const std::vector<std::string>& scripts, GenerateReport& report) {
+    json graphics, units, interface, shadows, terrain, media, rules;
+    for (auto [name, doc] : {std::pair{"graphics.json", &graphics}, std::pair{"units.json", &units},
+                             std::pair{"interface.json", &interface}, std::pair{"shadows.json", &shadows},
+                             std::pair{"terrain.json", &terrain}, std::pair{"media.json", &media},
+                             std::pair{"rules.json", &rules}}) {
+        const std::string reason = ReadTable(tables_dir, name, *doc);
+        if (!reason.empty()) return reason;
+    }
+    Output out{out_dir, &report, {}};
+
+    // The units' looks: every unit of units.json, typed by its interface card where it has one.
+    std::map<int32_t, UnitLook> looks;
+    const json cards = interface.value("units", json::object());
+    for (const auto& [key, unit] : units.items()) {
+        const int32_t id = IntOf(unit, "id", -1);
+        const std::string name = unit.value("name", std::string());
+        const auto card = cards.find(key);
+        const int32_t type = card != cards.end() ? IntOf(*card, "unit_type", -1) : -1;
+        const int32_t cls = card != cards.end() ? IntOf(*card, "unit_class", -1) : -1;
+        UnitLook u;
+        u.name = name;
+        u.footprint = card != cards.end() ? IntOf(*card, "footprint", 0) : 0;
+        u.female = name.rfind("VF", 0) == 0;
+        if (!LookOf(type, cls, name, u.look)) continue;  // a unit without art is fine until a graphic names it
+        looks[id] = u;
+    }
+
+    // graphics.drs: every graphic, in id order.
+    std::set<int32_t> shadow_sheets;
+    for (const auto& [key, value] : shadows.items()) {
+        if (value.is_number_integer()) shadow_sheets.insert(int32_t(value.get<int64_t>()));
+    }
+    std::map<int32_t, GraphicIn> order;
+    for (const auto& [key, g] : graphics.items()) {
+        GraphicIn in;
+        in.id = IntOf(g, "slp_id", -1);
+        in.name = g.value("name", std::string());
+        in.frames = IntOf(g, "frame_count", 0);
+        in.angles = IntOf(g, "angle_count", 1);
+        if (in.id < 0) return "graphic " + key + " of graphics.json: no SLP id";
+        order[in.id] = in;
+    }
+    DrsTableIn art{DrsKind("slp "), {}};
+    std::vector<SlpPicture> frames;
+    for (const auto& [id, g] : order) {
+        std::string reason = DrawGraphic(g, looks, shadow_sheets.count(id) > 0, frames);
+        if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
+        if (!reason.empty()) return reason;
+    }
+    if (std::string r = Archive(out, "graphics.drs", {art}); !r.empty()) return r;
+    art.entries.clear();
+
+    // terrain.drs: the tiles of every engine terrain that has art.
+    DrsTableIn tiles{DrsKind("slp "), {}};
+    const json slps = terrain.value("slps", json::object());
+    const json engine = terrain.value("engine", json::object());
+    std::map<int32_t, TerrainIn> by_slp;
+    for (const auto& [name, e] : engine.items()) {
+        const int32_t slp = IntOf(e, "slp", 0);
+        const auto variants = slps.find(std::to_string(slp));
+        if (slp <= 0 || variants == slps.end()) continue;  // no art (the unused entry)
+        by_slp[slp] = {name, IntOf(e, "terrain", 0), IntOf(e, "minimap", 0)};
+    }
+    for (const auto& [slp, t] : by_slp) {
+        std::string reason = TerrainTiles(t, IntOf(slps[std::to_string(slp)], "frames", 0), frames);
+        if (reason.empty()) reason = Sheet(uint32_t(slp), frames, tiles.entries);
+        if (!reason.empty()) return reason;
+    }
+    if (std::string r = Archive(out, "terrain.drs", {tiles}); !r.empty()) return r;
+
+    // The palette, as the loose file and as the interface archive's palette text.
+    std::vector<int32_t> ramps, minimap;
+    const json ramp_list = terrain.value("player_ramps", json::array());
+    const json minimap_list = terrain.value("player_minimap", json::array());
+    for (const auto& v : ramp_list) ramps.push_back(v.is_number_integer() ? int32_t(v) : -1);
+    for (const auto& v : minimap_list) minimap.push_back(v.is_number_integer() ? int32_t(v) : -1);
+    const std::string palette = JascPaletteText(SamplePalette(ramps, minimap));
+    if (std::string r = out.Write("assets/original/interfac_extracted/50500.bina", Bytes(palette.begin(), palette.end())); !r.empty()) return r;
+
+    // interfac.drs.
+    DrsTableIn ui{DrsKind("slp "), {}};
+    const json icon_slp = interface.value("icon_slp", json::object());
+    const json techs = rules.value("techs", json::object());
+    int32_t unit_icons = 1, research_icons = 1;
+    for (const auto& [key, card] : cards.items()) unit_icons = std::max(unit_icons, IntOf(card, "icon", -1) + 1);
+    for (const auto& [key, tech] : techs.items()) {
+        research_icons = std::max(research_icons, IntOf(tech, "icon", -1) + 1);
+    }
+    std::map<uint32_t, std::vector<SlpPicture>> sheets;
+    const auto sheet_id = [&](const char* key, uint32_t fallback) {
+        const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
+        return uint32_t(v);
+    };
+    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons);
+    sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons);
+    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons);
+    for (int32_t layout = 0; layout < 3; ++layout) {
+        for (int32_t civ = 0; civ < kCivOffsets; ++civ) {
+            sheets[kPanelArt[layout] + uint32_t(civ)] = {PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ)};
+        }
+        sheets[kMinimapButtons[layout]] = MinimapButtons();
+    }
+    sheets[kBarButtons] = BarButtons();
+    sheets[kCursors] = Cursors();
+    sheets[kStatIcons] = StatIcons();
+    sheets[kGroupBadges] = GroupBadges();
+    sheets[kResourceFrame] = {ResourceFrame()};
+    for (const auto& [id, s] : sheets) {
+        if (std::string r = Sheet(id, s, ui.entries); !r.empty()) return r;
+    }
+    sheets.clear();
+    const DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
+    if (std::string r = Archive(out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
+
+    // sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
+    std::map<uint32_t, SoundRole> sounds;
+    const json sets = media.value("sounds", json::object());
+    for (const auto& [key, set] : sets.items()) {
+        const int32_t row = std::atoi(key.c_str());
+        SoundRole role = SoundRole::Voice;
+        switch (row) {
+        case 104: case 105: case 113: role = SoundRole::Cry; break;
+        case 108: case 115: role = SoundRole::Strike; break;
+        case 109: role = SoundRole::Whoosh; break;
+        case 110: case 114: role = SoundRole::Knock; break;
+        case 107: case 112: role = SoundRole::Rumble; break;
+        case 106: role = SoundRole::Chime; break;
+        default: break;
+        }
+        const json items = set.value("items", json::array());
+        for (const auto& item : items) {
+            const int32_t id = IntOf(item, "resource", -1);
+            if (id < 0) return "sound " + key + " of media.json: an item without a sound id";
+            sounds.emplace(uint32_t(id), role);
+        }
+    }
+    for (uint32_t id : kNoticeSounds) {
+        sounds.emplace(id, id == 50315 || id == 50316 || id == 50366 || id == 50313 ? SoundRole::Horn : SoundRole::Chime);
+    }
+    DrsTableIn wavs{DrsKind("wav "), {}};
+    for (const auto& [id, role] : sounds) wavs.entries.push_back({id, WavBytes(SampleSound(id, role), kSoundRate)});
+    if (std::string r = Archive(out, "sounds.drs", {wavs}); !r.empty()) return r;
+
+    // gamedata.drs: the script texts.
+    std::vector<std::pair<std::string, uint32_t>> names;
+    const json script_names = terrain.value("scripts", json::object());
+    for (const auto& [name, id] : script_names.items()) {
+        if (id.is_number_integer()) names.emplace_back(name, uint32_t(id.get<int64_t>()));
+    }
+    std::map<uint32_t, std::string> texts;
+    std::vector<std::string> sorted = scripts;
+    std::sort(sorted.begin(), sorted.end());
+    for (const std::string& path : sorted) {
+        uint32_t id = 0;
+        if (!ScriptIdOf(path, names, id)) {
+            report.notes.push_back(path + ": its name gives no text id; not packed");
+            continue;
+        }
+        if (texts.count(id)) return "script " + path + ": text id " + std::to_string(id) + " is taken by " + texts[id];
+        texts[id] = path;
+    }
+    DrsTableIn text{DrsKind("bina"), {}};
+    for (const auto& [id, path] : texts) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return "script " + path + ": cannot be read";
+        std::ostringstream s;
+        s << in.rdbuf();
+        const std::string t = s.str();
+        text.entries.push_back({id, Bytes(t.begin(), t.end())});
+    }
+    if (std::string r = Archive(out, "gamedata.drs", text.entries.empty() ? std::vector<DrsTableIn>{} : std::vector<DrsTableIn>{text}); !r.empty()) return r;
+
+    // The fog edge tables and the blend masks.
+    std::string reason;
+    const Bytes tile_edges = EdgeTableBytes(TileEdgeGroups(), reason);
+    if (!reason.empty()) return "TileEdge.Dat: " + reason;
+    const Bytes black_edges = EdgeTableBytes(BlackEdgeGroups(), reason);
+    if (!reason.empty()) return "BlkEdge.Dat: " + reason;
+    if (std::string r = out.Write("assets/original/Data/TileEdge.Dat", tile_edges); !r.empty()) return r;
+    if (std::string r = out.Write("assets/original/Data/BlkEdge.Dat", black_edges); !r.empty()) return r;
+    int32_t w = 0, h = 0;
+    const std::vector<uint8_t> masks = BlendMasks(w, h);
+    const Bytes png = PngBytes(w, h, masks, reason);
+    if (!reason.empty()) return "blendmasks.png: " + reason;
+    out.Write("assets/sprites/terrain/blendmasks.png", png);
+    return out.Flush();
+}
+
+} // namespace Samples
