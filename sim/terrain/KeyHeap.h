@@ -1,6 +1,12 @@
-// KeyHeap — the min-heap of 64-bit search keys that route search and landmark measuring share. Four
-// children per node keeps the heap shallow and each node's children in one cache line; since a key
-// holds its tile, equal keys are equal entries and any min-heap pops the same sequence.
+// Open lists of 64-bit search keys, popped smallest first.
+//
+//   KeyHeap      a plain min-heap; four children per node keeps it shallow and each node's children in
+//                one cache line
+//   KeyBuckets   the route search's open list: keys grouped by their top 24 bits (the estimated total),
+//                so that a push to a later group is one append and only the lowest group is kept in
+//                order, as a KeyHeap of its own
+//
+// Since a key holds its tile, equal keys are equal entries: any of these pops the same sequence.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,8 @@ struct KeyHeap {
 
     bool Empty() const { return keys.empty(); }
     void Clear() { keys.clear(); }
+    // The smallest key, left in place. The heap must not be empty.
+    uint64_t Top() const { return keys[0]; }
 
     void Push(uint64_t key) {
         size_t i = keys.size();
@@ -31,23 +39,109 @@ struct KeyHeap {
         const uint64_t top = keys[0];
         const uint64_t last = keys.back();
         keys.pop_back();
+        if (!keys.empty()) SiftDown(0, last);
+        return top;
+    }
+
+    // Puts keys in heap order, whatever order they were appended in.
+    void Order() {
         const size_t n = keys.size();
-        if (n == 0) return top;
-        size_t i = 0;
+        if (n < 2) return;
+        for (size_t i = (n - 2) / 4 + 1; i-- > 0;) SiftDown(i, keys[i]);
+    }
+
+private:
+    // Places `key` at or below slot i, moving smaller children up.
+    void SiftDown(size_t i, uint64_t key) {
+        const size_t n = keys.size();
+        uint64_t* k = keys.data();
         for (;;) {
             const size_t first = 4 * i + 1;
             if (first >= n) break;
             size_t best = first;
-            const size_t end = first + 4 < n ? first + 4 : n;
-            for (size_t c = first + 1; c < end; ++c)
-                if (keys[c] < keys[best]) best = c;
-            if (keys[best] >= last) break;
-            keys[i] = keys[best];
+            if (first + 4 <= n) {
+                const size_t a = k[first + 1] < k[first] ? first + 1 : first;
+                const size_t b = k[first + 3] < k[first + 2] ? first + 3 : first + 2;
+                best = k[b] < k[a] ? b : a;
+            } else {
+                for (size_t c = first + 1; c < n; ++c)
+                    if (k[c] < k[best]) best = c;
+            }
+            if (k[best] >= key) break;
+            k[i] = k[best];
             i = best;
         }
-        keys[i] = last;
-        return top;
+        k[i] = key;
     }
+};
+
+struct KeyBuckets {
+    static constexpr int kShift = 40;        // a key's group is key >> kShift
+    static constexpr uint64_t kSpan = 4096;  // groups kept side by side, from `base` on
+    static constexpr uint64_t kBelow = 256;  // room left under the first key's group
+
+    // Empties the list; the next push sets the window of groups round its own.
+    void Clear() {
+        for (uint64_t g = 0; g < used; ++g) {
+            groups[g].Clear();
+            ordered[g] = 0;
+        }
+        used = 0;
+        lowest = 0;
+        size = 0;
+        started = false;
+        spill.Clear();
+    }
+
+    bool Empty() const { return size == 0; }
+
+    void Push(uint64_t key) {
+        const uint64_t group = key >> kShift;
+        if (!started) {
+            if (groups.size() < kSpan) {
+                groups.resize(kSpan);
+                ordered.assign(kSpan, 0);
+            }
+            base = group > kBelow ? group - kBelow : 0;
+            started = true;
+        }
+        ++size;
+        if (group < base || group - base >= kSpan) {
+            spill.Push(key);
+            return;
+        }
+        const uint64_t g = group - base;
+        if (g >= used) used = g + 1;
+        if (g < lowest) lowest = g;
+        KeyHeap& into = groups[g];
+        if (ordered[g]) into.Push(key);
+        else into.keys.push_back(key);
+    }
+
+    // The smallest key, removed. The list must not be empty.
+    uint64_t Pop() {
+        --size;
+        while (lowest < used && groups[lowest].Empty()) ordered[lowest++] = 0;
+        if (lowest < used) {
+            KeyHeap& from = groups[lowest];
+            if (!ordered[lowest]) {
+                from.Order();
+                ordered[lowest] = 1;
+            }
+            if (spill.Empty() || from.Top() < spill.Top()) return from.Pop();
+        }
+        return spill.Pop();
+    }
+
+private:
+    std::vector<KeyHeap> groups;   // group base + g at g
+    std::vector<uint8_t> ordered;  // 1: that group is in heap order
+    uint64_t base = 0;
+    uint64_t used = 0;    // groups at and past this are empty
+    uint64_t lowest = 0;  // groups below this are empty
+    uint64_t size = 0;
+    bool started = false;
+    KeyHeap spill;  // keys outside the window
 };
 
 } // namespace Pathfinding
