@@ -78,7 +78,7 @@ struct Axis {
     i128 r;
 
     bool narrow;  // every product below fits 63 bits: divide in 64 bits
-    uint64_t inverse = 0;  // narrow and last >= 2: floor(2^64 / last), to divide by multiplying
+    uint64_t inverse = 0;  // narrow and last >= 2: floor((2^64 - 1) / last), to divide by multiplying
 
     i128 At(i128 j) const {
         if (narrow) {
@@ -177,14 +177,17 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
     const i128 dx = i128{b.x.raw} - a.x.raw, dy = i128{b.y.raw} - a.y.raw;
     const i128 adx = Abs(dx), ady = Abs(dy);
     const bool narrow = adx < (i128{1} << 40) && ady < (i128{1} << 40) && last < (int64_t{1} << 20);
-    const uint64_t inverse = narrow && last >= 2 ? static_cast<uint64_t>((static_cast<unsigned __int128>(1) << 64) / static_cast<uint64_t>(last)) : 0;
+    const uint64_t inverse = narrow && last >= 2 ? UINT64_MAX / static_cast<uint64_t>(last) : 0;
     const Axis ax{a.x.raw, Sign(dx), adx, last, r, narrow, inverse}, ay{a.y.raw, Sign(dy), ady, last, r, narrow, inverse};
     auto coverOf = [&](int64_t j) { return CoverAt(ax.At(j), ay.At(j), r); };
-    auto outside = [&](const Box& q) {
-        const Box f = Meet(q, first), e = Meet(q, end);
-        return count(q) - count(f) - count(e) + count(Meet(f, end));
-    };
     auto asBox = [](const Cover& c) { return Box{c.x0, c.y0, c.x1, c.y1}; };
+    const int64_t inEnds = count(asBox(first)) + count(asBox(end)) - count(Meet(asBox(first), end));
+    auto outside = [&](const Box& q) {
+        const int64_t n = count(q);
+        if (n == 0 || inEnds == 0) return n;
+        const Box f = Meet(q, first), e = Meet(q, end);
+        return n - count(f) - count(e) + count(Meet(f, end));
+    };
     auto sweep = [&](auto&& self, int64_t j0, const Cover& c0, int64_t j1, const Cover& c1) -> bool {
         if (outside(Hull(c0, c1)) == 0) return true;
         if (c0 == c1) return false;
@@ -209,9 +212,7 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
     // enters lies in some sample's square, and the sweep found those of samples 1 .. last - 1 open
     // outside the end squares: only a closed tile of the end squares can still be in the way.
     const i128 room = 2 * last * r - 8 * last;
-    if (adx <= room && ady <= room &&
-        count(asBox(first)) + count(asBox(end)) - count(Meet(asBox(first), end)) == int64_t{startClosed} + endClosed)
-        return true;
+    if (adx <= room && ady <= room && inEnds == int64_t{startClosed} + endClosed) return true;
     const i128 half = kHalf * last, unit = kOne * last;
     // The tiles of the point j / last along: one, or both beside a border it lies on exactly.
     struct Span {
