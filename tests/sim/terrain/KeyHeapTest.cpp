@@ -1,5 +1,5 @@
 // The open lists against a sorted oracle: every pop must be the smallest key pushed and not yet popped,
-// whatever order the keys arrive in, wherever they fall relative to the window of groups.
+// whatever order the keys arrive in, wherever their total and heuristic fall relative to the windows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,8 +52,12 @@ TEST(OpenList, PopsAsASortedListForEveryPatternOfKeys) {
             std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> oracle;
             uint64_t lastPopped = round * 40000;
             for (int n = 0; n < 4000; ++n) {
-                // Small tie keys repeat, so equal keys are pushed too.
-                const uint64_t key = Key(p.total(rng, n, lastPopped) + round * 40000, rng() % 64);
+                // The heuristic mostly drifts down as a search nears its goal, sometimes jumps far
+                // past the tie window or to nothing; few tiles, so equal keys are pushed too.
+                const int pick = static_cast<int>(rng() % 20);
+                const uint64_t h = pick < 14 ? 9000 - static_cast<uint64_t>(n) - rng() % 50
+                                             : (pick < 17 ? rng() % (uint64_t{1} << 20) : rng() % 3);
+                const uint64_t key = Key(p.total(rng, n, lastPopped) + round * 40000, (h << 20) | (rng() % 16));
                 buckets.Push(key);
                 heap.Push(key);
                 oracle.push(key);
