@@ -78,9 +78,17 @@ struct Axis {
     i128 r;
 
     bool narrow;  // every product below fits 63 bits: divide in 64 bits
+    uint64_t inverse = 0;  // narrow and last >= 2: floor((2^64 - 1) / last), to divide by multiplying
 
     i128 At(i128 j) const {
-        if (narrow) return from + sign * (static_cast<int64_t>(j) * static_cast<int64_t>(span) / static_cast<int64_t>(last));
+        if (narrow) {
+            const uint64_t n = static_cast<uint64_t>(j) * static_cast<uint64_t>(span);
+            if (inverse == 0) return from + sign * static_cast<int64_t>(n / static_cast<uint64_t>(last));
+            // n < 2^60, so the estimate falls short of the quotient by at most one.
+            uint64_t q = static_cast<uint64_t>((static_cast<unsigned __int128>(n) * inverse) >> 64);
+            if (n - q * static_cast<uint64_t>(last) >= static_cast<uint64_t>(last)) ++q;
+            return from + sign * static_cast<int64_t>(q);
+        }
         return from + sign * (j * span / last);
     }
     // The first sample whose offset floor(j x span / last) reaches m.
@@ -169,13 +177,17 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
     const i128 dx = i128{b.x.raw} - a.x.raw, dy = i128{b.y.raw} - a.y.raw;
     const i128 adx = Abs(dx), ady = Abs(dy);
     const bool narrow = adx < (i128{1} << 40) && ady < (i128{1} << 40) && last < (int64_t{1} << 20);
-    const Axis ax{a.x.raw, Sign(dx), adx, last, r, narrow}, ay{a.y.raw, Sign(dy), ady, last, r, narrow};
+    const uint64_t inverse = narrow && last >= 2 ? UINT64_MAX / static_cast<uint64_t>(last) : 0;
+    const Axis ax{a.x.raw, Sign(dx), adx, last, r, narrow, inverse}, ay{a.y.raw, Sign(dy), ady, last, r, narrow, inverse};
     auto coverOf = [&](int64_t j) { return CoverAt(ax.At(j), ay.At(j), r); };
-    auto outside = [&](const Box& q) {
-        const Box f = Meet(q, first), e = Meet(q, end);
-        return count(q) - count(f) - count(e) + count(Meet(f, end));
-    };
     auto asBox = [](const Cover& c) { return Box{c.x0, c.y0, c.x1, c.y1}; };
+    const int64_t inEnds = count(asBox(first)) + count(asBox(end)) - count(Meet(asBox(first), end));
+    auto outside = [&](const Box& q) {
+        const int64_t n = count(q);
+        if (n == 0 || inEnds == 0) return n;
+        const Box f = Meet(q, first), e = Meet(q, end);
+        return n - count(f) - count(e) + count(Meet(f, end));
+    };
     auto sweep = [&](auto&& self, int64_t j0, const Cover& c0, int64_t j1, const Cover& c1) -> bool {
         if (outside(Hull(c0, c1)) == 0) return true;
         if (c0 == c1) return false;
@@ -193,8 +205,14 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
     auto onBorder = [](Core::Fixed32 v) { return (static_cast<uint64_t>(v.raw) & 0xFFFFFFFFu) == 0x80000000u; };
     if (onBorder(a.x) || onBorder(a.y) || onBorder(b.x) || onBorder(b.y)) return BodyClear(grid, a, b, lb, radius);
     const int64_t sx = TileOf(a.x), sy = TileOf(a.y), ex = TileOf(b.x), ey = TileOf(b.y);
-    const bool startClosed = !PassableAt(grid, lb, sx, sy);
-    const bool endClosed = (ex != sx || ey != sy) && !PassableAt(grid, lb, ex, ey);
+    const bool startClosed = closed.In(sx, sy, sx, sy) != 0;
+    const bool endClosed = (ex != sx || ey != sy) && closed.In(ex, ey, ex, ey) != 0;
+    // Every point of the segment lies within |d| / 2 last of a sample's exact place on each axis, and
+    // a sample is floored by less than a raw unit. With that well under r, every tile the centre line
+    // enters lies in some sample's square, and the sweep found those of samples 1 .. last - 1 open
+    // outside the end squares: only a closed tile of the end squares can still be in the way.
+    const i128 room = 2 * last * r - 8 * last;
+    if (adx <= room && ady <= room && inEnds == int64_t{startClosed} + endClosed) return true;
     const i128 half = kHalf * last, unit = kOne * last;
     // The tiles of the point j / last along: one, or both beside a border it lies on exactly.
     struct Span {

@@ -96,7 +96,7 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                 const std::vector<Standing>& standing, Trace* trace) {
     GridCache& cache = CacheOf(grid);
-    KeyHeap& open = cache.open;
+    KeyBuckets& open = cache.open;
     std::vector<int>& joined = cache.joined;
     std::vector<int>& crossed = cache.crossed;
     std::vector<uint8_t>& skip = cache.skip;

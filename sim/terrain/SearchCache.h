@@ -64,7 +64,7 @@ struct GridCache {
     int nodesHeight = -1;
     uint32_t generation = 0;
     std::vector<SearchNode> nodes;
-    KeyHeap open;
+    KeyBuckets open;
     std::vector<int> joined;
     std::vector<int> crossed;
     std::vector<Standing> blocking;
