@@ -46,6 +46,20 @@ uint64_t Id3Length(const uint8_t* data, uint64_t size) {
     return kId3Bytes + body + footer;
 }
 
+// Whether the frame ending at end is followed by what a real frame is followed by: a frame of the same
+// stream, a trailing tag, the end of the data, or the start of another stream (a frame whose own
+// successor confirms it).
+bool Confirmed(const uint8_t* data, uint64_t size, const FrameHeader& header, uint64_t end) {
+    FrameHeader next;
+    if (end + kHeaderBytes > size || TrailingTag(data + end, size - end)) return true;
+    if (!ParseHeader(data + end, next)) return false;
+    if (SameStream(header, next)) return true;
+    const uint64_t after = end + static_cast<uint64_t>(next.bytes);
+    FrameHeader third;
+    if (after > size) return false;
+    return after + kHeaderBytes > size || (ParseHeader(data + after, third) && SameStream(next, third));
+}
+
 void OpenLibrary() {
     static std::once_flag once;
     std::call_once(once, [] { mpg123_init(); });
@@ -142,10 +156,7 @@ Frame DecodeFrame(Decoder& decoder, const uint8_t* data, uint64_t size) {
         if (!ParseHeader(data + at, header)) continue;
         const uint64_t end = at + static_cast<uint64_t>(header.bytes);
         if (end > size) continue;
-        FrameHeader next;
-        if (end + kHeaderBytes > size || TrailingTag(data + end, size - end) ||
-            (ParseHeader(data + end, next) && SameStream(header, next)))
-            break;
+        if (Confirmed(data, size, header, end)) break;
     }
     frame.frame_bytes = at + static_cast<uint64_t>(header.bytes);
 

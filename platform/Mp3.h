@@ -8,9 +8,9 @@
 // Frame search: an ID3v2 tag at the search start is skipped whole; junk is skipped byte by byte until a
 // four-byte header (sync 0xFFE, a known version, layer, bit rate and sample rate; free-format frames are
 // not accepted) whose frame lies inside the data and is followed by a header of the same version, layer
-// and rate, by a trailing tag ("TAG", "APE", "LYR"), or by fewer than four bytes. Every file is hostile:
-// the search never reads outside the data and a frame's output is bounded (at most 1152 samples a
-// channel). Main thread (one decoder per user).
+// and rate, by a trailing tag ("TAG", "APE", "LYR"), by fewer than four bytes, or by the first of two
+// frames of another stream. Every file is hostile: the search never reads outside the data and one call's
+// output is bounded (a few frames' samples at most). Main thread (one decoder per user).
 #pragma once
 
 #include <cstdint>
