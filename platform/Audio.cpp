@@ -20,6 +20,7 @@ uint16_t U16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
 
 constexpr uint16_t kWavPcm = 1;
+constexpr int64_t kResamplerPush = 4096;  // frames of silence after resampled input
 constexpr uint16_t kWavFloat = 3;
 constexpr uint16_t kWavExtensible = 0xFFFE;
 
@@ -232,6 +233,14 @@ bool Convert(Clip& clip, uint16_t format, int32_t channels, int32_t rate, const 
     if (!stream) return false;
     bool ok = true;
     if (frames > 0) ok = SDL_AudioStreamPut(stream, data, static_cast<int>(frames * frame)) == 0;
+    // SDL's resampler keeps its last input frames back even when flushed; silence pushes them through,
+    // and the result is cut to the length the rates give.
+    int64_t keep = -1;
+    if (ok && rate != spec.freq && frames > 0) {
+        const std::vector<uint8_t> silence(static_cast<size_t>(kResamplerPush * frame), format == AUDIO_U8 ? 0x80 : 0);
+        ok = SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size())) == 0;
+        keep = frames * spec.freq / rate * spec.channels;
+    }
     ok = ok && SDL_AudioStreamFlush(stream) == 0;
     if (ok) {
         const int available = SDL_AudioStreamAvailable(stream);
@@ -240,6 +249,7 @@ bool Convert(Clip& clip, uint16_t format, int32_t channels, int32_t rate, const 
         if (got < 0) ok = false;
         else {
             samples.resize(static_cast<size_t>(got) / 2);
+            if (keep >= 0 && samples.size() > static_cast<size_t>(keep)) samples.resize(static_cast<size_t>(keep));
             clip.samples = std::move(samples);
         }
     }
