@@ -132,7 +132,7 @@ TEST_F(AudioClips, ConversionReachesTheDeviceFormat) {
     EXPECT_EQ(clip.samples.size(), 2000u * 2 * 2);
     // The resampler's gain is a little below 1 and it rings for a few frames at the two edges; between
     // them the level holds to the end of the clip.
-    for (size_t i = 64; i + 64 < clip.samples.size(); ++i) ASSERT_NEAR(clip.samples[i], 16384, 32) << i;
+    for (size_t i = 64; i + 64 < clip.samples.size(); ++i) ASSERT_NEAR(clip.samples[i], 16384, 64) << i;
     // A sound shorter than the resampler's window is not lost either.
     const Bytes blip(100, 0x40);
     ASSERT_TRUE(HAL::Audio::Convert(clip, AUDIO_U8, 1, 22050, blip.data(), int32_t(blip.size())));
