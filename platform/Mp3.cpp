@@ -168,15 +168,17 @@ Frame DecodeFrame(Decoder& decoder, const uint8_t* data, uint64_t size) {
         unsigned char* audio = nullptr;
         size_t bytes = 0;
         const int result = mpg123_decode_frame(decoder.handle, &number, &audio, &bytes);
-        if (result == MPG123_NEW_FORMAT) {
-            long rate = 0;
-            int channels = 0, encoding = 0;
-            mpg123_getformat(decoder.handle, &rate, &channels, &encoding);
+        if (result == MPG123_NEW_FORMAT) continue;
+        if (result != MPG123_OK) break;
+        // Asked every time: a reopened stream of an unchanged format is not announced again.
+        long rate = 0;
+        int channels = 0, encoding = 0;
+        if (mpg123_getformat(decoder.handle, &rate, &channels, &encoding) != MPG123_OK) break;
+        if (decoder.channels != channels || decoder.rate != rate) {
+            decoder.pcm.clear();  // one call's samples all have the format reported
             decoder.rate = static_cast<int32_t>(rate);
             decoder.channels = channels;
-            continue;
         }
-        if (result != MPG123_OK) break;
         if (audio && bytes > 0 && decoder.channels > 0) {
             const size_t values = bytes / 2;
             const size_t old = decoder.pcm.size();

@@ -54,7 +54,7 @@ struct Frame {
 struct Decoder {
     mpg123_handle_struct* handle = nullptr;  // libmpg123's state, made by the first Reset or DecodeFrame
     std::vector<int16_t> pcm;                // the last frame's output: samples x channels values, interleaved
-    int32_t channels = 0;                    // the output format libmpg123 last announced
+    int32_t channels = 0;                    // the output format of the last samples libmpg123 gave
     int32_t rate = 0;
 
     Decoder() = default;
