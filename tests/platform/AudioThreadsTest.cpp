@@ -1,0 +1,80 @@
+// The main thread and SDL's audio thread at once: voices, volumes, both channels and the movie stream
+// are changed while the mixer runs on a real device (SDL's disk driver writing to /dev/null, one
+// callback every millisecond). Under ThreadSanitizer (scripts/ci/45-audio-tsan.sh) this shows that
+// every shared field is touched only under the device lock.
+#include "platform/Audio.h"
+#include "tests/platform/AudioFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using HAL::Audio::g_device;
+
+TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+    setenv("SDL_DISKAUDIODELAY", "1", 1);
+    fm_test::ResetDevice();
+    const std::string folder = fm_test::AudioFolder();
+    std::string track;
+    if (fm_test::HaveFfmpeg() && fm_test::MakeMp3(folder + "threads.mp3", 22050, 1, 0.4, "-b:a 32k"))
+        track = folder + "threads.mp3";
+
+    ASSERT_TRUE(HAL::Audio::Open(folder + "no-such.drs")) << SDL_GetError();
+    // Clips go into the cache while the mixer reads others from it.
+    for (int id = 0; id < 40; ++id)
+        g_device.clips[id].samples.assign(size_t(64 + id * 16), int16_t(id * 300 - 6000));
+
+    int ended = 0;
+    uint64_t movie_heard = 0;
+    const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    for (int round = 0; std::chrono::steady_clock::now() < stop; ++round) {
+        const int id = round % 40;
+        HAL::Audio::Start(&g_device.clips[id], id, float(round % 7) / 6.0f, float(round % 5 - 2) / 2.0f);
+        HAL::Audio::SetVolume(float(round % 4) / 3.0f);
+        if (round > 40 && !HAL::Audio::IsPlaying((round + 20) % 40)) ++ended;  // started 20 rounds ago
+        {
+            HAL::Audio::DeviceLock lock;
+            g_device.music.volume = round % 257;
+        }
+        if (!track.empty() && round % 50 == 0) HAL::Audio::StartChannel(round % 100 ? g_device.narration : g_device.music, track, round % 150 == 0);
+        if (!track.empty()) {
+            HAL::Audio::DecodeAhead(g_device.music, 0.2f);
+            HAL::Audio::DecodeAhead(g_device.narration, 0.2f);
+        }
+        if (!track.empty() && round % 170 == 0) HAL::Audio::StopChannel(g_device.music);
+        if (round % 60 == 0) {
+            SDL_AudioStream* movie = SDL_NewAudioStream(AUDIO_S16LSB, 2, 22050, AUDIO_S16LSB, 2, 44100);
+            const std::vector<int16_t> pcm(4096, 1000);
+            HAL::Audio::DeviceLock lock;
+            if (g_device.movie_stream) SDL_FreeAudioStream(g_device.movie_stream);
+            g_device.movie_stream = movie;
+            g_device.movie_played = 0;
+            g_device.movie_paused = false;
+            SDL_AudioStreamPut(movie, pcm.data(), int(pcm.size() * 2));
+        }
+        if (round % 60 == 30) {
+            {
+                HAL::Audio::DeviceLock lock;
+                movie_heard += g_device.movie_played;
+                g_device.movie_paused = round % 120 == 30;
+            }
+            if (round % 180 == 30) HAL::Audio::CloseMovieAudio();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    HAL::Audio::Close();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    fm_test::ResetDevice();
+    EXPECT_GT(ended, 0) << "the mixer ran and finished voices";
+    EXPECT_GT(movie_heard, 0u) << "the mixer took movie sound";
+}
+
+} // namespace
