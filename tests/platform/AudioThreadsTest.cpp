@@ -35,22 +35,32 @@ TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
     int ended = 0;
     uint64_t movie_heard = 0;
     const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    // One change a round, then a pause in which the mixer runs with nothing else locking: a change made
+    // without the lock would meet the mixer's reads unordered there.
     for (int round = 0; std::chrono::steady_clock::now() < stop; ++round) {
-        const int id = round % 40;
-        HAL::Audio::Start(&g_device.clips[id], id, float(round % 7) / 6.0f, float(round % 5 - 2) / 2.0f);
-        HAL::Audio::SetVolume(float(round % 4) / 3.0f);
-        if (round > 40 && !HAL::Audio::IsPlaying((round + 20) % 40)) ++ended;  // started 20 rounds ago
-        {
+        const int id = round % 40;  // a start round starts clip id
+        switch (round % 8) {
+        case 0:
+        case 4:
+            HAL::Audio::Start(&g_device.clips[id], id, float(round % 7) / 6.0f, float(round % 5 - 2) / 2.0f);
+            break;
+        case 1: HAL::Audio::SetVolume(float(round % 4) / 3.0f); break;
+        case 2:
+            if (round > 80 && !HAL::Audio::IsPlaying((round + 22) % 40)) ++ended;  // started 18 rounds ago
+            break;
+        case 3: {
             HAL::Audio::DeviceLock lock;
             g_device.music.volume = round % 257;
+            break;
         }
-        if (!track.empty() && round % 50 == 0) HAL::Audio::StartChannel(round % 100 ? g_device.narration : g_device.music, track, round % 150 == 0);
-        if (!track.empty()) {
-            HAL::Audio::DecodeAhead(g_device.music, 0.2f);
-            HAL::Audio::DecodeAhead(g_device.narration, 0.2f);
-        }
-        if (!track.empty() && round % 170 == 0) HAL::Audio::StopChannel(g_device.music);
-        if (round % 60 == 0) {
+        case 5:
+            if (track.empty()) break;
+            if (round % 40 == 5) HAL::Audio::StartChannel(round % 80 == 5 ? g_device.music : g_device.narration, track, round % 120 == 5);
+            else if (round % 200 == 13) HAL::Audio::StopChannel(g_device.music);
+            else HAL::Audio::DecodeAhead(round % 16 == 5 ? g_device.music : g_device.narration, 0.2f);
+            break;
+        case 6: {
+            if (round % 48 != 6) break;
             SDL_AudioStream* movie = SDL_NewAudioStream(AUDIO_S16LSB, 2, 22050, AUDIO_S16LSB, 2, 44100);
             const std::vector<int16_t> pcm(4096, 1000);
             HAL::Audio::DeviceLock lock;
@@ -59,16 +69,19 @@ TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
             g_device.movie_played = 0;
             g_device.movie_paused = false;
             SDL_AudioStreamPut(movie, pcm.data(), int(pcm.size() * 2));
+            break;
         }
-        if (round % 60 == 30) {
-            {
+        case 7:
+            if (round % 48 == 31) {
                 HAL::Audio::DeviceLock lock;
                 movie_heard += g_device.movie_played;
-                g_device.movie_paused = round % 120 == 30;
+                g_device.movie_paused = round % 96 == 31;
+            } else if (round % 144 == 47) {
+                HAL::Audio::CloseMovieAudio();
             }
-            if (round % 180 == 30) HAL::Audio::CloseMovieAudio();
+            break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     HAL::Audio::Close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
