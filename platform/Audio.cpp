@@ -490,19 +490,19 @@ void Mix(void*, Uint8* stream, int bytes) {
         if (!voice.clip) continue;
         const int16_t* clip = voice.clip->samples.data();
         const uint64_t s = voice.clip->samples.size();
-        uint64_t p = voice.position;
-        bool ran_out = false;
-        for (int64_t k = 0; k < frames; ++k) {
-            if (p + 1 >= s) {
-                ran_out = true;
-                break;
-            }
-            sum[2 * k] += clip[p] * voice.left;
-            sum[2 * k + 1] += clip[p + 1] * voice.right;
-            p += 2;
+        const uint64_t p = voice.position;
+        // Frame k is mixed while p + 2k + 1 < s: (s - p) / 2 frames are left.
+        const int64_t left = s > p ? static_cast<int64_t>((s - p) / 2) : 0;
+        const int64_t run = std::min(frames, left);
+        const int16_t* from = clip + p;
+        const int32_t gl = voice.left, gr = voice.right;
+        for (int64_t k = 0; k < run; ++k) {
+            sum[2 * k] += from[2 * k] * gl;
+            sum[2 * k + 1] += from[2 * k + 1] * gr;
         }
-        voice.position = p;
-        if (ran_out || p + 1 >= s) SetIdle(voice);
+        voice.position = p + 2 * static_cast<uint64_t>(run);
+        // Out of samples, at the latest with this buffer's last frame.
+        if (voice.position + 1 >= s) SetIdle(voice);
     }
 
     int64_t got[2] = {0, 0};
