@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -32,7 +33,6 @@ TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
     for (int id = 0; id < 40; ++id)
         g_device.clips[id].samples.assign(size_t(64 + id * 16), int16_t(id * 300 - 6000));
 
-    int ended = 0;
     uint64_t movie_heard = 0;
     const auto stop = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
     // One change a round, then a pause in which the mixer runs with nothing else locking: a change made
@@ -46,7 +46,7 @@ TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
             break;
         case 1: HAL::Audio::SetVolume(float(round % 4) / 3.0f); break;
         case 2:
-            if (round > 80 && !HAL::Audio::IsPlaying((round + 22) % 40)) ++ended;  // started 18 rounds ago
+            HAL::Audio::IsPlaying((round + 22) % 40);  // a read under the lock, as the game sounds make
             break;
         case 3: {
             HAL::Audio::DeviceLock lock;
@@ -83,11 +83,30 @@ TEST(AudioThreads, TheMainThreadAndTheMixerShareTheDeviceUnderItsLock) {
         }
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
+    // However busy the machine, the mixer finishes every voice and takes movie sound in the end.
+    {
+        SDL_AudioStream* movie = SDL_NewAudioStream(AUDIO_S16LSB, 2, 44100, AUDIO_S16LSB, 2, 44100);
+        const std::vector<int16_t> pcm(4096, 1000);
+        HAL::Audio::DeviceLock lock;
+        if (g_device.movie_stream) SDL_FreeAudioStream(g_device.movie_stream);
+        g_device.movie_stream = movie;
+        g_device.movie_played = 0;
+        g_device.movie_paused = false;
+        SDL_AudioStreamPut(movie, pcm.data(), int(pcm.size() * 2));
+    }
+    bool idle = false;
+    for (int wait = 0; wait < 500 && !idle; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        HAL::Audio::DeviceLock lock;
+        idle = g_device.movie_played > 0 &&
+               std::all_of(g_device.voices.begin(), g_device.voices.end(), [](const auto& v) { return !v.clip; });
+        if (idle) movie_heard += g_device.movie_played;
+    }
     HAL::Audio::Close();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     fm_test::ResetDevice();
-    EXPECT_GT(ended, 0) << "the mixer ran and finished voices";
-    EXPECT_GT(movie_heard, 0u) << "the mixer took movie sound";
+    EXPECT_TRUE(idle) << "the mixer ran: every voice ended and the movie was taken from";
+    EXPECT_GT(movie_heard, 0u);
 }
 
 } // namespace
