@@ -86,7 +86,7 @@ inline constexpr int32_t kStartClearing = 6;
 
 // FNV-1a (64-bit) of the grid's size and every tile's terrain, elevation, passability, occupancy,
 // tree flag, layers and gate, then of each entity with a Transform and Sprite in view order: its
-// position and its sprite's art and frame.
+// position and its sprite's art, picture, frame and facing.
 uint64_t MapDigest(const Physics::Grid& grid, const ECS::Registry& registry);
 
 } // namespace MapGenerator
