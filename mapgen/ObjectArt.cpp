@@ -56,6 +56,8 @@ void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ConfigMan
                 animation.angles[idle] = angles;
             }
         }
+        // The idle art is in place already: a restart would throw away the drawn frame and facing.
+        animation.restart = 0;
         registry.EmplaceOrReplace<C::Animation>(entity, animation);
     }
     registry.EmplaceOrReplace<C::Sprite>(entity, sprite);
