@@ -19,15 +19,38 @@ size_t IndexOf(const Grid& grid, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(grid.width);
 }
 
+// Counts of the tiles that are neither the base nor the clump's terrain, summed over the rectangle from
+// the origin, so that a spacing square of any size is looked at in four reads. Painting turns base into
+// clump terrain only, so the counts hold for every clump of one command.
+struct Foreign {
+    int32_t w = 0, h = 0;
+    std::vector<int32_t> sums;  // (w + 1) x (h + 1)
+
+    Foreign(const Grid& grid, TerrainType terrain, TerrainType base)
+        : w(grid.width), h(grid.height), sums(static_cast<size_t>(w + 1) * static_cast<size_t>(h + 1), 0) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const TerrainType t = grid.tiles[IndexOf(grid, x, y)].terrain;
+                At(x + 1, y + 1) = At(x, y + 1) + At(x + 1, y) - At(x, y) + (t != base && t != terrain ? 1 : 0);
+            }
+    }
+    int32_t& At(int32_t x, int32_t y) { return sums[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w + 1)]; }
+    int32_t Get(int32_t x, int32_t y) const { return sums[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w + 1)]; }
+    // Any foreign tile in x0..x1, y0..y1 (inclusive, on the grid).
+    bool Any(int32_t x0, int32_t y0, int32_t x1, int32_t y1) const {
+        return Get(x1 + 1, y1 + 1) - Get(x0, y1 + 1) - Get(x1 + 1, y0) + Get(x0, y0) > 0;
+    }
+};
+
 // The clump's admission test of a tile: the base terrain, off the avoid discs, and a spacing square of
 // the base or the clump's terrain only.
 struct ClumpRule {
     const Grid& grid;
-    TerrainType terrain;
-    TerrainType base;
     const TileList& avoid;
     int64_t radius2;
     int32_t spacing;
+    TerrainType base;
+    const Foreign& foreign;
 
     bool Admits(int32_t x, int32_t y) const {
         if (!grid.OnMap(x, y) || grid.tiles[IndexOf(grid, x, y)].terrain != base) return false;
@@ -37,14 +60,41 @@ struct ClumpRule {
         }
         const int32_t x0 = std::max(0, x - spacing), x1 = std::min(grid.width - 1, x + spacing);
         const int32_t y0 = std::max(0, y - spacing), y1 = std::min(grid.height - 1, y + spacing);
-        for (int32_t v = y0; v <= y1; ++v)
-            for (int32_t u = x0; u <= x1; ++u) {
-                const TerrainType t = grid.tiles[IndexOf(grid, u, v)].terrain;
-                if (t != base && t != terrain) return false;
-            }
-        return true;
+        return !foreign.Any(x0, y0, x1, y1);
     }
 };
+
+int32_t Grow(Physics::Grid& grid, Random& random, TerrainType terrain, TerrainType base, int32_t x, int32_t y,
+             int32_t count, const TileList& avoid, int32_t radius, TileList& out, int32_t spacing,
+             const Foreign& foreign) {
+    if (!grid.OnMap(x, y) || count <= 0) return 0;
+    // A spacing wider than the map looks at the whole map, as any wider one would.
+    spacing = std::clamp(spacing, 0, std::max(grid.width, grid.height));
+    const ClumpRule rule{grid, avoid, int64_t{radius} * radius, spacing, base, foreign};
+    // A painted tile has left the base terrain, unless the clump paints the base terrain itself: only
+    // then are the marks needed.
+    std::vector<uint8_t> painted(terrain == base ? grid.tiles.size() : 0, 0);
+    auto isPainted = [&](int32_t u, int32_t v) { return !painted.empty() && painted[IndexOf(grid, u, v)] != 0; };
+    TileList frontier{{x, y}};
+    int32_t n = 0;
+    while (!frontier.empty()) {
+        const uint32_t k = random.NextInt(static_cast<uint32_t>(frontier.size()));
+        const auto [px, py] = frontier[k];
+        frontier[k] = frontier.back();
+        frontier.pop_back();
+        if (!rule.Admits(px, py) || isPainted(px, py)) continue;
+        if (!painted.empty()) painted[IndexOf(grid, px, py)] = 1;
+        PaintTile(grid, px, py, terrain);
+        out.emplace_back(px, py);
+        ++n;
+        for (int d = 0; d < 4; ++d) {
+            const int32_t nx = px + kClumpDx[d], ny = py + kClumpDy[d];
+            if (grid.OnMap(nx, ny) && !isPainted(nx, ny) && rule.Admits(nx, ny)) frontier.emplace_back(nx, ny);
+        }
+        if (n >= count) break;
+    }
+    return n;
+}
 
 } // namespace
 
@@ -64,33 +114,7 @@ int32_t GrowClump(Physics::Grid& grid, Random& random, TerrainType terrain, Terr
                   int32_t y, int32_t count, const TileList& avoid, int32_t radius, TileList& out,
                   int32_t spacing) {
     if (!grid.OnMap(x, y) || count <= 0) return 0;
-    // A spacing wider than the map looks at the whole map, as any wider one would.
-    spacing = std::clamp(spacing, 0, std::max(grid.width, grid.height));
-    const ClumpRule rule{grid, terrain, base, avoid, int64_t{radius} * radius, spacing};
-    // A painted tile has left the base terrain, unless the clump paints the base terrain itself: only
-    // then are the marks needed.
-    std::vector<uint8_t> painted(terrain == base ? grid.tiles.size() : 0, 0);
-    auto isPainted = [&](int32_t u, int32_t v) { return !painted.empty() && painted[IndexOf(grid, u, v)] != 0; };
-    TileList frontier{{x, y}};
-    int32_t n = 0;
-    while (!frontier.empty()) {
-        const uint32_t k = random.NextInt(static_cast<uint32_t>(frontier.size()));
-        const auto [px, py] = frontier[k];
-        frontier[k] = frontier.back();
-        frontier.pop_back();
-        if (!rule.Admits(px, py) || isPainted(px, py)) continue;
-        if (!painted.empty()) painted[IndexOf(grid, px, py)] = 1;
-        PaintTile(grid, px, py, terrain);
-        out.emplace_back(px, py);
-        ++n;
-        for (int d = 0; d < 4; ++d) {
-            const int32_t nx = px + kClumpDx[d], ny = py + kClumpDy[d];
-            if (grid.OnMap(nx, ny) && !isPainted(nx, ny) && rule.Admits(nx, ny))
-                frontier.emplace_back(nx, ny);
-        }
-        if (n >= count) break;
-    }
-    return n;
+    return Grow(grid, random, terrain, base, x, y, count, avoid, radius, out, spacing, Foreign(grid, terrain, base));
 }
 
 void PlantTrees(Physics::Grid& grid, ECS::Registry& registry, Random& random, const TileList& tiles, Trees& trees) {
@@ -174,12 +198,13 @@ void PaintTerrains(Physics::Grid& grid, ECS::Registry& registry, const RMSSectio
         }
         spacing = std::max(0, spacing);
         TileList out;
+        const Foreign foreign(grid, terrain, ground);
         for (int32_t c = 0; c < clumps; ++c)
             for (int attempt = 0; attempt < 24; ++attempt) {
                 const int32_t x = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.width)));
                 const int32_t y = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.height)));
                 if (grid.OnMap(x, y) && grid.tiles[IndexOf(grid, x, y)].terrain == ground &&
-                    GrowClump(grid, random, terrain, ground, x, y, per, avoid, radius, out, spacing) > 0)
+                    Grow(grid, random, terrain, ground, x, y, per, avoid, radius, out, spacing, foreign) > 0)
                     break;
             }
         for (const auto& [x, y] : out) {

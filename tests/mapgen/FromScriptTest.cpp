@@ -343,4 +343,23 @@ create_object 831
     EXPECT_EQ(TilesOf(registry, 831).size(), 3u);
 }
 
+// A script asking for the largest counts and radii the numbers allow still makes its map, and soon: every
+// count is bounded by the map's tiles, every radius by its sides, and a land too tight to grow stops.
+TEST_F(Pipeline, HugeCountsAreBounded) {
+    std::ifstream in(std::string(FM_SOURCE_DIR) + "/fuzz/mapgen/corpus/ScriptMap/huge-counts", std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    const std::string text = all.str().substr(2);
+    ASSERT_NE(text.find("create_object GOLD"), std::string::npos);
+    for (const int side : {31, 72}) {
+        Physics::Grid grid;
+        ECS::Registry registry;
+        const auto starts = Make(grid, registry, side, side, 3, Script(text), Config(3));
+        ASSERT_EQ(starts.size(), 3u);
+        for (const auto& [x, y] : starts) EXPECT_TRUE(grid.OnMap(x, y));
+        EXPECT_LE(registry.Storage<C::Transform>().Size(), static_cast<size_t>(2 * side * side));
+        for (const Physics::Tile& t : grid.tiles) EXPECT_EQ(Physics::TileProblem(t), nullptr);
+    }
+}
+
 } // namespace
