@@ -111,7 +111,7 @@ struct Run {
         registry.Emplace<ECS::Components::Transform>(e, ECS::Components::Transform{at, at});
         ECS::Components::Sprite& sprite = registry.Emplace<ECS::Components::Sprite>(e);
         sprite.art = art;
-        sprite.frame = frame;
+        sprite.fixedFrame = frame;
     }
     // Takes one of the candidates with a draw and puts the object there.
     void Take(const std::vector<std::pair<int32_t, int32_t>>& candidates, int32_t art, int32_t frame) {
@@ -316,7 +316,9 @@ uint64_t MapDigest(const Physics::Grid& grid, const ECS::Registry& registry) {
             mix(static_cast<uint64_t>(at.position.x.raw), 8);
             mix(static_cast<uint64_t>(at.position.y.raw), 8);
             mix(static_cast<uint32_t>(sprite.art), 4);
+            mix(static_cast<uint32_t>(sprite.fixedFrame), 4);
             mix(static_cast<uint32_t>(sprite.frame), 4);
+            mix(sprite.facing, 1);
         });
     return hash;
 }

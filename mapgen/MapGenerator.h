@@ -4,9 +4,12 @@
 //   MapGenConfig   the settings of one generated map (size, seats, the built-in generator's figures)
 //   SetUpLayers    the grid's terrain set per movement layer and layer per terrain restriction
 //   GenerateProcedural  the built-in map: noise terrain, shores, a ring of starts, piles, animals, relics, trees
+//   GenerateFromScript  the map a parsed map script describes: lands and seats, terrain clumps and trees,
+//                       connections, beaches, elevation, cliffs, objects, cleared starts
 //   MapDigest      one number for a map's tiles and scenery, the same from every compiler
 #pragma once
 
+#include "mapgen/RMSScript.h"
 #include "sim/Registry.h"
 #include "sim/terrain/Grid.h"
 
@@ -62,9 +65,28 @@ void SetUpLayers(Physics::Grid& grid);
 std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const MapGenConfig& config);
 
+// The map of a parsed script on the grid as the caller sized it, in fixed stages, each run only when the
+// script has its section: LAND_GENERATION (without it Grass1 and the fallback ring of PlacePlayers),
+// trees on the lands' base terrain, TERRAIN_GENERATION, CONNECTION_GENERATION (resource objects on the
+// roads taken away), beaches, ELEVATION_GENERATION, CLIFF_GENERATION, OBJECTS_GENERATION; then every
+// nature object within 6 tiles of a start is taken away and those discs are cleared, and the layers and
+// every tile are refreshed. Draws come from generators seeded from `seed` only, so the same seed,
+// script, size and seats make the same map entity for entity. Reads playerCount (0 to 8 counted),
+// players, teams and margin of the config. Answers the start tile of each seat in seat order, on the
+// map, and says "[MapGenerator] Generated "<name>" for <n> players." on stdout.
+std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid, ECS::Registry& registry,
+                                                            uint32_t seed, const RMSScript& script,
+                                                            const MapGenConfig& config);
+
+// Seed mixes of the connections' and the cliffs' own generators.
+inline constexpr uint32_t kConnectionSeedMix = 0xC0EC7105u;
+inline constexpr uint64_t kCliffSeedMix = 0xC11FF5EEEull;
+// Start tiles are cleared within this distance (squared: 36).
+inline constexpr int32_t kStartClearing = 6;
+
 // FNV-1a (64-bit) of the grid's size and every tile's terrain, elevation, passability, occupancy,
 // tree flag, layers and gate, then of each entity with a Transform and Sprite in view order: its
-// position and its sprite's art and frame.
+// position and its sprite's art, picture, frame and facing.
 uint64_t MapDigest(const Physics::Grid& grid, const ECS::Registry& registry);
 
 } // namespace MapGenerator

@@ -35,6 +35,8 @@
 #include "sim/terrain/Grid.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,6 +73,9 @@ struct Simulation {
     // the process-wide Core::CommandQueue::Get() first moves to the end of the inbox. Every other world
     // (tests, checks, a replay beside a live game) is fed only through its inbox.
     bool takesProcessQueue = false;
+    // The text resources of the game-data archive by id (map scripts and their includes); false for an id
+    // it lacks. Set by whoever opened the archive before Init; empty: no archive, the built-in map.
+    std::function<bool(uint32_t id, std::string& text)> mapTexts;
 
     // The empty world: no entities, no context objects, tick 0, default setup, no starts; the storage
     // of every component type of ECS::WorldTypes made, in that list's order.
@@ -84,9 +89,9 @@ struct Simulation {
     void TakeSetup(const Core::GameSetup& given);
 
     // Starts a new game from the setup, once per world: BeginStart, the map of the setup's size and
-    // script, then FinishStart on the generator's start tiles. False, with the reason on stderr, when a
-    // step cannot be done; such a world is not started and must not be stepped. No map generator is
-    // linked yet, so on a map setup it answers false after BeginStart.
+    // script (read through mapTexts; the built-in generator when the script has no text), then
+    // FinishStart on the generator's start tiles. False, with the reason on stderr, when a step cannot be
+    // done; such a world is not started and must not be stepped.
     bool Init(const Core::GameSetup& given);
     // The start up to the map: TakeSetup; the colours settled (no scenario); Core::Random seeded from the
     // setup when the context has none; players, notices, diplomacy, chat, flares, fog, computer players,

@@ -3,6 +3,7 @@
 
 #include "ai/Brains.h"
 #include "mapgen/MapGenerator.h"
+#include "mapgen/RMSParser.h"
 #include "core/ConfigManager.h"
 #include "core/Random.h"
 #include "sim/Chat.h"
@@ -244,10 +245,20 @@ bool Simulation::Init(const Core::GameSetup& given) {
         config.teams.push_back(slot.team);
     }
     config.playerCount = static_cast<int32_t>(config.players.size());
-    // No script is read yet: the archive reader and the script-driven generator come later.
-    std::fprintf(stderr, "[Simulation] Map script \"%s\" unavailable; using the built-in generator.\n",
-                 setup.map_script.c_str());
-    std::vector<std::pair<int32_t, int32_t>> tiles = Core::MapGenerator::GenerateProcedural(grid, registry, setup.seed, config);
+    const int32_t textId = Core::ConfigManager::Get().RmsScriptId(setup.map_script);
+    std::string text;
+    std::vector<std::pair<int32_t, int32_t>> tiles;
+    if (textId > 0 && mapTexts && mapTexts(static_cast<uint32_t>(textId), text)) {
+        std::vector<std::string> defines;
+        if (grid.width == grid.height)
+            if (const Core::MapSize* size = Core::MapSizeOf(grid.width)) defines.emplace_back(size->define);
+        const Core::RMSScript script = Core::RMSParser::Parse(text, setup.seed, mapTexts, setup.map_script, defines);
+        tiles = Core::MapGenerator::GenerateFromScript(grid, registry, setup.seed, script, config);
+    } else {
+        std::fprintf(stderr, "[Simulation] Map script \"%s\" unavailable; using the built-in generator.\n",
+                     setup.map_script.c_str());
+        tiles = Core::MapGenerator::GenerateProcedural(grid, registry, setup.seed, config);
+    }
     if (tiles.empty() && config.playerCount > 0) {
         std::fprintf(stderr, "[Simulation] The map could not be made; the game is not started.\n");
         return false;

@@ -135,7 +135,8 @@ for u in U:
         felled = graphic(name + "_FELLED", 6, 1, BODY, a["die"])
         TIMING[felled] = (100, 0, 8)
         e.update(idle_graphic0=stand, dying_graphic=felled)
-        OBJECT_ART[uid] = {"slp": stand, "frame_count": GRAPHICS[stand]["frame_count"], "angle_count": 1,
+        # A still picture: every frame of the art is one variant a tree may show.
+        OBJECT_ART[uid] = {"slp": stand, "frame_count": 1, "angle_count": GRAPHICS[stand]["frame_count"],
                            "frame_ms": 0, "minimap": 224}
     elif kind == "obj":
         frames = {"GOLDM": 7, "STONM": 5, "FORAG": 4, "FISHX": 1, "RELIC": 1, "ARTCT": 1}[name]
@@ -143,7 +144,8 @@ for u in U:
         stand = graphic(name + "_STAND", frames, ang, BODY, a["idle"])
         e.update(idle_graphic0=stand)
         if name != "ARTCT":
-            OBJECT_ART[uid] = {"slp": stand, "frame_count": frames, "angle_count": ang, "frame_ms": 0,
+            # Still pictures: the frames (or the fish's facings) are the variants a map object shows.
+            OBJECT_ART[uid] = {"slp": stand, "frame_count": 1, "angle_count": max(frames, ang), "frame_ms": 0,
                                "minimap": {"GOLDM": 158, "STONM": 8, "FORAG": 124, "FISHX": 124, "RELIC": 255}[name]}
     elif kind == "cliff":
         e.update(idle_graphic0=cliff_graphic)

@@ -29,7 +29,7 @@ bool Open(const Tile& t) { return t.obstructed == 0 || t.walkable == 1; }
 
 const char* TileProblem(const Tile& t) {
     if (static_cast<int>(t.terrain) >= Core::kTerrainTypeCount) return "a tile has an unknown terrain";
-    if (t.landPassable > 1 || t.obstructed > 1 || t.walkable > 1) return "a tile flag is neither 0 nor 1";
+    if (t.landPassable > 1 || t.obstructed > 1 || t.walkable > 1 || t.tree > 1) return "a tile flag is neither 0 nor 1";
     if ((t.gate & 0x70) != 0 || (t.gate & kGateOwnerMask) > 8) return "a tile has a gate of no player";
     if ((t.layers & 1) != 0) return "a tile claims the land layer among its layer bits";
     return nullptr;
@@ -54,6 +54,7 @@ bool TilesFromBytes(const uint8_t* data, size_t size, size_t count, std::vector<
         t.landPassable = b[8];
         t.obstructed = b[9];
         t.walkable = b[10];
+        t.tree = b[11];
         t.layers = b[12];
         t.gate = b[13];
         if (const char* problem = TileProblem(t)) return fail(problem);
@@ -76,6 +77,7 @@ std::vector<uint8_t> TilesToBytes(const std::vector<Tile>& tiles) {
         b[8] = t.landPassable;
         b[9] = t.obstructed;
         b[10] = t.walkable;
+        b[11] = t.tree;
         b[12] = t.layers;
         b[13] = t.gate;
     }

@@ -60,7 +60,8 @@ inline constexpr uint8_t kGateOwnerMask = 0x0F;
 inline constexpr uint8_t kGateLocked = 0x80;
 
 // Why a tile as read from a save cannot be taken, or nullptr when it can: terrain beyond the 23 kinds,
-// a flag byte other than 0/1, a gate byte with bits 4-6 set or an owner above 8, a layers byte with bit 0.
+// a flag byte (passable, obstructed, override, tree) other than 0/1, a gate byte with bits 4-6 set or
+// an owner above 8, a layers byte with bit 0.
 const char* TileProblem(const Tile& t);
 
 // `count` tiles from `size` bytes of the saved layout (little-endian elevation; reserved bytes read as

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -236,6 +237,74 @@ TEST_F(SampleDataCoherence, EveryStringTheTablesReferenceExists) {
         const int count = std::stoi(texts[base]);
         EXPECT_GT(count, 0) << civ.id;
         for (int k = 1; k <= count; ++k) EXPECT_FALSE(texts[base + k].empty()) << civ.id << " " << k;
+    }
+}
+
+// The map scripts of the set (assets/map_scripts, one text per id): every lobby name has its text, the
+// definitions text holds exactly the constants of terrain.json, and every unit and terrain the scripts
+// name through them exists in the tables.
+std::string MapText(int32_t id) {
+    std::ifstream in(std::string(FM_SOURCE_DIR) + "/assets/map_scripts/" + std::to_string(id) + ".rms");
+    std::ostringstream all;
+    all << in.rdbuf();
+    std::string text = all.str();
+    for (size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*")) {
+        const size_t close = text.find("*/", open);
+        text.erase(open, close == std::string::npos ? std::string::npos : close + 2 - open);
+    }
+    return text;
+}
+
+std::vector<std::vector<std::string>> Lines(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string w; words >> w;) tokens.push_back(w);
+        if (!tokens.empty()) lines.push_back(tokens);
+    }
+    return lines;
+}
+
+TEST_F(SampleDataCoherence, MapScriptsNameWhatTheTablesHold) {
+    ASSERT_TRUE(loaded);
+    ASSERT_TRUE(LoadRules());
+    const ConfigManager& cm = Art();
+    std::map<std::string, int32_t> defined;
+    for (const auto& line : Lines(MapText(54000)))
+        if (line.size() == 3 && line[0] == "#const") defined[line[1]] = std::stoi(line[2]);
+    EXPECT_EQ(defined, (std::map<std::string, int32_t>(cm.map_script_constants.begin(), cm.map_script_constants.end())));
+    ASSERT_EQ(cm.map_scripts.size(), 15u);
+
+    // Which arguments of which lines name a unit (u) or a terrain (t).
+    const std::map<std::string, std::string> kinds = {
+        {"create_object", "u"}, {"create_terrain", "t"}, {"base_terrain", "t"}, {"terrain_type", "t"},
+        {"terrain_to_place_on", "t"}, {"default_terrain_replacement", "t"}, {"terrain_cost", "t"},
+        {"terrain_size", "t"}, {"replace_terrain", "tt"},
+    };
+    for (const auto& [name, id] : cm.map_scripts) {
+        const std::string text = MapText(id);
+        ASSERT_FALSE(text.empty()) << name << " has no text " << id;
+        EXPECT_NE(text.find("#include_drs random_map.def 54000"), std::string::npos) << name;
+        int objects = 0;
+        for (const auto& line : Lines(text)) {
+            const auto kind = kinds.find(line[0]);
+            if (kind == kinds.end()) continue;
+            objects += line[0] == "create_object";
+            for (size_t k = 0; k < kind->second.size(); ++k) {
+                ASSERT_GT(line.size(), k + 1) << name << ": " << line[0];
+                const auto value = defined.find(line[k + 1]);
+                ASSERT_NE(value, defined.end()) << name << ": " << line[k + 1] << " is not defined";
+                if (kind->second[k] == 'u') {
+                    EXPECT_NE(R::Unit(value->second), nullptr) << name << ": unit " << line[k + 1];
+                } else {
+                    Core::TerrainType t{};
+                    EXPECT_TRUE(cm.TerrainForRmsId(value->second, t)) << name << ": terrain " << line[k + 1];
+                }
+            }
+        }
+        EXPECT_GT(objects, 5) << name;
     }
 }
 

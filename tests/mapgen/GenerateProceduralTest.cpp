@@ -142,9 +142,9 @@ TEST_F(BuiltInMap, SameSeedSameMapOtherSeedAnother) {
     EXPECT_EQ(objectsA, objectsB);
     // The digest sees one moved object and one changed tile.
     const uint64_t before = MapDigest(b, rb);
-    rb.Get<ECS::Components::Sprite>(objectsB.front()).frame += 1;
+    rb.Get<ECS::Components::Sprite>(objectsB.front()).fixedFrame += 1;
     EXPECT_NE(MapDigest(b, rb), before);
-    rb.Get<ECS::Components::Sprite>(objectsB.front()).frame -= 1;
+    rb.Get<ECS::Components::Sprite>(objectsB.front()).fixedFrame -= 1;
     b.SetWalkable(0, 0, b.GetTile(0, 0).obstructed != 0);
     EXPECT_NE(MapDigest(b, rb), before);
 }
@@ -178,7 +178,7 @@ TEST_F(BuiltInMap, StartsObjectsAndPassability) {
         const auto& sprite = registry.Get<ECS::Components::Sprite>(e);
         if (sprite.art == gold) {
             ++golds;
-            EXPECT_EQ(sprite.frame, 5);
+            EXPECT_EQ(sprite.fixedFrame, 5);
         }
     }
     EXPECT_GT(golds, 8 * 3);  // piles of up to seven pieces, three per seat

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -250,6 +252,60 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     EXPECT_FALSE(fromScenario.BeginStart(scenario));
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(fromScenario.setup.players[1].colour, -1) << "a scenario keeps the setup's colours";
+}
+
+// With the archive's texts at hand the start makes the setup's script map, passing the map size's define;
+// a text the archive lacks falls back to the built-in map.
+TEST_F(Start, AScriptFoundMakesTheScriptMap) {
+    auto sample = [](uint32_t id, std::string& text) {
+        std::ifstream in(std::string(FM_SOURCE_DIR) + "/assets/map_scripts/" + std::to_string(id) + ".rms");
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return static_cast<bool>(in);
+    };
+    Core::GameSetup setup = Seats(2);
+    setup.map_script = "Arabia";
+    ECS::Simulation sim;
+    sim.mapTexts = sample;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(sim.Init(setup));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(out.find("[MapGenerator] Generated \"Arabia\" for 2 players."), std::string::npos) << out;
+    EXPECT_EQ(err.find("unavailable"), std::string::npos) << err;
+    ASSERT_EQ(sim.starts.size(), 2u);
+    int mines = 0, centres = 0;
+    sim.registry.View<C::Identity>().Each([&](Entity, const C::Identity& id) {
+        mines += id.unit == Id("GOLDM");
+        centres += id.unit == Id(setup.town_centre_unit);
+    });
+    EXPECT_GT(mines, 10);
+    EXPECT_EQ(centres, 2);
+
+    // The size's define reaches the script: a tiny map is desert, any other grass.
+    for (const int tiles : {120, 144}) {
+        ECS::Simulation sized;
+        sized.mapTexts = [](uint32_t id, std::string& text) {
+            if (id != 54001) return false;
+            text = "if TINY_MAP\n<LAND_GENERATION>\nbase_terrain 13\nendif\n";
+            return true;
+        };
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(sized.Init(Seats(2, tiles))) << tiles;
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sized.grid.GetTile(1, 1).terrain, tiles == 120 ? Core::TerrainType::Sand : Core::TerrainType::Grass1) << tiles;
+    }
+
+    ECS::Simulation lacking;
+    lacking.mapTexts = [](uint32_t, std::string&) { return false; };
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(lacking.Init(setup));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[Simulation] Map script \"Arabia\" unavailable; using the built-in generator."),
+              std::string::npos);
 }
 
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {

@@ -202,6 +202,7 @@ TEST(Grid, RestoreTilesTakesOnlyWholeSoundMaps) {
         {"land layer bit", [](Tile& t) { t.layers = 3; }},
         {"flag 2", [](Tile& t) { t.landPassable = 2; }},
         {"obstructed 7", [](Tile& t) { t.obstructed = 7; }},
+        {"tree 2", [](Tile& t) { t.tree = 2; }},
     };
     for (const Bad& b : bad) {
         std::vector<Tile> spoilt = saved;
@@ -227,12 +228,15 @@ TEST(Grid, SavedBytesRoundTrip) {
     Grid g;
     Build(g, {".~,", "#ox"});
     g.tiles[2].elevation = 0x12345678;
+    g.tiles[3].tree = 1;
     const std::vector<uint8_t> bytes = Physics::TilesToBytes(g.tiles);
     ASSERT_EQ(bytes.size(), 6u * 16u);
     EXPECT_EQ(bytes[2 * 16 + 4], 0x78);
     EXPECT_EQ(bytes[2 * 16 + 7], 0x12);
     EXPECT_EQ(bytes[4 * 16 + 13], 1);
     EXPECT_EQ(bytes[5 * 16 + 13], 0x81);
+    EXPECT_EQ(bytes[3 * 16 + 11], 1);
+    EXPECT_EQ(bytes[2 * 16 + 11], 0);
     std::vector<Tile> read;
     ASSERT_TRUE(Physics::TilesFromBytes(bytes.data(), bytes.size(), 6, read));
     ASSERT_EQ(read.size(), 6u);
