@@ -4,9 +4,9 @@
 // bytes a write would produce (OpSize), by the record's current operation.
 //
 // The state of one read, write or size (streams, operation, byte count) is a SerialRun that the
-// outermost readObject, writeObject or objectSize holds for its duration; every record it passes
-// through points at that one run while it is serialised, and at none outside it. A record itself
-// carries only that pointer and its game version.
+// outermost readObject, writeObject or objectSize holds on its stack for its duration, as the run in
+// progress on its thread; the records it passes through serialise into that run. A record itself
+// carries only its game version (and the vtable pointer).
 //
 //   Operations     objectSize, readObject, writeObject, setGameVersion, serializeSubObject
 //   Primitives     serialize (scalar, member record, counted vector of scalars or of records, fixed
@@ -101,7 +101,7 @@ public:
     void serializeSubObject(ISerializable* root);
 
     GameVersion getGameVersion() const { return gameVersion; }
-    // The operation of the run this record is in now; OpNone outside any.
+    // The operation of the run in progress on this thread; OpNone outside any.
     Operation getOperation() const { return operation(); }
 
 protected:
@@ -161,17 +161,12 @@ protected:
     // Throws "Premature end of input" when `count` x `each` bytes exceed what the current read's
     // input can still yield.
     void requireBytes(uint64_t count, uint64_t each) const;
-    // The run this record is in now; null outside any.
-    SerialRun* currentRun() const { return run_; }
+    // The run in progress on this thread; null outside any.
+    static SerialRun* currentRun();
 
     GameVersion gameVersion = GameVersion::None;
 
 private:
-    friend class Compressor;
-    friend struct SerialRunScope;
-
-    SerialRun* run_ = nullptr; // not owned; set only while a run passes through this record
-
     void serializeFixedString(std::string& text, size_t length);
     // Bytes that arrived (the stream's state set as a read of the stream would set it).
     size_t readRaw(void* into, size_t bytes) const;
@@ -191,23 +186,35 @@ struct SerialRun {
     uint64_t size = 0;
     uint64_t readBudget = kUnknownBytesLeft;
     uint64_t consumed = 0;
+
+    // The run in progress on this thread (not owned; it lives on the stack of whoever began it).
+    static inline thread_local SerialRun* active = nullptr;
 };
 
-inline ISerializable::Operation ISerializable::operation() const { return run_ != nullptr ? run_->op : OpNone; }
-inline std::istream* ISerializable::input() const { return run_ != nullptr ? run_->in : nullptr; }
-inline std::ostream* ISerializable::output() const { return run_ != nullptr ? run_->out : nullptr; }
+inline SerialRun* ISerializable::currentRun() { return SerialRun::active; }
+inline ISerializable::Operation ISerializable::operation() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->op : OpNone;
+}
+inline std::istream* ISerializable::input() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->in : nullptr;
+}
+inline std::ostream* ISerializable::output() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->out : nullptr;
+}
 inline void ISerializable::addSize(uint64_t bytes) {
-    if (run_ != nullptr) run_->size += bytes;
+    if (SerialRun* run = SerialRun::active; run != nullptr) run->size += bytes;
 }
 
-// Points `record` at `run` for the scope's life and back at what it pointed at before, however the
-// scope ends.
+// Makes `run` the run in progress on this thread, serialising `record` (the outermost record of the
+// run), for the scope's life, and the run before it again however the scope ends.
 struct SerialRunScope {
-    SerialRunScope(ISerializable& record, SerialRun* run) : record(record), saved(record.run_) { record.run_ = run; }
-    ~SerialRunScope() { record.run_ = saved; }
+    SerialRunScope(ISerializable&, SerialRun* run) : saved(SerialRun::active) { SerialRun::active = run; }
+    ~SerialRunScope() { SerialRun::active = saved; }
     SerialRunScope(const SerialRunScope&) = delete;
     SerialRunScope& operator=(const SerialRunScope&) = delete;
-    ISerializable& record;
     SerialRun* saved;
 };
 
@@ -246,7 +253,7 @@ template <typename T> void ISerializable::serialize(T& field) {
             checkWrite();
             writeRaw(&field, sizeof(T));
             break;
-        case OpSize: run_->size += sizeof(T); break;
+        case OpSize: SerialRun::active->size += sizeof(T); break;
         default: break;
         }
     }
@@ -304,7 +311,7 @@ template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& 
         if (list.size() < count) throw std::runtime_error("Vector shorter than its count");
         writeRaw(list.data(), count * sizeof(T));
         break;
-    case OpSize: run_->size += count * sizeof(T); break;
+    case OpSize: SerialRun::active->size += count * sizeof(T); break;
     default: break;
     }
 }
@@ -350,7 +357,7 @@ template <typename T, size_t N> void ISerializable::serialize(T (&list)[N]) {
     switch (operation()) {
     case OpRead: checkRead(); readRaw(list, N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list, N * sizeof(T)); break;
-    case OpSize: run_->size += N * sizeof(T); break;
+    case OpSize: SerialRun::active->size += N * sizeof(T); break;
     default: break;
     }
 }
@@ -360,7 +367,7 @@ template <typename T, size_t N> void ISerializable::serialize(std::array<T, N>& 
     switch (operation()) {
     case OpRead: checkRead(); readRaw(list.data(), N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list.data(), N * sizeof(T)); break;
-    case OpSize: run_->size += N * sizeof(T); break;
+    case OpSize: SerialRun::active->size += N * sizeof(T); break;
     default: break;
     }
 }
@@ -375,7 +382,7 @@ template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
         break;
     case OpSize:
         count = static_cast<T>(size);
-        run_->size += sizeof(T);
+        SerialRun::active->size += sizeof(T);
         break;
     default: break;
     }
