@@ -21,6 +21,7 @@ void Compressor::beginCompression() {
         savedIn = SerialRun::active->in;
         startDecompression();
         SerialRun::active->in = inflater.get();
+        SerialRun::active->window = &inflater->buffer();
         SerialRun::active->readBudget = inflater->buffer().bytesLeftAtMost();
         SerialRun::active->consumed = 0;
         break;
@@ -76,6 +77,7 @@ void Compressor::startCompression() {
 void Compressor::stopDecompression() {
     if (target != nullptr && SerialRun::active != nullptr) {
         SerialRun::active->in = savedIn;
+        SerialRun::active->window = nullptr;
         SerialRun::active->readBudget = kUnknownBytesLeft;
     }
     savedIn = nullptr;

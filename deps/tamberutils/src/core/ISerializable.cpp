@@ -60,12 +60,12 @@ void ISerializable::serializeSubObject(ISerializable* root) {
     serializeObject();
 }
 
-void ISerializable::checkRead() const {
+void ISerializable::failRead() const {
     // A missing stream is as unusable as a broken one; never dereference it.
     const std::istream* in = input();
     if (in == nullptr) throw StreamError("Invalid input stream");
     if (in->eof()) throw StreamError("Premature end of input");
-    if (!in->good()) throw StreamError("Invalid input stream");
+    throw StreamError("Invalid input stream");
 }
 
 void ISerializable::checkWrite() const {
@@ -86,7 +86,7 @@ bool ISerializable::isOperation(Operation op) const {
     return current == op;
 }
 
-size_t ISerializable::readRaw(void* into, size_t bytes) const {
+size_t ISerializable::readRawThroughStream(void* into, size_t bytes) const {
     // Straight from the stream buffer: a sentry per field costs more than the field. The state ends
     // as a read of the stream leaves it: end and fail on a short read, bad when the buffer threw.
     SerialRun& run = *SerialRun::active;

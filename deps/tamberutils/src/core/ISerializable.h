@@ -28,8 +28,10 @@
 // still yield (the rest of a seekable stream, the inflation cap of an inflating one): a scalar vector
 // longer than one chunk whose count needs more, or a record vector counting more records than that
 // many bytes, throws "Premature end of input" before anything is allocated. Scalar vectors longer than kVectorChunkBytes
-// are read chunk by chunk and a short read before the count throws at once; record vectors grow one
-// record as each arrives (records already present are read over). A write of a
+// are read chunk by chunk and a short read before the count throws at once; record vectors reserve
+// at most kRecordReserveBytes up front and grow one record as each arrives (records already present
+// are read over). A read through a WindowedStreamBuf (the inflater) copies each field that is already
+// buffered straight from its window. A write of a
 // scalar vector shorter than its count throws "Vector shorter than its count".
 //
 // Writing a record (outline):
@@ -44,6 +46,7 @@
 
 #include "deps/tamberutils/src/core/Errors.h"
 #include "deps/tamberutils/src/core/GameVersion.h"
+#include "deps/tamberutils/src/core/ReadWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -78,6 +81,8 @@ public:
 
     // Largest block a counted vector read allocates before its bytes have arrived (bytes).
     static constexpr size_t kVectorChunkBytes = size_t{1} << 20;
+    // Most room a record vector read reserves before its records have arrived (bytes).
+    static constexpr size_t kRecordReserveBytes = size_t{16} << 10;
 
     ISerializable() = default;
     ISerializable(const ISerializable&) = default;
@@ -170,6 +175,8 @@ private:
     void serializeFixedString(std::string& text, size_t length);
     // Bytes that arrived (the stream's state set as a read of the stream would set it).
     size_t readRaw(void* into, size_t bytes) const;
+    size_t readRawThroughStream(void* into, size_t bytes) const;
+    [[noreturn]] void failRead() const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
     template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
@@ -186,6 +193,8 @@ struct SerialRun {
     uint64_t size = 0;
     uint64_t readBudget = kUnknownBytesLeft;
     uint64_t consumed = 0;
+    // `in`'s buffer when its window may be read directly (null: through the stream only).
+    WindowedStreamBuf* window = nullptr;
 
     // The run in progress on this thread (not owned; it lives on the stack of whoever began it).
     static inline thread_local SerialRun* active = nullptr;
@@ -203,6 +212,18 @@ inline std::istream* ISerializable::input() const {
 inline std::ostream* ISerializable::output() const {
     const SerialRun* run = SerialRun::active;
     return run != nullptr ? run->out : nullptr;
+}
+inline size_t ISerializable::readRaw(void* into, size_t bytes) const {
+    SerialRun& run = *SerialRun::active;
+    if (run.window != nullptr && run.window->take(into, bytes)) {
+        run.consumed += bytes;
+        return bytes;
+    }
+    return readRawThroughStream(into, bytes);
+}
+inline void ISerializable::checkRead() const {
+    const std::istream* in = input();
+    if (in == nullptr || in->rdstate() != std::ios_base::goodbit) failRead();
 }
 inline void ISerializable::addSize(uint64_t bytes) {
     if (SerialRun* run = SerialRun::active; run != nullptr) run->size += bytes;
@@ -327,6 +348,8 @@ template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& 
             if (blank.objectSize() > 0) requireBytes(count, 1);
         }
         if (list.size() > count) list.resize(count);
+        // Room up front for short lists only, so a count the bytes can't back allocates little.
+        if (count > list.capacity()) list.reserve(std::min(count, std::max<size_t>(1, kRecordReserveBytes / sizeof(T))));
         // Records already held are read over; the rest are appended one by one as they arrive.
         for (size_t i = 0; i < count; ++i) {
             if (i == list.size()) list.emplace_back();
