@@ -5,6 +5,8 @@
 
 #include <zlib.h>
 
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -258,3 +260,69 @@ TEST(Compression, AFailedSetUpThrowsAndLeavesTheStreamAlone) {
 }
 
 } // namespace
+
+namespace {
+
+// Fields of 1, 2, 4 and 9 bytes in turn, past two window lengths of the inflater, so fields end on,
+// and cross, every boundary of its buffer.
+struct Mixed : tamber::ISerializable {
+    std::vector<uint32_t> values;
+    void serializeObject() override {
+        uint32_t count = 0;
+        serializeSize<uint32_t>(count, values.size());
+        if (isOperation(OpRead)) values.assign(count, 0);
+        for (size_t i = 0; i < values.size(); ++i) {
+            uint32_t& v = values[i];
+            switch (i % 4) {
+            case 0: {
+                uint8_t b = static_cast<uint8_t>(v);
+                serialize<uint8_t>(b);
+                v = b;
+                break;
+            }
+            case 1: {
+                uint16_t h = static_cast<uint16_t>(v);
+                serialize<uint16_t>(h);
+                v = h;
+                break;
+            }
+            case 2: serialize<uint32_t>(v); break;
+            default: {
+                std::array<uint8_t, 9> wide{};
+                std::memcpy(wide.data(), &v, sizeof v);
+                serialize(wide);
+                std::memcpy(&v, wide.data(), sizeof v);
+                break;
+            }
+            }
+        }
+    }
+};
+
+} // namespace
+
+TEST(Compression, FieldsAcrossTheInflaterWindowReadBackExactly) {
+    Packed<Mixed> source;
+    uint32_t x = 12345;
+    for (size_t i = 0; i < 2 * tamber::kZlibBufferBytes / 4 + 7; ++i) {
+        x = x * 1103515245u + 12345u;
+        const uint32_t widths[] = {0xFFu, 0xFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+        source.record.values.push_back(x & widths[i % 4]);
+    }
+    std::ostringstream out(std::ios::binary);
+    source.writeObject(out);
+    const std::string packed = out.str();
+
+    Packed<Mixed> back;
+    std::istringstream in(packed, std::ios::binary);
+    back.readObject(in);
+    EXPECT_EQ(back.record.values, source.record.values);
+
+    // Read raw, the same bytes give the same values: the window and the stream agree.
+    std::ostringstream plain(std::ios::binary);
+    source.record.writeObject(plain);
+    Mixed direct;
+    std::istringstream rawIn(plain.str(), std::ios::binary);
+    direct.readObject(rawIn);
+    EXPECT_EQ(direct.values, source.record.values);
+}

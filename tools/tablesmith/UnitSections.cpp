@@ -2,6 +2,7 @@
 
 #include "deps/tamberutils/src/dat/DatFile.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace tablesmith {
@@ -199,20 +200,28 @@ const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamb
 }
 
 std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
+    // Ids are 16-bit in every record: mark them in a bitmap, then build the set in order at once.
+    std::vector<bool> seen(size_t{1} << 16);
     std::set<int32_t> ids;
+    auto add = [&](int32_t id) {
+        if (id >= INT16_MIN && id <= INT16_MAX) seen[static_cast<size_t>(id - INT16_MIN)] = true;
+        else ids.insert(id);
+    };
     for (const tamber::Civ& civ : civs) {
         for (const tamber::Unit& u : civ.Units) {
             if (!Usable(u) || IsRetired(u)) continue;
-            ids.insert(u.StandingGraphic.first);
-            ids.insert(u.StandingGraphic.second);
-            ids.insert(u.DyingGraphic);
-            ids.insert(u.Combat.AttackGraphic);
-            ids.insert(u.Moving.WalkingGraphic);
-            ids.insert(u.Moving.RunningGraphic);
-            ids.insert(u.Building.ConstructionGraphicID);
-            for (const tamber::unit::DamageGraphic& d : u.DamageGraphics) ids.insert(d.GraphicID);
+            add(u.StandingGraphic.first);
+            add(u.StandingGraphic.second);
+            add(u.DyingGraphic);
+            add(u.Combat.AttackGraphic);
+            add(u.Moving.WalkingGraphic);
+            add(u.Moving.RunningGraphic);
+            add(u.Building.ConstructionGraphicID);
+            for (const tamber::unit::DamageGraphic& d : u.DamageGraphics) add(d.GraphicID);
         }
     }
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i]) ids.insert(ids.end(), static_cast<int32_t>(i) + INT16_MIN);
     return ids;
 }
 

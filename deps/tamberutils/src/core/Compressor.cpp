@@ -15,27 +15,28 @@ Compressor::~Compressor() {
 }
 
 void Compressor::beginCompression() {
-    if (target == nullptr || target->run_ == nullptr) return;
-    switch (target->run_->op) {
+    if (target == nullptr || SerialRun::active == nullptr) return;
+    switch (SerialRun::active->op) {
     case ISerializable::OpRead:
-        savedIn = target->run_->in;
+        savedIn = SerialRun::active->in;
         startDecompression();
-        target->run_->in = inflater.get();
-        target->run_->readBudget = inflater->buffer().bytesLeftAtMost();
-        target->run_->consumed = 0;
+        SerialRun::active->in = inflater.get();
+        SerialRun::active->window = &inflater->buffer();
+        SerialRun::active->readBudget = inflater->buffer().bytesLeftAtMost();
+        SerialRun::active->consumed = 0;
         break;
     case ISerializable::OpWrite:
-        savedOut = target->run_->out;
+        savedOut = SerialRun::active->out;
         startCompression();
-        target->run_->out = deflater.get();
+        SerialRun::active->out = deflater.get();
         break;
     default: break;
     }
 }
 
 void Compressor::endCompression() {
-    if (target == nullptr || target->run_ == nullptr) return;
-    switch (target->run_->op) {
+    if (target == nullptr || SerialRun::active == nullptr) return;
+    switch (SerialRun::active->op) {
     case ISerializable::OpRead: stopDecompression(); break;
     case ISerializable::OpWrite: stopCompression(); break;
     default: break;
@@ -74,9 +75,10 @@ void Compressor::startCompression() {
 }
 
 void Compressor::stopDecompression() {
-    if (target != nullptr && target->run_ != nullptr) {
-        target->run_->in = savedIn;
-        target->run_->readBudget = kUnknownBytesLeft;
+    if (target != nullptr && SerialRun::active != nullptr) {
+        SerialRun::active->in = savedIn;
+        SerialRun::active->window = nullptr;
+        SerialRun::active->readBudget = kUnknownBytesLeft;
     }
     savedIn = nullptr;
     inflater.reset();
@@ -91,7 +93,7 @@ void Compressor::stopCompression() {
 void Compressor::abandonCompression() {
     if (deflater) deflater->abandon();
     deflater.reset();
-    if (target != nullptr && target->run_ != nullptr && savedOut != nullptr) target->run_->out = savedOut;
+    if (target != nullptr && SerialRun::active != nullptr && savedOut != nullptr) SerialRun::active->out = savedOut;
     savedOut = nullptr;
 }
 

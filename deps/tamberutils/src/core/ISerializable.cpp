@@ -36,8 +36,9 @@ void ISerializable::readObject(std::istream& in) {
 }
 
 uint64_t ISerializable::bytesLeftAtMost() const {
-    if (run_ == nullptr || run_->readBudget == kUnknownBytesLeft) return kUnknownBytesLeft;
-    return run_->readBudget - std::min(run_->readBudget, run_->consumed);
+    const SerialRun* run = SerialRun::active;
+    if (run == nullptr || run->readBudget == kUnknownBytesLeft) return kUnknownBytesLeft;
+    return run->readBudget - std::min(run->readBudget, run->consumed);
 }
 
 void ISerializable::requireBytes(uint64_t count, uint64_t each) const {
@@ -55,17 +56,16 @@ void ISerializable::writeObject(std::ostream& out) {
 }
 
 void ISerializable::serializeSubObject(ISerializable* root) {
-    SerialRunScope scope(*this, root->run_);
     setGameVersion(root->gameVersion);
     serializeObject();
 }
 
-void ISerializable::checkRead() const {
+void ISerializable::failRead() const {
     // A missing stream is as unusable as a broken one; never dereference it.
     const std::istream* in = input();
     if (in == nullptr) throw StreamError("Invalid input stream");
     if (in->eof()) throw StreamError("Premature end of input");
-    if (!in->good()) throw StreamError("Invalid input stream");
+    throw StreamError("Invalid input stream");
 }
 
 void ISerializable::checkWrite() const {
@@ -86,10 +86,11 @@ bool ISerializable::isOperation(Operation op) const {
     return current == op;
 }
 
-size_t ISerializable::readRaw(void* into, size_t bytes) const {
+size_t ISerializable::readRawThroughStream(void* into, size_t bytes) const {
     // Straight from the stream buffer: a sentry per field costs more than the field. The state ends
     // as a read of the stream leaves it: end and fail on a short read, bad when the buffer threw.
-    std::istream& in = *run_->in;
+    SerialRun& run = *SerialRun::active;
+    std::istream& in = *run.in;
     std::streamsize got = 0;
     try {
         got = in.rdbuf()->sgetn(static_cast<char*>(into), static_cast<std::streamsize>(bytes));
@@ -98,7 +99,7 @@ size_t ISerializable::readRaw(void* into, size_t bytes) const {
         in.setstate(std::ios_base::badbit);
         return 0;
     }
-    run_->consumed += static_cast<uint64_t>(got);
+    run.consumed += static_cast<uint64_t>(got);
     if (static_cast<size_t>(got) < bytes) {
         std::memset(static_cast<char*>(into) + got, 0, bytes - static_cast<size_t>(got));
         in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
@@ -107,7 +108,7 @@ size_t ISerializable::readRaw(void* into, size_t bytes) const {
 }
 
 void ISerializable::writeRaw(const void* from, size_t bytes) const {
-    run_->out->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
+    SerialRun::active->out->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
 }
 
 void ISerializable::warnVectorSize(const char* which, size_t size, size_t count) {
@@ -118,7 +119,7 @@ void ISerializable::serializeFixedString(std::string& text, size_t length) {
     switch (operation()) {
     case OpRead: text = readString(length); break;
     case OpWrite: writeString(text, length); break;
-    case OpSize: run_->size += length; break;
+    case OpSize: SerialRun::active->size += length; break;
     default: break;
     }
 }
@@ -135,7 +136,7 @@ std::string ISerializable::readString(size_t length) {
         const size_t n = std::min(kVectorChunkBytes, length - done);
         text.resize(done + n, '\0');
         inStream->read(text.data() + done, static_cast<std::streamsize>(n));
-        if (run_ != nullptr) run_->consumed += static_cast<uint64_t>(inStream->gcount());
+        if (SerialRun* run = SerialRun::active; run != nullptr) run->consumed += static_cast<uint64_t>(inStream->gcount());
         done += n;
         if (inStream->bad()) throw StreamError("Failed to read string");
         if (inStream->eof()) throw StreamError("Short read of string");
@@ -172,7 +173,7 @@ void ISerializable::serializeDebugString(std::string& text) {
         if (length > 0) text = readString(length);
         break;
     }
-    case OpSize: run_->size += 4 + static_cast<uint16_t>(text.size()); break;
+    case OpSize: SerialRun::active->size += 4 + static_cast<uint16_t>(text.size()); break;
     default: break;
     }
 }

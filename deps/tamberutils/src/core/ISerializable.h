@@ -4,9 +4,9 @@
 // bytes a write would produce (OpSize), by the record's current operation.
 //
 // The state of one read, write or size (streams, operation, byte count) is a SerialRun that the
-// outermost readObject, writeObject or objectSize holds for its duration; every record it passes
-// through points at that one run while it is serialised, and at none outside it. A record itself
-// carries only that pointer and its game version.
+// outermost readObject, writeObject or objectSize holds on its stack for its duration, as the run in
+// progress on its thread; the records it passes through serialise into that run. A record itself
+// carries only its game version (and the vtable pointer).
 //
 //   Operations     objectSize, readObject, writeObject, setGameVersion, serializeSubObject
 //   Primitives     serialize (scalar, member record, counted vector of scalars or of records, fixed
@@ -28,8 +28,10 @@
 // still yield (the rest of a seekable stream, the inflation cap of an inflating one): a scalar vector
 // longer than one chunk whose count needs more, or a record vector counting more records than that
 // many bytes, throws "Premature end of input" before anything is allocated. Scalar vectors longer than kVectorChunkBytes
-// are read chunk by chunk and a short read before the count throws at once; record vectors grow one
-// record as each arrives (records already present are read over). A write of a
+// are read chunk by chunk and a short read before the count throws at once; record vectors reserve
+// at most kRecordReserveBytes up front and grow one record as each arrives (records already present
+// are read over). A read through a WindowedStreamBuf (the inflater) copies each field that is already
+// buffered straight from its window. A write of a
 // scalar vector shorter than its count throws "Vector shorter than its count".
 //
 // Writing a record (outline):
@@ -44,6 +46,7 @@
 
 #include "deps/tamberutils/src/core/Errors.h"
 #include "deps/tamberutils/src/core/GameVersion.h"
+#include "deps/tamberutils/src/core/ReadWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -78,6 +81,8 @@ public:
 
     // Largest block a counted vector read allocates before its bytes have arrived (bytes).
     static constexpr size_t kVectorChunkBytes = size_t{1} << 20;
+    // Most room a record vector read reserves before its records have arrived (bytes).
+    static constexpr size_t kRecordReserveBytes = size_t{16} << 10;
 
     ISerializable() = default;
     ISerializable(const ISerializable&) = default;
@@ -101,7 +106,7 @@ public:
     void serializeSubObject(ISerializable* root);
 
     GameVersion getGameVersion() const { return gameVersion; }
-    // The operation of the run this record is in now; OpNone outside any.
+    // The operation of the run in progress on this thread; OpNone outside any.
     Operation getOperation() const { return operation(); }
 
 protected:
@@ -161,20 +166,17 @@ protected:
     // Throws "Premature end of input" when `count` x `each` bytes exceed what the current read's
     // input can still yield.
     void requireBytes(uint64_t count, uint64_t each) const;
-    // The run this record is in now; null outside any.
-    SerialRun* currentRun() const { return run_; }
+    // The run in progress on this thread; null outside any.
+    static SerialRun* currentRun();
 
     GameVersion gameVersion = GameVersion::None;
 
 private:
-    friend class Compressor;
-    friend struct SerialRunScope;
-
-    SerialRun* run_ = nullptr; // not owned; set only while a run passes through this record
-
     void serializeFixedString(std::string& text, size_t length);
     // Bytes that arrived (the stream's state set as a read of the stream would set it).
     size_t readRaw(void* into, size_t bytes) const;
+    size_t readRawThroughStream(void* into, size_t bytes) const;
+    [[noreturn]] void failRead() const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
     template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
@@ -191,23 +193,49 @@ struct SerialRun {
     uint64_t size = 0;
     uint64_t readBudget = kUnknownBytesLeft;
     uint64_t consumed = 0;
+    // `in`'s buffer when its window may be read directly (null: through the stream only).
+    WindowedStreamBuf* window = nullptr;
+
+    // The run in progress on this thread (not owned; it lives on the stack of whoever began it).
+    static inline thread_local SerialRun* active = nullptr;
 };
 
-inline ISerializable::Operation ISerializable::operation() const { return run_ != nullptr ? run_->op : OpNone; }
-inline std::istream* ISerializable::input() const { return run_ != nullptr ? run_->in : nullptr; }
-inline std::ostream* ISerializable::output() const { return run_ != nullptr ? run_->out : nullptr; }
+inline SerialRun* ISerializable::currentRun() { return SerialRun::active; }
+inline ISerializable::Operation ISerializable::operation() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->op : OpNone;
+}
+inline std::istream* ISerializable::input() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->in : nullptr;
+}
+inline std::ostream* ISerializable::output() const {
+    const SerialRun* run = SerialRun::active;
+    return run != nullptr ? run->out : nullptr;
+}
+inline size_t ISerializable::readRaw(void* into, size_t bytes) const {
+    SerialRun& run = *SerialRun::active;
+    if (run.window != nullptr && run.window->take(into, bytes)) {
+        run.consumed += bytes;
+        return bytes;
+    }
+    return readRawThroughStream(into, bytes);
+}
+inline void ISerializable::checkRead() const {
+    const std::istream* in = input();
+    if (in == nullptr || in->rdstate() != std::ios_base::goodbit) failRead();
+}
 inline void ISerializable::addSize(uint64_t bytes) {
-    if (run_ != nullptr) run_->size += bytes;
+    if (SerialRun* run = SerialRun::active; run != nullptr) run->size += bytes;
 }
 
-// Points `record` at `run` for the scope's life and back at what it pointed at before, however the
-// scope ends.
+// Makes `run` the run in progress on this thread, serialising `record` (the outermost record of the
+// run), for the scope's life, and the run before it again however the scope ends.
 struct SerialRunScope {
-    SerialRunScope(ISerializable& record, SerialRun* run) : record(record), saved(record.run_) { record.run_ = run; }
-    ~SerialRunScope() { record.run_ = saved; }
+    SerialRunScope(ISerializable&, SerialRun* run) : saved(SerialRun::active) { SerialRun::active = run; }
+    ~SerialRunScope() { SerialRun::active = saved; }
     SerialRunScope(const SerialRunScope&) = delete;
     SerialRunScope& operator=(const SerialRunScope&) = delete;
-    ISerializable& record;
     SerialRun* saved;
 };
 
@@ -246,7 +274,7 @@ template <typename T> void ISerializable::serialize(T& field) {
             checkWrite();
             writeRaw(&field, sizeof(T));
             break;
-        case OpSize: run_->size += sizeof(T); break;
+        case OpSize: SerialRun::active->size += sizeof(T); break;
         default: break;
         }
     }
@@ -304,7 +332,7 @@ template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& 
         if (list.size() < count) throw std::runtime_error("Vector shorter than its count");
         writeRaw(list.data(), count * sizeof(T));
         break;
-    case OpSize: run_->size += count * sizeof(T); break;
+    case OpSize: SerialRun::active->size += count * sizeof(T); break;
     default: break;
     }
 }
@@ -320,6 +348,8 @@ template <typename T> void ISerializable::serializeRecordVector(std::vector<T>& 
             if (blank.objectSize() > 0) requireBytes(count, 1);
         }
         if (list.size() > count) list.resize(count);
+        // Room up front for short lists only, so a count the bytes can't back allocates little.
+        if (count > list.capacity()) list.reserve(std::min(count, std::max<size_t>(1, kRecordReserveBytes / sizeof(T))));
         // Records already held are read over; the rest are appended one by one as they arrive.
         for (size_t i = 0; i < count; ++i) {
             if (i == list.size()) list.emplace_back();
@@ -350,7 +380,7 @@ template <typename T, size_t N> void ISerializable::serialize(T (&list)[N]) {
     switch (operation()) {
     case OpRead: checkRead(); readRaw(list, N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list, N * sizeof(T)); break;
-    case OpSize: run_->size += N * sizeof(T); break;
+    case OpSize: SerialRun::active->size += N * sizeof(T); break;
     default: break;
     }
 }
@@ -360,7 +390,7 @@ template <typename T, size_t N> void ISerializable::serialize(std::array<T, N>& 
     switch (operation()) {
     case OpRead: checkRead(); readRaw(list.data(), N * sizeof(T)); break;
     case OpWrite: checkWrite(); writeRaw(list.data(), N * sizeof(T)); break;
-    case OpSize: run_->size += N * sizeof(T); break;
+    case OpSize: SerialRun::active->size += N * sizeof(T); break;
     default: break;
     }
 }
@@ -375,7 +405,7 @@ template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
         break;
     case OpSize:
         count = static_cast<T>(size);
-        run_->size += sizeof(T);
+        SerialRun::active->size += sizeof(T);
         break;
     default: break;
     }

@@ -1,19 +1,25 @@
 // A list of record slots of which many stay empty: a slot holds its record or nothing, so an empty
 // slot costs one null pointer, and reads as the default record. The rules file keeps its
 // civilisations' unit slots in one (a file marks an empty slot with a zero pointer and carries no
-// record for it).
+// record for it). Records live in blocks the list owns, not one heap object each; a record keeps its
+// address until its slot is vacated, shrunk away or the list is cleared.
 //
 //   Size        size, empty, holds (whether slot i has its own record)
 //   Reading     operator[] const, at const, front / back const, iteration (const records, every slot)
 //   Editing     operator[], at, front, back, fill: slot i's own record, a default one made first
 //               when the slot is empty; vacate empties a slot
 //   Shape       resize (new slots empty), assign / push_back / emplace_back (slots with records), clear
+//   Storage     reserveRecords: room for n more records in one block, so n fills allocate once
 //   Each        forEachHeld: every record held, in slot order
 #pragma once
 
+#include "deps/tamberutils/src/core/RecordMemory.h"
+
+#include <algorithm>
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -53,16 +59,26 @@ public:
 
     SlotList() = default;
     SlotList(const SlotList& other) { copyFrom(other); }
-    SlotList(SlotList&&) noexcept = default;
+    SlotList(SlotList&& other) noexcept
+        : slots_(std::move(other.slots_)), blocks_(std::move(other.blocks_)) {
+        other.slots_.clear();
+        other.blocks_.clear();
+    }
     SlotList& operator=(const SlotList& other) {
         if (this != &other) {
             SlotList copy(other);
-            slots_.swap(copy.slots_);
+            swap(copy);
         }
         return *this;
     }
-    SlotList& operator=(SlotList&&) noexcept = default;
-    ~SlotList() = default;
+    SlotList& operator=(SlotList&& other) noexcept {
+        if (this != &other) {
+            SlotList taken(std::move(other));
+            swap(taken);
+        }
+        return *this;
+    }
+    ~SlotList() { clear(); }
 
     size_t size() const { return slots_.size(); }
     bool empty() const { return slots_.empty(); }
@@ -70,48 +86,106 @@ public:
     bool holds(size_t i) const { return slots_[i] != nullptr; }
 
     // Slot i's record, the default record when it is empty (i below size).
-    const T& operator[](size_t i) const { return slots_[i] ? *slots_[i] : vacant(); }
+    const T& operator[](size_t i) const { return slots_[i] != nullptr ? *slots_[i] : vacant(); }
     const T& at(size_t i) const { return (*this)[checked(i)]; }
     const T& front() const { return (*this)[0]; }
     const T& back() const { return (*this)[slots_.size() - 1]; }
 
     // Slot i's own record, a default one made first when the slot is empty (i below size).
     T& fill(size_t i) {
-        if (!slots_[i]) slots_[i] = std::make_unique<T>();
+        if (slots_[i] == nullptr) slots_[i] = make();
         return *slots_[i];
     }
     T& operator[](size_t i) { return fill(i); }
     T& at(size_t i) { return fill(checked(i)); }
     T& front() { return fill(0); }
     T& back() { return fill(slots_.size() - 1); }
-    // Drops slot i's record (i below size).
-    void vacate(size_t i) { slots_[i].reset(); }
+    // Drops slot i's record (i below size); its room in the block is not reused.
+    void vacate(size_t i) {
+        if (slots_[i] != nullptr) std::destroy_at(std::exchange(slots_[i], nullptr));
+    }
 
     // n slots; slots beyond the old size are empty, records beyond n are destroyed.
-    void resize(size_t n) { slots_.resize(n); }
+    void resize(size_t n) {
+        for (size_t i = n; i < slots_.size(); ++i) vacate(i);
+        slots_.resize(n, nullptr);
+    }
     // n slots, each with its own copy of `record`.
     void assign(size_t n, const T& record) {
         clear();
         slots_.reserve(n);
-        for (size_t i = 0; i < n; ++i) slots_.push_back(std::make_unique<T>(record));
+        reserveRecords(n);
+        for (size_t i = 0; i < n; ++i) slots_.push_back(make(record));
     }
-    void clear() { slots_.clear(); }
-    void push_back(const T& record) { slots_.push_back(std::make_unique<T>(record)); }
-    void push_back(T&& record) { slots_.push_back(std::make_unique<T>(std::move(record))); }
-    T& emplace_back() {
-        slots_.push_back(std::make_unique<T>());
-        return *slots_.back();
+    void clear() {
+        for (size_t i = 0; i < slots_.size(); ++i) vacate(i);
+        slots_.clear();
+        blocks_.clear();
+    }
+    void push_back(const T& record) { append(make(record)); }
+    void push_back(T&& record) { append(make(std::move(record))); }
+    T& emplace_back() { return *append(make()); }
+
+    // Room for `n` more records without a further allocation.
+    void reserveRecords(size_t n) {
+        if (n == 0 || (!blocks_.empty() && blocks_.back().room() >= n)) return;
+        blocks_.emplace_back(n);
     }
 
     ConstIterator begin() const { return ConstIterator(this, 0); }
     ConstIterator end() const { return ConstIterator(this, slots_.size()); }
 
     template <typename F> void forEachHeld(F&& each) {
-        for (std::unique_ptr<T>& slot : slots_)
-            if (slot) each(*slot);
+        for (T* slot : slots_)
+            if (slot != nullptr) each(*slot);
     }
 
 private:
+    // Raw room for `capacity` records, made one by one; the list destroys them through its slots.
+    struct Block {
+        explicit Block(size_t records)
+            : storage(static_cast<T*>(allocateRecordBlock(records * sizeof(T)))), capacity(records) {
+            static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "blocks have the default alignment");
+        }
+        Block(Block&& other) noexcept
+            : storage(std::exchange(other.storage, nullptr)), capacity(other.capacity), used(other.used) {}
+        Block(const Block&) = delete;
+        Block& operator=(const Block&) = delete;
+        Block& operator=(Block&&) = delete;
+        ~Block() {
+            releaseRecordBlock(storage, capacity * sizeof(T));
+        }
+        size_t room() const { return capacity - used; }
+
+        T* storage;
+        size_t capacity;
+        size_t used = 0;
+    };
+
+    static constexpr size_t kFirstBlock = 16;
+    static constexpr size_t kLargestGrownBlock = 1024;
+
+    template <typename... A> T* make(A&&... args) {
+        if (blocks_.empty() || blocks_.back().room() == 0)
+            reserveRecords(blocks_.empty() ? kFirstBlock : std::min(kLargestGrownBlock, 2 * blocks_.back().capacity));
+        Block& block = blocks_.back();
+        T* record = ::new (static_cast<void*>(block.storage + block.used)) T(std::forward<A>(args)...);
+        ++block.used;
+        return record;
+    }
+    T* append(T* record) {
+        try {
+            slots_.push_back(record);
+        } catch (...) {
+            std::destroy_at(record);
+            throw;
+        }
+        return record;
+    }
+    void swap(SlotList& other) noexcept {
+        slots_.swap(other.slots_);
+        blocks_.swap(other.blocks_);
+    }
     // The record an empty slot reads as; never changed.
     static const T& vacant() {
         static const T record{};
@@ -123,11 +197,18 @@ private:
     }
     void copyFrom(const SlotList& other) {
         slots_.reserve(other.slots_.size());
-        for (const std::unique_ptr<T>& slot : other.slots_)
-            slots_.push_back(slot ? std::make_unique<T>(*slot) : nullptr);
+        reserveRecords(static_cast<size_t>(
+            std::count_if(other.slots_.begin(), other.slots_.end(), [](const T* slot) { return slot != nullptr; })));
+        try {
+            for (const T* slot : other.slots_) slots_.push_back(slot != nullptr ? make(*slot) : nullptr);
+        } catch (...) {
+            clear();
+            throw;
+        }
     }
 
-    std::vector<std::unique_ptr<T>> slots_;
+    std::vector<T*> slots_;
+    std::vector<Block> blocks_;
 };
 
 } // namespace tamber

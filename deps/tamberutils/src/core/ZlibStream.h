@@ -21,6 +21,8 @@
 
 #include <zlib.h>
 
+#include "deps/tamberutils/src/core/ReadWindow.h"
+
 namespace tamber {
 
 inline constexpr size_t kZlibBufferBytes = size_t{1} << 20;       // 1 MiB, each direction
@@ -28,7 +30,7 @@ inline constexpr int kRawDeflateWindowBits = -15;
 
 // Stream buffer inflating a raw deflate stream read from `source` (not owned). The end of the
 // deflate stream is the end of input; compressed input that runs out first ends input too.
-class InflateStreamBuf : public std::streambuf {
+class InflateStreamBuf : public WindowedStreamBuf {
 public:
     // Throws ZlibError when zlib can't be set up. `limit`: most inflated bytes handed out (bytes);
     // `ratio` above 0 adds the cap `floor` + ratio x compressed bytes pulled from `source` so far.

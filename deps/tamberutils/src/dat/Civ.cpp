@@ -2,6 +2,7 @@
 
 #include "deps/tamberutils/src/core/Compare.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace tamber {
@@ -41,8 +42,20 @@ void Civ::serializeObject() {
     // The pointers arrive before any slot exists, so a hostile count ends with the input, and empty
     // slots cost no more than their pointer.
     serialize<int32_t>(UnitPointers, unitCount);
-    if (operation() == OpRead) Units.resize(unitCount);
-    const size_t slots = std::min(Units.size(), UnitPointers.size());
+    const size_t slots = std::min<size_t>(operation() == OpRead ? unitCount : Units.size(), UnitPointers.size());
+    if (operation() == OpRead) {
+        Units.resize(unitCount);
+        size_t made = 0;
+        for (size_t i = 0; i < slots; ++i) made += UnitPointers[i] != 0 && !Units.holds(i) ? 1 : 0;
+        // One block for the civilisation's records, no larger than the bytes left could fill.
+        const uint64_t left = bytesLeftAtMost();
+        if (made > 0 && left != kUnknownBytesLeft) {
+            Unit blank;
+            blank.setGameVersion(gameVersion);
+            made = static_cast<size_t>(std::min<uint64_t>(made, left / std::max<uint64_t>(1, blank.objectSize())));
+        }
+        Units.reserveRecords(made);
+    }
     // A slot with a pointer gets a record of its own: a write may normalise it, as it does any unit.
     for (size_t i = 0; i < slots; ++i)
         if (UnitPointers[i] != 0) serialize<Unit>(Units.fill(i));

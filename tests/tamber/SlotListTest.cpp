@@ -1,0 +1,108 @@
+#include "deps/tamberutils/src/core/SlotList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Counts live records, so a slot list that destroys a record twice or never shows it.
+struct Counted {
+    static inline int live = 0;
+    std::string text = "default";
+    Counted() { ++live; }
+    Counted(const Counted& other) : text(other.text) { ++live; }
+    Counted(Counted&& other) noexcept : text(std::move(other.text)) { ++live; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --live; }
+};
+
+using List = tamber::SlotList<Counted>;
+
+TEST(SlotList, RecordsKeepTheirAddressWhileOthersAreMade) {
+    (void)List{}.empty();
+    {
+        List list;
+        list.resize(5000);
+        EXPECT_EQ(std::as_const(list)[1].text, "default"); // the vacant record exists from here on
+        const int vacant = Counted::live;
+        std::vector<const Counted*> made;
+        for (size_t i = 0; i < list.size(); i += 3) {
+            Counted& record = list.fill(i);
+            record.text = "slot " + std::to_string(i);
+            made.push_back(&record);
+        }
+        // Blocks grow as records come; none of the records made first moved.
+        for (size_t k = 0, i = 0; i < list.size(); i += 3, ++k) {
+            EXPECT_EQ(&list[i], made[k]) << i;
+            EXPECT_EQ(list[i].text, "slot " + std::to_string(i));
+        }
+        EXPECT_EQ(Counted::live - vacant, static_cast<int>(made.size()));
+        list.clear();
+        EXPECT_EQ(Counted::live, vacant);
+    }
+}
+
+TEST(SlotList, ShapeChangesDestroyExactlyTheRecordsTheyDrop) {
+    struct Case {
+        const char* name;
+        void (*change)(List&);
+        size_t size;
+        std::vector<size_t> held;
+    };
+    const Case cases[] = {
+        {"vacate", [](List& l) { l.vacate(2); }, 6, {0, 4}},
+        {"vacate an empty slot", [](List& l) { l.vacate(1); }, 6, {0, 2, 4}},
+        {"shrink", [](List& l) { l.resize(3); }, 3, {0, 2}},
+        {"grow", [](List& l) { l.resize(9); }, 9, {0, 2, 4}},
+        {"clear", [](List& l) { l.clear(); }, 0, {}},
+        {"assign", [](List& l) { l.assign(2, Counted{}); }, 2, {0, 1}},
+        {"push", [](List& l) { l.push_back(Counted{}); }, 7, {0, 2, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        List list;
+        list.resize(6);
+        for (size_t i : {0, 2, 4}) list.fill(i).text = "kept";
+        const int before = Counted::live - 3;
+        c.change(list);
+        ASSERT_EQ(list.size(), c.size) << c.name;
+        size_t held = 0;
+        for (size_t i = 0; i < list.size(); ++i) held += list.holds(i) ? 1 : 0;
+        EXPECT_EQ(held, c.held.size()) << c.name;
+        for (size_t i : c.held) EXPECT_TRUE(list.holds(i)) << c.name << " slot " << i;
+        EXPECT_EQ(Counted::live - before, static_cast<int>(c.held.size())) << c.name;
+    }
+}
+
+TEST(SlotList, CopiesAndMovesOwnTheirRecords) {
+    List list;
+    list.resize(4);
+    list.fill(1).text = "one";
+    list.fill(3).text = "three";
+    List copy = list;
+    copy.fill(1).text = "changed";
+    EXPECT_EQ(list[1].text, "one");
+    EXPECT_FALSE(copy.holds(0));
+    EXPECT_EQ(copy[3].text, "three");
+    const Counted* three = &list[3];
+    List moved = std::move(list);
+    EXPECT_EQ(&moved[3], three); // a move takes the blocks, records stay where they are
+    EXPECT_TRUE(list.empty());
+    list = moved;
+    EXPECT_EQ(list[3].text, "three");
+    EXPECT_NE(&list[3], three);
+    // An empty slot reads as the default record and is not made by reading.
+    EXPECT_EQ(std::as_const(moved)[0].text, "default");
+    EXPECT_FALSE(moved.holds(0));
+}
+
+TEST(SlotList, ReservedRoomTakesEveryRecordInOneBlock) {
+    List list;
+    list.resize(3000);
+    list.reserveRecords(3000);
+    const Counted* first = &list.fill(0);
+    for (size_t i = 1; i < list.size(); ++i) EXPECT_EQ(&list.fill(i), first + i) << i;
+}
+
+} // namespace
