@@ -336,7 +336,9 @@ std::vector<uint64_t> Battle(std::vector<std::unique_ptr<World>>& worlds, int st
         for (size_t i = 0; i < worlds.size(); ++i) {
             worlds[i]->sim->Update(16);
             if (s % 10 == 0 && i == 0) trace.push_back(ECS::Digest::Of(worlds[i]->r));
-            if (s % 10 == 0 && i > 0) EXPECT_EQ(ECS::Digest::Of(worlds[i]->r), trace.back()) << "step " << s;
+            if (s % 10 == 0 && i > 0) {
+                EXPECT_EQ(ECS::Digest::Of(worlds[i]->r), trace.back()) << "step " << s;
+            }
         }
     return trace;
 }

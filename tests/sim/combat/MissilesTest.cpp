@@ -136,7 +136,9 @@ TEST(Missiles, ImpactsHitTheTargetAStrayFoeOrNobody) {
         Fly(w, 40);
         EXPECT_TRUE(Flying(w).empty()) << c.what;
         EXPECT_EQ(foeHp - Hp(w, foe), c.targetLoss) << c.what;
-        if (stander != ECS::kNull) EXPECT_EQ(standerHp - Hp(w, stander), c.standerLoss) << c.what;
+        if (stander != ECS::kNull) {
+            EXPECT_EQ(standerHp - Hp(w, stander), c.standerLoss) << c.what;
+        }
     }
 }
 
