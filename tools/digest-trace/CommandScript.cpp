@@ -148,6 +148,17 @@ bool Give(ECS::Simulation& world, const Line& line) {
     return true;
 }
 
+std::function<bool(uint32_t, std::string&)> MapTexts(const std::string& folder) {
+    return [folder](uint32_t id, std::string& text) {
+        std::ifstream in(folder + "/" + std::to_string(id) + ".rms", std::ios::binary);
+        if (!in) return false;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return true;
+    };
+}
+
 bool LoadTables(const std::string& dir) {
     Core::ConfigManager& cm = Core::ConfigManager::Get();
     const std::string d = dir + "/";

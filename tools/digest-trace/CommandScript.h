@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ bool Read(const std::string& path, std::vector<Line>& out);
 // Puts the line's command into the world's inbox; false, with the reason on stderr, for an unknown kind
 // or a unit, town centre or unit name that is not there. A target that is not there is sent as none.
 bool Give(ECS::Simulation& world, const Line& line);
+// The map texts of a folder holding one "<id>.rms" file per text id, as the world's start reads them
+// (`ECS::Simulation::mapTexts`): false for an id without a readable file.
+std::function<bool(uint32_t id, std::string& text)> MapTexts(const std::string& folder);
 // The sample tables of the data folder, every loader's success line included (on stdout); false when the
 // rules or the unit and graphic tables did not load.
 bool LoadTables(const std::string& dir);

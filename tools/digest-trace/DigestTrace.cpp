@@ -4,16 +4,12 @@
 // applies the command script and prints "tick digest" (decimal tick, 16 hex digits) after every 256th
 // step up to LAST_TICK (4096). Every build of the program must print the same bytes.
 //
-// Until a map generator is linked, the world stands on a flat grass map with a gold mine, a stone mine
-// and a clump of trees beside each start, at the four quarter points of the map.
+// The world is started as a game is (`ECS::Simulation::Init`): its map made from the setup's map script,
+// read from DATA_DIR/../map_scripts, by the script generator.
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
-#include "core/ConfigManager.h"
-#include "sim/Components.h"
 #include "sim/Digest.h"
 #include "sim/Simulation.h"
-#include "sim/units/Resources.h"
-#include "sim/units/Units.h"
 #include "tools/digest-trace/CommandScript.h"
 
 #include <fcntl.h>
@@ -26,15 +22,7 @@
 
 namespace {
 
-namespace C = ECS::Components;
-using Core::Fixed32;
-
 constexpr uint64_t kEvery = 256;
-
-void Nature(ECS::Registry& r, const char* name, Core::ResourceType kind, int amount, int x, int y) {
-    const ECS::Entity e = ECS::Units::Spawn(r, Core::ConfigManager::Get().GetUnitIdByName(name), 0, {Fixed32::FromInt(x), Fixed32::FromInt(y)});
-    if (e != ECS::kNull) r.Emplace<C::Resource>(e, C::Resource{static_cast<uint8_t>(kind), amount});
-}
 
 } // namespace
 
@@ -64,17 +52,8 @@ int main(int argc, char** argv) {
         setup.players[p].civilisation = 1;
     }
     static ECS::Simulation world;  // large: off the stack
-    const std::vector<std::pair<int, int>> starts = {{30, 30}, {90, 90}, {30, 90}, {90, 30}};
-    bool started = loaded && read && world.BeginStart(setup);
-    if (started) {
-        for (const auto& [x, y] : starts) {
-            Nature(world.registry, "GOLDM", Core::ResourceType::Gold, 800, x + 7, y);
-            Nature(world.registry, "STONM", Core::ResourceType::Stone, 350, x, y + 7);
-            for (int t = 0; t < 6; ++t)
-                Nature(world.registry, "TREES", Core::ResourceType::Wood, 100, x - 8 - t % 2, y - 3 + t);
-        }
-        started = world.FinishStart(starts);
-    }
+    world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
+    const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
     close(trace);
