@@ -20,8 +20,9 @@ void* allocateRecordBlock(size_t bytes) {
 
 void releaseRecordBlock(void* block, size_t bytes) noexcept {
     if (block == nullptr) return;
-    if (bytes < kLargePageBytes) ::operator delete(block, bytes);
-    else ::operator delete(block, bytes, std::align_val_t{kLargePageBytes});
+    // The unsized forms: clang does not declare the sized ones without -fsized-deallocation.
+    if (bytes < kLargePageBytes) ::operator delete(block);
+    else ::operator delete(block, std::align_val_t{kLargePageBytes});
 }
 
 } // namespace tamber
