@@ -284,8 +284,9 @@ TEST_F(Start, AScriptFoundMakesTheScriptMap) {
     EXPECT_GT(mines, 10);
     EXPECT_EQ(centres, 2);
 
-    // The size's define reaches the script: a tiny map is desert, any other grass.
-    for (const int tiles : {120, 144}) {
+    // The size's define reaches the script: a tiny map is desert, any other grass; 130 tiles is no
+    // lobby size, so its map is made with no size define.
+    for (const int tiles : {120, 130, 144}) {
         ECS::Simulation sized;
         sized.mapTexts = [](uint32_t id, std::string& text) {
             if (id != 54001) return false;
@@ -295,6 +296,7 @@ TEST_F(Start, AScriptFoundMakesTheScriptMap) {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(sized.Init(Seats(2, tiles))) << tiles;
         testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sized.grid.width, tiles);
         EXPECT_EQ(sized.grid.GetTile(1, 1).terrain, tiles == 120 ? Core::TerrainType::Sand : Core::TerrainType::Grass1) << tiles;
     }
 
