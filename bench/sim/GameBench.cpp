@@ -1,5 +1,6 @@
-// Whole games on the sample data: the start of a 240 x 240 game of eight seats (`Init`), and 10 000
-// steps of one with every seat working, building, training and fighting (bench/sim/game-commands.txt).
+// Whole games on the sample data and its script maps: the start of a 240 x 240 game of eight seats
+// (`Init`), and 10 000 steps of one with every seat working, building, training and fighting
+// (bench/sim/game-commands.txt).
 // The steps report their median and 90th percentile and each stage's share of the time (the step's own
 // stage timing, on for this run). A command whose unit is not there (not yet trained, say) is counted
 // in "skipped" and passed over.
@@ -37,8 +38,9 @@ Core::GameSetup EightSeats() {
     return setup;
 }
 
-// Init with its start lines kept off the benchmark's report.
+// Init on the setup's sample script map, with its start lines kept off the benchmark's report.
 bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
+    world.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
     std::fflush(stdout);
     std::fflush(stderr);
     const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
