@@ -33,6 +33,18 @@ int32_t BuilderUnit(const Registry& registry, Entity worker) {
     return id ? id->unit : -1;
 }
 
+// The player's first unfinished building of the placed unit standing at the tile; null when none.
+Entity PlannedSite(Registry& registry, uint8_t player, int32_t placed, int32_t x, int32_t y) {
+    Entity planned = kNull;
+    registry.View<Components::Building, Components::Transform, Components::Identity, Components::Owner>().Each(
+        [&](Entity e, const auto& b, const auto& t, const auto& id, const auto& o) {
+            if (planned == kNull && b.complete == 0 && o.player == player && id.unit == placed &&
+                Components::TileOf(t.position.x) == x && Components::TileOf(t.position.y) == y)
+                planned = e;
+        });
+    return planned;
+}
+
 constexpr int32_t kVillagerClass = 4;
 constexpr uint8_t kCarrying = 3;
 
@@ -58,13 +70,7 @@ void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& 
     if (BuilderUnit(registry, w) != rules.train_loc) return;
 
     const int32_t placed = Buildings::PlacedUnit(u);
-    Entity planned = kNull;
-    registry.View<Components::Building, Components::Transform, Components::Identity, Components::Owner>().Each(
-        [&](Entity e, const auto& b, const auto& t, const auto& id, const auto& o) {
-            if (planned == kNull && b.complete == 0 && o.player == p && id.unit == placed &&
-                Components::TileOf(t.position.x) == x && Components::TileOf(t.position.y) == y)
-                planned = e;
-        });
+    const Entity planned = PlannedSite(registry, p, placed, x, y);
     if (planned != kNull) {
         PutToWork(registry, w, planned);
         return;
@@ -95,13 +101,7 @@ bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand
     const int32_t gate = Walls::GateFor(registry, p, command.unit_id, x, y);
     const int32_t placed = Buildings::PlacedUnit(gate);
 
-    Entity planned = kNull;
-    registry.View<Components::Building, Components::Transform, Components::Identity, Components::Owner>().Each(
-        [&](Entity e, const auto& b, const auto& t, const auto& id, const auto& o) {
-            if (planned == kNull && b.complete == 0 && o.player == p && id.unit == placed &&
-                Components::TileOf(t.position.x) == x && Components::TileOf(t.position.y) == y)
-                planned = e;
-        });
+    const Entity planned = PlannedSite(registry, p, placed, x, y);
     if (planned != kNull) {
         PutToWork(registry, w, planned);
         return true;

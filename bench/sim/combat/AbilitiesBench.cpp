@@ -1,6 +1,7 @@
 // The animals and monks stages of one step on a 160 x 160 map: 100 wild deer grazing round their homes,
 // 100 sheep among the villagers of two players (herding looks at an eighth of them each step), and 50
 // monks, half of them healing wounded soldiers, half looking for the wounded once a second.
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Random.h"
@@ -28,18 +29,6 @@ using ECS::Components::Vector2D;
 
 constexpr int kSide = 160;
 constexpr int32_t kDeer = 827, kSheep = 826, kVillager = 83, kMonk = 125, kSpearman = 74;
-
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
-        if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        return ok;
-    }();
-    return loaded;
-}
 
 Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
@@ -81,7 +70,7 @@ struct Pasture {
 };
 
 void BM_AnimalsAndMonksStep(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }

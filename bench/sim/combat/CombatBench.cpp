@@ -1,6 +1,7 @@
 // The combat and projectile stages per step: a battle of two armies (200 spearmen and 100 archers a
 // side) from first contact on; 1 000 idle fighters that all search in the same step; 500 arrows in
 // flight.
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -33,18 +34,6 @@ using ECS::Components::Vector2D;
 constexpr int kSide = 240;
 constexpr int32_t kSpearman = 74, kArcher = 4, kArrow = 850;
 
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
-        if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        return ok;
-    }();
-    return loaded;
-}
-
 Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
 struct Field {
@@ -74,7 +63,7 @@ struct Field {
 };
 
 void BM_Battle(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }
@@ -118,7 +107,7 @@ void BM_Battle(benchmark::State& state) {
 BENCHMARK(BM_Battle)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
 void BM_IdleSearch(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }
@@ -141,7 +130,7 @@ void BM_IdleSearch(benchmark::State& state) {
 BENCHMARK(BM_IdleSearch)->Unit(benchmark::kMicrosecond);
 
 void BM_MissilesInFlight(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }

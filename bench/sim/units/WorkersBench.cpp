@@ -2,6 +2,7 @@
 // centres, each crew at its own patch of forage bushes and trees, sent to gather, with the movement stage
 // run untimed between passes. The second case times the search for the next resource when every worker
 // looks among farms (the search sorts the other workers' targets once per call).
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -31,20 +32,6 @@ using ECS::Components::Vector2D;
 
 constexpr int kSide = 240;
 constexpr int32_t kVillager = 83, kTownCentre = 109, kBush = 830, kTree = 833, kFarm = 50;
-
-bool LoadSample() {
-    static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why) &&
-                        Core::ConfigManager::Get().LoadInterfaceData(dir + "interface.json", &why) &&
-                        Core::ConfigManager::Get().LoadTerrainData(dir + "terrain.json", &why);
-        if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        return ok;
-    }();
-    return loaded;
-}
 
 Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
@@ -103,7 +90,7 @@ struct Village {
 };
 
 void WorkerStage(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }
@@ -127,7 +114,7 @@ BENCHMARK(WorkerStage)->Arg(200)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosec
 // Every worker lost its target beside a block of farms that others already work: each one searches every
 // tick, and each search sorts all the other workers' targets once.
 void NextResourceAmongFarms(benchmark::State& state) {
-    if (!LoadSample()) {
+    if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
         return;
     }
