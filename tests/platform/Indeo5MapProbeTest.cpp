@@ -5,7 +5,9 @@
 // the probe also prints what it observed, as the maps were first made.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <map>
 
@@ -281,6 +283,50 @@ TEST(Indeo5MapProbeTest, StreamsUsingTheMapsLastEntriesDecodeAsTheJudgeDoes) {
         std::vector<std::vector<uint8_t>> encoded;
         for (const TestIv50::Frame& f : frames) encoded.push_back(TestIv50::Encode(f));
         ExpectSameAsJudge(encoded, frames[0].width, frames[0].height, "tail");
+    }
+}
+
+// How many pictures the judge makes of the frames, when it may refuse some of them.
+size_t JudgedPictures(const std::vector<std::vector<uint8_t>>& frames, int32_t width, int32_t height) {
+    TestAvi::Movie m;
+    m.width = width;
+    m.height = height;
+    for (const auto& f : frames) m.packets.push_back({0, "dc", f});
+    const std::string path = Judge::TempPath("refused") + ".avi", raw = path + ".yuv";
+    TestAvi::Save(path, TestAvi::Write(m));
+    std::string out;
+    Judge::Run("ffmpeg -v error -y -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv410p '" + raw +
+                   "' 2>&1",
+               out);
+    std::ifstream in(raw, std::ios::binary | std::ios::ate);
+    const size_t bytes = in ? size_t(in.tellg()) : 0;
+    std::remove(path.c_str());
+    std::remove(raw.c_str());
+    const size_t picture = size_t(width * height + 2 * ((width + 3) / 4) * ((height + 3) / 4));
+    return bytes / picture;
+}
+
+// A run that takes the position past the block's end is no wrap-around and no dropped symbol: both
+// decoders refuse the frame, ours as a corrupt block.
+TEST(Indeo5MapProbeTest, ARunPastTheBlocksEndLosesTheFrameInBothDecoders) {
+    FM_NEED_JUDGE();
+    const std::vector<std::pair<const char*, TestIv50::Block>> cases = {
+        {"an escape to the last position, then one more", {{TestIv50::Escape(64, 3), TestIv50::Escape(1, 1)}}},
+        {"three symbols of map 6 whose runs add up to 75",
+         {{TestIv50::Symbol(237), TestIv50::Symbol(239), TestIv50::Symbol(237)}}},
+    };
+    for (const auto& [what, block] : cases) {
+        SCOPED_TRACE(what);
+        const TestIv50::Frame good = DcKeyFrame(64, 48, 1);
+        TestIv50::Frame bad = good;
+        UseMap(bad, 0, 6);
+        bad.bands[0].tiles[0].mbs[0].blocks[0] = block;
+        const std::vector<std::vector<uint8_t>> frames = {TestIv50::Encode(good), TestIv50::Encode(bad)};
+        const OurRun ours = DecodeAll(frames);
+        EXPECT_EQ(ours.outcomes[0], Outcome::Picture);
+        EXPECT_EQ(ours.outcomes[1], Outcome::Failed);
+        EXPECT_EQ(ours.errors[1], "corrupt block");
+        EXPECT_EQ(JudgedPictures(frames, 64, 48), 1u);
     }
 }
 
