@@ -305,11 +305,6 @@ bool DecodeCodedBlock(Decoder& d, Band& band, const RunValueMap& map, bool intra
             run = r + 1;
             value = Signed(lo | hi << 6);
         } else {
-            if (map.runs[size_t(sym)] == kUnknownRun) {
-                d.error = "run/value symbol " + std::to_string(sym) + " of map " + std::to_string(band.map) +
-                          " is not available";
-                return false;
-            }
             run = map.runs[size_t(sym)];
             value = map.values[size_t(sym)];
         }

@@ -14,8 +14,8 @@
 // Nothing reads or writes outside a band buffer; reads past the end of a frame's data give zero bits.
 // Samples are 16-bit signed values centred on 0; the output adds 128.
 //
-// Standard tables the decoder does not hold in full (some standard codebooks, run/value map entries)
-// are refused where a stream uses them, with a text naming the missing table.
+// Standard codebooks the decoder does not hold are refused where a stream uses them, with a text
+// naming the missing table.
 #pragma once
 
 #include <array>
@@ -72,8 +72,7 @@ bool ReadHuffChoice(Bits& bits, bool coded, bool block_codes, HuffChoice& choice
 // Null when the choice's table is usable, else the text that refuses it (a standard table not held).
 const char* MissingTable(const HuffChoice& choice, bool block_codes);
 
-// What each block code symbol stands for: run runs[s], value values[s]. A run of 255 marks an entry
-// the decoder does not hold.
+// What each block code symbol stands for: run runs[s], value values[s].
 struct RunValueMap {
     uint8_t end_of_block = 0;
     uint8_t escape = 0;
@@ -81,7 +80,6 @@ struct RunValueMap {
     std::array<int8_t, 256> values{};
     friend bool operator==(const RunValueMap&, const RunValueMap&) = default;
 };
-constexpr uint8_t kUnknownRun = 255;
 
 struct Layout {
     int32_t width = 0, height = 0, tile_width = 0, tile_height = 0;
@@ -171,8 +169,8 @@ Outcome Decode(Decoder& decoder, const uint8_t* data, uint64_t size, Picture& pi
 // Writes width x height 0xFFRRGGBB pixels, rows pitch bytes apart.
 void ToArgb(const Picture& picture, uint32_t* pixels, int32_t pitch);
 
-// The codec's standard tables; entries not held are kUnknownRun (maps) or a book of no rows marked
-// not held. Of the luma quantiser matrices and scale rows only the first is held (and used).
+// The codec's standard tables; a codebook not held is a book of no rows marked not held. Of the luma
+// quantiser matrices and scale rows only the first is held (and used).
 namespace Tables {
 extern const std::array<RunValueMap, 9> kRunValueMaps;
 extern const std::array<Codebook, 8> kBlockBooks, kMacroblockBooks;

@@ -1,6 +1,5 @@
-// The codec's standard tables, as far as the decoder holds them. An entry not held is a run of
-// kUnknownRun (run/value maps) or a codebook marked not held; the decoder refuses a stream at the
-// first use of such an entry.
+// The codec's standard tables, as far as the decoder holds them. A codebook not held is marked so;
+// the decoder refuses a stream at its first use.
 #include "platform/Indeo5.h"
 
 namespace HAL::Indeo5::Tables {
@@ -26,11 +25,13 @@ constexpr std::array<uint8_t, 64> kZigzag = MakeZigzag();
 
 // Run/value maps. The end-of-block and escape symbols and the first entries of map 0 are given; the
 // rest were recovered by probing ffmpeg as a black box: inter frames over a flat picture whose luma
-// blocks each hold one symbol of the map under test and the end of the block, at quantisers 0 and
+// blocks each hold one symbol of the map under test and the end of the block, at quantisers 0, 8 and
 // 23; each block of the decoded samples shows the single (position, value) whose dequantised
-// coefficient gives it, and the run is that scan position + 1. Map 4 from symbol 150 and map 6 from
-// symbol 218 hold entries no single coefficient explains (kUnknownRun here): a stream using them is
-// refused. Indeo5TablesTest repeats the probe and checks every entry held.
+// coefficient gives it at all three, and the run is that scan position + 1. The last entries of maps
+// 4 (from symbol 150) and 6 (from 218) are DC values of 51 to 89 in size: at 0 an 8 x 8 DC block
+// shows about half its value, so two values share their samples, and at 23 they clip at the output;
+// quantiser 8, whose DC multiplier is 2, tells each apart. Indeo5MapProbeTest repeats the probe and
+// checks every entry.
 const std::array<RunValueMap, 9> kRunValueMaps = {
     // map 0
     RunValueMap{5, 2,
@@ -136,22 +137,22 @@ const std::array<RunValueMap, 9> kRunValueMaps = {
       1, 3, 2, 1, 5, 1, 1, 1, 2, 5, 1, 11, 1, 11, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
       2, 1, 6, 1, 6, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1, 12, 3, 1, 12, 1, 1, 1, 2, 1,
       1, 3, 1, 1, 1, 1, 1, 1, 4, 1, 1, 1, 2, 1, 1, 4, 1, 1, 1, 1, 1, 1, 2, 1,
-      1, 1, 1, 1, 1, 1, 255, 1, 255, 255, 3, 1, 2, 255, 255, 5, 255, 255, 255, 255, 255, 7, 255, 7,
-      255, 255, 2, 3, 255, 255, 255, 255, 5, 255, 255, 255, 255, 255, 255, 2, 13, 255, 255, 255, 255, 255, 255, 255,
-      255, 255, 255, 255, 255, 255, 255, 255, 13, 2, 255, 255, 4, 255, 255, 255, 3, 255, 6, 255, 255, 255, 14, 255,
-      255, 255, 255, 255, 14, 6, 255, 255, 255, 255, 15, 2, 4, 255, 2, 3, 15, 255, 255, 255, 8, 255, 255, 8,
-      255, 255, 255, 255, 255, 255, 255, 255, 2, 255, 255, 255, 255, 255, 255, 255},
+      1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 2, 1, 1, 5, 1, 1, 1, 1, 1, 7, 1, 7,
+      1, 1, 2, 3, 1, 1, 1, 1, 5, 1, 1, 1, 1, 1, 1, 2, 13, 1, 1, 1, 1, 1, 1, 1,
+      1, 1, 1, 1, 1, 1, 1, 1, 13, 2, 1, 1, 4, 1, 1, 1, 3, 1, 6, 1, 1, 1, 14, 1,
+      1, 1, 1, 1, 14, 6, 1, 1, 1, 1, 15, 2, 4, 1, 2, 3, 15, 1, 1, 1, 8, 1, 1, 8,
+      1, 1, 1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1, 1, 1},
      {0, 1, -1, 2, 1, -1, -2, 1, -1, 3, -3, 4, 1, -1, -4, 1, 2, 5, -1, -2, -5, 6, 1, -1,
       -6, 7, -7, 8, -8, 1, 2, 9, 3, -2, 0, -9, -3, -1, 10, -10, 11, 1, -11, 12, -1, -12, 13, -13,
       1, 14, -1, -14, 4, 15, -15, -4, 16, -16, 1, 2, 17, -1, -17, -2, 18, -18, 19, -19, 20, 3, -20, 21,
       -21, -3, 5, 22, 2, -22, -23, 23, -5, -2, 24, 1, -24, -1, 25, -25, 26, -26, -27, 27, 28, 29, -28, -29,
       6, 30, 2, -31, -2, -30, 31, -6, -32, 32, 33, -33, 34, -35, -34, 1, 4, -36, -1, 35, 37, 36, 7, -37,
       38, -4, -38, 39, 41, 40, -40, -39, 3, 42, -43, -41, -7, -42, 43, -3, 44, -44, 45, -45, 46, 47, 8, -47,
-      -48, -46, 50, -50, 48, 49, 0, -49, 0, 0, 5, -51, -8, 0, 0, 3, 0, 0, 0, 0, 0, 2, 0, -2,
-      0, 0, 9, -5, 0, 0, 0, 0, -3, 0, 0, 0, 0, 0, 0, -9, 1, 0, 0, 0, 0, 0, 0, 0,
-      0, 0, 0, 0, 0, 0, 0, 0, -1, 10, 0, 0, 4, 0, 0, 0, 6, 0, -3, 0, 0, 0, 1, 0,
-      0, 0, 0, 0, -1, 3, 0, 0, 0, 0, 1, 11, -4, 0, -10, -6, -1, 0, 0, 0, 2, 0, 0, -2,
-      0, 0, 0, 0, 0, 0, 0, 0, -11, 0, 0, 0, 0, 0, 0, 0}},
+      -48, -46, 50, -50, 48, 49, 51, -49, 52, -52, 5, -51, -8, -53, 53, 3, -56, 56, 55, 54, -54, 2, 60, -2,
+      -55, 58, 9, -5, 59, 57, -57, -63, -3, -58, -60, -61, 61, -59, -62, -9, 1, 64, 62, 69, -64, 63, 65, -67,
+      -68, 66, -65, 68, -66, -69, 67, -70, -1, 10, 71, -71, 4, 73, 72, 70, 6, -76, -3, 74, -78, -74, 1, 78,
+      80, -72, -75, 76, -1, 3, -73, 79, 75, 77, 1, 11, -4, -79, -10, -6, -1, -77, -83, -80, 2, 81, -84, -2,
+      83, -81, 82, -82, 84, -87, -86, 85, -11, -85, 86, -89, 87, -88, 88, 89}},
     // map 5
     RunValueMap{2, 33,
      {1, 1, 0, 2, 1, 2, 1, 3, 3, 1, 1, 4, 4, 2, 2, 1, 1, 5, 5, 6, 1, 6, 1, 7,
@@ -187,8 +188,8 @@ const std::array<RunValueMap, 9> kRunValueMaps = {
       6, 18, 1, 1, 18, 1, 1, 1, 2, 2, 3, 1, 3, 1, 1, 1, 4, 1, 19, 1, 19, 7, 1, 1,
       20, 1, 4, 20, 1, 7, 11, 2, 1, 11, 21, 2, 8, 5, 1, 8, 1, 5, 21, 1, 1, 1, 22, 1,
       1, 22, 1, 1, 3, 3, 1, 23, 2, 12, 24, 1, 1, 2, 1, 1, 12, 23, 1, 1, 24, 1, 1, 1,
-      4, 1, 255, 255, 2, 255, 6, 6, 4, 2, 255, 255, 255, 255, 255, 255, 255, 14, 13, 3, 255, 25, 9, 25,
-      14, 255, 9, 3, 13, 255, 255, 255, 255, 255, 10, 255, 255, 2, 10, 2},
+      4, 1, 1, 1, 2, 1, 6, 6, 4, 2, 1, 1, 1, 1, 1, 1, 1, 14, 13, 3, 1, 25, 9, 25,
+      14, 1, 9, 3, 13, 1, 1, 1, 1, 1, 10, 1, 1, 2, 10, 2},
      {-20, -1, 0, 2, -2, 1, -1, 3, -3, 1, -1, 4, -4, 0, 2, -2, 1, 5, -1, -5, 6, -6, 1, -1,
       7, -7, 1, -1, 3, -3, 8, -8, 2, -2, 1, -1, 9, -9, 1, -1, 10, -10, 4, -4, 11, 1, -11, -1,
       2, -2, 1, 12, -12, -1, 13, -13, 1, -1, 3, -3, 14, 5, -14, -5, -15, 15, -1, 1, 2, -2, 16, -16,
@@ -198,8 +199,8 @@ const std::array<RunValueMap, 9> kRunValueMaps = {
       -3, 1, 33, -34, -1, 34, -35, 35, -10, 10, -6, 36, 6, -36, 37, -37, -5, 38, 1, -38, -1, 3, 39, -39,
       -1, 40, 5, 1, -40, -3, 2, -11, -41, -2, 1, 11, -3, -4, 41, 3, 42, 4, -1, -43, -42, 43, 1, -44,
       45, -1, 44, -45, -7, 7, -46, 1, -12, 2, 1, -47, 46, 12, 47, 48, -2, -1, -48, 49, -1, -50, -49, 50,
-      -6, -51, 0, 0, -13, 0, -4, 4, 6, 13, 0, 0, 0, 0, 0, 0, 0, -2, 2, -8, 0, 1, -3, -1,
-      2, 0, 3, 8, -2, 0, 0, 0, 0, 0, -3, 0, 0, -14, 3, 14}},
+      -6, -51, 51, 52, -13, 53, -4, 4, 6, 13, -53, -52, -54, 55, 54, -55, -56, -2, 2, -8, 56, 1, -3, -1,
+      2, 58, 3, 8, -2, 57, -58, -60, -59, -57, -3, 60, 59, -14, 3, 14}},
     // map 7
     RunValueMap{2, 38,
      {1, 1, 0, 2, 2, 1, 1, 3, 3, 4, 4, 5, 5, 1, 1, 6, 6, 2, 2, 7, 7, 8, 8, 1,

@@ -229,12 +229,6 @@ TEST(Indeo5Test, MalformedStreamsAreRefusedWithTheirReason) {
              f.frame_flags = 0;
              v.push_back(f);
          }},
-        {"run/value symbol 150 of map 4 is not available",
-         [](auto& v) {
-             v[0].bands[2].flags |= 0x40;
-             v[0].bands[2].map = 4;
-             v[0].bands[2].tiles[0].mbs[1].blocks[0].tokens = {TestIv50::Symbol(150)};
-         }},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.text);
