@@ -1,11 +1,15 @@
+// The standard codebooks, checked against the judge the way they were recovered: one row at a time,
+// frames coded with a guess at the row under the book's own selector go to ffmpeg, and its pictures
+// are compared with ours of the same codes sent as a custom codebook. With FM_PRINT_RECOVERED=1 in the
+// environment the books are also recovered from nothing, as they were first made (about a minute).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
-#include <map>
 #include <functional>
 #include <optional>
-#include <sstream>
+#include <random>
 
 #include "tests/platform/Indeo5Support.h"
 
@@ -15,7 +19,9 @@ using namespace Iv50Test;
 namespace T = HAL::Indeo5::Tables;
 using HAL::Indeo5::Codebook;
 
-int32_t HAL_Signed(int32_t v) { return v & 1 ? (v + 1) / 2 : -v / 2; }
+bool Printing() { return std::getenv("FM_PRINT_RECOVERED") != nullptr; }
+
+int32_t SignedOf(int32_t v) { return v & 1 ? (v + 1) / 2 : -v / 2; }
 
 // The judge's picture of each frame, by frame index; a frame it gave no picture for is empty.
 std::vector<std::optional<std::vector<uint8_t>>> JudgeEach(const std::vector<std::vector<uint8_t>>& frames,
@@ -31,10 +37,11 @@ std::vector<std::optional<std::vector<uint8_t>>> JudgeEach(const std::vector<std
     Judge::Run("ffmpeg -v error -y -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv410p '" + raw +
                    "' -fps_mode passthrough -pix_fmt yuv410p -f framecrc '" + crc + "' 2>&1",
                out);
-    std::ifstream in(raw, std::ios::binary);
-    const std::vector<uint8_t> yuv{std::istreambuf_iterator<char>(in), {}};
+    std::ifstream in(raw, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> yuv(in ? size_t(in.tellg()) : 0);
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(yuv.data()), std::streamsize(yuv.size()));
     std::ifstream lines(crc);
-    if (std::getenv("FM_SHOW")) { std::system(("cat '" + crc + "'").c_str()); std::printf("%s\n%zu\n", out.c_str(), yuv.size()); }
     std::vector<std::optional<std::vector<uint8_t>>> pictures(frames.size());
     const size_t size = size_t(width * height + 2 * ((width + 3) / 4) * ((height + 3) / 4));
     size_t at = 0;
@@ -51,7 +58,6 @@ std::vector<std::optional<std::vector<uint8_t>>> JudgeEach(const std::vector<std
     std::remove(crc.c_str());
     return pictures;
 }
-
 
 // A guess at a standard book: the rows known so far and one or two rows more; `last` says the final
 // row ends the book (its codes have no closing zero bit).
@@ -155,15 +161,20 @@ TestIv50::Frame BlockProbe(const Guess& g, const Codebook& working, bool as_cust
 // stay inside the reference whatever the codes); the others are empty.
 constexpr int32_t kMbSide = 256;
 
-TestIv50::Frame MbKey() {
-    TestIv50::Frame f = DcKeyFrame(kMbSide, kMbSide, 7, 40);
-    f.half_vectors = true;
-    return f;
+const TestIv50::Frame& MbKey() {
+    static const TestIv50::Frame key = [] {
+        TestIv50::Frame f = DcKeyFrame(kMbSide, kMbSide, 7, 40);
+        f.half_vectors = true;
+        return f;
+    }();
+    return key;
 }
 
 TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom) {
-    TestIv50::Frame f = MbKey();
-    f.type = 1;
+    TestIv50::Frame f;
+    f.width = f.height = kMbSide;
+    f.half_vectors = true;
+    f.type = 3;  // not kept: every probe predicts from the key frame
     f.number = 1;
     if (g.book == 7 && !as_custom) f.frame_flags = 0;
     f.mb_selector = as_custom ? 7 : g.book;
@@ -177,9 +188,9 @@ TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom)
         int32_t& a = acc[slot % 2];
         size_t best = 0;
         for (size_t k = 1; k < symbols.size(); ++k)
-            if (std::abs(a + HAL_Signed(symbols[k])) < std::abs(a + HAL_Signed(symbols[best]))) best = k;
+            if (std::abs(a + SignedOf(symbols[k])) < std::abs(a + SignedOf(symbols[best]))) best = k;
         order.push_back(symbols[best]);
-        a += HAL_Signed(symbols[best]);
+        a += SignedOf(symbols[best]);
         symbols.erase(symbols.begin() + long(best));
     }
     f.bands[1].flags = f.bands[2].flags = 0x82;
@@ -193,8 +204,8 @@ TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom)
             mb.empty = true;
             return mb;
         }
-        mb.dmv_y = HAL_Signed(order[next++]);
-        mb.dmv_x = HAL_Signed(order[next++]);
+        mb.dmv_y = SignedOf(order[next++]);
+        mb.dmv_x = SignedOf(order[next++]);
         return mb;
     });
     return f;
@@ -203,18 +214,14 @@ TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom)
 // as a custom codebook. One judge run for all.
 std::vector<bool> Agreed(const std::vector<Guess>& guesses, bool block, const std::string& tag) {
     std::vector<std::vector<uint8_t>> theirs, ours;
-    const std::vector<uint8_t> key = TestIv50::Encode(MbKey());
+    if (!block) {
+        theirs.push_back(TestIv50::Encode(MbKey()));
+        ours.push_back(theirs.back());
+    }
     for (const Guess& g : guesses) {
         const Codebook working = Working(g);
-        if (block) {
-            theirs.push_back(TestIv50::Encode(BlockProbe(g, working, false)));
-            ours.push_back(TestIv50::Encode(BlockProbe(g, working, true)));
-        } else {
-            theirs.push_back(key);
-            ours.push_back(key);
-            theirs.push_back(TestIv50::Encode(MbProbe(g, working, false)));
-            ours.push_back(TestIv50::Encode(MbProbe(g, working, true)));
-        }
+        theirs.push_back(TestIv50::Encode(block ? BlockProbe(g, working, false) : MbProbe(g, working, false)));
+        ours.push_back(TestIv50::Encode(block ? BlockProbe(g, working, true) : MbProbe(g, working, true)));
     }
     const int32_t side = block ? 64 : kMbSide;
     const auto judged = JudgeEach(theirs, side, side, tag);
@@ -224,7 +231,7 @@ std::vector<bool> Agreed(const std::vector<Guess>& guesses, bool block, const st
     std::vector<bool> agreed;
     for (size_t i = 0; i < ours.size(); ++i) {
         const bool made = HAL::Indeo5::Decode(*d, ours[i].data(), ours[i].size(), picture) == Outcome::Picture;
-        if (!block && i % 2 == 0) continue;
+        if (!block && i == 0) continue;
         agreed.push_back(made && judged[i] && *judged[i] == Yuv410(picture));
     }
     return agreed;
@@ -251,8 +258,49 @@ const Codebook& Held(bool block, int32_t book) {
     return (block ? T::kBlockBooks : T::kMacroblockBooks)[size_t(book)];
 }
 
-// Every row of every standard book, with its nearest rivals (a bit fewer or more, the last-row flag
-// flipped), goes to the judge: it agrees with exactly the guesses whose codes are the book's.
+// The books recovered row by row from nothing, as the tables were first made: for every book still
+// open, all continuations of its known rows go to the judge, and the one it agrees with is kept.
+std::array<Codebook, 8> RecoverBooks(bool block) {
+    std::array<Codebook, 8> known{};
+    std::array<bool, 8> open{};
+    open.fill(true);
+    for (int32_t round = 0; round < 16; ++round) {
+        std::vector<Guess> guesses;
+        for (int32_t b = 0; b < 8; ++b)
+            if (open[size_t(b)]) {
+                const std::vector<Guess> more = Continuations(b, known[size_t(b)], block);
+                guesses.insert(guesses.end(), more.begin(), more.end());
+            }
+        if (guesses.empty()) break;
+        const std::vector<bool> agreed = Agreed(guesses, block, "recover");
+        std::array<std::vector<Guess>, 8> hits;
+        for (size_t i = 0; i < guesses.size(); ++i)
+            if (agreed[i]) hits[size_t(guesses[i].book)].push_back(guesses[i]);
+        for (int32_t b = 0; b < 8; ++b) {
+            std::vector<Guess>& h = hits[size_t(b)];
+            if (!open[size_t(b)]) continue;
+            std::printf("%s book %d, row %d: %zu agree", block ? "block" : "macroblock", b, known[size_t(b)].rows,
+                        h.size());
+            for (const Guess& g : h) std::printf(" [%s%s]", Describe(g.rows).c_str(), g.last ? " last" : "");
+            std::printf("\n");
+            // A row of e extra bits and a last row of e code as one last row of e + 1: the shorter is kept.
+            if (h.size() == 2 && !h[0].last && h[1].last && h[0].rows.rows == h[1].rows.rows &&
+                h[0].rows.extra[size_t(h[0].rows.rows - 1)] + 1 == h[1].rows.extra[size_t(h[1].rows.rows - 1)])
+                h.erase(h.begin());
+            if (h.size() != 1) {
+                open[size_t(b)] = false;
+                continue;
+            }
+            const bool full = SymbolsIn(h[0].rows, h[0].rows.rows) >= 256;
+            known[size_t(b)] = full ? Working(h[0]) : h[0].rows;
+            if (h[0].last || full) open[size_t(b)] = false;
+        }
+    }
+    return known;
+}
+
+// Every row of every standard book, with its nearest rivals (a bit fewer or more; the other last-row
+// flag), goes to the judge: it agrees with exactly the guesses whose codes are the book's.
 TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWith) {
     FM_NEED_JUDGE();
     for (bool block : {true, false}) {
@@ -267,13 +315,13 @@ TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWi
                 g.rows.rows = i + 1;
                 for (int32_t r = 0; r < i; ++r) g.rows.extra[size_t(r)] = held.extra[size_t(r)];
                 const int32_t e = held.extra[size_t(i)];
-                for (int32_t rival : {e, e - 1, e + 1})
-                    for (bool last : {i == held.rows - 1, i != held.rows - 1}) {
-                        if (rival < 0 || rival > 15 || i + rival + (last ? 0 : 1) > 13) continue;
-                        g.rows.extra[size_t(i)] = uint8_t(rival);
-                        g.last = last;
-                        if (!Shown(g, block).empty()) guesses.push_back(g);
-                    }
+                const bool last = i == held.rows - 1;
+                for (auto [rival, rival_last] : {std::pair{e, last}, {e - 1, last}, {e + 1, last}, {e, !last}}) {
+                    if (rival < 0 || rival > 15 || i + rival + (rival_last ? 0 : 1) > 13) continue;
+                    g.rows.extra[size_t(i)] = uint8_t(rival);
+                    g.last = rival_last;
+                    if (!Shown(g, block).empty()) guesses.push_back(g);
+                }
             }
         }
         const std::vector<bool> agreed = Agreed(guesses, block, block ? "rows_block" : "rows_mb");
@@ -285,55 +333,85 @@ TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWi
             EXPECT_EQ(agreed[k], same) << "book " << g.book << " guess " << Describe(g.rows) << (g.last ? " last" : "");
         }
         EXPECT_GE(held_rows, 78);
+        if (!Printing()) continue;
+        const std::array<Codebook, 8> recovered = RecoverBooks(block);
+        for (int32_t b = 0; b < 8; ++b) {
+            std::printf("%s book %d: %s\n", block ? "block" : "macroblock", b, Describe(recovered[size_t(b)]).c_str());
+            HAL::Indeo5::VlcTable table;
+            ASSERT_TRUE(HAL::Indeo5::BuildVlc(recovered[size_t(b)], table));
+            EXPECT_EQ(table, HAL::Indeo5::BuiltInTables()[size_t(block ? 8 + b : b)]) << "book " << b;
+        }
     }
 }
 
-// Recovers books row by row from nothing: for every book still open, all continuations of its known
-// rows go to the judge, and the one it agrees with is kept.
-TEST(Indeo5CodebookProbeTest, Recover) {
-    FM_NEED_JUDGE();
-    if (!std::getenv("FM_RECOVER_BOOKS")) GTEST_SKIP() << "set FM_RECOVER_BOOKS=1 to recover the books";
-    for (bool block : {true, false}) {
-        std::vector<Codebook> known(8);
-        std::vector<bool> open(8, true);
-        open[0] = std::getenv("FM_RECOVER_BOOK0") != nullptr;
-        for (int32_t round = 0; round < 16; ++round) {
-            std::vector<Guess> guesses;
-            for (int32_t b = 0; b < 8; ++b)
-                if (open[size_t(b)]) {
-                    const auto more = Continuations(b, known[size_t(b)], block);
-                    guesses.insert(guesses.end(), more.begin(), more.end());
-                }
-            if (guesses.empty()) break;
-            const std::vector<bool> agreed = Agreed(guesses, block, "recover");
-            std::vector<std::vector<Guess>> hits(8);
-            for (size_t i = 0; i < guesses.size(); ++i)
-                if (agreed[i]) hits[size_t(guesses[i].book)].push_back(guesses[i]);
-            for (int32_t b = 0; b < 8; ++b) {
-                if (!open[size_t(b)]) continue;
-                std::printf("%s book %d round %d: %zu agree", block ? "block" : "macroblock", b, round,
-                            hits[size_t(b)].size());
-                for (const Guess& g : hits[size_t(b)]) std::printf(" [%s%s]", Describe(g.rows).c_str(), g.last ? " last" : "");
-                std::printf("\n");
-                // A row of e extra bits and a last row of e, or one last row of e + 1: the same codes;
-                // the shorter description is kept.
-                if (hits[size_t(b)].size() == 2 && !hits[size_t(b)][0].last && hits[size_t(b)][1].last &&
-                    hits[size_t(b)][0].rows.rows == hits[size_t(b)][1].rows.rows &&
-                    hits[size_t(b)][0].rows.extra[size_t(hits[size_t(b)][0].rows.rows - 1)] + 1 ==
-                        hits[size_t(b)][1].rows.extra[size_t(hits[size_t(b)][1].rows.rows - 1)])
-                    hits[size_t(b)].erase(hits[size_t(b)].begin());
-                if (hits[size_t(b)].size() != 1) {
-                    open[size_t(b)] = false;
-                    continue;
-                }
-                const Guess& g = hits[size_t(b)][0];
-                known[size_t(b)] = g.rows;
-                if (g.last || SymbolsIn(g.rows, g.rows.rows) >= 256) open[size_t(b)] = false;
-            }
+// Random block codes of the default map whose runs keep inside an n x n block, now and then an escape.
+std::vector<TestIv50::Token> RandomTokens(int32_t n, std::mt19937& rng) {
+    const HAL::Indeo5::RunValueMap& map = T::kRunValueMaps[8];
+    std::uniform_int_distribution<int32_t> symbol(0, 255), count(1, 5), value(-300, 300), coin(0, 7);
+    std::vector<TestIv50::Token> tokens;
+    int32_t position = -1;
+    for (int32_t k = count(rng), tries = 0; int32_t(tokens.size()) < k && tries < 50; ++tries) {
+        if (coin(rng) == 0) {
+            const int32_t run = 1 + symbol(rng) % 4;
+            if (position + run >= n * n) continue;
+            tokens.push_back(TestIv50::Escape(run, value(rng)));
+            position += run;
+            continue;
         }
-        for (int32_t b = 0; b < 8; ++b)
-            std::printf("%s book %d: %s\n", block ? "block" : "macroblock", b, Describe(known[size_t(b)]).c_str());
+        const int32_t s = symbol(rng);
+        if (s == map.end_of_block || s == map.escape || position + map.runs[size_t(s)] >= n * n) continue;
+        tokens.push_back(TestIv50::Symbol(s));
+        position += map.runs[size_t(s)];
     }
+    if (tokens.empty()) tokens.push_back(TestIv50::Escape(1, 3));
+    return tokens;
+}
+
+// A stream whose key frames each code every band with one standard block book and whose inter frames
+// each take their vectors and quantiser deltas from one standard macroblock book (and their residuals
+// from another block book). Book 7 is the one used without the custom-codes flags.
+TEST(Indeo5CodebookProbeTest, StreamsCodedWithEveryStandardBookMatchTheJudge) {
+    FM_NEED_JUDGE();
+    std::vector<std::vector<uint8_t>> frames;
+    std::mt19937 rng(37);
+    std::uniform_int_distribution<int32_t> delta(-3, 3), mask(1, 15);
+    for (int32_t book = 0; book < 8; ++book) {
+        TestIv50::Frame key;
+        key.width = 64;
+        key.height = 48;
+        key.half_vectors = book % 2 == 1;
+        FillTiles(key, [&](int32_t p, int32_t, int32_t) {
+            TestIv50::Mb mb;
+            mb.coded = uint8_t((1 << BlocksPerMb(key, p)) - 1);
+            for (int32_t b = 0; b < BlocksPerMb(key, p); ++b) mb.blocks.push_back({RandomTokens(key.block_size[p], rng)});
+            return mb;
+        });
+        for (TestIv50::Band& band : key.bands) {
+            band.selector = book;
+            if (book == 7) band.flags &= uint8_t(~0x80);
+        }
+        frames.push_back(TestIv50::Encode(key));
+
+        TestIv50::Frame inter = InterFrame(key, uint32_t(book), {1, true, 0, 16, 5});
+        inter.mb_selector = book;
+        inter.frame_flags = uint8_t((book == 7 ? 0 : 0x40) | 0x08);
+        inter.bands[0].flags |= 0x04;
+        inter.bands[0].global_quant = 4;
+        for (int32_t p = 0; p < 3; ++p) {
+            inter.bands[p].selector = (book + 3 + p) % 8;
+            if (inter.bands[p].selector == 7) inter.bands[p].flags &= uint8_t(~0x80);
+        }
+        for (TestIv50::Tile& tile : inter.bands[0].tiles)
+            for (TestIv50::Mb& mb : tile.mbs) {
+                mb.delta = delta(rng);
+                if (mb.empty) continue;
+                mb.coded = uint8_t(mask(rng));
+                for (int32_t b = 0; b < 4; ++b)
+                    if (mb.coded >> b & 1) mb.blocks.push_back({RandomTokens(8, rng)});
+            }
+        frames.push_back(TestIv50::Encode(inter));
+    }
+    ExpectSameAsJudge(frames, 64, 48, "every_book");
 }
 
 }  // namespace
