@@ -161,13 +161,10 @@ TestIv50::Frame BlockProbe(const Guess& g, const Codebook& working, bool as_cust
 // stay inside the reference whatever the codes); the others are empty.
 constexpr int32_t kMbSide = 256;
 
-const TestIv50::Frame& MbKey() {
-    static const TestIv50::Frame key = [] {
-        TestIv50::Frame f = DcKeyFrame(kMbSide, kMbSide, 7, 40);
-        f.half_vectors = true;
-        return f;
-    }();
-    return key;
+TestIv50::Frame MbKey() {
+    TestIv50::Frame f = DcKeyFrame(kMbSide, kMbSide, 7, 40);
+    f.half_vectors = true;
+    return f;
 }
 
 TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom) {
@@ -210,6 +207,7 @@ TestIv50::Frame MbProbe(const Guess& g, const Codebook& working, bool as_custom)
     });
     return f;
 }
+
 // Which guesses the judge agrees with: its picture of each probe equals ours of the same codes sent
 // as a custom codebook. One judge run for all.
 std::vector<bool> Agreed(const std::vector<Guess>& guesses, bool block, const std::string& tag) {
@@ -306,8 +304,11 @@ TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWi
     for (bool block : {true, false}) {
         SCOPED_TRACE(block ? "block books" : "macroblock books");
         std::vector<Guess> guesses;
+        std::vector<bool> is_held;
+        int32_t rows = 0;
         for (int32_t b = 0; b < 8; ++b) {
             const Codebook& held = Held(block, b);
+            rows += held.rows;
             for (int32_t i = 0; i < held.rows; ++i) {
                 Guess g;
                 g.book = b;
@@ -320,7 +321,9 @@ TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWi
                     if (rival < 0 || rival > 15 || i + rival + (rival_last ? 0 : 1) > 13) continue;
                     g.rows.extra[size_t(i)] = uint8_t(rival);
                     g.last = rival_last;
-                    if (!Shown(g, block).empty()) guesses.push_back(g);
+                    if (Shown(g, block).empty()) continue;
+                    guesses.push_back(g);
+                    is_held.push_back(rival == e && rival_last == last);
                 }
             }
         }
@@ -329,10 +332,10 @@ TEST(Indeo5CodebookProbeTest, EveryRowOfTheStandardBooksIsTheOneTheJudgeAgreesWi
         for (size_t k = 0; k < guesses.size(); ++k) {
             const Guess& g = guesses[k];
             const bool same = SameCodes(g, Held(block, g.book), block);
-            held_rows += same && g.rows.extra[size_t(g.known_rows)] == Held(block, g.book).extra[size_t(g.known_rows)];
             EXPECT_EQ(agreed[k], same) << "book " << g.book << " guess " << Describe(g.rows) << (g.last ? " last" : "");
+            held_rows += is_held[k] && same;
         }
-        EXPECT_GE(held_rows, 78);
+        EXPECT_EQ(held_rows, rows) << "every held row is probed";
         if (!Printing()) continue;
         const std::array<Codebook, 8> recovered = RecoverBooks(block);
         for (int32_t b = 0; b < 8; ++b) {
