@@ -256,6 +256,38 @@ const Codebook& Held(bool block, int32_t book) {
     return (block ? T::kBlockBooks : T::kMacroblockBooks)[size_t(book)];
 }
 
+// Block book 7's last row reaches past symbol 255: its codes there stand for nothing, for the judge
+// as for us, while the last symbol before them decodes alike.
+TEST(Indeo5CodebookProbeTest, CodesPastTheLastSymbolAreRefusedAsTheJudgeRefusesThem) {
+    FM_NEED_JUDGE();
+    Guess g;
+    g.book = 7;
+    g.rows = T::kBlockBooks[7];
+    g.known_rows = g.rows.rows - 1;
+    g.last = true;
+    const std::vector<int32_t> symbols = {255, 256, 263};
+    std::vector<std::vector<uint8_t>> frames;
+    for (int32_t symbol : symbols) {
+        TestIv50::Frame f = BlockProbe(g, T::kBlockBooks[7], false);
+        f.bands[0].tiles[0].mbs[5].blocks[2].tokens = {TestIv50::Symbol(symbol)};
+        frames.push_back(TestIv50::Encode(f));
+    }
+    const auto judged = JudgeEach(frames, 64, 64, "past_255");
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(symbols[i]);
+        const OurRun ours = DecodeAll({frames[i]});
+        if (symbols[i] < 256) {
+            ASSERT_EQ(ours.outcomes[0], Outcome::Picture) << ours.errors[0];
+            ASSERT_TRUE(judged[i].has_value());
+            EXPECT_EQ(*judged[i], Yuv410(ours.pictures[0]));
+            continue;
+        }
+        EXPECT_FALSE(judged[i].has_value());
+        EXPECT_EQ(ours.outcomes[0], Outcome::Failed);
+        EXPECT_EQ(ours.errors[0], "bad block code");
+    }
+}
+
 // The books recovered row by row from nothing, as the tables were first made: for every book still
 // open, all continuations of its known rows go to the judge, and the one it agrees with is kept.
 std::array<Codebook, 8> RecoverBooks(bool block) {
