@@ -73,13 +73,11 @@ bool ReadHuffChoice(Bits& bits, bool coded, bool block_codes, HuffChoice& choice
     const VlcTable* set = &BuiltInTables()[block_codes ? 8 : 0];
     if (!coded) {
         choice.table = set + 7;
-        choice.standard = 7;
         return true;
     }
     const int32_t selector = int32_t(Read(bits, 3));
     if (selector < 7) {
         choice.table = set + selector;
-        choice.standard = selector;
         return true;
     }
     Codebook book;
@@ -99,25 +97,7 @@ bool ReadHuffChoice(Bits& bits, bool coded, bool block_codes, HuffChoice& choice
         }
     }
     choice.table = &choice.custom_table;
-    choice.standard = -1;
     return true;
-}
-
-const char* MissingTable(const HuffChoice& choice, bool block_codes) {
-    static const char* const kBlock[8] = {
-        "", "standard block codebook 1 is not available", "standard block codebook 2 is not available",
-        "standard block codebook 3 is not available", "standard block codebook 4 is not available",
-        "standard block codebook 5 is not available", "standard block codebook 6 is not available",
-        "standard block codebook 7 is not available"};
-    static const char* const kMacroblock[8] = {
-        "", "standard macroblock codebook 1 is not available", "standard macroblock codebook 2 is not available",
-        "standard macroblock codebook 3 is not available", "standard macroblock codebook 4 is not available",
-        "standard macroblock codebook 5 is not available", "standard macroblock codebook 6 is not available",
-        "standard macroblock codebook 7 is not available"};
-    if (choice.standard < 0 || choice.standard > 7) return nullptr;
-    const size_t s = size_t(choice.standard);
-    if (block_codes ? Tables::kBlockBookHeld[s] : Tables::kMacroblockBookHeld[s]) return nullptr;
-    return block_codes ? kBlock[s] : kMacroblock[s];
 }
 
 void Init(Decoder& d) {
@@ -288,8 +268,7 @@ bool DecodeCodedBlock(Decoder& d, Band& band, const RunValueMap& map, bool intra
     for (;;) {
         sym = ReadVlc(d.bits, table);
         if (sym < 0) {
-            const char* missing = MissingTable(band.block_codes, true);
-            d.error = missing ? missing : "bad block code";
+            d.error = "bad block code";
             return false;
         }
         if (sym == map.end_of_block) break;

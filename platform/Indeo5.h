@@ -14,8 +14,8 @@
 // Nothing reads or writes outside a band buffer; reads past the end of a frame's data give zero bits.
 // Samples are 16-bit signed values centred on 0; the output adds 128.
 //
-// Standard codebooks the decoder does not hold are refused where a stream uses them, with a text
-// naming the missing table.
+// Every standard codebook and run/value map of the codec is held: block and macroblock codebooks 0-7
+// and run/value maps 0-8.
 #pragma once
 
 #include <array>
@@ -60,7 +60,6 @@ bool BuildVlc(const Codebook& codebook, VlcTable& table);
 // The code table a band's blocks or a frame's macroblocks use.
 struct HuffChoice {
     const VlcTable* table = nullptr;
-    int32_t standard = -1;   // the standard table in use (0..7 of its set), -1 for the custom one
     Codebook custom_codebook;  // the last custom codebook received
     bool custom_valid = false;  // custom_table matches custom_codebook
     VlcTable custom_table;
@@ -69,8 +68,6 @@ struct HuffChoice {
 // Reads which table to use (3 selector bits, 7 = a custom codebook follows) when coded, else standard
 // table 7 of the set; false with error set for an empty or invalid custom codebook.
 bool ReadHuffChoice(Bits& bits, bool coded, bool block_codes, HuffChoice& choice, std::string& error);
-// Null when the choice's table is usable, else the text that refuses it (a standard table not held).
-const char* MissingTable(const HuffChoice& choice, bool block_codes);
 
 // What each block code symbol stands for: run runs[s], value values[s].
 struct RunValueMap {
@@ -169,12 +166,11 @@ Outcome Decode(Decoder& decoder, const uint8_t* data, uint64_t size, Picture& pi
 // Writes width x height 0xFFRRGGBB pixels, rows pitch bytes apart.
 void ToArgb(const Picture& picture, uint32_t* pixels, int32_t pitch);
 
-// The codec's standard tables; a codebook not held is a book of no rows marked not held. Of the luma
-// quantiser matrices and scale rows only the first is held (and used).
+// The codec's standard tables. Of the luma quantiser matrices and scale rows only the first is held
+// (and used).
 namespace Tables {
 extern const std::array<RunValueMap, 9> kRunValueMaps;
 extern const std::array<Codebook, 8> kBlockBooks, kMacroblockBooks;
-extern const std::array<bool, 8> kBlockBookHeld, kMacroblockBookHeld;
 extern const uint8_t kPictureSizes[15][2];  // units of 4 samples
 extern const uint8_t kZigzag8x8[64];
 extern const uint8_t kDirectScan4x4[16];

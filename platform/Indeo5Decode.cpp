@@ -153,8 +153,7 @@ inline int32_t ScaleVector(int32_t v, int32_t scale) {
 bool MacroblockCode(Decoder& d, int32_t& value, const char* bad) {
     const int32_t code = ReadVlc(d.bits, *d.mb_codes.table);
     if (code < 0) {
-        const char* missing = MissingTable(d.mb_codes, false);
-        d.error = missing ? missing : bad;
+        d.error = bad;
         return false;
     }
     value = Signed(code);

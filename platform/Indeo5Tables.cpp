@@ -1,5 +1,5 @@
-// The codec's standard tables, as far as the decoder holds them. A codebook not held is marked so;
-// the decoder refuses a stream at its first use.
+// The codec's standard tables: every codebook and run/value map, and the quantiser matrices and scale
+// rows the decoder uses.
 #include "platform/Indeo5.h"
 
 namespace HAL::Indeo5::Tables {
@@ -251,14 +251,37 @@ const std::array<RunValueMap, 9> kRunValueMaps = {
       1, 1, -12, 25, -1, -5, 5, -25, -1, 1, 9, 1, -1, -9, 26, -26}},
 };
 
+// Codebooks. Book 0 of each set is given; books 1 to 7 were recovered by probing ffmpeg as a black
+// box, one row at a time. For every way the next row could continue the rows already known (0 to 15
+// extra bits, the last row or not), a frame coded with that guess under the book's own selector (book
+// 7: no custom-codes flag) went to ffmpeg, and the guess whose picture equalled ours of the same codes
+// sent as a custom codebook was kept; at every step exactly one guess agreed, up to one equivalence.
+// Block probes are key frames whose blocks each hold one symbol of the guessed rows and the end of
+// the block (map 1, whose end of block is symbol 0, the first code of every book); macroblock probes
+// are inter frames whose half-sample vectors come from codes of the guessed rows. The equivalence: a
+// row of e extra bits followed by a last row of e codes exactly as one last row of e + 1, so the
+// probe cannot tell them apart; the shorter description is kept. Block book 7's last row reaches past
+// symbol 255; only the first 256 codes are built. Indeo5CodebookProbeTest repeats the probe.
 const std::array<Codebook, 8> kBlockBooks = {
     Codebook{10, {1, 2, 3, 4, 4, 7, 5, 5, 4, 1}},
+    Codebook{11, {2, 3, 4, 4, 4, 7, 5, 4, 3, 3, 2}},
+    Codebook{11, {2, 4, 5, 5, 5, 5, 6, 4, 4, 3, 2}},
+    Codebook{9, {3, 3, 4, 4, 5, 6, 6, 4, 5}},
+    Codebook{10, {3, 4, 4, 5, 5, 5, 6, 5, 4, 3}},
+    Codebook{10, {3, 4, 5, 5, 5, 5, 6, 4, 3, 4}},
+    Codebook{10, {3, 4, 5, 5, 5, 6, 5, 4, 3, 4}},
+    Codebook{7, {3, 4, 4, 5, 5, 5, 7}},
 };
 const std::array<Codebook, 8> kMacroblockBooks = {
     Codebook{8, {0, 4, 5, 4, 4, 4, 6, 6}},
+    Codebook{11, {0, 2, 2, 3, 3, 3, 3, 5, 3, 2, 3}},
+    Codebook{9, {0, 2, 3, 4, 3, 3, 3, 3, 5}},
+    Codebook{11, {0, 3, 4, 4, 3, 3, 3, 3, 3, 2, 3}},
+    Codebook{10, {0, 4, 4, 3, 3, 3, 3, 2, 3, 4}},
+    Codebook{9, {0, 4, 4, 4, 4, 3, 3, 3, 2}},
+    Codebook{9, {0, 4, 4, 4, 4, 3, 3, 2, 3}},
+    Codebook{11, {0, 4, 4, 4, 3, 3, 2, 3, 2, 2, 3}},
 };
-const std::array<bool, 8> kBlockBookHeld = {true};
-const std::array<bool, 8> kMacroblockBookHeld = {true};
 
 const uint8_t kPictureSizes[15][2] = {
     {160, 120}, {80, 60}, {40, 30}, {176, 120}, {88, 60}, {88, 72}, {44, 36}, {60, 45},

@@ -31,8 +31,10 @@ TEST(Indeo5Test, BitsAreTakenLeastSignificantFirstAndZeroPastTheEnd) {
 }
 
 TEST(Indeo5Test, StandardCodesReadBackEverySymbolTheWriterPuts) {
-    for (const TestIv50::Codebook& book : {HAL::Indeo5::Tables::kBlockBooks[0], HAL::Indeo5::Tables::kMacroblockBooks[0],
-                                           TestIv50::Codebook{1, {0}}, TestIv50::Codebook{3, {1, 2, 4}}}) {
+    std::vector<TestIv50::Codebook> books{TestIv50::Codebook{1, {0}}, TestIv50::Codebook{3, {1, 2, 4}}};
+    books.insert(books.end(), HAL::Indeo5::Tables::kBlockBooks.begin(), HAL::Indeo5::Tables::kBlockBooks.end());
+    books.insert(books.end(), HAL::Indeo5::Tables::kMacroblockBooks.begin(), HAL::Indeo5::Tables::kMacroblockBooks.end());
+    for (const TestIv50::Codebook& book : books) {
         int32_t count = 0;
         for (int32_t i = 0; i < book.rows; ++i) count += 1 << book.extra[size_t(i)];
         count = std::min(count, 256);
@@ -220,13 +222,6 @@ TEST(Indeo5Test, MalformedStreamsAreRefusedWithTheirReason) {
              f.mb_selector = 7;
              f.mb_custom = sparse;
              f.bands[0].tiles[0].mbs[1].dmv_x = -128;
-             v.push_back(f);
-         }},
-        {"standard block codebook 3 is not available", [](auto& v) { v[0].bands[0].selector = 3; }},
-        {"standard macroblock codebook 7 is not available",
-         [](auto& v) {
-             TestIv50::Frame f = InterFrame(v[0], 1, {});
-             f.frame_flags = 0;
              v.push_back(f);
          }},
     };

@@ -89,6 +89,7 @@ struct Band {
     int32_t map = 8;                                       // written when flags & 0x40
     int32_t selector = 0;
     Codebook custom;   // selector 7
+    const Codebook* codes = nullptr;  // when set, the symbols are written in this book, not the selector's
     int32_t global_quant = 0;
     std::vector<Tile> tiles;
 };
@@ -106,6 +107,7 @@ struct Frame {
     uint8_t frame_flags = 0x40;  // custom macroblock codes: a selector is written
     int32_t mb_selector = 0;
     Codebook mb_custom;
+    const Codebook* mb_codes = nullptr;  // when set, the macroblock codes are written in this book
     Band bands[3];
     // What the macroblock syntax depends on, as the decoder will see it.
     int32_t mb_size[3] = {16, 4, 4}, block_size[3] = {8, 4, 4};
@@ -163,8 +165,9 @@ inline std::vector<uint8_t> Encode(const Frame& f) {
     }
     w.Align();
     if (f.type == 4) return w.bytes;
-    const Codebook& mb_book = (f.frame_flags & 0x40) ? BookOf(f.mb_selector, f.mb_custom, false)
-                                                     : HAL::Indeo5::Tables::kMacroblockBooks[7];
+    const Codebook& mb_book = f.mb_codes                 ? *f.mb_codes
+                              : (f.frame_flags & 0x40) ? BookOf(f.mb_selector, f.mb_custom, false)
+                                                       : HAL::Indeo5::Tables::kMacroblockBooks[7];
     for (int32_t p = 0; p < 3; ++p) {
         const Band& b = f.bands[p];
         w.Put(b.flags, 8);
@@ -189,7 +192,9 @@ inline std::vector<uint8_t> Encode(const Frame& f) {
             w.Put(0, 8);
         }
         w.Align();
-        const Codebook& book = (b.flags & 0x80) ? BookOf(b.selector, b.custom, true) : HAL::Indeo5::Tables::kBlockBooks[7];
+        const Codebook& book = b.codes              ? *b.codes
+                               : (b.flags & 0x80) ? BookOf(b.selector, b.custom, true)
+                                                  : HAL::Indeo5::Tables::kBlockBooks[7];
         const bool inherit_mv = b.flags & 2, deltas = b.flags & 4;
         const bool inherit_q = deltas ? (b.flags & 8) != 0 : true;
         const bool has_ref = p > 0;
