@@ -146,14 +146,22 @@ GATHER = {  # job: (task action, classes, resource in, work value per second)
 # Villagers go into buildings only: the full villager already lists twelve tasks.
 VILLAGER_COMMON = [task(3, cls=3), task(101, cls=3, work_range=0.0, work_value=1.0), task(106, work_value=12.5)]
 
-def villager(uid, name, train_loc, jobs, label=None, own_art=True):
+# The carcasses hunting leaves (their remains units; class 11 also holds remains without food). The hunter
+# gathers them at its hunting rate, so a kill's meat goes on under the hunter's rules and the search for the
+# next resource finds it. The full villager has no room for these tasks and never gathers under its own rules.
+CARCASSES = [848, 847]
+
+def gathering(uid, action, res, rate, cls=-1, unit=-1):
+    return task(action, cls=cls, unit=unit, res_in=res, work_range=0.0, work_value=rate, res_out=res,
+                carry_graphic=art(uid, "carry"), auto=1, moving=art(uid, "walk"), proceeding=art(uid, "work"))
+
+def villager(uid, name, train_loc, jobs, label=None, own_art=True, carcasses=False):
     tasks = []
     for job in jobs:
         action, classes, res, rate = GATHER[job]
-        for cls in classes:
-            tasks.append(task(action, cls=cls, res_in=res, work_range=0.0, work_value=rate, res_out=res,
-                              carry_graphic=art(uid, "carry"), auto=1, moving=art(uid, "walk"),
-                              proceeding=art(uid, "work")))
+        tasks += [gathering(uid, action, res, rate, cls=cls) for cls in classes]
+        if job == "HUN" and carcasses:
+            tasks += [gathering(uid, 5, res, rate, unit=dead) for dead in CARCASSES]
     tasks += [list(t) for t in VILLAGER_COMMON]
     sounds = SOUNDS_FEMALE if name[1] == "F" else SOUNDS_VILLAGER
     return living(uid, name, 4, 25, 0.8, 4.0, [[FOOD, 50, 1]], train_loc, 25, label,
@@ -166,7 +174,7 @@ for job in [j[0] for j in S.JOBS]:
     for sex in "MF":
         uid = S.job_unit(job, sex == "F")
         gathers = [job] if job in GATHER else []
-        v = villager(uid, "V" + sex + job, -1, gathers)
+        v = villager(uid, "V" + sex + job, -1, gathers, carcasses=True)
         if job == "REP":
             v["work_rate"] = 12.5
             v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + boards()
