@@ -749,7 +749,6 @@ TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
     const Entity soldier = w.Spawn(kSpearman, 1, 14, 20), v = w.Spawn(kVillager, 1, 14, 22);
     const Entity other = w.Spawn(kSpearman, 1, 14, 24);
     for (Entity e : {soldier, v, other}) w.PutInside(e, centre);
-    w.r.Get<Garrison>(centre).inside = {soldier, v, other};
     w.r.Get<Garrisoned>(v).workTarget = bush;
     w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 2});
     EXPECT_EQ(w.r.Get<Garrison>(centre).inside.size(), 3u) << "another player's command changes nothing";
@@ -760,6 +759,24 @@ TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
     EXPECT_EQ(w.Of(v).state, kGoing);
     EXPECT_EQ(w.Of(v).target, bush);
     EXPECT_FALSE(w.r.Has<Transform>(soldier));
+}
+
+TEST(WorkOrders, BackToWorkKeepsAVillagerWithNoDoorstepInside) {
+    LoadSampleTables();
+    Work w;
+    w.Water(0, 0, 47, 47);  // not a tile round the centre to step out on
+    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity v = w.Spawn(kVillager, 1, 14, 22), soldier = w.Spawn(kSpearman, 1, 14, 20);
+    for (Entity e : {v, soldier}) w.PutInside(e, centre);
+    const Entity bush = w.Object(kBush, 0, 100, 28, 20);
+    w.r.Get<Garrisoned>(v).workTarget = bush;
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 1});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside, (std::vector<Entity>{v, soldier})) << "both still inside, in order";
+    EXPECT_FALSE(w.r.Has<Transform>(v));
+    ASSERT_TRUE(w.r.Has<Garrisoned>(v));
+    EXPECT_EQ(w.r.Get<Garrisoned>(v).holder, centre);
+    EXPECT_EQ(w.r.Get<Garrisoned>(v).workTarget, bush) << "its memory as it was";
+    EXPECT_EQ(w.Of(v).state, kIdle);
 }
 
 } // namespace
