@@ -696,13 +696,15 @@ TEST(WorkOrders, BuildPaysAndPlacesOnceAndLaterBuildersJoinFree) {
 TEST(WorkOrders, BuildRefusals) {
     LoadSampleTables();
     LoadTerrainArt();
-    struct Case { const char* what; bool soldier; int32_t unit; int wood; bool plannedSite; };
+    struct Case { const char* what; int32_t builder; int32_t unit; int wood; bool plannedSite; };
     const Case cases[] = {
-        {"a soldier cannot build", true, kHouse, 100, false},
-        {"a soldier does not join a planned house either", true, kHouse, 100, true},
-        {"a unit trained elsewhere is no villager's building", false, kSpearman, 100, false},
-        {"too little wood", false, kHouse, 29, false},
-        {"no such unit", false, 99999, 100, false},
+        {"a soldier cannot build", kSpearman, kHouse, 100, false},
+        {"a soldier does not join a planned house either", kSpearman, kHouse, 100, true},
+        {"a fishing ship is a worker but builds nothing", kFishingShip, kHouse, 100, false},
+        {"nor does it join a planned house", kFishingShip, kHouse, 100, true},
+        {"a unit trained elsewhere is no villager's building", kVillager, kSpearman, 100, false},
+        {"too little wood", kVillager, kHouse, 29, false},
+        {"no such unit", kVillager, 99999, 100, false},
     };
     for (const Case& c : cases) {
         Work w;
@@ -710,7 +712,7 @@ TEST(WorkOrders, BuildRefusals) {
         if (c.plannedSite) {
             ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false), ECS::kNull);
         }
-        const Entity builder = w.Spawn(c.soldier ? kSpearman : kVillager, 1, 14, 20);
+        const Entity builder = w.Spawn(c.builder, 1, 14, 20);
         const uint64_t before = w.Image();
         w.Run(Core::BuildCommand{ECS::RawOf(builder), c.unit, 20, 20, 1});
         EXPECT_EQ(w.Image(), before) << c.what;
