@@ -3,6 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
@@ -34,17 +35,7 @@ constexpr Fixed32 kBellReach = Fixed32::FromInt(25);
 
 const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
 bool IsBuilding(const Registry& registry, Entity e) { return registry.Has<Components::Building>(e); }
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
-}
 
 int32_t ClassBit(int32_t unitClass) {
     switch (unitClass) {

@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
@@ -145,7 +146,7 @@ void LooseOne(Registry& registry, Entity w, Entity k, const Core::Rules::UnitRul
         aim.x += Fixed32::FromRaw((s * Fixed32::FromInt(kCos[j])).raw >> 10);
         aim.y += Fixed32::FromRaw((s * Fixed32::FromInt(kSin[j])).raw >> 10);
     }
-    const uint8_t owner = Combat::OwnerOf(registry, w);
+    const uint8_t owner = OwnerOf(registry, w);
     Components::Projectile p;
     p.shooter = w;
     p.target = k;

@@ -5,6 +5,7 @@
 #include "core/Rules.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Victory.h"
@@ -65,21 +66,6 @@ uint32_t KeyOf(const Worker& w) {
     return RawOf(w.target);
 }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
-int32_t UnitOfEntity(const Registry& registry, Entity e) {
-    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    return id ? id->unit : -1;
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* path = registry.TryGet<Components::Path>(e);
-    return path && path->next < path->waypoints.size();
-}
-
 Fixed32 Length(Vector2D a, Vector2D b) {
     const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
     return Core::FixedMath::Sqrt(dx * dx + dy * dy);
@@ -113,7 +99,7 @@ bool GathersOrHunts(const Core::Rules::UnitTask& task) {
 const Core::Rules::UnitRules* GathererRules(const Registry& registry, Entity e, const Worker& w) {
     int32_t unit = -1;
     if (w.own_unit >= 0) {
-        unit = UnitOfEntity(registry, e);
+        unit = UnitOf(registry, e);
     } else {
         const Components::Animation* animation = registry.TryGet<Components::Animation>(e);
         const bool female = animation && animation->female != 0;
@@ -160,7 +146,7 @@ Fixed32 FloorProduct(Fixed32 a, int64_t numerator) {
 
 Vector2D FieldSpot(const Registry& registry, Entity field, Entity worker, uint32_t n) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(field);
-    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOfEntity(registry, field));
+    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOf(registry, field));
     const uint64_t key = (static_cast<uint64_t>(RawOf(worker)) << 32) | RawOf(field);
     const uint64_t h = Mix(key ^ (static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull));
     const Fixed32 width = b.maxX - b.minX, height = b.maxY - b.minY;
@@ -365,7 +351,7 @@ struct Pass {
             const Fixed32 d = Length(at, centre);
             if (d > radius) continue;
             if (best != kNull && (d > bestDistance || (d == bestDistance && RawOf(c) > RawOf(best)))) continue;
-            const int32_t unit = UnitOfEntity(registry, c);
+            const int32_t unit = UnitOf(registry, c);
             bool named = false;
             for (int32_t i = 0; i < tasks && !named; ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
@@ -500,7 +486,7 @@ struct Pass {
     Fixed32 Gain(const Core::Rules::UnitRules* rules, Entity target) const {
         if (!rules) return kUnruledGain;
         Fixed32 rate = kOne;
-        const int32_t unit = UnitOfEntity(registry, target);
+        const int32_t unit = UnitOf(registry, target);
         if (unit >= 0) {
             for (int32_t i = 0; i < Tasks(*rules); ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
@@ -647,7 +633,7 @@ struct Pass {
         }
         const Entity site = w->drop_site;
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t siteUnit = UnitOfEntity(registry, site);
+        const int32_t siteUnit = UnitOf(registry, site);
         const Buildings::Bounds box = registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, siteUnit)
                                                                                : Grown(PointBox(at), kHalf);
         const int answer = ApproachGround(e, p, site, box, Fixed32{}, false);
@@ -691,7 +677,7 @@ struct Pass {
 
     Fixed32 WorkReach(Entity e) const {
         const auto& ranges = Core::ConfigManager::Get().work_ranges;
-        const auto it = ranges.find(UnitOfEntity(registry, e));
+        const auto it = ranges.find(UnitOf(registry, e));
         return it != ranges.end() && it->second.raw > 0 ? it->second : kDefaultWorkRange;
     }
 
@@ -699,6 +685,22 @@ struct Pass {
         Components::Sprite* sprite = registry.TryGet<Components::Sprite>(e);
         const Vector2D p = registry.Get<Components::Transform>(e).position;
         if (sprite && !(p == at)) sprite->facing = static_cast<uint8_t>(Core::FixedMath::WorldVectorToHeading(at.x - p.x, at.y - p.y));
+    }
+
+    // The approach of a builder or repairer to its site: true once it stands at its work. A site it failed
+    // to reach more than kMostApproachFailures times running is given up through giveUp.
+    bool AtSite(Entity e, Entity site, const Buildings::Bounds& box, void (Pass::*giveUp)(Worker&)) {
+        const Vector2D p = registry.Get<Components::Transform>(e).position;
+        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        Worker& w = W(e);
+        if (answer != kAtWork) {
+            w.working = 0;
+            if (answer == kUnreachable && ++w.approach_failures > kMostApproachFailures) (this->*giveUp)(w);
+            return false;
+        }
+        w.approach_failures = 0;
+        w.working = 1;
+        return true;
     }
 
     void GoIdle(Worker& w) {
@@ -724,10 +726,10 @@ struct Pass {
     Entity WorkBeside(Entity e, Entity site, const bool (&takes)[4]) {
         const uint8_t owner = OwnerOf(registry, e);
         const Core::Rules::UnitRules* rules =
-            Players::UnitOf(registry, Players::RulesPlayer(registry, e), UnitOfEntity(registry, e));
+            Players::UnitOf(registry, Players::RulesPlayer(registry, e), UnitOf(registry, e));
         const Fixed32 radius = rules && rules->search_radius.raw > 0 ? rules->search_radius : kFourTiles;
         const Buildings::Bounds box =
-            Buildings::FootprintBounds(registry.Get<Components::Transform>(site).position, UnitOfEntity(registry, site));
+            Buildings::FootprintBounds(registry.Get<Components::Transform>(site).position, UnitOf(registry, site));
         Entity best = kNull;
         Fixed32 bestDistance;
         for (Entity c : registry.View<Components::Resource, Components::Transform>()) {
@@ -760,7 +762,7 @@ struct Pass {
                 else GoIdle(W(e));
                 return;
             }
-            const int32_t unit = UnitOfEntity(registry, site);
+            const int32_t unit = UnitOf(registry, site);
             bool takes[4] = {};
             int kinds = 0;
             for (int k = 0; k < 4; ++k) {
@@ -824,23 +826,11 @@ struct Pass {
             return;
         }
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t unit = UnitOfEntity(registry, site);
+        const int32_t unit = UnitOf(registry, site);
         const Buildings::Bounds box =
             registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, unit) : PointBox(at);
-        const Vector2D p = registry.Get<Components::Transform>(e).position;
-        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        if (!AtSite(e, site, box, &Pass::GoIdle)) return;
         w = &W(e);
-        if (answer == kWalking || answer == kWait) {
-            w->working = 0;
-            return;
-        }
-        if (answer == kUnreachable) {
-            w->working = 0;
-            if (++w->approach_failures > kMostApproachFailures) GoIdle(*w);
-            return;
-        }
-        w->approach_failures = 0;
-        w->working = 1;
         const uint8_t siteOwner = OwnerOf(registry, site);
         if (!registry.Get<Components::Building>(site).footprintHeld) {
             const int32_t begun = Buildings::Begin(registry, grid, site);
@@ -916,7 +906,7 @@ struct Pass {
             return;
         }
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t unit = UnitOfEntity(registry, site);
+        const int32_t unit = UnitOf(registry, site);
         const bool building = registry.Has<Components::Building>(site);
         Buildings::Bounds box = Grown(PointBox(at), kHalf);
         if (registry.Has<Components::Identity>(site)) {
@@ -926,20 +916,8 @@ struct Pass {
                 box = {at.x - r->size_x, at.y - r->size_y, at.x + r->size_x, at.y + r->size_y};
             }
         }
-        const Vector2D p = registry.Get<Components::Transform>(e).position;
-        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        if (!AtSite(e, site, box, &Pass::StopRepair)) return;
         w = &W(e);
-        if (answer == kWalking || answer == kWait) {
-            w->working = 0;
-            return;
-        }
-        if (answer == kUnreachable) {
-            w->working = 0;
-            if (++w->approach_failures > kMostApproachFailures) StopRepair(*w);
-            return;
-        }
-        w->approach_failures = 0;
-        w->working = 1;
         Face(e, at);
 
         const int64_t n = CountAt(s.repairers, site);
