@@ -188,8 +188,10 @@ living(125, "MONKX", 18, 30, 0.7, 11.0, [[GOLD, 100, 1]], 104, 51, max_range=9.0
               task(132, unit=837, work_range=0.5), *boards()])
 living(854, "MONKR", 43, 30, 0.7, 11.0, [], -1, 0, label="Monk with Relic",
        tasks=[task(136, unit=104, work_range=0.5), *boards()])
+# The cart's trade task carries with the loaded cart's walk, which makes 855 its loaded form.
 living(128, "TCART", 19, 70, 1.0, 7.0, [[WOOD, 100, 1], [GOLD, 50, 1]], 84, 51,
-       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=855)
+       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0, carry_graphic=art(855, "walk")), *boards()],
+       transform_unit=855)
 living(855, "TCARTF", 19, 70, 1.0, 7.0, [], -1, 0, label="Trade Cart",
        tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=128)
 living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")
