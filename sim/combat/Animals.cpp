@@ -96,11 +96,6 @@ void MarkUnsurveyed(Registry& registry, Entity, void*) {
     if (Unsurveyed* u = registry.Ctx().Find<Unsurveyed>()) u->flag = 1;
 }
 
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 bool Before(Fixed32 d, Entity e, Fixed32 bestD, Entity best) {
     return best == kNull || d < bestD || (d == bestD && RawOf(e) < RawOf(best));
 }

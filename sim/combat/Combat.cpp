@@ -208,11 +208,6 @@ bool ComputerSeat(const Registry& registry, uint8_t player) {
     return setup && player >= 1 && player <= 8 && setup->players[player].computer != 0;
 }
 
-Core::Fixed32 Distance(Components::Vector2D a, Components::Vector2D b) {
-    const Core::Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 } // namespace ECS::Combat
 
 namespace ECS::Search {

@@ -83,11 +83,6 @@ Vector2D CentreOf(const Buildings::Bounds& box) {
     return {Fixed32::FromRaw((box.minX.raw + box.maxX.raw) / 2), Fixed32::FromRaw((box.minY.raw + box.maxY.raw) / 2)};
 }
 
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 Fixed32 Slack(const Registry& registry, Entity unit) {
     return std::max(Fixed32{}, kArrival - Navigation::RadiusOf(registry, unit));
 }

@@ -21,11 +21,6 @@ constexpr Fixed32 kNear = Fixed32::FromRaw(0x280000000);     // 2.5 tiles
 constexpr Fixed32 kClose = Fixed32::FromRaw(0x180000000);    // 1.5 tiles
 constexpr int32_t kReplanMs = 500;
 
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 // The nearest living fighter hostile to the guard whose attack is aimed at the charge, within 6 tiles
 // of the guard; null none.
 Entity ThreatTo(const Registry& registry, Entity guard, Vector2D at, Entity charge) {

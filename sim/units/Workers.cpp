@@ -66,11 +66,6 @@ uint32_t KeyOf(const Worker& w) {
     return RawOf(w.target);
 }
 
-Fixed32 Length(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 int32_t FloorTile(Fixed32 v) { return static_cast<int32_t>(v.raw >> 32); }
 
 Buildings::Bounds Grown(Buildings::Bounds b, Fixed32 by) { return {b.minX - by, b.minY - by, b.maxX + by, b.maxY + by}; }
@@ -249,7 +244,7 @@ struct Pass {
             EachMate(e, KeyOf(W(e)), [&](Entity mate) {
                 const Vector2D at = registry.Get<Components::Transform>(mate).position;
                 if (W(mate).working) {
-                    const Fixed32 d = Length(at, p);
+                    const Fixed32 d = Distance(at, p);
                     if (d + d < spacing) crowded = true;
                     s.taken.push_back(at);
                     return;
@@ -304,7 +299,7 @@ struct Pass {
             if (!inReach) {
                 route = Navigation::Route(registry, grid, e, p, spot.spot, t, reach);
             } else {
-                if (Length(spot.spot, p) < radius) return kAtWork;
+                if (Distance(spot.spot, p) < radius) return kAtWork;
                 route = Navigation::Route(registry, grid, e, p, spot.spot, kNull, Fixed32{});
             }
             if (!SetPath(registry, e, std::move(route))) return crewSpots == 0 ? kUnreachable : kWait;
@@ -313,7 +308,7 @@ struct Pass {
         if (!spot.crowded) return inReach ? kAtWork : kUnreachable;
         request.reach = request.reach + spacing;
         const Pathfinding::StandingSpot wider = Pathfinding::FindStandingSpot(grid, request);
-        if (wider.found && Length(wider.spot, p) >= radius)
+        if (wider.found && Distance(wider.spot, p) >= radius)
             SetPath(registry, e, Navigation::Route(registry, grid, e, p, wider.spot, kNull, Fixed32{}));
         return kWait;
     }
@@ -348,7 +343,7 @@ struct Pass {
             const Components::Resource& resource = registry.Get<Components::Resource>(c);
             if (resource.amount < 1) continue;
             const Vector2D at = registry.Get<Components::Transform>(c).position;
-            const Fixed32 d = Length(at, centre);
+            const Fixed32 d = Distance(at, centre);
             if (d > radius) continue;
             if (best != kNull && (d > bestDistance || (d == bestDistance && RawOf(c) > RawOf(best)))) continue;
             const int32_t unit = UnitOf(registry, c);
@@ -456,7 +451,7 @@ struct Pass {
         }
         if (Walking(registry, e)) return;
         const Vector2D p = registry.Get<Components::Transform>(e).position;
-        if (Length(p, w.field_spot) <= kHalf) {
+        if (Distance(p, w.field_spot) <= kHalf) {
             w.on_field = 1;
             w.working = 1;
             w.state = kGathering;
@@ -619,7 +614,7 @@ struct Pass {
                 if (registry.Get<Components::Building>(site).complete != 1) continue;
                 const Vector2D at = registry.Get<Components::Transform>(site).position;
                 if (region >= 0 && !SiteInRegion(Buildings::FootprintBounds(at, id->unit), region, layer)) continue;
-                const Fixed32 d = Length(p, at);
+                const Fixed32 d = Distance(p, at);
                 if (d > w->skip_distance && (best == kNull || d < bestDistance)) {
                     best = site;
                     bestDistance = d;
@@ -665,7 +660,7 @@ struct Pass {
             w->state = kIdle;
         } else if (answer == kUnreachable) {
             w->drop_site = kNull;
-            w->skip_distance = Length(p, at);
+            w->skip_distance = Distance(p, at);
             if (w->drop_ordered) {
                 w->drop_ordered = 0;
                 w->state = kIdle;
