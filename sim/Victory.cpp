@@ -3,6 +3,7 @@
 #include "core/ConfigManager.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -107,11 +108,6 @@ void Eliminate(Registry& registry, Physics::Grid& grid, uint8_t p) {
         const Components::Health* h = registry.TryGet<Components::Health>(e);
         if (h && h->hitPoints > 0) Mortality::Kill(registry, grid, e);
     }
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
 }
 
 // Alive, or inside a holder that is.

@@ -146,14 +146,22 @@ GATHER = {  # job: (task action, classes, resource in, work value per second)
 # Villagers go into buildings only: the full villager already lists twelve tasks.
 VILLAGER_COMMON = [task(3, cls=3), task(101, cls=3, work_range=0.0, work_value=1.0), task(106, work_value=12.5)]
 
-def villager(uid, name, train_loc, jobs, label=None, own_art=True):
+# The carcasses hunting leaves (their remains units; class 11 also holds remains without food). The hunter
+# gathers them at its hunting rate, so a kill's meat goes on under the hunter's rules and the search for the
+# next resource finds it. The full villager has no room for these tasks and never gathers under its own rules.
+CARCASSES = [848, 847]
+
+def gathering(uid, action, res, rate, cls=-1, unit=-1):
+    return task(action, cls=cls, unit=unit, res_in=res, work_range=0.0, work_value=rate, res_out=res,
+                carry_graphic=art(uid, "carry"), auto=1, moving=art(uid, "walk"), proceeding=art(uid, "work"))
+
+def villager(uid, name, train_loc, jobs, label=None, own_art=True, carcasses=False):
     tasks = []
     for job in jobs:
         action, classes, res, rate = GATHER[job]
-        for cls in classes:
-            tasks.append(task(action, cls=cls, res_in=res, work_range=0.0, work_value=rate, res_out=res,
-                              carry_graphic=art(uid, "carry"), auto=1, moving=art(uid, "walk"),
-                              proceeding=art(uid, "work")))
+        tasks += [gathering(uid, action, res, rate, cls=cls) for cls in classes]
+        if job == "HUN" and carcasses:
+            tasks += [gathering(uid, 5, res, rate, unit=dead) for dead in CARCASSES]
     tasks += [list(t) for t in VILLAGER_COMMON]
     sounds = SOUNDS_FEMALE if name[1] == "F" else SOUNDS_VILLAGER
     return living(uid, name, 4, 25, 0.8, 4.0, [[FOOD, 50, 1]], train_loc, 25, label,
@@ -166,7 +174,7 @@ for job in [j[0] for j in S.JOBS]:
     for sex in "MF":
         uid = S.job_unit(job, sex == "F")
         gathers = [job] if job in GATHER else []
-        v = villager(uid, "V" + sex + job, -1, gathers)
+        v = villager(uid, "V" + sex + job, -1, gathers, carcasses=True)
         if job == "REP":
             v["work_rate"] = 12.5
             v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + boards()
@@ -180,8 +188,10 @@ living(125, "MONKX", 18, 30, 0.7, 11.0, [[GOLD, 100, 1]], 104, 51, max_range=9.0
               task(132, unit=837, work_range=0.5), *boards()])
 living(854, "MONKR", 43, 30, 0.7, 11.0, [], -1, 0, label="Monk with Relic",
        tasks=[task(136, unit=104, work_range=0.5), *boards()])
+# The cart's trade task carries with the loaded cart's walk, which makes 855 its loaded form.
 living(128, "TCART", 19, 70, 1.0, 7.0, [[WOOD, 100, 1], [GOLD, 50, 1]], 84, 51,
-       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=855)
+       tasks=[task(111, unit=84, work_range=0.5, work_value=1.0, carry_graphic=art(855, "walk")), *boards()],
+       transform_unit=855)
 living(855, "TCARTF", 19, 70, 1.0, 7.0, [], -1, 0, label="Trade Cart",
        tasks=[task(111, unit=84, work_range=0.5, work_value=1.0), *boards()], transform_unit=128)
 living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")

@@ -2,6 +2,7 @@
 
 #include "core/Media.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/Techs.h"
 #include "sim/buildings/ArtLayers.h"
@@ -43,11 +44,6 @@ Sprite Fresh(int32_t slp) {
     s.art = slp;
     s.shown = 1;
     return s;
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
 }
 
 // The art of exactly that age, own architecture before generic; an empty record when the age has none.

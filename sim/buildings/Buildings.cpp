@@ -2,6 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -38,11 +39,6 @@ constexpr int kFishTrapFood = 88;   // player slot: the food of a new fish trap
 constexpr uint8_t kPlacedShares = 3, kFinishedShares = 4;
 
 Vector2D TileCentre(int tx, int ty) { return {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}; }
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
 
 bool Overlaps(const Bounds& a, const Bounds& b) {
     return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;

@@ -4,6 +4,7 @@
 #include "core/Rules.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/buildings/ArtLayers.h"
@@ -28,11 +29,6 @@ namespace Rules = Core::Rules;
 
 constexpr int32_t kAllowed = 50;  // a restriction value above this lets a building stand
 constexpr int64_t kNear = 0x180000000;  // 1.5 tiles
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
 
 bool WallLike(int32_t unit) {
     const Rules::UnitRules* rules = Rules::Unit(unit);

@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
@@ -93,21 +94,6 @@ bool InSet(const std::vector<uint8_t>& set, int32_t unit) {
 
 void MarkUnsurveyed(Registry& registry, Entity, void*) {
     if (Unsurveyed* u = registry.Ctx().Find<Unsurveyed>()) u->flag = 1;
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
 }
 
 bool Before(Fixed32 d, Entity e, Fixed32 bestD, Entity best) {

@@ -4,6 +4,7 @@
 #include "core/GameSetup.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/Standing.h"
 #include "sim/combat/Reach.h"
@@ -205,16 +206,6 @@ const Core::GameSetup* SetupIn(const Registry& registry) {
 bool ComputerSeat(const Registry& registry, uint8_t player) {
     const Core::GameSetup* setup = SetupIn(registry);
     return setup && player >= 1 && player <= 8 && setup->players[player].computer != 0;
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity entity) {
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
-    return owner ? owner->player : 0;
-}
-
-Core::Fixed32 Distance(Components::Vector2D a, Components::Vector2D b) {
-    const Core::Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
 }
 
 } // namespace ECS::Combat

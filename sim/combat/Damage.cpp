@@ -3,6 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/Random.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -65,11 +66,6 @@ constexpr Fixed32 kHelpReach = Fixed32::FromInt(3);
 constexpr Fixed32 kAggressiveHelpMost = Fixed32::FromInt(12);
 constexpr Fixed32 kHelpNear = Fixed32::FromInt(21);
 constexpr int32_t kNoHelpClasses[] = {1, 2, 3, 18, 19, 20, 21, 27, 39};
-
-Vector2D PositionOf(const Registry& registry, Entity e) {
-    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
-    return t ? t->position : Vector2D{};
-}
 
 Fixed32 Abs(Fixed32 v) { return v.raw < 0 ? -v : v; }
 

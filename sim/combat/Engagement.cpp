@@ -4,6 +4,7 @@
 
 #include "core/FixedMath.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/combat/Missiles.h"
@@ -45,11 +46,6 @@ int32_t Less16(int32_t ms) { return static_cast<int32_t>(std::max<int64_t>(0, in
 Fixed32 Abs(Fixed32 v) { return v.raw < 0 ? -v : v; }
 
 bool Within(Vector2D a, Vector2D b, Fixed32 d) { return Abs(a.x - b.x) <= d && Abs(a.y - b.y) <= d; }
-
-Vector2D PositionOf(const Registry& registry, Entity e) {
-    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
-    return t ? t->position : Vector2D{};
-}
 
 bool IsBuilding(const Registry& registry, Entity e) { return registry.Has<Components::Building>(e); }
 

@@ -3,6 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
@@ -34,17 +35,7 @@ constexpr Fixed32 kBellReach = Fixed32::FromInt(25);
 
 const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
 bool IsBuilding(const Registry& registry, Entity e) { return registry.Has<Components::Building>(e); }
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
-}
 
 int32_t ClassBit(int32_t unitClass) {
     switch (unitClass) {
@@ -90,11 +81,6 @@ Buildings::Bounds GroundOf(const Registry& registry, Entity holder) {
 
 Vector2D CentreOf(const Buildings::Bounds& box) {
     return {Fixed32::FromRaw((box.minX.raw + box.maxX.raw) / 2), Fixed32::FromRaw((box.minY.raw + box.maxY.raw) / 2)};
-}
-
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
 }
 
 Fixed32 Slack(const Registry& registry, Entity unit) {

@@ -5,6 +5,7 @@
 #include "core/Random.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
@@ -61,7 +62,7 @@ bool Within(const Registry& registry, Entity e, Vector2D aim, Fixed32 radius) {
             return Buildings::FootprintBounds(t->position, identity->unit).DistanceFrom(aim) <= radius;
     }
     const Core::Rules::UnitRules* rules = Combat::DefendingRules(registry, e);
-    return Combat::Distance(t->position, aim) <= radius + (rules ? rules->size_x : Fixed32{});
+    return Distance(t->position, aim) <= radius + (rules ? rules->size_x : Fixed32{});
 }
 
 struct Victim {
@@ -80,7 +81,7 @@ void Victims(const Registry& registry, const Components::Projectile& p, Entity s
         if (p.blastLevel <= 1) {
             registry.View<const Components::Transform, const Components::Resource>().Each(
                 [&](Entity e, const Components::Transform& t, const Components::Resource& r) {
-                    if (r.kind == kWood && Combat::Distance(t.position, p.aim) <= p.blastWidth) wood.push_back(e);
+                    if (r.kind == kWood && Distance(t.position, p.aim) <= p.blastWidth) wood.push_back(e);
                 });
         }
         return;
@@ -139,13 +140,13 @@ void LooseOne(Registry& registry, Entity w, Entity k, const Core::Rules::UnitRul
     Vector2D aim = at->position;
     if (!hit) {
         const uint32_t j = random.NextInt(16);
-        const Fixed32 d = Combat::Distance(aim, start);
+        const Fixed32 d = Distance(aim, start);
         const uint32_t m = random.NextInt(101);
         const Fixed32 s = d * rules.dispersion * Fixed32::FromInt(m) / Fixed32::FromInt(100);
         aim.x += Fixed32::FromRaw((s * Fixed32::FromInt(kCos[j])).raw >> 10);
         aim.y += Fixed32::FromRaw((s * Fixed32::FromInt(kSin[j])).raw >> 10);
     }
-    const uint8_t owner = Combat::OwnerOf(registry, w);
+    const uint8_t owner = OwnerOf(registry, w);
     Components::Projectile p;
     p.shooter = w;
     p.target = k;
@@ -153,7 +154,7 @@ void LooseOne(Registry& registry, Entity w, Entity k, const Core::Rules::UnitRul
     p.projectileUnit = unit;
     p.from = start;
     p.aim = aim;
-    p.length = Combat::Distance(aim, start);
+    p.length = Distance(aim, start);
     p.speed = projectile.speed.raw > 0 ? projectile.speed : kLeastSpeed;
     p.arc = std::max(Abs(projectile.missile_arc), kLeastArc);
     p.rolledHit = hit ? 1 : 0;

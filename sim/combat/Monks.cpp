@@ -6,6 +6,7 @@
 #include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -41,19 +42,9 @@ const Core::Rules::UnitTask* FirstTask(const UnitRules* r, int32_t action) {
     return nullptr;
 }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
 Fixed32 Resource(const Registry& registry, uint8_t player, int slot) {
     const Players::Player* p = Players::Find(registry, player);
     return p ? Players::Resource(*p, slot) : Fixed32{};
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
 }
 
 // The unit ids of the never-converted names, per thread, dropped when a table load moves the

@@ -2,6 +2,7 @@
 
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
@@ -28,16 +29,6 @@ constexpr int32_t kReplanMs = 1000;
 constexpr int32_t kMostFailures = 2;
 
 const UnitRules* RulesOf(const Registry& registry, Entity e) { return ECS::Combat::DefendingRules(registry, e); }
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
-}
 
 // Where a packed assaulter walks to: a spot about its unpacked reach less a tile from the target's box,
 // else the target itself.

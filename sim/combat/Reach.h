@@ -38,10 +38,6 @@ const Core::GameSetup* SetupIn(const Registry& registry);
 // Whether that player's seat is a computer player's: a setup exists, the player is 1..8 and the seat
 // is flagged a computer.
 bool ComputerSeat(const Registry& registry, uint8_t player);
-// The owner number, 0 without an Owner.
-uint8_t OwnerOf(const Registry& registry, Entity entity);
-// Straight-line distance between two points (tiles).
-Core::Fixed32 Distance(Components::Vector2D a, Components::Vector2D b);
 
 // A randomised wait from the hunting generator (made with state 1 when missing): base x 3 / 4 plus a
 // draw below base / 2 (ms).

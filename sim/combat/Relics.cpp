@@ -3,6 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
@@ -48,21 +49,6 @@ bool Lists(const UnitRules& r, int32_t action) {
     for (int32_t i = 0; i < n; ++i)
         if (r.tasks[static_cast<size_t>(i)].ActionType == action) return true;
     return false;
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
-int32_t UnitOf(const Registry& registry, Entity e) {
-    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    return id ? id->unit : -1;
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
 }
 
 Buildings::Bounds BoxOf(const Registry& registry, Entity building) {

@@ -4,6 +4,7 @@
 
 #include "core/GameSetup.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Nearby.h"
@@ -114,7 +115,7 @@ uint64_t Sought(const Registry& registry, Entity entity) {
     if (rules->unit_class == 51 || rules->unit_class == 54) return kBase;
     for (int32_t listed : {35, 36, 279, 280, 422, 542, 548, 550, 588})
         if (unit == listed) return kBase;
-    const uint8_t owner = Combat::OwnerOf(registry, entity);
+    const uint8_t owner = OwnerOf(registry, entity);
     return ByClass(rules->unit_class, rules->projectile >= 0, unit, owner <= 8 && Combat::ComputerSeat(registry, owner));
 }
 

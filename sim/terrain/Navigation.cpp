@@ -2,6 +2,7 @@
 
 #include "core/FixedMath.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
@@ -48,11 +49,6 @@ const Core::Rules::UnitRules* RulesOf(const Registry& registry, Entity e) {
 bool Marches(const std::vector<Entity>* marching, Entity e) {
     return marching && std::binary_search(marching->begin(), marching->end(), e,
                                           [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
-}
-
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
 }
 
 } // namespace

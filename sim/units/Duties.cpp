@@ -1,6 +1,7 @@
 #include "sim/units/Duties.h"
 
 #include "core/FixedMath.h"
+#include "sim/EntityFacts.h"
 #include "sim/combat/Combat.h"
 #include "sim/terrain/Navigation.h"
 
@@ -19,16 +20,6 @@ constexpr Fixed32 kThreat = Fixed32::FromRaw(0x600000000);   // 6.0 tiles
 constexpr Fixed32 kNear = Fixed32::FromRaw(0x280000000);     // 2.5 tiles
 constexpr Fixed32 kClose = Fixed32::FromRaw(0x180000000);    // 1.5 tiles
 constexpr int32_t kReplanMs = 500;
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* p = registry.TryGet<Components::Path>(e);
-    return p && p->next < p->waypoints.size();
-}
-
-Fixed32 Distance(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
 
 // The nearest living fighter hostile to the guard whose attack is aimed at the charge, within 6 tiles
 // of the guard; null none.

@@ -2,6 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -125,11 +126,6 @@ Components::Sprite StillSprite(const Core::ConfigManager::UnitGraphic& g, int32_
     sprite.placeholderHeight = 0;
     sprite.shown = 1;
     return sprite;
-}
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
-    return owner ? owner->player : 0;
 }
 
 uint8_t FacingOf(const Registry& registry, Entity e) {

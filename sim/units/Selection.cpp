@@ -1,6 +1,7 @@
 #include "sim/units/Selection.h"
 
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/buildings/Buildings.h"
 
 #include <algorithm>
@@ -8,11 +9,6 @@
 namespace ECS::Selection {
 
 namespace {
-
-int32_t UnitOf(const Registry& registry, Entity e) {
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
-    return identity ? identity->unit : -1;
-}
 
 bool Unfinished(const Registry& registry, Entity e) {
     const Components::Building* building = registry.TryGet<Components::Building>(e);

@@ -3,6 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
@@ -37,11 +38,6 @@ constexpr int32_t kMostRetries = 7;
 constexpr Core::Fixed32 kArrived = Core::Fixed32::FromRaw(0xE6666666ll);   // 0.9 tile
 constexpr Core::Fixed32 kSlack = Core::Fixed32::FromRaw(0xE6666665ll);     // just below it
 constexpr Core::Fixed32 kStandoff = Core::Fixed32::FromRaw(0x4CCCCCCCll);  // 0.3
-
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
 
 const Core::Rules::UnitRules* RulesOf(const Registry& registry, Entity e) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);

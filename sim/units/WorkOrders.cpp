@@ -98,19 +98,20 @@ bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand
     const uint8_t p = command.player;
     if (!Commands(registry, w, p) || !registry.Has<Components::Worker>(w)) return true;
     const int32_t x = command.tile_x, y = command.tile_y;
+    // As for any building, only a unit that builds the gate may join a planned one.
+    const Core::Rules::UnitRules* found = Players::UnitOf(registry, p, command.unit_id);
+    if (!found || found->enabled == 0) return true;
+    const Core::Rules::UnitRules rules = *found;
+    if (BuilderUnit(registry, w) != rules.train_loc) return true;
+
     const int32_t gate = Walls::GateFor(registry, p, command.unit_id, x, y);
     const int32_t placed = Buildings::PlacedUnit(gate);
-
     const Entity planned = PlannedSite(registry, p, placed, x, y);
     if (planned != kNull) {
         PutToWork(registry, w, planned);
         return true;
     }
 
-    const Core::Rules::UnitRules* found = Players::UnitOf(registry, p, command.unit_id);
-    if (!found || found->enabled == 0) return true;
-    const Core::Rules::UnitRules rules = *found;
-    if (BuilderUnit(registry, w) != rules.train_loc) return true;
     if (!Walls::SiteOpen(registry, grid, p, command.unit_id, x, y)) return true;
     // Everything the placing needs is known before a wall comes down: a gate that cannot be placed, or
     // paid, leaves the wall standing.

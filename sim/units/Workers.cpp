@@ -5,6 +5,7 @@
 #include "core/Rules.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
+#include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Victory.h"
@@ -65,26 +66,6 @@ uint32_t KeyOf(const Worker& w) {
     return RawOf(w.target);
 }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
-    const Components::Owner* o = registry.TryGet<Components::Owner>(e);
-    return o ? o->player : 0;
-}
-
-int32_t UnitOfEntity(const Registry& registry, Entity e) {
-    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    return id ? id->unit : -1;
-}
-
-bool Walking(const Registry& registry, Entity e) {
-    const Components::Path* path = registry.TryGet<Components::Path>(e);
-    return path && path->next < path->waypoints.size();
-}
-
-Fixed32 Length(Vector2D a, Vector2D b) {
-    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
-
 int32_t FloorTile(Fixed32 v) { return static_cast<int32_t>(v.raw >> 32); }
 
 Buildings::Bounds Grown(Buildings::Bounds b, Fixed32 by) { return {b.minX - by, b.minY - by, b.maxX + by, b.maxY + by}; }
@@ -113,7 +94,7 @@ bool GathersOrHunts(const Core::Rules::UnitTask& task) {
 const Core::Rules::UnitRules* GathererRules(const Registry& registry, Entity e, const Worker& w) {
     int32_t unit = -1;
     if (w.own_unit >= 0) {
-        unit = UnitOfEntity(registry, e);
+        unit = UnitOf(registry, e);
     } else {
         const Components::Animation* animation = registry.TryGet<Components::Animation>(e);
         const bool female = animation && animation->female != 0;
@@ -160,7 +141,7 @@ Fixed32 FloorProduct(Fixed32 a, int64_t numerator) {
 
 Vector2D FieldSpot(const Registry& registry, Entity field, Entity worker, uint32_t n) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(field);
-    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOfEntity(registry, field));
+    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOf(registry, field));
     const uint64_t key = (static_cast<uint64_t>(RawOf(worker)) << 32) | RawOf(field);
     const uint64_t h = Mix(key ^ (static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull));
     const Fixed32 width = b.maxX - b.minX, height = b.maxY - b.minY;
@@ -263,7 +244,7 @@ struct Pass {
             EachMate(e, KeyOf(W(e)), [&](Entity mate) {
                 const Vector2D at = registry.Get<Components::Transform>(mate).position;
                 if (W(mate).working) {
-                    const Fixed32 d = Length(at, p);
+                    const Fixed32 d = Distance(at, p);
                     if (d + d < spacing) crowded = true;
                     s.taken.push_back(at);
                     return;
@@ -318,7 +299,7 @@ struct Pass {
             if (!inReach) {
                 route = Navigation::Route(registry, grid, e, p, spot.spot, t, reach);
             } else {
-                if (Length(spot.spot, p) < radius) return kAtWork;
+                if (Distance(spot.spot, p) < radius) return kAtWork;
                 route = Navigation::Route(registry, grid, e, p, spot.spot, kNull, Fixed32{});
             }
             if (!SetPath(registry, e, std::move(route))) return crewSpots == 0 ? kUnreachable : kWait;
@@ -327,7 +308,7 @@ struct Pass {
         if (!spot.crowded) return inReach ? kAtWork : kUnreachable;
         request.reach = request.reach + spacing;
         const Pathfinding::StandingSpot wider = Pathfinding::FindStandingSpot(grid, request);
-        if (wider.found && Length(wider.spot, p) >= radius)
+        if (wider.found && Distance(wider.spot, p) >= radius)
             SetPath(registry, e, Navigation::Route(registry, grid, e, p, wider.spot, kNull, Fixed32{}));
         return kWait;
     }
@@ -362,10 +343,10 @@ struct Pass {
             const Components::Resource& resource = registry.Get<Components::Resource>(c);
             if (resource.amount < 1) continue;
             const Vector2D at = registry.Get<Components::Transform>(c).position;
-            const Fixed32 d = Length(at, centre);
+            const Fixed32 d = Distance(at, centre);
             if (d > radius) continue;
             if (best != kNull && (d > bestDistance || (d == bestDistance && RawOf(c) > RawOf(best)))) continue;
-            const int32_t unit = UnitOfEntity(registry, c);
+            const int32_t unit = UnitOf(registry, c);
             bool named = false;
             for (int32_t i = 0; i < tasks && !named; ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
@@ -470,7 +451,7 @@ struct Pass {
         }
         if (Walking(registry, e)) return;
         const Vector2D p = registry.Get<Components::Transform>(e).position;
-        if (Length(p, w.field_spot) <= kHalf) {
+        if (Distance(p, w.field_spot) <= kHalf) {
             w.on_field = 1;
             w.working = 1;
             w.state = kGathering;
@@ -500,7 +481,7 @@ struct Pass {
     Fixed32 Gain(const Core::Rules::UnitRules* rules, Entity target) const {
         if (!rules) return kUnruledGain;
         Fixed32 rate = kOne;
-        const int32_t unit = UnitOfEntity(registry, target);
+        const int32_t unit = UnitOf(registry, target);
         if (unit >= 0) {
             for (int32_t i = 0; i < Tasks(*rules); ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
@@ -633,7 +614,7 @@ struct Pass {
                 if (registry.Get<Components::Building>(site).complete != 1) continue;
                 const Vector2D at = registry.Get<Components::Transform>(site).position;
                 if (region >= 0 && !SiteInRegion(Buildings::FootprintBounds(at, id->unit), region, layer)) continue;
-                const Fixed32 d = Length(p, at);
+                const Fixed32 d = Distance(p, at);
                 if (d > w->skip_distance && (best == kNull || d < bestDistance)) {
                     best = site;
                     bestDistance = d;
@@ -647,7 +628,7 @@ struct Pass {
         }
         const Entity site = w->drop_site;
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t siteUnit = UnitOfEntity(registry, site);
+        const int32_t siteUnit = UnitOf(registry, site);
         const Buildings::Bounds box = registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, siteUnit)
                                                                                : Grown(PointBox(at), kHalf);
         const int answer = ApproachGround(e, p, site, box, Fixed32{}, false);
@@ -679,7 +660,7 @@ struct Pass {
             w->state = kIdle;
         } else if (answer == kUnreachable) {
             w->drop_site = kNull;
-            w->skip_distance = Length(p, at);
+            w->skip_distance = Distance(p, at);
             if (w->drop_ordered) {
                 w->drop_ordered = 0;
                 w->state = kIdle;
@@ -691,7 +672,7 @@ struct Pass {
 
     Fixed32 WorkReach(Entity e) const {
         const auto& ranges = Core::ConfigManager::Get().work_ranges;
-        const auto it = ranges.find(UnitOfEntity(registry, e));
+        const auto it = ranges.find(UnitOf(registry, e));
         return it != ranges.end() && it->second.raw > 0 ? it->second : kDefaultWorkRange;
     }
 
@@ -699,6 +680,22 @@ struct Pass {
         Components::Sprite* sprite = registry.TryGet<Components::Sprite>(e);
         const Vector2D p = registry.Get<Components::Transform>(e).position;
         if (sprite && !(p == at)) sprite->facing = static_cast<uint8_t>(Core::FixedMath::WorldVectorToHeading(at.x - p.x, at.y - p.y));
+    }
+
+    // The approach of a builder or repairer to its site: true once it stands at its work. A site it failed
+    // to reach more than kMostApproachFailures times running is given up through giveUp.
+    bool AtSite(Entity e, Entity site, const Buildings::Bounds& box, void (Pass::*giveUp)(Worker&)) {
+        const Vector2D p = registry.Get<Components::Transform>(e).position;
+        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        Worker& w = W(e);
+        if (answer != kAtWork) {
+            w.working = 0;
+            if (answer == kUnreachable && ++w.approach_failures > kMostApproachFailures) (this->*giveUp)(w);
+            return false;
+        }
+        w.approach_failures = 0;
+        w.working = 1;
+        return true;
     }
 
     void GoIdle(Worker& w) {
@@ -724,10 +721,10 @@ struct Pass {
     Entity WorkBeside(Entity e, Entity site, const bool (&takes)[4]) {
         const uint8_t owner = OwnerOf(registry, e);
         const Core::Rules::UnitRules* rules =
-            Players::UnitOf(registry, Players::RulesPlayer(registry, e), UnitOfEntity(registry, e));
+            Players::UnitOf(registry, Players::RulesPlayer(registry, e), UnitOf(registry, e));
         const Fixed32 radius = rules && rules->search_radius.raw > 0 ? rules->search_radius : kFourTiles;
         const Buildings::Bounds box =
-            Buildings::FootprintBounds(registry.Get<Components::Transform>(site).position, UnitOfEntity(registry, site));
+            Buildings::FootprintBounds(registry.Get<Components::Transform>(site).position, UnitOf(registry, site));
         Entity best = kNull;
         Fixed32 bestDistance;
         for (Entity c : registry.View<Components::Resource, Components::Transform>()) {
@@ -760,7 +757,7 @@ struct Pass {
                 else GoIdle(W(e));
                 return;
             }
-            const int32_t unit = UnitOfEntity(registry, site);
+            const int32_t unit = UnitOf(registry, site);
             bool takes[4] = {};
             int kinds = 0;
             for (int k = 0; k < 4; ++k) {
@@ -824,23 +821,11 @@ struct Pass {
             return;
         }
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t unit = UnitOfEntity(registry, site);
+        const int32_t unit = UnitOf(registry, site);
         const Buildings::Bounds box =
             registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, unit) : PointBox(at);
-        const Vector2D p = registry.Get<Components::Transform>(e).position;
-        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        if (!AtSite(e, site, box, &Pass::GoIdle)) return;
         w = &W(e);
-        if (answer == kWalking || answer == kWait) {
-            w->working = 0;
-            return;
-        }
-        if (answer == kUnreachable) {
-            w->working = 0;
-            if (++w->approach_failures > kMostApproachFailures) GoIdle(*w);
-            return;
-        }
-        w->approach_failures = 0;
-        w->working = 1;
         const uint8_t siteOwner = OwnerOf(registry, site);
         if (!registry.Get<Components::Building>(site).footprintHeld) {
             const int32_t begun = Buildings::Begin(registry, grid, site);
@@ -916,7 +901,7 @@ struct Pass {
             return;
         }
         const Vector2D at = registry.Get<Components::Transform>(site).position;
-        const int32_t unit = UnitOfEntity(registry, site);
+        const int32_t unit = UnitOf(registry, site);
         const bool building = registry.Has<Components::Building>(site);
         Buildings::Bounds box = Grown(PointBox(at), kHalf);
         if (registry.Has<Components::Identity>(site)) {
@@ -926,20 +911,8 @@ struct Pass {
                 box = {at.x - r->size_x, at.y - r->size_y, at.x + r->size_x, at.y + r->size_y};
             }
         }
-        const Vector2D p = registry.Get<Components::Transform>(e).position;
-        const int answer = ApproachGround(e, p, site, box, WorkReach(e), true);
+        if (!AtSite(e, site, box, &Pass::StopRepair)) return;
         w = &W(e);
-        if (answer == kWalking || answer == kWait) {
-            w->working = 0;
-            return;
-        }
-        if (answer == kUnreachable) {
-            w->working = 0;
-            if (++w->approach_failures > kMostApproachFailures) StopRepair(*w);
-            return;
-        }
-        w->approach_failures = 0;
-        w->working = 1;
         Face(e, at);
 
         const int64_t n = CountAt(s.repairers, site);

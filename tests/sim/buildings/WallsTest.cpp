@@ -22,7 +22,7 @@ namespace W = ECS::Walls;
 // Sample ids: the palisade wall, the ordered gate of any direction, its two oriented variants and their
 // placed stack units.
 constexpr int32_t kWall = 72, kGate = 487, kGateAlongY = 856, kGateAlongX = 857, kStackAlongX = 861;
-constexpr int32_t kStackAlongY = 860, kVillager = 83;
+constexpr int32_t kStackAlongY = 860, kVillager = 83, kFishingShip = 13;
 
 using Tiles = std::vector<std::pair<int32_t, int32_t>>;
 
@@ -224,6 +224,14 @@ TEST_F(Walls, AGateReplacesItsOwnersWallLineOnlyOnceItCanBePlacedAndPaid) {
     EXPECT_TRUE(ECS::Orders::Handlers::BuildGate(r, grid, {ECS::RawOf(second), kGate, 20, 20, 1}));
     EXPECT_EQ(r.Get<C::Worker>(second).site, gate);
     EXPECT_EQ(Stone(1), 100);
+    // Only a unit that builds gates joins it: a fishing ship is a worker, but builds nothing.
+    const Entity ship = Body(1, At(22, 25), kFishingShip);
+    C::Worker fisher;
+    fisher.own_unit = kFishingShip;
+    r.Emplace<C::Worker>(ship, fisher);
+    EXPECT_TRUE(ECS::Orders::Handlers::BuildGate(r, grid, {ECS::RawOf(ship), kGate, 20, 20, 1}));
+    EXPECT_EQ(r.Get<C::Worker>(ship).site, ECS::kNull);
+    EXPECT_EQ(r.Get<C::Worker>(ship).state, 0);
     EXPECT_FALSE(ECS::Orders::Handlers::BuildGate(r, grid, {ECS::RawOf(second), kBarracks, 5, 5, 1}))
         << "not a gate: the general Build handles it";
 }

@@ -5,7 +5,7 @@ namespace {
 using namespace UnitsTest;
 using namespace ECS::Components;
 
-constexpr int32_t kMarket = 84, kCart = 128, kLoadedCart = 855, kCartWalkingLoaded = 27101;
+constexpr int32_t kMarket = 84, kCart = 128, kLoadedCart = 855;
 
 struct Market : World {
     Market() : World(48) {}
@@ -60,7 +60,6 @@ TEST(Trade, WhoMayTradeWithWhat) {
 TEST(Trade, ACartLoadsThePayAbroadShowsItsLoadedFormAndPaysItAtHome) {
     LoadSampleTables();
     Market w;
-    w.RulesCopy(kCart).tasks[0].CarryingGraphicID = kCartWalkingLoaded;
     const Entity home = w.Building(kMarket, 1, 8, 20), abroad = w.Building(kMarket, 2, 38, 20);
     const Entity cart = w.Spawn(kCart, 1, 12, 20);
     w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});

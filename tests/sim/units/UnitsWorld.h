@@ -123,7 +123,9 @@ struct World {
         ECS::Components::Garrisoned inside;
         inside.holder = holder;
         r.Emplace<ECS::Components::Garrisoned>(unit, inside);
-        r.EmplaceOrReplace<ECS::Components::Garrison>(holder).inside.push_back(unit);
+        ECS::Components::Garrison* garrison = r.TryGet<ECS::Components::Garrison>(holder);
+        if (!garrison) garrison = &r.Emplace<ECS::Components::Garrison>(holder);
+        garrison->inside.push_back(unit);
     }
     // A walk under way towards (x, y).
     void GiveWalk(Entity unit, int64_t x, int64_t y) {

@@ -217,6 +217,69 @@ TEST(Gathering, ALumberjackFellsTheTreeAndItsStumpStaysWhenItRunsOut) {
 }
 
 // ---------------------------------------------------------------------------------------------------
+// Hunting: the villager's combat kills the animal; the carcass it leaves holds the animal's food, the
+// hunter gathers it under the hunter's rules while it decays, and carries it home.
+// ---------------------------------------------------------------------------------------------------
+
+TEST(Hunting, AVillagerKillsADeerAndGathersAndDeliversItsCarcass) {
+    LoadSampleTables();
+    constexpr int32_t kDeerRemains = 848;
+    Work w;
+    const Entity centre = w.Building(kTownCentre, 1, 36, 20);
+    const Entity deer = w.Spawn(kDeer, 0, 20, 20);
+    w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{0, 140});  // the sample's deer
+    const Entity v = w.Spawn(kVillager, 1, 14, 20);
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, deer));
+    EXPECT_EQ(w.Of(v).job, static_cast<uint8_t>(VillagerJob::Hunter));
+    w.Step();
+    EXPECT_EQ(w.Of(v).hunted, deer);
+    ASSERT_TRUE(w.r.Has<Combat>(v));
+    EXPECT_EQ(w.r.Get<Combat>(v).target, deer) << "the hunt goes through the villager's combat";
+
+    // The chase: the deer flees once struck; the hunter never gives it up.
+    int laid = 0;
+    for (int t = 2; t <= 4000 && laid == 0; ++t) {
+        w.Step();
+        const Entity target = w.Of(v).target;
+        if (w.r.Valid(target) && w.r.Has<Corpse>(target)) {
+            laid = t;
+        } else {
+            ASSERT_EQ(w.Of(v).state, kGoing) << "tick " << t;
+        }
+    }
+    ASSERT_GT(laid, 0) << "the deer was never killed";
+    const Entity carcass = w.Of(v).target;
+    EXPECT_FALSE(w.r.Valid(deer));
+    EXPECT_EQ(w.r.Get<Identity>(carcass).unit, kDeerRemains);
+    EXPECT_EQ(w.r.Get<Corpse>(carcass).sourceUnit, kDeer);
+    EXPECT_EQ(w.r.Get<ECS::Components::Resource>(carcass).amount, 140);
+    EXPECT_EQ(w.r.Get<ECS::Components::Resource>(carcass).kind, 0);
+
+    // The hunter's meat rate of 0.41 a second gains raw 28174985 a tick: ten units take 1525 ticks.
+    const int arrived = w.Until(v, kGoing, 200);
+    ASSERT_GT(arrived, 0);
+    ASSERT_EQ(w.Of(v).state, kGathering);
+    EXPECT_EQ(w.Of(v).job, static_cast<uint8_t>(VillagerJob::Hunter));
+    const int gathered = w.Until(v, kGathering, 3000);
+    EXPECT_EQ(gathered, 1525);
+    EXPECT_EQ(w.Of(v).state, kCarrying);
+    EXPECT_EQ(w.Of(v).carried[0], 10);
+    // A decay of 0.25 food a second takes raw 17179869 a stage, counted from the stage that laid it.
+    const int64_t stages = arrived + gathered + 1;
+    EXPECT_EQ(w.r.Get<ECS::Components::Resource>(carcass).amount, 140 - 10 - ((stages * 17179869) >> 32));
+
+    ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
+    const Fixed32 food = ECS::Players::Resource(player, 0), gatheredFood = ECS::Players::Resource(player, 166);
+    ASSERT_GT(w.Until(v, kCarrying, 3000), 1) << "a walk to the town centre";
+    EXPECT_EQ(ECS::Players::Resource(player, 0), food + Fixed32::FromInt(10));
+    EXPECT_EQ(ECS::Players::Resource(player, 166), gatheredFood + Fixed32::FromInt(10));
+    EXPECT_EQ(w.Of(v).delivered, 10);
+    EXPECT_EQ(w.Of(v).state, kGoing) << "back to the carcass";
+    EXPECT_EQ(w.Of(v).target, carcass);
+    EXPECT_TRUE(w.r.Valid(centre));
+}
+
+// ---------------------------------------------------------------------------------------------------
 // Delivery
 // ---------------------------------------------------------------------------------------------------
 
@@ -246,6 +309,41 @@ TEST(Delivery, DropSitesAcrossWaterArePassedOver) {
         EXPECT_EQ(w.Of(v).state, c.end) << c.what;
         EXPECT_EQ(w.Of(v).carried[1], c.carried) << c.what;
         EXPECT_EQ(w.Of(v).drop_site, ECS::kNull) << c.what;
+    }
+}
+
+// A camp whose ground is water up to its far edge: land of the carrier's region touches the tiles round
+// its footprint, so the search takes it, but no spot round it can be stood on. The carrier passes it and
+// every nearer site over, and takes the next one beyond it, or ends idle with its load.
+TEST(Delivery, ASiteWithNoStandingSpotIsPassedOverByDistance) {
+    LoadSampleTables();
+    struct Case { const char* what; bool fartherCamp; int carried; };
+    const Case cases[] = {
+        {"a farther camp takes the load", true, 0},
+        {"no other site: idle with the load", false, 10},
+    };
+    for (const Case& c : cases) {
+        Work w;
+        // The camp's box is 18.5 .. 20.5 and its spots lie 0.2 beyond, on tiles 18 to 21: all water. The
+        // tiles round its footprint reach to 22, which is land.
+        w.Water(18, 18, 21, 21);
+        const Entity moated = w.Building(kLumberCamp, 1, 20, 20);
+        const Entity farther = c.fartherCamp ? w.Building(kLumberCamp, 1, 34, 20) : ECS::kNull;
+        const Entity v = w.Spawn(kVillager, 1, 10, 20);
+        w.Of(v).carried[1] = 10;
+        w.Of(v).state = kCarrying;
+        const int64_t wood = ECS::Players::Stock(*ECS::Players::Find(w.r, 1), ResourceType::Wood);
+        w.Step();
+        EXPECT_EQ(w.Of(v).drop_site, ECS::kNull) << c.what << ": the moated camp is given up at once";
+        EXPECT_EQ(w.Of(v).skip_distance, Fixed32::FromInt(10)) << c.what << ": its distance";
+        EXPECT_EQ(w.Of(v).state, kCarrying) << c.what;
+        w.Step();
+        EXPECT_EQ(w.Of(v).drop_site, farther) << c.what;
+        EXPECT_GT(w.Until(v, kCarrying, 3000), 0) << c.what;
+        EXPECT_EQ(w.Of(v).state, kIdle) << c.what;
+        EXPECT_EQ(w.Of(v).carried[1], c.carried) << c.what;
+        EXPECT_EQ(ECS::Players::Stock(*ECS::Players::Find(w.r, 1), ResourceType::Wood), wood + 10 - c.carried) << c.what;
+        EXPECT_TRUE(w.r.Valid(moated));
     }
 }
 
@@ -334,6 +432,36 @@ TEST(Crews, WorkersOfOneTargetStandAtDistinctSpots) {
             const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
             EXPECT_GE(Core::FixedMath::Sqrt(dx * dx + dy * dy), spacing - Fixed32::FromRaw(1 << 20)) << i << " and " << j;
         }
+}
+
+// A mine ringed by water but for its two diagonal corner tiles: room for two workers, one in each corner.
+// A third worker finds every spot taken: it waits by the mine, keeping its target, until one is free.
+TEST(Crews, AThirdWorkerWithNoRoomWaitsAndKeepsItsTarget) {
+    LoadSampleTables();
+    Work w;
+    for (const auto& [x, y] : {std::pair{20, 19}, {21, 19}, {19, 20}, {21, 20}, {19, 21}, {20, 21}}) w.Water(x, y, x, y);
+    const Entity mine = w.Object(kGoldMine, 2, 800, 20, 20);
+    const Entity first = w.Spawn(kVillager, 1, 14, 14), second = w.Spawn(kVillager, 1, 26, 26);
+    for (Entity v : {first, second}) ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, mine));
+    for (int t = 0; t < 1000 && !(w.Of(first).state == kGathering && w.Of(second).state == kGathering); ++t) w.Step();
+    ASSERT_EQ(w.Of(first).state, kGathering);
+    ASSERT_EQ(w.Of(second).state, kGathering);
+
+    const Entity third = w.Spawn(kVillager, 1, 14, 26);
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, third, mine));
+    w.Step(800);
+    EXPECT_EQ(w.Of(third).state, kGoing) << "it neither works nor gives up";
+    EXPECT_EQ(w.Of(third).target, mine);
+    EXPECT_FALSE(w.r.Has<Path>(third) && w.r.Get<Path>(third).next < w.r.Get<Path>(third).waypoints.size())
+        << "it stands and waits";
+    EXPECT_EQ(w.Of(first).state, kGathering);
+    EXPECT_EQ(w.Of(second).state, kGathering);
+
+    // The first worker is called away: its corner is free, and the waiting worker takes it.
+    ECS::Orders::DropCurrentJob(w.r, first);
+    w.r.Get<Transform>(first) = Transform{At(5, 5), At(5, 5)};
+    EXPECT_GT(w.Until(third, kGoing, 600), 0);
+    EXPECT_EQ(w.Of(third).state, kGathering);
 }
 
 struct Field : Work {
@@ -568,13 +696,15 @@ TEST(WorkOrders, BuildPaysAndPlacesOnceAndLaterBuildersJoinFree) {
 TEST(WorkOrders, BuildRefusals) {
     LoadSampleTables();
     LoadTerrainArt();
-    struct Case { const char* what; bool soldier; int32_t unit; int wood; bool plannedSite; };
+    struct Case { const char* what; int32_t builder; int32_t unit; int wood; bool plannedSite; };
     const Case cases[] = {
-        {"a soldier cannot build", true, kHouse, 100, false},
-        {"a soldier does not join a planned house either", true, kHouse, 100, true},
-        {"a unit trained elsewhere is no villager's building", false, kSpearman, 100, false},
-        {"too little wood", false, kHouse, 29, false},
-        {"no such unit", false, 99999, 100, false},
+        {"a soldier cannot build", kSpearman, kHouse, 100, false},
+        {"a soldier does not join a planned house either", kSpearman, kHouse, 100, true},
+        {"a fishing ship is a worker but builds nothing", kFishingShip, kHouse, 100, false},
+        {"nor does it join a planned house", kFishingShip, kHouse, 100, true},
+        {"a unit trained elsewhere is no villager's building", kVillager, kSpearman, 100, false},
+        {"too little wood", kVillager, kHouse, 29, false},
+        {"no such unit", kVillager, 99999, 100, false},
     };
     for (const Case& c : cases) {
         Work w;
@@ -582,7 +712,7 @@ TEST(WorkOrders, BuildRefusals) {
         if (c.plannedSite) {
             ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false), ECS::kNull);
         }
-        const Entity builder = w.Spawn(c.soldier ? kSpearman : kVillager, 1, 14, 20);
+        const Entity builder = w.Spawn(c.builder, 1, 14, 20);
         const uint64_t before = w.Image();
         w.Run(Core::BuildCommand{ECS::RawOf(builder), c.unit, 20, 20, 1});
         EXPECT_EQ(w.Image(), before) << c.what;
@@ -621,7 +751,6 @@ TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
     const Entity soldier = w.Spawn(kSpearman, 1, 14, 20), v = w.Spawn(kVillager, 1, 14, 22);
     const Entity other = w.Spawn(kSpearman, 1, 14, 24);
     for (Entity e : {soldier, v, other}) w.PutInside(e, centre);
-    w.r.Get<Garrison>(centre).inside = {soldier, v, other};
     w.r.Get<Garrisoned>(v).workTarget = bush;
     w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 2});
     EXPECT_EQ(w.r.Get<Garrison>(centre).inside.size(), 3u) << "another player's command changes nothing";
@@ -632,6 +761,24 @@ TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
     EXPECT_EQ(w.Of(v).state, kGoing);
     EXPECT_EQ(w.Of(v).target, bush);
     EXPECT_FALSE(w.r.Has<Transform>(soldier));
+}
+
+TEST(WorkOrders, BackToWorkKeepsAVillagerWithNoDoorstepInside) {
+    LoadSampleTables();
+    Work w;
+    w.Water(0, 0, 47, 47);  // not a tile round the centre to step out on
+    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity v = w.Spawn(kVillager, 1, 14, 22), soldier = w.Spawn(kSpearman, 1, 14, 20);
+    for (Entity e : {v, soldier}) w.PutInside(e, centre);
+    const Entity bush = w.Object(kBush, 0, 100, 28, 20);
+    w.r.Get<Garrisoned>(v).workTarget = bush;
+    w.Run(Core::BackToWorkCommand{ECS::RawOf(centre), 1});
+    EXPECT_EQ(w.r.Get<Garrison>(centre).inside, (std::vector<Entity>{v, soldier})) << "both still inside, in order";
+    EXPECT_FALSE(w.r.Has<Transform>(v));
+    ASSERT_TRUE(w.r.Has<Garrisoned>(v));
+    EXPECT_EQ(w.r.Get<Garrisoned>(v).holder, centre);
+    EXPECT_EQ(w.r.Get<Garrisoned>(v).workTarget, bush) << "its memory as it was";
+    EXPECT_EQ(w.Of(v).state, kIdle);
 }
 
 } // namespace
