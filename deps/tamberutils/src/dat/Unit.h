@@ -1,7 +1,12 @@
 // Unit types: identity, names, hit points, sizes, graphics, sounds, placement, resource storage and damage
 // graphics, then, by Type, the parts the file carries: Speed from 20, Moving from 30, Action from 40,
 // Combat from 50, the missile block at exactly 60, Creatable from 70, Building at exactly 80; type 90 and
-// types below 20 carry none. Every unit holds all six parts in memory whatever its Type.
+// types below 20 carry none.
+//
+// A unit holds a part of its own only once it is needed: a read or write of a Type that carries the part,
+// or an edit through the part's non-const accessor. A part it does not hold reads as the default part of
+// the unit's version, exactly as a held part that was never changed would, and costs one null pointer.
+// The 9-byte missile block is held in place by every unit (a pointer would cost as much).
 //
 // Name forms: a uint16 length (name plus one zero byte) right after Type and the characters after
 // ConvertTerrain in versions 0 to 7, 16 to 23 and 41 on; a debug string at the late place in 8 to 15 and
@@ -13,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,15 +39,34 @@ class Unit : public ISerializable {
 public:
     ~Unit() override = default;
 
-    // stores the version and hands it to every damage graphic and to Moving, Action, Combat, Creatable and
-    // Building, in that order (the storages get it when they are serialised)
+    // stores the version and hands it to every damage graphic and to the held Moving, Action, Combat,
+    // Creatable and Building, in that order (the storages get it when they are serialised)
     void setGameVersion(GameVersion version) override;
     // the record's bytes by the current operation, the parts chosen by Type; throws std::runtime_error when
     // writing versions 0 to 4 with a Type that is not a multiple of ten (before any byte is written)
     void serializeObject() override;
-    // true when every member and every part is equal, whatever Type and version; else prints the first
-    // difference
+    // true when every member and every part (held or default) is equal, whatever Type and version; else
+    // prints the first difference
     bool compareTo(const Unit& other) const;
+
+    // The unit's own part, or the default part of its version when it holds none.
+    const unit::Moving& moving() const { return heldOr(moving_); }
+    const unit::Action& action() const { return heldOr(action_); }
+    const unit::Combat& combat() const { return heldOr(combat_); }
+    const unit::Creatable& creatable() const { return heldOr(creatable_); }
+    const unit::Building& building() const { return heldOr(building_); }
+    // The unit's own part, made first (the default part of its version) when it holds none.
+    unit::Moving& moving() { return own(moving_); }
+    unit::Action& action() { return own(action_); }
+    unit::Combat& combat() { return own(combat_); }
+    unit::Creatable& creatable() { return own(creatable_); }
+    unit::Building& building() { return own(building_); }
+    // Whether the unit holds a part of its own.
+    bool holdsMoving() const { return moving_.get() != nullptr; }
+    bool holdsAction() const { return action_.get() != nullptr; }
+    bool holdsCombat() const { return combat_.get() != nullptr; }
+    bool holdsCreatable() const { return creatable_.get() != nullptr; }
+    bool holdsBuilding() const { return building_.get() != nullptr; }
     // display name of a unit class; versions up to 16 use the older names of 18, 23, 35 and 39;
     // "Unknown class" for an id neither table holds
     static const std::string& className(int16_t classId, GameVersion version);
@@ -121,16 +146,61 @@ public:
     int16_t BaseID = -1;      // versions 17 and later
     int16_t TelemetryID = -1; // versions 12 to 15
     float Speed = 0;          // types 20 and up, not 90
-    unit::Moving Moving;
-    unit::Action Action;
-    unit::Combat Combat;
-    unit::Missile Missile;
-    unit::Creatable Creatable;
-    unit::Building Building;
+    unit::Missile Missile;    // type 60
 
 private:
+    // One optional part: null or a part of its own, copied with the unit.
+    template <typename P> class Held {
+    public:
+        Held() = default;
+        Held(const Held& other) : part_(other.part_ != nullptr ? new P(*other.part_) : nullptr) {}
+        Held(Held&& other) noexcept : part_(std::exchange(other.part_, nullptr)) {}
+        Held& operator=(const Held& other) {
+            if (this != &other) {
+                Held copy(other);
+                std::swap(part_, copy.part_);
+            }
+            return *this;
+        }
+        Held& operator=(Held&& other) noexcept {
+            Held taken(std::move(other));
+            std::swap(part_, taken.part_);
+            return *this;
+        }
+        ~Held() { delete part_; }
+
+        P* get() const { return part_; }
+        // The part, made and given `version` first when there is none.
+        P& make(GameVersion version) {
+            if (part_ == nullptr) {
+                std::unique_ptr<P> made = std::make_unique<P>();
+                made->setGameVersion(version);
+                part_ = made.release();
+            }
+            return *part_;
+        }
+
+    private:
+        P* part_ = nullptr;
+    };
+
+    // The default part of `version`, as a fresh part reads once given that version; one per version,
+    // made on first use and never changed.
+    template <typename P> static const P& defaultPart(GameVersion version);
+    template <typename P> const P& heldOr(const Held<P>& held) const {
+        const P* part = held.get();
+        return part != nullptr ? *part : defaultPart<P>(gameVersion);
+    }
+    template <typename P> P& own(Held<P>& held) { return held.make(gameVersion); }
+
     // a 32-bit id kept in a uint16 field: serialised through its low bits, then widened without sign
     void serializeLow16(int32_t& id);
+
+    Held<unit::Moving> moving_;
+    Held<unit::Action> action_;
+    Held<unit::Combat> combat_;
+    Held<unit::Creatable> creatable_;
+    Held<unit::Building> building_;
 };
 
 } // namespace tamber
