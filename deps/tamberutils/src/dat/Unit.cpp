@@ -163,7 +163,11 @@ void Unit::serializeObject() {
         serialize<int32_t>(reserved1);
         serialize<int32_t>(reserved2);
     }
-    for (auto& storage : ResourceStorages) serialize(storage);
+    for (auto& storage : ResourceStorages) {
+        serialize<int16_t>(storage.Type);
+        serialize<float>(storage.Amount);
+        serialize<int8_t>(storage.Paid);
+    }
     uint8_t damageGraphicCount = 0;
     serializeSize<uint8_t>(damageGraphicCount, DamageGraphics.size());
     serialize<unit::DamageGraphic>(DamageGraphics, damageGraphicCount);

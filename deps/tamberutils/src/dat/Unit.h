@@ -130,7 +130,7 @@ public:
     uint8_t EditorSelectionColour = 52;
     std::pair<float, float> OutlineSize = {0, 0}; // x, y
     float HPBarHeight = 0;
-    Resource<float, signed char> ResourceStorages[3]; // three entries in every version, no count
+    ResourceValue<float, signed char> ResourceStorages[3]; // three entries in every version, no count
     std::vector<unit::DamageGraphic> DamageGraphics;
     int16_t SelectionSound = -1;
     int16_t DyingSound = -1;
