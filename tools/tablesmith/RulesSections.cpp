@@ -29,7 +29,7 @@ template <typename Entries> void Costs(Out& out, const Entries& entries) {
     list.close();
 }
 
-void AttackList(Out& out, const std::vector<tamber::unit::AttackOrArmor>& entries) {
+void AttackList(Out& out, const tamber::unit::AttackOrArmorList& entries) {
     Seq list = Seq::Inline(out, '[');
     for (const tamber::unit::AttackOrArmor& a : entries) {
         list.item();

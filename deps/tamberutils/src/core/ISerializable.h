@@ -47,6 +47,7 @@
 #include "deps/tamberutils/src/core/Errors.h"
 #include "deps/tamberutils/src/core/GameVersion.h"
 #include "deps/tamberutils/src/core/ReadWindow.h"
+#include "deps/tamberutils/src/core/SmallList.h"
 
 #include <algorithm>
 #include <array>
@@ -119,6 +120,8 @@ protected:
     // Counted vector: of scalars / plain structs (count x sizeof(T) raw bytes) or of records (each
     // record's format; reading resizes to count, writing warns and resizes to count).
     template <typename T> void serialize(std::vector<T>& list, size_t count);
+    // Counted list of scalars kept in place while short: as a vector of scalars.
+    template <typename T, size_t N> void serialize(SmallList<T, N>& list, size_t count) { serializeScalarVector(list, count); }
     // Fixed array of N scalars: N x sizeof(T) bytes.
     template <typename T, size_t N> void serialize(T (&list)[N]);
     template <typename T, size_t N> void serialize(std::array<T, N>& list);
@@ -179,7 +182,7 @@ private:
     [[noreturn]] void failRead() const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
-    template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
+    template <typename L> void serializeScalarVector(L& list, size_t count);
     template <typename T> void serializeRecordVector(std::vector<T>& list, size_t count);
     static void warnVectorSize(const char* which, size_t size, size_t count);
 };
@@ -299,7 +302,8 @@ template <typename T> void ISerializable::serialize(std::vector<T>& list, size_t
         serializeScalarVector(list, count);
 }
 
-template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& list, size_t count) {
+template <typename L> void ISerializable::serializeScalarVector(L& list, size_t count) {
+    using T = typename L::value_type;
     static_assert(std::is_trivially_copyable_v<T>, "vector elements travel as raw bytes");
     switch (operation()) {
     case OpRead: {
