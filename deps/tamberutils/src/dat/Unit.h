@@ -139,14 +139,15 @@ public:
     int8_t OldAttackReaction = 0;
     int8_t ConvertTerrain = 0;
     std::string Name;  // length form in 0 to 7, 16 to 23, 41 on; debug string otherwise
-    std::string Name2; // versions 41 and later, as are Unitline and MinTechLevel
-    int16_t Unitline = -1;
-    int8_t MinTechLevel = -1;
+    std::string Name2; // versions 41 and later, as are Unitline and MinTechLevel (below)
+    // (declared from here on so the record packs tighter; serializeObject gives the file's order)
+    float Speed = 0;          // types 20 and up, not 90
+    int16_t Unitline = -1;    // versions 41 and later, as is MinTechLevel
     int16_t CopyID = -1;      // versions 6 and later
     int16_t BaseID = -1;      // versions 17 and later
     int16_t TelemetryID = -1; // versions 12 to 15
-    float Speed = 0;          // types 20 and up, not 90
     unit::Missile Missile;    // type 60
+    int8_t MinTechLevel = -1;
 
 private:
     // One optional part: null or a part of its own, copied with the unit.
