@@ -156,7 +156,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     u.OldAttackReaction = d.i8();
     u.ConvertTerrain = d.i8();
     u.Name = d.text("Long Swordsman");
-    u.Name2 = d.text("Swordsman Two");
+    u.name2() = d.text("Swordsman Two");
     u.Unitline = d.i16();
     u.MinTechLevel = d.i8();
     u.CopyID = d.i16();

@@ -432,7 +432,7 @@ TEST(UnitRecord, CompareNamesTheChangedFieldOfEachPart) {
         const char* tail;
     } cases[] = {
         {"HitPoints", [](Unit& u) { u.HitPoints = 5; }, " (5 vs. other "},
-        {"Name2", [](Unit& u) { u.Name2 = "x"; }, " (x vs. other Swordsman Two)"},
+        {"Name2", [](Unit& u) { u.name2() = "x"; }, " (x vs. other Swordsman Two)"},
         {"Size", [](Unit& u) { u.Size[1] = 2.5f; }, " (this y 2.5 vs. other "},
         {"StandingGraphic", [](Unit& u) { u.StandingGraphic.second = 7; }, " (this second 7 vs. other "},
         {"Type", [](Unit& u) { u.Type = 'A'; }, " (A vs. other \x14)"},

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "deps/tamberutils/src/core/Compare.h"
 
@@ -54,6 +55,12 @@ void Unit::setGameVersion(GameVersion version) {
     if (unit::Combat* part = combat_.get()) part->setGameVersion(version);
     if (unit::Creatable* part = creatable_.get()) part->setGameVersion(version);
     if (unit::Building* part = building_.get()) part->setGameVersion(version);
+}
+
+const std::string& Unit::name2() const {
+    static const std::string none;
+    const std::string* name = name2_.get();
+    return name != nullptr ? *name : none;
 }
 
 void Unit::serializeLow16(int32_t& id) {
@@ -188,8 +195,8 @@ void Unit::serializeObject() {
     }
     if (version >= 41) {
         uint16_t name2Length = 0;
-        serializeSize<uint16_t>(name2Length, lengthWithZero(Name2));
-        if (name2Length > 0) serialize<std::string>(Name2, name2Length);
+        serializeSize<uint16_t>(name2Length, lengthWithZero(std::as_const(*this).name2()));
+        if (name2Length > 0) serialize<std::string>(name2(), name2Length);
         serialize<int16_t>(Unitline);
         serialize<int8_t>(MinTechLevel);
     }
@@ -281,7 +288,7 @@ bool Unit::compareTo(const Unit& other) const {
     TAMBER_COMPARE_PART(StandingGraphic, first, first);
     TAMBER_COMPARE_PART(StandingGraphic, second, second);
     TAMBER_COMPARE(Name);
-    TAMBER_COMPARE(Name2);
+    if (!compare::field("Name2", kSource, __LINE__, name2(), other.name2())) return false;
     TAMBER_COMPARE_ARRAY(ResourceStorages);
     TAMBER_COMPARE_VECTOR(DamageGraphics);
     TAMBER_COMPARE(LanguageDLLCreation);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,10 @@ public:
     unit::Combat& combat() { return own(combat_); }
     unit::Creatable& creatable() { return own(creatable_); }
     unit::Building& building() { return own(building_); }
+    // The second name (versions 41 and later, as are Unitline and MinTechLevel): "" while the unit
+    // holds none; the non-const form makes an empty one first.
+    const std::string& name2() const;
+    std::string& name2() { return name2_.make(gameVersion); }
     // Whether the unit holds a part of its own.
     bool holdsMoving() const { return moving_.get() != nullptr; }
     bool holdsAction() const { return action_.get() != nullptr; }
@@ -139,7 +144,6 @@ public:
     int8_t OldAttackReaction = 0;
     int8_t ConvertTerrain = 0;
     std::string Name;  // length form in 0 to 7, 16 to 23, 41 on; debug string otherwise
-    std::string Name2; // versions 41 and later, as are Unitline and MinTechLevel (below)
     // (declared from here on so the record packs tighter; serializeObject gives the file's order)
     float Speed = 0;          // types 20 and up, not 90
     int16_t Unitline = -1;    // versions 41 and later, as is MinTechLevel
@@ -150,7 +154,7 @@ public:
     int8_t MinTechLevel = -1;
 
 private:
-    // One optional part: null or a part of its own, copied with the unit.
+    // One optional part (or the second name): null or one of its own, copied with the unit.
     template <typename P> class Held {
     public:
         Held() = default;
@@ -175,7 +179,7 @@ private:
         P& make(GameVersion version) {
             if (part_ == nullptr) {
                 std::unique_ptr<P> made = std::make_unique<P>();
-                made->setGameVersion(version);
+                if constexpr (std::is_base_of_v<ISerializable, P>) made->setGameVersion(version);
                 part_ = made.release();
             }
             return *part_;
@@ -202,6 +206,7 @@ private:
     Held<unit::Combat> combat_;
     Held<unit::Creatable> creatable_;
     Held<unit::Building> building_;
+    Held<std::string> name2_;
 };
 
 } // namespace tamber
