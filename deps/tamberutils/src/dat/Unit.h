@@ -87,7 +87,6 @@ public:
     int8_t UndeadMode = 0;
     int16_t HitPoints = 1;
     float LineOfSight = 2.0f;
-    int8_t GarrisonCapacity = 0;
     std::array<float, 3> Size = {0, 0, 0}; // x, y, z
     int16_t TrainSound = -1;
     int16_t DamageSound = -1;       // versions 16 and later
@@ -117,7 +116,6 @@ public:
     int8_t MinimapMode = 0;
     int8_t InterfaceKind = 0;
     float MultipleAttributeMode = 0;
-    uint8_t MinimapColor = 0;
     int32_t LanguageDLLHelp = 105000; // versions 5 and later, as are the fields down to ResourceGatherGroup
     int32_t LanguageDLLHotKeyText = 155000;
     int32_t HotKey = 16000;
@@ -152,6 +150,8 @@ public:
     int16_t TelemetryID = -1; // versions 12 to 15
     unit::Missile Missile;    // type 60
     int8_t MinTechLevel = -1;
+    int8_t GarrisonCapacity = 0;
+    uint8_t MinimapColor = 0;
 
 private:
     // One optional part (or the second name): null or one of its own, copied with the unit.
