@@ -57,6 +57,7 @@
 #include <cstdint>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -68,6 +69,7 @@ namespace tamber {
 static_assert(std::endian::native == std::endian::little, "the byte forms are the host's little-endian bytes");
 
 class Compressor;
+class RecordArena;
 struct SerialRun;
 
 // Bytes left answer for a stream whose size can't be learnt.
@@ -198,6 +200,8 @@ struct SerialRun {
     uint64_t consumed = 0;
     // `in`'s buffer when its window may be read directly (null: through the stream only).
     WindowedStreamBuf* window = nullptr;
+    // Room shared by the many small records the run reads (made by the first owner that asks).
+    std::shared_ptr<RecordArena> pool;
 
     // The run in progress on this thread (not owned; it lives on the stack of whoever began it).
     static inline thread_local SerialRun* active = nullptr;

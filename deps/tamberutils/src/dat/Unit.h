@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "deps/tamberutils/src/core/ISerializable.h"
+#include "deps/tamberutils/src/core/RecordMemory.h"
 #include "deps/tamberutils/src/dat/Resource.h"
 #include "deps/tamberutils/src/dat/unit/Action.h"
 #include "deps/tamberutils/src/dat/unit/Building.h"
@@ -154,39 +155,65 @@ public:
     uint8_t MinimapColor = 0;
 
 private:
-    // One optional part (or the second name): null or one of its own, copied with the unit.
+    // One optional part (or the second name): null or one of its own, copied with the unit. A part made
+    // while a record arena is active lives there (marked in the pointer's low bit) and is only
+    // destroyed in place; it never changes owner, so a move out of such a unit copies it to the heap.
     template <typename P> class Held {
+        static_assert(alignof(P) > 1, "the low bit of the pointer marks arena room");
+
     public:
         Held() = default;
-        Held(const Held& other) : part_(other.part_ != nullptr ? new P(*other.part_) : nullptr) {}
-        Held(Held&& other) noexcept : part_(std::exchange(other.part_, nullptr)) {}
+        Held(const Held& other) : bits_(other.get() != nullptr ? heapCopy(*other.get()) : 0) {}
+        Held(Held&& other) : bits_(other.pooled() ? heapCopy(std::move(*other.get())) : std::exchange(other.bits_, 0)) {}
         Held& operator=(const Held& other) {
             if (this != &other) {
                 Held copy(other);
-                std::swap(part_, copy.part_);
+                std::swap(bits_, copy.bits_);
             }
             return *this;
         }
-        Held& operator=(Held&& other) noexcept {
-            Held taken(std::move(other));
-            std::swap(part_, taken.part_);
+        Held& operator=(Held&& other) {
+            if (this != &other) {
+                Held taken(std::move(other));
+                std::swap(bits_, taken.bits_);
+            }
             return *this;
         }
-        ~Held() { delete part_; }
+        ~Held() { drop(); }
 
-        P* get() const { return part_; }
+        P* get() const { return reinterpret_cast<P*>(bits_ & ~uintptr_t{1}); }
         // The part, made and given `version` first when there is none.
         P& make(GameVersion version) {
-            if (part_ == nullptr) {
-                std::unique_ptr<P> made = std::make_unique<P>();
+            if (bits_ == 0) {
+                RecordArena* arena = RecordArena::active();
+                void* room = arena != nullptr ? arena->allocate(sizeof(P), alignof(P)) : ::operator new(sizeof(P));
+                P* made;
+                try {
+                    made = ::new (room) P();
+                } catch (...) {
+                    if (arena == nullptr) ::operator delete(room);
+                    throw;
+                }
+                bits_ = reinterpret_cast<uintptr_t>(made) | (arena != nullptr ? 1 : 0);
                 if constexpr (std::is_base_of_v<ISerializable, P>) made->setGameVersion(version);
-                part_ = made.release();
             }
-            return *part_;
+            return *get();
         }
 
     private:
-        P* part_ = nullptr;
+        bool pooled() const { return (bits_ & 1) != 0; }
+        template <typename From> static uintptr_t heapCopy(From&& from) {
+            return reinterpret_cast<uintptr_t>(new P(std::forward<From>(from)));
+        }
+        void drop() {
+            P* part = get();
+            if (part == nullptr) return;
+            if (pooled()) std::destroy_at(part);
+            else delete part;
+            bits_ = 0;
+        }
+
+        uintptr_t bits_ = 0;
     };
 
     // The default part of `version`, as a fresh part reads once given that version; one per version,
