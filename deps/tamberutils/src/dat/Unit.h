@@ -6,7 +6,8 @@
 // A unit holds a part of its own only once it is needed: a read or write of a Type that carries the part,
 // or an edit through the part's non-const accessor. A part it does not hold reads as the default part of
 // the unit's version, exactly as a held part that was never changed would, and costs one null pointer.
-// The 9-byte missile block is held in place by every unit (a pointer would cost as much).
+// Parts made while a record arena is active (a civilisation's read) are cut from it. The 9-byte missile
+// block is held in place by every unit (a pointer would cost as much).
 //
 // Name forms: a uint16 length (name plus one zero byte) right after Type and the characters after
 // ConvertTerrain in versions 0 to 7, 16 to 23 and 41 on; a debug string at the late place in 8 to 15 and
