@@ -117,7 +117,7 @@ TEST_F(Rich, UnitSectionsMatchTheRecords) {
         EXPECT_EQ(w["name"], tablesmith_test::Latin1ToUtf8(u.Name));
         EXPECT_EQ(w["hp"], u.HitPoints);
         EXPECT_EQ(w["unit_type"], u.Type);
-        EXPECT_EQ(w["range"], static_cast<int32_t>(u.Combat.DisplayedRange));
+        EXPECT_EQ(w["range"], static_cast<int32_t>(u.combat().DisplayedRange));
         const std::vector<tamber::Task> none;
         const auto& tasks = static_cast<size_t>(u.ID) < file.UnitHeaders.size() ? file.UnitHeaders[u.ID].TaskList : none;
         ASSERT_EQ(w["tasks"].size(), tasks.size());
@@ -161,9 +161,9 @@ TEST_F(Rich, GraphicAndRuleSectionsMatchTheRecords) {
         for (const tamber::Unit& u : civ.Units) {
             if (u.ID < 0 || u.Name.empty() || u.Name.rfind("OLD-", 0) == 0) continue;
             for (const int32_t g : {int32_t{u.StandingGraphic.first}, int32_t{u.StandingGraphic.second},
-                                    int32_t{u.DyingGraphic}, int32_t{u.Combat.AttackGraphic},
-                                    int32_t{u.Moving.WalkingGraphic}, int32_t{u.Moving.RunningGraphic},
-                                    int32_t{u.Building.ConstructionGraphicID}})
+                                    int32_t{u.DyingGraphic}, int32_t{u.combat().AttackGraphic},
+                                    int32_t{u.moving().WalkingGraphic}, int32_t{u.moving().RunningGraphic},
+                                    int32_t{u.building().ConstructionGraphicID}})
                 ids.insert(g);
             for (const auto& d : u.DamageGraphics) ids.insert(d.GraphicID);
         }
@@ -208,7 +208,7 @@ TEST_F(Rich, HostileValuesStillGiveValidJson) {
     u.ID = 1;
     u.Name = std::string("Tab\there \"q\" \xE9\x80\x01");
     u.LineOfSight = std::numeric_limits<float>::quiet_NaN();
-    u.Combat.DisplayedRange = -std::numeric_limits<float>::infinity();
+    u.combat().DisplayedRange = -std::numeric_limits<float>::infinity();
     u.Speed = std::numeric_limits<float>::infinity();
     file.Civs.at(1).Resources.at(0) = std::numeric_limits<float>::quiet_NaN();
     file.Graphics.at(1).FrameDuration = std::numeric_limits<float>::infinity();

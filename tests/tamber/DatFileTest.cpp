@@ -190,7 +190,7 @@ TEST(DatFile, OneChangedFieldPerSectionPrintsOneLineNamingIt) {
         {"other tile sprite", [](DatFile& f) { f.TerrainRestrictions[3].TerrainPassGraphics[0].OtherTileSpriteID = 1; },
          "OtherTileSpriteID differs in " + src + "DatFile:# (900 vs. other 1)\nTerrainPassGraphics vector differs in " +
              src + "DatFile:#\nTerrainRestrictions vector differs in " + src + "DatFile:#\n"},
-        {"creatable extra", [](DatFile& f) { f.Civs[1].Units[0].Creatable.ExtraFloat1 = 2; },
+        {"creatable extra", [](DatFile& f) { f.Civs[1].Units[0].creatable().ExtraFloat1 = 2; },
          "ExtraFloat1 differs in " + src + "DatFile:# (0 vs. other 2)\nUnits vector differs in " + src +
              "DatFile:#\nCivs vector differs in " + src + "DatFile:#\n"},
         {"trailing byte", [](DatFile& f) { f.Techs[0].TrailingByte = 'z'; },

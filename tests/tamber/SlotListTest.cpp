@@ -1,7 +1,11 @@
 #include "deps/tamberutils/src/core/SlotList.h"
+#include "deps/tamberutils/src/core/RecordMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,6 +107,62 @@ TEST(SlotList, ReservedRoomTakesEveryRecordInOneBlock) {
     list.reserveRecords(3000);
     const Counted* first = &list.fill(0);
     for (size_t i = 1; i < list.size(); ++i) EXPECT_EQ(&list.fill(i), first + i) << i;
+}
+
+// Pieces of an arena are aligned as asked and never overlap, within a block and across the blocks it
+// grows, a piece larger than any block included.
+TEST(RecordArena, PiecesAreAlignedAndApart) {
+    tamber::RecordArena arena;
+    struct Piece {
+        unsigned char* at;
+        size_t bytes;
+    };
+    std::vector<Piece> pieces;
+    const size_t sizes[] = {1, 9, 328, 56, 4096, 3, 176};
+    const size_t aligns[] = {1, 2, 8, 16};
+    for (size_t i = 0; i < 40000; ++i) {
+        const size_t bytes = i == 20000 ? (size_t{40} << 20) : sizes[i % std::size(sizes)];
+        const size_t align = aligns[i % std::size(aligns)];
+        auto* at = static_cast<unsigned char*>(arena.allocate(bytes, align));
+        ASSERT_EQ(reinterpret_cast<uintptr_t>(at) % align, 0u) << i;
+        std::memset(at, static_cast<int>(i & 0xFF), bytes);
+        pieces.push_back({at, bytes});
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const Piece& p = pieces[i];
+        EXPECT_EQ(p.at[0], static_cast<unsigned char>(i & 0xFF)) << i;
+        EXPECT_EQ(p.at[p.bytes - 1], static_cast<unsigned char>(i & 0xFF)) << i;
+    }
+}
+
+// Records made while the list's arena is active live there; the list keeps the arena alive after every
+// other owner is gone and destroys each record once; outside the arena's scope it makes its own.
+TEST(SlotList, RecordsMadeWhileItsArenaIsActiveLiveThere) {
+    const int before = Counted::live;
+    {
+        List list;
+        list.resize(6);
+        {
+            auto arena = std::make_shared<tamber::RecordArena>();
+            list.keepArena(arena);
+            const tamber::RecordArena::Scope scope(arena.get());
+            for (size_t i = 0; i < 4; ++i) list.fill(i).text = "pooled " + std::to_string(i);
+            EXPECT_EQ(&list[1], &list[0] + 1);
+        }
+        EXPECT_NE(list.arena(), nullptr);
+        list.fill(5).text = "own block";
+        list.vacate(2);
+        List copy = list;
+        EXPECT_EQ(copy.arena(), nullptr);
+        EXPECT_FALSE(list.holds(2));
+        EXPECT_EQ(Counted::live - before, 2 * 4);
+        EXPECT_EQ(list[3].text, "pooled 3");
+        EXPECT_EQ(copy[3].text, "pooled 3");
+        list.clear();
+        EXPECT_EQ(list.arena(), nullptr);
+        EXPECT_EQ(copy[1].text, "pooled 1");
+    }
+    EXPECT_EQ(Counted::live, before);
 }
 
 } // namespace

@@ -149,6 +149,50 @@ TEST(Civilisations, SlotsWithGapsAndVersionFields) {
     }
 }
 
+// A read places the units and their parts in room the civilisations share; whatever leaves a read
+// civilisation (a moved civilisation, a moved or copied unit, a copy) stays whole after every
+// civilisation of that read is gone.
+TEST(Civilisations, ReadUnitsOutliveTheirCivilisation) {
+    Civ c;
+    c.UnitPointers = {1, 1, 0, 1};
+    c.Units.resize(4);
+    for (size_t i : {size_t(0), size_t(1), size_t(3)}) {
+        tamber::Unit& u = c.Units[i];
+        u.Type = static_cast<uint8_t>(i == 3 ? 60 : 80);
+        u.ID = static_cast<int16_t>(i);
+        u.Name = "unit with a name too long to stay in place " + std::to_string(i);
+        u.combat().Attacks.resize(9, {3, static_cast<int16_t>(i)});
+        u.building().Annexes[2].UnitID = static_cast<int16_t>(40 + i);
+        u.Missile.ProjectileArc = 0.5f;
+    }
+    const std::string bytes = written(c, GameVersion::Classic);
+    Civ expected;
+    readFrom(expected, bytes, GameVersion::Classic);
+
+    tamber::Unit movedUnit, copiedUnit;
+    Civ movedCiv, copiedCiv;
+    {
+        Civ first, second;
+        readFrom(first, bytes, GameVersion::Classic);
+        readFrom(second, bytes, GameVersion::Classic);
+        movedUnit = std::move(first.Units[1]);
+        copiedUnit = second.Units[3];
+        movedCiv = std::move(second);
+        copiedCiv = first;
+        first.Units[0].combat().Attacks.push_back({1, 1}); // a change after the read still lands
+        EXPECT_EQ(first.Units[0].combat().Attacks.size(), 10u);
+    }
+    EXPECT_TRUE(movedCiv.compareTo(expected));
+    EXPECT_TRUE(movedUnit.compareTo(expected.Units[1]));
+    EXPECT_TRUE(copiedUnit.compareTo(expected.Units[3]));
+    EXPECT_TRUE(copiedCiv.Units[0].compareTo(expected.Units[0]));
+    EXPECT_TRUE(copiedCiv.Units[3].compareTo(expected.Units[3]));
+    EXPECT_EQ(written(movedCiv, GameVersion::Classic), bytes);
+    // The slot a unit was moved out of keeps a whole record; reading into it again works.
+    EXPECT_EQ(readFrom(movedCiv, bytes, GameVersion::Classic), bytes.size());
+    EXPECT_TRUE(movedCiv.compareTo(expected));
+}
+
 TEST(Civilisations, EdgeLayouts) {
     Civ c;
     c.Name = std::string(20, 'n');

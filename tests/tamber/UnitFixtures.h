@@ -156,7 +156,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     u.OldAttackReaction = d.i8();
     u.ConvertTerrain = d.i8();
     u.Name = d.text("Long Swordsman");
-    u.Name2 = d.text("Swordsman Two");
+    u.name2() = d.text("Swordsman Two");
     u.Unitline = d.i16();
     u.MinTechLevel = d.i8();
     u.CopyID = d.i16();
@@ -164,7 +164,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     u.TelemetryID = d.i16();
     u.Speed = d.f();
 
-    auto& m = u.Moving;
+    auto& m = u.moving();
     m.WalkingGraphic = d.i16();
     m.RunningGraphic = d.i16();
     m.RotationSpeed = d.f();
@@ -180,7 +180,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     m.MaxYawPerSecondStationary = d.f();
     m.MinCollisionSizeMultiplier = d.f();
 
-    auto& a = u.Action;
+    auto& a = u.action();
     a.DefaultTaskID = d.i16();
     a.SearchRadius = d.f();
     a.WorkRate = d.f();
@@ -195,7 +195,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     a.RunPattern = d.i8();
     a.TaskList = {FilledTask(d), FilledTask(d)};
 
-    auto& c = u.Combat;
+    auto& c = u.combat();
     c.BaseArmor = static_cast<int16_t>(d.u8() + 100); // fits the one-byte versions
     c.Attacks = {{d.i16(), d.i16()}, {d.i16(), d.i16()}};
     c.Armours = {{d.i16(), d.i16()}};
@@ -225,7 +225,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     u.Missile.AreaEffectSpecials = d.i8();
     u.Missile.ProjectileArc = d.f();
 
-    auto& cr = u.Creatable;
+    auto& cr = u.creatable();
     for (auto& cost : cr.ResourceCosts) {
         cost.Type = d.i16();
         cost.Amount = d.i16();
@@ -256,7 +256,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
     cr.ExtraInt2 = d.i16();
     d.counting = true;
 
-    auto& b = u.Building;
+    auto& b = u.building();
     b.ConstructionGraphicID = d.i16();
     b.SnowGraphicID = d.i16();
     b.DestructionGraphicID = d.i16();

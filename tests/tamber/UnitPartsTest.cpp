@@ -85,27 +85,27 @@ template <class Part> void ExpectRoundTrips(const Part& filled) {
 
 TEST(UnitParts, EachPartRoundTrips) {
     const tamber::Unit u = FilledUnit(80);
-    ExpectRoundTrips(u.Moving);
-    ExpectRoundTrips(u.Action);
-    ExpectRoundTrips(u.Combat);
-    ExpectRoundTrips(u.Creatable);
-    ExpectRoundTrips(u.Building);
+    ExpectRoundTrips(u.moving());
+    ExpectRoundTrips(u.action());
+    ExpectRoundTrips(u.combat());
+    ExpectRoundTrips(u.creatable());
+    ExpectRoundTrips(u.building());
     ExpectRoundTrips(u.DamageGraphics[0]);
 }
 
 TEST(UnitParts, MovingKeepsWhatTheVersionLacks) {
     const tamber::Unit u = FilledUnit(30);
-    Moving moving = u.Moving;
+    Moving moving = u.moving();
     Moving fresh;
     ReadInto(fresh, Bytes(moving, 17), 17);
     EXPECT_EQ(fresh.TurnRadius, 0);
     EXPECT_EQ(fresh.TurnRadiusSpeed, std::numeric_limits<float>::max());
     EXPECT_EQ(fresh.MinCollisionSizeMultiplier, 1.0f);
-    EXPECT_EQ(fresh.TrackingUnitDensity, u.Moving.TrackingUnitDensity);
+    EXPECT_EQ(fresh.TrackingUnitDensity, u.moving().TrackingUnitDensity);
 
     // written in 19 after a read in 40: only MinCollisionSizeMultiplier drops out
     Moving read40;
-    Moving source = u.Moving;
+    Moving source = u.moving();
     ReadInto(read40, Bytes(source, 40), 40);
     const std::string as19 = Bytes(read40, 19);
     EXPECT_EQ(as19, Bytes(source, 40).substr(0, 37));
@@ -138,7 +138,7 @@ TEST(UnitParts, ActionDropSitesFollowTheVersion) {
 }
 
 TEST(UnitParts, ActionTaskListByVersion) {
-    Action action = FilledUnit(40).Action;
+    Action action = FilledUnit(40).action();
     for (int version : {4, 18, 38, 40}) {
         const std::string bytes = Bytes(action, version);
         Action back;
@@ -202,7 +202,7 @@ TEST(UnitParts, MissileBlock) {
 }
 
 TEST(UnitParts, CreatableExtrasSitByVersion) {
-    Creatable creatable = FilledUnit(70).Creatable;
+    Creatable creatable = FilledUnit(70).creatable();
     const std::string v40 = Bytes(creatable, 40);
     int16_t extraId;
     std::memcpy(&extraId, v40.data() + 18 + 5 + 9 + 5 + 4 + 12, 2); // after costs, head, 16+, 18+, 36+, 39+
@@ -216,7 +216,7 @@ TEST(UnitParts, CreatableExtrasSitByVersion) {
 }
 
 TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {
-    const Building filled = FilledUnit(80).Building;
+    const Building filled = FilledUnit(80).building();
     Building source = filled;
     Building back;
     EXPECT_TRUE(ReadInto(back, Bytes(source, 15), 15));

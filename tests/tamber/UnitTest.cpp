@@ -59,9 +59,9 @@ TEST(UnitRecord, TypeSelectsTheParts) {
     for (int version : {0, 5, 17, 19, 26, 38, 40, 41}) {
         Unit unit = FilledUnit(10);
         const uint64_t common = SizeOf(unit, version);
-        const uint64_t moving = SizeOf(unit.Moving, version), action = SizeOf(unit.Action, version),
-                       combat = SizeOf(unit.Combat, version), creatable = SizeOf(unit.Creatable, version),
-                       building = SizeOf(unit.Building, version);
+        const uint64_t moving = SizeOf(unit.moving(), version), action = SizeOf(unit.action(), version),
+                       combat = SizeOf(unit.combat(), version), creatable = SizeOf(unit.creatable(), version),
+                       building = SizeOf(unit.building(), version);
         struct Case {
             uint8_t type;
             uint64_t tail;
@@ -216,7 +216,7 @@ TEST(UnitRecord, OldVersionsStoreTheTypeInTens) {
     Unit back;
     EXPECT_TRUE(ReadInto(back, bytes, 3));
     EXPECT_EQ(back.Type, 70);
-    EXPECT_EQ(back.Creatable.TrainTime, unit.Creatable.TrainTime);
+    EXPECT_EQ(back.creatable().TrainTime, unit.creatable().TrainTime);
     // and sizing counts one byte for it
     EXPECT_EQ(SizeOf(unit, 3), bytes.size());
 }
@@ -324,10 +324,103 @@ TEST(UnitRecord, FreshUnitDefaults) {
     EXPECT_EQ(unit.Type, 10);
     EXPECT_EQ(unit.LanguageDLLHelp, 105000);
     EXPECT_EQ(unit.EditorSelectionColour, 52);
-    EXPECT_EQ(unit.Action.DropSites, std::vector<int16_t>({-1, -1}));
-    EXPECT_EQ(unit.Combat.BaseArmor, 1000);
-    EXPECT_EQ(unit.Creatable.ButtonID, -1);
-    EXPECT_EQ(unit.Moving.MinCollisionSizeMultiplier, 1.0f);
+    EXPECT_EQ(unit.action().DropSites, std::vector<int16_t>({-1, -1}));
+    EXPECT_EQ(unit.combat().BaseArmor, 1000);
+    EXPECT_EQ(unit.creatable().ButtonID, -1);
+    EXPECT_EQ(unit.moving().MinCollisionSizeMultiplier, 1.0f);
+}
+
+// A read gives a fresh unit exactly the parts its type carries in the file, so a unit costs what its
+// type needs; writing a unit back makes none it does not write.
+TEST(UnitParts, AReadHoldsExactlyThePartsTheTypeCarries) {
+    for (int version : {0, 19, 38, 41}) {
+        for (uint8_t type : kTypes) {
+            if (version <= 4 && type % 10 != 0) continue;
+            SCOPED_TRACE("version " + std::to_string(version) + " type " + std::to_string(type));
+            Unit filled = FilledUnit(type);
+            const std::string bytes = Bytes(filled, version);
+            Unit fresh;
+            ASSERT_TRUE(ReadInto(fresh, bytes, version));
+            const bool acts = type != 90;
+            EXPECT_EQ(fresh.holdsMoving(), acts && type >= 30);
+            EXPECT_EQ(fresh.holdsAction(), acts && type >= 40);
+            EXPECT_EQ(fresh.holdsCombat(), acts && type >= 50);
+            EXPECT_EQ(fresh.holdsCreatable(), acts && type >= 70);
+            EXPECT_EQ(fresh.holdsBuilding(), type == 80);
+
+            Unit bare;
+            bare.Type = type;
+            if (type < 30 || type == 90) {
+                Bytes(bare, version);
+                EXPECT_FALSE(bare.holdsMoving() || bare.holdsAction() || bare.holdsCombat() ||
+                             bare.holdsCreatable() || bare.holdsBuilding());
+            }
+        }
+    }
+}
+
+// A part a unit does not hold reads as the part a held one would be had it never been changed: the
+// default of the unit's version (an action's drop sites follow the version), equal in every comparison,
+// and reading it makes nothing.
+TEST(UnitParts, AnAbsentPartReadsAsTheDefaultOfTheUnitsVersion) {
+    std::vector<int> versions = {-1, 43, 99};
+    for (int v = 0; v <= tamber::kLastGameVersion; ++v) versions.push_back(v);
+    for (int version : versions) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        Unit absent;
+        absent.setGameVersion(V(version));
+        Unit held = absent;
+        held.moving();
+        held.action();
+        held.combat();
+        held.creatable();
+        held.building();
+        const Unit& view = absent;
+        EXPECT_EQ(view.action().DropSites, held.action().DropSites);
+        EXPECT_EQ(view.action().getDropSiteCount(), held.action().getDropSiteCount());
+        EXPECT_EQ(view.moving().getGameVersion(), V(version));
+        EXPECT_EQ(view.building().getGameVersion(), V(version));
+        EXPECT_TRUE(absent.compareTo(held));
+        EXPECT_TRUE(held.compareTo(absent));
+        EXPECT_FALSE(absent.holdsMoving() || absent.holdsAction() || absent.holdsCombat() ||
+                     absent.holdsCreatable() || absent.holdsBuilding());
+    }
+    // An action keeps two drop sites at version 0 until its version first changes, one after.
+    Unit fresh;
+    fresh.setGameVersion(V(0));
+    EXPECT_EQ(static_cast<const Unit&>(fresh).action().DropSites.size(), 2u);
+    Unit returned;
+    returned.setGameVersion(V(38));
+    returned.setGameVersion(V(0));
+    tamber::unit::Action travelled;
+    travelled.setGameVersion(V(38));
+    travelled.setGameVersion(V(0));
+    EXPECT_EQ(static_cast<const Unit&>(returned).action().DropSites, travelled.DropSites);
+    Unit atZero;
+    atZero.setGameVersion(V(0));
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(returned.compareTo(atZero));
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("DropSites"), std::string::npos);
+}
+
+// Copies and moves carry their own parts: a change to one never shows in the other.
+TEST(UnitParts, CopiesOwnTheirParts) {
+    Unit original = FilledUnit(80);
+    Unit copy = original;
+    copy.building().TechID = static_cast<int16_t>(original.building().TechID + 1);
+    copy.combat().Attacks.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(copy.compareTo(original));
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(original.combat().Attacks.empty());
+    copy = original;
+    EXPECT_TRUE(copy.compareTo(original));
+    Unit moved = std::move(copy);
+    EXPECT_TRUE(moved.compareTo(original));
+    Unit assigned;
+    assigned = std::move(moved);
+    EXPECT_TRUE(assigned.holdsBuilding());
+    EXPECT_TRUE(assigned.compareTo(original));
 }
 
 // A changed field in the unit or in any part ends the comparison with that field's message, whatever
@@ -339,23 +432,23 @@ TEST(UnitRecord, CompareNamesTheChangedFieldOfEachPart) {
         const char* tail;
     } cases[] = {
         {"HitPoints", [](Unit& u) { u.HitPoints = 5; }, " (5 vs. other "},
-        {"Name2", [](Unit& u) { u.Name2 = "x"; }, " (x vs. other Swordsman Two)"},
+        {"Name2", [](Unit& u) { u.name2() = "x"; }, " (x vs. other Swordsman Two)"},
         {"Size", [](Unit& u) { u.Size[1] = 2.5f; }, " (this y 2.5 vs. other "},
         {"StandingGraphic", [](Unit& u) { u.StandingGraphic.second = 7; }, " (this second 7 vs. other "},
         {"Type", [](Unit& u) { u.Type = 'A'; }, " (A vs. other \x14)"},
         {"DamageGraphics", [](Unit& u) { u.DamageGraphics.pop_back(); }, ""},
-        {"TurnRadius", [](Unit& u) { u.Moving.TurnRadius = 1.25f; }, " (1.25 vs. other "},
-        {"MinCollisionSizeMultiplier", [](Unit& u) { u.Moving.MinCollisionSizeMultiplier = 3; }, ""},
-        {"WorkRate", [](Unit& u) { u.Action.WorkRate = -1; }, ""},
-        {"DropSites", [](Unit& u) { u.Action.DropSites.push_back(4); }, ""},
-        {"WwiseMoveSoundID", [](Unit& u) { u.Action.WwiseMoveSoundID = 9; }, " (9 vs. other "},
-        {"BaseArmor", [](Unit& u) { u.Combat.BaseArmor = 3; }, ""},
-        {"GraphicDisplacement", [](Unit& u) { u.Combat.GraphicDisplacement[2] = 0.125f; }, " (this z 0.125 vs. other "},
+        {"TurnRadius", [](Unit& u) { u.moving().TurnRadius = 1.25f; }, " (1.25 vs. other "},
+        {"MinCollisionSizeMultiplier", [](Unit& u) { u.moving().MinCollisionSizeMultiplier = 3; }, ""},
+        {"WorkRate", [](Unit& u) { u.action().WorkRate = -1; }, ""},
+        {"DropSites", [](Unit& u) { u.action().DropSites.push_back(4); }, ""},
+        {"WwiseMoveSoundID", [](Unit& u) { u.action().WwiseMoveSoundID = 9; }, " (9 vs. other "},
+        {"BaseArmor", [](Unit& u) { u.combat().BaseArmor = 3; }, ""},
+        {"GraphicDisplacement", [](Unit& u) { u.combat().GraphicDisplacement[2] = 0.125f; }, " (this z 0.125 vs. other "},
         {"ProjectileArc", [](Unit& u) { u.Missile.ProjectileArc = 0.75f; }, " (0.75 vs. other "},
         {"VanishMode", [](Unit& u) { u.Missile.VanishMode = ' '; }, " (  vs. other "},
-        {"HeroMode", [](Unit& u) { u.Creatable.HeroMode = ' '; }, ""},
-        {"TechID", [](Unit& u) { u.Building.TechID = 1; }, ""},
-        {"WwiseTransformSoundID", [](Unit& u) { u.Building.WwiseTransformSoundID = 4; }, ""},
+        {"HeroMode", [](Unit& u) { u.creatable().HeroMode = ' '; }, ""},
+        {"TechID", [](Unit& u) { u.building().TechID = 1; }, ""},
+        {"WwiseTransformSoundID", [](Unit& u) { u.building().WwiseTransformSoundID = 4; }, ""},
     };
     for (const Case& c : cases) {
         Unit changed = FilledUnit(20); // a type whose file carries none of the parts
@@ -414,7 +507,7 @@ TEST(UnitRecord, CompareMessagesOfLists) {
     }
     {
         Unit changed = original;
-        changed.Combat.Attacks[1].Amount = 2;
+        changed.combat().Attacks[1].Amount = 2;
         testing::internal::CaptureStdout();
         changed.compareTo(original);
         const std::string message = testing::internal::GetCapturedStdout();
@@ -425,7 +518,7 @@ TEST(UnitRecord, CompareMessagesOfLists) {
     }
     {
         Unit changed = original;
-        changed.Building.Annexes[3].Misplacement.second = 9.5f;
+        changed.building().Annexes[3].Misplacement.second = 9.5f;
         testing::internal::CaptureStdout();
         changed.compareTo(original);
         const std::string message = testing::internal::GetCapturedStdout();
@@ -436,14 +529,14 @@ TEST(UnitRecord, CompareMessagesOfLists) {
     }
     {
         Unit changed = original;
-        changed.Building.LootingTable[5] = 0;
+        changed.building().LootingTable[5] = 0;
         testing::internal::CaptureStdout();
         changed.compareTo(original);
         EXPECT_TRUE(PointsAtComparison(testing::internal::GetCapturedStdout(), "LootingTable"));
     }
     {
         Unit changed = original;
-        changed.Creatable.ProjectileSpawningArea[0] = 0;
+        changed.creatable().ProjectileSpawningArea[0] = 0;
         testing::internal::CaptureStdout();
         changed.compareTo(original);
         const std::string message = testing::internal::GetCapturedStdout();
@@ -519,14 +612,14 @@ TEST(UnitRecord, ComparisonOrderStartsWhereItShould) {
         bool (*compare)(const Unit&, const Unit&);
     } cases[] = {
         {"ClearanceSize", [](const Unit& a, const Unit& b) { return a.compareTo(b); }},
-        {"MaxYawPerSecondMoving", [](const Unit& a, const Unit& b) { return a.Moving.compareTo(b.Moving); }},
-        {"SearchRadius", [](const Unit& a, const Unit& b) { return a.Action.compareTo(b.Action); }},
+        {"MaxYawPerSecondMoving", [](const Unit& a, const Unit& b) { return a.moving().compareTo(b.moving()); }},
+        {"SearchRadius", [](const Unit& a, const Unit& b) { return a.action().compareTo(b.action()); }},
         {"SearchWaitTime",
-         [](const Unit& a, const Unit& b) { return a.Action.TaskList[0].compareTo(b.Action.TaskList[1]); }},
-        {"AccuracyDispersion", [](const Unit& a, const Unit& b) { return a.Combat.compareTo(b.Combat); }},
+         [](const Unit& a, const Unit& b) { return a.action().TaskList[0].compareTo(b.action().TaskList[1]); }},
+        {"AccuracyDispersion", [](const Unit& a, const Unit& b) { return a.combat().compareTo(b.combat()); }},
         {"ProjectileArc", [](const Unit& a, const Unit& b) { return a.Missile.compareTo(b.Missile); }},
-        {"FlankAttackModifier", [](const Unit& a, const Unit& b) { return a.Creatable.compareTo(b.Creatable); }},
-        {"GarrisonHealRate", [](const Unit& a, const Unit& b) { return a.Building.compareTo(b.Building); }},
+        {"FlankAttackModifier", [](const Unit& a, const Unit& b) { return a.creatable().compareTo(b.creatable()); }},
+        {"GarrisonHealRate", [](const Unit& a, const Unit& b) { return a.building().compareTo(b.building()); }},
     };
     for (const Case& c : cases) {
         testing::internal::CaptureStdout();

@@ -29,7 +29,7 @@ template <typename Entries> void Costs(Out& out, const Entries& entries) {
     list.close();
 }
 
-void AttackList(Out& out, const std::vector<tamber::unit::AttackOrArmor>& entries) {
+void AttackList(Out& out, const tamber::unit::AttackOrArmorList& entries) {
     Seq list = Seq::Inline(out, '[');
     for (const tamber::unit::AttackOrArmor& a : entries) {
         list.item();
@@ -63,9 +63,9 @@ void RuleTasks(Out& out, const std::vector<tamber::Task>& tasks) {
 }
 
 void RuleUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
-    const tamber::unit::Combat& combat = u.Combat;
-    const tamber::unit::Creatable& creatable = u.Creatable;
-    const tamber::unit::Building& building = u.Building;
+    const tamber::unit::Combat& combat = u.combat();
+    const tamber::unit::Creatable& creatable = u.creatable();
+    const tamber::unit::Building& building = u.building();
 
     Seq o = Seq::Inline(out, '{');
     o.text("name", u.Name);
@@ -77,13 +77,13 @@ void RuleUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
     o.key("size");
     Floats3(out, {u.Size[0], u.Size[1]});
     o.f3("speed", u.Speed);
-    o.f3("rotation", u.Moving.RotationSpeed);
+    o.f3("rotation", u.moving().RotationSpeed);
     o.i("dead_unit", u.DeadUnitID);
     o.i("dying_graphic", u.DyingGraphic);
     o.i("undead_graphic", u.UndeadGraphic);
     o.key("standing");
     IntArray(out, std::initializer_list<int16_t>{u.StandingGraphic.first, u.StandingGraphic.second});
-    o.i("walking", u.Moving.WalkingGraphic);
+    o.i("walking", u.moving().WalkingGraphic);
     o.i("enabled", u.Enabled);
     o.i("hide_in_editor", u.HideInEditor);
     o.i("hero", creatable.HeroMode);
@@ -133,13 +133,13 @@ void RuleUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
     sounds.i("dying", u.DyingSound);
     sounds.i("train", u.TrainSound);
     sounds.i("damage", u.DamageSound);
-    sounds.i("attack", u.Action.AttackSound);
-    sounds.i("move", u.Action.MoveSound);
+    sounds.i("attack", u.action().AttackSound);
+    sounds.i("move", u.action().MoveSound);
     sounds.i("construction", building.ConstructionSound);
     sounds.close();
 
-    o.f3("search_radius", u.Action.SearchRadius);
-    o.f3("work_rate", u.Action.WorkRate);
+    o.f3("search_radius", u.action().SearchRadius);
+    o.f3("work_rate", u.action().WorkRate);
     o.key("attacks");
     AttackList(out, combat.Attacks);
     o.key("armours");

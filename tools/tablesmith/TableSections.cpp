@@ -45,8 +45,8 @@ void UnitTable(Out& out, const tamber::DatFile& file) {
             o.i("idle_graphic0", u.StandingGraphic.first);
             o.i("idle_graphic1", u.StandingGraphic.second);
             o.i("dying_graphic", u.DyingGraphic);
-            o.i("walking_graphic0", u.Moving.WalkingGraphic);
-            o.i("construction_graphic", u.Building.ConstructionGraphicID);
+            o.i("walking_graphic0", u.moving().WalkingGraphic);
+            o.i("construction_graphic", u.building().ConstructionGraphicID);
             o.close();
         }
     }

@@ -19,7 +19,7 @@ constexpr int16_t kPierceClass = 3;
 
 int16_t PierceArmour(const tamber::Unit& u) {
     int16_t amount = 0;
-    for (const tamber::unit::AttackOrArmor& a : u.Combat.Armours)
+    for (const tamber::unit::AttackOrArmor& a : u.combat().Armours)
         if (a.Class == kPierceClass) amount = a.Amount;
     return amount;
 }
@@ -66,23 +66,23 @@ void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
     Seq o = Seq::Inline(out, '{');
     o.text("name", u.Name);
     o.i("icon", u.IconID);
-    o.i("button", u.Creatable.ButtonID);
-    o.i("train_loc", u.Creatable.TrainLocationID);
-    o.i("train_time", u.Creatable.TrainTime);
+    o.i("button", u.creatable().ButtonID);
+    o.i("train_loc", u.creatable().TrainLocationID);
+    o.i("train_time", u.creatable().TrainTime);
     o.i("interface_kind", u.InterfaceKind);
     o.i("hp", u.HitPoints);
     o.i("unit_type", u.Type);
     o.i("unit_class", u.Class);
-    o.i("attack", u.Combat.DisplayedAttack);
-    o.i("melee_armour", u.Combat.DisplayedMeleeArmour);
+    o.i("attack", u.combat().DisplayedAttack);
+    o.i("melee_armour", u.combat().DisplayedMeleeArmour);
     o.i("pierce_armour", PierceArmour(u));
     o.key("range");
-    out.truncated(u.Combat.DisplayedRange);
+    out.truncated(u.combat().DisplayedRange);
     o.key("line_of_sight");
     out.truncated(u.LineOfSight);
-    o.i("attack_graphic", u.Combat.AttackGraphic);
+    o.i("attack_graphic", u.combat().AttackGraphic);
     o.i("dead_unit", u.DeadUnitID);
-    o.i("construction_graphic", u.Building.ConstructionGraphicID);
+    o.i("construction_graphic", u.building().ConstructionGraphicID);
     o.key("clearance");
     Pair3(out, u.ClearanceSize.first, u.ClearanceSize.second);
     o.key("outline");
@@ -95,7 +95,7 @@ void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
 
     o.key("annexes");
     Seq annexes = Seq::Inline(out, '[');
-    for (const tamber::unit::BuildingAnnex& a : u.Building.Annexes) {
+    for (const tamber::unit::BuildingAnnex& a : u.building().Annexes) {
         if (a.UnitID < 0) continue;
         annexes.item();
         Seq annex = Seq::Inline(out, '{');
@@ -108,7 +108,7 @@ void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
 
     o.key("costs");
     Seq costs = Seq::Inline(out, '[');
-    for (const auto& c : u.Creatable.ResourceCosts) {
+    for (const auto& c : u.creatable().ResourceCosts) {
         if (c.Type < 0 || c.Amount <= 0) continue;
         costs.item();
         const int16_t pair[2] = {c.Type, c.Amount};
@@ -116,7 +116,7 @@ void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
     }
     costs.close();
 
-    o.f4("work_rate", u.Action.WorkRate);
+    o.f4("work_rate", u.action().WorkRate);
     o.i("carry_capacity", u.ResourceCapacity);
 
     o.key("storage");
@@ -134,7 +134,7 @@ void WriteUnit(Out& out, const tamber::DatFile& file, const tamber::Unit& u) {
 
     o.key("drop_sites");
     Seq drops = Seq::Inline(out, '[');
-    for (const int16_t site : u.Action.DropSites) {
+    for (const int16_t site : u.action().DropSites) {
         if (site < 0) continue;
         drops.item();
         out.i(site);
@@ -164,8 +164,8 @@ void WriteGaiaUnit(Out& out, const tamber::Unit& u, const tamber::Graphic& g) {
     o.f3("hp_bar_height", u.HPBarHeight);
     o.i("selection_effect", u.SelectionEffect);
     o.i("obstruction", u.ObstructionType);
-    o.i("attack", u.Combat.DisplayedAttack);
-    o.i("melee_armour", u.Combat.DisplayedMeleeArmour);
+    o.i("attack", u.combat().DisplayedAttack);
+    o.i("melee_armour", u.combat().DisplayedMeleeArmour);
     o.i("pierce_armour", PierceArmour(u));
     o.key("line_of_sight");
     out.truncated(u.LineOfSight);
@@ -213,10 +213,10 @@ std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
             add(u.StandingGraphic.first);
             add(u.StandingGraphic.second);
             add(u.DyingGraphic);
-            add(u.Combat.AttackGraphic);
-            add(u.Moving.WalkingGraphic);
-            add(u.Moving.RunningGraphic);
-            add(u.Building.ConstructionGraphicID);
+            add(u.combat().AttackGraphic);
+            add(u.moving().WalkingGraphic);
+            add(u.moving().RunningGraphic);
+            add(u.building().ConstructionGraphicID);
             for (const tamber::unit::DamageGraphic& d : u.DamageGraphics) add(d.GraphicID);
         }
     }

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "deps/tamberutils/src/core/SlotList.h"
+#include "deps/tamberutils/src/core/SmallList.h"
 
 #include <cstddef>
 #include <iostream>
@@ -73,6 +74,11 @@ bool list(const char* name, const char* source, int line, const T* a, size_t na,
 
 template <typename T>
 bool vector(const char* name, const char* source, int line, const std::vector<T>& a, const std::vector<T>& b) {
+    return list(name, source, line, a.data(), a.size(), b.data(), b.size());
+}
+
+template <typename T, size_t N>
+bool vector(const char* name, const char* source, int line, const SmallList<T, N>& a, const SmallList<T, N>& b) {
     return list(name, source, line, a.data(), a.size(), b.data(), b.size());
 }
 

@@ -1,7 +1,7 @@
 // The dialects of the rules file. Every record's byte format branches on its game version with
 // below / from-on / above comparisons, so the numbering is part of the format and never changes.
 //
-//   GameVersion            the dialect number 0 to 42 (stored as int32 in every record)
+//   GameVersion            the dialect number 0 to 42 (one byte in every record)
 //   Game                   the family of a dialect (first game, classic game, later editions, spin-off)
 //   gameOf                 family of a version
 //   gameVersionFromString  dialect named by a file's version text
@@ -16,7 +16,7 @@
 
 namespace tamber {
 
-enum class GameVersion : int32_t {
+enum class GameVersion : int8_t {
     None = 0,             // no version set: reading a rules file fails
     Test = 1,
     EarlyA = 2, EarlyB = 3, EarlyC = 4,

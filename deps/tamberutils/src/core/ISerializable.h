@@ -47,6 +47,7 @@
 #include "deps/tamberutils/src/core/Errors.h"
 #include "deps/tamberutils/src/core/GameVersion.h"
 #include "deps/tamberutils/src/core/ReadWindow.h"
+#include "deps/tamberutils/src/core/SmallList.h"
 
 #include <algorithm>
 #include <array>
@@ -56,6 +57,7 @@
 #include <cstdint>
 #include <iostream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -67,6 +69,7 @@ namespace tamber {
 static_assert(std::endian::native == std::endian::little, "the byte forms are the host's little-endian bytes");
 
 class Compressor;
+class RecordArena;
 struct SerialRun;
 
 // Bytes left answer for a stream whose size can't be learnt.
@@ -119,6 +122,8 @@ protected:
     // Counted vector: of scalars / plain structs (count x sizeof(T) raw bytes) or of records (each
     // record's format; reading resizes to count, writing warns and resizes to count).
     template <typename T> void serialize(std::vector<T>& list, size_t count);
+    // Counted list of scalars kept in place while short: as a vector of scalars.
+    template <typename T, size_t N> void serialize(SmallList<T, N>& list, size_t count) { serializeScalarVector(list, count); }
     // Fixed array of N scalars: N x sizeof(T) bytes.
     template <typename T, size_t N> void serialize(T (&list)[N]);
     template <typename T, size_t N> void serialize(std::array<T, N>& list);
@@ -179,7 +184,7 @@ private:
     [[noreturn]] void failRead() const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
-    template <typename T> void serializeScalarVector(std::vector<T>& list, size_t count);
+    template <typename L> void serializeScalarVector(L& list, size_t count);
     template <typename T> void serializeRecordVector(std::vector<T>& list, size_t count);
     static void warnVectorSize(const char* which, size_t size, size_t count);
 };
@@ -195,6 +200,8 @@ struct SerialRun {
     uint64_t consumed = 0;
     // `in`'s buffer when its window may be read directly (null: through the stream only).
     WindowedStreamBuf* window = nullptr;
+    // Room shared by the many small records the run reads (made by the first owner that asks).
+    std::shared_ptr<RecordArena> pool;
 
     // The run in progress on this thread (not owned; it lives on the stack of whoever began it).
     static inline thread_local SerialRun* active = nullptr;
@@ -299,7 +306,8 @@ template <typename T> void ISerializable::serialize(std::vector<T>& list, size_t
         serializeScalarVector(list, count);
 }
 
-template <typename T> void ISerializable::serializeScalarVector(std::vector<T>& list, size_t count) {
+template <typename L> void ISerializable::serializeScalarVector(L& list, size_t count) {
+    using T = typename L::value_type;
     static_assert(std::is_trivially_copyable_v<T>, "vector elements travel as raw bytes");
     switch (operation()) {
     case OpRead: {

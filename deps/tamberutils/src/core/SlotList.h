@@ -9,7 +9,8 @@
 //   Editing     operator[], at, front, back, fill: slot i's own record, a default one made first
 //               when the slot is empty; vacate empties a slot
 //   Shape       resize (new slots empty), assign / push_back / emplace_back (slots with records), clear
-//   Storage     reserveRecords: room for n more records in one block, so n fills allocate once
+//   Storage     reserveRecords: room for n more records in one block, so n fills allocate once;
+//               keepArena: records made while that arena is active come from it (the list keeps it)
 //   Each        forEachHeld: every record held, in slot order
 #pragma once
 
@@ -60,7 +61,7 @@ public:
     SlotList() = default;
     SlotList(const SlotList& other) { copyFrom(other); }
     SlotList(SlotList&& other) noexcept
-        : slots_(std::move(other.slots_)), blocks_(std::move(other.blocks_)) {
+        : slots_(std::move(other.slots_)), blocks_(std::move(other.blocks_)), arena_(std::move(other.arena_)) {
         other.slots_.clear();
         other.blocks_.clear();
     }
@@ -121,6 +122,7 @@ public:
         for (size_t i = 0; i < slots_.size(); ++i) vacate(i);
         slots_.clear();
         blocks_.clear();
+        arena_.reset();
     }
     void push_back(const T& record) { append(make(record)); }
     void push_back(T&& record) { append(make(std::move(record))); }
@@ -131,6 +133,15 @@ public:
         if (n == 0 || (!blocks_.empty() && blocks_.back().room() >= n)) return;
         blocks_.emplace_back(n);
     }
+
+    // Records made while `arena` is this thread's active one are placed in it; the list keeps it as long
+    // as it holds records (a list keeps one arena: a second replaces the first only when it is empty).
+    void keepArena(std::shared_ptr<RecordArena> arena) {
+        if (arena_ == nullptr || std::none_of(slots_.begin(), slots_.end(), [](const T* s) { return s != nullptr; }))
+            arena_ = std::move(arena);
+    }
+    // The arena the list keeps; null when none.
+    RecordArena* arena() const { return arena_.get(); }
 
     ConstIterator begin() const { return ConstIterator(this, 0); }
     ConstIterator end() const { return ConstIterator(this, slots_.size()); }
@@ -166,6 +177,10 @@ private:
     static constexpr size_t kLargestGrownBlock = 1024;
 
     template <typename... A> T* make(A&&... args) {
+        if (arena_ != nullptr && RecordArena::active() == arena_.get()) {
+            void* room = arena_->allocate(sizeof(T), alignof(T));
+            return ::new (room) T(std::forward<A>(args)...);
+        }
         if (blocks_.empty() || blocks_.back().room() == 0)
             reserveRecords(blocks_.empty() ? kFirstBlock : std::min(kLargestGrownBlock, 2 * blocks_.back().capacity));
         Block& block = blocks_.back();
@@ -185,6 +200,7 @@ private:
     void swap(SlotList& other) noexcept {
         slots_.swap(other.slots_);
         blocks_.swap(other.blocks_);
+        arena_.swap(other.arena_);
     }
     // The record an empty slot reads as; never changed.
     static const T& vacant() {
@@ -209,6 +225,7 @@ private:
 
     std::vector<T*> slots_;
     std::vector<Block> blocks_;
+    std::shared_ptr<RecordArena> arena_;
 };
 
 } // namespace tamber

@@ -3,6 +3,7 @@
 #include "deps/tamberutils/src/core/Compare.h"
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace tamber {
@@ -45,17 +46,13 @@ void Civ::serializeObject() {
     const size_t slots = std::min<size_t>(operation() == OpRead ? unitCount : Units.size(), UnitPointers.size());
     if (operation() == OpRead) {
         Units.resize(unitCount);
-        size_t made = 0;
-        for (size_t i = 0; i < slots; ++i) made += UnitPointers[i] != 0 && !Units.holds(i) ? 1 : 0;
-        // One block for the civilisation's records, no larger than the bytes left could fill.
-        const uint64_t left = bytesLeftAtMost();
-        if (made > 0 && left != kUnknownBytesLeft) {
-            Unit blank;
-            blank.setGameVersion(gameVersion);
-            made = static_cast<size_t>(std::min<uint64_t>(made, left / std::max<uint64_t>(1, blank.objectSize())));
-        }
-        Units.reserveRecords(made);
+        // The units and their parts come from the run's pool, cut as each arrives, shared by every
+        // civilisation of the file: large pages, and no room promised to a count the bytes can't back.
+        SerialRun& run = *currentRun();
+        if (run.pool == nullptr) run.pool = std::make_shared<RecordArena>();
+        Units.keepArena(run.pool);
     }
+    const RecordArena::Scope pool(operation() == OpRead ? Units.arena() : nullptr);
     // A slot with a pointer gets a record of its own: a write may normalise it, as it does any unit.
     for (size_t i = 0; i < slots; ++i)
         if (UnitPointers[i] != 0) serialize<Unit>(Units.fill(i));

@@ -376,7 +376,7 @@ bool DatFile::compareLeftOut(const DatFile& other) const {
     }
     for (size_t c = 0; c < Civs.size(); ++c)
         for (size_t u = 0; u < Civs[c].Units.size(); ++u)
-            if (!creatableExtrasEqual(Civs[c].Units[u].Creatable, other.Civs[c].Units[u].Creatable)) {
+            if (!creatableExtrasEqual(Civs[c].Units[u].creatable(), other.Civs[c].Units[u].creatable())) {
                 compare::vectorLine("Units", kSource, __LINE__);
                 compare::vectorLine("Civs", kSource, __LINE__);
                 return false;

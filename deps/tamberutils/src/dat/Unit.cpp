@@ -1,7 +1,10 @@
 #include "deps/tamberutils/src/dat/Unit.h"
 
+#include <array>
 #include <map>
+#include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include "deps/tamberutils/src/core/Compare.h"
 
@@ -18,14 +21,46 @@ uint16_t lengthWithZero(const std::string& name) { return name.empty() ? 0 : sta
 
 } // namespace
 
+template <typename P> const P& Unit::defaultPart(GameVersion version) {
+    static const std::array<P, kLastGameVersion + 1> known = [] {
+        std::array<P, kLastGameVersion + 1> parts;
+        for (int32_t v = 0; v <= kLastGameVersion; ++v) parts[v].setGameVersion(static_cast<GameVersion>(v));
+        return parts;
+    }();
+    const int32_t number = versionNumber(version);
+    if (number >= 0 && number <= kLastGameVersion) return known[number];
+    // Numbers of no dialect: rare, each made once and kept (a map's nodes never move).
+    static std::mutex guard;
+    static std::map<int32_t, P> others;
+    const std::lock_guard<std::mutex> lock(guard);
+    auto [at, made] = others.try_emplace(number);
+    if (made) at->second.setGameVersion(version);
+    return at->second;
+}
+
+template const unit::Moving& Unit::defaultPart<unit::Moving>(GameVersion);
+template const unit::Action& Unit::defaultPart<unit::Action>(GameVersion);
+template const unit::Combat& Unit::defaultPart<unit::Combat>(GameVersion);
+template const unit::Creatable& Unit::defaultPart<unit::Creatable>(GameVersion);
+template const unit::Building& Unit::defaultPart<unit::Building>(GameVersion);
+
 void Unit::setGameVersion(GameVersion version) {
+    // A fresh Action keeps its two drop sites at version 0 until its version first changes; one that
+    // comes back to 0 from another version has one. Only a held part can remember that path.
+    if (version == GameVersion::None && gameVersion != GameVersion::None) action();
     ISerializable::setGameVersion(version);
     for (unit::DamageGraphic& damageGraphic : DamageGraphics) damageGraphic.setGameVersion(version);
-    Moving.setGameVersion(version);
-    Action.setGameVersion(version);
-    Combat.setGameVersion(version);
-    Creatable.setGameVersion(version);
-    Building.setGameVersion(version);
+    if (unit::Moving* part = moving_.get()) part->setGameVersion(version);
+    if (unit::Action* part = action_.get()) part->setGameVersion(version);
+    if (unit::Combat* part = combat_.get()) part->setGameVersion(version);
+    if (unit::Creatable* part = creatable_.get()) part->setGameVersion(version);
+    if (unit::Building* part = building_.get()) part->setGameVersion(version);
+}
+
+const std::string& Unit::name2() const {
+    static const std::string none;
+    const std::string* name = name2_.get();
+    return name != nullptr ? *name : none;
 }
 
 void Unit::serializeLow16(int32_t& id) {
@@ -135,7 +170,11 @@ void Unit::serializeObject() {
         serialize<int32_t>(reserved1);
         serialize<int32_t>(reserved2);
     }
-    for (auto& storage : ResourceStorages) serialize(storage);
+    for (auto& storage : ResourceStorages) {
+        serialize<int16_t>(storage.Type);
+        serialize<float>(storage.Amount);
+        serialize<int8_t>(storage.Paid);
+    }
     uint8_t damageGraphicCount = 0;
     serializeSize<uint8_t>(damageGraphicCount, DamageGraphics.size());
     serialize<unit::DamageGraphic>(DamageGraphics, damageGraphicCount);
@@ -156,8 +195,8 @@ void Unit::serializeObject() {
     }
     if (version >= 41) {
         uint16_t name2Length = 0;
-        serializeSize<uint16_t>(name2Length, lengthWithZero(Name2));
-        if (name2Length > 0) serialize<std::string>(Name2, name2Length);
+        serializeSize<uint16_t>(name2Length, lengthWithZero(std::as_const(*this).name2()));
+        if (name2Length > 0) serialize<std::string>(name2(), name2Length);
         serialize<int16_t>(Unitline);
         serialize<int8_t>(MinTechLevel);
     }
@@ -168,15 +207,15 @@ void Unit::serializeObject() {
     if (Type == 90 || Type < 20) return;
     serialize<float>(Speed);
     if (Type < 30) return;
-    serialize(Moving);
+    serialize(moving());
     if (Type < 40) return;
-    serialize(Action);
+    serialize(action());
     if (Type < 50) return;
-    serialize(Combat);
+    serialize(combat());
     if (Type == 60) serialize<unit::Missile>(Missile);
     if (Type < 70) return;
-    serialize(Creatable);
-    if (Type == 80) serialize(Building);
+    serialize(creatable());
+    if (Type == 80) serialize(building());
 }
 
 bool Unit::compareTo(const Unit& other) const {
@@ -249,7 +288,7 @@ bool Unit::compareTo(const Unit& other) const {
     TAMBER_COMPARE_PART(StandingGraphic, first, first);
     TAMBER_COMPARE_PART(StandingGraphic, second, second);
     TAMBER_COMPARE(Name);
-    TAMBER_COMPARE(Name2);
+    if (!compare::field("Name2", kSource, __LINE__, name2(), other.name2())) return false;
     TAMBER_COMPARE_ARRAY(ResourceStorages);
     TAMBER_COMPARE_VECTOR(DamageGraphics);
     TAMBER_COMPARE(LanguageDLLCreation);
@@ -262,9 +301,9 @@ bool Unit::compareTo(const Unit& other) const {
     TAMBER_COMPARE(MinimapColor);
     TAMBER_COMPARE(OcclusionMode);
     TAMBER_COMPARE(Trait);
-    return Moving.compareTo(other.Moving) && Action.compareTo(other.Action) && Combat.compareTo(other.Combat) &&
-           Missile.compareTo(other.Missile) && Creatable.compareTo(other.Creatable) &&
-           Building.compareTo(other.Building);
+    return moving().compareTo(other.moving()) && action().compareTo(other.action()) &&
+           combat().compareTo(other.combat()) && Missile.compareTo(other.Missile) &&
+           creatable().compareTo(other.creatable()) && building().compareTo(other.building());
 }
 
 const std::string& Unit::className(int16_t classId, GameVersion version) {

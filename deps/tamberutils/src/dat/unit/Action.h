@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "deps/tamberutils/src/core/ISerializable.h"
+#include "deps/tamberutils/src/core/SmallList.h"
 #include "deps/tamberutils/src/dat/UnitCommand.h"
 
 namespace tamber::unit {
@@ -32,7 +33,7 @@ public:
     int16_t DefaultTaskID = -1;
     float SearchRadius = 0;
     float WorkRate = 0;
-    std::vector<int16_t> DropSites; // 1 in version 0, 3 in 38 to 40, else 2; no count in the file
+    SmallList<int16_t, 4> DropSites; // 1 in version 0, 3 in 38 to 40, else 2; no count in the file
     int8_t TaskSwapGroup = 0;
     int16_t AttackSound = -1;
     int16_t MoveSound = -1;          // versions 5 and later

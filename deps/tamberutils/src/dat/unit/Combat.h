@@ -10,9 +10,13 @@
 #include <vector>
 
 #include "deps/tamberutils/src/core/ISerializable.h"
+#include "deps/tamberutils/src/core/SmallList.h"
 #include "deps/tamberutils/src/dat/unit/AttackOrArmor.h"
 
 namespace tamber::unit {
+
+// An attack or armour list; the usual few entries are kept in place.
+using AttackOrArmorList = SmallList<AttackOrArmor, 4>;
 
 class Combat : public ISerializable {
 public:
@@ -28,8 +32,8 @@ public:
     bool compareTo(const Combat& other) const;
 
     int16_t BaseArmor = 1000;           // one unsigned byte in versions 0 to 9 and 16 to 19
-    std::vector<AttackOrArmor> Attacks; // each list after a uint16 count
-    std::vector<AttackOrArmor> Armours;
+    AttackOrArmorList Attacks; // each list after a uint16 count
+    AttackOrArmorList Armours;
     int16_t DefenseTerrainBonus = -1;
     float BonusDamageResistance = 0; // versions 39 and 40
     float MaxRange = 0;

@@ -26,17 +26,19 @@ public:
     // first difference
     bool compareTo(const Creatable& other) const;
 
+    // ButtonID and MaxTotalProjectiles come first so the part packs without holes; serializeObject
+    // gives the file's order.
+    int8_t ButtonID = -1;
+    int8_t MaxTotalProjectiles = 0; // versions 16 and later
     Resource<short, short> ResourceCosts[3]; // no count in the file
     int16_t TrainTime = -1;
     int16_t TrainLocationID = -1;
-    int8_t ButtonID = -1;
     float RearAttackModifier = 0; // versions 16 on, as are Flank..., CreatableType and the volley fields
     float FlankAttackModifier = 0;
     int8_t CreatableType = 0;
     int8_t HeroMode = 0; // versions 18 and later, as is GarrisonGraphic
     int32_t GarrisonGraphic = -1;
     float TotalProjectiles = 0;
-    int8_t MaxTotalProjectiles = 0;
     float ProjectileSpawningArea[3] = {0, 0, 0};
     int32_t SecondaryProjectileUnit = -1;
     int32_t SpecialGraphic = -1;

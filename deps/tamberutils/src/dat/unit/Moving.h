@@ -20,14 +20,15 @@ public:
     // difference
     bool compareTo(const Moving& other) const;
 
+    // Declared so the part packs into 56 bytes; serializeObject gives the file's order.
+    int8_t OldSizeClass = 0;
     int16_t WalkingGraphic = -1;
     int16_t RunningGraphic = -1;
-    float RotationSpeed = 0;
-    int8_t OldSizeClass = 0;
     int16_t TrackingUnit = -1;
+    float RotationSpeed = 0;
     int8_t TrackingUnitMode = 0;
-    float TrackingUnitDensity = 0;
     int8_t OldMoveAlgorithm = 0;
+    float TrackingUnitDensity = 0;
     float TurnRadius = 0; // versions 18 and later, as are the four after it
     float TurnRadiusSpeed = std::numeric_limits<float>::max();
     float MaxYawPerSecondMoving = std::numeric_limits<float>::max();
