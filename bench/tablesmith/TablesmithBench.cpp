@@ -216,23 +216,32 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
+// A stream that drops what is written to it and counts the bytes.
+std::FILE* CountingSink(size_t& bytes) {
+    cookie_io_functions_t calls{};
+    calls.write = [](void* cookie, const char*, size_t size) -> ssize_t {
+        *static_cast<size_t*>(cookie) += size;
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(&bytes, "w", calls);
+}
+
 // The document alone: the file loaded once, printed each iteration.
 void BM_Document(benchmark::State& state) {
     tamber::DatFile f;
     f.setGameVersion(tamber::GameVersion::Classic);
     f.load(LargeFile());
-    std::FILE* sink = std::fopen("/dev/null", "w");
-    long document = 0;
+    size_t bytes = 0;
+    std::FILE* sink = CountingSink(bytes);
     for (auto _ : state) {
         tablesmith::Out out(sink);
         tablesmith::WriteDocument(out, f);
         out.finish();
-        document = std::ftell(sink);
-        std::rewind(sink);
     }
     std::fclose(sink);
-    state.counters["document_MiB"] = static_cast<double>(document) / (1 << 20);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * document);
+    const double document = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["document_MiB"] = document / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_Document)->Unit(benchmark::kMillisecond);
 
