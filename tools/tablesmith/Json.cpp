@@ -183,37 +183,45 @@ bool Out::finish() {
     return !failed_;
 }
 
-Seq::Seq(Out& out, const char* open, std::string first, std::string next, std::string end)
-    : out_(out), first_(std::move(first)), next_(std::move(next)), end_(std::move(end)) {
+Seq::Seq(Out& out, char open, std::string_view first, std::string_view next, std::string_view end)
+    : out_(out), first_(first), next_(next), end_(end), close_(open == '[' ? ']' : '}') {
     out_.raw(open);
 }
 
-Seq Seq::Inline(Out& out, char open) {
-    return Seq(out, open == '[' ? "[" : "{", "", ", ", open == '[' ? "]" : "}");
-}
+Seq Seq::Inline(Out& out, char open) { return Seq(out, open, "", ", ", ""); }
 
 Seq Seq::Block(Out& out, char open) {
-    return Seq(out, open == '[' ? "[\n" : "{\n", "    ", ",\n    ", open == '[' ? "\n  ]" : "\n  }");
+    Seq seq(out, open, "    ", ",\n    ", "\n  ");
+    out.raw('\n');
+    return seq;
 }
 
 Seq Seq::LineLed(Out& out, char open, int indent) {
-    const std::string lead(static_cast<size_t>(indent), ' ');
-    const std::string own(static_cast<size_t>(indent > 2 ? indent - 2 : 0), ' ');
-    return Seq(out, open == '[' ? "[" : "{", "\n" + lead, ",\n" + lead, "\n" + own + (open == '[' ? "]" : "}"));
-}
-
-void Seq::separate() {
-    out_.raw(started_ ? next_ : first_);
-    started_ = true;
+    // Separators and ends are views into this: a comma, a newline and up to 64 spaces.
+    static constexpr std::string_view kLead =
+        ",\n                                                                ";
+    static_assert(kLead.size() == 2 + 64);
+    const auto lead = static_cast<size_t>(std::clamp(indent, 0, 64));
+    const size_t own = lead > 2 ? lead - 2 : 0;
+    return Seq(out, open, kLead.substr(1, 1 + lead), kLead.substr(0, 2 + lead), kLead.substr(1, 1 + own));
 }
 
 void Seq::item() { separate(); }
 
 void Seq::key(const char* name) {
     separate();
-    out_.raw('"');
-    out_.raw(name);
-    out_.raw("\": ");
+    const size_t size = std::strlen(name);
+    if (size + 4 > Out::kBufferSize) {
+        out_.raw('"');
+        out_.raw(std::string_view(name, size));
+        out_.raw("\": ");
+        return;
+    }
+    char* at = out_.reserve(size + 4);
+    *at = '"';
+    std::memcpy(at + 1, name, size);
+    std::memcpy(at + 1 + size, "\": ", 3);
+    out_.commit(at + size + 4);
 }
 
 void Seq::key(size_t index) {
@@ -236,6 +244,7 @@ void Seq::keyId(int32_t id) {
 
 void Seq::close() {
     out_.raw(end_);
+    out_.raw(close_);
 }
 
 } // namespace tablesmith

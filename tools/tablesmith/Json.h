@@ -113,7 +113,8 @@ private:
 };
 
 // One array or object. Items are introduced by item() or by one of the key() calls, which write the
-// separator that the layout asks for; close() writes the end. Keys are written "\"key\": ".
+// separator that the layout asks for; close() writes the end. Keys are written "\"key\": ". A Seq
+// holds only views of fixed text, so making one costs nothing.
 class Seq {
 public:
     // '[' or '{' with its items separated by ", " on one line.
@@ -121,8 +122,8 @@ public:
     // A top-level section: the opening character and a newline, entries indented by four spaces and
     // separated by ",\n", closed by a newline, two spaces and the closing character.
     static Seq Block(Out& out, char open);
-    // Each entry on its own line indented by `indent` spaces, separated by commas, closed by a newline,
-    // `indent` - 2 spaces and the closing character.
+    // Each entry on its own line indented by `indent` spaces (0 to 64), separated by commas, closed by
+    // a newline, `indent` - 2 spaces and the closing character.
     static Seq LineLed(Out& out, char open, int indent);
 
     void item();
@@ -141,13 +142,18 @@ public:
     Out& out() const { return out_; }
 
 private:
-    Seq(Out& out, const char* open, std::string first, std::string next, std::string end);
-    void separate();
+    // Writes `open`; `end` is what close() writes before the matching closing character.
+    Seq(Out& out, char open, std::string_view first, std::string_view next, std::string_view end);
+    void separate() {
+        out_.raw(started_ ? next_ : first_);
+        started_ = true;
+    }
 
     Out& out_;
-    std::string first_;
-    std::string next_;
-    std::string end_;
+    std::string_view first_;
+    std::string_view next_;
+    std::string_view end_;
+    char close_;
     bool started_ = false;
 };
 
