@@ -139,21 +139,6 @@ void Out::text(std::string_view text) {
     raw(scratch_);
 }
 
-void Out::i(int32_t value) {
-    char* at = reserve(11);
-    commit(std::to_chars(at, at + 11, value).ptr);
-}
-
-void Out::u(uint32_t value) {
-    char* at = reserve(10);
-    commit(std::to_chars(at, at + 10, value).ptr);
-}
-
-void Out::z(size_t value) {
-    char* at = reserve(20);
-    commit(std::to_chars(at, at + 20, value).ptr);
-}
-
 void Out::f3(float value) {
     if (!std::isfinite(value)) return raw("null");
     commit(FixedText(reserve(kFloatRoom), value, 3));

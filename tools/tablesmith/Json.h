@@ -10,6 +10,7 @@
 // not finite is written null, so a hostile rules file can't make the document unreadable.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -71,9 +72,9 @@ public:
     // A JSON string of `text` (AppendText).
     void text(std::string_view text);
     // "%d", "%u", "%zu".
-    void i(int32_t value);
-    void u(uint32_t value);
-    void z(size_t value);
+    void i(int32_t value) { integer(value); }
+    void u(uint32_t value) { integer(value); }
+    void z(size_t value) { integer(value); }
     // "%.3f", "%.4f" and "%g" of a float (FixedText, GeneralText); null when it is not finite.
     void f3(float value);
     void f4(float value);
@@ -99,6 +100,11 @@ public:
     void commit(char* end) { at_ = end; }
 
 private:
+    template <typename Int> void integer(Int value) {
+        constexpr size_t room = 20;  // the digits of 2^64 - 1, or a sign and the digits of -2^31
+        char* at = reserve(room);
+        commit(std::to_chars(at, at + room, value).ptr);
+    }
     void drain();
     void spill(std::string_view text);
     void fail();
