@@ -66,7 +66,7 @@ void AppendText(std::string& into, std::string_view text) {
 char* FixedText(char* at, float value, int decimals) {
     // A float times 10^d is exact in double for d <= 9 (24 bits of mantissa times at most 21 bits of
     // 5^d), so rounding the product to an integer (ties to even, as printf does) rounds the decimal
-    // text correctly. Beyond 10^18 the integer would not fit; to_chars does those few exactly.
+    // text correctly. Products from 10^18 on leave this integer path; to_chars does those few exactly.
     const double scaled = std::fabs(static_cast<double>(value)) * kScale[decimals];
     if (!(scaled < 1e18))
         return std::to_chars(at, at + kFloatRoom, static_cast<double>(value), std::chars_format::fixed, decimals).ptr;
