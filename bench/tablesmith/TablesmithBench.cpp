@@ -1,7 +1,9 @@
 // tablesmith end to end on a large rules file (nature and 39 civilisations of 6000 unit slots, one in
 // ten empty, 30000 graphics: about 78 MB inflated), beside plain raw inflation of the same file so the
-// parsing and printing cost shows apart from the inflation; and the CPU time and peak memory of the
-// program run on it, and on a file of about 300 MB inflated.
+// parsing and printing cost shows apart from the inflation; the document alone; and the CPU time and
+// peak memory of the program run on it (with their ratios to inflation and to the inflated size), and
+// on a file of about 300 MB inflated. FM_TABLESMITH in the environment names another build of the
+// program to run instead of this build's (to compare two builds on the same file).
 #include "deps/tamberutils/src/dat/DatFile.h"
 #include "tools/tablesmith/Sections.h"
 
@@ -13,8 +15,10 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -212,6 +216,35 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond);
 
+// A stream that drops what is written to it and counts the bytes.
+std::FILE* CountingSink(size_t& bytes) {
+    cookie_io_functions_t calls{};
+    calls.write = [](void* cookie, const char*, size_t size) -> ssize_t {
+        *static_cast<size_t*>(cookie) += size;
+        return static_cast<ssize_t>(size);
+    };
+    return fopencookie(&bytes, "w", calls);
+}
+
+// The document alone: the file loaded once, printed each iteration.
+void BM_Document(benchmark::State& state) {
+    tamber::DatFile f;
+    f.setGameVersion(tamber::GameVersion::Classic);
+    f.load(LargeFile());
+    size_t bytes = 0;
+    std::FILE* sink = CountingSink(bytes);
+    for (auto _ : state) {
+        tablesmith::Out out(sink);
+        tablesmith::WriteDocument(out, f);
+        out.finish();
+    }
+    std::fclose(sink);
+    const double document = static_cast<double>(bytes) / static_cast<double>(std::max<int64_t>(1, state.iterations()));
+    state.counters["document_MiB"] = document / (1 << 20);
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+}
+BENCHMARK(BM_Document)->Unit(benchmark::kMillisecond);
+
 void BM_LoadAndPrint(benchmark::State& state) {
     std::FILE* sink = std::fopen("/dev/null", "w");
     long document = 0;
@@ -229,12 +262,22 @@ void BM_LoadAndPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndPrint)->Unit(benchmark::kMillisecond);
 
+// CPU time of this process so far (user + system), in seconds.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 // The program as a process on `path`: its wall time here; its CPU time (user + system) and peak
-// resident memory as counters, beside the file's inflated size.
+// resident memory as counters, beside the file's inflated size, the CPU time of plain inflation of it,
+// and what the program is held to: CPU time at most twice inflation's (cpu_ratio), peak memory at most
+// twice the inflated size plus 16 MiB (peak_goal_MiB).
 void RunProgram(benchmark::State& state, const std::string& path) {
     long peakKiB = 0;
     double cpuSeconds = 0;
-    std::string argv0 = FM_TABLESMITH;
+    const char* other = std::getenv("FM_TABLESMITH");
+    std::string argv0 = other != nullptr ? other : FM_TABLESMITH;
     std::string file = path;
     int runs = 0;
     for (auto _ : state) {
@@ -243,7 +286,7 @@ void RunProgram(benchmark::State& state, const std::string& path) {
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         char* argv[] = {argv0.data(), file.data(), nullptr};
         pid_t pid = 0;
-        if (posix_spawn(&pid, FM_TABLESMITH, &actions, nullptr, argv, environ) != 0) {
+        if (posix_spawn(&pid, argv0.c_str(), &actions, nullptr, argv, environ) != 0) {
             state.SkipWithError("tablesmith did not start");
             break;
         }
@@ -260,15 +303,27 @@ void RunProgram(benchmark::State& state, const std::string& path) {
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
         ++runs;
     }
+    // Plain inflation of the same body in this process, the least of three, as the measure of the run.
     std::string packed = FileBytes(path);
     std::string buffer(1 << 20, '\0');
-    state.counters["inflated_MiB"] = static_cast<double>(Inflate(packed, buffer)) / (1 << 20);
+    size_t inflated = 0;
+    double inflateSeconds = 0;
+    for (int k = 0; k < 3; ++k) {
+        const double start = CpuSeconds();
+        inflated = Inflate(packed, buffer);
+        const double spent = CpuSeconds() - start;
+        inflateSeconds = k == 0 ? spent : std::min(inflateSeconds, spent);
+    }
+    state.counters["inflated_MiB"] = static_cast<double>(inflated) / (1 << 20);
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
     state.counters["cpu_s"] = runs > 0 ? cpuSeconds / runs : 0.0;
+    state.counters["inflate_cpu_s"] = inflateSeconds;
+    state.counters["cpu_ratio"] = runs > 0 && inflateSeconds > 0 ? cpuSeconds / runs / inflateSeconds : 0.0;
+    state.counters["peak_goal_MiB"] = 2.0 * static_cast<double>(inflated) / (1 << 20) + 16.0;
 }
 
 void BM_ProgramPeakMemory(benchmark::State& state) { RunProgram(state, LargeFile()); }
-BENCHMARK(BM_ProgramPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ProgramPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProgramOn300MB(benchmark::State& state) { RunProgram(state, HugeFile()); }
 BENCHMARK(BM_ProgramOn300MB)->Unit(benchmark::kMillisecond)->Iterations(1);

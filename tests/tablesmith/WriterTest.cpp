@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 using tablesmith::Out;
 using tablesmith::Seq;
@@ -82,6 +87,127 @@ TEST(Numbers, FloatFormsAndNonFiniteValues) {
     EXPECT_TRUE(nlohmann::json::accept(text));
 }
 
+// The C library's own text of a float widened to double: the oracle of the float printers.
+std::string Printf(const char* format, int decimals, float value) {
+    char text[128];
+    const int n = std::snprintf(text, sizeof text, format, decimals, static_cast<double>(value));
+    return std::string(text, static_cast<size_t>(n));
+}
+
+std::string Fixed(float value, int decimals) {
+    char text[tablesmith::kFloatRoom];
+    return std::string(text, tablesmith::FixedText(text, value, decimals));
+}
+
+std::string General(float value) {
+    char text[tablesmith::kFloatRoom];
+    return std::string(text, tablesmith::GeneralText(text, value));
+}
+
+// The printers agree with printf on `value`: "%g" and "%.<d>f" for every d in `decimals`. Answers how
+// many disagreed, each one reported.
+int Disagreements(float value, std::initializer_list<int> decimals = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}) {
+    int wrong = 0;
+    for (const int d : decimals) {
+        const std::string expected = Printf("%.*f", d, value);
+        if (Fixed(value, d) != expected) {
+            ADD_FAILURE() << std::hexfloat << value << " at " << d << " decimals: " << Fixed(value, d)
+                          << ", printf " << expected;
+            ++wrong;
+        }
+    }
+    const std::string expected = Printf("%.*g", 6, value);
+    if (General(value) != expected) {
+        ADD_FAILURE() << std::hexfloat << value << " %g: " << General(value) << ", printf " << expected;
+        ++wrong;
+    }
+    return wrong;
+}
+
+TEST(Numbers, FloatTextsAreThoseOfPrintf) {
+    const float max = std::numeric_limits<float>::max();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    const float least = std::numeric_limits<float>::min();
+    // The forms themselves, so that the oracle can't hide a fault it shares.
+    struct Case {
+        float value;
+        std::string f3, f4, g;
+    };
+    const Case cases[] = {
+        {0.0f, "0.000", "0.0000", "0"},
+        {-0.0f, "-0.000", "-0.0000", "-0"},
+        {-0.0004f, "-0.000", "-0.0004", "-0.0004"},   // the sign stays on a value that rounds to zero
+        {0.0625f, "0.062", "0.0625", "0.0625"},       // an exact tie goes to the even digit
+        {0.1875f, "0.188", "0.1875", "0.1875"},
+        {0.03125f, "0.031", "0.0312", "0.03125"},
+        {2.5f, "2.500", "2.5000", "2.5"},
+        {1e6f, "1000000.000", "1000000.0000", "1e+06"},
+        {999999.5f, "999999.500", "999999.5000", "1e+06"},  // rounds up into the exponent form
+        {123456.0f, "123456.000", "123456.0000", "123456"},
+        {1234567.0f, "1234567.000", "1234567.0000", "1.23457e+06"},
+        {0.0001f, "0.000", "0.0001", "0.0001"},
+        {0.00001f, "0.000", "0.0000", "1e-05"},
+        {1.5e-5f, "0.000", "0.0000", "1.5e-05"},
+        {tiny, "0.000", "0.0000", "1.4013e-45"},
+        {-max, "-340282346638528859811704183484516925440.000", "-340282346638528859811704183484516925440.0000",
+         "-3.40282e+38"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fixed(c.value, 3), c.f3) << c.f3;
+        EXPECT_EQ(Fixed(c.value, 4), c.f4) << c.f4;
+        EXPECT_EQ(General(c.value), c.g) << c.g;
+    }
+    // Edges of the float range and of the integer path (10^18 / 10^d), ties at every decimal count,
+    // and values whose decimal text sits just beside a rounding step.
+    std::vector<float> edges = {tiny, least, std::nextafter(least, 0.0f), max, 0.5f, 1.5f, 0.05f, 0.005f,
+                                0.0005f, 0.00005f, 9.9999995e-5f, 0.099999994f, 9.5f, 99.5f, 999.9995f,
+                                16777216.0f, 16777215.0f, 4294967296.0f, 1e9f, 1e15f, 1e18f, 9.2233720e18f};
+    for (int d = 0; d <= 9; ++d) {
+        const float limit = static_cast<float>(1e18 / std::pow(10.0, d));
+        edges.insert(edges.end(), {limit, std::nextafter(limit, 0.0f), std::nextafter(limit, max)});
+    }
+    for (int shift = 1; shift <= 24; ++shift)
+        for (const int k : {1, 3, 5, 7, 12345})
+            edges.push_back(std::ldexp(static_cast<float>(k), -shift));
+    for (int e = -45; e <= 38; ++e) {
+        const float power = std::pow(10.0f, static_cast<float>(e));
+        if (power == 0.0f || !std::isfinite(power)) continue;
+        edges.insert(edges.end(), {power, std::nextafter(power, 0.0f), std::nextafter(power, max)});
+    }
+    int wrong = 0;
+    for (const float v : edges) wrong += Disagreements(v) + Disagreements(-v);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(Numbers, FloatTextsAreThoseOfPrintfOnDrawnValues) {
+    // Deterministic draws of three kinds: any finite bit pattern, values of the scale rules files
+    // hold (hundredths up to a million), and dyadic fractions, which are exact ties at some decimal;
+    // each at the document's 3 and 4 decimals, one drawn decimal count and "%g". FM_FLOAT_DRAWS sets
+    // the draws of each kind for a longer sweep (the default keeps the sanitizer run short).
+    const char* asked = std::getenv("FM_FLOAT_DRAWS");
+    const long draws = asked != nullptr ? std::atol(asked) : 50000;
+    uint32_t x = 2463534242u;
+    const auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        return x;
+    };
+    int wrong = 0;
+    for (long k = 0; k < draws && wrong < 20; ++k) {
+        const int d = static_cast<int>(next() % 10);
+        float bits = 0.0f;
+        const uint32_t pattern = next();
+        std::memcpy(&bits, &pattern, sizeof bits);
+        if (std::isfinite(bits)) wrong += Disagreements(bits, {3, 4, d});
+        const auto hundredths = static_cast<int32_t>(next() % 200000001u) - 100000000;
+        wrong += Disagreements(static_cast<float>(hundredths) / 100.0f, {3, 4, d});
+        const float dyadic = std::ldexp(static_cast<float>(next() % (1u << 24)), -static_cast<int>(next() % 40));
+        wrong += Disagreements(next() % 2 == 0 ? dyadic : -dyadic, {3, 4, d});
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Numbers, TruncationIsDefinedForEveryFloat) {
     const float inf = std::numeric_limits<float>::infinity();
     struct Case {
@@ -150,6 +276,68 @@ TEST(Layout, InlineBlockAndLineLed) {
                   s.close();
               }),
               "{\"7\": 4000000000, \"-3\": 12}");
+}
+
+TEST(Buffer, EverythingComesOutWholeAndInOrder) {
+    // Pieces that fill the buffer exactly, cross its end, exceed it whole, and a name whose escaped
+    // form alone is larger than the buffer; the expected text is built without the writer's buffer.
+    const size_t size = Out::kBufferSize;
+    const std::string big(3 * size + 17, 'x');
+    const std::string controls(size / 6 + 1, '\x01');
+    std::string expected;
+    const std::string text = Capture([&](Out& out) {
+        for (int k = 0; k < 20000; ++k) {
+            out.i(-k);
+            out.raw(' ');
+            expected += std::to_string(-k) + ' ';
+            if (k % 2999 == 0) {
+                out.raw(big);
+                expected += big;
+            }
+            if (k % 4999 == 0) {
+                out.text(controls);
+                tablesmith::AppendText(expected, controls);
+            }
+        }
+        out.raw(std::string(size, 'y'));
+        expected += std::string(size, 'y');
+    });
+    EXPECT_EQ(text.size(), expected.size());
+    EXPECT_TRUE(text == expected);
+}
+
+TEST(Buffer, RefusedWritesAreReportedWithTheirReason) {
+    struct Case {
+        const char* what;
+        size_t bytes;
+        bool failedBeforeFinish;  // the buffer went to the file (and failed) before finish()
+    };
+    const Case cases[] = {
+        {"less than the buffer", 100, false},
+        {"several buffers", 5 * Out::kBufferSize, true},
+    };
+    for (const Case& c : cases) {
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        {
+            Out out(full);
+            out.raw(std::string(c.bytes, 'z'));
+            EXPECT_EQ(out.failed(), c.failedBeforeFinish) << c.what;
+            EXPECT_FALSE(out.finish()) << c.what;
+            EXPECT_TRUE(out.failed()) << c.what;
+            EXPECT_EQ(out.error(), ENOSPC) << c.what;
+        }
+        std::fclose(full);
+    }
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    ASSERT_NE(sink, nullptr);
+    {
+        Out out(sink);
+        out.raw(std::string(5 * Out::kBufferSize, 'z'));
+        EXPECT_TRUE(out.finish());
+        EXPECT_EQ(out.error(), 0);
+    }
+    std::fclose(sink);
 }
 
 } // namespace

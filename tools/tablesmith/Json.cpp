@@ -1,5 +1,8 @@
 #include "tools/tablesmith/Json.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
 #include <cmath>
 
 namespace tablesmith {
@@ -13,38 +16,75 @@ constexpr uint16_t kHigh[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void AppendUtf8(std::string& into, uint32_t cp) {
-    if (cp < 0x800) {
-        into += static_cast<char>(0xC0 | (cp >> 6));
-        into += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        into += static_cast<char>(0xE0 | (cp >> 12));
-        into += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        into += static_cast<char>(0x80 | (cp & 0x3F));
+// The longest text a name of `size` bytes escapes to: every byte as "\u00xx", and the quotes.
+constexpr size_t EscapedRoom(size_t size) { return 6 * size + 2; }
+
+// Writes the JSON string of `text` at `at` (at most EscapedRoom(text.size()) bytes); answers the end.
+char* Escape(char* at, std::string_view text) {
+    static const char kHex[] = "0123456789abcdef";
+    *at++ = '"';
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+            *at++ = c;
+        } else if (b < 0x20) {
+            std::memcpy(at, "\\u00", 4);
+            at[4] = kHex[b >> 4];
+            at[5] = kHex[b & 0xF];
+            at += 6;
+        } else if (b < 0x80) {
+            *at++ = '\\';
+            *at++ = c;
+        } else {
+            const uint32_t cp = b < 0xA0 ? kHigh[b - 0x80] : b;
+            if (cp < 0x800) {
+                *at++ = static_cast<char>(0xC0 | (cp >> 6));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            } else {
+                *at++ = static_cast<char>(0xE0 | (cp >> 12));
+                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+        }
     }
+    *at++ = '"';
+    return at;
 }
+
+constexpr double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr uint64_t kUnit[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
 
 } // namespace
 
 void AppendText(std::string& into, std::string_view text) {
-    static const char kHex[] = "0123456789abcdef";
-    into += '"';
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20) {
-            into += "\\u00";
-            into += kHex[b >> 4];
-            into += kHex[b & 0xF];
-        } else if (b == '"' || b == '\\') {
-            into += '\\';
-            into += c;
-        } else if (b < 0x80) {
-            into += c;
-        } else {
-            AppendUtf8(into, b < 0xA0 ? kHigh[b - 0x80] : b);
-        }
+    const size_t start = into.size();
+    into.resize(start + EscapedRoom(text.size()));
+    char* end = Escape(into.data() + start, text);
+    into.resize(static_cast<size_t>(end - into.data()));
+}
+
+char* FixedText(char* at, float value, int decimals) {
+    // A float times 10^d is exact in double for d <= 9 (24 bits of mantissa times at most 21 bits of
+    // 5^d), so rounding the product to an integer (ties to even, as printf does) rounds the decimal
+    // text correctly. Products from 10^18 on leave this integer path; to_chars does those few exactly.
+    const double scaled = std::fabs(static_cast<double>(value)) * kScale[decimals];
+    if (!(scaled < 1e18))
+        return std::to_chars(at, at + kFloatRoom, static_cast<double>(value), std::chars_format::fixed, decimals).ptr;
+    uint64_t n = static_cast<uint64_t>(std::rint(scaled));
+    if (std::signbit(value)) *at++ = '-';
+    at = std::to_chars(at, at + 20, n / kUnit[decimals]).ptr;
+    if (decimals == 0) return at;
+    *at = '.';
+    n %= kUnit[decimals];
+    for (int k = decimals; k > 0; --k) {
+        at[k] = static_cast<char>('0' + n % 10);
+        n /= 10;
     }
-    into += '"';
+    return at + decimals + 1;
+}
+
+char* GeneralText(char* at, float value) {
+    return std::to_chars(at, at + kFloatRoom, static_cast<double>(value), std::chars_format::general, 6).ptr;
 }
 
 std::optional<int32_t> TruncatedInt(float value) {
@@ -60,23 +100,59 @@ std::optional<int32_t> MillisecondsOf(float seconds) {
     return TruncatedInt(ms);
 }
 
-void Out::text(std::string_view text) {
-    scratch_.clear();
-    AppendText(scratch_, text);
-    std::fwrite(scratch_.data(), 1, scratch_.size(), file_);
+Out::Out(std::FILE* file)
+    : file_(file), buffer_(new char[kBufferSize]), at_(buffer_.get()), end_(buffer_.get() + kBufferSize) {}
+
+Out::~Out() { drain(); }
+
+void Out::drain() {
+    const size_t size = static_cast<size_t>(at_ - buffer_.get());
+    at_ = buffer_.get();
+    if (failed_ || size == 0) return;
+    errno = 0;
+    if (std::fwrite(buffer_.get(), 1, size, file_) != size) fail();
 }
 
-void Out::number(const char* format, float value) {
-    if (!std::isfinite(value)) {
-        raw("null");
+void Out::spill(std::string_view text) {
+    while (!text.empty()) {
+        if (at_ == end_) drain();
+        const size_t part = std::min(text.size(), static_cast<size_t>(end_ - at_));
+        std::memcpy(at_, text.data(), part);
+        at_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void Out::fail() {
+    if (failed_) return;
+    failed_ = true;
+    error_ = errno;
+}
+
+void Out::text(std::string_view text) {
+    if (EscapedRoom(text.size()) <= kBufferSize) {
+        commit(Escape(reserve(EscapedRoom(text.size())), text));
         return;
     }
-    std::fprintf(file_, format, static_cast<double>(value));
+    scratch_.clear();
+    AppendText(scratch_, text);
+    raw(scratch_);
 }
 
-void Out::f3(float value) { number("%.3f", value); }
-void Out::f4(float value) { number("%.4f", value); }
-void Out::g(float value) { number("%g", value); }
+void Out::f3(float value) {
+    if (!std::isfinite(value)) return raw("null");
+    commit(FixedText(reserve(kFloatRoom), value, 3));
+}
+
+void Out::f4(float value) {
+    if (!std::isfinite(value)) return raw("null");
+    commit(FixedText(reserve(kFloatRoom), value, 4));
+}
+
+void Out::g(float value) {
+    if (!std::isfinite(value)) return raw("null");
+    commit(GeneralText(reserve(kFloatRoom), value));
+}
 
 void Out::i(std::optional<int32_t> value) {
     if (value)
@@ -86,55 +162,74 @@ void Out::i(std::optional<int32_t> value) {
 }
 
 bool Out::finish() {
-    const bool flushed = std::fflush(file_) == 0;
-    return flushed && !failed();
+    drain();
+    errno = 0;
+    if (std::fflush(file_) != 0 || std::ferror(file_) != 0) fail();
+    return !failed_;
 }
 
-Seq::Seq(Out& out, const char* open, std::string first, std::string next, std::string end)
-    : out_(out), first_(std::move(first)), next_(std::move(next)), end_(std::move(end)) {
+Seq::Seq(Out& out, char open, std::string_view first, std::string_view next, std::string_view end)
+    : out_(out), first_(first), next_(next), end_(end), close_(open == '[' ? ']' : '}') {
     out_.raw(open);
 }
 
-Seq Seq::Inline(Out& out, char open) {
-    return Seq(out, open == '[' ? "[" : "{", "", ", ", open == '[' ? "]" : "}");
-}
+Seq Seq::Inline(Out& out, char open) { return Seq(out, open, "", ", ", ""); }
 
 Seq Seq::Block(Out& out, char open) {
-    return Seq(out, open == '[' ? "[\n" : "{\n", "    ", ",\n    ", open == '[' ? "\n  ]" : "\n  }");
+    Seq seq(out, open, "    ", ",\n    ", "\n  ");
+    out.raw('\n');
+    return seq;
 }
 
 Seq Seq::LineLed(Out& out, char open, int indent) {
-    const std::string lead(static_cast<size_t>(indent), ' ');
-    const std::string own(static_cast<size_t>(indent > 2 ? indent - 2 : 0), ' ');
-    return Seq(out, open == '[' ? "[" : "{", "\n" + lead, ",\n" + lead, "\n" + own + (open == '[' ? "]" : "}"));
-}
-
-void Seq::separate() {
-    out_.raw(started_ ? next_.c_str() : first_.c_str());
-    started_ = true;
+    // Separators and ends are views into this: a comma, a newline and up to 64 spaces.
+    static constexpr std::string_view kLead =
+        ",\n                                                                ";
+    static_assert(kLead.size() == 2 + 64);
+    const auto lead = static_cast<size_t>(std::clamp(indent, 0, 64));
+    const size_t own = lead > 2 ? lead - 2 : 0;
+    return Seq(out, open, kLead.substr(1, 1 + lead), kLead.substr(0, 2 + lead), kLead.substr(1, 1 + own));
 }
 
 void Seq::item() { separate(); }
 
 void Seq::key(const char* name) {
     separate();
-    out_.raw('"');
-    out_.raw(name);
-    out_.raw("\": ");
+    const size_t size = std::strlen(name);
+    if (size + 4 > Out::kBufferSize) {
+        out_.raw('"');
+        out_.raw(std::string_view(name, size));
+        out_.raw("\": ");
+        return;
+    }
+    char* at = out_.reserve(size + 4);
+    *at = '"';
+    std::memcpy(at + 1, name, size);
+    std::memcpy(at + 1 + size, "\": ", 3);
+    out_.commit(at + size + 4);
 }
 
 void Seq::key(size_t index) {
     separate();
-    std::fprintf(out_.file(), "\"%zu\": ", index);
+    char* at = out_.reserve(24);
+    *at = '"';
+    at = std::to_chars(at + 1, at + 21, index).ptr;
+    std::memcpy(at, "\": ", 3);
+    out_.commit(at + 3);
 }
 
 void Seq::keyId(int32_t id) {
     separate();
-    std::fprintf(out_.file(), "\"%d\": ", static_cast<int>(id));
+    char* at = out_.reserve(15);
+    *at = '"';
+    at = std::to_chars(at + 1, at + 12, id).ptr;
+    std::memcpy(at, "\": ", 3);
+    out_.commit(at + 3);
 }
 
 void Seq::close() {
-    out_.raw(end_.c_str());
+    out_.raw(end_);
+    out_.raw(close_);
 }
 
 } // namespace tablesmith

@@ -3,19 +3,17 @@
 #include "deps/tamberutils/src/dat/DatFile.h"
 #include "tools/tablesmith/Sections.h"
 
-#include <cerrno>
 #include <cstring>
 #include <exception>
 
 namespace tablesmith {
 
-int Run(int argc, char** argv, std::FILE* out, std::FILE* err) {
+int Run(int argc, char** argv, std::FILE* out, std::FILE* err, tamber::DatFile& file) {
     if (argc < 2) {
         std::fprintf(err, "%s\n", kUsage);
         return 2;
     }
     const char* path = argv[1];
-    tamber::DatFile file;
     file.setGameVersion(tamber::GameVersion::Classic);
     try {
         file.load(path);
@@ -24,14 +22,18 @@ int Run(int argc, char** argv, std::FILE* out, std::FILE* err) {
         return 1;
     }
     Out document(out);
-    errno = 0;
     WriteDocument(document, file);
     if (!document.finish()) {
-        const int code = errno;
+        const int code = document.error();
         std::fprintf(err, "failed to write the document: %s\n", code != 0 ? std::strerror(code) : "write error");
         return 1;
     }
     return 0;
+}
+
+int Run(int argc, char** argv, std::FILE* out, std::FILE* err) {
+    tamber::DatFile file;
+    return Run(argc, argv, out, err, file);
 }
 
 } // namespace tablesmith
