@@ -64,6 +64,12 @@ struct Walker {
             if (SegmentTouches(a, b, box)) return false;
         return BodyClearCounted(grid, closed, a, b, lb, radius);
     }
+    // Clear(sight.from, b), the straight-walk part shared with the other tests from the same point.
+    bool ClearFrom(Sightlines& sight, Vector2D b) const {
+        for (const Standing& box : blocking)
+            if (SegmentTouches(sight.from, b, box)) return false;
+        return sight.Clear(b);
+    }
 };
 
 Route Single(Vector2D goal) {
@@ -318,10 +324,12 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     walker.Block();
 
     Route answer;
+    Sightlines& sight = cache.sight;
     size_t anchor = 0;
     for (size_t i = 1; i < points.size();) {
         size_t j = i;
-        while (j + 1 < points.size() && walker.Clear(points[anchor], points[j + 1])) ++j;
+        sight.From(grid, pass.closed, points[anchor], lb, radius);
+        while (j + 1 < points.size() && walker.ClearFrom(sight, points[j + 1])) ++j;
         answer.waypoints.push_back(points[j]);
         anchor = j;
         i = j + 1;
