@@ -272,19 +272,19 @@ namespace {
 constexpr int64_t kUnitShift = 22;  // raw units per 1/1024 tile: 2^22
 constexpr int64_t kTileUnits = 1024;
 constexpr int64_t kSlack = 4;       // units of widening: the rounding, the raw unit of a sample, closed borders
-constexpr int64_t kAhead = 4;       // tiles listed beyond the ends asked for, so the rectangle grows less often
+constexpr int64_t kAhead = 2;       // tiles listed beyond the ends asked for, so the rectangle grows less often
 constexpr int64_t kFar = int64_t{1} << 36;  // farther than any map: BodyClearCounted answers
-constexpr size_t kCrowd = 160;      // closed tiles listed past which BodyClearCounted is as quick: it answers
+constexpr size_t kCrowd = 160;       // closed tiles listed past which BodyClearCounted is as quick: it answers
 constexpr int kNear = 4;            // closed tiles near one segment past which BodyClearCounted answers
 
 // The part of a segment inside a box: parameters [ln / ld, hn / hd] of [0, 1], denominators > 0.
 struct Part {
-    int64_t ln = 0, ld = 1, hn = 1, hd = 1;
+    int64_t ln, ld, hn, hd;
 };
 
 // Whether the segment from the origin to v meets the box (closed, integer units), and where.
 bool SegmentMeets(int64_t vx, int64_t vy, int64_t x0, int64_t y0, int64_t x1, int64_t y1, Part& p) {
-    p = Part{};
+    p = Part{0, 1, 1, 1};
     auto axis = [&](int64_t v, int64_t lo, int64_t hi) {
         if (v == 0) return lo <= 0 && 0 <= hi;
         if (v < 0) {
@@ -370,39 +370,39 @@ void Sightlines::From(const Physics::Grid& g, const ClosedCounts& counts, Vector
 
 void Sightlines::Take(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
     if (x0 > x1 || y0 > y1) return;
-    auto add = [&](int64_t x, int64_t y) {
-        if (x == sx && y == sy) return;
-        const bool inFirst = x >= fx0 && x <= fx1 && y >= fy0 && y <= fy1;
-        const int64_t half = inFirst ? thin : thick;
-        const int64_t cx = x * kTileUnits - ax, cy = y * kTileUnits - ay;
-        const int64_t near = std::max(std::abs(cx), std::abs(cy)) - half;
-        if (near <= 0) {  // round the start point itself: no direction is safe
-            blind = true;
-            return;
-        }
-        shadows.push_back({static_cast<int32_t>(near), static_cast<int32_t>(cx), static_cast<int32_t>(cy),
-                           static_cast<int32_t>(half)});
-        for (size_t i = shadows.size() - 1; i > 0 && shadows[i - 1].near > shadows[i].near; --i)
-            std::swap(shadows[i - 1], shadows[i]);
-    };
-    // Lines of bits across the rectangle's longer side: rows of a wide one, columns of a tall one.
+    // Lines of bits along the rectangle's longer side: rows of a wide one, columns of a tall one.
     const bool wide = x1 - x0 >= y1 - y0;
     const uint64_t* lines = wide ? closed->bits.data() : closed->columns.data();
     const int64_t stride = wide ? closed->words : closed->depth;
-    const int64_t from0 = wide ? x0 : y0, from1 = wide ? x1 : y1;
+    const int64_t lo = wide ? x0 : y0, hi = wide ? x1 : y1;
+    const int64_t k0 = lo / 64, k1 = hi / 64;
+    const uint64_t first = ~uint64_t{0} << (lo % 64), last = hi % 64 == 63 ? ~uint64_t{0} : (uint64_t{1} << (hi % 64 + 1)) - 1;
     for (int64_t line = wide ? y0 : x0, end = wide ? y1 : x1; line <= end; ++line) {
         const uint64_t* at = lines + line * stride;
-        for (int64_t k = from0 / 64; k <= from1 / 64; ++k) {
-            uint64_t word = at[k];
-            if (k == from0 / 64) word &= ~uint64_t{0} << (from0 % 64);
-            if (k == from1 / 64 && from1 % 64 != 63) word &= (uint64_t{1} << (from1 % 64 + 1)) - 1;
+        for (int64_t k = k0; k <= k1; ++k) {
+            uint64_t word = at[k] & (k == k0 ? first : ~uint64_t{0}) & (k == k1 ? last : ~uint64_t{0});
             for (; word; word &= word - 1) {
                 const int64_t along = k * 64 + __builtin_ctzll(word);
-                if (wide) add(along, line);
-                else add(line, along);
+                Add(wide ? along : line, wide ? line : along);
             }
         }
     }
+}
+
+void Sightlines::Add(int64_t x, int64_t y) {
+    if (x == sx && y == sy) return;
+    const bool inFirst = x >= fx0 && x <= fx1 && y >= fy0 && y <= fy1;
+    const int64_t half = inFirst ? thin : thick;
+    const int64_t cx = x * kTileUnits - ax, cy = y * kTileUnits - ay;
+    const int64_t near = std::max(std::abs(cx), std::abs(cy)) - half;
+    if (near <= 0) {  // round the start point itself: no direction is safe
+        blind = true;
+        return;
+    }
+    shadows.push_back({static_cast<int32_t>(near), static_cast<int32_t>(cx), static_cast<int32_t>(cy),
+                       static_cast<int32_t>(half)});
+    for (size_t i = shadows.size() - 1; i > 0 && shadows[i - 1].near > shadows[i].near; --i)
+        std::swap(shadows[i - 1], shadows[i]);
 }
 
 namespace {
@@ -446,18 +446,14 @@ enum class Verdict { Clear, Blocked, Unsure };
 
 } // namespace
 
-bool Sightlines::Gather(int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1) {
-    // The tiles whose squares may meet what lies in the box: centres within `thick` of it.
-    const int64_t tx0 = -((thick - ux0 - ax) >> 10), tx1 = (ux1 + ax + thick) >> 10;
-    const int64_t ty0 = -((thick - uy0 - ay) >> 10), ty1 = (uy1 + ay + thick) >> 10;
-    if (tx0 >= rx0 && ty0 >= ry0 && tx1 <= rx1 && ty1 <= ry1) return true;
+bool Sightlines::Gather(int64_t tx0, int64_t ty0, int64_t tx1, int64_t ty1, int64_t vx, int64_t vy) {
     const int64_t w = closed->width, h = closed->height;
     if (tx0 < 0 || ty0 < 0 || tx1 >= w || ty1 >= h) return false;
     if (rx0 > rx1) {  // the first end: list ahead only the way it lies
-        rx0 = ux0 < 0 ? std::max<int64_t>(0, tx0 - kAhead) : tx0;
-        ry0 = uy0 < 0 ? std::max<int64_t>(0, ty0 - kAhead) : ty0;
-        rx1 = ux1 > 0 ? std::min(w - 1, tx1 + kAhead) : tx1;
-        ry1 = uy1 > 0 ? std::min(h - 1, ty1 + kAhead) : ty1;
+        rx0 = vx < 0 ? std::max<int64_t>(0, tx0 - kAhead) : tx0;
+        ry0 = vy < 0 ? std::max<int64_t>(0, ty0 - kAhead) : ty0;
+        rx1 = vx > 0 ? std::min(w - 1, tx1 + kAhead) : tx1;
+        ry1 = vy > 0 ? std::min(h - 1, ty1 + kAhead) : ty1;
         Take(rx0, ry0, rx1, ry1);
     } else {
         const int64_t nx0 = tx0 < rx0 ? std::max<int64_t>(0, tx0 - kAhead) : rx0;
@@ -482,9 +478,10 @@ bool Sightlines::Clear(Vector2D b) {
     if (!shared || blind) return exact();
     const int64_t vx = (b.x.raw >> kUnitShift) - ax, vy = (b.y.raw >> kUnitShift) - ay;
     if (vx <= -kFar || vx >= kFar || vy <= -kFar || vy >= kFar) return exact();
-    if (!Gather(std::min<int64_t>(0, vx), std::min<int64_t>(0, vy), std::max<int64_t>(0, vx), std::max<int64_t>(0, vy))) {
-        return exact();
-    }
+    // The tiles whose squares may meet the segment: centres within `thick` of its bounding box.
+    const int64_t tx0 = -((thick - std::min<int64_t>(0, vx) - ax) >> 10), tx1 = (std::max<int64_t>(0, vx) + ax + thick) >> 10;
+    const int64_t ty0 = -((thick - std::min<int64_t>(0, vy) - ay) >> 10), ty1 = (std::max<int64_t>(0, vy) + ay + thick) >> 10;
+    if ((tx0 < rx0 || ty0 < ry0 || tx1 > rx1 || ty1 > ry1) && !Gather(tx0, ty0, tx1, ty1, vx, vy)) return exact();
     // A square of half-side h round c meets the segment only if the line through it passes within
     // h (|vx| + |vy|) of c x v, and c . v lies within as much of [0, |v|^2].
     const int64_t reach = std::max(std::abs(vx), std::abs(vy)), spread = std::abs(vx) + std::abs(vy);
@@ -499,7 +496,7 @@ bool Sightlines::Clear(Vector2D b) {
         if (side > wide || side < -wide) continue;
         const int64_t along = vx * s.cx + vy * s.cy;
         if (along < -wide || along - wide > length2) continue;
-        Part part;
+        Part part{};
         if (!SegmentMeets(vx, vy, s.cx - s.half, s.cy - s.half, s.cx + s.half, s.cy + s.half, part)) continue;
         if (nears == kNear) return exact();
         parts[nears] = part;

@@ -97,11 +97,13 @@ struct Sightlines {
     void From(const Physics::Grid& g, const ClosedCounts& counts, Vector2D a, uint8_t layerByte, Core::Fixed32 r);
     // BodyClearCounted(g, counts, a, b, lb, r).
     bool Clear(Vector2D b);
-    // Lists the closed tiles whose squares may meet what lies in the box (1/1024 tiles from the start
-    // point rounded down, holding it); false when Clear must ask BodyClearCounted instead.
-    bool Gather(int64_t ux0, int64_t uy0, int64_t ux1, int64_t uy1);
-    // Puts the closed tiles of a rectangle of map tiles (inclusive, maybe empty) into `shadows`.
+    // Grows the rectangle of listed tiles to hold the tiles [tx0, tx1] x [ty0, ty1] (and a few more on
+    // the way (vx, vy) points); false when Clear must ask BodyClearCounted instead.
+    bool Gather(int64_t tx0, int64_t ty0, int64_t tx1, int64_t ty1, int64_t vx, int64_t vy);
+    // Lists the closed tiles of a rectangle of map tiles (inclusive, maybe empty) in `shadows`.
     void Take(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // Lists one closed tile.
+    void Add(int64_t x, int64_t y);
 };
 
 } // namespace Pathfinding::AStar
