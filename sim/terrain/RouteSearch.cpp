@@ -312,7 +312,13 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     std::reverse(route.begin(), route.end());
     points.clear();
     points.push_back(start);
-    for (int t : route) points.push_back({Core::Fixed32::FromInt(t % w), Core::Fixed32::FromInt(t / w)});
+    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
+    // below 2^20, too little to reach the next whole number for a width below 2^15.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
+    for (int t : route) {
+        const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
+        points.push_back({Core::Fixed32::FromInt(t - y * w), Core::Fixed32::FromInt(y)});
+    }
     if (reached) points.back() = goal;
 
     crossed.assign(route.begin(), route.end());

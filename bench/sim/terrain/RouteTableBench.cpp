@@ -157,7 +157,12 @@ size_t Smooth(const Grid& g, const Pathfinding::AStar::ClosedCounts& closed, con
               const std::vector<int>& tiles, bool reached, Pathfinding::AStar::Sightlines& sight,
               std::vector<Vector2D>& points) {
     points.assign(1, q.from);
-    for (int t : tiles) points.push_back(CentreOf(t % g.width, t / g.width));
+    // t / width as the search works it out.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(g.width) - 1) / static_cast<uint64_t>(g.width);
+    for (int t : tiles) {
+        const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
+        points.push_back(CentreOf(t - y * g.width, y));
+    }
     if (reached) points.back() = q.to;
     size_t emitted = 0, anchor = 0;
     for (size_t i = 1; i < points.size();) {
