@@ -5,6 +5,9 @@
 //   MiddleClear   the centre point's path: every tile it enters must be passable
 //   BodyClear     a square body of half-side `radius` swept along: it may touch an obstacle only in one
 //                 run of samples that includes the start or the end of the move
+//   BodyClearCounted, Sightlines
+//                 BodyClear's answers, faster: from summed counts of closed tiles, and for many tests
+//                 from one start point (route smoothing) from the closed tiles listed once near them
 //
 // "Passable" is Physics::Grid::Passable for the layer byte; off-map tiles are impassable. A segment
 // through an exact tile corner also tests both tiles beside the corner. A coordinate on a tile border
