@@ -64,6 +64,12 @@ struct Walker {
             if (SegmentTouches(a, b, box)) return false;
         return BodyClearCounted(grid, closed, a, b, lb, radius);
     }
+    // Clear(sight.from, b), the straight-walk part shared with the other tests from the same point.
+    bool ClearFrom(Sightlines& sight, Vector2D b) const {
+        for (const Standing& box : blocking)
+            if (SegmentTouches(sight.from, b, box)) return false;
+        return sight.Clear(b);
+    }
 };
 
 Route Single(Vector2D goal) {
@@ -306,7 +312,13 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     std::reverse(route.begin(), route.end());
     points.clear();
     points.push_back(start);
-    for (int t : route) points.push_back({Core::Fixed32::FromInt(t % w), Core::Fixed32::FromInt(t / w)});
+    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
+    // below 2^20, too little to reach the next whole number for a width below 2^15.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
+    for (int t : route) {
+        const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
+        points.push_back({Core::Fixed32::FromInt(t - y * w), Core::Fixed32::FromInt(y)});
+    }
     if (reached) points.back() = goal;
 
     crossed.assign(route.begin(), route.end());
@@ -318,10 +330,12 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     walker.Block();
 
     Route answer;
+    Sightlines& sight = cache.sight;
     size_t anchor = 0;
     for (size_t i = 1; i < points.size();) {
         size_t j = i;
-        while (j + 1 < points.size() && walker.Clear(points[anchor], points[j + 1])) ++j;
+        sight.From(grid, pass.closed, points[anchor], lb, radius);
+        while (j + 1 < points.size() && walker.ClearFrom(sight, points[j + 1])) ++j;
         answer.waypoints.push_back(points[j]);
         anchor = j;
         i = j + 1;

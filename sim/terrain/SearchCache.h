@@ -71,6 +71,7 @@ struct GridCache {
     std::vector<uint8_t> skip;
     std::vector<int> crowdTiles;
     std::vector<Vector2D> points;
+    AStar::Sightlines sight;
     AStar::Trace unused;
 };
 

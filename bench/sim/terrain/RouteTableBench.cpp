@@ -151,18 +151,24 @@ double BestOf(F&& f, int repeats = kRepeats) {
     return best;
 }
 
-// The smoothing alone, replayed on the route's tiles with the straight-walk test the search uses (no
-// bodies here).
+// The smoothing alone, replayed on the route's tiles with the straight-walk tests the search uses (no
+// bodies here), into a point list kept between calls as the search keeps its own.
 size_t Smooth(const Grid& g, const Pathfinding::AStar::ClosedCounts& closed, const Request& q,
-              const std::vector<int>& tiles, bool reached) {
-    std::vector<Vector2D> points = {q.from};
-    for (int t : tiles) points.push_back(CentreOf(t % g.width, t / g.width));
+              const std::vector<int>& tiles, bool reached, Pathfinding::AStar::Sightlines& sight,
+              std::vector<Vector2D>& points) {
+    points.assign(1, q.from);
+    // t / width as the search works it out.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(g.width) - 1) / static_cast<uint64_t>(g.width);
+    for (int t : tiles) {
+        const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
+        points.push_back(CentreOf(t - y * g.width, y));
+    }
     if (reached) points.back() = q.to;
     size_t emitted = 0, anchor = 0;
     for (size_t i = 1; i < points.size();) {
         size_t j = i;
-        while (j + 1 < points.size() && Pathfinding::AStar::BodyClearCounted(g, closed, points[anchor], points[j + 1], q.lb, q.radius))
-            ++j;
+        sight.From(g, closed, points[anchor], q.lb, q.radius);
+        while (j + 1 < points.size() && sight.Clear(points[j + 1])) ++j;
         ++emitted;
         anchor = j;
         i = j + 1;
@@ -175,6 +181,8 @@ void BM_RouteTable(benchmark::State& state) {
     Table& table = TableOf(kind);
     const Grid& g = *table.grid;
     PlainAStar plain;
+    Pathfinding::AStar::Sightlines sight;
+    std::vector<Vector2D> points;
     Pathfinding::AStar::ClosedCounts closed;
     Pathfinding::AStar::CountClosed(g, 0, closed);
     std::vector<double> ours, theirs, smoothing, ratios;
@@ -191,7 +199,7 @@ void BM_RouteTable(benchmark::State& state) {
             const int sx = ECS::Components::TileOf(q.from.x), sy = ECS::Components::TileOf(q.from.y);
             const int gx = ECS::Components::TileOf(q.to.x), gy = ECS::Components::TileOf(q.to.y);
             const double p = BestOf([&] { expanded = plain.Search(g, sx, sy, gx, gy, q.lb, 20000, &found); });
-            const double s = trace.searched ? BestOf([&] { benchmark::DoNotOptimize(Smooth(g, closed, q, trace.tiles, trace.reached)); }) : 0;
+            const double s = trace.searched ? BestOf([&] { benchmark::DoNotOptimize(Smooth(g, closed, q, trace.tiles, trace.reached, sight, points)); }) : 0;
             ours.push_back(t);
             theirs.push_back(p);
             smoothing.push_back(t > 0 ? std::min(1.0, s / t) : 0);

@@ -307,3 +307,87 @@ TEST(BodyClearCounted, CountsOfAnotherSizeFallBackToTheWalk) {
 }
 
 } // namespace
+
+namespace {
+
+// Many tests from one start point answer as the walk answers each: ends reached by route-like walks
+// of tile steps and by jumps anywhere, from starts on tile centres, borders or anywhere, over maps
+// from open to crowded, with bodies from the thinnest to wider than the map.
+TEST(Sightlines, AnswerAsTheWalkFromEveryStart) {
+    struct Situation {
+        const char* name;
+        int width, height, wallPct, waterPct;
+        int64_t radius;
+        bool centred;  // starts and ends on tile centres, as route smoothing asks
+    };
+    static constexpr Situation kSituations[] = {
+        {"open ground, a thin body", 48, 40, 2, 1, 0x20000000, true},
+        {"open ground, a body of three eighths", 48, 40, 3, 1, 0x60000000, true},
+        {"open ground, a body of half a tile, starts anywhere", 44, 44, 3, 2, 0x80000000, false},
+        {"scattered rocks, a body of three quarters", 40, 36, 12, 4, 0xC0000000, true},
+        {"crowded ground, no body", 36, 36, 30, 10, 0, true},
+        {"some rocks, a body of a quarter, starts anywhere", 36, 30, 6, 2, 0x40000000, false},
+        {"small map, bodies wider than it", 14, 12, 6, 4, 0x1000000000, true},
+    };
+    std::mt19937 rng(97);
+    for (const Situation& c : kSituations) {
+        int clear = 0, blocked = 0;
+        Pathfinding::AStar::Sightlines sight;  // one for every start, map and layer, as a search keeps it
+        for (int m = 0; m < 3; ++m) {
+            Grid g;
+            Random(g, c.width, c.height, rng, c.wallPct, c.waterPct);
+            for (uint8_t lb : {kLand, kWater}) {
+                Pathfinding::AStar::ClosedCounts counts;
+                Pathfinding::AStar::CountClosed(g, lb, counts);
+                auto anywhere = [&](int side) {
+                    static constexpr int64_t kFractions[] = {0, kHalf, -kHalf, kHalf / 2, 1, -1};
+                    const int64_t whole = static_cast<int64_t>(rng() % static_cast<unsigned>(side));
+                    const int64_t fraction = rng() % 2 ? static_cast<int64_t>(rng() % kOne) - kHalf : kFractions[rng() % 6];
+                    return Fixed32{whole * kOne + fraction};
+                };
+                for (int s = 0; s < 12; ++s) {
+                    int x = static_cast<int>(rng() % static_cast<unsigned>(g.width));
+                    int y = static_cast<int>(rng() % static_cast<unsigned>(g.height));
+                    const Vector2D a = c.centred ? Centre(x, y) : Vector2D{anywhere(g.width), anywhere(g.height)};
+                    const Fixed32 r{c.radius};
+                    sight.From(g, counts, a, lb, r);
+                    int dx = 0, dy = 0, run = 0;
+                    for (int e = 0; e < 40; ++e) {
+                        if (run-- <= 0) {
+                            dx = static_cast<int>(rng() % 3) - 1;
+                            dy = static_cast<int>(rng() % 3) - 1;
+                            run = static_cast<int>(rng() % 8);
+                        }
+                        x = std::clamp(x + dx, 0, g.width - 1);
+                        y = std::clamp(y + dy, 0, g.height - 1);
+                        Vector2D b = Centre(x, y);
+                        if (e % 9 == 8) b = c.centred ? Centre(static_cast<int>(rng() % static_cast<unsigned>(g.width)),
+                                                                static_cast<int>(rng() % static_cast<unsigned>(g.height)))
+                                                      : Vector2D{anywhere(g.width), anywhere(g.height)};
+                        const bool want = BodyClear(g, a, b, lb, r);
+                        ASSERT_EQ(sight.Clear(b), want)
+                            << c.name << ", map " << m << " from " << a.x.raw << "," << a.y.raw << " to " << b.x.raw
+                            << "," << b.y.raw << " radius " << r.raw << " walk says " << want;
+                        (want ? clear : blocked) += 1;
+                    }
+                }
+            }
+        }
+
+        EXPECT_GT(clear, 100) << c.name;
+        EXPECT_GT(blocked, 100) << c.name;
+    }
+}
+
+// Counts of another size than the grid (or none) are not trusted: every test is the walk's.
+TEST(Sightlines, CountsOfAnotherSizeFallBackToTheWalk) {
+    Grid g;
+    Build(g, {"......", "..#...", "......"});
+    Pathfinding::AStar::ClosedCounts none;
+    Pathfinding::AStar::Sightlines sight;
+    sight.From(g, none, Centre(0, 1), kLand, Fixed32{});
+    EXPECT_FALSE(sight.Clear(Centre(5, 1)));
+    EXPECT_TRUE(sight.Clear(Centre(1, 1)));
+}
+
+} // namespace
