@@ -269,6 +269,115 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// A child's peak memory as the kernel counts it starts from its parent's high-water mark, and this
+// process grows large making and loading the files; so the program is started by a small launcher
+// forked while this process is still small (before main), which reports each run's status, CPU time
+// and peak memory back through a pipe.
+struct Spawned {
+    int status = 0;
+    long peakKiB = 0;
+    double cpuSeconds = 0;
+};
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    char* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+bool WriteText(int fd, const std::string& text) {
+    const uint32_t size = uint32_t(text.size());
+    return WriteAll(fd, &size, sizeof size) && WriteAll(fd, text.data(), size);
+}
+
+bool ReadText(int fd, std::string& text) {
+    uint32_t size = 0;
+    if (!ReadAll(fd, &size, sizeof size) || size > (1u << 16)) return false;
+    text.resize(size);
+    return ReadAll(fd, text.data(), size);
+}
+
+// The launcher's loop: a program and a file in, one run of it with its output thrown away, the
+// outcome back (started = 0 when it could not start); ends when the benchmark closes its pipe.
+[[noreturn]] void ServeLaunches(int requests, int replies) {
+    std::string program, file;
+    while (ReadText(requests, program) && ReadText(requests, file)) {
+        Spawned run;
+        int started = 0;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        char* argv[] = {program.data(), file.data(), nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) {
+            rusage usage{};
+            if (wait4(pid, &run.status, 0, &usage) == pid) {
+                started = 1;
+                run.peakKiB = usage.ru_maxrss;
+                run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+            }
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        if (!WriteAll(replies, &started, sizeof started) || !WriteAll(replies, &run, sizeof run)) break;
+    }
+    _exit(0);
+}
+
+struct Launcher {
+    int requests = -1; // this process writes here
+    int replies = -1;  // and reads here
+};
+
+Launcher StartLauncher() {
+    int requests[2], replies[2];
+    if (pipe(requests) != 0) return {};
+    if (pipe(replies) != 0) {
+        close(requests[0]);
+        close(requests[1]);
+        return {};
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(requests[1]);
+        close(replies[0]);
+        ServeLaunches(requests[0], replies[1]);
+    }
+    close(requests[0]);
+    close(replies[1]);
+    if (pid < 0) {
+        close(requests[1]);
+        close(replies[0]);
+        return {};
+    }
+    return {requests[1], replies[0]};
+}
+
+const Launcher gLauncher = StartLauncher();
+
+bool SpawnThroughLauncher(const std::string& program, const std::string& file, Spawned& run) {
+    int started = 0;
+    return gLauncher.requests >= 0 && WriteText(gLauncher.requests, program) &&
+           WriteText(gLauncher.requests, file) && ReadAll(gLauncher.replies, &started, sizeof started) &&
+           ReadAll(gLauncher.replies, &run, sizeof run) && started == 1;
+}
+
 // The program as a process on `path`: its wall time here; its CPU time (user + system) and peak
 // resident memory as counters, beside the file's inflated size, the CPU time of plain inflation of it,
 // and what the program is held to: CPU time at most twice inflation's (cpu_ratio), peak memory at most
@@ -277,30 +386,20 @@ void RunProgram(benchmark::State& state, const std::string& path) {
     long peakKiB = 0;
     double cpuSeconds = 0;
     const char* other = std::getenv("FM_TABLESMITH");
-    std::string argv0 = other != nullptr ? other : FM_TABLESMITH;
-    std::string file = path;
+    const std::string program = other != nullptr ? other : FM_TABLESMITH;
     int runs = 0;
     for (auto _ : state) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {argv0.data(), file.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv0.c_str(), &actions, nullptr, argv, environ) != 0) {
+        Spawned run;
+        if (!SpawnThroughLauncher(program, path, run)) {
             state.SkipWithError("tablesmith did not start");
             break;
         }
-        int status = 0;
-        rusage usage{};
-        wait4(pid, &status, 0, &usage);
-        posix_spawn_file_actions_destroy(&actions);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
             state.SkipWithError("tablesmith failed");
             break;
         }
-        peakKiB = std::max(peakKiB, usage.ru_maxrss);
-        cpuSeconds += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        peakKiB = std::max(peakKiB, run.peakKiB);
+        cpuSeconds += run.cpuSeconds;
         ++runs;
     }
     // Plain inflation of the same body in this process, the least of three, as the measure of the run.
