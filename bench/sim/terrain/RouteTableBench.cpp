@@ -3,7 +3,8 @@
 // second, and how much of the search's time the smoothing takes; plus the long route across the walls
 // map. Each benchmark runs once and reports its figures as counters (times in microseconds of the
 // thread's own processor time, the best of five runs of each request, so a busy machine disturbs them
-// little).
+// little). Reading that clock costs about a microsecond here, a large part of a short smoothing:
+// `clock_us` is its cost, and `smoothing_share_net` the smoothing's share with it taken off both times.
 //
 // The plain A* is the reference only: octile heuristic, binary heap, the same 10 / 14 steps with +4
 // onto a tile beside an obstacle and no corner cutting; no landmarks, no smoothing, no bodies.
@@ -185,7 +186,9 @@ void BM_RouteTable(benchmark::State& state) {
     std::vector<Vector2D> points;
     Pathfinding::AStar::ClosedCounts closed;
     Pathfinding::AStar::CountClosed(g, 0, closed);
-    std::vector<double> ours, theirs, smoothing, ratios;
+    std::vector<double> ours, theirs, smoothing, smoothingNet, ratios;
+    // Every time below includes one reading of the clock; its best over many empty runs is that cost.
+    const double tick = BestOf([] {}, 1000);
     double ourExpanded = 0, ourTime = 0, theirExpanded = 0, theirTime = 0;
     int agree = 0;
     for (auto _ : state) {
@@ -203,6 +206,7 @@ void BM_RouteTable(benchmark::State& state) {
             ours.push_back(t);
             theirs.push_back(p);
             smoothing.push_back(t > 0 ? std::min(1.0, s / t) : 0);
+            smoothingNet.push_back(t > tick ? std::clamp((s - tick) / (t - tick), 0.0, 1.0) : 0);
             ratios.push_back(p > 0 ? t / p : 0);
             ourExpanded += trace.expansions;
             ourTime += t;
@@ -220,6 +224,8 @@ void BM_RouteTable(benchmark::State& state) {
     state.counters["Mexp_per_s"] = ourTime > 0 ? ourExpanded / ourTime : 0;
     state.counters["plain_Mexp_per_s"] = theirTime > 0 ? theirExpanded / theirTime : 0;
     state.counters["smoothing_share"] = Median(smoothing);
+    state.counters["smoothing_share_net"] = Median(smoothingNet);
+    state.counters["clock_us"] = tick;
     state.counters["same_cost"] = agree;
 }
 BENCHMARK(BM_RouteTable)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
