@@ -3,8 +3,7 @@
 // second, and how much of the search's time the smoothing takes; plus the long route across the walls
 // map. Each benchmark runs once and reports its figures as counters (times in microseconds of the
 // thread's own processor time, the best of five runs of each request, so a busy machine disturbs them
-// little). Reading that clock costs about a microsecond here, a large part of a short smoothing:
-// `clock_us` is its cost, and `smoothing_share_net` the smoothing's share with it taken off both times.
+// little).
 //
 // The plain A* is the reference only: octile heuristic, binary heap, the same 10 / 14 steps with +4
 // onto a tile beside an obstacle and no corner cutting; no landmarks, no smoothing, no bodies.
@@ -141,13 +140,20 @@ double Micros() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Reading the thread's clock costs about a microsecond here, a large part of a short smoothing, so
+// each run times a batch of calls long enough (about 100 us) for that cost to vanish; the answer is
+// the best batch's time per call.
 template <class F>
 double BestOf(F&& f, int repeats = kRepeats) {
+    const double t0 = Micros();
+    f();
+    const double single = Micros() - t0;
+    const int batch = single >= 100 ? 1 : std::min(1000, static_cast<int>(100 / std::max(single, 0.01)) + 1);
     double best = 1e300;
     for (int r = 0; r < repeats; ++r) {
-        const double t0 = Micros();
-        f();
-        best = std::min(best, Micros() - t0);
+        const double start = Micros();
+        for (int b = 0; b < batch; ++b) f();
+        best = std::min(best, (Micros() - start) / batch);
     }
     return best;
 }
@@ -186,9 +192,7 @@ void BM_RouteTable(benchmark::State& state) {
     std::vector<Vector2D> points;
     Pathfinding::AStar::ClosedCounts closed;
     Pathfinding::AStar::CountClosed(g, 0, closed);
-    std::vector<double> ours, theirs, smoothing, smoothingNet, ratios;
-    // Every time below includes one reading of the clock; its best over many empty runs is that cost.
-    const double tick = BestOf([] {}, 1000);
+    std::vector<double> ours, theirs, smoothing, ratios;
     double ourExpanded = 0, ourTime = 0, theirExpanded = 0, theirTime = 0;
     int agree = 0;
     for (auto _ : state) {
@@ -206,7 +210,6 @@ void BM_RouteTable(benchmark::State& state) {
             ours.push_back(t);
             theirs.push_back(p);
             smoothing.push_back(t > 0 ? std::min(1.0, s / t) : 0);
-            smoothingNet.push_back(t > tick ? std::clamp((s - tick) / (t - tick), 0.0, 1.0) : 0);
             ratios.push_back(p > 0 ? t / p : 0);
             ourExpanded += trace.expansions;
             ourTime += t;
@@ -224,8 +227,6 @@ void BM_RouteTable(benchmark::State& state) {
     state.counters["Mexp_per_s"] = ourTime > 0 ? ourExpanded / ourTime : 0;
     state.counters["plain_Mexp_per_s"] = theirTime > 0 ? theirExpanded / theirTime : 0;
     state.counters["smoothing_share"] = Median(smoothing);
-    state.counters["smoothing_share_net"] = Median(smoothingNet);
-    state.counters["clock_us"] = tick;
     state.counters["same_cost"] = agree;
 }
 BENCHMARK(BM_RouteTable)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
