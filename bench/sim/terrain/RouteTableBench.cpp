@@ -140,13 +140,20 @@ double Micros() {
     return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
 }
 
+// Reading the thread's clock costs about a microsecond here, a large part of a short smoothing, so
+// each run times a batch of calls long enough (about 100 us) for that cost to vanish; the answer is
+// the best batch's time per call.
 template <class F>
 double BestOf(F&& f, int repeats = kRepeats) {
+    const double t0 = Micros();
+    f();
+    const double single = Micros() - t0;
+    const int batch = single >= 100 ? 1 : std::min(1000, static_cast<int>(100 / std::max(single, 0.01)) + 1);
     double best = 1e300;
     for (int r = 0; r < repeats; ++r) {
-        const double t0 = Micros();
-        f();
-        best = std::min(best, Micros() - t0);
+        const double start = Micros();
+        for (int b = 0; b < batch; ++b) f();
+        best = std::min(best, (Micros() - start) / batch);
     }
     return best;
 }
