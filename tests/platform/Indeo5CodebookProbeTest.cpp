@@ -26,12 +26,7 @@ int32_t SignedOf(int32_t v) { return v & 1 ? (v + 1) / 2 : -v / 2; }
 // The judge's picture of each frame, by frame index; a frame it gave no picture for is empty.
 std::vector<std::optional<std::vector<uint8_t>>> JudgeEach(const std::vector<std::vector<uint8_t>>& frames,
                                                            int32_t width, int32_t height, const std::string& tag) {
-    TestAvi::Movie m;
-    m.width = width;
-    m.height = height;
-    for (const auto& f : frames) m.packets.push_back({0, "dc", f});
-    const std::string path = Judge::TempPath(tag) + ".avi";
-    TestAvi::Save(path, TestAvi::Write(m));
+    const std::string path = SaveMovie(frames, width, height, tag);
     const std::string raw = path + ".yuv", crc = path + ".crc";
     std::string out;
     Judge::Run("ffmpeg -v error -y -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv410p '" + raw +

@@ -288,12 +288,7 @@ TEST(Indeo5MapProbeTest, StreamsUsingTheMapsLastEntriesDecodeAsTheJudgeDoes) {
 
 // How many pictures the judge makes of the frames, when it may refuse some of them.
 size_t JudgedPictures(const std::vector<std::vector<uint8_t>>& frames, int32_t width, int32_t height) {
-    TestAvi::Movie m;
-    m.width = width;
-    m.height = height;
-    for (const auto& f : frames) m.packets.push_back({0, "dc", f});
-    const std::string path = Judge::TempPath("refused") + ".avi", raw = path + ".yuv";
-    TestAvi::Save(path, TestAvi::Write(m));
+    const std::string path = SaveMovie(frames, width, height, "refused"), raw = path + ".yuv";
     std::string out;
     Judge::Run("ffmpeg -v error -y -i '" + path + "' -fps_mode passthrough -f rawvideo -pix_fmt yuv410p '" + raw +
                    "' 2>&1",

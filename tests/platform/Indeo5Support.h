@@ -40,15 +40,22 @@ inline OurRun DecodeAll(const std::vector<std::vector<uint8_t>>& frames) {
     return run;
 }
 
-// The judge's decoding of the frames as a movie, one yuv410p picture each.
-inline std::vector<uint8_t> JudgeAll(const std::vector<std::vector<uint8_t>>& frames, int32_t width,
-                                     int32_t height, const std::string& tag) {
+// The encoded frames saved as a movie of one video stream in a fresh temporary file; answers its path.
+inline std::string SaveMovie(const std::vector<std::vector<uint8_t>>& frames, int32_t width, int32_t height,
+                             const std::string& tag) {
     TestAvi::Movie m;
     m.width = width;
     m.height = height;
     for (const auto& f : frames) m.packets.push_back({0, "dc", f});
     const std::string path = Judge::TempPath(tag) + ".avi";
     TestAvi::Save(path, TestAvi::Write(m));
+    return path;
+}
+
+// The judge's decoding of the frames as a movie, one yuv410p picture each.
+inline std::vector<uint8_t> JudgeAll(const std::vector<std::vector<uint8_t>>& frames, int32_t width,
+                                     int32_t height, const std::string& tag) {
+    const std::string path = SaveMovie(frames, width, height, tag);
     std::vector<uint8_t> yuv;
     Judge::DecodeYuv410(path, yuv);
     std::remove(path.c_str());
