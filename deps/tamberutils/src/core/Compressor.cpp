@@ -22,6 +22,7 @@ void Compressor::beginCompression() {
         startDecompression();
         SerialRun::active->in = inflater.get();
         SerialRun::active->window = &inflater->buffer();
+        SerialRun::active->windowState = inflater.get();
         SerialRun::active->readBudget = inflater->buffer().bytesLeftAtMost();
         SerialRun::active->consumed = 0;
         break;
@@ -78,6 +79,7 @@ void Compressor::stopDecompression() {
     if (target != nullptr && SerialRun::active != nullptr) {
         SerialRun::active->in = savedIn;
         SerialRun::active->window = nullptr;
+        SerialRun::active->windowState = nullptr;
         SerialRun::active->readBudget = kUnknownBytesLeft;
     }
     savedIn = nullptr;

@@ -107,6 +107,22 @@ size_t ISerializable::readRawThroughStream(void* into, size_t bytes) const {
     return static_cast<size_t>(got);
 }
 
+void ISerializable::serializeScalar(void* field, size_t bytes) {
+    switch (operation()) {
+    case OpRead:
+        checkRead();
+        std::memset(field, 0, bytes);
+        readRaw(field, bytes);
+        break;
+    case OpWrite:
+        checkWrite();
+        writeRaw(field, bytes);
+        break;
+    case OpSize: SerialRun::active->size += bytes; break;
+    default: break;
+    }
+}
+
 void ISerializable::writeRaw(const void* from, size_t bytes) const {
     SerialRun::active->out->write(static_cast<const char*>(from), static_cast<std::streamsize>(bytes));
 }

@@ -181,6 +181,9 @@ private:
     // Bytes that arrived (the stream's state set as a read of the stream would set it).
     size_t readRaw(void* into, size_t bytes) const;
     size_t readRawThroughStream(void* into, size_t bytes) const;
+    // A scalar field of `bytes` bytes under the current operation, for every case but a read from the
+    // window: a read stores the bytes that arrive after the read check, the rest zero.
+    void serializeScalar(void* field, size_t bytes);
     [[noreturn]] void failRead() const;
     void writeRaw(const void* from, size_t bytes) const;
     template <typename T> void serializeMember(T& member);
@@ -198,8 +201,10 @@ struct SerialRun {
     uint64_t size = 0;
     uint64_t readBudget = kUnknownBytesLeft;
     uint64_t consumed = 0;
-    // `in`'s buffer when its window may be read directly (null: through the stream only).
+    // `in`'s buffer when its window may be read directly (null: through the stream only), and `in`
+    // itself as the state it reads: fields come from the window only while that state is good.
     WindowedStreamBuf* window = nullptr;
+    const std::ios* windowState = nullptr;
     // Room shared by the many small records the run reads (made by the first owner that asks).
     std::shared_ptr<RecordArena> pool;
 
@@ -264,26 +269,19 @@ template <typename T> void resizeCopyingFirst(std::vector<T>& list, size_t count
 // ---------------------------------------------------------------------------------------------------
 // Template definitions.
 
-template <typename T> void ISerializable::serialize(T& field) {
+template <typename T> [[gnu::always_inline]] inline void ISerializable::serialize(T& field) {
     if constexpr (std::is_base_of_v<ISerializable, T>) {
         serializeMember(field);
     } else {
         static_assert(std::is_trivially_copyable_v<T>, "scalar fields travel as raw bytes");
-        switch (operation()) {
-        case OpRead: {
-            checkRead();
-            T value{};
-            readRaw(&value, sizeof(T));
-            field = value;
-            break;
+        // Most fields of a read lie inside the inflater's window: a copy, with no call.
+        if (SerialRun* run = SerialRun::active; run != nullptr && run->op == OpRead && run->window != nullptr &&
+                                                run->windowState->rdstate() == std::ios_base::goodbit &&
+                                                run->window->take(&field, sizeof(T))) {
+            run->consumed += sizeof(T);
+            return;
         }
-        case OpWrite:
-            checkWrite();
-            writeRaw(&field, sizeof(T));
-            break;
-        case OpSize: SerialRun::active->size += sizeof(T); break;
-        default: break;
-        }
+        serializeScalar(&field, sizeof(T));
     }
 }
 

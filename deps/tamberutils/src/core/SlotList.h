@@ -42,18 +42,31 @@ public:
         const T& operator*() const { return (*list_)[at_]; }
         const T* operator->() const { return &(*list_)[at_]; }
         ConstIterator& operator++() {
-            ++at_;
+            advance();
             return *this;
         }
         ConstIterator operator++(int) {
             ConstIterator before = *this;
-            ++at_;
+            advance();
             return before;
         }
         bool operator==(const ConstIterator& other) const { return at_ == other.at_; }
         bool operator!=(const ConstIterator& other) const { return at_ != other.at_; }
 
     private:
+        // A walk reaches each record through its slot's pointer, which the processor cannot foresee:
+        // ask for the record a few slots ahead while this one is used.
+        static constexpr size_t kLookAhead = 16;
+        void advance() {
+            ++at_;
+            const std::vector<T*>& slots = list_->slots_;
+            if (at_ + kLookAhead < slots.size()) {
+                const char* record = reinterpret_cast<const char*>(slots[at_ + kLookAhead]);
+                __builtin_prefetch(record);
+                __builtin_prefetch(record + 64);
+            }
+        }
+
         const SlotList* list_ = nullptr;
         size_t at_ = 0;
     };
