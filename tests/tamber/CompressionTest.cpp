@@ -326,3 +326,49 @@ TEST(Compression, FieldsAcrossTheInflaterWindowReadBackExactly) {
     direct.readObject(rawIn);
     EXPECT_EQ(direct.values, source.record.values);
 }
+
+// Bytes in memory that a stream can go back to the start of but cannot measure, as the inflater
+// cannot: a plain read of them knows no more of its bytes left than an inflated one does.
+struct UnmeasuredBytes : std::streambuf {
+    explicit UnmeasuredBytes(std::string b) : bytes(std::move(b)) { rewind(); }
+    void rewind() { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+    pos_type seekpos(pos_type at, std::ios_base::openmode) override {
+        if (at != pos_type(0)) return pos_type(off_type(-1));
+        rewind();
+        return at;
+    }
+    pos_type seekoff(off_type, std::ios_base::seekdir, std::ios_base::openmode) override { return pos_type(off_type(-1)); }
+    std::string bytes;
+};
+
+// Fields, fixed strings and counts read through the inflater end as the same bytes read plainly end:
+// cut anywhere, both reads fail with the same text and hold the same records (a short read keeps
+// what arrived), and whole, both hold the whole file.
+TEST(Compression, ACutInflatedReadEndsAsThePlainReadOfTheSameBytes) {
+    const std::string raw = rawSample();
+    std::vector<size_t> cuts;
+    for (size_t k = 0; k < 40; ++k) cuts.push_back(k);
+    for (size_t k = 40; k < raw.size(); k += 89) cuts.push_back(k);
+    cuts.push_back(raw.size() - 1);
+    cuts.push_back(raw.size());
+    for (const size_t k : cuts) {
+        const std::string bytes = raw.substr(0, k);
+        SoundFile plain;
+        plain.setGameVersion(GameVersion::Classic);
+        plain.RawMode = true;
+        UnmeasuredBytes plainBytes(bytes);
+        std::istream plainIn(&plainBytes);
+        const std::string plainText = failureText([&] { plain.readObject(plainIn); });
+
+        SoundFile packed;
+        packed.setGameVersion(GameVersion::Classic);
+        std::istringstream packedIn(zlibDeflateRaw(bytes), std::ios::binary);
+        const std::string packedText = failureText([&] { packed.readObject(packedIn); });
+
+        EXPECT_EQ(packedText, plainText) << "cut at " << k;
+        EXPECT_TRUE(sameSounds(packed, plain)) << "cut at " << k;
+        if (k == raw.size()) {
+            EXPECT_EQ(plainText, "(no failure)");
+        }
+    }
+}

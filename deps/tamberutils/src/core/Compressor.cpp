@@ -18,6 +18,7 @@ void Compressor::beginCompression() {
     if (target == nullptr || SerialRun::active == nullptr) return;
     switch (SerialRun::active->op) {
     case ISerializable::OpRead:
+        SerialRun::active->closeCursor();
         savedIn = SerialRun::active->in;
         startDecompression();
         SerialRun::active->in = inflater.get();
@@ -77,6 +78,7 @@ void Compressor::startCompression() {
 
 void Compressor::stopDecompression() {
     if (target != nullptr && SerialRun::active != nullptr) {
+        SerialRun::active->closeCursor();
         SerialRun::active->in = savedIn;
         SerialRun::active->window = nullptr;
         SerialRun::active->windowState = nullptr;

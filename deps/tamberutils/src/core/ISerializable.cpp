@@ -33,12 +33,15 @@ void ISerializable::readObject(std::istream& in) {
     in.seekg(0);
     if (in.good() && in.rdbuf() != nullptr) run.readBudget = streamBytesLeft(*in.rdbuf());
     serializeObject();
+    run.closeCursor();
 }
 
 uint64_t ISerializable::bytesLeftAtMost() const {
     const SerialRun* run = SerialRun::active;
     if (run == nullptr || run->readBudget == kUnknownBytesLeft) return kUnknownBytesLeft;
-    return run->readBudget - std::min(run->readBudget, run->consumed);
+    const uint64_t pending = run->next != nullptr ? static_cast<uint64_t>(run->next - run->window->readPosition()) : 0;
+    const uint64_t consumed = run->consumed + pending;
+    return run->readBudget - std::min(run->readBudget, consumed);
 }
 
 void ISerializable::requireBytes(uint64_t count, uint64_t each) const {
@@ -73,17 +76,22 @@ void ISerializable::checkWrite() const {
     if (out == nullptr || !out->good()) throw std::runtime_error("Invalid output stream");
 }
 
-void ISerializable::checkStream() const {
-    const Operation op = operation();
-    if (op == OpRead) checkRead();
-    else if (op == OpWrite) checkWrite();
-}
 
 bool ISerializable::isOperation(Operation op) const {
     const Operation current = operation();
     if (current != OpRead && current != OpWrite && current != OpSize) return false;
     checkStream();
     return current == op;
+}
+
+size_t ISerializable::readRawPastCursor(void* into, size_t bytes) const {
+    SerialRun& run = *SerialRun::active;
+    run.closeCursor();
+    size_t got = bytes;
+    if (run.window == nullptr || !run.window->take(into, bytes)) got = readRawThroughStream(into, bytes);
+    else run.consumed += bytes;
+    run.openCursor();
+    return got;
 }
 
 size_t ISerializable::readRawThroughStream(void* into, size_t bytes) const {
@@ -142,6 +150,12 @@ void ISerializable::serializeFixedString(std::string& text, size_t length) {
 
 std::string ISerializable::readString(size_t length) {
     if (length == 0) return {};
+    // Text wholly inside the window, as most names are: straight from the cursor.
+    if (SerialRun* run = SerialRun::active; run != nullptr && static_cast<size_t>(run->end - run->next) >= length) {
+        std::string text(run->next, strnlen(run->next, length));
+        run->next += length;
+        return text;
+    }
     std::istream* inStream = input();
     if (inStream == nullptr) throw StreamError("Invalid input stream");
     if (inStream->eof()) return {};

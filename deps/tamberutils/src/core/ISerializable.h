@@ -55,6 +55,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <istream>
 #include <memory>
@@ -181,6 +182,9 @@ private:
     // Bytes that arrived (the stream's state set as a read of the stream would set it).
     size_t readRaw(void* into, size_t bytes) const;
     size_t readRawThroughStream(void* into, size_t bytes) const;
+    // readRaw when the cursor does not hold the bytes: from the window or the stream, then the
+    // cursor opens on what is buffered.
+    size_t readRawPastCursor(void* into, size_t bytes) const;
     // A scalar field of `bytes` bytes under the current operation, for every case but a read from the
     // window: a read stores the bytes that arrive after the read check, the rest zero.
     void serializeScalar(void* field, size_t bytes);
@@ -202,9 +206,46 @@ struct SerialRun {
     uint64_t readBudget = kUnknownBytesLeft;
     uint64_t consumed = 0;
     // `in`'s buffer when its window may be read directly (null: through the stream only), and `in`
-    // itself as the state it reads: fields come from the window only while that state is good.
+    // itself as the state it reads.
     WindowedStreamBuf* window = nullptr;
     const std::ios* windowState = nullptr;
+    // The window's unread bytes as of the last read, [next, end), taken without the buffer's own
+    // bookkeeping; open only while `in` is good. The buffer's position and `consumed` catch up when
+    // it closes, before anything else reads the stream. Empty (both null) when not reading.
+    const char* next = nullptr;
+    const char* end = nullptr;
+
+    // `bytes` from the open cursor when it holds them; else false and nothing changes.
+    bool take(void* into, size_t bytes) {
+        if (static_cast<size_t>(end - next) < bytes) return false;
+        std::memcpy(into, next, bytes);
+        next += bytes;
+        return true;
+    }
+    // One value from the open cursor (as take), stored as its own type so that the stores of a
+    // record's fields leave the cursor in registers.
+    template <typename T> bool takeValue(T& into) {
+        if (static_cast<size_t>(end - next) < sizeof(T)) return false;
+        T value;
+        std::memcpy(&value, next, sizeof(T));
+        into = value;
+        next += sizeof(T);
+        return true;
+    }
+    // Hands the bytes taken back to the buffer's bookkeeping and closes the cursor.
+    void closeCursor() {
+        if (next == nullptr) return;
+        const size_t taken = static_cast<size_t>(next - window->readPosition());
+        window->skip(taken);
+        consumed += taken;
+        next = end = nullptr;
+    }
+    // Opens the cursor on the window's unread bytes while the stream is good.
+    void openCursor() {
+        if (window == nullptr || windowState->rdstate() != std::ios_base::goodbit) return;
+        next = window->readPosition();
+        end = window->readEnd();
+    }
     // Room shared by the many small records the run reads (made by the first owner that asks).
     std::shared_ptr<RecordArena> pool;
 
@@ -218,24 +259,28 @@ inline ISerializable::Operation ISerializable::operation() const {
     return run != nullptr ? run->op : OpNone;
 }
 inline std::istream* ISerializable::input() const {
-    const SerialRun* run = SerialRun::active;
-    return run != nullptr ? run->in : nullptr;
+    SerialRun* run = SerialRun::active;
+    if (run == nullptr) return nullptr;
+    run->closeCursor();
+    return run->in;
 }
 inline std::ostream* ISerializable::output() const {
     const SerialRun* run = SerialRun::active;
     return run != nullptr ? run->out : nullptr;
 }
 inline size_t ISerializable::readRaw(void* into, size_t bytes) const {
-    SerialRun& run = *SerialRun::active;
-    if (run.window != nullptr && run.window->take(into, bytes)) {
-        run.consumed += bytes;
-        return bytes;
-    }
-    return readRawThroughStream(into, bytes);
+    if (SerialRun::active->take(into, bytes)) return bytes;
+    return readRawPastCursor(into, bytes);
 }
 inline void ISerializable::checkRead() const {
-    const std::istream* in = input();
-    if (in == nullptr || in->rdstate() != std::ios_base::goodbit) failRead();
+    // The state only changes through the stream, so an open cursor need not close for it.
+    const SerialRun* run = SerialRun::active;
+    if (run == nullptr || run->in == nullptr || run->in->rdstate() != std::ios_base::goodbit) failRead();
+}
+inline void ISerializable::checkStream() const {
+    const Operation op = operation();
+    if (op == OpRead) checkRead();
+    else if (op == OpWrite) checkWrite();
 }
 inline void ISerializable::addSize(uint64_t bytes) {
     if (SerialRun* run = SerialRun::active; run != nullptr) run->size += bytes;
@@ -274,13 +319,8 @@ template <typename T> [[gnu::always_inline]] inline void ISerializable::serializ
         serializeMember(field);
     } else {
         static_assert(std::is_trivially_copyable_v<T>, "scalar fields travel as raw bytes");
-        // Most fields of a read lie inside the inflater's window: a copy, with no call.
-        if (SerialRun* run = SerialRun::active; run != nullptr && run->op == OpRead && run->window != nullptr &&
-                                                run->windowState->rdstate() == std::ios_base::goodbit &&
-                                                run->window->take(&field, sizeof(T))) {
-            run->consumed += sizeof(T);
-            return;
-        }
+        // Most fields of a read lie inside the inflater's window: a copy from the cursor, no call.
+        if (SerialRun* run = SerialRun::active; run != nullptr && run->takeValue(field)) return;
         serializeScalar(&field, sizeof(T));
     }
 }
@@ -419,6 +459,10 @@ template <typename T> void ISerializable::serializeSize(T& count, size_t size) {
 
 template <typename T> T ISerializable::read() {
     static_assert(std::is_trivially_copyable_v<T>, "values travel as raw bytes");
+    if (SerialRun* run = SerialRun::active; run != nullptr) {
+        T value;
+        if (run->takeValue(value)) return value;
+    }
     checkRead();
     T value{};
     readRaw(&value, sizeof(T));

@@ -19,6 +19,10 @@ public:
         gbump(static_cast<int>(bytes));
         return true;
     }
+    // The buffered bytes not yet read, and moving past `bytes` of them (at most those buffered).
+    const char* readPosition() const { return gptr(); }
+    const char* readEnd() const { return egptr(); }
+    void skip(size_t bytes) { gbump(static_cast<int>(bytes)); }
 };
 
 } // namespace tamber
