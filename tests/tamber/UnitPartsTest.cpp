@@ -61,7 +61,6 @@ TEST(UnitParts, SizesByVersion) {
     armed.Attacks.resize(2);
     armed.Armours.resize(3);
     ExpectSizes(armed, combat, 5 * 4);
-    ExpectSizes(BuildingAnnex{}, {{0, 42, 10}});
     ExpectSizes(tamber::Resource<float, signed char>{}, {{0, 42, 7}});
     ExpectSizes(tamber::Resource<short, short>{}, {{0, 42, 6}});
     ExpectSizes(tamber::Resource<short, signed char>{}, {{0, 42, 5}});
@@ -296,6 +295,38 @@ TEST(UnitParts, CreatableExtrasSitByVersion) {
     b.ExtraID = 4;
     b.ExtraInt2 = 3;
     EXPECT_TRUE(a.compareTo(b));
+}
+
+template <class T> T ValueAt(const std::string& bytes, size_t offset) {
+    T value{};
+    if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// Costs and annexes are plain entries their part writes field by field: each field stands at its own
+// byte in the file's order (costs first in the creatable part; annexes after CanBurn, 10 bytes each).
+TEST(UnitParts, CostsAndAnnexesStandAtTheirBytes) {
+    const tamber::Unit u = FilledUnit(80);
+    Creatable creatable = u.creatable();
+    Building building = u.building();
+    for (int version : {16, 19, 41}) {
+        SCOPED_TRACE(version);
+        const std::string costs = Bytes(creatable, version);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i), creatable.ResourceCosts[i].Type) << i;
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 2), creatable.ResourceCosts[i].Amount) << i;
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 4), creatable.ResourceCosts[i].Paid) << i;
+        }
+        const std::string annexes = Bytes(building, version);
+        const size_t first = version >= 20 ? 17 : 15; // after CanBurn; SnowGraphicID from 20
+        for (size_t i = 0; i < 4; ++i) {
+            const BuildingAnnex& annex = building.Annexes[i];
+            EXPECT_EQ(ValueAt<int16_t>(annexes, first + 10 * i), annex.UnitID) << i;
+            EXPECT_EQ(ValueAt<float>(annexes, first + 10 * i + 2), annex.Misplacement.first) << i;
+            EXPECT_EQ(ValueAt<float>(annexes, first + 10 * i + 6), annex.Misplacement.second) << i;
+        }
+        EXPECT_EQ(ValueAt<int16_t>(annexes, first + 40 + (version >= 17 ? 2 : 0)), building.TransformUnit);
+    }
 }
 
 TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {
