@@ -241,6 +241,9 @@ TEST(UnitParts, ActionTaskListByVersion) {
     Action back = action;
     ReadInto(back, bytes, 38);
     EXPECT_TRUE(back.TaskList.empty());
+    Action fresh;
+    EXPECT_TRUE(ReadInto(fresh, bytes, 38));
+    EXPECT_EQ(fresh.TaskList.data(), nullptr); // a zero count makes no list
     // 41 leaves the sound ids as they were
     Action kept = action;
     Action plain;
