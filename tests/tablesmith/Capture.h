@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace tablesmith_test {
 
@@ -27,7 +28,7 @@ inline std::string Capture(const std::function<void(tablesmith::Out&)>& print) {
 
 // UTF-8 of a name whose bytes above 0x7F lie in 0xA0 to 0xFF, where the classic code page and
 // Latin-1 agree (an independent decoding for the tests' own names); "?" marks a byte outside.
-inline std::string Latin1ToUtf8(const std::string& raw) {
+inline std::string Latin1ToUtf8(std::string_view raw) {
     std::string s;
     for (const char c : raw) {
         const auto b = static_cast<unsigned char>(c);

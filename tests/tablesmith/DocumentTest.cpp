@@ -159,7 +159,7 @@ TEST_F(Rich, GraphicAndRuleSectionsMatchTheRecords) {
     std::set<int32_t> ids;
     for (const tamber::Civ& civ : file.Civs)
         for (const tamber::Unit& u : civ.Units) {
-            if (u.ID < 0 || u.Name.empty() || u.Name.rfind("OLD-", 0) == 0) continue;
+            if (u.ID < 0 || u.Name.empty() || std::string_view(u.Name).starts_with("OLD-")) continue;
             for (const int32_t g : {int32_t{u.StandingGraphic.first}, int32_t{u.StandingGraphic.second},
                                     int32_t{u.DyingGraphic}, int32_t{u.combat().AttackGraphic},
                                     int32_t{u.moving().WalkingGraphic}, int32_t{u.moving().RunningGraphic},

@@ -26,6 +26,7 @@ TEST(SmallList, BehavesAsAVectorThroughEveryChange) {
         {"push own value", [](List& l) { l.push_back(l[0]); }, [](Model& m) { m.push_back(m[0]); }},
         {"grow with a value", [](List& l) { l.resize(40, l.back()); }, [](Model& m) { m.resize(40, m.back()); }},
         {"shrink", [](List& l) { l.resize(2); }, [](Model& m) { m.resize(2); }},
+        {"pop", [](List& l) { l.pop_back(); }, [](Model& m) { m.pop_back(); }},
         {"grow with zeros", [](List& l) { l.resize(5); }, [](Model& m) { m.resize(5); }},
         {"write", [](List& l) { l[4] = -7, l.front() = 9; }, [](Model& m) { m[4] = -7, m.front() = 9; }},
         {"assign own value", [](List& l) { l.assign(6, l[4]); }, [](Model& m) { m.assign(6, m[4]); }},

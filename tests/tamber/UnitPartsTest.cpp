@@ -61,8 +61,6 @@ TEST(UnitParts, SizesByVersion) {
     armed.Attacks.resize(2);
     armed.Armours.resize(3);
     ExpectSizes(armed, combat, 5 * 4);
-    ExpectSizes(DamageGraphic{}, {{0, 42, 5}});
-    ExpectSizes(BuildingAnnex{}, {{0, 42, 10}});
     ExpectSizes(tamber::Resource<float, signed char>{}, {{0, 42, 7}});
     ExpectSizes(tamber::Resource<short, short>{}, {{0, 42, 6}});
     ExpectSizes(tamber::Resource<short, signed char>{}, {{0, 42, 5}});
@@ -90,7 +88,91 @@ TEST(UnitParts, EachPartRoundTrips) {
     ExpectRoundTrips(u.combat());
     ExpectRoundTrips(u.creatable());
     ExpectRoundTrips(u.building());
-    ExpectRoundTrips(u.DamageGraphics[0]);
+}
+
+// Damage graphics are raw 5-byte entries after their one-byte count in every version, on both sides of
+// the list's move from in place to the heap: each entry adds 5 bytes, the entries' bytes stand in the
+// file as they stand in memory, and a read over a longer list gives exactly the entries written.
+TEST(UnitParts, DamageGraphicsAreRawFiveByteEntries) {
+    for (size_t count : {size_t(0), size_t(1), size_t(4), size_t(5), size_t(9)}) {
+        tamber::Unit unit;
+        for (size_t i = 0; i < count; ++i)
+            unit.DamageGraphics.push_back({static_cast<int16_t>(300 + i), static_cast<int8_t>(10 * i), 1, 2});
+        tamber::Unit none;
+        for (int version = 0; version <= 42; ++version) {
+            SCOPED_TRACE(testing::Message() << count << " entries, version " << version);
+            const std::string bytes = Bytes(unit, version);
+            const std::string bare = Bytes(none, version);
+            ASSERT_EQ(bytes.size(), bare.size() + 5 * count);
+            EXPECT_EQ(unit.objectSize(), bytes.size());
+            size_t at = 0; // the count byte: the first byte that differs, or where the entries would start
+            while (at < bare.size() && bytes[at] == bare[at]) ++at;
+            if (count > 0) {
+                ASSERT_LE(at + 1 + 5 * count, bytes.size());
+                EXPECT_EQ(static_cast<uint8_t>(bytes[at]), count);
+                EXPECT_EQ(bytes.substr(at + 1, 5 * count), std::string(reinterpret_cast<const char*>(unit.DamageGraphics.data()), 5 * count));
+            }
+            tamber::Unit longer;
+            longer.DamageGraphics.resize(count + 3);
+            EXPECT_TRUE(ReadInto(longer, bytes, version));
+            ASSERT_EQ(longer.DamageGraphics.size(), count);
+            EXPECT_TRUE(longer.compareTo(unit));
+            EXPECT_EQ(Bytes(longer, version), bytes);
+        }
+    }
+}
+
+// A read list is the unit's own: it changes after the read, across the in-place boundary, and writes
+// what it holds then.
+TEST(UnitParts, DamageGraphicsChangeAfterARead) {
+    tamber::Unit unit;
+    unit.DamageGraphics.resize(3, {7, 50, 0, 1});
+    tamber::Unit back;
+    ReadInto(back, Bytes(unit, 19), 19);
+    tamber::Unit copy = back;
+    back.DamageGraphics.push_back({8, 75, 0, 2});
+    back.DamageGraphics.push_back({9, 90, 0, 3});
+    back.DamageGraphics[0].GraphicID = 70;
+    EXPECT_EQ(copy.DamageGraphics.size(), 3u);
+    EXPECT_EQ(copy.DamageGraphics[0].GraphicID, 7);
+    tamber::Unit again;
+    ReadInto(again, Bytes(back, 19), 19);
+    ASSERT_EQ(again.DamageGraphics.size(), 5u);
+    EXPECT_EQ(again.DamageGraphics[0].GraphicID, 70);
+    EXPECT_EQ(again.DamageGraphics[4].GraphicID, 9);
+    EXPECT_EQ(again.DamageGraphics[4].ApplyMode, 3);
+    EXPECT_TRUE(again.compareTo(back));
+}
+
+// A count the bytes left can't back fails as the input's end, before the list takes any room; a count
+// the bytes do back but that the input ends inside fails as well.
+TEST(UnitParts, DamageGraphicCountsBeyondTheInput) {
+    tamber::Unit unit;
+    unit.DamageGraphics.resize(2);
+    const std::string bytes = Bytes(unit, 19);
+    tamber::Unit none;
+    const std::string bare = Bytes(none, 19);
+    size_t at = 0;
+    while (bytes[at] == bare[at]) ++at;
+    struct Case {
+        uint8_t count;
+        size_t keepAfterCount; // bytes kept after the count byte
+        size_t held;           // entries the list holds when the read fails
+    } cases[] = {{255, 11, 0}, {200, 10, 0}, {3, 14, 3}, {2, 9, 2}};
+    for (const Case& c : cases) {
+        std::string cut = bytes.substr(0, at + 1 + c.keepAfterCount);
+        cut[at] = static_cast<char>(c.count);
+        tamber::Unit back;
+        back.setGameVersion(V(19));
+        std::istringstream in(cut);
+        try {
+            back.readObject(in);
+            ADD_FAILURE() << "count " << int(c.count) << " read";
+        } catch (const std::ios_base::failure& e) {
+            EXPECT_NE(std::string(e.what()).find("Premature end of input"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(back.DamageGraphics.size(), c.held) << int(c.count);
+    }
 }
 
 TEST(UnitParts, MovingKeepsWhatTheVersionLacks) {
@@ -159,6 +241,9 @@ TEST(UnitParts, ActionTaskListByVersion) {
     Action back = action;
     ReadInto(back, bytes, 38);
     EXPECT_TRUE(back.TaskList.empty());
+    Action fresh;
+    EXPECT_TRUE(ReadInto(fresh, bytes, 38));
+    EXPECT_EQ(fresh.TaskList.data(), nullptr); // a zero count makes no list
     // 41 leaves the sound ids as they were
     Action kept = action;
     Action plain;
@@ -213,6 +298,38 @@ TEST(UnitParts, CreatableExtrasSitByVersion) {
     b.ExtraID = 4;
     b.ExtraInt2 = 3;
     EXPECT_TRUE(a.compareTo(b));
+}
+
+template <class T> T ValueAt(const std::string& bytes, size_t offset) {
+    T value{};
+    if (offset + sizeof value <= bytes.size()) std::memcpy(&value, bytes.data() + offset, sizeof value);
+    return value;
+}
+
+// Costs and annexes are plain entries their part writes field by field: each field stands at its own
+// byte in the file's order (costs first in the creatable part; annexes after CanBurn, 10 bytes each).
+TEST(UnitParts, CostsAndAnnexesStandAtTheirBytes) {
+    const tamber::Unit u = FilledUnit(80);
+    Creatable creatable = u.creatable();
+    Building building = u.building();
+    for (int version : {16, 19, 41}) {
+        SCOPED_TRACE(version);
+        const std::string costs = Bytes(creatable, version);
+        for (size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i), creatable.ResourceCosts[i].Type) << i;
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 2), creatable.ResourceCosts[i].Amount) << i;
+            EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 4), creatable.ResourceCosts[i].Paid) << i;
+        }
+        const std::string annexes = Bytes(building, version);
+        const size_t first = version >= 20 ? 17 : 15; // after CanBurn; SnowGraphicID from 20
+        for (size_t i = 0; i < 4; ++i) {
+            const BuildingAnnex& annex = building.Annexes[i];
+            EXPECT_EQ(ValueAt<int16_t>(annexes, first + 10 * i), annex.UnitID) << i;
+            EXPECT_EQ(ValueAt<float>(annexes, first + 10 * i + 2), annex.Misplacement.first) << i;
+            EXPECT_EQ(ValueAt<float>(annexes, first + 10 * i + 6), annex.Misplacement.second) << i;
+        }
+        EXPECT_EQ(ValueAt<int16_t>(annexes, first + 40 + (version >= 17 ? 2 : 0)), building.TransformUnit);
+    }
 }
 
 TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {

@@ -1,5 +1,7 @@
 #include "deps/tamberutils/src/core/ISerializable.h"
 
+#include "deps/tamberutils/src/core/RecordText.h"
+
 #include <algorithm>
 #include <cstring>
 #include <iostream>
@@ -222,6 +224,69 @@ size_t ISerializable::strnlen(const char* text, size_t limit) {
     size_t n = 0;
     while (n < limit && text[n] != '\0') ++n;
     return n;
+}
+
+namespace {
+
+// Texts up to this length are read through the stack; longer ones as a std::string first.
+constexpr size_t kShortTextBytes = 4096;
+
+// As writeString, for record text.
+void writeText(std::ostream* out, std::string_view text, size_t length) {
+    if (out == nullptr) throw std::runtime_error("Invalid output stream");
+    static constexpr char kZeros[256] = {};
+    const size_t head = std::min(length, text.size());
+    out->write(text.data(), static_cast<std::streamsize>(head));
+    for (size_t left = length - head; left > 0;) {
+        const size_t n = std::min(left, sizeof kZeros);
+        out->write(kZeros, static_cast<std::streamsize>(n));
+        left -= n;
+    }
+}
+
+} // namespace
+
+void ISerializable::serializeFixedText(RecordText& text, size_t length) {
+    switch (operation()) {
+    case OpRead: {
+        // readString's answers, with the characters taken from the window onto the stack and then
+        // straight into the text's own room.
+        std::istream* in = input();
+        if (length == 0 || in == nullptr || in->eof() || length > kShortTextBytes || !in->good()) {
+            text = readString(length);
+            break;
+        }
+        char room[kShortTextBytes];
+        readRaw(room, length);
+        if (in->bad()) throw StreamError("Failed to read string");
+        if (in->eof()) throw StreamError("Short read of string");
+        text = std::string_view(room, strnlen(room, length));
+        break;
+    }
+    case OpWrite: writeText(output(), text, length); break;
+    case OpSize: SerialRun::active->size += length; break;
+    default: break;
+    }
+}
+
+void ISerializable::serializeDebugText(RecordText& text) {
+    switch (operation()) {
+    case OpWrite: {
+        write<uint16_t>(0x0A60);
+        const uint16_t length = static_cast<uint16_t>(text.size());
+        write<uint16_t>(length);
+        if (length > 0) writeText(output(), text, length);
+        break;
+    }
+    case OpRead: {
+        read<uint16_t>(); // the marker is not compared: any two bytes pass
+        const uint16_t length = read<uint16_t>();
+        if (length > 0) serializeFixedText(text, length);
+        break;
+    }
+    case OpSize: SerialRun::active->size += 4 + static_cast<uint16_t>(text.size()); break;
+    default: break;
+    }
 }
 
 } // namespace tamber

@@ -71,6 +71,7 @@ static_assert(std::endian::native == std::endian::little, "the byte forms are th
 
 class Compressor;
 class RecordArena;
+class RecordText;
 struct SerialRun;
 
 // Bytes left answer for a stream whose size can't be learnt.
@@ -176,6 +177,16 @@ protected:
     static SerialRun* currentRun();
 
     GameVersion gameVersion = GameVersion::None;
+
+    // Record text (RecordText.h) in the fixed-length and debug string forms, as the std::string forms
+    // above; a read makes the text in the active record arena when there is one.
+    void serializeFixedText(RecordText& text, size_t length);
+    void serializeDebugText(RecordText& text);
+    // Counted list of plain records kept in place while short, each sizeof(T) raw bytes (T is packed as
+    // the file is): read and written as a record vector is (a count the bytes left can't back throws
+    // before anything is allocated, a short read throws at once, a write warns of a list longer than
+    // its count and cuts it), sized by the list's own length.
+    template <typename T, size_t N> void serializePlainRecords(SmallList<T, N>& list, size_t count);
 
 private:
     void serializeFixedString(std::string& text, size_t length);
@@ -473,6 +484,30 @@ template <typename T> void ISerializable::write(const T& value) {
     static_assert(std::is_trivially_copyable_v<T>, "values travel as raw bytes");
     checkWrite();
     writeRaw(&value, sizeof(T));
+}
+
+template <typename T, size_t N> void ISerializable::serializePlainRecords(SmallList<T, N>& list, size_t count) {
+    static_assert(std::is_trivially_copyable_v<T>, "plain records travel as raw bytes");
+    switch (operation()) {
+    case OpRead:
+        checkRead();
+        // No record takes less than one byte.
+        if (count > bytesLeftAtMost()) requireBytes(count, 1);
+        serializeScalarVector(list, count);
+        checkRead();
+        break;
+    case OpWrite:
+        checkWrite();
+        if (list.size() != count) {
+            warnVectorSize("size!", list.size(), count);
+            list.resize(count);
+        }
+        writeRaw(list.data(), count * sizeof(T));
+        if (count > 0) checkWrite();
+        break;
+    case OpSize: SerialRun::active->size += list.size() * sizeof(T); break;
+    default: break;
+    }
 }
 
 } // namespace tamber

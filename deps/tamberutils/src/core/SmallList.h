@@ -6,7 +6,7 @@
 //
 //   Size        size, empty, capacity (N while in place)
 //   Access      operator[], front, back, data, begin / end
-//   Shape       resize (new values T{} or a given one), assign, push_back, clear, reserve; copies and
+//   Shape       resize (new values T{} or a given one), assign, push_back, pop_back, clear, reserve; copies and
 //               moves own their values
 #pragma once
 
@@ -97,6 +97,8 @@ public:
         if (size_ == capacity_) grow(static_cast<size_t>(capacity_) * 2);
         data()[size_++] = copy;
     }
+    // Drops the last value (the list is not empty).
+    void pop_back() { --size_; }
 
     friend bool operator==(const SmallList& a, const SmallList& b) { return equal(a, b.data(), b.size()); }
     friend bool operator==(const SmallList& a, const std::vector<T>& b) { return equal(a, b.data(), b.size()); }

@@ -1,9 +1,9 @@
 // Resource entries: a resource type, an amount and a third value. Units hold three as storages
 // (ResourceValue<float, signed char>, 7 bytes), creatable parts and technologies three as costs
-// (Resource<short, short>, 6 bytes; Resource<short, signed char>, 5 bytes). The same bytes in every
+// (ResourceValue<short, short>, 6 bytes; Resource<short, signed char>, 5 bytes). The same bytes in every
 // game version: Type (int16), Amount (A), Paid (B); the owners carry no count. A Resource is a member
-// record; a ResourceValue is the same entry as a plain value (no vtable, no version, 8 bytes for a unit's
-// storage), whose owner serialises its three fields in that order.
+// record; a ResourceValue is the same entry as a plain value (no vtable, no version: 8 bytes for a unit's
+// storage, 6 for a cost), whose owner serialises its three fields in that order.
 #pragma once
 
 #include <cstdint>

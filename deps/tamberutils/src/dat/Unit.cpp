@@ -17,7 +17,7 @@ constexpr const char* kSource = "../deps/tamberutils/src/dat/Unit";
 // versions whose names are a uint16 length and plain characters; the others use debug strings
 bool nameHasLength(int version) { return version <= 7 || (version >= 16 && version <= 23) || version >= 41; }
 
-uint16_t lengthWithZero(const std::string& name) { return name.empty() ? 0 : static_cast<uint16_t>(name.size() + 1); }
+uint16_t lengthWithZero(std::string_view name) { return name.empty() ? 0 : static_cast<uint16_t>(name.size() + 1); }
 
 } // namespace
 
@@ -49,18 +49,11 @@ void Unit::setGameVersion(GameVersion version) {
     // comes back to 0 from another version has one. Only a held part can remember that path.
     if (version == GameVersion::None && gameVersion != GameVersion::None) action();
     ISerializable::setGameVersion(version);
-    for (unit::DamageGraphic& damageGraphic : DamageGraphics) damageGraphic.setGameVersion(version);
     if (unit::Moving* part = moving_.get()) part->setGameVersion(version);
     if (unit::Action* part = action_.get()) part->setGameVersion(version);
     if (unit::Combat* part = combat_.get()) part->setGameVersion(version);
     if (unit::Creatable* part = creatable_.get()) part->setGameVersion(version);
     if (unit::Building* part = building_.get()) part->setGameVersion(version);
-}
-
-const std::string& Unit::name2() const {
-    static const std::string none;
-    const std::string* name = name2_.get();
-    return name != nullptr ? *name : none;
 }
 
 void Unit::serializeLow16(int32_t& id) {
@@ -177,7 +170,7 @@ void Unit::serializeObject() {
     }
     uint8_t damageGraphicCount = 0;
     serializeSize<uint8_t>(damageGraphicCount, DamageGraphics.size());
-    serialize<unit::DamageGraphic>(DamageGraphics, damageGraphicCount);
+    serializePlainRecords(DamageGraphics, damageGraphicCount);
     serialize<int16_t>(SelectionSound);
     serialize<int16_t>(DyingSound);
     if (version >= 26 && version <= 40) {
@@ -189,14 +182,14 @@ void Unit::serializeObject() {
     serialize<int8_t>(OldAttackReaction);
     serialize<int8_t>(ConvertTerrain);
     if (lengthForm) {
-        if (nameLength > 0) serialize<std::string>(Name, nameLength);
+        if (nameLength > 0) serializeFixedText(Name, nameLength);
     } else {
-        serializeDebugString(Name);
+        serializeDebugText(Name);
     }
     if (version >= 41) {
         uint16_t name2Length = 0;
-        serializeSize<uint16_t>(name2Length, lengthWithZero(std::as_const(*this).name2()));
-        if (name2Length > 0) serialize<std::string>(name2(), name2Length);
+        serializeSize<uint16_t>(name2Length, lengthWithZero(name2_));
+        if (name2Length > 0) serializeFixedText(name2_, name2Length);
         serialize<int16_t>(Unitline);
         serialize<int8_t>(MinTechLevel);
     }
@@ -288,7 +281,7 @@ bool Unit::compareTo(const Unit& other) const {
     TAMBER_COMPARE_PART(StandingGraphic, first, first);
     TAMBER_COMPARE_PART(StandingGraphic, second, second);
     TAMBER_COMPARE(Name);
-    if (!compare::field("Name2", kSource, __LINE__, name2(), other.name2())) return false;
+    if (!compare::field("Name2", kSource, __LINE__, name2_, other.name2_)) return false;
     TAMBER_COMPARE_ARRAY(ResourceStorages);
     TAMBER_COMPARE_VECTOR(DamageGraphics);
     TAMBER_COMPARE(LanguageDLLCreation);

@@ -6,8 +6,8 @@
 // A unit holds a part of its own only once it is needed: a read or write of a Type that carries the part,
 // or an edit through the part's non-const accessor. A part it does not hold reads as the default part of
 // the unit's version, exactly as a held part that was never changed would, and costs one null pointer.
-// Parts made while a record arena is active (a civilisation's read) are cut from it. The 9-byte missile
-// block is held in place by every unit (a pointer would cost as much).
+// Parts and names made while a record arena is active (a civilisation's read) are cut from it. The 9-byte
+// missile block and up to four damage graphics are held in place by every unit.
 //
 // Name forms: a uint16 length (name plus one zero byte) right after Type and the characters after
 // ConvertTerrain in versions 0 to 7, 16 to 23 and 41 on; a debug string at the late place in 8 to 15 and
@@ -27,6 +27,7 @@
 
 #include "deps/tamberutils/src/core/ISerializable.h"
 #include "deps/tamberutils/src/core/RecordMemory.h"
+#include "deps/tamberutils/src/core/RecordText.h"
 #include "deps/tamberutils/src/dat/Resource.h"
 #include "deps/tamberutils/src/dat/unit/Action.h"
 #include "deps/tamberutils/src/dat/unit/Building.h"
@@ -42,8 +43,8 @@ class Unit : public ISerializable {
 public:
     ~Unit() override = default;
 
-    // stores the version and hands it to every damage graphic and to the held Moving, Action, Combat,
-    // Creatable and Building, in that order (the storages get it when they are serialised)
+    // stores the version and hands it to the held Moving, Action, Combat, Creatable and Building, in that
+    // order (the storages get it when they are serialised)
     void setGameVersion(GameVersion version) override;
     // the record's bytes by the current operation, the parts chosen by Type; throws std::runtime_error when
     // writing versions 0 to 4 with a Type that is not a multiple of ten (before any byte is written)
@@ -64,10 +65,9 @@ public:
     unit::Combat& combat() { return own(combat_); }
     unit::Creatable& creatable() { return own(creatable_); }
     unit::Building& building() { return own(building_); }
-    // The second name (versions 41 and later, as are Unitline and MinTechLevel): "" while the unit
-    // holds none; the non-const form makes an empty one first.
-    const std::string& name2() const;
-    std::string& name2() { return name2_.make(gameVersion); }
+    // The second name (versions 41 and later, as are Unitline and MinTechLevel).
+    const RecordText& name2() const { return name2_; }
+    RecordText& name2() { return name2_; }
     // Whether the unit holds a part of its own.
     bool holdsMoving() const { return moving_.get() != nullptr; }
     bool holdsAction() const { return action_.get() != nullptr; }
@@ -136,14 +136,14 @@ public:
     std::pair<float, float> OutlineSize = {0, 0}; // x, y
     float HPBarHeight = 0;
     ResourceValue<float, signed char> ResourceStorages[3]; // three entries in every version, no count
-    std::vector<unit::DamageGraphic> DamageGraphics;
+    unit::DamageGraphicList DamageGraphics;
     int16_t SelectionSound = -1;
     int16_t DyingSound = -1;
     uint32_t WwiseSelectionSoundID = 0;
     uint32_t WwiseDyingSoundID = 0;
     int8_t OldAttackReaction = 0;
     int8_t ConvertTerrain = 0;
-    std::string Name;  // length form in 0 to 7, 16 to 23, 41 on; debug string otherwise
+    RecordText Name; // length form in 0 to 7, 16 to 23, 41 on; debug string otherwise
     // (declared from here on so the record packs tighter; serializeObject gives the file's order)
     float Speed = 0;          // types 20 and up, not 90
     int16_t Unitline = -1;    // versions 41 and later, as is MinTechLevel
@@ -156,7 +156,7 @@ public:
     uint8_t MinimapColor = 0;
 
 private:
-    // One optional part (or the second name): null or one of its own, copied with the unit. A part made
+    // One optional part: null or one of its own, copied with the unit. A part made
     // while a record arena is active lives there (marked in the pointer's low bit) and is only
     // destroyed in place; it never changes owner, so a move out of such a unit copies it to the heap.
     template <typename P> class Held {
@@ -234,7 +234,7 @@ private:
     Held<unit::Combat> combat_;
     Held<unit::Creatable> creatable_;
     Held<unit::Building> building_;
-    Held<std::string> name2_;
+    RecordText name2_;
 };
 
 } // namespace tamber

@@ -40,7 +40,8 @@ void Action::serializeObject() {
     if (version <= 18 || (version >= 38 && version <= 40)) {
         uint16_t taskCount = 0;
         serializeSize<uint16_t>(taskCount, TaskList.size());
-        serialize<Task>(TaskList, taskCount);
+        // an empty list stays unheld
+        if (taskCount > 0 || !TaskList.empty()) serialize<Task>(TaskList.own(), taskCount);
     }
 }
 
@@ -53,7 +54,7 @@ bool Action::compareTo(const Action& other) const {
     TAMBER_COMPARE(RunPattern);
     TAMBER_COMPARE(TaskSwapGroup);
     TAMBER_COMPARE_VECTOR(DropSites);
-    TAMBER_COMPARE_VECTOR(TaskList);
+    if (!compare::vector("TaskList", kSource, __LINE__, TaskList.get(), other.TaskList.get())) return false;
     TAMBER_COMPARE(WwiseAttackSoundID);
     TAMBER_COMPARE(WwiseMoveSoundID);
     return true;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "deps/tamberutils/src/core/HeldList.h"
 #include "deps/tamberutils/src/core/ISerializable.h"
 #include "deps/tamberutils/src/core/SmallList.h"
 #include "deps/tamberutils/src/dat/UnitCommand.h"
@@ -40,7 +41,7 @@ public:
     uint32_t WwiseAttackSoundID = 0; // versions 26 to 40, as is WwiseMoveSoundID
     uint32_t WwiseMoveSoundID = 0;
     int8_t RunPattern = 0;
-    std::vector<Task> TaskList; // versions 0 to 18 and 38 to 40, after a uint16 count
+    HeldList<Task> TaskList; // versions 0 to 18 and 38 to 40, after a uint16 count
 };
 
 } // namespace tamber::unit

@@ -9,12 +9,6 @@ namespace {
 constexpr const char* kSource = "../deps/tamberutils/src/dat/unit/Building";
 } // namespace
 
-void BuildingAnnex::serializeObject() {
-    serialize<int16_t>(UnitID);
-    serialize<float>(Misplacement.first);
-    serialize<float>(Misplacement.second);
-}
-
 bool BuildingAnnex::compareTo(const BuildingAnnex& other) const {
     TAMBER_COMPARE(UnitID);
     TAMBER_COMPARE_PART(Misplacement, first, first);
@@ -42,7 +36,11 @@ void Building::serializeObject() {
     serialize<int16_t>(TechID);
     if (version >= 16) {
         serialize<int8_t>(CanBurn);
-        for (BuildingAnnex& annex : Annexes) serialize(annex);
+        for (BuildingAnnex& annex : Annexes) {
+            serialize<int16_t>(annex.UnitID);
+            serialize<float>(annex.Misplacement.first);
+            serialize<float>(annex.Misplacement.second);
+        }
         if (version >= 17) serialize<int16_t>(HeadUnit);
         serialize<int16_t>(TransformUnit);
         serialize<int16_t>(TransformSound);

@@ -11,12 +11,9 @@
 
 namespace tamber::unit {
 
-class BuildingAnnex : public ISerializable {
-public:
-    ~BuildingAnnex() override = default;
-
-    // UnitID, Misplacement first, Misplacement second
-    void serializeObject() override;
+// One annex of a building: a unit placed with it at an offset. A plain value (10 bytes in the file:
+// UnitID, Misplacement first, Misplacement second) whose building serialises its fields.
+struct BuildingAnnex {
     // true when every member is equal; else prints the first difference
     bool compareTo(const BuildingAnnex& other) const;
 

@@ -14,7 +14,11 @@ std::size_t Creatable::getResourceCostsSize() const { return 3; }
 
 void Creatable::serializeObject() {
     const int version = static_cast<int>(gameVersion);
-    for (auto& cost : ResourceCosts) serialize(cost);
+    for (auto& cost : ResourceCosts) {
+        serialize<int16_t>(cost.Type);
+        serialize<int16_t>(cost.Amount);
+        serialize<int16_t>(cost.Paid);
+    }
     serialize<int16_t>(TrainTime);
     serialize<int16_t>(TrainLocationID);
     serialize<int8_t>(ButtonID);

@@ -30,7 +30,7 @@ public:
     // gives the file's order.
     int8_t ButtonID = -1;
     int8_t MaxTotalProjectiles = 0; // versions 16 and later
-    Resource<short, short> ResourceCosts[3]; // no count in the file
+    ResourceValue<short, short> ResourceCosts[3]; // no count in the file
     int16_t TrainTime = -1;
     int16_t TrainLocationID = -1;
     float RearAttackModifier = 0; // versions 16 on, as are Flank..., CreatableType and the volley fields

@@ -5,22 +5,21 @@
 namespace tamber::unit {
 
 namespace {
+
 constexpr const char* kSource = "../deps/tamberutils/src/dat/unit/DamageGraphic";
+
+// packed members do not bind to references: compare copies
+template <class T> bool sameCopy(const char* name, int line, T a, T b) {
+    return compare::field(name, kSource, line, a, b);
 }
 
-void DamageGraphic::serializeObject() {
-    serialize<int16_t>(GraphicID);
-    serialize<int8_t>(DamagePercent);
-    serialize<int8_t>(OldApplyMode);
-    serialize<int8_t>(ApplyMode);
-}
+} // namespace
 
 bool DamageGraphic::compareTo(const DamageGraphic& other) const {
-    TAMBER_COMPARE(GraphicID);
-    TAMBER_COMPARE(DamagePercent);
-    TAMBER_COMPARE(OldApplyMode);
-    TAMBER_COMPARE(ApplyMode);
-    return true;
+    return sameCopy("GraphicID", __LINE__, GraphicID, other.GraphicID) &&
+           sameCopy("DamagePercent", __LINE__, DamagePercent, other.DamagePercent) &&
+           sameCopy("OldApplyMode", __LINE__, OldApplyMode, other.OldApplyMode) &&
+           sameCopy("ApplyMode", __LINE__, ApplyMode, other.ApplyMode);
 }
 
 } // namespace tamber::unit
