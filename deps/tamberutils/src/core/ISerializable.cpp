@@ -249,8 +249,14 @@ void writeText(std::ostream* out, std::string_view text, size_t length) {
 void ISerializable::serializeFixedText(RecordText& text, size_t length) {
     switch (operation()) {
     case OpRead: {
-        // readString's answers, with the characters taken from the window onto the stack and then
-        // straight into the text's own room.
+        // Text wholly inside the window, as most names are: straight from the cursor.
+        if (SerialRun* run = SerialRun::active; length > 0 && static_cast<size_t>(run->end - run->next) >= length) {
+            text = std::string_view(run->next, strnlen(run->next, length));
+            run->next += length;
+            break;
+        }
+        // Otherwise readString's answers, with the characters taken onto the stack and then straight
+        // into the text's own room.
         std::istream* in = input();
         if (length == 0 || in == nullptr || in->eof() || length > kShortTextBytes || !in->good()) {
             text = readString(length);
