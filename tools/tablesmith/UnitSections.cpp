@@ -199,17 +199,26 @@ const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamb
     return file.UnitHeaders[static_cast<size_t>(unit.ID)].TaskList;
 }
 
-std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
+CivUnits GatherCivUnits(const tamber::DatFile& file) {
+    CivUnits units;
+    units.enabled.resize(file.Civs.size());
+    units.buildings.resize(file.Civs.size());
     // Ids are 16-bit in every record: mark them in a bitmap, then build the set in order at once.
     std::vector<bool> seen(size_t{1} << 16);
-    std::set<int32_t> ids;
     auto add = [&](int32_t id) {
         if (id >= INT16_MIN && id <= INT16_MAX) seen[static_cast<size_t>(id - INT16_MIN)] = true;
-        else ids.insert(id);
+        else units.reachableGraphics.insert(id);
     };
-    for (const tamber::Civ& civ : civs) {
-        for (const tamber::Unit& u : civ.Units) {
-            if (!Usable(u) || IsRetired(u)) continue;
+    for (size_t c = 0; c < file.Civs.size(); ++c) {
+        std::vector<int16_t>& enabled = units.enabled[c];
+        std::vector<std::pair<int16_t, int16_t>>& buildings = units.buildings[c];
+        for (const tamber::Unit& u : file.Civs[c].Units) {
+            if (u.ID < 0) continue;
+            if (u.Enabled != 0) enabled.push_back(u.ID);
+            if (u.Name.empty()) continue;
+            if (c > 0 && u.Type == kBuildingType && StandsOnGraphic(u, file.Graphics.size()))
+                buildings.emplace_back(u.ID, u.StandingGraphic.first);
+            if (IsRetired(u)) continue;
             add(u.StandingGraphic.first);
             add(u.StandingGraphic.second);
             add(u.DyingGraphic);
@@ -221,8 +230,8 @@ std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
         }
     }
     for (size_t i = 0; i < seen.size(); ++i)
-        if (seen[i]) ids.insert(ids.end(), static_cast<int32_t>(i) + INT16_MIN);
-    return ids;
+        if (seen[i]) units.reachableGraphics.insert(units.reachableGraphics.end(), static_cast<int32_t>(i) + INT16_MIN);
+    return units;
 }
 
 void WriteUnits(Out& out, const tamber::DatFile& file) {
@@ -237,15 +246,14 @@ void WriteUnits(Out& out, const tamber::DatFile& file) {
     section.close();
 }
 
-void WriteCivBuildings(Out& out, const tamber::DatFile& file) {
+void WriteCivBuildings(Out& out, const CivUnits& units) {
     Seq section = Seq::Inline(out, '{');
-    for (size_t c = 1; c < file.Civs.size(); ++c) {
+    for (size_t c = 1; c < units.buildings.size(); ++c) {
         section.key(c);
         Seq civ = Seq::Inline(out, '{');
-        for (const tamber::Unit& u : file.Civs[c].Units) {
-            if (!Usable(u) || u.Type != kBuildingType || !StandsOnGraphic(u, file.Graphics.size())) continue;
-            civ.keyId(u.ID);
-            out.i(u.StandingGraphic.first);
+        for (const auto& [id, graphic] : units.buildings[c]) {
+            civ.keyId(id);
+            out.i(graphic);
         }
         civ.close();
     }
