@@ -24,6 +24,25 @@ int16_t PierceArmour(const tamber::Unit& u) {
     return amount;
 }
 
+// The walk over every unit waits on memory: each record is reached through its slot's pointer, and its
+// parts, name and damage graphics through further pointers. Ask for a record's lines some units ahead,
+// and for what its pointers lead to once those lines are likely in.
+constexpr size_t kRecordsAhead = 16;
+constexpr size_t kPartsAhead = 8;
+
+void FetchRecord(const tamber::Unit& u) {
+    const char* at = reinterpret_cast<const char*>(&u);
+    for (size_t k = 0; k < sizeof(tamber::Unit); k += 64) __builtin_prefetch(at + k);
+}
+
+void FetchParts(const tamber::Unit& u) {
+    __builtin_prefetch(u.Name.data());
+    __builtin_prefetch(u.DamageGraphics.data());
+    __builtin_prefetch(&u.combat().AttackGraphic);
+    __builtin_prefetch(&u.moving().WalkingGraphic);
+    __builtin_prefetch(&u.building().ConstructionGraphicID);
+}
+
 bool IsRetired(const tamber::Unit& u) { return std::string_view(u.Name).starts_with("OLD-"); }
 
 // The first standing graphic when it indexes the graphics (the full count, never narrowed).
@@ -212,7 +231,11 @@ CivUnits GatherCivUnits(const tamber::DatFile& file) {
     for (size_t c = 0; c < file.Civs.size(); ++c) {
         std::vector<int16_t>& enabled = units.enabled[c];
         std::vector<std::pair<int16_t, int16_t>>& buildings = units.buildings[c];
-        for (const tamber::Unit& u : file.Civs[c].Units) {
+        const tamber::SlotList<tamber::Unit>& list = file.Civs[c].Units;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kRecordsAhead < list.size()) FetchRecord(list[i + kRecordsAhead]);
+            if (i + kPartsAhead < list.size()) FetchParts(list[i + kPartsAhead]);
+            const tamber::Unit& u = list[i];
             if (u.ID < 0) continue;
             if (u.Enabled != 0) enabled.push_back(u.ID);
             if (u.Name.empty()) continue;
