@@ -191,22 +191,10 @@ Seq Seq::LineLed(Out& out, char open, int indent) {
     return Seq(out, open, kLead.substr(1, 1 + lead), kLead.substr(0, 2 + lead), kLead.substr(1, 1 + own));
 }
 
-void Seq::item() { separate(); }
-
-void Seq::key(const char* name) {
-    separate();
-    const size_t size = std::strlen(name);
-    if (size + 4 > Out::kBufferSize) {
-        out_.raw('"');
-        out_.raw(std::string_view(name, size));
-        out_.raw("\": ");
-        return;
-    }
-    char* at = out_.reserve(size + 4);
-    *at = '"';
-    std::memcpy(at + 1, name, size);
-    std::memcpy(at + 1 + size, "\": ", 3);
-    out_.commit(at + size + 4);
+void Seq::longKey(std::string_view name) {
+    out_.raw('"');
+    out_.raw(name);
+    out_.raw("\": ");
 }
 
 void Seq::key(size_t index) {
@@ -225,11 +213,6 @@ void Seq::keyId(int32_t id) {
     at = std::to_chars(at + 1, at + 12, id).ptr;
     std::memcpy(at, "\": ", 3);
     out_.commit(at + 3);
-}
-
-void Seq::close() {
-    out_.raw(end_);
-    out_.raw(close_);
 }
 
 } // namespace tablesmith
