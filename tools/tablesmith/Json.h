@@ -37,9 +37,10 @@ std::optional<int32_t> MillisecondsOf(float seconds);
 // Room that FixedText and GeneralText may fill: a sign, 39 integer digits, a point and 9 decimals.
 inline constexpr size_t kFloatRoom = 64;
 
-// The text "%.<decimals>f" gives for `value` widened to double (decimals 0 to 9), correctly rounded,
-// ties to even, "-" on every value with its sign bit set (so -0.0001 at 3 decimals is "-0.000"). Writes
-// at most kFloatRoom bytes at `at` and answers their end. `value` must be finite.
+// The text "%.<decimals>f" gives for `value` widened to double (decimals 0 to 9, others taken as the
+// nearest of them), correctly rounded, ties to even, "-" on every value with its sign bit set (so
+// -0.0001 at 3 decimals is "-0.000"). Writes at most kFloatRoom bytes at `at` and answers their end.
+// `value` must be finite.
 char* FixedText(char* at, float value, int decimals);
 
 // The text "%g" gives for `value` widened to double: 6 significant digits, trailing zeros and a bare
