@@ -63,6 +63,7 @@ struct CivUnits {
     // graphics, in slot order; empty for civilisation 0.
     std::vector<std::vector<std::pair<int16_t, int16_t>>> buildings;
 };
+// The CivUnits of `file`'s civilisations, from one walk over their units.
 CivUnits GatherCivUnits(const tamber::DatFile& file);
 // The tasks of the unit header at the unit's ID; an empty list when there is no such header.
 const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamber::Unit& unit);
@@ -84,7 +85,8 @@ void WriteGaiaArt(Out& out, const tamber::DatFile& file);
 void WriteTechTree(Out& out, const tamber::TechTree& tree);
 
 // RulesSections.cpp
-// ",\n  " and "rules_units", then "civ_rules", "techs" and "effects" the same way.
+// ",\n  " and "rules_units", then "civ_rules" (its enabled lists from `units`), "techs" and "effects"
+// the same way.
 void DumpRules(Out& out, const tamber::DatFile& file, const CivUnits& units);
 
 // TableSections.cpp
