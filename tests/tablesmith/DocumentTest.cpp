@@ -289,7 +289,7 @@ TEST_F(Rich, RulesUnitsMergeCivilisationOneOverGaia) {
     }
     first.Units[11].ID = -1;  // unusable despite its name
     first.Units[11].Name = "ghost";
-    const std::string text = Capture([&](tablesmith::Out& out) { tablesmith::DumpRules(out, file); });
+    const std::string text = Capture([&](tablesmith::Out& out) { tablesmith::DumpRules(out, file, tablesmith::GatherCivUnits(file)); });
     const json doc = json::parse("{" + text.substr(1) + "}");
     const json& rules = doc["rules_units"];
     EXPECT_EQ(rules.size(), 950u);
@@ -310,7 +310,7 @@ TEST_F(Rich, BuildingsStandingOnGraphicsPastTheSixteenBitRange) {
     tamber::Unit& rock = file.Civs.at(0).Units.at(1);
     rock.ID = 1;
     rock.StandingGraphic = {30000, -1};
-    const json buildings = json::parse(Capture([&](tablesmith::Out& out) { tablesmith::WriteCivBuildings(out, file); }));
+    const json buildings = json::parse(Capture([&](tablesmith::Out& out) { tablesmith::WriteCivBuildings(out, tablesmith::GatherCivUnits(file)); }));
     EXPECT_EQ(buildings["1"]["1"], 30000);
     const json art = json::parse(Capture([&](tablesmith::Out& out) { tablesmith::WriteGaiaArt(out, file); }));
     EXPECT_EQ(art["1"]["slp"], 7);

@@ -50,6 +50,30 @@ TEST(Text, EscapesAndDecodesTheClassicCodePage) {
     }
 }
 
+TEST(Text, EscapesFoundAtEveryPlaceOfALongName) {
+    // Plain runs are copied a word at a time: each byte that needs more than a copy, put at every
+    // offset of a name longer than two words, comes out escaped, its plain neighbours (bytes next to
+    // the ones that need escaping) as they are.
+    const std::string plain = " !#[]~\x7F" "0123456789abcdefghij";
+    struct Case {
+        char raw;
+        std::string written;
+    };
+    const Case cases[] = {
+        {'"', "\\\""}, {'\\', "\\\\"}, {'\x00', "\\u0000"}, {'\x1F', "\\u001f"},
+        {'\x80', "\xE2\x82\xAC"}, {'\xE9', "\xC3\xA9"}, {'\xFF', "\xC3\xBF"},
+    };
+    for (const Case& c : cases) {
+        for (size_t at = 0; at <= plain.size(); ++at) {
+            std::string raw = plain;
+            raw.insert(at, 1, c.raw);
+            const std::string expected = "\"" + plain.substr(0, at) + c.written + plain.substr(at) + "\"";
+            EXPECT_EQ(Escaped(raw), expected) << c.written << " at " << at;
+        }
+    }
+    EXPECT_EQ(Escaped(plain), "\"" + plain + "\"");
+}
+
 TEST(Text, EveryByteGivesValidJson) {
     std::string all;
     for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
@@ -157,6 +181,9 @@ TEST(Numbers, FloatTextsAreThoseOfPrintf) {
         EXPECT_EQ(Fixed(c.value, 4), c.f4) << c.f4;
         EXPECT_EQ(General(c.value), c.g) << c.g;
     }
+    // Decimal counts beyond 0 to 9 are taken as the nearest of them.
+    EXPECT_EQ(Fixed(2.5f, -3), "2");
+    EXPECT_EQ(Fixed(0.1f, 12), "0.100000001");
     // Edges of the float range and of the integer path (10^18 / 10^d), ties at every decimal count,
     // and values whose decimal text sits just beside a rounding step.
     std::vector<float> edges = {tiny, least, std::nextafter(least, 0.0f), max, 0.5f, 1.5f, 0.05f, 0.005f,

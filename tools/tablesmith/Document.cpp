@@ -20,13 +20,11 @@ void WriteDocument(Out& out, const tamber::DatFile& file) {
     NextMember(out, "terrain_restrictions");
     WriteTerrainRestrictions(out, file.TerrainRestrictions);
     if (out.failed()) return;
-    {
-        const std::set<int32_t> reachable = ReachableGraphicIds(file.Civs);
-        NextMember(out, "reachable_graphics");
-        WriteReachableGraphics(out, reachable, graphics);
-        NextMember(out, "missing_detail");
-        WriteMissingDetail(out, reachable, graphics);
-    }
+    const CivUnits units = GatherCivUnits(file);
+    NextMember(out, "reachable_graphics");
+    WriteReachableGraphics(out, units.reachableGraphics, graphics);
+    NextMember(out, "missing_detail");
+    WriteMissingDetail(out, units.reachableGraphics, graphics);
     NextMember(out, "graphic_slps");
     WriteGraphicSlps(out, graphics);
     if (out.failed()) return;
@@ -38,7 +36,7 @@ void WriteDocument(Out& out, const tamber::DatFile& file) {
     NextMember(out, "graphic_sequence");
     WriteGraphicSequence(out, graphics);
     NextMember(out, "civ_buildings");
-    WriteCivBuildings(out, file);
+    WriteCivBuildings(out, units);
     NextMember(out, "civs");
     WriteCivs(out, file.Civs);
     NextMember(out, "civ_resources");
@@ -48,7 +46,7 @@ void WriteDocument(Out& out, const tamber::DatFile& file) {
     NextMember(out, "gaia_art");
     WriteGaiaArt(out, file);
     if (out.failed()) return;
-    DumpRules(out, file);
+    DumpRules(out, file, units);
     if (out.failed()) return;
     NextMember(out, "graphic_media");
     WriteGraphicMedia(out, graphics);

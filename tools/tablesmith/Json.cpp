@@ -19,33 +19,65 @@ constexpr uint16_t kHigh[32] = {
 // The longest text a name of `size` bytes escapes to: every byte as "\u00xx", and the quotes.
 constexpr size_t EscapedRoom(size_t size) { return 6 * size + 2; }
 
-// Writes the JSON string of `text` at `at` (at most EscapedRoom(text.size()) bytes); answers the end.
-char* Escape(char* at, std::string_view text) {
+// Writes the JSON form of the one byte `c` at `at` (at most six bytes); answers the end.
+char* EscapeByte(char* at, char c) {
     static const char kHex[] = "0123456789abcdef";
-    *at++ = '"';
-    for (const char c : text) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
-            *at++ = c;
-        } else if (b < 0x20) {
-            std::memcpy(at, "\\u00", 4);
-            at[4] = kHex[b >> 4];
-            at[5] = kHex[b & 0xF];
-            at += 6;
-        } else if (b < 0x80) {
-            *at++ = '\\';
-            *at++ = c;
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x80 && b != '"' && b != '\\') {
+        *at++ = c;
+    } else if (b < 0x20) {
+        std::memcpy(at, "\\u00", 4);
+        at[4] = kHex[b >> 4];
+        at[5] = kHex[b & 0xF];
+        at += 6;
+    } else if (b < 0x80) {
+        *at++ = '\\';
+        *at++ = c;
+    } else {
+        const uint32_t cp = b < 0xA0 ? kHigh[b - 0x80] : b;
+        if (cp < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (cp >> 6));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         } else {
-            const uint32_t cp = b < 0xA0 ? kHigh[b - 0x80] : b;
-            if (cp < 0x800) {
-                *at++ = static_cast<char>(0xC0 | (cp >> 6));
-                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
-            } else {
-                *at++ = static_cast<char>(0xE0 | (cp >> 12));
-                *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-                *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+            *at++ = static_cast<char>(0xE0 | (cp >> 12));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return at;
+}
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+constexpr uint64_t kHighBits = 0x8080808080808080;
+
+// Whether one of the eight bytes in `w` is more than copied: below 0x20, 0x80 and up, a quote or a
+// backslash. The zero-byte tests may flag a byte beside one that matches, never miss one, and only
+// the answer for the whole word is used.
+bool NeedsEscape(uint64_t w) {
+    const auto anyZero = [](uint64_t v) { return (v - kEachByte) & ~v & kHighBits; };
+    const uint64_t control = (w - 0x20 * kEachByte) & ~w & kHighBits;
+    return ((w & kHighBits) | control | anyZero(w ^ ('"' * kEachByte)) | anyZero(w ^ ('\\' * kEachByte))) != 0;
+}
+
+// Writes the JSON string of `text` at `at` (at most EscapedRoom(text.size()) bytes); answers the end.
+// Names are mostly plain ASCII: eight bytes at a time are copied while none needs escaping.
+char* Escape(char* at, std::string_view text) {
+    *at++ = '"';
+    const char* from = text.data();
+    const char* const end = from + text.size();
+    while (from != end) {
+        if (end - from >= 8) {
+            uint64_t word;
+            std::memcpy(&word, from, 8);
+            if (!NeedsEscape(word)) {
+                std::memcpy(at, from, 8);
+                at += 8;
+                from += 8;
+                continue;
             }
         }
+        const char* const stop = from + std::min<ptrdiff_t>(8, end - from);
+        for (; from != stop; ++from) at = EscapeByte(at, *from);
     }
     *at++ = '"';
     return at;
@@ -53,6 +85,28 @@ char* Escape(char* at, std::string_view text) {
 
 constexpr double kScale[10] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
 constexpr uint64_t kUnit[10] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+
+// FixedText with its decimals known where it is compiled, so that the divisions by powers of ten
+// become multiplications.
+template <int Decimals> char* Fixed(char* at, float value) {
+    // A float times 10^d is exact in double for d <= 9 (24 bits of mantissa times at most 21 bits of
+    // 5^d), so rounding the product to an integer (ties to even, as printf does) rounds the decimal
+    // text correctly. Products from 10^18 on leave this integer path; to_chars does those few exactly.
+    const double scaled = std::fabs(static_cast<double>(value)) * kScale[Decimals];
+    if (!(scaled < 1e18))
+        return std::to_chars(at, at + kFloatRoom, static_cast<double>(value), std::chars_format::fixed, Decimals).ptr;
+    uint64_t n = static_cast<uint64_t>(std::rint(scaled));
+    if (std::signbit(value)) *at++ = '-';
+    at = std::to_chars(at, at + 20, n / kUnit[Decimals]).ptr;
+    if constexpr (Decimals == 0) return at;
+    *at = '.';
+    n %= kUnit[Decimals];
+    for (int k = Decimals; k > 0; --k) {
+        at[k] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return at + Decimals + 1;
+}
 
 } // namespace
 
@@ -64,23 +118,18 @@ void AppendText(std::string& into, std::string_view text) {
 }
 
 char* FixedText(char* at, float value, int decimals) {
-    // A float times 10^d is exact in double for d <= 9 (24 bits of mantissa times at most 21 bits of
-    // 5^d), so rounding the product to an integer (ties to even, as printf does) rounds the decimal
-    // text correctly. Products from 10^18 on leave this integer path; to_chars does those few exactly.
-    const double scaled = std::fabs(static_cast<double>(value)) * kScale[decimals];
-    if (!(scaled < 1e18))
-        return std::to_chars(at, at + kFloatRoom, static_cast<double>(value), std::chars_format::fixed, decimals).ptr;
-    uint64_t n = static_cast<uint64_t>(std::rint(scaled));
-    if (std::signbit(value)) *at++ = '-';
-    at = std::to_chars(at, at + 20, n / kUnit[decimals]).ptr;
-    if (decimals == 0) return at;
-    *at = '.';
-    n %= kUnit[decimals];
-    for (int k = decimals; k > 0; --k) {
-        at[k] = static_cast<char>('0' + n % 10);
-        n /= 10;
+    switch (std::clamp(decimals, 0, 9)) {
+    case 0: return Fixed<0>(at, value);
+    case 1: return Fixed<1>(at, value);
+    case 2: return Fixed<2>(at, value);
+    case 3: return Fixed<3>(at, value);
+    case 4: return Fixed<4>(at, value);
+    case 5: return Fixed<5>(at, value);
+    case 6: return Fixed<6>(at, value);
+    case 7: return Fixed<7>(at, value);
+    case 8: return Fixed<8>(at, value);
+    default: return Fixed<9>(at, value);
     }
-    return at + decimals + 1;
 }
 
 char* GeneralText(char* at, float value) {
@@ -141,12 +190,12 @@ void Out::text(std::string_view text) {
 
 void Out::f3(float value) {
     if (!std::isfinite(value)) return raw("null");
-    commit(FixedText(reserve(kFloatRoom), value, 3));
+    commit(Fixed<3>(reserve(kFloatRoom), value));
 }
 
 void Out::f4(float value) {
     if (!std::isfinite(value)) return raw("null");
-    commit(FixedText(reserve(kFloatRoom), value, 4));
+    commit(Fixed<4>(reserve(kFloatRoom), value));
 }
 
 void Out::g(float value) {
@@ -191,22 +240,10 @@ Seq Seq::LineLed(Out& out, char open, int indent) {
     return Seq(out, open, kLead.substr(1, 1 + lead), kLead.substr(0, 2 + lead), kLead.substr(1, 1 + own));
 }
 
-void Seq::item() { separate(); }
-
-void Seq::key(const char* name) {
-    separate();
-    const size_t size = std::strlen(name);
-    if (size + 4 > Out::kBufferSize) {
-        out_.raw('"');
-        out_.raw(std::string_view(name, size));
-        out_.raw("\": ");
-        return;
-    }
-    char* at = out_.reserve(size + 4);
-    *at = '"';
-    std::memcpy(at + 1, name, size);
-    std::memcpy(at + 1 + size, "\": ", 3);
-    out_.commit(at + size + 4);
+void Seq::longKey(std::string_view name) {
+    out_.raw('"');
+    out_.raw(name);
+    out_.raw("\": ");
 }
 
 void Seq::key(size_t index) {
@@ -225,11 +262,6 @@ void Seq::keyId(int32_t id) {
     at = std::to_chars(at + 1, at + 12, id).ptr;
     std::memcpy(at, "\": ", 3);
     out_.commit(at + 3);
-}
-
-void Seq::close() {
-    out_.raw(end_);
-    out_.raw(close_);
 }
 
 } // namespace tablesmith

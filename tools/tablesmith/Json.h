@@ -37,9 +37,10 @@ std::optional<int32_t> MillisecondsOf(float seconds);
 // Room that FixedText and GeneralText may fill: a sign, 39 integer digits, a point and 9 decimals.
 inline constexpr size_t kFloatRoom = 64;
 
-// The text "%.<decimals>f" gives for `value` widened to double (decimals 0 to 9), correctly rounded,
-// ties to even, "-" on every value with its sign bit set (so -0.0001 at 3 decimals is "-0.000"). Writes
-// at most kFloatRoom bytes at `at` and answers their end. `value` must be finite.
+// The text "%.<decimals>f" gives for `value` widened to double (decimals 0 to 9, others taken as the
+// nearest of them), correctly rounded, ties to even, "-" on every value with its sign bit set (so
+// -0.0001 at 3 decimals is "-0.000"). Writes at most kFloatRoom bytes at `at` and answers their end.
+// `value` must be finite.
 char* FixedText(char* at, float value, int decimals);
 
 // The text "%g" gives for `value` widened to double: 6 significant digits, trailing zeros and a bare
@@ -132,18 +133,31 @@ public:
     // a newline, `indent` - 2 spaces and the closing character.
     static Seq LineLed(Out& out, char open, int indent);
 
-    void item();
-    void key(const char* name);
+    void item() { separate(); }
+    // A key written as it stands (keys are the document's own names, never escaped). Inline, so that
+    // the length of a literal is known where it is written.
+    void key(std::string_view name) {
+        separate();
+        if (name.size() > Out::kBufferSize - 4) return longKey(name);
+        char* at = out_.reserve(name.size() + 4);
+        *at = '"';
+        std::memcpy(at + 1, name.data(), name.size());
+        std::memcpy(at + 1 + name.size(), "\": ", 3);
+        out_.commit(at + name.size() + 4);
+    }
     void key(size_t index);     // "%zu"
     void keyId(int32_t id);     // "%d"
-    void close();
+    void close() {
+        out_.raw(end_);
+        out_.raw(close_);
+    }
 
     // A member and its value, for the common kinds.
-    void i(const char* name, int32_t value) { key(name); out_.i(value); }
-    void u(const char* name, uint32_t value) { key(name); out_.u(value); }
-    void f3(const char* name, float value) { key(name); out_.f3(value); }
-    void f4(const char* name, float value) { key(name); out_.f4(value); }
-    void text(const char* name, std::string_view value) { key(name); out_.text(value); }
+    void i(std::string_view name, int32_t value) { key(name); out_.i(value); }
+    void u(std::string_view name, uint32_t value) { key(name); out_.u(value); }
+    void f3(std::string_view name, float value) { key(name); out_.f3(value); }
+    void f4(std::string_view name, float value) { key(name); out_.f4(value); }
+    void text(std::string_view name, std::string_view value) { key(name); out_.text(value); }
 
     Out& out() const { return out_; }
 
@@ -154,6 +168,7 @@ private:
         out_.raw(started_ ? next_ : first_);
         started_ = true;
     }
+    void longKey(std::string_view name);
 
     Out& out_;
     std::string_view first_;

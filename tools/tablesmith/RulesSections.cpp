@@ -219,7 +219,7 @@ void RulesUnits(Out& out, const tamber::DatFile& file) {
     section.close();
 }
 
-void CivRules(Out& out, const tamber::DatFile& file) {
+void CivRules(Out& out, const tamber::DatFile& file, const CivUnits& units) {
     Seq section = Seq::LineLed(out, '[', 4);
     for (size_t c = 0; c < file.Civs.size(); ++c) {
         const tamber::Civ& civ = file.Civs[c];
@@ -234,13 +234,7 @@ void CivRules(Out& out, const tamber::DatFile& file) {
         o.key("unique_techs");
         IntArray(out, civ.UniqueUnitsTechs);
         o.key("enabled");
-        Seq enabled = Seq::Inline(out, '[');
-        for (const tamber::Unit& u : civ.Units) {
-            if (u.ID < 0 || u.Enabled == 0) continue;
-            enabled.item();
-            out.i(u.ID);
-        }
-        enabled.close();
+        IntArray(out, units.enabled[c]);
         o.key("resources");
         Seq resources = Seq::Inline(out, '[');
         for (const float r : civ.Resources) {
@@ -317,11 +311,11 @@ void Effects(Out& out, const tamber::DatFile& file) {
 
 } // namespace
 
-void DumpRules(Out& out, const tamber::DatFile& file) {
+void DumpRules(Out& out, const tamber::DatFile& file, const CivUnits& units) {
     NextMember(out, "rules_units");
     RulesUnits(out, file);
     NextMember(out, "civ_rules");
-    CivRules(out, file);
+    CivRules(out, file, units);
     NextMember(out, "techs");
     Techs(out, file);
     NextMember(out, "effects");

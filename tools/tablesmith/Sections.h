@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tamber {
@@ -51,8 +52,19 @@ void WriteSounds(Out& out, const std::vector<tamber::Sound>& sounds);
 void WritePlayerColours(Out& out, const std::vector<tamber::PlayerColour>& colours);
 
 // UnitSections.cpp
-// Graphic ids that the units of every civilisation use (units named "OLD-..." and unnamed ones aside).
-std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs);
+// What the sections spanning every civilisation's units need of them. The units lie far apart in
+// memory, so a walk over all of them is paid in cache misses: one walk gathers it all.
+struct CivUnits {
+    // Graphic ids that the units of every civilisation use (units named "OLD-..." and unnamed ones aside).
+    std::set<int32_t> reachableGraphics;
+    // Per civilisation: the IDs of its enabled units that have one, in slot order.
+    std::vector<std::vector<int16_t>> enabled;
+    // Per civilisation: ID and standing graphic of its usable buildings whose graphic indexes the
+    // graphics, in slot order; empty for civilisation 0.
+    std::vector<std::vector<std::pair<int16_t, int16_t>>> buildings;
+};
+// The CivUnits of `file`'s civilisations, from one walk over their units.
+CivUnits GatherCivUnits(const tamber::DatFile& file);
 // The tasks of the unit header at the unit's ID; an empty list when there is no such header.
 const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamber::Unit& unit);
 // Whether a unit takes part in the unit sections: an ID of 0 or more and a name.
@@ -60,7 +72,7 @@ bool Usable(const tamber::Unit& unit);
 // Units of civilisation 1 with an id and a name, keyed by ID (block); empty with fewer than two civs.
 void WriteUnits(Out& out, const tamber::DatFile& file);
 // Per civilisation from 1 on, the standing graphic of each building, keyed by unit ID (inline).
-void WriteCivBuildings(Out& out, const tamber::DatFile& file);
+void WriteCivBuildings(Out& out, const CivUnits& units);
 // Civilisation names from civilisation 1 on (inline).
 void WriteCivs(Out& out, const std::vector<tamber::Civ>& civs);
 // Starting resources from civilisation 1 on, "%g" each (inline).
@@ -73,8 +85,9 @@ void WriteGaiaArt(Out& out, const tamber::DatFile& file);
 void WriteTechTree(Out& out, const tamber::TechTree& tree);
 
 // RulesSections.cpp
-// ",\n  " and "rules_units", then "civ_rules", "techs" and "effects" the same way.
-void DumpRules(Out& out, const tamber::DatFile& file);
+// ",\n  " and "rules_units", then "civ_rules" (its enabled lists from `units`), "techs" and "effects"
+// the same way.
+void DumpRules(Out& out, const tamber::DatFile& file, const CivUnits& units);
 
 // TableSections.cpp
 // ",\n  " and "graphic_table", then "unit_table" the same way.

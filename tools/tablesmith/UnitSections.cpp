@@ -24,6 +24,25 @@ int16_t PierceArmour(const tamber::Unit& u) {
     return amount;
 }
 
+// The walk over every unit waits on memory: each record is reached through its slot's pointer, and its
+// parts, name and damage graphics through further pointers. Ask for a record's lines some units ahead,
+// and for what its pointers lead to once those lines are likely in.
+constexpr size_t kRecordsAhead = 16;
+constexpr size_t kPartsAhead = 8;
+
+void FetchRecord(const tamber::Unit& u) {
+    const char* at = reinterpret_cast<const char*>(&u);
+    for (size_t k = 0; k < sizeof(tamber::Unit); k += 64) __builtin_prefetch(at + k);
+}
+
+void FetchParts(const tamber::Unit& u) {
+    __builtin_prefetch(u.Name.data());
+    __builtin_prefetch(u.DamageGraphics.data());
+    __builtin_prefetch(&u.combat().AttackGraphic);
+    __builtin_prefetch(&u.moving().WalkingGraphic);
+    __builtin_prefetch(&u.building().ConstructionGraphicID);
+}
+
 bool IsRetired(const tamber::Unit& u) { return std::string_view(u.Name).starts_with("OLD-"); }
 
 // The first standing graphic when it indexes the graphics (the full count, never narrowed).
@@ -199,17 +218,30 @@ const std::vector<tamber::Task>& TasksOf(const tamber::DatFile& file, const tamb
     return file.UnitHeaders[static_cast<size_t>(unit.ID)].TaskList;
 }
 
-std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
+CivUnits GatherCivUnits(const tamber::DatFile& file) {
+    CivUnits units;
+    units.enabled.resize(file.Civs.size());
+    units.buildings.resize(file.Civs.size());
     // Ids are 16-bit in every record: mark them in a bitmap, then build the set in order at once.
     std::vector<bool> seen(size_t{1} << 16);
-    std::set<int32_t> ids;
     auto add = [&](int32_t id) {
         if (id >= INT16_MIN && id <= INT16_MAX) seen[static_cast<size_t>(id - INT16_MIN)] = true;
-        else ids.insert(id);
+        else units.reachableGraphics.insert(id);
     };
-    for (const tamber::Civ& civ : civs) {
-        for (const tamber::Unit& u : civ.Units) {
-            if (!Usable(u) || IsRetired(u)) continue;
+    for (size_t c = 0; c < file.Civs.size(); ++c) {
+        std::vector<int16_t>& enabled = units.enabled[c];
+        std::vector<std::pair<int16_t, int16_t>>& buildings = units.buildings[c];
+        const tamber::SlotList<tamber::Unit>& list = file.Civs[c].Units;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kRecordsAhead < list.size()) FetchRecord(list[i + kRecordsAhead]);
+            if (i + kPartsAhead < list.size()) FetchParts(list[i + kPartsAhead]);
+            const tamber::Unit& u = list[i];
+            if (u.ID < 0) continue;
+            if (u.Enabled != 0) enabled.push_back(u.ID);
+            if (u.Name.empty()) continue;
+            if (c > 0 && u.Type == kBuildingType && StandsOnGraphic(u, file.Graphics.size()))
+                buildings.emplace_back(u.ID, u.StandingGraphic.first);
+            if (IsRetired(u)) continue;
             add(u.StandingGraphic.first);
             add(u.StandingGraphic.second);
             add(u.DyingGraphic);
@@ -221,8 +253,8 @@ std::set<int32_t> ReachableGraphicIds(const std::vector<tamber::Civ>& civs) {
         }
     }
     for (size_t i = 0; i < seen.size(); ++i)
-        if (seen[i]) ids.insert(ids.end(), static_cast<int32_t>(i) + INT16_MIN);
-    return ids;
+        if (seen[i]) units.reachableGraphics.insert(units.reachableGraphics.end(), static_cast<int32_t>(i) + INT16_MIN);
+    return units;
 }
 
 void WriteUnits(Out& out, const tamber::DatFile& file) {
@@ -237,15 +269,14 @@ void WriteUnits(Out& out, const tamber::DatFile& file) {
     section.close();
 }
 
-void WriteCivBuildings(Out& out, const tamber::DatFile& file) {
+void WriteCivBuildings(Out& out, const CivUnits& units) {
     Seq section = Seq::Inline(out, '{');
-    for (size_t c = 1; c < file.Civs.size(); ++c) {
+    for (size_t c = 1; c < units.buildings.size(); ++c) {
         section.key(c);
         Seq civ = Seq::Inline(out, '{');
-        for (const tamber::Unit& u : file.Civs[c].Units) {
-            if (!Usable(u) || u.Type != kBuildingType || !StandsOnGraphic(u, file.Graphics.size())) continue;
-            civ.keyId(u.ID);
-            out.i(u.StandingGraphic.first);
+        for (const auto& [id, graphic] : units.buildings[c]) {
+            civ.keyId(id);
+            out.i(graphic);
         }
         civ.close();
     }
