@@ -11,7 +11,9 @@
 //   Operations     objectSize, readObject, writeObject, setGameVersion, serializeSubObject
 //   Primitives     serialize (scalar, member record, counted vector of scalars or of records, fixed
 //                  array, fixed-length string), serializeSize (count field), serializeDebugString,
-//                  readString / writeString, read / write, tellg, isOperation
+//                  serializeFixedText / serializeDebugText (record text), serializePlainRecords
+//                  (short lists of plain records), readString / writeString, read / write, tellg,
+//                  isOperation
 //   Helpers        strnlen, resizeCopyingFirst
 //
 // Byte forms: little-endian raw bytes, packed, no tags. A debug string is the uint16 marker 0x0A60,
@@ -30,8 +32,8 @@
 // many bytes, throws "Premature end of input" before anything is allocated. Scalar vectors longer than kVectorChunkBytes
 // are read chunk by chunk and a short read before the count throws at once; record vectors reserve
 // at most kRecordReserveBytes up front and grow one record as each arrives (records already present
-// are read over). A read through a WindowedStreamBuf (the inflater) copies each field that is already
-// buffered straight from its window. A write of a
+// are read over). A read through a WindowedStreamBuf (the inflater) takes each field, count and short
+// text that is already buffered straight from its window, through the run's cursor. A write of a
 // scalar vector shorter than its count throws "Vector shorter than its count".
 //
 // Writing a record (outline):
