@@ -194,7 +194,7 @@ TEST(RecordText, ReadsAsTheStringFormsDo) {
     } cases[] = {
         {"fixed", false, 6, "Archerz", "Archer", ""},
         {"fixed cut at the first zero", false, 8, std::string("Arc\0her\0z", 9), "Arc", ""},
-        {"fixed longer than the stack", false, 5000, longText + "z", longText, ""},
+        {"fixed of 5 000 bytes", false, 5000, longText + "z", longText, ""},
         {"fixed of no length", false, 0, "z", "", ""},
         {"fixed cut short", false, 6, "Arc", "kept", "Short read of string"},
         {"fixed on no input", false, 3, "", "kept", "Short read of string"},

@@ -177,7 +177,7 @@ std::string ISerializable::readString(size_t length) {
     return text;
 }
 
-void ISerializable::writeString(const std::string& text, size_t length) {
+void ISerializable::writeString(std::string_view text, size_t length) {
     std::ostream* outStream = output();
     if (outStream == nullptr) throw std::runtime_error("Invalid output stream");
     static constexpr char kZeros[256] = {};
@@ -226,26 +226,6 @@ size_t ISerializable::strnlen(const char* text, size_t limit) {
     return n;
 }
 
-namespace {
-
-// Texts up to this length are read through the stack; longer ones as a std::string first.
-constexpr size_t kShortTextBytes = 4096;
-
-// As writeString, for record text.
-void writeText(std::ostream* out, std::string_view text, size_t length) {
-    if (out == nullptr) throw std::runtime_error("Invalid output stream");
-    static constexpr char kZeros[256] = {};
-    const size_t head = std::min(length, text.size());
-    out->write(text.data(), static_cast<std::streamsize>(head));
-    for (size_t left = length - head; left > 0;) {
-        const size_t n = std::min(left, sizeof kZeros);
-        out->write(kZeros, static_cast<std::streamsize>(n));
-        left -= n;
-    }
-}
-
-} // namespace
-
 void ISerializable::serializeFixedText(RecordText& text, size_t length) {
     switch (operation()) {
     case OpRead: {
@@ -255,21 +235,10 @@ void ISerializable::serializeFixedText(RecordText& text, size_t length) {
             run->next += length;
             break;
         }
-        // Otherwise readString's answers, with the characters taken onto the stack and then straight
-        // into the text's own room.
-        std::istream* in = input();
-        if (length == 0 || in == nullptr || in->eof() || length > kShortTextBytes || !in->good()) {
-            text = readString(length);
-            break;
-        }
-        char room[kShortTextBytes];
-        readRaw(room, length);
-        if (in->bad()) throw StreamError("Failed to read string");
-        if (in->eof()) throw StreamError("Short read of string");
-        text = std::string_view(room, strnlen(room, length));
+        text = readString(length);
         break;
     }
-    case OpWrite: writeText(output(), text, length); break;
+    case OpWrite: writeString(text, length); break;
     case OpSize: SerialRun::active->size += length; break;
     default: break;
     }
@@ -281,7 +250,7 @@ void ISerializable::serializeDebugText(RecordText& text) {
         write<uint16_t>(0x0A60);
         const uint16_t length = static_cast<uint16_t>(text.size());
         write<uint16_t>(length);
-        if (length > 0) writeText(output(), text, length);
+        if (length > 0) writeString(text, length);
         break;
     }
     case OpRead: {

@@ -64,6 +64,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -146,7 +147,7 @@ protected:
     // Throws "Failed to read string" (bad stream) or "Short read of string" (input ended inside).
     std::string readString(size_t length);
     // Exactly `length` bytes: the text's first bytes, then zeros. No stream check.
-    void writeString(const std::string& text, size_t length);
+    void writeString(std::string_view text, size_t length);
 
     // One value read with the read check, whatever the operation; missing bytes are zero.
     template <typename T> T read();
