@@ -3,6 +3,7 @@
 // generation gives the same bytes; bad tables stop the generation without writing anything; and a
 // picture of every unit kind in two owners' colours and of every terrain, saved for a person to look at.
 #include "platform/Drs.h"
+#include "tests/TempFolder.h"
 #include "platform/GraphicCache.h"
 #include "platform/Palette.h"
 #include "platform/Slp.h"
@@ -217,7 +218,7 @@ TEST(SampleArchives, EdgeTablesAndBlendMasksAreWhatTheRenderersRead) {
 }
 
 TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("samples-" + std::to_string(getpid()));
+    const fs::path dir = fm_test::TestFolder() / "samples";
     const std::string command = std::string(FM_SAMPLEGEN) + " " + kTables + " " + dir.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     size_t compared = 0;
@@ -233,7 +234,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
 }
 
 TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNothing) {
-    const fs::path root = fs::path(testing::TempDir()) / ("bad-tables-" + std::to_string(getpid()));
+    const fs::path root = fm_test::TestFolder() / "bad-tables";
     const fs::path tables = root / "tables", out = root / "out";
     fs::create_directories(tables);
     for (const auto& e : fs::directory_iterator(kTables)) {
