@@ -279,7 +279,7 @@ TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNot
 }
 
 // The picture: row 0 one standing graphic of every owned kind of unit in owner 1's colours, row 1 the same in owner
-// 2's, row 2 every terrain's first tile. Saved next to the test output as sample-art.png.
+// 2's, row 2 every terrain's first tile. Saved as a PNG where FM_SAMPLE_ART names a path, to look at.
 TEST(SampleArchives, APictureShowsOwnersApartAndTerrainsApart) {
     HAL::GraphicCache cache;
     ASSERT_TRUE(HAL::DrsOpen(kData + "graphics.drs", cache.graphics));
@@ -379,9 +379,11 @@ TEST(SampleArchives, APictureShowsOwnersApartAndTerrainsApart) {
     std::string reason;
     const Samples::Bytes png = Samples::PngBytes(width, height, rgba, reason);
     ASSERT_EQ(reason, "");
-    const std::string path = std::string(FM_SAMPLES_DIR) + "/../sample-art.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    std::printf("[Samples] picture: %s\n", path.c_str());
+    EXPECT_FALSE(png.empty());
+    if (const char* path = std::getenv("FM_SAMPLE_ART")) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::printf("[Samples] picture: %s\n", path);
+    }
 }
 
 } // namespace
