@@ -383,6 +383,7 @@ bool StartChannel(MusicChannel& channel, const std::string& path, bool loop) {
     if (!ReadFile(path, file, reason)) return false;  // a missing track is an ordinary answer
     channel.file = std::move(file);
     channel.offset = 0;
+    channel.pass_heard = false;
     Mp3::Reset(channel.decoder);
     channel.loop = loop;
     {
@@ -398,7 +399,6 @@ bool StartChannel(MusicChannel& channel, const std::string& path, bool loop) {
 void DecodeAhead(MusicChannel& channel, float seconds) {
     const SDL_AudioSpec& spec = g_device.spec;
     const int64_t target = int64_t(std::trunc(double(spec.freq) * double(seconds))) * spec.channels * 2;
-    int32_t restarts = 0;
     while (channel.decoding) {
         {
             DeviceLock lock;
@@ -417,19 +417,24 @@ void DecodeAhead(MusicChannel& channel, float seconds) {
                         channel.stream_rate = frame.rate;
                         channel.stream = StreamFrom(kFormat, frame.channels, frame.rate);
                     }
-                    if (channel.stream && frame.channels == channel.stream_channels && frame.rate == channel.stream_rate)
+                    if (channel.stream && frame.channels == channel.stream_channels && frame.rate == channel.stream_rate) {
                         SDL_AudioStreamPut(channel.stream, channel.decoder.pcm.data(),
                                            static_cast<int>(channel.decoder.pcm.size() * 2));
+                        channel.pass_heard = true;
+                    }
                 }
                 continue;
             }
         }
-        if (channel.loop && restarts <= 1) {
+        // However short the track, a loop starts it again; one pass that gave nothing would only give
+        // nothing again, so that track ends.
+        if (channel.loop && channel.pass_heard) {
             channel.offset = 0;
+            channel.pass_heard = false;
             Mp3::Reset(channel.decoder);
-            ++restarts;
             continue;
         }
+        if (channel.loop) std::cerr << "[Audio] A looping track holds no sound to play: it ends\n";
         DeviceLock lock;
         channel.decoding = false;
         return;

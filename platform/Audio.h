@@ -71,6 +71,7 @@ struct MusicChannel {
     int32_t stream_channels = 0;           // format of the first decoded frame; frames that differ are dropped
     int32_t stream_rate = 0;
     bool loop = false;                     // start again at the end of the file
+    bool pass_heard = false;               // this pass through the file has put sound in the stream
     bool decoding = false;                 // the file has more to decode (or loops)
     bool audible = false;                  // the mixer takes samples from the stream
     int32_t volume = kFullGain;            // 0..256; only channel 0's is applied by the mixer
@@ -187,8 +188,9 @@ void SetVolume(float volume);
 // audible (a frame was decoded), false when the file cannot be read or yields no frame.
 bool StartChannel(MusicChannel& channel, const std::string& path, bool loop);
 
-// Decodes until the channel's stream holds seconds of device audio, the file ends (decoding cleared),
-// or, for a looping file, it has started again twice within this call.
+// Decodes until the channel's stream holds seconds of device audio or the file ends (decoding cleared).
+// A looping file starts again at its end however short it is, unless the pass through it put no sound
+// in the stream: then it ends too, with a line.
 void DecodeAhead(MusicChannel& channel, float seconds);
 
 // Clears decoding and audible, frees the stream (under the lock when open) and the file.

@@ -155,18 +155,37 @@ int32_t KindOf(const Parse& parse, uint32_t id) {
     return 0;
 }
 
-void Walk(Parse& parse, uint64_t from, uint64_t to) {
+bool Walk(Parse& parse, uint64_t from, uint64_t to) {
     File& f = *parse.file;
-    for (uint64_t p = from; p + 8 <= to;) {
-        uint8_t h[12];
-        if (!ReadAt(f.stream, p, h, 12)) return;
-        const uint32_t id = U32(h), size = U32(h + 4);
-        if (id == kList && U32(h + 8) == kRec) {
-            Walk(parse, p + 12, std::min<uint64_t>(to, p + 8 + size));
-        } else if (const int32_t kind = KindOf(parse, id); kind != 0) {
-            Add(parse, kind, p + 8, size);
+    // The lists entered and not yet left: where each ends, and where its parent goes on after it. A
+    // stack of our own rather than recursion, so the file's nesting never reaches the call stack.
+    struct Entered {
+        uint64_t end, after;
+    };
+    std::vector<Entered> lists;
+    uint64_t p = from, end = to;
+    for (;;) {
+        if (p + 8 > end) {
+            if (lists.empty()) return true;
+            p = lists.back().after;
+            lists.pop_back();
+            end = lists.empty() ? to : lists.back().end;
+            continue;
         }
-        p += Even(uint64_t(size) + 8);
+        uint8_t h[12];
+        if (!ReadAt(f.stream, p, h, 12)) return true;
+        const uint32_t id = U32(h), size = U32(h + 4);
+        const uint64_t after = p + Even(uint64_t(size) + 8);
+        if (id == kList && U32(h + 8) == kRec) {
+            if (lists.size() == kMostNestedLists) return false;
+            const uint64_t inner = std::min<uint64_t>(end, p + 8 + size);
+            lists.push_back({inner, after});
+            p += 12;
+            end = inner;
+            continue;
+        }
+        if (const int32_t kind = KindOf(parse, id); kind != 0) Add(parse, kind, p + 8, size);
+        p = after;
     }
 }
 
@@ -228,7 +247,10 @@ bool Open(const std::string& path, File& file, std::string& error) {
         file.audio.clear();
         file.audio_bytes = 0;
         file.largest = 0;
-        Walk(parse, movi + 4, movi_end);
+        if (!Walk(parse, movi + 4, movi_end)) {
+            error = path + " nests its rec lists deeper than " + std::to_string(kMostNestedLists);
+            return false;
+        }
     }
     if (file.frames.empty()) {
         error = path + " has no video frames";

@@ -3,7 +3,8 @@
 //
 //   1. File      the video stream's header, the sound format and the position and size of every chunk
 //   2. Open      fills a File from a path: "hdrl", "movi" (entering "rec " lists) and "idx1"; an index
-//                that is missing or does not fit the "movi" list is replaced by walking the list
+//                that is missing or does not fit the "movi" list is replaced by walking the list, which
+//                refuses lists nested deeper than kMostNestedLists
 //   3. Read      one chunk's bytes through the stream
 //
 // Only one RIFF "AVI " form is understood (no extension forms). Numbers are little-endian; a
@@ -66,7 +67,11 @@ bool ReadAt(std::ifstream& stream, uint64_t position, void* buffer, uint64_t n);
 // 1 for a video chunk id ("NNdb"/"NNdc" of a listed video stream), 2 for audio ("NNwb"), else 0.
 int32_t KindOf(const Parse& parse, uint32_t id);
 
+// "rec " lists nested deeper than this make a file unusable; real movies nest one.
+inline constexpr size_t kMostNestedLists = 64;
+
 // Lists the chunks between two file positions, entering "rec " lists; stops quietly on a read failure.
-void Walk(Parse& parse, uint64_t from, uint64_t to);
+// False when the lists nest deeper than kMostNestedLists (what was listed before stays).
+bool Walk(Parse& parse, uint64_t from, uint64_t to);
 
 }  // namespace HAL::Avi

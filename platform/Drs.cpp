@@ -25,8 +25,9 @@ bool DrsIndex(DrsArchive& archive) {
         if (record + kDrsRecordBytes > length) return false;
         const uint64_t list = U32At(bytes, record + 4);
         const uint64_t count = U32At(bytes, record + 8);
-        // The whole list must lie in the file; checking its end once also bounds the loop below.
-        if (list + kDrsRecordBytes * count > length) return false;
+        // The whole list must lie in the file; checking its end once also bounds the loop below. A
+        // table of no entries has no list to read, wherever its offset points.
+        if (count != 0 && list + kDrsRecordBytes * count > length) return false;
         for (uint64_t j = 0; j < count; ++j) {
             const uint64_t at = list + kDrsRecordBytes * j;
             const uint32_t id = U32At(bytes, at);

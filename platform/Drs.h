@@ -8,7 +8,7 @@
 // File layout, little-endian: 56 bytes of identification, u32 table count T (at most kDrsMaxTables), u32
 // first-entry offset, then T table records {u32 kind, u32 entry-list offset, u32 entry count}; each entry
 // list holds {u32 id, u32 offset, u32 size} records. Every archive is hostile input: a table or entry
-// record outside the file fails the open; an entry whose bytes reach past the file, or whose id was seen
+// record outside the file fails the open (a table of no entries has none, wherever its list points); an entry whose bytes reach past the file, or whose id was seen
 // before, is left out. Failures are answers; only an unopenable file writes a "[HAL] " line. Main thread.
 #pragma once
 

@@ -140,7 +140,7 @@ bool GroupHeader(Decoder& d) {
         if (PastEnd(bits)) return Fail(d, "truncated GOP extension");
     }
     Align(bits);
-    if (PastEnd(bits)) return Fail(d, "");
+    if (PastEnd(bits)) return Fail(d, "truncated group header");
     d.waiting_for_key = false;
     return true;
 }
@@ -358,10 +358,10 @@ bool Tiles(Decoder& d, Band& band, const RunValueMap& map) {
         if (size == 0) return Fail(d, "tile of no size");
         if (!MacroblockInfo(d, band, tile)) return false;
         Align(bits);
-        if (PastEnd(bits)) return Fail(d, "");
+        if (PastEnd(bits)) return Fail(d, "truncated macroblock info");
         if (!Blocks(d, band, tile, map)) return false;
         Align(bits);
-        if (PastEnd(bits)) return Fail(d, "");
+        if (PastEnd(bits)) return Fail(d, "truncated tile");
         if ((bits.position - start) / 8 != size) return Fail(d, "tile size mismatch");
         start += 8 * uint64_t(size);
     }
@@ -392,7 +392,7 @@ bool DecodeBand(Decoder& d, Band& band) {
         for (uint32_t n; (n = Read(bits, 8)) != 0 && !PastEnd(bits);) bits.position += 8 * uint64_t(n);
     }
     Align(bits);
-    if (PastEnd(bits)) return Fail(d, "");
+    if (PastEnd(bits)) return Fail(d, "truncated band header");
     RunValueMap& map = d.maps[size_t(band.map)];
     Correct(map, band, false);
     const bool ok = Tiles(d, band, map);
@@ -440,7 +440,10 @@ Outcome Decode(Decoder& d, const uint8_t* data, uint64_t size, Picture& picture)
         bits.position += 3;
     }
     Align(bits);
-    if (PastEnd(bits)) return Outcome::Failed;
+    if (PastEnd(bits)) {
+        d.error = "truncated picture header";
+        return Outcome::Failed;
+    }
     if (d.waiting_for_key) {
         d.error = "no key frame yet";
         return Outcome::Failed;
@@ -461,7 +464,9 @@ Outcome Decode(Decoder& d, const uint8_t* data, uint64_t size, Picture& picture)
             d.reference_index = 1 - d.buffer_switch;
             break;
         case 4:
-            return d.planes[0].band.current ? Outcome::Unchanged : Outcome::Failed;
+            if (d.planes[0].band.current) return Outcome::Unchanged;
+            d.error = "null frame before any picture";
+            return Outcome::Failed;
         default:
             break;
     }

@@ -44,7 +44,7 @@ struct Row {
         return true;
     }
 
-    // A copy of n data bytes starting at data; false when they run past the entry (the row ends there).
+    // A copy of n data bytes starting at data; false when they run past the entry.
     bool Copy(uint64_t data, int64_t n, bool players) {
         if (data + static_cast<uint64_t>(n) > end) return false;
         const int64_t shown = Visible(n);
@@ -99,7 +99,7 @@ struct Row {
             uint64_t data = 0;
             switch (b & 3) {
             case 0:
-                if (!Copy(at + 1, b >> 2, false)) return true;
+                if (!Copy(at + 1, b >> 2, false)) return false;
                 continue;
             case 1:
                 x += b >> 2;
@@ -111,7 +111,7 @@ struct Row {
             switch (b & 0x0F) {
             case 0x2:
                 if (!Byte(1, next)) return false;
-                if (!Copy(at + 2, (b >> 4) * 256 + next, false)) return true;
+                if (!Copy(at + 2, (b >> 4) * 256 + next, false)) return false;
                 break;
             case 0x3:
                 if (!Byte(1, next)) return false;
@@ -120,7 +120,7 @@ struct Row {
                 break;
             case 0x6:
                 if (!NibbleLength(b, n, data)) return false;
-                if (!Copy(data, n, true)) return true;
+                if (!Copy(data, n, true)) return false;
                 break;
             case 0x7:
             case 0xA:
@@ -201,13 +201,16 @@ bool SlpDecodeFrame(const DrsArchive& archive, uint32_t slp_id, uint32_t index, 
     frame.hotspot_x = header.hotspot_x;
     frame.hotspot_y = header.hotspot_y;
     const size_t pixels = size_t{width} * height;
+    const uint64_t end = sheet->size;
+    const uint64_t table_bytes = uint64_t{4} * height;
+    // The tables are checked before the planes are made: a few bytes claiming the largest side must
+    // not cost the planes' memory first.
+    if (pixels != 0 &&
+        (uint64_t{header.outline_table} + table_bytes > end || uint64_t{header.command_table} + table_bytes > end))
+        return false;
     for (std::vector<uint8_t>* plane : {&frame.colour, &frame.coverage, &frame.player, &frame.shadow, &frame.outline})
         plane->assign(pixels, 0);
     if (pixels == 0) return true;
-    const uint64_t end = sheet->size;
-    const uint64_t table_bytes = uint64_t{4} * height;
-    if (uint64_t{header.outline_table} + table_bytes > end || uint64_t{header.command_table} + table_bytes > end)
-        return false;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* margins = sheet->bytes + header.outline_table + 4 * uint64_t{y};
         const uint16_t left = U16(margins);

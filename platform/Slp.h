@@ -76,8 +76,9 @@ std::vector<SlpFrameHeader> SlpReadHeaders(const DrsArchive& archive, uint32_t s
 
 // Decodes frame index of sheet slp_id into frame (its planes reused). False for no sheet, an index past
 // the frames, a side above kSlpMaxSide, a row table outside the entry, a command byte that names no
-// command, or a count, colour or length byte past the entry's end; a failed frame's planes are partly
-// written and to be discarded. A frame of width or height 0 is true with empty planes. Drawing stops at
+// command, or a count, colour or length byte past the entry's end (a copy whose colours run past it
+// included); a failed frame's planes are partly written and to be discarded, and a frame refused for its
+// side or its row tables leaves them untouched. A frame of width or height 0 is true with empty planes. Drawing stops at
 // the right edge: x advances only by the pixels written, and the rest of a clipped run's data is skipped.
 bool SlpDecodeFrame(const DrsArchive& archive, uint32_t slp_id, uint32_t index, SlpFrame& frame);
 

@@ -2,8 +2,9 @@
 // ten empty, 30000 graphics: about 78 MB inflated), beside plain raw inflation of the same file so the
 // parsing and printing cost shows apart from the inflation; the document alone; and the CPU time and
 // peak memory of the program run on it (with their ratios to inflation and to the inflated size), and
-// on a file of about 300 MB inflated. FM_TABLESMITH in the environment names another build of the
-// program to run instead of this build's (to compare two builds on the same file).
+// on a file of about 300 MB inflated. The files are written under $TMPDIR (the system's temporary
+// folder when it is unset) and removed at exit. FM_TABLESMITH in the environment names another build
+// of the program to run instead of this build's (to compare two builds on the same file).
 #include "deps/tamberutils/src/dat/DatFile.h"
 #include "tools/tablesmith/Sections.h"
 
@@ -19,9 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -141,7 +143,11 @@ char largeAtExit[256];
 char hugeAtExit[256];
 
 std::string WriteFile(const char* tag, int civs, char (&removeAtExit)[256]) {
-    const std::string p = "/tmp/tablesmith_bench_" + std::to_string(getpid()) + tag + ".dat";
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path(error);
+    const std::string p =
+        ((error ? std::filesystem::path("/tmp") : folder) / ("tablesmith_bench_" + std::to_string(getpid()) + tag + ".dat"))
+            .string();
     {
         tamber::DatFile f;
         FillLarge(f, civs);
@@ -171,11 +177,15 @@ const std::string& HugeFile() {
     return path;
 }
 
+// The whole file in one read.
 std::string FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    std::string bytes(size > 0 ? size_t(size) : 0, '\0');
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    bytes.resize(size_t(std::max<std::streamsize>(0, in.gcount())));
+    return bytes;
 }
 
 size_t Inflate(const std::string& packed, std::string& into) {
@@ -262,17 +272,11 @@ void BM_LoadAndPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadAndPrint)->Unit(benchmark::kMillisecond);
 
-// CPU time of this process so far (user + system), in seconds.
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
 // A child's peak memory as the kernel counts it starts from its parent's high-water mark, and this
 // process grows large making and loading the files; so the program is started by a small launcher
 // forked while this process is still small (before main), which reports each run's status, CPU time
-// and peak memory back through a pipe.
+// and peak memory back through a pipe. The launcher runs plain inflation as a process of its own too,
+// so that the two are measured alike: start, reading the file and all, as the kernel counts them.
 struct Spawned {
     int status = 0;
     long peakKiB = 0;
@@ -313,28 +317,59 @@ bool ReadText(int fd, std::string& text) {
     return ReadAll(fd, text.data(), size);
 }
 
-// The launcher's loop: a program and a file in, one run of it with its output thrown away, the
-// outcome back (started = 0 when it could not start); ends when the benchmark closes its pipe.
+// The program name that asks the launcher for plain inflation of the file instead of a program.
+constexpr const char* kInflation = "";
+
+// A forked child's whole run: the file read a MiB at a time and inflated into a 1 MiB window, the
+// least a program that reads the file through must do; ends with 0 when the stream ended well.
+[[noreturn]] void InflateAndEnd(const std::string& file) {
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) _exit(1);
+    static unsigned char input[1 << 20], window[1 << 20];
+    z_stream z{};
+    inflateInit2(&z, -15);
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        if (z.avail_in == 0) {
+            z.avail_in = static_cast<uInt>(std::fread(input, 1, sizeof input, in));
+            z.next_in = input;
+            if (z.avail_in == 0) break;
+        }
+        z.next_out = window;
+        z.avail_out = sizeof window;
+        rc = inflate(&z, Z_NO_FLUSH);
+    }
+    inflateEnd(&z);
+    std::fclose(in);
+    _exit(rc == Z_STREAM_END ? 0 : 1);
+}
+
+// The launcher's loop: a program (or kInflation) and a file in, one run of it with its output thrown
+// away, the outcome back (started = 0 when it could not start); ends when the benchmark closes its pipe.
 [[noreturn]] void ServeLaunches(int requests, int replies) {
     std::string program, file;
     while (ReadText(requests, program) && ReadText(requests, file)) {
         Spawned run;
         int started = 0;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        char* argv[] = {program.data(), file.data(), nullptr};
-        pid_t pid = 0;
-        if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) == 0) {
-            rusage usage{};
-            if (wait4(pid, &run.status, 0, &usage) == pid) {
-                started = 1;
-                run.peakKiB = usage.ru_maxrss;
-                run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-            }
+        pid_t pid = -1;
+        if (program == kInflation) {
+            pid = fork();
+            if (pid == 0) InflateAndEnd(file);
+        } else {
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+            char* argv[] = {program.data(), file.data(), nullptr};
+            if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
+            posix_spawn_file_actions_destroy(&actions);
         }
-        posix_spawn_file_actions_destroy(&actions);
+        rusage usage{};
+        if (pid > 0 && wait4(pid, &run.status, 0, &usage) == pid) {
+            started = 1;
+            run.peakKiB = usage.ru_maxrss;
+            run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        }
         if (!WriteAll(replies, &started, sizeof started) || !WriteAll(replies, &run, sizeof run)) break;
     }
     _exit(0);
@@ -378,46 +413,53 @@ bool SpawnThroughLauncher(const std::string& program, const std::string& file, S
            ReadAll(gLauncher.replies, &run, sizeof run) && started == 1;
 }
 
-// The program as a process on `path`: its wall time here; its CPU time (user + system) and peak
-// resident memory as counters, beside the file's inflated size, the CPU time of plain inflation of it,
-// and what the program is held to: CPU time at most twice inflation's (cpu_ratio), peak memory at most
-// twice the inflated size plus 16 MiB (peak_goal_MiB).
+// The middle value of a non-empty list (the mean of the middle two for an even count).
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// The program as a process on `path`: its wall time here (with a run of plain inflation after each);
+// its CPU time (user + system, the median of the runs) and peak resident memory as counters, beside the
+// file's inflated size, the CPU time of plain inflation of it as a process of its own (the median of as
+// many runs), and what the program is held to: CPU time at most twice inflation's (cpu_ratio, median
+// over median), peak memory at most twice the inflated size plus 16 MiB (peak_goal_MiB).
 void RunProgram(benchmark::State& state, const std::string& path) {
     long peakKiB = 0;
-    double cpuSeconds = 0;
+    std::vector<double> programSeconds;
     const char* other = std::getenv("FM_TABLESMITH");
     const std::string program = other != nullptr ? other : FM_TABLESMITH;
-    int runs = 0;
+    std::vector<double> inflateSeconds;
+    // Each run of the program is followed by one of plain inflation, so that both see the same machine.
     for (auto _ : state) {
-        Spawned run;
+        Spawned run, plain;
         if (!SpawnThroughLauncher(program, path, run)) {
             state.SkipWithError("tablesmith did not start");
-            break;
+            return;
         }
         if (!WIFEXITED(run.status) || WEXITSTATUS(run.status) != 0) {
             state.SkipWithError("tablesmith failed");
-            break;
+            return;
+        }
+        if (!SpawnThroughLauncher(kInflation, path, plain) || !WIFEXITED(plain.status) || WEXITSTATUS(plain.status) != 0) {
+            state.SkipWithError("plain inflation failed");
+            return;
         }
         peakKiB = std::max(peakKiB, run.peakKiB);
-        cpuSeconds += run.cpuSeconds;
-        ++runs;
+        programSeconds.push_back(run.cpuSeconds);
+        inflateSeconds.push_back(plain.cpuSeconds);
     }
-    // Plain inflation of the same body in this process, the least of three, as the measure of the run.
     std::string packed = FileBytes(path);
     std::string buffer(1 << 20, '\0');
-    size_t inflated = 0;
-    double inflateSeconds = 0;
-    for (int k = 0; k < 3; ++k) {
-        const double start = CpuSeconds();
-        inflated = Inflate(packed, buffer);
-        const double spent = CpuSeconds() - start;
-        inflateSeconds = k == 0 ? spent : std::min(inflateSeconds, spent);
-    }
+    const size_t inflated = Inflate(packed, buffer);
+    const double cpu = programSeconds.empty() ? 0.0 : Median(programSeconds);
+    const double inflation = inflateSeconds.empty() ? 0.0 : Median(inflateSeconds);
     state.counters["inflated_MiB"] = static_cast<double>(inflated) / (1 << 20);
     state.counters["peak_MiB"] = static_cast<double>(peakKiB) / 1024.0;
-    state.counters["cpu_s"] = runs > 0 ? cpuSeconds / runs : 0.0;
-    state.counters["inflate_cpu_s"] = inflateSeconds;
-    state.counters["cpu_ratio"] = runs > 0 && inflateSeconds > 0 ? cpuSeconds / runs / inflateSeconds : 0.0;
+    state.counters["cpu_s"] = cpu;
+    state.counters["inflate_cpu_s"] = inflation;
+    state.counters["cpu_ratio"] = inflation > 0 ? cpu / inflation : 0.0;
     state.counters["peak_goal_MiB"] = 2.0 * static_cast<double>(inflated) / (1 << 20) + 16.0;
 }
 
@@ -425,6 +467,6 @@ void BM_ProgramPeakMemory(benchmark::State& state) { RunProgram(state, LargeFile
 BENCHMARK(BM_ProgramPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ProgramOn300MB(benchmark::State& state) { RunProgram(state, HugeFile()); }
-BENCHMARK(BM_ProgramOn300MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProgramOn300MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

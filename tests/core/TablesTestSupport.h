@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TempFolder.h"
+
 #include <fstream>
 #include <string>
 
@@ -12,10 +14,9 @@ inline std::string Fixture(const std::string& name) { return std::string(FM_SOUR
 
 inline std::string SampleData(const std::string& name) { return std::string(FM_SOURCE_DIR) + "/assets/extracted_data/" + name; }
 
-// Writes text to a scratch file named after the running test and answers its path.
+// Writes text to a scratch file in the running test's folder and answers its path.
 inline std::string Scratch(const std::string& text, const std::string& tag = "") {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string path = testing::TempDir() + "fm_" + info->test_suite_name() + "_" + info->name() + tag + ".json";
+    const std::string path = fm_test::TestFile("scratch" + tag + ".json");
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

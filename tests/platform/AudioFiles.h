@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/TempFolder.h"
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,12 +22,13 @@
 
 namespace fm_test {
 
-// A folder of this process under the test temp folder, made on first use.
+// A folder in the program's temporary folder, made on first use: the encoded files are shared by the
+// program's tests and removed with it.
 inline std::string AudioFolder() {
     static const std::string folder = [] {
-        std::string f = ::testing::TempDir() + "fm_audio_" + std::to_string(getpid()) + "/";
+        const std::filesystem::path f = fm_test::ProgramFolder() / "audio";
         std::filesystem::create_directories(f);
-        return f;
+        return f.string() + "/";
     }();
     return folder;
 }

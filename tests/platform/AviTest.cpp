@@ -138,6 +138,47 @@ TEST(AviTest, AnUnusableIndexFallsBackToWalkingTheList) {
     EXPECT_EQ(bad->file.frames.size(), 6u);
 }
 
+// The walk keeps its own stack of the lists it is in: nesting as deep as a file can make it never
+// reaches the call stack, and past the bound the file is refused with its reason.
+TEST(AviTest, NestedRecListsAreWalkedUpToTheirBoundAndRefusedBeyond) {
+    TestAvi::Movie m = Sample();
+    m.index = TestAvi::Index::None;
+    auto flat = OpenBytes(TestAvi::Write(m), Judge::TempPath("flat"));
+    ASSERT_TRUE(flat->ok) << flat->error;
+    struct Case {
+        int32_t nesting;
+        bool ok;
+    } cases[] = {{1, true}, {int32_t(HAL::Avi::kMostNestedLists), true},
+                 {int32_t(HAL::Avi::kMostNestedLists) + 1, false}, {30000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nesting);
+        m.nesting = c.nesting;
+        const std::string path = Judge::TempPath("nested");
+        auto o = OpenBytes(TestAvi::Write(m), path);
+        ASSERT_EQ(o->ok, c.ok) << o->error;
+        if (c.ok) {
+            ASSERT_EQ(o->file.frames.size(), flat->file.frames.size());
+            ASSERT_EQ(o->file.audio.size(), flat->file.audio.size());
+            // The chunks are the same, each 12 bytes further on per list entered.
+            const uint64_t shift = 12 * uint64_t(c.nesting);
+            for (size_t i = 0; i < o->file.frames.size(); ++i) {
+                EXPECT_EQ(o->file.frames[i].position, flat->file.frames[i].position + shift);
+                EXPECT_EQ(o->file.frames[i].size, flat->file.frames[i].size);
+            }
+            EXPECT_EQ(o->file.audio_bytes, flat->file.audio_bytes);
+        } else {
+            EXPECT_EQ(o->error, path + " nests its rec lists deeper than 64");
+        }
+    }
+    // After a list ends the walk goes on at the level it entered it from: sibling lists, three deep.
+    m.nesting = 3;
+    m.rec_every = 2;
+    auto grouped = OpenBytes(TestAvi::Write(m), Judge::TempPath("grouped"));
+    ASSERT_TRUE(grouped->ok) << grouped->error;
+    EXPECT_EQ(grouped->file.frames.size(), flat->file.frames.size());
+    EXPECT_EQ(grouped->file.audio.size(), flat->file.audio.size());
+}
+
 TEST(AviTest, ChunksOfNoListedKindAreSkipped) {
     TestAvi::Movie m;
     m.index = TestAvi::Index::None;

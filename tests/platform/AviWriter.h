@@ -28,6 +28,7 @@ struct Movie {
     std::vector<Packet> packets;
     Index index = Index::Relative;
     int32_t rec_every = 0;           // > 0: every this many packets go into one "rec " list
+    int32_t nesting = 0;             // > 0: the "movi" chunks sit this many "rec " lists deep
     bool bad_last_entry = false;     // the last index entry points past the "movi" list
 };
 
@@ -139,6 +140,11 @@ inline std::vector<uint8_t> Write(const Movie& m) {
     const size_t movi = Begin(b, "LIST");
     const size_t movi_data = b.size();
     PutId(b, "movi");
+    std::vector<size_t> nested;
+    for (int32_t i = 0; i < m.nesting; ++i) {
+        nested.push_back(Begin(b, "LIST"));
+        PutId(b, "rec ");
+    }
     struct Entry { std::string id; size_t at; uint32_t size; };
     std::vector<Entry> entries;
     size_t rec = 0;
@@ -156,6 +162,7 @@ inline std::vector<uint8_t> Write(const Movie& m) {
         End(b, c);
     }
     if (m.rec_every > 0 && !m.packets.empty()) End(b, rec);
+    for (auto at = nested.rbegin(); at != nested.rend(); ++at) End(b, *at);
     End(b, movi);
     if (m.index != Index::None) {
         const size_t idx = Begin(b, "idx1");

@@ -1,5 +1,6 @@
 #include "platform/Drs.h"
 #include "tests/platform/ArchiveBytes.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,11 @@ TEST(Drs, HeaderAndTableCountEdges) {
     for (int i = 0; i < 65; ++i) Table(tables65, 0, 0);
     Bytes records_cut = Header(2);
     Table(records_cut, 0, 0);  // the second record is missing
+    Bytes empty_far = Header(1);
+    Table(empty_far, 0xFFFFFFF0u, 0);  // no entries: nothing to read where the list would lie
+    Bytes one_far = Header(1);
+    Table(one_far, 77, 1);  // one entry whose record would end a byte past the end
+    one_far.resize(88, 0);
     struct Case { const char* name; Bytes bytes; bool ok; };
     const Case cases[] = {
         {"63 bytes is no archive", Bytes(63, 0), false},
@@ -59,6 +65,8 @@ TEST(Drs, HeaderAndTableCountEdges) {
         {"64 tables accepted", tables64, true},
         {"65 tables refused", tables65, false},
         {"a table record past the end", records_cut, false},
+        {"an empty table whose list lies past the end", empty_far, true},
+        {"an entry list a byte past the end", one_far, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,8 +119,7 @@ TEST(Drs, EntriesPastTheFileAreDroppedButAListPastTheFileFails) {
 }
 
 TEST(Drs, OpenReadsTheFileAndClearsWhatAnEarlierOpenIndexed) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "fm_drs_test";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = fm_test::TestFolder();
     const auto write = [&](const char* name, const Bytes& bytes) {
         const std::string path = (dir / name).string();
         std::FILE* f = std::fopen(path.c_str(), "wb");

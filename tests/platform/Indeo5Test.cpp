@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "tests/platform/Indeo5Support.h"
 
 namespace {
@@ -253,13 +255,46 @@ TEST(Indeo5Test, AFailedKeyFrameMakesTheDecoderWaitAndLeavesThePicture) {
     null.type = 4;
     Fresh g;
     EXPECT_EQ(g.Run(TestIv50::Encode(null)), Outcome::Failed);
-    // Cut frames fail without reading past their end.
-    std::vector<uint8_t> whole = TestIv50::Encode(DcKeyFrame(64, 48, 3));
-    for (size_t n : {size_t(1), size_t(4), size_t(9), whole.size() / 2, whole.size() - 1}) {
-        Fresh h;
-        std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
-        EXPECT_EQ(h.Run(cut), Outcome::Failed) << n;
+    EXPECT_EQ(g.d->error, "no key frame yet");
+    // A key frame cut in its picture header ends the wait for one but draws nothing: a null frame
+    // after it still has no picture to keep.
+    const std::vector<uint8_t> key = TestIv50::Encode(DcKeyFrame(64, 48, 1));
+    Fresh k;
+    ASSERT_EQ(k.Run(key), Outcome::Picture);
+    Fresh cut;
+    for (size_t n = 1; n < key.size() && cut.d->waiting_for_key; ++n) {
+        cut = Fresh{};
+        cut.Run(std::vector<uint8_t>(key.begin(), key.begin() + long(n)));
     }
+    ASSERT_FALSE(cut.d->waiting_for_key);
+    EXPECT_EQ(cut.Run(TestIv50::Encode(null)), Outcome::Failed);
+    EXPECT_EQ(cut.d->error, "null frame before any picture");
+}
+
+// A key frame and an inter frame cut after every byte: each cut fails without reading past its end,
+// and names why.
+TEST(Indeo5Test, EveryCutFrameFailsWithItsReason) {
+    const TestIv50::Frame key = DcKeyFrame(64, 48, 3);
+    const std::vector<uint8_t> whole_key = TestIv50::Encode(key);
+    const std::vector<uint8_t> whole_inter = TestIv50::Encode(InterFrame(key, 4, {1, true, 2, 4, 3}));
+    std::map<std::string, int> reasons;
+    for (const bool inter : {false, true}) {
+        const std::vector<uint8_t>& whole = inter ? whole_inter : whole_key;
+        for (size_t n = 1; n < whole.size(); ++n) {
+            SCOPED_TRACE(testing::Message() << (inter ? "inter" : "key") << " frame cut to " << n << " bytes");
+            Fresh h;
+            if (inter) {
+                ASSERT_EQ(h.Run(whole_key), Outcome::Picture);
+            }
+            const std::vector<uint8_t> cut(whole.begin(), whole.begin() + long(n));
+            EXPECT_EQ(h.Run(cut), Outcome::Failed);
+            EXPECT_NE(h.d->error, "");
+            ++reasons[h.d->error];
+        }
+    }
+    // The truncations are told apart where they happen.
+    EXPECT_GT(reasons.count("truncated picture header") + reasons.count("truncated group header"), 0u);
+    EXPECT_GT(reasons.count("truncated band header"), 0u);
 }
 
 }  // namespace

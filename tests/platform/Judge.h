@@ -3,7 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+
+#include "tests/TempFolder.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,14 +18,8 @@ inline bool Have(const char* tool) {
     return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A file name private to this test, in the test temporary folder.
-inline std::string TempPath(const std::string& tag) {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "_" + info->name() + "_" + tag;
-    for (char& c : name)
-        if (c == '/') c = '_';
-    return testing::TempDir() + "fm_" + std::to_string(getpid()) + "_" + name;
-}
+// A file name private to this test, in the test's own temporary folder (removed when the test ends).
+inline std::string TempPath(const std::string& tag) { return fm_test::TestFile(tag); }
 
 // Standard output of a shell command; false when it could not run or exited non-zero.
 inline bool Run(const std::string& command, std::string& out) {

@@ -277,14 +277,16 @@ TEST_F(Mp3, AChannelStreamsItsFileAndEndsWhenTheMixerHasDrainedIt) {
     EXPECT_TRUE(music.file.empty());
 }
 
-TEST_F(Mp3, ALoopingFileStartsAgainAtMostTwiceInOneCall) {
+TEST_F(Mp3, ALoopLoopsHoweverShortItsTrack) {
     const Bytes plain = File("plain44.mp3");
     const auto frames = FramesOf(plain);
     ASSERT_GT(frames.size(), 10u);
-    // One frame from the middle (the file keeps no bit reservoir, so it decodes alone).
+    // One frame from the middle (the file keeps no bit reservoir, so it decodes alone): 26 ms of sound.
     const Bytes one(plain.begin() + long(frames[10].first), plain.begin() + long(frames[10].first + frames[10].second));
     const std::string path = Write("one.mp3", one);
+    const std::vector<int16_t> pass = DecodeAll(one).pcm;
     const int frame_bytes = 1152 * 4;
+    ASSERT_EQ(pass.size() * 2, size_t(frame_bytes));
 
     HAL::Audio::MusicChannel& music = g_device.music;
     ASSERT_TRUE(HAL::Audio::StartChannel(music, path, false));
@@ -292,15 +294,45 @@ TEST_F(Mp3, ALoopingFileStartsAgainAtMostTwiceInOneCall) {
     EXPECT_FALSE(music.decoding);
 
     ASSERT_TRUE(HAL::Audio::StartChannel(music, path, true));
-    EXPECT_EQ(SDL_AudioStreamAvailable(music.stream), 3 * frame_bytes) << "once, then two restarts";
-    EXPECT_FALSE(music.decoding) << "a loop that cannot fill the time asked ends";
+    const int half = 44100 / 2 * 4;
+    EXPECT_GE(SDL_AudioStreamAvailable(music.stream), half) << "the half second is filled";
+    EXPECT_LT(SDL_AudioStreamAvailable(music.stream), half + frame_bytes);
+    EXPECT_TRUE(music.decoding);
 
-    // A longer looping file fills what is asked and keeps decoding.
+    // Three seconds through the mixer, kept a second ahead: the frame over and over, sample for sample.
+    std::vector<int16_t> heard;
+    std::vector<int16_t> out(2048);
+    for (int round = 0; round < 130; ++round) {
+        HAL::Audio::DecodeAhead(music, 1.0f);
+        HAL::Audio::Mix(nullptr, reinterpret_cast<Uint8*>(out.data()), int(out.size() * 2));
+        heard.insert(heard.end(), out.begin(), out.end());
+    }
+    EXPECT_TRUE(music.audible);
+    EXPECT_TRUE(music.decoding);
+    for (size_t i = 0; i < heard.size(); ++i)
+        ASSERT_EQ(heard[i], pass[i % pass.size()]) << "sample " << i << ", pass " << i / pass.size();
+
+    // A longer looping file fills what is asked and starts again within the call.
     ASSERT_TRUE(HAL::Audio::StartChannel(music, Path("plain44.mp3"), true));
     HAL::Audio::DecodeAhead(music, 2.5f);
     EXPECT_TRUE(music.decoding);
     EXPECT_GE(SDL_AudioStreamAvailable(music.stream), int(44100 * 2.5) * 4);
     EXPECT_LT(music.offset, plain.size()) << "it started again within this call";
+}
+
+TEST_F(Mp3, ALoopThatHoldsNoSoundEndsWithALine) {
+    HAL::Audio::MusicChannel& music = g_device.music;
+    for (const Bytes& track : {Bytes{}, Bytes(3000, 0x33)}) {
+        SCOPED_TRACE(track.size());
+        const std::string path = Write("silent.mp3", track);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(HAL::Audio::StartChannel(music, path, true));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[Audio] A looping track holds no sound to play: it ends\n");
+        EXPECT_FALSE(music.decoding);
+        EXPECT_FALSE(music.audible);
+        HAL::Audio::DecodeAhead(music, 1.0f);  // nothing more to do
+        EXPECT_FALSE(music.decoding);
+    }
 }
 
 TEST_F(Mp3, AChannelKeepsTheFormatOfItsFirstFrame) {

@@ -1,4 +1,5 @@
 #include "platform/Palette.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ TEST(JascPalette, CountsLinesAndReasons) {
 }
 
 TEST(JascPalette, FileFailuresAreSaid) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "fm_palette_test.pal";
+    const std::filesystem::path path = fm_test::TestFile("palette.pal");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     const std::string text = Jasc("256", 12);
     std::fwrite(text.data(), 1, text.size(), f);

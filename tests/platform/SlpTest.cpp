@@ -53,7 +53,6 @@ TEST(Slp, EveryCommandByteByByte) {
         {"copy clipped at the right edge", 2, 1, {0x0C, 1, 2, 3, 0x04, 9, 0x0F}, {0, 1}, {0, 255}, {0, 0}, {0, 0}, {0, 0}},
         {"left margin past the width", 2, 5, {0x04, 1, 0x0F}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
         {"no end-of-row byte: the entry ends the row", 2, 0, {0x04, 7}, {7, 0}, {255, 0}, {0, 0}, {0, 0}, {0, 0}},
-        {"copy running past the entry ends the row", 2, 0, {0x04, 7, 0x0C, 1}, {7, 0}, {255, 0}, {0, 0}, {0, 0}, {0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,6 +79,9 @@ TEST(Slp, BadAndTruncatedCommandsFailTheFrame) {
         {"shadow without its count byte", {0x0B}},
         {"outline run without its count", {0x5E}},
         {"long outline skip without its count", {0x7E}},
+        {"short copy whose colours run past the entry", {0x04, 7, 0x0C, 1}},
+        {"long copy whose colours run past the entry", {0x02, 4, 1, 2}},
+        {"player copy whose colours run past the entry", {0x36, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,13 +143,33 @@ TEST(Slp, VersionsCountsAndSizesThatAreNoSheet) {
     }
 }
 
+// A sheet of a few dozen bytes that claims the largest frame is refused for its row tables before any
+// plane is made: the 320 MiB of planes are never asked for.
+TEST(Slp, AFrameRefusedForItsTablesMakesNoPlanes) {
+    Bytes sheet = SlpOf({{1, 1, 0, 0, {SlpRow{0, 0, {0x04, 1, 0x0F}}}}});
+    fm_test::SetU32(sheet, 32 + 16, HAL::kSlpMaxSide);
+    fm_test::SetU32(sheet, 32 + 20, HAL::kSlpMaxSide);
+    ASSERT_LT(sheet.size(), 100u);
+    const HAL::DrsArchive archive = ArchiveOf({{1, sheet}});
+    HAL::SlpFrame frame;
+    EXPECT_FALSE(HAL::SlpDecodeFrame(archive, 1, 0, frame));
+    for (const Plane* plane : {&frame.colour, &frame.coverage, &frame.player, &frame.shadow, &frame.outline})
+        EXPECT_EQ(plane->capacity(), 0u);
+
+    // Planes of an earlier frame are left as they were.
+    const HAL::DrsArchive small = ArchiveOf({{1, SlpOf({{2, 1, 0, 0, {SlpRow{0, 0, {0x04, 5, 0x0F}}}}})}});
+    ASSERT_TRUE(HAL::SlpDecodeFrame(small, 1, 0, frame));
+    EXPECT_FALSE(HAL::SlpDecodeFrame(archive, 1, 0, frame));
+    EXPECT_EQ(frame.colour, (Plane{5, 0}));
+}
+
 TEST(Slp, ReadsNeverReachTheNeighbouringEntry) {
     // Sheet 1's only row starts a copy of 8 bytes with 2 left in its entry; entry 2 right after it holds
-    // bytes that would complete it. The row ends at the entry's end instead.
+    // bytes that would complete it. The frame fails instead, its one pixel row never drawn from them.
     Bytes sheet = SlpOf({{8, 1, 0, 0, {SlpRow{0, 0, {0x20, 1, 2}}}}});
     const HAL::DrsArchive archive = ArchiveOf({{1, sheet}, {2, Bytes(16, 9)}});
     HAL::SlpFrame frame;
-    ASSERT_TRUE(HAL::SlpDecodeFrame(archive, 1, 0, frame));
+    EXPECT_FALSE(HAL::SlpDecodeFrame(archive, 1, 0, frame));
     EXPECT_EQ(frame.coverage, Plane(8, 0));
 
     // A row table that ends past sheet 1 but inside the archive fails the frame.

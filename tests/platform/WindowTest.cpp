@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 #include "tests/platform/SdlWindow.h"
+#include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -144,8 +145,7 @@ TEST_F(SdlWindow, CaptureFrameWritesTheFrameAsABmpAndKeepsTheTarget) {
     ASSERT_TRUE(win.SetGameSize(13, 7));  // odd sizes: rows need no padding to survive
     DrawPattern(win);
     SDL_SetRenderTarget(win.renderer, nullptr);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("fm_capture_" + std::to_string(getpid()) + ".bmp");
+    const std::filesystem::path path = fm_test::TestFile("capture.bmp");
     ASSERT_TRUE(win.CaptureFrame(path.string()));
     EXPECT_EQ(SDL_GetRenderTarget(win.renderer), nullptr);
 
@@ -166,7 +166,7 @@ TEST_F(SdlWindow, CaptureFrameWritesTheFrameAsABmpAndKeepsTheTarget) {
     // Drawing into the frame when the capture fails: the frame stays the target.
     SDL_SetRenderTarget(win.renderer, win.game_frame);
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(win.CaptureFrame((std::filesystem::temp_directory_path() / "no/such/folder/x.bmp").string()));
+    EXPECT_FALSE(win.CaptureFrame((fm_test::TestFolder() / "no/such/folder/x.bmp").string()));
     EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("[HAL] Capture failed: ", 0), 0u);
     EXPECT_EQ(SDL_GetRenderTarget(win.renderer), win.game_frame);
 }

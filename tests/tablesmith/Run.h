@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/TempFolder.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -30,10 +32,8 @@ inline std::string ReadWhole(const std::string& path) {
     return s.str();
 }
 
-inline std::string TempPath(const std::string& name) {
-    const char* dir = std::getenv("TMPDIR");
-    return std::string(dir != nullptr ? dir : "/tmp") + "/tablesmith_test_" + std::to_string(getpid()) + "_" + name;
-}
+// name in the running test's own temporary folder (removed when the test ends).
+inline std::string TempPath(const std::string& name) { return fm_test::TestFile(name); }
 
 // Runs FM_TABLESMITH with `args`. Standard output goes to `outFd` when it is 0 or more, else to
 // `outPath` when given, else to a temporary file that is read back into `out`.

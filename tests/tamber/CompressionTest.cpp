@@ -1,4 +1,5 @@
 #include "tests/tamber/AllocationGuard.h"
+#include "tests/TempFolder.h"
 #include "tests/tamber/Support.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,7 @@ using namespace tamber_test;
 
 namespace {
 
-std::string tempPath(const std::string& name) {
-    return testing::TempDir() + "tamber_" + std::to_string(getpid()) + "_" + name;
-}
+std::string tempPath(const std::string& name) { return fm_test::TestFile(name); }
 
 std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -48,6 +48,32 @@ TEST(SlotList, RecordsKeepTheirAddressWhileOthersAreMade) {
     }
 }
 
+// A walk over sparse slots reads each as its record or the vacant one; the look-ahead of the walk meets
+// empty slots 16 ahead all along (under the undefined-behaviour checks a step from a null slot stops it).
+TEST(SlotList, AWalkOverSparseSlotsReadsEverySlot) {
+    struct Case {
+        const char* name;
+        size_t slots, every;
+    } cases[] = {{"one in three held", 60, 3}, {"one in twenty held", 80, 20}, {"none held", 40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const List list = [&] {
+            List l;
+            l.resize(c.slots);
+            for (size_t i = 0; c.every != 0 && i < c.slots; i += c.every) l.fill(i).text = std::to_string(i);
+            return l;
+        }();
+        size_t i = 0;
+        for (const Counted& record : list) {
+            const bool held = c.every != 0 && i % c.every == 0;
+            EXPECT_EQ(list.holds(i), held) << i;
+            EXPECT_EQ(record.text, held ? std::to_string(i) : "default") << i;
+            ++i;
+        }
+        EXPECT_EQ(i, c.slots);
+    }
+}
+
 TEST(SlotList, ShapeChangesDestroyExactlyTheRecordsTheyDrop) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // (or, for the edge tables whose reader is the fog renderer's, by a reader written from the layout alone)
 // and checked against bytes assembled by hand.
 #include "platform/Drs.h"
+#include "tests/TempFolder.h"
 #include "platform/Palette.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
@@ -82,7 +83,7 @@ TEST(DrsWriter, RefusesWhatAReaderWouldMisread) {
 }
 
 TEST(DrsWriter, FilesReplaceTheirNameWhole) {
-    const auto dir = std::filesystem::path(testing::TempDir()) / ("drs-" + std::to_string(getpid()));
+    const auto dir = fm_test::TestFolder() / "drs";
     const std::string path = (dir / "deep" / "a.drs").string();
     std::string reason;
     ASSERT_EQ(Samples::WriteFileReplacing(path, Samples::DrsBytes({{1, {{3, {9, 8, 7}}}}}, reason)), "");

@@ -3,6 +3,7 @@
 // generation gives the same bytes; bad tables stop the generation without writing anything; and a
 // picture of every unit kind in two owners' colours and of every terrain, saved for a person to look at.
 #include "platform/Drs.h"
+#include "tests/TempFolder.h"
 #include "platform/GraphicCache.h"
 #include "platform/Palette.h"
 #include "platform/Slp.h"
@@ -217,7 +218,7 @@ TEST(SampleArchives, EdgeTablesAndBlendMasksAreWhatTheRenderersRead) {
 }
 
 TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
-    const fs::path dir = fs::path(testing::TempDir()) / ("samples-" + std::to_string(getpid()));
+    const fs::path dir = fm_test::TestFolder() / "samples";
     const std::string command = std::string(FM_SAMPLEGEN) + " " + kTables + " " + dir.string() + " > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     size_t compared = 0;
@@ -233,7 +234,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
 }
 
 TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNothing) {
-    const fs::path root = fs::path(testing::TempDir()) / ("bad-tables-" + std::to_string(getpid()));
+    const fs::path root = fm_test::TestFolder() / "bad-tables";
     const fs::path tables = root / "tables", out = root / "out";
     fs::create_directories(tables);
     for (const auto& e : fs::directory_iterator(kTables)) {
@@ -278,7 +279,7 @@ TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNot
 }
 
 // The picture: row 0 one standing graphic of every owned kind of unit in owner 1's colours, row 1 the same in owner
-// 2's, row 2 every terrain's first tile. Saved next to the test output as sample-art.png.
+// 2's, row 2 every terrain's first tile. Saved as a PNG where FM_SAMPLE_ART names a path, to look at.
 TEST(SampleArchives, APictureShowsOwnersApartAndTerrainsApart) {
     HAL::GraphicCache cache;
     ASSERT_TRUE(HAL::DrsOpen(kData + "graphics.drs", cache.graphics));
@@ -378,9 +379,11 @@ TEST(SampleArchives, APictureShowsOwnersApartAndTerrainsApart) {
     std::string reason;
     const Samples::Bytes png = Samples::PngBytes(width, height, rgba, reason);
     ASSERT_EQ(reason, "");
-    const std::string path = std::string(FM_SAMPLES_DIR) + "/../sample-art.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    std::printf("[Samples] picture: %s\n", path.c_str());
+    EXPECT_FALSE(png.empty());
+    if (const char* path = std::getenv("FM_SAMPLE_ART")) {
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        std::printf("[Samples] picture: %s\n", path);
+    }
 }
 
 } // namespace

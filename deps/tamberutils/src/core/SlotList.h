@@ -55,12 +55,13 @@ public:
 
     private:
         // A walk reaches each record through its slot's pointer, which the processor cannot foresee:
-        // ask for the record a few slots ahead while this one is used.
+        // ask for the record a few slots ahead while this one is used. An empty slot has nothing to
+        // ask for (and no address to step from).
         static constexpr size_t kLookAhead = 16;
         void advance() {
             ++at_;
             const std::vector<T*>& slots = list_->slots_;
-            if (at_ + kLookAhead < slots.size()) {
+            if (at_ + kLookAhead < slots.size() && slots[at_ + kLookAhead] != nullptr) {
                 const char* record = reinterpret_cast<const char*>(slots[at_ + kLookAhead]);
                 __builtin_prefetch(record);
                 __builtin_prefetch(record + 64);
