@@ -75,6 +75,21 @@ std::vector<uint8_t> Seats(const Core::GameSetup& setup) {
     return seats;
 }
 
+// The generators' settings for the setup: its size and its present seats, the rest at their defaults.
+Core::MapGenConfig MapConfig(const Core::GameSetup& setup) {
+    Core::MapGenConfig config;
+    config.width = setup.map_tiles;
+    config.height = setup.map_tiles;
+    for (uint8_t p = 1; p <= 8; ++p) {
+        const Core::PlayerSetup& slot = setup.players[p];
+        if (!slot.present) continue;
+        config.players.push_back(p);
+        config.teams.push_back(slot.team);
+    }
+    config.playerCount = static_cast<int32_t>(config.players.size());
+    return config;
+}
+
 void DropCommands(Core::CommandQueue& queue) {
     Core::CommandQueue dropped;
     queue.MoveAllTo(dropped);
@@ -88,7 +103,11 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
                         int startX, int startY) {
     const int32_t centreUnit = UnitId(setup.town_centre_unit);
     const Entity centre = Buildings::Place(registry, grid, centreUnit, player, startX, startY, true);
-    if (centre == kNull) return;
+    if (centre == kNull) {
+        std::fprintf(stderr, "[Simulation] Player %d's town centre cannot stand at (%d, %d); the player starts with nothing.\n",
+                     int{player}, startX, startY);
+        return;
+    }
     const Vector2D centrePos = registry.Get<Components::Transform>(centre).position;
 
     int count = kDefaultVillagers;
@@ -188,10 +207,10 @@ bool Simulation::BeginStart(const Core::GameSetup& given) {
     DropCommands(inbox);
     if (takesProcessQueue) DropCommands(Core::CommandQueue::Get());
 
-    // The grid answers Physics::SizeProblem's reason for a size it cannot hold.
+    // A generated map must hold its seats as well as the grid its tiles.
     const int tiles = setup.map_tiles;
-    const char* why = nullptr;
-    if (!grid.Resize(tiles, tiles, &why)) {
+    const char* why = Core::MapGenerator::SeatProblem(MapConfig(setup));
+    if (why || !grid.Resize(tiles, tiles, &why)) {
         std::fprintf(stderr, "[Simulation] A map of %d x %d tiles cannot be made (%s); the game is not started.\n",
                      tiles, tiles, why ? why : "no reason");
         return false;
@@ -235,16 +254,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
 
 bool Simulation::Init(const Core::GameSetup& given) {
     if (!BeginStart(given)) return false;
-    Core::MapGenConfig config;
-    config.width = grid.width;
-    config.height = grid.height;
-    for (uint8_t p = 1; p <= 8; ++p) {
-        const Core::PlayerSetup& slot = setup.players[p];
-        if (!slot.present) continue;
-        config.players.push_back(p);
-        config.teams.push_back(slot.team);
-    }
-    config.playerCount = static_cast<int32_t>(config.players.size());
+    const Core::MapGenConfig config = MapConfig(setup);
     const int32_t textId = Core::ConfigManager::Get().RmsScriptId(setup.map_script);
     std::string text;
     std::vector<std::pair<int32_t, int32_t>> tiles;
@@ -261,6 +271,10 @@ bool Simulation::Init(const Core::GameSetup& given) {
     }
     if (tiles.empty() && config.playerCount > 0) {
         std::fprintf(stderr, "[Simulation] The map could not be made; the game is not started.\n");
+        return false;
+    }
+    if (!Core::MapGenerator::StartsApart(tiles)) {
+        std::fprintf(stderr, "[Simulation] The map's starts stand too close for their town centres; the game is not started.\n");
         return false;
     }
     std::vector<std::pair<int, int>> startTiles(tiles.begin(), tiles.end());
