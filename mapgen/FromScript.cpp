@@ -21,8 +21,6 @@ namespace {
 
 using ECS::Components::Transform;
 
-int32_t ClampTo(int32_t v, int32_t size) { return size <= 0 ? 0 : std::clamp(v, 0, size - 1); }
-
 // The entities of a two-component view that `take` accepts, in view order, then destroyed in that order.
 template <class A, class B, class Take>
 void DestroyWhere(ECS::Registry& registry, Take take) {
@@ -65,11 +63,8 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
             for (int32_t x = 0; x < W; ++x) PaintTile(grid, x, y, TerrainType::Grass1);
         starts = PlacePlayers(grid, seatCount, config.margin);
     }
-    // A ring drawn round a small or lopsided rectangle may reach past the map; a start is always on it.
-    for (auto& [x, y] : starts) {
-        x = ClampTo(x, W);
-        y = ClampTo(y, H);
-    }
+    // A ring drawn round a small or lopsided rectangle may reach past the map; a start's town always stands on it.
+    for (auto& start : starts) start = ClampStart(start, W, H);
 
     Trees trees(grid.tiles.size(), ECS::kNull);
     const ConfigManager& tables = ConfigManager::Get();

@@ -1,6 +1,7 @@
 #include "mapgen/Lands.h"
 
 #include "core/ConfigManager.h"
+#include "mapgen/MapGenerator.h"
 
 #include <algorithm>
 #include <climits>
@@ -10,6 +11,10 @@ namespace Core {
 namespace {
 
 int32_t Narrow(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+// Tiles the land ring may grow by to keep its seats apart (on a circle any count of them stands apart
+// from a radius of 9).
+constexpr int64_t kMostRingGrowth = 16;
+
 int32_t ClampTo(int64_t v, int32_t size) { return size <= 0 ? 0 : static_cast<int32_t>(std::clamp<int64_t>(v, 0, size - 1)); }
 
 } // namespace
@@ -67,6 +72,21 @@ void Shape(const RMSCommand& command, int64_t total, Land& land, int32_t n) {
     land.landId = command.Attribute("land_id", -1);
 }
 
+// n seats round (cx, cy), the first at step h of the sixteen. A ring too tight for its town centres
+// grows until they stand apart.
+std::vector<std::pair<int32_t, int32_t>> Ring(int64_t cx, int64_t cy, int64_t rx, int64_t ry, int32_t h, int32_t n) {
+    std::vector<std::pair<int32_t, int32_t>> seats;
+    for (int64_t grow = 0; grow <= kMostRingGrowth; ++grow) {
+        seats.clear();
+        for (int32_t i = 0; i < n; ++i) {
+            const int32_t k = (h + (i * 16) / n) % 16;
+            seats.emplace_back(Narrow(cx + (rx + grow) * kCos[k] / 1024), Narrow(cy + (ry + grow) * kSin[k] / 1024));
+        }
+        if (MapGenerator::StartsApart(seats)) break;
+    }
+    return seats;
+}
+
 std::vector<std::pair<int32_t, int32_t>> PlaceSeats(int32_t base, int32_t minX, int32_t minY, int32_t maxX,
                                                     int32_t maxY, int32_t n, Random& random) {
     const int32_t h = static_cast<int32_t>(random.NextInt(16));
@@ -76,12 +96,7 @@ std::vector<std::pair<int32_t, int32_t>> PlaceSeats(int32_t base, int32_t minX, 
     };
     const int64_t rx = radius(minX, maxX), ry = radius(minY, maxY);
     const int64_t cx = (int64_t{minX} + maxX) / 2, cy = (int64_t{minY} + maxY) / 2;
-    std::vector<std::pair<int32_t, int32_t>> seats;
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t k = (h + (i * 16) / n) % 16;
-        seats.emplace_back(Narrow(cx + rx * kCos[k] / 1024), Narrow(cy + ry * kSin[k] / 1024));
-    }
-    return seats;
+    return Ring(cx, cy, rx, ry, h, n);
 }
 
 // The lands, the owner of every tile and the growth.
@@ -271,14 +286,10 @@ Layout Generate(Physics::Grid& grid, const RMSSection& section, const std::vecto
 } // namespace LandGenerator
 
 std::vector<std::pair<int32_t, int32_t>> PlacePlayers(const Physics::Grid& grid, int32_t n, int32_t margin) {
-    std::vector<std::pair<int32_t, int32_t>> seats;
+    if (n <= 0) return {};
     const int64_t cx = grid.width / 2, cy = grid.height / 2;
-    const int64_t r = std::max<int64_t>(std::min(cx, cy) - margin, 8);
-    for (int32_t i = 0; i < n; ++i) {
-        const int32_t k = (i * 16 / n) % 16;
-        seats.emplace_back(Narrow(cx + r * LandGenerator::kCos[k] / 1024), Narrow(cy + r * LandGenerator::kSin[k] / 1024));
-    }
-    return seats;
+    const int64_t r = std::max<int64_t>(std::min(cx, cy) - margin, MapGenerator::kLeastRing);
+    return LandGenerator::Ring(cx, cy, r, r, 0, n);
 }
 
 } // namespace Core

@@ -172,15 +172,57 @@ constexpr Kind kKinds[] = {
 constexpr float kDegree = 0.01745328f;
 constexpr int32_t kMaxSeats = 8;
 
+// Seat i of the built-in ring turned by `offset`, before ClampStart.
+std::pair<int32_t, int32_t> RingSeat(const MapGenConfig& config, int32_t i, float offset) {
+    const int32_t w = config.width, h = config.height;
+    const float step = config.playerCount > 0 ? 6.28318f / static_cast<float>(config.playerCount) : 0.0f;
+    const int64_t radius = std::max<int64_t>(int64_t{std::min(w / 2, h / 2)} - config.margin, kLeastRing);
+    const float r = static_cast<float>(std::min<int64_t>(radius, Physics::kMaxSide));
+    const float angle = static_cast<float>(i) * step + offset;
+    return {static_cast<int32_t>(MapMath::Cos(angle) * r) + w / 2, static_cast<int32_t>(MapMath::Sin(angle) * r) + h / 2};
+}
+
 } // namespace
+
+std::pair<int32_t, int32_t> ClampStart(std::pair<int32_t, int32_t> start, int32_t w, int32_t h) {
+    auto clamp = [](int32_t v, int32_t size) {
+        if (size < 2 * kStartEdge + 1) return std::max(size, 0) / 2;
+        return std::clamp(v, kStartEdge, size - 1 - kStartEdge);
+    };
+    return {clamp(start.first, w), clamp(start.second, h)};
+}
+
+bool StartsApart(const std::vector<std::pair<int32_t, int32_t>>& starts) {
+    for (size_t i = 0; i < starts.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const int64_t dx = std::abs(int64_t{starts[i].first} - starts[j].first);
+            const int64_t dy = std::abs(int64_t{starts[i].second} - starts[j].second);
+            if (std::max(dx, dy) < kStartSpacing) return false;
+        }
+    return true;
+}
+
+const char* SeatProblem(const MapGenConfig& config) {
+    if (const char* problem = Physics::SizeProblem(config.width, config.height)) return problem;
+    if (config.playerCount < 0 || config.playerCount > kMaxSeats) return "the seat count is not 0-8";
+    if (config.playerCount == 0) return nullptr;
+    constexpr const char* kTooSmall = "the map is too small for its seats";
+    if (config.width < 2 * kStartEdge + 1 || config.height < 2 * kStartEdge + 1) return kTooSmall;
+    std::vector<std::pair<int32_t, int32_t>> starts;
+    for (uint32_t degrees = 0; degrees < 360; ++degrees) {
+        starts.clear();
+        for (int32_t i = 0; i < config.playerCount; ++i)
+            starts.push_back(ClampStart(RingSeat(config, i, static_cast<float>(degrees) * kDegree), config.width, config.height));
+        if (!StartsApart(starts)) return kTooSmall;
+    }
+    return nullptr;
+}
 
 std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const MapGenConfig& config) {
     const int32_t w = config.width;
     const int32_t h = config.height;
-    const char* problem = Physics::SizeProblem(w, h);
-    if (!problem && (config.playerCount < 0 || config.playerCount > kMaxSeats)) problem = "the seat count is not 0-8";
-    if (problem) {
+    if (const char* problem = SeatProblem(config)) {
         std::cerr << "[MapGen] Cannot make a " << w << " x " << h << " map for " << config.playerCount
                   << " seats: " << problem << "\n";
         return {};
@@ -229,13 +271,9 @@ std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid,
         }
 
     std::vector<std::pair<int32_t, int32_t>> starts;
-    const float step = config.playerCount > 0 ? 6.28318f / static_cast<float>(config.playerCount) : 0.0f;
     const float offset = static_cast<float>(run.mt() % 360u) * kDegree;
-    const float r = static_cast<float>(std::min(w / 2, h / 2) - config.margin);
     for (int32_t i = 0; i < config.playerCount; ++i) {
-        const float angle = static_cast<float>(i) * step + offset;
-        const int32_t sx = static_cast<int32_t>(MapMath::Cos(angle) * r) + w / 2;
-        const int32_t sy = static_cast<int32_t>(MapMath::Sin(angle) * r) + h / 2;
+        const auto [sx, sy] = ClampStart(RingSeat(config, i, offset), w, h);
         for (int32_t y = std::max(0, sy - 8); y <= std::min(h - 1, sy + 8); ++y)
             for (int32_t x = std::max(0, sx - 8); x <= std::min(w - 1, sx + 8); ++x) {
                 Tile& t = run.At(x, y);

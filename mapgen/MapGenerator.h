@@ -3,6 +3,7 @@
 //
 //   MapGenConfig   the settings of one generated map (size, seats, the built-in generator's figures)
 //   SetUpLayers    the grid's terrain set per movement layer and layer per terrain restriction
+//   ClampStart, StartsApart, SeatProblem  where a start may stand, and which sizes hold their seats
 //   GenerateProcedural  the built-in map: noise terrain, shores, a ring of starts, piles, animals, relics, trees
 //   GenerateFromScript  the map a parsed map script describes: lands and seats, terrain clumps and trees,
 //                       connections, beaches, elevation, cliffs, objects, cleared starts
@@ -55,13 +56,33 @@ std::vector<bool> TerrainSetOf(int32_t restriction);
 // Physics::Grid::WalkabilityChanged afterwards.
 void SetUpLayers(Physics::Grid& grid);
 
+// Starts keep kStartEdge tiles off every edge and kStartSpacing tiles apart on one axis at least: a
+// town centre of up to 5 x 5 tiles, its villagers and its scout then stand on the map, and no two town
+// centres overlap.
+inline constexpr int32_t kStartEdge = 5;
+inline constexpr int32_t kStartSpacing = 5;
+// The built-in ring's least radius.
+inline constexpr int32_t kLeastRing = 8;
+
+// The tile moved kStartEdge tiles in from each side of a w x h map (onto the middle of a side too short).
+std::pair<int32_t, int32_t> ClampStart(std::pair<int32_t, int32_t> start, int32_t w, int32_t h);
+
+// True when every two starts lie kStartSpacing tiles apart or more on the x or the y axis.
+bool StartsApart(const std::vector<std::pair<int32_t, int32_t>>& starts);
+
+// Why the config's seats cannot start on its map, or nullptr: Physics::SizeProblem's reason, a seat count
+// outside 0-8, or a map too small for its seats: one of the 360 turns the built-in ring may take puts
+// two of its clamped starts closer than StartsApart allows (a map of any size holds no seats).
+const char* SeatProblem(const MapGenConfig& config);
+
 // The built-in map, made without a script: terrain from single-precision lattice value noise, sand on
 // the shores, the seats on a ring with cleared 17 x 17 start squares, gold, stone and forage piles,
 // sheep, boar and deer near each start, relics anywhere and a tree on every forest tile, each object a
-// scenery entity (Transform and Sprite only). Every draw comes from one twister seeded with `seed`, so
+// scenery entity (Transform and Sprite only). The ring's radius is min(w/2, h/2) - margin, at least
+// kLeastRing, its starts put through ClampStart. Every draw comes from one twister seeded with `seed`, so
 // the same seed and config make the same map on every compiler. Tiles with objects end blocked, and
 // the movement layers are set up from the rules. Answers the start tile of each seat in seat order;
-// a size the grid refuses answers nothing, leaves grid and registry alone and says why in the log.
+// a config SeatProblem refuses answers nothing, leaves grid and registry alone and says why in the log.
 std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const MapGenConfig& config);
 
@@ -72,8 +93,8 @@ std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid,
 // nature object within 6 tiles of a start is taken away and those discs are cleared, and the layers and
 // every tile are refreshed. Draws come from generators seeded from `seed` only, so the same seed,
 // script, size and seats make the same map entity for entity. Reads playerCount (0 to 8 counted),
-// players, teams and margin of the config. Answers the start tile of each seat in seat order, on the
-// map, and says "[MapGenerator] Generated "<name>" for <n> players." on stdout.
+// players, teams and margin of the config. Answers the start tile of each seat in seat order, each put
+// through ClampStart (a land ring whose seats would stand too close grows first), and says "[MapGenerator] Generated "<name>" for <n> players." on stdout.
 std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const RMSScript& script,
                                                             const MapGenConfig& config);

@@ -33,6 +33,7 @@
 #include "sim/units/Units.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <utility>
 
@@ -51,14 +52,27 @@ constexpr int kCastleNearest = 7, kCastleFarthest = 16;
 
 int32_t UnitId(const char* name) { return name ? Core::ConfigManager::Get().GetUnitIdByName(name) : -1; }
 
-// The first tile of the rings round the start whose ground takes the castle: rows top to bottom, the
-// whole first and last row, only the two ends of the rows between.
-bool CastleTile(const Physics::Grid& grid, int32_t castle, int sx, int sy, int& outX, int& outY) {
+bool Overlap(const Buildings::Bounds& a, const Buildings::Bounds& b) {
+    return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
+}
+
+Vector2D TileAt(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
+
+// The first tile of the rings round the start whose ground takes the castle, off the boxes kept free:
+// rows top to bottom, the whole first and last row, only the two ends of the rows between.
+bool CastleTile(const Physics::Grid& grid, int32_t castle, int sx, int sy, const std::vector<Buildings::Bounds>& keepOff,
+                int& outX, int& outY) {
+    auto clear = [&](int x, int y) {
+        const Buildings::Bounds box = Buildings::FootprintBounds(TileAt(x, y), castle);
+        for (const Buildings::Bounds& other : keepOff)
+            if (Overlap(box, other)) return false;
+        return true;
+    };
     for (int r = kCastleNearest; r <= kCastleFarthest; ++r)
         for (int y = sy - r; y <= sy + r; ++y) {
             const bool edgeRow = y == sy - r || y == sy + r;
             for (int x = sx - r; x <= sx + r; x += edgeRow ? 1 : 2 * r)
-                if (Buildings::CanPlace(grid, castle, x, y)) {
+                if (Buildings::CanPlace(grid, castle, x, y) && clear(x, y)) {
                     outX = x;
                     outY = y;
                     return true;
@@ -75,6 +89,21 @@ std::vector<uint8_t> Seats(const Core::GameSetup& setup) {
     return seats;
 }
 
+// The generators' settings for the setup: its size and its present seats, the rest at their defaults.
+Core::MapGenConfig MapConfig(const Core::GameSetup& setup) {
+    Core::MapGenConfig config;
+    config.width = setup.map_tiles;
+    config.height = setup.map_tiles;
+    for (uint8_t p = 1; p <= 8; ++p) {
+        const Core::PlayerSetup& slot = setup.players[p];
+        if (!slot.present) continue;
+        config.players.push_back(p);
+        config.teams.push_back(slot.team);
+    }
+    config.playerCount = static_cast<int32_t>(config.players.size());
+    return config;
+}
+
 void DropCommands(Core::CommandQueue& queue) {
     Core::CommandQueue dropped;
     queue.MoveAllTo(dropped);
@@ -85,10 +114,14 @@ void DropCommands(Core::CommandQueue& queue) {
 namespace Start {
 
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
-                        int startX, int startY) {
+                        int startX, int startY, const std::vector<std::pair<int, int>>& others) {
     const int32_t centreUnit = UnitId(setup.town_centre_unit);
     const Entity centre = Buildings::Place(registry, grid, centreUnit, player, startX, startY, true);
-    if (centre == kNull) return;
+    if (centre == kNull) {
+        std::fprintf(stderr, "[Simulation] Player %d's town centre cannot stand at (%d, %d); the player starts with nothing.\n",
+                     int{player}, startX, startY);
+        return;
+    }
     const Vector2D centrePos = registry.Get<Components::Transform>(centre).position;
 
     int count = kDefaultVillagers;
@@ -120,8 +153,11 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
 
     if (!setup.regicide) return;
     const int32_t castle = UnitId(setup.castle_unit);
+    // The other seats' town centres may not stand yet; their ground is theirs all the same.
+    std::vector<Buildings::Bounds> keepOff;
+    for (const auto& [x, y] : others) keepOff.push_back(Buildings::FootprintBounds(TileAt(x, y), centreUnit));
     int cx = 0, cy = 0;
-    if (castle >= 0 && CastleTile(grid, castle, startX, startY, cx, cy))
+    if (castle >= 0 && CastleTile(grid, castle, startX, startY, keepOff, cx, cy))
         Buildings::Place(registry, grid, castle, player, cx, cy, true);
     if (Buildings::Doorstep(registry, grid, centre, door, 0))
         Units::Spawn(registry, UnitId(setup.king_unit), player, door);
@@ -188,10 +224,10 @@ bool Simulation::BeginStart(const Core::GameSetup& given) {
     DropCommands(inbox);
     if (takesProcessQueue) DropCommands(Core::CommandQueue::Get());
 
-    // The grid answers Physics::SizeProblem's reason for a size it cannot hold.
+    // A generated map must hold its seats as well as the grid its tiles.
     const int tiles = setup.map_tiles;
-    const char* why = nullptr;
-    if (!grid.Resize(tiles, tiles, &why)) {
+    const char* why = Core::MapGenerator::SeatProblem(MapConfig(setup));
+    if (why || !grid.Resize(tiles, tiles, &why)) {
         std::fprintf(stderr, "[Simulation] A map of %d x %d tiles cannot be made (%s); the game is not started.\n",
                      tiles, tiles, why ? why : "no reason");
         return false;
@@ -207,8 +243,11 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
 
     const std::vector<uint8_t> seats = Seats(setup);
     const size_t placed = std::min(seats.size(), starts.size());
-    for (size_t k = 0; k < placed; ++k)
-        Start::SpawnStartingUnits(r, grid, setup, seats[k], starts[k].first, starts[k].second);
+    for (size_t k = 0; k < placed; ++k) {
+        std::vector<std::pair<int, int>> others(starts.begin(), starts.begin() + static_cast<std::ptrdiff_t>(placed));
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(k));
+        Start::SpawnStartingUnits(r, grid, setup, seats[k], starts[k].first, starts[k].second, others);
+    }
 
     const int32_t centreUnit = UnitId(setup.town_centre_unit);
     for (size_t j = 0; j < placed; ++j) {
@@ -235,16 +274,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
 
 bool Simulation::Init(const Core::GameSetup& given) {
     if (!BeginStart(given)) return false;
-    Core::MapGenConfig config;
-    config.width = grid.width;
-    config.height = grid.height;
-    for (uint8_t p = 1; p <= 8; ++p) {
-        const Core::PlayerSetup& slot = setup.players[p];
-        if (!slot.present) continue;
-        config.players.push_back(p);
-        config.teams.push_back(slot.team);
-    }
-    config.playerCount = static_cast<int32_t>(config.players.size());
+    const Core::MapGenConfig config = MapConfig(setup);
     const int32_t textId = Core::ConfigManager::Get().RmsScriptId(setup.map_script);
     std::string text;
     std::vector<std::pair<int32_t, int32_t>> tiles;
@@ -261,6 +291,10 @@ bool Simulation::Init(const Core::GameSetup& given) {
     }
     if (tiles.empty() && config.playerCount > 0) {
         std::fprintf(stderr, "[Simulation] The map could not be made; the game is not started.\n");
+        return false;
+    }
+    if (!Core::MapGenerator::StartsApart(tiles)) {
+        std::fprintf(stderr, "[Simulation] The map's starts stand too close for their town centres; the game is not started.\n");
         return false;
     }
     std::vector<std::pair<int, int>> startTiles(tiles.begin(), tiles.end());

@@ -10,6 +10,7 @@
 #include "sim/Registry.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace Physics { struct Grid; }
@@ -24,11 +25,12 @@ inline constexpr int kStartBearingY[4] = {1, 1, -1, -1};
 // "VFBAS", each on the outline 1.5 tiles outside the centre's footprint, 0.55 tiles from the ones placed
 // before it, searched from the side facing its aim point (8 tiles out along kStartBearing, shifted by its
 // index along x); the scout at the centre's door; in a regicide game the castle on the first tile of the
-// square rings of radius 7 to 16 round the start whose ground allows it, and the king at the door.
-// Whatever finds no room is left out; nothing is reported. A seat whose town centre cannot be placed
-// (no rules) gets nothing.
+// square rings of radius 7 to 16 round the start whose ground allows it and that keeps off the town
+// centre footprints on the other seats' start tiles (others), and the king at the door. Whatever finds
+// no room is left out; nothing is reported. A seat whose town centre cannot be placed (no rules, off the
+// map, on another building) gets nothing, with a line on the error stream.
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
-                        int startX, int startY);
+                        int startX, int startY, const std::vector<std::pair<int, int>>& others = {});
 
 // The context types every stage of a started world may rely on, by name, in the order of the start,
 // that the registry lacks; empty for a fully started world.

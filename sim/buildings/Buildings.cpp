@@ -82,6 +82,22 @@ void Block(Registry& registry, Physics::Grid& grid, int32_t unit, Vector2D at) {
     StepAside(registry, grid, FootprintBounds(at, unit));
 }
 
+// Room for a finished building: its whole footprint on the map, and no other building that holds its
+// ground overlapping it.
+bool RoomFor(const Registry& registry, const Physics::Grid& grid, int32_t unit, int tx, int ty) {
+    const Footprint f = FootprintOf(unit);
+    if (int64_t{tx} + f.minX < 0 || int64_t{ty} + f.minY < 0 || int64_t{tx} + f.maxX >= grid.width ||
+        int64_t{ty} + f.maxY >= grid.height)
+        return false;
+    const Bounds box = FootprintBounds(TileCentre(tx, ty), unit);
+    bool clear = true;
+    registry.View<Components::Building, Components::Identity, Components::Transform>().Each(
+        [&](Entity, const Components::Building& b, const Components::Identity& id, const Components::Transform& t) {
+            if (clear && b.footprintHeld == 1 && Overlaps(FootprintBounds(t.position, id.unit), box)) clear = false;
+        });
+    return clear;
+}
+
 void Finished(Registry& registry, uint8_t player, int32_t unit) {
     Players::Contribute(registry, player, unit, kFinishedShares, 1);
     Score::BuildingFinished(registry, player, unit);
@@ -96,6 +112,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     const Core::Rules::UnitRules* found = Players::UnitOf(registry, player, unit);
     if (!found) return kNull;
     const Core::Rules::UnitRules rules = *found;  // the player's table may grow while the building is made
+    if (complete && !RoomFor(registry, grid, unit, tx, ty)) return kNull;
 
     const Entity e = registry.Create();
     const Vector2D at = TileCentre(tx, ty);

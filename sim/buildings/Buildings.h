@@ -45,8 +45,9 @@ using Components::Vector2D;
 // (los, at least 1; unfinished for a foundation) and, for a farm or fish trap, its food. Dead farms
 // under a new farm, and remains that may be built on under any building, are removed. Complete: holds
 // its ground, lays its foundation terrain, gets its art, arms and counts as finished; else a site with
-// site art (a farm site lays FarmBuild1). Neither the ground is tested nor anything charged. The null
-// entity when the player has no rules for the unit or is above 8.
+// site art (a farm site lays FarmBuild1). Nothing is charged, and a site's ground is not tested. The null
+// entity when the player has no rules for the unit or is above 8, and for a complete building whose
+// footprint leaves the map or overlaps a building that holds its ground.
 Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t player, int tileX, int tileY,
              bool complete);
 // The first builder reached the site: 0 when it now holds its ground (or is no foundation in need of

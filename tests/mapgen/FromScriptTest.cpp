@@ -2,6 +2,7 @@
 
 #include "mapgen/Cliffs.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -80,6 +81,37 @@ TEST_F(Pipeline, SeatsBeyondThePlayersListAndStartsOnTheMap) {
     }
     config.playerCount = 40;
     EXPECT_EQ(Make(grid, registry, 40, 40, 3, Script(""), config).size(), 8u);
+}
+
+// On small maps the land ring and the fallback ring keep their towns on the map and apart: a ring too
+// tight for its seats grows, and every start keeps five tiles off the edges.
+TEST_F(Pipeline, SmallMapsKeepTheirStartsOnTheMapAndApart) {
+    const std::string lands = R"(<LAND_GENERATION>
+base_terrain GRASS
+create_player_lands
+{
+  terrain_type DIRT
+  land_percent 50
+  base_size 4
+}
+)";
+    struct Case { int tiles, most; };
+    for (const std::string& text : {lands, std::string("")})
+        for (const Case c : {Case{16, 2}, Case{24, 5}, Case{40, 7}, Case{64, 8}})
+            for (int seats = 1; seats <= c.most; ++seats)
+                for (uint32_t seed = 1; seed <= 16; ++seed) {
+                    SCOPED_TRACE(testing::Message() << (text.empty() ? "fallback" : "lands") << ", " << c.tiles
+                                                    << " tiles, " << seats << " seats, seed " << seed);
+                    Physics::Grid grid;
+                    ECS::Registry registry;
+                    const auto starts = Make(grid, registry, c.tiles, c.tiles, seed, Script(text, seed), Config(seats));
+                    ASSERT_EQ(starts.size(), static_cast<size_t>(seats));
+                    EXPECT_TRUE(Core::MapGenerator::StartsApart(starts));
+                    for (const auto& [x, y] : starts) {
+                        EXPECT_GE(std::min(x, y), 5) << x << "," << y;
+                        EXPECT_LE(std::max(x, y), c.tiles - 6) << x << "," << y;
+                    }
+                }
 }
 
 // Islands kept apart by water; the team connection lays shallows only between team mates.
@@ -363,3 +395,4 @@ TEST_F(Pipeline, HugeCountsAreBounded) {
 }
 
 } // namespace
+

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -204,9 +206,45 @@ TEST_F(BuiltInMap, StartsObjectsAndPassability) {
     EXPECT_TRUE(shipWater) << "deep water has no movement layer: the layers were not set up";
 }
 
+// Small maps: the ring keeps its radius of 8 round the middle where the map has room, every start keeps
+// five tiles off the edges, and no two starts are closer than a town centre's side, whatever the turn.
+TEST_F(BuiltInMap, SmallMapsKeepTheRingsRadiusAndTheirStartsOnTheMapAndApart) {
+    struct Case { int tiles, most; };
+    for (const Case c : {Case{11, 1}, Case{16, 2}, Case{24, 5}, Case{40, 7}, Case{56, 7}, Case{64, 8}}) {
+        for (int seats = 1; seats <= 8; ++seats) {
+            SCOPED_TRACE(testing::Message() << c.tiles << " tiles, " << seats << " seats");
+            Core::MapGenConfig config = Config(c.tiles, c.tiles, seats);
+            EXPECT_EQ(Core::MapGenerator::SeatProblem(config) == nullptr, seats <= c.most);
+            if (seats > c.most) continue;
+            for (uint32_t seed = 1; seed <= 6; ++seed) {
+                Physics::Grid grid;
+                ECS::Registry registry;
+                const auto starts = GenerateProcedural(grid, registry, seed, config);
+                ASSERT_EQ(starts.size(), static_cast<size_t>(seats));
+                EXPECT_TRUE(Core::MapGenerator::StartsApart(starts)) << "seed " << seed;
+                for (const auto& [x, y] : starts) {
+                    EXPECT_GE(std::min(x, y), 5) << x << "," << y;
+                    EXPECT_LE(std::max(x, y), c.tiles - 6) << x << "," << y;
+                    const int dx = x - c.tiles / 2, dy = y - c.tiles / 2;
+                    // Truncation takes less than a tile off each axis: (8 - 1.5)^2 at the least; only the edge
+                    // pulls a start closer.
+                    if (c.tiles >= 40) EXPECT_GE(dx * dx + dy * dy, 42) << x << "," << y;
+                }
+            }
+        }
+    }
+    // Starts from the ring but off the map, or on a side too short for any town, come back inside.
+    EXPECT_EQ(Core::MapGenerator::ClampStart({-3, 60}, 40, 40), (std::pair<int32_t, int32_t>{5, 34}));
+    EXPECT_EQ(Core::MapGenerator::ClampStart({INT32_MIN, INT32_MAX}, 200, 20), (std::pair<int32_t, int32_t>{5, 14}));
+    EXPECT_EQ(Core::MapGenerator::ClampStart({7, 7}, 9, 40), (std::pair<int32_t, int32_t>{4, 7}));
+    EXPECT_FALSE(Core::MapGenerator::StartsApart({{10, 10}, {20, 20}, {14, 6}}));
+    EXPECT_TRUE(Core::MapGenerator::StartsApart({{10, 10}, {15, 14}, {10, 15}}));
+}
+
 TEST_F(BuiltInMap, RefusedSizesMakeNothing) {
     struct Case { int w, h, players; };
-    for (const Case c : {Case{2048, 1024, 2}, Case{-5, 100, 2}, Case{40000, 1, 1}, Case{120, 120, 9}, Case{120, 120, -1}}) {
+    for (const Case c : {Case{2048, 1024, 2}, Case{-5, 100, 2}, Case{40000, 1, 1}, Case{120, 120, 9}, Case{120, 120, -1},
+                         Case{10, 10, 1}, Case{16, 16, 3}, Case{40, 40, 8}, Case{9, 40, 1}}) {
         Physics::Grid grid;
         ECS::Registry registry;
         const uint32_t serial = grid.serial;

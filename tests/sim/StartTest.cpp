@@ -310,6 +310,107 @@ TEST_F(Start, AScriptFoundMakesTheScriptMap) {
               std::string::npos);
 }
 
+int Owned(ECS::Registry& r) {
+    int n = 0;
+    r.View<C::Owner>().Each([&](Entity, C::Owner& o) { n += o.player != 0; });
+    return n;
+}
+
+// Every owned entity of the started world inside the map, buildings with their whole footprint, one
+// town centre per seat and no two of them overlapping.
+void ExpectTownsOnTheMap(ECS::Simulation& sim, int seats) {
+    const Fixed32 w = Fixed32::FromInt(sim.grid.width), h = Fixed32::FromInt(sim.grid.height), zero{};
+    std::vector<ECS::Buildings::Bounds> centres;
+    int owned = 0;
+    sim.registry.View<C::Identity, C::Owner, C::Transform>().Each(
+        [&](Entity e, C::Identity& id, C::Owner& owner, C::Transform& t) {
+            if (owner.player == 0) return;
+            ++owned;
+            const C::Vector2D p = t.position;
+            EXPECT_TRUE(p.x >= zero && p.x < w && p.y >= zero && p.y < h)
+                << "unit " << id.unit << " of player " << int(owner.player) << " at " << p.x.raw / 4294967296.0 << ","
+                << p.y.raw / 4294967296.0;
+            if (!sim.registry.Has<C::Building>(e)) return;
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(p, id.unit);
+            EXPECT_TRUE(box.minX >= zero && box.minY >= zero && box.maxX <= w && box.maxY <= h) << "building " << id.unit;
+            if (id.unit == Id("RTWC")) centres.push_back(box);
+        });
+    EXPECT_EQ(int(centres.size()), seats);
+    EXPECT_GT(owned, seats) << "villagers and scouts stand beside the town centres";
+    for (size_t i = 0; i < centres.size(); ++i)
+        for (size_t j = 0; j < i; ++j) {
+            const ECS::Buildings::Bounds& a = centres[i];
+            const ECS::Buildings::Bounds& b = centres[j];
+            EXPECT_FALSE(a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY)
+                << "town centres " << j << " and " << i << " overlap";
+        }
+}
+
+// Small maps through the real start: the built-in map's ring keeps its minimum radius and its starts
+// on the map, and a size holds up to a number of seats; beyond it the start is refused with the reason.
+TEST_F(Start, SmallMapsSeatTheirPlayersOnTheMapOrRefuse) {
+    struct Size { int tiles, most; };
+    for (const Size size : {Size{16, 2}, Size{24, 5}, Size{40, 7}, Size{64, 8}, Size{120, 8}})
+        for (int seats = 1; seats <= 8; ++seats)
+            for (const uint32_t seed : {7u, 42u}) {
+                SCOPED_TRACE(testing::Message() << size.tiles << " tiles, " << seats << " seats, seed " << seed);
+                Core::GameSetup setup = Seats(seats, size.tiles);
+                setup.seed = seed;
+                setup.regicide = seed == 42u;
+                ECS::Simulation sim;
+                testing::internal::CaptureStderr();
+                testing::internal::CaptureStdout();
+                const bool ok = sim.Init(setup);
+                testing::internal::GetCapturedStdout();
+                const std::string said = testing::internal::GetCapturedStderr();
+                if (seats > size.most) {
+                    EXPECT_FALSE(ok);
+                    EXPECT_NE(said.find("[Simulation] A map of " + std::to_string(size.tiles) + " x " +
+                                        std::to_string(size.tiles) +
+                                        " tiles cannot be made (the map is too small for its seats)"),
+                              std::string::npos) << said;
+                    EXPECT_EQ(Owned(sim.registry), 0);
+                    continue;
+                }
+                ASSERT_TRUE(ok) << said;
+                EXPECT_EQ(said.find("cannot stand"), std::string::npos) << said;
+                ExpectTownsOnTheMap(sim, seats);
+            }
+}
+
+// The script map's seats hold the same on small maps: started, every town is on the map and apart.
+TEST_F(Start, SmallScriptMapsSeatTheirPlayersOnTheMapOrRefuse) {
+    auto sample = [](uint32_t id, std::string& text) {
+        std::ifstream in(std::string(FM_SOURCE_DIR) + "/assets/map_scripts/" + std::to_string(id) + ".rms");
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return static_cast<bool>(in);
+    };
+    for (const char* script : {"Arabia", "Islands"})
+        for (const int tiles : {24, 40, 64})
+            for (int seats = 1; seats <= 8; ++seats) {
+                SCOPED_TRACE(testing::Message() << script << ", " << tiles << " tiles, " << seats << " seats");
+                Core::GameSetup setup = Seats(seats, tiles);
+                setup.map_script = script;
+                setup.seed = 11;
+                ECS::Simulation sim;
+                sim.mapTexts = sample;
+                testing::internal::CaptureStderr();
+                testing::internal::CaptureStdout();
+                const bool ok = sim.Init(setup);
+                testing::internal::GetCapturedStdout();
+                const std::string said = testing::internal::GetCapturedStderr();
+                if (!ok) {
+                    EXPECT_NE(said.find("too small for its seats"), std::string::npos) << said;
+                    EXPECT_EQ(Owned(sim.registry), 0);
+                    continue;
+                }
+                EXPECT_EQ(said.find("unavailable"), std::string::npos) << said;
+                ExpectTownsOnTheMap(sim, seats);
+            }
+}
+
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);

@@ -9,6 +9,7 @@
 #include "sim/units/Workers.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
+#include <cstdint>
 #include <set>
 #include <utility>
 
@@ -122,6 +123,54 @@ TEST_F(Buildings, PlaceMakesTheEntityOrNothing) {
     EXPECT_TRUE(r.Has<C::Combat>(done)) << "it shoots";
     EXPECT_FALSE(r.Has<C::Combat>(site));
     EXPECT_FALSE(r.Has<C::Combat>(B::Place(r, grid, kHouse, 1, 30, 30, true))) << "no attack";
+}
+
+// A finished building stands wholly on the map and off the ground other buildings hold; a refusal
+// makes nothing and changes no tile. Footprints: town centre -2 .. 2, castle -2 .. 1, farm -1 .. 1.
+TEST_F(Buildings, FinishedBuildingsKeepToTheMapAndOffHeldGround) {
+    struct Case { int32_t unit; int x, y; bool stands; };
+    const Case edges[] = {
+        {kTownCentre, 2, 20, true},   {kTownCentre, 1, 20, false},  {kTownCentre, 37, 20, true},
+        {kTownCentre, 38, 20, false}, {kTownCentre, 20, 2, true},   {kTownCentre, 20, 1, false},
+        {kTownCentre, 20, 37, true},  {kTownCentre, 20, 38, false}, {kTownCentre, 40, 40, false},
+        {kCastle, 2, 20, true},       {kCastle, 1, 20, false},      {kCastle, 38, 38, true},
+        {kCastle, 39, 20, false},     {kCastle, INT32_MIN, 0, false}, {kCastle, INT32_MAX, INT32_MAX, false},
+    };
+    for (const Case& c : edges) {
+        SCOPED_TRACE(testing::Message() << c.unit << " at " << c.x << "," << c.y);
+        const std::pair<Tiles, Tiles> held = Held();
+        const uint32_t count = r.EntityCount();
+        const Entity e = B::Place(r, grid, c.unit, 1, c.x, c.y, true);
+        EXPECT_EQ(e != ECS::kNull, c.stands);
+        if (e != ECS::kNull) {
+            B::Destroy(r, grid, e, false);
+            continue;
+        }
+        EXPECT_EQ(r.EntityCount(), count);
+        EXPECT_EQ(Held(), held);
+    }
+
+    // Held ground refuses, whoever holds it; touching is no overlap, and a planned site holds nothing.
+    const Entity castle = B::Place(r, grid, kCastle, 2, 10, 10, true);    // tiles 8 .. 11
+    const Entity farm = B::Place(r, grid, kFarm, 1, 30, 10, true);        // tiles 29 .. 31
+    const Entity site = B::Place(r, grid, kBarracks, 3, 30, 30, false);
+    ASSERT_NE(castle, ECS::kNull);
+    ASSERT_NE(farm, ECS::kNull);
+    ASSERT_NE(site, ECS::kNull);
+    const Case beside[] = {
+        {kTownCentre, 13, 10, false}, {kTownCentre, 10, 13, false}, {kTownCentre, 6, 6, false},
+        {kTownCentre, 14, 10, true},  {kTownCentre, 10, 5, true},   {kCastle, 10, 10, false},
+        {kTownCentre, 33, 10, false}, {kTownCentre, 34, 13, true},  {kTownCentre, 30, 30, true},
+    };
+    for (const Case& c : beside) {
+        SCOPED_TRACE(testing::Message() << c.unit << " at " << c.x << "," << c.y);
+        const uint32_t count = r.EntityCount();
+        const Entity e = B::Place(r, grid, c.unit, 1, c.x, c.y, true);
+        EXPECT_EQ(e != ECS::kNull, c.stands);
+        if (e != ECS::kNull) B::Destroy(r, grid, e, false);
+        else EXPECT_EQ(r.EntityCount(), count);
+    }
+    EXPECT_TRUE(r.Valid(castle) && r.Valid(farm) && r.Valid(site));
 }
 
 TEST_F(Buildings, FarmsTakeTheirFoodAndClearDeadFarms) {
