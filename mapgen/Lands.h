@@ -52,7 +52,8 @@ Layout Generate(Physics::Grid& grid, const RMSSection& section, const std::vecto
 } // namespace LandGenerator
 
 // The fallback ring: n starts round the centre at radius min(w/2, h/2) - margin (at least 8), the first
-// straight east; no draws; nothing for n of 0 or less.
+// straight east, grown while two of them stand closer than MapGenerator::StartsApart allows (as the land
+// ring does); no draws; nothing for n of 0 or less.
 std::vector<std::pair<int32_t, int32_t>> PlacePlayers(const Physics::Grid& grid, int32_t n, int32_t margin);
 
 } // namespace Core

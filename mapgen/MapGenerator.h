@@ -94,7 +94,8 @@ std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid,
 // every tile are refreshed. Draws come from generators seeded from `seed` only, so the same seed,
 // script, size and seats make the same map entity for entity. Reads playerCount (0 to 8 counted),
 // players, teams and margin of the config. Answers the start tile of each seat in seat order, each put
-// through ClampStart (a land ring whose seats would stand too close grows first), and says "[MapGenerator] Generated "<name>" for <n> players." on stdout.
+// through ClampStart (a ring whose seats would stand too close grows first), and says
+// "[MapGenerator] Generated "<name>" for <n> players." on stdout.
 std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const RMSScript& script,
                                                             const MapGenConfig& config);

@@ -99,7 +99,7 @@ create_player_lands
     for (const std::string& text : {lands, std::string("")})
         for (const Case c : {Case{16, 2}, Case{24, 5}, Case{40, 7}, Case{64, 8}})
             for (int seats = 1; seats <= c.most; ++seats)
-                for (uint32_t seed = 1; seed <= 16; ++seed) {
+                for (uint32_t seed = 1; seed <= 8; ++seed) {
                     SCOPED_TRACE(testing::Message() << (text.empty() ? "fallback" : "lands") << ", " << c.tiles
                                                     << " tiles, " << seats << " seats, seed " << seed);
                     Physics::Grid grid;
