@@ -1,3 +1,36 @@
+# fm_glob(<variable> <folder> <pattern>... [RECURSE]): the files of the folder (with RECURSE, of its
+# subfolders too) that match the patterns. No CONFIGURE_DEPENDS: such globs run again on every build,
+# seconds of each start of the game. The folders become configure dependencies instead, and a folder's
+# time changes when a file in it is added, removed or renamed, so only then is the build configured anew.
+function(fm_glob var folder)
+  cmake_parse_arguments(G "RECURSE" "" "" ${ARGN})
+  set(patterns)
+  foreach(pattern ${G_UNPARSED_ARGUMENTS})
+    list(APPEND patterns ${folder}/${pattern})
+  endforeach()
+  set(found)
+  set(folders)
+  if(G_RECURSE)
+    file(GLOB_RECURSE found ${patterns})
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true ${folder}/*)
+    foreach(entry ${entries})
+      if(IS_DIRECTORY ${entry} AND NOT IS_SYMLINK ${entry})
+        list(APPEND folders ${entry})
+      endif()
+    endforeach()
+  else()
+    file(GLOB found ${patterns})
+  endif()
+  # A folder that does not exist yet appears as a change of the folder above it.
+  while(NOT IS_DIRECTORY ${folder} AND NOT folder STREQUAL PROJECT_SOURCE_DIR)
+    get_filename_component(folder ${folder} DIRECTORY)
+  endwhile()
+  list(APPEND folders ${folder})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folders})
+  list(SORT found)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # fm_area(<target> DIRS <folder>... [DEPS <target>...])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
 # sources yet is an interface library, so the build never needs empty folders filled. Each folder
@@ -12,7 +45,7 @@ function(fm_area target)
       message(FATAL_ERROR "${dir}/ is built into ${owner} already; ${target} may not claim it too")
     endif()
     set_property(GLOBAL PROPERTY FM_FOLDER_OWNER_${dir} ${target})
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    fm_glob(found ${PROJECT_SOURCE_DIR}/${dir} *.cpp)
     list(APPEND sources ${found})
   endforeach()
   if(sources)
@@ -26,12 +59,18 @@ function(fm_area target)
   endif()
 endfunction()
 
-# fm_test(<area> LIBS <target>...): one GoogleTest executable for tests/<area>/*.cpp (not subfolders),
-# labelled <area>; nothing while the folder has no tests.
+# fm_test(<area> LIBS <target>... [HEADERS <header>...] [PCH_FROM <area>]): one GoogleTest executable
+# for tests/<area>/*.cpp (not subfolders), labelled <area>; nothing while the folder has no tests. With
+# FM_PCH, GoogleTest, the standard headers most tests use and the HEADERS are compiled once into a
+# precompiled header that every file of the executable starts with (or the one of the PCH_FROM area's
+# executable, which must be built with the same flags and HEADERS): parsing them cost each test file
+# more time than its own tests.
+set(FM_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <set> <sstream> <string> <utility> <vector>)
 function(fm_test area)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PCH_FROM" "LIBS;HEADERS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp)
+  fm_glob(sources ${PROJECT_SOURCE_DIR}/tests/${area} *.cpp)
   if(NOT sources)
     return()
   endif()
@@ -39,6 +78,19 @@ function(fm_test area)
   target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(test_${name} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(FM_PCH)
+    if(FM_CCACHE)
+      # ccache caches what uses a precompiled header only where it may ignore its time stamps.
+      set_property(TARGET test_${name} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                   CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
+    endif()
+    string(REPLACE "/" "_" from "${T_PCH_FROM}")
+    if(T_PCH_FROM AND TARGET test_${from})
+      target_precompile_headers(test_${name} REUSE_FROM test_${from})
+    else()
+      target_precompile_headers(test_${name} PRIVATE ${FM_TEST_PCH} ${T_HEADERS})
+    endif()
+  endif()
   gtest_discover_tests(test_${name} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -46,7 +98,7 @@ endfunction()
 function(fm_bench area)
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${area}/*.cpp)
+  fm_glob(sources ${PROJECT_SOURCE_DIR}/bench/${area} *.cpp)
   if(NOT sources)
     return()
   endif()
