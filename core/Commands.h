@@ -121,10 +121,12 @@ struct Command : CommandVariant {
 } // namespace Core
 
 // std::variant_size and std::variant_alternative see through the name.
+namespace std {
 template <>
-struct std::variant_size<Core::Command> : std::variant_size<Core::CommandVariant> {};
+struct variant_size<Core::Command> : variant_size<Core::CommandVariant> {};
 template <size_t I>
-struct std::variant_alternative<I, Core::Command> : std::variant_alternative<I, Core::CommandVariant> {};
+struct variant_alternative<I, Core::Command> : variant_alternative<I, Core::CommandVariant> {};
+} // namespace std
 
 namespace Core {
 
