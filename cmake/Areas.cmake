@@ -59,14 +59,43 @@ function(fm_area target)
   endif()
 endfunction()
 
-# fm_test(<area> LIBS <target>... [HEADERS <header>...] [PCH_FROM <area>]): one GoogleTest executable
-# for tests/<area>/*.cpp (not subfolders), labelled <area>; nothing while the folder has no tests. With
-# FM_PCH, GoogleTest, the standard headers most tests use and the HEADERS are compiled once into a
-# precompiled header that every file of the executable starts with (or the one of the PCH_FROM area's
-# executable, which must be built with the same flags and HEADERS): parsing them cost each test file
-# more time than its own tests.
+# The settings every test executable is built with (and the precompiled headers they share).
+function(fm_test_settings target libs)
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(FM_PCH AND FM_CCACHE)
+    # ccache caches what uses a precompiled header only where it may ignore its time stamps.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
+  endif()
+endfunction()
+
+# With FM_PCH, GoogleTest, the standard headers most tests use and an area's heaviest headers are
+# compiled once into a precompiled header that every test file starts with: parsing them cost each
+# test file more time than its own tests.
 set(FM_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
     <limits> <map> <memory> <set> <sstream> <string> <utility> <vector>)
+
+# fm_test_pch(<name> LIBS <target>... HEADERS <header>...): a precompiled header that several test
+# executables share (fm_test's PCH_FROM <name>). It belongs to an object library of one empty file, so
+# that building one of the executables needs none of the others.
+function(fm_test_pch name)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  if(NOT FM_PCH)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/test_pch_${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own file: empty.\n")
+  add_library(test_pch_${name} OBJECT ${source})
+  fm_test_settings(test_pch_${name} "${P_LIBS}")
+  list(TRANSFORM P_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
+  target_precompile_headers(test_pch_${name} PRIVATE ${FM_TEST_PCH} ${P_HEADERS})
+endfunction()
+
+# fm_test(<area> LIBS <target>... [HEADERS <header>... | PCH_FROM <name>]): one GoogleTest executable
+# for tests/<area>/*.cpp (not subfolders), labelled <area>; nothing while the folder has no tests. Its
+# precompiled header holds the HEADERS, or is the shared one of fm_test_pch(<name>).
 function(fm_test area)
   cmake_parse_arguments(T "" "PCH_FROM" "LIBS;HEADERS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
@@ -75,19 +104,12 @@ function(fm_test area)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(test_${name} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  fm_test_settings(test_${name} "${T_LIBS}")
   if(FM_PCH)
-    if(FM_CCACHE)
-      # ccache caches what uses a precompiled header only where it may ignore its time stamps.
-      set_property(TARGET test_${name} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-                   CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
-    endif()
-    string(REPLACE "/" "_" from "${T_PCH_FROM}")
-    if(T_PCH_FROM AND TARGET test_${from})
-      target_precompile_headers(test_${name} REUSE_FROM test_${from})
+    if(T_PCH_FROM)
+      target_precompile_headers(test_${name} REUSE_FROM test_pch_${T_PCH_FROM})
     else()
+      list(TRANSFORM T_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
       target_precompile_headers(test_${name} PRIVATE ${FM_TEST_PCH} ${T_HEADERS})
     endif()
   endif()
