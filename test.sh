@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # and runs every test. Non-zero exit on any failure. Unoptimised with light debug information: the
-# build dominates a CI run on two cores.
+# build dominates a CI run on two cores. Under .ci/run each part's time goes to the step table.
 set -euo pipefail
 cd "$(dirname "$0")"
-./scripts/install-deps.sh
+source scripts/steps.sh
+fm_step "test.sh: install check" ./scripts/install-deps.sh
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON -DFM_BENCH=OFF \
-      -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
-cmake --build build/test -j "$jobs"
+fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
+        -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" >/dev/null
+fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
+fm_step "test.sh: tests" ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"

@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--verify") == 0) verify = true;
     }
     // The profile lives in the preference folder "Profile"; when SDL cannot name it, the empty folder
-    // puts profile.txt in the working folder. Pinned here, before anything else asks for the profile.
-    Core::Profile::Current(HAL::Platform::PrefPath(HAL::Platform::kProfileFolder));
+    // puts profile.txt in the working folder. Pinned here, before anything else asks for the profile;
+    // the folder itself is made by the first save.
+    Core::Profile::Current(HAL::Platform::PrefFolder(HAL::Platform::kProfileFolder));
     if (verify) {
         std::fprintf(stderr, "[App] The verification suite is not built yet; no check can run.\n");
     } else {

@@ -1,3 +1,36 @@
+# fm_glob(<variable> <folder> <pattern>... [RECURSE]): the files of the folder (with RECURSE, of its
+# subfolders too) that match the patterns. No CONFIGURE_DEPENDS: such globs run again on every build,
+# seconds of each start of the game. The folders become configure dependencies instead, and a folder's
+# time changes when a file in it is added, removed or renamed, so only then is the build configured anew.
+function(fm_glob var folder)
+  cmake_parse_arguments(G "RECURSE" "" "" ${ARGN})
+  set(patterns)
+  foreach(pattern ${G_UNPARSED_ARGUMENTS})
+    list(APPEND patterns ${folder}/${pattern})
+  endforeach()
+  set(found)
+  set(folders)
+  if(G_RECURSE)
+    file(GLOB_RECURSE found ${patterns})
+    file(GLOB_RECURSE entries LIST_DIRECTORIES true ${folder}/*)
+    foreach(entry ${entries})
+      if(IS_DIRECTORY ${entry} AND NOT IS_SYMLINK ${entry})
+        list(APPEND folders ${entry})
+      endif()
+    endforeach()
+  else()
+    file(GLOB found ${patterns})
+  endif()
+  # A folder that does not exist yet appears as a change of the folder above it.
+  while(NOT IS_DIRECTORY ${folder} AND NOT folder STREQUAL PROJECT_SOURCE_DIR)
+    get_filename_component(folder ${folder} DIRECTORY)
+  endwhile()
+  list(APPEND folders ${folder})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folders})
+  list(SORT found)
+  set(${var} ${found} PARENT_SCOPE)
+endfunction()
+
 # fm_area(<target> DIRS <folder>... [DEPS <target>...])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
 # sources yet is an interface library, so the build never needs empty folders filled. Each folder
@@ -12,7 +45,7 @@ function(fm_area target)
       message(FATAL_ERROR "${dir}/ is built into ${owner} already; ${target} may not claim it too")
     endif()
     set_property(GLOBAL PROPERTY FM_FOLDER_OWNER_${dir} ${target})
-    file(GLOB found CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    fm_glob(found ${PROJECT_SOURCE_DIR}/${dir} *.cpp)
     list(APPEND sources ${found})
   endforeach()
   if(sources)
@@ -26,19 +59,60 @@ function(fm_area target)
   endif()
 endfunction()
 
-# fm_test(<area> LIBS <target>...): one GoogleTest executable for tests/<area>/*.cpp (not subfolders),
-# labelled <area>; nothing while the folder has no tests.
+# The settings every test executable is built with (and the precompiled headers they share).
+function(fm_test_settings target libs)
+  target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(FM_PCH AND FM_CCACHE)
+    # ccache caches what uses a precompiled header only where it may ignore its time stamps.
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
+  endif()
+endfunction()
+
+# With FM_PCH, GoogleTest, the standard headers most tests use and an area's heaviest headers are
+# compiled once into a precompiled header that every test file starts with: parsing them cost each
+# test file more time than its own tests.
+set(FM_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <set> <sstream> <string> <utility> <vector>)
+
+# fm_test_pch(<name> LIBS <target>... HEADERS <header>...): a precompiled header that several test
+# executables share (fm_test's PCH_FROM <name>). It belongs to an object library of one empty file, so
+# that building one of the executables needs none of the others.
+function(fm_test_pch name)
+  cmake_parse_arguments(P "" "" "LIBS;HEADERS" ${ARGN})
+  if(NOT FM_PCH)
+    return()
+  endif()
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/test_pch_${name}.cpp)
+  file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own file: empty.\n")
+  add_library(test_pch_${name} OBJECT ${source})
+  fm_test_settings(test_pch_${name} "${P_LIBS}")
+  list(TRANSFORM P_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
+  target_precompile_headers(test_pch_${name} PRIVATE ${FM_TEST_PCH} ${P_HEADERS})
+endfunction()
+
+# fm_test(<area> LIBS <target>... [HEADERS <header>... | PCH_FROM <name>]): one GoogleTest executable
+# for tests/<area>/*.cpp (not subfolders), labelled <area>; nothing while the folder has no tests. Its
+# precompiled header holds the HEADERS, or is the shared one of fm_test_pch(<name>).
 function(fm_test area)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "PCH_FROM" "LIBS;HEADERS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${area}/*.cpp)
+  fm_glob(sources ${PROJECT_SOURCE_DIR}/tests/${area} *.cpp)
   if(NOT sources)
     return()
   endif()
   add_executable(test_${name} ${sources})
-  target_link_libraries(test_${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(test_${name} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  fm_test_settings(test_${name} "${T_LIBS}")
+  if(FM_PCH)
+    if(T_PCH_FROM)
+      target_precompile_headers(test_${name} REUSE_FROM test_pch_${T_PCH_FROM})
+    else()
+      list(TRANSFORM T_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
+      target_precompile_headers(test_${name} PRIVATE ${FM_TEST_PCH} ${T_HEADERS})
+    endif()
+  endif()
   gtest_discover_tests(test_${name} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 60)
 endfunction()
 
@@ -46,7 +120,7 @@ endfunction()
 function(fm_bench area)
   cmake_parse_arguments(B "" "" "LIBS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/${area}/*.cpp)
+  fm_glob(sources ${PROJECT_SOURCE_DIR}/bench/${area} *.cpp)
   if(NOT sources)
     return()
   endif()

@@ -94,8 +94,8 @@ struct DisbandCommand { std::vector<EntityId> units; uint8_t player = 0; };
 // which 0 "ability-to-dodge-missiles", 1 "ability-to-maintain-distance"; value cut to 100; other which ignored.
 struct DifficultyCommand { uint8_t which = 0; uint8_t value = 0; uint8_t player = 0; };
 
-// One player command; index() is the wire code, 0..42.
-using Command = std::variant<
+// The alternatives of a player command, in wire-code order (0..42).
+using CommandVariant = std::variant<
     MoveCommand, GatherCommand, AttackCommand, BuildCommand, DeleteCommand, TrainCommand, CancelTrainCommand,
     ResearchCommand, RallyCommand, FormationMoveCommand, StanceCommand, StopCommand, GarrisonCommand,
     UngarrisonCommand, TownBellCommand, PatrolCommand, GuardCommand, FollowCommand, HealCommand, RelicCommand,
@@ -103,6 +103,32 @@ using Command = std::variant<
     AlliedVictoryCommand, ChatCommand, FlareCommand, WallCommand, GateCommand, RepairCommand, PackCommand,
     CheatCommand, ComputerResourceCommand, SelectionCommand, WaypointCommand, TreasonCommand, DropOffCommand,
     BackToWorkCommand, FormCommand, DisbandCommand, DifficultyCommand>;
+
+// One player command; index() is the wire code, 0..42. A variant in all but name: its copies, moves and
+// destruction are compiled once, in Commands.cpp, since each of them is a visit over 43 alternatives
+// that would otherwise be generated again in every file that keeps a command.
+struct Command : CommandVariant {
+    using CommandVariant::CommandVariant;
+    using CommandVariant::operator=;
+    Command() noexcept;
+    Command(const Command& other);
+    Command(Command&& other) noexcept;
+    Command& operator=(const Command& other);
+    Command& operator=(Command&& other) noexcept;
+    ~Command();
+};
+
+} // namespace Core
+
+// std::variant_size and std::variant_alternative see through the name.
+namespace std {
+template <>
+struct variant_size<Core::Command> : variant_size<Core::CommandVariant> {};
+template <size_t I>
+struct variant_alternative<I, Core::Command> : variant_alternative<I, Core::CommandVariant> {};
+} // namespace std
+
+namespace Core {
 
 inline constexpr size_t kCommandKinds = 43;
 static_assert(std::variant_size_v<Command> == kCommandKinds);
@@ -116,8 +142,6 @@ constexpr size_t CommandIndex() {
 }
 
 // The issuing player of any command.
-inline uint8_t IssuerOf(const Command& c) {
-    return std::visit([](const auto& cmd) { return cmd.player; }, c);
-}
+uint8_t IssuerOf(const Command& c);
 
 } // namespace Core

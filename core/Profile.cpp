@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <limits>
@@ -161,6 +162,12 @@ bool Save(const Options& options, std::string_view folder, std::string* reason) 
     const std::string path = FilePath(folder);
     const std::string temporary = path + ".tmp";
     const std::string text = Format(options);
+    // The folder is made by the first save, so a program that only reads its profile leaves none.
+    if (!folder.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(folder), error);
+        if (error) return Fail(reason, path, "the folder cannot be made");
+    }
     std::FILE* f = std::fopen(temporary.c_str(), "wb");
     if (f == nullptr) return Fail(reason, path, "the file cannot be created");
     const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();

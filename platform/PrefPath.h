@@ -19,4 +19,8 @@ inline constexpr std::string_view kAiFolder = "AI";
 // or create it.
 std::string PrefPath(std::string_view name);
 
+// The same folder's name, without leaving it made: it appears when something is first written there
+// (Core::Profile::Save makes its folder). Empty when SDL cannot name it.
+std::string PrefFolder(std::string_view name);
+
 } // namespace HAL::Platform

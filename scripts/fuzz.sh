@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs
-# each for a bounded time. Usage: scripts/fuzz.sh [seconds per target, default 20]
+# them, one per core at a time, within a fixed wall time: each target gets that time times the cores,
+# shared by the targets (at least 5 s), so more cores fuzz each target longer and fewer do not stretch
+# the run. Usage: scripts/fuzz.sh [wall seconds of the whole run, default 120]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
+budget=${1:-120}
+jobs=$(nproc)
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
       -DCMAKE_CXX_COMPILER=clang++ -DFM_FUZZ=ON -DFM_TESTS=OFF -DFM_BENCH=OFF \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" >/dev/null
@@ -28,4 +31,10 @@ run_one() {
 export -f run_one
 targets=$(find build/fuzz/fuzz -maxdepth 1 -name 'fuzz_*' -type f -perm -u+x | sort)
 [ -n "$targets" ] || { echo "[Fuzz] no targets"; exit 0; }
-echo "$targets" | xargs -P "$(nproc)" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"
+count=$(echo "$targets" | wc -l)
+# Rounds of $jobs targets each; the last round may be partly empty, so the time goes by rounds.
+rounds=$(( (count + jobs - 1) / jobs ))
+seconds=$(( budget / rounds ))
+[ "$seconds" -ge 5 ] || seconds=5
+echo "[Fuzz] $count targets on $jobs cores, ${seconds}s each"
+echo "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"

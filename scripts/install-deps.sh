@@ -11,11 +11,12 @@ packages=(
   fonts-dejavu-core
 )
 
+# One query for all of them: a query per package costs every start of the game a second or more.
+installed=" $( (dpkg-query -W -f='${db:Status-Abbrev} ${Package}\n' "${packages[@]}" 2>/dev/null || true) |
+              awk '$1 == "ii" { printf "%s ", $2 }') "
 missing=()
 for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
-    missing+=("$p")
-  fi
+  [[ $installed == *" $p "* ]] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

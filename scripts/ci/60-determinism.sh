@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # One fixed game (tools/digest-trace, tests/determinism/commands.txt) traced by four builds: the
-# sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, and g++ at -O2 and at -O0
-# (only the trace program). The four traces must be byte-identical; else the first differing line of
-# each is shown.
+# sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, the g++ -O2 release build
+# (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it) and g++
+# at -O0; of the last two only the trace program is built. The four traces must be byte-identical; else
+# the first differing line of each is shown.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -15,11 +16,12 @@ mkdir -p "$out"
 for dir in build/test build/clang; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[Determinism] $dir is not configured"; exit 1; fi
 done
-cmake -S . -B build/det-gcc-O2 -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_BENCH=OFF >/dev/null
+# The same line as in ./play.sh.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >/dev/null
 cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
       -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_BENCH=OFF >/dev/null
-builds=(build/test build/clang build/det-gcc-O2 build/det-gcc-O0)
+builds=(build/test build/clang build/release build/det-gcc-O0)
 for dir in "${builds[@]}"; do
   cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
 done

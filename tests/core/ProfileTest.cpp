@@ -143,9 +143,21 @@ TEST_F(ProfileTest, AFailedSaveKeepsTheOldProfile) {
     EXPECT_EQ(err.rfind("[ConfigManager] ", 0), 0u) << err;
     EXPECT_EQ(Read(), "name old\nmusic_volume 2\n");
 
+    // A folder that cannot be made: a plain file stands where it would go.
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(Core::Profile::Save(o, Folder() + "no/such/folder/"));
+    EXPECT_FALSE(Core::Profile::Save(o, Folder() + "profile.txt/below/"));
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("[ConfigManager] "), std::string::npos);
+}
+
+// The preference folder is made by the first save, not by reading the profile.
+TEST_F(ProfileTest, TheFirstSaveMakesTheFolder) {
+    const std::string missing = Folder() + "Fieldmarch/Profile/";
+    EXPECT_EQ(Core::Profile::Load(missing), Core::Profile::Parse({}));
+    EXPECT_FALSE(fs::exists(folder / "Fieldmarch"));
+    Options o;
+    o.name = "ada";
+    ASSERT_TRUE(Core::Profile::Save(o, missing));
+    EXPECT_EQ(Core::Profile::Load(missing), o);
 }
 
 TEST_F(ProfileTest, PathAndCurrent) {

@@ -59,6 +59,25 @@ TEST_F(PrefPath, AFolderThatCannotBeMadeGivesAnEmptyPath) {
     EXPECT_EQ(HAL::Platform::PrefPath("SaveGame"), "");
 }
 
+// Naming a folder leaves nothing behind, and never takes away a folder that holds anything.
+TEST_F(PrefPath, AFolderIsNamedWithoutBeingMade) {
+    const std::string named = HAL::Platform::PrefFolder(HAL::Platform::kProfileFolder);
+    EXPECT_EQ(named, (root_ / "Fieldmarch" / "Profile").string() + "/");
+    EXPECT_FALSE(fs::exists(root_ / "Fieldmarch"));
+
+    const std::string made = HAL::Platform::PrefPath(HAL::Platform::kSaveGameFolder);
+    std::ofstream(made + "kept.gam") << "x";
+    EXPECT_EQ(HAL::Platform::PrefFolder(HAL::Platform::kSaveGameFolder), made);
+    EXPECT_EQ(HAL::Platform::PrefFolder(HAL::Platform::kProfileFolder), named);
+    EXPECT_TRUE(fs::exists(made + "kept.gam"));
+    EXPECT_FALSE(fs::exists(root_ / "Fieldmarch" / "Profile"));
+
+    const fs::path file = root_ / "plain_file";
+    std::ofstream(file) << "x";
+    setenv("XDG_DATA_HOME", file.c_str(), 1);
+    EXPECT_EQ(HAL::Platform::PrefFolder(HAL::Platform::kProfileFolder), "");
+}
+
 TEST_F(PrefPath, TheProfileIsKeptInTheProfileFolder) {
     const std::string folder = HAL::Platform::PrefPath(HAL::Platform::kProfileFolder);
     EXPECT_EQ(Core::Profile::FilePath(folder), (root_ / "Fieldmarch" / "Profile" / "profile.txt").string());

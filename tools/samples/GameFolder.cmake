@@ -1,9 +1,15 @@
 # Lays out the folder the game runs in: GAME/run is the working folder, so ../assets, ../fonts and
 # ../original_game_1999 are GAME's. Each points at the clone's own folder when the clone has one (a
 # user's classic data, put in the same layout) and at the generated samples otherwise; the tables are
-# always the clone's.
+# always the clone's. Runs on every build, so a link already right is left as it is.
 file(MAKE_DIRECTORY ${GAME}/run ${GAME}/assets)
 function(link target name)
+  if(IS_SYMLINK ${GAME}/${name})
+    file(READ_SYMLINK ${GAME}/${name} current)
+    if(current STREQUAL target)
+      return()
+    endif()
+  endif()
   if(IS_SYMLINK ${GAME}/${name} OR EXISTS ${GAME}/${name})
     file(REMOVE ${GAME}/${name})
   endif()
