@@ -6,6 +6,7 @@
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Repairs.h"
+#include "sim/buildings/Walls.h"
 #include "sim/units/Villagers.h"
 
 #include <vector>
@@ -779,6 +780,101 @@ TEST(WorkOrders, BackToWorkKeepsAVillagerWithNoDoorstepInside) {
     EXPECT_EQ(w.r.Get<Garrisoned>(v).holder, centre);
     EXPECT_EQ(w.r.Get<Garrisoned>(v).workTarget, bush) << "its memory as it was";
     EXPECT_EQ(w.Of(v).state, kIdle);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ties: of two equally near candidates the lower entity number wins, whatever order the storages hold
+// them in (a component added afresh moves its entity to the end of its storage).
+// ---------------------------------------------------------------------------------------------------
+
+template <class T>
+void ToTheEnd(ECS::Registry& r, Entity e) {
+    const T kept = r.Get<T>(e);
+    r.Remove<T>(e);
+    r.Emplace<T>(e, kept);
+}
+
+TEST(Ties, TheNextResourceIsTheLowerNumberedOfTwoEquallyNear) {
+    LoadSampleTables();
+    for (const bool lowerNorth : {true, false}) {
+        for (const bool lowerMoved : {false, true}) {
+            Work w;
+            const Entity bush = w.Object(kBush, 0, 3, 20, 20);
+            const Entity lower = w.Object(kBush, 0, 50, 20, lowerNorth ? 17 : 23);
+            const Entity higher = w.Object(kBush, 0, 50, 20, lowerNorth ? 23 : 17);
+            ASSERT_LT(ECS::RawOf(lower), ECS::RawOf(higher));
+            if (lowerMoved) ToTheEnd<ECS::Components::Resource>(w.r, lower);
+            const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
+            ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+            w.Step();
+            ASSERT_EQ(w.Of(v).state, kGathering);
+            w.Of(v).gather_progress = Fixed32::FromInt(5) - Fixed32::FromRaw(1);
+            w.Step();
+            ASSERT_FALSE(w.r.Valid(bush));
+            EXPECT_EQ(w.Of(v).target, lower) << (lowerNorth ? "north" : "south") << (lowerMoved ? ", storage moved" : "");
+        }
+    }
+}
+
+TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    for (const bool lowerNorth : {true, false}) {
+        for (const bool lowerMoved : {false, true}) {
+            Work w;
+            ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+            const Entity site = ECS::Buildings::Place(w.r, w.grid, kTownCentre, 1, 20, 20, false);
+            ASSERT_NE(site, ECS::kNull);
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), kTownCentre);
+            const Vector2D at{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y};
+            // A house north of the builder, and one south at the same distance from it.
+            const int32_t north = 14;
+            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(At(20, y), kHouse).DistanceFrom(at); };
+            int32_t south = 0;
+            for (int32_t y = 24; y <= 28 && south == 0; ++y)
+                if (distance(y) == distance(north)) south = y;
+            ASSERT_NE(south, 0) << "no tile south as near as the northern house";
+            const Entity lower = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? north : south, false);
+            const Entity higher = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? south : north, false);
+            ASSERT_NE(lower, ECS::kNull);
+            ASSERT_NE(higher, ECS::kNull);
+            ASSERT_LT(ECS::RawOf(lower), ECS::RawOf(higher));
+            if (lowerMoved) ToTheEnd<ECS::Components::Building>(w.r, lower);
+            const Entity b = w.Spawn(kVillager, 1, at);
+            ECS::Orders::PutToWork(w.r, b, site);
+            for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
+            ASSERT_EQ(w.r.Get<Building>(site).complete, 1);
+            EXPECT_EQ(w.Of(b).site, lower) << (lowerNorth ? "north" : "south") << (lowerMoved ? ", storage moved" : "");
+        }
+    }
+}
+
+// Three builders and a wall of five pieces: each goes to the piece nearest to it, two share one, and a
+// builder halfway between two pieces takes the one laid first, whichever way the wall was dragged.
+TEST(Ties, EachWallBuilderTakesItsNearestPieceAndATieTheFirstLaid) {
+    LoadSampleTables();
+    const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
+    ASSERT_TRUE(ECS::Walls::IsWall(wall));
+    for (const bool leftToRight : {true, false}) {
+        Work w;
+        ECS::Players::Player& p = *ECS::Players::Find(w.r, 1);
+        for (int slot = 0; slot < 4; ++slot) ECS::Players::SetResource(p, slot, Fixed32::FromInt(1000));
+        const Entity first = w.Spawn(kVillager, 1, 19, 23);
+        const Entity halfway = w.Spawn(kVillager, 1, Vector2D{Fixed32::FromRaw((22ll << 32) + (1ll << 31)), Fixed32::FromInt(23)});
+        const Entity sharing = w.Spawn(kVillager, 1, Quarter(81, 92));
+        const auto raw = [](Entity e) { return ECS::RawOf(e); };
+        w.Run(Core::WallCommand{{raw(first), raw(halfway), raw(sharing)}, wall, leftToRight ? 20 : 24, 20,
+                                leftToRight ? 24 : 20, 20, 1});
+        auto tileOf = [&](Entity b) {
+            const Entity piece = w.Of(b).site;
+            return w.r.Valid(piece) ? ECS::Components::TileOf(w.Position(piece).x) : -1;
+        };
+        const char* way = leftToRight ? "dragged left to right" : "dragged right to left";
+        for (Entity b : {first, halfway, sharing}) EXPECT_EQ(w.Of(b).state, kBuilding) << way;
+        EXPECT_EQ(tileOf(first), 20) << way;
+        EXPECT_EQ(tileOf(sharing), 20) << way;
+        EXPECT_EQ(tileOf(halfway), leftToRight ? 22 : 23) << way;
+    }
 }
 
 } // namespace
