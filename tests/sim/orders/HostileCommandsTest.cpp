@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -209,6 +210,44 @@ TEST(HostileCommands, EveryKindWithItsWorstValuesChangesNothingAndHoldsLittle) {
                 quiet = Started();
                 fed = Started();
             }
+        }
+    }
+    // Worst values beside real ids, which the generic rows cannot name: each would be carried out (or
+    // would overflow) but for the one field out of its range.
+    auto id = [](const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); };
+    const Core::EntityId centre = First(r, 1, "RTWC");
+    const Fixed32 farOff = Fixed32::FromInt(1000000), before0 = Fixed32::FromInt(-1);
+    const std::vector<std::pair<const char*, Core::Command>> named = {
+        {"a wall from corner to corner of the i32 range",
+         Core::WallCommand{{own}, id("WALL"), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 1}},
+        {"a gate at INT32_MAX", Core::BuildCommand{own, id("GTAX2"), INT32_MAX, INT32_MAX, 1}},
+        {"a house at INT32_MIN", Core::BuildCommand{own, id("HOUS"), INT32_MIN, INT32_MIN, 1}},
+        {"a move to a point before the map", Core::MoveCommand{own, before0, before0, 1}},
+        {"a patrol far off the map", Core::PatrolCommand{{own}, farOff, Fixed32::FromInt(5), 1}},
+        {"a rally point far off the map", Core::RallyCommand{centre, farOff, farOff, Core::kNoEntity, 1}},
+        {"a flare far off the map", Core::FlareCommand{farOff, farOff, 1}},
+        {"a villager trained beside 100 000 listed buildings",
+         Core::TrainCommand{centre, id("VMBAS"), 1, std::vector<Core::EntityId>(100000, foreignCentre)}},
+        {"a chat line of 100 000 bytes", Core::ChatCommand{0, 0, std::string(100000, 'x'), 1}},
+        {"a cancel of queue slot INT32_MIN", Core::CancelTrainCommand{centre, INT32_MIN, 1}},
+        {"a tribute of resource 255", Core::TributeCommand{2, 255, INT32_MAX, 1}},
+    };
+    for (const auto& [what, command] : named) {
+        ++rows;
+        quiet->Update(ECS::kStepMs);
+        fed->inbox.PushCommand(Core::Command(command));
+        const size_t before = Counting::Mark();
+        fed->Update(ECS::kStepMs);
+        const size_t held = Counting::Peak() - before;
+        if (held > worstBytes) {
+            worstBytes = held;
+            worstRow = what;
+        }
+        EXPECT_LE(held, kMostBytes) << what;
+        if (ECS::Digest::Of(fed->registry) != ECS::Digest::Of(quiet->registry)) {
+            ADD_FAILURE() << what << ": the refused command changed the world";
+            quiet = Started();
+            fed = Started();
         }
     }
     EXPECT_GT(rows, 8 * 30u);
