@@ -10,6 +10,7 @@
 #include "fuzz/sim/CommandBytes.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
+#include "sim/terrain/Navigation.h"
 
 #include <cstddef>
 #include <cstdint>
