@@ -465,6 +465,73 @@ TEST(Crews, AThirdWorkerWithNoRoomWaitsAndKeepsItsTarget) {
     EXPECT_EQ(w.Of(third).state, kGathering);
 }
 
+// Two workers whose bush is gone turn to the next one in the same pass: the one stepped first joins that
+// crew during the pass, and the other, choosing its spot later in the pass, keeps clear of where it walks.
+TEST(Crews, AWorkerThatJoinsACrewDuringThePassIsKeptClearOf) {
+    LoadSampleTables();
+    Work w;
+    const Entity gone = w.Object(kBush, 0, 50, 20, 20);
+    const Entity next = w.Object(kBush, 0, 50, 20, 23);
+    const Entity first = w.Spawn(kVillager, 1, Quarter(80, 84));
+    const Entity second = w.Spawn(kVillager, 1, Quarter(81, 84));
+    for (Entity v : {first, second}) ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, gone));
+    w.r.Destroy(gone);
+    w.Step();
+    auto goal = [&](Entity v) {
+        const Path* path = w.r.TryGet<Path>(v);
+        EXPECT_TRUE(path && !path->waypoints.empty());
+        return !path || path->waypoints.empty() ? w.Position(v) : path->destinationSet ? path->destination : path->waypoints.back();
+    };
+    for (Entity v : {first, second}) {
+        EXPECT_EQ(w.Of(v).target, next);
+        EXPECT_EQ(w.Of(v).state, kGoing);
+    }
+    const Vector2D a = goal(first), b = goal(second);
+    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
+    const Fixed32 spacing = Fixed32::FromRaw(ECS::Navigation::RadiusOf(w.r, first).raw * 2);
+    EXPECT_GE(Core::FixedMath::Sqrt(dx * dx + dy * dy), spacing - Fixed32::FromRaw(1 << 20));
+}
+
+// And one that leaves a crew during the pass is no longer of it: a worker arriving on the very spot a full
+// gatherer is leaving starts work there in the same pass, not crowded by it.
+TEST(Crews, AWorkerThatLeavesACrewDuringThePassNoLongerCrowdsIt) {
+    LoadSampleTables();
+    Work w;
+    const Entity bush = w.Object(kBush, 0, 50, 20, 20);
+    // The pass walks the workers from the last made: the one arriving steps after the one leaving.
+    const Entity arriving = w.Spawn(kVillager, 1, 5, 5);
+    const Entity full = w.Spawn(kVillager, 1, Quarter(83, 80));
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, full, bush));
+    w.Step();
+    ASSERT_EQ(w.Of(full).state, kGathering);
+    w.Of(full).carried[0] = w.Of(full).capacity - 1;
+    w.Of(full).gather_progress = Fixed32::FromInt(1) - Fixed32::FromRaw(1);
+    w.r.Get<Transform>(arriving) = Transform{w.Position(full), w.Position(full)};
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, arriving, bush));
+    w.Step();
+    ASSERT_EQ(w.Of(full).state, kCarrying);
+    EXPECT_EQ(w.Of(arriving).state, kGathering);
+}
+
+// Each pass starts its crew lists afresh: a forager going to and fro between its bush and the mill for
+// hundreds of ticks leaves them holding no more than one entry per worker.
+TEST(Crews, TheCrewListsDoNotGrowWithTheGame) {
+    LoadSampleTables();
+    Work w;
+    ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);  // a full load in one tick
+    const Entity bush = w.Object(kBush, 0, 5000, 17, 20);
+    w.Building(kMill, 1, 20, 20);
+    const Entity v = w.Spawn(kVillager, 1, 16, 20);
+    w.Spawn(kVillager, 1, 30, 30);
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+    w.Step(600);
+    EXPECT_GE(w.Of(v).delivered, 30) << "it went to and fro";
+    const ECS::Systems::WorkerSystem::Scratch* lists = w.r.Ctx().Find<ECS::Systems::WorkerSystem::Scratch>();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_LE(lists->crews.size(), 2u);
+    EXPECT_LE(lists->changes.size(), 2u);
+}
+
 struct Field : Work {
     Entity farm = ECS::kNull;
     Field() {
