@@ -3,6 +3,7 @@
 // others share it), and each unit to a point of its own (a route search per command). And whole steps of
 // a started two-seat game on 120 tiles, each given one hostile command, beside steps given none.
 #include "bench/SampleData.h"
+#include "bench/sim/units/HeapCount.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -18,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -104,7 +106,8 @@ Core::EntityId FirstOf(const ECS::Registry& r, uint8_t player, const char* name)
 
 // Arg: 0 no command; 1 a wall dragged from the town to INT32_MAX (laid along the map's edge once, then
 // refused tile by tile); 2 a selection of 100 000 entities; 3 a train order listing 1 000 buildings of
-// another player; 4 a build at INT32_MAX; 5 a waypoint order of 1 000 stale entities.
+// another player; 4 a build at INT32_MAX; 5 a waypoint order of 1 000 stale entities. Counters: the first
+// such step's time and the most heap it held beyond what was held before it.
 void BM_HostileStep(benchmark::State& state) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("sample tables missing");
@@ -141,6 +144,18 @@ void BM_HostileStep(benchmark::State& state) {
         }
     };
     for (int i = 0; i < 16; ++i) world.Update(ECS::kStepMs);
+    // The first such step alone: the one that may lay a wall, and the most bytes it held beyond the
+    // world's (the command itself made beforehand).
+    {
+        Core::Command first = command();
+        const size_t held = HeapCount::Mark();
+        const auto begun = std::chrono::steady_clock::now();
+        if (which != 0) world.inbox.PushCommand(std::move(first));
+        world.Update(ECS::kStepMs);
+        const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - begun;
+        state.counters["first_us"] = took.count();
+        state.counters["peak_KiB"] = static_cast<double>(HeapCount::Peak() - held) / 1024.0;
+    }
     for (auto _ : state) {
         if (which != 0) world.inbox.PushCommand(command());
         world.Update(ECS::kStepMs);
