@@ -9,6 +9,7 @@
 #include "sim/Registry.h"
 #include "sim/buildings/Footprints.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace Physics { struct Grid; }
@@ -21,6 +22,10 @@ struct Building {
     uint8_t footprintHeld = 0;     // its footprint is held in the grid; 0 for a planned site
     uint16_t seen = 0;             // players 1 to 8 who saw its centre tile in the last fog pass
 };
+// Saved games store it as its 24 raw bytes.
+static_assert(sizeof(Building) == 24 && offsetof(Building, progress) == 8 && offsetof(Building, footprintHeld) == 16 &&
+                  offsetof(Building, seen) == 18,
+              "the building keeps its saved-game layout");
 
 // The entity a piece (an art piece of a building, a site piece) belongs to.
 struct PartOf {

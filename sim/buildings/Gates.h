@@ -2,6 +2,7 @@
 // Opening, closing, locking and the gate bytes of the grid are ECS::Walls' (sim/buildings/Walls.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ECS::Components {
@@ -13,5 +14,9 @@ struct Gate {
     int32_t closedSlp = -1;    // the sprite resource shown closed; -1 none
     int32_t openSlp = -1;      // shown open; -1 none (the closed one is used)
 };
+// Saved games store it as its 12 raw bytes.
+static_assert(sizeof(Gate) == 12 && offsetof(Gate, open) == 1 && offsetof(Gate, closedSlp) == 4 &&
+                  offsetof(Gate, openSlp) == 8,
+              "the gate keeps its saved-game layout");
 
 } // namespace ECS::Components

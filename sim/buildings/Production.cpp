@@ -14,6 +14,8 @@
 #include "sim/units/Units.h"
 #include "sim/units/Villagers.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace ECS::Production {
@@ -43,6 +45,12 @@ void PopAt(ProductionQueue& q, int32_t index) {
 Players::TechState* StateOf(Players::Player& p, int32_t tech) {
     if (tech < 0 || static_cast<size_t>(tech) >= p.techs.size()) return nullptr;
     return &p.techs[static_cast<size_t>(tech)];
+}
+
+// Seconds of the rules as milliseconds, in 64 bits and held to the i32 range: a rules file may give times
+// beyond 2 147 483 s.
+int32_t Milliseconds(int32_t seconds) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{seconds} * 1000, INT32_MIN, INT32_MAX));
 }
 
 // Progress by one step; true when the item is done.
@@ -162,10 +170,10 @@ int32_t DurationMs(const Registry& registry, uint8_t player, const QueueItem& it
     if (item.tech) {
         const Players::Player* p = Players::Find(registry, player);
         if (!p || item.id < 0 || static_cast<size_t>(item.id) >= p->techs.size()) return 0;
-        return p->techs[static_cast<size_t>(item.id)].researchTime * 1000;
+        return Milliseconds(p->techs[static_cast<size_t>(item.id)].researchTime);
     }
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, player, item.id);
-    return rules ? rules->train_time * 1000 : 0;
+    return rules ? Milliseconds(rules->train_time) : 0;
 }
 
 int32_t WhoEmerges(Registry& registry, uint8_t player, int32_t unit) {
@@ -230,7 +238,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
             q.started = 1;
             q.waiting = 0;
         }
-        if (!Step(q, instant ? 0 : rules->train_time * 1000, ms)) continue;
+        if (!Step(q, instant ? 0 : Milliseconds(rules->train_time), ms)) continue;
         const int layer = Navigation::LayerOfUnit(registry, grid, owner, head.id);
         Vector2D spot;
         if (!Buildings::Doorstep(registry, grid, e, spot, static_cast<uint8_t>(layer))) continue;

@@ -14,6 +14,7 @@
 #include "sim/Registry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Physics { struct Grid; }
@@ -34,6 +35,12 @@ struct ProductionQueue {
     uint8_t started = 0;   // the head has begun (a unit's population place is taken)
     uint8_t waiting = 0;   // the head unit is held up for want of housing
 };
+// Saved games store both as their raw bytes.
+static_assert(sizeof(QueueItem) == 8 && offsetof(QueueItem, tech) == 4, "the queue item keeps its saved-game layout");
+static_assert(sizeof(ProductionQueue) == 132 && offsetof(ProductionQueue, count) == 120 &&
+                  offsetof(ProductionQueue, progress) == 124 && offsetof(ProductionQueue, started) == 128 &&
+                  offsetof(ProductionQueue, waiting) == 129,
+              "the production queue keeps its saved-game layout");
 
 } // namespace ECS::Components
 

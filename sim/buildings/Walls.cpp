@@ -18,6 +18,7 @@
 #include "sim/terrain/Navigation.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace ECS::Walls {
@@ -77,6 +78,11 @@ bool IsGate(int32_t unit) {
 }
 
 // ---- Lines and pieces ----
+
+void HoldToMap(const Physics::Grid& grid, int32_t& x, int32_t& y) {
+    x = std::clamp(x, 0, std::max(grid.width - 1, 0));
+    y = std::clamp(y, 0, std::max(grid.height - 1, 0));
+}
 
 std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     // 64-bit steps: the ends may lie anywhere in the i32 range.
@@ -205,6 +211,8 @@ std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player,
     if (!found || !Players::Find(registry, player) || !IsWall(unit)) return made;
     const Rules::UnitRules rules = *found;  // the player's table may grow while sites are made
     const int costs = std::clamp<int>(rules.cost_count, 0, Rules::kMaxCosts);
+    HoldToMap(grid, x0, y0);
+    HoldToMap(grid, x1, y1);
     for (const auto& [x, y] : Line(x0, y0, x1, y1)) {
         if (Buildings::Check(registry, grid, player, unit, x, y, Buildings::Ask::Layout, kNull) != 0) continue;
         Players::Player* record = Players::Find(registry, player);
@@ -232,6 +240,8 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
         Compose(body, layers, shadow);
         if (layers.empty()) return out;
         const Layer first = layers.front();
+        HoldToMap(grid, x0, y0);
+        HoldToMap(grid, x1, y1);
         const auto line = Line(x0, y0, x1, y1);
         Occupancy o = Occupied(registry, player, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
                                std::max(y0, y1) + 1);
@@ -253,6 +263,7 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
     }
     const Rules::UnitRules* global = Rules::Unit(unit);
     if (!global || global->unit_class != kGateClass) return out;
+    HoldToMap(grid, x1, y1);
     const int32_t g = GateFor(registry, player, unit, x1, y1);
     const int32_t placed = Buildings::PlacedUnit(g);
     const Rules::UnitRules* found = Players::UnitOf(registry, player, placed);
@@ -292,7 +303,10 @@ int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t 
     if (!requested) return unit;
     const int32_t hp = requested->hp;
     const std::vector<Rules::UnitRules>& units = Rules::Get().units;
-    const Occupancy o = Occupied(registry, player, x - 3, y - 3, x + 3, y + 3);
+    // The run's tiles in 64 bits: a tile near the ends of the i32 range has neighbours beyond it.
+    const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const Occupancy o = Occupied(registry, player, held(int64_t{x} - 3), held(int64_t{y} - 3), held(int64_t{x} + 3),
+                                 held(int64_t{y} + 3));
     int32_t best = 0, result = unit;
     for (size_t c = 0; c < units.size(); ++c) {
         const Rules::UnitRules& candidate = units[c];
@@ -303,7 +317,10 @@ int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t 
         const Rules::UnitAnnex a0 = stack->annexes[0], a1 = stack->annexes[1];
         const int sx = Sign(a1.dy.raw - a0.dy.raw), sy = Sign(a0.dx.raw - a1.dx.raw);
         int32_t score = 0;
-        for (int k = -2; k <= 2; ++k) score += o.Taken(x + k * sx, y + k * sy) ? 1 : 0;
+        for (int k = -2; k <= 2; ++k) {
+            const int64_t tx = int64_t{x} + k * sx, ty = int64_t{y} + k * sy;
+            if (tx == held(tx) && ty == held(ty)) score += o.Taken(held(tx), held(ty)) ? 1 : 0;
+        }
         if (score > best) {
             best = score;
             result = static_cast<int32_t>(c);

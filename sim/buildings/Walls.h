@@ -4,6 +4,7 @@
 // through. The step calls SetAllies (stage 6) and Update (stage 21).
 //
 //   IsWall, IsGate                     what a unit id is
+//   HoldToMap                          a drag's end held to the map
 //   Line, Occupied, PieceFrom, PieceOf the tiles of a drag and the piece of a wall tile
 //   SiteArt, Refresh, RefreshAround    re-picking the art of walls after a change
 //   Lay, Ghost                         a line of foundations at once; the drag preview
@@ -37,6 +38,10 @@ bool IsGate(int32_t unit);
 
 // ---- Lines and pieces ----
 
+// A drag's end tile held to the map, each coordinate clamped to 0 .. side - 1: the pointer may leave the
+// map while it drags. Lay and Ghost hold both ends so, which bounds a line by the map's longer side.
+void HoldToMap(const Physics::Grid& grid, int32_t& x, int32_t& y);
+
 // The tiles of a drag from the first end to the second, both included: max(|dx|, |dy|) + 1 tiles, with
 // diagonal steps.
 std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
@@ -69,7 +74,7 @@ void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t
 // The same for the walls one tile beyond a wall-like building's box; nothing for any other building.
 void RefreshAround(Registry& registry, Entity building);
 
-// Pays for and places a line of wall foundations: tiles the player may not build on are skipped, the
+// Pays for and places a line of wall foundations (its ends held to the map): tiles the player may not build on are skipped, the
 // first one it cannot pay ends the line. The sites made, in line order; empty for a unit that is no wall
 // or a player without rules or a record.
 std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x0,
@@ -84,8 +89,8 @@ struct GhostTile {
     uint8_t placeable = 0;
     friend bool operator==(const GhostTile&, const GhostTile&) = default;
 };
-// What a drag of a wall (every line tile) or of a gate (at the second end) would draw; empty for any other
-// unit or without art.
+// What a drag of a wall (every line tile) or of a gate (at the second end) would draw, the ends held to
+// the map as Lay holds them; empty for any other unit or without art.
 std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit,
                              int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 

@@ -5,6 +5,7 @@
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace ECS::Components {
@@ -24,6 +25,11 @@ struct Corpse {
     int32_t sourceUnit = -1;        // unit id whose carcass this is; -1 plain remains
     int32_t remainsUnit = -1;       // unit id of the remains (the dead unit of the dead unit's rules)
 };
+// Saved games store it as its 32 raw bytes.
+static_assert(sizeof(Corpse) == 32 && offsetof(Corpse, msTotal) == 4 && offsetof(Corpse, decay) == 8 &&
+                  offsetof(Corpse, decayCarry) == 16 && offsetof(Corpse, sourceUnit) == 24 &&
+                  offsetof(Corpse, remainsUnit) == 28,
+              "the corpse keeps its saved-game layout");
 
 } // namespace ECS::Components
 

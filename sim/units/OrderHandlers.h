@@ -15,6 +15,7 @@
 
 #include "core/Commands.h"
 #include "sim/Registry.h"
+#include "sim/units/Orders.h"
 
 #include <cstddef>
 #include <vector>
@@ -22,9 +23,6 @@
 namespace Physics { struct Grid; }
 
 namespace ECS::Orders {
-
-// The most units one command may name (the highest population limit); a longer list changes nothing.
-inline constexpr size_t kMaxCommandUnits = 1000;
 
 // The entity a command names; kNull for Core::kNoEntity.
 inline Entity Named(Core::EntityId id) { return EntityFromRaw(id); }

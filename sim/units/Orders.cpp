@@ -89,7 +89,7 @@ bool MayGather(const Registry& registry, Entity worker, Entity target) {
 
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command) {
     const size_t kind = command.index();
-    if (kind < kHandlers.size()) kHandlers[kind](registry, grid, command);
+    if (kind < kHandlers.size() && Admissible(grid, command)) kHandlers[kind](registry, grid, command);
 }
 
 bool Owns(const Registry& registry, Entity entity, uint8_t player) {

@@ -3,6 +3,7 @@
 //
 //   Interrupted, Waypoints, RallyPoint   the components the orders own
 //   Execute                              one command through the handler of its kind (variant index order)
+//   Admissible                           the door every command passes first: its fields in range
 //   Owns, Commands                       may a player command an entity; does it also stand in the world
 //   DropCurrentJob, Interrupt            the one reset of a unit's activity; a worker pulled into a fight
 //   GatherFrom, PutToWork, Repair,       the work assignments handlers and other stages share
@@ -11,7 +12,8 @@
 //   WalkTally                            a context object through which checks count route searches
 //
 // Handlers answer nothing: a command that fails a check is dropped without a notice, a log line or a
-// change of state. Entity ids in commands are never trusted: every handler looks them up (valid, owned,
+// change of state. Before any handler, Execute holds every field that is no entity to its range
+// (Admissible); handlers may then rely on those ranges. Entity ids in commands are never trusted: every handler looks them up (valid, owned,
 // component present) before it touches anything, and a list is read only up to its own length.
 //
 // The player stamped on a command is taken as it stands; a command stamped with player 0 commands
@@ -24,6 +26,7 @@
 #include "sim/Registry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace Physics { struct Grid; }
@@ -44,18 +47,25 @@ struct Waypoints {
     uint8_t count = 0;         // points in use, 0 to 10
     Core::Fixed32 speed_cap;   // tiles per second given to each walk taken from the queue; 0 none
 };
+// Saved games store both as their raw bytes.
+static_assert(sizeof(Waypoints) == 176 && offsetof(Waypoints, count) == 160 && offsetof(Waypoints, speed_cap) == 168,
+              "the waypoints keep their saved-game layout");
 
 // On a building: where the units it trains go, or what they work on.
 struct RallyPoint {
     Vector2D point;
     Entity target = kNull;     // a resource or trade partner to work on instead; null none
 };
+static_assert(sizeof(RallyPoint) == 24 && offsetof(RallyPoint, target) == 16, "the rally point keeps its saved-game layout");
 
 } // namespace ECS::Components
 
 namespace ECS::Orders {
 
 using Components::Vector2D;
+
+// The most units one command may name (the highest population limit); a longer list changes nothing.
+inline constexpr size_t kMaxCommandUnits = 1000;
 
 // Counts of WalkTo's route searches while the world's context holds one (checks and benchmarks put it
 // there; a game never does).
@@ -68,6 +78,13 @@ struct WalkTally {
 // be carried out changes nothing. The kinds whose subsystems are not built yet go to named handlers
 // that do nothing.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
+// Whether Execute lets the command through to its handler: the issuer 0 to 8; points and tiles on the
+// map (a wall's second end may leave it: the line is held to the map); every list at most
+// kMaxCommandUnits long (far within the encoding's 65535) and a text within the encoding's 65535
+// bytes; unit and technology ids not negative; formations, stances, queue slots, market and tribute
+// resources, batches, amounts, diplomatic stances, chat audiences and recipients, computer resources
+// and difficulty fields within what their handlers carry out. A command held back changes nothing.
+bool Admissible(const Physics::Grid& grid, const Core::Command& command);
 
 // Whether the player may command the entity: valid, not dying, with an Owner that is the player (player 0 included);
 // for a player above 0 also nature's entities with Health, without Building and Resource, while that

@@ -7,6 +7,7 @@
 #include "sim/buildings/Production.h"
 #include "sim/units/Orders.h"
 
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -189,6 +190,26 @@ TEST_F(Production, ATrainTimeIsDoneInCeilOfItsStepsCountingTheFirst) {
         EXPECT_EQ(UnitsOf(kSpearman, 1).size(), 1u) << k.seconds;
         EXPECT_EQ(Notices(ECS::Events::Kind::Trained, 1), 1) << k.seconds;
     }
+}
+
+// Times beyond 2 147 483 s (a hostile rules file, or effects that raised them) are held at the longest
+// wait the queue can count instead of wrapping round to a negative one that finishes at once.
+TEST_F(Production, TimesBeyondTheMillisecondRangeWaitTheLongestAndNeverWrap) {
+    for (const int32_t seconds : {INT32_MAX, 2147484}) {
+        Fresh();
+        Rich(1);
+        P(1).units[kSpearman].train_time = seconds;
+        const Entity b = Finished(kBarracks, 1, 20, 20);
+        ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
+        EXPECT_EQ(P::DurationMs(r, 1, Queue(b).items[0]), INT32_MAX) << seconds;
+        for (int i = 0; i < 3; ++i) Tick();
+        EXPECT_EQ(Queue(b).count, 1) << seconds;
+        EXPECT_EQ(Queue(b).progress, 3 * kStep) << seconds;
+        EXPECT_TRUE(UnitsOf(kSpearman, 1).empty()) << seconds;
+    }
+    Fresh();
+    P(1).techs[kTechNeeds].researchTime = INT32_MAX;
+    EXPECT_EQ(P::DurationMs(r, 1, C::QueueItem{kTechNeeds, 1}), INT32_MAX);
 }
 
 TEST_F(Production, HousingHoldsTheHeadWithOneNoticePerPlayer) {

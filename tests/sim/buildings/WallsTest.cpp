@@ -11,6 +11,7 @@
 #include "sim/units/Workers.h"
 
 #include <array>
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -401,13 +402,22 @@ TEST_F(Walls, TheDragPreviewShowsThePiecesTheLineWouldGet) {
     EXPECT_EQ(gap[2].placeable, 1);
 
     // A gate is drawn once, at the second end, in the variant its walls ask for; nothing for other units.
-    WallRow(1, 30, 36, 40);
-    const Ghosts gate = W::Ghost(r, grid, 1, kGate, 0, 0, 33, 40);
+    WallRow(1, 30, 36, 35);
+    const Ghosts gate = W::Ghost(r, grid, 1, kGate, 0, 0, 33, 35);
     ASSERT_FALSE(gate.empty());
     EXPECT_EQ(gate[0].x, 33);
-    EXPECT_EQ(gate[0].y, 40);
-    EXPECT_EQ(gate[0].placeable, W::CanPlaceGate(r, grid, 1, kGateAlongX, 33, 40) ? 1 : 0);
+    EXPECT_EQ(gate[0].y, 35);
+    EXPECT_EQ(gate[0].placeable, W::CanPlaceGate(r, grid, 1, kGateAlongX, 33, 35) ? 1 : 0);
     EXPECT_TRUE(W::Ghost(r, grid, 1, kBarracks, 10, 20, 14, 20).empty());
+
+    // The pointer may leave the map while it drags: the preview stays on the map's edge.
+    const Ghosts beyond = W::Ghost(r, grid, 1, kGate, 0, 0, 33, INT32_MAX);
+    ASSERT_FALSE(beyond.empty());
+    EXPECT_EQ(beyond[0].x, 33);
+    EXPECT_EQ(beyond[0].y, 39);
+    const Ghosts far = W::Ghost(r, grid, 1, kWall, 10, 5, INT32_MIN, 5);
+    ASSERT_EQ(far.size(), 11u) << "from tile 10 to the west edge";
+    EXPECT_EQ(far.back().x, 0);
 }
 
 } // namespace

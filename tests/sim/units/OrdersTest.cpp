@@ -188,6 +188,14 @@ std::vector<Row> Rows() {
         {"CancelTrain of an empty queue", true, [](Core::EntityId e) { return Core::CancelTrainCommand{e, 0, 1}; }, {}},
         {"Research of a technology made elsewhere", true,
          [](Core::EntityId e) { return Core::ResearchCommand{e, 1, 1, {}}; }, {}},
+        // A barracks is no market and trades with nobody; a spearman is no trader.
+        {"Market sale at a building that is no market", true,
+         [](Core::EntityId e) { return Core::MarketCommand{e, 0, 1, 0, 1}; }, {}},
+        {"Market purchase at a building that is no market", true,
+         [](Core::EntityId e) { return Core::MarketCommand{e, 2, 5, 1, 1}; }, {}},
+        {"Trade by a soldier", false, [](Core::EntityId e) { return Core::TradeCommand{e, Core::kNoEntity, 1}; }, {}},
+        {"Trade with a building that is no trade site", true,
+         [](Core::EntityId e) { return Core::TradeCommand{Core::kNoEntity, e, 1}; }, {}},
     };
 }
 

@@ -6,6 +6,7 @@
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Repairs.h"
+#include "sim/buildings/Walls.h"
 #include "sim/units/Villagers.h"
 
 #include <vector>
@@ -464,6 +465,73 @@ TEST(Crews, AThirdWorkerWithNoRoomWaitsAndKeepsItsTarget) {
     EXPECT_EQ(w.Of(third).state, kGathering);
 }
 
+// Two workers whose bush is gone turn to the next one in the same pass: the one stepped first joins that
+// crew during the pass, and the other, choosing its spot later in the pass, keeps clear of where it walks.
+TEST(Crews, AWorkerThatJoinsACrewDuringThePassIsKeptClearOf) {
+    LoadSampleTables();
+    Work w;
+    const Entity gone = w.Object(kBush, 0, 50, 20, 20);
+    const Entity next = w.Object(kBush, 0, 50, 20, 23);
+    const Entity first = w.Spawn(kVillager, 1, Quarter(80, 84));
+    const Entity second = w.Spawn(kVillager, 1, Quarter(81, 84));
+    for (Entity v : {first, second}) ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, gone));
+    w.r.Destroy(gone);
+    w.Step();
+    auto goal = [&](Entity v) {
+        const Path* path = w.r.TryGet<Path>(v);
+        EXPECT_TRUE(path && !path->waypoints.empty());
+        return !path || path->waypoints.empty() ? w.Position(v) : path->destinationSet ? path->destination : path->waypoints.back();
+    };
+    for (Entity v : {first, second}) {
+        EXPECT_EQ(w.Of(v).target, next);
+        EXPECT_EQ(w.Of(v).state, kGoing);
+    }
+    const Vector2D a = goal(first), b = goal(second);
+    const Fixed32 dx = a.x - b.x, dy = a.y - b.y;
+    const Fixed32 spacing = Fixed32::FromRaw(ECS::Navigation::RadiusOf(w.r, first).raw * 2);
+    EXPECT_GE(Core::FixedMath::Sqrt(dx * dx + dy * dy), spacing - Fixed32::FromRaw(1 << 20));
+}
+
+// And one that leaves a crew during the pass is no longer of it: a worker arriving on the very spot a full
+// gatherer is leaving starts work there in the same pass, not crowded by it.
+TEST(Crews, AWorkerThatLeavesACrewDuringThePassNoLongerCrowdsIt) {
+    LoadSampleTables();
+    Work w;
+    const Entity bush = w.Object(kBush, 0, 50, 20, 20);
+    // The pass walks the workers from the last made: the one arriving steps after the one leaving.
+    const Entity arriving = w.Spawn(kVillager, 1, 5, 5);
+    const Entity full = w.Spawn(kVillager, 1, Quarter(83, 80));
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, full, bush));
+    w.Step();
+    ASSERT_EQ(w.Of(full).state, kGathering);
+    w.Of(full).carried[0] = w.Of(full).capacity - 1;
+    w.Of(full).gather_progress = Fixed32::FromInt(1) - Fixed32::FromRaw(1);
+    w.r.Get<Transform>(arriving) = Transform{w.Position(full), w.Position(full)};
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, arriving, bush));
+    w.Step();
+    ASSERT_EQ(w.Of(full).state, kCarrying);
+    EXPECT_EQ(w.Of(arriving).state, kGathering);
+}
+
+// Each pass starts its crew lists afresh: a forager going to and fro between its bush and the mill for
+// hundreds of ticks leaves them holding no more than one entry per worker.
+TEST(Crews, TheCrewListsDoNotGrowWithTheGame) {
+    LoadSampleTables();
+    Work w;
+    ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);  // a full load in one tick
+    const Entity bush = w.Object(kBush, 0, 5000, 17, 20);
+    w.Building(kMill, 1, 20, 20);
+    const Entity v = w.Spawn(kVillager, 1, 16, 20);
+    w.Spawn(kVillager, 1, 30, 30);
+    ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+    w.Step(600);
+    EXPECT_GE(w.Of(v).delivered, 30) << "it went to and fro";
+    const ECS::Systems::WorkerSystem::Scratch* lists = w.r.Ctx().Find<ECS::Systems::WorkerSystem::Scratch>();
+    ASSERT_NE(lists, nullptr);
+    EXPECT_LE(lists->crews.size(), 2u);
+    EXPECT_LE(lists->changes.size(), 2u);
+}
+
 struct Field : Work {
     Entity farm = ECS::kNull;
     Field() {
@@ -779,6 +847,101 @@ TEST(WorkOrders, BackToWorkKeepsAVillagerWithNoDoorstepInside) {
     EXPECT_EQ(w.r.Get<Garrisoned>(v).holder, centre);
     EXPECT_EQ(w.r.Get<Garrisoned>(v).workTarget, bush) << "its memory as it was";
     EXPECT_EQ(w.Of(v).state, kIdle);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Ties: of two equally near candidates the lower entity number wins, whatever order the storages hold
+// them in (a component added afresh moves its entity to the end of its storage).
+// ---------------------------------------------------------------------------------------------------
+
+template <class T>
+void ToTheEnd(ECS::Registry& r, Entity e) {
+    const T kept = r.Get<T>(e);
+    r.Remove<T>(e);
+    r.Emplace<T>(e, kept);
+}
+
+TEST(Ties, TheNextResourceIsTheLowerNumberedOfTwoEquallyNear) {
+    LoadSampleTables();
+    for (const bool lowerNorth : {true, false}) {
+        for (const bool lowerMoved : {false, true}) {
+            Work w;
+            const Entity bush = w.Object(kBush, 0, 3, 20, 20);
+            const Entity lower = w.Object(kBush, 0, 50, 20, lowerNorth ? 17 : 23);
+            const Entity higher = w.Object(kBush, 0, 50, 20, lowerNorth ? 23 : 17);
+            ASSERT_LT(ECS::RawOf(lower), ECS::RawOf(higher));
+            if (lowerMoved) ToTheEnd<ECS::Components::Resource>(w.r, lower);
+            const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
+            ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
+            w.Step();
+            ASSERT_EQ(w.Of(v).state, kGathering);
+            w.Of(v).gather_progress = Fixed32::FromInt(5) - Fixed32::FromRaw(1);
+            w.Step();
+            ASSERT_FALSE(w.r.Valid(bush));
+            EXPECT_EQ(w.Of(v).target, lower) << (lowerNorth ? "north" : "south") << (lowerMoved ? ", storage moved" : "");
+        }
+    }
+}
+
+TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    for (const bool lowerNorth : {true, false}) {
+        for (const bool lowerMoved : {false, true}) {
+            Work w;
+            ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+            const Entity site = ECS::Buildings::Place(w.r, w.grid, kTownCentre, 1, 20, 20, false);
+            ASSERT_NE(site, ECS::kNull);
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), kTownCentre);
+            const Vector2D at{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y};
+            // A house north of the builder, and one south at the same distance from it.
+            const int32_t north = 14;
+            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(At(20, y), kHouse).DistanceFrom(at); };
+            int32_t south = 0;
+            for (int32_t y = 24; y <= 28 && south == 0; ++y)
+                if (distance(y) == distance(north)) south = y;
+            ASSERT_NE(south, 0) << "no tile south as near as the northern house";
+            const Entity lower = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? north : south, false);
+            const Entity higher = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? south : north, false);
+            ASSERT_NE(lower, ECS::kNull);
+            ASSERT_NE(higher, ECS::kNull);
+            ASSERT_LT(ECS::RawOf(lower), ECS::RawOf(higher));
+            if (lowerMoved) ToTheEnd<ECS::Components::Building>(w.r, lower);
+            const Entity b = w.Spawn(kVillager, 1, at);
+            ECS::Orders::PutToWork(w.r, b, site);
+            for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
+            ASSERT_EQ(w.r.Get<Building>(site).complete, 1);
+            EXPECT_EQ(w.Of(b).site, lower) << (lowerNorth ? "north" : "south") << (lowerMoved ? ", storage moved" : "");
+        }
+    }
+}
+
+// Three builders and a wall of five pieces: each goes to the piece nearest to it, two share one, and a
+// builder halfway between two pieces takes the one laid first, whichever way the wall was dragged.
+TEST(Ties, EachWallBuilderTakesItsNearestPieceAndATieTheFirstLaid) {
+    LoadSampleTables();
+    const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
+    ASSERT_TRUE(ECS::Walls::IsWall(wall));
+    for (const bool leftToRight : {true, false}) {
+        Work w;
+        ECS::Players::Player& p = *ECS::Players::Find(w.r, 1);
+        for (int slot = 0; slot < 4; ++slot) ECS::Players::SetResource(p, slot, Fixed32::FromInt(1000));
+        const Entity first = w.Spawn(kVillager, 1, 19, 23);
+        const Entity halfway = w.Spawn(kVillager, 1, Vector2D{Fixed32::FromRaw((22ll << 32) + (1ll << 31)), Fixed32::FromInt(23)});
+        const Entity sharing = w.Spawn(kVillager, 1, Quarter(81, 92));
+        const auto raw = [](Entity e) { return ECS::RawOf(e); };
+        w.Run(Core::WallCommand{{raw(first), raw(halfway), raw(sharing)}, wall, leftToRight ? 20 : 24, 20,
+                                leftToRight ? 24 : 20, 20, 1});
+        auto tileOf = [&](Entity b) {
+            const Entity piece = w.Of(b).site;
+            return w.r.Valid(piece) ? ECS::Components::TileOf(w.Position(piece).x) : -1;
+        };
+        const char* way = leftToRight ? "dragged left to right" : "dragged right to left";
+        for (Entity b : {first, halfway, sharing}) EXPECT_EQ(w.Of(b).state, kBuilding) << way;
+        EXPECT_EQ(tileOf(first), 20) << way;
+        EXPECT_EQ(tileOf(sharing), 20) << way;
+        EXPECT_EQ(tileOf(halfway), leftToRight ? 22 : 23) << way;
+    }
 }
 
 } // namespace
