@@ -4,7 +4,8 @@
 #include "ai/Brains.h"
 #include "mapgen/MapGenerator.h"
 #include "mapgen/RMSParser.h"
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Random.h"
 #include "sim/Chat.h"
 #include "sim/Components.h"
@@ -49,7 +50,7 @@ constexpr Fixed32 kVillagerReach = Fixed32::FromRaw(0x180000000);   // 1.5 tiles
 constexpr Fixed32 kVillagerSpacing = Fixed32::FromRaw(0x8CCCCCCC);  // 0.55 tiles
 constexpr int kCastleNearest = 7, kCastleFarthest = 16;
 
-int32_t UnitId(const char* name) { return name ? Core::ConfigManager::Get().GetUnitIdByName(name) : -1; }
+int32_t UnitId(const ECS::Data& data, const char* name) { return name ? (*data.art).GetUnitIdByName(name) : -1; }
 
 // The first tile of the rings round the start whose ground takes the castle: rows top to bottom, the
 // whole first and last row, only the two ends of the rows between.
@@ -86,7 +87,7 @@ namespace Start {
 
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
                         int startX, int startY) {
-    const int32_t centreUnit = UnitId(setup.town_centre_unit);
+    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     const Entity centre = Buildings::Place(registry, grid, centreUnit, player, startX, startY, true);
     if (centre == kNull) return;
     const Vector2D centrePos = registry.Get<Components::Transform>(centre).position;
@@ -95,8 +96,8 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
     if (const Players::Player* record = Players::Find(registry, player))
         count = static_cast<int>(Players::Resource(*record, kVillagerSlot).raw >> 32);
 
-    const Buildings::Bounds box = Buildings::FootprintBounds(centrePos, centreUnit);
-    const int32_t male = UnitId("VMBAS"), female = UnitId("VFBAS");
+    const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), centrePos, centreUnit);
+    const int32_t male = UnitId(ECS::Data::Of(registry), "VMBAS"), female = UnitId(ECS::Data::Of(registry), "VFBAS");
     std::vector<Vector2D> given;
     for (int i = 0; i < count; ++i) {
         Pathfinding::ApproachRequest request;
@@ -116,15 +117,15 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
 
     Vector2D door{};
     if (setup.scout_unit && *setup.scout_unit && Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(setup.scout_unit), player, door);
+        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.scout_unit), player, door);
 
     if (!setup.regicide) return;
-    const int32_t castle = UnitId(setup.castle_unit);
+    const int32_t castle = UnitId(ECS::Data::Of(registry), setup.castle_unit);
     int cx = 0, cy = 0;
     if (castle >= 0 && CastleTile(grid, castle, startX, startY, cx, cy))
         Buildings::Place(registry, grid, castle, player, cx, cy, true);
     if (Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(setup.king_unit), player, door);
+        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.king_unit), player, door);
 }
 
 std::vector<const char*> MissingContext(const Registry& registry) {
@@ -151,8 +152,8 @@ std::vector<const char*> MissingContext(const Registry& registry) {
 
 } // namespace Start
 
-bool Simulation::BeginStart(const Core::GameSetup& given) {
-    TakeSetup(given);
+bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
+    TakeSetup(given, std::move(tables));
     if (!setup.scenario_path.empty()) {
         std::fprintf(stderr, "[Simulation] Starting from a scenario is not built; the game is not started.\n");
         return false;
@@ -210,7 +211,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
     for (size_t k = 0; k < placed; ++k)
         Start::SpawnStartingUnits(r, grid, setup, seats[k], starts[k].first, starts[k].second);
 
-    const int32_t centreUnit = UnitId(setup.town_centre_unit);
+    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     for (size_t j = 0; j < placed; ++j) {
         const uint8_t team = setup.players[seats[j]].team;
         if (team == 0) continue;
@@ -233,8 +234,8 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
     return true;
 }
 
-bool Simulation::Init(const Core::GameSetup& given) {
-    if (!BeginStart(given)) return false;
+bool Simulation::Init(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
+    if (!BeginStart(given, std::move(tables))) return false;
     Core::MapGenConfig config;
     config.width = grid.width;
     config.height = grid.height;
@@ -245,7 +246,7 @@ bool Simulation::Init(const Core::GameSetup& given) {
         config.teams.push_back(slot.team);
     }
     config.playerCount = static_cast<int32_t>(config.players.size());
-    const int32_t textId = Core::ConfigManager::Get().RmsScriptId(setup.map_script);
+    const int32_t textId = (*ECS::Data::Of(registry).art).RmsScriptId(setup.map_script);
     std::string text;
     std::vector<std::pair<int32_t, int32_t>> tiles;
     if (textId > 0 && mapTexts && mapTexts(static_cast<uint32_t>(textId), text)) {

@@ -44,7 +44,7 @@ Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
     const Components::Vector2D p = transform ? transform->position : Components::Vector2D{};
     if (registry.Has<Components::Building>(entity)) {
         if (const Components::Identity* identity = registry.TryGet<Components::Identity>(entity))
-            return Buildings::FootprintBounds(p, identity->unit);
+            return Buildings::FootprintBounds(ECS::Data::Of(registry), p, identity->unit);
     }
     const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
     if (!rules) return Buildings::Bounds{p.x, p.y, p.x, p.y};

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/GameSetup.h"
 #include "sim/Registry.h"
 #include "sim/combat/Nearby.h"
