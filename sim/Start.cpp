@@ -20,6 +20,7 @@
 #include "sim/Techs.h"
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
+#include "sim/WorldTypes.h"
 #include "sim/combat/Combat.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 namespace ECS {
@@ -129,25 +131,26 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
 }
 
 std::vector<const char*> MissingContext(const Registry& registry) {
-    const Context& ctx = registry.Ctx();
+    const std::span<const uint32_t> held = registry.Ctx().Types();
     std::vector<const char*> missing;
-    auto need = [&](bool present, const char* name) {
-        if (!present) missing.push_back(name);
-    };
-    need(ctx.Contains<Standing::WorldSetup>(), "setup");
-    need(ctx.Contains<Core::Random>(), "random generator");
-    need(ctx.Contains<Combat::HuntRandom>(), "hunting generator");
-    need(ctx.Contains<Players::Table>(), "players");
-    need(ctx.Contains<Events::Log>(), "notice log");
-    need(ctx.Contains<Diplomacy::Table>(), "diplomacy");
-    need(ctx.Contains<Chat::Log>(), "chat");
-    need(ctx.Contains<Flares::Log>(), "flares");
-    need(ctx.Contains<Fog::Memory>(), "fog memory");
-    need(ctx.Contains<Victory::State>(), "victory");
-    need(ctx.Contains<Score::Table>(), "score");
-    need(ctx.Contains<Timeline::Table>(), "timeline");
-    need(ctx.Contains<Vision::Map>(), "vision map");
+    for (const WorldTypes::ContextEntry& e : WorldTypes::ContextEntries())
+        if (e.made == WorldTypes::Made::AtStart && std::find(held.begin(), held.end(), e.type) == held.end())
+            missing.push_back(e.name);
     return missing;
+}
+
+bool ForTest(Simulation& world, const Core::GameSetup& setup, std::shared_ptr<const Data> data) {
+    world.TakeSetup(setup, std::move(data));
+    const char* why = nullptr;
+    if (!world.grid.Resize(world.setup.map_tiles, world.setup.map_tiles, &why)) {
+        std::fprintf(stderr, "[Simulation] A map of %d tiles a side cannot be made (%s).\n", world.setup.map_tiles,
+                     why ? why : "no reason");
+        return false;
+    }
+    Players::Setup(world.registry, world.setup);
+    Events::Setup(world.registry);
+    Diplomacy::Setup(world.registry, world.setup);
+    return true;
 }
 
 } // namespace Start

@@ -199,8 +199,7 @@ bool Sent(const Registry& registry, Entity entity) {
 }
 
 const Core::GameSetup* SetupIn(const Registry& registry) {
-    if (const Core::GameSetup* setup = Standing::SetupOf(registry)) return setup;
-    return registry.Ctx().Find<Core::GameSetup>();
+    return Standing::SetupOf(registry);
 }
 
 bool ComputerSeat(const Registry& registry, uint8_t player) {

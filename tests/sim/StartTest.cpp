@@ -94,7 +94,7 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
                   [](Entity a, Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
         ASSERT_EQ(int(villagers.size()), count);
 
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(c, Id("RTWC"));
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r()), c, Id("RTWC"));
         const Fixed32 reach = Fixed32::FromRaw(0x180000000);
         // The side each of the first five faces: aims (x-8, y+8), (x+9, y+8), (x+10, y-8), (x-5, y-8), (x-4, y+8).
         const int side[5][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
@@ -313,7 +313,7 @@ TEST_F(Start, AScriptFoundMakesTheScriptMap) {
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);
-    EXPECT_EQ(all.size(), 13u);
+    EXPECT_EQ(all.size(), 15u);
     Started w(Seats(2));
     ASSERT_TRUE(w.ok);
     EXPECT_TRUE(ECS::Start::MissingContext(w.r()).empty());

@@ -468,6 +468,7 @@ struct Field : Work {
     Entity farm = ECS::kNull;
     Field() {
         LoadTerrainArt();
+        Retable();
         farm = ECS::Buildings::Place(r, grid, kFarm, 1, 20, 20, true);
         EXPECT_NE(farm, ECS::kNull);
     }
@@ -486,7 +487,7 @@ TEST(Farms, AFarmerWorksFromFreshSpotsInsideTheField) {
     ASSERT_GT(w.Until(v, kGoing, 1000), 0);
     ASSERT_EQ(w.Of(v).state, kGathering);
     EXPECT_EQ(w.Of(v).on_field, 1);
-    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(w.farm), kFarm);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(w.farm), kFarm);
     const Fixed32 margin = Fixed32::FromRaw(1288490188);
     std::vector<Vector2D> spots;
     for (int t = 0; t < 2000 && spots.size() < 4; ++t) {
@@ -642,7 +643,7 @@ TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
         const Entity far = w.Object(kTree, 1, 100, 20, 26);
         const Entity near = w.Object(kTree, 1, 100, 24, 20);
         const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 14, false) : ECS::kNull;
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), c.unit);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), c.unit);
         const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
         ECS::Orders::PutToWork(w.r, b, site);
         for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
