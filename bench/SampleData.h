@@ -6,8 +6,13 @@
 #include "core/ConfigManager.h"
 #include "core/Media.h"
 #include "core/Rules.h"
+#include "core/Tables.h"
+#include "sim/Data.h"
+#include "sim/Registry.h"
+#include "sim/terrain/Grid.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace Bench {
@@ -30,6 +35,15 @@ inline bool LoadSample() {
         return ok;
     }();
     return loaded;
+}
+
+// A world's data on the process-wide tables as they stand now.
+inline std::shared_ptr<const ECS::Data> DataNow() { return ECS::Data::Make(Core::Tables::Current()); }
+
+// Gives a registry (and grid) assembled by hand the data, as a start would.
+inline void Attach(ECS::Registry& registry, Physics::Grid* grid, std::shared_ptr<const ECS::Data> data) {
+    if (grid) grid->data = data.get();
+    registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{std::move(data)});
 }
 
 } // namespace Bench

@@ -14,16 +14,16 @@ namespace Core {
 using TableJson::FileState;
 using TableJson::Json;
 
-const ConfigManager::TerrainArt ConfigManager::TerrainArt::kNone{};
-const std::string ConfigManager::kNone;
-const std::string ConfigManager::kGeneric;
+const ArtTables::TerrainArt ArtTables::TerrainArt::kNone{};
+const std::string ArtTables::kNone;
+const std::string ArtTables::kGeneric;
 
 ConfigManager& ConfigManager::Get() {
     static ConfigManager instance;
     return instance;
 }
 
-ConfigManager::ConfigManager() { player_colour_slots.fill(-1); }
+ArtTables::ArtTables() { player_colour_slots.fill(-1); }
 
 namespace {
 
@@ -33,17 +33,17 @@ void Tell(std::string* why, const std::string& reason) {
 
 } // namespace
 
-void ConfigManager::Announce(Tables::Table table, uint64_t file_hash) const {
-    if (this == &Get()) Tables::Loaded(table, file_hash);
+void ArtTables::Announce(Tables::Table table, uint64_t file_hash) const {
+    if (this == static_cast<const ArtTables*>(&ConfigManager::Get())) Tables::Loaded(table, file_hash);
 }
 
-int32_t ConfigManager::UnitEntry::Int(std::string_view member) const {
+int32_t ArtTables::UnitEntry::Int(std::string_view member) const {
     auto it = std::lower_bound(ints.begin(), ints.end(), member,
                                [](const std::pair<std::string, int32_t>& m, std::string_view n) { return m.first < n; });
     return it != ints.end() && it->first == member ? it->second : -1;
 }
 
-bool ConfigManager::UnitEntry::Has(std::string_view member) const {
+bool ArtTables::UnitEntry::Has(std::string_view member) const {
     auto it = std::lower_bound(ints.begin(), ints.end(), member,
                                [](const std::pair<std::string, int32_t>& m, std::string_view n) { return m.first < n; });
     return it != ints.end() && it->first == member;
@@ -65,7 +65,7 @@ FileState ReadFlat(const std::string& path, TableJson::FlatTable& out, uint64_t&
 
 } // namespace
 
-bool ConfigManager::LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why) {
+bool ArtTables::LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why) {
     TableJson::FlatTable units, graphics;
     uint64_t units_hash = 0, graphics_hash = 0;
     const FileState us = ReadFlat(units_path, units, units_hash);
@@ -163,24 +163,24 @@ bool ConfigManager::LoadExtractedData(const std::string& units_path, const std::
     return true;
 }
 
-const ConfigManager::UnitEntry* ConfigManager::UnitEntryByKey(const std::string& key) const {
+const ArtTables::UnitEntry* ArtTables::UnitEntryByKey(const std::string& key) const {
     auto it = unit_entry_by_key.find(key);
     return it == unit_entry_by_key.end() ? nullptr : &unit_entries[it->second];
 }
 
-int32_t ConfigManager::GetUnitIdByName(const std::string& name) const {
+int32_t ArtTables::GetUnitIdByName(const std::string& name) const {
     auto it = unit_keys_by_name.find(name);
     if (it == unit_keys_by_name.end()) return -1;
     const UnitEntry* entry = UnitEntryByKey(it->second);
     return entry ? entry->Int("id") : -1;
 }
 
-std::string ConfigManager::GetUnitDatName(int32_t unit_id) const {
+std::string ArtTables::GetUnitDatName(int32_t unit_id) const {
     const UnitEntry* entry = UnitEntryByKey(std::to_string(unit_id));
     return entry ? entry->name : std::string();
 }
 
-ConfigManager::UnitGraphic ConfigManager::GetUnitGraphicById(int32_t unit_id, const std::string& action_key) const {
+ArtTables::UnitGraphic ArtTables::GetUnitGraphicById(int32_t unit_id, const std::string& action_key) const {
     const UnitEntry* entry = UnitEntryByKey(std::to_string(unit_id));
     if (!entry) return {};
     const int32_t g = entry->Int(action_key);
@@ -188,7 +188,7 @@ ConfigManager::UnitGraphic ConfigManager::GetUnitGraphicById(int32_t unit_id, co
     return {};
 }
 
-ConfigManager::UnitGraphic ConfigManager::GetUnitGraphic(const std::string& name, const std::string& action_key) const {
+ArtTables::UnitGraphic ArtTables::GetUnitGraphic(const std::string& name, const std::string& action_key) const {
     auto key = unit_keys_by_name.find(name);
     if (key == unit_keys_by_name.end()) return {};
     const UnitEntry* entry = UnitEntryByKey(key->second);
@@ -209,7 +209,7 @@ ConfigManager::UnitGraphic ConfigManager::GetUnitGraphic(const std::string& name
     return graphic_table[static_cast<size_t>(g)];
 }
 
-int32_t ConfigManager::GetSlpIdForUnitName(const std::string& name) const {
+int32_t ArtTables::GetSlpIdForUnitName(const std::string& name) const {
     if (name == "GOLD") return 4479;
     static const std::pair<const char*, const char*> kStandsFor[] = {
         {"STONE", "STONM"}, {"FORAGE", "FORAG"}, {"OAKTREE", "FOAK"}, {"PALMTREE", "PTREE"}, {"VILLAGER", "VMBAS"},
@@ -220,7 +220,7 @@ int32_t ConfigManager::GetSlpIdForUnitName(const std::string& name) const {
     return GetUnitGraphic(looked_up, "idle_graphic0").slp;
 }
 
-bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
+bool ArtTables::LoadShadows(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open shadow map: ", why, &hash)) return false;
@@ -246,7 +246,7 @@ bool ConfigManager::LoadShadows(const std::string& path, std::string* why) {
     return true;
 }
 
-bool ConfigManager::LoadAnimations(const std::string& path, std::string* why) {
+bool ArtTables::LoadAnimations(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open animations: ", why, &hash)) return false;
@@ -311,7 +311,7 @@ bool ConfigManager::LoadAnimations(const std::string& path, std::string* why) {
     return true;
 }
 
-int32_t ConfigManager::GetFrameMs(int32_t graphic_id, int32_t def) const {
+int32_t ArtTables::GetFrameMs(int32_t graphic_id, int32_t def) const {
     auto it = frame_durations.find(graphic_id);
     return it != frame_durations.end() && it->second > 0 ? it->second : def;
 }

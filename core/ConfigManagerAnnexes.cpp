@@ -16,8 +16,8 @@ namespace {
 // The file's offsets are single precision; a value past float's range is held at its edge.
 float AsFloat(double d) { return TableJson::ClampedFloat(d); }
 
-ConfigManager::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
-    ConfigManager::Annex a;
+ArtTables::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
+    ArtTables::Annex a;
     if (!f.NeedObject(p, "an annex piece")) return a;
     a.unit = f.Int(p, "unit", -1);
     a.slp = f.Int(p, "slp", -1);
@@ -36,7 +36,7 @@ ConfigManager::Annex ReadPiece(TableJson::Fields& f, const Json& p) {
 
 } // namespace
 
-bool ConfigManager::LoadAnnexes(const std::string& path, std::string* why) {
+bool ArtTables::LoadAnnexes(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open annexes: ", why, &hash)) return false;
@@ -66,7 +66,7 @@ bool ConfigManager::LoadAnnexes(const std::string& path, std::string* why) {
     return true;
 }
 
-const std::vector<ConfigManager::Annex>* ConfigManager::GetAnnexes(int32_t building_unit_id) const {
+const std::vector<ArtTables::Annex>* ArtTables::GetAnnexes(int32_t building_unit_id) const {
     auto it = annexes.find(building_unit_id);
     return it == annexes.end() ? nullptr : &it->second;
 }

@@ -18,8 +18,8 @@ std::string ArtKey(int32_t unit, int32_t age, const std::string& arch) {
     return std::to_string(unit) + ':' + std::to_string(age) + ':' + arch;
 }
 
-ConfigManager::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
-    ConfigManager::BuildingArt art;
+ArtTables::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
+    ArtTables::BuildingArt art;
     if (!f.NeedObject(e, "an art entry")) return art;
     art.body = f.Int(e, "body", -1);
     art.shadow = f.Int(e, "shadow", -1);
@@ -38,7 +38,7 @@ ConfigManager::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
 
 } // namespace
 
-bool ConfigManager::LoadBuildingArt(const std::string& path, std::string* why) {
+bool ArtTables::LoadBuildingArt(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why, &hash)) return false;
@@ -96,12 +96,12 @@ bool ConfigManager::LoadBuildingArt(const std::string& path, std::string* why) {
     return true;
 }
 
-const std::string& ConfigManager::CivArchitecture(int32_t civ) const {
+const std::string& ArtTables::CivArchitecture(int32_t civ) const {
     auto it = civ_architecture.find(civ);
     return it == civ_architecture.end() ? kGeneric : it->second;
 }
 
-ConfigManager::BuildingArt ConfigManager::GetBuildingArt(int32_t unit_id, int32_t age, int32_t civ) const {
+ArtTables::BuildingArt ArtTables::GetBuildingArt(int32_t unit_id, int32_t age, int32_t civ) const {
     const std::string& arch = CivArchitecture(civ);
     // No art lies above the highest age read, so the walk starts there.
     for (int32_t a = std::min(age, building_art_top_age); a >= 1; --a) {

@@ -14,8 +14,8 @@ using TableJson::Json;
 
 namespace {
 
-ConfigManager::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
-    ConfigManager::UnitInterface c;
+ArtTables::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
+    ArtTables::UnitInterface c;
     if (!f.NeedObject(u, "a unit card")) return c;
     c.icon = f.Int(u, "icon", -1);
     c.button = f.Int(u, "button", -1);
@@ -68,7 +68,7 @@ ConfigManager::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
 
 } // namespace
 
-bool ConfigManager::LoadInterfaceData(const std::string& path, std::string* why) {
+bool ArtTables::LoadInterfaceData(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why, &hash)) return false;
@@ -141,22 +141,22 @@ bool ConfigManager::LoadInterfaceData(const std::string& path, std::string* why)
     return true;
 }
 
-const ConfigManager::UnitInterface* ConfigManager::GetUnitInterface(int32_t unit_id) const {
+const ArtTables::UnitInterface* ArtTables::GetUnitInterface(int32_t unit_id) const {
     auto it = unit_interfaces.find(unit_id);
     return it == unit_interfaces.end() ? nullptr : &it->second;
 }
 
-const std::string& ConfigManager::GetUnitName(int32_t unit_id) const {
+const std::string& ArtTables::GetUnitName(int32_t unit_id) const {
     auto it = unit_interfaces.find(unit_id);
     return it == unit_interfaces.end() ? kNone : it->second.name;
 }
 
-const std::string& ConfigManager::LabelFor(const std::string& key) const {
+const std::string& ArtTables::LabelFor(const std::string& key) const {
     auto it = labels.find(key);
     return it == labels.end() ? kNone : it->second;
 }
 
-std::string ConfigManager::ExpandHelp(const std::string& text, const HelpValues& values) const {
+std::string ArtTables::ExpandHelp(const std::string& text, const HelpValues& values) const {
     std::string expanded;
     size_t i = 0;
     while (i < text.size()) {

@@ -44,7 +44,7 @@ std::string NormaliseScriptName(const std::string& name) {
     return out;
 }
 
-bool ConfigManager::LoadTerrainData(const std::string& path, std::string* why) {
+bool ArtTables::LoadTerrainData(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
     if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open terrain data: ", why, &hash)) return false;
@@ -138,24 +138,24 @@ bool ConfigManager::LoadTerrainData(const std::string& path, std::string* why) {
     return true;
 }
 
-const ConfigManager::TerrainArt& ConfigManager::GetTerrainArt(TerrainType type) const {
+const ArtTables::TerrainArt& ArtTables::GetTerrainArt(TerrainType type) const {
     const size_t i = static_cast<size_t>(type);
     return i < terrain_art.size() ? terrain_art[i] : TerrainArt::kNone;
 }
 
-bool ConfigManager::TerrainForRmsId(int32_t number, TerrainType& out) const {
+bool ArtTables::TerrainForRmsId(int32_t number, TerrainType& out) const {
     auto it = terrain_by_map_script_number.find(number);
     if (it == terrain_by_map_script_number.end()) return false;
     out = it->second;
     return true;
 }
 
-int32_t ConfigManager::RmsScriptId(const std::string& name) const {
+int32_t ArtTables::RmsScriptId(const std::string& name) const {
     auto it = map_scripts.find(NormaliseScriptName(name));
     return it == map_scripts.end() ? 0 : it->second;
 }
 
-ConfigManager::ObjectArt ConfigManager::GetObjectArt(int32_t unit_id) const {
+ArtTables::ObjectArt ArtTables::GetObjectArt(int32_t unit_id) const {
     auto it = object_art.find(unit_id);
     if (it != object_art.end()) return it->second;
     ObjectArt none;

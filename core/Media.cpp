@@ -1,6 +1,7 @@
 #include "core/Media.h"
 
 #include "core/TableJson.h"
+#include "core/Tables.h"
 
 #include <iostream>
 
@@ -34,7 +35,8 @@ bool ListId(TableJson::Fields& f, const std::string& key, const char* what, int3
 
 bool Load(const std::string& path, std::string* why) {
     Json doc;
-    if (!TableJson::OpenTable(path, doc, "[Media] Cannot open ", why)) return false;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[Media] Cannot open ", why, &hash)) return false;
     // Worked on copies and swapped in whole, so a file that fails halfway leaves the tables as they were.
     auto deltas = g_deltas;
     auto graphic_sound = g_graphic_sound;
@@ -114,10 +116,40 @@ bool Load(const std::string& path, std::string* why) {
     g_graphic_sound = std::move(graphic_sound);
     g_frame_sounds = std::move(frame_sounds);
     g_sounds = std::move(sounds);
+    Tables::Loaded(Tables::Table::Media, hash);
     std::cout << "[Media] Loaded deltas and sounds for " << g_deltas.size() << " graphic slots, " << g_sounds.size()
               << " sound slots" << std::endl;
     return true;
 }
+
+namespace {
+
+template <class T>
+bool Inside(const std::vector<T>& list, int32_t id) {
+    return id >= 0 && static_cast<size_t>(id) < list.size();
+}
+
+} // namespace
+
+const std::vector<Delta>& Lists::DeltasOf(int32_t graphic) const {
+    return Inside(deltas, graphic) ? deltas[static_cast<size_t>(graphic)] : kNoDeltas;
+}
+
+const std::vector<AngleSounds>& Lists::FrameSoundsOf(int32_t graphic) const {
+    return Inside(frame_sounds, graphic) ? frame_sounds[static_cast<size_t>(graphic)] : kNoFrameSounds;
+}
+
+int32_t Lists::SoundOf(int32_t graphic) const {
+    return Inside(graphic_sound, graphic) ? graphic_sound[static_cast<size_t>(graphic)] : -1;
+}
+
+const SoundSet* Lists::PlayableSound(int32_t sound) const {
+    if (!Inside(sounds, sound)) return nullptr;
+    const SoundSet& s = sounds[static_cast<size_t>(sound)];
+    return s.defined && !s.items.empty() ? &s : nullptr;
+}
+
+Lists Copy() { return Lists{g_deltas, g_graphic_sound, g_frame_sounds, g_sounds}; }
 
 const std::vector<Delta>& DeltasOf(int32_t graphic) {
     if (graphic < 0 || static_cast<size_t>(graphic) >= g_deltas.size()) return kNoDeltas;

@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <iostream>
 #include <iterator>
 #include <limits>
@@ -22,9 +24,15 @@ namespace {
 // an insertion-ordered object would change which of two equal ids wins.
 using Json = nlohmann::json;
 
-Tables& Mutable() {
-    static Tables tables;
+// Swapped whole by a load, so a world that keeps the tables it started on keeps them unchanged.
+std::shared_ptr<const Tables>& Held() {
+    static std::shared_ptr<const Tables> tables = std::make_shared<const Tables>();
     return tables;
+}
+
+std::mutex& HeldMutex() {
+    static std::mutex mutex;
+    return mutex;
 }
 
 // The reader remembers the first failure and where it happened; every step answers false after it.
@@ -570,38 +578,49 @@ bool ReadDocument(Reader& r, const Json& doc, Tables& t) {
 
 } // namespace
 
-const Tables& Get() { return Mutable(); }
+const Tables& Get() { return *Shared(); }
 
-const UnitRules* Unit(int32_t id) {
-    const auto& units = Mutable().units;
+std::shared_ptr<const Tables> Shared() {
+    std::lock_guard<std::mutex> lock(HeldMutex());
+    return Held();
+}
+
+const UnitRules* UnitIn(const Tables& tables, int32_t id) {
+    const auto& units = tables.units;
     if (id < 0 || static_cast<size_t>(id) >= units.size() || units[id].present == 0) return nullptr;
     return &units[id];
 }
 
-const TechRules* Tech(int32_t id) {
-    const auto& techs = Mutable().techs;
+const TechRules* TechIn(const Tables& tables, int32_t id) {
+    const auto& techs = tables.techs;
     if (id < 0 || static_cast<size_t>(id) >= techs.size() || techs[id].present == 0) return nullptr;
     return &techs[id];
 }
 
-const Effect* EffectById(int32_t id) {
-    const auto& effects = Mutable().effects;
+const Effect* EffectIn(const Tables& tables, int32_t id) {
+    const auto& effects = tables.effects;
     if (id < 0 || static_cast<size_t>(id) >= effects.size() || effects[id].present == 0) return nullptr;
     return &effects[id];
 }
 
-const CivRules* Civ(int32_t id) {
-    const auto& civs = Mutable().civs;
+const CivRules* CivIn(const Tables& tables, int32_t id) {
+    const auto& civs = tables.civs;
     if (id < 0 || static_cast<size_t>(id) >= civs.size()) return nullptr;
     return &civs[id];
 }
 
-const std::string& TechLabel(int32_t id) {
+const std::string& TechLabelIn(const Tables& tables, int32_t id) {
     static const std::string kEmpty;
-    const auto& texts = Mutable().tech_texts;
+    const auto& texts = tables.tech_texts;
     if (id < 0 || static_cast<size_t>(id) >= texts.size()) return kEmpty;
     return texts[id].label;
 }
+
+const UnitRules* Unit(int32_t id) { return UnitIn(Get(), id); }
+const TechRules* Tech(int32_t id) { return TechIn(Get(), id); }
+const Effect* EffectById(int32_t id) { return EffectIn(Get(), id); }
+const CivRules* Civ(int32_t id) { return CivIn(Get(), id); }
+const std::string& TechLabel(int32_t id) { return TechLabelIn(Get(), id); }
 
 int32_t ClassValue(const std::array<ClassAmount, kMaxClassAmounts>& list, int32_t count, int32_t unit_class,
                    int32_t fallback) {
@@ -651,8 +670,12 @@ bool Load(const std::string& path, std::string* reason) {
         if (reason) *reason = why;
         return false;
     }
-    Tables& tables = Mutable();
-    tables = std::move(fresh);
+    auto made = std::make_shared<const Tables>(std::move(fresh));
+    const Tables& tables = *made;
+    {
+        std::lock_guard<std::mutex> lock(HeldMutex());
+        Held() = std::move(made);
+    }
     Core::Tables::Loaded(Core::Tables::Table::Rules, Core::Tables::HashBytes(text));
     std::cout << "[Rules] Loaded " << tables.units.size() << " unit slots, " << tables.techs.size() << " tech slots, "
               << tables.effects.size() << " effect slots, " << tables.civs.size() << " civs" << std::endl;

@@ -22,6 +22,8 @@ State& Shared() {
     return state;
 }
 
+} // namespace
+
 uint64_t Fold(uint64_t h, uint64_t value) {
     for (int i = 0; i < 8; ++i) {
         h ^= (value >> (8 * i)) & 0xFF;
@@ -29,8 +31,6 @@ uint64_t Fold(uint64_t h, uint64_t value) {
     }
     return h;
 }
-
-} // namespace
 
 uint64_t Generation() { return Shared().generation.load(std::memory_order_acquire); }
 

@@ -1,7 +1,8 @@
 #include "mapgen/Cliffs.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "mapgen/Painting.h"
 #include "sim/Components.h"
 #include "sim/terrain/Animation.h"
@@ -21,8 +22,8 @@ struct Parameters {
     int32_t terrainDistance = 2;
 };
 
-bool IsWater(TerrainType t) {
-    const int32_t n = ConfigManager::Get().GetTerrainArt(t).map_script_number;
+bool IsWater(const ECS::Data& data, TerrainType t) {
+    const int32_t n = (*data.art).GetTerrainArt(t).map_script_number;
     return n == 1 || n == 4 || n == 22 || n == 23;
 }
 
@@ -77,7 +78,7 @@ void Close(Cells& cells, int32_t x, int32_t y, int32_t r) {
 
 void Block(Physics::Grid& grid, int32_t unit, Fixed32 x, Fixed32 y) {
     int64_t n = 3, m = 3;
-    if (const Rules::UnitRules* rules = Rules::Unit(unit)) {
+    if (const Rules::UnitRules* rules = ECS::Data::Of(grid).Unit(unit)) {
         n = std::max<int64_t>((Fixed32::FromInt(2) * rules->size_y).Whole(), 1);
         m = std::max<int64_t>((Fixed32::FromInt(2) * rules->size_x).Whole(), 1);
     }
@@ -121,7 +122,7 @@ void Generate(Physics::Grid& grid, ECS::Registry& registry, const RMSSection& se
             for (int32_t row = H - 3 - 3 * cx; row <= H - 1 - 3 * cx; ++row)
                 for (int32_t col = 3 * cy; col <= 3 * cy + 2; ++col) {
                     const Physics::Tile& t = grid.tiles[static_cast<size_t>(col + row * W)];
-                    if (IsWater(t.terrain)) water = true;
+                    if (IsWater(ECS::Data::Of(grid), t.terrain)) water = true;
                     if (t.tree || t.obstructed || t.elevation != level) fit = false;
                 }
             if (!water && fit) {
@@ -152,7 +153,7 @@ void Generate(Physics::Grid& grid, ECS::Registry& registry, const RMSSection& se
 
     // More cliffs than the map has tiles would only spend draws.
     const int64_t count = std::min<int64_t>(Spread(random, p.minCliffs, p.maxCliffs), int64_t{W} * H);
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
     for (int64_t cliff = 0; cliff < count; ++cliff) {
         const int64_t length = Spread(random, p.minLength, p.maxLength);
         if (candidates.empty() || length <= 2) continue;

@@ -1,6 +1,7 @@
 #include "mapgen/Connections.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,9 +15,9 @@ namespace {
 constexpr int32_t kDx[8] = {1, -1, 0, 0, 1, 1, -1, -1};
 constexpr int32_t kDy[8] = {0, 0, 1, -1, 1, -1, 1, -1};
 
-bool Known(int32_t number, int32_t& terrain) {
+bool Known(const ECS::Data& data, int32_t number, int32_t& terrain) {
     TerrainType t{};
-    if (!ConfigManager::Get().TerrainForRmsId(number, t)) return false;
+    if (!(*data.art).TerrainForRmsId(number, t)) return false;
     terrain = static_cast<int32_t>(t);
     return true;
 }
@@ -30,16 +31,16 @@ Figures::Figures() {
     replace.fill(-1);
 }
 
-Figures Read(const RMSCommand& command) {
+Figures Read(const ECS::Data& data, const RMSCommand& command) {
     Figures f;
     int32_t fallback = -1;
     for (const RMSCommand& a : command.attributes) {
         int32_t t = -1;
         if (a.name == "default_terrain_replacement") {
-            if (Known(a.Value(0, -1), t)) fallback = t;
+            if (Known(data, a.Value(0, -1), t)) fallback = t;
             continue;
         }
-        if (!Known(a.Value(0, -1), t)) continue;
+        if (!Known(data, a.Value(0, -1), t)) continue;
         const size_t i = static_cast<size_t>(t);
         if (a.name == "terrain_cost") {
             f.cost[i] = a.Value(1, 1);
@@ -53,7 +54,7 @@ Figures Read(const RMSCommand& command) {
             }
         } else if (a.name == "replace_terrain") {
             int32_t to = -1;
-            if (a.args.size() >= 2 && Known(a.Value(1, -1), to)) f.replace[i] = to;
+            if (a.args.size() >= 2 && Known(data, a.Value(1, -1), to)) f.replace[i] = to;
         }
     }
     if (fallback >= 0)
@@ -103,7 +104,7 @@ void Lay(Physics::Grid& grid, const Figures& figures, const std::vector<int32_t>
          std::vector<uint8_t>& roads) {
     const int32_t w = grid.width, h = grid.height;
     if (w <= 0 || h <= 0) return;
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
     // A disc wider than the map covers it all, as any wider one would.
     const int64_t widest = int64_t{w} + h;
     std::vector<int32_t> reach;

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace ECS { struct Data; }
+
 namespace Core::Connections {
 
 // Per terrain byte: the price of stepping onto it (below 1: not crossed), the radius laid round a route
@@ -26,7 +28,7 @@ struct Figures {
 
 // The figures of a "create_connect_..." command: "terrain_cost", "terrain_size", "replace_terrain" and
 // "default_terrain_replacement" on map-script terrain numbers the tables know; others ignored.
-Figures Read(const RMSCommand& command);
+Figures Read(const ECS::Data& data, const RMSCommand& command);
 
 // The cheapest route (uniform-cost search over the eight neighbours, every step priced by the terrain
 // entered; among equal prices the smaller tile index first) as tile indices x + y x width from `from`

@@ -1,6 +1,7 @@
 #include "mapgen/Elevation.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Random.h"
 #include "mapgen/Painting.h"
 
@@ -29,7 +30,7 @@ void Generate(Physics::Grid& grid, const RMSScript& script, uint32_t seed,
     const size_t tiles = grid.tiles.size();
     const int64_t area = int64_t{w} * h;
     Random random((seed ^ kSeedMix) | 1u);
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
 
     for (const RMSCommand& command : section->commands) {
         if (command.name != "create_elevation") continue;

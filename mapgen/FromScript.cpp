@@ -1,6 +1,7 @@
 #include "mapgen/MapGenerator.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "mapgen/Cliffs.h"
 #include "mapgen/Connections.h"
 #include "mapgen/Elevation.h"
@@ -67,7 +68,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
     for (auto& start : starts) start = ClampStart(start, W, H);
 
     Trees trees(grid.tiles.size(), ECS::kNull);
-    const ConfigManager& tables = ConfigManager::Get();
+    const ArtTables& tables = (*ECS::Data::Of(grid).art);
     if (tables.GetTerrainArt(baseTerrain).tree >= 0) {
         TileList ground;
         for (int32_t y = 0; y < H; ++y)
@@ -85,7 +86,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
         for (const RMSCommand& command : connections->commands) {
             const bool all = command.name == "create_connect_all_players_land";
             if (!all && command.name != "create_connect_teams_lands") continue;
-            const Connections::Figures figures = Connections::Read(command);
+            const Connections::Figures figures = Connections::Read(ECS::Data::Of(grid), command);
             for (size_t i = 0; i < starts.size(); ++i)
                 for (size_t j = i + 1; j < starts.size(); ++j) {
                     if (!all) {

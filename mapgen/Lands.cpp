@@ -1,7 +1,8 @@
 #include "mapgen/Lands.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
 #include "mapgen/MapGenerator.h"
+#include "sim/Data.h"
 
 #include <algorithm>
 #include <climits>
@@ -57,8 +58,8 @@ void Borders(const RMSCommand& command, int32_t w, int32_t h, Land& land) {
     land.bottomBorder = bottom > 0;
 }
 
-void Shape(const RMSCommand& command, int64_t total, Land& land, int32_t n) {
-    ConfigManager::Get().TerrainForRmsId(command.Attribute("terrain_type", -1), land.terrain);
+void Shape(const ECS::Data& data, const RMSCommand& command, int64_t total, Land& land, int32_t n) {
+    (*data.art).TerrainForRmsId(command.Attribute("terrain_type", -1), land.terrain);
     if (command.Find("number_of_tiles")) {
         land.tiles = command.Attribute("number_of_tiles", 0);
     } else {
@@ -190,7 +191,7 @@ struct Grower {
 
 Layout Generate(Physics::Grid& grid, const RMSSection& section, const std::vector<Seat>& seats, Random& random,
                 const Paint& paint) {
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
     const int32_t w = grid.width, h = grid.height;
     const int64_t total = int64_t{w} * h;
     const int32_t n = static_cast<int32_t>(seats.size());
@@ -207,7 +208,7 @@ Layout Generate(Physics::Grid& grid, const RMSSection& section, const std::vecto
             playerLands = true;
             Land tmpl;
             Borders(command, w, h, tmpl);
-            Shape(command, total, tmpl, n);
+            Shape(ECS::Data::Of(grid), command, total, tmpl, n);
             layout.seats = PlaceSeats(tmpl.baseSize, tmpl.minX, tmpl.minY, tmpl.maxX, tmpl.maxY, n, random);
             const bool zoneGiven = command.Find("zone") != nullptr;
             const bool byTeam = command.Find("set_zone_by_team") != nullptr;
@@ -228,7 +229,7 @@ Layout Generate(Physics::Grid& grid, const RMSSection& section, const std::vecto
         } else if (command.name == "create_land") {
             Land land;
             Borders(command, w, h, land);
-            Shape(command, total, land, 1);
+            Shape(ECS::Data::Of(grid), command, total, land, 1);
             land.zone = command.Find("zone") ? command.Attribute("zone", 0) : zoneCounter++;
             land.player = static_cast<uint8_t>(std::max(0, command.Attribute("assign_to_player", 0)));
             const RMSCommand* position = nullptr;

@@ -1,7 +1,8 @@
 #include "mapgen/MapGenerator.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "mapgen/MapMath.h"
 #include "mapgen/Twister.h"
 #include "sim/terrain/Animation.h"
@@ -13,9 +14,9 @@
 
 namespace Core::MapGenerator {
 
-std::vector<bool> TerrainSetOf(int32_t restriction) {
-    const std::vector<std::vector<int32_t>>& table = Rules::Get().terrain_restrictions;
-    const ConfigManager& config = ConfigManager::Get();
+std::vector<bool> TerrainSetOf(const ECS::Data& data, int32_t restriction) {
+    const std::vector<std::vector<int32_t>>& table = (*data.rules).terrain_restrictions;
+    const ArtTables& config = (*data.art);
     const std::vector<int32_t>* row =
         restriction >= 0 && static_cast<size_t>(restriction) < table.size() ? &table[static_cast<size_t>(restriction)]
                                                                               : nullptr;
@@ -30,14 +31,14 @@ std::vector<bool> TerrainSetOf(int32_t restriction) {
 }
 
 void SetUpLayers(Physics::Grid& grid) {
-    const Rules::Tables& rules = Rules::Get();
+    const Rules::Tables& rules = (*ECS::Data::Of(grid).rules);
     const size_t restrictions = rules.terrain_restrictions.size();
 
     int32_t land = kFallbackLandRestriction;
-    if (const Rules::UnitRules* villager = Rules::Unit(ConfigManager::Get().GetUnitIdByName("VMBAS")))
+    if (const Rules::UnitRules* villager = ECS::Data::Of(grid).Unit((*ECS::Data::Of(grid).art).GetUnitIdByName("VMBAS")))
         land = villager->terrain_restriction;
 
-    std::vector<std::vector<bool>> sets{TerrainSetOf(land)};
+    std::vector<std::vector<bool>> sets{TerrainSetOf(ECS::Data::Of(grid), land)};
     std::vector<int8_t> layerOf(restrictions, -1);
     if (land >= 0 && static_cast<size_t>(land) < restrictions) layerOf[static_cast<size_t>(land)] = 0;
 
@@ -49,7 +50,7 @@ void SetUpLayers(Physics::Grid& grid) {
     }
     for (size_t r = 0; r < restrictions; ++r) {
         if (!moves[r] || layerOf[r] != -1) continue;
-        const std::vector<bool> set = TerrainSetOf(static_cast<int32_t>(r));
+        const std::vector<bool> set = TerrainSetOf(ECS::Data::Of(grid), static_cast<int32_t>(r));
         size_t layer = 0;
         while (layer < sets.size() && sets[layer] != set) ++layer;
         if (layer == sets.size()) {
@@ -285,7 +286,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid,
         starts.emplace_back(sx, sy);
     }
 
-    const ConfigManager& names = ConfigManager::Get();
+    const ArtTables& names = (*ECS::Data::Of(grid).art);
     for (const auto& [sx, sy] : starts)
         for (const Kind& kind : kKinds) {
             const int32_t art = names.GetSlpIdForUnitName(kind.name);

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace ECS { struct Data; }
+
 namespace Core {
 
 // Built by the caller and only read by the generators. Counts of objects are per player, relics per map.
@@ -47,7 +49,7 @@ inline constexpr int32_t kFallbackLandRestriction = 7;
 // The 23 flags (one per terrain type) of the terrains restriction r lets a unit onto: a terrain is in it
 // when its map-script number indexes an entry above 0 of row r; a terrain without a number is in every
 // set. Reads the process-wide rules and terrain tables.
-std::vector<bool> TerrainSetOf(int32_t restriction);
+std::vector<bool> TerrainSetOf(const ECS::Data& data, int32_t restriction);
 
 // Fills the grid's land set, layer sets (entry 0 repeats the land set), layer count (1-8) and
 // restriction-to-layer table from the rules: layer 0 is the villagers' restriction, and each further

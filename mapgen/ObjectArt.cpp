@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "mapgen/ObjectArt.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/combat/Combat.h"
 #include "sim/terrain/Animation.h"
@@ -10,18 +11,18 @@
 
 namespace Core::MapGenerator {
 
-void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ConfigManager::ObjectArt& art,
+void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ArtTables::ObjectArt& art,
                     Random& random) {
     namespace C = ECS::Components;
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(registry).art);
     if (art.unit_id >= 0) {
         registry.EmplaceOrReplace<C::Identity>(entity, C::Identity{art.unit_id});
         registry.EmplaceOrReplace<C::Selectable>(entity, C::Selectable{0, 1, 0, 0});
-        const ConfigManager::UnitInterface* card = config.GetUnitInterface(art.unit_id);
+        const ArtTables::UnitInterface* card = config.GetUnitInterface(art.unit_id);
         if (card && card->unit_type == 70 && card->hp > 0)
             registry.EmplaceOrReplace<C::Health>(entity, C::Health{card->hp, card->hp, Fixed32{}});
         registry.EmplaceOrReplace<C::Owner>(entity, C::Owner{0});
-        const Rules::UnitRules* rules = Rules::Unit(art.unit_id);
+        const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(art.unit_id);
         if (rules && rules->attack_count > 0 && rules->reload.raw > 0)
             registry.EmplaceOrReplace<C::Combat>(entity, C::Combat{});
     }
@@ -49,7 +50,7 @@ void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ConfigMan
             animation.angles[idle] = angles;
             animation.frameMs[idle] = frameMs;
         } else {
-            ECS::Systems::AnimationSystem::LoadSet(animation, config.GetUnitDatName(art.unit_id));
+            ECS::Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), animation, config.GetUnitDatName(art.unit_id));
             if (animation.arts[idle] < 0) {
                 animation.arts[idle] = art.slp;
                 animation.frames[idle] = art.frame_count;

@@ -3,7 +3,8 @@
 // Transform; this adds the rest from the object's art record and the unit's tables.
 #pragma once
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Random.h"
 #include "sim/Registry.h"
 
@@ -16,7 +17,7 @@ namespace Core::MapGenerator {
 // angleCount (one draw); an animation runs from a drawn frame and faces a drawn eighth of the circle
 // when it has facings (two draws), and gets an Animation whose idle art is the object art (a living
 // unit's set comes from its art name). A minimap colour of 1 or more becomes a MinimapMarker.
-void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ConfigManager::ObjectArt& art,
+void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ArtTables::ObjectArt& art,
                     Random& random);
 
 } // namespace Core::MapGenerator

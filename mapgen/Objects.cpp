@@ -1,7 +1,8 @@
 #include "mapgen/Objects.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "mapgen/ObjectArt.h"
 #include "mapgen/Painting.h"
 #include "sim/Components.h"
@@ -65,7 +66,7 @@ public:
     void Run(const RMSCommand& command) {
         const bool perPlayer = command.Find("set_place_for_every_player") != nullptr;
         if (perPlayer && !command.Find("set_gaia_object_only")) return;
-        const ConfigManager& config = ConfigManager::Get();
+        const ArtTables& config = (*ECS::Data::Of(grid_).art);
         s_ = Settings{};
         s_.unit = command.Value(0, 0);
         s_.perPlayer = perPlayer;
@@ -99,7 +100,7 @@ private:
     std::vector<uint8_t> occupied_;
     ZoneMarks zones_, tempZones_;
     Settings s_;
-    ConfigManager::ObjectArt art_;
+    ArtTables::ObjectArt art_;
     std::vector<TileOffset> offsets_;
     // Per row, how many tiles from the row's start are ground the unit may not stand on.
     std::vector<int32_t> unfit_;
@@ -128,16 +129,16 @@ private:
         s_.clearance = static_cast<int32_t>(std::min<int64_t>(std::max(0, command.Attribute("max_distance_to_other_zones", 0)),
                                                               int64_t{grid_.width} + grid_.height + 1));
         s_.land = command.Attribute("place_on_specific_land_id", -1);
-        const Rules::UnitRules* rules = Rules::Unit(s_.unit);
+        const Rules::UnitRules* rules = ECS::Data::Of(grid_).Unit(s_.unit);
         s_.restriction = rules ? rules->terrain_restriction : -1;
-        s_.grounded = ConfigManager::Get().TerrainForRmsId(command.Attribute("terrain_to_place_on", -1), s_.ground);
+        s_.grounded = (*ECS::Data::Of(grid_).art).TerrainForRmsId(command.Attribute("terrain_to_place_on", -1), s_.ground);
     }
 
     // Whether the unit's restriction lets it onto the tile's terrain.
     bool Allowed(TerrainType t) const {
         if (static_cast<int>(t) >= kTerrainTypeCount) return false;
-        const int32_t number = ConfigManager::Get().GetTerrainArt(t).map_script_number;
-        const std::vector<std::vector<int32_t>>& table = Rules::Get().terrain_restrictions;
+        const int32_t number = (*ECS::Data::Of(grid_).art).GetTerrainArt(t).map_script_number;
+        const std::vector<std::vector<int32_t>>& table = (*ECS::Data::Of(grid_).rules).terrain_restrictions;
         if (number < 0 || s_.restriction < 0 || static_cast<size_t>(s_.restriction) >= table.size()) return false;
         const std::vector<int32_t>& row = table[static_cast<size_t>(s_.restriction)];
         return static_cast<size_t>(number) < row.size() && row[static_cast<size_t>(number)] > 0;
@@ -292,7 +293,7 @@ private:
         registry_.Emplace<ECS::Components::Transform>(e, ECS::Components::Transform{at, at});
         PlaceObjectArt(registry_, e, art_, random_);
         if (!registry_.Has<ECS::Components::Health>(e)) grid_.SetWalkable(x, y, false);
-        const ConfigManager& config = ConfigManager::Get();
+        const ArtTables& config = (*ECS::Data::Of(grid_).art);
         if (auto g = config.gaia_resources.find(s_.unit); g != config.gaia_resources.end() && g->second.resource >= 0)
             registry_.EmplaceOrReplace<ECS::Components::Resource>(
                 e, ECS::Components::Resource{static_cast<uint8_t>(g->second.resource), g->second.amount});

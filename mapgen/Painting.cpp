@@ -1,6 +1,7 @@
 #include "mapgen/Painting.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "mapgen/ObjectArt.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Navigation.h"
@@ -118,7 +119,7 @@ int32_t GrowClump(Physics::Grid& grid, Random& random, TerrainType terrain, Terr
 }
 
 void PlantTrees(Physics::Grid& grid, ECS::Registry& registry, Random& random, const TileList& tiles, Trees& trees) {
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
     for (const auto& [x, y] : tiles) {
         if (!grid.OnMap(x, y)) continue;
         const size_t i = IndexOf(grid, x, y);
@@ -126,7 +127,7 @@ void PlantTrees(Physics::Grid& grid, ECS::Registry& registry, Random& random, co
         if (static_cast<int>(terrain) >= kTerrainTypeCount) continue;
         const int32_t tree = config.GetTerrainArt(terrain).tree;
         if (tree < 0) continue;
-        const ConfigManager::ObjectArt art = config.GetObjectArt(tree);
+        const ArtTables::ObjectArt art = config.GetObjectArt(tree);
         if (art.unit_id < 0 || art.slp < 0 || art.frame_count < 1) continue;
 
         grid.tiles[i].tree = 1;
@@ -165,7 +166,7 @@ void LayBeaches(Physics::Grid& grid) {
 
 void PaintTerrains(Physics::Grid& grid, ECS::Registry& registry, const RMSSection& section, Random& random,
                    TerrainType base, int32_t baseSize, const TileList& starts, Trees& trees) {
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*ECS::Data::Of(grid).art);
     const int64_t area = int64_t{grid.width} * grid.height;
     for (const RMSCommand& command : section.commands) {
         if (command.name != "create_terrain") continue;

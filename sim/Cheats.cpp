@@ -2,7 +2,8 @@
 
 #include "sim/Standing.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/GameSetup.h"
 #include "core/Types.h"
 #include "sim/Components.h"
@@ -133,7 +134,7 @@ Toggles& TogglesOf(Registry& registry) {
 }
 
 Entity Gift(Registry& registry, Physics::Grid& grid, uint8_t player, const std::string& unitName) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     const int32_t unit = config.GetUnitIdByName(unitName);
     if (unit < 0) return kNull;
     const int32_t townCentre = config.GetUnitIdByName("RTWC");

@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/Diplomacy.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -103,7 +104,7 @@ void ApplyTeamBonuses(Registry& registry, const Core::GameSetup& setup) {
         for (int j = 1; j <= 8; ++j) {
             const Core::PlayerSetup& mate = setup.players[j];
             if (!mate.present || mate.team != own.team) continue;
-            const Core::Rules::CivRules* civ = Core::Rules::Civ(mate.civilisation);
+            const Core::Rules::CivRules* civ = ECS::Data::Of(registry).Civ(mate.civilisation);
             if (!civ) continue;
             const int32_t bonus = civ->team_bonus;
             if (bonus < 0 || std::find(applied.begin(), applied.end(), bonus) != applied.end()) continue;

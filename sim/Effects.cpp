@@ -1,6 +1,7 @@
 #include "sim/Effects.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Art.h"
@@ -72,7 +73,7 @@ void FollowSight(Registry& registry, Entity e, Fixed32 los) {
 }
 
 void ModifyUnitSlot(Registry& registry, Players::Player& p, int32_t unit, Op op, const EffectCommand& c) {
-    UnitRules& u = p.units[unit];
+    UnitRules& u = p.units.Edit(static_cast<size_t>(unit));
     const int32_t before = u.hp;
     const Fixed32 d = c.d;
     switch (c.c) {
@@ -145,20 +146,20 @@ void Upgrade(Registry& registry, Players::Player& p, const EffectCommand& c, std
     if (a < 0 || b < 0 || a >= count || b >= count || !p.units[b].present) return;
     const int32_t before = p.units[a].hp;
     const uint8_t enabled = p.units[a].enabled;
-    p.units[a] = p.units[b];
-    p.units[a].enabled = enabled;
+    p.units.Edit(a) = p.units[b];
+    p.units.Edit(a).enabled = enabled;
     if (static_cast<size_t>(a) < p.art.size()) p.art[a] = Players::ArtOf(registry, p.player, b);
 
     const int32_t after = p.units[a].hp;
     const Fixed32 los = p.units[a].los;
-    const std::string artName = Core::ConfigManager::Get().GetUnitDatName(Players::ArtOf(registry, p.player, a));
+    const std::string artName = (*ECS::Data::Of(registry).art).GetUnitDatName(Players::ArtOf(registry, p.player, a));
     for (Entity e : EntitiesOf(registry, p.player, a)) {
         FollowHitPoints(registry, e, before, after);
         FollowSight(registry, e, los);
         if (registry.Has<Components::Building>(e)) {
             if (!upgraded) Buildings::RefreshArt(registry, e);
         } else if (Components::Animation* animation = registry.TryGet<Components::Animation>(e)) {
-            Systems::AnimationSystem::LoadSet(*animation, artName);
+            Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), *animation, artName);
         }
     }
     if (upgraded) upgraded->push_back(a);
@@ -204,7 +205,7 @@ bool Listed(const std::vector<int32_t>& upgraded, int32_t unit) {
 }
 
 void RefreshBuildingArt(Registry& registry, uint8_t player, const std::vector<int32_t>& upgraded) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     std::vector<Entity> collected;
     registry.View<Components::Building, Components::Identity>().Each(
         [&](Entity e, Components::Building&, Components::Identity& id) {
@@ -213,11 +214,11 @@ void RefreshBuildingArt(Registry& registry, uint8_t player, const std::vector<in
                 collected.push_back(e);
                 return;
             }
-            const std::vector<Core::ConfigManager::Annex>* pieces =
+            const std::vector<Core::ArtTables::Annex>* pieces =
                 config.GetAnnexes(Players::ArtOf(registry, player, id.unit));
             if (!pieces || pieces->empty()) pieces = config.GetAnnexes(id.unit);
             if (!pieces) return;
-            for (const Core::ConfigManager::Annex& piece : *pieces) {
+            for (const Core::ArtTables::Annex& piece : *pieces) {
                 if (Listed(upgraded, piece.unit) || Listed(upgraded, piece.counterpart)) {
                     collected.push_back(e);
                     return;
@@ -288,7 +289,7 @@ void ApplyOne(Registry& registry, uint8_t player, const EffectCommand& c, std::v
         break;
     case 6: Players::SetResource(*p, c.a, Players::Resource(*p, c.a) * c.d); break;
     case 2:
-        if (c.a >= 0 && static_cast<size_t>(c.a) < p->units.size()) p->units[c.a].enabled = c.b != 0 ? 1 : 0;
+        if (c.a >= 0 && static_cast<size_t>(c.a) < p->units.size()) p->units.Edit(static_cast<size_t>(c.a)).enabled = c.b != 0 ? 1 : 0;
         break;
     case 3: Upgrade(registry, *p, c, upgraded); break;
     case 101:
@@ -299,7 +300,7 @@ void ApplyOne(Registry& registry, uint8_t player, const EffectCommand& c, std::v
 }
 
 void Apply(Registry& registry, uint8_t player, int32_t effect) {
-    const Core::Rules::Effect* e = Core::Rules::EffectById(effect);
+    const Core::Rules::Effect* e = ECS::Data::Of(registry).Effect(effect);
     if (!e) return;
     std::vector<int32_t> upgraded;
     for (const EffectCommand& c : e->commands) ApplyOne(registry, player, c, &upgraded);

@@ -1,7 +1,8 @@
 #include "sim/Flares.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Events.h"
 
 #include <algorithm>
@@ -11,7 +12,7 @@ namespace ECS::Flares {
 
 void Setup(Registry& registry) {
     Log& log = registry.Ctx().Emplace<Log>();
-    log.lifetime = Lifetime(Core::ConfigManager::Get().GetUnitIdByName("FLARE"));
+    log.lifetime = Lifetime(ECS::Data::Of(registry), ECS::Data::Of(registry).art->GetUnitIdByName("FLARE"));
 }
 
 const Log* Read(const Registry& registry) { return registry.Ctx().Find<Log>(); }
@@ -35,8 +36,8 @@ bool Add(Registry& registry, Flare flare) {
     return true;
 }
 
-int32_t Lifetime(int32_t unit) {
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(unit);
+int32_t Lifetime(const ECS::Data& data, int32_t unit) {
+    const Core::Rules::UnitRules* rules = data.Unit(unit);
     if (!rules || rules->decay.raw <= 0) return kDefaultLifetime;
     const int count = std::clamp(rules->storage_count, 0, static_cast<int>(rules->storage.size()));
     for (int i = 0; i < count; ++i) {

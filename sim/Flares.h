@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "sim/Data.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -54,6 +55,6 @@ bool Add(Registry& registry, Flare flare);
 // Milliseconds for the unit's rules: the whole part of (amount x 1000) / decay of the first of its
 // storage entries of kind 12, held to 32 bits; 7000 without rules, without a decay above 0 or without
 // such an entry.
-int32_t Lifetime(int32_t unit);
+int32_t Lifetime(const ECS::Data& data, int32_t unit);
 
 } // namespace ECS::Flares

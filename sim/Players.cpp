@@ -1,3 +1,4 @@
+#include "sim/Data.h"
 #include "sim/Players.h"
 
 #include "sim/Components.h"
@@ -29,8 +30,9 @@ int StockSlot(Core::ResourceType type) {
     return Core::Rules::SlotNumber(Core::Rules::CostSlotOf(type));
 }
 
-Player MakePlayer(const Core::Rules::Tables& rules, const Core::PlayerSetup& slot, uint8_t number,
-                  const Core::Rules::CivRules& civ, size_t slotCount) {
+Player MakePlayer(const std::shared_ptr<const Core::Rules::Tables>& shared, const Core::PlayerSetup& slot,
+                  uint8_t number, const Core::Rules::CivRules& civ, size_t slotCount) {
+    const Core::Rules::Tables& rules = *shared;
     Player p;
     p.active = 1;
     p.player = number;
@@ -40,10 +42,14 @@ Player MakePlayer(const Core::Rules::Tables& rules, const Core::PlayerSetup& slo
     p.resources.assign(slotCount, Core::Fixed32{});
     std::copy(civ.resources.begin(), civ.resources.end(), p.resources.begin());
 
-    p.units = rules.units;
-    for (Core::Rules::UnitRules& u : p.units) u.enabled = 0;
+    p.units.shared = shared;
+    p.units.own.assign(rules.units.size(), -1);
+    // Only the civilisation's units are enabled, whatever the file's flag says.
+    std::vector<uint8_t> enabled(rules.units.size(), 0);
     for (int32_t id : civ.enabled)
-        if (id >= 0 && static_cast<size_t>(id) < p.units.size()) p.units[id].enabled = 1;
+        if (id >= 0 && static_cast<size_t>(id) < enabled.size()) enabled[static_cast<size_t>(id)] = 1;
+    for (size_t u = 0; u < enabled.size(); ++u)
+        if (rules.units[u].enabled != enabled[u]) p.units.Edit(u).enabled = enabled[u];
 
     p.art.resize(rules.units.size());
     for (size_t k = 0; k < p.art.size(); ++k) p.art[k] = static_cast<int32_t>(k);
@@ -64,8 +70,18 @@ Player MakePlayer(const Core::Rules::Tables& rules, const Core::PlayerSetup& slo
 
 } // namespace
 
+Core::Rules::UnitRules& UnitRows::Edit(size_t id) {
+    int32_t& k = own[id];
+    if (k < 0) {
+        k = static_cast<int32_t>(changed.size());
+        changed.push_back(shared->units[id]);
+    }
+    return changed[static_cast<size_t>(k)];
+}
+
 void Setup(Registry& registry, const Core::GameSetup& setup) {
-    const Core::Rules::Tables& rules = Core::Rules::Get();
+    const std::shared_ptr<const Core::Rules::Tables>& shared = ECS::Data::Of(registry).rules;
+    const Core::Rules::Tables& rules = *shared;
     size_t slotCount = kMinResourceSlots;
     for (const Core::Rules::CivRules& civ : rules.civs) slotCount = std::max(slotCount, civ.resources.size());
 
@@ -74,9 +90,9 @@ void Setup(Registry& registry, const Core::GameSetup& setup) {
         const Core::PlayerSetup& slot = setup.players[i];
         if (!slot.present) continue;
         // A gap in the civilisation list answers a default record, which names no civilisation.
-        const Core::Rules::CivRules* civ = Core::Rules::Civ(slot.civilisation);
+        const Core::Rules::CivRules* civ = ECS::Data::Of(registry).Civ(slot.civilisation);
         if (!civ || civ->id != slot.civilisation) continue;
-        Player p = MakePlayer(rules, slot, static_cast<uint8_t>(i), *civ, slotCount);
+        Player p = MakePlayer(shared, slot, static_cast<uint8_t>(i), *civ, slotCount);
         if (i >= 1) {
             const std::array<int32_t, 4> stock = StartingStock(setup.starting_resources);
             for (int s = 0; s < 4; ++s) p.resources[s] = Core::Fixed32::FromInt(stock[s]);
@@ -84,6 +100,7 @@ void Setup(Registry& registry, const Core::GameSetup& setup) {
         table.players[i] = std::move(p);
     }
     table.populationLimit = setup.population_limit;
+    table.rules = shared;
     registry.Ctx().Emplace<Table>(std::move(table));
 }
 
@@ -148,17 +165,17 @@ void Pay(Player& p, const Core::Rules::Cost* costs, int count, int factor) {
 const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit) {
     if (unit < 0) return nullptr;
     if (player < Core::kMaxPlayers && table.players[player].active) {
-        const std::vector<Core::Rules::UnitRules>& units = table.players[player].units;
-        if (static_cast<size_t>(unit) >= units.size() || !units[unit].present) return nullptr;
-        return &units[unit];
+        const UnitRows& units = table.players[player].units;
+        if (static_cast<size_t>(unit) >= units.size() || !units[static_cast<size_t>(unit)].present) return nullptr;
+        return &units[static_cast<size_t>(unit)];
     }
-    return Core::Rules::Unit(unit);
+    return table.rules ? Core::Rules::UnitIn(*table.rules, unit) : nullptr;
 }
 
 const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, int32_t unit) {
     if (unit < 0) return nullptr;
     if (const Table* table = registry.Ctx().Find<Table>()) return UnitOf(*table, player, unit);
-    return Core::Rules::Unit(unit);
+    return ECS::Data::Of(registry).Unit(unit);
 }
 
 uint8_t RulesPlayer(const Registry& registry, Entity entity) {

@@ -1,11 +1,12 @@
 // ECS::Players — one record per player slot beside the entities: whether the player takes part, its
 // civilisation and team, its resource slots (stockpile, population counters, age, statistics), its own
-// copy of the unit rules (which effects change), the art its units show and the state of every
+// view of the unit rules (shared with the world's, with a copy of each row an effect changes), the art its units show and the state of every
 // technology for it. The records live in the registry-context object Table, built at the game's start.
 //
 //   Slots         the resource numbers the match rules themselves read or write
 //   TechState, Player, Table
-//   Setup         builds the table from the setup and the process-wide rules
+//   UnitRows      a player's unit rules: the world's rows shared, changed rows copied
+//   Setup         builds the table from the setup and the world's rules (ECS::Data)
 //   Find, PopulationLimit, UnitOf, RulesPlayer, ArtOf          lookups
 //   Resource, AddResource, SetResource                         any slot by number
 //   Resource(CostSlot) / Stock(ResourceType), AddStock          the stockpile, typed
@@ -23,12 +24,14 @@
 
 #include "core/Fixed32.h"
 #include "core/GameSetup.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 
 namespace ECS::Players {
@@ -62,13 +65,32 @@ struct TechState {
     int32_t researchTime = 0;  // seconds
 };
 
+// A player's unit rules by unit id: the world's rows, shared, and the player's own copy of each row an
+// effect (or its civilisation's list of enabled units) changed. Reading never copies; Edit copies the
+// row on its first change. References stay valid while rows are added.
+struct UnitRows {
+    std::shared_ptr<const Core::Rules::Tables> shared;  // the world's rules
+    std::vector<int32_t> own;                           // by unit id: index into changed; -1 shared
+    std::deque<Core::Rules::UnitRules> changed;
+
+    size_t size() const { return own.size(); }
+    const Core::Rules::UnitRules& operator[](size_t id) const {
+        const int32_t k = own[id];
+        return k < 0 ? shared->units[id] : changed[static_cast<size_t>(k)];
+    }
+    // The player's own row of the id, copied from the shared one first; id must be below size().
+    Core::Rules::UnitRules& Edit(size_t id);
+    // Rows the player holds a copy of.
+    size_t Changed() const { return changed.size(); }
+};
+
 struct Player {
     uint8_t active = 0;        // 0: every lookup treats the record as missing
     uint8_t player = 0;        // own number 0 to 8
     int32_t civilisation = 0;
     uint8_t team = 0;          // 0 no team
     std::vector<Core::Fixed32> resources;         // by resource number
-    std::vector<Core::Rules::UnitRules> units;    // own copy of every unit slot, by unit id
+    UnitRows units;                               // the unit rules as they stand for this player
     std::vector<int32_t> art;                     // unit id whose art each unit id shows
     std::vector<TechState> techs;                 // by technology id
     uint8_t firstPercentage = 100;                // 0 to 100
@@ -79,6 +101,7 @@ struct Player {
 struct Table {
     std::array<Player, Core::kMaxPlayers> players{};  // 0 is nature
     int32_t populationLimit = kDefaultPopulationLimit;
+    std::shared_ptr<const Core::Rules::Tables> rules;  // the world's rules, for a player without a record
 };
 
 // Builds the table from the setup and Core::Rules and puts it into the context, replacing any.
@@ -112,8 +135,8 @@ bool CanPay(const Player& p, const Core::Rules::Cost* costs, int count);
 void Pay(Player& p, const Core::Rules::Cost* costs, int count, int factor);
 
 // The rules of the player's units of that id: null for a negative id; for an active record its own
-// copy (null past its end or for a slot not present); otherwise (above 8, no table, inactive) the
-// process-wide Core::Rules::Unit.
+// rows (null past their end or for a slot not present); otherwise (above 8, no table, inactive) the
+// world's rules.
 const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, int32_t unit);
 const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit);
 // The player whose rules apply to an entity: its RulesOf player, else its Owner, else 0.

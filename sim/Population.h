@@ -3,7 +3,7 @@
 // units and buildings move (ECS::Players::Contribute); this answers the questions asked of them.
 #pragma once
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Registry.h"
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+#include "sim/Data.h"
 #include "sim/Score.h"
 
 #include "sim/Components.h"
@@ -50,7 +51,7 @@ void CountPopulation(Registry& registry) {
         .Each([&](Entity, Components::Identity& id, Components::Owner& owner) {
             if (owner.player < 1 || owner.player > 8) return;
             const Core::Rules::UnitRules* rules =
-                table ? Players::UnitOf(*table, owner.player, id.unit) : Core::Rules::Unit(id.unit);
+                table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
             if (!rules) return;
             switch (KindOf(rules->unit_class)) {
             case ClassKind::Civilian: ++counts[owner.player][0]; break;

@@ -40,9 +40,12 @@ static_assert(Flares::kTickMs == kStepMs);
 
 Simulation::Simulation() { WorldTypes::MakeStorages(registry); }
 
-void Simulation::TakeSetup(const Core::GameSetup& given) {
+void Simulation::TakeSetup(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
     setup = given;
-    tablesHash = Core::Tables::ContentHash();
+    // The one place a world reads the process-wide tables: it keeps what they are now.
+    data = tables ? std::move(tables) : Data::Make(Core::Tables::Current());
+    registry.Ctx().Emplace<WorldData>(WorldData{data});
+    grid.data = data.get();
     registry.Ctx().Emplace<Standing::WorldSetup>(Standing::WorldSetup{&setup});
 }
 

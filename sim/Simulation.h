@@ -1,7 +1,7 @@
 // ECS::Simulation — the world of one game: the entity registry (every unit, building, tree, mine,
 // corpse, projectile and fog copy, their components and the match-wide context objects), the tile grid,
-// the step counter, the setup the world was started from, every seat's start tile and the world's own
-// inbox of commands. Made empty,
+// the step counter, the setup and the tables (ECS::Data) the world was started on, every seat's start
+// tile and the world's own inbox of commands. Made empty,
 // started once, advanced one 16 ms step at a time by Update; several worlds may live side by side.
 // Simulation code takes the registry by reference: pass `world.registry`.
 //
@@ -31,11 +31,13 @@
 
 #include "core/CommandQueue.h"
 #include "core/GameSetup.h"
+#include "sim/Data.h"
 #include "sim/Registry.h"
 #include "sim/terrain/Grid.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,7 +67,9 @@ struct Simulation {
     const Scenario::File* scenario = nullptr;  // not owned; set by a caller before the start, else null
     uint64_t tick = 0;                       // steps run; 1 during the first
     Core::GameSetup setup;                   // the world's own copy; the context refers to this one
-    uint64_t tablesHash = 0;                 // Core::Tables::ContentHash() when started; 0 before
+    // The tables the world runs on, from its start to its end; Data::Empty() until started. Its hash
+    // names them (saved games and peers compare it).
+    std::shared_ptr<const Data> data = Data::Empty();
     std::vector<std::pair<int, int>> starts; // start tile (x, y) of each seat, in seat order
     // Commands for this world alone, taken in full by the orders stage (stage 4) of the next step.
     Core::CommandQueue inbox;
@@ -83,23 +87,26 @@ struct Simulation {
     Simulation(const Simulation&) = delete;
     Simulation& operator=(const Simulation&) = delete;
 
-    // The first act of a start: the setup copied into `setup`, the tables' content hash recorded in
-    // `tablesHash`, and the context made to read the setup through ECS::Standing::SetupOf (a
-    // Standing::WorldSetup referring to `setup`, replacing any).
-    void TakeSetup(const Core::GameSetup& given);
+    // The first act of a start: the setup copied into `setup`; the tables kept in `data` (the given
+    // ones, else a Data of Core::Tables::Current()) and given to the context (ECS::WorldData) and the
+    // grid; the context made to read the setup through ECS::Standing::SetupOf (a Standing::WorldSetup
+    // referring to `setup`, replacing any).
+    void TakeSetup(const Core::GameSetup& given, std::shared_ptr<const Data> tables = nullptr);
+    // The content hash of the tables the world runs on; 0 before the start.
+    uint64_t TablesHash() const { return data->hash; }
 
     // Starts a new game from the setup, once per world: BeginStart, the map of the setup's size and
     // script (read through mapTexts; the built-in generator when the script has no text), then
     // FinishStart on the generator's start tiles. False, with the reason on stderr, when a step cannot be
     // done; such a world is not started and must not be stepped.
-    bool Init(const Core::GameSetup& given);
+    bool Init(const Core::GameSetup& given, std::shared_ptr<const Data> tables = nullptr);
     // The start up to the map: TakeSetup; the colours settled (no scenario); Core::Random seeded from the
     // setup when the context has none; players, notices, diplomacy, chat, flares, fog, computer players,
     // victory and score set up; each present seat's starting technologies, spies, team bonuses; every
     // command pushed before the start dropped (the inbox, and the process queue when this world takes
     // it); the grid resized to the setup's map tiles. False (said on stderr) for a scenario setup, which
     // has no start yet, or a map size the grid refuses.
-    bool BeginStart(const Core::GameSetup& given);
+    bool BeginStart(const Core::GameSetup& given, std::shared_ptr<const Data> tables = nullptr);
     // The start on a laid map: `starts` kept; sight, wall allies, each seat's starting units (seats beyond
     // the start tiles get none), team mates' home ground explored, sight computed, score started, route
     // tables prepared; then the context check (ECS::Start::MissingContext). False, each missing object

@@ -1,7 +1,8 @@
 #include "sim/Spies.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Events.h"
@@ -23,16 +24,16 @@ namespace {
 
 // The rules can be loaded again (the checks and tests do), so the list is read from the tables at hand
 // rather than kept from the first call; it is the same list while the rules stay.
-std::vector<int32_t> SpiesTechs() {
+std::vector<int32_t> SpiesTechs(const ECS::Data& data) {
     std::vector<int32_t> list;
-    const size_t count = Core::Rules::Get().techs.size();
+    const size_t count = (*data.rules).techs.size();
     for (size_t t = 0; t < count; ++t)
-        if (Techs::Spies(static_cast<int32_t>(t))) list.push_back(static_cast<int32_t>(t));
+        if (Techs::Spies(data, static_cast<int32_t>(t))) list.push_back(static_cast<int32_t>(t));
     return list;
 }
 
-int32_t UnitNamed(const char* name) {
-    return name ? Core::ConfigManager::Get().GetUnitIdByName(name) : -1;
+int32_t UnitNamed(const ECS::Data& data, const char* name) {
+    return name ? (*data.art).GetUnitIdByName(name) : -1;
 }
 
 const char* KingName(const Registry& registry) {
@@ -44,7 +45,7 @@ const char* KingName(const Registry& registry) {
 
 void Setup(Registry& registry, const Core::GameSetup& setup) {
     if (!setup.regicide && !setup.death_match) return;
-    const std::vector<int32_t> list = SpiesTechs();
+    const std::vector<int32_t> list = SpiesTechs(ECS::Data::Of(registry));
     for (uint8_t p = 1; p <= 8; ++p) {
         Players::Player* player = Players::Find(registry, p);
         if (!player) continue;
@@ -54,7 +55,7 @@ void Setup(Registry& registry, const Core::GameSetup& setup) {
 }
 
 void Update(Registry& registry) {
-    const std::vector<int32_t> list = SpiesTechs();
+    const std::vector<int32_t> list = SpiesTechs(ECS::Data::Of(registry));
     if (list.empty()) return;
     for (uint8_t p = 1; p <= 8; ++p) {
         Players::Player* player = Players::Find(registry, p);
@@ -70,7 +71,7 @@ void Update(Registry& registry) {
         if (f.raw <= 0) f = Core::Fixed32::FromInt(1);
 
         for (int32_t t : list) {
-            const Core::Rules::TechRules* rules = Core::Rules::Tech(t);
+            const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(t);
             if (!rules || static_cast<size_t>(t) >= player->techs.size()) continue;
             Players::TechState& price = player->techs[t];
             price.costCount = rules->cost_count;
@@ -101,7 +102,7 @@ Marks TreasonMarks(const Registry& registry, uint8_t player) {
         if (Diplomacy::StanceOf(registry, player, i) == 0) marks.viewers = static_cast<uint16_t>(marks.viewers | (1u << i));
     }
 
-    const int32_t king = UnitNamed(KingName(registry));
+    const int32_t king = UnitNamed(ECS::Data::Of(registry), KingName(registry));
     if (king < 0) return marks;
     std::vector<Entity> kings;
     registry.View<Components::Identity, Components::Owner>().Each(
@@ -128,7 +129,7 @@ bool Treason(Registry& registry, Entity castle, uint8_t player) {
     const Components::Owner* owner = registry.TryGet<Components::Owner>(castle);
     const Components::Identity* id = registry.TryGet<Components::Identity>(castle);
     const Components::Building* building = registry.TryGet<Components::Building>(castle);
-    const int32_t castleUnit = UnitNamed(Standing::SetupOf(registry)->castle_unit);
+    const int32_t castleUnit = UnitNamed(ECS::Data::Of(registry), Standing::SetupOf(registry)->castle_unit);
     if (!owner || owner->player != player || !id || castleUnit < 0 || id->unit != castleUnit || !building ||
         building->complete != 1)
         return false;
@@ -141,15 +142,15 @@ bool Treason(Registry& registry, Entity castle, uint8_t player) {
 
     const Marks marks = TreasonMarks(registry, player);
     if (marks.positions.empty() || !Flares::Read(registry)) return true;
-    const int32_t flare = UnitNamed("FLARE4");
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(flare);
+    const int32_t flare = UnitNamed(ECS::Data::Of(registry), "FLARE4");
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(flare);
     const int32_t radius = rules ? static_cast<int32_t>(std::clamp<int64_t>(rules->los.Whole(), 0, INT32_MAX)) : 0;
     for (const Components::Vector2D& at : marks.positions) {
         Flares::Flare mark;
         mark.player = player;
         mark.players = marks.viewers;
         mark.position = at;
-        mark.lifetime = Flares::Lifetime(flare);
+        mark.lifetime = Flares::Lifetime(ECS::Data::Of(registry), flare);
         mark.radius = radius;
         Flares::Add(registry, mark);
     }

@@ -4,7 +4,8 @@
 #include "ai/Brains.h"
 #include "mapgen/MapGenerator.h"
 #include "mapgen/RMSParser.h"
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Random.h"
 #include "sim/Chat.h"
 #include "sim/Components.h"
@@ -19,6 +20,7 @@
 #include "sim/Techs.h"
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
+#include "sim/WorldTypes.h"
 #include "sim/combat/Combat.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <utility>
 
 namespace ECS {
@@ -50,7 +53,7 @@ constexpr Fixed32 kVillagerReach = Fixed32::FromRaw(0x180000000);   // 1.5 tiles
 constexpr Fixed32 kVillagerSpacing = Fixed32::FromRaw(0x8CCCCCCC);  // 0.55 tiles
 constexpr int kCastleNearest = 7, kCastleFarthest = 16;
 
-int32_t UnitId(const char* name) { return name ? Core::ConfigManager::Get().GetUnitIdByName(name) : -1; }
+int32_t UnitId(const ECS::Data& data, const char* name) { return name ? (*data.art).GetUnitIdByName(name) : -1; }
 
 bool Overlap(const Buildings::Bounds& a, const Buildings::Bounds& b) {
     return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
@@ -63,7 +66,7 @@ Vector2D TileAt(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)
 bool CastleTile(const Physics::Grid& grid, int32_t castle, int sx, int sy, const std::vector<Buildings::Bounds>& keepOff,
                 int& outX, int& outY) {
     auto clear = [&](int x, int y) {
-        const Buildings::Bounds box = Buildings::FootprintBounds(TileAt(x, y), castle);
+        const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(grid), TileAt(x, y), castle);
         for (const Buildings::Bounds& other : keepOff)
             if (Overlap(box, other)) return false;
         return true;
@@ -115,7 +118,7 @@ namespace Start {
 
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
                         int startX, int startY, const std::vector<std::pair<int, int>>& others) {
-    const int32_t centreUnit = UnitId(setup.town_centre_unit);
+    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     const Entity centre = Buildings::Place(registry, grid, centreUnit, player, startX, startY, true);
     if (centre == kNull) {
         std::fprintf(stderr, "[Simulation] Player %d's town centre cannot stand at (%d, %d); the player starts with nothing.\n",
@@ -128,8 +131,8 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
     if (const Players::Player* record = Players::Find(registry, player))
         count = static_cast<int>(Players::Resource(*record, kVillagerSlot).raw >> 32);
 
-    const Buildings::Bounds box = Buildings::FootprintBounds(centrePos, centreUnit);
-    const int32_t male = UnitId("VMBAS"), female = UnitId("VFBAS");
+    const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), centrePos, centreUnit);
+    const int32_t male = UnitId(ECS::Data::Of(registry), "VMBAS"), female = UnitId(ECS::Data::Of(registry), "VFBAS");
     std::vector<Vector2D> given;
     for (int i = 0; i < count; ++i) {
         Pathfinding::ApproachRequest request;
@@ -149,46 +152,47 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
 
     Vector2D door{};
     if (setup.scout_unit && *setup.scout_unit && Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(setup.scout_unit), player, door);
+        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.scout_unit), player, door);
 
     if (!setup.regicide) return;
-    const int32_t castle = UnitId(setup.castle_unit);
+    const int32_t castle = UnitId(ECS::Data::Of(registry), setup.castle_unit);
     // The other seats' town centres may not stand yet; their ground is theirs all the same.
     std::vector<Buildings::Bounds> keepOff;
-    for (const auto& [x, y] : others) keepOff.push_back(Buildings::FootprintBounds(TileAt(x, y), centreUnit));
+    for (const auto& [x, y] : others) keepOff.push_back(Buildings::FootprintBounds(ECS::Data::Of(registry), TileAt(x, y), centreUnit));
     int cx = 0, cy = 0;
     if (castle >= 0 && CastleTile(grid, castle, startX, startY, keepOff, cx, cy))
         Buildings::Place(registry, grid, castle, player, cx, cy, true);
     if (Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(setup.king_unit), player, door);
+        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.king_unit), player, door);
 }
 
 std::vector<const char*> MissingContext(const Registry& registry) {
-    const Context& ctx = registry.Ctx();
+    const std::span<const uint32_t> held = registry.Ctx().Types();
     std::vector<const char*> missing;
-    auto need = [&](bool present, const char* name) {
-        if (!present) missing.push_back(name);
-    };
-    need(ctx.Contains<Standing::WorldSetup>(), "setup");
-    need(ctx.Contains<Core::Random>(), "random generator");
-    need(ctx.Contains<Combat::HuntRandom>(), "hunting generator");
-    need(ctx.Contains<Players::Table>(), "players");
-    need(ctx.Contains<Events::Log>(), "notice log");
-    need(ctx.Contains<Diplomacy::Table>(), "diplomacy");
-    need(ctx.Contains<Chat::Log>(), "chat");
-    need(ctx.Contains<Flares::Log>(), "flares");
-    need(ctx.Contains<Fog::Memory>(), "fog memory");
-    need(ctx.Contains<Victory::State>(), "victory");
-    need(ctx.Contains<Score::Table>(), "score");
-    need(ctx.Contains<Timeline::Table>(), "timeline");
-    need(ctx.Contains<Vision::Map>(), "vision map");
+    for (const WorldTypes::ContextEntry& e : WorldTypes::ContextEntries())
+        if (e.made == WorldTypes::Made::AtStart && std::find(held.begin(), held.end(), e.type) == held.end())
+            missing.push_back(e.name);
     return missing;
+}
+
+bool ForTest(Simulation& world, const Core::GameSetup& setup, std::shared_ptr<const Data> data) {
+    world.TakeSetup(setup, std::move(data));
+    const char* why = nullptr;
+    if (!world.grid.Resize(world.setup.map_tiles, world.setup.map_tiles, &why)) {
+        std::fprintf(stderr, "[Simulation] A map of %d tiles a side cannot be made (%s).\n", world.setup.map_tiles,
+                     why ? why : "no reason");
+        return false;
+    }
+    Players::Setup(world.registry, world.setup);
+    Events::Setup(world.registry);
+    Diplomacy::Setup(world.registry, world.setup);
+    return true;
 }
 
 } // namespace Start
 
-bool Simulation::BeginStart(const Core::GameSetup& given) {
-    TakeSetup(given);
+bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
+    TakeSetup(given, std::move(tables));
     if (!setup.scenario_path.empty()) {
         std::fprintf(stderr, "[Simulation] Starting from a scenario is not built; the game is not started.\n");
         return false;
@@ -249,7 +253,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
         Start::SpawnStartingUnits(r, grid, setup, seats[k], starts[k].first, starts[k].second, others);
     }
 
-    const int32_t centreUnit = UnitId(setup.town_centre_unit);
+    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     for (size_t j = 0; j < placed; ++j) {
         const uint8_t team = setup.players[seats[j]].team;
         if (team == 0) continue;
@@ -272,10 +276,10 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
     return true;
 }
 
-bool Simulation::Init(const Core::GameSetup& given) {
-    if (!BeginStart(given)) return false;
+bool Simulation::Init(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
+    if (!BeginStart(given, std::move(tables))) return false;
     const Core::MapGenConfig config = MapConfig(setup);
-    const int32_t textId = Core::ConfigManager::Get().RmsScriptId(setup.map_script);
+    const int32_t textId = (*ECS::Data::Of(registry).art).RmsScriptId(setup.map_script);
     std::string text;
     std::vector<std::pair<int32_t, int32_t>> tiles;
     if (textId > 0 && mapTexts && mapTexts(static_cast<uint32_t>(textId), text)) {

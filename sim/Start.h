@@ -4,16 +4,20 @@
 //   SpawnStartingUnits   one seat's town centre, villagers round it, scout, and a regicide castle and king
 //   kStartBearingX/Y     the diagonal each villager's standing-spot search faces, by index mod 4
 //   MissingContext       the names of the context objects a started world must hold but does not
+//   ForTest              a start without a generated map, for tests and benchmarks
 #pragma once
 
 #include "core/GameSetup.h"
 #include "sim/Registry.h"
+
+#include <memory>
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace Physics { struct Grid; }
+namespace ECS { struct Data; struct Simulation; }
 
 namespace ECS::Start {
 
@@ -32,8 +36,15 @@ inline constexpr int kStartBearingY[4] = {1, 1, -1, -1};
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
                         int startX, int startY, const std::vector<std::pair<int, int>>& others = {});
 
-// The context types every stage of a started world may rely on, by name, in the order of the start,
-// that the registry lacks; empty for a fully started world.
+// The names of the context types of ECS::WorldTypes marked made at the start that the registry lacks,
+// in list order; empty for a fully started world.
 std::vector<const char*> MissingContext(const Registry& registry);
+
+// The world a test or benchmark builds on: the setup and the tables taken (Simulation::TakeSetup: the
+// given data, else the current tables'), the grid resized to the setup's map tiles (flat grass), the
+// players, the notice log and the diplomacy set up from the setup. No map, no units, no technologies,
+// and none of the rest of the start: a caller adds what its stages read. False (said on stderr) for a
+// map size the grid refuses.
+bool ForTest(Simulation& world, const Core::GameSetup& setup, std::shared_ptr<const Data> data = nullptr);
 
 } // namespace ECS::Start

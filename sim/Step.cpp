@@ -111,7 +111,7 @@ std::vector<Entity> CompletionDue(Registry& registry, Physics::Grid& grid) {
             const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
             const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner ? owner->player : 0, id.unit);
             Core::TerrainType foundation{};
-            if (!rules || rules->unit_class != kFarmClass || !Buildings::FoundationGround(*rules, foundation)) return;
+            if (!rules || rules->unit_class != kFarmClass || !Buildings::FoundationGround(ECS::Data::Of(registry), *rules, foundation)) return;
             Buildings::LayGround(registry, grid, id.unit, Components::TileOf(t.position.x),
                                  Components::TileOf(t.position.y), FarmStage(b.progress));
         });

@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/Techs.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -46,7 +47,7 @@ void Research(Registry& registry, Player& player, int32_t tech) {
     }
 
     Player* p = Players::Find(registry, number);
-    const Core::Rules::TechRules* rules = Core::Rules::Tech(tech);
+    const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech);
     if (!p || !rules || !InStates(*p, tech)) return;
 
     if (rules->location >= 0 && rules->button > 0) {
@@ -73,7 +74,7 @@ void Research(Registry& registry, Player& player, int32_t tech) {
 // State 2, the effect, the bookkeeping.
 void Take(Registry& registry, Player& p, int32_t tech) {
     p.techs[tech].state = 2;
-    if (const Core::Rules::TechRules* rules = Core::Rules::Tech(tech)) Effects::Apply(registry, p.player, rules->effect);
+    if (const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech)) Effects::Apply(registry, p.player, rules->effect);
     Research(registry, p, tech);
 }
 
@@ -84,7 +85,7 @@ void Cascade(Registry& registry, uint8_t player) {
         if (!p) return;
         for (size_t i = 0; i < p->techs.size(); ++i) {
             const int32_t tech = static_cast<int32_t>(i);
-            const Core::Rules::TechRules* rules = Core::Rules::Tech(tech);
+            const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech);
             if (!rules || rules->location >= 0 || p->techs[i].state != 0 || !PrerequisitesMet(*p, *rules)) continue;
             Take(registry, *p, tech);
             researched = true;
@@ -94,13 +95,13 @@ void Cascade(Registry& registry, uint8_t player) {
 
 // Commands the all-techs start skips: disabling a unit, a technology researched in a building, or an
 // automatic technology that only enables or disables units.
-bool AllTechsLifts(const Core::Rules::EffectCommand& c) {
+bool AllTechsLifts(const ECS::Data& data, const Core::Rules::EffectCommand& c) {
     if (c.type == 2) return c.b == 0;
     if (c.type != 102) return false;
-    const Core::Rules::TechRules* tech = Core::Rules::Tech(c.d_whole);
+    const Core::Rules::TechRules* tech = data.Tech(c.d_whole);
     if (!tech) return false;
     if (tech->location >= 0) return true;
-    const Core::Rules::Effect* effect = Core::Rules::EffectById(tech->effect);
+    const Core::Rules::Effect* effect = data.Effect(tech->effect);
     if (!effect || effect->commands.empty()) return false;
     return std::all_of(effect->commands.begin(), effect->commands.end(),
                        [](const Core::Rules::EffectCommand& e) { return e.type == 2; });
@@ -115,7 +116,7 @@ bool Researched(const Registry& registry, uint8_t player, int32_t tech) {
 
 bool Available(const Registry& registry, uint8_t player, int32_t tech) {
     const Player* p = Players::Find(registry, player);
-    const Core::Rules::TechRules* rules = Core::Rules::Tech(tech);
+    const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech);
     return p && rules && InStates(*p, tech) && p->techs[tech].state == 0 && PrerequisitesMet(*p, *rules);
 }
 
@@ -129,7 +130,7 @@ int32_t AgeTech(const Registry& registry, uint8_t player, int step) {
     const Player* p = Players::Find(registry, player);
     if (!p || step < 0 || step > 3) return -1;
     const int64_t tech = Players::Resource(*p, kAgeTechResources[step]).Whole();
-    if (tech < 0 || tech > INT32_MAX || !Core::Rules::Tech(static_cast<int32_t>(tech))) return -1;
+    if (tech < 0 || tech > INT32_MAX || !ECS::Data::Of(registry).Tech(static_cast<int32_t>(tech))) return -1;
     return static_cast<int32_t>(tech);
 }
 
@@ -158,12 +159,12 @@ void BuildingFinished(Registry& registry, uint8_t player, int32_t unit) {
 
 void Start(Registry& registry, uint8_t player, int32_t startingAge, bool allTechs) {
     if (const Player* p = Players::Find(registry, player)) {
-        if (const Core::Rules::CivRules* civ = Core::Rules::Civ(p->civilisation)) {
+        if (const Core::Rules::CivRules* civ = ECS::Data::Of(registry).Civ(p->civilisation)) {
             if (!allTechs) {
                 Effects::Apply(registry, player, civ->tech_tree);
-            } else if (const Core::Rules::Effect* tree = Core::Rules::EffectById(civ->tech_tree)) {
+            } else if (const Core::Rules::Effect* tree = ECS::Data::Of(registry).Effect(civ->tech_tree)) {
                 for (const Core::Rules::EffectCommand& c : tree->commands)
-                    if (!AllTechsLifts(c)) Effects::ApplyOne(registry, player, c, nullptr);
+                    if (!AllTechsLifts(ECS::Data::Of(registry), c)) Effects::ApplyOne(registry, player, c, nullptr);
             }
         }
     }
@@ -200,10 +201,10 @@ int64_t ScaledCost(int64_t amount, Core::Fixed32 f) {
     return static_cast<int64_t>(std::clamp<Wide>(result, INT64_MIN / 2, INT64_MAX / 2));
 }
 
-bool Spies(int32_t tech) {
-    const Core::Rules::TechRules* rules = Core::Rules::Tech(tech);
+bool Spies(const ECS::Data& data, int32_t tech) {
+    const Core::Rules::TechRules* rules = data.Tech(tech);
     if (!rules) return false;
-    const Core::Rules::Effect* effect = Core::Rules::EffectById(rules->effect);
+    const Core::Rules::Effect* effect = data.Effect(rules->effect);
     if (!effect) return false;
     return std::any_of(effect->commands.begin(), effect->commands.end(), [](const Core::Rules::EffectCommand& c) {
         return c.type == 1 && c.a == Slots::kSharedSight && c.d.raw > 0;

@@ -13,6 +13,7 @@
 // 101, 102 and 103 are the three age advances for the bookkeeping, whatever the data says.
 #pragma once
 
+#include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -54,6 +55,6 @@ int64_t ScaledCost(int64_t amount, Core::Fixed32 f);
 
 // The rules hold the tech and its effect, and one of the effect's commands sets or adds more than 0 to
 // resource slot 183.
-bool Spies(int32_t tech);
+bool Spies(const ECS::Data& data, int32_t tech);
 
 } // namespace ECS::Techs

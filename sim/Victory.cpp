@@ -1,6 +1,7 @@
 #include "sim/Victory.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/EntityFacts.h"
@@ -128,8 +129,8 @@ bool HasKing(const Registry& registry, const State& s, uint8_t k) {
 }
 
 // Classes that do not keep a player in the game: walls, gates, farms and the like.
-bool Counted(int32_t unit) {
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(unit);
+bool Counted(const ECS::Data& data, int32_t unit) {
+    const Core::Rules::UnitRules* rules = data.Unit(unit);
     if (!rules) return true;
     switch (rules->unit_class) {
     case 2: case 19: case 20: case 21: case 27: case 39: case 49: return false;
@@ -142,7 +143,7 @@ void ConquestCheck(Registry& registry, State& s) {
     registry.View<Components::Identity, Components::Owner>().Each(
         [&](Entity e, const Components::Identity& id, const Components::Owner& o) {
             if (o.player == 0 || o.player > 8 || (inPlay & Bit(o.player))) return;
-            if (InPlay(registry, e) && Counted(id.unit)) inPlay |= Bit(o.player);
+            if (InPlay(registry, e) && Counted(ECS::Data::Of(registry), id.unit)) inPlay |= Bit(o.player);
         });
     std::vector<uint8_t> listed;
     for (uint8_t k = 1; k <= 8; ++k) {
@@ -322,7 +323,7 @@ void Setup(Registry& registry, const Core::GameSetup& setup) {
     s.setup = setup;
     s.goal.scoreGoal = setup.score_goal;
     s.goal.timeLimit = setup.time_limit;
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     s.wonderUnit = config.GetUnitIdByName("WNDR");
     s.relicUnit = config.GetUnitIdByName("RELIC");
     s.kingUnit = config.GetUnitIdByName("KINGX");
@@ -408,7 +409,7 @@ void Begun(Registry& registry, Entity building) {
     const Components::Transform* at = registry.TryGet<Components::Transform>(building);
     Vision::Map* map = Vision::MapOf(registry);
     if (!at || !map) return;
-    Buildings::ForEachFootprintTile(id->unit, Components::TileOf(at->position.x), Components::TileOf(at->position.y),
+    Buildings::ForEachFootprintTile(ECS::Data::Of(registry), id->unit, Components::TileOf(at->position.x), Components::TileOf(at->position.y),
                                     [map](int x, int y) {
                                         if (x < 0 || y < 0 || x >= map->width || y >= map->height) return;
                                         const size_t tile = static_cast<size_t>(x) + static_cast<size_t>(y) * map->width;

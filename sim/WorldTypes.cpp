@@ -12,6 +12,7 @@
 #include "sim/Score.h"
 #include "sim/Simulation.h"
 #include "sim/Standing.h"
+#include "sim/Data.h"
 #include "sim/Timeline.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
@@ -56,6 +57,11 @@ void Indices(std::vector<uint32_t>& out, List<T...>) {
     (out.push_back(TypeIndexOf<T>()), ...);
 }
 
+template <class... E>
+void Entries(std::vector<ContextEntry>& out, List<E...>) {
+    (out.push_back(ContextEntry{TypeIndexOf<typename E::Type>(), E::kName, E::kMade}), ...);
+}
+
 } // namespace
 
 void MakeStorages(Registry& registry) {
@@ -73,11 +79,20 @@ const std::vector<uint32_t>& ComponentTypes() {
     return types;
 }
 
+const std::vector<ContextEntry>& ContextEntries() {
+    static const std::vector<ContextEntry> entries = [] {
+        std::vector<ContextEntry> out;
+        Entries(out, SavedContext{});
+        Entries(out, DerivedContext{});
+        return out;
+    }();
+    return entries;
+}
+
 const std::vector<uint32_t>& ContextTypes() {
     static const std::vector<uint32_t> types = [] {
         std::vector<uint32_t> out;
-        Indices(out, SavedContext{});
-        Indices(out, DerivedContext{});
+        for (const ContextEntry& e : ContextEntries()) out.push_back(e.type);
         return out;
     }();
     return types;

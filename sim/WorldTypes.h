@@ -8,14 +8,17 @@
 //   List, Size          a list of types
 //   SavedComponents     every component type that is saved, in storage order
 //   DerivedComponents   the derived component types, after the saved ones (none so far)
+//   Made, Name, Entry   a context type of the lists: how a world comes by it, and its name
 //   SavedContext        context objects a saved game carries
 //   DerivedContext      context objects rebuilt or owned by checks
 //   MakeStorages        the storages of both component lists, in order
 //   ComponentTypes, ContextTypes   the registry type indices of the lists, in order, saved first
+//   ContextEntries      the context lists as type index, name and Made, in the same order
 #pragma once
 
 #include "sim/Registry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +26,7 @@ namespace Core { struct Random; }
 
 namespace ECS {
 struct StageProbe;
+struct WorldData;
 namespace Components {
 struct Animation; struct Building; struct Combat; struct Corpse; struct Doppelganger; struct Dying;
 struct Felled; struct Flier; struct Garrison; struct Gate; struct Garrisoned; struct Health; struct Identity;
@@ -47,6 +51,7 @@ namespace Timeline { struct Table; }
 namespace Events { struct Log; }
 namespace Triggers { struct State; }
 namespace Navigation { struct Traffic; struct SharedWalks; }
+namespace Orders { struct WalkTally; }
 namespace Standing { struct WorldSetup; }
 namespace Animals { struct Unsurveyed; }
 namespace Formations { struct Groups; }
@@ -78,18 +83,61 @@ using SavedComponents = List<
     Components::MinimapMarker>;
 using DerivedComponents = List<>;
 
+// How a world comes by a context type.
+enum class Made : uint8_t {
+    AtStart,  // the start makes it: a started world without it is refused (Start::MissingContext)
+    Lazily,   // the stage that needs it makes it on first use (or a scenario, a command, a cheat)
+    ByCheck,  // only a check puts it there; never world state
+};
+
+// A name as a template argument.
+template <size_t N>
+struct Name {
+    char text[N];
+    constexpr Name(const char (&s)[N]) {  // NOLINT: implicit by design
+        for (size_t i = 0; i < N; ++i) text[i] = s[i];
+    }
+};
+
+// One context type of the lists, with the name a refused start gives it.
+template <class T, Name N, Made M = Made::AtStart>
+struct Entry {
+    using Type = T;
+    static constexpr const char* kName = N.text;
+    static constexpr Made kMade = M;
+};
+
 // In the order of a saved game's blocks.
 using SavedContext = List<
-    Players::Table, Victory::State, Cheats::Toggles, Vision::Map, Market::Prices, Diplomacy::Table, Chat::Log,
-    Flares::Log, Fog::Memory, Score::Table, Timeline::Table, Events::Log, Triggers::State, Core::Random,
-    Formations::Groups, Combat::Warnings, Combat::HuntRandom>;
-// WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); Traffic
-// and SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
-// the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe: a
-// check's hook, never world state; Unsurveyed: the animals' survey flag, made afresh (set) by the
-// first animals stage of a restored world; Scratch: the worker stage's lists, kept for their memory.
-using DerivedContext = List<Standing::WorldSetup, Navigation::Traffic, Navigation::SharedWalks, Combat::Lists,
-                            Nearby::Buckets, StageProbe, Animals::Unsurveyed, Systems::WorkerSystem::Scratch>;
+    Entry<Players::Table, "players">, Entry<Victory::State, "victory">,
+    Entry<Cheats::Toggles, "cheat toggles", Made::Lazily>, Entry<Vision::Map, "vision map">,
+    Entry<Market::Prices, "market">, Entry<Diplomacy::Table, "diplomacy">, Entry<Chat::Log, "chat">,
+    Entry<Flares::Log, "flares">, Entry<Fog::Memory, "fog memory">, Entry<Score::Table, "score">,
+    Entry<Timeline::Table, "timeline">, Entry<Events::Log, "notice log">,
+    Entry<Triggers::State, "trigger state", Made::Lazily>, Entry<Core::Random, "random generator">,
+    Entry<Formations::Groups, "formation groups", Made::Lazily>,
+    Entry<Combat::Warnings, "combat warnings", Made::Lazily>, Entry<Combat::HuntRandom, "hunting generator">>;
+// WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); WorldData:
+// the tables the world runs on, found again by the content hash a saved game keeps; Traffic and
+// SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
+// the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
+// WalkTally: a check's hooks, never world state; Unsurveyed: the animals' survey flag, made afresh (set)
+// by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
+// memory.
+using DerivedContext = List<
+    Entry<Standing::WorldSetup, "setup">, Entry<WorldData, "tables">,
+    Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
+    Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
+    Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
+    Entry<Orders::WalkTally, "walk tally", Made::ByCheck>,
+    Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,
+    Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>>;
+
+struct ContextEntry {
+    uint32_t type;  // ECS::TypeIndexOf
+    const char* name;
+    Made made;
+};
 
 // Makes the storage of every type of SavedComponents, then of DerivedComponents, each in list order;
 // storages already made stay where they are. A world calls it when it is made.
@@ -98,5 +146,7 @@ void MakeStorages(Registry& registry);
 const std::vector<uint32_t>& ComponentTypes();
 // The same for the context types, SavedContext first.
 const std::vector<uint32_t>& ContextTypes();
+// Every context type of both lists, SavedContext first, in list order.
+const std::vector<ContextEntry>& ContextEntries();
 
 } // namespace ECS::WorldTypes

@@ -1,6 +1,7 @@
 #include "mapgen/Connections.h"
 #include "mapgen/MapGenerator.h"
 #include "mapgen/RMSParser.h"
+#include "bench/SampleData.h"
 
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
@@ -48,6 +49,7 @@ void BM_GenerateFromScript(benchmark::State& state) {
     config.players = {1, 2, 3, 4, 5, 6, 7, 8};
     config.teams = {1, 2, 1, 2, 1, 2, 1, 2};
     uint32_t seed = 1;
+    const std::shared_ptr<const ECS::Data> data = Bench::DataNow();
     // The generator's report line would flood the figures.
     std::fflush(stdout);
     const int kept = dup(STDOUT_FILENO);
@@ -56,6 +58,7 @@ void BM_GenerateFromScript(benchmark::State& state) {
         const Core::RMSScript script = Core::RMSParser::Parse(text, seed, SampleText, "bench", {"GIGANTIC_MAP"});
         Physics::Grid grid;
         ECS::Registry registry;
+        Bench::Attach(registry, &grid, data);
         grid.Resize(240, 240);
         benchmark::DoNotOptimize(Core::MapGenerator::GenerateFromScript(grid, registry, seed++, script, config));
     }
@@ -69,7 +72,9 @@ BENCHMARK(BM_GenerateFromScript)->Arg(54004)->Arg(54001)->Arg(54011)->Unit(bench
 // settles nearly every tile before it reaches the goal.
 void BM_ConnectionsWay(benchmark::State& state) {
     LoadTables();
+    const std::shared_ptr<const ECS::Data> data = Bench::DataNow();
     Physics::Grid grid;
+    grid.data = data.get();
     grid.Resize(240, 240);
     Core::Random random(5);
     const Core::TerrainType kinds[] = {Core::TerrainType::Grass1, Core::TerrainType::Dirt1, Core::TerrainType::Sand,

@@ -1,5 +1,6 @@
 #include "mapgen/MapGenerator.h"
 
+#include "bench/SampleData.h"
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
 
@@ -21,9 +22,11 @@ void BM_GenerateProcedural(benchmark::State& state) {
     config.height = 240;
     config.playerCount = 8;
     uint32_t seed = 1;
+    const std::shared_ptr<const ECS::Data> tables = Bench::DataNow();
     for (auto _ : state) {
         Physics::Grid grid;
         ECS::Registry registry;
+        Bench::Attach(registry, &grid, tables);
         benchmark::DoNotOptimize(Core::MapGenerator::GenerateProcedural(grid, registry, seed++, config));
     }
 }

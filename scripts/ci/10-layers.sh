@@ -34,7 +34,7 @@ find . -path ./build -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print
       if (!(folder in known)) next
       n = split(barred[folder], bars, " ")
       for (i = 1; i <= n; ++i)
-        if (index(header, bars[i] "/") == 1 && !((folder, header) in allowed)) {
+        if ((index(header, bars[i] "/") == 1 || header == bars[i]) && !((folder, header) in allowed)) {
           print "[Layers] " file ":" number " includes " header ", but " folder " may not include " bars[i]
           bad = 1
         }

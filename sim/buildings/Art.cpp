@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/buildings/Art.h"
 
-#include "core/Media.h"
+#include "core/MediaLists.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
@@ -21,20 +22,20 @@ namespace ECS::Buildings {
 
 namespace {
 
-using Core::ConfigManager;
+using Core::ArtTables;
 using Components::Sprite;
 
 constexpr int32_t kLastAge = 4;
 constexpr int32_t kHouseUnit = 70;  // its site art walks through the frames of one facing only
 
-const ConfigManager::UnitGraphic* GraphicOf(int32_t g) {
-    const std::vector<ConfigManager::UnitGraphic>& table = ConfigManager::Get().graphic_table;
+const ArtTables::UnitGraphic* GraphicOf(const ECS::Data& data, int32_t g) {
+    const std::vector<ArtTables::UnitGraphic>& table = (*data.art).graphic_table;
     if (g < 0 || static_cast<size_t>(g) >= table.size()) return nullptr;
     return &table[static_cast<size_t>(g)];
 }
 
-int32_t SlpOf(int32_t g) {
-    const ConfigManager::UnitGraphic* graphic = GraphicOf(g);
+int32_t SlpOf(const ECS::Data& data, int32_t g) {
+    const ArtTables::UnitGraphic* graphic = GraphicOf(data, g);
     return graphic ? graphic->slp : -1;
 }
 
@@ -47,8 +48,8 @@ Sprite Fresh(int32_t slp) {
 }
 
 // The art of exactly that age, own architecture before generic; an empty record when the age has none.
-ConfigManager::BuildingArt ArtOfAge(int32_t unit, int32_t age, int32_t civ) {
-    const ConfigManager& config = ConfigManager::Get();
+ArtTables::BuildingArt ArtOfAge(const ECS::Data& data, int32_t unit, int32_t age, int32_t civ) {
+    const ArtTables& config = (*data.art);
     const std::string stem = std::to_string(unit) + ':' + std::to_string(age) + ':';
     if (auto own = config.building_art.find(stem + config.CivArchitecture(civ)); own != config.building_art.end())
         return own->second;
@@ -57,15 +58,15 @@ ConfigManager::BuildingArt ArtOfAge(int32_t unit, int32_t age, int32_t civ) {
 }
 
 // The graphics.json name of a graphic id; empty when it has none.
-std::string GraphicName(int32_t g) {
-    const ConfigManager& config = ConfigManager::Get();
+std::string GraphicName(const ECS::Data& data, int32_t g) {
+    const ArtTables& config = (*data.art);
     if (g < 0 || static_cast<size_t>(g) >= config.graphic_names.size()) return {};
     return config.graphic_names[static_cast<size_t>(g)];
 }
 
 // The SLP of the graphic named so; -1 when there is none.
-int32_t SlpNamed(const std::string& name) {
-    const ConfigManager& config = ConfigManager::Get();
+int32_t SlpNamed(const ECS::Data& data, const std::string& name) {
+    const ArtTables& config = (*data.art);
     const auto key = config.graphic_keys_by_name.find(name);
     if (key == config.graphic_keys_by_name.end()) return -1;
     // Graphic keys are their ids.
@@ -82,10 +83,10 @@ int32_t SlpNamed(const std::string& name) {
 bool AgeDigit(char c) { return c >= '2' && c <= '4'; }
 
 void AnnexArt(Registry& registry, Entity e, uint8_t p, Vector2D at,
-              const std::vector<ConfigManager::Annex>& annexes) {
-    const ConfigManager& config = ConfigManager::Get();
+              const std::vector<ArtTables::Annex>& annexes) {
+    const ArtTables& config = (*ECS::Data::Of(registry).art);
     int32_t bodyShadow = -1;
-    for (const ConfigManager::Annex& annex : annexes) {
+    for (const ArtTables::Annex& annex : annexes) {
         if (annex.shadow) continue;
         const int32_t slp = PieceGraphic(registry, p, annex);
         if (slp < 0) continue;
@@ -98,7 +99,7 @@ void AnnexArt(Registry& registry, Entity e, uint8_t p, Vector2D at,
     const Vector2D tile{Components::SnapToTileCentre(at.x), Components::SnapToTileCentre(at.y)};
     bool ownTaken = false;
     int32_t n = 0;
-    for (const ConfigManager::Annex& annex : annexes) {
+    for (const ArtTables::Annex& annex : annexes) {
         const int32_t slp = annex.shadow && bodyShadow >= 0 ? bodyShadow : PieceGraphic(registry, p, annex);
         if (slp < 0) continue;
         Sprite sprite = Fresh(slp);
@@ -120,8 +121,8 @@ void AnnexArt(Registry& registry, Entity e, uint8_t p, Vector2D at,
     }
 }
 
-int32_t GraphicSlp(int32_t graphic) {
-    const auto& table = ConfigManager::Get().graphic_table;
+int32_t GraphicSlp(const ECS::Data& data, int32_t graphic) {
+    const auto& table = (*data.art).graphic_table;
     if (graphic < 0 || static_cast<size_t>(graphic) >= table.size()) return -1;
     return table[static_cast<size_t>(graphic)].slp;
 }
@@ -138,15 +139,15 @@ void GateArt(Registry& registry, Entity e, uint8_t owner, int32_t unit, Vector2D
     if (!found) return;
     const Core::Rules::UnitRules rules = *found;
     const int32_t civ = CivOf(registry, owner);
-    const Footprint f = FootprintOf(unit);
+    const Footprint f = FootprintOf(ECS::Data::Of(registry), unit);
     const Core::Fixed32 mx = Core::Fixed32::FromRaw((int64_t{f.minX} + f.maxX) << 31);
     const Core::Fixed32 my = Core::Fixed32::FromRaw((int64_t{f.minY} + f.maxY) << 31);
     const Vector2D middle{at.x + mx, at.y + my};
-    const ConfigManager::BuildingArt art = Walls::OwnArt(Players::ArtOf(registry, owner, unit), civ);
-    const int32_t closed = GraphicSlp(art.body);
+    const ArtTables::BuildingArt art = Walls::OwnArt(ECS::Data::Of(registry), Players::ArtOf(registry, owner, unit), civ);
+    const int32_t closed = GraphicSlp(ECS::Data::Of(registry), art.body);
     int32_t open = closed;
     if (rules.transform_unit >= 0)
-        open = GraphicSlp(Walls::OwnArt(Players::ArtOf(registry, owner, rules.transform_unit), civ).body);
+        open = GraphicSlp(ECS::Data::Of(registry), Walls::OwnArt(ECS::Data::Of(registry), Players::ArtOf(registry, owner, rules.transform_unit), civ).body);
     if (!registry.Has<Components::Gate>(e)) registry.Emplace<Components::Gate>(e, Components::Gate{});
     Components::Gate& gate = registry.Get<Components::Gate>(e);
     gate.closedSlp = closed;
@@ -163,7 +164,7 @@ void GateArt(Registry& registry, Entity e, uint8_t owner, int32_t unit, Vector2D
     pieces.count = 1;
     registry.EmplaceOrReplace<Components::SpritePieces>(e, pieces);
     if (art.body >= 0 && art.shadow >= 0) {
-        Sprite shadow = Fresh(GraphicSlp(art.shadow));
+        Sprite shadow = Fresh(GraphicSlp(ECS::Data::Of(registry), art.shadow));
         shadow.shadow = 1;
         shadow.shadowArt = -1;
         shadow.piece = -1;
@@ -176,7 +177,7 @@ void GateArt(Registry& registry, Entity e, uint8_t owner, int32_t unit, Vector2D
         if (!part) continue;
         std::vector<Walls::Layer> layers;
         int32_t shadowSlp = -1;
-        Walls::Compose(part->standing, layers, shadowSlp);
+        Walls::Compose(ECS::Data::Of(registry), part->standing, layers, shadowSlp);
         for (size_t j = 0; j < layers.size(); ++j) {
             Sprite sprite = Fresh(layers[j].slp);
             sprite.frameCount = layers[j].frames;
@@ -191,12 +192,12 @@ void GateArt(Registry& registry, Entity e, uint8_t owner, int32_t unit, Vector2D
 
 // A finished wall piece: its composed body, facing the piece its neighbours give it.
 void WallArt(Registry& registry, Entity e, uint8_t owner, int32_t unit) {
-    const ConfigManager::BuildingArt art = Walls::OwnArt(Players::ArtOf(registry, owner, unit), CivOf(registry, owner));
+    const ArtTables::BuildingArt art = Walls::OwnArt(ECS::Data::Of(registry), Players::ArtOf(registry, owner, unit), CivOf(registry, owner));
     if (art.body < 0) return;
     std::vector<Walls::Layer> layers;
     int32_t shadowSlp = -1;
-    Walls::Compose(art.body, layers, shadowSlp);
-    if (GraphicSlp(art.shadow) >= 0) shadowSlp = GraphicSlp(art.shadow);
+    Walls::Compose(ECS::Data::Of(registry), art.body, layers, shadowSlp);
+    if (GraphicSlp(ECS::Data::Of(registry), art.shadow) >= 0) shadowSlp = GraphicSlp(ECS::Data::Of(registry), art.shadow);
     if (layers.empty()) return;
     const int32_t piece = std::clamp(Walls::PieceOf(registry, e), 0, 4);
     const Components::Transform* t = registry.TryGet<Components::Transform>(e);
@@ -221,13 +222,13 @@ void BodyArt(Registry& registry, Entity e, uint8_t owner, uint8_t p, int32_t uni
     const Players::Player* record = Players::Find(registry, p);
     const int32_t civ = record ? record->civilisation : 1;
     const int32_t age = Techs::Age(registry, p);
-    const int32_t candidates[4] = {a, unit, AgeVariantOf(a), AgeVariantOf(unit)};
+    const int32_t candidates[4] = {a, unit, AgeVariantOf(ECS::Data::Of(registry), a), AgeVariantOf(ECS::Data::Of(registry), unit)};
     int32_t body = -1, shadow = -1;
     for (int32_t c : candidates) {
         if (c < 0) continue;
         for (int64_t k = int64_t{age} + 1; k <= kLastAge && body < 0; ++k) {
             if (k < 1) continue;
-            const ConfigManager::BuildingArt art = ArtOfAge(c, static_cast<int32_t>(k), civ);
+            const ArtTables::BuildingArt art = ArtOfAge(ECS::Data::Of(registry), c, static_cast<int32_t>(k), civ);
             if (art.body >= 0) {
                 body = art.body;
                 shadow = art.shadow;
@@ -238,16 +239,16 @@ void BodyArt(Registry& registry, Entity e, uint8_t owner, uint8_t p, int32_t uni
     if (body < 0) {
         for (int32_t c : {a, unit}) {
             const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner, c);
-            if (rules && SlpOf(rules->standing) >= 0) {
+            if (rules && SlpOf(ECS::Data::Of(registry), rules->standing) >= 0) {
                 body = rules->standing;
                 break;
             }
         }
     }
-    const int32_t slp = SlpOf(body);
+    const int32_t slp = SlpOf(ECS::Data::Of(registry), body);
     if (slp < 0) return;
     registry.EmplaceOrReplace<Sprite>(e, Fresh(slp));
-    const int32_t shadowSlp = SlpOf(shadow);
+    const int32_t shadowSlp = SlpOf(ECS::Data::Of(registry), shadow);
     if (shadowSlp < 0) return;
     Sprite s = Fresh(shadowSlp);
     s.shadow = 1;
@@ -260,9 +261,9 @@ void BodyArt(Registry& registry, Entity e, uint8_t owner, uint8_t p, int32_t uni
 
 } // namespace
 
-int32_t AgeVariantOf(int32_t unit) {
+int32_t AgeVariantOf(const ECS::Data& data, int32_t unit) {
     if (unit < 0) return -1;
-    const ConfigManager& config = ConfigManager::Get();
+    const ArtTables& config = (*data.art);
     std::string name = config.GetUnitDatName(unit);
     size_t end = name.size();
     while (end > 0 && name[end - 1] >= '0' && name[end - 1] <= '9') --end;
@@ -271,24 +272,24 @@ int32_t AgeVariantOf(int32_t unit) {
     return config.GetUnitIdByName(name);
 }
 
-int32_t PieceGraphic(const Registry& registry, uint8_t player, const ConfigManager::Annex& annex) {
-    const ConfigManager& config = ConfigManager::Get();
+int32_t PieceGraphic(const Registry& registry, uint8_t player, const ArtTables::Annex& annex) {
+    const ArtTables& config = (*ECS::Data::Of(registry).art);
     if (annex.counterpart >= 0) {
-        const ConfigManager::UnitGraphic g =
+        const ArtTables::UnitGraphic g =
             config.GetUnitGraphicById(Players::ArtOf(registry, player, annex.counterpart), "idle_graphic0");
         if (g.slp < 0) return annex.slp;
-        std::string name = GraphicName(g.id);
+        std::string name = GraphicName(ECS::Data::Of(registry), g.id);
         const size_t n = name.size();
         size_t digit = std::string::npos;
         if (n >= 2 && name[n - 2] == 'N' && AgeDigit(name[n - 1])) digit = n - 1;
         else if (n >= 3 && name[n - 3] == 'N' && AgeDigit(name[n - 2])) digit = n - 2;
         if (digit == std::string::npos) return annex.slp;
         name[digit] = static_cast<char>(name[digit] + 3);
-        const int32_t raised = SlpNamed(name);
+        const int32_t raised = SlpNamed(ECS::Data::Of(registry), name);
         return raised >= 0 ? raised : annex.slp;
     }
     if (annex.unit >= 0) {
-        const ConfigManager::UnitGraphic g =
+        const ArtTables::UnitGraphic g =
             config.GetUnitGraphicById(Players::ArtOf(registry, player, annex.unit), "idle_graphic0");
         if (g.slp >= 0) return g.slp;
     }
@@ -296,12 +297,12 @@ int32_t PieceGraphic(const Registry& registry, uint8_t player, const ConfigManag
 }
 
 void SpawnSiteArt(Registry& registry, Entity e, const Core::Rules::UnitRules& rules) {
-    const ConfigManager::UnitGraphic* chosen = nullptr;
-    if (const Core::Rules::UnitRules* head = rules.head_unit >= 0 ? Core::Rules::Unit(rules.head_unit) : nullptr) {
-        const ConfigManager::UnitGraphic* g = GraphicOf(head->construction_graphic);
+    const ArtTables::UnitGraphic* chosen = nullptr;
+    if (const Core::Rules::UnitRules* head = rules.head_unit >= 0 ? ECS::Data::Of(registry).Unit(rules.head_unit) : nullptr) {
+        const ArtTables::UnitGraphic* g = GraphicOf(ECS::Data::Of(registry), head->construction_graphic);
         if (g && g->slp >= 0) chosen = g;
     }
-    if (!chosen) chosen = GraphicOf(rules.construction_graphic);
+    if (!chosen) chosen = GraphicOf(ECS::Data::Of(registry), rules.construction_graphic);
     Sprite sprite;
     if (chosen && chosen->slp >= 0) {
         sprite.art = chosen->slp;
@@ -314,9 +315,9 @@ void SpawnSiteArt(Registry& registry, Entity e, const Core::Rules::UnitRules& ru
         const Vector2D at = t ? t->position : Vector2D{};
         const uint8_t owner = OwnerOf(registry, e);
         // A copy: creating the pieces may not invalidate the walk.
-        const std::vector<Core::Media::Delta> deltas = Core::Media::DeltasOf(chosen->id);
+        const std::vector<Core::Media::Delta> deltas = ECS::Data::Of(registry).media->DeltasOf(chosen->id);
         for (const Core::Media::Delta& d : deltas) {
-            const int32_t slp = SlpOf(d.graphic);
+            const int32_t slp = SlpOf(ECS::Data::Of(registry), d.graphic);
             if (slp < 0) continue;
             Sprite piece = Fresh(slp);
             piece.shadow = 1;
@@ -342,16 +343,16 @@ void SpawnArt(Registry& registry, Entity e) {
     const uint8_t owner = OwnerOf(registry, e);
     const uint8_t p = Players::RulesPlayer(registry, e);
     const int32_t a = Players::ArtOf(registry, p, unit);
-    const ConfigManager& config = ConfigManager::Get();
-    if (const Core::Rules::UnitRules* global = Core::Rules::Unit(unit)) {
+    const ArtTables& config = (*ECS::Data::Of(registry).art);
+    if (const Core::Rules::UnitRules* global = ECS::Data::Of(registry).Unit(unit)) {
         if (global->unit_class == Walls::kGateClass) return GateArt(registry, e, owner, unit, at);
-        if (Walls::IsWall(unit)) return WallArt(registry, e, owner, unit);
+        if (Walls::IsWall(ECS::Data::Of(registry), unit)) return WallArt(registry, e, owner, unit);
     }
-    const std::vector<ConfigManager::Annex>* annexes = nullptr;
-    for (int32_t c : {a, unit, AgeVariantOf(a), AgeVariantOf(unit)})
+    const std::vector<ArtTables::Annex>* annexes = nullptr;
+    for (int32_t c : {a, unit, AgeVariantOf(ECS::Data::Of(registry), a), AgeVariantOf(ECS::Data::Of(registry), unit)})
         if (!annexes && c >= 0) annexes = config.GetAnnexes(c);
     if (annexes) {
-        const std::vector<ConfigManager::Annex> list = *annexes;
+        const std::vector<ArtTables::Annex> list = *annexes;
         AnnexArt(registry, e, p, at, list);
     } else {
         BodyArt(registry, e, owner, p, unit, a, at);

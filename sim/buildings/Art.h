@@ -11,8 +11,9 @@
 //   AgeVariantOf    the base unit of an age-numbered unit name
 #pragma once
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -37,9 +38,9 @@ void DestroyPieces(Registry& registry, Entity building);
 // The SLP of an annex piece for the player: a counterpart's idle graphic, raised from an age number N2,
 // N3, N4 to N5, N6, N7 in its name when such a graphic exists, else the annex's slp; else the annex
 // unit's idle graphic; else the annex's slp.
-int32_t PieceGraphic(const Registry& registry, uint8_t player, const Core::ConfigManager::Annex& annex);
+int32_t PieceGraphic(const Registry& registry, uint8_t player, const Core::ArtTables::Annex& annex);
 // The unit named as this unit's internal name without its trailing digits; -1 for a negative id, a name
 // without trailing digits or of digits only, or no such unit.
-int32_t AgeVariantOf(int32_t unit);
+int32_t AgeVariantOf(const ECS::Data& data, int32_t unit);
 
 } // namespace ECS::Buildings

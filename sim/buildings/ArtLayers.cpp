@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/buildings/ArtLayers.h"
 
-#include "core/Media.h"
+#include "core/MediaLists.h"
 #include "sim/Components.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Animation.h"
@@ -17,25 +18,25 @@ constexpr int32_t kLastAge = 4;
 
 } // namespace
 
-Core::ConfigManager::BuildingArt OwnArt(int32_t art, int32_t civilisation) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+Core::ArtTables::BuildingArt OwnArt(const ECS::Data& data, int32_t art, int32_t civilisation) {
+    const Core::ArtTables& config = (*data.art);
     for (int32_t age = 1; age <= kLastAge; ++age) {
-        const Core::ConfigManager::BuildingArt found = config.GetBuildingArt(art, age, civilisation);
+        const Core::ArtTables::BuildingArt found = config.GetBuildingArt(art, age, civilisation);
         if (found.body >= 0) return found;
     }
-    Core::ConfigManager::BuildingArt none;
+    Core::ArtTables::BuildingArt none;
     return none;
 }
 
-void Compose(int32_t g, std::vector<Layer>& layers, int32_t& shadowSlp) {
+void Compose(const ECS::Data& data, int32_t g, std::vector<Layer>& layers, int32_t& shadowSlp) {
     if (g < 0) return;
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
-    std::vector<Core::Media::Delta> deltas = Core::Media::DeltasOf(g);
+    const Core::ArtTables& config = (*data.art);
+    std::vector<Core::Media::Delta> deltas = data.media->DeltasOf(g);
     if (deltas.empty()) deltas.push_back(Core::Media::Delta{g, 0, 0, 0});
     for (const Core::Media::Delta& d : deltas) {
         const int32_t id = d.graphic == -1 ? g : d.graphic;
         if (id < 0 || static_cast<size_t>(id) >= config.graphic_table.size()) continue;
-        const Core::ConfigManager::UnitGraphic& record = config.graphic_table[static_cast<size_t>(id)];
+        const Core::ArtTables::UnitGraphic& record = config.graphic_table[static_cast<size_t>(id)];
         if (record.slp < 0 || record.angle_count <= 0) continue;
         if (record.layer < kLowestBodyLayer) {
             if (shadowSlp < 0) shadowSlp = record.slp;

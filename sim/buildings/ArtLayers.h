@@ -4,7 +4,8 @@
 // are dressed with these.
 #pragma once
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -26,13 +27,13 @@ struct Layer {
 };
 
 // The art of the first age 1 to 4 whose body graphic is 0 or more; every field -1 when none has one.
-Core::ConfigManager::BuildingArt OwnArt(int32_t art, int32_t civilisation);
+Core::ArtTables::BuildingArt OwnArt(const ECS::Data& data, int32_t art, int32_t civilisation);
 
 // Appends graphic g's layers (its deltas, or g alone without any; a delta graphic -1 is g itself) and
 // sorts the whole list by draw layer, stably. Deltas outside the graphic table, without an SLP or with no
 // angles are passed by; one below draw layer 10 is a shadow and sets shadowSlp when it is still negative;
 // a layer repeating an SLP at the same offsets is added once. A negative g adds nothing.
-void Compose(int32_t graphic, std::vector<Layer>& layers, int32_t& shadowSlp);
+void Compose(const ECS::Data& data, int32_t graphic, std::vector<Layer>& layers, int32_t& shadowSlp);
 
 // A new entity belonging to the building: Transform at the position (previous the same), the sprite, the
 // building's Owner (0 without one) and a PartOf naming it.

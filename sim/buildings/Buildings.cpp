@@ -1,6 +1,7 @@
 #include "sim/buildings/Buildings.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -62,7 +63,7 @@ void ClearRemains(Registry& registry, const Bounds& box) {
         [&](Entity e, Components::Corpse& c, Components::Transform& t) {
             // A carcass (with its food) is no remains to build over.
             if (registry.Has<Components::Resource>(e)) return;
-            const Core::Rules::UnitRules* remains = Core::Rules::Unit(c.remainsUnit);
+            const Core::Rules::UnitRules* remains = ECS::Data::Of(registry).Unit(c.remainsUnit);
             if (remains && remains->can_be_built_on && box.DistanceFrom(t.position).raw == 0) gone.push_back(e);
         });
     for (Entity e : gone) registry.Destroy(e);
@@ -71,7 +72,7 @@ void ClearRemains(Registry& registry, const Bounds& box) {
 // The footprint's tiles on the map, each set by fn and refreshed.
 template <class Fn>
 void EachTile(Physics::Grid& grid, int32_t unit, int tx, int ty, Fn fn) {
-    ForEachFootprintTile(unit, tx, ty, [&](int x, int y) {
+    ForEachFootprintTile(ECS::Data::Of(grid), unit, tx, ty, [&](int x, int y) {
         if (grid.OnMap(x, y)) fn(grid.tiles[static_cast<size_t>(x) + static_cast<size_t>(y) * grid.width], x, y);
     });
 }
@@ -79,21 +80,22 @@ void EachTile(Physics::Grid& grid, int32_t unit, int tx, int ty, Fn fn) {
 void Block(Registry& registry, Physics::Grid& grid, int32_t unit, Vector2D at) {
     EachTile(grid, unit, Components::TileOf(at.x), Components::TileOf(at.y),
              [&](Physics::Tile&, int x, int y) { grid.SetWalkable(x, y, false); });
-    StepAside(registry, grid, FootprintBounds(at, unit));
+    StepAside(registry, grid, FootprintBounds(ECS::Data::Of(registry), at, unit));
 }
 
 // Room for a finished building: its whole footprint on the map, and no other building that holds its
 // ground overlapping it.
 bool RoomFor(const Registry& registry, const Physics::Grid& grid, int32_t unit, int tx, int ty) {
-    const Footprint f = FootprintOf(unit);
+    const ECS::Data& data = ECS::Data::Of(registry);
+    const Footprint f = FootprintOf(data, unit);
     if (int64_t{tx} + f.minX < 0 || int64_t{ty} + f.minY < 0 || int64_t{tx} + f.maxX >= grid.width ||
         int64_t{ty} + f.maxY >= grid.height)
         return false;
-    const Bounds box = FootprintBounds(TileCentre(tx, ty), unit);
+    const Bounds box = FootprintBounds(data, TileCentre(tx, ty), unit);
     bool clear = true;
     registry.View<Components::Building, Components::Identity, Components::Transform>().Each(
         [&](Entity, const Components::Building& b, const Components::Identity& id, const Components::Transform& t) {
-            if (clear && b.footprintHeld == 1 && Overlaps(FootprintBounds(t.position, id.unit), box)) clear = false;
+            if (clear && b.footprintHeld == 1 && Overlaps(FootprintBounds(data, t.position, id.unit), box)) clear = false;
         });
     return clear;
 }
@@ -108,7 +110,7 @@ void Finished(Registry& registry, uint8_t player, int32_t unit) {
 Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t player, int tx, int ty, bool complete) {
     // Players are 0 to 8; the rules lookup would answer the process-wide rules above that.
     if (player >= Core::kMaxPlayers) return kNull;
-    unit = PlacedUnit(unit);
+    unit = PlacedUnit(ECS::Data::Of(registry), unit);
     const Core::Rules::UnitRules* found = Players::UnitOf(registry, player, unit);
     if (!found) return kNull;
     const Core::Rules::UnitRules rules = *found;  // the player's table may grow while the building is made
@@ -132,7 +134,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     const int64_t los = std::clamp<int64_t>(rules.los.Whole(), 1, INT32_MAX);
     registry.Emplace<Components::Sight>(e, Components::Sight{static_cast<int32_t>(los), static_cast<uint8_t>(complete ? 0 : 1)});
 
-    const Bounds box = FootprintBounds(at, unit);
+    const Bounds box = FootprintBounds(ECS::Data::Of(registry), at, unit);
     Components::Resource food;
     food.kind = 1;
     food.amount = 100;
@@ -146,15 +148,15 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     Core::TerrainType ground{};
     if (complete) {
         Hold(registry, grid, e);
-        if (FoundationGround(rules, ground)) LayGround(registry, grid, unit, tx, ty, ground);
-        if (Walls::IsGate(unit)) Walls::GateFinished(registry, grid, e);
+        if (FoundationGround(ECS::Data::Of(registry), rules, ground)) LayGround(registry, grid, unit, tx, ty, ground);
+        if (Walls::IsGate(ECS::Data::Of(registry), unit)) Walls::GateFinished(registry, grid, e);
         Players::Contribute(registry, player, unit, kPlacedShares, 1);
         SpawnArt(registry, e);
         Arm(registry, e);
         Finished(registry, player, unit);
         Techs::BuildingFinished(registry, player, unit);
     } else {
-        if (LaysCrop(rules)) LayGround(registry, grid, unit, tx, ty, Core::TerrainType::FarmBuild1);
+        if (LaysCrop(ECS::Data::Of(registry), rules)) LayGround(registry, grid, unit, tx, ty, Core::TerrainType::FarmBuild1);
         Players::Contribute(registry, player, unit, kPlacedShares, 1);
         SpawnSiteArt(registry, e, rules);
     }
@@ -162,9 +164,9 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     return e;
 }
 
-bool LaysCrop(const Core::Rules::UnitRules& rules) {
+bool LaysCrop(const ECS::Data& data, const Core::Rules::UnitRules& rules) {
     Core::TerrainType ground{};
-    return rules.unit_class == kFarmClass && FoundationGround(rules, ground);
+    return rules.unit_class == kFarmClass && FoundationGround(data, rules, ground);
 }
 
 bool Farmland(const Registry& registry, uint8_t player, const Core::Rules::UnitRules& rules,
@@ -183,7 +185,7 @@ bool Farmland(const Registry& registry, uint8_t player, const Core::Rules::UnitR
     if (rules.unit_class == kFarmClass) {
         if (const Players::Player* p = Players::Find(registry, player)) {
             Core::TerrainType ground{};
-            amount = Players::Resource(*p, FoundationGround(rules, ground) ? kLandFarmFood : kFishTrapFood).Whole();
+            amount = Players::Resource(*p, FoundationGround(ECS::Data::Of(registry), rules, ground) ? kLandFarmFood : kFishTrapFood).Whole();
         }
     }
     if (amount <= 0) return false;
@@ -200,7 +202,7 @@ void Hold(Registry& registry, Physics::Grid& grid, Entity e) {
     if (!registry.Has<Components::Resource>(e) && id && t) {
         const int32_t unit = id->unit;
         const Vector2D at = t->position;
-        const Core::Rules::UnitRules* rules = Core::Rules::Unit(unit);
+        const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(unit);
         if (!rules || rules->obstruction != 0) {
             Block(registry, grid, unit, at);
         } else {
@@ -214,7 +216,7 @@ void Hold(Registry& registry, Physics::Grid& grid, Entity e) {
             const std::array<Core::Rules::UnitAnnex, Core::Rules::kMaxAnnexes> list = rules->annexes;
             for (int i = 0; i < annexes; ++i) {
                 const Core::Rules::UnitAnnex& annex = list[static_cast<size_t>(i)];
-                const Core::Rules::UnitRules* part = Core::Rules::Unit(annex.unit);
+                const Core::Rules::UnitRules* part = ECS::Data::Of(registry).Unit(annex.unit);
                 if (!part || part->obstruction == 0) continue;
                 Block(registry, grid, annex.unit, {at.x + annex.dy, at.y - annex.dx});
             }
@@ -235,9 +237,9 @@ int32_t Begin(Registry& registry, Physics::Grid& grid, Entity e) {
     const uint8_t owner = OwnerOf(registry, e);
     const int tx = Components::TileOf(at.x), ty = Components::TileOf(at.y);
     bool free = true;
-    ForEachFootprintTile(PlacedUnit(unit), tx, ty, [&](int x, int y) { free = free && !grid.IsBlocked(x, y); });
+    ForEachFootprintTile(ECS::Data::Of(registry), PlacedUnit(ECS::Data::Of(registry), unit), tx, ty, [&](int x, int y) { free = free && !grid.IsBlocked(x, y); });
     if (!free) return 1;
-    const Bounds box = FootprintBounds(at, unit);
+    const Bounds box = FootprintBounds(ECS::Data::Of(registry), at, unit);
     if (FarmOn(registry, box, e)) return 1;
     if (CheckAboveGround(registry, owner, unit, tx, ty, Ask::Builders, e) != kPlaceable) return 1;
     if (!registry.Has<Components::Resource>(e)) {
@@ -254,7 +256,7 @@ int32_t Begin(Registry& registry, Physics::Grid& grid, Entity e) {
     std::vector<Entity> replaced;
     registry.View<Components::Building, Components::Identity, Components::Transform>().Each(
         [&](Entity other, Components::Building& ob, Components::Identity& oid, Components::Transform& ot) {
-            if (other != e && ob.footprintHeld == 0 && Overlaps(FootprintBounds(ot.position, oid.unit), box))
+            if (other != e && ob.footprintHeld == 0 && Overlaps(FootprintBounds(ECS::Data::Of(registry), ot.position, oid.unit), box))
                 replaced.push_back(other);
         });
     for (Entity other : replaced) {
@@ -285,7 +287,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
     done.complete = 1;
     done.progress = Core::Fixed32::FromInt(1);
     const uint8_t owner = OwnerOf(registry, e);
-    if (Walls::IsGate(unit)) Walls::GateFinished(registry, grid, e);
+    if (Walls::IsGate(ECS::Data::Of(registry), unit)) Walls::GateFinished(registry, grid, e);
     DestroyPieces(registry, e);
     registry.Remove<Components::Sprite>(e);
     SpawnArt(registry, e);
@@ -294,7 +296,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
     const Vector2D at = t ? t->position : Vector2D{};
     Core::TerrainType ground{};
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner, unit);
-    if (rules && t && FoundationGround(*rules, ground))
+    if (rules && t && FoundationGround(ECS::Data::Of(registry), *rules, ground))
         LayGround(registry, grid, unit, Components::TileOf(at.x), Components::TileOf(at.y), ground);
     Finished(registry, owner, unit);
     Events::Event finished;
@@ -332,7 +334,7 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
         const int tx = Components::TileOf(at.x), ty = Components::TileOf(at.y);
         const Components::Building* b = registry.TryGet<Components::Building>(e);
         const bool complete = b && b->complete == 1;
-        if (Walls::IsGate(unit)) Walls::GateGone(registry, grid, e);
+        if (Walls::IsGate(ECS::Data::Of(registry), unit)) Walls::GateGone(registry, grid, e);
         if (!registry.Has<Components::Resource>(e) && (!b || b->footprintHeld == 1)) {
             EachTile(grid, unit, tx, ty, [&](Physics::Tile& tile, int x, int y) {
                 tile.obstructed = 0;
@@ -341,13 +343,13 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
             });
         }
         const Core::Rules::UnitRules* found = Players::UnitOf(registry, owner, unit);
-        if (found && LaysCrop(*found)) LayGround(registry, grid, unit, tx, ty, Core::TerrainType::FarmDead);
+        if (found && LaysCrop(ECS::Data::Of(registry), *found)) LayGround(registry, grid, unit, tx, ty, Core::TerrainType::FarmDead);
         Players::Contribute(registry, owner, unit, complete ? 6 : 2, -1);
         found = Players::UnitOf(registry, owner, unit);
         if (found && rubble) {
             const Core::Rules::UnitRules rules = *found;
             Entity remains = kNull;
-            const Core::ConfigManager::ObjectArt art = Core::ConfigManager::Get().GetObjectArt(rules.dead_unit);
+            const Core::ArtTables::ObjectArt art = (*ECS::Data::Of(registry).art).GetObjectArt(rules.dead_unit);
             if (rules.dead_unit >= 0 && art.frame_count > 0 && art.slp >= 0) {
                 remains = registry.Create();
                 registry.Emplace<Components::Transform>(remains, Components::Transform{at, at});
@@ -374,9 +376,9 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity e, bool rubble) {
     // A wall-like building's neighbours pick their pieces again once it is gone.
     const Components::Identity* gone = registry.TryGet<Components::Identity>(e);
     const Components::Transform* where = registry.TryGet<Components::Transform>(e);
-    const Core::Rules::UnitRules* global = gone ? Core::Rules::Unit(gone->unit) : nullptr;
+    const Core::Rules::UnitRules* global = gone ? ECS::Data::Of(registry).Unit(gone->unit) : nullptr;
     const bool joins = global && global->adjacent_mode != 0 && where;
-    const Bounds box = joins ? FootprintBounds(where->position, gone->unit) : Bounds{};
+    const Bounds box = joins ? FootprintBounds(ECS::Data::Of(registry), where->position, gone->unit) : Bounds{};
     const uint8_t owner = OwnerOf(registry, e);
     DestroyPieces(registry, e);
     registry.Destroy(e);
@@ -413,7 +415,7 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
     const Components::Identity* id = registry.TryGet<Components::Identity>(building);
     const Components::Transform* at = registry.TryGet<Components::Transform>(building);
     if (!id || !at) return false;
-    const Bounds box = FootprintBounds(at->position, id->unit);
+    const Bounds box = FootprintBounds(ECS::Data::Of(registry), at->position, id->unit);
     // Halved towards zero on the raw values.
     const Components::Vector2D centre{Core::Fixed32::FromRaw((box.minX.raw + box.maxX.raw) / 2),
                                       Core::Fixed32::FromRaw((box.minY.raw + box.maxY.raw) / 2)};
@@ -438,9 +440,9 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
     return true;
 }
 
-bool FoundationGround(const Core::Rules::UnitRules& rules, Core::TerrainType& terrain) {
+bool FoundationGround(const ECS::Data& data, const Core::Rules::UnitRules& rules, Core::TerrainType& terrain) {
     if (rules.foundation_terrain < 0) return false;
-    return Core::ConfigManager::Get().TerrainForRmsId(rules.foundation_terrain, terrain);
+    return (*data.art).TerrainForRmsId(rules.foundation_terrain, terrain);
 }
 
 } // namespace ECS::Buildings

@@ -3,8 +3,9 @@
 // comes into or leaves the world.
 #pragma once
 
+#include "sim/Data.h"
 #include "core/Fixed32.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
 #include "sim/buildings/Footprints.h"
@@ -66,7 +67,7 @@ int32_t Begin(Registry& registry, Physics::Grid& grid, Entity building);
 // takes none. The held flag becomes 1 either way.
 void Hold(Registry& registry, Physics::Grid& grid, Entity building);
 // True for a farm that lays crop ground: class 49 with a foundation terrain.
-bool LaysCrop(const Core::Rules::UnitRules& rules);
+bool LaysCrop(const ECS::Data& data, const Core::Rules::UnitRules& rules);
 // The food of a new farm or fish trap: the first storage entry of mode 0 and type 0 to 3 (kind mapped
 // to Core::ResourceType); for class 49 with a player record the player's slot 36 (land) or 88 (water)
 // instead. False, resource untouched, without such an entry or for an amount of 0 or less.
@@ -101,7 +102,7 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
               uint8_t layer);
 // True with the terrain of the rules' foundation terrain number (the configuration's terrain map); false,
 // terrain untouched, for a negative or unknown number.
-bool FoundationGround(const Core::Rules::UnitRules& rules, Core::TerrainType& terrain);
+bool FoundationGround(const ECS::Data& data, const Core::Rules::UnitRules& rules, Core::TerrainType& terrain);
 // Sets the terrain under the unit's footprint centred at the tile, remembering the old ground for
 // players who explored but do not see it (sim/buildings/Ground.cpp).
 void LayGround(Registry& registry, Physics::Grid& grid, int32_t unit, int tileX, int tileY,

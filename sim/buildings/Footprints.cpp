@@ -1,8 +1,9 @@
 #include "sim/buildings/Footprints.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 
 #include <algorithm>
 
@@ -55,18 +56,18 @@ Footprint FootprintFrom(Core::Fixed32 clearance0, Core::Fixed32 clearance1, int3
     return f;
 }
 
-Footprint FootprintOf(int32_t unit) {
+Footprint FootprintOf(const ECS::Data& data, int32_t unit) {
     Core::Fixed32 c0, c1;
-    if (const Core::Rules::UnitRules* rules = Core::Rules::Unit(unit)) {
+    if (const Core::Rules::UnitRules* rules = data.Unit(unit)) {
         c0 = rules->clearance[0];
         c1 = rules->clearance[1];
     }
-    const Core::ConfigManager::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(unit);
+    const Core::ArtTables::UnitInterface* card = (*data.art).GetUnitInterface(unit);
     return FootprintFrom(c0, c1, card ? card->footprint : -1);
 }
 
-Bounds FootprintBounds(Components::Vector2D position, int32_t unit) {
-    const Footprint f = FootprintOf(unit);
+Bounds FootprintBounds(const ECS::Data& data, Components::Vector2D position, int32_t unit) {
+    const Footprint f = FootprintOf(data, unit);
     Bounds b;
     b.minX = position.x + Core::Fixed32::FromInt(f.minX) - kHalf;
     b.minY = position.y + Core::Fixed32::FromInt(f.minY) - kHalf;
@@ -75,9 +76,9 @@ Bounds FootprintBounds(Components::Vector2D position, int32_t unit) {
     return b;
 }
 
-int32_t PlacedUnit(int32_t unit) {
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(unit);
-    if (rules && rules->stack_unit >= 0 && Core::Rules::Unit(rules->stack_unit)) return rules->stack_unit;
+int32_t PlacedUnit(const ECS::Data& data, int32_t unit) {
+    const Core::Rules::UnitRules* rules = data.Unit(unit);
+    if (rules && rules->stack_unit >= 0 && data.Unit(rules->stack_unit)) return rules->stack_unit;
     return unit;
 }
 

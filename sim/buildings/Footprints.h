@@ -10,6 +10,7 @@
 //   PlacedUnit             the unit actually placed for a requested one (its stack unit when it has one)
 #pragma once
 
+#include "sim/Data.h"
 #include "core/Fixed32.h"
 
 #include <cstdint>
@@ -33,7 +34,7 @@ struct Bounds {
 // offsets -(n / 2) .. n - n / 2 - 1, 0 .. 0 for n <= 1) when a radius is above 0; else from the interface
 // card's footprint size s (at least 1; offsets -(s / 2) .. s - s / 2 - 1); all 0 without either. An
 // extent is held to kMaxExtent tiles, so hostile tables cannot make a footprint walk run for ever.
-Footprint FootprintOf(int32_t unit);
+Footprint FootprintOf(const ECS::Data& data, int32_t unit);
 
 // Most tiles a footprint spans on one axis: the widest map side.
 inline constexpr int32_t kMaxExtent = 32767;
@@ -45,16 +46,16 @@ Footprint FootprintFrom(Core::Fixed32 clearance0, Core::Fixed32 clearance1, int3
 // Calls fn(x + dx, y + dy) for every offset of the unit's footprint: dy from min to max (outer), dx from
 // min to max (inner). Tiles may lie off the map; the caller tests them.
 template <class Fn>
-void ForEachFootprintTile(int32_t unit, int tileX, int tileY, Fn&& fn) {
-    const Footprint f = FootprintOf(unit);
+void ForEachFootprintTile(const ECS::Data& data, int32_t unit, int tileX, int tileY, Fn&& fn) {
+    const Footprint f = FootprintOf(data, unit);
     for (int dy = f.minY; dy <= f.maxY; ++dy)
         for (int dx = f.minX; dx <= f.maxX; ++dx) fn(tileX + dx, tileY + dy);
 }
 
 // The footprint's box centred on the position: (p + min - 0.5, p + max + 0.5) on each axis.
-Bounds FootprintBounds(Components::Vector2D position, int32_t unit);
+Bounds FootprintBounds(const ECS::Data& data, Components::Vector2D position, int32_t unit);
 
 // The rules' stack unit when the unit's rules name one (0 or above) that has rules; else the unit.
-int32_t PlacedUnit(int32_t unit);
+int32_t PlacedUnit(const ECS::Data& data, int32_t unit);
 
 } // namespace ECS::Buildings

@@ -8,7 +8,7 @@ namespace ECS::Buildings {
 
 void LayGround(Registry& registry, Physics::Grid& grid, int32_t unit, int tileX, int tileY,
                Core::TerrainType terrain) {
-    ForEachFootprintTile(unit, tileX, tileY, [&](int x, int y) { Fog::SetGround(registry, grid, x, y, terrain); });
+    ForEachFootprintTile(ECS::Data::Of(registry), unit, tileX, tileY, [&](int x, int y) { Fog::SetGround(registry, grid, x, y, terrain); });
 }
 
 } // namespace ECS::Buildings

@@ -1,7 +1,8 @@
 #include "sim/buildings/Placement.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/buildings/Buildings.h"
@@ -25,7 +26,7 @@ constexpr int32_t kAllowed = 50;  // a restriction value above this lets a build
 
 // The tile's number in the rules' terrain tables; -1 when it has none.
 int32_t TerrainNumber(const Physics::Grid& grid, int x, int y) {
-    return Core::ConfigManager::Get().GetTerrainArt(grid.GetTile(x, y).terrain).map_script_number;
+    return (*ECS::Data::Of(grid).art).GetTerrainArt(grid.GetTile(x, y).terrain).map_script_number;
 }
 
 bool Named(const std::array<int32_t, 2>& pair) { return pair[0] >= 0 || pair[1] >= 0; }
@@ -45,7 +46,7 @@ bool SideTerrainBeside(const Physics::Grid& grid, int x0, int x1, int y0, int y1
 bool SlopeAllows(const Physics::Grid& grid, const Core::Rules::UnitRules& rules, int32_t unit, int tx, int ty) {
     bool ok = true;
     if (rules.hill_mode == 2) {
-        ForEachFootprintTile(unit, tx, ty, [&](int x, int y) {
+        ForEachFootprintTile(ECS::Data::Of(grid), unit, tx, ty, [&](int x, int y) {
             if (!ok) return;
             const int64_t above = int64_t{grid.GetTile(x, y).elevation} + 1;
             for (int dy = -1; dy <= 1; ++dy)
@@ -54,10 +55,10 @@ bool SlopeAllows(const Physics::Grid& grid, const Core::Rules::UnitRules& rules,
                         ok = false;
         });
     } else if (rules.hill_mode == 3) {
-        const Footprint f = FootprintOf(unit);
+        const Footprint f = FootprintOf(ECS::Data::Of(grid), unit);
         const int frontX = tx + f.maxX, frontY = ty + f.maxY;
         const int64_t base = grid.GetTile(frontX, frontY).elevation;
-        ForEachFootprintTile(unit, tx, ty, [&](int x, int y) {
+        ForEachFootprintTile(ECS::Data::Of(grid), unit, tx, ty, [&](int x, int y) {
             if ((x == frontX || y == frontY) && std::llabs(grid.GetTile(x, y).elevation - base) > 1) ok = false;
         });
     }
@@ -70,19 +71,19 @@ bool Overlaps(const Bounds& a, const Bounds& b) {
 
 bool OnMapAndFree(const Physics::Grid& grid, int32_t unit, int tx, int ty) {
     bool ok = true;
-    ForEachFootprintTile(unit, tx, ty, [&](int x, int y) { ok = ok && !grid.IsBlocked(x, y); });
+    ForEachFootprintTile(ECS::Data::Of(grid), unit, tx, ty, [&](int x, int y) { ok = ok && !grid.IsBlocked(x, y); });
     return ok;
 }
 
 } // namespace
 
 bool CanPlace(const Physics::Grid& grid, int32_t unit, int tx, int ty) {
-    const int32_t u = PlacedUnit(unit);
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(u);
+    const int32_t u = PlacedUnit(ECS::Data::Of(grid), unit);
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(grid).Unit(u);
     const int32_t restriction = rules ? rules->terrain_restriction : -1;
-    const std::vector<std::vector<int32_t>>& table = Core::Rules::Get().terrain_restrictions;
+    const std::vector<std::vector<int32_t>>& table = (*ECS::Data::Of(grid).rules).terrain_restrictions;
     bool ok = true;
-    ForEachFootprintTile(u, tx, ty, [&](int x, int y) {
+    ForEachFootprintTile(ECS::Data::Of(grid), u, tx, ty, [&](int x, int y) {
         if (!ok) return;
         // IsBlocked is true off the map as well.
         const int32_t n = grid.IsBlocked(x, y) ? -1 : TerrainNumber(grid, x, y);
@@ -100,7 +101,7 @@ bool CanPlace(const Physics::Grid& grid, int32_t unit, int tx, int ty) {
             !SideTerrainBeside(grid, tx, tx, ty, ty, rules->placement_side_terrain))
             return false;
     } else if (Named(rules->placement_side_terrain)) {
-        const Footprint f = FootprintOf(u);
+        const Footprint f = FootprintOf(ECS::Data::Of(grid), u);
         if (!SideTerrainBeside(grid, tx + f.minX, tx + f.maxX, ty + f.minY, ty + f.maxY, rules->placement_side_terrain))
             return false;
     }
@@ -109,13 +110,13 @@ bool CanPlace(const Physics::Grid& grid, int32_t unit, int tx, int ty) {
 
 int32_t CheckAboveGround(const Registry& registry, uint8_t player, int32_t unit, int tx, int ty, Ask ask,
                          Entity ignored) {
-    const int32_t u = PlacedUnit(unit);
+    const int32_t u = PlacedUnit(ECS::Data::Of(registry), unit);
     if (ask == Ask::Layout) {
         bool explored = false;
-        ForEachFootprintTile(u, tx, ty, [&](int x, int y) { explored = explored || Vision::Explored(registry, player, x, y); });
+        ForEachFootprintTile(ECS::Data::Of(registry), u, tx, ty, [&](int x, int y) { explored = explored || Vision::Explored(registry, player, x, y); });
         if (!explored) return kUnexplored;
     }
-    const Bounds box = FootprintBounds({Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, u);
+    const Bounds box = FootprintBounds(ECS::Data::Of(registry), {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, u);
     bool planned = false;
     registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
         [&](Entity e, const Components::Building& b, const Components::Identity& id, const Components::Transform& t,
@@ -124,12 +125,12 @@ int32_t CheckAboveGround(const Registry& registry, uint8_t player, int32_t unit,
             if (owner.player != player && (Diplomacy::StanceOf(registry, player, owner.player) != 0 ||
                                            Diplomacy::StanceOf(registry, owner.player, player) != 0))
                 return;
-            planned = Overlaps(FootprintBounds(t.position, id.unit), box);
+            planned = Overlaps(FootprintBounds(ECS::Data::Of(registry), t.position, id.unit), box);
         });
     if (planned) return kOverlapsPlanned;
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(u);
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(u);
     Core::TerrainType ground{};
-    if (rules && rules->unit_class == kFarmClass && FoundationGround(*rules, ground)) return kPlaceable;
+    if (rules && rules->unit_class == kFarmClass && FoundationGround(ECS::Data::Of(registry), *rules, ground)) return kPlaceable;
     bool foreign = false;
     UnitOn(registry, box, player, foreign);
     return foreign ? kForeignUnit : kPlaceable;
@@ -137,9 +138,9 @@ int32_t CheckAboveGround(const Registry& registry, uint8_t player, int32_t unit,
 
 int32_t Check(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int tx, int ty, Ask ask,
               Entity ignored) {
-    const bool ground = ask == Ask::Layout ? CanPlace(grid, unit, tx, ty) : OnMapAndFree(grid, PlacedUnit(unit), tx, ty);
+    const bool ground = ask == Ask::Layout ? CanPlace(grid, unit, tx, ty) : OnMapAndFree(grid, PlacedUnit(ECS::Data::Of(registry), unit), tx, ty);
     if (!ground) return kBadGround;
-    const Bounds box = FootprintBounds({Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, PlacedUnit(unit));
+    const Bounds box = FootprintBounds(ECS::Data::Of(registry), {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, PlacedUnit(ECS::Data::Of(registry), unit));
     if (FarmOn(registry, box, ignored)) return kBadGround;
     return CheckAboveGround(registry, player, unit, tx, ty, ask, ignored);
 }
@@ -150,7 +151,7 @@ bool FarmOn(const Registry& registry, const Bounds& box, Entity ignored) {
         [&](Entity e, const Components::Building& b, const Components::Resource&, const Components::Identity& id,
             const Components::Transform& t) {
             if (found || e == ignored || (b.footprintHeld == 0 && b.complete == 0)) return;
-            found = Overlaps(FootprintBounds(t.position, id.unit), box);
+            found = Overlaps(FootprintBounds(ECS::Data::Of(registry), t.position, id.unit), box);
         });
     return found;
 }

@@ -1,7 +1,8 @@
+#include "sim/Data.h"
 #include "sim/buildings/Production.h"
 
 #include "core/Random.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
@@ -120,7 +121,7 @@ uint8_t Enqueue(Registry& registry, Entity building, int32_t unit, uint8_t playe
 uint8_t EnqueueTech(Registry& registry, Entity building, int32_t tech, uint8_t player) {
     int32_t here = -1;
     if (const uint8_t code = CheckBuilding(registry, building, player, here)) return code;
-    const Core::Rules::TechRules* rules = Core::Rules::Tech(tech);
+    const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech);
     if (!rules || rules->location != here) return NotMadeHere;
     if (!Techs::Available(registry, player, tech)) return NotEnabled;
     if (!registry.Has<ProductionQueue>(building)) registry.Emplace<ProductionQueue>(building, FreshQueue());
@@ -181,7 +182,7 @@ int32_t WhoEmerges(Registry& registry, uint8_t player, int32_t unit) {
     Core::Random* random = registry.Ctx().Find<Core::Random>();
     if (!rules || rules->unit_class != 4 || !random) return unit;
     if (random->NextInt(2) != 1) return unit;
-    const int32_t female = Villagers::UnitId(Components::VillagerJob::Plain, true);
+    const int32_t female = Villagers::UnitId(ECS::Data::Of(registry), Components::VillagerJob::Plain, true);
     return female >= 0 ? female : unit;
 }
 

@@ -1,7 +1,8 @@
 #include "sim/buildings/Walls.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/EntityFacts.h"
@@ -31,16 +32,16 @@ namespace Rules = Core::Rules;
 constexpr int32_t kAllowed = 50;  // a restriction value above this lets a building stand
 constexpr int64_t kNear = 0x180000000;  // 1.5 tiles
 
-bool WallLike(int32_t unit) {
-    const Rules::UnitRules* rules = Rules::Unit(unit);
+bool WallLike(const ECS::Data& data, int32_t unit) {
+    const Rules::UnitRules* rules = data.Unit(unit);
     return rules && rules->adjacent_mode != 0;
 }
 
 int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
 // The sprite resource of a graphic id; -1 past the table or without one.
-int32_t SlpOf(int32_t graphic) {
-    const auto& table = Core::ConfigManager::Get().graphic_table;
+int32_t SlpOf(const ECS::Data& data, int32_t graphic) {
+    const auto& table = (*data.art).graphic_table;
     if (graphic < 0 || static_cast<size_t>(graphic) >= table.size()) return -1;
     return table[static_cast<size_t>(graphic)].slp;
 }
@@ -50,30 +51,30 @@ std::vector<std::pair<int32_t, int32_t>> WallTiles(const Registry& registry, uin
     std::vector<std::pair<int32_t, int32_t>> out;
     registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
         [&](Entity, const auto&, const auto& id, const auto& t, const auto& o) {
-            if (o.player == player && IsWall(id.unit))
+            if (o.player == player && IsWall(ECS::Data::Of(registry), id.unit))
                 out.emplace_back(Components::TileOf(t.position.x), Components::TileOf(t.position.y));
         });
     return out;
 }
 
 bool TerrainAllows(const Physics::Grid& grid, const Rules::UnitRules& rules, int x, int y) {
-    const std::vector<std::vector<int32_t>>& table = Rules::Get().terrain_restrictions;
+    const std::vector<std::vector<int32_t>>& table = (*ECS::Data::Of(grid).rules).terrain_restrictions;
     const int32_t restriction = rules.terrain_restriction;
     if (restriction < 0 || static_cast<size_t>(restriction) >= table.size()) return false;
-    const int32_t n = Core::ConfigManager::Get().GetTerrainArt(grid.GetTile(x, y).terrain).map_script_number;
+    const int32_t n = (*ECS::Data::Of(grid).art).GetTerrainArt(grid.GetTile(x, y).terrain).map_script_number;
     const std::vector<int32_t>& row = table[static_cast<size_t>(restriction)];
     return n >= 0 && static_cast<size_t>(n) < row.size() && row[static_cast<size_t>(n)] > kAllowed;
 }
 
 } // namespace
 
-bool IsWall(int32_t unit) {
-    const Rules::UnitRules* rules = Rules::Unit(unit);
+bool IsWall(const ECS::Data& data, int32_t unit) {
+    const Rules::UnitRules* rules = data.Unit(unit);
     return rules && rules->adjacent_mode != 0 && rules->unit_class == kWallClass;
 }
 
-bool IsGate(int32_t unit) {
-    const Rules::UnitRules* rules = Rules::Unit(unit);
+bool IsGate(const ECS::Data& data, int32_t unit) {
+    const Rules::UnitRules* rules = data.Unit(unit);
     return rules && rules->unit_class == kGateClass;
 }
 
@@ -131,8 +132,8 @@ Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t
     o.cells.assign(static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 0);
     registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
         [&](Entity, const auto&, const auto& id, const auto& t, const auto& owner) {
-            if (owner.player != player || !WallLike(id.unit)) return;
-            Buildings::ForEachFootprintTile(id.unit, Components::TileOf(t.position.x), Components::TileOf(t.position.y),
+            if (owner.player != player || !WallLike(ECS::Data::Of(registry), id.unit)) return;
+            Buildings::ForEachFootprintTile(ECS::Data::Of(registry), id.unit, Components::TileOf(t.position.x), Components::TileOf(t.position.y),
                                             [&](int x, int y) { o.Mark(x, y); });
         });
     return o;
@@ -160,13 +161,13 @@ int32_t PieceOf(const Registry& registry, Entity e) {
 
 void SiteArt(Registry& registry, Entity e) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(id->unit)) return;
+    if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(ECS::Data::Of(registry), id->unit)) return;
     const Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
     if (!rules) return;
-    const auto& table = Core::ConfigManager::Get().graphic_table;
+    const auto& table = (*ECS::Data::Of(registry).art).graphic_table;
     const int32_t g = rules->construction_graphic;
     if (g < 0 || static_cast<size_t>(g) >= table.size() || table[static_cast<size_t>(g)].slp < 0) return;
-    const Core::ConfigManager::UnitGraphic graphic = table[static_cast<size_t>(g)];
+    const Core::ArtTables::UnitGraphic graphic = table[static_cast<size_t>(g)];
     const int32_t piece = PieceOf(registry, e);
     const int32_t frames = std::max(graphic.frame_count, 1);
     const int32_t first = graphic.angle_count > piece ? piece * frames : 0;
@@ -181,7 +182,7 @@ void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t
     registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
         [&](Entity e, const auto&, const auto& id, const auto& t, const auto& o) {
             const int32_t x = Components::TileOf(t.position.x), y = Components::TileOf(t.position.y);
-            if (o.player == player && IsWall(id.unit) && x >= x0 && x <= x1 && y >= y0 && y <= y1)
+            if (o.player == player && IsWall(ECS::Data::Of(registry), id.unit) && x >= x0 && x <= x1 && y >= y0 && y <= y1)
                 walls.push_back(e);
         });
     for (Entity e : walls) {
@@ -198,8 +199,8 @@ void RefreshAround(Registry& registry, Entity e) {
     if (!registry.Valid(e)) return;
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
     const Components::Transform* t = registry.TryGet<Components::Transform>(e);
-    if (!id || !t || !WallLike(id->unit)) return;
-    const Buildings::Bounds box = Buildings::FootprintBounds(t->position, id->unit);
+    if (!id || !t || !WallLike(ECS::Data::Of(registry), id->unit)) return;
+    const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), t->position, id->unit);
     Refresh(registry, OwnerOf(registry, e), Components::TileOf(box.minX) - 1, Components::TileOf(box.minY) - 1,
             Components::TileOf(box.maxX) + 1, Components::TileOf(box.maxY) + 1);
 }
@@ -208,7 +209,7 @@ std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player,
                         int32_t y0, int32_t x1, int32_t y1) {
     std::vector<Entity> made;
     const Rules::UnitRules* found = Players::UnitOf(registry, player, unit);
-    if (!found || !Players::Find(registry, player) || !IsWall(unit)) return made;
+    if (!found || !Players::Find(registry, player) || !IsWall(ECS::Data::Of(registry), unit)) return made;
     const Rules::UnitRules rules = *found;  // the player's table may grow while sites are made
     const int costs = std::clamp<int>(rules.cost_count, 0, Rules::kMaxCosts);
     HoldToMap(grid, x0, y0);
@@ -232,12 +233,12 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
     std::vector<GhostTile> out;
     const Players::Player* record = Players::Find(registry, player);
     const int32_t civ = record ? record->civilisation : 1;
-    if (IsWall(unit)) {
-        const int32_t body = OwnArt(Players::ArtOf(registry, player, unit), civ).body;
+    if (IsWall(ECS::Data::Of(registry), unit)) {
+        const int32_t body = OwnArt(ECS::Data::Of(registry), Players::ArtOf(registry, player, unit), civ).body;
         if (body < 0) return out;
         std::vector<Layer> layers;
         int32_t shadow = -1;
-        Compose(body, layers, shadow);
+        Compose(ECS::Data::Of(registry), body, layers, shadow);
         if (layers.empty()) return out;
         const Layer first = layers.front();
         HoldToMap(grid, x0, y0);
@@ -261,20 +262,20 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
         }
         return out;
     }
-    const Rules::UnitRules* global = Rules::Unit(unit);
+    const Rules::UnitRules* global = ECS::Data::Of(registry).Unit(unit);
     if (!global || global->unit_class != kGateClass) return out;
     HoldToMap(grid, x1, y1);
     const int32_t g = GateFor(registry, player, unit, x1, y1);
-    const int32_t placed = Buildings::PlacedUnit(g);
+    const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), g);
     const Rules::UnitRules* found = Players::UnitOf(registry, player, placed);
     if (!found) return out;
     const Rules::UnitRules rules = *found;
     const uint8_t placeable = CanPlaceGate(registry, grid, player, g, x1, y1) ? 1 : 0;
     const Vector2D at{Fixed32::FromInt(x1), Fixed32::FromInt(y1)};
-    const Vector2D m = MiddleOf(at, placed);
+    const Vector2D m = MiddleOf(ECS::Data::Of(registry), at, placed);
     const Fixed32 bx = m.x - at.x, by = m.y - at.y;
-    const int32_t body = OwnArt(Players::ArtOf(registry, player, placed), civ).body;
-    if (body >= 0) out.push_back({x1, y1, bx, by, SlpOf(body), 0, placeable});
+    const int32_t body = OwnArt(ECS::Data::Of(registry), Players::ArtOf(registry, player, placed), civ).body;
+    if (body >= 0) out.push_back({x1, y1, bx, by, SlpOf(ECS::Data::Of(registry), body), 0, placeable});
     const int annexes = std::clamp<int>(rules.annex_count, 0, Rules::kMaxAnnexes);
     for (int i = 0; i < annexes; ++i) {
         const Rules::UnitAnnex annex = rules.annexes[static_cast<size_t>(i)];
@@ -282,7 +283,7 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
         if (!part) continue;
         std::vector<Layer> layers;
         int32_t shadow = -1;
-        Compose(part->standing, layers, shadow);
+        Compose(ECS::Data::Of(registry), part->standing, layers, shadow);
         if (layers.empty()) continue;
         out.push_back({x1, y1, bx + annex.dy, by - annex.dx, layers.front().slp, 0, placeable});
     }
@@ -291,18 +292,18 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
 
 // ---- Gates ----
 
-Vector2D MiddleOf(Vector2D position, int32_t unit) {
-    const Buildings::Footprint f = Buildings::FootprintOf(unit);
+Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit) {
+    const Buildings::Footprint f = Buildings::FootprintOf(data, unit);
     // (min + max) / 2 tiles, exact halves: half a tile is 2^31 raw.
     return {position.x + Fixed32::FromRaw((int64_t{f.minX} + f.maxX) << 31),
             position.y + Fixed32::FromRaw((int64_t{f.minY} + f.maxY) << 31)};
 }
 
 int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y) {
-    const Rules::UnitRules* requested = Rules::Unit(unit);
+    const Rules::UnitRules* requested = ECS::Data::Of(registry).Unit(unit);
     if (!requested) return unit;
     const int32_t hp = requested->hp;
-    const std::vector<Rules::UnitRules>& units = Rules::Get().units;
+    const std::vector<Rules::UnitRules>& units = (*ECS::Data::Of(registry).rules).units;
     // The run's tiles in 64 bits: a tile near the ends of the i32 range has neighbours beyond it.
     const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
     const Occupancy o = Occupied(registry, player, held(int64_t{x} - 3), held(int64_t{y} - 3), held(int64_t{x} + 3),
@@ -312,7 +313,7 @@ int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t 
         const Rules::UnitRules& candidate = units[c];
         if (!candidate.present || candidate.unit_class != kGateClass || candidate.stack_unit < 0 || candidate.hp != hp)
             continue;
-        const Rules::UnitRules* stack = Rules::Unit(candidate.stack_unit);
+        const Rules::UnitRules* stack = ECS::Data::Of(registry).Unit(candidate.stack_unit);
         if (!stack || stack->annex_count < 2) continue;
         const Rules::UnitAnnex a0 = stack->annexes[0], a1 = stack->annexes[1];
         const int sx = Sign(a1.dy.raw - a0.dy.raw), sy = Sign(a0.dx.raw - a1.dx.raw);
@@ -331,12 +332,12 @@ int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t 
 
 bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
                   int32_t y) {
-    const int32_t placed = Buildings::PlacedUnit(gate);
-    const Rules::UnitRules* rules = Rules::Unit(placed);
+    const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), gate);
+    const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(placed);
     if (!rules) return false;
     const auto walls = WallTiles(registry, player);
     bool ok = true;
-    Buildings::ForEachFootprintTile(placed, x, y, [&](int tx, int ty) {
+    Buildings::ForEachFootprintTile(ECS::Data::Of(registry), placed, x, y, [&](int tx, int ty) {
         if (!ok) return;
         if (!grid.OnMap(tx, ty) || !TerrainAllows(grid, *rules, tx, ty)) {
             ok = false;
@@ -350,7 +351,7 @@ bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t p
 
 bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
               int32_t y) {
-    const Rules::UnitRules* rules = Rules::Unit(unit);
+    const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(unit);
     if (rules && rules->unit_class == kGateClass && rules->stack_unit >= 0)
         return CanPlaceGate(registry, grid, player, GateFor(registry, player, unit, x, y), x, y);
     return Buildings::CanPlace(grid, unit, x, y) &&
@@ -361,11 +362,11 @@ void ClearForGate(Registry& registry, Physics::Grid& grid, uint8_t player, int32
     std::vector<std::pair<Entity, std::pair<int32_t, int32_t>>> walls;
     registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
         [&](Entity e, const auto&, const auto& id, const auto& t, const auto& o) {
-            if (o.player == player && IsWall(id.unit))
+            if (o.player == player && IsWall(ECS::Data::Of(registry), id.unit))
                 walls.push_back({e, {Components::TileOf(t.position.x), Components::TileOf(t.position.y)}});
         });
     std::vector<Entity> doomed;
-    Buildings::ForEachFootprintTile(Buildings::PlacedUnit(gate), x, y, [&](int tx, int ty) {
+    Buildings::ForEachFootprintTile(ECS::Data::Of(registry), Buildings::PlacedUnit(ECS::Data::Of(registry), gate), x, y, [&](int tx, int ty) {
         for (const auto& [e, tile] : walls)
             if (tile.first == tx && tile.second == ty && std::find(doomed.begin(), doomed.end(), e) == doomed.end())
                 doomed.push_back(e);
@@ -396,7 +397,7 @@ void GateGone(Registry& registry, Physics::Grid& grid, Entity e) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
     const Components::Transform* t = registry.TryGet<Components::Transform>(e);
     if (!id || !t) return;
-    Buildings::ForEachFootprintTile(id->unit, Components::TileOf(t->position.x), Components::TileOf(t->position.y),
+    Buildings::ForEachFootprintTile(ECS::Data::Of(registry), id->unit, Components::TileOf(t->position.x), Components::TileOf(t->position.y),
                                     [&](int x, int y) {
                                         if (grid.OnMap(x, y) && grid.GetTile(x, y).gate != 0) grid.SetGate(x, y, 0);
                                     });
@@ -420,7 +421,7 @@ void SetLocked(Registry& registry, Physics::Grid& grid, Entity e, bool locked) {
             grid.SetGate(x, y, locked ? (byte | Physics::kGateLocked) : (byte & ~Physics::kGateLocked));
         });
     }
-    if (locked) Buildings::StepAside(registry, grid, Buildings::FootprintBounds(at, unit));
+    if (locked) Buildings::StepAside(registry, grid, Buildings::FootprintBounds(ECS::Data::Of(registry), at, unit));
     Events::Event notice;
     notice.kind = locked ? Events::Kind::GateLocked : Events::Kind::GateUnlocked;
     notice.entity = e;
@@ -502,7 +503,7 @@ void Update(Registry& registry, const Physics::Grid& grid) {
         Components::Gate& gate = registry.Get<Components::Gate>(due.gate);
         bool open = false;
         if (gate.locked == 0) {
-            const Buildings::Bounds box = Buildings::FootprintBounds(due.at, due.unit);
+            const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), due.at, due.unit);
             const Fixed32 reach = std::max({Abs(box.minX - due.at.x), Abs(box.maxX - due.at.x), Abs(box.minY - due.at.y),
                                             Abs(box.maxY - due.at.y)}) + near;
             const Buildings::Bounds grown{box.minX - near, box.minY - near, box.maxX + near, box.maxY + near};

@@ -15,6 +15,7 @@
 //   SetAllies, Update                  pass masks from diplomacy; gates open for friends near them
 #pragma once
 
+#include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -32,9 +33,9 @@ inline constexpr int32_t kWallClass = 27;
 inline constexpr int32_t kGateClass = 39;
 
 // A wall piece: global rules with a non-zero adjacent_mode and class 27.
-bool IsWall(int32_t unit);
+bool IsWall(const ECS::Data& data, int32_t unit);
 // A gate: global rules of class 39.
-bool IsGate(int32_t unit);
+bool IsGate(const ECS::Data& data, int32_t unit);
 
 // ---- Lines and pieces ----
 
@@ -97,7 +98,7 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
 // ---- Gates ----
 
 // The position plus the middle of the unit's footprint offsets, exact halves.
-Vector2D MiddleOf(Vector2D position, int32_t unit);
+Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit);
 
 // The gate variant (class 39 with a stack unit and the requested gate's hp) whose five-tile run through
 // the tile covers most of the player's wall-like tiles; the lower id on a tie; the requested unit when
@@ -144,9 +145,9 @@ namespace ECS::Walls {
 template <class Fn>
 void ForEachArchTile(const Physics::Grid& grid, int32_t unit, Vector2D position, Core::Fixed32 sizeFirst,
                      Core::Fixed32 sizeSecond, Fn&& fn) {
-    const Vector2D middle = MiddleOf(position, unit);
+    const Vector2D middle = MiddleOf(ECS::Data::Of(grid), position, unit);
     const int tx = Components::TileOf(position.x), ty = Components::TileOf(position.y);
-    Buildings::ForEachFootprintTile(unit, tx, ty, [&](int x, int y) {
+    Buildings::ForEachFootprintTile(ECS::Data::Of(grid), unit, tx, ty, [&](int x, int y) {
         if (!grid.OnMap(x, y)) return;
         Core::Fixed32 dx = Core::Fixed32::FromInt(x) - middle.x, dy = Core::Fixed32::FromInt(y) - middle.y;
         if (dx.raw < 0) dx.raw = -dx.raw;

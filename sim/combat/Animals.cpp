@@ -1,9 +1,10 @@
 #include "sim/combat/Animals.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/FixedMath.h"
 #include "core/Random.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
@@ -50,44 +51,6 @@ bool Lists(const UnitRules* r, int32_t action) {
     return false;
 }
 
-// Which unit ids may graze or fly, from the global rules; refilled whenever a table load moves the
-// generation on. One per thread, so worlds stepped on several threads share nothing.
-struct Kinds {
-    uint64_t generation = ~uint64_t{0};
-    std::vector<uint8_t> graze, fly;
-};
-
-const Kinds& KindsNow() {
-    thread_local Kinds kinds;
-    const uint64_t now = Core::Tables::Generation();
-    if (kinds.generation == now) return kinds;
-    kinds = Kinds{};
-    kinds.generation = now;
-    const Core::Rules::Tables& tables = Core::Rules::Get();
-    const size_t n = tables.units.size();
-    kinds.graze.assign(n, 0);
-    kinds.fly.assign(n, 0);
-    for (size_t u = 0; u < n; ++u) {
-        const UnitRules& r = tables.units[u];
-        if (!r.present) continue;
-        kinds.graze[u] = Lists(&r, kGrazes);
-        kinds.fly[u] = Lists(&r, kFlies);
-    }
-    auto in = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < n; };
-    for (bool grew = true; grew;) {
-        grew = false;
-        for (const Core::Rules::Effect& effect : tables.effects)
-            for (const Core::Rules::EffectCommand& c : effect.commands) {
-                if (c.type != 3 || !in(c.a) || !in(c.b)) continue;
-                if (kinds.graze[static_cast<size_t>(c.b)] && !kinds.graze[static_cast<size_t>(c.a)]) {
-                    kinds.graze[static_cast<size_t>(c.a)] = 1;
-                    grew = true;
-                }
-            }
-    }
-    return kinds;
-}
-
 bool InSet(const std::vector<uint8_t>& set, int32_t unit) {
     return unit >= 0 && static_cast<size_t>(unit) < set.size() && set[static_cast<size_t>(unit)];
 }
@@ -104,10 +67,10 @@ void ShowFlight(Registry& registry, Entity e, int32_t graphic) {
     Components::Animation* a = registry.TryGet<Components::Animation>(e);
     if (!a) return;
     constexpr size_t kWalking = 1;
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     int32_t id = -1, slp = -1, frames = 0, angles = 1;
     if (graphic >= 0 && static_cast<size_t>(graphic) < config.graphic_table.size()) {
-        const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+        const Core::ArtTables::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
         id = g.slp < 0 ? -1 : graphic;
         slp = g.slp;
         frames = g.frame_count;
@@ -131,14 +94,14 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
     registry.OnConstruct<Components::Transform>().Connect(&MarkUnsurveyed);
     if (flag->flag != 1) return;
     flag->flag = 0;
-    const Kinds& kinds = KindsNow();
+    const Data& kinds = Data::Of(registry);
     std::vector<Entity> grazers, birds;
     auto view = registry.View<Components::Identity, Components::Transform>(
         Exclude<Components::Grazer, Components::Flier, Components::Building>);
     view.Each([&](Entity e, Components::Identity& id, Components::Transform&) {
         const UnitRules* r = RulesOf(registry, e);
-        if (InSet(kinds.graze, id.unit) && Lists(r, kGrazes)) grazers.push_back(e);
-        else if (InSet(kinds.fly, id.unit) && Lists(r, kFlies)) birds.push_back(e);
+        if (InSet(kinds.grazes, id.unit) && Lists(r, kGrazes)) grazers.push_back(e);
+        else if (InSet(kinds.flies, id.unit) && Lists(r, kFlies)) birds.push_back(e);
     });
     for (Entity e : birds) {
         registry.Emplace<Components::Flier>(e);
@@ -308,9 +271,9 @@ void Wander(Registry& registry, Physics::Grid& grid, Core::Random& random) {
 
 } // namespace
 
-bool MayGraze(int32_t unit) { return InSet(KindsNow().graze, unit); }
+bool MayGraze(const Data& data, int32_t unit) { return InSet(data.grazes, unit); }
 
-bool MayFly(int32_t unit) { return InSet(KindsNow().fly, unit); }
+bool MayFly(const Data& data, int32_t unit) { return InSet(data.flies, unit); }
 
 bool Herdable(const Registry& registry, Entity entity) { return Lists(RulesOf(registry, entity), kHerded); }
 

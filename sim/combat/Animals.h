@@ -7,11 +7,13 @@
 //   Unsurveyed          registry context: new entities may need a Grazer or a Flier
 //   Update              stage 16: survey, birds, herding, wandering
 //   Herdable, Prey      what kind of animal an entity is
-//   MayGraze, MayFly    the unit ids that may take up grazing or flying (from the global rules)
+//   MayGraze, MayFly    the unit ids that may take up grazing or flying (from the world's tables)
 //   WalkTo              an animal's walk to a point
 //
 // Every draw comes from the world's Core::Random, in visit order.
 #pragma once
+
+#include "sim/Data.h"
 
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -56,9 +58,9 @@ bool Herdable(const Registry& registry, Entity entity);
 bool Prey(const Registry& registry, Entity entity);
 // The global rules of the unit id list a grazing task (action type 6), or an effect command of type 3
 // turns it into such a unit (directly or through a chain). False for ids outside the rules.
-bool MayGraze(int32_t unit);
+bool MayGraze(const Data& data, int32_t unit);
 // The global rules of the unit id list a flying task (action type 10).
-bool MayFly(int32_t unit);
+bool MayFly(const Data& data, int32_t unit);
 // Sends the animal along a route to the point when the point's tile is passable for it; nothing
 // otherwise, and nothing for an entity without Transform.
 void WalkTo(Registry& registry, Physics::Grid& grid, Entity entity, Components::Vector2D point);

@@ -44,7 +44,7 @@ Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
     const Components::Vector2D p = transform ? transform->position : Components::Vector2D{};
     if (registry.Has<Components::Building>(entity)) {
         if (const Components::Identity* identity = registry.TryGet<Components::Identity>(entity))
-            return Buildings::FootprintBounds(p, identity->unit);
+            return Buildings::FootprintBounds(ECS::Data::Of(registry), p, identity->unit);
     }
     const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
     if (!rules) return Buildings::Bounds{p.x, p.y, p.x, p.y};
@@ -199,8 +199,7 @@ bool Sent(const Registry& registry, Entity entity) {
 }
 
 const Core::GameSetup* SetupIn(const Registry& registry) {
-    if (const Core::GameSetup* setup = Standing::SetupOf(registry)) return setup;
-    return registry.Ctx().Find<Core::GameSetup>();
+    return Standing::SetupOf(registry);
 }
 
 bool ComputerSeat(const Registry& registry, uint8_t player) {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Registry.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Navigation.h"

@@ -1,7 +1,7 @@
 #include "sim/combat/Garrisons.h"
 
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
@@ -73,7 +73,7 @@ Buildings::Bounds GroundOf(const Registry& registry, Entity holder) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(holder);
     const Vector2D at = t ? t->position : Vector2D{};
     const Components::Identity* id = registry.TryGet<Components::Identity>(holder);
-    if (IsBuilding(registry, holder) && id) return Buildings::FootprintBounds(at, id->unit);
+    if (IsBuilding(registry, holder) && id) return Buildings::FootprintBounds(ECS::Data::Of(registry), at, id->unit);
     const UnitRules* r = RulesOf(registry, holder);
     const Fixed32 size = r ? r->size_x : Fixed32{};
     return {at.x - size, at.y - size, at.x + size, at.y + size};
@@ -427,7 +427,7 @@ bool HasBell(const Registry& registry, Entity building) {
     if (!registry.Valid(building) || !IsBuilding(registry, building)) return false;
     const Components::Identity* id = registry.TryGet<Components::Identity>(building);
     if (!id) return false;
-    const int32_t villager = Villagers::UnitId(Components::VillagerJob::None, false);
+    const int32_t villager = Villagers::UnitId(ECS::Data::Of(registry), Components::VillagerJob::None, false);
     const UnitRules* v = Players::UnitOf(registry, OwnerOf(registry, building), villager);
     return v && v->train_loc == id->unit;
 }

@@ -1,6 +1,7 @@
 #include "sim/combat/Missiles.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/FixedMath.h"
 #include "core/Random.h"
 #include "sim/Components.h"
@@ -59,7 +60,7 @@ bool Within(const Registry& registry, Entity e, Vector2D aim, Fixed32 radius) {
     if (!t) return false;
     if (registry.Has<Components::Building>(e)) {
         if (const Components::Identity* identity = registry.TryGet<Components::Identity>(e))
-            return Buildings::FootprintBounds(t->position, identity->unit).DistanceFrom(aim) <= radius;
+            return Buildings::FootprintBounds(ECS::Data::Of(registry), t->position, identity->unit).DistanceFrom(aim) <= radius;
     }
     const Core::Rules::UnitRules* rules = Combat::DefendingRules(registry, e);
     return Distance(t->position, aim) <= radius + (rules ? rules->size_x : Fixed32{});
@@ -164,8 +165,8 @@ void LooseOne(Registry& registry, Entity w, Entity k, const Core::Rules::UnitRul
     p.blastLevel = rules.blast_level;
 
     Components::Sprite sprite;
-    const Core::ConfigManager::UnitGraphic g =
-        Core::ConfigManager::Get().GetUnitGraphicById(Players::ArtOf(registry, owner, unit), "idle_graphic0");
+    const Core::ArtTables::UnitGraphic g =
+        (*ECS::Data::Of(registry).art).GetUnitGraphicById(Players::ArtOf(registry, owner, unit), "idle_graphic0");
     if (g.id >= 0) {
         sprite.art = g.slp;
         sprite.frameCount = std::max(g.frame_count, 1);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Registry.h"
 
 #include <array>

@@ -1,8 +1,9 @@
 #include "sim/combat/Monks.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/Random.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
@@ -47,13 +48,6 @@ Fixed32 Resource(const Registry& registry, uint8_t player, int slot) {
     return p ? Players::Resource(*p, slot) : Fixed32{};
 }
 
-// The unit ids of the never-converted names, per thread, dropped when a table load moves the
-// generation on.
-struct Never {
-    uint64_t generation = ~uint64_t{0};
-    std::array<int32_t, 4> ids{-1, -1, -1, -1};
-};
-
 Core::Fixed32 PerStep(Fixed32 perSecond) { return Fixed32::FromRaw(perSecond.raw * 16 / 1000); }
 
 void Heal(Registry& registry, Components::Monk& m, const UnitRules& r) {
@@ -79,16 +73,7 @@ void Heal(Registry& registry, Components::Monk& m, const UnitRules& r) {
 
 } // namespace
 
-std::array<int32_t, 4> NeverConverted() {
-    thread_local Never never;
-    const uint64_t now = Core::Tables::Generation();
-    if (never.generation != now) {
-        never.generation = now;
-        for (size_t i = 0; i < kNeverConvertedUnits.size(); ++i)
-            never.ids[i] = Core::ConfigManager::Get().GetUnitIdByName(kNeverConvertedUnits[i]);
-    }
-    return never.ids;
-}
+std::array<int32_t, 4> NeverConverted(const Data& data) { return data.neverConverted; }
 
 bool Converts(const Registry& registry, Entity entity) {
     return ECS::Combat::Alive(registry, entity) && FirstTask(RulesOf(registry, entity), kConverts);
@@ -102,7 +87,7 @@ bool Convertible(const Registry& registry, uint8_t player, Entity target) {
     const int32_t cls = r ? r->unit_class : -1;
     if (cls == 27 || cls == 39 || cls == 49 || cls == 52) return false;
     if (const Components::Identity* id = registry.TryGet<Components::Identity>(target)) {
-        const std::array<int32_t, 4> never = NeverConverted();
+        const std::array<int32_t, 4> never = NeverConverted(Data::Of(registry));
         if (std::find(never.begin(), never.end(), id->unit) != never.end()) return false;
     }
     if (registry.Has<Components::Building>(target) || cls == 13 || cls == 51 || cls == 54 || cls == 55) {

@@ -12,6 +12,8 @@
 // progress, in view order.
 #pragma once
 
+#include "sim/Data.h"
+
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -58,6 +60,6 @@ bool CanConvert(const Registry& registry, Entity monk, Entity target);
 // monk's owner or an ally, below its maximum hit points.
 bool CanHeal(const Registry& registry, Entity monk, Entity target);
 // The unit id of each kNeverConvertedUnits name, in order.
-std::array<int32_t, 4> NeverConverted();
+std::array<int32_t, 4> NeverConverted(const Data& data);
 
 } // namespace ECS::Monks

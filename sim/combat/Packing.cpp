@@ -1,6 +1,6 @@
 #include "sim/combat/Packing.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -37,7 +37,7 @@ Vector2D GoalFor(const Registry& registry, const Physics::Grid& grid, Entity u, 
     Buildings::Bounds box{there.x - Fixed32::FromRaw(0x80000000), there.y - Fixed32::FromRaw(0x80000000),
                           there.x + Fixed32::FromRaw(0x80000000), there.y + Fixed32::FromRaw(0x80000000)};
     const Components::Identity* id = registry.TryGet<Components::Identity>(target);
-    if (registry.Has<Components::Building>(target) && id) box = Buildings::FootprintBounds(there, id->unit);
+    if (registry.Has<Components::Building>(target) && id) box = Buildings::FootprintBounds(ECS::Data::Of(registry), there, id->unit);
     Pathfinding::ApproachRequest request;
     request.min = {box.minX, box.minY};
     request.max = {box.maxX, box.maxY};

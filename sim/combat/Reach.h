@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "core/GameSetup.h"
 #include "sim/Registry.h"
 #include "sim/combat/Nearby.h"
@@ -32,8 +32,7 @@ bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighte
 // unit without a game setup or above player 8), a computer's unit never.
 bool Sent(const Registry& registry, Entity entity);
 
-// The setup of the world (through its setup reference, else a setup object of the context); null
-// without either.
+// The setup of the world (Standing::SetupOf: the world's own copy); null before the start.
 const Core::GameSetup* SetupIn(const Registry& registry);
 // Whether that player's seat is a computer player's: a setup exists, the player is 1..8 and the seat
 // is flagged a computer.

@@ -1,7 +1,8 @@
+#include "sim/Data.h"
 #include "sim/combat/Relics.h"
 
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -53,12 +54,12 @@ bool Lists(const UnitRules& r, int32_t action) {
 
 Buildings::Bounds BoxOf(const Registry& registry, Entity building) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(building);
-    return Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOf(registry, building));
+    return Buildings::FootprintBounds(ECS::Data::Of(registry), t ? t->position : Vector2D{}, UnitOf(registry, building));
 }
 
 // The first unit id of the global rules that is a carrier (class 43) with a deposit task; -1 none.
-int32_t CarrierUnit() {
-    const std::vector<UnitRules>& units = Core::Rules::Get().units;
+int32_t CarrierUnit(const ECS::Data& data) {
+    const std::vector<UnitRules>& units = (*data.rules).units;
     for (size_t u = 0; u < units.size(); ++u)
         if (units[u].present && units[u].unit_class == kCarrierClass && Lists(units[u], kDeposits))
             return static_cast<int32_t>(u);
@@ -170,7 +171,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     });
     for (Entity u : gaveUp) registry.Remove<RelicErrand>(u);
 
-    const int32_t carrier = pickUps.empty() ? -1 : CarrierUnit();
+    const int32_t carrier = pickUps.empty() ? -1 : CarrierUnit(ECS::Data::Of(registry));
     for (const auto& [u, relic] : pickUps) {
         registry.Remove<RelicErrand>(u);
         registry.Remove<Path>(u);

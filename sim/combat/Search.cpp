@@ -149,7 +149,7 @@ bool FootprintOnMap(const Registry& registry, const Physics::Grid& grid, Entity 
     const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
     const Components::Transform* t = registry.TryGet<Components::Transform>(e);
     if (!identity || !t) return true;
-    const Buildings::Footprint f = Buildings::FootprintOf(identity->unit);
+    const Buildings::Footprint f = Buildings::FootprintOf(ECS::Data::Of(registry), identity->unit);
     const int x = Components::TileOf(t->position.x), y = Components::TileOf(t->position.y);
     return grid.OnMap(x + f.minX, y + f.minY) && grid.OnMap(x + f.maxX, y + f.maxY);
 }

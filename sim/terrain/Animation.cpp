@@ -1,7 +1,8 @@
 #include "sim/terrain/Animation.h"
 
-#include "core/ConfigManager.h"
-#include "core/Media.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/MediaLists.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Monks.h"
@@ -26,12 +27,12 @@ bool Carries(const Components::Worker& w) {
 }
 
 void VillagerArt(Registry& registry) {
-    registry.View<Animation, Components::Worker>().Each([](Entity, Animation& a, Components::Worker& w) {
+    registry.View<Animation, Components::Worker>().Each([&](Entity, Animation& a, Components::Worker& w) {
         if (a.villagerJob == Components::VillagerJob::None) return;
         const Components::VillagerJob job = Villagers::JobOf(w.state, w.kind, w.job);
         if (job == a.villagerJob) return;
         a.villagerJob = job;
-        LoadSet(a, Villagers::DatName(job, a.female != 0));
+        LoadSet(ECS::Data::Of(registry), a, Villagers::DatName(job, a.female != 0));
         a.restart = 1;
     });
 }
@@ -65,7 +66,7 @@ void Apply(Registry& registry, Entity e, Animation& a, Sprite& sprite, uint8_t s
     sprite.frame = 0;
     sprite.frameMs = a.frameMs[s];
     sprite.elapsedMs = 0;
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     if (auto found = config.animation_replays.find(a.graphics[s]); found != config.animation_replays.end()) {
         const int32_t replayMs = found->second.replay_ms;
         const int32_t sequence = found->second.sequence;
@@ -156,10 +157,10 @@ void Update(Registry& registry, int dt) {
     registry.Storage<Sprite>().Each([dt](Entity, Sprite& s) { Clock(s, dt); });
 }
 
-void LoadSet(Components::Animation& animation, const std::string& artName) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+void LoadSet(const ECS::Data& data, Components::Animation& animation, const std::string& artName) {
+    const Core::ArtTables& config = (*data.art);
     for (int k = 0; k < kKinds; ++k) {
-        const Core::ConfigManager::UnitGraphic g = config.GetUnitGraphic(artName, kFields[k]);
+        const Core::ArtTables::UnitGraphic g = config.GetUnitGraphic(artName, kFields[k]);
         animation.arts[k] = g.slp;
         animation.graphics[k] = g.slp < 0 ? -1 : g.id;
         animation.frames[k] = g.frame_count;
@@ -169,12 +170,12 @@ void LoadSet(Components::Animation& animation, const std::string& artName) {
 }
 
 void ResolvePieces(Registry& registry, Entity entity, int32_t graphic) {
-    const std::vector<Core::Media::Delta>& deltas = graphic < 0 ? Core::Media::kNoDeltas : Core::Media::DeltasOf(graphic);
+    const std::vector<Core::Media::Delta>& deltas = graphic < 0 ? Core::Media::kNoDeltas : ECS::Data::Of(registry).media->DeltasOf(graphic);
     if (deltas.empty()) {
         registry.Remove<Components::SpritePieces>(entity);
         return;
     }
-    const std::vector<Core::ConfigManager::UnitGraphic>& table = Core::ConfigManager::Get().graphic_table;
+    const std::vector<Core::ArtTables::UnitGraphic>& table = (*ECS::Data::Of(registry).art).graphic_table;
     Components::SpritePieces made;
     int32_t position = 0;
     for (const Core::Media::Delta& delta : deltas) {
@@ -182,7 +183,7 @@ void ResolvePieces(Registry& registry, Entity entity, int32_t graphic) {
         ++position;
         const int32_t d = delta.graphic < 0 ? graphic : delta.graphic;
         if (d < 0 || static_cast<size_t>(d) >= table.size()) continue;
-        const Core::ConfigManager::UnitGraphic& g = table[static_cast<size_t>(d)];
+        const Core::ArtTables::UnitGraphic& g = table[static_cast<size_t>(d)];
         if (g.slp < 0 || g.angle_count < 1) continue;
         made.pieces[static_cast<size_t>(made.count++)] = {g.slp, std::max(1, g.frame_count), g.angle_count,
                                                          delta.x_offset, delta.y_offset, position + 8 * g.layer};

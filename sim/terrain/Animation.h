@@ -99,7 +99,7 @@ inline constexpr std::array<const char*, kKinds> kFields = {"idle_graphic0", "wa
 void Update(Registry& registry, int dt);
 // Fills graphics, arts, frames, angles (at least 1) and frameMs (80 without a duration) of the six kinds
 // from the unit art name; a missing graphic gives art -1, frames 0. Nothing else changes.
-void LoadSet(Components::Animation& animation, const std::string& artName);
+void LoadSet(const ECS::Data& data, Components::Animation& animation, const std::string& artName);
 // Gives the entity a SpritePieces from graphic g's deltas (replacing one in place, so listeners see an
 // update), or removes it when g has no deltas. Deltas whose graphic has no art give no piece.
 void ResolvePieces(Registry& registry, Entity entity, int32_t graphic);

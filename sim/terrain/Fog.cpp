@@ -156,7 +156,7 @@ void Update(Registry& registry) {
     registry.View<Components::Doppelganger>().Each([&](Entity, const Components::Doppelganger& d) {
         if (d.main != 1) return;
         bool seen = false;
-        Buildings::ForEachFootprintTile(d.unit, TileOf(d.position.x), TileOf(d.position.y), [&](int x, int y) {
+        Buildings::ForEachFootprintTile(ECS::Data::Of(registry), d.unit, TileOf(d.position.x), TileOf(d.position.y), [&](int x, int y) {
             if (!seen && (!map || Vision::Visible(map, d.player, x, y))) seen = true;
         });
         if (seen) memory->seen.emplace_back(d.player, d.source);

@@ -99,7 +99,7 @@ Grid::Grid(Grid&& o) noexcept
     : width(o.width), height(o.height), tiles(std::move(o.tiles)), outside(o.outside),
       landTerrains(std::move(o.landTerrains)), layerTerrains(std::move(o.layerTerrains)),
       restrictionLayers(std::move(o.restrictionLayers)), layerCount(o.layerCount), editCount(o.editCount),
-      serial(o.serial), editLog(std::move(o.editLog)), cache(std::move(o.cache)) {
+      serial(o.serial), editLog(std::move(o.editLog)), cache(std::move(o.cache)), data(o.data) {
     std::memcpy(gatePasses, o.gatePasses, sizeof gatePasses);
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     o.width = o.height = 0;
@@ -124,6 +124,7 @@ Grid& Grid::operator=(Grid&& o) noexcept {
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     editLog = std::move(o.editLog);
     cache = std::move(o.cache);
+    data = o.data;
     o.width = o.height = 0;
     o.tiles.clear();
     o.editLog.clear();

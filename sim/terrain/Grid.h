@@ -20,6 +20,7 @@
 #include "core/Types.h"
 
 namespace Pathfinding { struct GridCache; }
+namespace ECS { struct Data; }
 
 namespace Physics {
 
@@ -105,6 +106,9 @@ struct Grid {
     // The route search's caches and scratch for this grid (sim/terrain/SearchCache.h): derived, never
     // saved, made on first search, moved with the grid.
     mutable std::unique_ptr<Pathfinding::GridCache> cache;
+    // The tables of the world the map belongs to (ECS::Data::Of reads them); not owned, null until a
+    // world or a test gives them. Moved with the grid.
+    const ECS::Data* data = nullptr;
 
     // 120 x 120 tiles of Grass1 (land passable), one layer, the next serial of the process (1, 2, ...).
     Grid();

@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/terrain/Vision.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Events.h"
@@ -105,14 +106,14 @@ void Setup(Registry& registry, int width, int height, Core::Reveal reveal) {
 const Map* MapOf(const Registry& registry) { return registry.Ctx().Find<Map>(); }
 Map* MapOf(Registry& registry) { return registry.Ctx().Find<Map>(); }
 
-void Add(Map& map, const Map::Seer& seer) {
+void Add(const ECS::Data& data, Map& map, const Map::Seer& seer) {
     const size_t n = TileCount(map);
     for (int p = 0; p < kPlayers; ++p) {
         if (!(seer.players & Bit(p))) continue;
         std::vector<uint16_t>& cover = map.cover[p];
         if (cover.size() != n) cover.assign(n, 0);
         const uint16_t bit = Bit(p);
-        EachTile(map, seer, [&](int32_t t) {
+        EachTile(data, map, seer, [&](int32_t t) {
             if (cover[t]++ == 0) {
                 map.ownSight[t] |= bit;
                 map.visible[t] |= bit;
@@ -122,14 +123,14 @@ void Add(Map& map, const Map::Seer& seer) {
     }
 }
 
-void Remove(Map& map, const Map::Seer& seer) {
+void Remove(const ECS::Data& data, Map& map, const Map::Seer& seer) {
     const size_t n = TileCount(map);
     for (int p = 0; p < kPlayers; ++p) {
         if (!(seer.players & Bit(p))) continue;
         std::vector<uint16_t>& cover = map.cover[p];
         if (cover.size() != n) continue;  // the player never had a source on these tables
         const uint16_t clear = static_cast<uint16_t>(~Bit(p));
-        EachTile(map, seer, [&](int32_t t) {
+        EachTile(data, map, seer, [&](int32_t t) {
             if (cover[t] == 0) return;
             if (--cover[t] == 0) {
                 map.ownSight[t] &= clear;
@@ -194,13 +195,13 @@ void Update(Registry& registry) {
             Map::Slot& slot = map.slots[index];
             if (slot.generation != 0) {
                 if (!(slot.seer == seer)) {
-                    Remove(map, slot.seer);
-                    Add(map, seer);
+                    Remove(ECS::Data::Of(registry), map, slot.seer);
+                    Add(ECS::Data::Of(registry), map, seer);
                     slot.seer = seer;
                 }
             } else {
                 map.active.push_back(index);
-                Add(map, seer);
+                Add(ECS::Data::Of(registry), map, seer);
                 slot.seer = seer;
             }
             slot.generation = generation;
@@ -213,7 +214,7 @@ void Update(Registry& registry) {
             ++i;
             continue;
         }
-        Remove(map, slot.seer);
+        Remove(ECS::Data::Of(registry), map, slot.seer);
         slot.generation = 0;
         map.active[i] = map.active.back();
         map.active.pop_back();
@@ -221,8 +222,8 @@ void Update(Registry& registry) {
 
     GatherFlares(registry, map);
     if (map.currentFlares != map.previousFlares) {
-        for (const Map::Seer& s : map.previousFlares) Remove(map, s);
-        for (const Map::Seer& s : map.currentFlares) Add(map, s);
+        for (const Map::Seer& s : map.previousFlares) Remove(ECS::Data::Of(registry), map, s);
+        for (const Map::Seer& s : map.currentFlares) Add(ECS::Data::Of(registry), map, s);
         std::swap(map.currentFlares, map.previousFlares);
     }
 
@@ -267,7 +268,7 @@ void Explore(Registry& registry, uint8_t player, int x, int y, int radius) {
     if (map->explored.size() != TileCount(*map)) map->explored.resize(TileCount(*map), 0);
     const Map::Seer seer{EntityFromRaw(0), x, y, radius, Bit(player), -1, 0};
     const uint16_t bit = Bit(player);
-    EachTile(*map, seer, [&](int32_t t) { map->explored[t] |= bit; });
+    EachTile(ECS::Data::Of(registry), *map, seer, [&](int32_t t) { map->explored[t] |= bit; });
 }
 
 void ToggleSeeAll(Registry& registry, uint8_t player) {
@@ -299,7 +300,7 @@ bool Shows(const Registry& registry, uint8_t player, Entity entity) {
     if (const Components::Remembered* remembered = registry.TryGet<Components::Remembered>(e))
         if (player < kPlayers && (remembered->players & Bit(player))) return false;
     if (const Components::Identity* identity = registry.TryGet<Components::Identity>(e))
-        if (const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit))
+        if (const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit))
             return rules->fog_visibility != 0;
     return (!owner || owner->player == 0) && !registry.Has<Components::Health>(e);
 }

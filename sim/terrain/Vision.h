@@ -19,6 +19,7 @@
 // comparison per step.
 #pragma once
 
+#include "sim/Data.h"
 #include "core/GameSetup.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/Registry.h"
@@ -105,11 +106,11 @@ void ToggleSeeAll(Registry& registry, uint8_t player);
 // seer; else the disc dx x dx + dy x dy <= r x r walked row by row from dy = 0 outwards (radius 0 its
 // own tile, negative nothing). Tiles off the map are skipped.
 template <class Visit>
-void EachTile(const Map& map, const Map::Seer& seer, Visit&& visit);
+void EachTile(const ECS::Data& data, const Map& map, const Map::Seer& seer, Visit&& visit);
 // Puts the seer's sight on the tables (counts 0 -> 1 set own-sight, visible and explored bits) and takes
 // it off again (1 -> 0 clears own-sight and visible bits; explored bits stay).
-void Add(Map& map, const Map::Seer& seer);
-void Remove(Map& map, const Map::Seer& seer);
+void Add(const ECS::Data& data, Map& map, const Map::Seer& seer);
+void Remove(const ECS::Data& data, Map& map, const Map::Seer& seer);
 
 // Who receives whose sight this step: for each existing player i of 1 to 8, slot 50 above 0 gives it
 // its mutual allies' sight and exploration; slot 183 above 0 gives it the sight of every other existing
@@ -133,9 +134,9 @@ void Row(const Map& map, int64_t y, int64_t x0, int64_t x1, Visit& visit) {
 } // namespace Detail
 
 template <class Visit>
-void EachTile(const Map& map, const Map::Seer& seer, Visit&& visit) {
+void EachTile(const ECS::Data& data, const Map& map, const Map::Seer& seer, Visit&& visit) {
     if (seer.footprintOnly) {
-        const Buildings::Footprint f = Buildings::FootprintOf(seer.unit);
+        const Buildings::Footprint f = Buildings::FootprintOf(data, seer.unit);
         for (int dy = f.minY; dy <= f.maxY; ++dy)
             Detail::Row(map, int64_t{seer.y} + dy, int64_t{seer.x} + f.minX, int64_t{seer.x} + f.maxX, visit);
         return;

@@ -1,7 +1,8 @@
 #include "sim/units/DropSites.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
@@ -26,21 +27,21 @@ Components::VillagerJob JobOfKind(Core::ResourceType kind) {
 }
 } // namespace
 
-bool Accepts(int32_t site, Core::ResourceType kind, int32_t worker) {
+bool Accepts(const ECS::Data& data, int32_t site, Core::ResourceType kind, int32_t worker) {
     if (site < 0) return false;
-    if (worker < 0) worker = Villagers::UnitId(JobOfKind(kind), false);
+    if (worker < 0) worker = Villagers::UnitId(data, JobOfKind(kind), false);
     if (worker < 0) return false;
-    const Core::ConfigManager::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(worker);
+    const Core::ArtTables::UnitInterface* card = (*data.art).GetUnitInterface(worker);
     if (!card) return false;
     return std::find(card->drop_sites.begin(), card->drop_sites.end(), site) != card->drop_sites.end();
 }
 
-int32_t Deposit(int32_t site, Components::Worker& worker, Players::Player* player) {
+int32_t Deposit(const ECS::Data& data, int32_t site, Components::Worker& worker, Players::Player* player) {
     int32_t count = 0;
     for (int k = 0; k < 4; ++k) {
         const auto kind = static_cast<Core::ResourceType>(k);
         int32_t& carried = worker.carried[static_cast<size_t>(k)];
-        if (carried <= 0 || !Accepts(site, kind, worker.own_unit)) continue;
+        if (carried <= 0 || !Accepts(data, site, kind, worker.own_unit)) continue;
         if (player) {
             Players::AddStock(*player, kind, carried);
             Players::AddResource(*player, static_cast<int>(Core::Rules::CostSlotOf(kind)) + kGatheredBase, Core::Fixed32::FromInt(carried));
@@ -63,10 +64,10 @@ bool Takes(const Registry& registry, Entity worker, Entity site) {
     if (owner->player != siteOwner->player || !building->complete) return false;
     for (int k = 0; k < 4; ++k) {
         if (w->carried[static_cast<size_t>(k)] <= 0) continue;
-        if (Accepts(identity->unit, static_cast<Core::ResourceType>(k), w->own_unit)) return true;
+        if (Accepts(ECS::Data::Of(registry), identity->unit, static_cast<Core::ResourceType>(k), w->own_unit)) return true;
     }
     return w->gather_progress.raw > 0 && w->kind < 4 &&
-           Accepts(identity->unit, static_cast<Core::ResourceType>(w->kind), w->own_unit);
+           Accepts(ECS::Data::Of(registry), identity->unit, static_cast<Core::ResourceType>(w->kind), w->own_unit);
 }
 
 } // namespace ECS::DropSites

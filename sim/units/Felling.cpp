@@ -1,7 +1,8 @@
 #include "sim/units/Felling.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Fog.h"
@@ -16,7 +17,7 @@ constexpr int32_t kTreeClass = 15;
 const Core::Rules::UnitRules* TreeRules(const Registry& registry, Entity entity) {
     const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
     if (!identity) return nullptr;
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit);
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit);
     return rules && rules->unit_class == kTreeClass && rules->dying_graphic >= 0 ? rules : nullptr;
 }
 } // namespace
@@ -33,9 +34,9 @@ void Fell(Registry& registry, Entity entity) {
     if (!rules) return;
     const int32_t g = rules->dying_graphic;
     Fog::Going(registry, entity);
-    const std::vector<Core::ConfigManager::UnitGraphic>& table = Core::ConfigManager::Get().graphic_table;
+    const std::vector<Core::ArtTables::UnitGraphic>& table = (*ECS::Data::Of(registry).art).graphic_table;
     const bool known = static_cast<size_t>(g) < table.size();
-    const Core::ConfigManager::UnitGraphic graphic = known ? table[static_cast<size_t>(g)] : Core::ConfigManager::UnitGraphic{};
+    const Core::ArtTables::UnitGraphic graphic = known ? table[static_cast<size_t>(g)] : Core::ArtTables::UnitGraphic{};
     const int32_t frames = graphic.frame_count > 0 ? graphic.frame_count : 1;
     int64_t tiles = 0;
     if (const Components::Transform* t = registry.TryGet<Components::Transform>(entity))

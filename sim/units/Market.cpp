@@ -1,6 +1,7 @@
 #include "sim/units/Market.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -39,7 +40,7 @@ bool IsMarket(const Registry& registry, Entity entity, uint8_t player) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(entity);
     const Components::Building* building = registry.TryGet<Components::Building>(entity);
     if (!owner || !id || !building || owner->player != player || building->complete != 1) return false;
-    const int32_t market = Core::ConfigManager::Get().GetUnitIdByName("MRKT");
+    const int32_t market = (*ECS::Data::Of(registry).art).GetUnitIdByName("MRKT");
     return market >= 0 && id->unit == market;
 }
 

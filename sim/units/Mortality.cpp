@@ -1,6 +1,7 @@
 #include "sim/units/Mortality.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -71,9 +72,9 @@ void Kill(Registry& registry, Physics::Grid& grid, Entity e) {
 }
 
 void PlayOnce(Registry& registry, int32_t graphic, Components::Vector2D position) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const Core::ArtTables& config = (*ECS::Data::Of(registry).art);
     if (graphic < 0 || static_cast<size_t>(graphic) >= config.graphic_table.size()) return;
-    const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+    const Core::ArtTables::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
     if (g.slp < 0 || g.frame_count <= 0) return;
     const int32_t ms = config.GetFrameMs(graphic, 100);
     const Entity e = registry.Create();
@@ -107,15 +108,15 @@ namespace {
 constexpr int16_t kLifetimeStorage = 12;  // the storage entry whose amount is how long remains lie (s)
 
 // The graphic's table entry when it has art (inside the table, an SLP of 0 or more); null otherwise.
-const Core::ConfigManager::UnitGraphic* ArtOfGraphic(int32_t graphic) {
-    const Core::ConfigManager& config = Core::ConfigManager::Get();
+const Core::ArtTables::UnitGraphic* ArtOfGraphic(const ECS::Data& data, int32_t graphic) {
+    const Core::ArtTables& config = (*data.art);
     if (graphic < 0 || static_cast<size_t>(graphic) >= config.graphic_table.size()) return nullptr;
-    const Core::ConfigManager::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
+    const Core::ArtTables::UnitGraphic& g = config.graphic_table[static_cast<size_t>(graphic)];
     return g.slp >= 0 ? &g : nullptr;
 }
 
 // A still picture of the graphic for remains.
-Components::Sprite StillSprite(const Core::ConfigManager::UnitGraphic& g, int32_t frame, uint8_t facing) {
+Components::Sprite StillSprite(const Core::ArtTables::UnitGraphic& g, int32_t frame, uint8_t facing) {
     Components::Sprite sprite;
     sprite.art = g.slp;
     sprite.frameCount = std::max(g.frame_count, 1);
@@ -138,7 +139,7 @@ void LayBody(Registry& registry, Components::Vector2D q, uint8_t facing, uint8_t
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, rulesPlayer, u);
     const Core::Rules::UnitRules* art = Players::UnitOf(registry, rulesPlayer, Players::ArtOf(registry, rulesPlayer, u));
     if (!art) return;
-    const Core::ConfigManager::UnitGraphic* standing = ArtOfGraphic(art->standing);
+    const Core::ArtTables::UnitGraphic* standing = ArtOfGraphic(ECS::Data::Of(registry), art->standing);
     if (!standing) return;
     int32_t lifetime = 0;
     if (rules) {
@@ -176,7 +177,7 @@ void LayDown(Registry& registry, Entity e) {
     const Components::Vector2D at = transform->position;
     const uint8_t facing = FacingOf(registry, e), owner = OwnerOf(registry, e);
     const Components::Resource* food = registry.TryGet<Components::Resource>(e);
-    const Core::ConfigManager::UnitGraphic* dying = ArtOfGraphic(rules.dying_graphic);
+    const Core::ArtTables::UnitGraphic* dying = ArtOfGraphic(ECS::Data::Of(registry), rules.dying_graphic);
     if (!food || food->amount <= 0 || !dying) {
         LayBody(registry, at, facing, owner, rulesPlayer, rules.dead_unit);
         return;

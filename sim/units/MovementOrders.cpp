@@ -2,7 +2,7 @@
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Orders.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"

@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/units/Orders.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
@@ -62,10 +63,10 @@ constexpr std::array<Handler, Core::kCommandKinds> kHandlers = {
 };
 
 // A task of a gatherer's rules names the target by its unit id, or by the class of its global rules.
-bool Names(const Core::Rules::UnitTask& task, int32_t targetUnit) {
+bool Names(const ECS::Data& data, const Core::Rules::UnitTask& task, int32_t targetUnit) {
     if (task.UnitID >= 0) return task.UnitID == targetUnit;
     if (task.ClassID < 0) return false;
-    const Core::Rules::UnitRules* global = Core::Rules::Unit(targetUnit);
+    const Core::Rules::UnitRules* global = data.Unit(targetUnit);
     return global && global->unit_class == task.ClassID;
 }
 
@@ -80,7 +81,7 @@ bool MayGather(const Registry& registry, Entity worker, Entity target) {
     const int32_t count = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);
     for (int32_t i = 0; i < count; ++i) {
         const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
-        if (task.ActionType == kGatherTask && Names(task, targetId->unit)) return true;
+        if (task.ActionType == kGatherTask && Names(ECS::Data::Of(registry), task, targetId->unit)) return true;
     }
     return false;
 }

@@ -1,10 +1,11 @@
 // The player-level orders. Most forward to the service in charge, which makes its own checks; these add
 // the choice of building for queued production, the ownership checks and the records written straight
 // into match-wide state (flares, selections, resources, percentages).
+#include "sim/Data.h"
 #include "sim/units/OrderHandlers.h"
 
 #include "core/GameSetup.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "scenario/Triggers.h"
 #include "sim/Chat.h"
 #include "sim/Cheats.h"
@@ -105,7 +106,7 @@ void OnCancelTrain(Registry& registry, Physics::Grid&, const Core::CancelTrainCo
 
 void OnResearch(Registry& registry, Physics::Grid&, const Core::ResearchCommand& command) {
     const Entity b = Named(command.building);
-    const Core::Rules::TechRules* tech = Core::Rules::Tech(command.tech_id);
+    const Core::Rules::TechRules* tech = ECS::Data::Of(registry).Tech(command.tech_id);
     if (command.buildings.empty() || !tech) {
         Production::EnqueueTech(registry, b, command.tech_id, command.player);
         return;

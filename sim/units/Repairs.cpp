@@ -1,6 +1,7 @@
+#include "sim/Data.h"
 #include "sim/units/Repairs.h"
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
@@ -42,9 +43,9 @@ bool CanRepair(const Registry& registry, Entity worker, Entity target) {
 
     const Components::Identity* identity = registry.TryGet<Components::Identity>(target);
     if (!identity) return false;
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit);
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit);
     if (!rules) return false;
-    const Core::Rules::UnitRules* repairer = Players::UnitOf(registry, player, Villagers::UnitId(Components::VillagerJob::Repairer, false));
+    const Core::Rules::UnitRules* repairer = Players::UnitOf(registry, player, Villagers::UnitId(ECS::Data::Of(registry), Components::VillagerJob::Repairer, false));
     if (!repairer) return false;
     const int count = std::clamp(repairer->task_count, 0, Core::Rules::kMaxTasks);
     for (int i = 0; i < count; ++i)

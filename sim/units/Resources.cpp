@@ -1,7 +1,8 @@
 #include "sim/units/Resources.h"
 
-#include "core/ConfigManager.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/buildings/Buildings.h"
@@ -33,9 +34,9 @@ int64_t RemainsMs(const Core::Rules::UnitRules& rules) {
 }
 
 void LayRemains(Registry& registry, int32_t deadUnit, Components::Vector2D at) {
-    const Core::Rules::UnitRules* rules = Core::Rules::Unit(deadUnit);
+    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(deadUnit);
     if (!rules) return;
-    const Core::ConfigManager::ObjectArt art = Core::ConfigManager::Get().GetObjectArt(deadUnit);
+    const Core::ArtTables::ObjectArt art = (*ECS::Data::Of(registry).art).GetObjectArt(deadUnit);
     if (art.frame_count <= 0 || art.slp < 0) return;
     const Entity remains = registry.Create();
     registry.Emplace<Components::Transform>(remains, Components::Transform{at, at});
@@ -82,7 +83,7 @@ void Exhaust(Registry& registry, Physics::Grid& grid, Entity entity) {
         const Components::Vector2D at = transform->position;
         grid.SetWalkable(Components::TileOf(at.x), Components::TileOf(at.y), true);
         if (identity)
-            if (const Core::Rules::UnitRules* rules = Core::Rules::Unit(identity->unit))
+            if (const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit))
                 LayRemains(registry, rules->dead_unit, at);
     }
     registry.Destroy(entity);

@@ -1,7 +1,8 @@
+#include "sim/Data.h"
 #include "sim/units/Trade.h"
 
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -27,7 +28,7 @@ constexpr Core::Fixed32 kBase = Core::Fixed32::FromRaw(0x80000000ll);         //
 Components::Vector2D Centre(const Registry& registry, Entity site) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(site);
     const Components::Identity* id = registry.TryGet<Components::Identity>(site);
-    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Components::Vector2D{}, id ? id->unit : -1);
+    const Buildings::Bounds b = Buildings::FootprintBounds(ECS::Data::Of(registry), t ? t->position : Components::Vector2D{}, id ? id->unit : -1);
     // Halving toward zero, as the raw division does.
     return {Core::Fixed32::FromRaw((b.minX.raw + b.maxX.raw) / 2), Core::Fixed32::FromRaw((b.minY.raw + b.maxY.raw) / 2)};
 }
@@ -64,7 +65,7 @@ int32_t LoadedForm(const Registry& registry, Entity e) {
     const Core::Rules::UnitTask* task = TradeTask(rules);
     if (!task || task->CarryingGraphicID < 0) return -1;
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    const std::vector<Core::Rules::UnitRules>& units = Core::Rules::Get().units;
+    const std::vector<Core::Rules::UnitRules>& units = (*ECS::Data::Of(registry).rules).units;
     for (size_t u = 0; u < units.size(); ++u) {
         const Core::Rules::UnitRules& r = units[u];
         if (static_cast<int32_t>(u) == (id ? id->unit : -1) || !r.present) continue;
@@ -213,7 +214,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
             continue;
         }
         Pathfinding::ApproachRequest request;
-        const Buildings::Bounds box = Buildings::FootprintBounds(registry.Get<Components::Transform>(goal).position,
+        const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), registry.Get<Components::Transform>(goal).position,
                                                                  registry.Get<Components::Identity>(goal).unit);
         request.min = {box.minX, box.minY};
         request.max = {box.maxX, box.maxY};

@@ -1,6 +1,7 @@
 #include "sim/units/Units.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
@@ -33,7 +34,7 @@ Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vecto
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, player, unit);
     if (!rules) return kNull;
     const int32_t art = Players::ArtOf(registry, player, unit);
-    const std::string name = Core::ConfigManager::Get().GetUnitDatName(art);
+    const std::string name = (*ECS::Data::Of(registry).art).GetUnitDatName(art);
     if (name.empty()) return kNull;
 
     const Entity e = registry.Create();
@@ -50,7 +51,7 @@ Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vecto
         animation.villagerJob = Components::VillagerJob::Plain;
         animation.female = name.size() > 1 && name[1] == 'F' ? 1 : 0;
     }
-    Systems::AnimationSystem::LoadSet(animation, name);
+    Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), animation, name);
     registry.Emplace<Components::Animation>(e, animation);
     registry.Emplace<Components::Identity>(e, Components::Identity{unit});
     registry.Emplace<Components::Selectable>(e, Components::Selectable{0, 1, 1, 0});
@@ -93,7 +94,7 @@ void Become(Registry& registry, Entity e, int32_t unit) {
     const uint8_t rulesPlayer = Players::RulesPlayer(registry, e);
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, rulesPlayer, unit);
     if (!rules) return;
-    const std::string name = Core::ConfigManager::Get().GetUnitDatName(Players::ArtOf(registry, rulesPlayer, unit));
+    const std::string name = (*ECS::Data::Of(registry).art).GetUnitDatName(Players::ArtOf(registry, rulesPlayer, unit));
     if (name.empty()) return;
 
     const uint8_t player = owner->player;
@@ -103,7 +104,7 @@ void Become(Registry& registry, Entity e, int32_t unit) {
     Players::Contribute(registry, player, unit, kPopulationShares, 1);
 
     if (Components::Animation* animation = registry.TryGet<Components::Animation>(e)) {
-        Systems::AnimationSystem::LoadSet(*animation, name);
+        Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), *animation, name);
         animation->restart = 1;
     }
     if (Components::Health* health = registry.TryGet<Components::Health>(e)) {

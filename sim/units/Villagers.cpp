@@ -1,8 +1,8 @@
 #include "sim/units/Villagers.h"
 
-#include "core/ConfigManager.h"
-#include "core/Tables.h"
-#include "core/Rules.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
+#include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/terrain/Animation.h"
@@ -18,26 +18,8 @@ namespace {
 constexpr std::array<const char*, 12> kCodes = {"BAS", "BAS", "BLD", "FAR", "FOR", "GLD",
                                                 "HUN", "LUM", "MIN", "SHE", "FIS", "REP"};
 
-int32_t Lookup(VillagerJob job, bool female) {
-    return Core::ConfigManager::Get().GetUnitIdByName(DatName(job, female));
-}
-
-// Name look-ups derived from the tables, per (job, sex) slot, filled on first use and dropped whenever
-// a table load moves the generation on. One per thread, so worlds stepped on several threads share
-// nothing.
-struct JobUnits {
-    uint64_t generation = 0;
-    std::array<uint8_t, 24> knownId{};
-    std::array<int32_t, 24> id{};
-    std::array<uint8_t, 24> knownShown{};
-    std::array<int32_t, 24> shown{};
-};
-
-JobUnits& Cache() {
-    thread_local JobUnits cache{~uint64_t{0}};
-    const uint64_t now = Core::Tables::Generation();
-    if (cache.generation != now) cache = JobUnits{now};
-    return cache;
+int32_t Lookup(const Data& data, VillagerJob job, bool female) {
+    return data.art->GetUnitIdByName(DatName(job, female));
 }
 
 } // namespace
@@ -49,16 +31,10 @@ std::string DatName(VillagerJob job, bool female) {
     return name;
 }
 
-int32_t UnitId(VillagerJob job, bool female) {
+int32_t UnitId(const Data& data, VillagerJob job, bool female) {
     const uint8_t j = static_cast<uint8_t>(job);
-    if (j > 11) return Lookup(job, female);
-    const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
-    JobUnits& cache = Cache();
-    if (!cache.knownId[slot]) {
-        cache.id[slot] = Lookup(job, female);
-        cache.knownId[slot] = 1;
-    }
-    return cache.id[slot];
+    if (j > 11) return Lookup(data, job, female);
+    return data.jobUnits[static_cast<size_t>(j) * 2 + (female ? 1 : 0)];
 }
 
 VillagerJob JobOf(uint8_t state, uint8_t kind, uint8_t job) {
@@ -87,22 +63,13 @@ int32_t DisplayUnit(const Registry& registry, Entity entity) {
     const uint8_t j = static_cast<uint8_t>(animation->villagerJob);
     if (j <= 1) return own;
     const bool female = animation->female != 0;
-    auto shown = [&]() -> int32_t {
-        const int32_t unit = UnitId(animation->villagerJob, female);
-        if (unit >= 0 && Core::ConfigManager::Get().GetUnitInterface(unit)) return unit;
-        return -1;
-    };
+    const Data& data = Data::Of(registry);
     if (j > 11) {
-        const int32_t unit = shown();
-        return unit >= 0 ? unit : own;
+        const int32_t unit = UnitId(data, animation->villagerJob, female);
+        return unit >= 0 && data.art->GetUnitInterface(unit) ? unit : own;
     }
-    const size_t slot = static_cast<size_t>(j) * 2 + (female ? 1 : 0);
-    JobUnits& cache = Cache();
-    if (!cache.knownShown[slot]) {
-        cache.shown[slot] = shown();
-        cache.knownShown[slot] = 1;
-    }
-    return cache.shown[slot] >= 0 ? cache.shown[slot] : own;
+    const int32_t shown = data.jobShown[static_cast<size_t>(j) * 2 + (female ? 1 : 0)];
+    return shown >= 0 ? shown : own;
 }
 
 VillagerJob JobForTarget(const Registry& registry, Entity target, bool& hunted) {
@@ -112,9 +79,9 @@ VillagerJob JobForTarget(const Registry& registry, Entity target, bool& hunted) 
                                                   VillagerJob::Shepherd,   VillagerJob::Fisher};
     hunted = false;
     if (const Components::Identity* identity = registry.TryGet<Components::Identity>(target)) {
-        const Core::Rules::UnitRules* global = Core::Rules::Unit(identity->unit);
+        const Core::Rules::UnitRules* global = ECS::Data::Of(registry).Unit(identity->unit);
         for (VillagerJob job : kJobs) {
-            const Core::Rules::UnitRules* rules = Core::Rules::Unit(UnitId(job, false));
+            const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(UnitId(ECS::Data::Of(registry), job, false));
             if (!rules) continue;
             const int32_t count = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);
             for (int32_t i = 0; i < count; ++i) {

@@ -3,7 +3,7 @@
 //
 //   VillagerJob   0 none, 1 BAS ... 11 REP; the last three letters of the job unit's internal name
 //   DatName       "VM" / "VF" + code
-//   UnitId        the job unit's id, cached per (job, sex) until the tables load again
+//   UnitId        the job unit's id, from the world's tables (ECS::Data::jobUnits)
 //   JobOf         the job a worker shows from its state, its own job and the kind it works
 //   DisplayUnit   the unit id whose rules, art and card apply to an entity now
 //   JobForTarget  the job a gather target asks for, and whether it is hunted
@@ -11,6 +11,8 @@
 // The caches hold data-table answers only, one per thread, keyed by the tables' load generation
 // (Core::Tables): a load makes them fill again.
 #pragma once
+
+#include "sim/Data.h"
 
 #include "sim/Registry.h"
 
@@ -44,7 +46,7 @@ using Components::VillagerJob;
 std::string DatName(VillagerJob job, bool female);
 // The job unit's id by DatName; -1 when the data has no such unit (cached like any other answer; jobs
 // above 11 are looked up each call under "BAS").
-int32_t UnitId(VillagerJob job, bool female);
+int32_t UnitId(const Data& data, VillagerJob job, bool female);
 // The job a worker in `state` shows: 4 builder, 5 repairer; 1 to 3 its own `job` when not 0, else by
 // the resource `kind` (wood lumberjack, gold gold miner, stone stone miner, anything else forager);
 // every other state the plain villager.

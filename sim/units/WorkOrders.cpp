@@ -1,10 +1,11 @@
 // The economic orders: they check the issuer, charge what they plan and set workers on their work; the
 // worker stage carries the work out.
+#include "sim/Data.h"
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Orders.h"
 
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
@@ -28,7 +29,7 @@ namespace {
 // The unit id a worker builds as: the male builder for a villager, else its own unit.
 int32_t BuilderUnit(const Registry& registry, Entity worker) {
     const Components::Worker& w = registry.Get<Components::Worker>(worker);
-    if (w.own_unit == -1) return Villagers::UnitId(Components::VillagerJob::Builder, false);
+    if (w.own_unit == -1) return Villagers::UnitId(ECS::Data::Of(registry), Components::VillagerJob::Builder, false);
     const Components::Identity* id = registry.TryGet<Components::Identity>(worker);
     return id ? id->unit : -1;
 }
@@ -69,7 +70,7 @@ void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& 
     const Core::Rules::UnitRules rules = *found;
     if (BuilderUnit(registry, w) != rules.train_loc) return;
 
-    const int32_t placed = Buildings::PlacedUnit(u);
+    const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), u);
     const Entity planned = PlannedSite(registry, p, placed, x, y);
     if (planned != kNull) {
         PutToWork(registry, w, planned);
@@ -92,8 +93,8 @@ void OnBuild(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& 
 }
 
 bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand& command) {
-    const Core::Rules::UnitRules* global = Core::Rules::Unit(command.unit_id);
-    if (!global || !Walls::IsGate(command.unit_id) || global->stack_unit < 0) return false;
+    const Core::Rules::UnitRules* global = ECS::Data::Of(registry).Unit(command.unit_id);
+    if (!global || !Walls::IsGate(ECS::Data::Of(registry), command.unit_id) || global->stack_unit < 0) return false;
     const Entity w = Named(command.builder);
     const uint8_t p = command.player;
     if (!Commands(registry, w, p) || !registry.Has<Components::Worker>(w)) return true;
@@ -105,7 +106,7 @@ bool BuildGate(Registry& registry, Physics::Grid& grid, const Core::BuildCommand
     if (BuilderUnit(registry, w) != rules.train_loc) return true;
 
     const int32_t gate = Walls::GateFor(registry, p, command.unit_id, x, y);
-    const int32_t placed = Buildings::PlacedUnit(gate);
+    const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), gate);
     const Entity planned = PlannedSite(registry, p, placed, x, y);
     if (planned != kNull) {
         PutToWork(registry, w, planned);
@@ -138,9 +139,9 @@ void OnWall(Registry& registry, Physics::Grid& grid, const Core::WallCommand& co
     }
     if (builders.empty()) return;
     const int32_t u = command.unit_id;
-    if (!Walls::IsWall(u)) return;
+    if (!Walls::IsWall(ECS::Data::Of(registry), u)) return;
     const Core::Rules::UnitRules* rules = Players::UnitOf(registry, p, u);
-    if (!rules || rules->enabled == 0 || rules->train_loc != Villagers::UnitId(Components::VillagerJob::Builder, false))
+    if (!rules || rules->enabled == 0 || rules->train_loc != Villagers::UnitId(ECS::Data::Of(registry), Components::VillagerJob::Builder, false))
         return;
     if (!Players::Find(registry, p)) return;
     const std::vector<Entity> pieces =

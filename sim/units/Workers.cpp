@@ -1,8 +1,9 @@
 #include "sim/units/Workers.h"
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "sim/Data.h"
 #include "core/FixedMath.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
@@ -80,10 +81,10 @@ bool SetPath(Registry& registry, Entity e, Components::Path&& path) {
 int32_t Tasks(const Core::Rules::UnitRules& rules) { return std::clamp<int32_t>(rules.task_count, 0, Core::Rules::kMaxTasks); }
 
 // A gather or hunt task names a target unit by its id, or, without one, by the class of its global rules.
-bool Names(const Core::Rules::UnitTask& task, int32_t unit) {
+bool Names(const ECS::Data& data, const Core::Rules::UnitTask& task, int32_t unit) {
     if (task.UnitID >= 0) return task.UnitID == unit;
     if (task.ClassID < 0) return false;
-    const Core::Rules::UnitRules* global = Core::Rules::Unit(unit);
+    const Core::Rules::UnitRules* global = data.Unit(unit);
     return global && global->unit_class == task.ClassID;
 }
 
@@ -98,7 +99,7 @@ const Core::Rules::UnitRules* GathererRules(const Registry& registry, Entity e, 
     } else {
         const Components::Animation* animation = registry.TryGet<Components::Animation>(e);
         const bool female = animation && animation->female != 0;
-        unit = Villagers::UnitId(Villagers::JobOf(w.state, w.kind, w.job), female);
+        unit = Villagers::UnitId(ECS::Data::Of(registry), Villagers::JobOf(w.state, w.kind, w.job), female);
     }
     return Players::UnitOf(registry, Players::RulesPlayer(registry, e), unit);
 }
@@ -117,9 +118,9 @@ void TakeUp(const Registry& registry, Worker& w, Entity target) {
 
 bool OnField(const Registry& registry, Entity e) {
     if (!registry.Valid(e) || !registry.Has<Components::Identity, Components::Building, Components::Resource>(e)) return false;
-    const Core::Rules::UnitRules* global = Core::Rules::Unit(registry.Get<Components::Identity>(e).unit);
+    const Core::Rules::UnitRules* global = ECS::Data::Of(registry).Unit(registry.Get<Components::Identity>(e).unit);
     Core::TerrainType ground{};
-    return global && global->unit_class == kFieldClass && Buildings::FoundationGround(*global, ground);
+    return global && global->unit_class == kFieldClass && Buildings::FoundationGround(ECS::Data::Of(registry), *global, ground);
 }
 
 uint64_t Mix(uint64_t x) {
@@ -141,7 +142,7 @@ Fixed32 FloorProduct(Fixed32 a, int64_t numerator) {
 
 Vector2D FieldSpot(const Registry& registry, Entity field, Entity worker, uint32_t n) {
     const Components::Transform* t = registry.TryGet<Components::Transform>(field);
-    const Buildings::Bounds b = Buildings::FootprintBounds(t ? t->position : Vector2D{}, UnitOf(registry, field));
+    const Buildings::Bounds b = Buildings::FootprintBounds(ECS::Data::Of(registry), t ? t->position : Vector2D{}, UnitOf(registry, field));
     const uint64_t key = (static_cast<uint64_t>(RawOf(worker)) << 32) | RawOf(field);
     const uint64_t h = Mix(key ^ (static_cast<uint64_t>(n) * 0x9E3779B97F4A7C15ull));
     const Fixed32 width = b.maxX - b.minX, height = b.maxY - b.minY;
@@ -350,7 +351,7 @@ struct Pass {
             bool named = false;
             for (int32_t i = 0; i < tasks && !named; ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
-                named = task.AutoSearchTargets && GathersOrHunts(task) && unit >= 0 && Names(task, unit);
+                named = task.AutoSearchTargets && GathersOrHunts(task) && unit >= 0 && Names(ECS::Data::Of(registry), task, unit);
             }
             if (!named || registry.Has<Components::Dying>(c)) continue;
             const uint8_t owner = OwnerOf(registry, c);
@@ -485,7 +486,7 @@ struct Pass {
         if (unit >= 0) {
             for (int32_t i = 0; i < Tasks(*rules); ++i) {
                 const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
-                if (!GathersOrHunts(task) || !Names(task, unit)) continue;
+                if (!GathersOrHunts(task) || !Names(ECS::Data::Of(registry), task, unit)) continue;
                 if (task.WorkValue1.raw > 0) rate = task.WorkValue1;
                 break;
             }
@@ -606,14 +607,14 @@ struct Pass {
                 if (!id) continue;
                 int k = 0;
                 while (k < 4 && !(w->carried[static_cast<size_t>(k)] > 0 &&
-                                  DropSites::Accepts(id->unit, static_cast<Core::ResourceType>(k), w->own_unit)))
+                                  DropSites::Accepts(ECS::Data::Of(registry), id->unit, static_cast<Core::ResourceType>(k), w->own_unit)))
                     ++k;
                 if (k == 4) continue;
                 const Components::Owner* siteOwner = registry.TryGet<Components::Owner>(site);
                 if (!owner || !siteOwner || owner->player != siteOwner->player) continue;
                 if (registry.Get<Components::Building>(site).complete != 1) continue;
                 const Vector2D at = registry.Get<Components::Transform>(site).position;
-                if (region >= 0 && !SiteInRegion(Buildings::FootprintBounds(at, id->unit), region, layer)) continue;
+                if (region >= 0 && !SiteInRegion(Buildings::FootprintBounds(ECS::Data::Of(registry), at, id->unit), region, layer)) continue;
                 const Fixed32 d = Distance(p, at);
                 if (d > w->skip_distance && (best == kNull || d < bestDistance)) {
                     best = site;
@@ -629,7 +630,7 @@ struct Pass {
         const Entity site = w->drop_site;
         const Vector2D at = registry.Get<Components::Transform>(site).position;
         const int32_t siteUnit = UnitOf(registry, site);
-        const Buildings::Bounds box = registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, siteUnit)
+        const Buildings::Bounds box = registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(ECS::Data::Of(registry), at, siteUnit)
                                                                                : Grown(PointBox(at), kHalf);
         const int answer = ApproachGround(e, p, site, box, Fixed32{}, false);
         w = &W(e);
@@ -639,7 +640,7 @@ struct Pass {
                 registry.Has<Components::Owner>(e) ? Players::Find(registry, OwnerOf(registry, e)) : nullptr;
             w->drop_site = kNull;
             const bool identified = registry.Has<Components::Identity>(site);
-            if (identified) DropSites::Deposit(siteUnit, *w, player);
+            if (identified) DropSites::Deposit(ECS::Data::Of(registry), siteUnit, *w, player);
             if (!w->drop_ordered) {
                 if ((w->own_unit >= 0 || w->job > 1) && !registry.Valid(w->target))
                     TakeUp(registry, *w, NextResource(e, *w, OwnerOf(registry, e), w->target_position, kNull));
@@ -647,7 +648,7 @@ struct Pass {
                 return;
             }
             if (identified && w->gather_progress.raw > 0 && w->kind < 4 &&
-                DropSites::Accepts(siteUnit, static_cast<Core::ResourceType>(w->kind), w->own_unit)) {
+                DropSites::Accepts(ECS::Data::Of(registry), siteUnit, static_cast<Core::ResourceType>(w->kind), w->own_unit)) {
                 if (player) {
                     const int slot = static_cast<int>(Core::Rules::CostSlotOf(static_cast<Core::ResourceType>(w->kind)));
                     Players::AddResource(*player, slot, w->gather_progress);
@@ -671,7 +672,7 @@ struct Pass {
     // ---- Building ----
 
     Fixed32 WorkReach(Entity e) const {
-        const auto& ranges = Core::ConfigManager::Get().work_ranges;
+        const auto& ranges = (*ECS::Data::Of(registry).art).work_ranges;
         const auto it = ranges.find(UnitOf(registry, e));
         return it != ranges.end() && it->second.raw > 0 ? it->second : kDefaultWorkRange;
     }
@@ -724,7 +725,7 @@ struct Pass {
             Players::UnitOf(registry, Players::RulesPlayer(registry, e), UnitOf(registry, e));
         const Fixed32 radius = rules && rules->search_radius.raw > 0 ? rules->search_radius : kFourTiles;
         const Buildings::Bounds box =
-            Buildings::FootprintBounds(registry.Get<Components::Transform>(site).position, UnitOf(registry, site));
+            Buildings::FootprintBounds(ECS::Data::Of(registry), registry.Get<Components::Transform>(site).position, UnitOf(registry, site));
         Entity best = kNull;
         Fixed32 bestDistance;
         for (Entity c : registry.View<Components::Resource, Components::Transform>()) {
@@ -761,7 +762,7 @@ struct Pass {
             bool takes[4] = {};
             int kinds = 0;
             for (int k = 0; k < 4; ++k) {
-                takes[k] = DropSites::Accepts(unit, static_cast<Core::ResourceType>(k), -1);
+                takes[k] = DropSites::Accepts(ECS::Data::Of(registry), unit, static_cast<Core::ResourceType>(k), -1);
                 kinds += takes[k] ? 1 : 0;
             }
             if (kinds == 1 || kinds == 2) {
@@ -783,7 +784,7 @@ struct Pass {
                     if (f == site || registry.Get<Components::Owner>(f).player != owner->player) continue;
                     const Components::Building& b = registry.Get<Components::Building>(f);
                     if (b.complete || b.progress >= kOne) continue;
-                    const Buildings::Bounds box = Buildings::FootprintBounds(registry.Get<Components::Transform>(f).position,
+                    const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), registry.Get<Components::Transform>(f).position,
                                                                              registry.Get<Components::Identity>(f).unit);
                     const int64_t dx = std::clamp(tx, FloorTile(box.minX + kOne), FloorTile(box.maxX)) - int64_t{tx};
                     const int64_t dy = std::clamp(ty, FloorTile(box.minY + kOne), FloorTile(box.maxY)) - int64_t{ty};
@@ -823,7 +824,7 @@ struct Pass {
         const Vector2D at = registry.Get<Components::Transform>(site).position;
         const int32_t unit = UnitOf(registry, site);
         const Buildings::Bounds box =
-            registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(at, unit) : PointBox(at);
+            registry.Has<Components::Identity>(site) ? Buildings::FootprintBounds(ECS::Data::Of(registry), at, unit) : PointBox(at);
         if (!AtSite(e, site, box, &Pass::GoIdle)) return;
         w = &W(e);
         const uint8_t siteOwner = OwnerOf(registry, site);
@@ -906,7 +907,7 @@ struct Pass {
         Buildings::Bounds box = Grown(PointBox(at), kHalf);
         if (registry.Has<Components::Identity>(site)) {
             if (building) {
-                box = Buildings::FootprintBounds(at, unit);
+                box = Buildings::FootprintBounds(ECS::Data::Of(registry), at, unit);
             } else if (const Core::Rules::UnitRules* r = Players::UnitOf(registry, Players::RulesPlayer(registry, site), unit)) {
                 box = {at.x - r->size_x, at.y - r->size_y, at.x + r->size_x, at.y + r->size_y};
             }
@@ -918,7 +919,7 @@ struct Pass {
         const int64_t n = CountAt(s.repairers, site);
         const uint8_t owner = OwnerOf(registry, e);
         const Core::Rules::UnitRules* repairer =
-            Players::UnitOf(registry, owner, Villagers::UnitId(VillagerJob::Repairer, false));
+            Players::UnitOf(registry, owner, Villagers::UnitId(ECS::Data::Of(registry), VillagerJob::Repairer, false));
         const __int128 rate0 = repairer ? static_cast<__int128>(repairer->work_rate.raw) : 0;
         __int128 rate = (rate0 * (n + 1)) / 2;
         if (!building) rate >>= 2;

@@ -19,7 +19,9 @@ namespace C = ECS::Components;
 
 TEST_F(Pipeline, WithoutLandsGrassAndTheFallbackRing) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     const auto starts = Make(grid, registry, 120, 120, 5, Script("<PLAYER_SETUP>\nrandom_placement\n"), Config(2));
     ASSERT_EQ(starts.size(), 2u);
     EXPECT_EQ(starts[0], (std::pair<int32_t, int32_t>{100, 60}));
@@ -32,7 +34,9 @@ TEST_F(Pipeline, WithoutLandsGrassAndTheFallbackRing) {
 
 TEST_F(Pipeline, ReportsTheScriptAndItsSeats) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(60, 60));
     testing::internal::CaptureStdout();
     Core::MapGenerator::GenerateFromScript(grid, registry, 1, Script("", 1, "Plain"), Config(3));
@@ -59,7 +63,11 @@ create_land
 }
 )";
     Physics::Grid a, b;
+    ScriptMaps::Bind(a);
+    ScriptMaps::Bind(b);
     ECS::Registry ra, rb;
+    ScriptMaps::Bind(ra);
+    ScriptMaps::Bind(rb);
     const auto sa = Make(a, ra, 80, 80, 9, Script(one), Config(2));
     const auto sb = Make(b, rb, 80, 80, 9, Script(two), Config(2));
     EXPECT_EQ(sa, sb);
@@ -71,7 +79,9 @@ create_land
 TEST_F(Pipeline, SeatsBeyondThePlayersListAndStartsOnTheMap) {
     // A tiny map whose ring reaches past the edge: every start is still a tile of the map.
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     Core::MapGenConfig config = Config(2);
     config.playerCount = 5;
     const auto starts = Make(grid, registry, 12, 12, 3, Script(""), config);
@@ -148,7 +158,9 @@ create_connect_teams_lands
     };
     for (const Case& c : cases) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         const auto starts = Make(grid, registry, 100, 100, 21, Script(text), Config(3, c.teams));
         ASSERT_EQ(starts.size(), 3u);
         const std::vector<uint8_t> reach = ScriptMaps::LandReach(grid, starts[0]);
@@ -164,7 +176,9 @@ create_connect_teams_lands
 // Objects beside a start: nature's within 6 tiles go (36 <= 36), beyond stay (41), a player's stay.
 TEST_F(Pipeline, StartClearing) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(120, 120));
     auto object = [&](int x, int y, int owner) {
         const ECS::Entity e = registry.Create();
@@ -213,7 +227,13 @@ TEST_F(Pipeline, SameSeedSameMapEntityForEntity) {
     for (const uint32_t id : {54001u, 54011u, 54004u}) {
         const Core::RMSScript script = ScriptMaps::Sample(id, 77, 120);
         Physics::Grid a, b, c;
+        ScriptMaps::Bind(a);
+        ScriptMaps::Bind(b);
+        ScriptMaps::Bind(c);
         ECS::Registry ra, rb, rc;
+        ScriptMaps::Bind(ra);
+        ScriptMaps::Bind(rb);
+        ScriptMaps::Bind(rc);
         const auto sa = Make(a, ra, 120, 120, 77, script, Config(4, {1, 1, 2, 2}));
         const auto sb = Make(b, rb, 120, 120, 77, script, Config(4, {1, 1, 2, 2}));
         const auto sc = Make(c, rc, 120, 120, 78, ScriptMaps::Sample(id, 78, 120), Config(4, {1, 1, 2, 2}));
@@ -229,7 +249,9 @@ TEST_F(Pipeline, SampleMapDigests) {
     std::ostringstream lines;
     for (const uint32_t id : {54001u, 54007u, 54011u, 54014u}) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         Make(grid, registry, 144, 144, 1234, ScriptMaps::Sample(id, 1234, 144), Config(6, {1, 2, 1, 2, 3, 3}));
         lines << id << ' ' << std::hex << MapDigest(grid, registry) << std::dec << '\n';
     }
@@ -260,7 +282,9 @@ Around Near(const ECS::Registry& registry, std::pair<int32_t, int32_t> start, in
 // relics exist; starts stand on clear land.
 TEST_F(Pipeline, TheDefaultMapGivesEverySeatItsStart) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     const auto starts = Make(grid, registry, 144, 144, 42, ScriptMaps::Sample(54001, 42, 144), Config(4));
     ASSERT_EQ(starts.size(), 4u);
     for (const auto& start : starts) {
@@ -287,7 +311,9 @@ TEST_F(Pipeline, TheDefaultMapGivesEverySeatItsStart) {
 // The islands map: no two seats share land, the islands have beaches, fish swim round them.
 TEST_F(Pipeline, IslandsKeepSeatsApart) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     const auto starts = Make(grid, registry, 144, 144, 8, ScriptMaps::Sample(54011, 8, 144), Config(4));
     ASSERT_EQ(starts.size(), 4u);
     for (size_t i = 0; i < starts.size(); ++i) {
@@ -313,7 +339,9 @@ TEST_F(Pipeline, EveryLobbyMapIsPlayable) {
         ASSERT_GT(id, 0) << name;
         for (const int players : {2, 8}) {
             Physics::Grid grid;
+            ScriptMaps::Bind(grid);
             ECS::Registry registry;
+            ScriptMaps::Bind(registry);
             const int tiles = players == 2 ? 120 : 168;
             const auto starts = Make(grid, registry, tiles, tiles, 5 + players,
                                      ScriptMaps::Sample(static_cast<uint32_t>(id), 5 + players, tiles),
@@ -368,7 +396,9 @@ create_object 831
 }
 )";
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     Make(grid, registry, 60, 60, 4, Script(text), Config(0));
     EXPECT_EQ(Count(grid, TerrainType::Grass1), 60 * 60);
     EXPECT_EQ(registry.Storage<C::Transform>().Size(), 3u);
@@ -385,7 +415,9 @@ TEST_F(Pipeline, HugeCountsAreBounded) {
     ASSERT_NE(text.find("create_object GOLD"), std::string::npos);
     for (const int side : {31, 72}) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         const auto starts = Make(grid, registry, side, side, 3, Script(text), Config(3));
         ASSERT_EQ(starts.size(), 3u);
         for (const auto& [x, y] : starts) EXPECT_TRUE(grid.OnMap(x, y));

@@ -6,6 +6,8 @@
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Navigation.h"
 
+#include "tests/mapgen/ScriptMaps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@ protected:
         const bool rules = Core::Rules::Load(kData + "rules.json", &reason);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(terrain && names && rules) << reason;
+        ScriptMaps::Held() = SimTest::DataNow();
     }
 
     static Core::MapGenConfig Config(int w, int h, int players) {
@@ -94,7 +97,9 @@ TEST_F(BuiltInMap, TerrainFollowsTheSinglePrecisionNoise) {
         config.relics = 0;
         config.water = water;
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         EXPECT_TRUE(GenerateProcedural(grid, registry, 7u, config).empty());
         ASSERT_EQ(grid.width, 96);
         ASSERT_EQ(grid.height, 80);
@@ -131,7 +136,13 @@ TEST_F(BuiltInMap, TerrainFollowsTheSinglePrecisionNoise) {
 TEST_F(BuiltInMap, SameSeedSameMapOtherSeedAnother) {
     const Core::MapGenConfig config = Config(120, 120, 4);
     Physics::Grid a, b, c;
+    ScriptMaps::Bind(a);
+    ScriptMaps::Bind(b);
+    ScriptMaps::Bind(c);
     ECS::Registry ra, rb, rc;
+    ScriptMaps::Bind(ra);
+    ScriptMaps::Bind(rb);
+    ScriptMaps::Bind(rc);
     const auto startsA = GenerateProcedural(a, ra, 12345u, config);
     const auto startsB = GenerateProcedural(b, rb, 12345u, config);
     const auto startsC = GenerateProcedural(c, rc, 12346u, config);
@@ -154,7 +165,9 @@ TEST_F(BuiltInMap, SameSeedSameMapOtherSeedAnother) {
 TEST_F(BuiltInMap, StartsObjectsAndPassability) {
     const Core::MapGenConfig config = Config(144, 144, 8);
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     const auto starts = GenerateProcedural(grid, registry, 99u, config);
     ASSERT_EQ(starts.size(), 8u);
     for (const auto& [x, y] : starts) {
@@ -246,7 +259,9 @@ TEST_F(BuiltInMap, RefusedSizesMakeNothing) {
     for (const Case c : {Case{2048, 1024, 2}, Case{-5, 100, 2}, Case{40000, 1, 1}, Case{120, 120, 9}, Case{120, 120, -1},
                          Case{10, 10, 1}, Case{16, 16, 3}, Case{40, 40, 8}, Case{9, 40, 1}}) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         const uint32_t serial = grid.serial;
         testing::internal::CaptureStderr();
         const auto starts = GenerateProcedural(grid, registry, 1u, Config(c.w, c.h, c.players));

@@ -35,6 +35,7 @@ TEST_F(ObjectArt, DressesEachKindOfObject) {
     };
     for (const Case& c : cases) {
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         const ECS::Entity e = registry.Create();
         Core::Random random(99);
         const Core::Random before = random;
@@ -73,6 +74,7 @@ TEST_F(ObjectArt, DressesEachKindOfObject) {
 
 TEST_F(ObjectArt, UnitsGetNatureOwnershipAndFreshState) {
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     const ECS::Entity boar = registry.Create();
     registry.Emplace<C::Owner>(boar, C::Owner{3});
     C::Combat busy;
@@ -103,6 +105,7 @@ TEST_F(ObjectArt, StillPicturesWithOneOrNoVariantDrawAndShowTheFirst) {
     for (const int angles : {0, 1}) {
         for (uint64_t seed = 1; seed < 20; ++seed) {
             ECS::Registry registry;
+            ScriptMaps::Bind(registry);
             const ECS::Entity e = registry.Create();
             Core::Random random(seed);
             const Core::Random before = random;

@@ -12,6 +12,7 @@
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/units/Resources.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,15 @@ inline Core::RMSScript Sample(uint32_t id, uint64_t seed, int tiles) {
     return Core::RMSParser::Parse(text, seed, SampleText, "sample " + std::to_string(id), defines);
 }
 
+// The data the grids and registries of the running test read: the process-wide tables as its fixture
+// loaded them, kept until the next test's fixture.
+inline std::shared_ptr<const ECS::Data>& Held() {
+    static std::shared_ptr<const ECS::Data> data;
+    return data;
+}
+inline void Bind(Physics::Grid& grid) { grid.data = Held().get(); }
+inline void Bind(ECS::Registry& registry) { registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{Held()}); }
+
 inline Core::MapGenConfig Config(int players, std::vector<uint8_t> teams = {}) {
     Core::MapGenConfig c;
     c.playerCount = players;
@@ -71,6 +81,7 @@ protected:
         ok = ok && Core::Rules::Load(kData + "rules.json", &reason);
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(ok) << reason;
+        Held() = SimTest::DataNow();
     }
 
     // The map of a script on a grid of that size; the generator's line kept off the test's output.
@@ -78,6 +89,8 @@ protected:
                                                          uint32_t seed, const Core::RMSScript& script,
                                                          const Core::MapGenConfig& config) {
         EXPECT_TRUE(grid.Resize(w, h));
+        Bind(grid);
+        Bind(registry);
         testing::internal::CaptureStdout();
         auto starts = Core::MapGenerator::GenerateFromScript(grid, registry, seed, script, config);
         testing::internal::GetCapturedStdout();

@@ -3,6 +3,8 @@
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
 
+#include "tests/mapgen/ScriptMaps.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -51,6 +53,8 @@ protected:
         testing::internal::GetCapturedStdout();
         LoadNamesFiles(kData + "units.json", kData + "graphics.json");
         LoadRulesFile(kData + "rules.json");
+        ScriptMaps::Held() = SimTest::DataNow();
+        ScriptMaps::Bind(grid);
     }
 
     // Rules whose restriction r lets units onto map-script terrain numbers `rows[r]` only, and units
@@ -87,6 +91,8 @@ protected:
         std::remove(rules.c_str());
         std::remove(units.c_str());
         std::remove(graphics.c_str());
+        ScriptMaps::Held() = SimTest::DataNow();
+        ScriptMaps::Bind(grid);
     }
 
     // The terrain types of map-script number n in the sample terrain table.

@@ -7,6 +7,8 @@
 #include "mapgen/Elevation.h"
 #include "mapgen/Lands.h"
 #include "mapgen/Painting.h"
+#include "core/Tables.h"
+#include "sim/Data.h"
 
 #include <algorithm>
 #include <climits>
@@ -45,6 +47,7 @@ Core::LandGenerator::Layout Lands(Physics::Grid& grid, const std::string& text, 
 
 TEST_F(Stages, FallbackRing) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(120, 120));
     const auto two = Core::PlacePlayers(grid, 2, 20);
     EXPECT_EQ(two, (std::vector<std::pair<int32_t, int32_t>>{{100, 60}, {20, 60}}));
@@ -77,6 +80,7 @@ TEST_F(Stages, LandsDrawAsTheRulesSay) {
     };
     for (const Case& c : cases) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ASSERT_TRUE(grid.Resize(60, 60));
         Core::Random random(31);
         const Core::Random before = random;
@@ -90,6 +94,7 @@ TEST_F(Stages, SeatRingWithEightSeatsAndTurnZero) {
     uint64_t seed = 1;
     while (Core::Random(seed).NextInt(16) != 0) ++seed;
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(120, 120));
     Core::Random random(seed);
     const auto layout = Lands(grid, "", 8, random);
@@ -103,6 +108,7 @@ TEST_F(Stages, SeatRingWithEightSeatsAndTurnZero) {
 
 TEST_F(Stages, LandsGrowToTheirSizeInsideTheirBorders) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(100, 100));
     Core::Random random(4);
     const auto free = Lands(grid, "create_land\n{\n  terrain_type DIRT\n  number_of_tiles 300\n  land_position 50 50\n}\n", 0, random);
@@ -127,6 +133,7 @@ TEST_F(Stages, LandsGrowToTheirSizeInsideTheirBorders) {
 
 TEST_F(Stages, ATooTightLandStopsGrowing) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(50, 50));
     Core::Random random(9);
     const Core::Random before = random;
@@ -168,6 +175,8 @@ void CheckClump(const Physics::Grid& before, const Physics::Grid& after, const M
 TEST_F(Stages, ClumpSizesAndSpacing) {
     for (uint64_t seed = 1; seed <= 12; ++seed) {
         Physics::Grid grid, before;
+        ScriptMaps::Bind(grid);
+        ScriptMaps::Bind(before);
         ASSERT_TRUE(grid.Resize(40, 40));
         Core::Random scatter(seed);
         for (int i = 0; i < 60; ++i)
@@ -186,6 +195,7 @@ TEST_F(Stages, ClumpSizesAndSpacing) {
         CheckClump(before, grid, out, TerrainType::Sand, TerrainType::Grass1, spacing);
     }
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     MG::TileList out;
     Core::Random random(1);
     EXPECT_EQ(MG::GrowClump(grid, random, TerrainType::Sand, TerrainType::Grass1, -1, 0, 10, {}, 0, out, 0), 0);
@@ -208,7 +218,9 @@ TEST_F(Stages, TerrainCommandCounts) {
     };
     for (const Case& c : cases) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         ASSERT_TRUE(grid.Resize(120, 120));
         const Core::RMSScript script = Script(std::string("#include_drs x 54000\n<TERRAIN_GENERATION>\ncreate_terrain DIRT\n{\n  ") +
                                               c.attributes + "\n}\n");
@@ -221,7 +233,9 @@ TEST_F(Stages, TerrainCommandCounts) {
 
 TEST_F(Stages, ClumpsKeepOffTheStarts) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(80, 80));
     const MG::TileList starts{{20, 20}, {60, 50}};
     const Core::RMSScript script = Script("#include_drs x 54000\n<TERRAIN_GENERATION>\ncreate_terrain DIRT\n{\n  number_of_tiles 3000\n"
@@ -241,7 +255,9 @@ TEST_F(Stages, ClumpsKeepOffTheStarts) {
 
 TEST_F(Stages, ForestClumpsPlantAndOpenClumpsFell) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(60, 60));
     MG::Trees trees(grid.tiles.size(), ECS::kNull);
     const Core::RMSScript script = Script("#include_drs x 54000\n<TERRAIN_GENERATION>\ncreate_terrain FOREST\n{\n  number_of_tiles 400\n}\n"
@@ -273,7 +289,9 @@ TEST_F(Stages, ForestClumpsPlantAndOpenClumpsFell) {
 
 TEST_F(Stages, PlantingATileTwiceLeavesOneTree) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(10, 10));
     MG::PaintTile(grid, 4, 4, TerrainType::Forest);
     MG::PaintTile(grid, 5, 4, TerrainType::Grass1);
@@ -287,6 +305,7 @@ TEST_F(Stages, PlantingATileTwiceLeavesOneTree) {
 
 TEST_F(Stages, BeachesAlongEveryShore) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(8, 6));
     MG::PaintTile(grid, 4, 3, TerrainType::DeepWater);
     grid.tiles[5 + 3 * 8].tree = 1;
@@ -338,6 +357,7 @@ TEST_F(Stages, WayIsTheCheapestRoute) {
         Core::Random random(seed);
         const int w = 3 + static_cast<int>(random.NextInt(8)), h = 3 + static_cast<int>(random.NextInt(8));
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ASSERT_TRUE(grid.Resize(w, h));
         for (int i = 0; i < w * h; ++i) grid.tiles[static_cast<size_t>(i)].terrain = kinds[random.NextInt(4)];
         const std::pair<int32_t, int32_t> from{static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(w))), static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(h)))};
@@ -364,6 +384,7 @@ TEST_F(Stages, WayIsTheCheapestRoute) {
     EXPECT_GT(routes, 20);
     EXPECT_GT(none, 0);
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     EXPECT_EQ(Core::Connections::Way(grid, f, {3, 4}, {3, 4}), (std::vector<int32_t>{3 + 4 * 120}));
     EXPECT_TRUE(Core::Connections::Way(grid, f, {-1, 4}, {3, 4}).empty());
     EXPECT_TRUE(Core::Connections::Way(grid, f, {1, 4}, {3, 120}).empty());
@@ -375,7 +396,7 @@ TEST_F(Stages, ConnectionFigures) {
                                           "  terrain_size FOREST 4 2\n  terrain_cost SHALLOW\n  terrain_cost WATER 9\n"
                                           "  terrain_cost 99 5\n  replace_terrain WATER SHALLOW\n  replace_terrain DIRT 99\n"
                                           "  default_terrain_replacement DIRT2\n}\n");
-    const Core::Connections::Figures f = Core::Connections::Read(SectionOf(script, "CONNECTION_GENERATION").commands.at(0));
+    const Core::Connections::Figures f = Core::Connections::Read(*ECS::Data::Make(Core::Tables::Current()), SectionOf(script, "CONNECTION_GENERATION").commands.at(0));
     auto at = [](TerrainType t) { return static_cast<size_t>(t); };
     EXPECT_EQ(f.size[at(TerrainType::Grass1)], 0);
     EXPECT_EQ(f.size[at(TerrainType::Dirt1)], 2);
@@ -398,6 +419,7 @@ TEST_F(Stages, LayingRoads) {
     f.replace[static_cast<size_t>(TerrainType::Forest)] = static_cast<int32_t>(TerrainType::Grass1);
     f.replace[static_cast<size_t>(TerrainType::Dirt2)] = static_cast<int32_t>(TerrainType::Forest);
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(12, 12));
     std::vector<int32_t> route;
     for (int x = 2; x <= 6; ++x) route.push_back(x + 5 * 12);
@@ -448,6 +470,7 @@ TEST_F(Stages, LayingRoads) {
 TEST_F(Stages, HillsRiseOneLevelPerTileInwards) {
     for (uint64_t seed = 1; seed <= 6; ++seed) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ASSERT_TRUE(grid.Resize(50, 40));
         const std::vector<std::pair<int32_t, int32_t>> starts{{10, 10}};
         const Core::RMSScript script = Script("<ELEVATION_GENERATION>\ncreate_elevation 3\n{\n  number_of_tiles 900\n  number_of_clumps 2\n}\n");
@@ -470,6 +493,7 @@ TEST_F(Stages, HillsRiseOneLevelPerTileInwards) {
         EXPECT_GT(top, 0) << seed;
     }
     Physics::Grid whole;
+    ScriptMaps::Bind(whole);
     ASSERT_TRUE(whole.Resize(12, 12));
     Core::Elevation::Generate(whole, Script("<ELEVATION_GENERATION>\ncreate_elevation 4\n{\n  number_of_tiles 5000\n}\n"), 3, {});
     Core::Elevation::Generate(whole, Script("<CLIFF_GENERATION>\n"), 3, {});
@@ -484,7 +508,9 @@ const char* kOneStraightCliff = "<CLIFF_GENERATION>\nmin_number_of_cliffs 1\nmax
 TEST_F(Stages, AStraightCliffEndsWithEndPiecesAndRunsWithMiddlePieces) {
     for (uint64_t seed = 1; seed <= 8; ++seed) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         ASSERT_TRUE(grid.Resize(30, 30));
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 30; ++x)
@@ -511,7 +537,9 @@ TEST_F(Stages, AStraightCliffEndsWithEndPiecesAndRunsWithMiddlePieces) {
 
 TEST_F(Stages, CliffsWithoutRoomStillDraw) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ECS::Registry registry;
+    ScriptMaps::Bind(registry);
     ASSERT_TRUE(grid.Resize(30, 30));
     for (int i = 0; i < 900; ++i) grid.tiles[static_cast<size_t>(i)].terrain = TerrainType::DeepWater;
     Core::Random random(77);
@@ -524,6 +552,7 @@ TEST_F(Stages, CliffsWithoutRoomStillDraw) {
 
 TEST_F(Stages, CliffBlocks) {
     Physics::Grid grid;
+    ScriptMaps::Bind(grid);
     ASSERT_TRUE(grid.Resize(20, 20));
     const Core::Fixed32 half = Core::Fixed32::FromRaw(int64_t{21} << 31);  // 10.5
     Core::Cliffs::Block(grid, 9999, half, half);
@@ -543,7 +572,9 @@ TEST_F(Stages, CliffBlocks) {
 TEST_F(Stages, CliffsKeepOffStartsAndTheOddEdges) {
     for (uint64_t seed = 1; seed <= 5; ++seed) {
         Physics::Grid grid;
+        ScriptMaps::Bind(grid);
         ECS::Registry registry;
+        ScriptMaps::Bind(registry);
         ASSERT_TRUE(grid.Resize(62, 61));
         const std::vector<std::pair<int32_t, int32_t>> starts{{30, 30}};
         const Core::RMSScript script = Script("<CLIFF_GENERATION>\nmin_number_of_cliffs 20\nmax_number_of_cliffs 20\n"

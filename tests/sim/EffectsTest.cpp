@@ -205,7 +205,7 @@ TEST_F(EffectsWorld, EntitiesOfAreInAscendingIdWhateverTheStorageOrder) {
 }
 
 TEST_F(EffectsWorld, UpgradeTakesTheRulesButKeepsEnabledAndFollowsArt) {
-    P(1).units[0].enabled = 0;
+    P(1).units.Edit(0).enabled = 0;
     const Entity sword = Thing(0, 1);
     r.Emplace<Components::Health>(sword, Components::Health{60, 100, {}});
     std::vector<int32_t> upgraded;
@@ -226,7 +226,7 @@ TEST_F(EffectsWorld, UpgradeTakesTheRulesButKeepsEnabledAndFollowsArt) {
     ECS::Effects::ApplyOne(r, 1, Cmd(3, 0, 1, 0, 0), nullptr);
     Components::Animation fresh;
     fresh.arts.fill(12345);
-    Systems::AnimationSystem::LoadSet(fresh, Core::ConfigManager::Get().GetUnitDatName(74));
+    Systems::AnimationSystem::LoadSet(ECS::Data::Of(r), fresh, Core::ConfigManager::Get().GetUnitDatName(74));
     EXPECT_EQ(Players::ArtOf(r, 1, 0), 74);
     EXPECT_EQ(r.Get<Components::Animation>(walker).arts, fresh.arts);
     EXPECT_NE(fresh.arts[0], 12345);

@@ -26,6 +26,7 @@ protected:
         SimTest::LoadRules(kUnits);
         SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
     }
+    void SetUp() override { SimTest::Attach(r, nullptr, SimTest::DataNow()); }
     Registry r;
 };
 
@@ -43,7 +44,8 @@ TEST_F(Flares, LifetimeFromTheRulesDecay) {
         {"no rules", 404, 7000},
         {"a lifetime beyond 32 bits is held to the largest", 9, INT32_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(F::Lifetime(c.unit), c.ms) << c.what;
+    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    for (const Case& c : cases) EXPECT_EQ(F::Lifetime(*data, c.unit), c.ms) << c.what;
 }
 
 TEST_F(Flares, SetupTakesTheFlareUnitsLifetime) {
@@ -54,6 +56,7 @@ TEST_F(Flares, SetupTakesTheFlareUnitsLifetime) {
     EXPECT_EQ(F::Read(r)->lifetime, 4000);
     EXPECT_TRUE(F::Read(r)->flares.empty());
     SimTest::LoadNames("");
+    SimTest::Attach(r, nullptr, SimTest::DataNow());
     F::Setup(r);
     EXPECT_EQ(F::Read(r)->lifetime, 7000) << "a missing FLARE unit gives 7000 ms";
     SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");

@@ -12,6 +12,7 @@
 #include "sim/Players.h"
 #include "sim/Registry.h"
 #include "sim/Standing.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(LoadRules("tests/sim/fixtures/match_rules.json"));
         LoadUnitNames();
+        SimTest::Attach(r, nullptr, SimTest::DataNow());
         setup.players[0] = Seat(0);
         setup.players[1] = Seat(1);
         setup.players[2] = Seat(3);

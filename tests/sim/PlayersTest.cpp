@@ -4,6 +4,7 @@
 #include "sim/Population.h"
 #include "sim/buildings/Production.h"
 #include "sim/units/Units.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,11 @@ Core::PlayerSetup Slot(uint8_t present, int32_t civilisation, uint8_t team) {
 class PlayersFixture : public testing::Test {
 protected:
     void SetUp() override {
-        testing::internal::CaptureStdout();
-        const bool ok = Core::Rules::Load(std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/players_rules.json", &reason);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(ok) << reason;
+        static const std::shared_ptr<const ECS::Data> tables =
+            SimTest::RulesData(SimTest::SourceText("tests/sim/fixtures/players_rules.json"));
+        ASSERT_NE(tables, nullptr);
+        data = tables;
+        SimTest::Attach(r, nullptr, data);
         setup.players[0] = Slot(1, 0, 0);
         setup.players[1] = Slot(1, 1, 2);
         setup.players[2] = Slot(1, 2, 0);   // a civilisation without a record
@@ -41,7 +43,7 @@ protected:
         setup.players[6] = Slot(1, 3, 0);
         setup.population_limit = 50;
     }
-    std::string reason;
+    std::shared_ptr<const ECS::Data> data;
     Core::GameSetup setup;
     Registry r;
 };
@@ -51,9 +53,9 @@ TEST_F(PlayersFixture, SetupBuildsRecordsOnlyForPresentSlotsWithACivilisation) {
     for (uint8_t p : {0, 1, 6}) EXPECT_NE(Players::Find(r, p), nullptr) << int(p);
     for (uint8_t p : {2, 3, 4, 5, 7, 8, 9, 200}) EXPECT_EQ(Players::Find(r, p), nullptr) << int(p);
     EXPECT_EQ(Players::PopulationLimit(r), 50);
-    // Without a record the process-wide rules apply.
-    EXPECT_EQ(Players::UnitOf(r, 2, 0), Core::Rules::Unit(0));
-    EXPECT_EQ(Players::UnitOf(r, 9, 5), Core::Rules::Unit(5));
+    // Without a record the world's rules apply.
+    EXPECT_EQ(Players::UnitOf(r, 2, 0), data->Unit(0));
+    EXPECT_EQ(Players::UnitOf(r, 9, 5), data->Unit(5));
 
     const Players::Player& one = *Players::Find(r, 1);
     EXPECT_EQ(one.player, 1);
@@ -63,11 +65,11 @@ TEST_F(PlayersFixture, SetupBuildsRecordsOnlyForPresentSlotsWithACivilisation) {
     EXPECT_EQ(Players::Resource(one, 6), Fixed32::FromInt(3));
     EXPECT_EQ(Players::Resource(*Players::Find(r, 6), 299), Core::FromDecimal(2.5));
     // Own copy of the unit rules: enabled by the civilisation's list only.
-    ASSERT_EQ(one.units.size(), Core::Rules::Get().units.size());
+    ASSERT_EQ(one.units.size(), data->rules->units.size());
     EXPECT_EQ(one.units[0].enabled, 1);
     EXPECT_EQ(one.units[3].enabled, 1);
     EXPECT_EQ(one.units[5].enabled, 0);
-    EXPECT_NE(Players::UnitOf(r, 1, 0), Core::Rules::Unit(0));
+    EXPECT_NE(Players::UnitOf(r, 1, 0), data->Unit(0));
     EXPECT_EQ(Players::UnitOf(r, 1, 1), nullptr);   // a slot the rules leave empty
     EXPECT_EQ(Players::UnitOf(r, 1, 6), nullptr);   // past the table
     EXPECT_EQ(Players::UnitOf(r, 1, -1), nullptr);
@@ -207,10 +209,10 @@ TEST(Players, RulesPlayerOfAnEntity) {
 
 TEST_F(PlayersFixture, PopulationCostsUseAndCapacity) {
     // Unit 2: unpaid room 1, paid food 50, paid room 2; unit 3: room 3 and 4; unit 5 none.
-    EXPECT_EQ(Population::CostOf(*Core::Rules::Unit(2)), 1);
-    EXPECT_EQ(Population::CostOf(*Core::Rules::Unit(3)), 7);
-    EXPECT_EQ(Population::CostOf(*Core::Rules::Unit(5)), 0);
-    Core::Rules::UnitRules counted = *Core::Rules::Unit(3);
+    EXPECT_EQ(Population::CostOf(*data->Unit(2)), 1);
+    EXPECT_EQ(Population::CostOf(*data->Unit(3)), 7);
+    EXPECT_EQ(Population::CostOf(*data->Unit(5)), 0);
+    Core::Rules::UnitRules counted = *data->Unit(3);
     counted.cost_count = 1;
     EXPECT_EQ(Population::CostOf(counted), 3);
 

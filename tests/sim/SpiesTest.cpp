@@ -35,9 +35,10 @@ protected:
 };
 
 TEST_F(SpiesWorld, WhichTechnologiesAreSpies) {
-    EXPECT_TRUE(ECS::Techs::Spies(11));
-    EXPECT_TRUE(ECS::Techs::Spies(12));
-    for (int32_t t : {8, 1, 4, -1, 5000}) EXPECT_FALSE(ECS::Techs::Spies(t)) << t;
+    const ECS::Data& data = ECS::Data::Of(r);
+    EXPECT_TRUE(ECS::Techs::Spies(data, 11));
+    EXPECT_TRUE(ECS::Techs::Spies(data, 12));
+    for (int32_t t : {8, 1, 4, -1, 5000}) EXPECT_FALSE(ECS::Techs::Spies(data, t)) << t;
 }
 
 TEST_F(SpiesWorld, PriceGrowsWithEnemyVillagers) {
@@ -207,7 +208,7 @@ TEST_F(TreasonWorld, EveryMarkIsAFlareForTheBuyerAndItsAllies) {
         EXPECT_EQ(f.start, 1u);
         EXPECT_EQ(f.player, 1);
         EXPECT_EQ(f.players, (1u << 1) | (1u << 4));
-        EXPECT_EQ(f.lifetime, Flares::Lifetime(flareUnit));
+        EXPECT_EQ(f.lifetime, Flares::Lifetime(ECS::Data::Of(r), flareUnit));
         EXPECT_EQ(f.radius, 0);  // the fixture rules give "FLARE4" no rules, so no sight
     }
     EXPECT_EQ(flares[0].position, (Components::Vector2D{Fixed32::FromInt(5), Fixed32::FromInt(6)}));

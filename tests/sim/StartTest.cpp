@@ -94,7 +94,7 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
                   [](Entity a, Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
         ASSERT_EQ(int(villagers.size()), count);
 
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(c, Id("RTWC"));
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r()), c, Id("RTWC"));
         const Fixed32 reach = Fixed32::FromRaw(0x180000000);
         // The side each of the first five faces: aims (x-8, y+8), (x+9, y+8), (x+10, y-8), (x-5, y-8), (x-4, y+8).
         const int side[5][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
@@ -331,7 +331,7 @@ void ExpectTownsOnTheMap(ECS::Simulation& sim, int seats) {
                 << "unit " << id.unit << " of player " << int(owner.player) << " at " << p.x.raw / 4294967296.0 << ","
                 << p.y.raw / 4294967296.0;
             if (!sim.registry.Has<C::Building>(e)) return;
-            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(p, id.unit);
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(sim.registry), p, id.unit);
             EXPECT_TRUE(box.minX >= zero && box.minY >= zero && box.maxX <= w && box.maxY <= h) << "building " << id.unit;
             if (id.unit == Id("RTWC")) centres.push_back(box);
         });
@@ -414,7 +414,7 @@ TEST_F(Start, SmallScriptMapsSeatTheirPlayersOnTheMapOrRefuse) {
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);
-    EXPECT_EQ(all.size(), 13u);
+    EXPECT_EQ(all.size(), 15u);
     Started w(Seats(2));
     ASSERT_TRUE(w.ok);
     EXPECT_TRUE(ECS::Start::MissingContext(w.r()).empty());

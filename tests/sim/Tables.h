@@ -5,12 +5,18 @@
 
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
+#include "core/Tables.h"
+#include "sim/Data.h"
+#include "sim/Registry.h"
+#include "sim/terrain/Grid.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -58,6 +64,36 @@ inline void LoadNames(const std::string& units) {
     std::remove(u.c_str());
     std::remove(g.c_str());
     ASSERT_TRUE(ok) << reason;
+}
+
+// The whole text of a file of the source tree (relative to it); empty when it cannot be read.
+inline std::string SourceText(const std::string& relative) {
+    std::ifstream in(std::string(FM_SOURCE_DIR) + "/" + relative, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A world's data on the rules of a rules document alone (no art, interface or media tables), parsed in
+// memory; null, with the reason as a test failure, when the text does not parse.
+inline std::shared_ptr<const ECS::Data> RulesData(const std::string& text) {
+    auto rules = std::make_shared<Core::Rules::Tables>();
+    std::string why;
+    if (!Core::Rules::Parse(text, *rules, &why)) {
+        ADD_FAILURE() << "rules: " << why;
+        return nullptr;
+    }
+    Core::Tables::Set set;
+    set.rules = std::move(rules);
+    set.hash = Core::Tables::HashBytes(text);
+    return ECS::Data::Make(std::move(set));
+}
+
+// A world's data made from the process-wide tables as they stand now.
+inline std::shared_ptr<const ECS::Data> DataNow() { return ECS::Data::Make(Core::Tables::Current()); }
+
+// Gives a registry (and grid) assembled without a start the data, as a start would.
+inline void Attach(ECS::Registry& registry, Physics::Grid* grid, std::shared_ptr<const ECS::Data> data) {
+    if (grid) grid->data = data.get();
+    registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{std::move(data)});
 }
 
 } // namespace SimTest

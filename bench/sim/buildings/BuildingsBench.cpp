@@ -2,6 +2,7 @@
 // grid, finished at once or as sites that builders begin, then every one destroyed ("per_building" is the
 // time of one place and one destroy).
 #include "bench/SampleData.h"
+#include "sim/Standing.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Media.h"
@@ -38,7 +39,8 @@ void Run(benchmark::State& state, bool complete) {
     setup.players[0].present = 1;
     setup.players[1].present = 1;
     setup.players[1].civilisation = 1;
-    r.Ctx().Emplace<Core::GameSetup>(setup);
+    Bench::Attach(r, &grid, Bench::DataNow());
+    r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
     ECS::Players::Setup(r, setup);
     ECS::Events::Setup(r);
     ECS::Score::Setup(r);

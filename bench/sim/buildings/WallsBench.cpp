@@ -2,6 +2,7 @@
 // 1 and 1 000 living units within a few tiles of them, all of an enemy so that every gate searches every
 // bucket its reach covers ("per_gate" is the time of one gate's search).
 #include "bench/SampleData.h"
+#include "sim/Standing.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Media.h"
@@ -41,7 +42,8 @@ void BM_GatesNearUnits(benchmark::State& state) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
     }
-    r.Ctx().Emplace<Core::GameSetup>(setup);
+    Bench::Attach(r, &grid, Bench::DataNow());
+    r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
     ECS::Players::Setup(r, setup);
     ECS::Events::Setup(r);
     ECS::Score::Setup(r);

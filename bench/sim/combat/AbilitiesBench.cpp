@@ -10,6 +10,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
 #include "sim/terrain/Navigation.h"
@@ -37,18 +38,15 @@ struct Pasture {
     std::vector<ECS::Entity> wounded;
 
     Pasture() {
-        world.grid.Resize(kSide, kSide);
-        Core::GameSetup& setup = world.setup;
+        Core::GameSetup setup;
         setup.map_tiles = kSide;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
+        ECS::Start::ForTest(world, setup);
         ECS::Registry& r = world.registry;
-        r.Ctx().Emplace<Core::GameSetup>(setup);
         r.Ctx().Emplace<Core::Random>(12345);
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
         for (int i = 0; i < 100; ++i) ECS::Units::Spawn(r, kDeer, 0, At(8 + (i % 10) * 7, 8 + (i / 10) * 7));
         for (int i = 0; i < 100; ++i) {
             const int x = 88 + (i % 10) * 7, y = 8 + (i / 10) * 7;

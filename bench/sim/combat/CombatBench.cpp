@@ -10,6 +10,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/Step.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Missiles.h"
@@ -41,17 +42,13 @@ struct Field {
     ECS::Registry& r = world->registry;
 
     Field() {
-        world->grid.Resize(kSide, kSide);
-        Core::GameSetup& setup = world->setup;
+        Core::GameSetup setup;
         setup.map_tiles = kSide;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
-        r.Ctx().Emplace<Core::GameSetup>(setup);
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
-        ECS::Diplomacy::Setup(r, setup);
+        ECS::Start::ForTest(*world, setup);
         Pathfinding::Prepare(world->grid);
     }
     ECS::Entity Spawn(int32_t unit, uint8_t player, int x, int y) { return ECS::Units::Spawn(r, unit, player, At(x, y)); }

@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/terrain/Regions.h"
@@ -33,17 +34,15 @@ struct Harbour {
     std::vector<ECS::Entity> ships, troops;
 
     Harbour() {
-        world.grid.Resize(kSide, kSide);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kShore; ++x) world.grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
-        Core::GameSetup& setup = world.setup;
+        Core::GameSetup setup;
         setup.map_tiles = kSide;
         for (int p = 0; p <= 1; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p;
         }
-        world.registry.Ctx().Emplace<Core::GameSetup>(setup);
-        ECS::Players::Setup(world.registry, setup);
+        ECS::Start::ForTest(world, setup);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kShore; ++x) world.grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
         for (int i = 0; i < kTransports; ++i)
             ships.push_back(ECS::Units::Spawn(world.registry, kTransport, 1, {Fixed32::FromInt(kShore - 1), Fixed32::FromInt(4 + 4 * i)}));
         Pathfinding::Prepare(world.grid);

@@ -2,7 +2,7 @@
 // 2 000 walking units on a 240 x 240 map (eight players' full population), in microseconds per step.
 // The step budget is 16 ms at normal speed and 8 ms at double speed.
 #include "core/Random.h"
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
@@ -12,6 +12,8 @@
 #include "sim/terrain/Navigation.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -29,16 +31,20 @@ struct Crowd {
         for (int x = 30; x < 210 && walls; x += 30)
             for (int y = 20; y < 220; ++y)
                 if (y % 40 != 0) grid.SetWalkable(x, y, false);
+        auto rules = std::make_shared<Core::Rules::Tables>();
+        rules->units.resize(2);
+        Core::Rules::UnitRules& r = rules->units[1];
+        r.present = 1;
+        r.speed = Core::FromDecimal(1.2);
+        r.size_x = r.size_y = Core::FromDecimal(0.2);
         ECS::Players::Table& table = registry.Ctx().Emplace<ECS::Players::Table>();
+        table.rules = rules;
         for (uint8_t p = 1; p <= 8; ++p) {
             ECS::Players::Player& player = table.players[p];
             player.active = 1;
             player.player = p;
-            player.units.resize(2);
-            Core::Rules::UnitRules& r = player.units[1];
-            r.present = 1;
-            r.speed = Core::FromDecimal(1.2);
-            r.size_x = r.size_y = Core::FromDecimal(0.2);
+            player.units.shared = rules;
+            player.units.own.assign(2, -1);
         }
         Core::Random random(12345);
         for (int i = 0; i < count; ++i) {

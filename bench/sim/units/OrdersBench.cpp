@@ -9,6 +9,7 @@
 #include "core/Rules.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/terrain/Regions.h"
 #include "sim/units/Orders.h"
@@ -39,19 +40,17 @@ struct Battlefield {
     std::vector<ECS::Entity> units;
 
     Battlefield() {
-        world.grid.Resize(kSide, kSide);
-        std::mt19937 rng(7);
-        for (int y = 0; y < kSide; ++y)
-            for (int x = 0; x < kSide; ++x)
-                if (rng() % 100 < 4) world.grid.SetWalkable(x, y, false);
-        Core::GameSetup& setup = world.setup;
+        Core::GameSetup setup;
         setup.map_tiles = kSide;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
-        world.registry.Ctx().Emplace<Core::GameSetup>(setup);
-        ECS::Players::Setup(world.registry, setup);
+        ECS::Start::ForTest(world, setup);
+        std::mt19937 rng(7);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                if (rng() % 100 < 4) world.grid.SetWalkable(x, y, false);
         // Ten to a group, a group to each 20-tile square of the west half, a quarter tile apart.
         for (int i = 0; i < kUnits; ++i) {
             const int group = i / 10, k = i % 10;

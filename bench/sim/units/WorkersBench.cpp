@@ -9,6 +9,7 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Movement.h"
 #include "sim/terrain/Navigation.h"
@@ -40,15 +41,13 @@ struct Village {
     std::vector<ECS::Entity> villagers;
 
     Village() {
-        world.grid.Resize(kSide, kSide);
-        Core::GameSetup& setup = world.setup;
+        Core::GameSetup setup;
         setup.map_tiles = kSide;
         for (int p = 0; p <= 1; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p;
         }
-        world.registry.Ctx().Emplace<Core::GameSetup>(setup);
-        ECS::Players::Setup(world.registry, setup);
+        ECS::Start::ForTest(world, setup);
         Pathfinding::Prepare(world.grid);
     }
     ECS::Entity Object(int32_t unit, uint8_t kind, Vector2D at) {

@@ -106,6 +106,7 @@ TEST_F(Art, ALaterAgesArtIsUsedButNeverAnEarlierOne) {
     LoadBuildingArt(R"({"civ_arch": {"1": "W"},
                         "art": {"12": {"3": {"W": {"body": 30254, "shadow": 10248}}},
                                 "70": {"1": {"": {"body": 31400, "shadow": 11408}}}}})");
+    Use(Core::Tables::Current());
     const Entity barracks = B::Place(r, grid, kBarracks, 1, 20, 20, true);
     EXPECT_EQ(r.Get<C::Sprite>(barracks).art, 30254) << "the dark age has none: the castle age's";
     const Entity early = B::Place(r, grid, kHouse, 1, 10, 10, true);
@@ -117,8 +118,12 @@ TEST_F(Art, ALaterAgesArtIsUsedButNeverAnEarlierOne) {
 }
 
 TEST_F(Art, SiteArtAndItsPiecesGiveWayToTheFinishedArt) {
-    Core::Media::g_deltas.assign(10245, {});
-    Core::Media::g_deltas[10244] = {{10240, 5, 5, 0}, {30253, 0, 0, 0}, {10248, 1, 1, 0}};
+    Core::Tables::Set set = Core::Tables::Current();
+    auto media = std::make_shared<Core::Media::Lists>(*set.media);
+    media->deltas.assign(10245, {});
+    media->deltas[10244] = {{10240, 5, 5, 0}, {30253, 0, 0, 0}, {10248, 1, 1, 0}};
+    set.media = media;
+    Use(set);
     const Entity site = B::Place(r, grid, kBarracks, 2, 20, 20, false);
     const std::vector<Entity> pieces = Pieces(site);
     ASSERT_EQ(pieces.size(), 2u) << "a delta without art makes no piece";
@@ -132,7 +137,6 @@ TEST_F(Art, SiteArtAndItsPiecesGiveWayToTheFinishedArt) {
     for (Entity p : pieces) EXPECT_FALSE(r.Valid(p));
     EXPECT_EQ(r.Get<C::Sprite>(site).art, 30252);
     EXPECT_EQ(r.Get<C::Sprite>(site).progressFrames, 0);
-    g_sampleLoaded = false;  // the deltas are the sample's again next time
 }
 
 TEST_F(Art, PieceGraphicRaisesAgeNumbersInNames) {
@@ -144,6 +148,7 @@ TEST_F(Art, PieceGraphicRaisesAgeNumbersInNames) {
                      "14": {"name": "R_N2", "slp_id": -1},
                      "20": {"name": "P_N5", "slp_id": 520}, "21": {"name": "P_N6x", "slp_id": 621},
                      "22": {"name": "Q_N7", "slp_id": -1}, "23": {"name": "P_N12", "slp_id": 9})");
+    Use(Core::Tables::Current());
     struct Case {
         const char* what;
         int32_t counterpart, unit;
@@ -170,14 +175,16 @@ TEST_F(Art, PieceGraphicRaisesAgeNumbersInNames) {
 }
 
 TEST_F(Art, AgeVariantsByName) {
-    EXPECT_EQ(B::AgeVariantOf(824), kHouse) << "HOUS2";
-    EXPECT_EQ(B::AgeVariantOf(823), kTownCentre) << "RTWC2";
-    EXPECT_EQ(B::AgeVariantOf(kHouse), -1);
-    EXPECT_EQ(B::AgeVariantOf(-3), -1);
+    std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    EXPECT_EQ(B::AgeVariantOf(*data, 824), kHouse) << "HOUS2";
+    EXPECT_EQ(B::AgeVariantOf(*data, 823), kTownCentre) << "RTWC2";
+    EXPECT_EQ(B::AgeVariantOf(*data, kHouse), -1);
+    EXPECT_EQ(B::AgeVariantOf(*data, -3), -1);
     LoadArtTables(R"("1": {"id": 1, "name": "123"}, "2": {"id": 2, "name": "NONE4"}, "3": {"id": 3, "name": ""})", "");
-    EXPECT_EQ(B::AgeVariantOf(1), -1) << "digits only";
-    EXPECT_EQ(B::AgeVariantOf(2), -1) << "no unit of that name";
-    EXPECT_EQ(B::AgeVariantOf(3), -1);
+    data = SimTest::DataNow();
+    EXPECT_EQ(B::AgeVariantOf(*data, 1), -1) << "digits only";
+    EXPECT_EQ(B::AgeVariantOf(*data, 2), -1) << "no unit of that name";
+    EXPECT_EQ(B::AgeVariantOf(*data, 3), -1);
 }
 
 TEST_F(Art, ComposeSpreadsAGraphicIntoSortedLayers) {
@@ -187,36 +194,40 @@ TEST_F(Art, ComposeSpreadsAGraphicIntoSortedLayers) {
                            "4": {"slp_id": 104, "frame_count": 1, "angle_count": 0, "layer": 20},
                            "5": {"slp_id": -1, "frame_count": 1, "angle_count": 1, "layer": 20},
                            "6": {"slp_id": 106, "frame_count": 1, "angle_count": 1, "layer": 12})");
-    Core::Media::g_deltas.assign(7, {});
-    Core::Media::g_deltas[1] = {{-1, 0, 0, 0}, {2, 5, 5, 0}, {3, 0, 0, 0}, {1, 0, 0, 0}, {1, 7, 0, 0},
+    Core::Tables::Set set = Core::Tables::Current();
+    auto media = std::make_shared<Core::Media::Lists>();
+    media->deltas.assign(7, {});
+    media->deltas[1] = {{-1, 0, 0, 0}, {2, 5, 5, 0}, {3, 0, 0, 0}, {1, 0, 0, 0}, {1, 7, 0, 0},
                                 {4, 0, 0, 0}, {5, 0, 0, 0}, {99, 0, 0, 0}, {6, 1, 1, 0}};
+    set.media = media;
+    const std::shared_ptr<const ECS::Data> data = ECS::Data::Make(set);
     std::vector<W::Layer> layers;
     int32_t shadow = -1;
-    W::Compose(1, layers, shadow);
+    W::Compose(*data, 1, layers, shadow);
     EXPECT_EQ(layers, (std::vector<W::Layer>{{102, 1, 100, 12, 5, 5}, {106, 1, 100, 12, 1, 1}, {101, 3, 100, 20, 0, 0},
                                              {101, 3, 100, 20, 7, 0}}));
     EXPECT_EQ(shadow, 103);
 
     layers.clear();
     shadow = 42;
-    W::Compose(6, layers, shadow);
+    W::Compose(*data, 6, layers, shadow);
     EXPECT_EQ(layers, (std::vector<W::Layer>{{106, 1, 100, 12, 0, 0}})) << "no deltas: the graphic alone";
-    W::Compose(3, layers, shadow);
+    W::Compose(*data, 3, layers, shadow);
     EXPECT_EQ(layers.size(), 1u);
     EXPECT_EQ(shadow, 42) << "a shadow passed in is kept";
-    W::Compose(-1, layers, shadow);
-    W::Compose(1000, layers, shadow);
+    W::Compose(*data, -1, layers, shadow);
+    W::Compose(*data, 1000, layers, shadow);
     EXPECT_EQ(layers.size(), 1u);
-    Core::Media::g_deltas.clear();
 }
 
 TEST_F(Art, OwnArtTriesTheAgesInOrder) {
     LoadBuildingArt(R"({"civ_arch": {"1": "W"},
                         "art": {"5": {"2": {"W": {"body": 7, "shadow": 8}}, "3": {"W": {"body": 9}}}}})");
-    const Core::ConfigManager::BuildingArt art = W::OwnArt(5, 1);
+    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    const Core::ConfigManager::BuildingArt art = W::OwnArt(*data, 5, 1);
     EXPECT_EQ(art.body, 7);
     EXPECT_EQ(art.shadow, 8);
-    EXPECT_EQ(W::OwnArt(6, 1), (Core::ConfigManager::BuildingArt{-1, -1, {-1, -1, -1}}));
+    EXPECT_EQ(W::OwnArt(*data, 6, 1), (Core::ConfigManager::BuildingArt{-1, -1, {-1, -1, -1}}));
 }
 
 TEST_F(Art, PartAtBelongsToTheBuilding) {

@@ -12,11 +12,13 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
+#include "sim/Standing.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Animation.h"
 #include "sim/terrain/Grid.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/units/Mortality.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -82,13 +84,14 @@ public:
         const char* why = nullptr;
         grid.Resize(40, 40, &why);
         grid.WalkabilityChanged();
-        Core::GameSetup setup;
+        setup = Core::GameSetup{};
         setup.players[0].present = 1;
         for (int p = 1; p <= 3; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = 1;
         }
-        r.Ctx().Emplace<Core::GameSetup>(setup);
+        SimTest::Attach(r, &grid, SimTest::DataNow());
+        r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
         ECS::Score::Setup(r);
@@ -97,6 +100,9 @@ public:
         for (int p = 0; p < 9; ++p) table.stance[p][p] = 0;
         r.Ctx().Emplace<ECS::Diplomacy::Table>(table);
     }
+
+    // Gives the world other tables; the players keep the rows they were set up with.
+    void Use(Core::Tables::Set set) { SimTest::Attach(r, &grid, ECS::Data::Make(std::move(set))); }
 
     void Ally(uint8_t a, uint8_t b) {
         ECS::Diplomacy::Table& t = *r.Ctx().Find<ECS::Diplomacy::Table>();
@@ -129,6 +135,7 @@ public:
         return out;
     }
 
+    Core::GameSetup setup;
     ECS::Registry r;
     Physics::Grid grid;
 };

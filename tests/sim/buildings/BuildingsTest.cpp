@@ -211,7 +211,7 @@ TEST_F(Buildings, BeginMovesOwnUnitsAsideAndRefundsAnEnemysPlannedSite) {
     const Fixed32 wood = Slot(2, 1);
 
     EXPECT_EQ(B::Begin(r, grid, site), 0);
-    const B::Bounds box = B::FootprintBounds(At(20, 20), kBarracks);
+    const B::Bounds box = B::FootprintBounds(ECS::Data::Of(r), At(20, 20), kBarracks);
     for (Entity e : {villager, ally}) EXPECT_GT(box.DistanceFrom(r.Get<C::Transform>(e).position), Fixed32{});
     EXPECT_FALSE(r.Valid(rival));
     EXPECT_EQ(Slot(2, 1), wood + Fixed32::FromInt(30)) << "the house's whole price back";
@@ -282,7 +282,7 @@ TEST_F(Buildings, RefundsAreExactFractions) {
 
 TEST_F(Buildings, UnpaidCostsAreNotRefunded) {
     ECS::Players::Player& p = P(1);
-    Core::Rules::UnitRules& rules = p.units[static_cast<size_t>(kBarracks)];
+    Core::Rules::UnitRules& rules = p.units.Edit(static_cast<size_t>(kBarracks));
     rules.cost_count = 3;
     rules.costs[0] = {1, 100, 0};   // not deducted
     rules.costs[1] = {0, 32767, 1}; // the largest amount, no overflow

@@ -52,21 +52,22 @@ TEST(Footprints, LookedUpFromRulesAndCards) {
     SimTest::LoadRules(R"("1": {"clearance": [2.0, 1.5]}, "2": {}, "3": {"stack_unit": 1},
                           "4": {"stack_unit": 99})");
     SimTest::LoadCards(R"("2": {"footprint": 4}, "1": {"footprint": 1})");
-    EXPECT_EQ(B::FootprintOf(1), (Footprint{-1, 1, -2, 1}));
-    EXPECT_EQ(B::FootprintOf(2), (Footprint{-2, 1, -2, 1}));
-    EXPECT_EQ(B::FootprintOf(77), (Footprint{0, 0, 0, 0}));
-    EXPECT_EQ(B::PlacedUnit(3), 1);
-    EXPECT_EQ(B::PlacedUnit(4), 4) << "a stack unit without rules is not placed";
-    EXPECT_EQ(B::PlacedUnit(2), 2);
+    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    EXPECT_EQ(B::FootprintOf(*data, 1), (Footprint{-1, 1, -2, 1}));
+    EXPECT_EQ(B::FootprintOf(*data, 2), (Footprint{-2, 1, -2, 1}));
+    EXPECT_EQ(B::FootprintOf(*data, 77), (Footprint{0, 0, 0, 0}));
+    EXPECT_EQ(B::PlacedUnit(*data, 3), 1);
+    EXPECT_EQ(B::PlacedUnit(*data, 4), 4) << "a stack unit without rules is not placed";
+    EXPECT_EQ(B::PlacedUnit(*data, 2), 2);
 
     std::vector<std::pair<int, int>> tiles;
-    B::ForEachFootprintTile(1, 10, 20, [&](int x, int y) { tiles.emplace_back(x, y); });
+    B::ForEachFootprintTile(*data, 1, 10, 20, [&](int x, int y) { tiles.emplace_back(x, y); });
     std::vector<std::pair<int, int>> rows;
     for (int y = 18; y <= 21; ++y)
         for (int x = 9; x <= 11; ++x) rows.emplace_back(x, y);
     EXPECT_EQ(tiles, rows) << "row by row, least y first, least x first";
 
-    const B::Bounds box = B::FootprintBounds(Vector2D{F(10), F(20)}, 1);
+    const B::Bounds box = B::FootprintBounds(*data, Vector2D{F(10), F(20)}, 1);
     EXPECT_EQ(box.minX, F(8.5));
     EXPECT_EQ(box.maxX, F(11.5));
     EXPECT_EQ(box.minY, F(17.5));

@@ -138,7 +138,7 @@ TEST_F(Placing, UnitsWithoutRulesOrRestrictionNeverStand) {
 }
 
 TEST_F(Placing, UnitOnStopsAtTheFirstForeignUnit) {
-    const B::Bounds box = B::FootprintBounds(At(20, 20), kBarracks);
+    const B::Bounds box = B::FootprintBounds(ECS::Data::Of(r), At(20, 20), kBarracks);
     bool foreign = true;
     EXPECT_FALSE(B::UnitOn(r, box, 1, foreign));
     EXPECT_FALSE(foreign);
@@ -155,7 +155,7 @@ TEST_F(Placing, UnitOnStopsAtTheFirstForeignUnit) {
 }
 
 TEST_F(Placing, StepAsideGivesEachUnitItsOwnSpot) {
-    const B::Bounds box = B::FootprintBounds(At(20, 20), kBarracks);
+    const B::Bounds box = B::FootprintBounds(ECS::Data::Of(r), At(20, 20), kBarracks);
     const Entity a = Body(1, At(20, 20));
     const Entity b = Body(1, {Core::FromDecimal(20.1), Fixed32::FromInt(20)});
     const Entity outside = Body(1, At(25, 25));

@@ -88,7 +88,7 @@ TEST_F(Production, EnqueueAnswersItsCodesAndChargesOnlyWhenQueued) {
         {"trained elsewhere", false, 4, [](Production& t) { return t.Finished(kBarracks, 1, 20, 20); }, kArcher},
         {"no such unit", false, 4, [](Production& t) { return t.Finished(kBarracks, 1, 20, 20); }, 99999},
         {"not enabled", false, 5, [](Production& t) {
-             ECS::Players::Find(t.r, 1)->units[kSpearman].enabled = 0;
+             ECS::Players::Find(t.r, 1)->units.Edit(kSpearman).enabled = 0;
              return t.Finished(kBarracks, 1, 20, 20);
          }},
         {"full", false, 6, [](Production& t) {
@@ -178,7 +178,7 @@ TEST_F(Production, ATrainTimeIsDoneInCeilOfItsStepsCountingTheFirst) {
     for (const Case k : {Case{25, 1563}, Case{16, 1000}}) {
         Fresh();
         Rich(1);
-        P(1).units[kSpearman].train_time = k.seconds;
+        P(1).units.Edit(kSpearman).train_time = k.seconds;
         const Entity b = Finished(kBarracks, 1, 20, 20);
         ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
         for (int i = 1; i < k.ticks; ++i) Tick();
@@ -198,7 +198,7 @@ TEST_F(Production, TimesBeyondTheMillisecondRangeWaitTheLongestAndNeverWrap) {
     for (const int32_t seconds : {INT32_MAX, 2147484}) {
         Fresh();
         Rich(1);
-        P(1).units[kSpearman].train_time = seconds;
+        P(1).units.Edit(kSpearman).train_time = seconds;
         const Entity b = Finished(kBarracks, 1, 20, 20);
         ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
         EXPECT_EQ(P::DurationMs(r, 1, Queue(b).items[0]), INT32_MAX) << seconds;
@@ -245,7 +245,7 @@ TEST_F(Production, HousingHoldsTheHeadWithOneNoticePerPlayer) {
 }
 
 TEST_F(Production, AFinishedUnitWaitsForADoorstepAndThenFollowsTheRally) {
-    P(1).units[kSpearman].train_time = 0;
+    P(1).units.Edit(kSpearman).train_time = 0;
     const Entity b = Finished(kBarracks, 1, 20, 20);
     r.Emplace<C::RallyPoint>(b, C::RallyPoint{At(30, 30), ECS::kNull});
     SetTerrain(0, 0, 39, 39, Core::TerrainType::DeepWater);
@@ -268,7 +268,7 @@ TEST_F(Production, AFinishedUnitWaitsForADoorstepAndThenFollowsTheRally) {
 }
 
 TEST_F(Production, AUnitThatCannotBeMadeIsRefunded) {
-    P(1).units[kSpearman].train_time = 0;
+    P(1).units.Edit(kSpearman).train_time = 0;
     const Entity b = Finished(kBarracks, 1, 20, 20);
     const std::vector<Fixed32> full = Stock(1);
     ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
@@ -297,7 +297,7 @@ TEST_F(Production, InstantBuildStillNeedsHousingAndTechnologiesCompleteAtTheEnd)
 
 TEST_F(Production, AVillagerComesOutFemaleOnADrawOfOne) {
     r.Ctx().Emplace<Core::Random>(7);
-    P(1).units[kVillager].train_time = 0;
+    P(1).units.Edit(kVillager).train_time = 0;
     const Entity tc = Finished(kTownCentre, 1, 20, 20);
     Core::Random twin(7);
     std::vector<int32_t> expected;

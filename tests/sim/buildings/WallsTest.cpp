@@ -264,7 +264,7 @@ TEST_F(Walls, OnlyTheOwnerAndItsAlliesPassAnUnlockedGate) {
     EXPECT_FALSE(Reaches(1, west, east));
     EXPECT_FALSE(Reaches(2, west, east));
     const Vector2D moved = r.Get<C::Transform>(inside).position;
-    EXPECT_FALSE(ECS::Buildings::FootprintBounds(At(20, 20), kStackAlongX).DistanceFrom(moved) == Fixed32{});
+    EXPECT_FALSE(ECS::Buildings::FootprintBounds(ECS::Data::Of(r), At(20, 20), kStackAlongX).DistanceFrom(moved) == Fixed32{});
     const ECS::Events::Log* log = ECS::Events::Read(r);
     ASSERT_NE(log, nullptr);
     ASSERT_FALSE(log->events.empty());
@@ -352,12 +352,12 @@ TEST_F(Walls, AGateSmallerThanItsFootprintOpensOnlyItsArch) {
     for (int y = 0; y < grid.height; ++y)
         for (int x = 18; x <= 21; ++x)
             if (y < 18 || y > 21) grid.SetWalkable(x, y, false);
-    Core::Rules::UnitRules& narrow = P(1).units.at(kStackAlongX);
+    Core::Rules::UnitRules& narrow = P(1).units.Edit(kStackAlongX);
     narrow.size_x = Fixed32::FromInt(1);
     narrow.size_y = Fixed32::FromInt(1);
     const Entity gate = ECS::Buildings::Place(r, grid, kGateAlongX, 1, 20, 20, true);
     ASSERT_TRUE(r.Has<C::Gate>(gate));
-    const Vector2D middle = W::MiddleOf(At(20, 20), kStackAlongX);
+    const Vector2D middle = W::MiddleOf(ECS::Data::Of(r), At(20, 20), kStackAlongX);
     ASSERT_EQ(middle, (Vector2D{Fixed32::FromRaw(0x1380000000ll), Fixed32::FromRaw(0x1380000000ll)}))
         << "the fixture's footprint is tiles 18..21, its middle 19.5";
     for (int y = 18; y <= 21; ++y)

@@ -32,6 +32,7 @@ bool Walking(const World& w, Entity e) {
 TEST(Animals, KindsFollowTheirTasks) {
     LoadSampleTables();
     World w;
+    const ECS::Data& data = ECS::Data::Of(w.r);
     struct Case { int32_t unit; bool prey, herdable; };
     const Case cases[] = {{kDeer, true, false}, {kSheep, false, true}, {kWolf, false, false},
                           {kHawk, false, false}, {kSpearman, false, false}};
@@ -40,13 +41,13 @@ TEST(Animals, KindsFollowTheirTasks) {
         EXPECT_EQ(A::Prey(w.r, e), c.prey) << c.unit;
         EXPECT_EQ(A::Herdable(w.r, e), c.herdable) << c.unit;
     }
-    EXPECT_TRUE(A::MayGraze(kSheep));
-    EXPECT_TRUE(A::MayGraze(kDeer));
-    EXPECT_FALSE(A::MayGraze(kWolf));
-    EXPECT_TRUE(A::MayFly(kHawk));
-    EXPECT_FALSE(A::MayFly(kDeer));
-    EXPECT_FALSE(A::MayGraze(-1));
-    EXPECT_FALSE(A::MayFly(1 << 20));
+    EXPECT_TRUE(A::MayGraze(data, kSheep));
+    EXPECT_TRUE(A::MayGraze(data, kDeer));
+    EXPECT_FALSE(A::MayGraze(data, kWolf));
+    EXPECT_TRUE(A::MayFly(data, kHawk));
+    EXPECT_FALSE(A::MayFly(data, kDeer));
+    EXPECT_FALSE(A::MayGraze(data, -1));
+    EXPECT_FALSE(A::MayFly(data, 1 << 20));
 }
 
 TEST(Animals, TheSurveyTakesUpGrazersAndBirdsOnceAndAgainForNewcomers) {
@@ -86,24 +87,24 @@ TEST(Animals, AUnitTurnedIntoAGrazerByAnUpgradeChainMayGrazeButGrazesOnlyWithIts
     const std::string text = "{\"units\": {" + units +
                              "}, \"effects\": {\"0\": {\"commands\": [[3, 3, 2, 0, 0], [3, 4, 5, 0, 0]]}, "
                              "\"1\": {\"commands\": [[3, 2, 1, 0, 0]]}}}";
-    const std::string path = SimTest::Scratch("chain_rules.json", text);
+    Core::Rules::Tables chain;
     std::string why;
-    testing::internal::CaptureStdout();
-    const bool ok = Core::Rules::Load(path, &why);
-    testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
-    ASSERT_TRUE(ok) << why;
+    ASSERT_TRUE(Core::Rules::Parse(text, chain, &why)) << why;
+    Core::Tables::Set set;
+    set.rules = std::make_shared<const Core::Rules::Tables>(std::move(chain));
+    const std::shared_ptr<const ECS::Data> data = ECS::Data::Make(set);
     // The chain needs two passes: 3 -> 2 comes before 2 -> 1 in the effects.
-    EXPECT_TRUE(A::MayGraze(1));
-    EXPECT_TRUE(A::MayGraze(2));
-    EXPECT_TRUE(A::MayGraze(3));
-    EXPECT_FALSE(A::MayGraze(4));
-    EXPECT_FALSE(A::MayGraze(5));
+    EXPECT_TRUE(A::MayGraze(*data, 1));
+    EXPECT_TRUE(A::MayGraze(*data, 2));
+    EXPECT_TRUE(A::MayGraze(*data, 3));
+    EXPECT_FALSE(A::MayGraze(*data, 4));
+    EXPECT_FALSE(A::MayGraze(*data, 5));
 
-    // Back on the sample: the caches follow the tables' generation.
+    // The sample's data answers for its own tables.
     LoadSampleTables();
-    EXPECT_FALSE(A::MayGraze(2));
-    EXPECT_TRUE(A::MayGraze(kSheep));
+    const std::shared_ptr<const ECS::Data> sample = SimTest::DataNow();
+    EXPECT_FALSE(A::MayGraze(*sample, 2));
+    EXPECT_TRUE(A::MayGraze(*sample, kSheep));
 }
 
 TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {

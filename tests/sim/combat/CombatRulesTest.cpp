@@ -175,10 +175,10 @@ TEST(CombatRules, SentOnlyForHumansWalkingAnOrder) {
     EXPECT_FALSE(ECS::Combat::Sent(w.r, unit)) << "a walk no command gave";
     w.r.Get<ECS::Components::Path>(unit).sent = 1;
     EXPECT_TRUE(ECS::Combat::Sent(w.r, unit));
-    w.r.Ctx().Find<Core::GameSetup>()->players[1].computer = 1;
+    w.sim->setup.players[1].computer = 1;
     EXPECT_FALSE(ECS::Combat::Sent(w.r, unit));
     w.r.Get<ECS::Components::Path>(unit).next = 1;
-    w.r.Ctx().Find<Core::GameSetup>()->players[1].computer = 0;
+    w.sim->setup.players[1].computer = 0;
     EXPECT_FALSE(ECS::Combat::Sent(w.r, unit)) << "the walk is over";
 }
 

@@ -33,7 +33,7 @@ void Steps(World& w, int n) {
     }
 }
 
-void SetComputer(World& w, uint8_t player) { w.r.Ctx().Find<Core::GameSetup>()->players[player].computer = 1; }
+void SetComputer(World& w, uint8_t player) { w.sim->setup.players[player].computer = 1; }
 
 uint64_t& Tick(World& w) { return w.r.Ctx().Find<ECS::Events::Log>()->tick; }
 

@@ -119,7 +119,7 @@ TEST(Garrisons, EjectedUnitsStandOnTheDoorstepAndWalledInOnesStayUnlessTheBuildi
     EXPECT_EQ(G::Count(w.r, tc), 3);
     w.Run(Core::UngarrisonCommand{ECS::RawOf(tc), 1});
     EXPECT_EQ(G::Count(w.r, tc), 0);
-    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(At(20, 20), kTownCentre);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(20, 20), kTownCentre);
     for (Entity u : units) {
         ASSERT_TRUE(w.r.Has<Transform>(u));
         EXPECT_FALSE(w.r.Has<Garrisoned>(u));

@@ -60,7 +60,7 @@ TEST(Monks, ConvertibleFollowsOwnerClassAndTheConvertersResources) {
     World w;
     SetStances(w, ECS::Diplomacy::Stance::Ally);
     EXPECT_FALSE(M::Convertible(w.r, 1, w.Spawn(kSpearman, 2)));
-    EXPECT_EQ(M::NeverConverted()[0], kTownCentre);
+    EXPECT_EQ(M::NeverConverted(ECS::Data::Of(w.r))[0], kTownCentre);
 }
 
 // A monk of player 1 ordered to convert a spearman of player 2 four tiles away; the world's generator

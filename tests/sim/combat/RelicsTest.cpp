@@ -171,7 +171,7 @@ TEST(Relics, AFallenBuildingLaysItsRelicsAlongItsFarEdgeInsideTheMap) {
         w.r.Get<RelicShrine>(b).relics = relics;
         ECS::Players::SetResource(*ECS::Players::Find(w.r, 1), 7, Fixed32::FromInt(3));
         ECS::Buildings::Destroy(w.r, w.grid, b, false);
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(At(c.x, c.y), kMonastery);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(c.x, c.y), kMonastery);
         for (int k = 0; k < 3; ++k) {
             ASSERT_TRUE(w.r.Has<Transform>(relics[k]));
             const Vector2D at = w.Position(relics[k]);

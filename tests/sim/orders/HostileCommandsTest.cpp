@@ -262,7 +262,7 @@ TEST(HostileCommands, AWallDraggedOffTheMapRunsToItsEdge) {
     std::unique_ptr<ECS::Simulation> world = Started();
     ECS::Registry& r = world->registry;
     const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
-    ASSERT_TRUE(ECS::Walls::IsWall(wall));
+    ASSERT_TRUE(ECS::Walls::IsWall(ECS::Data::Of(r), wall));
     const Core::EntityId builder = First(r, 1, "VMBAS");
     ECS::Players::Player& p1 = *ECS::Players::Find(r, 1);
     for (int slot = 0; slot < 4; ++slot) ECS::Players::AddStock(p1, static_cast<Core::ResourceType>(slot), 100000);

@@ -3,6 +3,8 @@
 #include "MotionWorld.h"
 #include "core/ConfigManager.h"
 #include "core/Media.h"
+#include "core/Tables.h"
+#include "sim/Data.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/units/Mortality.h"
@@ -182,8 +184,11 @@ TEST(AnimationChoice, MissingArtFallsBackWithoutApplying) {
 
 TEST(AnimationChoice, ReplayEntryStaggersTheWaitByEntity) {
     World w;
-    Core::ConfigManager& config = Core::ConfigManager::Get();
-    config.animation_replays[100] = {700, 4 | 8};
+    auto art = std::make_shared<Core::ArtTables>();
+    art->animation_replays[100] = {700, 4 | 8};
+    Core::Tables::Set set;
+    set.art = art;
+    w.registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{ECS::Data::Make(set)});
     std::vector<Entity> units;
     for (int i = 0; i < 4; ++i) {
         units.push_back(w.Spawn(kWalker, At(2 + i, 2)));
@@ -196,7 +201,6 @@ TEST(AnimationChoice, ReplayEntryStaggersTheWaitByEntity) {
         EXPECT_EQ(s.once, 1);
         EXPECT_EQ(s.waitMs, static_cast<int32_t>((ECS::RawOf(e) * 0x9E3779B1u) % 700u));
     }
-    config.animation_replays.erase(100);
 }
 
 TEST(AnimationVillagers, JobArtFollowsTheWorkerState) {
@@ -253,19 +257,22 @@ int g_added = 0;
 int g_removed = 0;
 
 TEST(AnimationPieces, DeltasBecomePiecesReplacedInPlace) {
-    Core::ConfigManager& config = Core::ConfigManager::Get();
-    const std::vector<Core::ConfigManager::UnitGraphic> keptTable = config.graphic_table;
-    const std::vector<std::vector<Core::Media::Delta>> keptDeltas = Core::Media::g_deltas;
-    config.graphic_table.assign(6, Core::ConfigManager::UnitGraphic{});
-    config.graphic_table[1] = {1, 501, 0, 8, 1};   // frames 0 counts as 1
-    config.graphic_table[2] = {2, -1, 4, 8, 0};    // no slp: no piece
-    config.graphic_table[3] = {3, 503, 6, 1, 2};
-    config.graphic_table[4] = {4, 504, 6, 0, 0};   // no angles: no piece
-    Core::Media::g_deltas.assign(6, {});
-    Core::Media::g_deltas[3] = {{1, 5, -6, 0}, {2, 0, 0, 0}, {-1, 7, 8, 0}, {9, 0, 0, 0}};
-    Core::Media::g_deltas[4] = {{2, 0, 0, 0}, {4, 0, 0, 0}};
+    auto art = std::make_shared<Core::ArtTables>();
+    art->graphic_table.assign(6, Core::ArtTables::UnitGraphic{});
+    art->graphic_table[1] = {1, 501, 0, 8, 1};   // frames 0 counts as 1
+    art->graphic_table[2] = {2, -1, 4, 8, 0};    // no slp: no piece
+    art->graphic_table[3] = {3, 503, 6, 1, 2};
+    art->graphic_table[4] = {4, 504, 6, 0, 0};   // no angles: no piece
+    auto media = std::make_shared<Core::Media::Lists>();
+    media->deltas.assign(6, {});
+    media->deltas[3] = {{1, 5, -6, 0}, {2, 0, 0, 0}, {-1, 7, 8, 0}, {9, 0, 0, 0}};
+    media->deltas[4] = {{2, 0, 0, 0}, {4, 0, 0, 0}};
+    Core::Tables::Set set;
+    set.art = art;
+    set.media = media;
 
     ECS::Registry registry;
+    registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{ECS::Data::Make(set)});
     registry.OnUpdate<ECS::Components::SpritePieces>().Connect([](ECS::Registry&, Entity, void*) { ++g_updates; });
     registry.OnConstruct<ECS::Components::SpritePieces>().Connect([](ECS::Registry&, Entity, void*) { ++g_added; });
     registry.OnDestroy<ECS::Components::SpritePieces>().Connect([](ECS::Registry&, Entity, void*) { ++g_removed; });
@@ -291,9 +298,6 @@ TEST(AnimationPieces, DeltasBecomePiecesReplacedInPlace) {
     EXPECT_FALSE(registry.Has<ECS::Components::SpritePieces>(e));
     Anim::ResolvePieces(registry, e, -1);
     Anim::ResolvePieces(registry, e, 1 << 30);
-
-    config.graphic_table = keptTable;
-    Core::Media::g_deltas = keptDeltas;
 }
 
 } // namespace

@@ -33,6 +33,7 @@ protected:
     static void SetUpTestSuite() { SimTest::LoadRules(R"("1": {"clearance": [1.5, 1.5]})"); }
     void SetUp() override {
         SimTest::LoadCards("");
+        SimTest::Attach(r, &grid, SimTest::DataNow());
         V::Setup(r, 40, 40, Core::Reveal::Normal);
         Fog::Setup(r);
         ECS::Players::Table& table = r.Ctx().Emplace<ECS::Players::Table>();

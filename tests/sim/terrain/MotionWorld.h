@@ -2,7 +2,7 @@
 // unit factory makes them (Transform, Identity, Owner, Sprite, Animation, Path).
 #pragma once
 
-#include "core/Rules.h"
+#include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
@@ -11,6 +11,7 @@
 #include "sim/terrain/Navigation.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace MotionTest {
 
@@ -33,26 +34,30 @@ struct World {
     explicit World(int width = 24, int height = 24) {
         const char* why = nullptr;
         grid.Resize(width, height, &why);
+        auto rules = std::make_shared<Core::Rules::Tables>();
+        rules->units.resize(kUnits);
+        for (int32_t u = 1; u < kUnits; ++u) {
+            Core::Rules::UnitRules& r = rules->units[static_cast<size_t>(u)];
+            r.present = 1;
+            r.type = 70;
+            r.speed = Fixed32::FromInt(1);
+            r.size_x = r.size_y = Core::FromDecimal(0.2);
+        }
+        rules->units[kArcher].projectile = 9;
+        rules->units[kPost].speed = Fixed32{};
+        rules->units[kShip].rotation = Core::FromDecimal(0.1);
         ECS::Players::Table& table = registry.Ctx().Emplace<ECS::Players::Table>();
+        table.rules = rules;
         for (uint8_t p : {uint8_t{1}, uint8_t{2}}) {
             ECS::Players::Player& player = table.players[p];
             player.active = 1;
             player.player = p;
-            player.units.resize(kUnits);
-            for (int32_t u = 1; u < kUnits; ++u) {
-                Core::Rules::UnitRules& r = player.units[static_cast<size_t>(u)];
-                r.present = 1;
-                r.type = 70;
-                r.speed = Fixed32::FromInt(1);
-                r.size_x = r.size_y = Core::FromDecimal(0.2);
-            }
-            player.units[kArcher].projectile = 9;
-            player.units[kPost].speed = Fixed32{};
-            player.units[kShip].rotation = Core::FromDecimal(0.1);
+            player.units.shared = rules;
+            player.units.own.assign(kUnits, -1);
         }
     }
     Core::Rules::UnitRules& Rules(int32_t unit, uint8_t player = 1) {
-        return registry.Ctx().Find<ECS::Players::Table>()->players[player].units[static_cast<size_t>(unit)];
+        return registry.Ctx().Find<ECS::Players::Table>()->players[player].units.Edit(static_cast<size_t>(unit));
     }
     Entity Spawn(int32_t unit, Vector2D position, uint8_t player = 1) {
         const Entity e = registry.Create();

@@ -35,6 +35,7 @@ Vector2D At(int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromIn
 // A bare world: vision map, players 1 to `players` with 256 resource slots, a stance table (everyone
 // enemies), a notice log and a flare log.
 void MakeWorld(Registry& r, int w, int h, int players, Core::Reveal reveal = Core::Reveal::Normal) {
+    SimTest::Attach(r, nullptr, SimTest::DataNow());
     V::Setup(r, w, h, reveal);
     ECS::Players::Table& table = r.Ctx().Emplace<ECS::Players::Table>();
     for (int p = 1; p <= players; ++p) {
@@ -64,9 +65,9 @@ Entity Unit(Registry& r, int player, Vector2D at, int range, int unit = -1) {
 }
 
 // Tiles the seer covers, as EachTile hands them out.
-std::vector<int32_t> Walk(const V::Map& map, const V::Map::Seer& s) {
+std::vector<int32_t> Walk(const ECS::Data& data, const V::Map& map, const V::Map::Seer& s) {
     std::vector<int32_t> tiles;
-    V::EachTile(map, s, [&](int32_t t) { tiles.push_back(t); });
+    V::EachTile(data, map, s, [&](int32_t t) { tiles.push_back(t); });
     return tiles;
 }
 
@@ -83,7 +84,7 @@ TEST_F(Vision, DiscsAreTheTilesWithinTheRadius) {
     // Lattice points in a disc of radius r, the count every ring of sight must give.
     const int gauss[] = {1, 5, 13, 29, 49, 81, 113};
     for (int radius = 0; radius <= 6; ++radius) {
-        std::vector<int32_t> tiles = Walk(map, V::Map::Seer{ECS::EntityFromRaw(0), 9, 10, radius, 2, -1, 0});
+        std::vector<int32_t> tiles = Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 9, 10, radius, 2, -1, 0});
         std::vector<int32_t> expected;
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 20; ++x)
@@ -92,16 +93,16 @@ TEST_F(Vision, DiscsAreTheTilesWithinTheRadius) {
         EXPECT_EQ(tiles, expected) << "radius " << radius;
         EXPECT_EQ(static_cast<int>(tiles.size()), gauss[radius]) << "radius " << radius;
     }
-    EXPECT_TRUE(Walk(map, V::Map::Seer{ECS::EntityFromRaw(0), 9, 10, -1, 2, -1, 0}).empty());
+    EXPECT_TRUE(Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 9, 10, -1, 2, -1, 0}).empty());
     // At the corner only the quarter inside the map, each tile once.
-    std::vector<int32_t> corner = Walk(map, V::Map::Seer{ECS::EntityFromRaw(0), 0, 0, 3, 2, -1, 0});
+    std::vector<int32_t> corner = Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 0, 0, 3, 2, -1, 0});
     std::sort(corner.begin(), corner.end());
     EXPECT_EQ(corner.size(), 11u);
     EXPECT_EQ(std::adjacent_find(corner.begin(), corner.end()), corner.end());
     // Far off the map, with a radius that would overflow 32-bit sums, nothing at all.
-    EXPECT_TRUE(Walk(map, V::Map::Seer{ECS::EntityFromRaw(0), INT32_MAX - 1, INT32_MIN + 1, 1000, 2, -1, 0}).empty());
+    EXPECT_TRUE(Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), INT32_MAX - 1, INT32_MIN + 1, 1000, 2, -1, 0}).empty());
     // A footprint-only seer covers its footprint, clipped to the map.
-    std::vector<int32_t> site = Walk(map, V::Map::Seer{ECS::EntityFromRaw(0), 0, 5, 9, 2, 2, 1});
+    std::vector<int32_t> site = Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 0, 5, 9, 2, 2, 1});
     const std::vector<int32_t> expected{0 + 3 * 20, 0 + 4 * 20, 0 + 5 * 20, 0 + 6 * 20};
     EXPECT_EQ(site, expected) << "unit 2 spans x -1..0 and y -2..1 round (0, 5)";
 }
@@ -321,7 +322,7 @@ struct Oracle {
             const C::Identity* id = r.TryGet<C::Identity>(e);
             const C::Sight& s = r.Get<C::Sight>(e);
             if (id && s.unfinished && r.Has<C::Building>(e)) {
-                const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(id->unit);
+                const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(ECS::Data::Of(r), id->unit);
                 for (int y = cy + f.minY; y <= cy + f.maxY; ++y)
                     for (int x = cx + f.minX; x <= cx + f.maxX; ++x) mark(x, y, static_cast<uint16_t>(1 << p));
                 continue;

@@ -40,7 +40,8 @@ TEST(DropSites, AcceptTheLoadsTheJobUnitsCardsList) {
         {"no site takes nothing", -1, ResourceType::Food, -1, false},
         {"a worker unit without a card takes nowhere", kTownCentre, ResourceType::Food, 999999, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(ECS::DropSites::Accepts(c.site, c.kind, c.worker), c.takes) << c.what;
+    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    for (const Case& c : cases) EXPECT_EQ(ECS::DropSites::Accepts(*data, c.site, c.kind, c.worker), c.takes) << c.what;
 }
 
 TEST(DropSites, DepositHandsInOnlyWhatTheSiteTakes) {
@@ -54,7 +55,7 @@ TEST(DropSites, DepositHandsInOnlyWhatTheSiteTakes) {
     worker.carried = {0, 7, 3, 0};
     worker.delivered = 5;
     worker.gather_progress = Fixed32::FromRaw(1ll << 31);
-    EXPECT_EQ(ECS::DropSites::Deposit(kLumberCamp, worker, player), 7);
+    EXPECT_EQ(ECS::DropSites::Deposit(ECS::Data::Of(w.r), kLumberCamp, worker, player), 7);
     EXPECT_EQ(worker.carried, (std::array<int32_t, 4>{0, 0, 3, 0})) << "the gold stays carried";
     EXPECT_EQ(worker.delivered, 12);
     EXPECT_EQ(worker.gather_progress.raw, 1ll << 31) << "a part of a unit stays with the worker";
@@ -62,7 +63,7 @@ TEST(DropSites, DepositHandsInOnlyWhatTheSiteTakes) {
     EXPECT_EQ(ECS::Players::Stock(*player, ResourceType::Gold), gold);
     EXPECT_EQ(ECS::Players::Resource(*player, 167), Fixed32::FromInt(7)) << "the wood gathered statistic";
 
-    EXPECT_EQ(ECS::DropSites::Deposit(kMiningCamp, worker, nullptr), 3) << "without a player the load is dropped";
+    EXPECT_EQ(ECS::DropSites::Deposit(ECS::Data::Of(w.r), kMiningCamp, worker, nullptr), 3) << "without a player the load is dropped";
     EXPECT_EQ(worker.carried[2], 0);
     EXPECT_EQ(ECS::Players::Stock(*player, ResourceType::Gold), gold);
     EXPECT_EQ(worker.delivered, 15);

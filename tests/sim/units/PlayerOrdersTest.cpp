@@ -171,7 +171,7 @@ TEST_F(PlayerOrders, DifficultyIsCappedAtAHundredAndOnlyTwoPercentagesExist) {
 }
 
 TEST_F(PlayerOrders, AFlareShowsToTheAlliesAndOldOnesGoWhenTheNextComes) {
-    Core::GameSetup& setup = *W().r.Ctx().Find<Core::GameSetup>();
+    Core::GameSetup& setup = W().sim->setup;
     setup.players[3].present = 1;
     setup.players[3].civilisation = 1;
     ECS::Players::Setup(W().r, setup);

@@ -29,6 +29,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Units.h"
 #include "sim/units/Workers.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -70,17 +71,24 @@ struct World {
     explicit World(int size = 48) {
         const char* why = nullptr;
         EXPECT_TRUE(grid.Resize(size, size, &why));
-        Core::GameSetup& setup = sim->setup;
+        Core::GameSetup setup;
         setup.map_tiles = size;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
-        r.Ctx().Emplace<Core::GameSetup>(setup);
+        sim->TakeSetup(setup);
         ECS::Players::Setup(r, setup);
         ECS::Events::Setup(r);
         ECS::Diplomacy::Setup(r, setup);
         ECS::Cheats::TogglesOf(r);
+    }
+
+    // Gives the world the process-wide tables as they stand now (a test loaded one after the world was
+    // made); the players keep the rows they were set up with.
+    void Retable() {
+        sim->data = SimTest::DataNow();
+        SimTest::Attach(r, &grid, sim->data);
     }
 
     Entity Spawn(int32_t unit, uint8_t player, int64_t x = 10, int64_t y = 10) {
@@ -140,7 +148,7 @@ struct World {
     void BeginStep() { ECS::Navigation::Survey(r, grid); }
     Vector2D Position(Entity e) const { return r.Get<ECS::Components::Transform>(e).position; }
     Core::Rules::UnitRules& RulesCopy(int32_t unit, uint8_t player = 1) {
-        return r.Ctx().Find<ECS::Players::Table>()->players[player].units[static_cast<size_t>(unit)];
+        return r.Ctx().Find<ECS::Players::Table>()->players[player].units.Edit(static_cast<size_t>(unit));
     }
 
     // The digest, then which entities each storage holds, then the values the orders write.

@@ -1,8 +1,8 @@
-// The job-unit look-ups cache answers derived from the tables; a load of the tables must refresh them,
-// also when the first question came before any table was there.
+// The job-unit look-ups are derived from the tables when a world's data is made: a load of the tables
+// afterwards changes no data made before it, and data made after it answers for the new tables, also
+// when the first data came before any job unit was there.
 #include "../Tables.h"
 
-#include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
 #include "sim/terrain/Animation.h"
@@ -14,31 +14,35 @@ using ECS::Villagers::VillagerJob;
 
 namespace {
 
-TEST(VillagerCache, AnswersFollowEachLoadOfTheTables) {
-    // Tables without job units: a question now must not stay the answer for the rest of the process.
+TEST(VillagerCache, AnswersAreThoseOfTheTablesTheDataWasMadeOn) {
     SimTest::LoadNames(R"("1": {"name": "OTHER", "id": 1})");
     SimTest::LoadCards(R"("1": {"name": "other"})");
-    EXPECT_EQ(ECS::Villagers::UnitId(VillagerJob::Lumberjack, false), -1);
+    const std::shared_ptr<const ECS::Data> without = SimTest::DataNow();
+    EXPECT_EQ(ECS::Villagers::UnitId(*without, VillagerJob::Lumberjack, false), -1);
     ECS::Registry r;
+    SimTest::Attach(r, nullptr, without);
     const ECS::Entity e = r.Create();
     r.Emplace<ECS::Components::Identity>(e, ECS::Components::Identity{83});
     ECS::Components::Animation& a = r.Emplace<ECS::Components::Animation>(e);
     a.villagerJob = VillagerJob::Lumberjack;
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83);  // no job unit: its own
 
-    const uint64_t before = Core::Tables::Generation();
     SimTest::LoadNames(R"("123": {"name": "VMLUM", "id": 123}, "124": {"name": "VFLUM", "id": 124})");
-    EXPECT_GT(Core::Tables::Generation(), before);
-    EXPECT_EQ(ECS::Villagers::UnitId(VillagerJob::Lumberjack, false), 123);
-    EXPECT_EQ(ECS::Villagers::UnitId(VillagerJob::Lumberjack, true), 124);
+    const std::shared_ptr<const ECS::Data> named = SimTest::DataNow();
+    EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, false), 123);
+    EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, true), 124);
+    EXPECT_EQ(ECS::Villagers::UnitId(*without, VillagerJob::Lumberjack, false), -1) << "made before the load";
+    EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83) << "the world keeps its data";
+    SimTest::Attach(r, nullptr, named);
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83);  // the job unit has no card yet
     SimTest::LoadCards(R"("123": {"name": "lumberjack"})");
+    SimTest::Attach(r, nullptr, SimTest::DataNow());
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 123);
 
-    // Reloaded without the job units: the answers go back.
+    // Reloaded without the job units: data made now answers as before them.
     SimTest::LoadNames(R"("1": {"name": "OTHER", "id": 1})");
-    EXPECT_EQ(ECS::Villagers::UnitId(VillagerJob::Lumberjack, false), -1);
-    EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83);
+    EXPECT_EQ(ECS::Villagers::UnitId(*SimTest::DataNow(), VillagerJob::Lumberjack, false), -1);
+    EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, false), 123);
 }
 
 } // namespace

@@ -536,6 +536,7 @@ struct Field : Work {
     Entity farm = ECS::kNull;
     Field() {
         LoadTerrainArt();
+        Retable();
         farm = ECS::Buildings::Place(r, grid, kFarm, 1, 20, 20, true);
         EXPECT_NE(farm, ECS::kNull);
     }
@@ -554,7 +555,7 @@ TEST(Farms, AFarmerWorksFromFreshSpotsInsideTheField) {
     ASSERT_GT(w.Until(v, kGoing, 1000), 0);
     ASSERT_EQ(w.Of(v).state, kGathering);
     EXPECT_EQ(w.Of(v).on_field, 1);
-    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(w.farm), kFarm);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(w.farm), kFarm);
     const Fixed32 margin = Fixed32::FromRaw(1288490188);
     std::vector<Vector2D> spots;
     for (int t = 0; t < 2000 && spots.size() < 4; ++t) {
@@ -710,7 +711,7 @@ TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
         const Entity far = w.Object(kTree, 1, 100, 20, 26);
         const Entity near = w.Object(kTree, 1, 100, 24, 20);
         const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 14, false) : ECS::kNull;
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), c.unit);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), c.unit);
         const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
         ECS::Orders::PutToWork(w.r, b, site);
         for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
@@ -892,11 +893,11 @@ TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
             ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
             const Entity site = ECS::Buildings::Place(w.r, w.grid, kTownCentre, 1, 20, 20, false);
             ASSERT_NE(site, ECS::kNull);
-            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(w.Position(site), kTownCentre);
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kTownCentre);
             const Vector2D at{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y};
             // A house north of the builder, and one south at the same distance from it.
             const int32_t north = 14;
-            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(At(20, y), kHouse).DistanceFrom(at); };
+            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(20, y), kHouse).DistanceFrom(at); };
             int32_t south = 0;
             for (int32_t y = 24; y <= 28 && south == 0; ++y)
                 if (distance(y) == distance(north)) south = y;
@@ -921,9 +922,9 @@ TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
 TEST(Ties, EachWallBuilderTakesItsNearestPieceAndATieTheFirstLaid) {
     LoadSampleTables();
     const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
-    ASSERT_TRUE(ECS::Walls::IsWall(wall));
     for (const bool leftToRight : {true, false}) {
         Work w;
+        ASSERT_TRUE(ECS::Walls::IsWall(ECS::Data::Of(w.r), wall));
         ECS::Players::Player& p = *ECS::Players::Find(w.r, 1);
         for (int slot = 0; slot < 4; ++slot) ECS::Players::SetResource(p, slot, Fixed32::FromInt(1000));
         const Entity first = w.Spawn(kVillager, 1, 19, 23);
