@@ -5,6 +5,7 @@
 // stage timing, on for this run). A command whose unit is not there (not yet trained, say) is counted
 // in "skipped" and passed over.
 #include "bench/SampleData.h"
+#include "bench/sim/EightSeats.h"
 #include "core/Costs.h"
 #include "core/GameSetup.h"
 #include "sim/Components.h"
@@ -12,9 +13,6 @@
 #include "tools/digest-trace/CommandScript.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,38 +23,10 @@
 
 namespace {
 
-constexpr int kSide = 240, kSeats = 8, kSteps = 10000;
+constexpr int kSteps = 10000;
 
-Core::GameSetup EightSeats() {
-    Core::GameSetup setup;
-    setup.seed = 42;
-    setup.map_tiles = kSide;
-    for (int p = 1; p <= kSeats; ++p) {
-        setup.players[p].present = 1;
-        setup.players[p].civilisation = 1 + (p - 1) % 2;
-    }
-    return setup;
-}
-
-// Init on the setup's sample script map, with its start lines kept off the benchmark's report.
-bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
-    world.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-        dup2(sink, STDOUT_FILENO);
-        dup2(sink, STDERR_FILENO);
-        close(sink);
-    }
-    const bool ok = world.Init(setup);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (out >= 0) dup2(out, STDOUT_FILENO), close(out);
-    if (err >= 0) dup2(err, STDERR_FILENO), close(err);
-    return ok;
-}
+using Bench::EightSeats;
+using Bench::QuietInit;
 
 void BM_InitEightSeats(benchmark::State& state) {
     if (!Bench::LoadSample()) {
