@@ -41,6 +41,67 @@ bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
     return s.minX < c.x + r && c.x - r < s.maxX && s.minY < c.y + r && c.y - r < s.maxY;
 }
 
+// The blocking boxes filed by the square cells of kCellShift tiles they overlap, so that a segment is
+// tested only against the boxes of the cells its bounding box overlaps. Cells are clamped to the map's
+// cells: clamping keeps the order of coordinates, so a box that touches a segment shares a cell with it
+// whatever the coordinates.
+constexpr int kCellShift = 3;  // 8 tiles
+
+struct BoxCells {
+    int cols = 1, rows = 1;
+    std::vector<int>& start;   // cols x rows + 1: boxes of cell c are filed[start[c], start[c + 1])
+    std::vector<int>& filed;   // indices into the blocking boxes
+    std::vector<int>& cursor;  // filing scratch
+
+    int Col(Core::Fixed32 v) const { return std::clamp<int64_t>(v.raw >> (32 + kCellShift), 0, cols - 1); }
+    int Row(Core::Fixed32 v) const { return std::clamp<int64_t>(v.raw >> (32 + kCellShift), 0, rows - 1); }
+
+    void File(const Physics::Grid& grid, const std::vector<Standing>& boxes) {
+        cols = std::max(1, (grid.width + (1 << kCellShift) - 1) >> kCellShift);
+        rows = std::max(1, (grid.height + (1 << kCellShift) - 1) >> kCellShift);
+        const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+        start.assign(cells + 1, 0);
+        for (const Standing& b : boxes)
+            for (int r = Row(b.minY); r <= Row(b.maxY); ++r)
+                for (int c = Col(b.minX); c <= Col(b.maxX); ++c) ++start[static_cast<size_t>(r * cols + c) + 1];
+        for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
+        filed.resize(static_cast<size_t>(start[cells]));
+        cursor.assign(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < boxes.size(); ++i) {
+            const Standing& b = boxes[i];
+            for (int r = Row(b.minY); r <= Row(b.maxY); ++r)
+                for (int c = Col(b.minX); c <= Col(b.maxX); ++c)
+                    filed[static_cast<size_t>(cursor[static_cast<size_t>(r * cols + c)]++)] = static_cast<int>(i);
+        }
+    }
+
+    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells within one of
+    // the segment's own stretch across that row: a long diagonal asks the boxes along it, not those of
+    // its whole bounding box.
+    bool AnyTouches(Vector2D a, Vector2D b, const std::vector<Standing>& boxes) const {
+        if (boxes.empty()) return false;
+        if (b.y < a.y) std::swap(a, b);
+        const int r0 = Row(a.y), r1 = Row(b.y);
+        const int64_t dy = b.y.raw - a.y.raw;
+        const i128 dx = i128{b.x.raw} - a.x.raw;
+        // The segment's x where it meets height y (a.y <= y <= b.y), a tile either way being harmless.
+        auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
+        for (int r = r0; r <= r1; ++r) {
+            const int64_t lo = r == r0 ? a.y.raw : std::max(a.y.raw, int64_t{r} << (32 + kCellShift));
+            const int64_t hi = r == r1 ? b.y.raw : std::min(b.y.raw, int64_t{r + 1} << (32 + kCellShift));
+            int64_t x0 = dy == 0 ? std::min(a.x.raw, b.x.raw) : xAt(lo), x1 = dy == 0 ? std::max(a.x.raw, b.x.raw) : xAt(hi);
+            if (x1 < x0) std::swap(x0, x1);
+            const int c0 = std::max(Col(Core::Fixed32{x0}) - 1, 0), c1 = std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
+            for (int c = c0; c <= c1; ++c) {
+                const size_t cell = static_cast<size_t>(r * cols + c);
+                for (int k = start[cell]; k < start[cell + 1]; ++k)
+                    if (SegmentTouches(a, b, boxes[static_cast<size_t>(filed[static_cast<size_t>(k)])])) return true;
+            }
+        }
+        return false;
+    }
+};
+
 struct Walker {
     const Physics::Grid& grid;
     const ClosedCounts& closed;
@@ -49,6 +110,7 @@ struct Walker {
     const std::vector<Standing>& standing;
     std::vector<uint8_t>& skip;
     std::vector<Standing>& blocking;
+    BoxCells cells;
 
     void Block() {
         blocking.clear();
@@ -58,16 +120,15 @@ struct Walker {
                 const Standing& s = standing[i];
                 blocking.push_back({s.minX - grow, s.minY - grow, s.maxX + grow, s.maxY + grow});
             }
+        cells.File(grid, blocking);
     }
     bool Clear(Vector2D a, Vector2D b) const {
-        for (const Standing& box : blocking)
-            if (SegmentTouches(a, b, box)) return false;
+        if (cells.AnyTouches(a, b, blocking)) return false;
         return BodyClearCounted(grid, closed, a, b, lb, radius);
     }
     // Clear(sight.from, b), the straight-walk part shared with the other tests from the same point.
     bool ClearFrom(Sightlines& sight, Vector2D b) const {
-        for (const Standing& box : blocking)
-            if (SegmentTouches(sight.from, b, box)) return false;
+        if (cells.AnyTouches(sight.from, b, blocking)) return false;
         return sight.Clear(b);
     }
 };
@@ -129,7 +190,7 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     std::sort(crowdTiles.begin(), crowdTiles.end());
 
     const Passage& pass = PassageOf(grid, lb);
-    Walker walker{grid, pass.closed, lb, radius, standing, skip, cache.blocking};
+    Walker walker{grid, pass.closed, lb, radius, standing, skip, cache.blocking, BoxCells{1, 1, cache.cellStart, cache.cellBoxes, cache.cellCursor}};
     walker.Block();
     if (walker.Clear(start, goal)) return Single(goal);
     if (startTile == goalTile) return grid.Passable(lb, gx, gy) ? Single(goal) : Route{};

@@ -68,6 +68,9 @@ struct GridCache {
     std::vector<int> joined;
     std::vector<int> crossed;
     std::vector<Standing> blocking;
+    std::vector<int> cellStart;  // the blocking boxes by map cell
+    std::vector<int> cellBoxes;
+    std::vector<int> cellCursor;
     std::vector<uint8_t> skip;
     std::vector<int> crowdTiles;
     std::vector<Vector2D> points;
