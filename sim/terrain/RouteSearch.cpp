@@ -143,6 +143,21 @@ Route Single(Vector2D goal) {
 
 } // namespace
 
+void Ready(const Physics::Grid& grid) {
+    GridCache& cache = CacheOf(grid);
+    if (cache.nodesWidth != grid.width || cache.nodesHeight != grid.height) {
+        cache.nodesWidth = grid.width;
+        cache.nodesHeight = grid.height;
+        cache.nodes.assign(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), SearchNode{});
+        cache.generation = 0;
+    }
+    const int layers = std::min(std::max(grid.layerCount, 1), Physics::kMaxLayers);
+    for (int l = 0; l < layers; ++l) {
+        Labelled(grid, static_cast<uint8_t>(l));
+        PassageOf(grid, static_cast<uint8_t>(l));
+    }
+}
+
 bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
     const int64_t ax = Clamp61(a.x.raw), ay = Clamp61(a.y.raw), bx = Clamp61(b.x.raw), by = Clamp61(b.y.raw);
     const int64_t x0 = Clamp61(box.minX.raw), y0 = Clamp61(box.minY.raw);
@@ -410,8 +425,35 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
 
 namespace Pathfinding {
 
+namespace {
+
+// Whether a player's gates open any land tile to lb that is closed to the layer alone; kept per player
+// under the same keys as a Passage, so that the players whose gates change nothing share one passage.
+bool GatesOpenAny(const Physics::Grid& grid, GridCache& cache, uint8_t lb) {
+    GateCheck& check = cache.gateChecks[(lb >> 3) % GridCache::kGateChecks];
+    if (check.lb == lb && check.serial == grid.serial && check.layerChange == grid.layerChanges[0] &&
+        check.width == grid.width && check.height == grid.height)
+        return check.opens;
+    check.lb = lb;
+    check.serial = grid.serial;
+    check.layerChange = grid.layerChanges[0];
+    check.width = grid.width;
+    check.height = grid.height;
+    check.opens = false;
+    for (const Physics::Tile& t : grid.tiles)
+        if (t.landPassable != 1 && grid.GateLets(lb, t)) {
+            check.opens = true;
+            break;
+        }
+    return check.opens;
+}
+
+} // namespace
+
 const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb) {
     GridCache& cache = CacheOf(grid);
+    // Above layer 0 the player bits change nothing; on land only gates can.
+    if ((lb >> 3) != 0 && ((lb & 7) != 0 || !GatesOpenAny(grid, cache, lb))) lb &= 7;
     ++cache.clock;
     Passage* slot = nullptr;
     for (Passage& p : cache.passages)

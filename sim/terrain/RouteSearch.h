@@ -40,6 +40,10 @@ struct Route {
 
 namespace AStar {
 
+// Makes the searches' scratch for the grid's size, and the region labels and passability of each of its
+// layers, so that the first searches of a game cost what later ones do.
+void Ready(const Physics::Grid& grid);
+
 // How the last search went (for tests, benchmarks and the stage-timing counters).
 struct Trace {
     uint8_t searched = 0;    // 1 when the tile search ran (no straight walk, no early refusal)

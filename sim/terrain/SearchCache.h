@@ -45,6 +45,16 @@ struct SearchNode {
     uint8_t closed = 0;
 };
 
+// Whether a player's gates open land tiles, for one layer byte of layer 0 with that player's bits.
+struct GateCheck {
+    uint8_t lb = 0;
+    uint32_t serial = 0;
+    int layerChange = 0;
+    int width = -1;
+    int height = -1;
+    bool opens = false;
+};
+
 struct GridCache {
     // Regions and landmarks, per layer.
     Labelling labels[Physics::kMaxLayers];
@@ -57,6 +67,8 @@ struct GridCache {
     // Passability of the layer bytes searched lately.
     static constexpr int kPassages = 6;
     Passage passages[kPassages];
+    static constexpr int kGateChecks = 32;  // by player, lb >> 3
+    GateCheck gateChecks[kGateChecks];
     uint64_t clock = 0;
 
     // Route search scratch.
