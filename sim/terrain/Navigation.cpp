@@ -145,9 +145,68 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
     return p;
 }
 
+namespace {
+
+// The traffic index's bodies standing still, filed once per Survey for every search of the step.
+const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics::Grid& grid) {
+    if (traffic.stillSurvey != traffic.survey) {
+        traffic.stillSurvey = traffic.survey;
+        traffic.standing.clear();
+        traffic.stillIds.clear();
+        std::vector<int> tiles;
+        for (size_t t = 0; t + 1 < traffic.first.size(); ++t)
+            for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
+                const Body& b = traffic.bodies[static_cast<size_t>(i)];
+                if (b.moving) continue;
+                traffic.standing.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
+                                            b.position.y + b.radius});
+                traffic.stillIds.push_back(RawOf(b.entity));
+                tiles.push_back(static_cast<int>(t));
+            }
+        Pathfinding::FileStanding(grid, traffic.standing, &traffic.stillIds, traffic.still);
+        // A search counts a body's crowd on the tile of its box's centre but sees it by the tile it is
+        // indexed under: the file answers for the bodies only where the two agree.
+        traffic.stillUsable = traffic.width == grid.width && traffic.height == grid.height;
+        for (size_t k = 0; k < traffic.standing.size() && traffic.stillUsable; ++k)
+            traffic.stillUsable = Pathfinding::CentreTile(grid, traffic.standing[k]) == tiles[k];
+    }
+    return traffic.stillUsable && traffic.still.width == grid.width && traffic.still.height == grid.height ? &traffic.still
+                                                                                                              : nullptr;
+}
+
+} // namespace
+
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
                        Entity target, Fixed32 range, const std::vector<Entity>* marching) {
     const Traffic* traffic = TrafficOf(registry);
+    const Pathfinding::StandingFile* still =
+        traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
+    if (still) {
+        const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
+        const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
+        Pathfinding::StandingView view;
+        view.file = still;
+        view.left = std::max(std::min(fx, gx) - 3, 0);
+        view.right = std::min(std::max(fx, gx) + 3, traffic->width - 1);
+        view.top = std::max(std::min(fy, gy) - 3, 0);
+        view.bottom = std::min(std::max(fy, gy) + 3, traffic->height - 1);
+        view.passA = RawOf(mover);
+        view.passB = RawOf(target);
+        if (marching) {
+            traffic->marchingIds.clear();
+            for (Entity e : *marching) traffic->marchingIds.push_back(RawOf(e));
+            view.passed = &traffic->marchingIds;
+        }
+        Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(
+            grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), view);
+        Components::Path path;
+        path.waypoints = std::move(found.waypoints);
+        path.destination = found.destination;
+        path.destinationSet = found.destinationSet;
+        path.target = target;
+        path.range = range;
+        return path;
+    }
     static const std::vector<Pathfinding::Standing> kNone;
     if (traffic) traffic->standing.clear();
     const std::vector<Pathfinding::Standing>& boxes = traffic ? traffic->standing : kNone;
@@ -187,6 +246,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->width = grid.width;
     traffic->height = grid.height;
     traffic->bodies.clear();
+    ++traffic->survey;
 
     // (tile << 32 | entity) with the body's place in `bodies`, sorted: the index order.
     std::vector<std::pair<uint64_t, uint32_t>>& keys = traffic->keys;

@@ -42,6 +42,7 @@ struct SearchNode {
     int h = 0;                 // heuristic, worked out once per search
     uint32_t crowdGeneration = 0;
     int crowd = 0;
+    uint32_t routeGeneration = 0;  // the tile is on the route found
     uint8_t closed = 0;
 };
 
@@ -54,6 +55,14 @@ struct GateCheck {
     int height = -1;
     bool opens = false;
 };
+
+namespace AStar {
+// A standing box grown by half the mover's radius, and the tile of its centre (-1 off the map).
+struct Blocking {
+    Standing box;
+    int centre = -1;
+};
+} // namespace AStar
 
 struct GridCache {
     // Regions and landmarks, per layer.
@@ -78,13 +87,13 @@ struct GridCache {
     std::vector<SearchNode> nodes;
     KeyBuckets open;
     std::vector<int> joined;
-    std::vector<int> crossed;
-    std::vector<Standing> blocking;
-    std::vector<int> cellStart;  // the blocking boxes by map cell
-    std::vector<int> cellBoxes;
-    std::vector<int> cellCursor;
-    std::vector<uint8_t> skip;
-    std::vector<int> crowdTiles;
+    StandingFile filed;          // the boxes of a search given as a list
+    // The blocking boxes by map cell, gathered for a cell when a segment first passes it: cell c's are
+    // cellBoxes[cellBegin[c], cellEnd[c]) in the search of generation cellGeneration[c].
+    uint32_t cellClock = 0;
+    std::vector<uint32_t> cellGeneration;
+    std::vector<int> cellBegin, cellEnd;
+    std::vector<AStar::Blocking> cellBoxes;
     std::vector<Vector2D> points;
     AStar::Sightlines sight;
     AStar::Trace unused;
