@@ -16,6 +16,7 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ECS::Navigation {
 
@@ -36,6 +37,13 @@ struct SharedWalk {
 // Registry context (listed in sim/WorldTypes.h): this step's shared routes.
 struct SharedWalks {
     std::vector<SharedWalk> walks;
+    // The walks by goal, each goal's in the order they were shared.
+    std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> byGoal;
+
+    void Clear() {
+        walks.clear();
+        byGoal.clear();
+    }
 };
 
 namespace {
@@ -239,7 +247,7 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
 }
 
 void Survey(Registry& registry, const Physics::Grid& grid) {
-    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->walks.clear();
+    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
     else registry.Ctx().Emplace<SharedWalks>();
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
@@ -290,7 +298,10 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
     const Fixed32 radius = RadiusOf(registry, walker);
     const Fixed32 two = Fixed32::FromInt(2);
     const Vector2D p = transform->position;
-    for (const SharedWalk& walk : shared->walks) {
+    const auto found = shared->byGoal.find({goal.x.raw, goal.y.raw});
+    if (found == shared->byGoal.end()) return nullptr;
+    for (const uint32_t index : found->second) {
+        const SharedWalk& walk = shared->walks[index];
         if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius) continue;
         const Fixed32 dx = p.x - walk.start.x, dy = p.y - walk.start.y;
         if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) continue;
@@ -306,6 +317,7 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
     if (!transform || path.waypoints.empty()) return;
     SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
+    shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
     shared->walks.push_back(SharedWalk{transform->position, goal, static_cast<uint8_t>(LayerOf(registry, grid, walker)),
                                        RadiusOf(registry, walker), path});
 }

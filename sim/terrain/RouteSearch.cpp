@@ -145,12 +145,13 @@ struct Seen {
         const int x1 = std::min({((c + 1) << kCellShift) + margin, view.right, w - 1});
         const int y0 = std::max({(r << kCellShift) - margin, view.top, 0});
         const int y1 = std::min({((r + 1) << kCellShift) + margin, view.bottom, grid.height - 1});
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) {
-                const size_t t = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(w);
-                for (int k = file->first[t]; k < file->first[t + 1]; ++k)
-                    if (Visible(file->ids[static_cast<size_t>(k)])) Take(file->boxes[static_cast<size_t>(k)], static_cast<int>(t), c, r);
-            }
+        for (int y = y0; y <= y1 && x0 <= x1; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
+            const int end = file->first[row + static_cast<size_t>(x1) + 1];
+            for (int k = file->first[row + static_cast<size_t>(x0)]; k < end; ++k)
+                if (Visible(file->ids[static_cast<size_t>(k)]))
+                    Take(file->boxes[static_cast<size_t>(k)], file->tiles[static_cast<size_t>(k)], c, r);
+        }
         for (size_t k = 0; k < file->loose.size(); ++k)
             if (Visible(file->looseIds[k])) Take(file->loose[k], -1, c, r);
         cellEnd[cell] = static_cast<int>(cellBoxes.size());
@@ -559,6 +560,7 @@ void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes,
     for (size_t t = 0; t < tiles; ++t) out.first[t + 1] += out.first[t];
     out.boxes.resize(filed);
     out.ids.resize(filed);
+    out.tiles.resize(filed);
     out.cursor.assign(out.first.begin(), out.first.end() - 1);
     for (size_t i = 0; i < boxes.size(); ++i) {
         const uint32_t id = ids ? (*ids)[i] : static_cast<uint32_t>(i);
@@ -570,6 +572,7 @@ void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes,
         const size_t k = static_cast<size_t>(out.cursor[static_cast<size_t>(at[i])]++);
         out.boxes[k] = boxes[i];
         out.ids[k] = id;
+        out.tiles[k] = at[i];
     }
 }
 

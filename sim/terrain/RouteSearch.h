@@ -38,6 +38,7 @@ struct StandingFile {
     std::vector<int> first;         // width x height + 1
     std::vector<Standing> boxes;
     std::vector<uint32_t> ids;
+    std::vector<int> tiles;         // the tile of each
     std::vector<Standing> loose;
     std::vector<uint32_t> looseIds;
     int64_t reach = 0;              // raw: how far any filed box reaches beyond its centre
