@@ -30,6 +30,7 @@
 #include "sim/terrain/Grid.h"
 #include "sim/terrain/Navigation.h"
 #include "sim/terrain/Regions.h"
+#include "sim/terrain/RouteSearch.h"
 #include "sim/terrain/StandingSpots.h"
 #include "sim/terrain/Vision.h"
 #include "sim/units/Units.h"
@@ -267,6 +268,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
     Vision::Update(r);
     Score::Start(r);
     Pathfinding::Prepare(grid);
+    Pathfinding::AStar::Ready(grid);
 
     const std::vector<const char*> missing = Start::MissingContext(r);
     for (const char* name : missing)

@@ -1,10 +1,12 @@
 // Whole games on the sample data and its script maps: the start of a 240 x 240 game of eight seats
 // (`Init`), and 10 000 steps of one with every seat working, building, training and fighting
 // (bench/sim/game-commands.txt).
-// The steps report their median and 90th percentile and each stage's share of the time (the step's own
+// The steps (the stepping thread's processor time) report their median, 90th and 99th percentile, the
+// worst with its tick and the stage that took most of it, and each stage's share of the time (the step's own
 // stage timing, on for this run). A command whose unit is not there (not yet trained, say) is counted
 // in "skipped" and passed over.
 #include "bench/SampleData.h"
+#include "bench/sim/EightSeats.h"
 #include "core/Costs.h"
 #include "core/GameSetup.h"
 #include "sim/Components.h"
@@ -12,9 +14,6 @@
 #include "tools/digest-trace/CommandScript.h"
 
 #include <benchmark/benchmark.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,38 +24,10 @@
 
 namespace {
 
-constexpr int kSide = 240, kSeats = 8, kSteps = 10000;
+constexpr int kSteps = 10000;
 
-Core::GameSetup EightSeats() {
-    Core::GameSetup setup;
-    setup.seed = 42;
-    setup.map_tiles = kSide;
-    for (int p = 1; p <= kSeats; ++p) {
-        setup.players[p].present = 1;
-        setup.players[p].civilisation = 1 + (p - 1) % 2;
-    }
-    return setup;
-}
-
-// Init on the setup's sample script map, with its start lines kept off the benchmark's report.
-bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
-    world.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (sink >= 0) {
-        dup2(sink, STDOUT_FILENO);
-        dup2(sink, STDERR_FILENO);
-        close(sink);
-    }
-    const bool ok = world.Init(setup);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (out >= 0) dup2(out, STDOUT_FILENO), close(out);
-    if (err >= 0) dup2(err, STDERR_FILENO), close(err);
-    return ok;
-}
+using Bench::EightSeats;
+using Bench::QuietInit;
 
 void BM_InitEightSeats(benchmark::State& state) {
     if (!Bench::LoadSample()) {
@@ -99,6 +70,10 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     std::vector<double> stepUs;
     stepUs.reserve(kSteps);
     size_t next = 0, skipped = 0;
+    double worst = 0;
+    uint64_t worstTick = 0;
+    int worstPart = 0;
+    double firstGathers = 0;  // tick 20, when the first gather commands meet the workers stage
     uint64_t tick = 0;
     for (auto _ : state) {
         ++tick;
@@ -106,14 +81,27 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             std::fflush(stderr);
             if (!CommandScript::Give(*world, script[next])) ++skipped;
         }
-        const auto begin = std::chrono::steady_clock::now();
+        const double begin = Bench::ThreadMicros();
         world->Update(ECS::kStepMs);
-        stepUs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin).count());
+        const double us = Bench::ThreadMicros() - begin;
+        state.SetIterationTime(us / 1e6);
+        if (us > worst) {
+            worst = us;
+            worstTick = tick;
+            worstPart = static_cast<int>(std::max_element(std::begin(costs.current), std::end(costs.current)) - std::begin(costs.current));
+        }
+        if (tick == 20) firstGathers = us;
+        stepUs.push_back(us);
     }
     costs.on = 0;
     std::sort(stepUs.begin(), stepUs.end());
     state.counters["median_us"] = stepUs[stepUs.size() / 2];
     state.counters["p90_us"] = stepUs[stepUs.size() * 9 / 10];
+    state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
+    state.counters["worst_us"] = worst;
+    state.counters["tick20_us"] = firstGathers;
+    state.counters["worst_tick"] = static_cast<double>(worstTick);
+    state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
     state.counters["skipped"] = static_cast<double>(skipped);
     state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
     int64_t whole = 0;
@@ -123,6 +111,6 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             state.counters[std::string("share_") + Core::Costs::Name(p)] =
                 static_cast<double>(costs.total[p]) / static_cast<double>(whole);
 }
-BENCHMARK(BM_EightSeatsPlay)->Iterations(kSteps)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EightSeatsPlay)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

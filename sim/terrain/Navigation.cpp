@@ -16,6 +16,7 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <map>
 
 namespace ECS::Navigation {
 
@@ -36,6 +37,13 @@ struct SharedWalk {
 // Registry context (listed in sim/WorldTypes.h): this step's shared routes.
 struct SharedWalks {
     std::vector<SharedWalk> walks;
+    // The walks by goal, each goal's in the order they were shared.
+    std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> byGoal;
+
+    void Clear() {
+        walks.clear();
+        byGoal.clear();
+    }
 };
 
 namespace {
@@ -145,9 +153,68 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
     return p;
 }
 
+namespace {
+
+// The traffic index's bodies standing still, filed once per Survey for every search of the step.
+const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics::Grid& grid) {
+    if (traffic.stillSurvey != traffic.survey) {
+        traffic.stillSurvey = traffic.survey;
+        traffic.standing.clear();
+        traffic.stillIds.clear();
+        std::vector<int> tiles;
+        for (size_t t = 0; t + 1 < traffic.first.size(); ++t)
+            for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
+                const Body& b = traffic.bodies[static_cast<size_t>(i)];
+                if (b.moving) continue;
+                traffic.standing.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
+                                            b.position.y + b.radius});
+                traffic.stillIds.push_back(RawOf(b.entity));
+                tiles.push_back(static_cast<int>(t));
+            }
+        Pathfinding::FileStanding(grid, traffic.standing, &traffic.stillIds, traffic.still);
+        // A search counts a body's crowd on the tile of its box's centre but sees it by the tile it is
+        // indexed under: the file answers for the bodies only where the two agree.
+        traffic.stillUsable = traffic.width == grid.width && traffic.height == grid.height;
+        for (size_t k = 0; k < traffic.standing.size() && traffic.stillUsable; ++k)
+            traffic.stillUsable = Pathfinding::CentreTile(grid, traffic.standing[k]) == tiles[k];
+    }
+    return traffic.stillUsable && traffic.still.width == grid.width && traffic.still.height == grid.height ? &traffic.still
+                                                                                                              : nullptr;
+}
+
+} // namespace
+
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
                        Entity target, Fixed32 range, const std::vector<Entity>* marching) {
     const Traffic* traffic = TrafficOf(registry);
+    const Pathfinding::StandingFile* still =
+        traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
+    if (still) {
+        const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
+        const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
+        Pathfinding::StandingView view;
+        view.file = still;
+        view.left = std::max(std::min(fx, gx) - 3, 0);
+        view.right = std::min(std::max(fx, gx) + 3, traffic->width - 1);
+        view.top = std::max(std::min(fy, gy) - 3, 0);
+        view.bottom = std::min(std::max(fy, gy) + 3, traffic->height - 1);
+        view.passA = RawOf(mover);
+        view.passB = RawOf(target);
+        if (marching) {
+            traffic->marchingIds.clear();
+            for (Entity e : *marching) traffic->marchingIds.push_back(RawOf(e));
+            view.passed = &traffic->marchingIds;
+        }
+        Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(
+            grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), view);
+        Components::Path path;
+        path.waypoints = std::move(found.waypoints);
+        path.destination = found.destination;
+        path.destinationSet = found.destinationSet;
+        path.target = target;
+        path.range = range;
+        return path;
+    }
     static const std::vector<Pathfinding::Standing> kNone;
     if (traffic) traffic->standing.clear();
     const std::vector<Pathfinding::Standing>& boxes = traffic ? traffic->standing : kNone;
@@ -180,13 +247,14 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
 }
 
 void Survey(Registry& registry, const Physics::Grid& grid) {
-    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->walks.clear();
+    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
     else registry.Ctx().Emplace<SharedWalks>();
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
     traffic->width = grid.width;
     traffic->height = grid.height;
     traffic->bodies.clear();
+    ++traffic->survey;
 
     // (tile << 32 | entity) with the body's place in `bodies`, sorted: the index order.
     std::vector<std::pair<uint64_t, uint32_t>>& keys = traffic->keys;
@@ -230,7 +298,10 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
     const Fixed32 radius = RadiusOf(registry, walker);
     const Fixed32 two = Fixed32::FromInt(2);
     const Vector2D p = transform->position;
-    for (const SharedWalk& walk : shared->walks) {
+    const auto found = shared->byGoal.find({goal.x.raw, goal.y.raw});
+    if (found == shared->byGoal.end()) return nullptr;
+    for (const uint32_t index : found->second) {
+        const SharedWalk& walk = shared->walks[index];
         if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius) continue;
         const Fixed32 dx = p.x - walk.start.x, dy = p.y - walk.start.y;
         if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) continue;
@@ -246,6 +317,7 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
     if (!transform || path.waypoints.empty()) return;
     SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
+    shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
     shared->walks.push_back(SharedWalk{transform->position, goal, static_cast<uint8_t>(LayerOf(registry, grid, walker)),
                                        RadiusOf(registry, walker), path});
 }

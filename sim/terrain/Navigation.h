@@ -67,10 +67,17 @@ struct Traffic {
     int width = 0, height = 0;   // the grid's size when the index was built
     std::vector<Body> bodies;    // by tile index (x + y x width), then entity ascending (unsigned)
     std::vector<int> first;      // width x height + 1: bodies of tile t are [first[t], first[t + 1])
+    uint64_t survey = 0;         // counts the Surveys
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
     std::vector<std::pair<uint64_t, uint32_t>> keys;
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
+    // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each
+    // box is filed under its body's tile.
+    mutable Pathfinding::StandingFile still;
+    mutable uint64_t stillSurvey = 0;
+    mutable bool stillUsable = false;
+    mutable std::vector<uint32_t> stillIds, marchingIds;
 };
 
 // The world's traffic index; null before the first Survey.

@@ -29,45 +29,185 @@ int64_t Clamp61(int64_t v) {
     return v > kLimit ? kLimit : (v < -kLimit ? -kLimit : v);
 }
 
-// The tile index of a box's centre, or -1 off the map.
-int CentreTile(const Physics::Grid& grid, const Standing& s) {
-    const Core::Fixed32 cx{static_cast<int64_t>((i128{s.minX.raw} + s.maxX.raw) / 2)};
-    const Core::Fixed32 cy{static_cast<int64_t>((i128{s.minY.raw} + s.maxY.raw) / 2)};
-    const int x = TileOf(cx), y = TileOf(cy);
-    return grid.OnMap(x, y) ? x + y * grid.width : -1;
-}
-
 bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
     return s.minX < c.x + r && c.x - r < s.maxX && s.minY < c.y + r && c.y - r < s.maxY;
 }
+
+// A segment clamped as SegmentTouches clamps it, for testing against many boxes.
+struct Segment {
+    int64_t ax, ay, bx, by;
+    int64_t loX, hiX, loY, hiY;
+    i128 dx, dy;
+
+    Segment(Vector2D a, Vector2D b)
+        : ax(Clamp61(a.x.raw)), ay(Clamp61(a.y.raw)), bx(Clamp61(b.x.raw)), by(Clamp61(b.y.raw)),
+          loX(std::min(ax, bx)), hiX(std::max(ax, bx)), loY(std::min(ay, by)), hiY(std::max(ay, by)),
+          dx(i128{bx} - ax), dy(i128{by} - ay) {}
+
+    // SegmentTouches on a box already clamped: of the four corners' sides of the line, the extremes are
+    // the corners the line's direction picks, so two products tell whether all lie on one side.
+    bool Touches(int64_t x0, int64_t y0, int64_t x1, int64_t y1) const {
+        if (hiX < x0 || loX > x1 || hiY < y0 || loY > y1) return false;
+        // side(x, y) = dx (y - ay) - dy (x - ax): largest at y = (dx > 0 ? y1 : y0), x = (dy > 0 ? x0 : x1).
+        const int64_t xs = std::min(x0, x1), xl = std::max(x0, x1), ys = std::min(y0, y1), yl = std::max(y0, y1);
+        const int64_t yMax = dx > 0 ? yl : ys, yMin = dx > 0 ? ys : yl;
+        const int64_t xMax = dy > 0 ? xs : xl, xMin = dy > 0 ? xl : xs;
+        const i128 most = dx * (i128{yMax} - ay) - dy * (i128{xMax} - ax);
+        const i128 least = dx * (i128{yMin} - ay) - dy * (i128{xMin} - ax);
+        return !(least > 0) && !(most < 0);
+    }
+};
+
+// The boxes one search sees of a file, read where the search needs them: the bodies on a tile it
+// enters, and the blocking boxes of the square cells of kCellShift tiles a segment passes. A cell's
+// boxes are gathered on the first segment through it: those whose grown box overlaps the cell (cells
+// clamped to the map's, which keeps the order of coordinates, so a box touching a segment shares a
+// cell with it whatever the coordinates), but the ones over the start or the goal; after the search
+// also those centred on the route are passed over.
+constexpr int kCellShift = 3;  // 8 tiles
+
+bool Sees(const StandingView& view, uint32_t id) {
+    if (id == view.passA || id == view.passB) return false;
+    return !view.passed || !std::binary_search(view.passed->begin(), view.passed->end(), id);
+}
+bool Within(const StandingView& view, int x, int y) {
+    return x >= view.left && x <= view.right && y >= view.top && y <= view.bottom;
+}
+
+struct Seen {
+    const Physics::Grid& grid;
+    const StandingFile* file;  // null: no boxes
+    const StandingView& view;
+    Vector2D start, goal;
+    Core::Fixed32 radius, grow;
+    std::vector<SearchNode>& nodes;
+    uint32_t gen = 0;           // the search's generation, once it has one
+    bool crossedToo = false;    // boxes centred on a tile of the route are passed over
+    int cols = 1, rows = 1;
+    int margin = 0;             // tiles round a cell whose boxes may reach into it
+    uint32_t stamp = 0;
+    std::vector<uint32_t>& cellGeneration;
+    std::vector<int>& cellBegin;
+    std::vector<int>& cellEnd;
+    std::vector<Blocking>& cellBoxes;
+
+    bool Visible(uint32_t id) const { return Sees(view, id); }
+    bool InWindow(int x, int y) const { return Within(view, x, y); }
+
+    // The bodies centred on the tile.
+    int CrowdAt(int tile) const {
+        if (!file) return 0;
+        const int b = file->first[static_cast<size_t>(tile)], e = file->first[static_cast<size_t>(tile) + 1];
+        if (b == e) return 0;
+        if (!InWindow(tile % grid.width, tile / grid.width)) return 0;
+        int n = 0;
+        for (int k = b; k < e; ++k) n += Visible(file->ids[static_cast<size_t>(k)]) ? 1 : 0;
+        return n;
+    }
+
+    int Col(Core::Fixed32 v) const { return static_cast<int>(std::clamp<int64_t>(v.raw >> (32 + kCellShift), 0, cols - 1)); }
+    int Row(Core::Fixed32 v) const { return static_cast<int>(std::clamp<int64_t>(v.raw >> (32 + kCellShift), 0, rows - 1)); }
+
+    void Begin(uint32_t clock) {
+        if (!file) return;
+        stamp = clock;
+        cols = std::max(1, (grid.width + (1 << kCellShift) - 1) >> kCellShift);
+        rows = std::max(1, (grid.height + (1 << kCellShift) - 1) >> kCellShift);
+        const size_t cells = static_cast<size_t>(cols) * static_cast<size_t>(rows);
+        if (cellGeneration.size() != cells || stamp == 1) {
+            cellGeneration.assign(cells, 0);
+            cellBegin.assign(cells, 0);
+            cellEnd.assign(cells, 0);
+        }
+        cellBoxes.clear();
+        // A box centred in tile t lies within half a tile and its reach of t, grown by `grow`.
+        const int64_t far = int64_t{grid.width} + grid.height + (1 << kCellShift);
+        const int64_t reach = std::min<int64_t>(file->reach, int64_t{1} << 40) + std::max<int64_t>(grow.raw, 0);
+        margin = static_cast<int>(std::min<int64_t>((reach >> 32) + 2, far));
+    }
+
+    void Take(const Standing& s, int centre, int c, int r) {
+        const Standing g{s.minX - grow, s.minY - grow, s.maxX + grow, s.maxY + grow};
+        if (c < Col(g.minX) || c > Col(g.maxX) || r < Row(g.minY) || r > Row(g.maxY)) return;
+        if (OverlapsSquare(s, start, radius) || OverlapsSquare(s, goal, radius)) return;
+        Blocking b;
+        b.box = {Core::Fixed32{Clamp61(g.minX.raw)}, Core::Fixed32{Clamp61(g.minY.raw)}, Core::Fixed32{Clamp61(g.maxX.raw)},
+                 Core::Fixed32{Clamp61(g.maxY.raw)}};
+        b.centre = centre;
+        cellBoxes.push_back(b);
+    }
+
+    void Gather(size_t cell, int c, int r) {
+        cellGeneration[cell] = stamp;
+        cellBegin[cell] = static_cast<int>(cellBoxes.size());
+        const int w = grid.width;
+        const int x0 = std::max({(c << kCellShift) - margin, view.left, 0});
+        const int x1 = std::min({((c + 1) << kCellShift) + margin, view.right, w - 1});
+        const int y0 = std::max({(r << kCellShift) - margin, view.top, 0});
+        const int y1 = std::min({((r + 1) << kCellShift) + margin, view.bottom, grid.height - 1});
+        for (int y = y0; y <= y1 && x0 <= x1; ++y) {
+            const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
+            const int end = file->first[row + static_cast<size_t>(x1) + 1];
+            for (int k = file->first[row + static_cast<size_t>(x0)]; k < end; ++k)
+                if (Visible(file->ids[static_cast<size_t>(k)]))
+                    Take(file->boxes[static_cast<size_t>(k)], file->tiles[static_cast<size_t>(k)], c, r);
+        }
+        for (size_t k = 0; k < file->loose.size(); ++k)
+            if (Visible(file->looseIds[k])) Take(file->loose[k], -1, c, r);
+        cellEnd[cell] = static_cast<int>(cellBoxes.size());
+    }
+
+    bool CellTouches(const Segment& seg, int c, int r) {
+        const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+        if (cellGeneration[cell] != stamp) Gather(cell, c, r);
+        for (int k = cellBegin[cell]; k < cellEnd[cell]; ++k) {
+            const Blocking& b = cellBoxes[static_cast<size_t>(k)];
+            if (!seg.Touches(b.box.minX.raw, b.box.minY.raw, b.box.maxX.raw, b.box.maxY.raw)) continue;
+            if (crossedToo && b.centre >= 0 && nodes[static_cast<size_t>(b.centre)].routeGeneration == gen) continue;
+            return true;
+        }
+        return false;
+    }
+
+    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells within one of
+    // the segment's own stretch across that row: a long diagonal asks the boxes along it, not those of
+    // its whole bounding box.
+    bool AnyTouches(Vector2D a, Vector2D b) {
+        if (!file) return false;
+        const Segment seg(a, b);
+        if (b.y < a.y) std::swap(a, b);
+        const int r0 = Row(a.y), r1 = Row(b.y);
+        const int64_t dy = b.y.raw - a.y.raw;
+        const i128 dx = i128{b.x.raw} - a.x.raw;
+        // The segment's x where it meets height y (a.y <= y <= b.y), a tile either way being harmless.
+        auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
+        for (int r = r0; r <= r1; ++r) {
+            const int64_t lo = r == r0 ? a.y.raw : std::max(a.y.raw, int64_t{r} << (32 + kCellShift));
+            const int64_t hi = r == r1 ? b.y.raw : std::min(b.y.raw, int64_t{r + 1} << (32 + kCellShift));
+            int64_t x0 = dy == 0 ? std::min(a.x.raw, b.x.raw) : xAt(lo), x1 = dy == 0 ? std::max(a.x.raw, b.x.raw) : xAt(hi);
+            if (x1 < x0) std::swap(x0, x1);
+            const int c0 = std::max(Col(Core::Fixed32{x0}) - 1, 0), c1 = std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
+            for (int c = c0; c <= c1; ++c)
+                if (CellTouches(seg, c, r)) return true;
+        }
+        return false;
+    }
+};
 
 struct Walker {
     const Physics::Grid& grid;
     const ClosedCounts& closed;
     uint8_t lb;
     Core::Fixed32 radius;
-    const std::vector<Standing>& standing;
-    std::vector<uint8_t>& skip;
-    std::vector<Standing>& blocking;
+    Seen& seen;
 
-    void Block() {
-        blocking.clear();
-        const Core::Fixed32 grow{radius.raw / 2};
-        for (size_t i = 0; i < standing.size(); ++i)
-            if (!skip[i]) {
-                const Standing& s = standing[i];
-                blocking.push_back({s.minX - grow, s.minY - grow, s.maxX + grow, s.maxY + grow});
-            }
-    }
     bool Clear(Vector2D a, Vector2D b) const {
-        for (const Standing& box : blocking)
-            if (SegmentTouches(a, b, box)) return false;
+        if (seen.AnyTouches(a, b)) return false;
         return BodyClearCounted(grid, closed, a, b, lb, radius);
     }
     // Clear(sight.from, b), the straight-walk part shared with the other tests from the same point.
     bool ClearFrom(Sightlines& sight, Vector2D b) const {
-        for (const Standing& box : blocking)
-            if (SegmentTouches(sight.from, b, box)) return false;
+        if (seen.AnyTouches(sight.from, b)) return false;
         return sight.Clear(b);
     }
 };
@@ -81,6 +221,21 @@ Route Single(Vector2D goal) {
 }
 
 } // namespace
+
+void Ready(const Physics::Grid& grid) {
+    GridCache& cache = CacheOf(grid);
+    if (cache.nodesWidth != grid.width || cache.nodesHeight != grid.height) {
+        cache.nodesWidth = grid.width;
+        cache.nodesHeight = grid.height;
+        cache.nodes.assign(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), SearchNode{});
+        cache.generation = 0;
+    }
+    const int layers = std::min(std::max(grid.layerCount, 1), Physics::kMaxLayers);
+    for (int l = 0; l < layers; ++l) {
+        Labelled(grid, static_cast<uint8_t>(l));
+        PassageOf(grid, static_cast<uint8_t>(l));
+    }
+}
 
 bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
     const int64_t ax = Clamp61(a.x.raw), ay = Clamp61(a.y.raw), bx = Clamp61(b.x.raw), by = Clamp61(b.y.raw);
@@ -99,14 +254,13 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
     return above != 4 && below != 4;
 }
 
-Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                const std::vector<Standing>& standing, Trace* trace) {
+namespace {
+
+Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+             const StandingFile* file, const StandingView& view, Trace* trace) {
     GridCache& cache = CacheOf(grid);
     KeyBuckets& open = cache.open;
     std::vector<int>& joined = cache.joined;
-    std::vector<int>& crossed = cache.crossed;
-    std::vector<uint8_t>& skip = cache.skip;
-    std::vector<int>& crowdTiles = cache.crowdTiles;
     std::vector<Vector2D>& points = cache.points;
     Trace& tr = trace ? *trace : cache.unused;
     tr.searched = tr.reached = tr.budgetHit = 0;
@@ -119,18 +273,13 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     const int w = grid.width;
     const int startTile = sx + sy * w, goalTile = gx + gy * w;
 
-    skip.assign(standing.size(), 0);
-    crowdTiles.clear();
-    for (size_t i = 0; i < standing.size(); ++i) {
-        if (OverlapsSquare(standing[i], start, radius) || OverlapsSquare(standing[i], goal, radius)) skip[i] = 1;
-        const int c = CentreTile(grid, standing[i]);
-        if (c >= 0) crowdTiles.push_back(c);
-    }
-    std::sort(crowdTiles.begin(), crowdTiles.end());
+    Seen seen{grid, file, view, start, goal, radius, Core::Fixed32{radius.raw / 2}, cache.nodes, 0, false, 1, 1, 0, 0,
+              cache.cellGeneration, cache.cellBegin, cache.cellEnd, cache.cellBoxes};
+    if (++cache.cellClock == 0) cache.cellClock = 1;
+    seen.Begin(cache.cellClock);
 
     const Passage& pass = PassageOf(grid, lb);
-    Walker walker{grid, pass.closed, lb, radius, standing, skip, cache.blocking};
-    walker.Block();
+    Walker walker{grid, pass.closed, lb, radius, seen};
     if (walker.Clear(start, goal)) return Single(goal);
     if (startTile == goalTile) return grid.Passable(lb, gx, gy) ? Single(goal) : Route{};
     if (!grid.Passable(lb, gx, gy)) return {};
@@ -150,23 +299,23 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     }
     const uint32_t gen = ++cache.generation;
     std::vector<SearchNode>& nodes = cache.nodes;
-    for (int t : crowdTiles) {
-        SearchNode& n = nodes[static_cast<size_t>(t)];
-        if (n.crowdGeneration == gen) {
-            ++n.crowd;
-        } else {
+    seen.gen = gen;
+    // Every tile's crowd is counted when the search first meets it; the crowd round the goal first.
+    auto crowdOf = [&](SearchNode& n, int tile) {
+        if (n.crowdGeneration != gen) {
             n.crowdGeneration = gen;
-            n.crowd = 1;
+            n.crowd = seen.CrowdAt(tile);
         }
-    }
-    if (!standing.empty()) {
+    };
+    if (file) {
         joined.clear();
         auto mark = [&](int cx, int cy) {
             for (int y = cy - 1; y <= cy + 1; ++y)
                 for (int x = cx - 1; x <= cx + 1; ++x) {
                     if (!grid.OnMap(x, y)) continue;
                     SearchNode& n = nodes[static_cast<size_t>(x + y * w)];
-                    if (n.crowdGeneration == gen && n.crowd > 0) {
+                    crowdOf(n, x + y * w);
+                    if (n.crowd > 0) {
                         n.crowd = -n.crowd;
                         joined.push_back(x + y * w);
                     }
@@ -282,11 +431,12 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
                 n.cost = INT_MAX;
                 n.parent = -1;
                 n.h = heuristic(x + kDx[i], y + kDy[i], ni);
+                crowdOf(n, ni);
             } else if (n.closed) {
                 continue;
             }
             int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
-            if (n.crowdGeneration == gen) step += int64_t{n.crowd} * kCrowdCost;
+            step += int64_t{n.crowd} * kCrowdCost;
             const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
             if (next < n.cost) {
                 n.cost = static_cast<int>(next);
@@ -321,13 +471,8 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     }
     if (reached) points.back() = goal;
 
-    crossed.assign(route.begin(), route.end());
-    std::sort(crossed.begin(), crossed.end());
-    for (size_t i = 0; i < standing.size(); ++i) {
-        const int c = CentreTile(grid, standing[i]);
-        if (c >= 0 && std::binary_search(crossed.begin(), crossed.end(), c)) skip[i] = 1;
-    }
-    walker.Block();
+    for (int t : route) nodes[static_cast<size_t>(t)].routeGeneration = gen;
+    seen.crossedToo = true;
 
     Route answer;
     Sightlines& sight = cache.sight;
@@ -345,12 +490,121 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
     return answer;
 }
 
+} // namespace
+
+Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                const std::vector<Standing>& standing, Trace* trace) {
+    if (standing.empty()) return Search(grid, start, goal, lb, radius, nullptr, StandingView{}, trace);
+    GridCache& cache = CacheOf(grid);
+    FileStanding(grid, standing, nullptr, cache.filed);
+    return Search(grid, start, goal, lb, radius, &cache.filed, StandingView{}, trace);
+}
+
+Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                     const StandingView& view, Trace* trace) {
+    const StandingFile* file = view.file;
+    if (!file) return Search(grid, start, goal, lb, radius, nullptr, view, trace);
+    if (file->width == grid.width && file->height == grid.height)
+        return Search(grid, start, goal, lb, radius, file, view, trace);
+    // Filed for another map: the boxes the view sees, filed afresh.
+    std::vector<Standing> boxes;
+    for (int t = 0; t + 1 < static_cast<int>(file->first.size()); ++t)
+        if (file->width > 0 && Within(view, t % file->width, t / file->width))
+            for (int k = file->first[static_cast<size_t>(t)]; k < file->first[static_cast<size_t>(t) + 1]; ++k)
+                if (Sees(view, file->ids[static_cast<size_t>(k)])) boxes.push_back(file->boxes[static_cast<size_t>(k)]);
+    for (size_t k = 0; k < file->loose.size(); ++k)
+        if (Sees(view, file->looseIds[k])) boxes.push_back(file->loose[k]);
+    return FindRoute(grid, start, goal, lb, radius, boxes, trace);
+}
+
 } // namespace Pathfinding::AStar
 
 namespace Pathfinding {
 
+namespace {
+
+using i128 = __int128;
+
+i128 Mid(Core::Fixed32 lo, Core::Fixed32 hi) { return (i128{lo.raw} + hi.raw) / 2; }
+
+} // namespace
+
+int CentreTile(const Physics::Grid& grid, const Standing& s) {
+    const int x = ECS::Components::TileOf(Core::Fixed32{static_cast<int64_t>(Mid(s.minX, s.maxX))});
+    const int y = ECS::Components::TileOf(Core::Fixed32{static_cast<int64_t>(Mid(s.minY, s.maxY))});
+    return grid.OnMap(x, y) ? x + y * grid.width : -1;
+}
+
+void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes, const std::vector<uint32_t>* ids,
+                  StandingFile& out) {
+    out.width = grid.width;
+    out.height = grid.height;
+    const size_t tiles = static_cast<size_t>(std::max(grid.width, 0)) * static_cast<size_t>(std::max(grid.height, 0));
+    out.first.assign(tiles + 1, 0);
+    out.loose.clear();
+    out.looseIds.clear();
+    out.reach = 0;
+    std::vector<int>& at = out.centres;
+    at.resize(boxes.size());
+    size_t filed = 0;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const Standing& s = boxes[i];
+        at[i] = CentreTile(grid, s);
+        if (at[i] < 0) continue;
+        ++out.first[static_cast<size_t>(at[i]) + 1];
+        ++filed;
+        const i128 cx = Mid(s.minX, s.maxX), cy = Mid(s.minY, s.maxY);
+        const i128 far = std::max({cx - s.minX.raw, i128{s.maxX.raw} - cx, cy - s.minY.raw, i128{s.maxY.raw} - cy});
+        if (far > out.reach) out.reach = far > (i128{1} << 40) ? int64_t{1} << 40 : static_cast<int64_t>(far);
+    }
+    for (size_t t = 0; t < tiles; ++t) out.first[t + 1] += out.first[t];
+    out.boxes.resize(filed);
+    out.ids.resize(filed);
+    out.tiles.resize(filed);
+    out.cursor.assign(out.first.begin(), out.first.end() - 1);
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const uint32_t id = ids ? (*ids)[i] : static_cast<uint32_t>(i);
+        if (at[i] < 0) {
+            out.loose.push_back(boxes[i]);
+            out.looseIds.push_back(id);
+            continue;
+        }
+        const size_t k = static_cast<size_t>(out.cursor[static_cast<size_t>(at[i])]++);
+        out.boxes[k] = boxes[i];
+        out.ids[k] = id;
+        out.tiles[k] = at[i];
+    }
+}
+
+namespace {
+
+// Whether a player's gates open any land tile to lb that is closed to the layer alone; kept per player
+// under the same keys as a Passage, so that the players whose gates change nothing share one passage.
+bool GatesOpenAny(const Physics::Grid& grid, GridCache& cache, uint8_t lb) {
+    GateCheck& check = cache.gateChecks[(lb >> 3) % GridCache::kGateChecks];
+    if (check.lb == lb && check.serial == grid.serial && check.layerChange == grid.layerChanges[0] &&
+        check.width == grid.width && check.height == grid.height)
+        return check.opens;
+    check.lb = lb;
+    check.serial = grid.serial;
+    check.layerChange = grid.layerChanges[0];
+    check.width = grid.width;
+    check.height = grid.height;
+    check.opens = false;
+    for (const Physics::Tile& t : grid.tiles)
+        if (t.landPassable != 1 && grid.GateLets(lb, t)) {
+            check.opens = true;
+            break;
+        }
+    return check.opens;
+}
+
+} // namespace
+
 const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb) {
     GridCache& cache = CacheOf(grid);
+    // Above layer 0 the player bits change nothing; on land only gates can.
+    if ((lb >> 3) != 0 && ((lb & 7) != 0 || !GatesOpenAny(grid, cache, lb))) lb &= 7;
     ++cache.clock;
     Passage* slot = nullptr;
     for (Passage& p : cache.passages)

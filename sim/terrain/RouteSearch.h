@@ -30,6 +30,37 @@ struct Standing {
     Core::Fixed32 minX, minY, maxX, maxY;
 };
 
+// Standing boxes filed by the tile of their centre, for many searches over the same bodies: the boxes
+// of tile t are boxes[first[t], first[t + 1]), each with the id it was given; boxes centred off the map
+// are loose. A search reads the boxes near the tiles it visits and the segments it tests, not all.
+struct StandingFile {
+    int width = -1, height = -1;
+    std::vector<int> first;         // width x height + 1
+    std::vector<Standing> boxes;
+    std::vector<uint32_t> ids;
+    std::vector<int> tiles;         // the tile of each
+    std::vector<Standing> loose;
+    std::vector<uint32_t> looseIds;
+    int64_t reach = 0;              // raw: how far any filed box reaches beyond its centre
+    std::vector<int> centres, cursor;  // filing scratch
+};
+
+// What one search sees of a file: the boxes of the tiles in the window (all loose ones) but those
+// whose id is passA, passB or among `passed` (sorted ascending).
+struct StandingView {
+    static constexpr uint32_t kNoId = 0xFFFFFFFFu;
+    const StandingFile* file = nullptr;
+    int left = 0, top = 0, right = 1 << 30, bottom = 1 << 30;
+    uint32_t passA = kNoId, passB = kNoId;
+    const std::vector<uint32_t>* passed = nullptr;
+};
+
+// Files the boxes (ids: their own numbers in `boxes`, or the given ones, one per box) for the grid.
+void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes, const std::vector<uint32_t>* ids,
+                  StandingFile& out);
+// The tile index of a box's centre, or -1 off the map.
+int CentreTile(const Physics::Grid& grid, const Standing& box);
+
 // What a search answers: the waypoints to walk in order (the start itself is not among them), and the
 // last of them as destination. No waypoints: no route (destination (0, 0), destinationSet 0).
 struct Route {
@@ -39,6 +70,10 @@ struct Route {
 };
 
 namespace AStar {
+
+// Makes the searches' scratch for the grid's size, and the region labels and passability of each of its
+// layers, so that the first searches of a game cost what later ones do.
+void Ready(const Physics::Grid& grid);
 
 // How the last search went (for tests, benchmarks and the stage-timing counters).
 struct Trace {
@@ -57,6 +92,9 @@ struct Trace {
 // or in another region than a labelled start tile, or nothing nearer than the start tile was found.
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                 const std::vector<Standing>& standing, Trace* trace = nullptr);
+// The same for the boxes a view sees of its file: the answer FindRoute gives for exactly those boxes.
+Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                     const StandingView& standing, Trace* trace = nullptr);
 
 // Whether a segment touches a box (closed ranges; a corner on the line touches; a point segment
 // touches a box that holds it). Exact for coordinates within 2^29 tiles of the origin.

@@ -42,8 +42,27 @@ struct SearchNode {
     int h = 0;                 // heuristic, worked out once per search
     uint32_t crowdGeneration = 0;
     int crowd = 0;
+    uint32_t routeGeneration = 0;  // the tile is on the route found
     uint8_t closed = 0;
 };
+
+// Whether a player's gates open land tiles, for one layer byte of layer 0 with that player's bits.
+struct GateCheck {
+    uint8_t lb = 0;
+    uint32_t serial = 0;
+    int layerChange = 0;
+    int width = -1;
+    int height = -1;
+    bool opens = false;
+};
+
+namespace AStar {
+// A standing box grown by half the mover's radius, and the tile of its centre (-1 off the map).
+struct Blocking {
+    Standing box;
+    int centre = -1;
+};
+} // namespace AStar
 
 struct GridCache {
     // Regions and landmarks, per layer.
@@ -57,6 +76,8 @@ struct GridCache {
     // Passability of the layer bytes searched lately.
     static constexpr int kPassages = 6;
     Passage passages[kPassages];
+    static constexpr int kGateChecks = 32;  // by player, lb >> 3
+    GateCheck gateChecks[kGateChecks];
     uint64_t clock = 0;
 
     // Route search scratch.
@@ -66,10 +87,13 @@ struct GridCache {
     std::vector<SearchNode> nodes;
     KeyBuckets open;
     std::vector<int> joined;
-    std::vector<int> crossed;
-    std::vector<Standing> blocking;
-    std::vector<uint8_t> skip;
-    std::vector<int> crowdTiles;
+    StandingFile filed;          // the boxes of a search given as a list
+    // The blocking boxes by map cell, gathered for a cell when a segment first passes it: cell c's are
+    // cellBoxes[cellBegin[c], cellEnd[c]) in the search of generation cellGeneration[c].
+    uint32_t cellClock = 0;
+    std::vector<uint32_t> cellGeneration;
+    std::vector<int> cellBegin, cellEnd;
+    std::vector<AStar::Blocking> cellBoxes;
     std::vector<Vector2D> points;
     AStar::Sightlines sight;
     AStar::Trace unused;

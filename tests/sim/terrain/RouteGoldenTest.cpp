@@ -7,6 +7,7 @@
 // --gtest_filter=RouteGolden.*
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -151,6 +152,79 @@ TEST(RouteGolden, RequestsCoverEveryKindOfAnswer) {
     EXPECT_GT(nearest, 3);
     EXPECT_GT(none, 30);
     EXPECT_GT(bodies, 50);
+}
+
+// A search over a view of filed bodies answers, down to the expansion count, what the list search
+// gives for exactly the boxes the view sees: those of its window, less the ones passed over. The file
+// holds crowds, lone bodies, lopsided and inverted boxes and some centred off the map.
+TEST(RouteGolden, AViewAnswersAsTheBoxesItSees) {
+    uint64_t seed = 5000;
+    int compared = 0, crowded = 0;
+    for (Kind kind : kKinds) {
+        for (const int side : {48, 120}) {
+            Grid g;
+            Make(g, kind, side, side - side / 8, seed++);
+            Pathfinding::Prepare(g);
+            Mixer m{seed * 31};
+            std::vector<Pathfinding::Standing> boxes;
+            std::vector<uint32_t> ids;
+            auto at = [&](int x, int y, Fixed32 r) {
+                boxes.push_back({Fixed32::FromInt(x) - r, Fixed32::FromInt(y) - r, Fixed32::FromInt(x) + r, Fixed32::FromInt(y) + r});
+                ids.push_back(static_cast<uint32_t>(m.Next()) | 1u);
+            };
+            for (int b = 0; b < 12; ++b) {  // blocks of ten, a tile apart
+                const int x0 = m.Below(g.width), y0 = m.Below(g.height);
+                for (int k = 0; k < 10; ++k) at(x0 + k % 5, y0 + k / 5, Fixed32::FromRaw(0x60000000));
+            }
+            for (int b = 0; b < 150; ++b) at(m.Below(g.width), m.Below(g.height), Fixed32{0x20000000 + static_cast<int64_t>(m.Below(0x60000000))});
+            boxes.push_back({Fixed32::FromInt(3), Fixed32::FromInt(3), Fixed32::FromInt(9), Fixed32::FromRaw(0x3C0000000)});
+            boxes.push_back({Fixed32::FromInt(12), Fixed32::FromInt(12), Fixed32::FromInt(10), Fixed32::FromInt(14)});
+            boxes.push_back({Fixed32::FromInt(-3), Fixed32::FromInt(5), Fixed32::FromRaw(-0x80000000), Fixed32::FromInt(30)});
+            boxes.push_back({Fixed32::FromInt(side - 2), Fixed32::FromInt(-4), Fixed32::FromInt(side + 6), Fixed32::FromInt(2)});
+            for (int k = 0; k < 4; ++k) ids.push_back(static_cast<uint32_t>(m.Next()) | 1u);
+            Pathfinding::StandingFile file;
+            Pathfinding::FileStanding(g, boxes, &ids, file);
+            std::vector<uint32_t> sortedIds = ids;
+            std::sort(sortedIds.begin(), sortedIds.end());
+
+            for (int i = 0; i < 60; ++i) {
+                const Request q = RandomRequest(g, kind, m);
+                Pathfinding::StandingView view;
+                view.file = &file;
+                const int fx = ECS::Components::TileOf(q.from.x), fy = ECS::Components::TileOf(q.from.y);
+                const int gx = ECS::Components::TileOf(q.to.x), gy = ECS::Components::TileOf(q.to.y);
+                const int pad = m.Below(6);
+                view.left = std::max(std::min(fx, gx) - pad, 0);
+                view.right = std::min(std::max(fx, gx) + pad, g.width - 1);
+                view.top = std::max(std::min(fy, gy) - pad, 0);
+                view.bottom = std::min(std::max(fy, gy) + pad, g.height - 1);
+                view.passA = ids[static_cast<size_t>(m.Below(static_cast<int>(ids.size())))];
+                std::vector<uint32_t> passed;
+                if (m.Percent(50)) {
+                    for (uint32_t id : sortedIds)
+                        if (m.Percent(20)) passed.push_back(id);
+                    view.passed = &passed;
+                }
+                std::vector<Pathfinding::Standing> seen;
+                for (size_t k = 0; k < boxes.size(); ++k) {
+                    const int c = Pathfinding::CentreTile(g, boxes[k]);
+                    if (c >= 0 && (c % g.width < view.left || c % g.width > view.right || c / g.width < view.top ||
+                                   c / g.width > view.bottom))
+                        continue;
+                    if (ids[k] == view.passA || std::binary_search(passed.begin(), passed.end(), ids[k])) continue;
+                    seen.push_back(boxes[k]);
+                }
+                Pathfinding::AStar::Trace listed, viewed;
+                const Pathfinding::Route a = Pathfinding::AStar::FindRoute(g, q.from, q.to, q.lb, q.radius, seen, &listed);
+                const Pathfinding::Route b = Pathfinding::AStar::FindRouteAmong(g, q.from, q.to, q.lb, q.radius, view, &viewed);
+                ASSERT_EQ(Full(a, listed), Full(b, viewed)) << Describe(q) << " kind " << NameOf(kind);
+                ++compared;
+                crowded += listed.searched && seen.size() > 20;
+            }
+        }
+    }
+    EXPECT_GT(compared, 700);
+    EXPECT_GT(crowded, 100);
 }
 
 } // namespace

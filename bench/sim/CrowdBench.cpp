@@ -1,0 +1,145 @@
+// Thousands of spearmen on the benchmark game (bench/sim/EightSeats.h): the one step in which all of them
+// are ordered at once, ten to a goal by Move commands, and the steps of their march afterwards. Each
+// seat's share stands in blocks of five by two, a tile apart, beside its start tile; each block goes to
+// a point of its own near the middle of the map. Times are the stepping thread's processor time.
+#include "bench/SampleData.h"
+#include "bench/sim/EightSeats.h"
+#include "core/Commands.h"
+#include "core/Costs.h"
+#include "sim/Components.h"
+#include "sim/Simulation.h"
+#include "sim/terrain/Navigation.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Units.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::Fixed32;
+using ECS::Components::Vector2D;
+
+constexpr int32_t kSpearman = 74;
+
+struct Crowd {
+    std::unique_ptr<ECS::Simulation> world = std::make_unique<ECS::Simulation>();
+    std::vector<std::pair<ECS::Entity, uint8_t>> units;  // in the order they are commanded
+    std::vector<Vector2D> goals;                         // one per unit
+
+    // False when the game did not start or the seats had no room for the units.
+    bool Make(int count) {
+        if (!Bench::QuietInit(*world, Bench::EightSeats())) return false;
+        ECS::Simulation& w = *world;
+        const int perSeat = count / Bench::kGameSeats;
+        for (int seat = 0; seat < Bench::kGameSeats && seat < static_cast<int>(w.starts.size()); ++seat) {
+            const uint8_t player = static_cast<uint8_t>(seat + 1);
+            const uint8_t lb = static_cast<uint8_t>(ECS::Navigation::LayerOfUnit(w.registry, w.grid, player, kSpearman));
+            const auto [sx, sy] = w.starts[static_cast<size_t>(seat)];
+            // Blocks of 5 x 2 on a 6 x 3 lattice, ring by ring outward from 6 tiles off the start.
+            int placed = 0;
+            for (int ring = 2; ring < 40 && placed < perSeat; ++ring)
+                for (int by = -ring; by <= ring && placed < perSeat; ++by)
+                    for (int bx = -ring; bx <= ring && placed < perSeat; ++bx) {
+                        if (std::max(std::abs(bx), std::abs(by)) != ring) continue;
+                        const int x0 = sx + bx * 6, y0 = sy + by * 3;
+                        bool room = true;
+                        for (int k = 0; k < 10 && room; ++k) room = w.grid.Passable(lb, x0 + k % 5, y0 + k / 5);
+                        if (!room) continue;
+                        const int group = static_cast<int>(goals.size()) / 10;
+                        const Vector2D goal{Fixed32::FromInt(100 + (group % 10) * 4), Fixed32::FromInt(100 + (group / 10) % 10 * 4)};
+                        for (int k = 0; k < 10 && placed < perSeat; ++k, ++placed) {
+                            const Vector2D at{Fixed32::FromInt(x0 + k % 5), Fixed32::FromInt(y0 + k / 5)};
+                            units.emplace_back(ECS::Units::Spawn(w.registry, kSpearman, player, at), player);
+                            goals.push_back(goal);
+                        }
+                    }
+            if (placed < perSeat) return false;
+        }
+        w.Update(ECS::kStepMs);  // the new units in the traffic index, their sight taken
+        return true;
+    }
+
+    void Order() {
+        for (size_t i = 0; i < units.size(); ++i)
+            world->inbox.PushCommand(
+                Core::MoveCommand{ECS::RawOf(units[i].first), goals[i].x, goals[i].y, units[i].second});
+    }
+
+    double Step() {
+        const double begin = Bench::ThreadMicros();
+        world->Update(ECS::kStepMs);
+        return Bench::ThreadMicros() - begin;
+    }
+};
+
+// The step in which every unit is ordered: a fresh game each iteration, only that step timed.
+void BM_OrderStep(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    double routed = 0, shared = 0, worst = 0;
+    for (auto _ : state) {
+        Crowd crowd;
+        if (!crowd.Make(count)) {
+            state.SkipWithError("the game did not start or had no room");
+            return;
+        }
+        ECS::Orders::WalkTally& tally = crowd.world->registry.Ctx().Emplace<ECS::Orders::WalkTally>();
+        crowd.Order();
+        const double us = crowd.Step();
+        state.SetIterationTime(us / 1e6);
+        worst = std::max(worst, us);
+        routed += static_cast<double>(tally.routed);
+        shared += static_cast<double>(tally.shared);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["routed"] = routed / n;
+    state.counters["shared"] = shared / n;
+    state.counters["worst_ms"] = worst / 1e3;
+}
+BENCHMARK(BM_OrderStep)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The march: 200 steps after the order step, each timed; the median, and what each unit added to it over
+// the game without them (Arg 0).
+void BM_MarchStep(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    Crowd crowd;
+    if (!crowd.Make(count)) {
+        state.SkipWithError("the game did not start or had no room");
+        return;
+    }
+    crowd.Order();
+    crowd.Step();
+    Core::Costs::Record& costs = Core::Costs::Get();
+    costs.on = 1;
+    Core::Costs::ClearTotals();
+    std::vector<double> steps;
+    for (auto _ : state) {
+        const double us = crowd.Step();
+        state.SetIterationTime(us / 1e6);
+        steps.push_back(us);
+    }
+    costs.on = 0;
+    std::sort(steps.begin(), steps.end());
+    state.counters["median_ms"] = steps[steps.size() / 2] / 1e3;
+    state.counters["worst_ms"] = steps.back() / 1e3;
+    int64_t whole = 0;
+    for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
+    if (whole > 0)
+        state.counters["share_movement"] =
+            static_cast<double>(costs.total[static_cast<int>(Core::Costs::Part::Movement)]) / static_cast<double>(whole);
+}
+BENCHMARK(BM_MarchStep)->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
