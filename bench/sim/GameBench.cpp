@@ -1,22 +1,21 @@
 // Whole games on the sample data and its script maps: the start of a 240 x 240 game of eight seats
-// (`Init`), and 10 000 steps of one with every seat working, building, training and fighting
-// (bench/sim/game-commands.txt).
-// The steps (the stepping thread's processor time) report their median, 90th and 99th percentile, the
-// worst with its tick and the stage that took most of it, and each stage's share of the time (the step's own
-// stage timing, on for this run). A command whose unit is not there (not yet trained, say) is counted
-// in "skipped" and passed over.
+// (`Init`), and 10 000 steps of one in which every seat gathers, builds, trains up to 200 population and
+// fights its neighbour, played by the policy of bench/sim/Skirmish.h.
+// The steps (the stepping thread's processor time; the policy's looks are not timed) report their median,
+// 90th and 99th percentile, the worst with its tick and the stage that took most of it, and each stage's
+// share of the time (the step's own stage timing, on for this run). Beside them, that a game was played:
+// commands given and skipped (not carried out; must be 0), units trained and buildings finished, each
+// seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
+#include "bench/sim/Skirmish.h"
 #include "core/Costs.h"
 #include "core/GameSetup.h"
-#include "sim/Components.h"
 #include "sim/Simulation.h"
-#include "tools/digest-trace/CommandScript.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +27,7 @@ constexpr int kSteps = 10000;
 
 using Bench::EightSeats;
 using Bench::QuietInit;
+namespace Skirmish = Bench::Skirmish;
 
 void BM_InitEightSeats(benchmark::State& state) {
     if (!Bench::LoadSample()) {
@@ -54,14 +54,14 @@ void BM_EightSeatsPlay(benchmark::State& state) {
         state.SkipWithError("the sample data did not load");
         return;
     }
-    std::vector<CommandScript::Line> script;
-    if (!CommandScript::Read(std::string(FM_SOURCE_DIR) + "/bench/sim/game-commands.txt", script)) {
-        state.SkipWithError("the command script did not read");
+    auto world = std::make_unique<ECS::Simulation>();
+    if (!QuietInit(*world, Skirmish::Setup())) {
+        state.SkipWithError("the game did not start");
         return;
     }
-    auto world = std::make_unique<ECS::Simulation>();
-    if (!QuietInit(*world, EightSeats())) {
-        state.SkipWithError("the game did not start");
+    Skirmish::Game game;
+    if (!Skirmish::Start(*world, game)) {
+        state.SkipWithError("a seat has no town centre");
         return;
     }
     Core::Costs::Record& costs = Core::Costs::Get();
@@ -69,29 +69,22 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     Core::Costs::ClearTotals();
     std::vector<double> stepUs;
     stepUs.reserve(kSteps);
-    size_t next = 0, skipped = 0;
     double worst = 0;
     uint64_t worstTick = 0;
     int worstPart = 0;
-    double firstGathers = 0;  // tick 20, when the first gather commands meet the workers stage
-    uint64_t tick = 0;
     for (auto _ : state) {
-        ++tick;
-        for (; next < script.size() && script[next].tick <= tick; ++next) {
-            std::fflush(stderr);
-            if (!CommandScript::Give(*world, script[next])) ++skipped;
-        }
+        Skirmish::Look(*world, game);
         const double begin = Bench::ThreadMicros();
         world->Update(ECS::kStepMs);
         const double us = Bench::ThreadMicros() - begin;
         state.SetIterationTime(us / 1e6);
         if (us > worst) {
             worst = us;
-            worstTick = tick;
+            worstTick = world->tick;
             worstPart = static_cast<int>(std::max_element(std::begin(costs.current), std::end(costs.current)) - std::begin(costs.current));
         }
-        if (tick == 20) firstGathers = us;
         stepUs.push_back(us);
+        Skirmish::Check(*world, game);
     }
     costs.on = 0;
     std::sort(stepUs.begin(), stepUs.end());
@@ -99,11 +92,37 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["p90_us"] = stepUs[stepUs.size() * 9 / 10];
     state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
     state.counters["worst_us"] = worst;
-    state.counters["tick20_us"] = firstGathers;
     state.counters["worst_tick"] = static_cast<double>(worstTick);
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
-    state.counters["skipped"] = static_cast<double>(skipped);
     state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
+
+    // That it was a game: every command carried out, each seat's population, the tick the last seat
+    // reached the goal (0: one never did), the dead.
+    const Skirmish::Tally& t = game.tally;
+    state.counters["commands"] = static_cast<double>(t.commands);
+    state.counters["skipped"] = static_cast<double>(t.skipped);
+    state.counters["trained"] = static_cast<double>(t.trained);
+    state.counters["built"] = static_cast<double>(t.builtBuildings);
+    state.counters["kills_units"] = static_cast<double>(t.unitKills);
+    state.counters["kills_buildings"] = static_cast<double>(t.buildingKills);
+    uint64_t lastReached = 0;
+    bool allReached = true;
+    for (const Skirmish::Seat& seat : game.seats) {
+        const std::string p = std::to_string(seat.player);
+        state.counters["pop_end_p" + p] = static_cast<double>(Skirmish::Population(*world, seat.player));
+        state.counters["tick_200_p" + p] = static_cast<double>(seat.reached);
+        allReached = allReached && seat.reached != 0;
+        lastReached = std::max(lastReached, seat.reached);
+    }
+    state.counters["tick_all_200"] = allReached ? static_cast<double>(lastReached) : 0.0;
+    if (t.skipped > 0)
+        std::fprintf(stderr, "[Bench] %llu commands were not carried out (gather %llu, build %llu, train %llu, attack %llu, cheat %llu)\n",
+                     static_cast<unsigned long long>(t.skipped), static_cast<unsigned long long>(t.skippedByKind[0]),
+                     static_cast<unsigned long long>(t.skippedByKind[1]), static_cast<unsigned long long>(t.skippedByKind[2]),
+                     static_cast<unsigned long long>(t.skippedByKind[3]), static_cast<unsigned long long>(t.skippedByKind[4]));
+    if (!allReached || t.unitKills == 0)
+        std::fprintf(stderr, "[Bench] not the game it should be: %s\n",
+                     !allReached ? "a seat never reached 200 population" : "nobody was killed");
     int64_t whole = 0;
     for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
     for (int p = 0; p < Core::Costs::kPartCount; ++p)
