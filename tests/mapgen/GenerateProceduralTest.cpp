@@ -27,13 +27,17 @@ const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/"
 class BuiltInMap : public testing::Test {
 protected:
     void SetUp() override {
+        static uint64_t loadedAt = 0;
         std::string reason;
-        testing::internal::CaptureStdout();
-        const bool terrain = Core::ConfigManager::Get().LoadTerrainData(kData + "terrain.json");
-        const bool names = Core::ConfigManager::Get().LoadExtractedData(kData + "units.json", kData + "graphics.json", &reason);
-        const bool rules = Core::Rules::Load(kData + "rules.json", &reason);
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(terrain && names && rules) << reason;
+        const bool ok = SimTest::LoadUnlessCurrent(loadedAt, [&reason] {
+            testing::internal::CaptureStdout();
+            const bool terrain = Core::ConfigManager::Get().LoadTerrainData(kData + "terrain.json");
+            const bool names = Core::ConfigManager::Get().LoadExtractedData(kData + "units.json", kData + "graphics.json", &reason);
+            const bool rules = Core::Rules::Load(kData + "rules.json", &reason);
+            testing::internal::GetCapturedStdout();
+            return terrain && names && rules;
+        });
+        ASSERT_TRUE(ok) << reason;
         ScriptMaps::Held() = SimTest::DataNow();
     }
 

@@ -70,16 +70,21 @@ inline Core::MapGenConfig Config(int players, std::vector<uint8_t> teams = {}) {
 
 class Tables : public testing::Test {
 protected:
+    // The files are read again only after another load of the program's tests.
     void SetUp() override {
+        static uint64_t loadedAt = 0;
         std::string reason;
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        testing::internal::CaptureStdout();
-        bool ok = cm.LoadExtractedData(kData + "units.json", kData + "graphics.json", &reason);
-        ok = ok && cm.LoadTerrainData(kData + "terrain.json", &reason);
-        ok = ok && cm.LoadInterfaceData(kData + "interface.json", &reason);
-        ok = ok && cm.LoadAnimations(kData + "animations.json", &reason);
-        ok = ok && Core::Rules::Load(kData + "rules.json", &reason);
-        testing::internal::GetCapturedStdout();
+        const bool ok = SimTest::LoadUnlessCurrent(loadedAt, [&reason] {
+            Core::ConfigManager& cm = Core::ConfigManager::Get();
+            testing::internal::CaptureStdout();
+            bool read = cm.LoadExtractedData(kData + "units.json", kData + "graphics.json", &reason);
+            read = read && cm.LoadTerrainData(kData + "terrain.json", &reason);
+            read = read && cm.LoadInterfaceData(kData + "interface.json", &reason);
+            read = read && cm.LoadAnimations(kData + "animations.json", &reason);
+            read = read && Core::Rules::Load(kData + "rules.json", &reason);
+            testing::internal::GetCapturedStdout();
+            return read;
+        });
         ASSERT_TRUE(ok) << reason;
         Held() = SimTest::DataNow();
     }

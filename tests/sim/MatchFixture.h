@@ -51,8 +51,12 @@ inline Core::PlayerSetup Seat(int32_t civilisation, uint8_t team = 0, uint8_t co
 class World : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(LoadRules("tests/sim/fixtures/match_rules.json"));
-        LoadUnitNames();
+        static uint64_t loadedAt = 0;
+        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
+            if (!LoadRules("tests/sim/fixtures/match_rules.json")) return false;
+            LoadUnitNames();
+            return !testing::Test::HasFatalFailure();
+        }));
         SimTest::Attach(r, nullptr, SimTest::DataNow());
         setup.players[0] = Seat(0);
         setup.players[1] = Seat(1);

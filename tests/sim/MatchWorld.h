@@ -14,9 +14,11 @@
 #include "sim/Players.h"
 #include "sim/Score.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/terrain/Navigation.h"
+#include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
@@ -30,17 +32,21 @@ inline constexpr int32_t kVillager = 0, kMilitia = 1, kKing = 2, kHouse = 3, kWa
 inline constexpr int32_t kSpire = 6, kCobra = 7, kMonk = 8, kSheep = 9, kCastle = 82, kTownCentre = 109;
 inline constexpr int32_t kWonder = 276, kRelic = 285;
 
-// Every test loads them afresh: other tests of the executable put their own rules into the
-// process-wide tables.
+// Every test asks for them: other tests of the executable put their own rules into the process-wide
+// tables (the files are read again only after such a load).
 inline void LoadTables() {
-    const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
-    testing::internal::CaptureStdout();
+    static uint64_t loadedAt = 0;
     std::string why;
-    const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
-    const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
-                                                                             dir + "victory_graphics.json", &why);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(rules && names) << why;
+    const bool ok = SimTest::LoadUnlessCurrent(loadedAt, [&why] {
+        const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
+        testing::internal::CaptureStdout();
+        const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
+        const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
+                                                                                 dir + "victory_graphics.json", &why);
+        testing::internal::GetCapturedStdout();
+        return rules && names;
+    });
+    ASSERT_TRUE(ok) << why;
 }
 
 // Players 1 to `players` present with civilisation 1 and no team, nature in slot 0.
@@ -63,9 +69,7 @@ struct World {
 
     // Every player an enemy of every other, allied victory off, teams locked.
     explicit World(const Core::GameSetup& setup) {
-        sim->TakeSetup(setup);
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
+        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, SimTest::DataNow()));
         ECS::Diplomacy::Table table;
         for (auto& row : table.stance) row.fill(3);
         for (int p = 0; p < 9; ++p) table.stance[p][p] = 0;

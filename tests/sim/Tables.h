@@ -87,8 +87,28 @@ inline std::shared_ptr<const ECS::Data> RulesData(const std::string& text) {
     return ECS::Data::Make(std::move(set));
 }
 
-// A world's data made from the process-wide tables as they stand now.
-inline std::shared_ptr<const ECS::Data> DataNow() { return ECS::Data::Make(Core::Tables::Current()); }
+// A world's data made from the process-wide tables as they stand now: made once per load generation and
+// shared until the next load.
+inline std::shared_ptr<const ECS::Data> DataNow() {
+    static std::shared_ptr<const ECS::Data> made;
+    static uint64_t madeAt = ~uint64_t{0};
+    if (!made || madeAt != Core::Tables::Generation()) {
+        madeAt = Core::Tables::Generation();
+        made = ECS::Data::Make(Core::Tables::Current());
+    }
+    return made;
+}
+
+// Runs load() unless the process-wide tables are still what the last run of that load left: any other
+// load moves the tables' generation on. Keeps a test program from reading the large sample files before
+// every test. `at` is the caller's own record of the generation its load left.
+template <class Load>
+bool LoadUnlessCurrent(uint64_t& at, Load&& load) {
+    if (at != 0 && at == Core::Tables::Generation()) return true;
+    const bool ok = load();
+    at = ok ? Core::Tables::Generation() : 0;
+    return ok;
+}
 
 // Gives a registry (and grid) assembled without a start the data, as a start would.
 inline void Attach(ECS::Registry& registry, Physics::Grid* grid, std::shared_ptr<const ECS::Data> data) {

@@ -58,7 +58,11 @@ std::vector<uint64_t> Alone(std::shared_ptr<const ECS::Data> data) {
 
 class WorldData : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(BuildingTest::LoadSampleData()); }
+    // Every sample table: other suites of the program load unit names of their own.
+    void SetUp() override {
+        BuildingTest::g_sampleLoaded = false;
+        ASSERT_TRUE(BuildingTest::LoadSampleData());
+    }
 };
 
 TEST_F(WorldData, TwoWorldsOnDifferentRulesStepSideBySideAsEachDoesAlone) {

@@ -35,36 +35,36 @@ namespace C = ECS::Components;
 inline constexpr int32_t kBarracks = 12, kDock = 45, kFarm = 50, kHouse = 70, kCastle = 82, kTownCentre = 109;
 inline constexpr int32_t kFishTrap = 199, kArcher = 4, kDeadFarm = 846, kTownCentreBack = 863;
 
-// Whether the large sample tables are in place; a test that loads tables of its own clears it.
+// Whether the sample tables are in place; a test that changes them without a load clears it.
 inline bool g_sampleLoaded = false;
 
 inline std::string SampleData(const char* file) { return std::string(FM_SOURCE_DIR) + "/assets/extracted_data/" + file; }
 
-// Loads every sample table (the large ones once per process); false when one fails. Other suites of the
-// executable put their own rules and cards in place, so those two are read every time.
+// Loads every sample table; false when one fails. The files are read again only after some other load
+// (other suites of the program put their own rules, names and cards in place) or when a test cleared
+// g_sampleLoaded.
 inline bool LoadSampleData() {
-    Core::ConfigManager& cm = Core::ConfigManager::Get();
-    bool ok = true;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    ok &= Core::Rules::Load(SampleData("rules.json"));
-    ok &= cm.LoadInterfaceData(SampleData("interface.json"));
-    if (g_sampleLoaded) {
+    static uint64_t loadedAt = 0;
+    if (!g_sampleLoaded) loadedAt = 0;
+    return SimTest::LoadUnlessCurrent(loadedAt, [] {
+        Core::ConfigManager& cm = Core::ConfigManager::Get();
+        bool ok = true;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        ok &= Core::Rules::Load(SampleData("rules.json"));
+        ok &= cm.LoadInterfaceData(SampleData("interface.json"));
+        ok &= cm.LoadExtractedData(SampleData("units.json"), SampleData("graphics.json"));
+        ok &= cm.LoadShadows(SampleData("shadows.json"));
+        ok &= cm.LoadAnnexes(SampleData("annexes.dat.json"));
+        ok &= cm.LoadAnimations(SampleData("animations.json"));
+        ok &= cm.LoadTerrainData(SampleData("terrain.json"));
+        ok &= cm.LoadBuildingArt(SampleData("buildings.json"));
+        ok &= Core::Media::Load(SampleData("media.json"));
+        g_sampleLoaded = ok;
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
         return ok;
-    }
-    ok &= cm.LoadExtractedData(SampleData("units.json"), SampleData("graphics.json"));
-    ok &= cm.LoadShadows(SampleData("shadows.json"));
-    ok &= cm.LoadAnnexes(SampleData("annexes.dat.json"));
-    ok &= cm.LoadAnimations(SampleData("animations.json"));
-    ok &= cm.LoadTerrainData(SampleData("terrain.json"));
-    ok &= cm.LoadBuildingArt(SampleData("buildings.json"));
-    ok &= Core::Media::Load(SampleData("media.json"));
-    g_sampleLoaded = ok;
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
-    return ok;
+    });
 }
 
 inline Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }

@@ -14,6 +14,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"
@@ -51,16 +52,21 @@ inline constexpr int32_t kFarm = 50, kRelic = 837, kLumberjack = 811, kForager =
 
 inline Vector2D At(int64_t x, int64_t y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
-// Loaded for every test: tests of other executables' kind may have put their own tables in place.
+// Asked for by every test: other tests of the executable may have put their own tables in place (the
+// files are read again only after such a load).
 inline void LoadSampleTables() {
-    const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+    static uint64_t loadedAt = 0;
     std::string why;
-    testing::internal::CaptureStdout();
-    const bool rules = Core::Rules::Load(dir + "rules.json", &why);
-    const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
-    const bool cards = names && Core::ConfigManager::Get().LoadInterfaceData(dir + "interface.json", &why);
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(rules && names && cards) << why;
+    const bool ok = SimTest::LoadUnlessCurrent(loadedAt, [&why] {
+        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+        testing::internal::CaptureStdout();
+        const bool rules = Core::Rules::Load(dir + "rules.json", &why);
+        const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
+        const bool cards = names && Core::ConfigManager::Get().LoadInterfaceData(dir + "interface.json", &why);
+        testing::internal::GetCapturedStdout();
+        return rules && names && cards;
+    });
+    ASSERT_TRUE(ok) << why;
 }
 
 struct World {
@@ -69,18 +75,13 @@ struct World {
     Physics::Grid& grid = sim->grid;
 
     explicit World(int size = 48) {
-        const char* why = nullptr;
-        EXPECT_TRUE(grid.Resize(size, size, &why));
         Core::GameSetup setup;
         setup.map_tiles = size;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
-        sim->TakeSetup(setup);
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
-        ECS::Diplomacy::Setup(r, setup);
+        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, SimTest::DataNow()));
         ECS::Cheats::TogglesOf(r);
     }
 
