@@ -921,6 +921,7 @@ TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
 // builder halfway between two pieces takes the one laid first, whichever way the wall was dragged.
 TEST(Ties, EachWallBuilderTakesItsNearestPieceAndATieTheFirstLaid) {
     LoadSampleTables();
+    LoadTerrainArt();
     const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
     for (const bool leftToRight : {true, false}) {
         Work w;
