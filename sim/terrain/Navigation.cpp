@@ -182,6 +182,16 @@ const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics
                                                                                                               : nullptr;
 }
 
+Components::Path PathOf(Pathfinding::Route&& found, Entity target, Fixed32 range) {
+    Components::Path path;
+    path.waypoints = std::move(found.waypoints);
+    path.destination = found.destination;
+    path.destinationSet = found.destinationSet;
+    path.target = target;
+    path.range = range;
+    return path;
+}
+
 } // namespace
 
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
@@ -207,13 +217,7 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
         }
         Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(
             grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), view);
-        Components::Path path;
-        path.waypoints = std::move(found.waypoints);
-        path.destination = found.destination;
-        path.destinationSet = found.destinationSet;
-        path.target = target;
-        path.range = range;
-        return path;
+        return PathOf(std::move(found), target, range);
     }
     static const std::vector<Pathfinding::Standing> kNone;
     if (traffic) traffic->standing.clear();
@@ -237,13 +241,7 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     }
     Pathfinding::Route found = Pathfinding::AStar::FindRoute(
         grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), boxes);
-    Components::Path path;
-    path.waypoints = std::move(found.waypoints);
-    path.destination = found.destination;
-    path.destinationSet = found.destinationSet;
-    path.target = target;
-    path.range = range;
-    return path;
+    return PathOf(std::move(found), target, range);
 }
 
 void Survey(Registry& registry, const Physics::Grid& grid) {

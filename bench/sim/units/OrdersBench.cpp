@@ -3,7 +3,7 @@
 // others share it), and each unit to a point of its own (a route search per command). And whole steps of
 // a started two-seat game on 120 tiles, each given one hostile command, beside steps given none.
 #include "bench/SampleData.h"
-#include "bench/sim/units/HeapCount.h"
+#include "tests/sim/orders/CountingAllocator.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
@@ -147,13 +147,13 @@ void BM_HostileStep(benchmark::State& state) {
     // world's (the command itself made beforehand).
     {
         Core::Command first = command();
-        const size_t held = HeapCount::Mark();
+        const size_t held = Counting::Mark();
         const auto begun = std::chrono::steady_clock::now();
         if (which != 0) world.inbox.PushCommand(std::move(first));
         world.Update(ECS::kStepMs);
         const std::chrono::duration<double, std::micro> took = std::chrono::steady_clock::now() - begun;
         state.counters["first_us"] = took.count();
-        state.counters["peak_KiB"] = static_cast<double>(HeapCount::Peak() - held) / 1024.0;
+        state.counters["peak_KiB"] = static_cast<double>(Counting::Peak() - held) / 1024.0;
     }
     for (auto _ : state) {
         if (which != 0) world.inbox.PushCommand(command());

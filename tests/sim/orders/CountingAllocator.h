@@ -1,5 +1,5 @@
-// Counts the bytes this test program holds through operator new, so a check can tell how far one call
-// raised them (the address sanitizer answers mallinfo2 with nothing of its own heap).
+// Counts the bytes the program that links it holds through operator new, so a check or a benchmark can
+// tell how far one call raised them (the address sanitizer answers mallinfo2 with nothing of its own heap).
 #pragma once
 
 #include <cstddef>
