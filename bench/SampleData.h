@@ -9,7 +9,7 @@
 #include "core/Tables.h"
 #include "sim/Data.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdio>
 #include <memory>

@@ -8,7 +8,7 @@
 #include "core/Random.h"
 #include "mapgen/RMSScript.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "core/Random.h"
 #include "mapgen/RMSScript.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "mapgen/RMSScript.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdint>
 #include <utility>

@@ -8,9 +8,10 @@
 #include "mapgen/Lands.h"
 #include "mapgen/Objects.h"
 #include "mapgen/Painting.h"
+#include "mapgen/RMSParser.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>
@@ -138,6 +139,15 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
 
     std::printf("[MapGenerator] Generated \"%s\" for %zu players.\n", script.name.c_str(), starts.size());
     return starts;
+}
+
+std::vector<std::pair<int32_t, int32_t>> GenerateFromText(Physics::Grid& grid, ECS::Registry& registry,
+                                                          uint32_t seed, std::string_view text,
+                                                          const std::function<bool(uint32_t id, std::string& text)>& fetch,
+                                                          std::string_view name,
+                                                          const std::vector<std::string>& defines,
+                                                          const MapGenConfig& config) {
+    return GenerateFromScript(grid, registry, seed, RMSParser::Parse(text, seed, fetch, name, defines), config);
 }
 
 } // namespace Core::MapGenerator

@@ -8,7 +8,7 @@
 #include "core/Random.h"
 #include "core/Types.h"
 #include "mapgen/RMSScript.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdint>
 #include <functional>

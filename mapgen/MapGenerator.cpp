@@ -5,8 +5,8 @@
 #include "core/RuleTables.h"
 #include "mapgen/MapMath.h"
 #include "mapgen/Twister.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <cstdlib>

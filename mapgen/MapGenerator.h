@@ -12,9 +12,12 @@
 
 #include "mapgen/RMSScript.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -101,6 +104,15 @@ std::vector<std::pair<int32_t, int32_t>> GenerateProcedural(Physics::Grid& grid,
 std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid, ECS::Registry& registry,
                                                             uint32_t seed, const RMSScript& script,
                                                             const MapGenConfig& config);
+
+// The map of a script text: parsed as RMSParser::Parse does (includes read through `fetch`, `defines`
+// set before its first line, named `name`), then laid out by GenerateFromScript. The one call the
+// world's start makes, so the simulation sees the generator through this header alone.
+std::vector<std::pair<int32_t, int32_t>> GenerateFromText(Physics::Grid& grid, ECS::Registry& registry,
+                                                          uint32_t seed, std::string_view text,
+                                                          const std::function<bool(uint32_t id, std::string& text)>& fetch, std::string_view name,
+                                                          const std::vector<std::string>& defines,
+                                                          const MapGenConfig& config);
 
 // Seed mixes of the connections' and the cliffs' own generators.
 inline constexpr uint32_t kConnectionSeedMix = 0xC0EC7105u;

@@ -4,7 +4,7 @@
 #include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Selection.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "mapgen/ObjectArt.h"
 #include "mapgen/Painting.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>

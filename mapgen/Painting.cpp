@@ -3,8 +3,8 @@
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "mapgen/ObjectArt.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "core/Types.h"
 #include "mapgen/RMSScript.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdint>
 #include <utility>

@@ -12,8 +12,8 @@
 #include "sim/Players.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Vision.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Units.h"
 
 #include <array>

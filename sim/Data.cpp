@@ -3,7 +3,7 @@
 #include "sim/Components.h"
 #include "sim/Registry.h"
 #include "sim/combat/Monks.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 #include "sim/units/Villagers.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Market.h"
 
 #include <algorithm>

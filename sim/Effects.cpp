@@ -4,9 +4,9 @@
 #include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/buildings/Art.h"
+#include "sim/art/Art.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Sight.h"
 
 #include <algorithm>

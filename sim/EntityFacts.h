@@ -13,7 +13,7 @@
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <cstdint>
 

@@ -8,7 +8,7 @@
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Missiles.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

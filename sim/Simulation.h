@@ -33,7 +33,7 @@
 #include "core/GameSetup.h"
 #include "sim/Data.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,7 +12,7 @@
 #include "sim/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

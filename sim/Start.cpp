@@ -3,7 +3,6 @@
 
 #include "ai/Brains.h"
 #include "mapgen/MapGenerator.h"
-#include "mapgen/RMSParser.h"
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/Random.h"
@@ -26,13 +25,13 @@
 #include "sim/buildings/Footprints.h"
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Walls.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
-#include "sim/terrain/StandingSpots.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Fog.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
+#include "sim/map/StandingSpots.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Units.h"
 
 #include <algorithm>
@@ -288,8 +287,8 @@ bool Simulation::Init(const Core::GameSetup& given, std::shared_ptr<const Data> 
         std::vector<std::string> defines;
         if (grid.width == grid.height)
             if (const Core::MapSize* size = Core::MapSizeOf(grid.width)) defines.emplace_back(size->define);
-        const Core::RMSScript script = Core::RMSParser::Parse(text, setup.seed, mapTexts, setup.map_script, defines);
-        tiles = Core::MapGenerator::GenerateFromScript(grid, registry, setup.seed, script, config);
+        tiles = Core::MapGenerator::GenerateFromText(grid, registry, setup.seed, text, mapTexts, setup.map_script,
+                                                     defines, config);
     } else {
         std::fprintf(stderr, "[Simulation] Map script \"%s\" unavailable; using the built-in generator.\n",
                      setup.map_script.c_str());

@@ -13,8 +13,8 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Relics.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Vision.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "core/Costs.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
 

@@ -14,7 +14,7 @@
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Workers.h"
 

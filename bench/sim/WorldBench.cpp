@@ -2,7 +2,7 @@
 #include "sim/Components.h"
 #include "sim/Digest.h"
 #include "sim/Simulation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include "core/Rules.h"
 #include "mapgen/MapGenerator.h"
 #include "mapgen/RMSParser.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "fuzz/sim/CommandBytes.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <cstddef>
 #include <cstdint>

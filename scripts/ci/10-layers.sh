@@ -32,6 +32,8 @@ find . -path ./build -prune -o -type f \( -name '*.h' -o -name '*.cpp' \) -print
       header = rest; sub(/^[^"]*"/, "", header); sub(/".*/, "", header)
       folder = file; if (folder ~ /\//) sub(/\/[^\/]*$/, "", folder); else folder = "."
       if (!(folder in known)) next
+      own = header; sub(/\/[^\/]*$/, "", own)
+      if (own == folder) next
       n = split(barred[folder], bars, " ")
       for (i = 1; i <= n; ++i)
         if ((index(header, bars[i] "/") == 1 || header == bars[i]) && !((folder, header) in allowed)) {

@@ -7,8 +7,8 @@ out=build/tsan
 mkdir -p "$out"
 cxx=(g++)
 command -v ccache >/dev/null 2>&1 && cxx=(ccache g++)
-sources=(tests/sim/terrain/ThreadsTest.cpp sim/terrain/Grid.cpp sim/terrain/Regions.cpp sim/terrain/RouteSearch.cpp
-         sim/terrain/Clearance.cpp core/Fixed32.cpp core/FixedMath.cpp core/Costs.cpp)
+sources=(tests/sim/terrain/ThreadsTest.cpp sim/map/Grid.cpp sim/map/Regions.cpp sim/map/RouteSearch.cpp
+         sim/map/Clearance.cpp core/Fixed32.cpp core/FixedMath.cpp core/Costs.cpp)
 objects=()
 for s in "${sources[@]}"; do
   o="$out/$(echo "$s" | tr / _).o"

@@ -42,7 +42,7 @@ namespace ECS::Buildings {
 using Components::Vector2D;
 
 // Footprints, boxes and the placed unit: sim/buildings/Footprints.h; the placement rules, UnitOn and
-// StepAside: sim/buildings/Placement.h; art: sim/buildings/Art.h.
+// StepAside: sim/buildings/Placement.h; art: sim/art/Art.h.
 
 // ---- Placing and raising ----
 

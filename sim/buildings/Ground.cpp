@@ -2,7 +2,7 @@
 // who explored a tile but do not see it.
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
-#include "sim/terrain/Fog.h"
+#include "sim/sight/Fog.h"
 
 namespace ECS::Buildings {
 

@@ -10,7 +10,7 @@
 #include "sim/Population.h"
 #include "sim/Techs.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
 #include "sim/units/Villagers.h"

@@ -8,15 +8,15 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/buildings/ArtLayers.h"
-#include "sim/buildings/Art.h"
+#include "sim/art/ArtLayers.h"
+#include "sim/art/Art.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Placement.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -138,7 +138,7 @@ void Update(Registry& registry, const Physics::Grid& grid);
 } // namespace ECS::Walls
 
 #include "sim/buildings/Footprints.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 namespace ECS::Walls {
 

@@ -11,9 +11,9 @@
 #include "sim/Events.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Workers.h"
 

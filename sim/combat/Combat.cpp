@@ -8,9 +8,9 @@
 #include "sim/Players.h"
 #include "sim/Standing.h"
 #include "sim/combat/Reach.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Villagers.h"
 

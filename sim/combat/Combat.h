@@ -7,7 +7,7 @@
 #include "core/RuleTables.h"
 #include "sim/Registry.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <cstdint>
 #include <utility>

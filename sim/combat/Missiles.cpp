@@ -12,8 +12,8 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Reach.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
 

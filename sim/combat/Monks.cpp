@@ -14,7 +14,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Relics.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Allegiance.h"
 
 #include <algorithm>

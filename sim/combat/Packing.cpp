@@ -8,8 +8,8 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/StandingSpots.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/StandingSpots.h"
 #include "sim/units/Units.h"
 
 #include <algorithm>

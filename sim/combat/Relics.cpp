@@ -10,9 +10,9 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/StandingSpots.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/StandingSpots.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Units.h"
 

@@ -9,7 +9,7 @@
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

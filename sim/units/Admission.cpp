@@ -7,7 +7,7 @@
 #include "sim/Components.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <string>
 #include <type_traits>

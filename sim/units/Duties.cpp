@@ -3,7 +3,7 @@
 #include "core/FixedMath.h"
 #include "sim/EntityFacts.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <utility>
 #include <vector>

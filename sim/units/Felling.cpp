@@ -4,9 +4,9 @@
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/sight/Fog.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 namespace ECS::Felling {

@@ -11,7 +11,7 @@
 #include "sim/combat/Monks.h"
 #include "sim/combat/Packing.h"
 #include "sim/combat/Relics.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Duties.h"
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Repairs.h"

@@ -20,7 +20,7 @@
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Market.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Orders.h"

@@ -6,10 +6,10 @@
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/sight/Fog.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

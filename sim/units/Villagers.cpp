@@ -5,7 +5,7 @@
 #include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>

@@ -13,7 +13,7 @@
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/DropSites.h"
 #include "sim/units/Repairs.h"
 #include "sim/units/Villagers.h"

@@ -3,8 +3,8 @@
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 
 #include "tests/mapgen/ScriptMaps.h"
 

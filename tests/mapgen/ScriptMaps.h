@@ -9,8 +9,8 @@
 #include "mapgen/MapGenerator.h"
 #include "mapgen/RMSParser.h"
 #include "sim/Components.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 #include "tests/sim/Tables.h"
 

@@ -2,7 +2,7 @@
 
 #include "MatchFixture.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Sight.h"
 #include "sim/units/Units.h"
 

@@ -17,7 +17,7 @@
 #include "sim/Start.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "MatchWorld.h"
 
 #include "sim/Timeline.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Units.h"
 
 #include <gtest/gtest.h>

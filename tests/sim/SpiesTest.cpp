@@ -6,7 +6,7 @@
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 
 #include <functional>

@@ -8,7 +8,7 @@
 #include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 
 #include <gtest/gtest.h>
 

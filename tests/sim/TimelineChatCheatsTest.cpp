@@ -3,7 +3,7 @@
 #include "core/Commands.h"
 #include "sim/Cheats.h"
 #include "sim/Timeline.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 
 #include <gtest/gtest.h>

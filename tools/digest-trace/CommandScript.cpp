@@ -6,7 +6,7 @@
 #include "core/Rules.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <cstdio>

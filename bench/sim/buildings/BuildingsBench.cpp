@@ -13,7 +13,7 @@
 #include "sim/Registry.h"
 #include "sim/Score.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <benchmark/benchmark.h>
 

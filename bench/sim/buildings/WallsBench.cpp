@@ -15,8 +15,8 @@
 #include "sim/Score.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 
 #include <benchmark/benchmark.h>
 

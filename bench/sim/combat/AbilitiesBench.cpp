@@ -13,8 +13,8 @@
 #include "sim/Start.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Regions.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/Regions.h"
 #include "sim/units/Units.h"
 
 #include <benchmark/benchmark.h>

@@ -15,9 +15,9 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Missiles.h"
 #include "sim/combat/Reach.h"
-#include "sim/terrain/Movement.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Regions.h"
+#include "sim/movement/Movement.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/Regions.h"
 #include "sim/units/Units.h"
 
 #include <benchmark/benchmark.h>

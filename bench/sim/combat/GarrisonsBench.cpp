@@ -8,8 +8,8 @@
 #include "sim/Simulation.h"
 #include "sim/Start.h"
 #include "sim/combat/Garrisons.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Regions.h"
+#include "sim/movement/Navigation.h"
+#include "sim/map/Regions.h"
 #include "sim/units/Units.h"
 
 #include <benchmark/benchmark.h>

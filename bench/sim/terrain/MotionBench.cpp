@@ -6,10 +6,10 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Movement.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Movement.h"
+#include "sim/movement/Navigation.h"
 
 #include <benchmark/benchmark.h>
 

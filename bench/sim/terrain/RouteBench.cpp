@@ -10,9 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/Grid.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
 
 namespace {
 

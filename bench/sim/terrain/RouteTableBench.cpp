@@ -16,9 +16,9 @@
 #include <memory>
 #include <vector>
 
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
 #include "tests/sim/terrain/RouteMaps.h"
 
 namespace {

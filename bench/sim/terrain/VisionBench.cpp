@@ -1,15 +1,15 @@
 // Sight and fog of war per step: 1 600 units of 8 players walking about a 240 x 240 map among 160
 // buildings, with shared sight off (0) and on (1: everyone allied with allied sight).
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 
 #include "core/Random.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/sight/Fog.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Sight.h"
 
 #include <benchmark/benchmark.h>

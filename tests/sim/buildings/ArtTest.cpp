@@ -1,7 +1,7 @@
-#include "sim/buildings/Art.h"
+#include "sim/art/Art.h"
 
 #include "sim/Techs.h"
-#include "sim/buildings/ArtLayers.h"
+#include "sim/art/ArtLayers.h"
 #include "tests/sim/Tables.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 

@@ -14,9 +14,9 @@
 #include "sim/Score.h"
 #include "sim/Standing.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/Tables.h"
 

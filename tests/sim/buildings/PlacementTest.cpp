@@ -1,7 +1,7 @@
 #include "sim/buildings/Placement.h"
 
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
 #include <functional>

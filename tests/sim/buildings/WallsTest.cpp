@@ -6,7 +6,7 @@
 #include "core/Commands.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Walls.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/RouteSearch.h"
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Workers.h"
 

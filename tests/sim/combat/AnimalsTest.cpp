@@ -2,7 +2,7 @@
 #include "tests/sim/units/UnitsWorld.h"
 
 #include "core/Random.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 
 #include <cstdio>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "sim/combat/Reach.h"
 #include "core/Random.h"
 #include "sim/Digest.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/Step.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/units/UnitsWorld.h"

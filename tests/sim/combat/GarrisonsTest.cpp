@@ -1,8 +1,8 @@
 #include "tests/sim/units/UnitsWorld.h"
 
 #include "sim/buildings/Footprints.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/Vision.h"
+#include "sim/map/Regions.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Mortality.h"
 
 #include <vector>

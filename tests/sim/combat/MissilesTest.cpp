@@ -7,7 +7,7 @@
 #include "core/Random.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Reach.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/units/UnitsWorld.h"
 

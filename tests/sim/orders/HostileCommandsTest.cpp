@@ -12,8 +12,8 @@
 #include "sim/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Vision.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 #include "tests/sim/orders/CountingAllocator.h"
 

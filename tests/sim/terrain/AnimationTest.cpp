@@ -1,4 +1,4 @@
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 
 #include "MotionWorld.h"
 #include "core/ConfigManager.h"

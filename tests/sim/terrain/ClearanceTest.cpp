@@ -1,4 +1,4 @@
-#include "sim/terrain/Clearance.h"
+#include "sim/map/Clearance.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "sim/terrain/Fog.h"
+#include "sim/sight/Fog.h"
 
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
-#include "sim/terrain/Vision.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Sight.h"
 #include "tests/sim/Tables.h"
 

@@ -1,4 +1,4 @@
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "sim/terrain/KeyHeap.h"
+#include "sim/map/KeyHeap.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/Fixed32.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 namespace TerrainTest {
 

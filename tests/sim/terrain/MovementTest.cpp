@@ -1,8 +1,8 @@
-#include "sim/terrain/Movement.h"
+#include "sim/movement/Movement.h"
 
 #include "MotionWorld.h"
 #include "core/FixedMath.h"
-#include "sim/terrain/Formations.h"
+#include "sim/movement/Formations.h"
 #include "sim/units/Workers.h"
 
 #include <gtest/gtest.h>

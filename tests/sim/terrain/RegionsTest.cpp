@@ -1,4 +1,4 @@
-#include "sim/terrain/Regions.h"
+#include "sim/map/Regions.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/Fixed32.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/Grid.h"
+#include "sim/map/RouteSearch.h"
 #include "tests/sim/terrain/Maps.h"
 
 namespace RouteMaps {

@@ -1,11 +1,11 @@
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/RouteSearch.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/Regions.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/Regions.h"
 #include "tests/sim/terrain/Maps.h"
 
 namespace {

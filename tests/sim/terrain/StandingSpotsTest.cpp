@@ -1,8 +1,8 @@
-#include "sim/terrain/StandingSpots.h"
+#include "sim/map/StandingSpots.h"
 
 #include <gtest/gtest.h>
 
-#include "sim/terrain/Regions.h"
+#include "sim/map/Regions.h"
 #include "tests/sim/terrain/Maps.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
 #include "tests/sim/terrain/RouteMaps.h"
 
 namespace {

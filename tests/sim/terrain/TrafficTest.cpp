@@ -1,10 +1,10 @@
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include "MotionWorld.h"
 #include "core/Random.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
-#include "sim/terrain/Regions.h"
+#include "sim/map/Regions.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Units.h"
 

@@ -1,5 +1,5 @@
-#include "sim/terrain/Formations.h"
-#include "sim/terrain/Turning.h"
+#include "sim/movement/Formations.h"
+#include "sim/movement/Turning.h"
 
 #include "MotionWorld.h"
 #include "core/FixedMath.h"

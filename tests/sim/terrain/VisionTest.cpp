@@ -1,4 +1,4 @@
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
@@ -6,8 +6,8 @@
 #include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/sight/Fog.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Sight.h"
 #include "tests/sim/Tables.h"
 

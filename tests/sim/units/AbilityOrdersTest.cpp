@@ -1,6 +1,6 @@
 #include "tests/sim/units/UnitsWorld.h"
 
-#include "sim/terrain/Formations.h"
+#include "sim/movement/Formations.h"
 
 #include <vector>
 

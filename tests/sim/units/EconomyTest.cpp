@@ -1,7 +1,7 @@
 #include "UnitsWorld.h"
 
 #include "core/ConfigManager.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/DropSites.h"
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"

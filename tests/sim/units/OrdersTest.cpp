@@ -1,6 +1,6 @@
 #include "UnitsWorld.h"
 
-#include "sim/terrain/Formations.h"
+#include "sim/movement/Formations.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Villagers.h"
 

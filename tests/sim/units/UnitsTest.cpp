@@ -1,7 +1,7 @@
 #include "UnitsWorld.h"
 
 #include "sim/combat/Monks.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Sight.h"
 

@@ -22,7 +22,7 @@
 #include "sim/combat/Relics.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Packing.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Allegiance.h"
 #include "sim/units/Duties.h"
 #include "sim/units/Orders.h"

@@ -5,7 +5,7 @@
 
 #include "sim/Components.h"
 #include "sim/Registry.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Villagers.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "UnitsWorld.h"
 
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Villagers.h"
 #include "tests/sim/Tables.h"
 

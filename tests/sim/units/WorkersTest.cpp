@@ -2,7 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/FixedMath.h"
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Repairs.h"

@@ -1,4 +1,4 @@
-#include "sim/terrain/Animation.h"
+#include "sim/art/Animation.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"
@@ -9,7 +9,7 @@
 #include "sim/units/Felling.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Workers.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 

@@ -1,17 +1,17 @@
 #include "sim/Data.h"
-#include "sim/buildings/Art.h"
+#include "sim/art/Art.h"
 
 #include "core/MediaLists.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/Techs.h"
-#include "sim/buildings/ArtLayers.h"
+#include "sim/art/ArtLayers.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Walls.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <climits>

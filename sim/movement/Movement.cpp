@@ -1,14 +1,14 @@
-#include "sim/terrain/Movement.h"
+#include "sim/movement/Movement.h"
 
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/Grid.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "sim/terrain/Formations.h"
+#include "sim/movement/Formations.h"
 
 #include "core/FixedMath.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <numeric>

@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/KeyHeap.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/Grid.h"
+#include "sim/map/KeyHeap.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
 
 namespace Pathfinding {
 

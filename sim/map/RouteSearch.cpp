@@ -1,13 +1,13 @@
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/RouteSearch.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "core/Costs.h"
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/KeyHeap.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/SearchCache.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/KeyHeap.h"
+#include "sim/map/Regions.h"
+#include "sim/map/SearchCache.h"
 
 namespace Pathfinding::AStar {
 

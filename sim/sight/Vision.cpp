@@ -1,5 +1,5 @@
 #include "sim/Data.h"
-#include "sim/terrain/Vision.h"
+#include "sim/sight/Vision.h"
 
 #include "core/RuleTables.h"
 #include "sim/Components.h"
@@ -8,8 +8,8 @@
 #include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Fog.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/sight/Fog.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Sight.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 //   Regions     per movement layer, every open tile's 4-connected region number and each region's size
 //   Landmarks   per movement layer, the exact walking distance (costs 10 / 14) from eight fixed landmark
 //               tiles to every tile, on terrain alone: lower bounds for the route search's heuristic
-//   Caches      the grid's own (sim/terrain/SearchCache.h), one per layer, keyed by the grid's serial
+//   Caches      the grid's own (sim/map/SearchCache.h), one per layer, keyed by the grid's serial
 //               and its change counters (regions) or its edit counter and edit log (landmarks); worlds
 //               on different threads do not share them
 //
@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 namespace Pathfinding {
 

@@ -1,6 +1,6 @@
-#include "sim/terrain/Regions.h"
+#include "sim/map/Regions.h"
 
-#include "sim/terrain/SearchCache.h"
+#include "sim/map/SearchCache.h"
 
 #include <algorithm>
 #include <climits>

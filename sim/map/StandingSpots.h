@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/Fixed32.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 namespace Pathfinding {
 

@@ -1,10 +1,10 @@
-#include "sim/terrain/Turning.h"
+#include "sim/movement/Turning.h"
 
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "sim/terrain/Navigation.h"
+#include "sim/movement/Navigation.h"
 
 #include "core/FixedMath.h"
 #include "sim/Components.h"
@@ -7,12 +7,12 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Clearance.h"
-#include "sim/terrain/Grid.h"
-#include "sim/terrain/Regions.h"
-#include "sim/terrain/RouteSearch.h"
-#include "sim/terrain/StandingSpots.h"
+#include "sim/art/Animation.h"
+#include "sim/map/Clearance.h"
+#include "sim/map/Grid.h"
+#include "sim/map/Regions.h"
+#include "sim/map/RouteSearch.h"
+#include "sim/map/StandingSpots.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

@@ -103,7 +103,7 @@ struct Grid {
     uint32_t serial = 0;                           // unique in the process; keys the caches
     int layerChanges[kMaxLayers] = {};             // bumped whenever that layer's passability may change
     std::vector<TerrainEdit> editLog;              // recent terrain edits, oldest first, at most 1024
-    // The route search's caches and scratch for this grid (sim/terrain/SearchCache.h): derived, never
+    // The route search's caches and scratch for this grid (sim/map/SearchCache.h): derived, never
     // saved, made on first search, moved with the grid.
     mutable std::unique_ptr<Pathfinding::GridCache> cache;
     // The tables of the world the map belongs to (ECS::Data::Of reads them); not owned, null until a

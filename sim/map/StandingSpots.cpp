@@ -1,8 +1,8 @@
-#include "sim/terrain/StandingSpots.h"
+#include "sim/map/StandingSpots.h"
 
 #include <algorithm>
 
-#include "sim/terrain/Regions.h"
+#include "sim/map/Regions.h"
 #include "core/FixedMath.h"
 
 namespace Pathfinding {

@@ -1,9 +1,9 @@
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 #include <cstring>
 #include <utility>
 
-#include "sim/terrain/SearchCache.h"
+#include "sim/map/SearchCache.h"
 
 namespace Physics {
 

@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "sim/terrain/RouteSearch.h"
+#include "sim/map/RouteSearch.h"
 
 namespace Physics { struct Grid; }
 

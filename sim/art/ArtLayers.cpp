@@ -1,11 +1,11 @@
 #include "sim/Data.h"
-#include "sim/buildings/ArtLayers.h"
+#include "sim/art/ArtLayers.h"
 
 #include "core/MediaLists.h"
 #include "sim/Components.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/terrain/Animation.h"
-#include "sim/terrain/Navigation.h"
+#include "sim/art/Animation.h"
+#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 //               out, or the goal is out of reach, the walk ends at the explored tile nearest the goal
 //
 // The scratch (node array, open list, lists) and the compact passability of the layer bytes searched
-// are the grid's own (sim/terrain/SearchCache.h) and reused between its searches: searches of different
+// are the grid's own (sim/map/SearchCache.h) and reused between its searches: searches of different
 // grids may run on different threads; one grid's searches never run at the same time.
 #pragma once
 
@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "core/Fixed32.h"
-#include "sim/terrain/Grid.h"
+#include "sim/map/Grid.h"
 
 namespace Pathfinding {
 
