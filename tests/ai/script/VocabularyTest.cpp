@@ -181,6 +181,64 @@ TEST(Vocabulary, DefaultThingBindsToNothing) {
   EXPECT_EQ(t.tech, -1);
 }
 
+// A few rows as a script sees them through Table, for where the written tables are not at hand.
+TEST(Vocabulary, ThingsThroughTable) {
+  struct Case {
+    std::string_view word;
+    ThingKind kind;
+    std::array<std::int32_t, 5> units;
+    std::int32_t unit_count, stage;
+    bool whole_line;
+    std::int32_t tech;
+  };
+  const Case cases[] = {
+      {"archer", ThingKind::Unit, {4, 24, 492, -1, -1}, 3, 0, false, -1},
+      {"arbalest", ThingKind::Unit, {4, 24, 492, -1, -1}, 3, 2, false, -1},
+      {"archer-line", ThingKind::Unit, {4, 24, 492, -1, -1}, 3, 0, true, -1},
+      {"keep", ThingKind::Building, {79, 234, 235, -1, -1}, 3, 2, false, -1},
+      {"ri-deck-guns", ThingKind::Research, {-1, -1, -1, -1, -1}, 0, 0, false, -1},
+      {"feudal-age", ThingKind::Age, {-1, -1, -1, -1, -1}, 0, 0, false, 1},
+      {"my-unique-unit", ThingKind::MyUniqueUnit, {-1, -1, -1, -1, -1}, 0, 0, false, -1},
+  };
+  for (const Case& c : cases) {
+    const int row = FindThing(c.word);
+    ASSERT_GE(row, 0) << c.word;
+    const Thing& t = Table()[static_cast<std::size_t>(row)];
+    EXPECT_EQ(t.name, c.word);
+    EXPECT_EQ(t.kind, c.kind) << c.word;
+    EXPECT_EQ(t.units, c.units) << c.word;
+    EXPECT_EQ(t.unit_count, c.unit_count) << c.word;
+    EXPECT_EQ(t.stage, c.stage) << c.word;
+    EXPECT_EQ(t.whole_line, c.whole_line) << c.word;
+    EXPECT_EQ(t.tech, c.tech) << c.word;
+  }
+}
+
+TEST(Vocabulary, SignaturesOfKeywords) {
+  using P = Param;
+  struct Case {
+    bool fact;
+    std::string_view name;
+    std::vector<Param> params;
+  };
+  const Case cases[] = {
+      {true, "true", {}}, {true, "wood-amount", {P::RelOp, P::Number}},
+      {true, "players-building-type-count", {P::Player, P::Building, P::RelOp, P::Number}},
+      {true, "can-build-wall", {P::Number, P::WallType}}, {true, "can-afford-complete-wall", {P::Number, P::WallType}},
+      {true, "can-build-gate", {P::Number}}, {true, "strategic-number", {P::StrategicNumber, P::RelOp, P::Number}},
+      {false, "do-nothing", {}}, {false, "build-wall", {P::Number, P::WallType}},
+      {false, "set-strategic-number", {P::StrategicNumber, P::Number}},
+      {false, "tribute-to-player", {P::Player, P::Resource, P::Number}},
+  };
+  for (const Case& c : cases) {
+    const int id = c.fact ? FindFact(c.name) : FindAction(c.name);
+    ASSERT_GE(id, 0) << c.name;
+    const Signature& s = (c.fact ? std::span<const Signature>(kFacts) : std::span<const Signature>(kActions))[static_cast<std::size_t>(id)];
+    EXPECT_EQ(s.count, static_cast<std::int32_t>(c.params.size())) << c.name;
+    EXPECT_EQ(std::vector<Param>(s.params.begin(), s.params.begin() + s.count), c.params) << c.name;
+  }
+}
+
 // ---- Lookups --------------------------------------------------------------------------------------
 
 constexpr std::int32_t kUntouched = 1234;
