@@ -1,5 +1,7 @@
 // AI — the computer players that play inside the step. Only the calls of the start and the step exist
-// yet, and they do nothing until the computer players are built.
+// yet, and they do nothing until the computer players are built. Beside this header: script/ holds the
+// script language (its vocabulary, AI::Lang, so far), brain/ will hold the running players and plan/
+// their planners.
 #pragma once
 
 #include "sim/Registry.h"

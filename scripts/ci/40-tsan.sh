@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Route searches of two worlds on two threads under ThreadSanitizer: a small build of just that test
-# and the terrain sources it stands on (the whole test build runs under AddressSanitizer instead).
+# Under ThreadSanitizer: route searches of two worlds on two threads, and the first call of the computer
+# players' thing table from two threads: small builds of just those tests and the sources they stand on
+# (the whole test build runs under AddressSanitizer instead).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/tsan
@@ -17,3 +18,14 @@ for s in "${sources[@]}"; do
 done
 g++ -fsanitize=thread "${objects[@]}" -lgtest -lgtest_main -pthread -o "$out/threads_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/threads_test"
+
+# The computer players' thing array, first asked for by two threads at once: a program of that test
+# alone, so that its call is the first.
+things=()
+for s in tests/ai/script/TableThreadsTest.cpp ai/script/Things.cpp; do
+  o="$out/$(echo "$s" | tr / _).o"
+  "${cxx[@]}" -std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o"
+  things+=("$o")
+done
+g++ -fsanitize=thread "${things[@]}" -lgtest -lgtest_main -pthread -o "$out/ai_table_threads_test"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/ai_table_threads_test"
