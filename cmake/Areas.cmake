@@ -59,24 +59,6 @@ function(fm_area target)
   endif()
 endfunction()
 
-# fm_area_join(<target> DIRS <folder>...): the .cpp files of further folders (not their subfolders)
-# built into an area's library made elsewhere; a folder that does not exist yet adds nothing until it
-# does. Each folder still belongs to one library only.
-function(fm_area_join target)
-  cmake_parse_arguments(A "" "" "DIRS" ${ARGN})
-  foreach(dir ${A_DIRS})
-    get_property(owner GLOBAL PROPERTY FM_FOLDER_OWNER_${dir})
-    if(owner)
-      message(FATAL_ERROR "${dir}/ is built into ${owner} already; ${target} may not claim it too")
-    endif()
-    set_property(GLOBAL PROPERTY FM_FOLDER_OWNER_${dir} ${target})
-    fm_glob(found ${PROJECT_SOURCE_DIR}/${dir} *.cpp)
-    if(found)
-      target_sources(${target} PRIVATE ${found})
-    endif()
-  endforeach()
-endfunction()
-
 # The settings every test executable is built with (and the precompiled headers they share).
 function(fm_test_settings target libs)
   target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
