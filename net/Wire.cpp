@@ -7,20 +7,9 @@ namespace Net::Wire {
 
 namespace {
 
-template <unsigned N>
-void Append(std::vector<uint8_t>& bytes, uint64_t v) {
-    uint8_t b[N];
-    for (unsigned i = 0; i < N; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
-    bytes.insert(bytes.end(), b, b + N);
-}
-
 uint8_t Truth(uint8_t byte) { return byte != 0 ? 1 : 0; }
 
 } // namespace
-
-void Writer::U16(uint16_t v) { Append<2>(bytes, v); }
-void Writer::U32(uint32_t v) { Append<4>(bytes, v); }
-void Writer::U64(uint64_t v) { Append<8>(bytes, v); }
 
 bool Writer::Text(const std::string& text) {
     if (text.size() > kMaxCount) {
@@ -32,17 +21,10 @@ bool Writer::Text(const std::string& text) {
     return true;
 }
 
-uint64_t Reader::Little(unsigned n) {
+uint64_t Reader::RunsOut(unsigned n) {
     if (!ok) return 0;
     const uint64_t size = bytes.size();
     uint64_t v = 0;
-    if (position <= size && size - position >= n) {
-        const uint8_t* at = bytes.data() + position;
-        for (unsigned i = 0; i < n; ++i) v |= uint64_t{at[i]} << (8 * i);
-        position += n;
-        return v;
-    }
-    // Runs out: keep the low bytes that are there.
     for (unsigned i = 0; i < n && position < size; ++i) v |= uint64_t{bytes[position++]} << (8 * i);
     ok = false;
     return v;
@@ -79,6 +61,13 @@ std::vector<Core::EntityId> Units(Reader& r) {
     const size_t k = r.U16();
     if (!r.ok) return {};
     std::vector<Core::EntityId> out(k, 0);
+    if (r.Left() >= 4 * k) {
+        const uint8_t* at = r.bytes.data() + r.position;
+        for (size_t i = 0; i < k; ++i, at += 4)
+            out[i] = uint32_t{at[0]} | uint32_t{at[1]} << 8 | uint32_t{at[2]} << 16 | uint32_t{at[3]} << 24;
+        r.position += 4 * k;
+        return out;
+    }
     for (size_t i = 0; i < k && r.ok; ++i) out[i] = r.U32();
     return out;
 }

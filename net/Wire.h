@@ -43,11 +43,18 @@ struct Writer {
     bool ok = true;              // cleared when a text or list was refused; nothing sets it again
 
     void U8(uint8_t v) { bytes.push_back(v); }
-    void U16(uint16_t v);
-    void U32(uint32_t v);
-    void U64(uint64_t v);
+    void U16(uint16_t v) { Append<2>(v); }
+    void U32(uint32_t v) { Append<4>(v); }
+    void U64(uint64_t v) { Append<8>(v); }
     // The U16 count and the bytes as held; false (nothing appended, ok cleared) above kMaxCount bytes.
     bool Text(const std::string& text);
+
+    template <unsigned N>
+    void Append(uint64_t v) {
+        const size_t at = bytes.size();
+        bytes.resize(at + N);
+        for (unsigned i = 0; i < N; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+    }
 };
 
 struct Reader {
@@ -67,7 +74,18 @@ struct Reader {
     uint64_t Left() const { return ok && position < bytes.size() ? bytes.size() - position : 0; }
 
     // n bytes (1..8) least significant first; see the header's note on running out.
-    uint64_t Little(unsigned n);
+    uint64_t Little(unsigned n) {
+        if (ok && position <= bytes.size() && bytes.size() - position >= n) {
+            const uint8_t* at = bytes.data() + position;
+            uint64_t v = 0;
+            for (unsigned i = 0; i < n; ++i) v |= uint64_t{at[i]} << (8 * i);
+            position += n;
+            return v;
+        }
+        return RunsOut(n);
+    }
+    // Little's end: whatever bytes are left, and the flag cleared.
+    uint64_t RunsOut(unsigned n);
 };
 
 // An entity list: false (nothing appended, ok cleared) above kMaxCount entities.

@@ -73,9 +73,10 @@ void BM_DecodeTurn(benchmark::State& state) {
         // A count is never trusted further than the bytes left (every command takes two at least).
         turn.reserve(std::min<size_t>(count, r.Left() / 2));
         for (size_t i = 0; i < count; ++i) {
-            Command c;
-            if (!Net::Wire::Read(r, c)) break;
-            turn.push_back(std::move(c));
+            if (!Net::Wire::Read(r, turn.emplace_back())) {
+                turn.pop_back();
+                break;
+            }
         }
         read = turn.size();
         benchmark::DoNotOptimize(turn.data());
