@@ -69,7 +69,7 @@ bool Encode(const Recording& recording, std::vector<uint8_t>& bytes) {
     return true;
 }
 
-bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char** why) {
+bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char** why, uint64_t most) {
     auto fail = [why](const char* reason) {
         if (why) *why = reason;
         return false;
@@ -84,13 +84,16 @@ bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char*
     const uint32_t turns = r.U32();
     if (!r.ok) return fail("the recording is cut short");
     if (recording.seat >= Core::kMaxPlayers) return fail("the local seat is out of range");
+    uint64_t items = 0;
     for (uint32_t t = 0; t < turns && r.ok; ++t) {
+        if (++items > most) return fail("the recording holds too many commands");
         RecordedTurn turn;
         turn.tick = r.U64();
         const uint32_t count = r.U32();
         for (uint32_t i = 0; i < count; ++i) {
             // A command takes at least two bytes: a count beyond the bytes left ends here, unallocated.
             if (r.Left() == 0) return fail("the recording is cut short");
+            if (++items > most) return fail("the recording holds too many commands");
             Core::Command c;
             const uint8_t kind = r.U8();
             if (kind >= Core::kCommandKinds) return fail("an unknown command kind");
@@ -123,7 +126,7 @@ bool WriteRecording(const Recording& recording, const std::string& path) {
 
 bool ReadRecording(const std::string& path, Recording& recording, const char** why) {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(path, bytes, kReadLimit, why)) return false;
+    if (!ReadBytes(path, bytes, kRecordingReadLimit, why)) return false;
     return Decode(bytes, recording, why);
 }
 

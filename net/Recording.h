@@ -33,6 +33,11 @@ namespace ECS { struct Simulation; }
 namespace Save {
 
 inline constexpr char kRecordingMagic[8] = {'V', 'Y', 'R', 'C', 'R', 'E', 'C', '2'};
+// Largest .mgl file ReadRecording takes, and most turns and commands together that a recording may
+// hold: a command takes two bytes on the wire and some fifty in memory, so a file is never trusted
+// to size what it is read into beyond these (a two-hour game of eight seats gives some 10^5).
+inline constexpr uint64_t kRecordingReadLimit = uint64_t{64} << 20;
+inline constexpr uint64_t kMaxRecordedItems = uint64_t{1} << 22;
 // Ticks between witnesses (a witness is taken after every tick that is a multiple of it).
 inline constexpr uint64_t kWitnessEvery = 256;
 
@@ -81,12 +86,14 @@ bool Encode(const Recording& recording, std::vector<uint8_t>& bytes);
 // Reads an image; false with *why (when given) on a wrong magic, a cut-short or out-of-range setup, a
 // local seat above 8, a cut-short turn, command or witness, or an unknown command kind. On a wrong
 // magic `recording` is untouched; otherwise it is reset first and holds what was read, which a caller
-// never uses when the answer is false. Counts are never trusted: nothing is reserved from them.
-bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char** why = nullptr);
+// never uses when the answer is false. Counts are never trusted: nothing is reserved from them, and
+// more than `most` turns and commands together are refused.
+bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char** why = nullptr,
+            uint64_t most = kMaxRecordedItems);
 
 // Encode, then the path replaced with the bytes; false when it cannot be written.
 bool WriteRecording(const Recording& recording, const std::string& path);
-// Save::ReadBytes (its size limit and regular files only), then Decode; false when either fails, the
+// Save::ReadBytes (regular files of kRecordingReadLimit bytes at most), then Decode; false when either fails, the
 // recording untouched when the file cannot be read.
 bool ReadRecording(const std::string& path, Recording& recording, const char** why = nullptr);
 

@@ -18,6 +18,7 @@
 //     on a record whose read failed.
 //   - The command writer emits the kind byte and then the body; whoever needs the kind byte writes the
 //     command with it, and no caller writes the kind byte itself.
+//   - The Market command's count of lots is `batches` everywhere: the struct, this codec and its handler.
 //   - Texts and lists longer than 65 535 are refused by the writer, never cut: the writer appends
 //     nothing for them and clears its own ok flag, and the record writers (setup, command) take back
 //     what they had appended of the record and answer false.

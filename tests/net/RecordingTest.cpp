@@ -179,6 +179,16 @@ TEST(Recording, AnAnnouncedFloodOfCommandsEndsAtTheBytesLeft) {
     EXPECT_STREQ(why, "the recording is cut short");
 }
 
+TEST(Recording, ARecordingOfMoreTurnsAndCommandsThanItsLimitIsRefused) {
+    // Small() holds two turns and three commands: five items.
+    const Bytes b = Image(Small());
+    Save::Recording back;
+    EXPECT_TRUE(Save::Decode(b, back, nullptr, 5));
+    const char* why = nullptr;
+    EXPECT_FALSE(Save::Decode(b, back, &why, 4));
+    EXPECT_STREQ(why, "the recording holds too many commands");
+}
+
 TEST(Recording, TheFileIsWrittenAndReadBack) {
     const std::string path = fm_test::TestFile("game.mgl");
     ASSERT_TRUE(Save::WriteRecording(Small(), path));
