@@ -1,0 +1,64 @@
+// Reading a whole file: what comes back, and what is refused without waiting on it.
+#include "net/Files.h"
+#include "tests/TempFolder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::string Written(const std::string& name, const std::string& content) {
+    const std::string path = fm_test::TestFile(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+TEST(ReadBytes, GivesEveryByteOfAFile) {
+    Bytes b = {9, 9};
+    ASSERT_TRUE(Save::ReadBytes(Written("empty", ""), b));
+    EXPECT_TRUE(b.empty());
+    ASSERT_TRUE(Save::ReadBytes(Written("crlf", "\r\n"), b));
+    EXPECT_EQ(b, (Bytes{0x0D, 0x0A}));
+    // Larger than the first read's buffer.
+    std::string big(200000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(Save::ReadBytes(Written("big", big), b));
+    EXPECT_EQ(std::string(b.begin(), b.end()), big);
+}
+
+TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
+    const std::string fifo = fm_test::TestFile("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        uint64_t limit;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"a missing file", fm_test::TestFile("missing"), Save::kReadLimit, "the file cannot be opened"},
+        {"a folder", fm_test::TestFolder().string(), Save::kReadLimit, "not a regular file"},
+        {"a FIFO without a writer", fifo, Save::kReadLimit, "not a regular file"},
+        {"an endless device", "/dev/zero", Save::kReadLimit, "not a regular file"},
+        {"a file over the limit", Written("eleven", "01234567890"), 10, "the file is too large"},
+    };
+    for (const Case& c : cases) {
+        Bytes b = {1, 2, 3};
+        const char* why = nullptr;
+        EXPECT_FALSE(Save::ReadBytes(c.path, b, c.limit, &why)) << c.what;
+        EXPECT_EQ(b, (Bytes{1, 2, 3})) << c.what;
+        EXPECT_STREQ(why, c.why) << c.what;
+    }
+    Bytes b;
+    EXPECT_TRUE(Save::ReadBytes(Written("ten", "0123456789"), b, 10)) << "a file of the limit is taken";
+    EXPECT_EQ(b.size(), 10u);
+}
+
+} // namespace
