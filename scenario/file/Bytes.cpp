@@ -54,6 +54,7 @@ size_t Inflation::More(std::vector<uint8_t>& out, size_t want) {
         }
     }
     const size_t got = want - zs.avail_out;
+    if (got == 0 && CanGo()) broken = true;  // no progress and no end: never ask again
     out.resize(old + got);
     produced += got;
     if (produced > kMostBody) too_large = true;

@@ -6,8 +6,6 @@ namespace Scenario {
 
 namespace {
 
-constexpr const char* kTooMuchMemory = "the triggers take more memory than a scenario may";
-
 bool Charge(Bytes& in, uint64_t& budget, uint64_t bytes) {
     if (bytes > budget) {
         in.Fail(kTooMuchMemory);

@@ -358,6 +358,10 @@ int32_t VersionNumber(const std::string& version) {
 }
 
 bool Read(const std::vector<uint8_t>& bytes, File& out, std::string* reason) {
+    return ReadBounded(bytes, out, reason, kMostTriggerMemory);
+}
+
+bool ReadBounded(const std::vector<uint8_t>& bytes, File& out, std::string* reason, uint64_t trigger_memory) {
     // Read into a record of its own, so that a damaged file leaves out as it was.
     File file;
     auto fail = [&](const char* why) {
@@ -400,7 +404,7 @@ bool Read(const std::vector<uint8_t>& bytes, File& out, std::string* reason) {
     } else if (file.body_version_hundredths < 114) {
         in.Fail("player data older than 1.14 (Realm Saga) is not read");
     } else {
-        uint64_t budget = kMostTriggerMemory;
+        uint64_t budget = trigger_memory;
         ReadPlayerData(in, file);
         read = Section(in, "damaged player data");
         if (read) ReadMap(in, file), ReadUnits(in, file, number), read = Section(in, "damaged units");

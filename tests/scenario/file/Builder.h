@@ -37,6 +37,7 @@ struct Recipe {
     int32_t separator[4] = {-99, -99, -99, -99};  // stockpiles, victory conditions, allied victories, view
     uint16_t map_bits = 8;
     uint32_t map_header = 40;
+    uint32_t map_colours = 3;  // colours used as stored; 0 means 256 entries follow
     uint16_t stance_count = 9;
     uint32_t victory_conditions = 2;
     std::optional<uint32_t> list_length;      // overrides the first list's count (nothing written for it)
@@ -238,9 +239,12 @@ class BodyBuilder {
     void InstructionsMap() {
         Writer m;
         m.U32(r_.map_header), m.U32(0), m.U32(uint32_t(-3)), m.U16(1), m.U16(r_.map_bits), m.U32(0), m.U32(0);
-        m.U32(2835), m.U32(2835), m.U32(3), m.U32(0);
-        const uint32_t quads[3] = {0xFF102030u, 0x00405060u, 0x12FFEEDDu};
-        for (uint32_t q : quads) m.U32(q), f.instructions_map.palette.push_back(q & 0xFFFFFF);
+        m.U32(2835), m.U32(2835), m.U32(r_.map_colours), m.U32(0);
+        const uint32_t entries = r_.map_colours ? r_.map_colours : 256;
+        for (uint32_t k = 0; k < entries; ++k) {
+            const uint32_t q = 0xFF102030u + k * 0x01030507u;
+            m.U32(q), f.instructions_map.palette.push_back(q & 0xFFFFFF);
+        }
         for (int k = 0; k < 15; ++k) m.U8(uint32_t(k % 3)), f.instructions_map.pixels.push_back(uint8_t(k % 3));
         f.instructions_map.width = 5;  // stored 0: the map's width
         f.instructions_map.height = 3;

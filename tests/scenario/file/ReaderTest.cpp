@@ -3,6 +3,7 @@
 // and leaves the caller's record as it was.
 #include "scenario/file/Bytes.h"
 #include "scenario/file/Reader.h"
+#include "scenario/file/Sections.h"
 #include "tests/TempFolder.h"
 #include "tests/scenario/file/Builder.h"
 
@@ -92,6 +93,7 @@ TEST(ScenarioRead, LayoutsThatVersionsAndRecipesSwitch) {
         cases.push_back({what, r});
     };
     add("no instructions map", [](Recipe& r) { r.instructions_map = false; });
+    add("instructions map of 256 colours stored as 0", [](Recipe& r) { r.map_colours = 0; });
     add("no object lists", [](Recipe& r) { r.lists = 0; });
     add("17 object lists, 9 to 16 dropped", [](Recipe& r) { r.lists = 17; });
     add("empty object lists", [](Recipe& r) { r.units_per_list = 0; });
@@ -339,6 +341,17 @@ TEST(ScenarioRead, ABodyIsReadUpToTheCapAndRefusedPastIt) {
         EXPECT_FALSE(Scenario::Expand(file, expanded, &why));
         EXPECT_EQ(why, Scenario::kTooLarge);
     }
+}
+
+TEST(ScenarioRead, TriggerRecordsAreBoundedByTheMemoryTheyTake) {
+    Recipe r;
+    r.triggers = 300;
+    const Built b = Build(r, 1);
+    Scenario::File file;
+    std::string why;
+    EXPECT_TRUE(Scenario::ReadBounded(b.file, file, &why, 1u << 20)) << why;
+    EXPECT_FALSE(Scenario::ReadBounded(b.file, file, &why, 64u << 10));
+    EXPECT_EQ(why, Scenario::kTooMuchMemory);
 }
 
 TEST(ScenarioLoad, ReadsAFileAndNamesWhatItCannotOpen) {
