@@ -201,6 +201,8 @@ void ReadMap(Bytes& in, File& file) {
     file.width = in.U32();
     file.height = in.U32();
     if (file.width < 1 || file.width > 1024 || file.height < 1 || file.height > 1024) {
+        // Also when the body ended right before the size: the failed reads gave 0.
+        in.why = nullptr;
         in.Fail("an impossible map size");
         return;
     }

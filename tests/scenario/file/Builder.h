@@ -98,11 +98,13 @@ class BodyBuilder {
 
     Writer w;
     Scenario::File f;  // what the reader must make of it
+    size_t map_at = 0;  // where the map section starts in the body
 
     void All() {
         f.version = r_.version;
         Head();
         PlayerData();
+        map_at = w.bytes.size();
         Map();
         Objects();
         Settings();
@@ -497,12 +499,13 @@ struct Built {
     std::vector<uint8_t> file;
     std::string body;
     Scenario::File expect;
+    size_t map_at = 0;
 };
 
 inline Built Build(const Recipe& r, int level = 6) {
     BodyBuilder b(r);
     b.All();
-    Built out{Wrap(r.version, b.w.bytes, level), b.w.bytes, std::move(b.f)};
+    Built out{Wrap(r.version, b.w.bytes, level), b.w.bytes, std::move(b.f), b.map_at};
     ExpectHeader(out.expect);
     return out;
 }

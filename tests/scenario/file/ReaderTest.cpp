@@ -190,6 +190,13 @@ std::vector<Damage> DamagedFiles() {
     recipe("the file is cut short", [](Recipe& r) { r.cut = 8 + 16 * 256 + 16 * 4 + 16 * 16 + 2000; });
     // Map and objects.
     recipe("an impossible map size", [](Recipe& r) { r.width = 1025, r.height = 10; });
+    {
+        // A body that ends right before the map's size: its reads give 0.
+        const Built b = Build(Recipe{});
+        body("an impossible map size", "1.18", b.body.substr(0, b.map_at));
+        body("an impossible map size", "1.18", b.body.substr(0, b.map_at + 4));
+        body("the file is cut short", "1.18", b.body.substr(0, b.map_at + 8 + 5));
+    }
     recipe("an impossible map size", [](Recipe& r) { r.width = 0, r.height = 10; });
     recipe("an impossible map size", [](Recipe& r) { r.width = 10, r.height = 1025; });
     recipe("an impossible number of players' units", [](Recipe& r) { r.lists = 18; });
@@ -297,31 +304,30 @@ TEST(ScenarioExpand, AcceptsAnEmptyBodyAndRefusesWhatReadRefuses) {
     }
 }
 
-// A raw-deflate stream of the bytes followed by n zero bytes, made in pieces (no n-byte buffer).
-std::string DeflateWithZeros(const std::string& head, uint64_t zeros) {
+// Raw DEFLATE blocks of the bytes, ended by a full flush (so that they hold no reference into what
+// follows and may be strung together) or as the stream's final block.
+std::string Blocks(const std::string& in, bool last) {
     z_stream zs{};
     deflateInit2(&zs, 9, Z_DEFLATED, -15, 9, Z_RLE);
-    std::string out;
-    std::vector<char> chunk(1 << 20, 0), buffer(1 << 16);
-    auto feed = [&](const char* data, size_t size, int flush) {
-        zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
-        zs.avail_in = uInt(size);
-        do {
-            zs.next_out = reinterpret_cast<Bytef*>(buffer.data());
-            zs.avail_out = uInt(buffer.size());
-            deflate(&zs, flush);
-            out.append(buffer.data(), buffer.size() - zs.avail_out);
-        } while (zs.avail_out == 0);
-    };
-    feed(head.data(), head.size(), Z_NO_FLUSH);
-    while (zeros > 0) {
-        const size_t n = size_t(std::min<uint64_t>(zeros, chunk.size()));
-        feed(chunk.data(), n, Z_NO_FLUSH);
-        zeros -= n;
-    }
-    feed(nullptr, 0, Z_FINISH);
+    std::string out(deflateBound(&zs, uLong(in.size())) + 64, '\0');
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
+    zs.avail_in = uInt(in.size());
+    zs.next_out = reinterpret_cast<Bytef*>(out.data());
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+    out.resize(zs.total_out);
     deflateEnd(&zs);
     return out;
+}
+
+// A raw-deflate stream of the bytes followed by n zero bytes, without ever holding n bytes: one
+// mebibyte of zeros is compressed once and repeated.
+std::string DeflateWithZeros(const std::string& head, uint64_t zeros) {
+    const uint64_t mebibyte = 1 << 20;
+    const std::string repeated = Blocks(std::string(mebibyte, '\0'), false);
+    std::string out = Blocks(head, false);
+    for (; zeros > mebibyte; zeros -= mebibyte) out += repeated;
+    return out + Blocks(std::string(size_t(zeros), '\0'), true);
 }
 
 TEST(ScenarioRead, ABodyIsReadUpToTheCapAndRefusedPastIt) {
