@@ -25,7 +25,7 @@
 
 namespace Scenario {
 
-using Bytes8 = std::string;  // raw file bytes, never converted
+using ByteRun = std::string;  // raw file bytes, never converted
 
 // Tile rectangle of two opposite corners in either order; any negative corner means no area.
 struct Area {
@@ -150,7 +150,7 @@ struct Player {
     Core::Fixed32 camera_x, camera_y;
     std::vector<int32_t> disabled_techs, disabled_units, disabled_buildings;
     std::string ai_name;
-    Bytes8 ai_script;
+    ByteRun ai_script;
     uint8_t ai_type = 0;
     std::vector<Unit> units;
     friend bool operator==(const Player&, const Player&) = default;
@@ -170,19 +170,19 @@ struct Victory {
 struct Kept {
     // One of the file's sixteen player slots; slots 8 to 15 hold players the game does not have.
     struct Slot {
-        Bytes8 raw_name;  // the 256 stored name bytes
+        ByteRun raw_name;  // the 256 stored name bytes
         uint32_t seat_extra = 4;
         std::string name2, name3;
-        Bytes8 blob1, blob2;
+        ByteRun blob1, blob2;
         std::array<uint32_t, 6> stockpiles{};
         std::array<uint32_t, 2> resource_extra{};
-        Bytes8 diplomacy_bytes;  // 720 bytes
+        ByteRun diplomacy_bytes;  // 720 bytes
         std::vector<int32_t> disabled_techs, disabled_units, disabled_buildings;  // whole stored arrays
         // Only meaningful for slots 8 to 15:
         int32_t name_id = -1;
         uint32_t active = 0, human = 0, civ = 0;
         std::string ai_name;
-        Bytes8 ai_script;
+        ByteRun ai_script;
         uint8_t ai_type = 0;
         uint32_t allied_victory = 0;
         int32_t age = -1;
@@ -190,9 +190,9 @@ struct Kept {
         friend bool operator==(const Slot&, const Slot&) = default;
     };
     struct Settings {
-        Bytes8 raw_name;
+        ByteRun raw_name;
         uint16_t word1 = 0, word2 = 0;
-        Bytes8 tail;  // from the victory version to the record's end, as stored
+        ByteRun tail;  // from the victory version to the record's end, as stored
         friend bool operator==(const Settings&, const Settings&) = default;
     };
 
@@ -204,18 +204,18 @@ struct Kept {
     uint8_t seat_tail_byte = 1;
     uint16_t seat_tail_word = 0;
     uint32_t seat_tail_long = 0;
-    Bytes8 seat_tail_records;  // whole 28-byte records
+    ByteRun seat_tail_records;  // whole 28-byte records
     uint32_t map_flag = 0, map_width = 0, map_height = 0;
     uint16_t map_word = 1;
-    Bytes8 map_bytes;  // the instructions map's header, palette and pixels as stored
+    ByteRun map_bytes;  // the instructions map's header, palette and pixels as stored
     std::array<uint32_t, 3> victory_extra{};
     std::array<uint32_t, 2> disables_extra{};
     uint32_t unit_sections = 9;
     uint32_t settings_count = 9;
     uint32_t files_present = 1;
     uint32_t block_present = 0;
-    Bytes8 block;
-    Bytes8 included_files;
+    ByteRun block;
+    ByteRun included_files;
     std::array<Slot, 16> slots;
     std::array<Settings, 8> settings;
 };
