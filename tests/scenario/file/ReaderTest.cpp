@@ -5,6 +5,7 @@
 #include "scenario/file/Reader.h"
 #include "scenario/file/Sections.h"
 #include "tests/TempFolder.h"
+#include "tests/sim/orders/CountingAllocator.h"
 #include "tests/scenario/file/Builder.h"
 
 #include "core/Strings.h"
@@ -340,8 +341,11 @@ TEST(ScenarioRead, ABodyIsReadUpToTheCapAndRefusedPastIt) {
         ASSERT_LT(file.size(), 1u << 20);  // a small file
         Scenario::File read;
         std::string why;
+        const size_t before = Counting::Mark();
         EXPECT_FALSE(Scenario::Read(file, read, &why));
         EXPECT_EQ(why, zeros == room ? "bytes left over after the triggers" : Scenario::kTooLarge);
+        // The reader held its small records and one window, never the 256 MiB it inflated.
+        EXPECT_LT(Counting::Peak() - before, size_t{2} << 20);
         if (zeros == room) continue;
         std::vector<uint8_t> expanded;
         EXPECT_FALSE(Scenario::Expand(file, expanded, &why));
