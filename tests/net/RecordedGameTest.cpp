@@ -38,47 +38,49 @@ std::unique_ptr<ECS::Simulation> Started(const Core::GameSetup& setup) {
     return world;
 }
 
-class RecordedGame : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(CommandScript::LoadTables(kData));
-        std::vector<CommandScript::Line> script;
-        ASSERT_TRUE(CommandScript::Read(std::string(FM_SOURCE_DIR) + "/tests/determinism/commands.txt", script));
-        // Recorded as the game loop records: the turn before each step, the witness after it.
-        recorded = std::make_unique<Save::Recording>();
-        recorded->setup = TraceSetup();
-        auto world = Started(recorded->setup);
-        size_t next = 0;
-        for (uint64_t tick = 1; tick <= kLast; ++tick) {
-            for (; next < script.size() && script[next].tick <= tick; ++next)
-                ASSERT_TRUE(CommandScript::Give(*world, script[next]));
-            Save::TakeTurn(*recorded, world->tick + 1, world->inbox);
-            world->Update(ECS::kStepMs);
-            Save::Witness(*recorded, *world);
-        }
+// The game as the game loop records it, as far as tick `last`: the turn before each step, the witness
+// after it. Each test records no further than it replays, as each runs in a process of its own.
+std::unique_ptr<Save::Recording> Recorded(uint64_t last) {
+    auto recorded = std::make_unique<Save::Recording>();
+    if (!CommandScript::LoadTables(kData)) {
+        ADD_FAILURE() << "the sample tables do not load";
+        return recorded;
     }
-    static void TearDownTestSuite() { recorded.reset(); }
-
-    // Plays the recording into a fresh world; the tick at which it parted, 0 when every witness held.
-    static uint64_t Played(const Save::Recording& rec, size_t* compared = nullptr) {
-        auto world = Started(rec.setup);
-        Save::Playback playback;
-        for (uint64_t tick = 1; tick <= kLast; ++tick) {
-            world->inbox.PushCommand(Core::ResignCommand{1});  // what the viewer does is dropped
-            Save::Replay(rec, playback.position, world->tick + 1, world->inbox);
-            world->Update(ECS::kStepMs);
-            if (Save::Compare(rec, playback, *world) != 0) return playback.parted;
-        }
-        if (compared) *compared = playback.witness;
-        return 0;
+    std::vector<CommandScript::Line> script;
+    if (!CommandScript::Read(std::string(FM_SOURCE_DIR) + "/tests/determinism/commands.txt", script)) {
+        ADD_FAILURE() << "the command script does not read";
+        return recorded;
     }
+    recorded->setup = TraceSetup();
+    auto world = Started(recorded->setup);
+    size_t next = 0;
+    for (uint64_t tick = 1; tick <= last; ++tick) {
+        for (; next < script.size() && script[next].tick <= tick; ++next)
+            EXPECT_TRUE(CommandScript::Give(*world, script[next]));
+        Save::TakeTurn(*recorded, world->tick + 1, world->inbox);
+        world->Update(ECS::kStepMs);
+        Save::Witness(*recorded, *world);
+    }
+    return recorded;
+}
 
-    static std::unique_ptr<Save::Recording> recorded;
-};
+// Plays the recording into a fresh world as far as tick `last`; the tick at which it parted, 0 when
+// every witness held.
+uint64_t Played(const Save::Recording& rec, uint64_t last, size_t* compared = nullptr) {
+    auto world = Started(rec.setup);
+    Save::Playback playback;
+    for (uint64_t tick = 1; tick <= last; ++tick) {
+        world->inbox.PushCommand(Core::ResignCommand{1});  // what the viewer does is dropped
+        Save::Replay(rec, playback.position, world->tick + 1, world->inbox);
+        world->Update(ECS::kStepMs);
+        if (Save::Compare(rec, playback, *world) != 0) return playback.parted;
+    }
+    if (compared) *compared = playback.witness;
+    return 0;
+}
 
-std::unique_ptr<Save::Recording> RecordedGame::recorded;
-
-TEST_F(RecordedGame, ReadBackFromItsFileItReplaysWithEveryWitnessMatching) {
+TEST(RecordedGame, ReadBackFromItsFileItReplaysWithEveryWitnessMatching) {
+    const auto recorded = Recorded(kLast);
     ASSERT_FALSE(recorded->turns.empty());
     ASSERT_EQ(recorded->witnesses.size(), kLast / Save::kWitnessEvery);
     const std::string path = Save::RecordingPath(fm_test::TestFolder().string(), recorded->setup.players[1].name,
@@ -88,12 +90,14 @@ TEST_F(RecordedGame, ReadBackFromItsFileItReplaysWithEveryWitnessMatching) {
     ASSERT_TRUE(Save::ReadRecording(path, back));
     ASSERT_EQ(back.turns.size(), recorded->turns.size());
     size_t compared = 0;
-    EXPECT_EQ(Played(back, &compared), 0u);
+    EXPECT_EQ(Played(back, kLast, &compared), 0u);
     EXPECT_EQ(compared, recorded->witnesses.size());
 }
 
-TEST_F(RecordedGame, OneAlteredCommandPartsTheReplayAtTheNextWitness) {
+TEST(RecordedGame, OneAlteredCommandPartsTheReplayAtTheNextWitness) {
     // The first scout's walk (tick 60) sent elsewhere: by tick 256 the scout stands somewhere else.
+    const auto recorded = Recorded(2 * Save::kWitnessEvery);
+    ASSERT_EQ(recorded->witnesses.size(), 2u);
     Save::Recording altered = *recorded;
     Core::MoveCommand* walk = nullptr;
     for (Save::RecordedTurn& turn : altered.turns)
@@ -101,7 +105,7 @@ TEST_F(RecordedGame, OneAlteredCommandPartsTheReplayAtTheNextWitness) {
             if (!walk && turn.tick == 60) walk = std::get_if<Core::MoveCommand>(&c);
     ASSERT_NE(walk, nullptr);
     walk->x = walk->x + Core::Fixed32::FromInt(6);
-    EXPECT_EQ(Played(altered), 256u);
+    EXPECT_EQ(Played(altered, 2 * Save::kWitnessEvery), 256u);
 }
 
 } // namespace
