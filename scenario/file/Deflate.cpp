@@ -80,17 +80,25 @@ inline Code DistanceCode(int32_t d) {
 }
 
 // LSB-first bit packing. The accumulator is wider than one code needs, so whole words go out at once;
-// the bytes are those of packing byte by byte.
+// the bytes are those of packing byte by byte. The buffer is left uninitialised and sized for the worst
+// case (nine bits a byte: no match costs more than the literals it replaces by more than a bit in three),
+// so pages are touched only as the stream reaches them and nothing is copied while it grows.
 struct Bits {
-    std::vector<uint8_t> out;
+    std::unique_ptr<uint8_t[]> out;
+    size_t capacity;
     size_t used = 0;
     uint64_t held = 0;
     int32_t count = 0;
 
-    explicit Bits(size_t capacity) : out(capacity) {}
+    explicit Bits(size_t n) : out(new uint8_t[n]), capacity(n) {}
 
     void Room() {
-        if (used + 16 > out.size()) out.resize(std::max<size_t>(out.size() * 2, used + 16));
+        if (used + 16 <= capacity) return;
+        const size_t bigger = std::max(capacity * 2, used + 16);
+        std::unique_ptr<uint8_t[]> grown(new uint8_t[bigger]);
+        std::memcpy(grown.get(), out.get(), used);
+        out = std::move(grown);
+        capacity = bigger;
     }
     void Put(uint32_t value, int32_t bits) {
         held |= uint64_t(value) << count;
@@ -109,8 +117,7 @@ struct Bits {
             held >>= 8;
             count -= 8;
         }
-        out.resize(used);
-        return std::move(out);
+        return std::vector<uint8_t>(out.get(), out.get() + used);
     }
 };
 
@@ -144,7 +151,7 @@ class Compressor {
     }
 
     std::vector<uint8_t> Run() {
-        Bits bits(size_t(n_) / 3 + 64);
+        Bits bits(size_t(n_) + size_t(n_) / 8 + 64);
         bits.Put(1, 1);  // the final block
         bits.Put(1, 2);  // fixed Huffman codes
         int32_t i = 0;
@@ -153,14 +160,15 @@ class Compressor {
                 Literal(bits, i++);
                 continue;
             }
-            const Match found = Search(i);
+            const int32_t h = Hash(i);
+            const Match found = Search(i, h);
             if (found.length <= 2) {
                 Literal(bits, i);
-                Insert(i++);
+                Insert(i++, h);
                 continue;
             }
-            Insert(i);
-            if (found.length < kGoodEnough && i + 3 < n_ && Search(i + 1).length > found.length) {
+            Insert(i, h);
+            if (found.length < kGoodEnough && i + 3 < n_ && Search(i + 1, Hash(i + 1)).length > found.length) {
                 Literal(bits, i++);
                 continue;
             }
@@ -169,7 +177,7 @@ class Compressor {
             const Code distance = DistanceCode(found.distance);
             bits.Put(distance.bits, distance.count);
             const int32_t end = std::min(i + found.length, n_ - 2);
-            for (int32_t q = i + 1; q < end; ++q) Insert(q);
+            for (int32_t q = i + 1; q < end; ++q) Insert(q, Hash(q));
             i += found.length;
         }
         bits.Put(0, 7);  // end of block
@@ -186,8 +194,7 @@ class Compressor {
         const uint32_t three = uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8 | uint32_t(data_[p + 2]) << 16;
         return int32_t((three * 2654435761u) >> 17);
     }
-    void Insert(int32_t p) {
-        const int32_t h = Hash(p);
+    void Insert(int32_t p, int32_t h) {
         chain_[size_t(p & (kWindow - 1))] = heads_[size_t(h)];
         heads_[size_t(h)] = p;
     }
@@ -196,12 +203,14 @@ class Compressor {
         bits.Put(code.bits, code.count);
     }
 
-    // The longest earlier repeat of the bytes at p; among equal lengths the nearest.
-    Match Search(int32_t p) const {
+    // The longest earlier repeat of the bytes at p (hash h); among equal lengths the nearest. Repeats of
+    // one or two bytes are never used, so candidates start at a length of 2 to beat: the longest one and
+    // where the search stops are the same as when counting from 0.
+    Match Search(int32_t p, int32_t h) const {
         const int32_t max = std::min(n_ - p, kLongest);
-        int32_t c = heads_[size_t(Hash(p))];
+        int32_t c = heads_[size_t(h)];
         if (c < 0 || p - c > kFarthest) return {};
-        Match best;
+        Match best{2, 0};
         const uint8_t* here = data_ + p;
         for (int32_t links = 0;;) {
             if (data_[c + best.length] == here[best.length]) {
@@ -216,7 +225,7 @@ class Compressor {
             if (next >= c || next < 0 || ++links > kMostLinks || p - next > kFarthest) break;
             c = next;
         }
-        return best;
+        return best.length > 2 ? best : Match{};
     }
 };
 

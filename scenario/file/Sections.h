@@ -29,6 +29,9 @@ bool ReadTriggers(Bytes& in, File& file, int32_t number, uint64_t& budget);
 // holder 0 that "1.21" and "1.22" files can name needs a value of its own; no object id reaches 2^31.
 inline constexpr uint32_t kHolderZero = 0x80000000u;
 
+// What the reader would refuse to inflate is not written either.
+inline constexpr const char* kBodyTooLarge = "a scenario body larger than 256 MiB";
+
 // The writer's byte sink: little-endian appends, and one sticky failure with the first reason.
 struct Out {
     std::string bytes;

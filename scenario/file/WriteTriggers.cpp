@@ -24,6 +24,11 @@ void WriteEffect(Out& out, const Effect& effect) {
         out.Fail("an effect acting on more than 100000 objects");
         return;
     }
+    // Ids written as -1 for want of stored ones cost memory the effect itself does not hold.
+    if (selected > 0 && out.bytes.size() + 4 * uint64_t(selected) > kMostBody) {
+        out.Fail(kBodyTooLarge);
+        return;
+    }
     for (int i = 0; i < kEffectFields; ++i) out.I32(i == 4 ? selected : Field(effect, i));
     Text32(out, effect.text, effect.text_bare_nul != 0);
     Text32(out, effect.sound_file, effect.sound_bare_nul != 0);
@@ -88,6 +93,7 @@ void WriteTriggers(Out& out, const File& file) {
     out.U32(uint32_t(file.triggers.size()));
     for (const Trigger& trigger : file.triggers) {
         WriteTrigger(out, trigger);
+        if (out.bytes.size() > kMostBody) out.Fail(kBodyTooLarge);
         if (!out.Ok()) return;
     }
     Order(out, file.trigger_order, uint32_t(file.triggers.size()));

@@ -282,8 +282,7 @@ bool Write(const File& file, std::vector<uint8_t>& out, std::string* reason) {
     if (body.Ok()) WriteUnits(body, file);
     if (body.Ok()) WritePlayerSettings(body, file);
     if (body.Ok()) WriteTriggers(body, file);
-    // What the reader would refuse to inflate is not written either.
-    if (body.Ok() && body.bytes.size() > kMostBody) body.Fail("a scenario body larger than 256 MiB");
+    if (body.bytes.size() > kMostBody) body.Fail(kBodyTooLarge);
 
     Out header;
     header.U32(file.kept.header_kind);
