@@ -2,8 +2,9 @@
 // byte picks the version text; the rest is deflated here and put behind a header), so that the body's
 // sections are reached without the fuzzer having to make DEFLATE streams. Every input ends in a record
 // or a reason, never a crash or an unbounded allocation; a record that reads keeps the reader's
-// invariants and reads the same twice.
+// invariants, reads the same twice, and is written to a file that reads back and writes the same again.
 #include "scenario/file/Reader.h"
+#include "scenario/file/Writer.h"
 
 #include <zlib.h>
 
@@ -46,6 +47,15 @@ void Check(const std::vector<uint8_t>& bytes) {
         if (player.disabled_techs.size() > 60 || player.disabled_units.size() > 60 || player.disabled_buildings.size() > 60) std::abort();
     Scenario::File again;
     if (!Scenario::Read(bytes, again) || !(again == file)) std::abort();
+    // Written back it reads, and one write reaches the writer's fixpoint.
+    std::vector<uint8_t> written;
+    if (!Scenario::Write(file, written, &why)) {
+        if (why.empty()) std::abort();
+        return;
+    }
+    Scenario::File back;
+    std::vector<uint8_t> rewritten;
+    if (!Scenario::Read(written, back) || !Scenario::Write(back, rewritten) || rewritten != written) std::abort();
 }
 
 } // namespace

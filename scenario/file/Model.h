@@ -88,6 +88,8 @@ inline constexpr int kEffectFields = 23;
 // Field i (the file record's order) of a condition or effect; i must lie in [0, 16[ or [0, 23[.
 int32_t& Field(Condition& condition, int i);
 int32_t& Field(Effect& effect, int i);
+inline int32_t Field(const Condition& condition, int i) { return Field(const_cast<Condition&>(condition), i); }
+inline int32_t Field(const Effect& effect, int i) { return Field(const_cast<Effect&>(effect), i); }
 
 struct Trigger {
     uint8_t enabled = 1;

@@ -243,7 +243,8 @@ Unit ReadUnit(const uint8_t* p, bool has_frame, bool keep_zero) {
         at = 25;
     }
     const uint32_t garrison = u32(at);
-    unit.garrison = garrison == 0 && !keep_zero ? -1 : int32_t(garrison);
+    if (garrison == kHolderZero) unit.garrison = 0;
+    else unit.garrison = garrison == 0 && !keep_zero ? -1 : int32_t(garrison);
     return unit;
 }
 

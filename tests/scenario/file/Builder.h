@@ -6,6 +6,7 @@
 //   Build     the file's bytes, and (when asked) the expected Scenario::File
 //   Body      the inflated body alone
 //   Deflate   raw DEFLATE of bytes at a level
+//   FirstDifference   the first member in which two records differ (empty when equal)
 #pragma once
 
 #include "core/Fixed32.h"
@@ -50,6 +51,10 @@ struct Recipe {
     std::optional<int32_t> selected_count;    // of the first effect
     uint32_t padding = 0;                     // bytes after the section
     std::optional<size_t> cut;                // the body ends after this many bytes
+    // Every byte as the writer puts it (for a "1.18" file of body 1.2 and trigger version 1.6): flags
+    // 0 or 1, whole resource floats, the stance tables and allied bytes made from the stances, texts
+    // with their terminators, zero third tile bytes, the kept stockpile words equal to the players'.
+    bool canonical = false;
 };
 
 class Writer {
@@ -206,15 +211,21 @@ class BodyBuilder {
         w.I32(r_.separator[0]);  // 22
         for (int i = 0; i < 16; ++i) {  // 23
             const int words = V() >= 117 ? 6 : 4;
-            for (int k = 0; k < words; ++k) w.U32(uint32_t(100 * i + k)), Slot(i).stockpiles[size_t(k)] = uint32_t(100 * i + k);
+            for (int k = 0; k < words; ++k) {
+                // Canonical: players' stone, wood, food and gold (the object section's resources) first.
+                const uint32_t canonical[4] = {uint32_t(-1), 200, uint32_t(101 + i), uint32_t(i + 1)};
+                const uint32_t word = r_.canonical && i < 8 && k < 4 ? canonical[k] : uint32_t(100 * i + k);
+                w.U32(word), Slot(i).stockpiles[size_t(k)] = word;
+            }
             if (V() >= 124) w.U32(0xDEAD);
         }
         w.I32(r_.separator[1]);  // 24
-        const uint32_t victory[10] = {0, 11, 3, 12, 40, 13, 5, 4, 900, 3600};
+        const uint32_t victory[10] = {0, 11, 3, 12, 40, 13, r_.canonical ? 1u : 5u, 4, 900, 3600};
         for (uint32_t v : victory) w.U32(v);  // 25
         f.victory = {4, 0, 3, 40, 1, 900, 3600};
         f.kept.victory_extra = {11, 12, 13};
-        w.Zeros(1024);  // 26
+        for (int i = 1; i <= 16; ++i)  // 26: the players' stances, 3 elsewhere
+            for (int j = 1; j <= 16; ++j) w.U32(r_.canonical && i <= 8 && j <= 8 && i != j ? uint32_t((i + j) % 4) : r_.canonical ? 3u : 0u);
         for (int i = 0; i < 16; ++i) {  // 27
             std::string block(720, char(i));
             w.Raw(block);
@@ -222,7 +233,7 @@ class BodyBuilder {
         }
         w.I32(r_.separator[2]);  // 28
         for (int i = 0; i < 16; ++i) {  // 29
-            const uint32_t allied = i % 2 ? 2u : 0u;
+            const uint32_t allied = i % 2 ? (r_.canonical ? 1u : 2u) : 0u;
             w.U32(allied);
             if (i < 8) p[size_t(i) + 1].allied_victory = allied != 0;
             else Slot(i).allied_victory = allied;
@@ -269,7 +280,7 @@ class BodyBuilder {
         for (size_t l = 0; l < lists.size(); ++l) {
             const int length = lists[l].length;
             // Slot 2 claims more than its array holds; slot 1 none.
-            auto count = [&](int i) { return i == 2 ? uint32_t(length + 20) : i == 1 ? 0u : uint32_t(i % 5); };
+            auto count = [&](int i) { return i == 2 ? uint32_t(length + (r_.canonical ? 0 : 20)) : i == 1 ? 0u : uint32_t(i % 5); };
             if (lists[l].counted)
                 for (int i = 0; i < 16; ++i) w.U32(count(i));
             for (int i = 0; i < 16; ++i) {
@@ -296,7 +307,7 @@ class BodyBuilder {
         for (uint32_t y = 0; y < r_.height; ++y)
             for (uint32_t x = 0; x < r_.width; ++x) {
                 const uint8_t terrain = uint8_t((x * 7 + y * 3) % 41), level = uint8_t((x + y) % 5);
-                w.U8(terrain), w.U8(level), w.U8(0xAA);
+                w.U8(terrain), w.U8(level), w.U8(r_.canonical ? 0 : 0xAA);
                 f.terrain.push_back(terrain), f.elevation.push_back(level);
             }
     }
@@ -306,7 +317,8 @@ class BodyBuilder {
         f.kept.unit_sections = r_.lists;
         for (int p = 1; p <= 8; ++p) {
             // 100.5 food, 200.25 wood, -0.5 stone, p gold
-            w.F32(100.5f + float(p)), w.F32(200.25f), w.F32(-0.5f), w.F32(float(p));
+            if (r_.canonical) w.F32(100.0f + float(p)), w.F32(200.0f), w.F32(-1.0f), w.F32(float(p));
+            else w.F32(100.5f + float(p)), w.F32(200.25f), w.F32(-0.5f), w.F32(float(p));
             f.players[size_t(p)].stockpiles = {100 + p, 200, -1, p};
             auto& extra = Slot(p - 1).resource_extra;
             if (Number() == 1120) w.U32(61), extra[1] = 61;
@@ -359,10 +371,13 @@ class BodyBuilder {
             player.camera_x = SixteenthsFixed(16 * p + 8), player.camera_y = SixteenthsFixed(-4 * p);
             w.U16(uint32_t(p)), w.U16(uint32_t(p * 2));
             s.word1 = uint16_t(p), s.word2 = uint16_t(p * 2);
-            w.U8(1);
+            w.U8(r_.canonical ? uint32_t(p % 2 == 0) : 1u);  // the allied victory of player p
             w.U16(r_.stance_count);
             for (int k = 0; k < 9; ++k) w.U8(uint32_t((p + k) % 4)), player.stances[size_t(k)] = uint8_t((p + k) % 4);
-            w.Zeros(36);
+            for (int j = 0; j < 9; ++j) {
+                const int stance = (p + j) % 4;
+                w.U32(!r_.canonical ? 0u : j == 0 ? 0u : j == p ? 1u : stance == 0 ? 2u : stance == 1 ? 3u : 4u);
+            }
             w.I32(p + 10), player.colour = p + 10;
             Writer tail;
             const float victory_version = p % 3 == 0 ? 0.9f : p % 3 == 1 ? 1.0f : 2.0f;
@@ -413,9 +428,10 @@ class BodyBuilder {
         const int t = r_.trigger;
         tr.enabled = k % 2 == 0, tr.looping = 1, tr.description_id = 300 + k, tr.objective = 1;
         tr.objective_order = k * 10;
-        w.U32(k % 2 == 0 ? 9u : 0u), w.U8(5), w.I32(300 + k), w.U8(2), w.I32(k * 10);
+        const std::string end = r_.canonical ? std::string(1, '\0') : std::string();
+        w.U32(k % 2 == 0 ? (r_.canonical ? 1u : 9u) : 0u), w.U8(r_.canonical ? 1 : 5), w.I32(300 + k), w.U8(r_.canonical ? 1 : 2), w.I32(k * 10);
         if (t > 15) w.I32(-7), tr.spare = -7;
-        w.Str32(Cp("Objective", k)), tr.description = Utf("Objective", k);
+        w.Str32(Cp("Objective", k) + end), tr.description = Utf("Objective", k);
         if (k == 0 && r_.name_length) {
             w.U32(*r_.name_length);
             return;
@@ -453,8 +469,8 @@ class BodyBuilder {
             if (i < 23) Scenario::Field(ef, int(i)) = value;
         }
         if (e == 0) w.Str32(std::string(1, '\0')), ef.text_bare_nul = 1;
-        else w.Str32(Cp("Say", k)), ef.text = Utf("Say", k);
-        w.Str32(e == 1 ? "" : "sound.wav");
+        else w.Str32(Cp("Say", k) + (r_.canonical ? std::string(1, '\0') : std::string())), ef.text = Utf("Say", k);
+        w.Str32(e == 1 ? "" : r_.canonical ? std::string("sound.wav", 10) : std::string("sound.wav"));
         ef.sound_file = e == 1 ? "" : "sound.wav";
         if (t > 11 && fields > 4 && selected > 0)
             for (int32_t s = 0; s < selected; ++s) w.I32(500 + s), ef.selected.push_back(500 + s);
@@ -475,9 +491,10 @@ class BodyBuilder {
 };
 
 // The whole file: version text, header, raw-deflated body.
-inline std::vector<uint8_t> Wrap(const std::string& version, const std::string& body, int level = 6) {
+inline std::vector<uint8_t> Wrap(const std::string& version, const std::string& body, int level = 6, bool canonical = false) {
     Writer header;
-    header.U32(2), header.U32(1700000000u), header.Str32("Header \xE9"), header.U32(17), header.U32(8);
+    header.U32(2), header.U32(1700000000u), header.Str32(canonical ? std::string("Header \xE9", 9) : "Header \xE9");
+    header.U32(17), header.U32(8);
     Writer file;
     file.Raw(version.substr(0, 4));
     file.U32(uint32_t(header.bytes.size()));
@@ -505,9 +522,43 @@ struct Built {
 inline Built Build(const Recipe& r, int level = 6) {
     BodyBuilder b(r);
     b.All();
-    Built out{Wrap(r.version, b.w.bytes, level), b.w.bytes, std::move(b.f), b.map_at};
+    Built out{Wrap(r.version, b.w.bytes, level, r.canonical), b.w.bytes, std::move(b.f), b.map_at};
     ExpectHeader(out.expect);
     return out;
+}
+
+// Names the first member that differs, so a failure says where the reader went wrong.
+inline std::string FirstDifference(const Scenario::File& a, const Scenario::File& b) {
+    if (a.version != b.version) return "version";
+    if (a.body_version_hundredths != b.body_version_hundredths) return "body_version_hundredths";
+    if (a.trigger_version_tenths != b.trigger_version_tenths) return "trigger_version_tenths";
+    if (a.save_time != b.save_time || a.header_instructions != b.header_instructions || a.header_players != b.header_players) return "header";
+    if (a.next_unit_id != b.next_unit_id || a.name != b.name) return "head or name";
+    if (a.texts != b.texts) return "texts";
+    if (a.cinematics != b.cinematics) return "cinematics";
+    if (!(a.instructions_map == b.instructions_map)) return "instructions_map";
+    for (size_t p = 0; p < 9; ++p) {
+        const auto& x = a.players[p];
+        const auto& y = b.players[p];
+        if (x.units != y.units) return "players[" + std::to_string(p) + "].units";
+        if (x.disabled_techs != y.disabled_techs || x.disabled_units != y.disabled_units || x.disabled_buildings != y.disabled_buildings)
+            return "players[" + std::to_string(p) + "] disables";
+        if (!(x == y)) return "players[" + std::to_string(p) + "]";
+    }
+    if (!(a.victory == b.victory)) return "victory";
+    if (a.all_techs != b.all_techs || a.view_x != b.view_x || a.view_y != b.view_y) return "all_techs or view";
+    if (a.width != b.width || a.height != b.height || a.terrain != b.terrain || a.elevation != b.elevation) return "map";
+    if (a.trigger_byte != b.trigger_byte) return "trigger_byte";
+    for (size_t t = 0; t < std::min(a.triggers.size(), b.triggers.size()); ++t)
+        if (!(a.triggers[t] == b.triggers[t])) return "triggers[" + std::to_string(t) + "]";
+    if (a.triggers.size() != b.triggers.size()) return "trigger count";
+    if (a.trigger_order != b.trigger_order) return "trigger_order";
+    for (size_t s = 0; s < 16; ++s)
+        if (!(a.kept.slots[s] == b.kept.slots[s])) return "kept.slots[" + std::to_string(s) + "]";
+    for (size_t s = 0; s < 8; ++s)
+        if (!(a.kept.settings[s] == b.kept.settings[s])) return "kept.settings[" + std::to_string(s) + "]";
+    if (!(a.kept == b.kept)) return "kept";
+    return a == b ? "" : "somewhere";
 }
 
 } // namespace fm_test::scenario

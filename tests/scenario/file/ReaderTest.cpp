@@ -18,45 +18,13 @@ namespace {
 
 using fm_test::scenario::Build;
 using fm_test::scenario::Built;
+using fm_test::scenario::FirstDifference;
 using fm_test::scenario::Recipe;
 using fm_test::scenario::Wrap;
 
 const char* const kVersions[] = {"1.14", "1.15", "1.16", "1.17", "1.18", "1.19", "1.20", "1.21", "1.22"};
 const int kBodies[] = {114, 115, 116, 117, 120, 122, 124, 130};
 
-// Names the first member that differs, so a failure says where the reader went wrong.
-std::string FirstDifference(const Scenario::File& a, const Scenario::File& b) {
-    if (a.version != b.version) return "version";
-    if (a.body_version_hundredths != b.body_version_hundredths) return "body_version_hundredths";
-    if (a.trigger_version_tenths != b.trigger_version_tenths) return "trigger_version_tenths";
-    if (a.save_time != b.save_time || a.header_instructions != b.header_instructions || a.header_players != b.header_players) return "header";
-    if (a.next_unit_id != b.next_unit_id || a.name != b.name) return "head or name";
-    if (a.texts != b.texts) return "texts";
-    if (a.cinematics != b.cinematics) return "cinematics";
-    if (!(a.instructions_map == b.instructions_map)) return "instructions_map";
-    for (size_t p = 0; p < 9; ++p) {
-        const auto& x = a.players[p];
-        const auto& y = b.players[p];
-        if (x.units != y.units) return "players[" + std::to_string(p) + "].units";
-        if (x.disabled_techs != y.disabled_techs || x.disabled_units != y.disabled_units || x.disabled_buildings != y.disabled_buildings)
-            return "players[" + std::to_string(p) + "] disables";
-        if (!(x == y)) return "players[" + std::to_string(p) + "]";
-    }
-    if (!(a.victory == b.victory)) return "victory";
-    if (a.all_techs != b.all_techs || a.view_x != b.view_x || a.view_y != b.view_y) return "all_techs or view";
-    if (a.width != b.width || a.height != b.height || a.terrain != b.terrain || a.elevation != b.elevation) return "map";
-    if (a.trigger_byte != b.trigger_byte) return "trigger_byte";
-    for (size_t t = 0; t < std::min(a.triggers.size(), b.triggers.size()); ++t)
-        if (!(a.triggers[t] == b.triggers[t])) return "triggers[" + std::to_string(t) + "]";
-    if (a.triggers.size() != b.triggers.size()) return "trigger count";
-    if (a.trigger_order != b.trigger_order) return "trigger_order";
-    for (size_t s = 0; s < 16; ++s)
-        if (!(a.kept.slots[s] == b.kept.slots[s])) return "kept.slots[" + std::to_string(s) + "]";
-    for (size_t s = 0; s < 8; ++s)
-        if (!(a.kept.settings[s] == b.kept.settings[s])) return "kept.settings[" + std::to_string(s) + "]";
-    if (!(a.kept == b.kept)) return "kept";
-    return a == b ? "" : "somewhere";
-}
 
 TEST(ScenarioRead, EveryVersionTextBodyAndTriggerVersionReadsToTheBuiltRecord) {
     int files = 0;
