@@ -215,11 +215,14 @@ std::vector<uint64_t> Collect(Child& c, int& status) {
 TEST_F(LobbyGame, ClientsAsProcessesOfTheirOwnPlayInStep) {
     ASSERT_TRUE(Net::OpenLobby(host.session, 0, fm_net_test::LobbySetup(), "Host", false));
     port = Net::ListeningPort(host.session);
+    // Both before the host accepts anybody: a child holds no copy of the host's end of another's link.
     Child first = Spawn(port, "Ann", kTurns);
-    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return host.session.rows[1].name == "Ann"; }, 20000));
-    Child second = Spawn(port, "Bo", kTurns);  // one after the other, so the rows are known
+    Child second = Spawn(port, "Bo", kTurns);
     Net::SetReady(host.session, true);
-    ASSERT_TRUE(PumpUntil({&host.session}, [&] { return Net::StartRefusal(host.session) == 0; }, 20000));
+    ASSERT_TRUE(PumpUntil({&host.session}, [&] {
+        return host.session.rows[1].kind == Net::RowKind::Human && host.session.rows[2].kind == Net::RowKind::Human &&
+               Net::StartRefusal(host.session) == 0;
+    }, 20000));
     ASSERT_TRUE(Net::StartGame(host.session, 11));
     ASSERT_NO_FATAL_FAILURE(host.StartWorld(fm_net_test::Script()));
     std::map<uint32_t, std::vector<uint64_t>> digests;
