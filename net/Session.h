@@ -42,7 +42,7 @@
 #include <string_view>
 #include <vector>
 
-namespace ECS { struct Registry; }
+namespace ECS { class Registry; }
 
 namespace Net {
 
