@@ -45,6 +45,7 @@ void Reset(Connection& c, int fd) {
     c.receive_buffer.clear();
     c.receive_start = 0;
     c.failed = false;
+    c.limit = kMaxMessage;
 }
 
 uint32_t DeclaredLength(const Connection& c) {
@@ -83,7 +84,8 @@ Connection::Connection(Connection&& other) noexcept
       send_queue(std::move(other.send_queue)),
       receive_buffer(std::move(other.receive_buffer)),
       receive_start(std::exchange(other.receive_start, 0)),
-      failed(std::exchange(other.failed, false)) {
+      failed(std::exchange(other.failed, false)),
+      limit(std::exchange(other.limit, kMaxMessage)) {
     other.send_queue.clear();
     other.receive_buffer.clear();
 }
@@ -95,6 +97,7 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     receive_buffer = std::move(other.receive_buffer);
     receive_start = std::exchange(other.receive_start, 0);
     failed = std::exchange(other.failed, false);
+    limit = std::exchange(other.limit, kMaxMessage);
     other.send_queue.clear();
     other.receive_buffer.clear();
     return *this;
@@ -205,15 +208,16 @@ void Pump(Connection& connection) {
         buffer.erase(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(connection.receive_start));
         connection.receive_start = 0;
     }
-    while (buffer.size() < kMaxBuffered) {
-        const size_t room = std::min(kReadPiece, kMaxBuffered - buffer.size());
+    const size_t bound = size_t{connection.Limit()} + kHeaderBytes;
+    while (buffer.size() < bound) {
+        const size_t room = std::min(kReadPiece, bound - buffer.size());
         const size_t before = buffer.size();
         buffer.resize(before + room);
         const ssize_t n = ::recv(fd, buffer.data() + before, room, 0);
         buffer.resize(before + static_cast<size_t>(std::max<ssize_t>(n, 0)));
         if (n > 0) {
             // A peer announcing more than the limit is cut off at once, whatever follows.
-            if (before < kHeaderBytes && buffer.size() >= kHeaderBytes && DeclaredLength(connection) > kMaxMessage) {
+            if (before < kHeaderBytes && buffer.size() >= kHeaderBytes && DeclaredLength(connection) > connection.Limit()) {
                 Fail(connection);
                 buffer.clear();
                 return;
@@ -240,7 +244,7 @@ bool Receive(Connection& connection, std::vector<uint8_t>& out) {
     };
     if (buffered < kHeaderBytes) return drop_cut_rest();
     const uint32_t n = DeclaredLength(connection);
-    if (n > kMaxMessage) {
+    if (n > connection.Limit()) {
         Fail(connection);
         buffer.clear();
         connection.receive_start = 0;

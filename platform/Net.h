@@ -41,6 +41,9 @@ struct Connection {
     std::vector<uint8_t> receive_buffer;  // bytes received; those before receive_start are already taken
     size_t receive_start = 0;             // taken bytes at the front, dropped by the next Pump
     bool failed = false;                  // this layer closed it: an error, the peer's close, a bad length
+    // Largest payload this connection takes (at most kMaxMessage): the owner lowers it for peers that
+    // have no business sending large messages, which also bounds the receive buffer to limit + header.
+    uint32_t limit = kMaxMessage;
 
     Connection() = default;
     Connection(Connection&& other) noexcept;
@@ -48,6 +51,8 @@ struct Connection {
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
+    // The limit actually applied.
+    uint32_t Limit() const { return limit < kMaxMessage ? limit : kMaxMessage; }
     // Bytes received and not yet taken as messages.
     size_t Buffered() const { return receive_buffer.size() - receive_start; }
 };
@@ -63,7 +68,8 @@ int64_t Listen(uint16_t port);
 // The local port of a socket (host order); 0 when it cannot be read.
 uint16_t BoundPort(int64_t socket);
 
-// Takes one pending connection from any peer into connection (reset: empty arrays, failed cleared), non-
+// Takes one pending connection from any peer into connection (reset: empty arrays, failed cleared, the
+// limit back at kMaxMessage), non-
 // blocking with TCP_NODELAY; false when none is pending or on error.
 bool Accept(int64_t listener, Connection& connection);
 
@@ -77,13 +83,13 @@ bool Connect(std::string_view host, uint16_t port, Connection& connection, int32
 bool Send(Connection& connection, std::span<const uint8_t> payload);
 
 // Hands as much of the send queue to the system as it takes, then reads everything waiting (in pieces
-// of kReadPiece) until the system has no more or the buffer holds kMaxBuffered bytes. An error, the
-// peer's close or a declared length above the limit closes the socket and sets failed; messages already
+// of kReadPiece) until the system has no more or the buffer holds the connection's limit and a header. An
+// error, the peer's close or a declared length above the limit closes the socket and sets failed; messages already
 // complete stay in the buffer. A closed connection (socket -1) is left alone.
 void Pump(Connection& connection);
 
 // Takes the next complete message into out (exactly its payload): true. False while it is incomplete. A
-// declared length above kMaxMessage closes the connection, sets failed, drops the buffer and is false; on
+// declared length above the connection's limit closes the connection, sets failed, drops the buffer and is false; on
 // a failed connection an incomplete rest (a cut header or payload) can never complete and is dropped.
 // One message per call: loop until false.
 bool Receive(Connection& connection, std::vector<uint8_t>& out);

@@ -1,0 +1,148 @@
+// LAN discovery: the finder's query and the answers it collects, and the lobby's answering step.
+#include "net/Session.h"
+
+#include "net/Wire.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace Net {
+
+namespace {
+
+constexpr uint8_t kQueryTag[4] = {'V', 'y', 'r', '?'};
+constexpr uint8_t kAnswerTag[4] = {'V', 'y', 'r', '!'};
+constexpr size_t kQueriesPerPump = 256;  // a flood of queries cannot hold the loop
+constexpr size_t kAnnouncedName = 255;   // bytes of the name an answer carries, so it fits one datagram
+constexpr uint32_t kForgetMs = 3000;
+
+bool Tagged(const uint8_t* bytes, ssize_t n, const uint8_t (&tag)[4]) {
+    return n >= 4 && std::memcmp(bytes, tag, 4) == 0;
+}
+
+// One datagram into buffer and its sender: its length, -1 when none waits, 0 for one to skip.
+ssize_t ReceiveOne(int64_t socket, std::vector<uint8_t>& buffer, sockaddr_in& from) {
+    socklen_t length = sizeof from;
+    buffer.resize(kDatagramBytes);
+    const ssize_t n = recvfrom(static_cast<int>(socket), buffer.data(), buffer.size(), MSG_DONTWAIT,
+                               reinterpret_cast<sockaddr*>(&from), &length);
+    if (n < 1) return -1;
+    if (length < sizeof from || from.sin_family != AF_INET) return 0;
+    buffer.resize(static_cast<size_t>(n));
+    return n;
+}
+
+std::string Dotted(const sockaddr_in& from) {
+    char text[INET_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET, &from.sin_addr, text, sizeof text);
+    return text;
+}
+
+// Cut at a character boundary of UTF-8.
+std::string Announced(const std::string& name) {
+    if (name.size() <= kAnnouncedName) return name;
+    size_t end = kAnnouncedName;
+    while (end > 0 && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+} // namespace
+
+bool OpenFinder(Finder& f) {
+    CloseFinder(f);
+    f.socket = HAL::Net::OpenDatagram(0);
+    return f.socket >= 0;
+}
+
+void CloseFinder(Finder& f) {
+    if (f.socket >= 0) ::close(static_cast<int>(f.socket));
+    f.socket = -1;
+    f.found.clear();
+}
+
+void Look(const Finder& f, const std::string& address) {
+    if (f.socket < 0) return;
+    Wire::Writer w;
+    w.bytes.assign(std::begin(kQueryTag), std::end(kQueryTag));
+    w.U8(kProtocol);
+    w.U16(HAL::Net::BoundPort(f.socket));
+    HAL::Net::SendDatagram(f.socket, address, kDiscoveryPort, w.bytes);
+}
+
+void Listen(Finder& f, uint32_t now) {
+    std::vector<uint8_t> datagram;
+    sockaddr_in from{};
+    for (size_t n = 0; f.socket >= 0 && n < kQueriesPerPump; ++n) {
+        const ssize_t got = ReceiveOne(f.socket, datagram, from);
+        if (got < 0) break;
+        if (got == 0 || !Tagged(datagram.data(), got, kAnswerTag)) continue;
+        Wire::Reader r(datagram, 4);
+        Found game;
+        game.protocol_matches = r.U8() == kProtocol;
+        game.name = r.Text();
+        game.port = r.U16();
+        game.humans = r.U8();
+        game.open = r.U8();
+        game.restored = r.U8() != 0;
+        if (!r.ok) continue;
+        game.address = Dotted(from);
+        game.last_heard = now;
+        auto known = std::find_if(f.found.begin(), f.found.end(), [&](const Found& g) {
+            return g.address == game.address && g.port == game.port;
+        });
+        if (known != f.found.end()) *known = std::move(game);
+        else if (f.found.size() < kMaxFound) f.found.push_back(std::move(game));
+    }
+    std::erase_if(f.found, [&](const Found& g) { return now - g.last_heard > kForgetMs; });
+}
+
+void CountRows(const Session& s, uint8_t& humans, uint8_t& open) {
+    humans = 0;
+    open = 0;
+    int from = 0;
+    if (s.rows[0].kind == RowKind::Human) {
+        humans = 1;
+        from = 1;
+    }
+    for (int i = from; i < kRows; ++i) {
+        const RowKind kind = s.rows[i].kind;
+        const bool held = std::any_of(s.peers.begin(), s.peers.end(), [&](const Peer& p) { return p.row == i; });
+        if (kind == RowKind::Human) (held ? humans : open) += 1;
+        else if (kind == RowKind::Open) open += 1;
+    }
+}
+
+namespace Detail {
+
+void AnswerQueries(Session& s) {
+    std::vector<uint8_t> datagram;
+    sockaddr_in from{};
+    for (size_t n = 0; s.discovery >= 0 && n < kQueriesPerPump; ++n) {
+        const ssize_t got = ReceiveOne(s.discovery, datagram, from);
+        if (got < 0) break;
+        if (got == 0 || !Tagged(datagram.data(), got, kQueryTag)) continue;
+        uint8_t humans = 0, open = 0;
+        CountRows(s, humans, open);
+        Wire::Writer w;
+        w.bytes.assign(std::begin(kAnswerTag), std::end(kAnswerTag));
+        w.U8(kProtocol);
+        w.Text(Announced(s.own_name));
+        w.U16(ListeningPort(s));
+        w.U8(humans);
+        w.U8(open);
+        w.U8(s.restored ? 1 : 0);
+        // Answered where the query came from, whatever port it names: a forged query cannot aim the
+        // answer at a third socket.
+        sendto(static_cast<int>(s.discovery), w.bytes.data(), w.bytes.size(), MSG_NOSIGNAL,
+               reinterpret_cast<const sockaddr*>(&from), sizeof from);
+    }
+}
+
+} // namespace Detail
+
+} // namespace Net

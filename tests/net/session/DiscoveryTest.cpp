@@ -1,0 +1,156 @@
+// LAN discovery on 127.0.0.1: a lobby answering on UDP 27015, and the finder's list of games.
+#include "Machines.h"
+
+#include "net/Wire.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fm_net_test::PumpUntil;
+
+Bytes Answer(const std::string& name, uint16_t port, uint8_t humans, uint8_t open, bool restored_byte = true) {
+    Net::Wire::Writer w;
+    w.bytes = {'V', 'y', 'r', '!'};
+    w.U8(Net::kProtocol);
+    w.Text(name);
+    w.U16(port);
+    w.U8(humans);
+    w.U8(open);
+    if (restored_byte) w.U8(0);
+    return w.bytes;
+}
+
+// A plain UDP socket on 127.0.0.1 that sends to a port and reads what comes back.
+struct Udp {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    Udp() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    ~Udp() { close(fd); }
+    uint16_t Port() const { return HAL::Net::BoundPort(fd); }
+    void To(uint16_t port, const Bytes& bytes) const {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    bool Got(Bytes& out) const {
+        out.resize(1500);
+        const ssize_t n = recv(fd, out.data(), out.size(), MSG_DONTWAIT);
+        if (n < 0) return false;
+        out.resize(size_t(n));
+        return true;
+    }
+};
+
+class Discovery : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(Net::OpenFinder(finder)); }
+    void TearDown() override { Net::CloseFinder(finder); }
+    uint16_t FinderPort() const { return HAL::Net::BoundPort(finder.socket); }
+    // Sends the answers to the finder and lets them arrive.
+    void Hear(const Udp& from, const std::vector<Bytes>& answers, uint32_t now) {
+        for (const Bytes& a : answers) from.To(FinderPort(), a);
+        usleep(20000);
+        Net::Listen(finder, now);
+    }
+    Net::Finder finder;
+};
+
+TEST_F(Discovery, ALobbyAnnouncesItsHumansAndOpenRows) {
+    Net::Session host, ann;
+    ASSERT_TRUE(Net::OpenLobby(host, 0, fm_net_test::LobbySetup(), "Hosting Hal", false));
+    ASSERT_GE(host.discovery, 0) << "UDP 27015 is taken";
+    ASSERT_TRUE(Net::JoinLobby(ann, "127.0.0.1", Net::ListeningPort(host), "Ann"));
+    ASSERT_TRUE(PumpUntil({&host, &ann}, [&] { return ann.lobby && ann.own_row == 1; }));
+    host.rows[2].kind = Net::RowKind::Human;  // a person's row that nobody holds
+    host.rows[6].kind = Net::RowKind::Computer;
+    host.rows[7].kind = Net::RowKind::Closed;
+    uint32_t now = 1000;
+    ASSERT_TRUE(PumpUntil({&host, &ann}, [&] {
+        Net::Look(finder, "127.0.0.1");
+        usleep(2000);
+        Net::Pump(host);
+        usleep(2000);
+        Net::Listen(finder, now);
+        return !finder.found.empty();
+    }));
+    const Net::Found& game = finder.found[0];
+    EXPECT_EQ(game.name, "Hosting Hal");
+    EXPECT_EQ(game.address, "127.0.0.1");
+    EXPECT_EQ(game.port, Net::ListeningPort(host));
+    EXPECT_EQ(game.humans, 2);
+    EXPECT_EQ(game.open, 4);
+    EXPECT_TRUE(game.protocol_matches);
+    EXPECT_FALSE(game.restored);
+    Net::LeaveLobby(ann);
+    Net::LeaveLobby(host);
+}
+
+TEST_F(Discovery, QueriesAreAnsweredAtThePortTheyCameFromWhateverTheyName) {
+    Net::Session host;
+    ASSERT_TRUE(Net::OpenLobby(host, 0, fm_net_test::LobbySetup(), "H", false));
+    ASSERT_GE(host.discovery, 0) << "UDP 27015 is taken";
+    Udp asker, victim;
+    const Bytes tag_only = {'V', 'y', 'r', '?'};
+    Bytes aimed = {'V', 'y', 'r', '?', 4, 0, 0};
+    aimed[5] = uint8_t(victim.Port());
+    aimed[6] = uint8_t(victim.Port() >> 8);
+    for (const Bytes& query : {tag_only, aimed, Bytes{'V', 'y', 'r', '?', 4}}) {
+        asker.To(Net::kDiscoveryPort, query);
+        Bytes got;
+        ASSERT_TRUE(PumpUntil({&host}, [&] { return asker.Got(got); }));
+        EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{'V', 'y', 'r', '!'}));
+    }
+    Bytes none;
+    EXPECT_FALSE(victim.Got(none));
+    asker.To(Net::kDiscoveryPort, {'V', 'y', 'r'});  // too short: no answer
+    PumpUntil({&host}, [] { return false; }, 50);
+    EXPECT_FALSE(asker.Got(none));
+    Net::LeaveLobby(host);
+}
+
+TEST_F(Discovery, TheFinderMergesByAddressAndPortAndForgetsAfterThreeSeconds) {
+    Udp host;
+    Hear(host, {Answer("cut", 1, 1, 1, false), Bytes{'V', 'y', 'r', '!', 4, 9, 0, 'a'}, Bytes{'V', 'y'}}, 100);
+    EXPECT_TRUE(finder.found.empty());
+
+    Hear(host, {Answer("one", 5000, 1, 2), Answer("two", 5001, 1, 2), Answer("renamed", 5000, 2, 1)}, 100);
+    ASSERT_EQ(finder.found.size(), 2u);
+    EXPECT_EQ(finder.found[0].name, "renamed");
+    EXPECT_EQ(finder.found[0].humans, 2);
+    EXPECT_EQ(finder.found[1].port, 5001);
+
+    Hear(host, {Answer("two", 5001, 1, 2)}, 101);
+    Net::Listen(finder, 3100);  // 5000 last heard at 100: age 3000 stays
+    EXPECT_EQ(finder.found.size(), 2u);
+    Net::Listen(finder, 3101);  // age 3001 goes; 5001 was heard at 101
+    ASSERT_EQ(finder.found.size(), 1u);
+    EXPECT_EQ(finder.found[0].port, 5001);
+
+    // A clock that wrapped round between the two times.
+    Hear(host, {Answer("late", 6000, 1, 1)}, 0xFFFFFF00u);
+    Net::Listen(finder, 0x00000100u);  // 512 ms later
+    EXPECT_EQ(finder.found.back().port, 6000);
+}
+
+TEST_F(Discovery, TheFinderKeepsABoundedList) {
+    Udp host;
+    std::vector<Bytes> answers;
+    for (uint16_t p = 0; p < 200; ++p) answers.push_back(Answer("g", uint16_t(7000 + p), 1, 1));
+    Hear(host, answers, 5);
+    EXPECT_EQ(finder.found.size(), Net::kMaxFound);
+}
+
+} // namespace
