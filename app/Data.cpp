@@ -18,9 +18,7 @@ namespace {
 
 std::string Path(const char* file) { return std::string(kDataFolder) + file; }
 
-void Stopped(const std::string& path, const std::string& why) {
-    std::fprintf(stderr, "[AI] %s: %s; what was read before stays\n", path.c_str(), why.c_str());
-}
+void Stopped(const std::string& path, const std::string& why) { Core::TableJson::SayStopped("[AI] ", path, why); }
 
 // Letters only, in upper case: "Black Forest" is BLACKFOREST.
 std::string MapKey(const std::string& name) {
