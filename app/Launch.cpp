@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <array>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
