@@ -227,6 +227,10 @@ struct ArtTables {
     int32_t GetSlpIdForUnitName(const std::string& name) const;
 
     // ---- Shadows and animation timing ----
+    // shadows.json (graphic id -> shadow graphic) and animations.json ("units" and "graphics", both
+    // required). Each stops at its first fault (a syntax error, a missing member, a value of the wrong
+    // type, a name that is no id) and answers false; the entries read before the fault stay, and one
+    // stderr line names the file and the fault.
     bool LoadShadows(const std::string& path, std::string* why = nullptr);
     bool LoadAnimations(const std::string& path, std::string* why = nullptr);
     // The graphic's ms per frame when above 0, else def.

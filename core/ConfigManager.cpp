@@ -220,94 +220,81 @@ int32_t ArtTables::GetSlpIdForUnitName(const std::string& name) const {
     return GetUnitGraphic(looked_up, "idle_graphic0").slp;
 }
 
+// Both readers stop at the first fault and keep the entries read before it, saying so in one line: a
+// start-up goes on with a table half read, but never in silence.
 bool ArtTables::LoadShadows(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open shadow map: ", why, &hash)) return false;
+    if (!TableJson::OpenReader(path, doc, "[ConfigManager] ", "[ConfigManager] Failed to open shadow map: ", why, &hash))
+        return false;
     TableJson::Fields f;
-    std::vector<std::pair<int32_t, int32_t>> read;
-    try {
-        if (f.NeedObject(doc, "shadows.json"))
-            for (const auto& [key, value] : doc.items()) {
-                int32_t g = 0;
-                if (!f.KeyId(key, g)) break;
-                read.emplace_back(g, f.IntValue(value, -1));
-            }
-    } catch (const nlohmann::json::exception& e) {
-        f.Fail(e.what());
-    }
+    if (f.NeedObject(doc, "the file"))
+        for (const auto& [key, value] : doc.items()) {
+            int32_t g = 0;
+            if (!f.KeyId(key, g)) break;
+            const int32_t shadow = f.IntValue(value, -1);
+            if (!f.ok) break;
+            shadow_graphics[g] = shadow;
+        }
+    Announce(Tables::Table::Shadows, hash);
     if (!f.ok) {
+        TableJson::SayStopped("[ConfigManager] ", path, f.reason);
         Tell(why, f.reason);
         return false;
     }
-    for (const auto& [g, shadow] : read) shadow_graphics[g] = shadow;
     std::cout << "[ConfigManager] Loaded " << shadow_graphics.size() << " shadow graphics." << std::endl;
-    Announce(Tables::Table::Shadows, hash);
     return true;
 }
 
 bool ArtTables::LoadAnimations(const std::string& path, std::string* why) {
     Json doc;
     uint64_t hash = 0;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open animations: ", why, &hash)) return false;
-    struct UnitRow {
-        int32_t unit, attack, work, carry;
-        bool has_work, has_carry, has_range;
-        Fixed32 range;
-    };
-    struct GraphicRow {
-        int32_t graphic, frame_ms, replay_ms, sequence;
-    };
+    if (!TableJson::OpenReader(path, doc, "[ConfigManager] ", "[ConfigManager] Failed to open animations: ", why,
+                               &hash))
+        return false;
     TableJson::Fields f;
-    std::vector<UnitRow> unit_rows;
-    std::vector<GraphicRow> graphic_rows;
-    try {
-        if (f.NeedObject(doc, "animations.json")) {
-            const Json& units = TableJson::Member(doc, "units");
-            const Json& graphics = TableJson::Member(doc, "graphics");
-            if (!units.is_null() && f.NeedObject(units, "\"units\""))
-                for (const auto& [key, e] : units.items()) {
-                    UnitRow r{};
-                    if (!f.KeyId(key, r.unit) || !f.NeedObject(e, "a unit")) break;
-                    r.attack = f.Int(e, "attack", -1);
-                    r.has_work = e.contains("work");
-                    r.work = f.Int(e, "work", -1);
-                    r.has_carry = e.contains("carry");
-                    r.carry = f.Int(e, "carry", -1);
-                    r.has_range = e.contains("work_range");
-                    r.range = f.Decimal(e, "work_range", Fixed32{});
-                    unit_rows.push_back(r);
-                }
-            if (f.ok && !graphics.is_null() && f.NeedObject(graphics, "\"graphics\""))
-                for (const auto& [key, e] : graphics.items()) {
-                    GraphicRow r{};
-                    if (!f.KeyId(key, r.graphic) || !f.NeedObject(e, "a graphic")) break;
-                    r.frame_ms = f.Int(e, "frame_ms", 0);
-                    r.replay_ms = f.Int(e, "replay_ms", 0);
-                    r.sequence = f.Int(e, "sequence", 0);
-                    graphic_rows.push_back(r);
-                }
-        }
-    } catch (const nlohmann::json::exception& e) {
-        f.Fail(e.what());
+    auto required = [&](const char* name) -> const Json& {
+        const Json& member = TableJson::Member(doc, name);
+        if (f.ok && member.is_null()) f.Fail(std::string("the file has no \"") + name + "\"");
+        return member;
+    };
+    if (f.NeedObject(doc, "the file")) {
+        const Json& units = required("units");
+        if (f.ok && f.NeedObject(units, "\"units\""))
+            for (const auto& [key, e] : units.items()) {
+                int32_t unit = 0;
+                if (!f.KeyId(key, unit) || !f.NeedObject(e, "a unit")) break;
+                const int32_t attack = f.Int(e, "attack", -1);
+                const int32_t work = f.Int(e, "work", -1);
+                const int32_t carry = f.Int(e, "carry", -1);
+                const Fixed32 range = f.Decimal(e, "work_range", Fixed32{});
+                if (!f.ok) break;
+                attack_graphics[unit] = attack;
+                if (e.contains("work")) work_graphics[unit] = work;
+                if (e.contains("carry")) carry_graphics[unit] = carry;
+                if (e.contains("work_range")) work_ranges[unit] = range;
+            }
+        const Json& graphics = required("graphics");
+        if (f.ok && f.NeedObject(graphics, "\"graphics\""))
+            for (const auto& [key, e] : graphics.items()) {
+                int32_t graphic = 0;
+                if (!f.KeyId(key, graphic) || !f.NeedObject(e, "a graphic")) break;
+                const int32_t frame_ms = f.Int(e, "frame_ms", 0);
+                const int32_t replay_ms = f.Int(e, "replay_ms", 0);
+                const int32_t sequence = f.Int(e, "sequence", 0);
+                if (!f.ok) break;
+                frame_durations[graphic] = frame_ms;
+                if (replay_ms > 0 || sequence != 0) animation_replays[graphic] = AnimationReplay{replay_ms, sequence};
+            }
     }
+    Announce(Tables::Table::Animations, hash);
     if (!f.ok) {
+        TableJson::SayStopped("[ConfigManager] ", path, f.reason);
         Tell(why, f.reason);
         return false;
     }
-    for (const UnitRow& r : unit_rows) {
-        attack_graphics[r.unit] = r.attack;
-        if (r.has_work) work_graphics[r.unit] = r.work;
-        if (r.has_carry) carry_graphics[r.unit] = r.carry;
-        if (r.has_range) work_ranges[r.unit] = r.range;
-    }
-    for (const GraphicRow& r : graphic_rows) {
-        frame_durations[r.graphic] = r.frame_ms;
-        if (r.replay_ms > 0 || r.sequence != 0) animation_replays[r.graphic] = AnimationReplay{r.replay_ms, r.sequence};
-    }
     std::cout << "[ConfigManager] Loaded " << attack_graphics.size() << " attack graphics, " << frame_durations.size()
               << " animation timings." << std::endl;
-    Announce(Tables::Table::Animations, hash);
     return true;
 }
 

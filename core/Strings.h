@@ -6,8 +6,9 @@
 //   Strings::LoadFile  strings.json: an object of decimal id -> text; non-text members skipped
 //   Hotkeys::Table     the shortcut rows in file order
 //   Hotkeys::LoadFile  hotkeys.json: {"defaults": [row objects]}
-// Loaders answer false with a short reason and leave their table as it was; a file of the wrong shape or
-// with a member of the wrong type counts as unreadable.
+// A reader stops at the first fault (a syntax error, a member of the wrong type, a name that is no id)
+// and answers false with a short reason; what it filled before the fault stays, and LoadFile says so in
+// one line on stderr naming the file. A file that cannot be opened or does not parse changes nothing.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +32,11 @@ Table& Texts();
 // The text of the id in the process-wide table, or kNone; the reference lives until the process ends.
 const std::string& Get(int32_t id);
 
-// Reads the JSON text into the table, replacing the texts of the ids it names. Member names read as the
-// C library reads integers (leading blanks and a sign, trailing characters ignored; no digits give 0);
-// of two names with one id the later in key order wins. False, table untouched, when it does not parse
-// or is not an object.
+// Reads the JSON text into the table, replacing the texts of the ids it names; members that are no
+// texts are skipped. A name is read as its leading integer (C blanks, a sign, digits; what follows is
+// ignored; beyond the i32 range it is held at its edge); of two names with one id the later in key order
+// wins. False when it does not parse, is not an object or a name has no leading integer: the names
+// before that one stay read.
 bool Parse(Table& table, std::string_view json, std::string* reason = nullptr);
 
 // Parse of the file; a file that cannot be opened writes "[Strings] Cannot open <path>" to stderr.
@@ -65,9 +67,11 @@ struct Entry {
 // The process-wide list, in file order; empty until loaded.
 std::vector<Entry>& Table();
 
-// Replaces the list with the rows of the JSON text's "defaults" array (absent members take the defaults
-// above; a missing "defaults" gives no rows). False, list untouched, when it does not parse or a member
-// has the wrong type. An empty result writes "[Hotkeys] No default hotkeys: ..." to stderr.
+// A text that parses empties the list, then appends the rows of its "defaults" array (absent members
+// take the defaults above; numbers with a fraction are truncated). False, and the rows before the fault
+// kept, when "defaults" is missing or no array, or a row or member has the wrong type; false with the
+// list untouched when the text does not parse. An empty result writes "[Hotkeys] No default hotkeys:
+// ..." to stderr.
 bool Parse(std::vector<Entry>& list, std::string_view json, std::string* reason = nullptr);
 
 // Parse of the file; a file that cannot be opened writes "[Hotkeys] Failed to open <path>" to stderr.

@@ -49,6 +49,20 @@ bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std:
     return false;
 }
 
+void SayStopped(const char* tag, const std::string& path, const std::string& why) {
+    std::cerr << tag << path << ": " << why << "; what was read before it stays" << std::endl;
+}
+
+bool OpenReader(const std::string& path, Json& out, const char* tag, const char* cannot_open, std::string* why,
+                uint64_t* hash) {
+    const FileState s = ParseFile(path, out, hash);
+    if (s == FileState::Parsed) return true;
+    if (s == FileState::CannotOpen) std::cerr << cannot_open << path << std::endl;
+    else SayStopped(tag, path, "the file does not parse");
+    if (why) *why = s == FileState::CannotOpen ? "cannot open the file" : "the file does not parse";
+    return false;
+}
+
 bool LeadingInt(std::string_view key, int32_t& out) { return LeadingInt32(key, out); }
 
 bool CanonicalId(std::string_view key, int64_t& out) {

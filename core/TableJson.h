@@ -45,6 +45,15 @@ FileState ParseFile(const std::string& path, Json& out, uint64_t* hash = nullptr
 bool OpenTable(const std::string& path, Json& out, const char* cannot_open, std::string* why,
                uint64_t* hash = nullptr);
 
+// The readers of the start-up (shadows, animations, strings, hotkeys, the computer players' table) stop
+// at a fault and keep what they read before it; this says so in one line on stderr:
+// "<tag><path>: <why>; what was read before it stays".
+void SayStopped(const char* tag, const std::string& path, const std::string& why);
+
+// OpenTable for those readers: a file that does not parse is said with SayStopped.
+bool OpenReader(const std::string& path, Json& out, const char* tag, const char* cannot_open, std::string* why,
+                uint64_t* hash = nullptr);
+
 // The leading decimal integer of a key: blanks, an optional sign, digits; the rest ignored. False when
 // there are no digits or the value leaves the i32 range.
 bool LeadingInt(std::string_view key, int32_t& out);

@@ -56,10 +56,14 @@ TEST(AnimationsTables, LiveActionGraphicsReachGetUnitGraphic) {
     EXPECT_EQ(cm.GetUnitGraphic("TWIN", "attack_graphic"), ConfigManager::UnitGraphic{});   // not listed
 }
 
-TEST(AnimationsTables, AbsentMembersAreEmpty) {
+TEST(AnimationsTables, BothMembersAreRequired) {
     ConfigManager cm;
-    const auto o = Capture([&] { ASSERT_TRUE(cm.LoadAnimations(Scratch("{}"))); });
-    EXPECT_EQ(o.out, "[ConfigManager] Loaded 0 attack graphics, 0 animation timings.\n");
+    const auto empty = Capture([&] { ASSERT_TRUE(cm.LoadAnimations(Scratch("{\"units\": {}, \"graphics\": {}}"))); });
+    EXPECT_EQ(empty.out, "[ConfigManager] Loaded 0 attack graphics, 0 animation timings.\n");
+    const std::string path = Scratch("{\"units\": {\"3\": {\"attack\": 4}}}", "g");
+    const auto absent = Capture([&] { EXPECT_FALSE(cm.LoadAnimations(path)); });
+    EXPECT_EQ(absent.err, "[ConfigManager] " + path + ": the file has no \"graphics\"; what was read before it stays\n");
+    EXPECT_EQ(cm.attack_graphics.at(3), 4);  // read before the fault
 }
 
 TEST(AnimationsTables, MissingFilesAreNamed) {
@@ -71,7 +75,7 @@ TEST(AnimationsTables, MissingFilesAreNamed) {
     EXPECT_EQ(s.err, "[ConfigManager] Failed to open shadow map: " + missing + "\n");
 }
 
-TEST(AnimationsTables, MalformedFilesChangeNothing) {
+TEST(AnimationsTables, MalformedFilesStopBeforeTheirFaultAndSaySo) {
     struct Case { const char* what; const char* shadows; const char* animations; };
     const Case cases[] = {
         {"no parse", "{\"1\": 2", "{\"units\": {"},
@@ -94,7 +98,14 @@ TEST(AnimationsTables, MalformedFilesChangeNothing) {
             EXPECT_FALSE(cm.LoadShadows(s)) << c.what;
             EXPECT_FALSE(cm.LoadAnimations(a)) << c.what;
         });
-        EXPECT_EQ(o.out + o.err, "") << c.what;
+        // Each fault sits before anything new, so the tables keep their sizes; each file gets one line.
+        EXPECT_EQ(o.out, "") << c.what;
+        const size_t cut = o.err.find('\n') + 1;
+        const std::string first = o.err.substr(0, cut), second = o.err.substr(cut);
+        EXPECT_EQ(first.rfind("[ConfigManager] " + s + ": ", 0), 0u) << c.what << ": " << first;
+        EXPECT_EQ(second.rfind("[ConfigManager] " + a + ": ", 0), 0u) << c.what << ": " << second;
+        for (const std::string& line : {first, second})
+            EXPECT_TRUE(line.ends_with("; what was read before it stays\n")) << c.what << ": " << line;
         EXPECT_EQ(cm.shadow_graphics.size(), 3u) << c.what;
         EXPECT_EQ(cm.attack_graphics.size(), 4u) << c.what;
         EXPECT_EQ(cm.frame_durations.size(), 5u) << c.what;
