@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace HAL {
 
@@ -101,6 +102,16 @@ void GraphicCache::DestroyRetired() {
 
 void GraphicCache::Shutdown() {
     DestroyRetired();
+    for (std::vector<Page>& pool : pools) {
+        for (Page& page : pool) Destroy(page.texture);
+        pool.clear();
+    }
+    for (SDL_Texture*& t : dedicated) Destroy(t);
+    dedicated.clear();
+    art_places.clear();
+    shadow_places.clear();
+    outline_places.clear();
+    band_lists.clear();
     for (auto& [key, atlas] : interface_atlases) Destroy(atlas.texture);
     for (auto& [key, atlas] : terrain_atlases) Destroy(atlas.texture);
     for (auto& [key, atlas] : graphics_atlases) Destroy(atlas.texture);
@@ -123,8 +134,16 @@ void GraphicCache::RendererGone(SDL_Renderer* gone) {
     for (auto& [key, atlas] : terrain_atlases) atlas.texture = nullptr;
     for (auto& [key, atlas] : graphics_atlases) atlas.texture = nullptr;
     for (auto& [key, layer] : interface_player_layers) layer = nullptr;
+    for (std::vector<Page>& pool : pools)
+        for (Page& page : pool) page.texture = nullptr;
+    dedicated.clear();
     Shutdown();
     renderer = nullptr;
+}
+
+void GraphicCache::Reset() {
+    Shutdown();
+    *this = GraphicCache();
 }
 
 const Palette& GraphicCache::InterfacePalette(uint32_t id) {
@@ -331,6 +350,264 @@ SDL_Texture* GraphicCache::TextureOf(SDL_Surface* surface) {
     SDL_FreeSurface(surface);
     if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Art pages
+// ---------------------------------------------------------------------------------------------------
+
+SDL_Rect ArtPlace::On(const SDL_Rect& r) const {
+    if (bands && !bands->empty()) {
+        const ArtBand* band = nullptr;
+        for (const ArtBand& b : *bands) {
+            if (b.first_row > r.y) break;
+            band = &b;
+        }
+        if (band) return SDL_Rect{r.x + band->x, r.y + band->y_offset, r.w, r.h};
+    }
+    return SDL_Rect{r.x + x, r.y + y, r.w, r.h};
+}
+
+bool GraphicCache::Fit(Page& page, int32_t w, int32_t h, SDL_Rect& out) {
+    std::vector<Span>& line = page.skyline;
+    if (line.empty() || w <= 0 || h <= 0) return false;
+    size_t best = line.size();
+    int64_t best_y = INT64_MAX;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const int64_t right = int64_t{line[i].x} + w;
+        if (right > page.width) break;
+        int64_t y = 0;
+        for (size_t j = i; j < line.size() && line[j].x < right; ++j) y = std::max<int64_t>(y, line[j].y);
+        if (y + h <= page.height && y < best_y) {
+            best = i;
+            best_y = y;
+        }
+    }
+    if (best == line.size()) return false;
+    const int32_t x = line[best].x;
+    const int32_t y = static_cast<int32_t>(best_y);
+    const int32_t right = x + w;  // within the page width, checked above
+    std::vector<Span> next;
+    next.reserve(line.size() + 2);
+    next.insert(next.end(), line.begin(), line.begin() + static_cast<std::ptrdiff_t>(best));
+    next.push_back(Span{x, y + h, w});
+    for (size_t j = best; j < line.size(); ++j) {
+        const Span& s = line[j];
+        const int32_t end = s.x + s.width;
+        if (end <= right) continue;
+        if (s.x < right) next.push_back(Span{right, s.y, end - right});
+        else next.push_back(s);
+    }
+    line.clear();
+    for (const Span& s : next) {
+        if (!line.empty() && line.back().y == s.y) line.back().width += s.width;
+        else line.push_back(s);
+    }
+    out = SDL_Rect{x, y, w, h};
+    return true;
+}
+
+namespace {
+
+void Swap(std::unordered_map<uint32_t, ArtPlace>& places, SDL_Texture* from, SDL_Texture* to) {
+    for (auto& [key, place] : places)
+        if (place.texture == from) place.texture = to;
+}
+
+// A transparent static RGBA texture with alpha blending, or null.
+SDL_Texture* ClearTexture(SDL_Renderer* renderer, int32_t w, int32_t h) {
+    if (!renderer) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    // A new texture's pixels are undefined; the unused parts of a page must read transparent.
+    std::vector<uint32_t> zero(size_t(w) * size_t(h), 0);
+    SDL_UpdateTexture(t, nullptr, zero.data(), w * 4);
+    return t;
+}
+
+// The last page of the pool grown once by a copy on the device; false when it may not or cannot grow.
+bool GrowLastPage(GraphicCache& cache, GraphicCache::Pool pool) {
+    std::vector<GraphicCache::Page>& pages = cache.pools[size_t(pool)];
+    if (!cache.render_targets || !cache.renderer || pages.empty()) return false;
+    GraphicCache::Page& page = pages.back();
+    const int64_t w = page.height < page.width ? page.width : int64_t{page.width} * 2;
+    const int64_t h = page.height < page.width ? int64_t{page.height} * 2 : page.height;
+    if (std::max(w, h) > cache.PoolLimit(pool)) return false;
+    SDL_Renderer* r = cache.renderer;
+    SDL_Texture* grown = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, int(w), int(h));
+    if (!grown) return false;
+    SDL_SetTextureBlendMode(grown, SDL_BLENDMODE_BLEND);
+
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(r, &sx, &sy);
+    SDL_Rect viewport{}, clip{};
+    SDL_RenderGetViewport(r, &viewport);
+    const bool clipped = SDL_RenderIsClipEnabled(r);
+    SDL_RenderGetClipRect(r, &clip);
+    uint8_t cr = 0, cg = 0, cb = 0, ca = 0;
+    SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
+    SDL_BlendMode draw_mode = SDL_BLENDMODE_NONE;
+    SDL_GetRenderDrawBlendMode(r, &draw_mode);
+
+    SDL_SetRenderTarget(r, grown);
+    SDL_RenderSetScale(r, 1, 1);
+    SDL_RenderSetViewport(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+    SDL_RenderClear(r);
+    SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_NONE);
+    const SDL_Rect old{0, 0, page.width, page.height};
+    SDL_RenderCopy(r, page.texture, nullptr, &old);
+    SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
+
+    SDL_SetRenderTarget(r, target);
+    SDL_RenderSetScale(r, sx, sy);
+    SDL_RenderSetViewport(r, &viewport);
+    SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+    SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+    SDL_SetRenderDrawBlendMode(r, draw_mode);
+
+    SDL_Texture* before = page.texture;
+    Swap(cache.art_places, before, grown);
+    Swap(cache.shadow_places, before, grown);
+    Swap(cache.outline_places, before, grown);
+    for (std::vector<ArtBand>& list : cache.band_lists)
+        for (ArtBand& band : list)
+            if (band.texture == before) band.texture = grown;
+    // Still named by places fetched before; drawable until the frame is presented.
+    cache.retired.push_back(before);
+    if (w > page.width) page.skyline.push_back(GraphicCache::Span{page.width, 0, page.width});
+    page.texture = grown;
+    page.width = int32_t(w);
+    page.height = int32_t(h);
+    return true;
+}
+
+} // namespace
+
+ArtPlace GraphicCache::Place(Pool pool, SDL_Surface* surface) {
+    if (!surface) return {};
+    const int32_t w = surface->w;
+    const int32_t h = surface->h;
+    const int32_t side = std::max(w, h);
+    const int32_t limit = PoolLimit(pool);
+    std::vector<Page>& pages = pools[size_t(pool)];
+    SDL_Texture* texture = nullptr;
+    SDL_Rect rect{};
+    for (Page& page : pages) {
+        if (Fit(page, w, h, rect)) {
+            texture = page.texture;
+            break;
+        }
+    }
+    if (!texture && side <= limit) {
+        while (GrowLastPage(*this, pool)) {
+            if (Fit(pages.back(), w, h, rect)) {
+                texture = pages.back().texture;
+                break;
+            }
+        }
+    }
+    if (!texture && side <= limit) {
+        int32_t page_side_now = limit;
+        if (render_targets) {
+            page_side_now = std::max(1, first_page_side);
+            while (page_side_now < side) page_side_now *= 2;
+        }
+        if (SDL_Texture* t = ClearTexture(renderer, page_side_now, page_side_now)) {
+            pages.push_back(Page{t, page_side_now, page_side_now, {Span{0, 0, page_side_now}}});
+            if (Fit(pages.back(), w, h, rect)) texture = t;
+        }
+    }
+    if (!texture && side <= texture_limit) {
+        if (SDL_Texture* t = renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h)
+                                      : nullptr) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            dedicated.push_back(t);
+            texture = t;
+            rect = SDL_Rect{0, 0, w, h};
+        }
+    }
+    if (!texture) {
+        std::fprintf(stderr, "[HAL] No texture takes a %dx%d block: %s\n", w, h, renderer ? SDL_GetError() : "no renderer");
+        SDL_FreeSurface(surface);
+        return {};
+    }
+    SDL_UpdateTexture(texture, &rect, surface->pixels, surface->pitch);
+    SDL_FreeSurface(surface);
+    return ArtPlace{texture, rect.x + 1, rect.y + 1, nullptr};
+}
+
+ArtPlace GraphicCache::LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32_t player) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    if (!atlas) return {};
+    SDL_Surface* sheet = DrawLayer(graphics, slp_id, *atlas, layer, player, main_palette, 1, nullptr, nullptr);
+    if (!sheet) return {};
+    const int32_t limit = PoolLimit(pool);
+    if (sheet->h <= limit) return Place(pool, sheet);
+
+    // Shelves in frame order: (first row, bottom).
+    std::vector<std::pair<int32_t, int32_t>> shelves;
+    for (const GraphicFrame& f : atlas->frames) {
+        if (f.width <= 0) continue;
+        if (shelves.empty() || f.y != shelves.back().first) shelves.emplace_back(f.y, f.y + f.height);
+        else shelves.back().second = std::max(shelves.back().second, f.y + f.height);
+    }
+    std::vector<ArtBand> bands;
+    for (size_t i = 0; i < shelves.size();) {
+        const int32_t g = shelves[i].first;
+        int32_t bottom = shelves[i].second;
+        for (++i; i < shelves.size() && int64_t{shelves[i].second} - g + 1 < limit; ++i) bottom = shelves[i].second;
+        const int32_t rows = bottom - g;
+        ArtBand band{g, nullptr, 0, -g};
+        // Sheet row r + 1 holds atlas row r: rows g .. g + rows + 1 are the band with one row either side.
+        if (rows >= 0 && int64_t{g} + rows + 2 <= sheet->h) {
+            if (SDL_Surface* part = SDL_CreateRGBSurfaceWithFormat(0, sheet->w, rows + 2, 32, SDL_PIXELFORMAT_RGBA32)) {
+                for (int32_t row = 0; row < rows + 2; ++row)
+                    std::memcpy(static_cast<uint8_t*>(part->pixels) + size_t(row) * size_t(part->pitch),
+                                static_cast<const uint8_t*>(sheet->pixels) + size_t(g + row) * size_t(sheet->pitch),
+                                size_t(sheet->w) * 4);
+                const ArtPlace placed = Place(pool, part);
+                if (placed.texture) band = ArtBand{g, placed.texture, placed.x, placed.y - g};
+            }
+        }
+        bands.push_back(band);
+    }
+    SDL_FreeSurface(sheet);
+    if (bands.empty()) return {};
+    band_lists.push_back(std::move(bands));
+    const std::vector<ArtBand>& kept = band_lists.back();
+    return ArtPlace{kept.front().texture, kept.front().x, kept.front().y_offset, &kept};
+}
+
+ArtPlace GraphicCache::Art(uint32_t slp_id, int32_t player) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    if (!atlas) return {};
+    uint32_t key = slp_id << 8;
+    if (atlas->has_player_pixels) key |= uint32_t(ColourSlot(player) + 1) & 0xFF;
+    const auto found = art_places.find(key);
+    if (found != art_places.end()) return found->second;
+    const ArtPlace place = LayerPlace(Pool::Art, slp_id, Layer::Whole, player);
+    art_places.emplace(key, place);
+    return place;
+}
+
+ArtPlace GraphicCache::Shadow(uint32_t slp_id) {
+    const auto found = shadow_places.find(slp_id);
+    if (found != shadow_places.end()) return found->second;
+    const ArtPlace place = LayerPlace(Pool::Shadow, slp_id, Layer::Shadow, 0);
+    shadow_places.emplace(slp_id, place);
+    return place;
+}
+
+ArtPlace GraphicCache::Outline(uint32_t slp_id) {
+    const auto found = outline_places.find(slp_id);
+    if (found != outline_places.end()) return found->second;
+    const ArtPlace place = LayerPlace(Pool::Outline, slp_id, Layer::Outline, 0);
+    outline_places.emplace(slp_id, place);
+    return place;
 }
 
 TextureManager& TextureManager::Get() {

@@ -6,7 +6,8 @@
 //   2. The cache    fields, Get, Init, OpenInterface, OpenGameData, Shutdown, RendererGone
 //   3. Palettes     InterfacePalette, PaletteIndexForPlayer, ColourSlot, GetPaletteColor
 //   4. Atlases      AtlasFrom, GetAtlas, GetInterfaceAtlas, GetInterfacePlayerLayer, DrawLayer, TextureOf
-//   5. Textures     TextureManager: loose PNG and JPEG images by name
+//   5. Art pages    ArtPlace, ArtBand; Art, Shadow, Outline, LayerPlace, Place, Fit
+//   6. Textures     TextureManager: loose PNG and JPEG images by name
 //
 // Atlas layout: frames in frame order on shelves of width W (page side - 2, at most kAtlasWidth), one
 // empty column between frames and one empty row between shelves; a frame wider than W widens the atlas to
@@ -22,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -73,11 +75,47 @@ enum class Layer : uint8_t {
     Coverage = 5,  // nothing: the coverage mask and player flag alone
 };
 
+// One band of a sheet cut along its shelves: atlas row r of the band lies at page row r + y_offset.
+struct ArtBand {
+    int32_t first_row = 0;           // atlas row of the band's first shelf
+    SDL_Texture* texture = nullptr;  // null when the band could not be placed
+    int32_t x = 0;                   // page column of atlas column 0
+    int32_t y_offset = 0;
+};
+
+// Where a painted sheet lies on the art pages. Fetch it each time it is drawn: a page's texture is
+// replaced when the page grows, and a place kept from before names the old one.
+struct ArtPlace {
+    SDL_Texture* texture = nullptr;  // null: nothing to draw
+    int32_t x = 0;                   // page column of atlas column 0
+    int32_t y = 0;                   // page row of atlas row 0
+    const std::vector<ArtBand>* bands = nullptr;  // set for a sheet cut into bands (the first band's above)
+
+    // An atlas rectangle (from GetAtlas of the sheet) in page coordinates.
+    SDL_Rect On(const SDL_Rect& atlas_rect) const;
+};
+
 // ---------------------------------------------------------------------------------------------------
 // 2. The cache
 // ---------------------------------------------------------------------------------------------------
 
 struct GraphicCache {
+    // Art pages: the pool a sheet goes to, one page of a pool and its skyline.
+    enum class Pool : uint8_t { Art = 0, Shadow = 1, Outline = 2 };
+    // Columns x .. x + width - 1 are in use from the page top down to row y - 1.
+    struct Span {
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+    };
+    struct Page {
+        SDL_Texture* texture = nullptr;
+        int32_t width = 0;
+        int32_t height = 0;
+        std::vector<Span> skyline;  // ordered by x, covering the width without gaps
+    };
+
+
     SDL_Renderer* renderer = nullptr;
     DrsArchive graphics;
     Palette main_palette;
@@ -101,6 +139,12 @@ struct GraphicCache {
     std::unordered_map<uint32_t, GraphicAtlas> terrain_atlases;
     DrsArchive game_data;
     bool game_data_open = false;
+    std::unordered_map<uint32_t, ArtPlace> art_places;      // SLP << 8 | colour slot + 1 (0: no player pixels)
+    std::unordered_map<uint32_t, ArtPlace> shadow_places;   // by SLP
+    std::unordered_map<uint32_t, ArtPlace> outline_places;  // by SLP
+    std::array<std::vector<Page>, 3> pools;
+    std::vector<SDL_Texture*> dedicated;   // single sheets that fit no page
+    std::deque<std::vector<ArtBand>> band_lists;  // never moves an element: places point into it
 
     GraphicCache() { colour_slots.fill(-1); }
 
@@ -115,9 +159,13 @@ struct GraphicCache {
     bool OpenInterface(const std::string& path);
     bool OpenGameData(const std::string& path);
 
-    // Destroys every texture and empties the atlas and layer caches; clears ready and the open flags.
-    // The archives' bytes, the palettes and the page sizes stay.
+    // Destroys every texture and empties the atlas and layer caches, the art pages and their places;
+    // clears ready and the open flags. The archives' bytes, the palettes and the page sizes stay.
     void Shutdown();
+
+    // Shutdown, then everything back to a new cache's values (archives, palettes, sizes, renderer): the
+    // tests' hook that keeps one test's cache out of the next.
+    void Reset();
 
     // The window destroyed renderer (and with it every texture): drops the handles without destroying
     // them, as Shutdown does otherwise. Nothing when renderer is not the cache's.
@@ -180,10 +228,36 @@ struct GraphicCache {
     // The surface as a blending texture (the surface is freed); null for no surface, one above the
     // texture limit ("[HAL] No texture takes a WxH graphic") or a failed texture ("[HAL] " line).
     SDL_Texture* TextureOf(SDL_Surface* surface);
+
+    // -----------------------------------------------------------------------------------------------
+    // 5. Art pages
+    // -----------------------------------------------------------------------------------------------
+
+    // The player-coloured art of a graphics sheet (colour and player pixels); players of one colour
+    // slot share it, and so do all players when the sheet has no player pixels. Empty, and not kept,
+    // when the sheet has no atlas; any other failure is kept as an empty place.
+    ArtPlace Art(uint32_t slp_id, int32_t player);
+    // The shadow and the outline layer of a graphics sheet, kept by sheet.
+    ArtPlace Shadow(uint32_t slp_id);
+    ArtPlace Outline(uint32_t slp_id);
+
+    // The sheet's layer painted with a one-pixel transparent border and placed in pool; a sheet taller
+    // than the pool's side limit is cut into bands along its shelves.
+    ArtPlace LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32_t player);
+    // Puts surface (freed here) on a page of pool: an existing page, the last page grown, a new page,
+    // or a texture of its own; the place skips the border. Empty, with one "[HAL] No texture takes a"
+    // line, when no texture can take it.
+    ArtPlace Place(Pool pool, SDL_Surface* surface);
+    // Skyline packing, lowest top first and leftmost among equals: the rectangle for a w x h block,
+    // and the skyline updated; false when it fits nowhere on the page.
+    static bool Fit(Page& page, int32_t w, int32_t h, SDL_Rect& out);
+
+    // The largest page side of a pool.
+    int32_t PoolLimit(Pool pool) const { return pool == Pool::Art ? largest_page_side : page_side; }
 };
 
 // ---------------------------------------------------------------------------------------------------
-// 5. Textures
+// 6. Textures
 // ---------------------------------------------------------------------------------------------------
 
 struct TextureManager {

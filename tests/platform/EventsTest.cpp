@@ -1,5 +1,5 @@
 #include "platform/Window.h"
-#include "tests/platform/SdlWindow.h"
+#include "tests/SdlWindow.h"
 
 #include <gtest/gtest.h>
 

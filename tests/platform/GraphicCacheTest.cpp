@@ -1,5 +1,5 @@
 #include "platform/GraphicCache.h"
-#include "tests/platform/SdlWindow.h"
+#include "tests/SdlWindow.h"
 #include "tests/platform/SlpBytes.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,7 @@
+#include "core/LocalPlayer.h"
+
+namespace Core {
+
+uint8_t g_local = kDefaultLocalPlayer;
+
+} // namespace Core

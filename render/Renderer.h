@@ -1,0 +1,81 @@
+// Rendering::Renderer — the game's camera and the owner of one frame's drawing. Render draws a whole
+// frame of a running world into the window's game frame: the world at the current zoom (terrain, the
+// ground-level entities, the fog, the standing entities, the grid outline), then the interface at scale
+// 1. The passes are in their own headers; this file holds their order.
+//
+// While the world is drawn, positions are world pixels relative to the camera at zoom 1 and the SDL
+// renderer's scale is the zoom: tile (x, y) is centred at ((x - y) x 48, (x + y) x 24). Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+namespace ECS { struct Simulation; }
+namespace HAL { struct Window; }
+namespace Physics { struct Grid; }
+
+namespace Rendering {
+
+// The size of the frame being drawn; Render sets it first, the interface layout reads it.
+struct FrameSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+extern FrameSize CurrentFrame;
+
+// Tests' reset hook: every process-wide record of the world renderer back to its start.
+void ResetState();
+
+// One per process, made by the main function and passed to the game loop and the editor.
+struct Renderer {
+    static constexpr float kZoomOut = 0.4f;
+    static constexpr float kZoomIn = 1.25f;
+
+    float camera_x = 0;         // world pixel at the view's top-left corner
+    float camera_y = 0;
+    float target_x = 0;         // where the camera is heading (the input manager eases it there)
+    float target_y = 0;
+    float zoom = 1;             // kZoomOut .. kZoomIn; a frame of w x h shows w / zoom x h / zoom pixels
+    float target_zoom = 1;
+    float view_width = 1600;    // the game frame, set by Render each frame
+    float view_height = 900;
+    int32_t frames_last_second = 0;
+    uint8_t show_fps = 0;
+    // The last frame's layers in microseconds (Render); cursor and present together (the game loop).
+    int64_t terrain_us = 0;
+    int64_t ground_us = 0;
+    int64_t fog_us = 0;
+    int64_t standing_us = 0;
+    int64_t interface_us = 0;
+    int64_t present_us = 0;
+    uint8_t show_grid = 0;      // outline the tiles land units cannot enter
+    std::string status;         // one centred line over the world when not empty
+
+    // One frame of world at alpha (0 <= alpha < 1, the fraction of the current tick) into the game
+    // frame. A world without a map (0 x 0) gets a cleared frame and the interface.
+    void Render(ECS::Simulation& world, HAL::Window& window, float alpha);
+
+    // Zoom by factor around screen point (sx, sy), which keeps the world point under it; the target
+    // always, the zoom and camera too when now is set. The zoom stays within kZoomOut .. kZoomIn.
+    void ZoomBy(float factor, float sx, float sy, bool now);
+    void ZoomBy(float factor, float sx, float sy) { ZoomBy(factor, sx, sy, false); }
+};
+
+// Render scale (zoom, zoom) and viewport (0, 0, ceil(W / zoom), ceil(H / zoom)) for the current target
+// of W x H (the output when no target is set).
+void SetZoom(SDL_Renderer* sdl, float zoom);
+
+// Keeps camera and target within the map of map_w x map_h tiles, so the view's centre stays within
+// the map's extreme tile centres; zoom and target zoom are first brought into range.
+void ClampCamera(Renderer& renderer, int32_t map_w, int32_t map_h);
+
+// A red outline around every tile whose cached land-passable byte is 0, at the current zoom and
+// without elevation. Nothing for a map without tiles.
+void DrawGridOutline(const Renderer& renderer, const Physics::Grid& grid, SDL_Renderer* sdl);
+
+// The white box-selection outline between start and mouse, when both sides are longer than 2 pixels.
+void DrawSelectionBox(SDL_Renderer* sdl, SDL_Point start, SDL_Point mouse);
+
+} // namespace Rendering
