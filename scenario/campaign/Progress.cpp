@@ -100,11 +100,8 @@ std::string DefaultPath() {
     return HAL::Platform::PrefPath(HAL::Platform::kProfileFolder) + "campaigns.txt";
 }
 
-Book Load(const std::string& path) {
+Book Parse(std::string_view text) {
     Book book;
-    std::vector<uint8_t> bytes;
-    if (!Save::ReadBytes(path, bytes, kMostBookBytes)) return book;
-    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find('\n', start);
@@ -137,17 +134,36 @@ Book Load(const std::string& path) {
     return book;
 }
 
+Book Load(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!Save::ReadBytes(path, bytes, kMostBookBytes)) return {};
+    return Parse(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::string Text(const Book& book) {
+    std::string out;
+    for (const Record& r : book) {
+        out += Escaped(r.player);
+        out += '\t';
+        out += Escaped(r.campaign);
+        out += '\t';
+        out += std::to_string(r.unlocked);
+        out += '\t';
+        out += std::to_string(r.won);
+        out += '\n';
+    }
+    return out;
+}
+
 bool Save(const Book& book, const std::string& path) {
     namespace fs = std::filesystem;
     fs::path partial(path);
     partial += ".partial";
     std::error_code error;
     {
+        const std::string text = Text(book);
         std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
-        for (const Record& r : book) {
-            if (!stream) break;
-            stream << Escaped(r.player) << '\t' << Escaped(r.campaign) << '\t' << r.unlocked << '\t' << r.won << '\n';
-        }
+        if (stream) stream.write(text.data(), std::streamsize(text.size()));
         if (stream) stream.close();
         if (!stream) {
             fs::remove(partial, error);

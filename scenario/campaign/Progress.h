@@ -4,7 +4,8 @@
 // decimal), won (unsigned decimal bit mask, bit i for scenario i, 0 to 31).
 //
 //   DefaultPath   the book's path in the preference folder (bare "campaigns.txt" when there is none)
-//   Load          the book at a path; empty when it cannot be read; bad lines are skipped
+//   Load          the book at a path; empty when it cannot be read (or passes kMostBookBytes); bad
+//                 lines are skipped
 //   Save          the whole book, through a temporary file that replaces the old book once complete
 //   Unlocked, Won the first record of a pair (names compared byte for byte)
 //   MarkWon       the unlock rule: winning scenario i opens scenario i + 1, never past the member count
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Scenario::Progress {
@@ -37,6 +39,10 @@ using Book = std::vector<Record>;
 std::string DefaultPath();
 
 Book Load(const std::string& path);
+
+// Load and Save without the file: the book's lines read from text, and the text of a book.
+Book Parse(std::string_view text);
+std::string Text(const Book& book);
 
 // False when the book could not be written whole; the file at path is then as it was.
 bool Save(const Book& book, const std::string& path);
