@@ -259,7 +259,7 @@ void Settle(int argc, char** argv, Launch& l) {
         int32_t index = -1;
         SplitScenario(l.scenario, path, index);
         std::string reason;
-        if (!Scenario::SetupFor(path, index, s, reason))
+        if (!Scenario::SetupFor(path, index, s, &reason))
             std::fprintf(stderr, "[App] --scenario %s: %s\n", l.scenario.c_str(), reason.c_str());
     }
 }

@@ -1,15 +1,23 @@
-// Scenario::SetupFor — a game's setup taken from a scenario file or a campaign member.
+// Scenario::SetupFor — the settings of a game played on a scenario, or on one member of a campaign:
+// the map size, the nine player slots, the victory kind and the all-techs flag come from the scenario;
+// everything else stays as the caller prepared it. The world reads the scenario again at its start,
+// from the setup's scenario path and campaign index.
+//
+//   SetupFor (file)         the scenario's fields into the setup; cannot fail
+//   SetupFor (path, index)  reads the scenario (index below 0) or campaign member (index 0 or more),
+//                           then stores the path and index and fills the setup as above; on failure
+//                           the setup is untouched and *error holds the reader's reason
 #pragma once
+
+#include "core/GameSetup.h"
+#include "scenario/file/Model.h"
 
 #include <string>
 
-namespace Core { struct GameSetup; }
-
 namespace Scenario {
 
-// Loads the scenario at path (index -1), or member index of the campaign file at path, and fills the
-// setup from it (map, players, victory, starting conditions, the path and the index). False with a short
-// reason, the setup untouched, when it cannot.
-bool SetupFor(const std::string& path, int index, Core::GameSetup& setup, std::string& reason);
+void SetupFor(const File& file, Core::GameSetup& setup);
+
+bool SetupFor(const std::string& path, int index, Core::GameSetup& setup, std::string* error = nullptr);
 
 } // namespace Scenario

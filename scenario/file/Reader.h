@@ -25,7 +25,9 @@ int32_t VersionNumber(const std::string& version);
 
 bool Read(const std::vector<uint8_t>& bytes, File& out, std::string* reason = nullptr);
 
-// Campaign members (index 0 or more) are not read yet: they fail with "campaign files are not read yet".
+// Scenario files only: campaign members (index 0 or more) need the campaign layer, which stands above
+// this library, and fail here with "campaign files are not read yet". Scenario::LoadScenario
+// (scenario/campaign/Campaign.h) reads both.
 bool Load(const std::string& path, int index, File& out, std::string* reason = nullptr);
 
 // An empty inflated body is accepted here. out is only written on success.

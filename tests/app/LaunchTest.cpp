@@ -111,7 +111,7 @@ TEST(ParseFlags, EdgeCases) {
         {"campaign member", {"--scenario", "camp.cpn:2"}, [&](const Parsed& p) {
              EXPECT_EQ(p.launch.scenario, "camp.cpn:2");
              EXPECT_EQ(p.launch.game, 1);
-             EXPECT_EQ(p.err, "[App] --scenario camp.cpn:2: scenarios are not built yet\n");
+             EXPECT_EQ(p.err, "[App] --scenario camp.cpn:2: cannot open the file\n");
              EXPECT_EQ(p.launch.setup.scenario_path, def.scenario_path);  // the preset falls back unchanged
          }},
         {"players 12 with a host", {"--players", "12", "--host", "2300"}, [](const Parsed& p) {
@@ -241,7 +241,7 @@ TEST(ParseFlags, ScenarioValueSplitsAtItsLastColon) {
     }
     for (const char* value : {"C:\\maps\\one.scx", "one.scx:"}) {
         const Parsed p = Parse({"--scenario", value});
-        EXPECT_EQ(p.err, std::string("[App] --scenario ") + value + ": scenarios are not built yet\n");
+        EXPECT_EQ(p.err, std::string("[App] --scenario ") + value + ": cannot open the file\n");
         EXPECT_EQ(p.launch.game, 1);
     }
 }

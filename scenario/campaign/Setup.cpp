@@ -1,0 +1,50 @@
+#include "scenario/Setup.h"
+
+#include "core/Strings.h"
+#include "scenario/campaign/Campaign.h"
+
+#include <utility>
+
+namespace Scenario {
+
+void SetupFor(const File& file, Core::GameSetup& setup) {
+    setup.map_tiles = int32_t(file.width);
+    setup.players[0] = Core::PlayerSetup{1, 0, 0, 0, {}, -1, -1};
+    for (size_t p = 1; p < setup.players.size(); ++p) setup.players[p] = Core::PlayerSetup{};
+    for (size_t p = 1; p < setup.players.size() && p < file.players.size(); ++p) {
+        const Player& from = file.players[p];
+        if (!from.active) continue;
+        Core::PlayerSetup& slot = setup.players[p];
+        slot.present = 1;
+        slot.civilisation = from.civ;
+        slot.team = 0;
+        slot.computer = from.human ? 0 : 1;
+        const std::string& shown = from.name_id >= 0 ? Core::Strings::Get(from.name_id) : Core::Strings::kNone;
+        slot.name = shown.empty() ? from.name : shown;
+        slot.colour = uint32_t(from.colour) < 8 ? from.colour : -1;
+        slot.starting_age = from.age < 0 ? 0 : from.age;
+    }
+    setup.starting_resources = 0;
+    setup.starting_age = 0;
+    switch (file.victory.mode) {
+    case 1: setup.victory_kind = Core::VictoryKind::Conquest; break;
+    case 2: setup.victory_kind = Core::VictoryKind::Score; break;
+    case 3: setup.victory_kind = Core::VictoryKind::TimeLimit; break;
+    case 4: setup.victory_kind = Core::VictoryKind::Custom; break;
+    default: setup.victory_kind = Core::VictoryKind::Standard; break;
+    }
+    setup.regicide = 0;
+    setup.lock_teams = 0;
+    setup.all_techs = file.all_techs ? 1 : 0;
+}
+
+bool SetupFor(const std::string& path, int index, Core::GameSetup& setup, std::string* error) {
+    File file;
+    if (!LoadScenario(path, index, file, error)) return false;
+    setup.scenario_path = path;
+    setup.campaign_index = index < 0 ? -1 : index;
+    SetupFor(file, setup);
+    return true;
+}
+
+} // namespace Scenario
