@@ -3,7 +3,7 @@
 #include "ai/Brains.h"
 #include "core/Costs.h"
 #include "core/Tables.h"
-#include "scenario/Triggers.h"
+#include "scenario/world/Triggers.h"
 #include "sim/Events.h"
 #include "sim/Flares.h"
 #include "sim/Score.h"

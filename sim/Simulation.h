@@ -104,14 +104,22 @@ struct Simulation {
     // setup when the context has none; players, notices, diplomacy, chat, flares, fog, computer players,
     // victory and score set up; each present seat's starting technologies, spies, team bonuses; every
     // command pushed before the start dropped (the inbox, and the process queue when this world takes
-    // it); the grid resized to the setup's map tiles. False (said on stderr) for a scenario setup, which
-    // has no start yet, or a map size the grid refuses.
+    // it); the grid resized to the setup's map tiles. Colours are settled and the seats checked against
+    // the map only when the start is not a scenario's. False (said on stderr) for a map size the grid refuses.
     bool BeginStart(const Core::GameSetup& given, std::shared_ptr<const Data> tables = nullptr);
     // The start on a laid map: `starts` kept; sight, wall allies, each seat's starting units (seats beyond
     // the start tiles get none), team mates' home ground explored, sight computed, score started, route
     // tables prepared; then the context check (ECS::Start::MissingContext). False, each missing object
     // named on stderr, when the check fails; "[Simulation] World initialized." on stdout otherwise.
     bool FinishStart(std::vector<std::pair<int, int>> startTiles);
+
+    // Whether the start is a scenario's: the setup names one, or a caller set `scenario`.
+    bool FromScenario() const { return scenario != nullptr || !setup.scenario_path.empty(); }
+    // The world of a scenario (the one in memory, else the setup's path and campaign index; an unreadable
+    // one gives an empty square map of the setup's size, said on stderr): stockpiles, technologies,
+    // stances, victory goal, terrain, objects and garrisons, sight, start tiles from the cameras, the
+    // triggers, and the scenario kept in the context. Called by Init after BeginStart.
+    void InitScenario();
 
     // One step. ms is the step length and always 16; the stages are given 16 whatever it says.
     void Update(int ms);

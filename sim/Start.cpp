@@ -193,11 +193,9 @@ bool ForTest(Simulation& world, const Core::GameSetup& setup, std::shared_ptr<co
 
 bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
     TakeSetup(given, std::move(tables));
-    if (!setup.scenario_path.empty()) {
-        std::fprintf(stderr, "[Simulation] Starting from a scenario is not built; the game is not started.\n");
-        return false;
-    }
-    Core::SettleColours(setup);
+    // A scenario keeps the colours its setup carries.
+    const bool fromScenario = FromScenario();
+    if (!fromScenario) Core::SettleColours(setup);
 
     Registry& r = registry;
     const uint64_t seed = static_cast<uint64_t>(setup.seed);
@@ -230,7 +228,7 @@ bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const 
 
     // A generated map must hold its seats as well as the grid its tiles.
     const int tiles = setup.map_tiles;
-    const char* why = Core::MapGenerator::SeatProblem(MapConfig(setup));
+    const char* why = fromScenario ? nullptr : Core::MapGenerator::SeatProblem(MapConfig(setup));
     if (why || !grid.Resize(tiles, tiles, &why)) {
         std::fprintf(stderr, "[Simulation] A map of %d x %d tiles cannot be made (%s); the game is not started.\n",
                      tiles, tiles, why ? why : "no reason");
@@ -279,6 +277,12 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
 
 bool Simulation::Init(const Core::GameSetup& given, std::shared_ptr<const Data> tables) {
     if (!BeginStart(given, std::move(tables))) return false;
+    if (FromScenario()) {
+        InitScenario();
+        AI::UseScenario(registry, setup);
+        Score::Start(registry);
+        return true;
+    }
     const Core::MapGenConfig config = MapConfig(setup);
     const int32_t textId = (*ECS::Data::Of(registry).art).RmsScriptId(setup.map_script);
     std::string text;

@@ -1,7 +1,7 @@
 #include "sim/WorldTypes.h"
 
 #include "core/Random.h"
-#include "scenario/Triggers.h"
+#include "scenario/world/Triggers.h"
 #include "sim/Chat.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"

@@ -49,7 +49,7 @@ namespace Fog { struct Memory; }
 namespace Score { struct Table; }
 namespace Timeline { struct Table; }
 namespace Events { struct Log; }
-namespace Triggers { struct State; }
+namespace Triggers { struct State; struct Display; }
 namespace Navigation { struct Traffic; struct SharedWalks; }
 namespace Orders { struct WalkTally; }
 namespace Standing { struct WorldSetup; }
@@ -59,6 +59,7 @@ namespace Combat { struct Warnings; struct HuntRandom; struct Lists; }
 namespace Nearby { struct Buckets; }
 namespace Systems::WorkerSystem { struct Scratch; }
 } // namespace ECS
+namespace Scenario { struct File; }
 
 namespace ECS::WorldTypes {
 
@@ -114,7 +115,8 @@ using SavedContext = List<
     Entry<Market::Prices, "market">, Entry<Diplomacy::Table, "diplomacy">, Entry<Chat::Log, "chat">,
     Entry<Flares::Log, "flares">, Entry<Fog::Memory, "fog memory">, Entry<Score::Table, "score">,
     Entry<Timeline::Table, "timeline">, Entry<Events::Log, "notice log">,
-    Entry<Triggers::State, "trigger state", Made::Lazily>, Entry<Core::Random, "random generator">,
+    Entry<Triggers::State, "trigger state", Made::Lazily>,
+    Entry<Triggers::Display, "trigger display", Made::Lazily>, Entry<Core::Random, "random generator">,
     Entry<Formations::Groups, "formation groups", Made::Lazily>,
     Entry<Combat::Warnings, "combat warnings", Made::Lazily>, Entry<Combat::HuntRandom, "hunting generator">>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); WorldData:
@@ -123,7 +125,7 @@ using SavedContext = List<
 // the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
 // WalkTally: a check's hooks, never world state; Unsurveyed: the animals' survey flag, made afresh (set)
 // by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
-// memory.
+// memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start.
 using DerivedContext = List<
     Entry<Standing::WorldSetup, "setup">, Entry<WorldData, "tables">,
     Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
@@ -131,7 +133,8 @@ using DerivedContext = List<
     Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
     Entry<Orders::WalkTally, "walk tally", Made::ByCheck>,
     Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,
-    Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>>;
+    Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>,
+    Entry<Scenario::File, "scenario", Made::Lazily>>;
 
 struct ContextEntry {
     uint32_t type;  // ECS::TypeIndexOf

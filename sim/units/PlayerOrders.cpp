@@ -6,7 +6,7 @@
 
 #include "core/GameSetup.h"
 #include "core/RuleTables.h"
-#include "scenario/Triggers.h"
+#include "scenario/world/Triggers.h"
 #include "sim/Chat.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
@@ -178,7 +178,7 @@ void OnSelection(Registry& registry, Physics::Grid&, const Core::SelectionComman
     Triggers::State* state = registry.Ctx().Find<Triggers::State>();
     if (!state || command.player > 8 || command.units.size() > kMaxCommandUnits) return;
     // Only live entities are kept, so a peer cannot fill the triggers' state with made-up ids.
-    std::vector<Entity>& selected = state->selected[command.player];
+    std::vector<Entity>& selected = state->selections[command.player];
     selected.clear();
     for (Core::EntityId raw : command.units) {
         const Entity e = Named(raw);

@@ -249,7 +249,7 @@ TEST_F(Start, TheFirstActsSeedTheWorldDropEarlierCommandsAndRefuseWhatCannotStar
     scenario.players[1].colour = -1;
     ECS::Simulation fromScenario;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(fromScenario.BeginStart(scenario));
+    EXPECT_TRUE(fromScenario.BeginStart(scenario)) << "a scenario's start goes on to the scenario";
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(fromScenario.setup.players[1].colour, -1) << "a scenario keeps the setup's colours";
 }

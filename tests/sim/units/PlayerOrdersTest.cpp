@@ -1,6 +1,6 @@
 #include "UnitsWorld.h"
 
-#include "scenario/Triggers.h"
+#include "scenario/world/Triggers.h"
 #include "sim/Flares.h"
 #include "sim/Standing.h"
 #include "sim/buildings/Production.h"
@@ -204,13 +204,13 @@ TEST_F(PlayerOrders, SelectionKeepsOnlyLiveEntitiesAndABoundedList) {
     const Entity a = W().Spawn(kSpearman, 1), b = W().Spawn(kSpearman, 1), gone = W().Spawn(kSpearman, 1);
     W().r.Destroy(gone);
     W().Run(Core::SelectionCommand{{RawOf(a), RawOf(gone), 0xFFFFFFF0u, RawOf(b)}, 1});
-    EXPECT_EQ(state.selected[1], (std::vector<Entity>{a, b}));
+    EXPECT_EQ(state.selections[1], (std::vector<Entity>{a, b}));
     W().Run(Core::SelectionCommand{std::vector<Core::EntityId>(1001, RawOf(a)), 1});
-    EXPECT_EQ(state.selected[1], (std::vector<Entity>{a, b}));
+    EXPECT_EQ(state.selections[1], (std::vector<Entity>{a, b}));
     W().Run(Core::SelectionCommand{{RawOf(b)}, 9});
-    for (const std::vector<Entity>& list : state.selected) EXPECT_LE(list.size(), 2u);
+    for (const std::vector<Entity>& list : state.selections) EXPECT_LE(list.size(), 2u);
     W().Run(Core::SelectionCommand{{}, 1});
-    EXPECT_TRUE(state.selected[1].empty());
+    EXPECT_TRUE(state.selections[1].empty());
 }
 
 } // namespace

@@ -1,7 +1,0 @@
-#include "scenario/Triggers.h"
-
-namespace ECS::Triggers {
-
-void Update(Registry&, Physics::Grid&, int) {}
-
-} // namespace ECS::Triggers
