@@ -211,7 +211,7 @@ bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const 
     Chat::Setup(r);
     Flares::Setup(r);
     Fog::Setup(r);
-    AI::Setup(r, setup);
+    AI::Setup(r, setup, mapTexts);
     Victory::Setup(r, setup);
     Score::Setup(r);
 
