@@ -56,6 +56,10 @@ void ComputerPlayersTwoMinutes(benchmark::State& state) {
   if (!sorted.empty()) {
     state.counters["worst_ai_step_us"] = sorted.back();
     state.counters["median_ai_step_us"] = sorted[sorted.size() / 2];
+    state.counters["p99_ai_step_us"] = sorted[sorted.size() * 99 / 100];
+    state.counters["steps_over_2ms"] = static_cast<double>(sorted.end() - std::lower_bound(sorted.begin(), sorted.end(), 2000.0));
+    // Where the worst step fell: the first thinks pay for the world view's first allocations.
+    state.counters["worst_step"] = static_cast<double>(std::max_element(timing.stage.begin(), timing.stage.end()) - timing.stage.begin() + 1);
   }
 }
 
