@@ -46,7 +46,8 @@ int32_t Sn(const Mind& mind, Lang::SN id) { return mind.strategic[static_cast<si
 int32_t Nearest(Core::Fixed32 c) { return static_cast<int32_t>((c + Core::Fixed32::FromRaw(int64_t{1} << 31)).Whole()); }
 
 bool Allows(int64_t sent, int64_t clock, const Mind& mind) {
-  return sent == kNever || clock - sent >= int64_t{Sn(mind, 45)} * 1000;
+  // Wide: a restored brain's times are not trusted to keep the difference in range.
+  return sent == kNever || static_cast<__int128>(clock) - sent >= static_cast<__int128>(Sn(mind, 45)) * 1000;
 }
 
 void Move(Turn& turn, ECS::Entity e, Core::Fixed32 x, Core::Fixed32 y) {

@@ -132,6 +132,29 @@ TEST(AiSetup, SeedsCountdownsAndTeamStances) {
   for (uint8_t j = 0; j <= 8; ++j) EXPECT_EQ(alone.stances[j], j == 2 ? 0 : 2) << int{j};
 }
 
+TEST(AiSetup, CompilesTheStandardScriptWithTheBrainsOwnRolls) {
+  Fixture f(2, {2});
+  const std::string script =
+      "(defrule (true) => (set-goal 1 1))\n(load-random 30 \"quillane rush\")\n";
+  int asked = 0;
+  const AI::IdReader ids = [&](std::uint32_t id, std::string& text) {
+    ++asked;
+    if (id != static_cast<std::uint32_t>(AI::FileId(AI::kStandardScript))) return false;
+    text = script;
+    return true;
+  };
+  AI::Setup(f.r, f.setup, ids);
+  const AI::Brain& b = f.Brain(2);
+  EXPECT_GE(asked, 1);
+  EXPECT_FALSE(b.program.rules.empty());
+  EXPECT_EQ(b.mind.enabled.size(), b.program.rules.size());
+  // The load-random roll came from the brain's generator, one step past its seed.
+  Core::Random seeded(AI::SeedOf(42, 2));
+  EXPECT_NE(b.random, seeded);
+  seeded.NextInt(100);
+  EXPECT_EQ(b.random, seeded);
+}
+
 TEST(AiSetup, NoComputerSeatsGivesEmptyBrainsThatNeverTick) {
   Fixture f(2);
   ASSERT_NE(f.r.Ctx().Find<AI::Brains>(), nullptr);
