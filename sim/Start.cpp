@@ -2,6 +2,7 @@
 #include "sim/units/Market.h"
 
 #include "ai/Brains.h"
+#include "scenario/file/Model.h"
 #include "mapgen/MapGenerator.h"
 #include "core/ArtTables.h"
 #include "sim/Data.h"
@@ -209,7 +210,7 @@ bool Simulation::BeginStart(const Core::GameSetup& given, std::shared_ptr<const 
     Chat::Setup(r);
     Flares::Setup(r);
     Fog::Setup(r);
-    AI::Setup(r, setup);
+    AI::Setup(r, setup, mapTexts);
     Victory::Setup(r, setup);
     Score::Setup(r);
 
@@ -279,7 +280,8 @@ bool Simulation::Init(const Core::GameSetup& given, std::shared_ptr<const Data> 
     if (!BeginStart(given, std::move(tables))) return false;
     if (FromScenario()) {
         InitScenario();
-        AI::UseScenario(registry, setup);
+        if (const Scenario::File* file = registry.Ctx().Find<Scenario::File>())
+            AI::UseScenario(registry, setup, *file, mapTexts);
         Score::Start(registry);
         return true;
     }

@@ -1,5 +1,6 @@
 #include "sim/WorldTypes.h"
 
+#include "ai/Brains.h"
 #include "core/Random.h"
 #include "scenario/world/Triggers.h"
 #include "sim/Chat.h"

@@ -23,6 +23,7 @@
 #include <vector>
 
 namespace Core { struct Random; }
+namespace AI { struct Brains; struct Tap; }
 
 namespace ECS {
 struct StageProbe;
@@ -118,12 +119,13 @@ using SavedContext = List<
     Entry<Triggers::State, "trigger state", Made::Lazily>,
     Entry<Triggers::Display, "trigger display", Made::Lazily>, Entry<Core::Random, "random generator">,
     Entry<Formations::Groups, "formation groups", Made::Lazily>,
-    Entry<Combat::Warnings, "combat warnings", Made::Lazily>, Entry<Combat::HuntRandom, "hunting generator">>;
+    Entry<Combat::Warnings, "combat warnings", Made::Lazily>, Entry<Combat::HuntRandom, "hunting generator">,
+    Entry<AI::Brains, "computer players">>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); WorldData:
 // the tables the world runs on, found again by the content hash a saved game keeps; Traffic and
 // SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
 // the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
-// WalkTally: a check's hooks, never world state; Unsurveyed: the animals' survey flag, made afresh (set)
+// WalkTally: a check's hooks, never world state (so is AI::Tap, the computer players' order log); Unsurveyed: the animals' survey flag, made afresh (set)
 // by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
 // memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start.
 using DerivedContext = List<
@@ -131,7 +133,7 @@ using DerivedContext = List<
     Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
     Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
     Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
-    Entry<Orders::WalkTally, "walk tally", Made::ByCheck>,
+    Entry<Orders::WalkTally, "walk tally", Made::ByCheck>, Entry<AI::Tap, "computer order log", Made::ByCheck>,
     Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,
     Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>,
     Entry<Scenario::File, "scenario", Made::Lazily>>;

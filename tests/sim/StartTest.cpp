@@ -414,7 +414,7 @@ TEST_F(Start, SmallScriptMapsSeatTheirPlayersOnTheMapOrRefuse) {
 TEST_F(Start, TheContextCheckNamesWhatIsMissing) {
     ECS::Simulation bare;
     const std::vector<const char*> all = ECS::Start::MissingContext(bare.registry);
-    EXPECT_EQ(all.size(), 15u);
+    EXPECT_EQ(all.size(), 16u);
     Started w(Seats(2));
     ASSERT_TRUE(w.ok);
     EXPECT_TRUE(ECS::Start::MissingContext(w.r()).empty());

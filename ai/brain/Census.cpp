@@ -1,0 +1,252 @@
+#include "ai/brain/Census.h"
+
+#include "ai/script/Things.h"
+#include "sim/Data.h"
+#include "sim/Players.h"
+#include "sim/Population.h"
+#include "sim/Techs.h"
+#include "sim/Victory.h"
+#include "sim/Standing.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Footprints.h"
+#include "sim/buildings/Production.h"
+#include "sim/combat/Animals.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/combat/Missiles.h"
+#include "sim/combat/Monks.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
+#include "sim/units/Duties.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Villagers.h"
+#include "sim/units/Workers.h"
+
+#include <algorithm>
+
+namespace AI {
+
+namespace C = ECS::Components;
+
+namespace {
+
+int32_t ClassOf(const ECS::Registry& registry, std::uint8_t player, int32_t unit) {
+  const Core::Rules::UnitRules* r = ECS::Players::UnitOf(registry, player, unit);
+  return r ? r->unit_class : -1;
+}
+
+bool Usable(const ECS::Registry& registry, ECS::Entity e) {
+  return registry.Valid(e) && registry.Has<C::Transform>(e) && ECS::Combat::Alive(registry, e);
+}
+
+void Keep(const ECS::Registry& registry, std::vector<ECS::Entity>& list) {
+  std::erase_if(list, [&](ECS::Entity e) { return !Usable(registry, e); });
+}
+
+void Drop(std::vector<ECS::Entity>& list, ECS::Entity e) {
+  std::erase(list, e);
+}
+
+void Clear(Tally& t, size_t n) {
+  for (std::vector<int16_t>* v : {&t.counts.units, &t.counts.unitsQueued, &t.counts.completeBuildings, &t.counts.buildings})
+    v->assign(n, 0);
+  t.totals = {};
+}
+
+// Tallies stop at the largest int16 rather than wrapping.
+void Add(std::vector<int16_t>& v, int32_t i) {
+  if (i >= 0 && static_cast<size_t>(i) < v.size() && v[static_cast<size_t>(i)] < INT16_MAX) ++v[static_cast<size_t>(i)];
+}
+
+} // namespace
+
+bool Walking(const ECS::Registry& registry, ECS::Entity e) {
+  const C::Path* p = registry.TryGet<C::Path>(e);
+  return p && p->next < p->waypoints.size();
+}
+
+Census Take(const ECS::Registry& registry, std::uint8_t seat) {
+  Census c;
+  c.seat = seat;
+  c.age = ECS::Techs::Age(registry, seat);
+  if (const ECS::Players::Player* p = ECS::Players::Find(registry, seat))
+    for (int r = 0; r < 4; ++r)
+      c.stock[static_cast<size_t>(r)] =
+          static_cast<int32_t>(std::clamp<int64_t>(ECS::Players::Stock(*p, static_cast<Core::ResourceType>(r)), INT32_MIN, INT32_MAX));
+  c.populationUsed = ECS::Population::Used(registry, seat);
+  c.populationCapacity = ECS::Population::Capacity(registry, seat);
+  c.populationLimit = ECS::Players::PopulationLimit(registry);
+
+  const ECS::Data& data = ECS::Data::Of(registry);
+  const Core::Rules::UnitRules* villager =
+      ECS::Players::UnitOf(registry, seat, ECS::Villagers::UnitId(data, ECS::Components::VillagerJob::None, false));
+
+  std::vector<ECS::Entity> farms;
+  registry.View<C::Building, C::Identity, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Building& b, const C::Identity& id, const C::Owner& o, const C::Transform& t) {
+        if (o.player != seat || !ECS::Combat::Alive(registry, e)) return;
+        const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e);
+        c.sites.push_back({e, id.unit, static_cast<uint8_t>(b.complete == 1), static_cast<uint8_t>(!q || q->count <= 0)});
+        if (b.complete != 1) return;
+        if (c.townCentre == ECS::kNull && villager && id.unit == villager->train_loc) {
+          c.townCentre = e;
+          const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(data, t.position, id.unit);
+          c.home.x = Core::Fixed32::FromRaw((box.minX.raw + box.maxX.raw) / 2);
+          c.home.y = Core::Fixed32::FromRaw((box.minY.raw + box.maxY.raw) / 2);
+        }
+        if (ClassOf(registry, seat, id.unit) == 49) farms.push_back(e);
+      });
+
+  registry.View<C::Identity, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Identity& id, const C::Owner& o, const C::Transform&) {
+        if (o.player != seat || registry.Has<C::Building>(e) || !ECS::Combat::Alive(registry, e)) return;
+        const bool walking = Walking(registry, e);
+        if (const C::Worker* w = registry.TryGet<C::Worker>(e)) {
+          if (w->own_unit >= 0) {
+            c.fishingShips.push_back(e);
+            if (w->state == 0 && !walking) c.idleFishingShips.push_back(e);
+            return;
+          }
+          c.villagers.push_back(e);
+          if (registry.Has<C::Boarding>(e)) return;
+          if (w->state == 0) {
+            if (!walking) c.idle.push_back(e);
+          } else if (w->state == 4) {
+            ++c.builders;
+          } else if (w->kind < 4) {
+            ++c.gatherers[w->kind];
+          }
+          if (auto it = std::find(farms.begin(), farms.end(), w->target); it != farms.end()) {
+            *it = farms.back();
+            farms.pop_back();
+          }
+          return;
+        }
+        if (ECS::Animals::Herdable(registry, e)) {
+          c.herd.push_back(e);
+          return;
+        }
+        const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(registry, seat, id.unit);
+        const int32_t cls = rules ? rules->unit_class : -1;
+        if (cls == 2 || cls == 19) { c.traders.push_back(e); return; }
+        if (cls == 20) { c.transports.push_back(e); return; }
+        const C::Combat* combat = registry.TryGet<C::Combat>(e);
+        if (!combat && !registry.Has<C::Monk>(e)) return;
+        c.military.push_back(e);
+        (cls == 22 ? c.warBoats : c.landMilitary).push_back(e);
+        if ((!combat || combat->state == 0) && !walking && !registry.Has<C::Duty>(e)) c.idleMilitary.push_back(e);
+        if (c.scout == ECS::kNull && cls != 22 && rules && rules->los >= Core::Fixed32::FromInt(4) &&
+            rules->speed >= Core::Fixed32::FromInt(1))
+          c.scout = e;
+      });
+  c.idleFarms = static_cast<int32_t>(farms.size());
+  if (c.scout != ECS::kNull) {
+    Drop(c.military, c.scout);
+    Drop(c.idleMilitary, c.scout);
+  }
+  return c;
+}
+
+void Prune(const ECS::Registry& registry, Census& c) {
+  for (std::vector<ECS::Entity>* list : {&c.villagers, &c.idle, &c.fishingShips, &c.idleFishingShips, &c.traders,
+                                         &c.military, &c.idleMilitary, &c.landMilitary, &c.warBoats, &c.transports,
+                                         &c.herd})
+    Keep(registry, *list);
+  std::erase_if(c.sites, [&](const Census::Site& s) { return s.entity != ECS::kNull && !Usable(registry, s.entity); });
+  if (c.townCentre != ECS::kNull && !Usable(registry, c.townCentre)) c.townCentre = ECS::kNull;
+  if (c.scout != ECS::kNull && !Usable(registry, c.scout)) c.scout = ECS::kNull;
+}
+
+void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, const std::int64_t* ageTimes,
+          World& world) {
+  world.seat = seat;
+  const Core::GameSetup* setup = ECS::Standing::SetupOf(registry);
+  const ECS::Victory::State* victory = ECS::Victory::Read(registry);
+  const ECS::Data& data = ECS::Data::Of(registry);
+  const size_t n = data.rules->units.size();
+  const std::array<Lang::Thing, Lang::kThingCount>& things = Lang::Table();
+
+  for (uint8_t p = 0; p <= 8; ++p) {
+    world.players[p] = PlayerView{};
+    Clear(world.all[p], n);
+    Clear(world.known[p], n);
+    std::vector<int16_t>& shown = world.shown[p];
+    shown.resize(n);
+    for (size_t u = 0; u < n; ++u) shown[u] = static_cast<int16_t>(std::min<size_t>(u, INT16_MAX));
+    if (ECS::Players::Find(registry, p)) {
+      for (const Lang::Thing& t : things) {
+        if (!t.whole_line || t.unit_count <= 1) continue;
+        const int32_t b = t.units[0];
+        if (b < 0 || static_cast<size_t>(b) >= n) continue;
+        const int32_t a = ECS::Players::ArtOf(registry, p, b);
+        for (int32_t k = 0; k < t.unit_count && k < static_cast<int32_t>(t.units.size()); ++k)
+          if (t.units[static_cast<size_t>(k)] == a) { shown[static_cast<size_t>(b)] = static_cast<int16_t>(a); break; }
+      }
+    }
+    if (p >= 1 && setup && p < setup->players.size() && setup->players[p].present) {
+      const Core::PlayerSetup& slot = setup->players[p];
+      PlayerView& v = world.players[p];
+      v.present = 1;
+      v.computer = slot.computer;
+      v.civ = slot.civilisation;
+      v.team = slot.team;
+      v.inPlay = (victory && ((victory->defeated >> p) & 1u)) ? 0 : 1;
+      v.age = ECS::Techs::Age(registry, p);
+      v.ageTime = ageTimes ? ageTimes[p] : 0;
+      v.populationUsed = ECS::Population::Used(registry, p);
+    }
+  }
+
+  registry.View<C::Health, C::Owner, C::Identity>().Each(
+      [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
+        const uint8_t L = o.player;
+        if (L < 1 || L > 8 || !world.players[L].present || h.hitPoints <= 0) return;
+        if (registry.Has<C::Dying>(e) || registry.Has<C::Corpse>(e) || registry.Has<C::PartOf>(e) ||
+            registry.Has<C::Projectile>(e))
+          return;
+        const int32_t u = id.unit;
+        if (u < 0 || static_cast<size_t>(u) >= n) return;
+        const bool building = registry.Has<C::Building>(e);
+        if (!building && ECS::Animals::Herdable(registry, e)) return;
+        const C::Worker* w = registry.TryGet<C::Worker>(e);
+        const int32_t i = (w && w->own_unit < 0) ? kVillagerSlot : world.shown[L][static_cast<size_t>(u)];
+        Tally* records[2] = {&world.all[L], nullptr};
+        if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(registry, seat, e)) records[1] = &world.known[L];
+        for (Tally* t : records) {
+          if (!t) continue;
+          if (building) {
+            Add(t->counts.buildings, i);
+            ++t->totals[3];
+            if (registry.Get<C::Building>(e).complete == 1) {
+              Add(t->counts.completeBuildings, i);
+              ++t->totals[2];
+            }
+          } else {
+            Add(t->counts.units, i);
+            Add(t->counts.unitsQueued, i);
+            ++t->totals[0];
+            ++t->totals[1];
+          }
+        }
+        if (!building) {
+          const int32_t cls = ClassOf(registry, L, u);
+          if (w || cls == 19 || cls == 2) ++world.players[L].civilians;
+          else ++world.players[L].military;
+        }
+        if (const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e)) {
+          const int32_t count = std::min<int32_t>(q->count, static_cast<int32_t>(q->items.size()));
+          for (int32_t k = 0; k < count; ++k) {
+            const C::QueueItem& item = q->items[static_cast<size_t>(k)];
+            if (item.tech != 0 || item.id < 0 || static_cast<size_t>(item.id) >= n) continue;
+            const int32_t j = ClassOf(registry, L, item.id) == 4 ? kVillagerSlot : world.shown[L][static_cast<size_t>(item.id)];
+            for (Tally* t : records) {
+              if (!t) continue;
+              Add(t->counts.unitsQueued, j);
+              ++t->totals[1];
+            }
+          }
+        }
+      });
+}
+
+} // namespace AI

@@ -1,0 +1,44 @@
+// AI, the planners a think calls in order: the rule pass, economy, scouting, military and navy. The
+// rule engine and the planners are not built yet: these keep their final signatures and do nothing,
+// except the helpers the think loop already relies on (Distance, Busy).
+#pragma once
+
+#include "ai/brain/Think.h"
+
+#include <cstdint>
+
+namespace AI {
+
+// One pass over the script's rules. Not built yet: does nothing.
+void Pass(Turn& turn);
+
+namespace Economy {
+// The exact Euclidean distance of two points: the squared axis differences as 32.32 products,
+// summed, then the fixed-point square root.
+Core::Fixed32 Distance(ECS::Components::Vector2D a, ECS::Components::Vector2D b);
+// Villager tasks, buildings, hunts and fishing. Not built yet: does nothing.
+void Run(Turn& turn);
+} // namespace Economy
+
+namespace Scouting {
+// Reserves explore groups from idle soldiers and war boats. Not built yet: does nothing.
+void Claim(Turn& turn);
+// The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
+bool Busy(const ECS::Registry& registry, ECS::Entity e);
+// The next unexplored land point on rings round home. Not built yet: always false.
+bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y);
+// The nearest unexplored tile of the boat's water body. Not built yet: always false.
+bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::int32_t& y);
+} // namespace Scouting
+
+namespace Military {
+// Attack groups, their targets and town defence. Not built yet: does nothing.
+void Run(Turn& turn);
+} // namespace Military
+
+namespace Navy {
+// Boat attack and explore groups. Not built yet: does nothing.
+void Run(Turn& turn);
+} // namespace Navy
+
+} // namespace AI
