@@ -8,8 +8,6 @@
 #include "core/Rules.h"
 #include "core/Tables.h"
 #include "sim/Data.h"
-#include "sim/Registry.h"
-#include "sim/map/Grid.h"
 
 #include <cstdio>
 #include <memory>
@@ -39,11 +37,5 @@ inline bool LoadSample() {
 
 // A world's data on the process-wide tables as they stand now.
 inline std::shared_ptr<const ECS::Data> DataNow() { return ECS::Data::Make(Core::Tables::Current()); }
-
-// Gives a registry (and grid) assembled by hand the data, as a start would.
-inline void Attach(ECS::Registry& registry, Physics::Grid* grid, std::shared_ptr<const ECS::Data> data) {
-    if (grid) grid->data = data.get();
-    registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{std::move(data)});
-}
 
 } // namespace Bench

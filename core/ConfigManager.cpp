@@ -1,5 +1,6 @@
 // The object itself, units.json with graphics.json, and the shadow and animation tables.
 #include "core/ConfigManager.h"
+#include "core/ArtText.h"
 
 #include "core/TableJson.h"
 #include "core/Tables.h"
@@ -63,29 +64,14 @@ FileState ReadFlat(const std::string& path, TableJson::FlatTable& out, uint64_t&
     return FileState::Parsed;
 }
 
-} // namespace
-
-bool ArtTables::LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why) {
-    TableJson::FlatTable units, graphics;
-    uint64_t units_hash = 0, graphics_hash = 0;
-    const FileState us = ReadFlat(units_path, units, units_hash);
-    const FileState gs = us == FileState::CannotOpen ? FileState::Parsed : ReadFlat(graphics_path, graphics, graphics_hash);
-    if (us == FileState::CannotOpen || gs == FileState::CannotOpen) {
-        std::cerr << "Failed to open extracted json files." << std::endl;
-        std::cerr << "[ConfigManager] Cannot open " << (us == FileState::CannotOpen ? units_path : graphics_path) << std::endl;
-        Tell(why, "cannot open the file");
-        return false;
-    }
-    if (us != FileState::Parsed || gs != FileState::Parsed) {
-        Tell(why, "the file does not parse");
-        return false;
-    }
-
+// What both the file and the text loader do with the two documents: the earlier tables unchanged on failure.
+bool ApplyExtractedData(ArtTables& t, TableJson::FlatTable& units, TableJson::FlatTable& graphics, uint64_t units_hash,
+                        uint64_t graphics_hash, std::string* why) {
     TableJson::Fields f;
     std::unordered_map<std::string, std::string> unit_keys;
     std::unordered_map<std::string, std::string> graphic_keys;
-    std::vector<UnitEntry> entries;
-    std::vector<UnitGraphic> table;
+    std::vector<ArtTables::UnitEntry> entries;
+    std::vector<ArtTables::UnitGraphic> table;
     std::vector<std::string> names;
     if (!units.object) f.Fail("units.json is not an object");
     else if (!graphics.object) f.Fail("graphics.json is not an object");
@@ -98,7 +84,7 @@ bool ArtTables::LoadExtractedData(const std::string& units_path, const std::stri
             }
             std::string name = TableJson::FlatText(f, entry, "name");
             TableJson::FlatInt(f, entry, "id", -1);
-            UnitEntry kept;
+            ArtTables::UnitEntry kept;
             for (const auto& [member, value] : entry.members) {
                 int32_t v = 0;
                 if (TableJson::IntOf(value, v)) kept.ints.emplace_back(member, v);
@@ -131,7 +117,7 @@ bool ArtTables::LoadExtractedData(const std::string& units_path, const std::stri
                 table.resize(g + 1);
                 names.resize(g + 1);
             }
-            UnitGraphic& u = table[g];
+            ArtTables::UnitGraphic& u = table[g];
             u.id = static_cast<int32_t>(g);
             u.slp = TableJson::FlatInt(f, entry, "slp_id", -1);
             u.frame_count = TableJson::FlatInt(f, entry, "frame_count", 0);
@@ -149,19 +135,49 @@ bool ArtTables::LoadExtractedData(const std::string& units_path, const std::stri
     by_key.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) by_key.emplace(entries[i].key, static_cast<uint32_t>(i));
     const size_t unit_count = entries.size();
-    graphic_entry_count = graphics.entries.size();
-    unit_keys_by_name = std::move(unit_keys);
-    graphic_keys_by_name = std::move(graphic_keys);
-    unit_entries = std::move(entries);
-    unit_entry_by_key = std::move(by_key);
-    graphic_table = std::move(table);
-    graphic_names = std::move(names);
-    std::cout << "[ConfigManager] Loaded authentic dat files: " << unit_count << " units, " << graphic_entry_count
+    t.graphic_entry_count = graphics.entries.size();
+    t.unit_keys_by_name = std::move(unit_keys);
+    t.graphic_keys_by_name = std::move(graphic_keys);
+    t.unit_entries = std::move(entries);
+    t.unit_entry_by_key = std::move(by_key);
+    t.graphic_table = std::move(table);
+    t.graphic_names = std::move(names);
+    std::cout << "[ConfigManager] Loaded authentic dat files: " << unit_count << " units, " << t.graphic_entry_count
               << " graphics." << std::endl;
-    Announce(Tables::Table::Units, units_hash);
-    Announce(Tables::Table::Graphics, graphics_hash);
+    t.Announce(Tables::Table::Units, units_hash);
+    t.Announce(Tables::Table::Graphics, graphics_hash);
     return true;
 }
+
+} // namespace
+
+bool ArtTables::LoadExtractedData(const std::string& units_path, const std::string& graphics_path, std::string* why) {
+    TableJson::FlatTable units, graphics;
+    uint64_t units_hash = 0, graphics_hash = 0;
+    const FileState us = ReadFlat(units_path, units, units_hash);
+    const FileState gs = us == FileState::CannotOpen ? FileState::Parsed : ReadFlat(graphics_path, graphics, graphics_hash);
+    if (us == FileState::CannotOpen || gs == FileState::CannotOpen) {
+        std::cerr << "Failed to open extracted json files." << std::endl;
+        std::cerr << "[ConfigManager] Cannot open " << (us == FileState::CannotOpen ? units_path : graphics_path) << std::endl;
+        Tell(why, "cannot open the file");
+        return false;
+    }
+    if (us != FileState::Parsed || gs != FileState::Parsed) {
+        Tell(why, "the file does not parse");
+        return false;
+    }
+    return ApplyExtractedData(*this, units, graphics, units_hash, graphics_hash, why);
+}
+
+bool ParseExtractedData(ArtTables& tables, std::string_view units_text, std::string_view graphics_text, std::string* why) {
+    TableJson::FlatTable units, graphics;
+    if (!TableJson::ParseFlat(units_text, units) || !TableJson::ParseFlat(graphics_text, graphics)) {
+        Tell(why, "the text does not parse");
+        return false;
+    }
+    return ApplyExtractedData(tables, units, graphics, Tables::HashBytes(units_text), Tables::HashBytes(graphics_text), why);
+}
+
 
 const ArtTables::UnitEntry* ArtTables::UnitEntryByKey(const std::string& key) const {
     auto it = unit_entry_by_key.find(key);

@@ -1,5 +1,6 @@
 // buildings.json: building art by age and architecture, and each civilisation's architecture.
 #include "core/ConfigManager.h"
+#include "core/ArtText.h"
 
 #include "core/TableJson.h"
 #include "core/Tables.h"
@@ -36,15 +37,11 @@ ArtTables::BuildingArt ReadArt(TableJson::Fields& f, const Json& e) {
     return art;
 }
 
-} // namespace
-
-bool ArtTables::LoadBuildingArt(const std::string& path, std::string* why) {
-    Json doc;
-    uint64_t hash = 0;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why, &hash)) return false;
+// What both the file and the text loader do with the document: the earlier tables unchanged on failure.
+bool ApplyBuildingArt(ArtTables& t, const Json& doc, uint64_t hash, std::string* why) {
     TableJson::Fields f;
     std::vector<std::pair<int32_t, std::string>> arch_rows;
-    std::vector<std::pair<std::string, BuildingArt>> art_rows;
+    std::vector<std::pair<std::string, ArtTables::BuildingArt>> art_rows;
     size_t art_members = 0;
     int32_t top_age = 0;
     try {
@@ -80,20 +77,38 @@ bool ArtTables::LoadBuildingArt(const std::string& path, std::string* why) {
         return false;
     }
 
-    for (auto& [civ, name] : arch_rows) civ_architecture[civ] = std::move(name);
-    if (civ_architecture.find(0) == civ_architecture.end()) {
+    for (auto& [civ, name] : arch_rows) t.civ_architecture[civ] = std::move(name);
+    if (t.civ_architecture.find(0) == t.civ_architecture.end()) {
         // Nature's architecture follows the letter that ends the name of the lumber camp's standing graphic.
-        const UnitGraphic g = GetUnitGraphicById(GetUnitIdByName("SMIL"), "idle_graphic0");
+        const ArtTables::UnitGraphic g = t.GetUnitGraphicById(t.GetUnitIdByName("SMIL"), "idle_graphic0");
         std::string name;
-        if (g.id >= 0 && static_cast<size_t>(g.id) < graphic_names.size()) name = graphic_names[static_cast<size_t>(g.id)];
+        if (g.id >= 0 && static_cast<size_t>(g.id) < t.graphic_names.size()) name = t.graphic_names[static_cast<size_t>(g.id)];
         if (!name.empty() && std::string_view("EFMW").find(name.back()) != std::string_view::npos)
-            civ_architecture[0] = std::string(1, name.back());
+            t.civ_architecture[0] = std::string(1, name.back());
     }
-    for (auto& [key, art] : art_rows) building_art[key] = art;
-    building_art_top_age = std::max(building_art_top_age, top_age);
+    for (auto& [key, art] : art_rows) t.building_art[key] = art;
+    t.building_art_top_age = std::max(t.building_art_top_age, top_age);
     std::cout << "[ConfigManager] Loaded art for " << art_members << " buildings." << std::endl;
-    Announce(Tables::Table::BuildingArt, hash);
+    t.Announce(Tables::Table::BuildingArt, hash);
     return true;
+}
+
+} // namespace
+
+bool ArtTables::LoadBuildingArt(const std::string& path, std::string* why) {
+    Json doc;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open building art: ", why, &hash)) return false;
+    return ApplyBuildingArt(*this, doc, hash, why);
+}
+
+bool ParseBuildingArt(ArtTables& tables, std::string_view text, std::string* why) {
+    const Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        if (why) *why = "the text does not parse";
+        return false;
+    }
+    return ApplyBuildingArt(tables, doc, Tables::HashBytes(text), why);
 }
 
 const std::string& ArtTables::CivArchitecture(int32_t civ) const {

@@ -1,5 +1,6 @@
 // interface.json: unit cards, trained-at lists, interface-wide values, and help texts.
 #include "core/ConfigManager.h"
+#include "core/ArtText.h"
 
 #include "core/TableJson.h"
 #include "core/Tables.h"
@@ -66,18 +67,14 @@ ArtTables::UnitInterface ReadCard(TableJson::Fields& f, const Json& u) {
     return c;
 }
 
-} // namespace
-
-bool ArtTables::LoadInterfaceData(const std::string& path, std::string* why) {
-    Json doc;
-    uint64_t hash = 0;
-    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why, &hash)) return false;
+// What both the file and the text loader do with the document: the earlier tables unchanged on failure.
+bool ApplyInterface(ArtTables& t, const Json& doc, uint64_t hash, std::string* why) {
     TableJson::Fields f;
-    std::array<int32_t, 5> slps{unit_icon_slp, building_icon_slp, command_icon_slp, research_icon_slp, interface_slp_base};
+    std::array<int32_t, 5> slps{t.unit_icon_slp, t.building_icon_slp, t.command_icon_slp, t.research_icon_slp, t.interface_slp_base};
     std::vector<std::string> civs;
     std::vector<std::pair<std::string, std::string>> label_rows;
-    std::array<std::string, 4> names = resource_names;
-    std::vector<std::pair<int32_t, UnitInterface>> cards;
+    std::array<std::string, 4> names = t.resource_names;
+    std::vector<std::pair<int32_t, ArtTables::UnitInterface>> cards;
     try {
         if (f.NeedObject(doc, "interface.json")) {
             const Json& icon = TableJson::Member(doc, "icon_slp");
@@ -118,27 +115,45 @@ bool ArtTables::LoadInterfaceData(const std::string& path, std::string* why) {
         return false;
     }
 
-    unit_icon_slp = slps[0];
-    building_icon_slp = slps[1];
-    command_icon_slp = slps[2];
-    research_icon_slp = slps[3];
-    interface_slp_base = slps[4];
-    for (std::string& c : civs) civ_names.push_back(std::move(c));
-    for (auto& [key, text] : label_rows) labels[key] = std::move(text);
-    resource_names = std::move(names);
-    for (auto& [id, card] : cards) unit_interfaces[id] = std::move(card);
+    t.unit_icon_slp = slps[0];
+    t.building_icon_slp = slps[1];
+    t.command_icon_slp = slps[2];
+    t.research_icon_slp = slps[3];
+    t.interface_slp_base = slps[4];
+    for (std::string& c : civs) t.civ_names.push_back(std::move(c));
+    for (auto& [key, text] : label_rows) t.labels[key] = std::move(text);
+    t.resource_names = std::move(names);
+    for (auto& [id, card] : cards) t.unit_interfaces[id] = std::move(card);
     // Rebuilt from the cards, so a replaced card or a repeated id never lists a unit twice.
-    trained_at.clear();
-    for (const auto& [id, card] : unit_interfaces)
-        if (card.train_location >= 0) trained_at[card.train_location].push_back(id);
-    for (auto& [building, list] : trained_at)
-        std::sort(list.begin(), list.end(), [this](int32_t a, int32_t b) {
-            const int32_t ba = unit_interfaces.at(a).button, bb = unit_interfaces.at(b).button;
+    t.trained_at.clear();
+    for (const auto& [id, card] : t.unit_interfaces)
+        if (card.train_location >= 0) t.trained_at[card.train_location].push_back(id);
+    for (auto& [building, list] : t.trained_at)
+        std::sort(list.begin(), list.end(), [&t](int32_t a, int32_t b) {
+            const int32_t ba = t.unit_interfaces.at(a).button, bb = t.unit_interfaces.at(b).button;
             return ba != bb ? ba < bb : a < b;
         });
-    std::cout << "[ConfigManager] Loaded interface data for " << unit_interfaces.size() << " units." << std::endl;
-    Announce(Tables::Table::Interface, hash);
+    std::cout << "[ConfigManager] Loaded interface data for " << t.unit_interfaces.size() << " units." << std::endl;
+    t.Announce(Tables::Table::Interface, hash);
     return true;
+}
+
+} // namespace
+
+bool ArtTables::LoadInterfaceData(const std::string& path, std::string* why) {
+    Json doc;
+    uint64_t hash = 0;
+    if (!TableJson::OpenTable(path, doc, "[ConfigManager] Failed to open interface data: ", why, &hash)) return false;
+    return ApplyInterface(*this, doc, hash, why);
+}
+
+bool ParseInterfaceData(ArtTables& tables, std::string_view text, std::string* why) {
+    const Json doc = Json::parse(text, nullptr, false);
+    if (doc.is_discarded()) {
+        if (why) *why = "the text does not parse";
+        return false;
+    }
+    return ApplyInterface(tables, doc, Tables::HashBytes(text), why);
 }
 
 const ArtTables::UnitInterface* ArtTables::GetUnitInterface(int32_t unit_id) const {

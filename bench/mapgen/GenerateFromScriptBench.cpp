@@ -7,11 +7,14 @@
 #include "core/GameSetup.h"
 #include "core/Random.h"
 #include "core/Rules.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -50,17 +53,18 @@ void BM_GenerateFromScript(benchmark::State& state) {
     config.teams = {1, 2, 1, 2, 1, 2, 1, 2};
     uint32_t seed = 1;
     const std::shared_ptr<const ECS::Data> data = Bench::DataNow();
+    Core::GameSetup setup;  // the world's own players are not the script's: nobody sits down
+    setup.map_tiles = 240;
     // The generator's report line would flood the figures.
     std::fflush(stdout);
     const int kept = dup(STDOUT_FILENO);
     std::freopen("/dev/null", "w", stdout);
     for (auto _ : state) {
         const Core::RMSScript script = Core::RMSParser::Parse(text, seed, SampleText, "bench", {"GIGANTIC_MAP"});
-        Physics::Grid grid;
-        ECS::Registry registry;
-        Bench::Attach(registry, &grid, data);
-        grid.Resize(240, 240);
-        benchmark::DoNotOptimize(Core::MapGenerator::GenerateFromScript(grid, registry, seed++, script, config));
+        const auto world = std::make_unique<ECS::Simulation>();
+        ECS::Start::ForTest(*world, setup, data);
+        benchmark::DoNotOptimize(
+            Core::MapGenerator::GenerateFromScript(world->grid, world->registry, seed++, script, config));
     }
     std::fflush(stdout);
     dup2(kept, STDOUT_FILENO);

@@ -2,10 +2,14 @@
 
 #include "bench/SampleData.h"
 #include "core/ConfigManager.h"
+#include "core/GameSetup.h"
 #include "core/Rules.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -23,11 +27,12 @@ void BM_GenerateProcedural(benchmark::State& state) {
     config.playerCount = 8;
     uint32_t seed = 1;
     const std::shared_ptr<const ECS::Data> tables = Bench::DataNow();
+    Core::GameSetup setup;  // the world's own players are not the generator's: nobody sits down
+    setup.map_tiles = 240;
     for (auto _ : state) {
-        Physics::Grid grid;
-        ECS::Registry registry;
-        Bench::Attach(registry, &grid, tables);
-        benchmark::DoNotOptimize(Core::MapGenerator::GenerateProcedural(grid, registry, seed++, config));
+        const auto world = std::make_unique<ECS::Simulation>();
+        ECS::Start::ForTest(*world, setup, tables);
+        benchmark::DoNotOptimize(Core::MapGenerator::GenerateProcedural(world->grid, world->registry, seed++, config));
     }
 }
 BENCHMARK(BM_GenerateProcedural)->Unit(benchmark::kMillisecond);

@@ -133,7 +133,7 @@ protected:
         World::SetUp();
         setup.lock_teams = 0;
         Start();
-        market = Thing(Core::ConfigManager::Get().GetUnitIdByName("MRKT"), 1);
+        market = Thing(matchData->art->GetUnitIdByName("MRKT"), 1);
         r.Emplace<Components::Building>(market, Components::Building{1, Fixed32::FromInt(1), 1, 0});
     }
     Entity market = kNull;

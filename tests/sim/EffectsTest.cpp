@@ -109,7 +109,7 @@ TEST_F(EffectsWorld, AttributeArithmeticOnTheOwnCopy) {
         Start();
         ECS::Effects::ApplyOne(r, 1, row.command, nullptr);
         EXPECT_EQ(row.read(Unit(0)), row.expected) << row.what;
-        EXPECT_EQ(row.read(*Core::Rules::Unit(0)), row.read(P(2).units[0])) << row.what << ": only player 1 changes";
+        EXPECT_EQ(row.read(*matchData->Unit(0)), row.read(P(2).units[0])) << row.what << ": only player 1 changes";
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(EffectsWorld, UpgradeTakesTheRulesButKeepsEnabledAndFollowsArt) {
     ECS::Effects::ApplyOne(r, 1, Cmd(3, 0, 1, 0, 0), nullptr);
     Components::Animation fresh;
     fresh.arts.fill(12345);
-    Systems::AnimationSystem::LoadSet(ECS::Data::Of(r), fresh, Core::ConfigManager::Get().GetUnitDatName(74));
+    Systems::AnimationSystem::LoadSet(ECS::Data::Of(r), fresh, matchData->art->GetUnitDatName(74));
     EXPECT_EQ(Players::ArtOf(r, 1, 0), 74);
     EXPECT_EQ(r.Get<Components::Animation>(walker).arts, fresh.arts);
     EXPECT_NE(fresh.arts[0], 12345);

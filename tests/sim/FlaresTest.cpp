@@ -22,11 +22,12 @@ const char* kUnits = R"(
 
 class Flares : public testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        SimTest::LoadRules(kUnits);
-        SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
+    void SetUp() override {
+        tables.Rules(kUnits);
+        tables.Names(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
+        SimTest::Attach(r, nullptr, tables.Data());
     }
-    void SetUp() override { SimTest::Attach(r, nullptr, SimTest::DataNow()); }
+    SimTest::Built tables;
     Registry r;
 };
 
@@ -44,7 +45,7 @@ TEST_F(Flares, LifetimeFromTheRulesDecay) {
         {"no rules", 404, 7000},
         {"a lifetime beyond 32 bits is held to the largest", 9, INT32_MAX},
     };
-    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    const std::shared_ptr<const ECS::Data> data = tables.Data();
     for (const Case& c : cases) EXPECT_EQ(F::Lifetime(*data, c.unit), c.ms) << c.what;
 }
 
@@ -55,11 +56,10 @@ TEST_F(Flares, SetupTakesTheFlareUnitsLifetime) {
     ASSERT_NE(F::Read(r), nullptr);
     EXPECT_EQ(F::Read(r)->lifetime, 4000);
     EXPECT_TRUE(F::Read(r)->flares.empty());
-    SimTest::LoadNames("");
-    SimTest::Attach(r, nullptr, SimTest::DataNow());
+    tables.Names("");
+    SimTest::Attach(r, nullptr, tables.Data());
     F::Setup(r);
     EXPECT_EQ(F::Read(r)->lifetime, 7000) << "a missing FLARE unit gives 7000 ms";
-    SimTest::LoadNames(R"("5": {"id": 5, "name": "FLARE"}, "8": {"id": 8, "name": "FLARE4"})");
 }
 
 TEST_F(Flares, LiveFromItsStartTickForItsLifetime) {

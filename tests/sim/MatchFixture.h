@@ -1,42 +1,40 @@
-// A small world for the match rules: the rules of tests/sim/fixtures/match_rules.json, the sample unit
-// table (for the names "MRKT", "CSTL", "KINGX"), players from a setup, the notice log, the diplomacy table
-// and the setup in the context as the world's set-up leaves it.
+// A small world for the match rules, started through Start::ForTest: the rules of
+// tests/sim/fixtures/match_rules.json and the sample unit table (for the names "MRKT", "CSTL", "KINGX")
+// built in memory, players from a setup, the notice log, the diplomacy table and the setup in the context
+// as the world's set-up leaves it.
 #pragma once
 
-#include "core/ConfigManager.h"
 #include "core/GameSetup.h"
-#include "core/Rules.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
+#include "sim/Simulation.h"
 #include "sim/Standing.h"
+#include "sim/Start.h"
 #include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace MatchTest {
 
-inline bool LoadRules(const std::string& relative) {
-    std::string reason;
-    testing::internal::CaptureStdout();
-    const bool ok = Core::Rules::Load(std::string(FM_SOURCE_DIR) + "/" + relative, &reason);
-    testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(ok) << reason;
-    return ok;
-}
-
-// Loaded for every test: other tests of this executable load their own unit tables.
-inline void LoadUnitNames() {
-    const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-    testing::internal::CaptureStdout();
-    const bool ok = Core::ConfigManager::Get().LoadExtractedData(dir + "units.json", dir + "graphics.json");
-    testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(ok);
+// The rules of fixtures/match_rules.json and the sample unit and graphic tables, built in memory once per
+// program; null (with the reason as a test failure) when one does not parse.
+inline std::shared_ptr<const ECS::Data> MatchData() {
+    static const std::shared_ptr<const ECS::Data> made = []() -> std::shared_ptr<const ECS::Data> {
+        SimTest::Built tables;
+        tables.RulesText(SimTest::SourceText("tests/sim/fixtures/match_rules.json"));
+        tables.NamesText(SimTest::SourceText("assets/extracted_data/units.json"),
+                         SimTest::SourceText("assets/extracted_data/graphics.json"));
+        if (testing::Test::HasFailure()) return nullptr;
+        return tables.Data();
+    }();
+    return made;
 }
 
 inline Core::PlayerSetup Seat(int32_t civilisation, uint8_t team = 0, uint8_t computer = 0) {
@@ -51,25 +49,16 @@ inline Core::PlayerSetup Seat(int32_t civilisation, uint8_t team = 0, uint8_t co
 class World : public testing::Test {
 protected:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            if (!LoadRules("tests/sim/fixtures/match_rules.json")) return false;
-            LoadUnitNames();
-            return !testing::Test::HasFatalFailure();
-        }));
-        SimTest::Attach(r, nullptr, SimTest::DataNow());
+        matchData = MatchData();
+        ASSERT_TRUE(matchData);
+        sim->TakeSetup(setup, matchData);
         setup.players[0] = Seat(0);
         setup.players[1] = Seat(1);
         setup.players[2] = Seat(3);
         setup.players[3] = Seat(3);
     }
-    // Builds the context from `setup` (call after changing it).
-    void Start() {
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
-        ECS::Diplomacy::Setup(r, setup);
-        r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
-    }
+    // Starts the world on `setup` through the tests' one door (call again after changing it).
+    void Start() { ASSERT_TRUE(ECS::Start::ForTest(*sim, setup, matchData)); }
     ECS::Players::Player& P(uint8_t p) { return *ECS::Players::Find(r, p); }
     Core::Fixed32 Slot(uint8_t p, int slot) { return ECS::Players::Resource(P(p), slot); }
     void SetSlot(uint8_t p, int slot, Core::Fixed32 v) { ECS::Players::SetResource(P(p), slot, v); }
@@ -81,8 +70,10 @@ protected:
         return e;
     }
 
-    Core::GameSetup setup;
-    ECS::Registry r;
+    std::shared_ptr<const ECS::Data> matchData;
+    std::unique_ptr<ECS::Simulation> sim = std::make_unique<ECS::Simulation>();
+    ECS::Registry& r = sim->registry;
+    Core::GameSetup& setup = sim->setup;  // the world's own: a change reaches the next Start()
 };
 
 } // namespace MatchTest

@@ -1,12 +1,10 @@
 // A small match for the tests of victory, score, chat and cheats: the rules and unit names of
-// fixtures/victory_*.json, a world whose context holds what a started game holds (players, notices,
+// fixtures/victory_*.json built in memory, a world whose context holds what a started game holds (players, notices,
 // diplomacy, chat, victory, score and timeline, the setup), and helpers that place plain units and
 // buildings without the subsystems that would normally make them.
 #pragma once
 
-#include "core/ConfigManager.h"
 #include "core/GameSetup.h"
-#include "core/Rules.h"
 #include "sim/Chat.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
@@ -32,22 +30,22 @@ inline constexpr int32_t kVillager = 0, kMilitia = 1, kKing = 2, kHouse = 3, kWa
 inline constexpr int32_t kSpire = 6, kCobra = 7, kMonk = 8, kSheep = 9, kCastle = 82, kTownCentre = 109;
 inline constexpr int32_t kWonder = 276, kRelic = 285;
 
-// Every test asks for them: other tests of the executable put their own rules into the process-wide
-// tables (the files are read again only after such a load).
-inline void LoadTables() {
-    static uint64_t loadedAt = 0;
-    std::string why;
-    const bool ok = SimTest::LoadUnlessCurrent(loadedAt, [&why] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/tests/sim/fixtures/";
-        testing::internal::CaptureStdout();
-        const bool rules = Core::Rules::Load(dir + "victory_rules.json", &why);
-        const bool names = rules && Core::ConfigManager::Get().LoadExtractedData(dir + "victory_units.json",
-                                                                                 dir + "victory_graphics.json", &why);
-        testing::internal::GetCapturedStdout();
-        return rules && names;
-    });
-    ASSERT_TRUE(ok) << why;
+// The fixture's tables, built in memory once per program; null (with the reason as a test failure) when
+// one does not parse.
+inline std::shared_ptr<const ECS::Data> Tables() {
+    static const std::shared_ptr<const ECS::Data> made = []() -> std::shared_ptr<const ECS::Data> {
+        SimTest::Built tables;
+        tables.RulesText(SimTest::SourceText("tests/sim/fixtures/victory_rules.json"));
+        tables.NamesText(SimTest::SourceText("tests/sim/fixtures/victory_units.json"),
+                         SimTest::SourceText("tests/sim/fixtures/victory_graphics.json"));
+        if (testing::Test::HasFailure()) return nullptr;
+        return tables.Data();
+    }();
+    return made;
 }
+
+// Asked for by every test: the tables are there.
+inline void LoadTables() { ASSERT_TRUE(Tables()); }
 
 // Players 1 to `players` present with civilisation 1 and no team, nature in slot 0.
 inline Core::GameSetup SetupOf(int players) {
@@ -69,7 +67,7 @@ struct World {
 
     // Every player an enemy of every other, allied victory off, teams locked.
     explicit World(const Core::GameSetup& setup) {
-        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, SimTest::DataNow()));
+        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, Tables()));
         ECS::Diplomacy::Table table;
         for (auto& row : table.stance) row.fill(3);
         for (int p = 0; p < 9; ++p) table.stance[p][p] = 0;

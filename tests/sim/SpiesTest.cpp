@@ -126,8 +126,8 @@ protected:
     void SetUp() override {
         setup.regicide = 1;
         SpiesWorld::SetUp();
-        castleUnit = Core::ConfigManager::Get().GetUnitIdByName("CSTL");
-        kingUnit = Core::ConfigManager::Get().GetUnitIdByName("KINGX");
+        castleUnit = matchData->art->GetUnitIdByName("CSTL");
+        kingUnit = matchData->art->GetUnitIdByName("KINGX");
         ASSERT_GE(castleUnit, 0);
         ASSERT_GE(kingUnit, 0);
         castle = Building(castleUnit, 1, 1);
@@ -155,7 +155,7 @@ TEST_F(TreasonWorld, RefusalsChangeNothing) {
         {"an unfinished castle", [&] { r.Get<Components::Building>(castle).complete = 0; }, 1},
         {"another player's castle", [&] { r.Get<Components::Owner>(castle).player = 2; }, 1},
         {"no regicide", [&] { setup.regicide = 0; }, 1},
-        {"a market is no castle", [&] { r.Get<Components::Identity>(castle).unit = Core::ConfigManager::Get().GetUnitIdByName("MRKT"); }, 1},
+        {"a market is no castle", [&] { r.Get<Components::Identity>(castle).unit = matchData->art->GetUnitIdByName("MRKT"); }, 1},
         {"a castle that is gone", [&] { r.Destroy(castle); }, 1},
         {"a player without a record", [] {}, 6},
     };
@@ -203,7 +203,7 @@ TEST_F(TreasonWorld, EveryMarkIsAFlareForTheBuyerAndItsAllies) {
     ASSERT_TRUE(ECS::Spies::Treason(r, castle, 1));
     const std::vector<Flares::Flare>& flares = Flares::Read(r)->flares;
     ASSERT_EQ(flares.size(), 2u);  // the spent one went first
-    const int32_t flareUnit = Core::ConfigManager::Get().GetUnitIdByName("FLARE4");
+    const int32_t flareUnit = matchData->art->GetUnitIdByName("FLARE4");
     for (const Flares::Flare& f : flares) {
         EXPECT_EQ(f.start, 1u);
         EXPECT_EQ(f.player, 1);

@@ -1,9 +1,11 @@
-// Small process-wide tables for the simulation's tests: a rules document, interface cards and unit
-// names are written to scratch files and loaded through the game's own loaders. Scratch names carry the
-// process id, since the test runner starts many test processes at once.
+// Tables for the simulation's tests: small ones built in memory from a few lines of the tables' own
+// documents (Built, RulesData), and the process-wide tables as a world's data (DataNow) for the fixtures
+// that load the sample data set.
 #pragma once
 
-#include "core/ConfigManager.h"
+#include "core/ArtTables.h"
+#include "core/ArtText.h"
+#include "core/RuleTables.h"
 #include "core/Rules.h"
 #include "core/Tables.h"
 #include "sim/Data.h"
@@ -12,59 +14,66 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 namespace SimTest {
 
-inline std::string Scratch(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / ("fm_simtest_" + std::to_string(::getpid()) + "_" + name);
-    std::ofstream(path) << text;
-    return path.string();
-}
+// Tables a test builds in memory and hands its worlds (Start::ForTest, Attach): a rules document's
+// units, unit names and interface cards, each call replacing that table; what a test never gives stays
+// empty. Nothing goes through files or the process-wide tables, so no other test's load shows through.
+struct Built {
+    Core::Rules::Tables rules;
+    Core::ArtTables art;
+    uint64_t hash = 0;  // folded over every text given, so two different builds name different tables
 
-// Replaces the process-wide rules with the document (its "units" object as text).
-inline void LoadRules(const std::string& units) {
-    const std::string path = Scratch("rules.json", "{\"units\": {" + units + "}}");
-    std::string reason;
-    testing::internal::CaptureStdout();
-    const bool ok = Core::Rules::Load(path, &reason);
-    testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
-    ASSERT_TRUE(ok) << reason;
-}
+    // The rules of the document (its "units" object as text).
+    void Rules(const std::string& units) { RulesText("{\"units\": {" + units + "}}"); }
+    // The rules of a whole rules document.
+    void RulesText(const std::string& text) {
+        Core::Rules::Tables parsed;
+        std::string reason;
+        ASSERT_TRUE(Core::Rules::Parse(text, parsed, &reason)) << reason;
+        rules = std::move(parsed);
+        Fold(text);
+    }
+    // The interface cards (interface.json "units" as text); the fixture stands for the whole table.
+    void Cards(const std::string& units) {
+        const std::string text = "{\"units\": {" + units + "}}";
+        art.unit_interfaces.clear();
+        std::string reason;
+        testing::internal::CaptureStdout();
+        const bool ok = Core::ParseInterfaceData(art, text, &reason);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << reason;
+        Fold(text);
+    }
+    // The unit names (units.json as text; graphics empty).
+    void Names(const std::string& units) { NamesText("{" + units + "}", "{}"); }
+    // The unit and graphic tables of whole units.json and graphics.json documents.
+    void NamesText(const std::string& units, const std::string& graphics) {
+        std::string reason;
+        testing::internal::CaptureStdout();
+        const bool ok = Core::ParseExtractedData(art, units, graphics, &reason);
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(ok) << reason;
+        Fold(units);
+        Fold(graphics);
+    }
+    // A world's data on copies of the tables as they stand: later calls change no data handed out.
+    std::shared_ptr<const ECS::Data> Data() const {
+        Core::Tables::Set set;
+        set.rules = std::make_shared<const Core::Rules::Tables>(rules);
+        set.art = std::make_shared<const Core::ArtTables>(art);
+        set.hash = hash;
+        return ECS::Data::Make(std::move(set));
+    }
 
-// Replaces the interface cards (interface.json "units" as text).
-inline void LoadCards(const std::string& units) {
-    const std::string path = Scratch("interface.json", "{\"units\": {" + units + "}}");
-    std::string reason;
-    // A load adds its cards to those already there; the fixture stands for the whole table.
-    Core::ConfigManager::Get().unit_interfaces.clear();
-    testing::internal::CaptureStdout();
-    const bool ok = Core::ConfigManager::Get().LoadInterfaceData(path, &reason);
-    testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
-    ASSERT_TRUE(ok) << reason;
-}
-
-// Replaces the unit names (units.json as text; graphics empty).
-inline void LoadNames(const std::string& units) {
-    const std::string u = Scratch("units.json", "{" + units + "}");
-    const std::string g = Scratch("graphics.json", "{}");
-    std::string reason;
-    testing::internal::CaptureStdout();
-    const bool ok = Core::ConfigManager::Get().LoadExtractedData(u, g, &reason);
-    testing::internal::GetCapturedStdout();
-    std::remove(u.c_str());
-    std::remove(g.c_str());
-    ASSERT_TRUE(ok) << reason;
-}
+private:
+    void Fold(const std::string& text) { hash = Core::Tables::Fold(hash, Core::Tables::HashBytes(text)); }
+};
 
 // The whole text of a file of the source tree (relative to it); empty when it cannot be read.
 inline std::string SourceText(const std::string& relative) {

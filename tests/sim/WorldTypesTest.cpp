@@ -116,7 +116,7 @@ TEST_F(BusyWorld, AStartedWorldKeepsOneSetupAndOneClock) {
     Core::GameSetup setup = SetupOf(2);
     setup.regicide = 1;
     World w(setup);
-    EXPECT_EQ(w.sim->TablesHash(), Core::Tables::ContentHash());
+    EXPECT_EQ(w.sim->TablesHash(), Tables()->hash) << "the hash of the tables it was started on";
     EXPECT_NE(w.sim->TablesHash(), 0u);
     // The stages read the world's own copy, not one of their own.
     ASSERT_EQ(Standing::SetupOf(w.r), &w.sim->setup);

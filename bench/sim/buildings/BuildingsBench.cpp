@@ -12,12 +12,15 @@
 #include "sim/Players.h"
 #include "sim/Registry.h"
 #include "sim/Score.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/map/Grid.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -31,20 +34,20 @@ void Run(benchmark::State& state, bool complete) {
         state.SkipWithError("the sample data did not load");
         return;
     }
-    ECS::Registry r;
-    Physics::Grid grid;
-    grid.Resize(kSide, kSide);
-    grid.WalkabilityChanged();
     Core::GameSetup setup;
+    setup.map_tiles = kSide;
     setup.players[0].present = 1;
     setup.players[1].present = 1;
     setup.players[1].civilisation = 1;
-    Bench::Attach(r, &grid, Bench::DataNow());
-    r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
-    ECS::Players::Setup(r, setup);
-    ECS::Events::Setup(r);
+    const auto world = std::make_unique<ECS::Simulation>();
+    if (!ECS::Start::ForTest(*world, setup, Bench::DataNow())) {
+        state.SkipWithError("the world did not start");
+        return;
+    }
+    ECS::Registry& r = world->registry;
+    Physics::Grid& grid = world->grid;
+    grid.WalkabilityChanged();
     ECS::Score::Setup(r);
-    ECS::Diplomacy::Setup(r, setup);
     std::vector<ECS::Entity> made(kBuildings);
     const int perRow = (kSide - 4) / kStride;
     for (auto _ : state) {

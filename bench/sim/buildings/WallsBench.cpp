@@ -13,6 +13,8 @@
 #include "sim/Players.h"
 #include "sim/Registry.h"
 #include "sim/Score.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"
 #include "sim/map/Grid.h"
@@ -20,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 namespace {
@@ -32,22 +35,22 @@ void BM_GatesNearUnits(benchmark::State& state) {
         state.SkipWithError("the sample data did not load");
         return;
     }
-    ECS::Registry r;
-    Physics::Grid grid;
-    grid.Resize(kSide, kSide);
-    grid.WalkabilityChanged();
     Core::GameSetup setup;
+    setup.map_tiles = kSide;
     setup.players[0].present = 1;
     for (int p = 1; p <= 2; ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
     }
-    Bench::Attach(r, &grid, Bench::DataNow());
-    r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
-    ECS::Players::Setup(r, setup);
-    ECS::Events::Setup(r);
+    const auto world = std::make_unique<ECS::Simulation>();
+    if (!ECS::Start::ForTest(*world, setup, Bench::DataNow())) {
+        state.SkipWithError("the world did not start");
+        return;
+    }
+    ECS::Registry& r = world->registry;
+    Physics::Grid& grid = world->grid;
+    grid.WalkabilityChanged();
     ECS::Score::Setup(r);
-    ECS::Diplomacy::Setup(r, setup);
     const int perRow = (kSide - 20) / kStride;
     for (int i = 0; i < kGates; ++i) {
         const int x = 10 + (i % perRow) * kStride, y = 10 + (i / perRow) * kStride;

@@ -2,10 +2,15 @@
 // 2 000 walking units on a 240 x 240 map (eight players' full population), in microseconds per step.
 // The step budget is 16 ms at normal speed and 8 ms at double speed.
 #include "core/Random.h"
+#include "core/GameSetup.h"
 #include "core/RuleTables.h"
+#include "core/Tables.h"
 #include "sim/Components.h"
+#include "sim/Data.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Movement.h"
@@ -21,31 +26,32 @@ using Core::Fixed32;
 using ECS::Components::Vector2D;
 
 struct Crowd {
-    ECS::Registry registry;
-    Physics::Grid grid;
+    std::unique_ptr<ECS::Simulation> world = std::make_unique<ECS::Simulation>();
+    ECS::Registry& registry = world->registry;
+    Physics::Grid& grid = world->grid;
     std::vector<ECS::Entity> units;
 
     Crowd(int count, bool walls) {
-        grid.Resize(240, 240);
-        // Walls with gaps: walkers blocked by them re-route (and, after four times, give up).
-        for (int x = 30; x < 210 && walls; x += 30)
-            for (int y = 20; y < 220; ++y)
-                if (y % 40 != 0) grid.SetWalkable(x, y, false);
         auto rules = std::make_shared<Core::Rules::Tables>();
         rules->units.resize(2);
         Core::Rules::UnitRules& r = rules->units[1];
         r.present = 1;
         r.speed = Core::FromDecimal(1.2);
         r.size_x = r.size_y = Core::FromDecimal(0.2);
-        ECS::Players::Table& table = registry.Ctx().Emplace<ECS::Players::Table>();
-        table.rules = rules;
-        for (uint8_t p = 1; p <= 8; ++p) {
-            ECS::Players::Player& player = table.players[p];
-            player.active = 1;
-            player.player = p;
-            player.units.shared = rules;
-            player.units.own.assign(2, -1);
+        rules->civs.resize(1);  // civilisation 0, which every player plays
+        Core::Tables::Set set;
+        set.rules = rules;
+        Core::GameSetup setup;
+        setup.map_tiles = 240;
+        for (int p = 1; p <= 8; ++p) {
+            setup.players[p].present = 1;
+            setup.players[p].civilisation = 0;
         }
+        ECS::Start::ForTest(*world, setup, ECS::Data::Make(std::move(set)));
+        // Walls with gaps: walkers blocked by them re-route (and, after four times, give up).
+        for (int x = 30; x < 210 && walls; x += 30)
+            for (int y = 20; y < 220; ++y)
+                if (y % 40 != 0) grid.SetWalkable(x, y, false);
         Core::Random random(12345);
         for (int i = 0; i < count; ++i) {
             const ECS::Entity e = registry.Create();

@@ -4,8 +4,11 @@
 
 #include "core/Random.h"
 #include "sim/Components.h"
+#include "sim/Data.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/art/Animation.h"
 #include "sim/sight/Fog.h"
@@ -14,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -32,10 +36,15 @@ struct Walker {
 };
 
 struct World {
-    ECS::Registry r;
+    std::unique_ptr<ECS::Simulation> world = std::make_unique<ECS::Simulation>();
+    ECS::Registry& r = world->registry;
     std::vector<Walker> walkers;
 
     explicit World(bool sharing) {
+        // No tables: the players and the stances are set by hand below.
+        Core::GameSetup setup;
+        setup.map_tiles = kSide;
+        ECS::Start::ForTest(*world, setup, ECS::Data::Empty());
         ECS::Vision::Setup(r, kSide, kSide, Core::Reveal::Normal);
         ECS::Fog::Setup(r);
         ECS::Players::Table& table = r.Ctx().Emplace<ECS::Players::Table>();

@@ -2,10 +2,12 @@
 
 #include "sim/Techs.h"
 #include "sim/art/ArtLayers.h"
+#include "core/ArtText.h"
 #include "tests/sim/Tables.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
-#include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -35,32 +37,34 @@ struct Art : World {
 
 Vector2D Half(double x, double y) { return {Core::FromDecimal(x), Core::FromDecimal(y)}; }
 
-// Replaces the unit and graphic tables with small ones (the members of units.json and graphics.json as
-// text); the next World set-up loads the sample again.
-void LoadArtTables(const std::string& units, const std::string& graphics) {
-    g_sampleLoaded = false;
-    const std::string u = SimTest::Scratch("art_units.json", "{" + units + "}");
-    const std::string g = SimTest::Scratch("art_graphics.json", "{" + graphics + "}");
+// The sample tables with the unit and graphic tables replaced by small ones (the members of units.json
+// and graphics.json as text), built in memory.
+Core::Tables::Set WithArtTables(const std::string& units, const std::string& graphics) {
+    Core::Tables::Set set = Core::Tables::Current();
+    auto art = std::make_shared<Core::ArtTables>(*set.art);
     std::string why;
     testing::internal::CaptureStdout();
-    const bool ok = Core::ConfigManager::Get().LoadExtractedData(u, g, &why);
+    const bool ok = Core::ParseExtractedData(*art, "{" + units + "}", "{" + graphics + "}", &why);
     testing::internal::GetCapturedStdout();
-    std::remove(u.c_str());
-    std::remove(g.c_str());
-    ASSERT_TRUE(ok) << why;
+    EXPECT_TRUE(ok) << why;
+    set.art = std::move(art);
+    set.hash = Core::Tables::Fold(set.hash, Core::Tables::HashBytes(units + graphics));
+    return set;
 }
 
-// Replaces the building art (the loader adds to what it holds).
-void LoadBuildingArt(const std::string& text) {
-    g_sampleLoaded = false;
-    Core::ConfigManager::Get().building_art.clear();
-    const std::string path = SimTest::Scratch("art_buildings.json", text);
+// The sample tables with the building art replaced (the loader adds to what it holds), built in memory.
+Core::Tables::Set WithBuildingArt(const std::string& text) {
+    Core::Tables::Set set = Core::Tables::Current();
+    auto art = std::make_shared<Core::ArtTables>(*set.art);
+    art->building_art.clear();
     std::string why;
     testing::internal::CaptureStdout();
-    const bool ok = Core::ConfigManager::Get().LoadBuildingArt(path, &why);
+    const bool ok = Core::ParseBuildingArt(*art, text, &why);
     testing::internal::GetCapturedStdout();
-    std::remove(path.c_str());
-    ASSERT_TRUE(ok) << why;
+    EXPECT_TRUE(ok) << why;
+    set.art = std::move(art);
+    set.hash = Core::Tables::Fold(set.hash, Core::Tables::HashBytes(text));
+    return set;
 }
 
 TEST_F(Art, AnnexPiecesAroundTheBuilding) {
@@ -103,10 +107,9 @@ TEST_F(Art, RefreshArtSwapsTheBodyForTheAge) {
 }
 
 TEST_F(Art, ALaterAgesArtIsUsedButNeverAnEarlierOne) {
-    LoadBuildingArt(R"({"civ_arch": {"1": "W"},
-                        "art": {"12": {"3": {"W": {"body": 30254, "shadow": 10248}}},
-                                "70": {"1": {"": {"body": 31400, "shadow": 11408}}}}})");
-    Use(Core::Tables::Current());
+    Use(WithBuildingArt(R"({"civ_arch": {"1": "W"},
+                            "art": {"12": {"3": {"W": {"body": 30254, "shadow": 10248}}},
+                                    "70": {"1": {"": {"body": 31400, "shadow": 11408}}}}})"));
     const Entity barracks = B::Place(r, grid, kBarracks, 1, 20, 20, true);
     EXPECT_EQ(r.Get<C::Sprite>(barracks).art, 30254) << "the dark age has none: the castle age's";
     const Entity early = B::Place(r, grid, kHouse, 1, 10, 10, true);
@@ -140,15 +143,14 @@ TEST_F(Art, SiteArtAndItsPiecesGiveWayToTheFinishedArt) {
 }
 
 TEST_F(Art, PieceGraphicRaisesAgeNumbersInNames) {
-    LoadArtTables(R"("1": {"id": 1, "name": "A", "idle_graphic0": 10}, "2": {"id": 2, "name": "B", "idle_graphic0": 11},
-                     "3": {"id": 3, "name": "C", "idle_graphic0": 12}, "4": {"id": 4, "name": "D", "idle_graphic0": 13},
-                     "5": {"id": 5, "name": "E"}, "6": {"id": 6, "name": "F", "idle_graphic0": 14})",
-                  R"("10": {"name": "P_N2", "slp_id": 110}, "11": {"name": "P_N3x", "slp_id": 111},
-                     "12": {"name": "Q_N4", "slp_id": 112}, "13": {"name": "P_N9", "slp_id": 113},
-                     "14": {"name": "R_N2", "slp_id": -1},
-                     "20": {"name": "P_N5", "slp_id": 520}, "21": {"name": "P_N6x", "slp_id": 621},
-                     "22": {"name": "Q_N7", "slp_id": -1}, "23": {"name": "P_N12", "slp_id": 9})");
-    Use(Core::Tables::Current());
+    Use(WithArtTables(R"("1": {"id": 1, "name": "A", "idle_graphic0": 10}, "2": {"id": 2, "name": "B", "idle_graphic0": 11},
+                         "3": {"id": 3, "name": "C", "idle_graphic0": 12}, "4": {"id": 4, "name": "D", "idle_graphic0": 13},
+                         "5": {"id": 5, "name": "E"}, "6": {"id": 6, "name": "F", "idle_graphic0": 14})",
+                      R"("10": {"name": "P_N2", "slp_id": 110}, "11": {"name": "P_N3x", "slp_id": 111},
+                         "12": {"name": "Q_N4", "slp_id": 112}, "13": {"name": "P_N9", "slp_id": 113},
+                         "14": {"name": "R_N2", "slp_id": -1},
+                         "20": {"name": "P_N5", "slp_id": 520}, "21": {"name": "P_N6x", "slp_id": 621},
+                         "22": {"name": "Q_N7", "slp_id": -1}, "23": {"name": "P_N12", "slp_id": 9})"));
     struct Case {
         const char* what;
         int32_t counterpart, unit;
@@ -180,21 +182,19 @@ TEST_F(Art, AgeVariantsByName) {
     EXPECT_EQ(B::AgeVariantOf(*data, 823), kTownCentre) << "RTWC2";
     EXPECT_EQ(B::AgeVariantOf(*data, kHouse), -1);
     EXPECT_EQ(B::AgeVariantOf(*data, -3), -1);
-    LoadArtTables(R"("1": {"id": 1, "name": "123"}, "2": {"id": 2, "name": "NONE4"}, "3": {"id": 3, "name": ""})", "");
-    data = SimTest::DataNow();
+    data = ECS::Data::Make(WithArtTables(R"("1": {"id": 1, "name": "123"}, "2": {"id": 2, "name": "NONE4"}, "3": {"id": 3, "name": ""})", ""));
     EXPECT_EQ(B::AgeVariantOf(*data, 1), -1) << "digits only";
     EXPECT_EQ(B::AgeVariantOf(*data, 2), -1) << "no unit of that name";
     EXPECT_EQ(B::AgeVariantOf(*data, 3), -1);
 }
 
 TEST_F(Art, ComposeSpreadsAGraphicIntoSortedLayers) {
-    LoadArtTables("", R"("1": {"slp_id": 101, "frame_count": 3, "angle_count": 1, "layer": 20},
-                           "2": {"slp_id": 102, "frame_count": 0, "angle_count": 1, "layer": 12},
-                           "3": {"slp_id": 103, "frame_count": 1, "angle_count": 1, "layer": 5},
-                           "4": {"slp_id": 104, "frame_count": 1, "angle_count": 0, "layer": 20},
-                           "5": {"slp_id": -1, "frame_count": 1, "angle_count": 1, "layer": 20},
-                           "6": {"slp_id": 106, "frame_count": 1, "angle_count": 1, "layer": 12})");
-    Core::Tables::Set set = Core::Tables::Current();
+    Core::Tables::Set set = WithArtTables("", R"("1": {"slp_id": 101, "frame_count": 3, "angle_count": 1, "layer": 20},
+                                                 "2": {"slp_id": 102, "frame_count": 0, "angle_count": 1, "layer": 12},
+                                                 "3": {"slp_id": 103, "frame_count": 1, "angle_count": 1, "layer": 5},
+                                                 "4": {"slp_id": 104, "frame_count": 1, "angle_count": 0, "layer": 20},
+                                                 "5": {"slp_id": -1, "frame_count": 1, "angle_count": 1, "layer": 20},
+                                                 "6": {"slp_id": 106, "frame_count": 1, "angle_count": 1, "layer": 12})");
     auto media = std::make_shared<Core::Media::Lists>();
     media->deltas.assign(7, {});
     media->deltas[1] = {{-1, 0, 0, 0}, {2, 5, 5, 0}, {3, 0, 0, 0}, {1, 0, 0, 0}, {1, 7, 0, 0},
@@ -221,9 +221,8 @@ TEST_F(Art, ComposeSpreadsAGraphicIntoSortedLayers) {
 }
 
 TEST_F(Art, OwnArtTriesTheAgesInOrder) {
-    LoadBuildingArt(R"({"civ_arch": {"1": "W"},
-                        "art": {"5": {"2": {"W": {"body": 7, "shadow": 8}}, "3": {"W": {"body": 9}}}}})");
-    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    const std::shared_ptr<const ECS::Data> data = ECS::Data::Make(
+        WithBuildingArt(R"({"civ_arch": {"1": "W"}, "art": {"5": {"2": {"W": {"body": 7, "shadow": 8}}, "3": {"W": {"body": 9}}}}})"));
     const Core::ConfigManager::BuildingArt art = W::OwnArt(*data, 5, 1);
     EXPECT_EQ(art.body, 7);
     EXPECT_EQ(art.shadow, 8);

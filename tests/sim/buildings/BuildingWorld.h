@@ -1,6 +1,7 @@
-// A world for the building tests: the whole sample data set loaded into the process-wide tables, a
-// grass map, players 1 to 3 (civilisation 1, all enemies of each other) and helpers for units that stand
-// on a site and for reading tiles back.
+// A world for the building tests: the whole sample data set loaded into the process-wide tables once
+// per program and handed to a world started through Start::ForTest, a grass map, players 1 to 3
+// (civilisation 1, all enemies of each other) and helpers for units that stand on a site and for reading
+// tiles back.
 #pragma once
 
 #include "core/ConfigManager.h"
@@ -12,7 +13,9 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Score.h"
+#include "sim/Simulation.h"
 #include "sim/Standing.h"
+#include "sim/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace BuildingTest {
@@ -75,25 +79,21 @@ public:
         ASSERT_TRUE(LoadSampleData());
         Fresh();
     }
-    // An empty world on a flat grass map.
+    // An empty world on a flat grass map, started through the tests' one door (Start::ForTest).
     void Fresh() {
         {
-            ECS::Registry fresh;  // a case table sets the world up afresh for every case
-            r.Swap(fresh);
+            ECS::Simulation fresh;  // a case table sets the world up afresh for every case
+            r.Swap(fresh.registry);
         }
-        const char* why = nullptr;
-        grid.Resize(40, 40, &why);
-        grid.WalkabilityChanged();
         setup = Core::GameSetup{};
+        setup.map_tiles = 40;
         setup.players[0].present = 1;
         for (int p = 1; p <= 3; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = 1;
         }
-        SimTest::Attach(r, &grid, SimTest::DataNow());
-        r.Ctx().Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&setup});
-        ECS::Players::Setup(r, setup);
-        ECS::Events::Setup(r);
+        ASSERT_TRUE(ECS::Start::ForTest(*sim, setup, SimTest::DataNow()));
+        grid.WalkabilityChanged();
         ECS::Score::Setup(r);
         ECS::Diplomacy::Table table;
         for (auto& row : table.stance) row.fill(3);
@@ -135,9 +135,10 @@ public:
         return out;
     }
 
-    Core::GameSetup setup;
-    ECS::Registry r;
-    Physics::Grid grid;
+    std::unique_ptr<ECS::Simulation> sim = std::make_unique<ECS::Simulation>();
+    ECS::Registry& r = sim->registry;
+    Physics::Grid& grid = sim->grid;
+    Core::GameSetup& setup = sim->setup;  // the world's own: a test's change reaches the world
 };
 
 } // namespace BuildingTest

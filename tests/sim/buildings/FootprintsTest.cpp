@@ -49,10 +49,11 @@ TEST(Footprints, HostileSizesStayWithinTheWidestMap) {
 }
 
 TEST(Footprints, LookedUpFromRulesAndCards) {
-    SimTest::LoadRules(R"("1": {"clearance": [2.0, 1.5]}, "2": {}, "3": {"stack_unit": 1},
-                          "4": {"stack_unit": 99})");
-    SimTest::LoadCards(R"("2": {"footprint": 4}, "1": {"footprint": 1})");
-    const std::shared_ptr<const ECS::Data> data = SimTest::DataNow();
+    SimTest::Built tables;
+    tables.Rules(R"("1": {"clearance": [2.0, 1.5]}, "2": {}, "3": {"stack_unit": 1},
+                    "4": {"stack_unit": 99})");
+    tables.Cards(R"("2": {"footprint": 4}, "1": {"footprint": 1})");
+    const std::shared_ptr<const ECS::Data> data = tables.Data();
     EXPECT_EQ(B::FootprintOf(*data, 1), (Footprint{-1, 1, -2, 1}));
     EXPECT_EQ(B::FootprintOf(*data, 2), (Footprint{-2, 1, -2, 1}));
     EXPECT_EQ(B::FootprintOf(*data, 77), (Footprint{0, 0, 0, 0}));

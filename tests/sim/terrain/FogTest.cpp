@@ -30,10 +30,10 @@ Vector2D At(int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromIn
 // Vision map, fog memory and players 1 to 3 on a 40 x 40 map; unit 1 is a 3 x 3 building.
 class FogOfWar : public testing::Test {
 protected:
-    static void SetUpTestSuite() { SimTest::LoadRules(R"("1": {"clearance": [1.5, 1.5]})"); }
     void SetUp() override {
-        SimTest::LoadCards("");
-        SimTest::Attach(r, &grid, SimTest::DataNow());
+        SimTest::Built tables;
+        tables.Rules(R"("1": {"clearance": [1.5, 1.5]})");
+        SimTest::Attach(r, &grid, tables.Data());
         V::Setup(r, 40, 40, Core::Reveal::Normal);
         Fog::Setup(r);
         ECS::Players::Table& table = r.Ctx().Emplace<ECS::Players::Table>();

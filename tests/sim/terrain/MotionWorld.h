@@ -1,14 +1,22 @@
-// A small world for the motion tests: a grass map, one player's rules table and units made the way the
-// unit factory makes them (Transform, Identity, Owner, Sprite, Animation, Path).
+// A small world for the motion tests, started through Start::ForTest on a few units' rules built in
+// memory: a grass map, players 1 and 2, and units made the way the unit factory makes them (Transform,
+// Identity, Owner, Sprite, Animation, Path).
 #pragma once
 
+#include "core/GameSetup.h"
 #include "core/RuleTables.h"
+#include "core/Tables.h"
 #include "sim/Components.h"
+#include "sim/Data.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
+#include "sim/Simulation.h"
+#include "sim/Start.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
@@ -28,12 +36,11 @@ inline constexpr int32_t kUnits = 5;
 inline Vector2D At(double x, double y) { return {Core::FromDecimal(x), Core::FromDecimal(y)}; }
 
 struct World {
-    ECS::Registry registry;
-    Physics::Grid grid;
+    std::unique_ptr<ECS::Simulation> sim = std::make_unique<ECS::Simulation>();
+    ECS::Registry& registry = sim->registry;
+    Physics::Grid& grid = sim->grid;
 
     explicit World(int width = 24, int height = 24) {
-        const char* why = nullptr;
-        grid.Resize(width, height, &why);
         auto rules = std::make_shared<Core::Rules::Tables>();
         rules->units.resize(kUnits);
         for (int32_t u = 1; u < kUnits; ++u) {
@@ -46,14 +53,20 @@ struct World {
         rules->units[kArcher].projectile = 9;
         rules->units[kPost].speed = Fixed32{};
         rules->units[kShip].rotation = Core::FromDecimal(0.1);
-        ECS::Players::Table& table = registry.Ctx().Emplace<ECS::Players::Table>();
-        table.rules = rules;
-        for (uint8_t p : {uint8_t{1}, uint8_t{2}}) {
-            ECS::Players::Player& player = table.players[p];
-            player.active = 1;
-            player.player = p;
-            player.units.shared = rules;
-            player.units.own.assign(kUnits, -1);
+        rules->civs.resize(1);  // civilisation 0, which both players play
+        Core::Tables::Set set;
+        set.rules = rules;
+        Core::GameSetup setup;
+        setup.map_tiles = width;
+        setup.starting_resources = 0;
+        for (int p : {1, 2}) {
+            setup.players[p].present = 1;
+            setup.players[p].civilisation = 0;
+        }
+        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, ECS::Data::Make(std::move(set))));
+        if (height != width) {
+            const char* why = nullptr;
+            EXPECT_TRUE(grid.Resize(width, height, &why)) << (why ? why : "");
         }
     }
     Core::Rules::UnitRules& Rules(int32_t unit, uint8_t player = 1) {

@@ -35,7 +35,12 @@ Vector2D At(int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromIn
 // A bare world: vision map, players 1 to `players` with 256 resource slots, a stance table (everyone
 // enemies), a notice log and a flare log.
 void MakeWorld(Registry& r, int w, int h, int players, Core::Reveal reveal = Core::Reveal::Normal) {
-    SimTest::Attach(r, nullptr, SimTest::DataNow());
+    static const std::shared_ptr<const ECS::Data> data = [] {
+        SimTest::Built tables;
+        tables.Rules(kUnits);
+        return tables.Data();
+    }();
+    SimTest::Attach(r, nullptr, data);
     V::Setup(r, w, h, reveal);
     ECS::Players::Table& table = r.Ctx().Emplace<ECS::Players::Table>();
     for (int p = 1; p <= players; ++p) {
@@ -73,8 +78,6 @@ std::vector<int32_t> Walk(const ECS::Data& data, const V::Map& map, const V::Map
 
 class Vision : public testing::Test {
 protected:
-    static void SetUpTestSuite() { SimTest::LoadRules(kUnits); }
-    void SetUp() override { SimTest::LoadCards(""); }
     Registry r;
 };
 

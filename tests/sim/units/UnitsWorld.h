@@ -74,14 +74,16 @@ struct World {
     ECS::Registry& r = sim->registry;
     Physics::Grid& grid = sim->grid;
 
-    explicit World(int size = 48) {
+    explicit World(int size = 48) : World(SimTest::DataNow(), size) {}
+    // A world on the given tables.
+    explicit World(std::shared_ptr<const ECS::Data> data, int size = 48) {
         Core::GameSetup setup;
         setup.map_tiles = size;
         for (int p = 0; p <= 2; ++p) {
             setup.players[p].present = 1;
             setup.players[p].civilisation = p == 0 ? 0 : 1;
         }
-        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, SimTest::DataNow()));
+        EXPECT_TRUE(ECS::Start::ForTest(*sim, setup, std::move(data)));
         ECS::Cheats::TogglesOf(r);
     }
 

@@ -1,4 +1,4 @@
-// The job-unit look-ups are derived from the tables when a world's data is made: a load of the tables
+// The job-unit look-ups are derived from the tables when a world's data is made: a change of the tables
 // afterwards changes no data made before it, and data made after it answers for the new tables, also
 // when the first data came before any job unit was there.
 #include "../Tables.h"
@@ -15,9 +15,10 @@ using ECS::Villagers::VillagerJob;
 namespace {
 
 TEST(VillagerCache, AnswersAreThoseOfTheTablesTheDataWasMadeOn) {
-    SimTest::LoadNames(R"("1": {"name": "OTHER", "id": 1})");
-    SimTest::LoadCards(R"("1": {"name": "other"})");
-    const std::shared_ptr<const ECS::Data> without = SimTest::DataNow();
+    SimTest::Built tables;
+    tables.Names(R"("1": {"name": "OTHER", "id": 1})");
+    tables.Cards(R"("1": {"name": "other"})");
+    const std::shared_ptr<const ECS::Data> without = tables.Data();
     EXPECT_EQ(ECS::Villagers::UnitId(*without, VillagerJob::Lumberjack, false), -1);
     ECS::Registry r;
     SimTest::Attach(r, nullptr, without);
@@ -27,21 +28,21 @@ TEST(VillagerCache, AnswersAreThoseOfTheTablesTheDataWasMadeOn) {
     a.villagerJob = VillagerJob::Lumberjack;
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83);  // no job unit: its own
 
-    SimTest::LoadNames(R"("123": {"name": "VMLUM", "id": 123}, "124": {"name": "VFLUM", "id": 124})");
-    const std::shared_ptr<const ECS::Data> named = SimTest::DataNow();
+    tables.Names(R"("123": {"name": "VMLUM", "id": 123}, "124": {"name": "VFLUM", "id": 124})");
+    const std::shared_ptr<const ECS::Data> named = tables.Data();
     EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, false), 123);
     EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, true), 124);
     EXPECT_EQ(ECS::Villagers::UnitId(*without, VillagerJob::Lumberjack, false), -1) << "made before the load";
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83) << "the world keeps its data";
     SimTest::Attach(r, nullptr, named);
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 83);  // the job unit has no card yet
-    SimTest::LoadCards(R"("123": {"name": "lumberjack"})");
-    SimTest::Attach(r, nullptr, SimTest::DataNow());
+    tables.Cards(R"("123": {"name": "lumberjack"})");
+    SimTest::Attach(r, nullptr, tables.Data());
     EXPECT_EQ(ECS::Villagers::DisplayUnit(r, e), 123);
 
-    // Reloaded without the job units: data made now answers as before them.
-    SimTest::LoadNames(R"("1": {"name": "OTHER", "id": 1})");
-    EXPECT_EQ(ECS::Villagers::UnitId(*SimTest::DataNow(), VillagerJob::Lumberjack, false), -1);
+    // Without the job units again: data made now answers as before them.
+    tables.Names(R"("1": {"name": "OTHER", "id": 1})");
+    EXPECT_EQ(ECS::Villagers::UnitId(*tables.Data(), VillagerJob::Lumberjack, false), -1);
     EXPECT_EQ(ECS::Villagers::UnitId(*named, VillagerJob::Lumberjack, false), 123);
 }
 

@@ -116,9 +116,10 @@ constexpr const char* kTwoJobsNames = R"(
     "811": {"id": 811, "name": "VMLUM"}, "83": {"id": 83, "name": "VMBAS"}, "6": {"id": 6, "name": "BOARX"})";
 
 TEST(Villagers, TheJobOrderDecidesATargetTwoJobsName) {
-    SimTest::LoadRules(kTwoJobsRules);
-    SimTest::LoadNames(kTwoJobsNames);
-    World w;
+    SimTest::Built tables;
+    tables.Rules(kTwoJobsRules);
+    tables.Names(kTwoJobsNames);
+    World w(tables.Data());
     const Entity deer = w.r.Create();
     w.r.Emplace<Identity>(deer, Identity{3});
     bool hunted = true;
@@ -131,10 +132,11 @@ TEST(Villagers, TheJobOrderDecidesATargetTwoJobsName) {
 }
 
 TEST(Villagers, AJobUnitWithoutACardShowsTheVillagersOwnUnit) {
-    SimTest::LoadRules(kTwoJobsRules);
-    SimTest::LoadNames(kTwoJobsNames);
-    SimTest::LoadCards(R"("805": {"name": "Forager"}, "83": {"name": "Villager"})");
-    World w;
+    SimTest::Built tables;
+    tables.Rules(kTwoJobsRules);
+    tables.Names(kTwoJobsNames);
+    tables.Cards(R"("805": {"name": "Forager"}, "83": {"name": "Villager"})");
+    World w(tables.Data());
     auto shown = [&](VillagerJob job) {
         const Entity e = w.r.Create();
         w.r.Emplace<Identity>(e, Identity{kVillager});
