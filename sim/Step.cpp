@@ -36,7 +36,9 @@ int32_t DecayFrame(int32_t total, int32_t left, int32_t frameCount) {
 
 void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) {
     const std::vector<Core::Command> taken = inbox.PopAllCommands();
+    ECS::Orders::SearchAhead(registry, grid, taken);
     for (const Core::Command& command : taken) ECS::Orders::Execute(registry, grid, command);
+    Navigation::ForgetAhead(registry);
 }
 
 void PreviousPositions(Registry& registry) {

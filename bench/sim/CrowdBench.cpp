@@ -6,6 +6,7 @@
 #include "bench/sim/EightSeats.h"
 #include "core/Commands.h"
 #include "core/Costs.h"
+#include "core/Threads.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
 #include "sim/movement/Navigation.h"
@@ -15,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,21 +72,31 @@ struct Crowd {
                 Core::MoveCommand{ECS::RawOf(units[i].first), goals[i].x, goals[i].y, units[i].second});
     }
 
+    double wall = 0;  // µs of the last step by the clock on the wall
+
     double Step() {
+        const auto start = std::chrono::steady_clock::now();
         const double begin = Bench::ThreadMicros();
         world->Update(ECS::kStepMs);
-        return Bench::ThreadMicros() - begin;
+        const double spent = Bench::ThreadMicros() - begin;
+        wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        return spent;
     }
 };
 
-// The step in which every unit is ordered: a fresh game each iteration, only that step timed.
+// The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
+// searches on 1 or 8 threads (the second argument); the time is the stepping thread's, wall_ms the
+// clock's.
 void BM_OrderStep(benchmark::State& state) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
     }
     const int count = static_cast<int>(state.range(0));
-    double routed = 0, shared = 0, worst = 0;
+    const int threads = Core::Threads::Count();
+    Core::Threads::SetCount(static_cast<int>(state.range(1)));
+    double routed = 0, shared = 0, worst = 0, searches = 0, expansions = 0, wall = 0;
+    double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
         if (!crowd.Make(count)) {
@@ -93,18 +105,34 @@ void BM_OrderStep(benchmark::State& state) {
         }
         ECS::Orders::WalkTally& tally = crowd.world->registry.Ctx().Emplace<ECS::Orders::WalkTally>();
         crowd.Order();
+        Core::Costs::Record& costs = Core::Costs::Get();
+        costs.on = 1;
+        Core::Costs::ClearTotals();
         const double us = crowd.Step();
+        costs.on = 0;
+        searches += static_cast<double>(costs.routes);
+        expansions += static_cast<double>(costs.expansions);
+        for (int p = 0; p < Core::Costs::kPartCount; ++p) parts[p] += static_cast<double>(costs.total[p]);
         state.SetIterationTime(us / 1e6);
+        wall += crowd.wall;
         worst = std::max(worst, us);
         routed += static_cast<double>(tally.routed);
         shared += static_cast<double>(tally.shared);
     }
+    Core::Threads::SetCount(threads);
     const double n = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = wall / n / 1e3;
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
     state.counters["worst_ms"] = worst / 1e3;
+    state.counters["searches"] = searches / n;
+    state.counters["expansions_per_search"] = searches > 0 ? expansions / searches : 0;
+    double whole = 0;
+    for (double p : parts) whole += p;
+    for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p)
+        if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
 }
-BENCHMARK(BM_OrderStep)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The march: 200 steps after the order step, each timed; the median, and what each unit added to it over
 // the game without them (Arg 0).
@@ -136,9 +164,12 @@ void BM_MarchStep(benchmark::State& state) {
     state.counters["worst_ms"] = steps.back() / 1e3;
     int64_t whole = 0;
     for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
-    if (whole > 0)
-        state.counters["share_movement"] =
-            static_cast<double>(costs.total[static_cast<int>(Core::Costs::Part::Movement)]) / static_cast<double>(whole);
+    state.counters["searches_per_step"] = static_cast<double>(costs.routes) / static_cast<double>(std::max<int64_t>(costs.steps, 1));
+    // Each stage's share of the step, those of at least 2 %.
+    for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p) {
+        const double share = static_cast<double>(costs.total[p]) / static_cast<double>(whole);
+        if (share >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = share;
+    }
 }
 BENCHMARK(BM_MarchStep)->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 

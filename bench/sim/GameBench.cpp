@@ -69,7 +69,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     Core::Costs::ClearTotals();
     std::vector<double> stepUs;
     stepUs.reserve(kSteps);
-    double worst = 0;
+    double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
     uint64_t worstTick = 0;
     int worstPart = 0;
     for (auto _ : state) {
@@ -83,6 +83,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             worstTick = world->tick;
             worstPart = static_cast<int>(std::max_element(std::begin(costs.current), std::end(costs.current)) - std::begin(costs.current));
         }
+        if (world->tick == 20) tick20 = us;
         stepUs.push_back(us);
         Skirmish::Check(*world, game);
     }
@@ -93,6 +94,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
     state.counters["worst_us"] = worst;
     state.counters["worst_tick"] = static_cast<double>(worstTick);
+    state.counters["tick20_us"] = tick20;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
     state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
 

@@ -162,73 +162,94 @@ struct Claimant {
     uint8_t owner = 0;
 };
 
-// The claimants of one step in buckets of 8 x 8 tiles, each bucket's list in claimant order.
+// The claimants of one step in buckets of 8 x 8 tiles, each bucket's list in claimant order; only the
+// buckets some grazer of the step looks into are filled.
 struct Buckets {
     int32_t w = 1, h = 1;
     std::vector<std::vector<Claimant>> cells;
+    std::vector<uint8_t> wanted;
     int32_t Cell(Fixed32 c, int32_t size) const {
         const int32_t tile = Components::TileOf(c);
         return tile < 0 ? 0 : std::min(tile / kBucket, size - 1);
     }
 };
 
-void CollectClaimants(const Registry& registry, const Physics::Grid& grid, Buckets& b) {
-    b.w = std::max(1, (grid.width + kBucket - 1) / kBucket);
-    b.h = std::max(1, (grid.height + kBucket - 1) / kBucket);
-    b.cells.assign(static_cast<size_t>(b.w) * static_cast<size_t>(b.h), {});
+void CollectClaimants(const Registry& registry, Buckets& b) {
     auto take = [&](Entity e) {
+        const Vector2D at = registry.Get<Components::Transform>(e).position;
+        const size_t cell = static_cast<size_t>(b.Cell(at.y, b.h) * b.w + b.Cell(at.x, b.w));
+        if (!b.wanted[cell]) return;
         const uint8_t owner = OwnerOf(registry, e);
         if (owner == 0 || registry.Has<Components::Building>(e) || !ECS::Combat::Alive(registry, e) || Herdable(registry, e))
             return;
-        const Vector2D at = registry.Get<Components::Transform>(e).position;
-        b.cells[static_cast<size_t>(b.Cell(at.y, b.h) * b.w + b.Cell(at.x, b.w))].push_back({e, at, owner});
+        b.cells[cell].push_back({e, at, owner});
     };
     for (Entity e : registry.View<Components::Combat, Components::Transform, Components::Owner>()) take(e);
     for (Entity e : registry.View<Components::Worker, Components::Transform, Components::Owner>(Exclude<Components::Combat>))
         take(e);
 }
 
+struct Grazing {
+    Entity entity;
+    Vector2D at;
+    Fixed32 reach;
+    uint8_t player;
+    int32_t x0, x1, y0, y1;  // the buckets it looks into
+};
+
 void Herd(Registry& registry, const Physics::Grid& grid) {
     const Events::Log* log = Events::Read(registry);
     if (!log) return;
     const uint32_t tick = static_cast<uint32_t>(log->tick);
-    std::vector<std::pair<Entity, uint8_t>> claimed;
     Buckets buckets;
-    bool collected = false;
+    buckets.w = std::max(1, (grid.width + kBucket - 1) / kBucket);
+    buckets.h = std::max(1, (grid.height + kBucket - 1) / kBucket);
+    std::vector<Grazing> due;
     auto view = registry.View<Components::Grazer, Components::Transform, Components::Owner>();
     view.Each([&](Entity e, Components::Grazer&, Components::Transform& t, Components::Owner& o) {
         if ((tick + RawOf(e)) % 8 != 0) return;
         const UnitRules* r = RulesOf(registry, e);
         if (!r || !Herdable(registry, e) || !ECS::Combat::Alive(registry, e)) return;
-        if (!collected) {
-            CollectClaimants(registry, grid, buckets);
-            collected = true;
-        }
         const Fixed32 reach = r->los;
         const Vector2D p = t.position;
-        const int32_t x0 = buckets.Cell(p.x - reach, buckets.w), x1 = buckets.Cell(p.x + reach, buckets.w);
-        const int32_t y0 = buckets.Cell(p.y - reach, buckets.h), y1 = buckets.Cell(p.y + reach, buckets.h);
+        due.push_back({e, p, reach, o.player, buckets.Cell(p.x - reach, buckets.w), buckets.Cell(p.x + reach, buckets.w),
+                       buckets.Cell(p.y - reach, buckets.h), buckets.Cell(p.y + reach, buckets.h)});
+    });
+    if (due.empty()) return;
+    const size_t cells = static_cast<size_t>(buckets.w) * static_cast<size_t>(buckets.h);
+    buckets.cells.resize(cells);
+    buckets.wanted.assign(cells, 0);
+    for (const Grazing& g : due)
+        for (int32_t by = g.y0; by <= g.y1; ++by)
+            for (int32_t bx = g.x0; bx <= g.x1; ++bx) buckets.wanted[static_cast<size_t>(by * buckets.w + bx)] = 1;
+    CollectClaimants(registry, buckets);
+    std::vector<std::pair<Entity, uint8_t>> claimed;
+    for (const Grazing& g : due) {
         Entity best = kNull;
         Fixed32 bestD;
         uint8_t bestOwner = 0;
-        for (int32_t by = y0; by <= y1; ++by)
-            for (int32_t bx = x0; bx <= x1; ++bx)
+        bool kept = false;
+        for (int32_t by = g.y0; by <= g.y1 && !kept; ++by)
+            for (int32_t bx = g.x0; bx <= g.x1 && !kept; ++bx)
                 for (const Claimant& c : buckets.cells[static_cast<size_t>(by * buckets.w + bx)]) {
-                    const Fixed32 dx = c.at.x - p.x, dy = c.at.y - p.y;
-                    if (Fixed32::FromRaw(dx.raw < 0 ? -dx.raw : dx.raw) > reach ||
-                        Fixed32::FromRaw(dy.raw < 0 ? -dy.raw : dy.raw) > reach)
+                    const Fixed32 dx = c.at.x - g.at.x, dy = c.at.y - g.at.y;
+                    if (Fixed32::FromRaw(dx.raw < 0 ? -dx.raw : dx.raw) > g.reach ||
+                        Fixed32::FromRaw(dy.raw < 0 ? -dy.raw : dy.raw) > g.reach)
                         continue;
                     const Fixed32 d = Core::FixedMath::Sqrt(dx * dx + dy * dy);
-                    if (d > reach) continue;
-                    if (c.owner == o.player) return;  // its owner's unit keeps it
+                    if (d > g.reach) continue;
+                    if (c.owner == g.player) {  // its owner's unit keeps it
+                        kept = true;
+                        break;
+                    }
                     if (Before(d, c.entity, bestD, best)) {
                         best = c.entity;
                         bestD = d;
                         bestOwner = c.owner;
                     }
                 }
-        if (best != kNull) claimed.emplace_back(e, bestOwner);
-    });
+        if (!kept && best != kNull) claimed.emplace_back(g.entity, bestOwner);
+    }
     for (const auto& [e, owner] : claimed) {
         Components::Owner& o = registry.Get<Components::Owner>(e);
         const uint8_t old = o.player;

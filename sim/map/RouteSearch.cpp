@@ -223,7 +223,7 @@ Route Single(Vector2D goal) {
 } // namespace
 
 void Ready(const Physics::Grid& grid) {
-    GridCache& cache = CacheOf(grid);
+    SearchScratch& cache = CacheOf(grid).scratch;
     if (cache.nodesWidth != grid.width || cache.nodesHeight != grid.height) {
         cache.nodesWidth = grid.width;
         cache.nodesHeight = grid.height;
@@ -256,9 +256,8 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
 
 namespace {
 
-Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-             const StandingFile* file, const StandingView& view, Trace* trace) {
-    GridCache& cache = CacheOf(grid);
+Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads, Vector2D start, Vector2D goal,
+             uint8_t lb, Core::Fixed32 radius, const StandingFile* file, const StandingView& view, Trace* trace) {
     KeyBuckets& open = cache.open;
     std::vector<int>& joined = cache.joined;
     std::vector<Vector2D>& points = cache.points;
@@ -278,13 +277,13 @@ Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t l
     if (++cache.cellClock == 0) cache.cellClock = 1;
     seen.Begin(cache.cellClock);
 
-    const Passage& pass = PassageOf(grid, lb);
+    const Passage& pass = reads.pass ? *reads.pass : PassageOf(grid, lb);
     Walker walker{grid, pass.closed, lb, radius, seen};
     if (walker.Clear(start, goal)) return Single(goal);
     if (startTile == goalTile) return grid.Passable(lb, gx, gy) ? Single(goal) : Route{};
     if (!grid.Passable(lb, gx, gy)) return {};
     {
-        const Labelling& labels = Labelled(grid, lb);
+        const Labelling& labels = reads.labels ? *reads.labels : Labelled(grid, lb);
         const int from = labels.labels[static_cast<size_t>(startTile)];
         if (from >= 0 && labels.labels[static_cast<size_t>(goalTile)] != from) return {};
     }
@@ -331,7 +330,7 @@ Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t l
     }
 
     open.Clear();
-    const Landmarks& marks = LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
+    const Landmarks& marks = reads.marks ? *reads.marks : LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
     const uint16_t* D = marks.distance.data();
     const uint16_t* atGoal = D + static_cast<size_t>(goalTile) * kLandmarks;
     const uint16_t* atStart = D + static_cast<size_t>(startTile) * kLandmarks;
@@ -452,7 +451,7 @@ Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t l
     tr.budgetHit = budgetHit ? 1 : 0;
     tr.budget = budget;
     tr.expansions = count;
-    Core::Costs::CountRoute(count);
+    if (!reads.pass) Core::Costs::CountRoute(count);  // searches ahead are counted by the thread that asked
     tr.cost = nodes[static_cast<size_t>(end)].cost;
     if (end == startTile) return {};
 
@@ -494,18 +493,20 @@ Route Search(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t l
 
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                 const std::vector<Standing>& standing, Trace* trace) {
-    if (standing.empty()) return Search(grid, start, goal, lb, radius, nullptr, StandingView{}, trace);
-    GridCache& cache = CacheOf(grid);
-    FileStanding(grid, standing, nullptr, cache.filed);
-    return Search(grid, start, goal, lb, radius, &cache.filed, StandingView{}, trace);
+    SearchScratch& scratch = CacheOf(grid).scratch;
+    if (standing.empty()) return Search(grid, scratch, Reads{}, start, goal, lb, radius, nullptr, StandingView{}, trace);
+    FileStanding(grid, standing, nullptr, scratch.filed);
+    return Search(grid, scratch, Reads{}, start, goal, lb, radius, &scratch.filed, StandingView{}, trace);
 }
 
-Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                     const StandingView& view, Trace* trace) {
+namespace {
+
+Route AmongOn(const Physics::Grid& grid, SearchScratch& scratch, const Reads& reads, Vector2D start, Vector2D goal,
+              uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace) {
     const StandingFile* file = view.file;
-    if (!file) return Search(grid, start, goal, lb, radius, nullptr, view, trace);
+    if (!file) return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, view, trace);
     if (file->width == grid.width && file->height == grid.height)
-        return Search(grid, start, goal, lb, radius, file, view, trace);
+        return Search(grid, scratch, reads, start, goal, lb, radius, file, view, trace);
     // Filed for another map: the boxes the view sees, filed afresh.
     std::vector<Standing> boxes;
     for (int t = 0; t + 1 < static_cast<int>(file->first.size()); ++t)
@@ -514,7 +515,29 @@ Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, u
                 if (Sees(view, file->ids[static_cast<size_t>(k)])) boxes.push_back(file->boxes[static_cast<size_t>(k)]);
     for (size_t k = 0; k < file->loose.size(); ++k)
         if (Sees(view, file->looseIds[k])) boxes.push_back(file->loose[k]);
-    return FindRoute(grid, start, goal, lb, radius, boxes, trace);
+    if (boxes.empty()) return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, StandingView{}, trace);
+    FileStanding(grid, boxes, nullptr, scratch.filed);
+    return Search(grid, scratch, reads, start, goal, lb, radius, &scratch.filed, StandingView{}, trace);
+}
+
+} // namespace
+
+Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
+                     const StandingView& view, Trace* trace) {
+    return AmongOn(grid, CacheOf(grid).scratch, Reads{}, start, goal, lb, radius, view, trace);
+}
+
+Reads ReadyAhead(const Physics::Grid& grid, uint8_t lb) {
+    Reads r;
+    r.pass = &PassageOf(grid, lb);
+    r.labels = &Labelled(grid, lb);
+    r.marks = &LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
+    return r;
+}
+
+Route FindRouteAhead(const Physics::Grid& grid, const Reads& reads, SearchScratch& scratch, Vector2D start, Vector2D goal,
+                     uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace) {
+    return AmongOn(grid, scratch, reads, start, goal, lb, radius, view, trace);
 }
 
 } // namespace Pathfinding::AStar

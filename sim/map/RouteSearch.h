@@ -12,7 +12,8 @@
 //
 // The scratch (node array, open list, lists) and the compact passability of the layer bytes searched
 // are the grid's own (sim/map/SearchCache.h) and reused between its searches: searches of different
-// grids may run on different threads; one grid's searches never run at the same time.
+// grids may run on different threads; one grid's searches run one at a time, but for searches ahead
+// (ReadyAhead, FindRouteAhead), each on a scratch of its own.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,11 @@
 namespace Pathfinding {
 
 using ECS::Components::Vector2D;
+
+struct Passage;
+struct Labelling;
+struct Landmarks;
+struct SearchScratch;
 
 // The box of one body that stands still near the way, in tiles.
 struct Standing {
@@ -95,6 +101,20 @@ Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_
 // The same for the boxes a view sees of its file: the answer FindRoute gives for exactly those boxes.
 Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
                      const StandingView& standing, Trace* trace = nullptr);
+
+// Searches of one grid at the same time. ReadyAhead brings up to date, on the grid's own thread, what
+// every search for layer byte lb reads of the grid's caches, and answers it; FindRouteAhead then answers
+// what FindRouteAmong would, reading only those caches and its own scratch, so that searches on scratches
+// of their own may run on several threads at once. The answer holds until the grid changes or another
+// search of the grid (for another layer byte) replaces the caches read.
+struct Reads {
+    const Passage* pass = nullptr;
+    const Labelling* labels = nullptr;
+    const Landmarks* marks = nullptr;
+};
+Reads ReadyAhead(const Physics::Grid& grid, uint8_t lb);
+Route FindRouteAhead(const Physics::Grid& grid, const Reads& reads, SearchScratch& scratch, Vector2D start, Vector2D goal,
+                     uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace = nullptr);
 
 // Whether a segment touches a box (closed ranges; a corner on the line touches; a point segment
 // touches a box that holds it). Exact for coordinates within 2^29 tiles of the origin.

@@ -1,7 +1,8 @@
 // The route-search caches of one grid: region labels and landmark tables per layer, the compact
 // passability of the layer bytes searched lately with their counts of closed tiles, and the scratch of
 // the searches (node array, open list, lists). A grid owns its caches (made on first use, moved with
-// it, gone with it), so two worlds may search on two threads; one grid is used by one thread at a time.
+// it, gone with it), so two worlds may search on two threads; one grid is used by one thread at a time,
+// but for searches ahead (RouteSearch.h), each on a scratch of its own, that only read the caches.
 //
 // Every entry is keyed by what it was derived from (the grid's serial and size, the layer's change
 // counter or the edit counter) and rebuilt in place when that moved.
@@ -64,23 +65,9 @@ struct Blocking {
 };
 } // namespace AStar
 
-struct GridCache {
-    // Regions and landmarks, per layer.
-    Labelling labels[Physics::kMaxLayers];
-    Landmarks marks[Physics::kMaxLayers];
-    CacheWork work;
-    std::vector<int> flood;     // labelling stack
-    std::vector<int> dist;      // landmark measuring
-    std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
-
-    // Passability of the layer bytes searched lately.
-    static constexpr int kPassages = 6;
-    Passage passages[kPassages];
-    static constexpr int kGateChecks = 32;  // by player, lb >> 3
-    GateCheck gateChecks[kGateChecks];
-    uint64_t clock = 0;
-
-    // Route search scratch.
+// The scratch of one search at a time: node array, open list and lists, reused from search to search
+// (nodes and cells carry the generation of the search that wrote them, so nothing is cleared between).
+struct SearchScratch {
     int nodesWidth = -1;
     int nodesHeight = -1;
     uint32_t generation = 0;
@@ -97,6 +84,26 @@ struct GridCache {
     std::vector<Vector2D> points;
     AStar::Sightlines sight;
     AStar::Trace unused;
+};
+
+struct GridCache {
+    // Regions and landmarks, per layer.
+    Labelling labels[Physics::kMaxLayers];
+    Landmarks marks[Physics::kMaxLayers];
+    CacheWork work;
+    std::vector<int> flood;     // labelling stack
+    std::vector<int> dist;      // landmark measuring
+    std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
+
+    // Passability of the layer bytes searched lately.
+    static constexpr int kPassages = 6;
+    Passage passages[kPassages];
+    static constexpr int kGateChecks = 32;  // by player, lb >> 3
+    GateCheck gateChecks[kGateChecks];
+    uint64_t clock = 0;
+
+    // The scratch of the searches run on the grid's own thread.
+    SearchScratch scratch;
 };
 
 // The grid's caches, made on first use.

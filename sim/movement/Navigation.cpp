@@ -1,6 +1,8 @@
 #include "sim/movement/Navigation.h"
 
+#include "core/Costs.h"
 #include "core/FixedMath.h"
+#include "core/Threads.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
@@ -12,6 +14,7 @@
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
 #include "sim/map/RouteSearch.h"
+#include "sim/map/SearchCache.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/units/Mortality.h"
 
@@ -192,6 +195,42 @@ Components::Path PathOf(Pathfinding::Route&& found, Entity target, Fixed32 range
     return path;
 }
 
+// The still bodies a route from `from` to `to` sees.
+Pathfinding::StandingView ViewFor(const Traffic& traffic, const Pathfinding::StandingFile* still, Entity mover,
+                                  Vector2D from, Vector2D to, Entity target) {
+    const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
+    const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
+    Pathfinding::StandingView view;
+    view.file = still;
+    view.left = std::max(std::min(fx, gx) - 3, 0);
+    view.right = std::min(std::max(fx, gx) + 3, traffic.width - 1);
+    view.top = std::max(std::min(fy, gy) - 3, 0);
+    view.bottom = std::min(std::max(fy, gy) + 3, traffic.height - 1);
+    view.passA = RawOf(mover);
+    view.passB = RawOf(target);
+    return view;
+}
+
+bool MapAsAhead(const Traffic& traffic, const Physics::Grid& grid) {
+    if (traffic.aheadSurvey != traffic.survey || traffic.aheadSerial != grid.serial ||
+        traffic.aheadEdits != grid.editCount || traffic.aheadChanges.size() != static_cast<size_t>(Physics::kMaxLayers))
+        return false;
+    for (int l = 0; l < Physics::kMaxLayers; ++l)
+        if (traffic.aheadChanges[static_cast<size_t>(l)] != grid.layerChanges[l]) return false;
+    return true;
+}
+
+const Traffic::Ahead* SearchedAhead(const Traffic& traffic, const Physics::Grid& grid, Entity mover, Vector2D from,
+                                    Vector2D to, uint8_t lb, Fixed32 radius) {
+    if (traffic.ahead.empty()) return nullptr;
+    const auto at = std::lower_bound(traffic.ahead.begin(), traffic.ahead.end(), RawOf(mover),
+                                     [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+    if (at == traffic.ahead.end() || at->mover != mover || !(at->from == from) || !(at->to == to) || at->lb != lb ||
+        at->radius != radius || !MapAsAhead(traffic, grid))
+        return nullptr;
+    return &*at;
+}
+
 } // namespace
 
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
@@ -200,16 +239,14 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     const Pathfinding::StandingFile* still =
         traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
     if (still) {
-        const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
-        const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
-        Pathfinding::StandingView view;
-        view.file = still;
-        view.left = std::max(std::min(fx, gx) - 3, 0);
-        view.right = std::min(std::max(fx, gx) + 3, traffic->width - 1);
-        view.top = std::max(std::min(fy, gy) - 3, 0);
-        view.bottom = std::min(std::max(fy, gy) + 3, traffic->height - 1);
-        view.passA = RawOf(mover);
-        view.passB = RawOf(target);
+        if (!marching && target == kNull)
+            if (const Traffic::Ahead* a = SearchedAhead(*traffic, grid, mover, from, to,
+                                                        static_cast<uint8_t>(LayerOf(registry, grid, mover)),
+                                                        RadiusOf(registry, mover))) {
+                Pathfinding::Route found = a->found;
+                return PathOf(std::move(found), target, range);
+            }
+        Pathfinding::StandingView view = ViewFor(*traffic, still, mover, from, to, target);
         if (marching) {
             traffic->marchingIds.clear();
             for (Entity e : *marching) traffic->marchingIds.push_back(RawOf(e));
@@ -254,11 +291,15 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->bodies.clear();
     ++traffic->survey;
 
-    // (tile << 32 | entity) with the body's place in `bodies`, sorted: the index order.
-    std::vector<std::pair<uint64_t, uint32_t>>& keys = traffic->keys;
-    keys.clear();
+    // Bodies filed by tile (a count, then a place each), then each tile's few put in entity order: the
+    // index order without sorting them all together.
+    std::vector<uint32_t>& tileOf = traffic->tileOf;
+    tileOf.clear();
     std::vector<Body>& made = traffic->made;
     made.clear();
+    const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
+    std::vector<int>& first = traffic->first;
+    first.assign(tiles + 1, 0);
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -273,19 +314,24 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             if (!grid.OnMap(x, y)) return;
             const Components::Path* path = paths ? paths->TryGet(e) : nullptr;
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
-            const uint64_t tile = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.width);
-            keys.emplace_back((tile << 32) | RawOf(e), static_cast<uint32_t>(made.size()));
+            const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
+            tileOf.push_back(tile);
+            ++first[tile + 1];
             made.push_back(Body{e, t.position, RadiusOf(registry, e), moving});
         });
-    std::sort(keys.begin(), keys.end());
-    traffic->bodies.reserve(keys.size());
-    const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
-    traffic->first.assign(tiles + 1, 0);
-    for (const auto& [key, index] : keys) {
-        traffic->bodies.push_back(made[index]);
-        ++traffic->first[static_cast<size_t>(key >> 32) + 1];
+    for (size_t t = 0; t < tiles; ++t) first[t + 1] += first[t];
+    std::vector<int>& cursor = traffic->cursor;
+    cursor.assign(first.begin(), first.end() - 1);
+    std::vector<Body>& bodies = traffic->bodies;
+    bodies.resize(made.size());
+    for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(cursor[tileOf[i]]++)] = made[i];
+    auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
+    for (const uint32_t t : tileOf) {
+        const int b = first[t], e = first[t + 1];
+        if (e - b < 2 || cursor[t] < 0) continue;
+        cursor[t] = -1;  // put in order
+        std::sort(bodies.begin() + b, bodies.begin() + e, byEntity);
     }
-    for (size_t t = 0; t < tiles; ++t) traffic->first[t + 1] += traffic->first[t];
 }
 
 const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {
@@ -308,6 +354,111 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
         return &walk.path;
     }
     return nullptr;
+}
+
+namespace {
+
+// One walk of SearchAhead's list.
+struct Planned {
+    Entity walker = kNull;
+    Vector2D start, goal;
+    uint8_t lb = 0;
+    Fixed32 radius;
+    bool searched = false;
+    Pathfinding::Route found;
+    Pathfinding::AStar::Trace trace;
+};
+
+// SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
+bool WouldShare(const Physics::Grid& grid, const Planned& by, const Planned& w) {
+    if (!(by.goal == w.goal) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
+    const Fixed32 two = Fixed32::FromInt(2);
+    const Fixed32 dx = w.start.x - by.start.x, dy = w.start.y - by.start.y;
+    if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) return false;
+    return Pathfinding::AStar::BodyClear(grid, w.start, by.found.waypoints.front(), w.lb, w.radius);
+}
+
+} // namespace
+
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic) return;
+    traffic->ahead.clear();
+    if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic->width <= 0 || traffic->height <= 0) return;
+    const Pathfinding::StandingFile* still = StillFile(*traffic, grid);
+    if (!still) return;
+    std::vector<Planned> planned;
+    planned.reserve(walks.size());
+    for (const auto& [e, point] : walks) {
+        const Components::Transform* at = registry.Valid(e) ? registry.TryGet<Components::Transform>(e) : nullptr;
+        if (!at || registry.Has<Components::Building>(e)) continue;
+        Planned p;
+        p.walker = e;
+        p.start = at->position;
+        p.goal = Toward(registry, grid, e, point);
+        p.lb = static_cast<uint8_t>(LayerOf(registry, grid, e));
+        p.radius = RadiusOf(registry, e);
+        planned.push_back(std::move(p));
+    }
+    // The walks by goal, in order: within a goal each walk either shares a route searched for one before
+    // it or searches its own, and walks to different goals never share; so each goal's walks are gone
+    // through in order on one thread, the goals on several, the largest first.
+    std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> byGoal;
+    for (size_t i = 0; i < planned.size(); ++i) byGoal[{planned[i].goal.x.raw, planned[i].goal.y.raw}].push_back(i);
+    std::vector<const std::vector<size_t>*> groups;
+    for (const auto& entry : byGoal) groups.push_back(&entry.second);
+    std::stable_sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
+    // The caches a search reads, made ready for every layer byte first. A later layer byte's passage may
+    // have pushed out an earlier one's: asked again, each must then be found as it is, or the walks
+    // search one by one as they are carried out.
+    std::vector<uint8_t> lbs;
+    for (const Planned& p : planned)
+        if (std::find(lbs.begin(), lbs.end(), p.lb) == lbs.end()) lbs.push_back(p.lb);
+    std::vector<Pathfinding::AStar::Reads> reads;
+    for (uint8_t lb : lbs) reads.push_back(Pathfinding::AStar::ReadyAhead(grid, lb));
+    const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(grid);
+    for (size_t k = 0; k < lbs.size(); ++k)
+        if (Pathfinding::AStar::ReadyAhead(grid, lbs[k]).pass != reads[k].pass) return;
+    const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
+    if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
+        return;
+    Core::Threads::Run(groups.size(), [&](size_t g) {
+        thread_local Pathfinding::SearchScratch scratch;
+        std::vector<size_t> searched;
+        for (const size_t i : *groups[g]) {
+            Planned& w = planned[i];
+            bool shares = false;
+            for (const size_t k : searched)
+                if (WouldShare(grid, planned[k], w)) {
+                    shares = true;
+                    break;
+                }
+            if (shares) continue;
+            const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
+            const Pathfinding::StandingView view = ViewFor(*traffic, still, w.walker, w.start, w.goal, kNull);
+            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &w.trace);
+            w.searched = true;
+            if (!w.found.waypoints.empty()) searched.push_back(i);
+        }
+    });
+    for (const Planned& p : planned)
+        if (p.trace.searched) Core::Costs::CountRoute(p.trace.expansions);
+    for (Planned& p : planned)
+        if (p.searched) traffic->ahead.push_back(Traffic::Ahead{p.walker, p.start, p.goal, p.lb, p.radius, std::move(p.found)});
+    std::sort(traffic->ahead.begin(), traffic->ahead.end(),
+              [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); });
+    // A walker listed twice keeps its first search only: the lookup finds one.
+    traffic->ahead.erase(std::unique(traffic->ahead.begin(), traffic->ahead.end(),
+                                     [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return a.mover == b.mover; }),
+                         traffic->ahead.end());
+    traffic->aheadSurvey = traffic->survey;
+    traffic->aheadSerial = grid.serial;
+    traffic->aheadEdits = grid.editCount;
+    traffic->aheadChanges.assign(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers);
+}
+
+void ForgetAhead(Registry& registry) {
+    if (Traffic* traffic = registry.Ctx().Find<Traffic>()) traffic->ahead.clear();
 }
 
 void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path) {

@@ -10,6 +10,7 @@
 //   Marching          the sorted members of a group sent together, not obstacles to one another
 //                     (passed to Route by the code that sends the group)
 //   Shared walks      routes ordered walks found in this step, reused by walkers sent to the same goal
+//   SearchAhead       the searches a list of walks will ask for, made beforehand on several threads
 //
 // Positions and radii in tiles; a position's tile is each coordinate rounded, halves up (TileOf). The
 // movement layer byte: bits 0-2 the layer, bits 3+ the player whose gates the walker may pass.
@@ -69,7 +70,8 @@ struct Traffic {
     std::vector<int> first;      // width x height + 1: bodies of tile t are [first[t], first[t + 1])
     uint64_t survey = 0;         // counts the Surveys
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
-    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    std::vector<uint32_t> tileOf;  // of each body made
+    std::vector<int> cursor;
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
     // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each
@@ -78,6 +80,20 @@ struct Traffic {
     mutable uint64_t stillSurvey = 0;
     mutable bool stillUsable = false;
     mutable std::vector<uint32_t> stillIds, marchingIds;
+    // Routes searched ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
+    // by mover ascending.
+    struct Ahead {
+        Entity mover = kNull;
+        Vector2D from, to;
+        uint8_t lb = 0;
+        Core::Fixed32 radius;
+        Pathfinding::Route found;
+    };
+    std::vector<Ahead> ahead;
+    uint64_t aheadSurvey = 0;
+    uint32_t aheadSerial = 0;
+    int aheadEdits = 0;
+    std::vector<int> aheadChanges;
 };
 
 // The world's traffic index; null before the first Survey.
@@ -112,6 +128,15 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
 // from every entity with Transform and Animation that is not a Building, Dying, a Corpse or a Flier and
 // stands on the grid.
 void Survey(Registry& registry, const Physics::Grid& grid);
+
+// Searches ahead, on the process's threads (core/Threads.h), the routes that plain walks (WalkTo without
+// a marching group) of these walkers to these points, ordered one after the other in this order, are
+// expected to search rather than share: each as Route finds it from the walker's place to Toward the
+// point, with no target. Route then answers a request equal to one searched ahead from that search while
+// the map and the index are as they were when it ran, so every answer is what it would be without;
+// ForgetAhead drops them.
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
+void ForgetAhead(Registry& registry);
 
 // A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
 // the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight

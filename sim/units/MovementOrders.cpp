@@ -90,6 +90,18 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     return true;
 }
 
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
+    std::vector<std::pair<Entity, Vector2D>> walks;
+    for (const Core::Command& command : commands) {
+        const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command);
+        if (!move || !Admissible(grid, command)) continue;
+        const Entity unit = Named(move->unit);
+        if (!Commands(registry, unit, move->player) || registry.Has<Components::InFormation>(unit)) continue;
+        walks.emplace_back(unit, Vector2D{move->x, move->y});
+    }
+    Navigation::SearchAhead(registry, grid, walks);
+}
+
 void MarchInFormation(Registry& registry, Physics::Grid& grid, const std::vector<Core::EntityId>& units, Vector2D point,
                       Core::Formation formation, uint8_t player) {
     if (!UsableList(units)) return;

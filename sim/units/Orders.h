@@ -28,6 +28,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace Physics { struct Grid; }
 
@@ -78,6 +79,10 @@ struct WalkTally {
 // be carried out changes nothing. The kinds whose subsystems are not built yet go to named handlers
 // that do nothing.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
+// Searches ahead, on the process's threads, the routes the list's plain Move commands will search when
+// Execute carries them out in order (Navigation::SearchAhead); Execute's answers stay exactly what they
+// are without. Navigation::ForgetAhead drops the searches after the list.
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands);
 // Whether Execute lets the command through to its handler: the issuer 0 to 8; points and tiles on the
 // map (a wall's second end may leave it: the line is held to the map); every list at most
 // kMaxCommandUnits long (far within the encoding's 65535) and a text within the encoding's 65535

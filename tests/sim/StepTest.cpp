@@ -2,6 +2,7 @@
 
 #include "core/CommandQueue.h"
 #include "core/Costs.h"
+#include "core/Threads.h"
 #include "sim/Components.h"
 #include "sim/Digest.h"
 #include "sim/Events.h"
@@ -10,11 +11,13 @@
 #include "sim/art/Animation.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
+#include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -408,6 +411,114 @@ TEST(Step, TwoWorldsFedTheSameCommandsKeepEqualDigests) {
     EXPECT_TRUE(changed);
     EXPECT_TRUE(differed);
     EXPECT_EQ(Queued(), 0u);
+}
+
+// A crowd ordered at once, ten to a goal, across walls with gaps and past bodies standing still: its
+// route searches are made ahead, on the process's threads when there are several.
+struct Crowd {
+    Simulation world;
+    std::vector<Entity> walkers;
+
+    Crowd() {
+        Physics::Grid& g = world.grid;
+        for (int y = 5; y < 115; ++y)
+            if (y % 23 != 0) g.SetWalkable(60, y, false);
+        for (int x = 62; x < 115; ++x)
+            if (x % 19 != 0) g.SetWalkable(x, 60, false);
+        Registry& r = world.registry;
+        auto body = [&](uint8_t player, int x, int y) {
+            const Entity e = r.Create();
+            r.Emplace<Components::Identity>(e, 4);
+            r.Emplace<Components::Owner>(e, player);
+            r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)},
+                                             Components::Vector2D{});
+            r.Emplace<Components::Animation>(e);
+            r.Emplace<Components::Sprite>(e);
+            return e;
+        };
+        for (int i = 0; i < 300; ++i) walkers.push_back(body(static_cast<uint8_t>(1 + i / 150), 8 + i % 30, 8 + i / 30 * 3));
+        for (int i = 0; i < 60; ++i) body(3, 40 + i % 12, 30 + i / 12 * 6);  // standing in the way
+        world.Update(kStepMs);
+    }
+
+    void Order() {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            const int goal = static_cast<int>(i / 10);
+            world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[i]), Fixed32::FromInt(75 + goal % 6 * 6),
+                                                      Fixed32::FromInt(70 + goal / 6 * 8), static_cast<uint8_t>(1 + i / 150)});
+        }
+    }
+};
+
+// Sets the pool's threads for one test and leaves them as they were.
+struct PoolOf {
+    int was = Core::Threads::Count();
+    explicit PoolOf(int threads) { Core::Threads::SetCount(threads); }
+    ~PoolOf() { Core::Threads::SetCount(was); }
+};
+
+TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
+    EmptyQueue();
+    std::vector<uint64_t> digests[2];
+    Orders::WalkTally tallies[2];
+    for (int run = 0; run < 2; ++run) {
+        PoolOf pool(run == 0 ? 1 : 8);
+        Crowd crowd;
+        Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
+        crowd.Order();
+        for (int step = 0; step < 40; ++step) {
+            crowd.world.Update(kStepMs);
+            digests[run].push_back(Digest::Of(crowd.world.registry));
+        }
+        tallies[run] = tally;
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+    EXPECT_EQ(tallies[0].routed, tallies[1].routed);
+    EXPECT_EQ(tallies[0].shared, tallies[1].shared);
+    EXPECT_GT(tallies[1].routed, 30u);  // several searches per wall crossed, not one for all
+    EXPECT_GT(tallies[1].shared, 100u);
+}
+
+TEST(Step, RoutesSearchedAheadAreTheRoutesSearchedAtTheTime) {
+    EmptyQueue();
+    PoolOf pool(8);
+    Crowd crowd;
+    std::vector<std::pair<Entity, Components::Vector2D>> walks;
+    for (size_t i = 0; i < crowd.walkers.size(); ++i)
+        walks.emplace_back(crowd.walkers[i], Components::Vector2D{Fixed32::FromInt(75 + static_cast<int>(i) % 7 * 5),
+                                                                   Fixed32::FromInt(90)});
+    Registry& r = crowd.world.registry;
+    const Physics::Grid& g = crowd.world.grid;
+    Navigation::SearchAhead(r, g, walks);
+    ASSERT_NE(Navigation::TrafficOf(r), nullptr);
+    const size_t ahead = Navigation::TrafficOf(r)->ahead.size();
+    EXPECT_GE(ahead, 7u);  // at least one per goal
+    size_t compared = 0;
+    const std::vector<Navigation::Traffic::Ahead> kept = Navigation::TrafficOf(r)->ahead;
+    for (const auto& a : kept) {
+        const Components::Path answered = Navigation::Route(r, g, a.mover, a.from, a.to, kNull, Fixed32{});
+        Navigation::ForgetAhead(r);
+        const Components::Path searched = Navigation::Route(r, g, a.mover, a.from, a.to, kNull, Fixed32{});
+        r.Ctx().Find<Navigation::Traffic>()->ahead = kept;
+        ASSERT_FALSE(searched.waypoints.empty());
+        EXPECT_EQ(answered.waypoints, searched.waypoints);
+        EXPECT_EQ(answered.destination, searched.destination);
+        ++compared;
+    }
+    EXPECT_EQ(compared, ahead);
+    // Once the map changes, nothing is answered from before: a turn of the route walled up.
+    const auto turning = std::find_if(Navigation::TrafficOf(r)->ahead.begin(), Navigation::TrafficOf(r)->ahead.end(),
+                                      [](const Navigation::Traffic::Ahead& a) { return a.found.waypoints.size() >= 2; });
+    ASSERT_NE(turning, Navigation::TrafficOf(r)->ahead.end());
+    const Navigation::Traffic::Ahead before = *turning;
+    const Components::Vector2D corner = before.found.waypoints.front();
+    crowd.world.grid.SetWalkable(Components::TileOf(corner.x), Components::TileOf(corner.y), false);
+    const Components::Path answered = Navigation::Route(r, g, before.mover, before.from, before.to, kNull, Fixed32{});
+    Navigation::ForgetAhead(r);
+    EXPECT_EQ(Navigation::TrafficOf(r)->ahead.size(), 0u);
+    const Components::Path searched = Navigation::Route(r, g, before.mover, before.from, before.to, kNull, Fixed32{});
+    EXPECT_EQ(answered.waypoints, searched.waypoints);
+    EXPECT_NE(answered.waypoints, before.found.waypoints);
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The route search beside a plain A* on the six map kinds at 240 x 240: per kind the median time of
 // one request over a fixed set of reachable requests, the ratio of the two medians, tiles expanded per
-// second, and how much of the search's time the smoothing takes; plus the long route across the walls
-// map. Each benchmark runs once and reports its figures as counters (times in microseconds of the
-// thread's own processor time, the best of five runs of each request, so a busy machine disturbs them
-// little).
+// second, and how much of the search's time the smoothing takes (BM_RouteTable); the same for 24 long
+// requests per kind, corner to corner and edge to edge (BM_RouteTableLong). Each benchmark runs once
+// and reports its figures as counters (times in microseconds of the thread's own processor time, the
+// best of five runs of each request, so a busy machine disturbs them little).
 //
 // The plain A* is the reference only: octile heuristic, binary heap, the same 10 / 14 steps with +4
 // onto a tile beside an obstacle and no corner cutting; no landmarks, no smoothing, no bodies.
@@ -28,6 +28,7 @@ using namespace RouteMaps;
 constexpr int kSide = 240;
 constexpr int kRequests = 120;
 constexpr int kRepeats = 5;
+constexpr size_t kLongRequests = 24;
 const Fixed32 kRadius = Fixed32::FromRaw(0x60000000);
 
 // --- The plain A* reference -------------------------------------------------------------------------
@@ -183,8 +184,43 @@ size_t Smooth(const Grid& g, const Pathfinding::AStar::ClosedCounts& closed, con
     return emitted;
 }
 
-void BM_RouteTable(benchmark::State& state) {
-    const Kind kind = kKinds[state.range(0)];
+// Long requests of the kind: corner to the opposite corner and edge to the opposite edge, from and to
+// passable tiles of one region, at least three quarters of the map apart.
+const std::vector<Request>& LongOf(Kind kind) {
+    static std::unique_ptr<std::vector<Request>> lists[6];
+    std::unique_ptr<std::vector<Request>>& list = lists[static_cast<int>(kind)];
+    if (!list) {
+        list = std::make_unique<std::vector<Request>>();
+        const Grid& g = *TableOf(kind).grid;
+        Mixer m{9191 + static_cast<uint64_t>(kind)};
+        const int edge = kSide / 10;
+        for (int tries = 0; tries < 20000 && list->size() < kLongRequests; ++tries) {
+            const int pattern = static_cast<int>(list->size()) % 6;
+            int sx = 0, sy = 0, gx = 0, gy = 0;
+            auto nearEdge = [&] { return m.Below(edge); };
+            auto farEdge = [&] { return kSide - 1 - m.Below(edge); };
+            switch (pattern) {
+            case 0: sx = nearEdge(), sy = nearEdge(), gx = farEdge(), gy = farEdge(); break;  // corner to corner
+            case 1: sx = farEdge(), sy = nearEdge(), gx = nearEdge(), gy = farEdge(); break;
+            case 2: sx = farEdge(), sy = farEdge(), gx = nearEdge(), gy = nearEdge(); break;
+            case 3: sx = nearEdge(), sy = farEdge(), gx = farEdge(), gy = nearEdge(); break;
+            case 4: sx = nearEdge(), sy = m.Below(kSide), gx = farEdge(), gy = m.Below(kSide); break;  // across
+            default: sx = m.Below(kSide), sy = nearEdge(), gx = m.Below(kSide), gy = farEdge(); break;
+            }
+            const int from = Pathfinding::RegionAt(g, sx, sy, 0);
+            if (from < 0 || Pathfinding::RegionAt(g, gx, gy, 0) != from) continue;
+            if (std::max(std::abs(gx - sx), std::abs(gy - sy)) < kSide * 3 / 4) continue;
+            Request q;
+            q.from = CentreOf(sx, sy);
+            q.to = CentreOf(gx, gy);
+            q.radius = kRadius;
+            list->push_back(q);
+        }
+    }
+    return *list;
+}
+
+void Measure(benchmark::State& state, Kind kind, const std::vector<Request>& requests) {
     Table& table = TableOf(kind);
     const Grid& g = *table.grid;
     PlainAStar plain;
@@ -192,11 +228,11 @@ void BM_RouteTable(benchmark::State& state) {
     std::vector<Vector2D> points;
     Pathfinding::AStar::ClosedCounts closed;
     Pathfinding::AStar::CountClosed(g, 0, closed);
-    std::vector<double> ours, theirs, smoothing, ratios;
+    std::vector<double> ours, theirs, smoothing, perSearch, ratios;
     double ourExpanded = 0, ourTime = 0, theirExpanded = 0, theirTime = 0;
     int agree = 0;
     for (auto _ : state) {
-        for (const Request& q : table.requests) {
+        for (const Request& q : requests) {
             Pathfinding::AStar::Trace trace;
             const double t = BestOf([&] {
                 benchmark::DoNotOptimize(
@@ -210,6 +246,7 @@ void BM_RouteTable(benchmark::State& state) {
             ours.push_back(t);
             theirs.push_back(p);
             smoothing.push_back(t > 0 ? std::min(1.0, s / t) : 0);
+            perSearch.push_back(t > s ? s / (t - s) : 0);
             ratios.push_back(p > 0 ? t / p : 0);
             ourExpanded += trace.expansions;
             ourTime += t;
@@ -227,8 +264,23 @@ void BM_RouteTable(benchmark::State& state) {
     state.counters["Mexp_per_s"] = ourTime > 0 ? ourExpanded / ourTime : 0;
     state.counters["plain_Mexp_per_s"] = theirTime > 0 ? theirExpanded / theirTime : 0;
     state.counters["smoothing_share"] = Median(smoothing);
+    // Smoothing's time over the rest of the search's: at most 1 where smoothing costs no more.
+    state.counters["smoothing_per_search"] = Median(perSearch);
+    state.counters["smoothing_per_search_worst"] = perSearch.empty() ? 0 : *std::max_element(perSearch.begin(), perSearch.end());
     state.counters["same_cost"] = agree;
+    state.counters["requests"] = static_cast<double>(requests.size());
+}
+
+void BM_RouteTable(benchmark::State& state) {
+    const Kind kind = kKinds[state.range(0)];
+    Measure(state, kind, TableOf(kind).requests);
 }
 BENCHMARK(BM_RouteTable)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_RouteTableLong(benchmark::State& state) {
+    const Kind kind = kKinds[state.range(0)];
+    Measure(state, kind, LongOf(kind));
+}
+BENCHMARK(BM_RouteTableLong)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

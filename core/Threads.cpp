@@ -1,0 +1,104 @@
+#include "core/Threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Core::Threads {
+
+namespace {
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable wake, done;
+    std::vector<std::thread> helpers;
+    // The run under way: its items, how many helpers may join it, how many are in it.
+    const std::function<void(size_t)>* work = nullptr;
+    size_t count = 0;
+    std::atomic<size_t> next{0};
+    int joining = 0;
+    int inside = 0;
+    uint64_t run = 0;
+    bool stop = false;
+    std::atomic<int> wanted{std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMost)};
+    std::mutex busy;  // held by the thread whose run owns the pool
+
+    ~Pool() {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& t : helpers) t.join();
+    }
+
+    void Help(int index) {
+        uint64_t seen = 0;
+        std::unique_lock<std::mutex> hold(lock);
+        for (;;) {
+            wake.wait(hold, [&] { return stop || run != seen; });
+            if (stop) return;
+            seen = run;
+            // A run that ended before this helper woke has no items left: count is 0 then.
+            if (index >= joining || count == 0) continue;
+            const std::function<void(size_t)>* items = work;
+            const size_t n = count;
+            ++inside;
+            hold.unlock();
+            for (size_t i; (i = next.fetch_add(1)) < n;) (*items)(i);
+            hold.lock();
+            if (--inside == 0) done.notify_all();
+        }
+    }
+};
+
+Pool& ThePool() {
+    static Pool pool;
+    return pool;
+}
+
+thread_local bool running = false;
+
+} // namespace
+
+int Count() { return ThePool().wanted.load(); }
+
+void SetCount(int threads) { ThePool().wanted.store(std::clamp(threads, 1, kMost)); }
+
+void Run(size_t n, const std::function<void(size_t)>& work) {
+    Pool& pool = ThePool();
+    const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(pool.wanted.load()), n));
+    std::unique_lock<std::mutex> owner(pool.busy, std::defer_lock);
+    if (threads <= 1 || running || !owner.try_lock()) {
+        for (size_t i = 0; i < n; ++i) work(i);
+        return;
+    }
+    running = true;
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        while (static_cast<int>(pool.helpers.size()) < threads - 1) {
+            const int index = static_cast<int>(pool.helpers.size());
+            pool.helpers.emplace_back([&pool, index] { pool.Help(index); });
+        }
+        pool.work = &work;
+        pool.count = n;
+        pool.next.store(0);
+        pool.joining = threads - 1;
+        ++pool.run;
+    }
+    pool.wake.notify_all();
+    for (size_t i; (i = pool.next.fetch_add(1)) < n;) work(i);
+    {
+        std::unique_lock<std::mutex> hold(pool.lock);
+        pool.done.wait(hold, [&] { return pool.inside == 0; });
+        pool.work = nullptr;
+        pool.count = 0;
+    }
+    running = false;
+}
+
+} // namespace Core::Threads

@@ -1,0 +1,26 @@
+// Core::Threads — the process's one pool of helper threads, for work that splits into independent items
+// whose results the caller then uses in a fixed order (route searches of one step, for one). The pool
+// holds nothing of its callers between runs; what a run computes must not depend on the thread an item
+// runs on, so any count of threads gives the same answers.
+//
+//   Count, SetCount   threads a run may use, the caller's own included (1 .. 8; at first the
+//                     machine's cores, at most 8)
+//   Run               work(i) for every i in [0, n), on the caller and the helpers; returns when all ran
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+namespace Core::Threads {
+
+inline constexpr int kMost = 8;
+
+int Count();
+// Clamped to 1 .. kMost; 1 runs every item on the caller.
+void SetCount(int threads);
+
+// Runs work(i) for each i once, in no particular order, and returns when every item has run. A run
+// from inside a run, or while another thread's run holds the pool, runs its items on the caller.
+void Run(size_t n, const std::function<void(size_t)>& work);
+
+} // namespace Core::Threads
