@@ -31,7 +31,9 @@ using MatchWorld::kVillager;
 
 // The fixture's rules with a villager trained at the town centre and a militia fit to scout.
 std::shared_ptr<const ECS::Data> BrainData() {
-  Core::Tables::Set set = Core::Tables::Current();
+  const std::shared_ptr<const ECS::Data> fixture = MatchWorld::Tables();
+  if (!fixture) return nullptr;
+  Core::Tables::Set set{fixture->rules, fixture->art, fixture->media, fixture->hash};
   auto rules = std::make_shared<Core::Rules::Tables>(*set.rules);
   rules->units[kVillager].train_loc = kTownCentre;
   rules->units[kMilitia].los = Core::Fixed32::FromInt(4);
