@@ -3,7 +3,7 @@
 design text: things, facts and actions, strategic numbers and the small word tables, every row and every
 column. The text is read afresh on each run, so that a constant typed wrong on either side shows.
 
-usage: check_vocabulary.py <dump program> <design text of the computer players>
+usage: check_vocabulary.py <dump program> <folder the project lies in>
 
 Exit status 0 when every row agrees, 1 with one line per difference, 77 (skipped) when the design text
 is absent, as on a clone without it beside the project.
@@ -287,17 +287,46 @@ COLUMNS = {
 }
 
 
+def design_text(beside):
+    """The text of the first Markdown file, one or two folders below `beside`, that holds the chapter of
+    script things; None when there is none. Folders holding a build (other clones) are not searched."""
+    heading = re.compile(r'^# [^\n:]*: Script things[ \t]*$', re.M)
+    def folders(root, depth):
+        try:
+            names = sorted(os.listdir(root))
+        except OSError:
+            return
+        for name in names:
+            path = os.path.join(root, name)
+            if name.startswith('.') or not os.path.isdir(path) or os.path.islink(path):
+                continue
+            if os.path.exists(os.path.join(path, 'CMakeLists.txt')):
+                continue
+            yield path
+            if depth > 1:
+                yield from folders(path, depth - 1)
+    for folder in folders(beside, 2):
+        for name in sorted(os.listdir(folder)):
+            path = os.path.join(folder, name)
+            if not name.endswith('.md') or not os.path.isfile(path):
+                continue
+            with open(path, encoding='utf-8', errors='replace') as f:
+                text = f.read()
+            if heading.search(text):
+                return text
+    return None
+
+
 def main(argv):
     if len(argv) != 3:
         print(__doc__.strip().splitlines()[3], file=sys.stderr)
         return 2
-    program, written = argv[1], argv[2]
-    if not os.path.isfile(written):
-        print('[Vocabulary] skipped: the written tables (%s) are not beside this clone, so there is '
-              'nothing to hold the compiled tables against' % os.path.normpath(written))
+    program, beside = argv[1], argv[2]
+    text = design_text(beside)
+    if text is None:
+        print('[Vocabulary] skipped: no design text of the computer players lies beside this clone '
+              '(in %s), so there is nothing to hold the compiled tables against' % os.path.normpath(beside))
         return SKIPPED
-    with open(written, encoding='utf-8') as f:
-        text = f.read()
     try:
         expected = {}
         for read in (things, signatures, strategic, words):
