@@ -17,7 +17,7 @@ struct Pool {
     std::condition_variable wake, done;
     std::vector<std::thread> helpers;
     // The run under way: its items, how many helpers may join it, how many are in it.
-    const std::function<void(size_t)>* work = nullptr;
+    const std::function<void(size_t, int)>* work = nullptr;
     size_t count = 0;
     std::atomic<size_t> next{0};
     int joining = 0;
@@ -45,11 +45,11 @@ struct Pool {
             seen = run;
             // A run that ended before this helper woke has no items left: count is 0 then.
             if (index >= joining || count == 0) continue;
-            const std::function<void(size_t)>* items = work;
+            const std::function<void(size_t, int)>* items = work;
             const size_t n = count;
             ++inside;
             hold.unlock();
-            for (size_t i; (i = next.fetch_add(1)) < n;) (*items)(i);
+            for (size_t i; (i = next.fetch_add(1)) < n;) (*items)(i, index + 1);
             hold.lock();
             if (--inside == 0) done.notify_all();
         }
@@ -69,12 +69,12 @@ int Count() { return ThePool().wanted.load(); }
 
 void SetCount(int threads) { ThePool().wanted.store(std::clamp(threads, 1, kMost)); }
 
-void Run(size_t n, const std::function<void(size_t)>& work) {
+void Run(size_t n, const std::function<void(size_t, int)>& work) {
     Pool& pool = ThePool();
     const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(pool.wanted.load()), n));
     std::unique_lock<std::mutex> owner(pool.busy, std::defer_lock);
     if (threads <= 1 || running || !owner.try_lock()) {
-        for (size_t i = 0; i < n; ++i) work(i);
+        for (size_t i = 0; i < n; ++i) work(i, 0);
         return;
     }
     running = true;
@@ -91,7 +91,7 @@ void Run(size_t n, const std::function<void(size_t)>& work) {
         ++pool.run;
     }
     pool.wake.notify_all();
-    for (size_t i; (i = pool.next.fetch_add(1)) < n;) work(i);
+    for (size_t i; (i = pool.next.fetch_add(1)) < n;) work(i, 0);
     {
         std::unique_lock<std::mutex> hold(pool.lock);
         pool.done.wait(hold, [&] { return pool.inside == 0; });

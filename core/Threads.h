@@ -5,7 +5,8 @@
 //
 //   Count, SetCount   threads a run may use, the caller's own included (1 .. 8; at first the
 //                     machine's cores, at most 8)
-//   Run               work(i) for every i in [0, n), on the caller and the helpers; returns when all ran
+//   Run               work(i, slot) for every i in [0, n), on the caller (slot 0) and the helpers (slots
+//                     1 .. Count() - 1, one thread each while the run lasts); returns when all ran
 #pragma once
 
 #include <cstddef>
@@ -19,8 +20,10 @@ int Count();
 // Clamped to 1 .. kMost; 1 runs every item on the caller.
 void SetCount(int threads);
 
-// Runs work(i) for each i once, in no particular order, and returns when every item has run. A run
-// from inside a run, or while another thread's run holds the pool, runs its items on the caller.
-void Run(size_t n, const std::function<void(size_t)>& work);
+// Runs work(i, slot) for each i once, in no particular order, and returns when every item has run. No
+// two threads share a slot during a run (slot < kMost), so a caller can keep scratch of its own per
+// slot. A run from inside a run, or while another thread's run holds the pool, runs its items on the
+// caller, in slot 0.
+void Run(size_t n, const std::function<void(size_t item, int slot)>& work);
 
 } // namespace Core::Threads

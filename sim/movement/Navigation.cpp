@@ -422,8 +422,11 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
     if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
         return;
-    Core::Threads::Run(groups.size(), [&](size_t g) {
-        thread_local Pathfinding::SearchScratch scratch;
+    auto& slots = traffic->aheadScratch.slots;
+    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
+        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
+        Pathfinding::SearchScratch& scratch = *slots[static_cast<size_t>(slot)];
         std::vector<size_t> searched;
         for (const size_t i : *groups[g]) {
             Planned& w = planned[i];

@@ -20,6 +20,7 @@
 #include "sim/Registry.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -90,6 +91,19 @@ struct Traffic {
         Pathfinding::Route found;
     };
     std::vector<Ahead> ahead;
+    // The scratch of the searches made ahead, one per slot of the process's pool: the world's own, so
+    // two worlds never search in the same buffers. A copy of the index starts without any.
+    struct AheadScratch {
+        std::vector<std::shared_ptr<Pathfinding::SearchScratch>> slots;
+        AheadScratch() = default;
+        AheadScratch(const AheadScratch&) {}
+        AheadScratch& operator=(const AheadScratch&) {
+            slots.clear();
+            return *this;
+        }
+        AheadScratch(AheadScratch&&) = default;
+        AheadScratch& operator=(AheadScratch&&) = default;
+    } aheadScratch;
     uint64_t aheadSurvey = 0;
     uint32_t aheadSerial = 0;
     int aheadEdits = 0;
