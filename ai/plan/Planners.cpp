@@ -6,8 +6,6 @@
 
 namespace AI {
 
-void Pass(Turn&) {}
-
 namespace Economy {
 
 Core::Fixed32 Distance(ECS::Components::Vector2D a, ECS::Components::Vector2D b) {

@@ -1,6 +1,6 @@
 // AI, the planners a think calls in order: the rule pass, economy, scouting, military and navy. The
-// rule engine and the planners are not built yet: these keep their final signatures and do nothing,
-// except the helpers the think loop already relies on (Distance, Busy).
+// planners are not built yet: these keep their final signatures and do nothing, except the helpers the
+// think loop already relies on (Distance, Busy).
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -9,8 +9,13 @@
 
 namespace AI {
 
-// One pass over the script's rules. Not built yet: does nothing.
+// One pass over the script's rules in order: each enabled rule whose conditions all hold runs its
+// actions; disable-self turns the rule off after its last action. The this-any slots live for one rule.
 void Pass(Turn& turn);
+// A program that came from elsewhere (a saved game, a peer) is checked once before it runs: one that
+// breaks an invariant of a compiled program, or whose enabled list does not fit it, is dropped with a
+// notice, and the brain plays on without a script. True when the program stays.
+bool Admit(Brain& brain, const Core::GameSetup* setup);
 
 namespace Economy {
 // The exact Euclidean distance of two points: the squared axis differences as 32.32 products,
