@@ -37,7 +37,8 @@ bool Evaluate(Turn& turn, std::uint32_t root) {
       // Nothing to test: and, nor (and not, which negates a missing false) are true; or, nand, xor false.
       value = e.op == 0 || e.op == 4 || e.op == 2;
     } else {
-      if (depth == stack.size()) return false;
+      // Its operands would lie one level deeper than a compiled tree may reach.
+      if (depth + 2 > stack.size()) return false;
       stack[depth++] = Frame{at, at + 1, e.op == 2 ? std::uint16_t{1} : std::uint16_t{e.operand_count}, 0};
       at = at + 1;
       known = false;

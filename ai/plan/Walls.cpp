@@ -184,9 +184,11 @@ bool CanAffordComplete(Turn& turn, int perimeter, int wallThing) {
   if (w < 0) return false;
   const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(turn.registry, turn.seat, w);
   if (!rules) return false;
+  const std::vector<Tile> ring = Ring(turn, perimeter);
+  if (ring.empty()) return false;
   const WallTiles walls = WallsOf(turn);
   std::int64_t open = 0;
-  for (Tile t : Ring(turn, perimeter))
+  for (Tile t : ring)
     if (!In(walls.finished, t) && !In(walls.planned, t) && turn.grid.OnMap(t.x, t.y) &&
         turn.grid.GetTile(t.x, t.y).landPassable == 1)
       ++open;

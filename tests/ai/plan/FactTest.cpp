@@ -1,0 +1,269 @@
+// The facts: one table of compiled fact text, a small staged world and the truth expected, a fresh world
+// for every row; then the scans whose answer lasts (resource-found) and the relic fact.
+#include "PlanWorld.h"
+
+#include "ai/plan/Facts.h"
+#include "ai/script/Signatures.h"
+#include "sim/Techs.h"
+#include "sim/combat/Relics.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Workers.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace PlanTest {
+namespace {
+
+using Stage = std::function<void(World&)>;
+
+struct Row {
+  const char* fact;
+  Stage stage;
+  bool truth;
+};
+
+void Food(World& w, int32_t amount, int32_t escrow = 0) {
+  w.census.stock[0] = amount;
+  w.brain.mind.escrow[0] = escrow;
+}
+
+void Tree(World& w, int x, int y, int32_t wood = 100) {
+  const ECS::Entity e = w.Body(0, At(x, y), kTree);
+  w.r.Emplace<C::Resource>(e, C::Resource{1, wood});
+}
+
+const Stage kNothing = [](World&) {};
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      {"(true)", kNothing, true},
+      {"(false)", kNothing, false},
+      {"(cheats-enabled)", [](World& w) { w.setup.cheats = 1; }, false},
+      // Stock, escrow and population from the census.
+      {"(food-amount >= 200)", [](World& w) { Food(w, 200); }, true},
+      {"(food-amount > 200)", [](World& w) { Food(w, 200); }, false},
+      {"(gold-amount == 7)", [](World& w) { w.census.stock[2] = 7; }, true},
+      {"(stone-amount == 7)", [](World& w) { w.census.stock[3] = 7; }, true},
+      {"(wood-amount < 1)", kNothing, true},
+      {"(escrow-amount food == 150)", [](World& w) { Food(w, 200, 150); }, true},
+      {"(escrow-amount stone == 150)", [](World& w) { Food(w, 200, 150); }, false},
+      {"(population == 6)", [](World& w) { w.census.populationUsed = 6; }, true},
+      {"(housing-headroom == 4)", [](World& w) { w.census.populationUsed = 6; w.census.populationCapacity = 10; }, true},
+      {"(population-headroom == 65)", [](World& w) { w.census.populationCapacity = 10; w.census.populationLimit = 75; }, true},
+      {"(population-cap == 75)", kNothing, true},
+      {"(idle-farm-count == 2)", [](World& w) { w.census.idleFarms = 2; }, true},
+      {"(civilian-population == 3)",
+       [](World& w) { w.census.villagers.assign(2, ECS::kNull); w.census.traders.assign(1, ECS::kNull); }, true},
+      {"(soldier-count == 2)", [](World& w) { w.census.landMilitary.assign(2, ECS::kNull); }, true},
+      {"(warboat-count == 1)", [](World& w) { w.census.warBoats.assign(1, ECS::kNull); }, true},
+      // Soldiers at home: the military less the war boats less those in attack groups.
+      {"(defend-soldier-count == 2)",
+       [](World& w) {
+         w.census.military.assign(6, ECS::kNull);
+         w.census.warBoats.assign(1, ECS::kNull);
+         w.brain.groups.push_back(AI::Group{});
+         w.brain.groups.back().members.assign(3, ECS::kNull);
+       },
+       true},
+      {"(attack-soldier-count == 3)",
+       [](World& w) { w.brain.groups.resize(2); w.brain.groups[0].members.assign(1, ECS::kNull); w.brain.groups[1].members.assign(2, ECS::kNull); },
+       true},
+      // Ages and clocks.
+      {"(current-age == feudal-age)", [](World& w) { w.census.age = 1; }, true},
+      {"(current-age-time == 15)", [](World& w) { w.brain.mind.ageTime = 5000; w.clock = 20999; }, true},
+      {"(current-age-time == 16)", [](World& w) { w.brain.mind.ageTime = 5000; w.clock = 20999; }, false},
+      {"(game-time == 61)", [](World& w) { w.clock = 61999; }, true},
+      // Goals, timers, strategic numbers and the rest of the mind.
+      {"(goal 0 0)", kNothing, false},
+      {"(goal 41 0)", kNothing, false},
+      {"(goal 7 3)", [](World& w) { w.brain.mind.goals[7] = 3; }, true},
+      {"(shared-goal 200 9)", [](World& w) { w.brains.sharedGoals[200] = 9; }, true},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {1, 60000}; w.clock = 59999; }, false},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {1, 60000}; w.clock = 60000; }, true},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {0, 60000}; w.clock = 90000; }, false},
+      {"(timer-triggered 0)", [](World& w) { w.brain.mind.timers[0] = {1, 0}; }, false},
+      {"(timer-triggered 11)", kNothing, false},
+      {"(strategic-number sn-maximum-town-size == 20)", kNothing, true},
+      {"(strategic-number sn-maximum-town-size == 21)", kNothing, false},
+      {"(random-number == 4)", [](World& w) { w.brain.mind.randomNumber = 4; }, true},
+      {"(doctrine 12)", [](World& w) { w.brain.mind.doctrine = 12; }, true},
+      {"(event-detected trigger 9)", [](World& w) { w.brain.mind.events.Set(9); }, true},
+      {"(event-detected trigger 8)", [](World& w) { w.brain.mind.events.Set(9); }, false},
+      {"(town-under-attack)", [](World& w) { w.brain.threatTime = 1000; w.clock = 11000; }, true},
+      {"(town-under-attack)", [](World& w) { w.brain.threatTime = 1000; w.clock = 11001; }, false},
+      {"(town-under-attack)", kNothing, false},
+      // Game settings.
+      {"(difficulty == easy)", [](World& w) { w.setup.difficulty = 3; }, true},
+      {"(starting-age == castle-age)", [](World& w) { w.setup.starting_age = 2; }, true},
+      {"(starting-resources == low-resources)", [](World& w) { w.setup.starting_resources = 1; }, true},
+      {"(starting-resources == medium-resources)", [](World& w) { w.setup.starting_resources = 2; }, true},
+      {"(starting-resources == high-resources)", [](World& w) { w.setup.starting_resources = 3; }, true},
+      {"(starting-resources == low-resources)", [](World& w) { w.setup.starting_resources = 4; }, true},
+      {"(map-type black-forest)", [](World& w) { w.setup.map_script = "Black Forest"; }, true},
+      {"(map-type black-forest)", [](World& w) { w.setup.map_script = "Black Forests"; }, false},
+      {"(map-type arabia)", [](World& w) { w.setup.map_script = "Black Forest"; }, false},
+      {"(map-size tiny)", [](World& w) { w.setup.map_tiles = 120; }, true},
+      {"(map-size tiny)", [](World& w) { w.setup.map_tiles = 130; }, false},
+      {"(map-size giant)", [](World& w) { w.setup.map_tiles = 240; }, true},
+      {"(death-match-game)", [](World& w) { w.setup.death_match = 1; }, true},
+      {"(regicide-game)", kNothing, false},
+      {"(victory-condition conquest)", [](World& w) { w.setup.victory_kind = Core::VictoryKind::Conquest; }, true},
+      {"(civ-selected briton)", kNothing, true},
+      {"(civ-selected frankish)", kNothing, false},
+      // Counts of things in the seat's true counts.
+      {"(unit-type-count archer-line == 5)",
+       [](World& w) { w.brains.world.all[1].counts.units[kArcher] = 2; w.brains.world.all[1].counts.units[kCrossbowman] = 3; }, true},
+      {"(unit-type-count crossbowman == 3)",
+       [](World& w) { w.brains.world.all[1].counts.units[kArcher] = 2; w.brains.world.all[1].counts.units[kCrossbowman] = 3; }, true},
+      {"(building-type-count-total barracks == 2)", [](World& w) { w.brains.world.all[1].counts.buildings[kBarracks] = 2; }, true},
+      {"(building-type-count barracks == 0)", [](World& w) { w.brains.world.all[1].counts.buildings[kBarracks] = 2; }, true},
+      {"(building-count-total == 4)", [](World& w) { w.brains.world.all[1].totals[3] = 4; }, true},
+      {"(unit-count == 4)", [](World& w) { w.brains.world.all[1].totals[0] = 4; }, true},
+      // Affording: the stock less the escrow, or the whole stock with escrow.
+      {"(can-build archery-range)", [](World& w) { w.census.stock[1] = 200; w.brain.mind.escrow[1] = 100; }, false},
+      {"(can-build-with-escrow archery-range)", [](World& w) { w.census.stock[1] = 200; w.brain.mind.escrow[1] = 100; }, true},
+      {"(can-build archery-range)", [](World& w) { w.census.stock[1] = 150; }, true},
+      {"(can-afford-building archery-range)", [](World& w) { w.census.stock[1] = 149; }, false},
+      {"(building-available archery-range)", kNothing, true},
+      {"(can-afford-unit archer)", [](World& w) { w.census.stock = {0, 25, 45, 0}; }, true},
+      {"(can-afford-unit archer)", [](World& w) { w.census.stock = {0, 25, 45, 0}; w.brain.mind.escrow[2] = 1; }, false},
+      {"(unit-available crossbowman)", kNothing, false},
+      // Training: paid for, room for its population, and a finished barracks that has taken no order yet.
+      {"(can-train archer)",
+       [](World& w) {
+         w.census.stock = {0, 25, 45, 0};
+         ECS::Players::SetResource(w.P(1), 4, Core::Fixed32::FromInt(5));
+         w.Site(kArcheryRange, 20, 20, true, true);
+       },
+       true},
+      {"(can-train archer)",
+       [](World& w) {
+         w.census.stock = {0, 25, 45, 0};
+         ECS::Players::SetResource(w.P(1), 4, Core::Fixed32::FromInt(5));
+         w.Site(kArcheryRange, 20, 20, true, false);
+       },
+       false},
+      {"(can-train archer)",
+       [](World& w) {
+         w.census.stock = {0, 25, 45, 0};
+         w.Site(kArcheryRange, 20, 20, true, true);
+       },
+       false},
+      {"(can-train-with-escrow archer)",
+       [](World& w) {
+         w.census.stock = {0, 25, 45, 0};
+         w.brain.mind.escrow[2] = 45;
+         ECS::Players::SetResource(w.P(1), 4, Core::Fixed32::FromInt(5));
+         w.Site(kArcheryRange, 20, 20, true, true);
+       },
+       true},
+      // Researches.
+      {"(research-completed ri-crossbow)", kNothing, false},
+      {"(research-completed ri-crossbow)", [](World& w) { ECS::Techs::Complete(w.r, 1, 100, ECS::kNull); }, true},
+      {"(research-completed ri-crossbow)", [](World& w) { ECS::Techs::Complete(w.r, 2, 100, ECS::kNull); }, false},
+      // Market and spies.
+      {"(can-sell-commodity food)", [](World& w) { Food(w, 500); }, false},
+      {"(commodity-buying-price wood > 0)", kNothing, true},
+      {"(can-spy)", [](World& w) { w.census.stock[2] = 900; }, false},
+      // Scans of the world.
+      {"(dropsite-min-distance food == -1)", kNothing, true},
+      {"(sheep-and-forage-too-far)", kNothing, true},
+      {"(enemy-buildings-in-town)",
+       [](World& w) {
+         w.TownCentre(30, 30);
+         w.Site(kBarracks, 40, 30, true, true, 2);
+       },
+       true},
+      {"(enemy-buildings-in-town)",
+       [](World& w) {
+         w.TownCentre(30, 30);
+         w.Site(kBarracks, 51, 30, true, true, 2);
+       },
+       false},
+      {"(enemy-buildings-in-town)",
+       [](World& w) {
+         w.TownCentre(30, 30);
+         w.Site(kBarracks, 40, 30, true, true, 2);
+         w.brain.mind.stances[2] = 0;
+       },
+       false},
+      {"(enemy-captured-relics)", kNothing, false},
+      // Wall facts without a town centre: no ring.
+      {"(wall-completed-percentage 1 == 0)", kNothing, true},
+      {"(wall-invisible-percentage 2 == 0)", kNothing, true},
+      {"(can-build-wall 1 palisade-wall)", [](World& w) { w.census.stock[1] = 500; }, false},
+  };
+  return rows;
+}
+
+TEST_F(World, EveryFactRowAnswersAsItsWorldSays) {
+  for (const Row& row : Rows()) {
+    Start(SimTest::DataNow());
+    row.stage(*this);
+    EXPECT_EQ(Holds(row.fact), row.truth) << row.fact;
+  }
+}
+
+TEST_F(World, FactIdsBeyondTheTableAreFalse) {
+  AI::Turn turn = Turn();
+  AI::Script::Expr e;
+  e.kind = AI::Script::kFactNode;
+  e.length = 1;
+  for (uint16_t id : {uint16_t{107}, uint16_t{200}, uint16_t{65535}}) {
+    e.fact = id;
+    EXPECT_FALSE(AI::Facts::Test(turn, e)) << id;
+  }
+  // Operator codes beyond 5 compare false.
+  e.fact = 49;
+  e.args = {6, 0, 0, 0};
+  EXPECT_FALSE(AI::Facts::Test(turn, e));
+  e.args = {-1, 0, 0, 0};
+  EXPECT_FALSE(AI::Facts::Test(turn, e));
+  e.args = {1, 0, 0, 0};  // food <= 0
+  EXPECT_TRUE(AI::Facts::Test(turn, e));
+}
+
+TEST_F(World, ResourceFoundNeedsEnoughForestAndThenStaysFound) {
+  brain.mind.strategic[static_cast<size_t>(AI::Lang::FindStrategic("sn-required-forest-tiles"))] = 10;
+  for (int i = 0; i < 9; ++i) Tree(*this, 5 + i, 5);
+  Tree(*this, 20, 5, 0);  // used up
+  EXPECT_FALSE(Holds("(resource-found wood)"));
+  Tree(*this, 14, 5);
+  EXPECT_TRUE(Holds("(resource-found wood)"));
+  r.View<C::Resource>().Each([](ECS::Entity, C::Resource& res) { res.amount = 0; });
+  EXPECT_TRUE(Holds("(resource-found wood)")) << "the find is remembered";
+  EXPECT_FALSE(Holds("(resource-found gold)"));
+}
+
+TEST_F(World, DropsiteDistanceIsTheNearestSiteOfTheGatheredKind) {
+  TownCentre(30, 30);
+  const ECS::Entity tree = Body(0, At(37, 30), kTree);
+  r.Emplace<C::Resource>(tree, C::Resource{1, 100});
+  const ECS::Entity v = Body(1, At(36, 30), 83);
+  C::Worker work;
+  work.kind = 1;
+  work.target = tree;
+  r.Emplace<C::Worker>(v, work);
+  census.villagers.push_back(v);
+  // The town centre takes wood; its box ends two tiles and a half from its centre.
+  EXPECT_TRUE(Holds("(dropsite-min-distance wood == 4)")) << "the truncated tiles from the tree to the box";
+  EXPECT_TRUE(Holds("(dropsite-min-distance gold == -1)")) << "nobody mines gold";
+}
+
+TEST_F(World, EnemyCapturedRelicsOnlyWhenEveryRelicSitsInAnEnemyShrine) {
+  const ECS::Entity relic = Body(0, At(10, 10), kRelic);
+  EXPECT_FALSE(Holds("(enemy-captured-relics)")) << "a relic on the ground";
+  const ECS::Entity shrine = Site(kMonastery, 40, 40, true, true, 2);
+  r.Emplace<C::RelicShrine>(shrine, C::RelicShrine{{relic}, {}});
+  EXPECT_TRUE(Holds("(enemy-captured-relics)"));
+  brain.mind.stances[2] = 0;
+  EXPECT_FALSE(Holds("(enemy-captured-relics)")) << "an ally's shrine";
+  brain.mind.stances[2] = 2;
+  Body(0, At(12, 10), kRelic);
+  EXPECT_FALSE(Holds("(enemy-captured-relics)")) << "a second relic lies free";
+}
+
+} // namespace
+} // namespace PlanTest
