@@ -39,6 +39,12 @@ using Core::ResourceType;
 
 constexpr std::array<int32_t, 4> kCommoditySlot{0, 1, 3, 2};  // resource number to attribute slot
 
+// a - b held to the int64 range: the times of a restored brain are not trusted to keep it.
+int64_t Since(int64_t a, int64_t b) {
+  const __int128 d = static_cast<__int128>(a) - b;
+  return static_cast<int64_t>(std::clamp<__int128>(d, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()));
+}
+
 int32_t Narrow(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
@@ -193,7 +199,7 @@ bool SheepAndForageTooFar(const Turn& turn) {
         const Core::Rules::UnitRules* g = data.Unit(id.unit);
         const int32_t cls = g ? g->unit_class : -1;
         bool counts = cls == 7;
-        if (!counts && (ECS::Animals::Herdable(reg, e) || (reg.Has<C::Corpse>(e) && cls == 58))) {
+        if (!counts && cls == 58 && (ECS::Animals::Herdable(reg, e) || reg.Has<C::Corpse>(e))) {
           const C::Owner* o = reg.TryGet<C::Owner>(e);
           counts = !o || o->player == 0 || o->player == turn.seat;
         }
@@ -321,11 +327,7 @@ bool PlayerFact(Turn& turn, const Script::Expr& n) {
     case 66: return Players(turn, a[0], [&](int p) { return View(turn, p).civ == a[1]; });
     case 67: return Players(turn, a[0], [&](int p) { return Cmp(View(turn, p).civilians, a[1], a[2]); });
     case 68: return Players(turn, a[0], [&](int p) { return Cmp(View(turn, p).age, a[1], a[2]); });
-    case 69:
-      return Players(turn, a[0], [&](int p) {
-        return Cmp((static_cast<__int128>(turn.clock) - View(turn, p).ageTime) / 1000 > INT64_MAX / 2 ? INT64_MAX
-                   : static_cast<int64_t>((static_cast<__int128>(turn.clock) - View(turn, p).ageTime) / 1000), a[1], a[2]);
-      });
+    case 69: return Players(turn, a[0], [&](int p) { return Cmp(Since(turn.clock, View(turn, p).ageTime) / 1000, a[1], a[2]); });
     case 70: return Players(turn, a[0], [&](int p) { return Cmp(View(turn, p).military, a[1], a[2]); });
     case 71: return Players(turn, a[0], [&](int p) { return Cmp(View(turn, p).populationUsed, a[1], a[2]); });
     case 72: return Players(turn, a[0], [&](int p) { return Cmp(Score(turn, p), a[1], a[2]); });
@@ -439,7 +441,7 @@ bool Test(Turn& turn, const Script::Expr& node) {
                      AttackMembers(turn.brain.groups), a[0], a[1]);
     case 41: return Cmp(static_cast<int64_t>(census.warBoats.size()) - AttackMembers(turn.brain.boatGroups), a[0], a[1]);
     case 36: return Cmp(census.age, a[0], a[1]);
-    case 37: return Cmp((turn.clock - mind.ageTime) / 1000, a[0], a[1]);
+    case 37: return Cmp(Since(turn.clock, mind.ageTime) / 1000, a[0], a[1]);
     case 50: return Cmp(turn.clock / 1000, a[0], a[1]);
     case 38: return Cmp(Score(turn, turn.seat), a[0], a[1]);
     case 49: return Cmp(stock(ResourceType::Food), a[0], a[1]);
@@ -501,7 +503,7 @@ bool Test(Turn& turn, const Script::Expr& node) {
     }
     case 48: return a[1] >= 0 && a[1] <= 255 && mind.events.Test(a[1]);
     case 43: return mind.doctrine == a[0];
-    case 96: return turn.brain.threatTime >= 0 && turn.clock - turn.brain.threatTime <= 10000;
+    case 96: return turn.brain.threatTime >= 0 && Since(turn.clock, turn.brain.threatTime) <= 10000;
     case 85: return ResourceFound(turn, a[0]);
 
     case 39: return setup && setup->death_match;

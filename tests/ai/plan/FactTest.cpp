@@ -9,6 +9,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
 
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,6 +33,16 @@ void Food(World& w, int32_t amount, int32_t escrow = 0) {
 void Tree(World& w, int x, int y, int32_t wood = 100) {
   const ECS::Entity e = w.Body(0, At(x, y), kTree);
   w.r.Emplace<C::Resource>(e, C::Resource{1, wood});
+}
+
+// A forage bush (class 7) and a sheep (class 58, herdable) with food left.
+void Forage(World& w, int x, int y, int32_t food = 100) {
+  const ECS::Entity e = w.Body(0, At(x, y), 830);
+  w.r.Emplace<C::Resource>(e, C::Resource{0, food});
+}
+void Sheep(World& w, int x, int y, uint8_t owner) {
+  const ECS::Entity e = w.Body(owner, At(x, y), 826);
+  w.r.Emplace<C::Resource>(e, C::Resource{0, 100});
 }
 
 const Stage kNothing = [](World&) {};
@@ -75,6 +86,10 @@ const std::vector<Row>& Rows() {
       {"(current-age-time == 15)", [](World& w) { w.brain.mind.ageTime = 5000; w.clock = 20999; }, true},
       {"(current-age-time == 16)", [](World& w) { w.brain.mind.ageTime = 5000; w.clock = 20999; }, false},
       {"(game-time == 61)", [](World& w) { w.clock = 61999; }, true},
+      // Times of a restored brain far apart: held to the range, never wrapped.
+      {"(current-age-time > 1000000)", [](World& w) { w.brain.mind.ageTime = INT64_MIN; w.clock = INT64_MAX; }, true},
+      {"(town-under-attack)", [](World& w) { w.brain.threatTime = INT64_MAX; w.clock = INT64_MIN; }, true},
+      {"(timer-triggered 2)", [](World& w) { w.brain.mind.timers[2] = {1, INT64_MAX}; w.clock = INT64_MAX - 1; }, false},
       // Goals, timers, strategic numbers and the rest of the mind.
       {"(goal 0 0)", kNothing, false},
       {"(goal 41 0)", kNothing, false},
@@ -170,6 +185,13 @@ const std::vector<Row>& Rows() {
       // Scans of the world.
       {"(dropsite-min-distance food == -1)", kNothing, true},
       {"(sheep-and-forage-too-far)", kNothing, true},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Forage(w, 38, 30); }, false},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Forage(w, 45, 30); }, true},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Forage(w, 38, 30, 0); }, true},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.Site(kBarracks, 30, 30); Forage(w, 31, 30); }, true},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Sheep(w, 36, 30, 0); }, false},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Sheep(w, 36, 30, 1); }, false},
+      {"(sheep-and-forage-too-far)", [](World& w) { w.TownCentre(30, 30); Sheep(w, 36, 30, 2); }, true},
       {"(enemy-buildings-in-town)",
        [](World& w) {
          w.TownCentre(30, 30);
