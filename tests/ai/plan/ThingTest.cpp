@@ -5,6 +5,7 @@
 
 #include "ai/plan/Things.h"
 #include "ai/script/Things.h"
+#include "sim/Techs.h"
 
 #include <string_view>
 
@@ -38,6 +39,15 @@ TEST_F(World, LineStagesResolveOnlyAtTheStageThePlayerShows) {
     EXPECT_EQ(SlotOf(*this, "arbalest"), c.arbalest) << c.shown;
     EXPECT_EQ(SlotOf(*this, "archer-line"), c.line) << c.shown;
   }
+  // The research itself: the world view taken afresh shows the seat's archers as crossbowmen.
+  Start(SimTest::DataNow());
+  EXPECT_EQ(SlotOf(*this, "crossbowman"), -1);
+  ECS::Techs::Complete(r, 1, 100, ECS::kNull);
+  AI::Take(r, 1, nullptr, nullptr, brains.world);
+  EXPECT_EQ(SlotOf(*this, "crossbowman"), kArcher);
+  EXPECT_EQ(SlotOf(*this, "archer"), -1);
+  EXPECT_EQ(AI::Things::Slot(r, brains.world, 2, ThingNamed("archer"), 1), kArcher) << "another player's archers";
+
   // Beyond the seat's table the id shows as itself.
   brains.world.shown[1].clear();
   EXPECT_EQ(SlotOf(*this, "archer"), kArcher);
