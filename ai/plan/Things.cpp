@@ -37,13 +37,6 @@ std::array<std::int32_t, 3> Walk(const ECS::Data& data, std::int32_t civ) {
   return {-1, -1, -1};
 }
 
-struct Remembered {
-  std::uint64_t hash = 0;
-  const void* tables = nullptr;
-  bool made = false;
-  std::array<std::int32_t, 3> value{-1, -1, -1};
-};
-
 const Core::Rules::UnitRules* Own(const ECS::Registry& registry, std::uint8_t seat, std::int32_t unit) {
   const Core::Rules::UnitRules* u = ECS::Players::UnitOf(registry, seat, unit);
   return u && u->present ? u : nullptr;
@@ -56,19 +49,9 @@ bool BuiltByVillagers(const Core::Rules::UnitRules* u, std::int32_t builder) {
 } // namespace
 
 std::array<std::int32_t, 3> Unique(const ECS::Registry& registry, std::int32_t civ) {
-  const ECS::Data& data = ECS::Data::Of(registry);
-  if (civ < 0 || civ > 63) return Walk(data, civ);
-  // Per thread, so worlds stepped on different threads never share a write; per tables, so two worlds
-  // on different rules never see each other's answer.
-  thread_local std::array<Remembered, 64> cache{};
-  Remembered& r = cache[static_cast<std::size_t>(civ)];
-  if (!r.made || r.hash != data.hash || r.tables != data.rules.get()) {
-    r.value = Walk(data, civ);
-    r.hash = data.hash;
-    r.tables = data.rules.get();
-    r.made = true;
-  }
-  return r.value;
+  // Worked out on every call: a walk of the castle's technologies is cheap, and a cache shared between
+  // worlds would have to know which tables each world runs on.
+  return Walk(ECS::Data::Of(registry), civ);
 }
 
 std::int32_t Slot(const ECS::Registry& registry, const World& world, std::uint8_t seat, const Lang::Thing& thing,
