@@ -132,11 +132,11 @@ TEST_F(SampleScripts, EveryRandomLoadCompilesCleanly) {
   setup.players[1].civilisation = 13;
   int compiles = 0;
   for (std::int32_t difficulty = 0; difficulty <= 4; ++difficulty)
-    for (std::uint8_t locked : {0, 1})
+    for (int locked : {0, 1})
       for (int roll : {0, 12, 22, 27, 40, 95}) {
         Core::GameSetup copy = setup;
         copy.difficulty = difficulty;
-        copy.lock_teams = locked;
+        copy.lock_teams = static_cast<std::uint8_t>(locked);
         const Program p = WithSymbols(AI::Symbols(copy, 1), roll);
         ExpectClean(p, "difficulty " + std::to_string(difficulty) + ", teams locked " + std::to_string(locked) +
                            ", roll " + std::to_string(roll));
