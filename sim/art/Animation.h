@@ -17,12 +17,15 @@
 #include "sim/units/Villagers.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace ECS::Components {
 
-// What is drawn for an entity, and its frame clock.
+// What is drawn for an entity, and its frame clock. renderFlag, renderValueA/B and renderCache are the
+// world renderer's own; the simulation only carries them. They keep their places because a saved game
+// stores the fields up to renderCache as one 108-byte image (the assert below the record).
 struct Sprite {
     int32_t art = -1;
     int32_t fixedFrame = 0;     // frame of art that does not run through the frame clock
@@ -56,6 +59,7 @@ struct Sprite {
     uint8_t flip = 0;           // drawn mirrored
     int32_t lift = 0;           // pixels the picture is drawn above its ground point (birds in flight)
 };
+static_assert(offsetof(Sprite, renderCache) == 105, "a saved sprite's image ends with renderCache at byte 105");
 
 // A unit's art set and animation choice. The defaults are a new unit's before LoadSet.
 struct Animation {
