@@ -73,8 +73,10 @@ void Clear(SDL_Renderer* sdl) {
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
 
-// Chunk (cx, cy) composed into a new texture, full size or halved; texture null on failure.
-TerrainChunk ComposeChunk(State& s, SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t cy, bool low) {
+} // namespace
+
+TerrainChunk ComposeChunk(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t cy, bool low) {
+    State& s = Get();
     const ChunkBox box = BoxOf(cx, cy);
     TerrainChunk chunk{nullptr, cx, cy, box.x, box.y, float(box.width), float(box.height), s.frame};
     const Saved saved(sdl);
@@ -104,6 +106,8 @@ TerrainChunk ComposeChunk(State& s, SDL_Renderer* sdl, const Physics::Grid& grid
     saved.Restore(sdl);
     return chunk;
 }
+
+namespace {
 
 uint64_t Now(const State& s) { return s.counter ? s.counter() : 0; }
 
@@ -246,7 +250,7 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     uint64_t spent = 0;
     auto compose = [&](int32_t cx, int32_t cy) {
         const uint64_t before = Now(s);
-        TerrainChunk c = ComposeChunk(s, sdl, grid, cx, cy, low);
+        TerrainChunk c = ComposeChunk(sdl, grid, cx, cy, low);
         spent += Now(s) - before;
         ++s.last_composed;
         return c;

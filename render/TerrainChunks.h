@@ -21,6 +21,7 @@
 #include <vector>
 
 namespace ECS { struct Simulation; }
+namespace Physics { struct Grid; }
 
 namespace Rendering {
 
@@ -73,6 +74,11 @@ State& Get();
 // Draws the terrain near the view into the current target, which the caller has scaled to the zoom
 // (SetZoom); target, scale, viewport and draw blend mode are the caller's again afterwards.
 void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+
+// Chunk (cx, cy) composed into a new texture the caller owns, full size or, at low zoom, at half
+// resolution through the scratch; texture null when a texture could not be made. Restores the caller's
+// render target, scale and draw blend mode.
+TerrainChunk ComposeChunk(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t cy, bool low);
 
 // Destroys every chunk texture and the overview (reset to divisor 8, nothing composed). The seen
 // counters stay.

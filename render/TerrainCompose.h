@@ -15,7 +15,7 @@
 #include <vector>
 
 namespace Core { struct ArtTables; }
-namespace ECS { struct Registry; }
+namespace ECS { class Registry; }
 namespace Physics { struct Grid; }
 
 namespace Rendering {
