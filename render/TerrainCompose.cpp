@@ -104,9 +104,14 @@ SDL_Texture* Sheet(SDL_Renderer* sdl, int32_t w, int32_t h) {
     return t;
 }
 
+// Changing a texture's modulation or blend mode while queued copies use it flushes the renderer's
+// queue, so the modulation is set only when it is not full already.
 void Copy(SDL_Renderer* sdl, const TerrainTile& tile, const SDL_Rect& to) {
-    SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tile.texture, 255);
+    uint8_t r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(tile.texture, &r, &g, &b);
+    SDL_GetTextureAlphaMod(tile.texture, &a);
+    if (r != 255 || g != 255 || b != 255) SDL_SetTextureColorMod(tile.texture, 255, 255, 255);
+    if (a != 255) SDL_SetTextureAlphaMod(tile.texture, 255);
     SDL_RenderCopy(sdl, tile.texture, &tile.source, &to);
 }
 
@@ -262,14 +267,15 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
     if (drawn && s.blend_sheet) {
         SDL_SetRenderTarget(sdl, s.blend_sheet);
         SDL_RenderSetScale(sdl, 1, 1);
+        // All tile copies first, then all masks (the cells lie apart): a blend mode changed between
+        // copies of one texture would flush the queue at each blend.
+        for (size_t k = 0; k < drawn; ++k) SDL_SetTextureBlendMode(blends[k].tile.texture, SDL_BLENDMODE_NONE);
+        for (size_t k = 0; k < drawn; ++k) Copy(sdl, blends[k].tile, BlendCell(k));
+        for (size_t k = 0; k < drawn; ++k) SDL_SetTextureBlendMode(blends[k].tile.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureBlendMode(s.masks, MultiplyAlphaMode());
         for (size_t k = 0; k < drawn; ++k) {
-            const Blend& b = blends[k];
+            const SDL_Rect mask{blends[k].mask * kTileW, blends[k].mode * kTileH, kTileW, kTileH};
             const SDL_Rect cell = BlendCell(k);
-            SDL_SetTextureBlendMode(b.tile.texture, SDL_BLENDMODE_NONE);
-            Copy(sdl, b.tile, cell);
-            SDL_SetTextureBlendMode(b.tile.texture, SDL_BLENDMODE_BLEND);
-            const SDL_Rect mask{b.mask * kTileW, b.mode * kTileH, kTileW, kTileH};
             SDL_RenderCopy(sdl, s.masks, &mask, &cell);
         }
         SDL_SetTextureBlendMode(s.masks, SDL_BLENDMODE_BLEND);

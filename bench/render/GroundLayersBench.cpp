@@ -1,7 +1,8 @@
 // The ground layers on the headless GL renderer with the game folder's art: one chunk composed at full
 // and half resolution (against the 4 ms budget), all chunks of a first view at 1920 x 1080, and the
-// fog's Draw at 1920 x 1080 and zoom 0.4 on a 240-tile map. Times are the processor's, as the budget
-// measures them (the GPU works on behind).
+// fog's Draw at 1920 x 1080 and zoom 0.4 on a 240-tile map. CPU is the main thread's, the cost to the
+// frame; on a software GL driver the drawing itself runs on the driver's threads and shows in the wall
+// time instead.
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
 #include "platform/Drs.h"
@@ -72,6 +73,10 @@ void ComposeOne(benchmark::State& state, bool low) {
     }
     Physics::Grid grid;
     Ground(grid, 64);
+    // The atlases, masks and sheets are made by the first composition: not measured.
+    Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, grid, 0, 0, low);
+    if (warm.texture) SDL_DestroyTexture(warm.texture);
+    SDL_RenderFlush(gl.renderer);
     int32_t at = 0;
     for (auto _ : state) {
         const int32_t cx = 1 + at % 6, cy = 1 + (at / 6) % 6;
@@ -87,8 +92,8 @@ void ComposeOne(benchmark::State& state, bool low) {
 }
 void BM_ComposeChunkFull(benchmark::State& state) { ComposeOne(state, false); }
 void BM_ComposeChunkHalf(benchmark::State& state) { ComposeOne(state, true); }
-BENCHMARK(BM_ComposeChunkFull)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_ComposeChunkHalf)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_ComposeChunkFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeChunkHalf)->Unit(benchmark::kMillisecond);
 
 // Every chunk a first view of 1920 x 1080 shows, from an empty cache, with no budget in the way.
 void BM_FirstViewChunks(benchmark::State& state) {
@@ -107,6 +112,8 @@ void BM_FirstViewChunks(benchmark::State& state) {
     view.camera_y = 60 * 48 - 540;
     Rendering::TerrainRenderer::State& s = Rendering::TerrainRenderer::Get();
     int32_t visible = 0;
+    Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, world.grid, 0, 0, false);
+    if (warm.texture) SDL_DestroyTexture(warm.texture);
     for (auto _ : state) {
         state.PauseTiming();
         Rendering::TerrainRenderer::InvalidateChunks();
@@ -124,7 +131,7 @@ void BM_FirstViewChunks(benchmark::State& state) {
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }
-BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond);
 
 // The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
 void BM_FogDraw(benchmark::State& state) {
@@ -153,6 +160,8 @@ void BM_FogDraw(benchmark::State& state) {
     view.camera_y = 120 * 48 - 1080 / 0.4f / 2;
     SDL_SetRenderTarget(gl.renderer, frame);
     Rendering::SetZoom(gl.renderer, 0.4f);
+    Rendering::FogRenderer::Draw(world, view, gl.renderer);  // reads the tables, makes the atlas and layer
+    SDL_RenderFlush(gl.renderer);
     for (auto _ : state) {
         Rendering::FogRenderer::Draw(world, view, gl.renderer);
         SDL_RenderFlush(gl.renderer);
@@ -163,6 +172,6 @@ void BM_FogDraw(benchmark::State& state) {
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }
-BENCHMARK(BM_FogDraw)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_FogDraw)->Unit(benchmark::kMicrosecond);
 
 } // namespace
