@@ -1,10 +1,13 @@
 // The chunk cache: boxes, following the edit log, eviction, the compose budget with the overview under
 // chunks not composed yet (on an injected clock), maps of no rows and of widths not a multiple of 8, and
 // two worlds drawn in turn.
+#include "core/LocalPlayer.h"
+#include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "render/TerrainChunks.h"
 #include "sim/Simulation.h"
 #include "sim/map/Grid.h"
+#include "sim/sight/Vision.h"
 #include "tests/render/GroundArt.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +278,36 @@ TEST_F(Chunks, TwoWorldsDrawnInTurnEachShowOnlyTheirOwnGround) {
     for (int32_t y = 160; y < 200; ++y)
         for (int32_t x = 300; x < 340; ++x) stony += stone_only.count(edited.At(x, y));
     EXPECT_GT(stony, 800);
+}
+
+TEST_F(Chunks, ZoomedOutPastTheMapsCornerNoGroundShowsOutsideTheBlack) {
+    ECS::Simulation world;
+    ASSERT_TRUE(world.grid.Resize(16, 16));
+    ECS::Vision::Setup(world.registry, 16, 16, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    Core::g_local = 1;
+    std::fill(map.visible.begin(), map.visible.end(), uint16_t(1u << 1));
+    std::fill(map.explored.begin(), map.explored.end(), uint16_t(1u << 1));
+    Rendering::FogRenderer::Get().data_dir = (fm_test::GameFolder() / "assets/original/Data/").string();
+    Look(-2, 8, 0.4f);  // the left corner of the map in the middle of the view
+    Draw(world);  // the clock stands still: every chunk near the view is composed at once
+    Rendering::FogRenderer::Draw(world, view, win.renderer);
+    const Picture p = Read(frame);
+    EXPECT_GE(TR::Get().last_composed, TR::Get().last_visible);
+    // The map's diamond on screen: |X| / 48 + |Y| / 24 <= 16 around its centre tile corner (8, 8).
+    const float z = view.zoom;
+    int64_t ground_outside = 0, ground_inside = 0;
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            const float wx = float(x) / z + view.camera_x, wy = float(y) / z + view.camera_y;
+            const float u = (wx / 48 + wy / 24) / 2 + 0.5f, v = (wy / 24 - wx / 48) / 2 + 0.5f;  // tile corners
+            const bool inside = u >= 0 && v >= 0 && u <= 16 && v <= 16;
+            const bool ground = p.At(x, y) != fm_test::Argb(0, 0, 0);
+            (inside ? ground_inside : ground_outside) += ground;
+        }
+    EXPECT_EQ(ground_outside, 0);
+    EXPECT_GT(ground_inside, 5000);
+    Rendering::FogRenderer::Forget();
 }
 
 } // namespace
