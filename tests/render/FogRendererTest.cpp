@@ -2,6 +2,7 @@
 // he explored, black over the rest, the black fringe and ring at the map's border, and the stepped
 // fog of the plain diamond when the edge tables are missing or broken.
 #include "core/LocalPlayer.h"
+#include "render/EdgeTables.h"
 #include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "render/Sprites.h"
@@ -24,6 +25,43 @@ using fm_test::Picture;
 constexpr uint32_t kGround = Argb(40, 160, 60);
 constexpr uint32_t kBlack = Argb(0, 0, 0);
 constexpr int32_t kW = 640, kH = 360;
+
+TEST(FogEdges, TheNeighbourPatternCountsTheMapsOutsideAsAsked) {
+    namespace F = Rendering::FogRenderer;
+    F::State s;
+    s.x0 = s.y0 = 0;
+    s.x1 = s.y1 = 3;  // tiles 0..2 with a margin: -1..3
+    auto grid = [&](std::initializer_list<std::pair<std::pair<int32_t, int32_t>, uint8_t>> set) {
+        s.grid.assign(25, F::kInSight);
+        for (int32_t i = 0; i < 5; ++i)
+            for (int32_t j = 0; j < 5; ++j)
+                if (i == 0 || j == 0) s.grid[size_t(i) * 5 + size_t(j)] = F::kOffMap;
+        for (const auto& [at, state] : set) s.grid[size_t(at.first + 1) + size_t(at.second + 1) * 5] = state;
+    };
+    const uint8_t not_in_sight = 0b011, unexplored = 0b001;
+    struct Case {
+        const char* name;
+        std::initializer_list<std::pair<std::pair<int32_t, int32_t>, uint8_t>> states;
+        int32_t x, y;
+        uint8_t set;
+        bool edge_off, corner_off;
+        uint8_t pattern;
+    };
+    for (const Case& c : {
+             Case{"all in sight", {}, 1, 1, not_in_sight, false, false, 0},
+             Case{"only a corner neighbour not in sight", {{{0, 2}, F::kExplored}}, 1, 1, not_in_sight, false, false, 0x01},
+             Case{"the corner beside a hidden edge drops out", {{{0, 2}, F::kExplored}, {{0, 1}, F::kUnexplored}}, 1, 1,
+                  not_in_sight, false, false, 0x80},
+             Case{"explored is not unexplored", {{{2, 1}, F::kExplored}, {{1, 2}, F::kUnexplored}}, 1, 1, unexplored, false,
+                  false, 0x10},
+             Case{"fog: the outside counts as in sight", {}, 0, 0, not_in_sight, false, false, 0},
+             Case{"black: outside edges unexplored, corners explored", {}, 0, 0, unexplored, true, false, 0xC0},
+         }) {
+        SCOPED_TRACE(c.name);
+        grid(c.states);
+        EXPECT_EQ(F::NeighbourShape(s, c.x, c.y, c.set, c.edge_off, c.corner_off), Rendering::ShapeIndex(c.pattern));
+    }
+}
 
 class Fog : public fm_test::SdlWindow {
 protected:
