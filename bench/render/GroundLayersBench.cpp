@@ -1,5 +1,5 @@
 // The ground layers on the headless GL renderer with the game folder's art: one chunk composed at full
-// and half resolution (against the 4 ms budget), all chunks of a first view at 1920 x 1080, and the
+// and half resolution (against the 4 ms budget), the frames a first view at 1920 x 1080 takes, and the
 // fog's Draw at 1920 x 1080 and zoom 0.4 on a 240-tile map. CPU is the main thread's, the cost to the
 // frame; on a software GL driver the drawing itself runs on the driver's threads and shows in the wall
 // time instead.
@@ -17,6 +17,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -95,7 +96,9 @@ void BM_ComposeChunkHalf(benchmark::State& state) { ComposeOne(state, true); }
 BENCHMARK(BM_ComposeChunkFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeChunkHalf)->Unit(benchmark::kMillisecond);
 
-// Every chunk a first view of 1920 x 1080 shows, from an empty cache, with no budget in the way.
+// The frames until every chunk a first view of 1920 x 1080 shows is composed, from an empty cache, on
+// the frame budget (8 ms while more than a quarter is missing, then 4 ms); what budget is left composes
+// ahead and fills the overview, as in a game.
 void BM_FirstViewChunks(benchmark::State& state) {
     Gl& gl = Open();
     if (!gl.ok) {
@@ -111,27 +114,29 @@ void BM_FirstViewChunks(benchmark::State& state) {
     view.camera_x = -960;
     view.camera_y = 60 * 48 - 540;
     Rendering::TerrainRenderer::State& s = Rendering::TerrainRenderer::Get();
-    int32_t visible = 0;
     Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, world.grid, 0, 0, false);
     if (warm.texture) SDL_DestroyTexture(warm.texture);
+    int32_t frames = 0, visible = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Rendering::TerrainRenderer::InvalidateChunks();
-        s.frequency = uint64_t{1} << 40;  // a budget that never runs out
         SDL_SetRenderTarget(gl.renderer, frame);
         Rendering::SetZoom(gl.renderer, 1);
         state.ResumeTiming();
-        Rendering::TerrainRenderer::DrawTerrain(world, view, gl.renderer);
-        SDL_RenderFlush(gl.renderer);
-        visible = s.last_visible;
+        frames = 0;
+        do {
+            Rendering::TerrainRenderer::DrawTerrain(world, view, gl.renderer);
+            SDL_RenderFlush(gl.renderer);
+            ++frames;
+            visible = std::max(visible, s.last_visible);
+        } while (s.last_missing > 0 && frames < 1000);
     }
+    state.counters["frames"] = frames;
     state.counters["visible"] = visible;
-    state.counters["composed"] = s.last_composed;
-    s.frequency = 0;
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }
-BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
 void BM_FogDraw(benchmark::State& state) {
