@@ -1,5 +1,7 @@
 #include "render/Sprites.h"
 
+#include "render/Renderer.h"
+
 #include <cmath>
 #include <vector>
 
@@ -119,7 +121,7 @@ bool Begin(SDL_Renderer* sdl) {
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
     SDL_RenderClear(sdl);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    SDL_RenderSetScale(sdl, g.saved_scale, g.saved_scale);
+    SetZoom(sdl, g.saved_scale);
     return true;
 }
 
@@ -127,16 +129,16 @@ void End(SDL_Renderer* sdl, Pattern pattern, SDL_Color colour) {
     State& g = Get();
     if (!sdl || !g.drawing) return;
     g.drawing = false;
-    SDL_RenderSetScale(sdl, 1, 1);
+    SetZoom(sdl, 1);
     SDL_SetRenderDrawBlendMode(sdl, TintMode());
     SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, 255);
     SDL_RenderFillRect(sdl, nullptr);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     if (SDL_Texture* p = g.patterns[pattern == Pattern::Half ? 1 : 0]) SDL_RenderCopy(sdl, p, nullptr, nullptr);
     SDL_SetRenderTarget(sdl, g.saved_target);
-    SDL_RenderSetScale(sdl, 1, 1);
+    SetZoom(sdl, 1);
     SDL_RenderCopy(sdl, g.layer, nullptr, nullptr);
-    SDL_RenderSetScale(sdl, g.saved_scale, g.saved_scale);
+    SetZoom(sdl, g.saved_scale);
     g.saved_target = nullptr;
 }
 

@@ -269,16 +269,24 @@ TEST_F(Fog, TheLayerAndStipplePatternsAreMadeAtTheViewSize) {
         Rendering::Stipple::Pattern pattern;
         int64_t red;
     };
-    for (const Case c : {Case{Rendering::Stipple::Pattern::Quarter, 16}, Case{Rendering::Stipple::Pattern::Half, 32}}) {
+    for (const Case c : {Case{Rendering::Stipple::Pattern::Quarter, 16}, Case{Rendering::Stipple::Pattern::Half, 32}})
+      for (const float zoom : {1.0f, 0.5f}) {
+        SCOPED_TRACE(zoom);
         SDL_Texture* out = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 8, 8);
         SDL_SetRenderTarget(win.renderer, out);
         SDL_SetRenderDrawColor(win.renderer, 0, 0, 255, 255);
         SDL_RenderClear(win.renderer);
+        Rendering::SetZoom(win.renderer, zoom);
         ASSERT_TRUE(Rendering::Stipple::Begin(win.renderer));
         SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
-        SDL_RenderFillRect(win.renderer, nullptr);  // a silhouette over the whole layer
+        const SDL_FRect all{0, 0, 8 / zoom, 8 / zoom};  // a silhouette over the whole layer, in world pixels
+        SDL_RenderFillRectF(win.renderer, &all);
         Rendering::Stipple::End(win.renderer, c.pattern, SDL_Color{255, 0, 0, 255});
         EXPECT_EQ(SDL_GetRenderTarget(win.renderer), out);
+        float sx = 0, sy = 0;
+        SDL_RenderGetScale(win.renderer, &sx, &sy);
+        EXPECT_FLOAT_EQ(sx, zoom);
+        Rendering::SetZoom(win.renderer, 1);
         const Picture p = Read(out);
         EXPECT_EQ(fm_test::CountOf(p, p.All(), Argb(255, 0, 0)), c.red);
         EXPECT_EQ(fm_test::CountOf(p, p.All(), Argb(0, 0, 255)), 64 - c.red);
