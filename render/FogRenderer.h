@@ -1,12 +1,20 @@
 // Rendering::FogRenderer — the fog of war of the local player over the terrain and the ground-level
-// entities.
+// entities: ground never explored in solid black, ground explored but out of sight in a stipple of
+// black pixels, the borders softened by the edge shapes of the mask atlas (render/EdgeTables.h). The
+// fog is drawn as textured triangles following the ground's elevation into the fog layer
+// (render/Sprites.h) and laid over the world: two geometry calls, one pattern copy, one layer copy.
 //
-// Does nothing yet: the fog layer is still to come.
+// Tile states: 0 unexplored, 1 explored, 2 in sight, 3 off the map. Main thread only.
 #pragma once
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 namespace ECS { struct Simulation; }
+namespace Physics { struct Grid; }
 
 namespace Rendering {
 
@@ -14,7 +22,41 @@ struct Renderer;
 
 namespace FogRenderer {
 
-inline void Draw(ECS::Simulation&, Renderer&, SDL_Renderer*) {}
+inline constexpr uint8_t kUnexplored = 0;
+inline constexpr uint8_t kExplored = 1;
+inline constexpr uint8_t kInSight = 2;
+inline constexpr uint8_t kOffMap = 3;
+
+struct State {
+    std::string data_dir = "../assets/original/Data/";  // where TileEdge.Dat and BlkEdge.Dat lie
+    uint8_t tables_tried = 0;
+    uint8_t tables_loaded = 0;
+    SDL_Texture* atlas = nullptr;
+    // The drawn range (x0 .. x1 - 1, y0 .. y1 - 1) and its state grid with a margin of one tile.
+    int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    std::vector<uint8_t> grid;
+    std::vector<SDL_Vertex> fog_vertices;
+    std::vector<int32_t> fog_indices;
+    std::vector<SDL_Vertex> black_vertices;
+    std::vector<int32_t> black_indices;
+};
+State& Get();
+
+// Draws the fog of Core::g_local over the current render target, which the caller scaled to the zoom.
+void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+
+// Destroys the mask atlas and the fog layer, clears the flags, the layer size, the grid and the
+// geometry; the next Draw reads the tables again.
+void Forget();
+
+// Appends one tile's triangles showing mask cell to the geometry (opaque black vertices, positions
+// ((wx - camera) x zoom), following the ground's corner levels).
+void AddTile(std::vector<SDL_Vertex>& vertices, std::vector<int32_t>& indices, const Physics::Grid& grid, int32_t x,
+             int32_t y, int32_t cell, float camera_x, float camera_y, float zoom);
+
+// The shape index of the neighbours of (x, y) in the state grid whose state is in `set` (bit s for
+// state s); a neighbour off the map counts as `edge_off` for edges, `corner_off` for corners.
+int32_t NeighbourShape(const State& s, int32_t x, int32_t y, uint8_t set, bool edge_off, bool corner_off);
 
 } // namespace FogRenderer
 } // namespace Rendering

@@ -3,6 +3,7 @@
 #include "platform/Window.h"
 #include "render/EntityDrawList.h"
 #include "render/FogRenderer.h"
+#include "render/Sprites.h"
 #include "render/StandingPass.h"
 #include "render/TerrainChunks.h"
 #include "sim/Simulation.h"
@@ -24,7 +25,15 @@ namespace Rendering {
 
 FrameSize CurrentFrame;
 
-void ResetState() { CurrentFrame = FrameSize{}; }
+void ResetState() {
+    CurrentFrame = FrameSize{};
+    TerrainRenderer::Reset();
+    ResetCompose();
+    FogRenderer::Forget();
+    ResetLayers();
+    g_registry = nullptr;
+    g_viewer = 0;
+}
 
 namespace {
 

@@ -1,0 +1,182 @@
+// The ground layers on the headless GL renderer with the game folder's art: one chunk composed at full
+// and half resolution (against the 4 ms budget), the frames a first view at 1920 x 1080 takes, and the
+// fog's Draw at 1920 x 1080 and zoom 0.4 on a 240-tile map. CPU is the main thread's, the cost to the
+// frame; on a software GL driver the drawing itself runs on the driver's threads and shows in the wall
+// time instead.
+#include "core/ConfigManager.h"
+#include "core/LocalPlayer.h"
+#include "platform/Drs.h"
+#include "platform/GraphicCache.h"
+#include "render/FogRenderer.h"
+#include "render/Renderer.h"
+#include "render/TerrainChunks.h"
+#include "sim/Simulation.h"
+#include "sim/map/Grid.h"
+#include "sim/sight/Vision.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+struct Gl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool ok = false;
+};
+
+// One hidden window for the process, the cache on the game folder's archives.
+Gl& Open() {
+    static Gl gl = [] {
+        Gl g;
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) return g;
+        g.window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+        g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
+        const std::string game = FM_GAME_DIR;
+        HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        g.ok = g.renderer && Core::ConfigManager::Get().LoadTerrainData(game + "/assets/extracted_data/terrain.json") &&
+               cache.Init(g.renderer, game + "/assets/original/Data/graphics.drs",
+                          game + "/assets/original/interfac_extracted/50500.bina");
+        cache.terrain_open = g.ok && HAL::DrsOpen(game + "/assets/original/Data/terrain.drs", cache.terrain);
+        g.ok = g.ok && cache.terrain_open;
+        Rendering::Composer().masks_path = game + "/assets/sprites/terrain/blendmasks.png";
+        Rendering::FogRenderer::Get().data_dir = game + "/assets/original/Data/";
+        if (!g.ok) std::fprintf(stderr, "[Bench] no GL renderer or no game folder art\n");
+        return g;
+    }();
+    return gl;
+}
+
+// Mixed ground: bands of terrains of different priorities and rolling hills.
+void Ground(Physics::Grid& grid, int32_t n) {
+    grid.Resize(n, n);
+    static const Core::TerrainType kinds[] = {Core::TerrainType::Grass1, Core::TerrainType::Dirt1, Core::TerrainType::Grass2,
+                                              Core::TerrainType::Stone1, Core::TerrainType::Forest, Core::TerrainType::ShallowWater};
+    for (int32_t y = 0; y < n; ++y)
+        for (int32_t x = 0; x < n; ++x) {
+            grid.SetTerrain(x, y, kinds[size_t((x / 3 + y / 5 + (x * y) % 7) % 6)]);
+            grid.tiles[size_t(x) + size_t(y) * size_t(n)].elevation = int(std::lround(2 + 2 * std::sin(x * 0.4) * std::cos(y * 0.3)));
+        }
+}
+
+void ComposeOne(benchmark::State& state, bool low) {
+    Gl& gl = Open();
+    if (!gl.ok) {
+        state.SkipWithError("no GL renderer or art");
+        return;
+    }
+    Physics::Grid grid;
+    Ground(grid, 64);
+    // The atlases, masks and sheets are made by the first composition: not measured.
+    Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, grid, 0, 0, low);
+    if (warm.texture) SDL_DestroyTexture(warm.texture);
+    SDL_RenderFlush(gl.renderer);
+    int32_t at = 0;
+    for (auto _ : state) {
+        const int32_t cx = 1 + at % 6, cy = 1 + (at / 6) % 6;
+        ++at;
+        Rendering::TerrainChunk c = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, grid, cx, cy, low);
+        SDL_RenderFlush(gl.renderer);
+        state.PauseTiming();
+        if (c.texture) SDL_DestroyTexture(c.texture);
+        state.ResumeTiming();
+    }
+    state.counters["blends"] = Rendering::Composer().last_blends;
+    state.counters["raised"] = Rendering::Composer().last_raised;
+}
+void BM_ComposeChunkFull(benchmark::State& state) { ComposeOne(state, false); }
+void BM_ComposeChunkHalf(benchmark::State& state) { ComposeOne(state, true); }
+BENCHMARK(BM_ComposeChunkFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComposeChunkHalf)->Unit(benchmark::kMillisecond);
+
+// The frames until every chunk a first view of 1920 x 1080 shows is composed, from an empty cache, on
+// the frame budget (8 ms while more than a quarter is missing, then 4 ms); what budget is left composes
+// ahead and fills the overview, as in a game.
+void BM_FirstViewChunks(benchmark::State& state) {
+    Gl& gl = Open();
+    if (!gl.ok) {
+        state.SkipWithError("no GL renderer or art");
+        return;
+    }
+    ECS::Simulation world;
+    Ground(world.grid, 120);
+    SDL_Texture* frame = SDL_CreateTexture(gl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
+    Rendering::Renderer view;
+    view.view_width = 1920;
+    view.view_height = 1080;
+    view.camera_x = -960;
+    view.camera_y = 60 * 48 - 540;
+    Rendering::TerrainRenderer::State& s = Rendering::TerrainRenderer::Get();
+    Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, world.grid, 0, 0, false);
+    if (warm.texture) SDL_DestroyTexture(warm.texture);
+    int32_t frames = 0, visible = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Rendering::TerrainRenderer::InvalidateChunks();
+        SDL_SetRenderTarget(gl.renderer, frame);
+        Rendering::SetZoom(gl.renderer, 1);
+        state.ResumeTiming();
+        frames = 0;
+        do {
+            Rendering::TerrainRenderer::DrawTerrain(world, view, gl.renderer);
+            SDL_RenderFlush(gl.renderer);
+            ++frames;
+            visible = std::max(visible, s.last_visible);
+        } while (s.last_missing > 0 && frames < 1000);
+    }
+    state.counters["frames"] = frames;
+    state.counters["visible"] = visible;
+    SDL_SetRenderTarget(gl.renderer, nullptr);
+    SDL_DestroyTexture(frame);
+}
+BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
+void BM_FogDraw(benchmark::State& state) {
+    Gl& gl = Open();
+    if (!gl.ok) {
+        state.SkipWithError("no GL renderer or art");
+        return;
+    }
+    ECS::Simulation world;
+    Ground(world.grid, 240);
+    ECS::Vision::Setup(world.registry, 240, 240, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    Core::g_local = 1;
+    for (int32_t y = 0; y < 240; ++y)
+        for (int32_t x = 0; x < 240; ++x) {
+            const size_t i = size_t(x) + size_t(y) * 240;
+            if ((x / 9 + y / 7) % 3) map.explored[i] = 2;
+            if ((x / 5) % 3 == 0 && (y / 4) % 2 == 0) map.visible[i] = map.explored[i] = 2;
+        }
+    SDL_Texture* frame = SDL_CreateTexture(gl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
+    Rendering::Renderer view;
+    view.view_width = 1920;
+    view.view_height = 1080;
+    view.zoom = view.target_zoom = 0.4f;
+    view.camera_x = -1920 / 0.4f / 2;
+    view.camera_y = 120 * 48 - 1080 / 0.4f / 2;
+    SDL_SetRenderTarget(gl.renderer, frame);
+    Rendering::SetZoom(gl.renderer, 0.4f);
+    Rendering::FogRenderer::Draw(world, view, gl.renderer);  // reads the tables, makes the atlas and layer
+    SDL_RenderFlush(gl.renderer);
+    for (auto _ : state) {
+        Rendering::FogRenderer::Draw(world, view, gl.renderer);
+        SDL_RenderFlush(gl.renderer);
+    }
+    const Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
+    state.counters["fog_tris"] = double(f.fog_indices.size() / 3);
+    state.counters["black_tris"] = double(f.black_indices.size() / 3);
+    SDL_SetRenderTarget(gl.renderer, nullptr);
+    SDL_DestroyTexture(frame);
+}
+BENCHMARK(BM_FogDraw)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "render/FogRenderer.h"
+
+#include "core/LocalPlayer.h"
+#include "render/EdgeTables.h"
+#include "render/Ground.h"
+#include "render/Renderer.h"
+#include "render/Sprites.h"
+#include "sim/Simulation.h"
+#include "sim/map/Grid.h"
+#include "sim/sight/Vision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+namespace Rendering::FogRenderer {
+
+namespace {
+
+constexpr int32_t kDx[8] = {-1, 1, 1, -1, 0, 1, 0, -1};
+constexpr int32_t kDy[8] = {1, 1, -1, -1, 1, 0, -1, 0};
+
+// The file whole, at most kEdgeTableLimit + 1 bytes (a longer one is refused by the reader); false
+// when it cannot be opened.
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.clear();
+    std::vector<char> buffer(64 * 1024);
+    while (in && out.size() <= kEdgeTableLimit) {
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+        out.insert(out.end(), buffer.begin(), buffer.begin() + in.gcount());
+    }
+    return !in.bad();
+}
+
+void MakeAtlas(SDL_Renderer* sdl, State& s) {
+    s.tables_tried = 1;
+    EdgeTable fog, black;
+    std::vector<uint8_t> bytes;
+    bool ok = ReadFile(s.data_dir + "TileEdge.Dat", bytes) && ReadEdgeTable(std::move(bytes), kFogLists, fog).empty();
+    ok = ok && ReadFile(s.data_dir + "BlkEdge.Dat", bytes) && ReadEdgeTable(std::move(bytes), kBlackLists, black).empty();
+    s.tables_loaded = ok ? 1 : 0;
+    if (!ok) std::fprintf(stderr, "[Fog] TileEdge.Dat/BlkEdge.Dat unreadable; fog edges will be stepped\n");
+    std::vector<uint32_t> pixels = MaskAtlasPixels(ok ? &fog : nullptr, ok ? &black : nullptr);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kMaskAtlasWidth, kMaskAtlasHeight, 32,
+                                                              kMaskAtlasWidth * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!surface) return;
+    s.atlas = SDL_CreateTextureFromSurface(sdl, surface);
+    SDL_FreeSurface(surface);
+    if (!s.atlas) return;
+    SDL_SetTextureBlendMode(s.atlas, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(s.atlas, SDL_ScaleModeNearest);
+}
+
+uint8_t StateAt(const State& s, int32_t x, int32_t y) {
+    const int32_t gw = s.x1 - s.x0 + 2, gh = s.y1 - s.y0 + 2;
+    const int32_t gx = x - (s.x0 - 1), gy = y - (s.y0 - 1);
+    if (gx < 0 || gy < 0 || gx >= gw || gy >= gh) return kOffMap;
+    return s.grid[size_t(gx) + size_t(gy) * size_t(gw)];
+}
+
+int32_t LevelOf(const Physics::Grid& grid, int32_t x, int32_t y) {
+    if (grid.width <= 0 || grid.height <= 0) return 0;
+    return grid.GetTile(std::clamp(x, 0, grid.width - 1), std::clamp(y, 0, grid.height - 1)).elevation;
+}
+
+} // namespace
+
+State& Get() {
+    static State state;
+    return state;
+}
+
+int32_t NeighbourShape(const State& s, int32_t x, int32_t y, uint8_t set, bool edge_off, bool corner_off) {
+    uint8_t pattern = 0;
+    for (int32_t i = 0; i < 8; ++i) {
+        const uint8_t st = StateAt(s, x + kDx[i], y + kDy[i]);
+        const bool on = st == kOffMap ? (i >= 4 ? edge_off : corner_off) : ((set >> st) & 1) != 0;
+        if (on) pattern |= uint8_t(1u << i);
+    }
+    return ShapeIndex(pattern);
+}
+
+void AddTile(std::vector<SDL_Vertex>& vertices, std::vector<int32_t>& indices, const Physics::Grid& grid, int32_t x,
+             int32_t y, int32_t cell, float camera_x, float camera_y, float zoom) {
+    const float tu = float((cell % kMaskColumns) * kMaskCellWidth + 1);
+    const float tv = float((cell / kMaskColumns) * kMaskCellHeight + 1);
+    const float C = float(x - y) * 48, B = float(x + y) * 24;
+    const float l0 = Ground::CornerLevel(grid, x, y), l1 = Ground::CornerLevel(grid, x + 1, y);
+    const float l2 = Ground::CornerLevel(grid, x + 1, y + 1), l3 = Ground::CornerLevel(grid, x, y + 1);
+    const int32_t own = LevelOf(grid, x, y);
+    const int32_t base = int32_t(vertices.size());
+    auto vertex = [&](float wx, float wy, float u, float v) {
+        vertices.push_back(SDL_Vertex{SDL_FPoint{(wx - camera_x) * zoom, (wy - camera_y) * zoom}, SDL_Color{0, 0, 0, 255},
+                                      SDL_FPoint{u / float(kMaskAtlasWidth), v / float(kMaskAtlasHeight)}});
+    };
+    if (l0 == 0 && l1 == 0 && l2 == 0 && l3 == 0 && own == 0) {
+        const float e = zoom != 1.0f ? 1.0f / zoom : 0.0f;
+        vertex(C - 48 - e, B - 24 - e, tu, tv);
+        vertex(C + 49 + e, B - 24 - e, tu + 97, tv);
+        vertex(C + 49 + e, B + 25 + e, tu + 97, tv + 49);
+        vertex(C - 48 - e, B + 25 + e, tu, tv + 49);
+        for (int32_t i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
+        return;
+    }
+    vertex(C, B - 24 - 12 * l0 - 1, tu + 48, tv);
+    vertex(C + 50, B - 12 * l1, tu + 96, tv + 24);
+    vertex(C, B + 24 - 12 * l2 + 1, tu + 48, tv + 48);
+    vertex(C - 50, B - 12 * l3, tu, tv + 24);
+    vertex(C, B - 12 * float(own), tu + 48, tv + 24);
+    for (int32_t i : {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}) indices.push_back(base + i);
+}
+
+void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
+    if (!sdl) return;
+    State& s = Get();
+    const ECS::Vision::Map* map = ECS::Vision::MapOf(world.registry);
+    if (!map || map->reveal == Core::Reveal::All) return;
+    if (!s.tables_tried) MakeAtlas(sdl, s);
+    if (!s.atlas) return;
+    const Physics::Grid& grid = world.grid;
+    if (grid.width <= 0 || grid.height <= 0) return;
+
+    const uint8_t me = Core::g_local;
+    const uint16_t bit = me < 16 ? uint16_t(1u << me) : 0;
+    const bool black = !(map->reveal == Core::Reveal::Explored || (bit & (map->exploredEverywhere | map->visibleEverywhere)));
+
+    // The view's tiles, with a margin for raised ground and partly shown tiles.
+    const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    const float left = renderer.camera_x, top = renderer.camera_y;
+    const float right = left + renderer.view_width / z, bottom = top + renderer.view_height / z;
+    if (!std::isfinite(left) || !std::isfinite(top) || !std::isfinite(right) || !std::isfinite(bottom)) return;
+    float min_tx = 1e30f, max_tx = -1e30f, min_ty = 1e30f, max_ty = -1e30f;
+    for (const auto& [sx, sy] : {std::pair{left, top}, std::pair{right, top}, std::pair{right, bottom}, std::pair{left, bottom}}) {
+        const float tx = (sx / 48 + sy / 24) / 2, ty = (sy / 24 - sx / 48) / 2;
+        min_tx = std::min(min_tx, tx), max_tx = std::max(max_tx, tx);
+        min_ty = std::min(min_ty, ty), max_ty = std::max(max_ty, ty);
+    }
+    auto clamp_tile = [](float v) { return int32_t(std::clamp(v, -1e6f, 1e6f)); };
+    s.x0 = std::max(0, clamp_tile(std::floor(min_tx)) - 2);
+    s.y0 = std::max(0, clamp_tile(std::floor(min_ty)) - 2);
+    s.x1 = std::min(grid.width, clamp_tile(std::ceil(max_tx)) + 5);
+    s.y1 = std::min(grid.height, clamp_tile(std::ceil(max_ty)) + 5);
+    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
+    s.grid.clear();
+    if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
+
+    const int32_t gw = s.x1 - s.x0 + 2, gh = s.y1 - s.y0 + 2;
+    s.grid.resize(size_t(gw) * size_t(gh));
+    const bool sees_all = (bit & map->visibleEverywhere) != 0;
+    const bool whole_map = map->width == grid.width && map->height == grid.height &&
+                           map->visible.size() >= size_t(map->width) * size_t(map->height);
+    for (int32_t gy = 0; gy < gh; ++gy)
+        for (int32_t gx = 0; gx < gw; ++gx) {
+            const int32_t x = s.x0 - 1 + gx, y = s.y0 - 1 + gy;
+            uint8_t st = kOffMap;
+            if (grid.OnMap(x, y)) {
+                const bool seen = bit && (sees_all || (whole_map && (map->visible[size_t(x) + size_t(y) * size_t(map->width)] & bit)));
+                st = seen ? kInSight : ECS::Vision::Explored(map, me, x, y) ? kExplored : kUnexplored;
+            }
+            s.grid[size_t(gx) + size_t(gy) * size_t(gw)] = st;
+        }
+
+    auto on_screen = [&](int32_t x, int32_t y) {
+        const float cx = float(x - y) * 48, cy = float(x + y) * 24;
+        return !(left > cx + 50 || right < cx - 50 || top > cy + 26 || bottom < cy - 26 - 96);
+    };
+    const float cam_x = renderer.camera_x, cam_y = renderer.camera_y;
+    for (int32_t y = s.y0; y < s.y1; ++y)
+        for (int32_t x = s.x0; x < s.x1; ++x) {
+            if (!on_screen(x, y)) continue;
+            const uint8_t st = StateAt(s, x, y);
+            if (st == kUnexplored) {
+                AddTile(s.black_vertices, s.black_indices, grid, x, y, 0, cam_x, cam_y, z);
+                continue;
+            }
+            if (st == kExplored) AddTile(s.fog_vertices, s.fog_indices, grid, x, y, 0, cam_x, cam_y, z);
+            else if (const int32_t shape = NeighbourShape(s, x, y, 0b011, false, false))
+                AddTile(s.fog_vertices, s.fog_indices, grid, x, y, shape, cam_x, cam_y, z);
+            if (black && s.tables_loaded)
+                if (const int32_t shape = NeighbourShape(s, x, y, 0b001, true, false))
+                    AddTile(s.black_vertices, s.black_indices, grid, x, y, 47 + shape, cam_x, cam_y, z);
+        }
+    if (black)
+        for (int32_t y = s.y0 - 1; y <= s.y1; ++y)
+            for (int32_t x = s.x0 - 1; x <= s.x1; ++x)
+                if (StateAt(s, x, y) == kOffMap && on_screen(x, y))
+                    AddTile(s.black_vertices, s.black_indices, grid, x, y, 0, cam_x, cam_y, z);
+
+    if (s.fog_indices.empty() && s.black_indices.empty()) return;
+    if (!EnsureLayer(sdl, int32_t(renderer.view_width), int32_t(renderer.view_height))) return;
+    const FogLayer& layer = FogLayerState();
+    SDL_Texture* before = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, layer.layer);
+    SetZoom(sdl, 1);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    if (!s.fog_indices.empty()) {
+        SDL_RenderGeometry(sdl, s.atlas, s.fog_vertices.data(), int(s.fog_vertices.size()), s.fog_indices.data(),
+                           int(s.fog_indices.size()));
+        SDL_RenderCopy(sdl, layer.pattern, nullptr, nullptr);
+    }
+    if (!s.black_indices.empty())
+        SDL_RenderGeometry(sdl, s.atlas, s.black_vertices.data(), int(s.black_vertices.size()), s.black_indices.data(),
+                           int(s.black_indices.size()));
+    SDL_SetRenderTarget(sdl, before);
+    SetZoom(sdl, 1);
+    SDL_RenderCopy(sdl, layer.layer, nullptr, nullptr);
+    SetZoom(sdl, renderer.zoom);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+void Forget() {
+    State& s = Get();
+    if (s.atlas) SDL_DestroyTexture(s.atlas);
+    s.atlas = nullptr;
+    ReleaseFogLayer();
+    s.tables_tried = s.tables_loaded = 0;
+    s.grid.clear();
+    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
+    s.x0 = s.y0 = s.x1 = s.y1 = 0;
+}
+
+} // namespace Rendering::FogRenderer

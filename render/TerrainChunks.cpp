@@ -1,0 +1,366 @@
+#include "render/TerrainChunks.h"
+
+#include "core/LocalPlayer.h"
+#include "render/Renderer.h"
+#include "sim/Simulation.h"
+#include "sim/map/Grid.h"
+#include "sim/sight/Fog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Rendering::TerrainRenderer {
+
+namespace {
+
+using Log = std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>>;
+
+struct Spot {
+    int32_t cx, cy;
+    uint8_t visible;
+};
+
+void DestroyChunk(TerrainChunk& c) {
+    if (c.texture) SDL_DestroyTexture(c.texture);
+    c.texture = nullptr;
+}
+
+void Erase(State& s, uint64_t key) {
+    const auto found = s.chunks.find(key);
+    if (found == s.chunks.end()) return;
+    DestroyChunk(found->second);
+    s.chunks.erase(found);
+}
+
+// The caller's target, scale and draw blend mode, put back after an off-screen step.
+struct Saved {
+    SDL_Texture* target = nullptr;
+    float scale = 1;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    explicit Saved(SDL_Renderer* sdl) {
+        target = SDL_GetRenderTarget(sdl);
+        float sy = 1;
+        SDL_RenderGetScale(sdl, &scale, &sy);
+        SDL_GetRenderDrawBlendMode(sdl, &blend);
+    }
+    void Restore(SDL_Renderer* sdl) const {
+        SDL_SetRenderTarget(sdl, target);
+        SetZoom(sdl, scale);
+        SDL_SetRenderDrawBlendMode(sdl, blend);
+    }
+};
+
+SDL_Texture* Target(SDL_Renderer* sdl, int32_t w, int32_t h) {
+    if (w <= 0 || h <= 0) return nullptr;
+    SDL_Texture* t = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    return t;
+}
+
+SDL_Texture* Scratch(State& s, SDL_Renderer* sdl, int32_t w, int32_t h) {
+    if (s.scratch && s.scratch_w == w && s.scratch_h == h) return s.scratch;
+    if (s.scratch) SDL_DestroyTexture(s.scratch);
+    s.scratch = Target(sdl, w, h);
+    s.scratch_w = s.scratch ? w : 0;
+    s.scratch_h = s.scratch ? h : 0;
+    return s.scratch;
+}
+
+void Clear(SDL_Renderer* sdl) {
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+}
+
+} // namespace
+
+TerrainChunk ComposeChunk(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t cy, bool low) {
+    State& s = Get();
+    const ChunkBox box = BoxOf(cx, cy);
+    TerrainChunk chunk{nullptr, cx, cy, box.x, box.y, float(box.width), float(box.height), s.frame};
+    const Saved saved(sdl);
+    if (!low) {
+        chunk.texture = Target(sdl, box.width, box.height);
+        if (chunk.texture) Compose(sdl, grid, cx, cy, box, chunk.texture);
+        saved.Restore(sdl);
+        return chunk;
+    }
+    chunk.texture = Target(sdl, (box.width + 1) / 2, (box.height + 1) / 2);
+    SDL_Texture* scratch = chunk.texture ? Scratch(s, sdl, box.width + 1, box.height + 1) : nullptr;
+    if (!scratch) {
+        if (chunk.texture) SDL_DestroyTexture(chunk.texture);
+        chunk.texture = nullptr;
+        saved.Restore(sdl);
+        return chunk;
+    }
+    Compose(sdl, grid, cx, cy, box, scratch);
+    SDL_SetRenderTarget(sdl, chunk.texture);
+    SDL_RenderSetScale(sdl, 1, 1);
+    Clear(sdl);
+    static constexpr int32_t kSamples[4][2] = {{1, 1}, {1, 0}, {0, 1}, {0, 0}};
+    for (const auto& o : kSamples) {
+        const SDL_Rect from{o[0], o[1], box.width, box.height};
+        SDL_RenderCopy(sdl, scratch, &from, nullptr);
+    }
+    saved.Restore(sdl);
+    return chunk;
+}
+
+namespace {
+
+uint64_t Now(const State& s) { return s.counter ? s.counter() : 0; }
+
+bool Meets(float ax0, float ax1, float ay0, float ay1, float bx0, float bx1, float by0, float by1) {
+    return ax0 <= bx1 && bx0 <= ax1 && ay0 <= by1 && by0 <= ay1;
+}
+
+void ResetOverview(Overview& o) {
+    if (o.texture) SDL_DestroyTexture(o.texture);
+    o = Overview{};
+}
+
+} // namespace
+
+State& Get() {
+    static State state;
+    return state;
+}
+
+void InvalidateChunks() {
+    State& s = Get();
+    for (auto& [key, chunk] : s.chunks) DestroyChunk(chunk);
+    s.chunks.clear();
+    ResetOverview(s.overview);
+}
+
+void FollowLog(const Log& log, uint32_t count, uint32_t& seen) {
+    State& s = Get();
+    if (seen == count) return;
+    if (log.empty()) {
+        if (seen != 0) InvalidateChunks();
+        seen = count;
+        return;
+    }
+    if (seen != 0 && uint64_t{seen} + 1 < log.front().first) {
+        InvalidateChunks();
+        seen = count;
+        return;
+    }
+    Overview& o = s.overview;
+    for (const auto& [counter, at] : log) {
+        if (counter <= seen) continue;
+        for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) {
+                const int64_t tx = int64_t{at.first} + dx, ty = int64_t{at.second} + dy;
+                if (tx < 0 || ty < 0 || tx > INT32_MAX || ty > INT32_MAX) continue;
+                const int32_t cx = int32_t(tx >> 3), cy = int32_t(ty >> 3);
+                if (cx < o.cw && cy < o.ch && !o.composed.empty()) o.composed[size_t(cy) * size_t(o.cw) + size_t(cx)] = 0;
+                Erase(s, ChunkKey(cx, cy, false));
+                Erase(s, ChunkKey(cx, cy, true));
+            }
+    }
+    seen = count;
+}
+
+void Evict(int32_t used) {
+    State& s = Get();
+    const size_t n = size_t(std::max(used, 0));
+    const size_t capacity = std::max<size_t>(64, n + n / 2);
+    if (s.chunks.size() <= capacity) return;
+    std::vector<std::pair<uint64_t, uint64_t>> aged;
+    aged.reserve(s.chunks.size());
+    for (const auto& [key, chunk] : s.chunks) aged.emplace_back(chunk.last_used, key);
+    std::sort(aged.begin(), aged.end());
+    for (const auto& [last, key] : aged) {
+        if (s.chunks.size() <= capacity || last == s.frame) break;
+        Erase(s, key);
+    }
+}
+
+void Reset() {
+    State& s = Get();
+    InvalidateChunks();
+    if (s.scratch) SDL_DestroyTexture(s.scratch);
+    s = State{};
+}
+
+void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
+    State& s = Get();
+    const Physics::Grid& grid = world.grid;
+    s.frame += 1;
+    s.last_composed = s.last_used = 0;
+    s.last_visible = s.last_missing = 0;
+    s.last_overview_drawn = 0;
+    const ECS::Fog::Memory* memory = ECS::Fog::Read(world.registry);
+
+    // 1-2. Another grid than the cache was made for: its chunks would show the other world's ground.
+    if (grid.serial != s.grid) {
+        InvalidateChunks();
+        s.grid = grid.serial;
+        s.seen_revision = uint32_t(grid.editCount);
+        s.seen_remembered = memory ? uint32_t(memory->changeNumber) : 0;
+    }
+    static Log log;
+    log.clear();
+    for (const Physics::TerrainEdit& e : grid.editLog) log.push_back({uint32_t(e.edit), {e.x, e.y}});
+    FollowLog(log, uint32_t(grid.editCount), s.seen_revision);
+    if (memory) {
+        log.clear();
+        for (const ECS::Fog::Change& c : memory->changes) log.push_back({uint32_t(c.number), {c.x, c.y}});
+        FollowLog(log, uint32_t(memory->changeNumber), s.seen_remembered);
+    }
+    g_registry = &world.registry;
+    g_viewer = Core::g_local;
+    if (!sdl) return;
+
+    // 3. View rectangles.
+    const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    const float vx = renderer.camera_x, vy = renderer.camera_y;
+    const float vw = renderer.view_width / z, vh = renderer.view_height / z;
+    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vw) || !std::isfinite(vh)) return;
+    const bool low = z < 0.6f;
+    const bool has_tiles = grid.width > 0 && grid.height > 0;
+    const int32_t cw = has_tiles ? (grid.width + 7) / 8 : 0, ch = has_tiles ? (grid.height + 7) / 8 : 0;
+
+    // 4. The chunks near the view.
+    static std::vector<Spot> spots;
+    static std::vector<std::pair<int32_t, int32_t>> ahead;
+    spots.clear();
+    ahead.clear();
+    auto cached = [&](int32_t cx, int32_t cy, bool l) { return s.chunks.count(ChunkKey(cx, cy, l)) != 0; };
+    for (int32_t cy = 0; cy < ch; ++cy)
+        for (int32_t cx = 0; cx < cw; ++cx) {
+            const ChunkBox b = BoxOf(cx, cy);
+            const float x0 = b.x, x1 = b.x + 768 + 96, y0 = b.y + 96, y1 = b.y + 96 + 384 + 48;
+            if (!Meets(x0, x1, y0, y1, vx - 768, vx + vw + 768, vy - 768, vy + vh + 768)) continue;
+            const bool visible = Meets(x0, x1, y0, y1, vx - 144, vx + vw + 144, vy - 144, vy + vh + 144);
+            spots.push_back(Spot{cx, cy, uint8_t(visible)});
+            if (visible) {
+                ++s.last_visible;
+                if (!cached(cx, cy, false) && !cached(cx, cy, true)) ++s.last_missing;
+            }
+        }
+
+    // 5. The budget.
+    const uint64_t freq = s.frequency ? s.frequency : SDL_GetPerformanceFrequency();
+    uint64_t budget = freq * 4000 / 1000000;
+    if (ch > 0 && s.last_visible < 4 * s.last_missing) budget *= 2;
+    s.last_budget = budget;
+    uint64_t spent = 0;
+    auto compose = [&](int32_t cx, int32_t cy) {
+        const uint64_t before = Now(s);
+        TerrainChunk c = ComposeChunk(sdl, grid, cx, cy, low);
+        spent += Now(s) - before;
+        ++s.last_composed;
+        return c;
+    };
+
+    // 6. The overview.
+    Overview& o = s.overview;
+    if (cw > 0 && ch > 0 && !(o.texture && o.grid == grid.serial && o.cw == cw && o.ch == ch)) {
+        ResetOverview(o);
+        const ChunkBox left = BoxOf(0, ch - 1), right = BoxOf(cw - 1, 0), top = BoxOf(0, 0), bottom = BoxOf(cw - 1, ch - 1);
+        const float span_w = right.x + float(right.width) - left.x, span_h = bottom.y + float(bottom.height) - top.y;
+        SDL_RendererInfo info{};
+        int32_t limit = 4096;
+        if (SDL_GetRendererInfo(sdl, &info) == 0 && info.max_texture_width > 0 && info.max_texture_height > 0)
+            limit = std::min(info.max_texture_width, info.max_texture_height);
+        int32_t d = 8;
+        while (std::ceil(span_w / float(d)) > float(limit) || std::ceil(span_h / float(d)) > float(limit)) d *= 2;
+        const int32_t tw = int32_t(std::ceil(span_w / float(d))), th = int32_t(std::ceil(span_h / float(d)));
+        o.texture = Target(sdl, tw, th);
+        if (o.texture) {
+            SDL_SetTextureScaleMode(o.texture, SDL_ScaleModeLinear);
+            const Saved saved(sdl);
+            SDL_SetRenderTarget(sdl, o.texture);
+            SDL_RenderSetScale(sdl, 1, 1);
+            Clear(sdl);
+            saved.Restore(sdl);
+            o.divisor = d;
+            o.origin_x = left.x;
+            o.origin_y = top.y;
+            o.width = tw;
+            o.height = th;
+            o.grid = grid.serial;
+            o.cw = cw;
+            o.ch = ch;
+            o.composed.assign(size_t(cw) * size_t(ch), 0);
+        }
+    }
+
+    // 7. The overview under missing chunks.
+    if (s.last_missing > 0 && o.texture) {
+        const SDL_FRect to{o.origin_x - vx, o.origin_y - vy - 24, float(o.width) * float(o.divisor),
+                           float(o.height) * float(o.divisor)};
+        SDL_RenderCopyF(sdl, o.texture, nullptr, &to);
+        s.last_overview_drawn = 1;
+    }
+
+    // 8-9. The chunks near the view, composed within the budget.
+    int32_t used = 0;
+    for (const Spot& p : spots) {
+        const uint64_t key = ChunkKey(p.cx, p.cy, low), other = ChunkKey(p.cx, p.cy, !low);
+        auto found = s.chunks.find(key);
+        if (found == s.chunks.end()) {
+            if (p.visible && spent < budget) {
+                TerrainChunk c = compose(p.cx, p.cy);
+                if (c.texture) found = s.chunks.emplace(key, c).first;
+            } else if (!p.visible) {
+                ahead.emplace_back(p.cx, p.cy);
+            }
+            if (found == s.chunks.end()) found = s.chunks.find(other);
+        }
+        if (found == s.chunks.end()) continue;
+        TerrainChunk& c = found->second;
+        c.last_used = s.frame;
+        ++used;
+        if (p.visible) {
+            const SDL_FRect to{c.x - vx, c.y - vy - 24, c.width, c.height};
+            SDL_RenderCopyF(sdl, c.texture, nullptr, &to);
+        }
+    }
+
+    // 10. Ahead of the view.
+    for (const auto& [cx, cy] : ahead) {
+        if (spent >= budget) break;
+        TerrainChunk c = compose(cx, cy);
+        if (!c.texture) continue;
+        s.chunks[ChunkKey(cx, cy, low)] = c;
+        ++used;
+    }
+
+    // 11. The overview, a chunk at a time.
+    if (o.texture) {
+        const uint64_t all = uint64_t(o.cw) * uint64_t(o.ch);
+        for (uint64_t step = 0; step < all && spent < budget; ++step) {
+            const uint64_t p = o.cursor;
+            o.cursor = (p + 1) % all;
+            if (o.composed[size_t(p)]) continue;
+            const int32_t cx = int32_t(p % uint64_t(o.cw)), cy = int32_t(p / uint64_t(o.cw));
+            const ChunkBox box = BoxOf(cx, cy);
+            const uint64_t before = Now(s);
+            const Saved saved(sdl);
+            if (SDL_Texture* scratch = Scratch(s, sdl, box.width + 1, box.height + 1)) {
+                Compose(sdl, grid, cx, cy, box, scratch);
+                SDL_SetRenderTarget(sdl, o.texture);
+                SDL_RenderSetScale(sdl, 1, 1);
+                SDL_SetTextureScaleMode(scratch, SDL_ScaleModeLinear);
+                const SDL_Rect from{0, 0, box.width, box.height};
+                const float d = float(o.divisor);
+                const SDL_FRect to{(box.x - o.origin_x) / d, (box.y - o.origin_y) / d, float(box.width) / d, float(box.height) / d};
+                SDL_RenderCopyF(sdl, scratch, &from, &to);
+                SDL_SetTextureScaleMode(scratch, SDL_ScaleModeNearest);
+            }
+            saved.Restore(sdl);
+            spent += Now(s) - before;
+            o.composed[size_t(p)] = 1;
+        }
+    }
+
+    // 12. Eviction.
+    s.last_used = used;
+    Evict(used);
+}
+
+} // namespace Rendering::TerrainRenderer
