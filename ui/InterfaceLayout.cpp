@@ -73,7 +73,7 @@ HudLayout LayoutFor(int32_t w, int32_t h) {
     slot.used = true;
     slot.layout = base;
     // Frames this wide are far beyond any screen; the clamp keeps the sums in range.
-    const int32_t e = std::clamp(w - c, 0, 1 << 24);
+    const int32_t e = static_cast<int32_t>(std::clamp<int64_t>(int64_t{w} - c, 0, 1 << 24));
     for (int i = 0; i < Core::Hud::kFieldCount; ++i)
         if (Core::Hud::kWidened[static_cast<size_t>(i)]) slot.layout.v[static_cast<size_t>(i)] += e;
     return slot.layout;
