@@ -160,16 +160,27 @@ std::vector<ArtPiece> ArtPieces(int32_t w, int32_t h, int32_t aw, int32_t ah, bo
     const int32_t e = std::max(0, w - aw);
     if (g > 0) pieces.push_back({SDL_Rect{0, r0, g, rows}, SDL_Rect{0, r0, g, rows}});
     if (aw > g) pieces.push_back({SDL_Rect{g, r0, aw - g, rows}, SDL_Rect{g + e, r0, aw - g, rows}});
-    if (e <= 0) return pieces;
-    const int32_t strip = top ? 50 : 40;
-    const int32_t column = std::clamp(top ? base[kAgeRight] - 60 : base[kCommandX] + 60, 0, aw);
-    const int32_t width = std::min(strip, aw - column);
-    const int32_t s0 = std::min(top ? 0 : base[kPanelTop], ah);
-    const int32_t s1 = std::min(top ? base[kTopBarHeight] : base[kHeight], ah);
-    if (width <= 0 || s1 <= s0) return pieces;
-    for (int32_t x = g; x < g + e; x += width) {
-        const int32_t cut = std::min(width, g + e - x);
-        pieces.push_back({SDL_Rect{column, s0, cut, s1 - s0}, SDL_Rect{x, s0, cut, s1 - s0}});
+    if (e > 0) {
+        const int32_t strip = top ? 50 : 40;
+        const int32_t column = std::clamp(top ? base[kAgeRight] - 60 : base[kCommandX] + 60, 0, aw);
+        const int32_t width = std::min(strip, aw - column);
+        const int32_t s0 = std::min(top ? 0 : base[kPanelTop], ah);
+        const int32_t s1 = std::min(top ? base[kTopBarHeight] : base[kHeight], ah);
+        if (width > 0 && s1 > s0)
+            for (int32_t x = g; x < g + e; x += width) {
+                const int32_t cut = std::min(width, g + e - x);
+                pieces.push_back({SDL_Rect{column, s0, cut, s1 - s0}, SDL_Rect{x, s0, cut, s1 - s0}});
+            }
+    }
+    // A frame taller than its art (1080 rows over art of 1024) would leave the panel's last rows empty:
+    // the art's last row is stretched over them.
+    if (!top && h > ah) {
+        const size_t drawn = pieces.size();
+        for (size_t i = 0; i < drawn; ++i) {
+            const ArtPiece p = pieces[i];
+            if (p.from.y + p.from.h != ah) continue;
+            pieces.push_back({SDL_Rect{p.from.x, ah - 1, p.from.w, 1}, SDL_Rect{p.to.x, ah, p.to.w, h - ah}});
+        }
     }
     return pieces;
 }

@@ -58,6 +58,15 @@ TEST(InterfaceFrame, WideArtIsSplitAndFilledWithStrips) {
     EXPECT_EQ(bottom[2].from.x, 104);
     EXPECT_EQ(bottom[2].from.y, 806);
     EXPECT_EQ(bottom.back().from.w, 40);
+    // A frame taller than the art stretches the art's last row over the panel's remaining rows.
+    const std::vector<ArtPiece> tall = ArtPieces(1280, 1080, 1280, 1024, false);
+    ASSERT_EQ(tall.size(), 4u);
+    EXPECT_EQ(tall[2].from.y, 1023);
+    EXPECT_EQ(tall[2].from.h, 1);
+    EXPECT_EQ(tall[2].to.y, 1024);
+    EXPECT_EQ(tall[2].to.h, 56);
+    EXPECT_EQ(ArtPieces(1280, 1080, 1280, 1024, true).size(), 2u);
+    EXPECT_EQ(ArtPieces(1920, 1080, 1280, 1024, false).size(), 2u + 16u + 2u + 16u);
     // No widening at the base width; art smaller than its layout never copies outside itself.
     EXPECT_EQ(ArtPieces(1280, 1024, 1280, 1024, true).size(), 2u);
     for (const ArtPiece& p : ArtPieces(1920, 1024, 100, 20, false)) {

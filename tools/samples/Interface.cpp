@@ -5,6 +5,7 @@
 #include "tools/samples/Canvas.h"
 #include "tools/samples/SamplePalette.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Samples {
@@ -173,8 +174,14 @@ std::vector<SlpPicture> GroupBadges() {
 }
 
 SlpPicture ResourceFrame() {
-    SlpPicture p = BlankPicture(420, 24, 0, 0);
-    Bevel(p, 0, 0, 420, 24, kPanelLight, true);
+    // From the first stockpile to the first bar button, and low enough for every layout's top bar.
+    using namespace Core::Hud;
+    int32_t height = 1 << 30;
+    for (const Table& t : kBaseTables) height = std::min(height, t[kTopBarHeight] - t[kResourceFrameY] - 1);
+    const Table& small = kBaseTables[0];
+    const int32_t width = small[kBarButton0X] - small[kResourceFrameX];
+    SlpPicture p = BlankPicture(width, height, 0, 0);
+    Bevel(p, 0, 0, width, height, kPanelLight, true);
     return p;
 }
 
