@@ -2,10 +2,10 @@
 
 #include "core/LocalPlayer.h"
 #include "core/Profile.h"
-#include "core/Rules.h"
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
 #include "render/Renderer.h"
+#include "sim/Data.h"
 #include "sim/Diplomacy.h"
 #include "sim/Players.h"
 #include "sim/Population.h"
@@ -87,7 +87,7 @@ void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     DrawRight(sdl, 3, layout[kPopulationRight], layout[kNumbersY], population, kWhite);
 
     const int32_t tech = ECS::Techs::AgeTech(world.registry, local, ECS::Techs::Age(world.registry, local));
-    const std::string& age = Core::Rules::TechLabelIn(Core::Rules::Get(), tech);
+    const std::string& age = world.data && world.data->rules ? world.data->TechLabel(tech) : Core::Strings::kNone;
     if (!age.empty()) {
         const int32_t centre = (layout[kAgeLeft] + layout[kAgeRight]) / 2;
         Text::DrawShadowed(sdl, 3, centre - Text::Width(3, age) / 2, layout[kAgeY], age);
