@@ -6,7 +6,10 @@
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "render/Renderer.h"
+#include "sim/Score.h"
 #include "sim/Simulation.h"
+#include "sim/Victory.h"
+#include "tests/sim/MatchFixture.h"
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/TextRenderer.h"
@@ -173,6 +176,66 @@ TEST_F(InterfacePicture, CursorFrameSitsOnItsHotspot) {
     EXPECT_EQ(fm_test::CountOf(p, p.All(), kClear), int64_t(p.width) * p.height -
                                                          (int64_t(place.w) * place.h - fm_test::CountOf(p, place, kClear)));
     EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{110, 80, 1, 1}, kWhite), 0);  // no cross
+}
+
+TEST_F(InterfacePicture, CountdownsAndScoresSitAtTheViewsRightEdge) {
+    Start(800, 600, false);
+    Core::GameSetup setup;
+    setup.players[0] = MatchTest::Seat(0);
+    for (uint8_t p = 1; p <= 3; ++p) setup.players[p] = MatchTest::Seat(1);
+    const auto data = MatchTest::MatchData();
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(ECS::Start::ForTest(world, setup, data));
+    ECS::Victory::Setup(world.registry, setup);
+    ECS::Score::Setup(world.registry);
+    ECS::Score::Start(world.registry);
+    ECS::Score::Update(world.registry);
+    ECS::Victory::State& v = *world.registry.Ctx().Find<ECS::Victory::State>();
+    v.wonderRunning = 1 << 2;
+    v.wonderMs[2] = 5001;
+    v.defeated = 1 << 3;
+    // A format with conversions the text does not give arguments for prints them as they stand.
+    Core::Strings::Texts()[11301] = "%d years %n%s%x";
+    HudState().show_scores = 1;
+    DrawTimePanels(world, win.renderer);
+    DrawScores(world, win.renderer);
+    const fm_test::Picture p = GameFrame();
+
+    const int32_t font = Text::Scaled(kPanelFont, 100);
+    const SDL_Rect view = ViewRect(800, 600);
+    const std::string count = "2 years %n%s%x";
+    const int32_t width = Text::Width(font, count);
+    ASSERT_GT(width, 0);
+    const uint32_t red = fm_test::Argb(255, 64, 64);  // player 2's text
+    const SDL_Rect line{800 - 4 - width - 1, view.y + 24, width + 2, Text::Height(font) + 1};
+    const SDL_Rect upper{0, view.y, 800, view.h / 2};
+    EXPECT_GT(fm_test::CountOf(p, line, red), 0);
+    EXPECT_EQ(fm_test::CountOf(p, line, red), fm_test::CountOf(p, upper, red)) << "countdown outside its line";
+
+    // The scores stack up from the view's bottom; player 3 is out, so a bar strikes through its line.
+    const uint32_t green = fm_test::Argb(64, 255, 64);  // player 3's text
+    const SDL_Rect lower{0, view.y + view.h / 2, 800, view.h / 2};
+    const SDL_Rect box = fm_test::BoundingBox(p, green);
+    EXPECT_GE(box.y, lower.y);
+    EXPECT_LE(box.y + box.h, view.y + view.h);
+    EXPECT_LE(box.x + box.w, 800 - 4 - 3 + 1);
+    int32_t widest = 0;
+    for (int32_t y = box.y; y < box.y + box.h; ++y) {
+        int32_t run = 0;
+        for (int32_t x = box.x; x < box.x + box.w; ++x) run += p.At(x, y) == green;
+        widest = std::max(widest, run);
+    }
+    EXPECT_GE(widest, box.w - 2) << "no strike bar across the defeated player's line";
+    for (const uint32_t other : {red, fm_test::Argb(64, 128, 255)}) {  // players 2 and 1 are not struck
+        const SDL_Rect b = fm_test::BoundingBox(p, other);
+        int32_t most = 0;
+        for (int32_t y = b.y; y < b.y + b.h; ++y) {
+            int32_t run = 0;
+            for (int32_t x = b.x; x < b.x + b.w; ++x) run += p.At(x, y) == other && y >= lower.y;
+            most = std::max(most, run);
+        }
+        EXPECT_LT(most, b.w / 2);
+    }
 }
 
 } // namespace
