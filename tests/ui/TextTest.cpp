@@ -24,7 +24,6 @@ struct Capture {
 // strike-out values.
 struct FileMetrics {
     int32_t units = 0, win_ascent = 0, win_descent = 0, strike_size = 0, strike_position = 0;
-    int32_t hhea_ascender = 0;
     bool vdmx = false;
 };
 
@@ -39,7 +38,6 @@ FileMetrics ReadMetrics(const std::vector<uint8_t>& f) {
         const std::string tag(f.begin() + long(record), f.begin() + long(record) + 4);
         const size_t at = u32(record + 8);
         if (tag == "head") m.units = u16(at + 18);
-        if (tag == "hhea") m.hhea_ascender = i16(at + 4);
         if (tag == "VDMX") m.vdmx = true;
         if (tag == "OS/2") {
             m.strike_size = i16(at + 26);
