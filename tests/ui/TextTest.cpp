@@ -80,6 +80,60 @@ TEST_F(TextTest, MetricsAreTheFontFilesScaledToThePixelSize) {
     }
 }
 
+// The font file with one more table appended, its directory grown by one record.
+std::vector<uint8_t> WithTable(const std::vector<uint8_t>& font, const char* tag, const std::vector<uint8_t>& table) {
+    auto u16 = [&](size_t at) { return uint32_t((font[at] << 8) | font[at + 1]); };
+    auto put32 = [](std::vector<uint8_t>& out, size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (24 - 8 * k));
+    };
+    const uint32_t tables = u16(4);
+    std::vector<uint8_t> out(font.begin(), font.begin() + 12 + 16 * long(tables));
+    out[4] = uint8_t((tables + 1) >> 8);
+    out[5] = uint8_t(tables + 1);
+    for (uint32_t i = 0; i < tables; ++i) {
+        const size_t at = 12 + 16 * size_t(i) + 8;
+        put32(out, at, (uint32_t(u16(at)) << 16 | u16(at + 2)) + 16);
+    }
+    out.insert(out.end(), 16, 0);
+    out.insert(out.end(), font.begin() + 12 + 16 * long(tables), font.end());
+    while (out.size() % 4) out.push_back(0);
+    const size_t record = 12 + 16 * size_t(tables);
+    for (int k = 0; k < 4; ++k) out[record + size_t(k)] = uint8_t(tag[k]);
+    put32(out, record + 8, uint32_t(out.size()));
+    put32(out, record + 12, uint32_t(table.size()));
+    out.insert(out.end(), table.begin(), table.end());
+    return out;
+}
+
+TEST_F(TextTest, GdiMetricsComeFromTheVdmxRecordOfThePixelSize) {
+    // Version 0, one ratio record; groups: a broken one (its record count runs past the table), then
+    // one with records for 15 and 16 pixels.
+    auto be = [](std::vector<uint8_t>& t, int32_t v) { t.push_back(uint8_t(v >> 8)); t.push_back(uint8_t(v)); };
+    std::vector<uint8_t> vdmx;
+    be(vdmx, 0);
+    be(vdmx, 2);
+    be(vdmx, 2);                                   // two ratios
+    vdmx.insert(vdmx.end(), {1, 1, 1, 1, 1, 1, 1, 1});
+    be(vdmx, 18);                                  // group offsets
+    be(vdmx, 22);
+    be(vdmx, 900);                                 // 18: 900 records, far past the end
+    vdmx.insert(vdmx.end(), {8, 40});
+    be(vdmx, 2);                                   // 22: two records
+    vdmx.insert(vdmx.end(), {8, 40});
+    for (const auto& r : {std::array<int32_t, 3>{15, 14, -4}, std::array<int32_t, 3>{16, 17, -6}})
+        for (int32_t v : r) be(vdmx, v);
+    const std::filesystem::path folder = fm_test::TestFolder();
+    const std::vector<uint8_t> font = WithTable(UiTest::FileBytes(UiTest::GameFonts() + "/Arial.ttf"), "VDMX", vdmx);
+    std::ofstream(folder / "PAPYRUS.TTF", std::ios::binary).write(reinterpret_cast<const char*>(font.data()), long(font.size()));
+    Fonts({{"Papyrus", "12", ""}, {"Papyrus", "20", ""}}, folder.string());
+    ASSERT_EQ(Text::PixelSize(0), 16);
+    EXPECT_EQ(Text::GdiAscent(0), 17);
+    EXPECT_EQ(Text::GdiHeight(0), 23);
+    // No record for 27 pixels: the line metrics.
+    EXPECT_EQ(Text::GdiAscent(1), Text::Ascent(1));
+    EXPECT_EQ(Text::GdiHeight(1), Text::Height(1));
+}
+
 TEST_F(TextTest, DecodingFallsBackToSingleBytes) {
     struct Case { const char* text; std::vector<uint32_t> points; };
     const Case cases[] = {
