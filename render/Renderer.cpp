@@ -179,7 +179,7 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     UIRenderer::DrawQueueOverview(world, *this, sdl);
     Messages::Draw(world, sdl);
     UIRenderer::DrawClock(world, sdl);
-    UIRenderer::DrawCountdowns(world, sdl);
+    UIRenderer::DrawTimePanels(world, sdl);
     UIRenderer::DrawScores(world, sdl);
     UIRenderer::DrawBottomPanel(world, *this, sdl);
     UIRenderer::DrawTopBar(world, sdl);
@@ -187,12 +187,12 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     SDL_Point start{}, mouse{};
     if (Core::Input::DraggedBox(start, mouse)) DrawSelectionBox(sdl, start, mouse);
     if (!status.empty())
-        Text::DrawShadowed(sdl, 3, status, (w - Text::Width(3, status)) / 2, 48, SDL_Color{255, 255, 255, 255},
+        Text::DrawShadowed(sdl, 3, (w - Text::Width(3, status)) / 2, 48, status, SDL_Color{255, 255, 255, 255},
                            SDL_Color{0, 0, 0, 255});
     if (show_fps) {
         const std::string fps = std::to_string(frames_last_second);
         const SDL_Rect view = UIRenderer::ViewRect(w, h);
-        Text::DrawShadowed(sdl, 7, fps, (w - Text::Width(7, fps)) / 2, view.y + 4);
+        Text::DrawShadowed(sdl, 7, (w - Text::Width(7, fps)) / 2, view.y + 4, fps);
     }
 
     // 7. The interface's time.

@@ -1,11 +1,21 @@
-// Rendering::UIRenderer — the interface frame: the clock, the countdown panels, the scores, the bottom
-// panel and the top bar, each drawn in frame pixels at scale 1; the clock and the scores decide
-// themselves whether they are shown.
+// Rendering::UIRenderer — the interface frame around the world view: the top bar (art widened with
+// strips, resource frame, stockpiles, population, age, bar buttons) and the bottom panel (art, then the
+// command panel, the unit panel or selection cards, the minimap and its buttons), each drawn through its
+// panel space; and over the world view, at scale 1, the clock, the countdown panels and the scores.
+// The cursor is drawn last of all, over everything.
 //
-// Does nothing yet: the interface frame is still to come.
+// The pieces that decide what is shown (ClockText, Countdowns, ScoreLines, ArtPieces, ArtSlp,
+// CursorFrame) are free of drawing, so they answer without a window. Main thread only.
 #pragma once
 
+#include "ui/InterfaceLayout.h"
+
 #include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace ECS { struct Simulation; }
 
@@ -13,13 +23,68 @@ namespace Rendering {
 
 struct Renderer;
 
+inline constexpr std::array<int32_t, 5> kBarButtonFrame = {8, 4, 2, 6, 0};
+inline constexpr uint32_t kBarButtonSlp = 50726;
+inline constexpr uint32_t kResourceFrameSlp = 53010;
+inline constexpr uint32_t kCursorSlp = 51000;
+inline constexpr int32_t kPanelFont = 6;
+
+// The panel art sheet of a layout for a civilisation: + c - 1 for 2 .. 12, + 12 from 13 on.
+uint32_t ArtSlp(int32_t panel_art, int32_t civilisation);
+
+// One copy of the art's widening: the rectangle of the art frame (relative to the frame's corner) and
+// where it goes in the part's logical space.
+struct ArtPiece {
+    SDL_Rect from;
+    SDL_Rect to;
+};
+// The copies that widen an art frame aw x ah to width w for a frame h high: the left part, the right
+// part shifted by the extra width, then the strips that fill the gap.
+std::vector<ArtPiece> ArtPieces(int32_t w, int32_t h, int32_t aw, int32_t ah, bool top);
+
+// The art of the top bar or the bottom panel, widened to w.
+void DrawArtPart(SDL_Renderer* sdl, ECS::Simulation& world, int32_t w, int32_t h, bool top);
+
+// "hh:mm:ss (speed)" for the world tick (16 ms a tick) and the game speed in percent.
+std::string ClockText(uint64_t tick, int32_t speed_percent);
+
 namespace UIRenderer {
 
-inline void DrawClock(ECS::Simulation&, SDL_Renderer*) {}
-inline void DrawCountdowns(ECS::Simulation&, SDL_Renderer*) {}
-inline void DrawScores(ECS::Simulation&, SDL_Renderer*) {}
-inline void DrawBottomPanel(ECS::Simulation&, Renderer&, SDL_Renderer*) {}
-inline void DrawTopBar(ECS::Simulation&, SDL_Renderer*) {}
+struct Count {
+    uint8_t player = 0;
+    int32_t remaining_ms = 0;
+    int32_t string_id = 0;
+};
+struct Line {
+    uint8_t player = 0;
+    int32_t score = 0;
+    int32_t average = 0;
+    int32_t team = 0;
+};
+
+// Whole years left, rounded up; 0 for a time below 0.
+int32_t YearsLeft(int32_t remaining_ms);
+// The countdown lines of the world's victory state, in the order they are shown (players 0 left out);
+// none without a state or once the game is over.
+std::vector<Count> Countdowns(const ECS::Simulation& world);
+// The score lines of the players present, in the order they are shown (lowest line first is last).
+std::vector<Line> ScoreLines(const ECS::Simulation& world);
+// The player's name as the interface shows it.
+std::string PlayerName(const ECS::Simulation& world, uint8_t player);
+// The colour a player's texts are drawn in.
+SDL_Color PlayerTextColour(uint8_t player);
+
+void DrawClock(ECS::Simulation& world, SDL_Renderer* sdl);
+void DrawTimePanels(ECS::Simulation& world, SDL_Renderer* sdl);
+void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl);
+void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl);
+
+// The cursor sheet's frame for a cursor kind.
+int32_t CursorFrame(uint8_t kind);
+// The cursor at the mouse for the cursor kind: its frame of the cursor sheet on its hotspot, else a
+// white cross.
+void DrawCursor(ECS::Simulation& world, SDL_Renderer* sdl, uint8_t kind);
 
 } // namespace UIRenderer
 } // namespace Rendering

@@ -14,6 +14,8 @@
 // renamed, so a failed run leaves the files of the last good run (or none) and never half a file.
 #pragma once
 
+#include "core/HudLayoutTable.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -27,12 +29,18 @@ inline constexpr uint32_t kNoticeSounds[] = {50302, 50303, 50304, 50305, 50308, 
 
 // Interface SLPs at fixed ids: panel art bases of the three layouts (plus civilisation offsets 0..12),
 // bar buttons, minimap buttons of the three layouts, cursors, stat icons, badges, resource frame.
-inline constexpr uint32_t kPanelArt[3] = {51101, 51121, 51141};
-inline constexpr int32_t kPanelSizes[3][2] = {{800, 600}, {1024, 768}, {1280, 1024}};
+inline constexpr uint32_t kPanelArt[3] = {uint32_t(Core::Hud::kBaseTables[0][Core::Hud::kPanelArt]),
+                                          uint32_t(Core::Hud::kBaseTables[1][Core::Hud::kPanelArt]),
+                                          uint32_t(Core::Hud::kBaseTables[2][Core::Hud::kPanelArt])};
+inline constexpr int32_t kPanelSizes[3][2] = {{Core::Hud::kBaseWidths[0], Core::Hud::kBaseHeights[0]},
+                                              {Core::Hud::kBaseWidths[1], Core::Hud::kBaseHeights[1]},
+                                              {Core::Hud::kBaseWidths[2], Core::Hud::kBaseHeights[2]}};
 inline constexpr int32_t kCivOffsets = 13;
 inline constexpr uint32_t kBarButtons = 50726, kCursors = 51000, kStatIcons = 50731, kGroupBadges = 50403;
 inline constexpr uint32_t kResourceFrame = 53010, kMainPalette = 50500;
-inline constexpr uint32_t kMinimapButtons[3] = {50788, 50789, 50790};
+inline constexpr uint32_t kMinimapButtons[3] = {uint32_t(Core::Hud::kBaseTables[0][Core::Hud::kMinimapButtonSlp]),
+                                                uint32_t(Core::Hud::kBaseTables[1][Core::Hud::kMinimapButtonSlp]),
+                                                uint32_t(Core::Hud::kBaseTables[2][Core::Hud::kMinimapButtonSlp])};
 inline constexpr int32_t kCommandIcons = 72;  // the command panel names frames up to 64
 
 // A script text to pack: its file, and the text id its name gives.

@@ -1,8 +1,11 @@
 #include "tools/samples/Interface.h"
 
+#include "core/HudLayoutTable.h"
+
 #include "tools/samples/Canvas.h"
 #include "tools/samples/SamplePalette.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Samples {
@@ -79,24 +82,30 @@ std::vector<SlpPicture> IconSheet(IconKind kind, int32_t count) {
 }
 
 SlpPicture PanelOverlay(int32_t width, int32_t height, int32_t civ) {
+    using namespace Core::Hud;
+    const Table& t = kBaseTables[size_t(BaseIndexForHeight(height))];
     SlpPicture p = BlankPicture(width, height, 0, 0);
-    const int32_t top = height / 25 + 2;        // the top bar
-    const int32_t bottom = height - height / 4;  // the bottom panel starts here
+    const int32_t top = t[kTopBarHeight];
+    const int32_t bottom = t[kPanelTop];
     const auto trim = uint8_t(kHue0 + civ % kHues);
     FillRect(p, 0, 0, float(width), float(top), Colour(kPanel));
     FillRect(p, 0, float(top - 3), float(width), float(top), Colour(trim));
     FillRect(p, 0, float(bottom), float(width), float(height), Colour(kPanel));
     FillRect(p, 0, float(bottom), float(width), float(bottom + 4), Colour(trim));
-    // Wells for the minimap (left), the unit panel (middle) and the commands (right).
-    const int32_t well_top = bottom + 10, well_bottom = height - 8;
-    const int32_t minimap = width / 4, middle = width / 2;
-    Bevel(p, 8, well_top, minimap, well_bottom, kPanelDark, true);
-    Bevel(p, minimap + 8, well_top, middle + 40, well_bottom, kParchment, true);
-    Bevel(p, middle + 48, well_top, width - 8, well_bottom, kPanelDark, true);
     // Stone courses along the bars, so the art reads as a frame.
     for (int32_t x = 0; x < width; x += 40) {
-        FillRect(p, float(x), float(bottom + 4), float(x + 1), float(well_top), Colour(kPanelDark));
+        FillRect(p, float(x), float(bottom + 4), float(x + 1), float(bottom + 10), Colour(kPanelDark));
         FillRect(p, float(x + 20), 0, float(x + 21), float(top - 3), Colour(kPanelDark));
+    }
+    // Wells where the interface puts the minimap, the unit panel and the fifteen command slots.
+    Bevel(p, t[kMinimapX] - 2, t[kMinimapY] - 2, t[kMinimapX] + t[kMinimapWidth] + 2,
+          t[kMinimapY] + t[kMinimapHeight] + 2, kPanelDark, true);
+    Bevel(p, t[kUnitAreaX], t[kUnitAreaY], t[kUnitAreaX] + t[kUnitAreaWidth], t[kUnitAreaY] + t[kUnitAreaHeight],
+          kParchment, true);
+    for (int32_t slot = 0; slot < 15; ++slot) {
+        const int32_t x = t[kCommandX] + (slot % 5) * t[kCommandColumnPitch];
+        const int32_t y = t[kCommandY] + (slot / 5) * t[kCommandRowPitch];
+        Bevel(p, x - 1, y - 1, x + 37, y + 37, kPanelDark, true);
     }
     return p;
 }
@@ -165,8 +174,14 @@ std::vector<SlpPicture> GroupBadges() {
 }
 
 SlpPicture ResourceFrame() {
-    SlpPicture p = BlankPicture(420, 24, 0, 0);
-    Bevel(p, 0, 0, 420, 24, kPanelLight, true);
+    // From the first stockpile to the first bar button, and low enough for every layout's top bar.
+    using namespace Core::Hud;
+    int32_t height = 1 << 30;
+    for (const Table& t : kBaseTables) height = std::min(height, t[kTopBarHeight] - t[kResourceFrameY] - 1);
+    const Table& small = kBaseTables[0];
+    const int32_t width = small[kBarButton0X] - small[kResourceFrameX];
+    SlpPicture p = BlankPicture(width, height, 0, 0);
+    Bevel(p, 0, 0, width, height, kPanelLight, true);
     return p;
 }
 

@@ -1,0 +1,367 @@
+#include "ui/InterfaceFrame.h"
+
+#include "core/LocalPlayer.h"
+#include "core/Profile.h"
+#include "core/Strings.h"
+#include "platform/GraphicCache.h"
+#include "render/Renderer.h"
+#include "sim/Data.h"
+#include "sim/Diplomacy.h"
+#include "sim/Players.h"
+#include "sim/Population.h"
+#include "sim/Score.h"
+#include "sim/Simulation.h"
+#include "sim/Techs.h"
+#include "sim/Victory.h"
+#include "ui/CommandPanel.h"
+#include "ui/Format.h"
+#include "ui/Minimap.h"
+#include "ui/TextRenderer.h"
+#include "ui/UnitPanel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace Rendering {
+
+namespace {
+
+using namespace Core::Hud;
+
+constexpr std::array<int32_t, 4> kOrder = {1, 0, 2, 3};  // wood, food, gold, stone
+constexpr std::array<int32_t, 12> kCursorFrames = {4, 3, 5, 14, 16, 7, 18, 11, 9, 10, 15, 18};
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kBlack{0, 0, 0, 255};
+
+int32_t TextScaled(int32_t n) {
+    const int32_t size = std::clamp(Core::Profile::Current().text_size, 100, 200);
+    return (n * size + 50) / 100;
+}
+
+int32_t PanelFont() { return Text::Scaled(kPanelFont, std::clamp(Core::Profile::Current().text_size, 100, 200)); }
+
+// The frame size being drawn, else the current target's.
+SDL_Point FrameOf(SDL_Renderer* sdl) {
+    if (CurrentFrame.width > 0 && CurrentFrame.height > 0) return SDL_Point{CurrentFrame.width, CurrentFrame.height};
+    int w = 0, h = 0;
+    if (sdl) SDL_GetRendererOutputSize(sdl, &w, &h);
+    if (sdl && SDL_GetRenderTarget(sdl)) SDL_QueryTexture(SDL_GetRenderTarget(sdl), nullptr, nullptr, &w, &h);
+    return SDL_Point{w, h};
+}
+
+// Frame `frame` of an interface sheet at (x, y); nothing when the art is missing.
+void DrawSheetFrame(SDL_Renderer* sdl, uint32_t slp, int32_t frame, int32_t x, int32_t y) {
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
+    if (!atlas || !atlas->texture || frame < 0 || static_cast<size_t>(frame) >= atlas->frames.size()) return;
+    const HAL::GraphicFrame& f = atlas->frames[static_cast<size_t>(frame)];
+    if (f.width <= 0 || f.height <= 0) return;
+    const SDL_Rect from{f.x, f.y, f.width, f.height};
+    const SDL_Rect to{x, y, f.width, f.height};
+    SDL_RenderCopy(sdl, atlas->texture, &from, &to);
+}
+
+bool Within(SDL_Point p, int32_t x, int32_t y, int32_t w, int32_t h) {
+    return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h;
+}
+
+void DrawRight(SDL_Renderer* sdl, int32_t font, int32_t right, int32_t y, const std::string& text, SDL_Color c) {
+    Text::Draw(sdl, font, right - Text::Width(font, text), y, text, c);
+}
+
+void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
+    ECS::Simulation& world = *static_cast<ECS::Simulation*>(context);
+    const HudLayout layout = LayoutFor(lw, h);
+    DrawArtPart(sdl, world, lw, h, true);
+    DrawSheetFrame(sdl, kResourceFrameSlp, 0, layout[kResourceFrameX], layout[kResourceFrameY]);
+
+    const uint8_t local = Core::g_local;
+    const ECS::Players::Player* player = ECS::Players::Find(world.registry, local);
+    for (size_t slot = 0; slot < kOrder.size(); ++slot) {
+        const int64_t stock =
+            player ? ECS::Players::Stock(*player, static_cast<Core::ResourceType>(kOrder[slot])) : 0;
+        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], layout[kNumbersY], std::to_string(stock), kWhite);
+    }
+    const std::string population = std::to_string(ECS::Population::Used(world.registry, local)) + "/" +
+                                   std::to_string(ECS::Population::Capacity(world.registry, local));
+    DrawRight(sdl, 3, layout[kPopulationRight], layout[kNumbersY], population, kWhite);
+
+    const int32_t tech = ECS::Techs::AgeTech(world.registry, local, ECS::Techs::Age(world.registry, local));
+    const std::string& age = world.data && world.data->rules ? world.data->TechLabel(tech) : Core::Strings::kNone;
+    if (!age.empty()) {
+        const int32_t centre = (layout[kAgeLeft] + layout[kAgeRight]) / 2;
+        Text::DrawShadowed(sdl, 3, centre - Text::Width(3, age) / 2, layout[kAgeY], age);
+    }
+
+    bool left = false;
+    const SDL_Point mouse = Mouse(&left);
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t x = layout[kBarButton0X + 2 * i], y = layout[kBarButton0Y + 2 * i];
+        const bool pressed = left && Within(mouse, x, y, kBarButtonWidth, kBarButtonHeight);
+        DrawSheetFrame(sdl, kBarButtonSlp, kBarButtonFrame[static_cast<size_t>(i)] + (pressed ? 1 : 0), x, y);
+    }
+}
+
+struct BottomContext {
+    ECS::Simulation* world;
+    Renderer* renderer;
+};
+
+void BottomPanelPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
+    BottomContext& c = *static_cast<BottomContext*>(context);
+    ECS::Simulation& world = *c.world;
+    const HudLayout layout = LayoutFor(lw, h);
+    DrawArtPart(sdl, world, lw, h, false);
+    DrawCommandPanel(world, sdl, lw, h);
+    if (UIRenderer::BuildSelectionCards(world, 2) < 2) DrawUnitPanel(world, sdl, lw, h);
+    else DrawSelectionCards(world, sdl, lw, h);
+    const SDL_Rect map{layout[kMinimapX], layout[kMinimapY], layout[kMinimapWidth], layout[kMinimapHeight]};
+    const SDL_Rect frame = CurrentFrame.width > 0 && CurrentFrame.height > 0
+                               ? SDL_Rect{0, 0, CurrentFrame.width, CurrentFrame.height}
+                               : SDL_Rect{0, 0, lw, h};
+    UIRenderer::DrawMinimapIn(world, *c.renderer, sdl, map, frame);
+
+    const HudStateRecord& state = HudState();
+    bool left = false;
+    const SDL_Point mouse = Mouse(&left);
+    const uint32_t sheet = static_cast<uint32_t>(layout[kMinimapButtonSlp]);
+    for (int32_t i = 0; i < 8; ++i) {
+        if (!state.advanced && i != 1 && i != 3 && i != 4) continue;
+        const int32_t f = kMinimapButtonFrame[static_cast<size_t>(i)];
+        const int32_t x = layout[kMinimapButton0X + 2 * i], y = layout[kMinimapButton0Y + 2 * i];
+        const SDL_Point size = UIRenderer::MinimapButtonSize(lw, i);
+        int32_t shown = f;
+        if (left && Within(mouse, x, y, size.x, size.y)) shown = i == 5 ? 9 : f + 1;
+        else if (i == 5) shown = state.minimap_mode == 0 ? 9 : 8;
+        else if (i == 6) shown = state.minimap_mode == 2 ? 11 : 10;
+        else if (i == 7) shown = state.minimap_mode == 1 ? 5 : 4;
+        DrawSheetFrame(sdl, sheet, shown, x, y);
+    }
+}
+
+} // namespace
+
+uint32_t ArtSlp(int32_t panel_art, int32_t civilisation) {
+    int32_t offset = 0;
+    if (civilisation >= 13) offset = 12;
+    else if (civilisation >= 2) offset = civilisation - 1;
+    return static_cast<uint32_t>(panel_art + offset);
+}
+
+std::vector<ArtPiece> ArtPieces(int32_t w, int32_t h, int32_t aw, int32_t ah, bool top) {
+    std::vector<ArtPiece> pieces;
+    if (aw <= 0 || ah <= 0) return pieces;
+    const HudLayout& base = kLayouts[static_cast<size_t>(BaseIndex(h))];
+    const int32_t mid = std::clamp((base[kPanelTop] + base[kTopBarHeight]) / 2, 0, ah);
+    const int32_t g = std::clamp(top ? base[kAgeRight] - 60 : base[kUnitAreaX] + base[kUnitAreaWidth] + 2, 0, aw);
+    const int32_t r0 = top ? 0 : mid;
+    const int32_t rows = top ? mid : ah - mid;
+    if (rows <= 0) return pieces;
+    const int32_t e = std::max(0, w - aw);
+    if (g > 0) pieces.push_back({SDL_Rect{0, r0, g, rows}, SDL_Rect{0, r0, g, rows}});
+    if (aw > g) pieces.push_back({SDL_Rect{g, r0, aw - g, rows}, SDL_Rect{g + e, r0, aw - g, rows}});
+    if (e > 0) {
+        const int32_t strip = top ? 50 : 40;
+        const int32_t column = std::clamp(top ? base[kAgeRight] - 60 : base[kCommandX] + 60, 0, aw);
+        const int32_t width = std::min(strip, aw - column);
+        const int32_t s0 = std::min(top ? 0 : base[kPanelTop], ah);
+        const int32_t s1 = std::min(top ? base[kTopBarHeight] : base[kHeight], ah);
+        if (width > 0 && s1 > s0)
+            for (int32_t x = g; x < g + e; x += width) {
+                const int32_t cut = std::min(width, g + e - x);
+                pieces.push_back({SDL_Rect{column, s0, cut, s1 - s0}, SDL_Rect{x, s0, cut, s1 - s0}});
+            }
+    }
+    // A frame taller than its art (1080 rows over art of 1024) would leave the panel's last rows empty:
+    // the art's last row is stretched over them.
+    if (!top && h > ah) {
+        const size_t drawn = pieces.size();
+        for (size_t i = 0; i < drawn; ++i) {
+            const ArtPiece p = pieces[i];
+            if (p.from.y + p.from.h != ah) continue;
+            pieces.push_back({SDL_Rect{p.from.x, ah - 1, p.from.w, 1}, SDL_Rect{p.to.x, ah, p.to.w, h - ah}});
+        }
+    }
+    return pieces;
+}
+
+void DrawArtPart(SDL_Renderer* sdl, ECS::Simulation& world, int32_t w, int32_t h, bool top) {
+    const HudLayout layout = LayoutFor(w, h);
+    const ECS::Players::Player* player = ECS::Players::Find(world.registry, Core::g_local);
+    const uint32_t slp = ArtSlp(layout[kPanelArt], player ? player->civilisation : 0);
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
+    if (!atlas || !atlas->texture || atlas->frames.empty()) return;
+    const HAL::GraphicFrame& f = atlas->frames[0];
+    for (const ArtPiece& piece : ArtPieces(w, h, f.width, f.height, top)) {
+        const SDL_Rect from{f.x + piece.from.x, f.y + piece.from.y, piece.from.w, piece.from.h};
+        SDL_RenderCopy(sdl, atlas->texture, &from, &piece.to);
+    }
+}
+
+std::string ClockText(uint64_t tick, int32_t speed_percent) {
+    // Beyond this the hours would not fit the line; no game runs that long.
+    const long t = static_cast<long>(std::min<uint64_t>(tick, uint64_t{1} << 40) * 16);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%02ld:%02ld:%02ld (%3.1f)", t / 3600000, (t / 60000) % 60, (t / 1000) % 60,
+                  speed_percent / 100.0);
+    return buffer;
+}
+
+namespace UIRenderer {
+
+int32_t YearsLeft(int32_t remaining_ms) {
+    if (remaining_ms < 0) return 0;
+    return static_cast<int32_t>((int64_t{remaining_ms} + 4999) / 5000);
+}
+
+std::vector<Count> Countdowns(const ECS::Simulation& world) {
+    std::vector<Count> lines;
+    const ECS::Victory::State* state = ECS::Victory::Read(world.registry);
+    if (!state || state->gameOver) return lines;
+    for (uint8_t p = 1; p <= 8; ++p)
+        if (state->wonderRunning & (1u << p)) lines.push_back(Count{p, state->wonderMs[p], 11301});
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const Count& a, const Count& b) { return a.remaining_ms < b.remaining_ms; });
+    lines.push_back(Count{state->relicHolder, state->relicMs, 11302});
+    std::erase_if(lines, [](const Count& c) { return c.player == 0; });
+    return lines;
+}
+
+std::vector<Line> ScoreLines(const ECS::Simulation& world) {
+    std::vector<Line> lines;
+    for (uint8_t p = 1; p <= 8; ++p) {
+        if (!world.setup.players[p].present) continue;
+        const ECS::Score::Record* record = ECS::Score::Of(world.registry, p);
+        if (!record) continue;
+        Line line{p, record->total, ECS::Score::TeamAverage(world.registry, p), p};
+        for (uint8_t q = 1; q < p; ++q)
+            if (world.setup.players[q].present && ECS::Diplomacy::SharesVictory(world.registry, q, p)) {
+                line.team = q;
+                break;
+            }
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+        if (a.average != b.average) return a.average > b.average;
+        if (a.team != b.team) return a.team > b.team;
+        if (a.score != b.score) return a.score > b.score;
+        return a.player > b.player;
+    });
+    return lines;
+}
+
+std::string PlayerName(const ECS::Simulation& world, uint8_t player) {
+    if (player < world.setup.players.size() && !world.setup.players[player].name.empty())
+        return world.setup.players[player].name;
+    return "Player " + std::to_string(player);
+}
+
+SDL_Color PlayerTextColour(uint8_t player) {
+    static constexpr std::array<SDL_Color, 9> kColours = {{{255, 255, 255, 255}, {64, 128, 255, 255},
+                                                           {255, 64, 64, 255}, {64, 255, 64, 255},
+                                                           {255, 255, 64, 255}, {64, 255, 255, 255},
+                                                           {255, 64, 255, 255}, {192, 192, 192, 255},
+                                                           {255, 160, 64, 255}}};
+    return kColours[player < kColours.size() ? player : 0];
+}
+
+void DrawClock(ECS::Simulation& world, SDL_Renderer* sdl) {
+    if (!HudState().show_clock) return;
+    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Rect view = ViewRect(frame.x, frame.y);
+    const std::string text = ClockText(world.tick, HudState().game_speed);
+    const int32_t font = PanelFont();
+    const int32_t x = TextScaled(4), y = view.y + TextScaled(4);
+    Text::Draw(sdl, font, x + 1, y + 1, text, kBlack);
+    Text::Draw(sdl, font, x, y, text, kWhite);
+}
+
+void DrawTimePanels(ECS::Simulation& world, SDL_Renderer* sdl) {
+    const std::vector<Count> lines = Countdowns(world);
+    if (lines.empty()) return;
+    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Rect view = ViewRect(frame.x, frame.y);
+    const int32_t font = PanelFont();
+    int32_t r = 0;
+    for (const Count& line : lines) {
+        const std::string text = Format(Core::Strings::Get(line.string_id), {YearsLeft(line.remaining_ms)}, 96);
+        const int32_t x = frame.x - TextScaled(4) - Text::Width(font, text);
+        const int32_t y = view.y + TextScaled(24 + 20 * r);
+        Text::Draw(sdl, font, x + 1, y + 1, text, kBlack);
+        Text::Draw(sdl, font, x, y, text, PlayerTextColour(line.player));
+        ++r;
+    }
+}
+
+void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl) {
+    if (!HudState().show_scores) return;
+    const std::vector<Line> lines = ScoreLines(world);
+    if (lines.empty()) return;
+    const ECS::Victory::State* state = ECS::Victory::Read(world.registry);
+    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Rect view = ViewRect(frame.x, frame.y);
+    const int32_t font = PanelFont();
+    const int32_t right = view.x + view.w - TextScaled(4) - TextScaled(3);
+    int32_t y = view.y + view.h - TextScaled(4) - TextScaled(20) * static_cast<int32_t>(lines.size());
+    for (const Line& line : lines) {
+        std::string text;
+        if (state && (state->wonderRunning & (1u << line.player))) text += Core::Strings::Get(3106);
+        if (state && state->relicHolder == line.player) text += Core::Strings::Get(3107);
+        if (!text.empty()) text += ' ';
+        text += PlayerName(world, line.player);
+        text += Format(": %d/%d", {line.score, line.average});
+        const SDL_Color colour = PlayerTextColour(line.player);
+        const int32_t width = Text::Width(font, text);
+        const int32_t x = right - width, ty = y + TextScaled(3);
+        Text::DrawOutlined(sdl, font, x, ty, text, colour, kBlack);
+        if (state && (state->defeated & (1u << line.player))) {
+            const SDL_Rect bar{x, ty + Text::Ascent(font) - Text::StrikePosition(font), width,
+                               Text::StrikeThickness(font)};
+            SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
+            SDL_RenderFillRect(sdl, &bar);
+        }
+        y += TextScaled(20);
+    }
+}
+
+void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl) {
+    if (!sdl) return;
+    const SDL_Point frame = FrameOf(sdl);
+    const HudSpace space = TopSpace(frame.x, frame.y);
+    DrawPart(sdl, frame.x, space, 0, &TopBarPart, &world);
+}
+
+void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
+    if (!sdl) return;
+    const SDL_Point frame = FrameOf(sdl);
+    const HudSpace space = PanelSpace(frame.x, frame.y);
+    BottomContext context{&world, &renderer};
+    DrawPart(sdl, frame.x, space, 1, &BottomPanelPart, &context);
+}
+
+int32_t CursorFrame(uint8_t kind) {
+    return kind >= 1 && kind <= 12 ? kCursorFrames[kind - 1u] : 0;
+}
+
+void DrawCursor(ECS::Simulation&, SDL_Renderer* sdl, uint8_t kind) {
+    if (!sdl) return;
+    const SDL_Point mouse = Mouse();
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kCursorSlp);
+    const size_t frame = static_cast<size_t>(CursorFrame(kind));
+    if (atlas && atlas->texture && frame < atlas->frames.size() && atlas->frames[frame].width > 0) {
+        const HAL::GraphicFrame& f = atlas->frames[frame];
+        const SDL_Rect from{f.x, f.y, f.width, f.height};
+        const SDL_Rect to{mouse.x - f.hotspot_x, mouse.y - f.hotspot_y, f.width, f.height};
+        SDL_RenderCopy(sdl, atlas->texture, &from, &to);
+        return;
+    }
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRenderDrawColor(sdl, &r, &g, &b, &a);
+    SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+    SDL_RenderDrawLine(sdl, mouse.x - 10, mouse.y, mouse.x + 10, mouse.y);
+    SDL_RenderDrawLine(sdl, mouse.x, mouse.y - 10, mouse.x, mouse.y + 10);
+    SDL_SetRenderDrawColor(sdl, r, g, b, a);
+}
+
+} // namespace UIRenderer
+} // namespace Rendering
