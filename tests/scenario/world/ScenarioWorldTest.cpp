@@ -411,6 +411,85 @@ TEST_F(ScenarioWorld, ConditionsHoldOrNot) {
     EXPECT_FALSE(T::Holds(r, s, index, cond(1, [&](auto& c) { c.object = 1, c.area = {ax, ay, ax, ay}; })));
 }
 
+TEST_F(ScenarioWorld, APassCountsAsTheConditionTestDoes) {
+    // One trigger per counting condition; the first pass fires exactly those that Holds says hold.
+    const auto count = [](int32_t kind, int32_t player, int32_t amount, auto edit) {
+        Scenario::Condition c;
+        c.kind = kind;
+        c.player = player;
+        c.amount = amount;
+        edit(c);
+        return c;
+    };
+    const auto none = [](Scenario::Condition&) {};
+    const Scenario::Condition conditions[] = {
+        count(3, 1, 3, none), count(3, 1, 4, none), count(3, 2, 2, none), count(3, 9, 0, none),
+        count(3, 1, 1, [](auto& c) { c.unit_id = kArcher; }), count(3, 1, 2, [](auto& c) { c.unit_id = kArcher; }),
+        count(3, 1, 1, [](auto& c) { c.unit_class = 4; }), count(3, 1, 2, [](auto& c) { c.unit_class = 4; }),
+        count(3, 0, 3, none), count(3, 0, 4, none), count(3, 1, 1, [](auto& c) { c.combat_level = 0; }),
+        count(4, 1, 3, none), count(4, 1, 2, none), count(4, 2, 0, [](auto& c) { c.unit_id = kBarracks; }),
+        count(5, 1, 1, [](auto& c) { c.area = {0, 0, 12, 23}; }), count(5, 1, 3, [](auto& c) { c.area = {0, 0, 12, 23}; }),
+        count(5, 2, 1, [](auto& c) { c.area = {23, 19, 0, 0}; }), count(5, 1, 1, [](auto& c) { c.area = {-1, 0, 5, 5}; }),
+        // The west half holds two of seat 1's three objects.
+        count(5, 1, 2, [](auto& c) { c.area = {0, 0, 11, 19}; }), count(5, 1, 3, [](auto& c) { c.area = {0, 0, 11, 19}; }),
+        count(5, 1, 2, [](auto& c) { c.area = {11, 19, 0, 0}; }), count(5, 1, 1, [](auto& c) { c.area = {0, 0, 11, 4}; }),
+    };
+    Scenario::File f = Sample();
+    for (const Scenario::Condition& c : conditions) {
+        Scenario::Trigger t;
+        t.conditions.push_back(c);
+        f.triggers.push_back(t);
+    }
+    Game g(f);
+    ASSERT_TRUE(g.ok) << g.log;
+    T::State& s = *T::Read(g.r());
+    // The world holds the scenario turned with its map, areas included.
+    const Scenario::File& turned = *T::ScenarioOf(g.r());
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < std::size(conditions); ++i)
+        expected.push_back(T::Holds(g.r(), s, static_cast<int32_t>(i), turned.triggers[i].conditions[0]));
+    EXPECT_EQ(expected[std::size(conditions) - 4], 1);
+    EXPECT_EQ(expected[std::size(conditions) - 3], 0);
+    EXPECT_EQ(expected[std::size(conditions) - 2], 1);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    g.Steps(1);
+    for (size_t i = 0; i < std::size(conditions); ++i) EXPECT_EQ(s.status[i].fired, expected[i]) << "trigger " << i;
+}
+
+TEST_F(ScenarioWorld, APassCountsWhatAnEarlierTriggerOfItMade) {
+    // The first holds and makes a second archer; within the same pass the second sees two archers and
+    // the third no longer sees at most one.
+    Scenario::File f = Sample();
+    const auto archers = [](int32_t kind, int32_t amount) {
+        Scenario::Condition c;
+        c.kind = kind;
+        c.player = 1;
+        c.unit_id = kArcher;
+        c.amount = amount;
+        return c;
+    };
+    Scenario::Effect make;
+    make.kind = 11;
+    make.source_player = 1;
+    make.unit_id = kArcher;
+    make.location_x = 8;
+    make.location_y = 8;
+    for (const Scenario::Condition& c : {archers(3, 1), archers(3, 2), archers(4, 1)}) {
+        Scenario::Trigger t;
+        t.conditions.push_back(c);
+        if (f.triggers.empty()) t.effects.push_back(make);
+        f.triggers.push_back(t);
+    }
+    Game g(f);
+    ASSERT_TRUE(g.ok) << g.log;
+    g.Steps(1);
+    const T::State& s = *T::Read(g.r());
+    EXPECT_EQ(s.status[0].fired, 1);
+    EXPECT_EQ(s.status[1].fired, 1);
+    EXPECT_EQ(s.status[2].fired, 0);
+}
+
 TEST_F(ScenarioWorld, EffectsAct) {
     Game g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
