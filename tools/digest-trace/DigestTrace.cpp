@@ -5,8 +5,8 @@
 // step up to LAST_TICK (4096). Every build of the program must print the same bytes.
 //
 // Two shorter games follow, each to tick 2048 (or LAST_TICK when smaller), their lines led by the game's
-// name: "computers", the same start with seats 3 and 4 played by computer players while seats 1 and 2
-// take their lines of the script; and "scenario", the sample scenario with triggers (written and read
+// name: "computers", the same start with seats 3 and 4 played by computer players (on a small standard
+// script of the trace's own) while seats 1 and 2 take their lines of the script; and "scenario", the sample scenario with triggers (written and read
 // back through the scenario file's writer and reader) with seat 2 a computer player, ended by a line of
 // how many triggers fired and how many display lines they posted.
 //
@@ -14,6 +14,7 @@
 // read from DATA_DIR/../map_scripts, by the script generator.
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
+#include "ai/script/Standard.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
@@ -29,14 +30,26 @@
 #include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t kEvery = 256;
 constexpr uint64_t kShortGame = 2048;
+
+// The sample set has no computer-player scripts: the standard script's text id gets a small one of the
+// trace's own, so that computer seats compile a program.
+std::function<bool(uint32_t, std::string&)> WithStandardScript(std::function<bool(uint32_t, std::string&)> maps) {
+    return [maps = std::move(maps)](uint32_t id, std::string& text) {
+        if (id != static_cast<uint32_t>(AI::FileId(AI::kStandardScript))) return maps(id, text);
+        text = "(defrule (true) => (chat-to-all \"ready\") (disable-self))\n";
+        return true;
+    };
+}
 
 // Starts the world with the start's success lines kept off the trace.
 bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
@@ -118,7 +131,7 @@ int main(int argc, char** argv) {
         mixed.players[4].computer = 1;
         const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
         auto computers = std::make_unique<ECS::Simulation>();
-        computers->mapTexts = world.mapTexts;
+        computers->mapTexts = WithStandardScript(world.mapTexts);
         if (!QuietInit(*computers, mixed)) {
             std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
             return 1;
@@ -140,7 +153,7 @@ int main(int argc, char** argv) {
         start.lock_teams = 0;
         start.players[2].computer = 1;
         auto game = std::make_unique<ECS::Simulation>();
-        game->mapTexts = world.mapTexts;
+        game->mapTexts = WithStandardScript(world.mapTexts);
         game->scenario = &file;
         if (!QuietInit(*game, start)) {
             std::fprintf(stderr, "[DigestTrace] The scenario game did not start\n");
