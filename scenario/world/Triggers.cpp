@@ -15,7 +15,9 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <vector>
 
 namespace ECS::Triggers {
 
@@ -63,6 +65,63 @@ int64_t CountOf(const Registry& registry, int32_t player, const Scenario::Condit
         if (inArea && !InArea(registry, e, c.area)) return;
         if (Passes(registry, e, c.unit_id, c.unit_class, c.combat_level)) ++n;
     });
+    return n;
+}
+
+// What the counting conditions read of one countable entity (owned, present, a finished building if a
+// building), taken once for many conditions.
+struct Counted {
+    int32_t unit = -1;
+    int32_t unitClass = -1, level = -1;  // of the owner's rules; meaningful only when ruled
+    int32_t x = 0, y = 0;                // tile; meaningful only when placed
+    uint8_t ruled = 0, placed = 0;
+};
+
+// The countable entities of players 0 to 8 in registry order. A pass takes it before its first counting
+// condition and again after any effect, which may have changed what counts; it never outlives the pass.
+struct Tally {
+    bool taken = false;
+    std::array<std::vector<Counted>, 9> players;
+};
+
+void Take(const Registry& registry, Tally& tally) {
+    for (std::vector<Counted>& list : tally.players) list.clear();
+    registry.View<Components::Identity, Components::Owner>().Each([&](Entity e) {
+        const uint8_t owner = registry.Get<Components::Owner>(e).player;
+        if (owner > 8 || !Present(registry, e)) return;
+        if (const Components::Building* b = registry.TryGet<Components::Building>(e); b && b->complete != 1) return;
+        Counted c;
+        c.unit = registry.Get<Components::Identity>(e).unit;
+        if (const Core::Rules::UnitRules* rules = Players::UnitOf(registry, owner, c.unit)) {
+            c.ruled = 1;
+            c.unitClass = rules->unit_class;
+            c.level = rules->combat_level;
+        }
+        if (const Components::Transform* t = registry.TryGet<Components::Transform>(e)) {
+            c.placed = 1;
+            c.x = Components::TileOf(t->position.x);
+            c.y = Components::TileOf(t->position.y);
+        }
+        tally.players[owner].push_back(c);
+    });
+    tally.taken = true;
+}
+
+// CountOf over a tally: the same count, without a walk of the registry.
+int64_t CountOf(const Tally& tally, int32_t player, const Scenario::Condition& c, bool inArea) {
+    if (!ValidPlayer(player)) return 0;
+    const int32_t x0 = std::min(c.area.x0, c.area.x1), x1 = std::max(c.area.x0, c.area.x1);
+    const int32_t y0 = std::min(c.area.y0, c.area.y1), y1 = std::max(c.area.y0, c.area.y1);
+    const bool ruleFilter = c.unit_class >= 0 || c.combat_level >= 0;
+    int64_t n = 0;
+    for (const Counted& e : tally.players[static_cast<size_t>(player)]) {
+        if (inArea && (!e.placed || e.x < x0 || e.x > x1 || e.y < y0 || e.y > y1)) continue;
+        if (c.unit_id >= 0 && e.unit != c.unit_id) continue;
+        if (ruleFilter && (!e.ruled || (c.unit_class >= 0 && e.unitClass != c.unit_class) ||
+                           (c.combat_level >= 0 && e.level != c.combat_level)))
+            continue;
+        ++n;
+    }
     return n;
 }
 
@@ -153,7 +212,9 @@ void Setup(Registry& registry, const Scenario::File& file, std::vector<Placed> p
     registry.Ctx().Emplace<Display>();
 }
 
-bool Holds(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c) {
+namespace {
+
+bool Holds(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c, Tally* tally) {
     switch (c.kind) {
     case 1: {
         const Entity e = EntityOf(registry, state, c.object);
@@ -165,7 +226,8 @@ bool Holds(const Registry& registry, const State& state, int32_t index, const Sc
         if (!ValidPlayer(c.player)) return false;
         if (c.kind == 4 && c.amount < 0) return false;
         if (c.kind == 5 && !Whole(c.area)) return false;
-        const int64_t n = CountOf(registry, c.player, c, Whole(c.area));
+        if (tally && !tally->taken) Take(registry, *tally);
+        const int64_t n = tally ? CountOf(*tally, c.player, c, Whole(c.area)) : CountOf(registry, c.player, c, Whole(c.area));
         return c.kind == 4 ? n <= c.amount : n >= std::max(c.amount, 0);
     }
     case 6: {
@@ -223,6 +285,12 @@ bool Holds(const Registry& registry, const State& state, int32_t index, const Sc
     }
 }
 
+} // namespace
+
+bool Holds(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c) {
+    return Holds(registry, state, index, c, nullptr);
+}
+
 void Update(Registry& registry, Physics::Grid& grid, int) {
     State* state = Read(registry);
     const Scenario::File* file = ScenarioOf(registry);
@@ -240,12 +308,13 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     if (const Victory::State* v = registry.Ctx().Find<Victory::State>(); v && v->gameOver) return;
     state->pending_victory = 0;
     const size_t count = std::min(state->status.size(), file->triggers.size());
+    Tally tally;
     for (size_t i = 0; i < count; ++i) {
         if (!state->status[i].enabled) continue;
         const Scenario::Trigger& trigger = file->triggers[i];
         bool all = true;
         for (const Scenario::Condition& c : trigger.conditions)
-            if (!Holds(registry, *state, static_cast<int32_t>(i), c)) {
+            if (!Holds(registry, *state, static_cast<int32_t>(i), c, &tally)) {
                 all = false;
                 break;
             }
@@ -255,6 +324,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         if (trigger.looping) s.timer_ms = 0;
         else s.enabled = 0;
         for (const Scenario::Effect& e : trigger.effects) Carry(registry, grid, *state, static_cast<int32_t>(i), e);
+        tally.taken = false;
     }
     if (state->pending_victory != 0) {
         const uint16_t mask = state->pending_victory;

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# One fixed game (tools/digest-trace, tests/determinism/commands.txt) traced by four builds: the
+# The fixed games of tools/digest-trace (the scripted one of tests/determinism/commands.txt, one with
+# computer seats, one started from the sample scenario with triggers) traced by four builds: the
 # sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, the g++ -O2 release build
 # (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it) and g++
 # at -O0; of the last two only the trace program is built. The four traces must be byte-identical; else
@@ -35,7 +36,10 @@ done
 
 status=0
 first="$out/${names[0]}.trace"
-if [ "$(wc -l <"$first")" -ne 16 ]; then echo "[Determinism] ${names[0]} printed $(wc -l <"$first") lines, not 16"; status=1; fi
+# 16 lines of the scripted game, 8 of the game with computer seats, 8 of the scenario game and its
+# trigger count.
+lines=33
+if [ "$(wc -l <"$first")" -ne $lines ]; then echo "[Determinism] ${names[0]} printed $(wc -l <"$first") lines, not $lines"; status=1; fi
 for name in "${names[@]:1}"; do
   if ! cmp -s "$first" "$out/$name.trace"; then
     line=$(cmp "$first" "$out/$name.trace" | sed -n 's/.* line \([0-9]*\).*/\1/p')

@@ -4,25 +4,86 @@
 // applies the command script and prints "tick digest" (decimal tick, 16 hex digits) after every 256th
 // step up to LAST_TICK (4096). Every build of the program must print the same bytes.
 //
+// Two shorter games follow, each to tick 2048 (or LAST_TICK when smaller), their lines led by the game's
+// name: "computers", the same start with seats 3 and 4 played by computer players (on a small standard
+// script of the trace's own) while seats 1 and 2 take their lines of the script; and "scenario", the sample scenario with triggers (written and read
+// back through the scenario file's writer and reader) with seat 2 a computer player, ended by a line of
+// how many triggers fired and how many display lines they posted.
+//
 // The world is started as a game is (`ECS::Simulation::Init`): its map made from the setup's map script,
 // read from DATA_DIR/../map_scripts, by the script generator.
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
+#include "ai/script/Standard.h"
+#include "scenario/file/Reader.h"
+#include "scenario/file/Writer.h"
+#include "scenario/world/Triggers.h"
 #include "sim/Digest.h"
 #include "sim/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
+#include "tools/samples/scenarios/Scenarios.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr uint64_t kEvery = 256;
+constexpr uint64_t kShortGame = 2048;
+
+// The sample set has no computer-player scripts: the standard script's text id gets a small one of the
+// trace's own, so that computer seats compile a program.
+std::function<bool(uint32_t, std::string&)> WithStandardScript(std::function<bool(uint32_t, std::string&)> maps) {
+    return [maps = std::move(maps)](uint32_t id, std::string& text) {
+        if (id != static_cast<uint32_t>(AI::FileId(AI::kStandardScript))) return maps(id, text);
+        text = "(defrule (true) => (chat-to-all \"ready\") (disable-self))\n";
+        return true;
+    };
+}
+
+// Starts the world with the start's success lines kept off the trace.
+bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
+    std::fflush(stdout);
+    const int trace = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    if (trace < 0 || sink < 0 || dup2(sink, STDOUT_FILENO) < 0) return false;
+    close(sink);
+    const bool started = world.Init(setup);
+    std::fflush(stdout);
+    const bool back = dup2(trace, STDOUT_FILENO) >= 0;
+    close(trace);
+    return started && back;
+}
+
+// Steps the world to `last`, giving the script's lines of the players `takes` marks (every line when
+// it is null), and prints "[name ]tick digest" every kEvery steps. False when a line cannot be given.
+bool Play(ECS::Simulation& world, const std::vector<CommandScript::Line>& script, const std::array<bool, 9>* takes,
+          uint64_t last, const std::string& name) {
+    const std::string lead = name.empty() ? name : name + " ";
+    size_t next = 0;
+    for (uint64_t tick = 1; tick <= last; ++tick) {
+        // A command of tick t is pushed before step t, whose orders stage takes it.
+        for (; next < script.size() && script[next].tick <= tick; ++next) {
+            const CommandScript::Line& line = script[next];
+            if (takes && (line.player < 0 || line.player > 8 || !(*takes)[static_cast<size_t>(line.player)])) continue;
+            if (!CommandScript::Give(world, line)) return false;
+        }
+        world.Update(ECS::kStepMs);
+        if (tick % kEvery == 0)
+            std::printf("%s%" PRIu64 " %016" PRIx64 "\n", lead.c_str(), tick, ECS::Digest::Of(world.registry));
+    }
+    return true;
+}
 
 } // namespace
 
@@ -61,14 +122,50 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[DigestTrace] The game did not start\n");
         return 1;
     }
+    if (!Play(world, script, nullptr, last, "")) return 1;
 
-    size_t next = 0;
-    for (uint64_t tick = 1; tick <= last; ++tick) {
-        // A command of tick t is pushed before step t, whose orders stage takes it.
-        for (; next < script.size() && script[next].tick <= tick; ++next)
-            if (!CommandScript::Give(world, script[next])) return 1;
-        world.Update(ECS::kStepMs);
-        if (tick % kEvery == 0) std::printf("%" PRIu64 " %016" PRIx64 "\n", tick, ECS::Digest::Of(world.registry));
+    const uint64_t shortLast = std::min(last, kShortGame);
+    {
+        Core::GameSetup mixed = setup;
+        mixed.players[3].computer = 1;
+        mixed.players[4].computer = 1;
+        const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
+        auto computers = std::make_unique<ECS::Simulation>();
+        computers->mapTexts = WithStandardScript(world.mapTexts);
+        if (!QuietInit(*computers, mixed)) {
+            std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
+            return 1;
+        }
+        if (!Play(*computers, script, &takes, shortLast, "computers")) return 1;
+    }
+    {
+        // Through the file's bytes, as a scenario reaches a game.
+        std::vector<uint8_t> bytes;
+        Scenario::File file;
+        std::string why;
+        if (!Scenario::Write(SampleScenarios::Trials(), bytes, &why) || !Scenario::Read(bytes, file, &why)) {
+            std::fprintf(stderr, "[DigestTrace] The sample scenario did not round-trip: %s\n", why.c_str());
+            return 1;
+        }
+        Core::GameSetup start = Core::DefaultSetup();
+        start.seed = 42;
+        start.map_tiles = static_cast<int32_t>(file.width);
+        start.lock_teams = 0;
+        start.players[2].computer = 1;
+        auto game = std::make_unique<ECS::Simulation>();
+        game->mapTexts = WithStandardScript(world.mapTexts);
+        game->scenario = &file;
+        if (!QuietInit(*game, start)) {
+            std::fprintf(stderr, "[DigestTrace] The scenario game did not start\n");
+            return 1;
+        }
+        if (!Play(*game, {}, nullptr, shortLast, "scenario")) return 1;
+        const ECS::Triggers::State* state = ECS::Triggers::Read(game->registry);
+        const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(game->registry);
+        size_t fired = 0;
+        if (state)
+            for (const ECS::Triggers::Status& s : state->status) fired += s.fired;
+        std::printf("scenario fired %zu display %zu\n", fired, display ? display->lines.size() : size_t{0});
     }
     return 0;
 }

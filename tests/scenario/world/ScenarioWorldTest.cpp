@@ -10,6 +10,7 @@
 #include "sim/Digest.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
+#include "sim/Techs.h"
 #include "sim/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
@@ -17,10 +18,15 @@
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Sight.h"
+#include "sim/units/Duties.h"
+#include "sim/units/Trade.h"
+#include "sim/combat/Relics.h"
+#include "sim/sight/Vision.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -405,6 +411,85 @@ TEST_F(ScenarioWorld, ConditionsHoldOrNot) {
     EXPECT_FALSE(T::Holds(r, s, index, cond(1, [&](auto& c) { c.object = 1, c.area = {ax, ay, ax, ay}; })));
 }
 
+TEST_F(ScenarioWorld, APassCountsAsTheConditionTestDoes) {
+    // One trigger per counting condition; the first pass fires exactly those that Holds says hold.
+    const auto count = [](int32_t kind, int32_t player, int32_t amount, auto edit) {
+        Scenario::Condition c;
+        c.kind = kind;
+        c.player = player;
+        c.amount = amount;
+        edit(c);
+        return c;
+    };
+    const auto none = [](Scenario::Condition&) {};
+    const Scenario::Condition conditions[] = {
+        count(3, 1, 3, none), count(3, 1, 4, none), count(3, 2, 2, none), count(3, 9, 0, none),
+        count(3, 1, 1, [](auto& c) { c.unit_id = kArcher; }), count(3, 1, 2, [](auto& c) { c.unit_id = kArcher; }),
+        count(3, 1, 1, [](auto& c) { c.unit_class = 4; }), count(3, 1, 2, [](auto& c) { c.unit_class = 4; }),
+        count(3, 0, 3, none), count(3, 0, 4, none), count(3, 1, 1, [](auto& c) { c.combat_level = 0; }),
+        count(4, 1, 3, none), count(4, 1, 2, none), count(4, 2, 0, [](auto& c) { c.unit_id = kBarracks; }),
+        count(5, 1, 1, [](auto& c) { c.area = {0, 0, 12, 23}; }), count(5, 1, 3, [](auto& c) { c.area = {0, 0, 12, 23}; }),
+        count(5, 2, 1, [](auto& c) { c.area = {23, 19, 0, 0}; }), count(5, 1, 1, [](auto& c) { c.area = {-1, 0, 5, 5}; }),
+        // The west half holds two of seat 1's three objects.
+        count(5, 1, 2, [](auto& c) { c.area = {0, 0, 11, 19}; }), count(5, 1, 3, [](auto& c) { c.area = {0, 0, 11, 19}; }),
+        count(5, 1, 2, [](auto& c) { c.area = {11, 19, 0, 0}; }), count(5, 1, 1, [](auto& c) { c.area = {0, 0, 11, 4}; }),
+    };
+    Scenario::File f = Sample();
+    for (const Scenario::Condition& c : conditions) {
+        Scenario::Trigger t;
+        t.conditions.push_back(c);
+        f.triggers.push_back(t);
+    }
+    Game g(f);
+    ASSERT_TRUE(g.ok) << g.log;
+    T::State& s = *T::Read(g.r());
+    // The world holds the scenario turned with its map, areas included.
+    const Scenario::File& turned = *T::ScenarioOf(g.r());
+    std::vector<uint8_t> expected;
+    for (size_t i = 0; i < std::size(conditions); ++i)
+        expected.push_back(T::Holds(g.r(), s, static_cast<int32_t>(i), turned.triggers[i].conditions[0]));
+    EXPECT_EQ(expected[std::size(conditions) - 4], 1);
+    EXPECT_EQ(expected[std::size(conditions) - 3], 0);
+    EXPECT_EQ(expected[std::size(conditions) - 2], 1);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 1), 0);
+    ASSERT_NE(std::count(expected.begin(), expected.end(), 0), 0);
+    g.Steps(1);
+    for (size_t i = 0; i < std::size(conditions); ++i) EXPECT_EQ(s.status[i].fired, expected[i]) << "trigger " << i;
+}
+
+TEST_F(ScenarioWorld, APassCountsWhatAnEarlierTriggerOfItMade) {
+    // The first holds and makes a second archer; within the same pass the second sees two archers and
+    // the third no longer sees at most one.
+    Scenario::File f = Sample();
+    const auto archers = [](int32_t kind, int32_t amount) {
+        Scenario::Condition c;
+        c.kind = kind;
+        c.player = 1;
+        c.unit_id = kArcher;
+        c.amount = amount;
+        return c;
+    };
+    Scenario::Effect make;
+    make.kind = 11;
+    make.source_player = 1;
+    make.unit_id = kArcher;
+    make.location_x = 8;
+    make.location_y = 8;
+    for (const Scenario::Condition& c : {archers(3, 1), archers(3, 2), archers(4, 1)}) {
+        Scenario::Trigger t;
+        t.conditions.push_back(c);
+        if (f.triggers.empty()) t.effects.push_back(make);
+        f.triggers.push_back(t);
+    }
+    Game g(f);
+    ASSERT_TRUE(g.ok) << g.log;
+    g.Steps(1);
+    const T::State& s = *T::Read(g.r());
+    EXPECT_EQ(s.status[0].fired, 1);
+    EXPECT_EQ(s.status[1].fired, 1);
+    EXPECT_EQ(s.status[2].fired, 0);
+}
+
 TEST_F(ScenarioWorld, EffectsAct) {
     Game g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
@@ -502,6 +587,172 @@ TEST_F(ScenarioWorld, EffectsAct) {
 
     // Neither selected objects nor a whole area: nothing acted on.
     EXPECT_TRUE(T::Affected(r, s, fx(15, [](auto& e) { e.source_player = 1; }), false).empty());
+}
+
+// Sample() with what the Task Object branches need: a monk and a relic, a trade cart with a market of
+// each side, a town centre, and a transport holding a villager.
+Scenario::File Tasks() {
+    Scenario::File f = Sample();
+    constexpr int32_t kMonk = 125, kTradeCart = 128, kMarket = 84, kTownCentre = 109, kTransport = 545, kRelic = 837;
+    f.players[1].units.push_back(Obj(4, kMonk, 14.5, 12.5));
+    f.players[1].units.push_back(Obj(5, kTradeCart, 8.5, 16.5));
+    f.players[1].units.push_back(Obj(6, kMarket, 4, 16));
+    f.players[1].units.push_back(Obj(7, kTownCentre, 18, 5));
+    f.players[1].units.push_back(Obj(8, kTransport, 1.5, 9.5));
+    f.players[1].units.push_back(Obj(9, kVillager, 1.5, 10.5, 8));
+    f.players[2].units.push_back(Obj(12, kMarket, 20, 10));
+    f.players[0].units.push_back(Obj(23, kRelic, 15.5, 13.5));
+    return f;
+}
+
+TEST_F(ScenarioWorld, TaskObjectOrdersByWhatTheTargetIs) {
+    struct Case {
+        const char* name;
+        int32_t unit, target;  // object ids: the tasked unit, the location object
+        std::function<bool(ECS::Registry&, Entity unit, Entity target)> done;
+    };
+    const Case cases[] = {
+        {"an enemy is attacked", 10, 3,
+         [](ECS::Registry& r, Entity u, Entity t) { return r.Has<C::Combat>(u) && r.Get<C::Combat>(u).target == t; }},
+        {"a mine is gathered", 3, 21,
+         [](ECS::Registry& r, Entity u, Entity t) { return r.Get<C::Worker>(u).target == t && r.Get<C::Worker>(u).state == 1; }},
+        {"a foreign market is traded with", 5, 12,
+         [](ECS::Registry& r, Entity u, Entity t) { return r.Has<C::Trader>(u) && r.Get<C::Trader>(u).destination == t; }},
+        {"an own town centre is garrisoned", 3, 7,
+         [](ECS::Registry& r, Entity u, Entity t) { return r.Has<C::Boarding>(u) && r.Get<C::Boarding>(u).holder == t; }},
+        {"a relic is fetched", 4, 23,
+         [](ECS::Registry& r, Entity u, Entity t) { return r.Has<C::RelicErrand>(u) && r.Get<C::RelicErrand>(u).relic == t; }},
+        {"an ally is walked to", 1, 10,
+         [](ECS::Registry& r, Entity u, Entity) { return r.Has<C::Path>(u) && r.Get<C::Combat>(u).target == ECS::kNull; }},
+        {"nothing for a target never placed", 3, 999,
+         [](ECS::Registry& r, Entity u, Entity) { return !r.Has<C::Path>(u) && r.Get<C::Worker>(u).state == 0; }},
+    };
+    for (const Case& c : cases) {
+        Game g(Tasks());
+        ASSERT_TRUE(g.ok) << g.log;
+        ECS::Registry& r = g.r();
+        T::State& s = *T::Read(r);
+        const Entity unit = g.Of(c.unit), target = g.Of(c.target);
+        ASSERT_NE(unit, ECS::kNull) << c.name;
+        Scenario::Effect task;
+        task.kind = 12;
+        task.selected = {c.unit};
+        task.location_object = c.target;
+        T::Carry(r, g.world.grid, s, 0, task);
+        EXPECT_TRUE(c.done(r, unit, target)) << c.name;
+    }
+}
+
+TEST_F(ScenarioWorld, UnloadPatrolAndResearchAct) {
+    Game g(Tasks());
+    ASSERT_TRUE(g.ok) << g.log;
+    ECS::Registry& r = g.r();
+    Physics::Grid& grid = g.world.grid;
+    T::State& s = *T::Read(r);
+    const auto fx = [](int32_t kind, std::vector<int32_t> selected, int32_t x, int32_t y) {
+        Scenario::Effect e;
+        e.kind = kind;
+        e.selected = std::move(selected);
+        e.location_x = x;
+        e.location_y = y;
+        return e;
+    };
+
+    // Unload: the loaded transport lands at the point; a unit that carries nobody is not a transport.
+    const Entity transport = g.Of(8);
+    ASSERT_EQ(ECS::Garrisons::Count(r, transport), 1);
+    T::Carry(r, grid, s, 0, fx(17, {8, 1}, 3, 9));
+    ASSERT_TRUE(r.Has<C::Landing>(transport));
+    EXPECT_EQ(r.Get<C::Landing>(transport).point, (Vector2D{Fixed32::FromInt(3), Fixed32::FromInt(9)}));
+    EXPECT_FALSE(r.Has<C::Landing>(g.Of(1)));
+    r.Remove<C::Landing>(transport);
+    T::Carry(r, grid, s, 0, fx(17, {8}, -1, 9));  // no point: nothing
+    EXPECT_FALSE(r.Has<C::Landing>(transport));
+
+    // Patrol: from where the unit stands to the point.
+    const Vector2D from = r.Get<C::Transform>(g.Of(1)).position;
+    T::Carry(r, grid, s, 0, fx(19, {1}, 2, 3));
+    ASSERT_TRUE(r.Has<C::Duty>(g.Of(1)));
+    const C::Duty& duty = r.Get<C::Duty>(g.Of(1));
+    EXPECT_EQ(duty.kind, 0);
+    EXPECT_EQ(duty.from, from);
+    EXPECT_EQ(duty.to, (Vector2D{Fixed32::FromInt(2), Fixed32::FromInt(3)}));
+    T::Carry(r, grid, s, 0, fx(19, {3}, -1, -1));
+    EXPECT_FALSE(r.Has<C::Duty>(g.Of(3)));
+
+    // Research Technology: the first technology seat 1 has not researched becomes researched, for
+    // seat 1 alone; players 0 and 9 are refused.
+    const ECS::Data& data = ECS::Data::Of(r);
+    int32_t tech = -1;
+    for (size_t t = 0; t < data.rules->techs.size() && tech < 0; ++t)
+        if (data.Tech(static_cast<int32_t>(t)) && !ECS::Techs::Researched(r, 1, static_cast<int32_t>(t))) tech = static_cast<int32_t>(t);
+    ASSERT_GE(tech, 0);
+    ASSERT_FALSE(ECS::Techs::Researched(r, 2, tech));
+    ASSERT_FALSE(ECS::Techs::Researched(r, 0, tech));
+    Scenario::Effect research;
+    research.kind = 2;
+    research.technology = tech;
+    for (int32_t refused : {0, 9, -1}) {
+        research.source_player = refused;
+        T::Carry(r, grid, s, 0, research);
+    }
+    EXPECT_FALSE(ECS::Techs::Researched(r, 1, tech));
+    EXPECT_FALSE(ECS::Techs::Researched(r, 0, tech));
+    research.source_player = 1;
+    T::Carry(r, grid, s, 0, research);
+    EXPECT_TRUE(ECS::Techs::Researched(r, 1, tech));
+    EXPECT_FALSE(ECS::Techs::Researched(r, 2, tech));
+    research.technology = 1 << 20;  // past the table: nothing, no read out of range
+    T::Carry(r, grid, s, 0, research);
+}
+
+TEST_F(ScenarioWorld, ObjectVisibleLooksThroughTheFirstHumanSeat) {
+    // Sample() stretched to 64 tiles east to west with seat 2's objects moved 40 tiles east; enemies,
+    // so neither shares the other's sight.
+    Scenario::File f = Sample();
+    f.width = 64;
+    f.terrain.assign(64 * 20, 0);
+    f.elevation.assign(64 * 20, 0);
+    for (Scenario::Unit& u : f.players[2].units) u.x += Fixed32::FromInt(40);
+    f.players[1].stances[2] = 3;
+    Game g(f);
+    ASSERT_TRUE(g.ok) << g.log;
+    ECS::Registry& r = g.r();
+    T::State& s = *T::Read(r);
+    Scenario::Condition visible;
+    visible.kind = 15;
+    const auto holds = [&](int32_t object) {
+        visible.object = object;
+        return T::Holds(r, s, 0, visible);
+    };
+    // A tile nobody sees, and one seat 2 sees but seat 1 does not, found by the sight map itself.
+    int hiddenX = -1, hiddenY = -1, theirsX = -1, theirsY = -1;
+    for (int y = 0; y < g.world.grid.height; ++y)
+        for (int x = 0; x < g.world.grid.width; ++x) {
+            if (ECS::Vision::Visible(r, 1, x, y)) continue;
+            if (hiddenX < 0 && !ECS::Vision::Visible(r, 2, x, y)) hiddenX = x, hiddenY = y;
+            if (theirsX < 0 && ECS::Vision::Visible(r, 2, x, y)) theirsX = x, theirsY = y;
+        }
+    ASSERT_GE(theirsX, 0);
+    ASSERT_GE(hiddenX, 0);
+    const auto at = [](int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}; };
+
+    EXPECT_TRUE(holds(1)) << "seat 1's own archer";
+    EXPECT_FALSE(holds(10)) << "seat 2's archer, far off";
+    EXPECT_FALSE(holds(999)) << "an object never placed";
+    const Entity mine = g.Of(21);
+    r.Get<C::Transform>(mine).position = at(theirsX, theirsY);
+    EXPECT_FALSE(holds(21)) << "seen by seat 2 only";
+    // With seat 1 played by the computer, seat 2 is the one whose sight counts.
+    g.world.setup.players[1].computer = 1;
+    EXPECT_TRUE(holds(21));
+    EXPECT_TRUE(holds(10));
+    EXPECT_FALSE(holds(1));
+    g.world.setup.players[1].computer = 0;
+    r.Get<C::Transform>(mine).position = at(hiddenX, hiddenY);
+    EXPECT_FALSE(holds(21)) << "seen by nobody";
+    ECS::Mortality::Kill(r, g.world.grid, g.Of(1));
+    EXPECT_FALSE(holds(1)) << "a dead archer";
 }
 
 TEST_F(ScenarioWorld, TwoWorldsStayEqualWithTriggersFiring) {

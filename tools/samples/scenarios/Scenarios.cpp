@@ -1,0 +1,204 @@
+#include "tools/samples/scenarios/Scenarios.h"
+
+#include "scenario/file/Writer.h"
+
+#include <utility>
+
+namespace SampleScenarios {
+
+namespace {
+
+using Core::Fixed32;
+
+// Sample rules' unit ids.
+constexpr int32_t kTownCentre = 109, kVillagerM = 83, kVillagerF = 800, kScout = 448, kHouse = 70;
+constexpr int32_t kTree = 833, kGold = 831, kStone = 832, kForage = 830, kSheep = 826, kRelic = 837;
+constexpr int32_t kTower = 79, kKnight = 38, kSpearman = 74;
+
+constexpr uint32_t kSide = 32;
+constexpr uint8_t kGrass = 0, kWater = 1, kShallows = 4;
+
+// Half tiles are exact in binary, so halves keep placement on whole and half tiles.
+Fixed32 Tiles(int halves) { return Fixed32::FromRaw(int64_t{halves} << 31); }
+
+Scenario::Unit Object(int32_t id, int32_t type, int xHalves, int yHalves) {
+    Scenario::Unit u;
+    u.id = id;
+    u.type = type;
+    u.x = Tiles(xHalves);
+    u.y = Tiles(yHalves);
+    return u;
+}
+
+// A meadow split north to south by a river with a ford in the middle; seat 1 in the west, seat 2 in the
+// east, each with a town centre, three villagers, a scout, a house and its own wood, gold, stone, forage
+// and sheep; a relic on the ford's east bank.
+Scenario::File Ground(const char* name) {
+    Scenario::File f;
+    f.version = "1.18";
+    f.name = name;
+    f.width = f.height = kSide;
+    f.terrain.assign(kSide * kSide, kGrass);
+    f.elevation.assign(kSide * kSide, 0);
+    for (uint32_t y = 0; y < kSide; ++y)
+        for (uint32_t x = 15; x <= 16; ++x) f.terrain[x + y * kSide] = (y >= 14 && y <= 17) ? kShallows : kWater;
+    for (uint32_t y = 0; y < 6; ++y)
+        for (uint32_t x = 0; x < 6; ++x) f.elevation[x + y * kSide] = 1;
+
+    for (int p = 1; p <= 2; ++p) {
+        Scenario::Player& pl = f.players[static_cast<size_t>(p)];
+        pl.active = 1;
+        pl.human = p == 1;
+        pl.civ = 1;
+        pl.name = p == 1 ? "Westmarch" : "Eastmarch";
+        pl.colour = p - 1;
+        pl.stockpiles = {200, 200, 100, 100};  // food, wood, stone, gold
+        pl.stances.fill(3);
+        pl.stances[static_cast<size_t>(p)] = 0;
+        // Mirrored about the river: the west seat's x in halves is h, the east seat's 64 - h.
+        const auto x = [p](int h) { return p == 1 ? h : 2 * static_cast<int>(kSide) - h; };
+        const int32_t base = p * 100;
+        pl.camera_x = Tiles(x(12));
+        pl.camera_y = Tiles(32);
+        pl.units = {Object(p == 1 ? kTownCentreId : base, kTownCentre, x(12), 32),
+                    Object(base + 1, kVillagerM, x(17), 29), Object(base + 2, kVillagerF, x(17), 33),
+                    Object(base + 3, kVillagerM, x(17), 37), Object(base + 4, kScout, x(19), 27),
+                    Object(base + 5, kHouse, x(8), 22)};
+        Scenario::Player& nature = f.players[0];
+        const int32_t n = 1000 + p * 100;
+        for (int i = 0; i < 6; ++i) nature.units.push_back(Object(n + i, kTree, x(3 + 2 * (i % 3)), 49 + 2 * (i / 3)));
+        nature.units.push_back(Object(n + 10, kGold, x(21), 45));
+        nature.units.push_back(Object(n + 11, kGold, x(23), 45));
+        nature.units.push_back(Object(n + 12, kStone, x(5), 13));
+        nature.units.push_back(Object(n + 13, kForage, x(21), 19));
+        nature.units.push_back(Object(n + 14, kSheep, x(15), 41));
+        nature.units.push_back(Object(n + 15, kSheep, x(16), 42));
+    }
+    f.players[0].units.push_back(Object(2000, kRelic, 37, 31));
+    f.view_x = 6;
+    f.view_y = 16;
+    return f;
+}
+
+Scenario::Condition Condition(int32_t kind) {
+    Scenario::Condition c;
+    c.kind = kind;
+    return c;
+}
+
+Scenario::Effect Effect(int32_t kind) {
+    Scenario::Effect e;
+    e.kind = kind;
+    return e;
+}
+
+Scenario::Effect Instructions(std::string text, int32_t seconds) {
+    Scenario::Effect e = Effect(20);
+    e.text = std::move(text);
+    e.display_time = seconds;
+    return e;
+}
+
+Scenario::Effect Create(int32_t player, int32_t unit, int32_t x, int32_t y) {
+    Scenario::Effect e = Effect(11);
+    e.source_player = player;
+    e.unit_id = unit;
+    e.location_x = x;
+    e.location_y = y;
+    return e;
+}
+
+Scenario::Trigger Trigger(std::string name, std::vector<Scenario::Condition> conditions,
+                          std::vector<Scenario::Effect> effects) {
+    Scenario::Trigger t;
+    t.name = std::move(name);
+    t.conditions = std::move(conditions);
+    t.effects = std::move(effects);
+    return t;
+}
+
+} // namespace
+
+Scenario::File Skirmish() {
+    Scenario::File f = Ground("skirmish.scn");
+    f.texts[0].text = "Two marches share one ford. Hold yours and take theirs.";
+    f.players[2].ai_name = "Eastmarch";
+    f.victory.conquest = 1;
+    return f;
+}
+
+Scenario::File Trials() {
+    Scenario::File f = Ground("trials.scn");
+    f.texts[0].text = "Gather wood, cross the ford and take down the watch tower of the east.";
+    f.texts[2].text = "The tower is down: the ford is yours.";
+    f.texts[3].text = "Your town has fallen.";
+    f.players[2].units.push_back(Object(kTowerId, kTower, 44, 26));
+    f.players[2].ai_name = "Eastmarch";
+    f.players[2].ai_script = "(defrule (true) => (chat-to-all \"The ford is ours.\") (disable-self))\n";
+    f.victory.conquest = 0;
+
+    Scenario::Condition second = Condition(10);
+    second.timer = 1;
+    Scenario::Effect chat = Effect(3);
+    chat.source_player = 1;
+    chat.text = "Scouts report a watch tower beyond the ford.";
+    f.triggers.push_back(Trigger("Greeting", {second}, {Instructions(f.texts[0].text, 10), chat}));
+
+    Scenario::Condition wood = Condition(8);
+    wood.player = 1;
+    wood.resource = 1;
+    wood.amount = 300;
+    Scenario::Trigger knights = Trigger("Wood for knights", {wood},
+                                        {Create(1, kKnight, 9, 15), Create(1, kKnight, 9, 17),
+                                         Instructions("Two knights have come to your town.", 8)});
+    knights.objective = 1;
+    knights.objective_order = 1;
+    knights.description = "Gather 300 wood.";
+    f.triggers.push_back(knights);
+
+    Scenario::Condition towerDown = Condition(6);
+    towerDown.object = kTowerId;
+    Scenario::Effect win = Effect(13);
+    win.source_player = 1;
+    Scenario::Trigger tower = Trigger("The tower falls", {towerDown}, {Instructions(f.texts[2].text, 10), win});
+    tower.objective = 1;
+    tower.objective_order = 2;
+    tower.description = "Take down the watch tower beyond the ford.";
+    f.triggers.push_back(tower);
+
+    // Every 15 s a spearman of the east, and all its spearmen east of the river sent at the west's town.
+    Scenario::Condition every = Condition(10);
+    every.timer = 15;
+    Scenario::Effect raid = Effect(12);
+    raid.source_player = 2;
+    raid.unit_id = kSpearman;
+    raid.area = {17, 0, 31, 31};
+    raid.location_object = kTownCentreId;
+    Scenario::Trigger raiders = Trigger("Raiders", {every}, {Create(2, kSpearman, 25, 16), raid});
+    raiders.looping = 1;
+    f.triggers.push_back(raiders);
+
+    Scenario::Condition seen = Condition(15);
+    seen.object = kTowerId;
+    f.triggers.push_back(Trigger("Tower in sight", {seen}, {Instructions("The watch tower is in sight.", 6)}));
+
+    Scenario::Condition noTown = Condition(4);
+    noTown.player = 1;
+    noTown.unit_id = kTownCentre;
+    noTown.amount = 0;
+    Scenario::Effect loss = Effect(13);
+    loss.source_player = 2;
+    f.triggers.push_back(Trigger("The town falls", {noTown}, {Instructions(f.texts[3].text, 10), loss}));
+    return f;
+}
+
+std::string Write(const std::string& folder) {
+    const std::pair<const char*, Scenario::File> files[] = {{"skirmish.scn", Skirmish()}, {"trials.scn", Trials()}};
+    for (const auto& [name, file] : files) {
+        std::string why;
+        if (!Scenario::Save(folder + "/" + name, file, &why)) return std::string(name) + ": " + why;
+    }
+    return {};
+}
+
+} // namespace SampleScenarios
