@@ -64,6 +64,12 @@ function(fm_test_settings target libs)
   target_link_libraries(${target} PRIVATE ${libs} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE FM_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # Every test runs in a process of its own: a position-dependent program skips the dynamic
+    # loader's million relocations of the sanitizers' tables, a third of each start.
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
   if(FM_PCH AND FM_CCACHE)
     # ccache caches what uses a precompiled header only where it may ignore its time stamps.
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
