@@ -426,7 +426,8 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
-        Pathfinding::SearchScratch& scratch = *slots[static_cast<size_t>(slot)];
+        // The stepping thread searches in the world's own buffers, warm since the start.
+        Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
         std::vector<size_t> searched;
         for (const size_t i : *groups[g]) {
             Planned& w = planned[i];
@@ -462,6 +463,17 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
 
 void ForgetAhead(Registry& registry) {
     if (Traffic* traffic = registry.Ctx().Find<Traffic>()) traffic->ahead.clear();
+}
+
+void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
+    auto& slots = traffic->aheadScratch.slots;
+    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
+        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    // Slot 0 is the grid's own scratch; the others written through on the pool, side by side.
+    const size_t helpers = static_cast<size_t>(std::max(Core::Threads::Count() - 1, 0));
+    Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });
 }
 
 void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path) {

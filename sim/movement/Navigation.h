@@ -151,6 +151,9 @@ void Survey(Registry& registry, const Physics::Grid& grid);
 // ForgetAhead drops them.
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
 void ForgetAhead(Registry& registry);
+// Makes at the start the scratch of the searches made ahead, for the pool's threads as many as it has
+// now, so that the first orders of a game do not pay for fresh memory.
+void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 
 // A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
 // the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight
