@@ -370,7 +370,7 @@ struct Planned {
     bool searched = false;
     int before = 0, shares = -1;
     Pathfinding::Route found;
-    Pathfinding::AStar::Trace trace;
+    int expansions = -1;  // of the tile search, when one ran
 };
 
 // SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
@@ -430,6 +430,8 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     auto& slots = traffic->aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    // One trace a slot: its list of the route's tiles is not made anew for every search.
+    std::vector<Pathfinding::AStar::Trace> traces(static_cast<size_t>(Core::Threads::kMost));
     Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
         // The stepping thread searches in the world's own buffers, warm since the start.
         Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
@@ -442,13 +444,16 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
             if (w.shares >= 0) continue;
             const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
             const Pathfinding::StandingView view = ViewFor(*traffic, still, w.walker, w.start, w.goal, kNull);
-            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &w.trace);
+            Pathfinding::AStar::Trace& trace = traces[static_cast<size_t>(slot)];
+            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &trace);
+            if (trace.searched) w.expansions = trace.expansions;
             w.searched = true;
             if (!w.found.waypoints.empty()) searched.push_back(i);
         }
     });
     for (const Planned& p : planned)
-        if (p.trace.searched) Core::Costs::CountRoute(p.trace.expansions);
+        if (p.expansions >= 0) Core::Costs::CountRoute(p.expansions);
+    traffic->ahead.reserve(planned.size());
     for (Planned& p : planned)
         traffic->ahead.push_back(Traffic::Ahead{p.walker, p.start, p.goal, p.lb, p.radius, std::move(p.found), p.point,
                                                 static_cast<uint8_t>(p.searched ? 1 : 0), p.before, p.shares});

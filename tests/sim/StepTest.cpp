@@ -486,9 +486,9 @@ void Send(Crowd& c, size_t i, int x, int y) {
 }
 
 // The walks planned ahead know their goals and what they share; commands that break the plan in the
-// middle of the list (units sent twice, to their first point or another, a unit that is gone) must leave
-// every route as the walks worked out one by one find it. The commands come between the crowd's first
-// 155 and the rest: walkers 150 to 159 share a goal.
+// middle of the list (units sent twice, to their first point or another, a unit that is gone, a walk
+// shared that was not planned) must leave every route as the walks worked out one by one find it. The
+// commands come between the crowd's first 155 and the rest: walkers 150 to 159 share a goal.
 TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
     EmptyQueue();
     struct Case {
@@ -502,6 +502,19 @@ TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
         {"sent again elsewhere", [](Crowd& c) { Send(c, 150, 20, 100); Send(c, 152, 75, 70); }, 250},
         {"sent twice to the same point", [](Crowd& c) { Send(c, 150, 93, 86); Send(c, 151, 93, 86); }, 250},
         {"a unit that is gone", [](Crowd& c) { c.world.registry.Destroy(c.walkers[156]); }, 290},
+        // Its route, not one foreseen, is shared to the goal beside walker 156.
+        {"a formation of one beside walkers still to come", [](Crowd& c) {
+             Registry& r = c.world.registry;
+             const Entity e = r.Create();
+             r.Emplace<Components::Identity>(e, 4);
+             r.Emplace<Components::Owner>(e, uint8_t{2});
+             r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(15), Fixed32::FromInt(24)},
+                                              Components::Vector2D{});
+             r.Emplace<Components::Animation>(e);
+             r.Emplace<Components::Sprite>(e);
+             c.world.inbox.PushCommand(Core::FormationMoveCommand{{RawOf(e)}, Fixed32::FromInt(93), Fixed32::FromInt(86),
+                                                                  Core::Formation::Line, 2});
+         }, 290},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
