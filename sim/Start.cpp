@@ -267,6 +267,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
     Score::Start(r);
     Pathfinding::Prepare(grid);
     Pathfinding::AStar::Ready(grid);
+    Navigation::ReadyAhead(r, grid);
 
     const std::vector<const char*> missing = Start::MissingContext(r);
     for (const char* name : missing)

@@ -95,7 +95,7 @@ void BM_OrderStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(static_cast<int>(state.range(1)));
-    double routed = 0, shared = 0, worst = 0, searches = 0, expansions = 0, wall = 0;
+    double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0;
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
@@ -118,12 +118,14 @@ void BM_OrderStep(benchmark::State& state) {
         worst = std::max(worst, us);
         routed += static_cast<double>(tally.routed);
         shared += static_cast<double>(tally.shared);
+        foreseen += static_cast<double>(tally.foreseen);
     }
     Core::Threads::SetCount(threads);
     const double n = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wall / n / 1e3;
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
+    state.counters["foreseen"] = foreseen / n;
     state.counters["worst_ms"] = worst / 1e3;
     state.counters["searches"] = searches / n;
     state.counters["expansions_per_search"] = searches > 0 ? expansions / searches : 0;

@@ -222,14 +222,17 @@ Route Single(Vector2D goal) {
 
 } // namespace
 
-void Ready(const Physics::Grid& grid) {
-    SearchScratch& cache = CacheOf(grid).scratch;
+void ReadyScratch(const Physics::Grid& grid, SearchScratch& cache) {
     if (cache.nodesWidth != grid.width || cache.nodesHeight != grid.height) {
         cache.nodesWidth = grid.width;
         cache.nodesHeight = grid.height;
         cache.nodes.assign(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), SearchNode{});
         cache.generation = 0;
     }
+}
+
+void Ready(const Physics::Grid& grid) {
+    ReadyScratch(grid, CacheOf(grid).scratch);
     const int layers = std::min(std::max(grid.layerCount, 1), Physics::kMaxLayers);
     for (int l = 0; l < layers; ++l) {
         Labelled(grid, static_cast<uint8_t>(l));

@@ -80,6 +80,8 @@ namespace AStar {
 // Makes the searches' scratch for the grid's size, and the region labels and passability of each of its
 // layers, so that the first searches of a game cost what later ones do.
 void Ready(const Physics::Grid& grid);
+// Makes one search scratch for the grid's size (its node table written through once).
+void ReadyScratch(const Physics::Grid& grid, SearchScratch& scratch);
 
 // How the last search went (for tests, benchmarks and the stage-timing counters).
 struct Trace {

@@ -33,6 +33,8 @@ struct SharedWalk {
     uint8_t layer = 0;
     Fixed32 radius;
     Components::Path path;
+    uint64_t run = 0;  // the plan of Traffic::aheadRun `run` made it, as the rank-th of its goal
+    int rank = -1;
 };
 
 } // namespace
@@ -225,8 +227,8 @@ const Traffic::Ahead* SearchedAhead(const Traffic& traffic, const Physics::Grid&
     if (traffic.ahead.empty()) return nullptr;
     const auto at = std::lower_bound(traffic.ahead.begin(), traffic.ahead.end(), RawOf(mover),
                                      [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
-    if (at == traffic.ahead.end() || at->mover != mover || !(at->from == from) || !(at->to == to) || at->lb != lb ||
-        at->radius != radius || !MapAsAhead(traffic, grid))
+    if (at == traffic.ahead.end() || at->mover != mover || !at->searched || !(at->from == from) || !(at->to == to) ||
+        at->lb != lb || at->radius != radius || !MapAsAhead(traffic, grid))
         return nullptr;
     return &*at;
 }
@@ -364,9 +366,11 @@ struct Planned {
     Vector2D start, goal;
     uint8_t lb = 0;
     Fixed32 radius;
+    Vector2D point;
     bool searched = false;
+    int before = 0, shares = -1;
     Pathfinding::Route found;
-    Pathfinding::AStar::Trace trace;
+    int expansions = -1;  // of the tile search, when one ran
 };
 
 // SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
@@ -395,6 +399,7 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
         Planned p;
         p.walker = e;
         p.start = at->position;
+        p.point = point;
         p.goal = Toward(registry, grid, e, point);
         p.lb = static_cast<uint8_t>(LayerOf(registry, grid, e));
         p.radius = RadiusOf(registry, e);
@@ -425,36 +430,41 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     auto& slots = traffic->aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    // One trace a slot: its list of the route's tiles is not made anew for every search.
+    std::vector<Pathfinding::AStar::Trace> traces(static_cast<size_t>(Core::Threads::kMost));
     Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
-        Pathfinding::SearchScratch& scratch = *slots[static_cast<size_t>(slot)];
+        // The stepping thread searches in the world's own buffers, warm since the start.
+        Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
         std::vector<size_t> searched;
         for (const size_t i : *groups[g]) {
             Planned& w = planned[i];
-            bool shares = false;
-            for (const size_t k : searched)
-                if (WouldShare(grid, planned[k], w)) {
-                    shares = true;
-                    break;
-                }
-            if (shares) continue;
+            w.before = static_cast<int>(searched.size());
+            for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
+                if (WouldShare(grid, planned[searched[k]], w)) w.shares = static_cast<int>(k);
+            if (w.shares >= 0) continue;
             const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
             const Pathfinding::StandingView view = ViewFor(*traffic, still, w.walker, w.start, w.goal, kNull);
-            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &w.trace);
+            Pathfinding::AStar::Trace& trace = traces[static_cast<size_t>(slot)];
+            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &trace);
+            if (trace.searched) w.expansions = trace.expansions;
             w.searched = true;
             if (!w.found.waypoints.empty()) searched.push_back(i);
         }
     });
     for (const Planned& p : planned)
-        if (p.trace.searched) Core::Costs::CountRoute(p.trace.expansions);
+        if (p.expansions >= 0) Core::Costs::CountRoute(p.expansions);
+    traffic->ahead.reserve(planned.size());
     for (Planned& p : planned)
-        if (p.searched) traffic->ahead.push_back(Traffic::Ahead{p.walker, p.start, p.goal, p.lb, p.radius, std::move(p.found)});
-    std::sort(traffic->ahead.begin(), traffic->ahead.end(),
-              [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); });
+        traffic->ahead.push_back(Traffic::Ahead{p.walker, p.start, p.goal, p.lb, p.radius, std::move(p.found), p.point,
+                                                static_cast<uint8_t>(p.searched ? 1 : 0), p.before, p.shares});
+    std::stable_sort(traffic->ahead.begin(), traffic->ahead.end(),
+                     [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); });
     // A walker listed twice keeps its first search only: the lookup finds one.
     traffic->ahead.erase(std::unique(traffic->ahead.begin(), traffic->ahead.end(),
                                      [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return a.mover == b.mover; }),
                          traffic->ahead.end());
     traffic->aheadSurvey = traffic->survey;
+    ++traffic->aheadRun;
     traffic->aheadSerial = grid.serial;
     traffic->aheadEdits = grid.editCount;
     traffic->aheadChanges.assign(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers);
@@ -464,14 +474,58 @@ void ForgetAhead(Registry& registry) {
     if (Traffic* traffic = registry.Ctx().Find<Traffic>()) traffic->ahead.clear();
 }
 
-void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path) {
+void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
+    auto& slots = traffic->aheadScratch.slots;
+    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
+        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    // Slot 0 is the grid's own scratch; the others written through on the pool, side by side.
+    const size_t helpers = static_cast<size_t>(std::max(Core::Threads::Count() - 1, 0));
+    Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });
+}
+
+void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
+               int rank) {
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
     if (!transform || path.waypoints.empty()) return;
     SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
     shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
+    const Traffic* traffic = TrafficOf(registry);
     shared->walks.push_back(SharedWalk{transform->position, goal, static_cast<uint8_t>(LayerOf(registry, grid, walker)),
-                                       RadiusOf(registry, walker), path});
+                                       RadiusOf(registry, walker), path, traffic && rank >= 0 ? traffic->aheadRun : 0,
+                                       traffic && rank >= 0 ? rank : -1});
+}
+
+Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
+    const Traffic* traffic = TrafficOf(registry);
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!traffic || traffic->ahead.empty() || !transform) return {};
+    const auto at = std::lower_bound(traffic->ahead.begin(), traffic->ahead.end(), RawOf(walker),
+                                     [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point) || !(at->from == transform->position) ||
+        at->lb != static_cast<uint8_t>(LayerOf(registry, grid, walker)) || at->radius != RadiusOf(registry, walker) ||
+        !MapAsAhead(*traffic, grid))
+        return {};
+    // The walks shared to the goal must be the plan's, the ones that searched before this one, in order:
+    // then the sharing test comes out as it did ahead.
+    const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
+    if (!shared) return {};
+    static const std::vector<uint32_t> kNone;
+    const auto listed = shared->byGoal.find({at->to.x.raw, at->to.y.raw});
+    const std::vector<uint32_t>& walks = listed == shared->byGoal.end() ? kNone : listed->second;
+    if (walks.size() != static_cast<size_t>(at->before)) return {};
+    for (size_t k = 0; k < walks.size(); ++k) {
+        const SharedWalk& walk = shared->walks[walks[k]];
+        if (walk.run != traffic->aheadRun || walk.rank != static_cast<int>(k)) return {};
+    }
+    Foreseen seen;
+    seen.known = true;
+    seen.goal = at->to;
+    if (at->shares >= 0) seen.shared = &shared->walks[walks[static_cast<size_t>(at->shares)]].path;
+    else seen.rank = at->before;
+    return seen;
 }
 
 } // namespace ECS::Navigation

@@ -81,14 +81,19 @@ struct Traffic {
     mutable uint64_t stillSurvey = 0;
     mutable bool stillUsable = false;
     mutable std::vector<uint32_t> stillIds, marchingIds;
-    // Routes searched ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
-    // by mover ascending.
+    // The walks planned ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
+    // by mover ascending: the goal Toward the point, and either the route searched or the walk to the
+    // same goal it shares.
     struct Ahead {
         Entity mover = kNull;
         Vector2D from, to;
         uint8_t lb = 0;
         Core::Fixed32 radius;
         Pathfinding::Route found;
+        Vector2D point;      // the point the walk was sent to; `to` is Toward it
+        uint8_t searched = 0;
+        int before = 0;      // walks to the goal before it that searched and found a route
+        int shares = -1;     // which of those it shares; -1: none, it searches
     };
     std::vector<Ahead> ahead;
     // The scratch of the searches made ahead, one per slot of the process's pool: the world's own, so
@@ -105,6 +110,7 @@ struct Traffic {
         AheadScratch& operator=(AheadScratch&&) = default;
     } aheadScratch;
     uint64_t aheadSurvey = 0;
+    uint64_t aheadRun = 0;  // counts the SearchAheads that planned
     uint32_t aheadSerial = 0;
     int aheadEdits = 0;
     std::vector<int> aheadChanges;
@@ -151,12 +157,28 @@ void Survey(Registry& registry, const Physics::Grid& grid);
 // ForgetAhead drops them.
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
 void ForgetAhead(Registry& registry);
+// Makes at the start the scratch of the searches made ahead, for the pool's threads as many as it has
+// now, so that the first orders of a game do not pay for fresh memory.
+void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 
 // A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
 // the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight
 // (BodyClear) to its first waypoint; null when none.
 const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
-// Records a route with waypoints found for the walker to the goal; emptied by the next Survey.
-void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path);
+// Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `rank`
+// from Foresee marks a route that is the one planned ahead; -1 for any other.
+void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
+               int rank = -1);
+
+// A plain walk as SearchAhead planned it, when the map, the index, the walker and the walks shared to its
+// goal so far are as the plan had them: its goal (Toward's answer) and the shared walk SharedWalkFor
+// would answer, or null and the rank to pass to ShareWalk after Route. Not known otherwise.
+struct Foreseen {
+    bool known = false;
+    Vector2D goal;
+    const Components::Path* shared = nullptr;
+    int rank = -1;
+};
+Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point);
 
 } // namespace ECS::Navigation

@@ -74,16 +74,19 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
     DropCurrentJob(registry, u);
     const Vector2D start = at->position;
-    const Vector2D goal = Navigation::Toward(registry, grid, u, point);
+    // A plain walk planned ahead knows its goal and what it shares: neither is worked out again.
+    const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
+    const Vector2D goal = seen.known ? seen.goal : Navigation::Toward(registry, grid, u, point);
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
+    if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Path* shared = Navigation::SharedWalkFor(registry, grid, u, goal)) {
+    if (const Path* shared = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal)) {
         path = *shared;
         if (tally) ++tally->shared;
     } else {
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
         if (tally) ++tally->routed;
-        if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path);
+        if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path, seen.rank);
     }
     path.sent = 1;
     registry.EmplaceOrReplace<Path>(u, std::move(path));

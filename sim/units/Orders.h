@@ -73,6 +73,7 @@ inline constexpr size_t kMaxCommandUnits = 1000;
 struct WalkTally {
     uint64_t routed = 0;   // walks that asked ECS::Navigation::Route
     uint64_t shared = 0;   // walks that copied a route found earlier in the same step
+    uint64_t foreseen = 0; // walks whose goal and sharing the step's searches made ahead had worked out
 };
 
 // Applies one command through the handler of its kind; a command the issuer may not give or that cannot

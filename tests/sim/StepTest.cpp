@@ -441,8 +441,9 @@ struct Crowd {
         world.Update(kStepMs);
     }
 
-    void Order() {
-        for (size_t i = 0; i < walkers.size(); ++i) {
+    void Order() { Order(0, walkers.size()); }
+    void Order(size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
             const int goal = static_cast<int>(i / 10);
             world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[i]), Fixed32::FromInt(75 + goal % 6 * 6),
                                                       Fixed32::FromInt(70 + goal / 6 * 8), static_cast<uint8_t>(1 + i / 150)});
@@ -477,6 +478,67 @@ TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
     EXPECT_EQ(tallies[0].shared, tallies[1].shared);
     EXPECT_GT(tallies[1].routed, 30u);  // several searches per wall crossed, not one for all
     EXPECT_GT(tallies[1].shared, 100u);
+}
+
+void Send(Crowd& c, size_t i, int x, int y) {
+    c.world.inbox.PushCommand(Core::MoveCommand{RawOf(c.walkers[i]), Fixed32::FromInt(x), Fixed32::FromInt(y),
+                                                static_cast<uint8_t>(1 + i / 150)});
+}
+
+// The walks planned ahead know their goals and what they share; commands that break the plan in the
+// middle of the list (units sent twice, to their first point or another, a unit that is gone, a walk
+// shared that was not planned) must leave every route as the walks worked out one by one find it. The
+// commands come between the crowd's first 155 and the rest: walkers 150 to 159 share a goal.
+TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
+    EmptyQueue();
+    struct Case {
+        const char* name;
+        void (*extra)(Crowd&);
+        uint64_t foreseen;  // at least
+    };
+    const Case cases[] = {
+        {"the crowd alone", [](Crowd&) {}, 300},
+        {"to the goal of walkers still to come", [](Crowd& c) { Send(c, 20, 93, 86); Send(c, 151, 93, 86); }, 250},
+        {"sent again elsewhere", [](Crowd& c) { Send(c, 150, 20, 100); Send(c, 152, 75, 70); }, 250},
+        {"sent twice to the same point", [](Crowd& c) { Send(c, 150, 93, 86); Send(c, 151, 93, 86); }, 250},
+        {"a unit that is gone", [](Crowd& c) { c.world.registry.Destroy(c.walkers[156]); }, 290},
+        // Its route, not one foreseen, is shared to the goal beside walker 156.
+        {"a formation of one beside walkers still to come", [](Crowd& c) {
+             Registry& r = c.world.registry;
+             const Entity e = r.Create();
+             r.Emplace<Components::Identity>(e, 4);
+             r.Emplace<Components::Owner>(e, uint8_t{2});
+             r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(15), Fixed32::FromInt(24)},
+                                              Components::Vector2D{});
+             r.Emplace<Components::Animation>(e);
+             r.Emplace<Components::Sprite>(e);
+             c.world.inbox.PushCommand(Core::FormationMoveCommand{{RawOf(e)}, Fixed32::FromInt(93), Fixed32::FromInt(86),
+                                                                  Core::Formation::Line, 2});
+         }, 290},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        std::vector<uint64_t> digests[2];
+        Orders::WalkTally tallies[2];
+        for (int run = 0; run < 2; ++run) {
+            PoolOf pool(run == 0 ? 1 : 8);
+            Crowd crowd;
+            Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
+            crowd.Order(0, 155);
+            test.extra(crowd);
+            crowd.Order(155, crowd.walkers.size());
+            for (int step = 0; step < 30; ++step) {
+                crowd.world.Update(kStepMs);
+                digests[run].push_back(Digest::Of(crowd.world.registry));
+            }
+            tallies[run] = tally;
+        }
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_EQ(tallies[0].routed, tallies[1].routed);
+        EXPECT_EQ(tallies[0].shared, tallies[1].shared);
+        EXPECT_EQ(tallies[0].foreseen, 0u);  // one thread plans nothing ahead
+        EXPECT_GE(tallies[1].foreseen, test.foreseen);
+    }
 }
 
 TEST(Step, RoutesSearchedAheadAreTheRoutesSearchedAtTheTime) {
