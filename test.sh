@@ -12,5 +12,12 @@ fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYP
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-fm_step "test.sh: tests" ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# One process per test, without the leak check: scripts/shuffle.sh runs every program once more whole,
+# with it, so each leak is still found, for the price of one check per program instead of per test.
+ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  fm_step "test.sh: tests" ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
+# A run narrowed by ctest arguments is a developer's quick look; the whole one goes on.
+if [ $# -eq 0 ]; then
+  fm_step "test.sh: whole programs, shuffled, with the leak check" scripts/shuffle.sh
+fi
