@@ -30,7 +30,8 @@ inline Core::GameSetup EightSeats() {
 }
 
 inline bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
-    world.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
+    // A world handed its own texts (the computer players' scripts, say) keeps them.
+    if (!world.mapTexts) world.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
     std::fflush(stdout);
     std::fflush(stderr);
     const int out = dup(STDOUT_FILENO), err = dup(STDERR_FILENO);

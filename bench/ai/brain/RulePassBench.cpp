@@ -1,0 +1,99 @@
+// One rule pass of a computer player on the project's standard script, in a world of about 2 000
+// entities that has played some game minutes (four computer seats on a 120-tile sample script map).
+// The program is widened to 300 rules by repeating its own rules, so the pass tests real facts in the
+// proportions the standard script has. Goal: under 0.5 ms a pass in a release build.
+#include "ai/Brains.h"
+#include "ai/brain/Census.h"
+#include "ai/plan/Planners.h"
+#include "ai/script/Standard.h"
+#include "bench/SampleData.h"
+#include "bench/sim/EightSeats.h"
+#include "sim/Standing.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr size_t kRules = 300;
+constexpr int kWarmSteps = 4 * 60 * 1000 / 16;
+
+// The map scripts as the game reads them, and the standard scripts from assets/ai_scripts, whose
+// files are named by their text id.
+std::function<bool(uint32_t, std::string&)> Texts() {
+  auto maps = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
+  return [maps](uint32_t id, std::string& text) {
+    if (maps && maps(id, text)) return true;
+    const std::string prefix = std::to_string(id) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(std::string(FM_SOURCE_DIR) + "/assets/ai_scripts", ec)) {
+      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::ostringstream s;
+      s << in.rdbuf();
+      text = s.str();
+      return static_cast<bool>(in) || !text.empty();
+    }
+    return false;
+  };
+}
+
+void RulePass300(benchmark::State& state) {
+  if (!Bench::LoadSample()) {
+    state.SkipWithError("sample tables missing");
+    return;
+  }
+  Core::GameSetup setup;
+  setup.seed = 42;
+  setup.map_tiles = 120;
+  for (int p = 1; p <= 4; ++p) {
+    setup.players[p].present = 1;
+    setup.players[p].civilisation = p;
+    setup.players[p].computer = 1;
+  }
+  auto world = std::make_unique<ECS::Simulation>();
+  world->mapTexts = Texts();
+  if (!Bench::QuietInit(*world, setup)) {
+    state.SkipWithError("the game did not start");
+    return;
+  }
+  for (int i = 0; i < kWarmSteps; ++i) world->Update(16);
+
+  ECS::Registry& registry = world->registry;
+  AI::Brains* brains = registry.Ctx().Find<AI::Brains>();
+  if (!brains || brains->brains.empty() || brains->brains.front().program.rules.empty()) {
+    state.SkipWithError("no computer player with a program");
+    return;
+  }
+  AI::Brain& brain = brains->brains.front();
+  const size_t own = brain.program.rules.size();
+  for (size_t i = own; i < kRules; ++i) brain.program.rules.push_back(brain.program.rules[i % own]);
+  brain.program.rules.resize(kRules);
+  brain.mind.enabled.assign(kRules, 1);
+  AI::Census census = AI::Take(registry, brain.seat);
+  const AI::Mind before = brain.mind;
+  const Core::GameSetup* standing = ECS::Standing::SetupOf(registry);
+
+  for (auto _ : state) {
+    state.PauseTiming();
+    brain.mind = before;  // disable-self and goals start each pass where the first did
+    state.ResumeTiming();
+    AI::Turn turn{registry, world->grid, *brains, brain, brain.program, brain.mind, brains->world, census, standing,
+                  brain.seat, brains->clock, {}};
+    AI::Pass(turn);
+    benchmark::DoNotOptimize(brain.mind.goals);
+  }
+  state.counters["rules"] = static_cast<double>(kRules);
+  state.counters["own_rules"] = static_cast<double>(own);
+  state.counters["entities"] = static_cast<double>(registry.EntityCount());
+  state.counters["goal_us"] = 500;
+}
+
+BENCHMARK(RulePass300)->Unit(benchmark::kMicrosecond)->MinTime(0.5);
+
+} // namespace
