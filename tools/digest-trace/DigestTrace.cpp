@@ -5,8 +5,8 @@
 // step up to LAST_TICK (4096). Every build of the program must print the same bytes.
 //
 // Two shorter games follow, each to tick 2048 (or LAST_TICK when smaller), their lines led by the game's
-// name: "computers", the same start with seats 3 and 4 played by computer players (on a small standard
-// script of the trace's own) while seats 1 and 2 take their lines of the script; and "scenario", the sample scenario with triggers (written and read
+// name: "computers", the same start with seats 3 and 4 played by computer players (on the standard scripts of
+// DATA_DIR/../ai_scripts) while seats 1 and 2 take their lines of the script; and "scenario", the sample scenario with triggers (written and read
 // back through the scenario file's writer and reader) with seat 2 a computer player, ended by a line of
 // how many triggers fired and how many display lines they posted.
 //
@@ -14,7 +14,6 @@
 // read from DATA_DIR/../map_scripts, by the script generator.
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
-#include "ai/script/Standard.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
@@ -28,10 +27,14 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <cinttypes>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +44,32 @@ namespace {
 constexpr uint64_t kEvery = 256;
 constexpr uint64_t kShortGame = 2048;
 
-// The sample set has no computer-player scripts: the standard script's text id gets a small one of the
-// trace's own, so that computer seats compile a program.
-std::function<bool(uint32_t, std::string&)> WithStandardScript(std::function<bool(uint32_t, std::string&)> maps) {
-    return [maps = std::move(maps)](uint32_t id, std::string& text) {
-        if (id != static_cast<uint32_t>(AI::FileId(AI::kStandardScript))) return maps(id, text);
-        text = "(defrule (true) => (chat-to-all \"ready\") (disable-self))\n";
+// The computer players' standard scripts, from the sample set's folder of them (each file named by its
+// text id, "60026-randomgame.per"), beside the map scripts.
+std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bool(uint32_t, std::string&)> maps,
+                                                                 const std::string& folder) {
+    std::map<uint32_t, std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.find('-');
+        if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
+        uint32_t id = 0;
+        bool digits = true;
+        for (size_t i = 0; i < dash && digits; ++i) {
+            digits = name[i] >= '0' && name[i] <= '9' && id < 10000000u;
+            id = id * 10 + static_cast<uint32_t>(name[i] - '0');
+        }
+        if (digits) files[id] = entry.path();
+    }
+    return [maps = std::move(maps), files = std::move(files)](uint32_t id, std::string& text) {
+        const auto found = files.find(id);
+        if (found == files.end()) return maps(id, text);
+        std::ifstream in(found->second, std::ios::binary);
+        if (!in) return false;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
         return true;
     };
 }
@@ -114,6 +137,7 @@ int main(int argc, char** argv) {
     }
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
+    const std::string scripts = argv[1] + std::string("/../ai_scripts");
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -131,7 +155,7 @@ int main(int argc, char** argv) {
         mixed.players[4].computer = 1;
         const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
         auto computers = std::make_unique<ECS::Simulation>();
-        computers->mapTexts = WithStandardScript(world.mapTexts);
+        computers->mapTexts = WithStandardScripts(world.mapTexts, scripts);
         if (!QuietInit(*computers, mixed)) {
             std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
             return 1;
@@ -153,7 +177,7 @@ int main(int argc, char** argv) {
         start.lock_teams = 0;
         start.players[2].computer = 1;
         auto game = std::make_unique<ECS::Simulation>();
-        game->mapTexts = WithStandardScript(world.mapTexts);
+        game->mapTexts = WithStandardScripts(world.mapTexts, scripts);
         game->scenario = &file;
         if (!QuietInit(*game, start)) {
             std::fprintf(stderr, "[DigestTrace] The scenario game did not start\n");
