@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace Save {
@@ -53,6 +55,29 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t li
     ::close(fd);
     out.resize(got);
     bytes = std::move(out);
+    return true;
+}
+
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size) {
+    namespace fs = std::filesystem;
+    fs::path partial(path);
+    partial += ".partial";
+    std::error_code error;
+    {
+        std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
+        if (stream && size > 0) stream.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (stream) stream.close();
+        if (!stream) {
+            fs::remove(partial, error);
+            return false;
+        }
+    }
+    fs::rename(partial, fs::path(path), error);
+    if (error) {
+        std::error_code ignored;
+        fs::remove(partial, ignored);
+        return false;
+    }
     return true;
 }
 

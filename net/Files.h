@@ -1,11 +1,12 @@
 // Save::ReadBytes — the one way a whole file comes into memory: every file format of the game is parsed
-// from a byte image, never piecewise from an open file.
+// from a byte image, never piecewise from an open file. Save::WriteBytes — its counterpart for writing.
 //
 // Hostile at the door: only a regular file is read (a folder, FIFO, socket or device is refused without
 // waiting on it), and no file larger than the limit is taken, whatever its size says or however it
 // grows while it is read.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,5 +21,12 @@ inline constexpr uint64_t kReadLimit = uint64_t{256} << 20;
 // holds more than `limit` bytes. A file that cannot be read to its end gives the bytes read, and true.
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit = kReadLimit,
                const char** why = nullptr);
+
+// Writes the bytes as the whole file at `path`, through "<path>.partial" and a rename, so that a failed
+// or interrupted write leaves the old file as it was and no partial file behind. True once in place.
+bool WriteBytes(const std::string& path, const uint8_t* data, size_t size);
+inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return WriteBytes(path, bytes.data(), bytes.size());
+}
 
 } // namespace Save

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 #include <utility>
 
@@ -117,11 +116,7 @@ bool Decode(const std::vector<uint8_t>& bytes, Recording& recording, const char*
 bool WriteRecording(const Recording& recording, const std::string& path) {
     std::vector<uint8_t> bytes;
     if (!Encode(recording, bytes)) return false;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    return static_cast<bool>(out);
+    return WriteBytes(path, bytes);
 }
 
 bool ReadRecording(const std::string& path, Recording& recording, const char** why) {

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 namespace Scenario {
@@ -143,27 +141,7 @@ std::vector<uint8_t> CampaignBytes(const std::string& name, const std::vector<Ca
 
 bool WriteCampaign(const std::string& path, const std::string& name, const std::vector<CampaignScenario>& members) {
     const std::vector<uint8_t> bytes = CampaignBytes(name, members);
-    if (bytes.empty()) return false;
-    namespace fs = std::filesystem;
-    fs::path partial(path);
-    partial += ".partial";
-    std::error_code error;
-    {
-        std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
-        if (stream) stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-        if (stream) stream.close();
-        if (!stream) {
-            fs::remove(partial, error);
-            return false;
-        }
-    }
-    fs::rename(partial, fs::path(path), error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    return !bytes.empty() && Save::WriteBytes(path, bytes);
 }
 
 int CampaignNumber(const Campaign& campaign) {

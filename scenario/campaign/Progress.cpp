@@ -4,8 +4,6 @@
 #include "platform/PrefPath.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <string_view>
 
@@ -156,27 +154,8 @@ std::string Text(const Book& book) {
 }
 
 bool Save(const Book& book, const std::string& path) {
-    namespace fs = std::filesystem;
-    fs::path partial(path);
-    partial += ".partial";
-    std::error_code error;
-    {
-        const std::string text = Text(book);
-        std::ofstream stream(partial, std::ios::binary | std::ios::trunc);
-        if (stream) stream.write(text.data(), std::streamsize(text.size()));
-        if (stream) stream.close();
-        if (!stream) {
-            fs::remove(partial, error);
-            return false;
-        }
-    }
-    fs::rename(partial, fs::path(path), error);
-    if (error) {
-        std::error_code ignored;
-        fs::remove(partial, ignored);
-        return false;
-    }
-    return true;
+    const std::string text = Text(book);
+    return ::Save::WriteBytes(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 int Unlocked(const Book& book, const std::string& player, const std::string& campaign) {
