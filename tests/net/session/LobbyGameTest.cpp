@@ -250,9 +250,12 @@ TEST_F(LobbyGame, AKilledClientIsALostConnectionOnTheHost) {
     Child child = Spawn(port, "Ann", 1000);
     ASSERT_TRUE(Net::JoinLobby(bo.session, "127.0.0.1", port, "Bo"));
     Net::SetReady(host.session, true);
+    // Both seated before the start: a slow child would otherwise find the game begun without it, and
+    // killing it would lose nobody.
     ASSERT_TRUE(PumpUntil({&host.session, &bo.session}, [&] {
         if (bo.session.lobby && !bo.session.rows[bo.session.own_row].ready) Net::SetReady(bo.session, true);
-        return Net::StartRefusal(host.session) == 0;
+        return host.session.rows[1].kind == Net::RowKind::Human && host.session.rows[2].kind == Net::RowKind::Human &&
+               Net::StartRefusal(host.session) == 0;
     }, 20000));
     ASSERT_TRUE(Net::StartGame(host.session, 5));
     ASSERT_TRUE(PumpUntil({&host.session, &bo.session}, [&] { return bo.session.started; }));
