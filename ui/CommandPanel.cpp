@@ -352,9 +352,13 @@ void Production(Panel& panel, ECS::Simulation& world, const Rules& rules, ECS::E
         const Core::GameSetup* setup = ECS::Standing::SetupOf(registry);
         const C::Owner* owner = registry.TryGet<C::Owner>(e);
         if (setup && setup->regicide && owner && owner->player == local &&
-            U == data.art->GetUnitIdByName(setup->castle_unit ? setup->castle_unit : "CSTL"))
-            if (Command* c = Action(panel, TreasonButton(data), CommandKind::Treason, 58, 41112))
-                c->enabled = ECS::Spies::CanTreason(registry, local) ? 1 : 0;
+            U == data.art->GetUnitIdByName(setup->castle_unit ? setup->castle_unit : "CSTL")) {
+            // No technology grants spies: no Treason, and nothing to say.
+            const int32_t slot = TreasonButton(data);
+            if (slot >= 0)
+                if (Command* c = Action(panel, slot, CommandKind::Treason, 58, 41112))
+                    c->enabled = ECS::Spies::CanTreason(registry, local) ? 1 : 0;
+        }
     }
 
     if (ECS::Market::IsMarket(registry, e, local)) {

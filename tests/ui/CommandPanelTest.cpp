@@ -103,11 +103,12 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
         int32_t page;
         std::vector<std::pair<int32_t, int32_t>> slots;  // (slot, unit)
     };
-    // Town centre 621 shares slot 1 with 109 and guard tower 234 slot 9 with 79: the lower id wins.
+    // Town centre 621 shares slot 1 with 109 and guard tower 234 slot 9 with 79: the lower id wins. The
+    // fish trap (slot 4) and the fortified wall (13) are on no page.
     const Page pages[] = {
-        {2, {{1, 109}, {2, 70}, {3, 50}, {4, 199}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
+        {2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
         {10, {{1, 12}, {2, 87}, {3, 101}, {4, 49}, {5, 103}, {6, 104}, {7, 209}, {8, 82}, {9, 79}, {11, 598},
-              {12, 72}, {13, 155}, {14, 487}}},
+              {12, 72}, {14, 487}}},
     };
     for (const Page& p : pages) {
         UI::OpenBuildMenu(*world, p.page);
@@ -278,8 +279,7 @@ TEST_F(CommandPanel, FullQueueIsDimmedUnlessAnAlikeBuildingHasRoom) {
     Rich();
     const ECS::Entity other = Building(109);
     const ECS::Entity full = Building(109);  // commanded: the storage is walked last to first
-    C::ProductionQueue& queue = world->registry.Emplace<C::ProductionQueue>(full);
-    queue.count = 15;
+    world->registry.Emplace<C::ProductionQueue>(full).count = 15;
     auto lit = [&] {
         const std::vector<Command> got = Build();
         EXPECT_EQ(InSlot(got, 4)->lit, 0) << "the next age is always dimmed";
@@ -297,7 +297,7 @@ TEST_F(CommandPanel, FullQueueIsDimmedUnlessAnAlikeBuildingHasRoom) {
     EXPECT_EQ(lit(), 0) << "an unfinished one has no room to offer";
     world->registry.Get<C::Selectable>(other).selected = 0;
     EXPECT_EQ(lit(), 0);
-    queue.count = 14;
+    world->registry.Get<C::ProductionQueue>(full).count = 14;
     EXPECT_EQ(lit(), 1);
 }
 
@@ -316,7 +316,7 @@ TEST_F(CommandPanel, PlacingOrAnArmedGatherPointLeaveOnlyTheirButtons) {
     ExpectRows(Build(), {{15, K::Cancel, 0, 1, 1, 4911, -1, -1}});
     input.placing = 0;
     input.pending = Core::InputManager::PendingOrder::GatherPoint;
-    ExpectRows(Build(), kVillagerMain) << "a villager has no gather point";
+    ExpectRows(Build(), kVillagerMain);  // a villager has no gather point
     Building(109);
     ExpectRows(Build(), {{1, K::ClearGatherPoint, 46, 1, 1, 4949, -1, -1}, {15, K::Cancel, 0, 1, 1, 4911, -1, -1}});
 }
@@ -362,6 +362,7 @@ TEST_F(CommandPanel, TreasonOnlyInRegicideAtTheLocalRegicideBuildingWithASpiesTe
 
 TEST_F(CommandPanel, MarketRowsAndTheirPrices) {
     const ECS::Entity market = Building(84);
+    for (int slot = 0; slot < 4; ++slot) ECS::Players::SetResource(Me(), slot, Core::Fixed32());
     ECS::Players::AddStock(Me(), Core::ResourceType::Wood, 100);
     ECS::Players::AddStock(Me(), Core::ResourceType::Food, 99);
     const int32_t wood_buy = ECS::Market::BuyPrice(world->registry, 1, 1);

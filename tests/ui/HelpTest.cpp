@@ -120,7 +120,7 @@ TEST(Hotkeys, CodesTranslateToTheirKeys) {
     for (const auto& [code, key] : pairs) EXPECT_EQ(Core::Hotkeys::KeycodeFor(code), key) << code;
 }
 
-TEST(HotkeyItem, CaptionsSplitIntoNames) {
+TEST(HotkeyCaption, SplitsIntoNames) {
     using V = std::vector<std::string_view>;
     const std::pair<const char*, V> cases[] = {
         {"Build Dock, Build Mill (near the water)", {"Dock", "Mill"}},
@@ -339,7 +339,16 @@ TEST_F(RichText, CaptionsOffDrawsNothingAndTheHintIsCleared) {
         for (int y = box.y; y < box.y + box.h; ++y)
             for (int x = box.x; x < box.x + box.w; ++x) changed_inside += p[size_t(y) * 1024 + size_t(x)] != 0xFFC8C8C8u;
         EXPECT_GT(changed_inside, int64_t(box.w) * box.h / 2);
-        EXPECT_EQ(int64_t(1024) * 768 - untouched, changed_inside);
+        // Nothing outside the box but the line's text, whose glyphs may hang below its 18 rows.
+        const int32_t text_bottom = box.y + 2 + Rendering::Text::Height(Rendering::Text::Scaled(5, 100)) + 1;
+        const SDL_Rect allowed{box.x - 1, box.y, box.w + 2, std::max(box.y + box.h, text_bottom) - box.y};
+        int64_t outside = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const SDL_Point at{x, y};
+                outside += p[size_t(y) * 1024 + size_t(x)] != 0xFFC8C8C8u && !SDL_PointInRect(&at, &allowed);
+            }
+        EXPECT_EQ(outside, 0);
         EXPECT_GT(Count(0xFFFFFFFFu), 0) << "white text";
     }
     Rendering::ResetInterfaceState();

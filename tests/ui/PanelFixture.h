@@ -9,6 +9,7 @@
 #include "core/Rules.h"
 #include "core/Strings.h"
 #include "core/Tables.h"
+#include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
 #include "sim/Start.h"
