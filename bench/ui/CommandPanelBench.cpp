@@ -5,6 +5,7 @@
 
 #include "core/LocalPlayer.h"
 #include "core/Strings.h"
+#include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/Simulation.h"
 #include "sim/Start.h"

@@ -145,6 +145,24 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
     EXPECT_EQ(Rendering::HudState().command_page, 0);
 }
 
+TEST_F(CommandPanel, WorkerWithItsOwnBuilderIdListsAllItBuilds) {
+    Rich();
+    const ECS::Entity worker = Unit(83);
+    world->registry.Emplace<C::Worker>(worker).own_unit = 801;
+    const std::vector<Command> got = Build();
+    ASSERT_FALSE(got.empty());
+    for (const Command& c : got) {
+        EXPECT_EQ(c.kind, K::Unit) << "no page, stop or delete buttons";
+        EXPECT_EQ(c.build, 1);
+        EXPECT_EQ(c.hotkey_group, 3);
+        EXPECT_EQ(data->Unit(c.unit)->train_loc, 801);
+    }
+    // Both pages' buildings, the lower id first in a shared slot: the barracks before the town centre.
+    EXPECT_EQ(InSlot(got, 1)->unit, 12);
+    EXPECT_EQ(InSlot(got, 2)->unit, 70);
+    EXPECT_EQ(InSlot(got, 14)->unit, 487);
+}
+
 TEST_F(CommandPanel, SoldierWithAdvancedCommandsHasNoStop) {
     const ECS::Entity first = Fighter(74, 1);
     const std::vector<Row> alone = {

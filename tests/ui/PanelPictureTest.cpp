@@ -96,6 +96,13 @@ TEST_F(PanelPicture, VillagerIconsFillTheirSlotsAndNothingElse) {
         if (filled) EXPECT_GT(changed_icon, 36) << "slot " << slot << " shows no icon";
         else EXPECT_EQ(changed, 0) << "slot " << slot << " is empty but drawn on";
     }
+
+    // An icon frame past its sheet, or below 0, or a sheet the archive lacks, draws nothing.
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    for (const auto& [sheet, frame] : {std::pair<uint32_t, int32_t>{50721, 100000}, {50721, -1}, {4242, 0}})
+        DrawIcon(win.renderer, sheet, frame, SDL_Rect{0, 0, 36, 36}, 1, 255);
+    const fm_test::Picture after = GameFrame();
+    EXPECT_EQ(after.pixels, shown.pixels);
 }
 
 } // namespace
