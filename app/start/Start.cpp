@@ -66,35 +66,27 @@ void ClickScreen(int32_t x, int32_t y) {
     Screens::HandleEvent(event);
 }
 
-// The screen "--menu" names.
+// The screen "--menu" names opened, and its scripted clicks.
 void OpenNamedScreen(const std::string& menu) {
-    if (menu == "options") Screens::Open(3);
-    else if (menu == "history") Screens::Open(6);
-    else if (menu == "multiplayer") {
-        Screens::Open(1);
+    const NamedScreen named = ScreenNamed(menu);
+    switch (named.kind) {
+    case NamedScreen::kScreen: Screens::Open(named.number); break;
+    case NamedScreen::kMultiplayer:
+        Screens::Open(named.number);
         Screens::Multiplayer::OpenMenu();
-    } else if (menu == "loading") Screens::Open(8);
-    else if (menu == "campaigns") Screens::Open(9);
-    else if (menu == "aftermath") {
+        break;
+    case NamedScreen::kAftermath: {
         static const Scenario::File sample = [] {
             Scenario::File file;
-            file.texts[2].string_id = 36018;
+            file.texts[2].string_id = 36018;  // the victory text
             return file;
         }();
         Screens::OpenAftermath(sample, true);
-    } else if (menu == "scenarios") Screens::Open(11);
-    else if (menu == "learn") Screens::OpenCampaignMap(8, true);
-    // Only the campaigns 1..9 have a one-digit name; anything else after "campaign" is the main screen.
-    else if (menu.size() == 9 && menu.starts_with("campaign") && menu[8] >= '1' && menu[8] <= '9')
-        Screens::OpenCampaignMap(menu[8] - '0', false);
-    else Screens::Open(Screens::kMainScreen);
-
-    int32_t second = 0;
-    if (menu == "setup") second = 160;
-    else if (menu == "regicide") second = 210;
-    else if (menu == "deathmatch") second = 260;
-    if (menu == "single" || second) ClickScreen(370, 100);
-    if (second) ClickScreen(600, second);
+        break;
+    }
+    case NamedScreen::kCampaignMap: Screens::OpenCampaignMap(named.number, named.tutorial); break;
+    }
+    for (const SDL_Point& point : named.clicks) ClickScreen(point.x, point.y);
 }
 
 void ReopenOrigin() {
@@ -135,8 +127,31 @@ void RecordWin(const Screens::Request& request) {
 
 } // namespace
 
+NamedScreen ScreenNamed(const std::string& menu) {
+    NamedScreen named;
+    if (menu == "options") named.number = 3;
+    else if (menu == "history") named.number = 6;
+    else if (menu == "multiplayer") named.kind = NamedScreen::kMultiplayer;
+    else if (menu == "loading") named.number = 8;
+    else if (menu == "campaigns") named.number = 9;
+    else if (menu == "aftermath") named.kind = NamedScreen::kAftermath;
+    else if (menu == "scenarios") named.number = 11;
+    else if (menu == "learn") named = {NamedScreen::kCampaignMap, 8, true, {}};
+    // Only the campaigns 1..9 have a one-digit name; anything else after "campaign" is the main screen.
+    else if (menu.size() == 9 && menu.starts_with("campaign") && menu[8] >= '1' && menu[8] <= '9')
+        named = {NamedScreen::kCampaignMap, menu[8] - '0', false, {}};
+    int32_t second = 0;
+    if (menu == "setup") second = 160;
+    else if (menu == "regicide") second = 210;
+    else if (menu == "deathmatch") second = 260;
+    if (menu == "single" || second) named.clicks.push_back({370, 100});
+    if (second) named.clicks.push_back({600, second});
+    return named;
+}
+
 bool OpenWindow(const Launch& launch, int32_t width, int32_t height, HAL::Window& window) {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
+    // Without sound the game still runs: the audio subsystem is tried once more when sound starts.
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0 && SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::cerr << "[HAL] SDL_Init failed: " << SDL_GetError() << "\n";
         WindowFailed();
         return false;

@@ -10,6 +10,7 @@
 //   CloseWindow     the window's shut-down (quits SDL)
 //   ShutDown        the whole shut-down: the session left, the sound stopped, the window shut
 //   DispatchMenus   the menus' request loop
+//   ScreenNamed     the screen "--menu" opens, and the clicks sent to it
 #pragma once
 
 #include "app/Launch.h"
@@ -17,7 +18,11 @@
 #include "platform/Window.h"
 #include "render/Renderer.h"
 
+#include <SDL.h>
+
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace App {
 
@@ -27,6 +32,17 @@ inline constexpr const char* kInterfaceArchive = "../assets/original/Data/interf
 inline constexpr const char* kTerrainArchive = "../assets/original/Data/terrain.drs";
 inline constexpr const char* kFontsFolder = "../original_game_1999/SYSTEM/FONTS";
 inline constexpr const char* kTauntFolder = "../assets/original/Taunt";
+
+struct NamedScreen {
+    enum Kind : uint8_t { kScreen, kMultiplayer, kAftermath, kCampaignMap };
+    Kind kind = kScreen;
+    int32_t number = 1;          // the screen, or the campaign of the campaign map; 1 the main screen
+    bool tutorial = false;
+    std::vector<SDL_Point> clicks;  // left-button clicks at game-frame points, in order
+};
+
+// Any name the table does not know opens the main screen.
+NamedScreen ScreenNamed(const std::string& menu);
 
 // argv reaches ParseFlags unchanged.
 int Main(int argc, char** argv);
