@@ -189,6 +189,42 @@ INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
         Mode{"no movies", "--no-movies", 0, {kMenus}, {"[Movies]"}, ", game 800x600"}),
     [](const testing::TestParamInfo<Mode>& info) { return Named(info.param.name); });
 
+// The shut-down's SDL calls in order, as the preloaded probe saw them.
+std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& args) {
+    const fs::path notes = fm_test::TestFolder() / "probe.txt";
+    fs::remove(notes);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The probe comes before the sanitizer's runtime in the list of libraries, which is harmless here.
+    const Ran r = Start(run, args,
+                        {{"LD_PRELOAD", FM_SHUTDOWN_PROBE},
+                         {"FM_SHUTDOWN_PROBE", notes.string()},
+                         {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+    EXPECT_NE(r.status, -1) << r.err;
+    std::vector<std::string> calls;
+    std::ifstream in(notes);
+    for (std::string line; std::getline(in, line);) calls.push_back(line);
+    return calls;
+}
+
+using Calls = std::vector<std::string>;
+
+TEST(Start, TheShutDownEndsTheSoundBeforeTheWindow) {
+    const fs::path run = Tree();
+    // A movie with sound: its stream goes with it, before the device.
+    TestMovies::Spec spec;
+    spec.frames = 3;
+    spec.sound = true;
+    TestMovies::Write((run / ".." / "assets" / "original" / "avi" / "voiced.avi").string(), spec);
+    EXPECT_EQ(ShutDownCalls(run, "--movie voiced"), (Calls{"stream", "device", "window", "quit"}));
+    EXPECT_EQ(ShutDownCalls(run, ""), (Calls{"device", "window", "quit"}));
+    EXPECT_EQ(ShutDownCalls(run, "--game"), (Calls{"device", "window", "quit"}));
+    // A slide show goes straight to the window's end, whose quit closes the device.
+    EXPECT_EQ(ShutDownCalls(run, "--slides c1s1_beg"), (Calls{"window", "quit"}));
+    EXPECT_EQ(ShutDownCalls(run, "--verify 1"), Calls{});
+    fs::remove(run / ".." / "assets" / "original" / "Data" / "graphics.drs");
+    EXPECT_EQ(ShutDownCalls(run, ""), (Calls{"window", "quit"}));
+}
+
 TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
     for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
         SCOPED_TRACE(args);
