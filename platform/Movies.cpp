@@ -332,12 +332,26 @@ bool PlayStartup(HAL::Window& window, const std::string& name, const Clock& cloc
     return false;
 }
 
+uint64_t KeyFrameAtOrBefore(Player& player, uint64_t n) {
+    const std::vector<HAL::Avi::Chunk>& frames = player.file.frames;
+    for (uint64_t i = std::min<uint64_t>(n, frames.size() ? frames.size() - 1 : 0) + 1; i-- > 0;) {
+        const HAL::Avi::Chunk& chunk = frames[i];
+        uint8_t first = 0;
+        if (chunk.size >= 1 && chunk.position < player.file.end &&
+            HAL::Avi::ReadAt(player.file.stream, chunk.position, &first, 1) && first == 0x1F)
+            return i;
+    }
+    return 0;
+}
+
 bool DrawStill(HAL::Window& window, const std::string& name, int32_t n) {
     Player player;
     const std::string path = Find(name);
     bool drawn = false;
     if (!path.empty() && Open(player, path, window.renderer, false)) {
         if (n >= 0 && static_cast<uint64_t>(n) < player.file.frames.size()) {
+            // A key frame's picture owes nothing to the frames before it.
+            player.next_frame = KeyFrameAtOrBefore(player, static_cast<uint64_t>(n));
             Advance(player, static_cast<uint64_t>(n) + 1);
             if (!player.stopped && player.picture.width >= 1) {
                 Upload(player);

@@ -107,8 +107,12 @@ void Close(Player& player);
 // closed meanwhile.
 bool PlayStartup(HAL::Window& window, const std::string& name, const Clock& clock = kSdlClock);
 
-// Picture n (0-based) of the named movie into the game frame, without presenting; false when the movie
-// is missing, cannot be opened, has no such picture or fails to decode up to it.
+// The last key frame (start code, frame type 0) at or before frame n; 0 when none is found.
+uint64_t KeyFrameAtOrBefore(Player& player, uint64_t n);
+
+// Picture n (0-based) of the named movie into the game frame, decoded from the last key frame up to
+// it, without presenting; false when the movie is missing, cannot be opened, has no such picture or
+// fails to decode up to it.
 bool DrawStill(HAL::Window& window, const std::string& name, int32_t n);
 
 } // namespace Screens::Movies

@@ -311,6 +311,27 @@ TEST_F(Movies, PicturesFillTheFrameAtTwiceTheirSizeAndCentre) {
     }
 }
 
+TEST_F(Movies, AStillIsDecodedFromTheLastKeyFrameAsPlayingWouldShowIt) {
+    OpenFrame(640, 480);
+    TestMovies::Spec spec;
+    spec.frames = 8;
+    spec.key_every = 3;
+    Make("keys", spec);
+    M::Player played;
+    ASSERT_TRUE(M::Open(played, M::Find("keys"), win.renderer, false));
+    for (uint64_t n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(M::KeyFrameAtOrBefore(played, n), n / 3 * 3);
+        ASSERT_TRUE(M::Advance(played, n + 1));
+        M::Upload(played);
+        M::Draw(win, played);
+        const fm_test::Picture want = GameFrame();
+        ASSERT_TRUE(M::DrawStill(win, "keys", int32_t(n)));
+        EXPECT_TRUE(GameFrame().pixels == want.pixels);
+    }
+    M::Close(played);
+}
+
 TEST_F(Movies, APictureUnlikeTheHeaderShowsBlack) {
     OpenFrame(640, 480);
     TestMovies::Spec spec;
