@@ -124,7 +124,7 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A 640 x 480 game frame and a 320 x 240 movie of 150 pictures, a key frame every 25, in a folder of
+// A 640 x 480 game frame and a 640 x 480 movie of 150 pictures, a key frame every 25, in a folder of
 // the benchmark's own that the player finds its movies from.
 struct MovieBench {
     fs::path root, was;
@@ -136,8 +136,8 @@ struct MovieBench {
         fs::create_directories(root / "run");
         fs::create_directories(root / "assets" / "original" / "avi");
         TestMovies::Spec spec;
-        spec.width = 320;
-        spec.height = 240;
+        spec.width = 640;
+        spec.height = 480;
         spec.frames = 150;
         spec.key_every = 25;
         TestMovies::Write((root / "assets" / "original" / "avi" / "bench.avi").string(), spec);

@@ -208,22 +208,38 @@ std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& a
 
 using Calls = std::vector<std::string>;
 
-TEST(Start, TheShutDownEndsTheSoundBeforeTheWindow) {
-    const fs::path run = Tree();
+struct Ending {
+    const char* name;
+    const char* args;
+    std::set<std::string> without;
+    Calls calls;
+};
+
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
+
+class StartShutDown : public testing::TestWithParam<Ending> {};
+
+TEST_P(StartShutDown, EndsTheSoundBeforeTheWindow) {
+    const Ending& c = GetParam();
+    const fs::path run = Tree(c.without);
     // A movie with sound: its stream goes with it, before the device.
     TestMovies::Spec spec;
     spec.frames = 3;
     spec.sound = true;
     TestMovies::Write((run / ".." / "assets" / "original" / "avi" / "voiced.avi").string(), spec);
-    EXPECT_EQ(ShutDownCalls(run, "--movie voiced"), (Calls{"stream", "device", "window", "quit"}));
-    EXPECT_EQ(ShutDownCalls(run, ""), (Calls{"device", "window", "quit"}));
-    EXPECT_EQ(ShutDownCalls(run, "--game"), (Calls{"device", "window", "quit"}));
-    // A slide show goes straight to the window's end, whose quit closes the device.
-    EXPECT_EQ(ShutDownCalls(run, "--slides c1s1_beg"), (Calls{"window", "quit"}));
-    EXPECT_EQ(ShutDownCalls(run, "--verify 1"), Calls{});
-    fs::remove(run / ".." / "assets" / "original" / "Data" / "graphics.drs");
-    EXPECT_EQ(ShutDownCalls(run, ""), (Calls{"window", "quit"}));
+    EXPECT_EQ(ShutDownCalls(run, c.args), c.calls);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartShutDown,
+    testing::Values(Ending{"after a movie with sound", "--movie voiced", {}, {"stream", "device", "window", "quit"}},
+                    Ending{"after the menus", "", {}, {"device", "window", "quit"}},
+                    Ending{"after one game", "--game", {}, {"device", "window", "quit"}},
+                    // A slide show goes straight to the window's end, whose quit closes the device.
+                    Ending{"after a slide show", "--slides c1s1_beg", {}, {"window", "quit"}},
+                    Ending{"after a verification run", "--verify 1", {}, {}},
+                    Ending{"without the graphics archive", "", {"graphics.drs"}, {"window", "quit"}}),
+    [](const testing::TestParamInfo<Ending>& info) { return Named(info.param.name); });
 
 TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
     for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
