@@ -43,6 +43,7 @@ inline constexpr int32_t kLow = 300;         // a 40 x 64 block in colour 60
 inline constexpr int32_t kFlat = 400;        // a ground-level sheet (layer 5)
 inline constexpr int32_t kTall = 500;        // two 300 x 300 frames on shelves of their own, cut into bands on small pages
 inline constexpr int32_t kSoldier = 600;     // two 4-pixel legs 8 pixels apart, outline pixels round them
+inline constexpr int32_t kWall = 700;        // 16 frames of a 20 x 30 block in colours 120 + frame
 inline constexpr int32_t kMarker = 2961;
 inline constexpr int32_t kFlag = 2962;
 
@@ -95,6 +96,9 @@ inline std::vector<Samples::DrsEntryIn> Sheets() {
             soldier.value[size_t(y * 20 + x)] = 90;
         }
     sheets.push_back({kSoldier, {soldier}});
+    std::vector<SlpPicture> wall;
+    for (int f = 0; f < 16; ++f) wall.push_back(Block(20, 30, 10, 25, uint8_t(120 + f)));
+    sheets.push_back({kWall, wall});
     std::vector<SlpPicture> marker;
     for (int f = 0; f < 4; ++f) marker.push_back(Block(8, 8, 4, 4, uint8_t(100 + f)));
     sheets.push_back({kMarker, marker});
@@ -135,7 +139,7 @@ protected:
         for (const auto [id, frames, angles, layer] :
              std::initializer_list<std::array<int32_t, 4>>{{kWalker, 1, 8, 20}, {kWalkerFull, 1, 8, 20}, {kHouse, 1, 1, 20},
                                                           {kHouseShadow, 1, 1, 5}, {kLow, 1, 1, 20}, {kFlat, 2, 1, 5},
-                                                          {kTall, 2, 1, 20}, {kSoldier, 1, 1, 20}, {kMarker, 4, 1, 20},
+                                                          {kTall, 2, 1, 20}, {kSoldier, 1, 1, 20}, {kWall, 1, 1, 20}, {kMarker, 4, 1, 20},
                                                           {kFlag, 2, 1, 20}})
             cfg.graphic_table[size_t(id)] = Core::ArtTables::UnitGraphic{id, id, frames, angles, layer};
         renderer.view_width = 640;
