@@ -24,6 +24,7 @@
 #include "sim/units/Selection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -141,6 +142,17 @@ SDL_Texture* TextureAt(const HAL::ArtPlace& place, int32_t row) {
 
 SDL_Rect RectOf(const HAL::GraphicFrame& f) { return SDL_Rect{f.x, f.y, f.width, f.height}; }
 
+// The stored angle of a facing: n angles round the circle, those past the half drawn mirrored.
+int64_t AngleIndex(int32_t n, uint8_t facing, bool& mirrored) {
+    if (n <= 1) return 0;
+    int64_t index = ((int64_t(n) * facing + 128) >> 8) % n;
+    if (index > n / 2) {
+        index = n - index;
+        mirrored = true;
+    }
+    return index;
+}
+
 bool FrameUsable(const HAL::GraphicAtlas* atlas, int32_t frame) {
     return atlas && frame >= 0 && size_t(frame) < atlas->frames.size() && atlas->frames[size_t(frame)].width > 0;
 }
@@ -247,18 +259,12 @@ struct Pass {
                 shadow = cache.Shadow(uint32_t(p.art));
                 if (!shadow.texture) continue;
             }
-            const int32_t n = p.angles;
-            int32_t index = 0;
             bool mirrored = false;
-            if (n > 1) {
-                index = ((n * int32_t(s.facing) + 128) >> 8) % n;
-                if (index > n / 2) {
-                    index = n - index;
-                    mirrored = true;
-                }
-            }
-            const int32_t f = std::max(p.frames, 1);
-            const int32_t frame = (((s.frame % f) + f) % f) + index * f;
+            const int64_t index = AngleIndex(p.angles, s.facing, mirrored);
+            const int64_t f = std::max(p.frames, 1);
+            const int64_t wide = (((int64_t(s.frame) % f) + f) % f) + index * f;
+            if (wide < 0 || wide >= int64_t(atlas->frames.size())) continue;
+            const int32_t frame = int32_t(wide);
             if (!FrameUsable(atlas, frame)) continue;
             const HAL::GraphicFrame& fr = atlas->frames[size_t(frame)];
             const float lift = p.order > 87 ? float(s.lift) : 0.0f;
@@ -327,26 +333,20 @@ struct Pass {
         }
 
         const HAL::GraphicAtlas* atlas = s.art >= 0 ? cache.GetAtlas(uint32_t(s.art)) : nullptr;
-        int32_t frame = s.fixedFrame + s.frame;
+        // Wide arithmetic: the fields come from saved games as well, and may hold anything.
+        int64_t wide = int64_t(s.fixedFrame) + s.frame;
         bool mirrored = s.flip != 0;
         if (s.oriented) {
-            const int32_t n = s.angleCount;
-            int32_t index = 0;
             mirrored = false;
-            if (n > 1) {
-                index = ((n * int32_t(s.facing) + 128) >> 8) % n;
-                if (index > n / 2) {
-                    index = n - index;
-                    mirrored = true;
-                }
-            }
-            const int32_t per = std::max(s.frameCount, 1);
+            int64_t index = AngleIndex(s.angleCount, s.facing, mirrored);
+            const int64_t per = std::max(s.frameCount, 1);
             if (atlas) {
-                const int32_t stored = std::max<int32_t>(int32_t(atlas->frames.size()) / per, 1);
+                const int64_t stored = std::max<int64_t>(int64_t(atlas->frames.size()) / per, 1);
                 if (index >= stored) index = stored - 1;
             }
-            frame = index * per + s.frame;
+            wide = index * per + s.frame;
         }
+        const int32_t frame = int32_t(std::clamp<int64_t>(wide, -1, INT32_MAX));
         s.renderValueA = frame;
         s.renderFlag = mirrored ? 1 : 0;
 

@@ -11,6 +11,8 @@ namespace Rendering {
 
 namespace {
 
+constexpr float kMaxMarkTiles = 256;
+
 float ScaleX(SDL_Renderer* sdl) {
     float sx = 1, sy = 1;
     SDL_RenderGetScale(sdl, &sx, &sy);
@@ -71,6 +73,8 @@ void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Poin
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SDL_SetRenderDrawColor(sdl, m.r, m.g, m.b, 255);
     const float a = m.size_a, b = m.size_b, x = float(m.x), y = float(m.y);
+    // Sizes come from the cards: one past any screen would only cost points.
+    if (!std::isfinite(a) || !std::isfinite(b) || std::fabs(a) + std::fabs(b) > kMaxMarkTiles) return;
     if (!m.ellipse) {
         const SDL_FPoint corners[5] = {{x + (b - a) * 48, y - (a + b) * 24},
                                        {x + (a + b) * 48, y + (a - b) * 24},
@@ -97,8 +101,6 @@ void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Poin
     }
     const float rx = (a + b) * 0.70710677f * 48, ry = (a + b) * 0.70710677f * 24;
     if (!(rx >= 1) || !(ry >= 1)) return;
-    // Sizes come from the cards: a ring wider than any screen is not worth its points.
-    if (rx > 16384 || ry > 16384) return;
     const float cy = y - 0.5f;
     const int ir = int(rx);
     for (int i = -ir; i <= ir; ++i) {

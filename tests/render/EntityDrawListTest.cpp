@@ -2,6 +2,7 @@
 
 #include "sim/combat/Garrisons.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -173,6 +174,66 @@ TEST_F(EntityPass, MissingArtBecomesABoxAndTheRestOfTheListDraws) {
     EXPECT_EQ(frame.At(int32_t(box.anchor_x), int32_t(box.anchor_y)), Argb(0, 255, 0));
     ASSERT_EQ(Of(fine).size(), 1u);
     EXPECT_EQ(frame.At(int32_t(Of(fine)[0].anchor_x), int32_t(Of(fine)[0].anchor_y) - 30), Colour(60));
+}
+
+TEST_F(EntityPass, WildSpriteFieldsFromASavedGameDrawABoxOrFrameZero) {
+    struct Case {
+        int32_t fixed, frame, frames, angles;
+        uint8_t oriented;
+        bool box;
+    };
+    for (const Case c : {Case{INT32_MAX, 1, 1, 1, 0, true}, Case{INT32_MIN, -1, 1, 1, 0, true},
+                         Case{0, INT32_MAX, INT32_MAX, INT32_MAX, 1, true}, Case{0, -7, 1, 8, 1, true},
+                         Case{0, 0, 1, INT32_MIN, 1, false}}) {
+        SCOPED_TRACE(std::to_string(c.fixed) + " " + std::to_string(c.frame) + " " + std::to_string(c.angles));
+        world.registry.Clear();
+        const ECS::Entity e = Put(3, 3, kWalker);
+        C::Sprite& s = SpriteOf(e);
+        s.fixedFrame = c.fixed;
+        s.frame = c.frame;
+        s.frameCount = c.frames;
+        s.angleCount = c.angles;
+        s.oriented = c.oriented;
+        s.facing = 200;
+        List();
+        ASSERT_EQ(Of(e).size(), 1u);
+        EXPECT_EQ(Of(e)[0].texture == nullptr, c.box);
+    }
+    // Pieces of any size or frame count draw only the pieces that exist.
+    world.registry.Clear();
+    const ECS::Entity e = Put(3, 3, kWalker);
+    C::SpritePieces pieces;
+    pieces.count = 99;
+    pieces.pieces[0] = C::SpritePiece{kWalker, INT32_MAX, INT32_MAX, 0, 0, 100};
+    pieces.pieces[1] = C::SpritePiece{kHouse, 1, 1, 5, 0, 80};
+    world.registry.Emplace<C::SpritePieces>(e, pieces);
+    SpriteOf(e).frame = INT32_MAX;
+    SpriteOf(e).facing = 200;  // the first piece's angle is far past its sheet
+    SpriteOf(e).lift = 40;
+    List();
+    ASSERT_EQ(Of(e).size(), 1u);
+    EXPECT_EQ(Of(e)[0].layer, 80 + Rendering::LayerOfSlp(kWalker));
+    EXPECT_FLOAT_EQ(Of(e)[0].destination.x, Of(e)[0].anchor_x + 5 - 50);
+    EXPECT_FLOAT_EQ(Of(e)[0].destination.y, Of(e)[0].anchor_y - 80);  // layer 80 is not lifted
+}
+
+TEST_F(EntityPass, AMarkOfAWildSizeDrawsNothing) {
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    for (const float zoom : {1.0f, 0.4f}) {
+        Rendering::SetZoom(win.renderer, zoom);
+        for (const float size : {1e9f, std::nanf(""), -1e30f}) {
+            for (const uint8_t ellipse : {uint8_t(0), uint8_t(1)}) {
+                Rendering::SelectionMark m;
+                m.x = m.y = 100;
+                m.size_a = size;
+                m.ellipse = ellipse;
+                std::vector<SDL_Point> scratch;
+                Rendering::DrawOutline(win.renderer, m, scratch);
+                EXPECT_TRUE(scratch.empty());
+            }
+        }
+    }
+    Rendering::SetZoom(win.renderer, 1);
 }
 
 TEST_F(EntityPass, OverlaysShowDamageOnBuildingsAndGarrisonsOnAnything) {
