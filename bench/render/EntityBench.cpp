@@ -164,6 +164,8 @@ void BothPasses(benchmark::State& state) {
     Rendering::Renderer renderer;
     Camera(renderer, zoom);
     Core::g_local = 1;
+    // Second argument 0: everything in sight, so the veil is left out.
+    if (state.range(1) == 0) ECS::Vision::MapOf(stress->world.registry)->reveal = Core::Reveal::All;
     SDL_SetRenderTarget(gl.renderer, gl.frame);
     auto frame = [&] {
         Rendering::SetZoom(gl.renderer, zoom);
@@ -185,7 +187,7 @@ void BothPasses(benchmark::State& state) {
     stress.reset();
     Done();
 }
-BENCHMARK(BothPasses)->Arg(10)->Arg(4)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BothPasses)->Args({10, 1})->Args({4, 1})->Args({10, 0})->Args({4, 0})->Unit(benchmark::kMillisecond);
 
 // The passes' list alone (no drawing): what the CPU spends building and sorting it.
 void DrawListOnly(benchmark::State& state) {
