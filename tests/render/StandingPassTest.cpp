@@ -1,6 +1,7 @@
 #include "tests/render/EntityArt.h"
 
 #include "sim/sight/Vision.h"
+#include "sim/units/Orders.h"
 
 namespace {
 
@@ -193,6 +194,82 @@ TEST_F(EntityPass, SelectedEntitiesGetARingABarAndABadge) {
     // The ring is drawn under its sprite; its right corner lies beyond the sprite's sides.
     EXPECT_GT(fm_test::CountOf(p, SDL_Rect{ma.x + 26, ma.y - 2, 5, 5}, Argb(255, 255, 255)), 0);
     EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{ma.x + 32, ma.y - 2, 5, 5}, Argb(255, 255, 255)), 0);
+}
+
+} // namespace
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using fm_test::Argb;
+using fm_test::Picture;
+using Rendering::RenderEntry;
+
+TEST_F(EntityPass, FlagsStandAtTheRallyPointAndEveryWaypointOfOwnSelectedUnits) {
+    ECS::Registry& r = world.registry;
+    const HAL::GraphicAtlas* flag = HAL::GraphicCache::Get().GetAtlas(kFlag);
+    auto flags = [&] {
+        std::vector<std::pair<float, float>> out;
+        for (const RenderEntry& x : Rendering::Entries())
+            if (x.atlas == flag && x.entity == ECS::kNull) out.push_back({x.depth, x.anchor_x});
+        return out;
+    };
+    const ECS::Entity barracks = Put(3, 3, kHouse, 1);
+    r.Emplace<C::Selectable>(barracks, C::Selectable{1, 2, 0, 0});
+    r.Emplace<C::RallyPoint>(barracks, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(6), Core::Fixed32::FromInt(4)}, ECS::kNull});
+    const ECS::Entity walker = Put(8, 8, kWalker, 1);
+    r.Emplace<C::Selectable>(walker, C::Selectable{1, 1, 0, 0});
+    C::Path path;
+    path.destination = C::Vector2D{Core::Fixed32::FromInt(9), Core::Fixed32::FromInt(9)};
+    path.destinationSet = 1;
+    r.Emplace<C::Path>(walker, path);
+    C::Waypoints w;
+    w.points[0] = C::Vector2D{Core::Fixed32::FromInt(10), Core::Fixed32::FromInt(10)};
+    w.points[1] = C::Vector2D{Core::Fixed32::FromInt(11), Core::Fixed32::FromInt(10)};
+    w.count = 2;
+    r.Emplace<C::Waypoints>(walker, w);
+    // Another player's selected building shows no flag.
+    const ECS::Entity theirs = Put(4, 6, kHouse, 2);
+    r.Emplace<C::Selectable>(theirs, C::Selectable{1, 2, 0, 0});
+    r.Emplace<C::RallyPoint>(theirs, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(2), Core::Fixed32::FromInt(2)}, ECS::kNull});
+    List();
+    std::vector<std::pair<float, float>> got = flags();
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<float, float>> want = {{10, 2 * 48 + 320}, {18, 320}, {20, 320}, {21, 48 + 320}};
+    EXPECT_EQ(got, want);
+    // A waypoint count past the list's room reads only the room.
+    r.Get<C::Waypoints>(walker).count = 200;
+    List();
+    EXPECT_EQ(flags().size(), 4u + 8u);
+    r.Get<C::Selectable>(walker).selected = 0;
+    r.Get<C::Selectable>(barracks).selected = 0;
+    List();
+    EXPECT_TRUE(flags().empty());
+}
+
+TEST_F(EntityPass, ASelectedGroupShowsItsBadgeBesideTheMark) {
+    std::vector<Samples::SlpPicture> badges;
+    for (int g = 0; g < 9; ++g) badges.push_back(Block(8, 10, 0, 0, uint8_t(130 + g)));
+    std::string reason;
+    std::vector<Samples::DrsEntryIn> sheets;
+    sheets.push_back(Samples::DrsEntryIn{Rendering::kGroupBadgeSheet, Samples::SlpBytes(badges, reason)});
+    const std::string path = fm_test::TestFile("interfac.drs");
+    ASSERT_TRUE(WriteFile(path, Samples::DrsBytes({{Samples::DrsKind("slp "), sheets}}, reason))) << reason;
+    ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface(path));
+    ECS::Registry& r = world.registry;
+    const ECS::Entity e = Put(3, 3, kFlat);
+    r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 3});
+    const ECS::Entity none = Put(8, 3, kFlat);
+    r.Emplace<C::Selectable>(none, C::Selectable{1, 1, 0, 12});  // no such group
+    const Picture p = Draw();
+    ASSERT_EQ(Rendering::Marks().size(), 2u);
+    const Rendering::SelectionMark m = Rendering::Marks()[size_t(Of(e)[0].mark)];
+    const int32_t x = m.x - int32_t(std::lround((m.size_a + m.size_b) * 48)) - 6, y = m.y - 7;
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{x, y, 8, 10}, Colour(132)), 80);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(132)), 80);
+    for (int g = 0; g < 9; ++g)
+        if (g != 2) EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(130 + g)), 0) << g;
 }
 
 } // namespace
