@@ -119,6 +119,10 @@ SlpTable& BuiltSlps() {
     return t;
 }
 
+// Each fault is said once for the run, not once a frame.
+bool said_depth = false;
+bool said_frame = false;
+
 void Once(bool& said, const char* line) {
     if (said) return;
     said = true;
@@ -169,8 +173,6 @@ struct Pass {
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;   // the view box
     SDL_Color flash{255, 255, 255, 255};
     uint32_t now = 0;
-    bool said_depth = false;
-    bool said_frame = false;
 
     bool InBox(float sx, float sy) const { return sx >= x0 && sx <= x1 && sy >= y0 && sy <= y1; }
 
@@ -628,6 +630,7 @@ void ResetEntityState() {
     Slps() = SlpTable{};
     g_game_ms = 0;
     g_list_registry = nullptr;
+    said_depth = said_frame = false;
 }
 
 bool GroundLevel(int32_t slp) {

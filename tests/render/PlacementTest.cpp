@@ -2,6 +2,8 @@
 
 #include "render/Placement.h"
 
+#include <limits>
+
 namespace {
 
 using fm_test::entity_art::EntityPass;
@@ -172,6 +174,46 @@ TEST_F(Placing, AWallDragShowsOnePiecePerTileEachWithItsOwnTint) {
         EXPECT_EQ(ghosts[i].ghost_kind, i == 2 ? 3 : 1);
     }
     EXPECT_EQ(OutlineMark(), nullptr);  // walls show no footprint outline
+}
+
+} // namespace
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using Rendering::RenderEntry;
+
+TEST_F(EntityPass, AGhostPieceWithoutAFiniteSpotIsLeftOutAndTheRestDraws) {
+    Core::ArtTables& cfg = Core::ConfigManager::Get();
+    Card(70).footprint = 2;
+    Core::ArtTables::Annex body;
+    body.unit = 70;
+    body.slp = kHouse;
+    Core::ArtTables::Annex wild;
+    wild.slp = kLow;
+    wild.dx = std::numeric_limits<float>::infinity();
+    wild.dy = -std::numeric_limits<float>::infinity();
+    cfg.annexes[70] = {wild, body};
+    Use();
+    Core::InputManager::Record& input = Core::InputManager::Get();
+    input.placing = 1;
+    input.place_unit = 70;
+    input.mouse_x = 320;
+    input.mouse_y = 240;
+    testing::internal::CaptureStderr();
+    Draw();
+    List();
+    const std::string said = testing::internal::GetCapturedStderr();
+    std::vector<RenderEntry> ghosts;
+    for (const RenderEntry& r : Rendering::Entries())
+        if (r.ghost_kind) ghosts.push_back(r);
+    ASSERT_EQ(ghosts.size(), 1u);
+    EXPECT_EQ(ghosts[0].atlas, HAL::GraphicCache::Get().GetAtlas(kHouse));
+    // Said once, not every frame.
+    const std::string line = "[Render] a draw record whose depth is not a number was left out";
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line), said.rfind(line)) << said;
 }
 
 } // namespace

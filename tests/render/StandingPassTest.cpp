@@ -273,3 +273,39 @@ TEST_F(EntityPass, ASelectedGroupShowsItsBadgeBesideTheMark) {
 }
 
 } // namespace
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using fm_test::Argb;
+using fm_test::Picture;
+
+TEST_F(EntityPass, AnEntityGoneBetweenThePassesDrawsNothingInTheSecond) {
+    ECS::Registry& r = world.registry;
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const uint32_t owner = Argb(cache.GetPaletteColor(cache.PaletteIndexForPlayer(2, 4)));
+    const ECS::Entity villager = Put(5, 5, kWalker, 2);
+    r.Emplace<C::Health>(villager, C::Health{5, 10, {}});
+    r.Emplace<C::Selectable>(villager, C::Selectable{1, 1, 0, 0});
+    Put(6, 6, kHouse, 1);
+    SDL_Renderer* sdl = win.renderer;
+    SDL_SetRenderTarget(sdl, win.game_frame);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    Rendering::SetZoom(sdl, 1);
+    Rendering::EntityRenderer::DrawGroundLevel(world, renderer, sdl, 0);
+    ASSERT_EQ(Rendering::Marks().size(), 1u);
+    // Destroyed, and its index handed to a new entity of another version.
+    r.Destroy(villager);
+    const ECS::Entity next = r.Create();
+    ASSERT_EQ(ECS::IndexOf(next), ECS::IndexOf(villager));
+    Rendering::EntityRenderer::DrawStanding(renderer, sdl);
+    const Picture p = GameFrame();
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(10)), 0);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), owner), 0);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Argb(0, 255, 0)), 0);
+    EXPECT_GT(fm_test::CountOf(p, p.All(), Colour(50)), 0);
+}
+
+} // namespace
