@@ -131,8 +131,9 @@ struct In {
         v.resize(n);
         for (T& item : v) each(*this, item);
     }
+    // Only while the bytes last: what a cut leaves is zeros, and the cut is the reason then.
     void Range(bool fine, const char* what) {
-        if (!fine && !bad) bad = what;
+        if (!fine && !bad && r.ok) bad = what;
     }
 };
 
@@ -286,9 +287,9 @@ void UnitRows(Io& io, ECS::Players::UnitRows& rows) {
 
 template <class Io>
 void PlayersBlock(Io& io, ECS::Players::Table& table) {
-    for (size_t p = 0; p < table.players.size(); ++p) {
-        ECS::Players::Player& player = table.players[p];
+    for (ECS::Players::Player& player : table.players) {
         const size_t slots = player.resources.size(), arts = player.art.size(), techs = player.techs.size();
+        const uint8_t number = player.player;
         io.U8(player.active);
         io.U8(player.player);
         io.I32(player.civilisation);
@@ -301,7 +302,7 @@ void PlayersBlock(Io& io, ECS::Players::Table& table) {
         io.U8(player.secondPercentage);
         if constexpr (Io::kReading) {
             if (!io.r.ok) return;
-            io.Range(player.player == p && Flag(player.active), "a player record out of place");
+            io.Range(player.player == number && Flag(player.active), "a player record out of place");
             io.Range(player.team <= 8 && player.firstPercentage <= 100 && player.secondPercentage <= 100,
                      "a player's team or percentage out of range");
             // The lists are indexed by slot, unit and technology id: they keep the lengths a start gives.
@@ -836,8 +837,9 @@ bool Read(ECS::Simulation& world, const std::vector<uint8_t>& bytes, std::string
     if (tilesFit) r.position += uint64_t{tileCount} * sizeof(Physics::Tile);
     else r.ok = false;
     const uint64_t digest = r.U64();
-    if (!r.ok) return fail(kCutShort);
+    // A value out of range met while the bytes lasted comes first: what follows it may be misread.
     if (in.bad) return fail(OutOfRange(in.bad));
+    if (!r.ok) return fail(kCutShort);
 
     if (tileCount != world.grid.tiles.size()) return fail(kWrongMapSize);
     const char* why = nullptr;
