@@ -3,6 +3,7 @@
 #include "ai/Brains.h"
 #include "ai/brain/Brain.h"
 #include "core/Random.h"
+#include "net/Files.h"
 #include "net/Wire.h"
 #include "save/Images.h"
 #include "scenario/file/Model.h"
@@ -623,25 +624,6 @@ const char* OutOfRange(const char* what) {
     return text.c_str();
 }
 
-std::string Clean(const std::string& name, size_t most) {
-    std::string out;
-    for (unsigned char ch : name) {
-        if (ch < 0x20 || ch == 0x7F) continue;
-        if (std::strchr("/\\:*?\"<>|", ch) != nullptr) continue;
-        out.push_back(static_cast<char>(ch));
-    }
-    for (size_t at; (at = out.find("..")) != std::string::npos;) out.erase(at, 2);
-    if (out.size() > most) {
-        size_t cut = most;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-    }
-    const size_t first = out.find_first_not_of(" .");
-    if (first == std::string::npos) return {};
-    const size_t last = out.find_last_not_of(" .");
-    return out.substr(first, last - first + 1);
-}
-
 } // namespace
 
 uint64_t Fingerprint() {
@@ -864,7 +846,7 @@ bool ReadSetup(const std::vector<uint8_t>& bytes, Core::GameSetup& setup) {
 }
 
 std::string SaveName(const std::string& folder, const std::string& typed) {
-    std::string name = Clean(typed, 64);
+    std::string name = FileNamePart(typed, 64);
     if (name.empty()) name = "Saved game";
     return (std::filesystem::path(folder) / (name + ".gam")).string();
 }

@@ -272,7 +272,7 @@ TEST(SaveFile, ASaveThroughTheFileComesBackAndAFailedOneKeepsTheOld) {
     std::filesystem::create_directory(path + ".partial");
     EXPECT_FALSE(Save::WriteBytes(path, std::vector<uint8_t>{1, 2, 3}));
     ASSERT_TRUE(Save::ReadBytes(path, back));
-    EXPECT_EQ(back, Image());
+    EXPECT_TRUE(back == Image()) << "the old save was changed";
 }
 
 } // namespace

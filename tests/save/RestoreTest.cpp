@@ -36,7 +36,7 @@ std::unique_ptr<ECS::Simulation> GoOnTogether(ECS::Simulation& game, bool scenar
     EXPECT_EQ(restored->starts, game.starts);
     EXPECT_EQ(ECS::Digest::Of(restored->registry), ECS::Digest::Of(game.registry));
     ExpectSamePool(restored->registry, game.registry);
-    EXPECT_EQ(Saved(*restored), bytes) << "saving the restored world gives other bytes";
+    EXPECT_TRUE(Saved(*restored) == bytes) << "saving the restored world gives other bytes";
 
     for (int i = 0; i < kLater && !testing::Test::HasFatalFailure(); ++i) {
         Step(game, script);
@@ -133,7 +133,7 @@ TEST(SavedGame, EveryStoreOfTheListComesBackInItsOrder) {
     EXPECT_EQ(back->waypoints, path.waypoints);
     EXPECT_EQ(back->detours, 3);
     EXPECT_EQ(restored->registry.Get<ECS::Components::Garrison>(holder).inside, (std::vector<ECS::Entity>{walker, holder}));
-    EXPECT_EQ(Saved(*restored), bytes);
+    EXPECT_TRUE(Saved(*restored) == bytes) << "saving the restored world gives other bytes";
     // The released identifier is the next one handed out, one version up, in both.
     EXPECT_EQ(restored->registry.Create(), r.Create());
 }
