@@ -152,3 +152,35 @@ TEST(SavedGame, SavedContextOfTheListIsInTheRestoredWorld) {
 }
 
 } // namespace
+
+namespace {
+
+// Padding holds whatever the last copy left there; the image must not.
+TEST(SavedGame, TheSameWorldGivesTheSameBytesWhateverItsPadding) {
+#if defined(__has_builtin) && __has_builtin(__builtin_clear_padding)
+    auto game = save_test::Started(save_test::Computers(60));
+    ECS::Registry& r = game->registry;
+    const ECS::Entity e = r.Create();
+    r.Emplace<ECS::Components::Resource>(e);
+    r.Emplace<ECS::Components::Building>(e);
+    const auto fill = [&](uint8_t garbage) {
+        ECS::Components::Resource& res = r.Get<ECS::Components::Resource>(e);
+        std::memset(static_cast<void*>(&res), garbage, sizeof res);
+        res.kind = 2;
+        res.amount = 300;
+        ECS::Components::Building& b = r.Get<ECS::Components::Building>(e);
+        std::memset(static_cast<void*>(&b), garbage, sizeof b);
+        b = ECS::Components::Building{};
+        b.complete = 1;
+        b.progress = Core::Fixed32::FromInt(1);
+    };
+    fill(0x00);
+    const std::vector<uint8_t> clean = Saved(*game);
+    fill(0xAB);
+    EXPECT_TRUE(Saved(*game) == clean) << "padding reached the image";
+#else
+    GTEST_SKIP() << "this compiler cannot tell padding apart";
+#endif
+}
+
+} // namespace
