@@ -100,10 +100,16 @@ TEST(SaveRefusal, ForeignAndOtherBuildsFilesAreRefused) {
         std::vector<uint8_t> other = Image();
         PutU32(other, 8, version);
         EXPECT_EQ(Refusal(other), Save::kOtherBuild) << version;
+        Core::GameSetup setup;
+        EXPECT_FALSE(Save::ReadSetup(other, setup)) << version;
     }
+    Core::GameSetup setup;
+    EXPECT_FALSE(Save::ReadSetup(seven, setup));
+    EXPECT_FALSE(Save::ReadSetup(foreign, setup));
     std::vector<uint8_t> print = Image();
     print[12] ^= 0x10;
     EXPECT_EQ(Refusal(print), Save::kOtherBuild);
+    EXPECT_FALSE(Save::ReadSetup(print, setup));
     std::vector<uint8_t> tables = Image();
     tables[20] ^= 0x01;
     EXPECT_EQ(Refusal(tables), Save::kOtherTables);
