@@ -6,6 +6,8 @@
 #include "ai/brain/Brain.h"
 #include "save/Images.h"
 #include "scenario/world/Triggers.h"
+#include "sim/Cheats.h"
+#include "sim/Events.h"
 #include "sim/WorldTypes.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +183,31 @@ TEST(SavedGame, TheSameWorldGivesTheSameBytesWhateverItsPadding) {
 #else
     GTEST_SKIP() << "this compiler cannot tell padding apart";
 #endif
+}
+
+} // namespace
+
+namespace {
+
+TEST(SavedGame, ObjectsAWorldMayLackComeBackAsTheirDefaults) {
+    auto game = save_test::Started(save_test::Computers(60));
+    for (int i = 0; i < 10; ++i) Step(*game);
+    ECS::Context& ctx = game->registry.Ctx();
+    ctx.Erase<ECS::Formations::Groups>();
+    ctx.Erase<ECS::Cheats::Toggles>();
+    ctx.Erase<ECS::Events::Log>();
+    ctx.Erase<ECS::Triggers::State>();
+    ctx.Erase<ECS::Combat::Warnings>();
+    auto restored = Blank();
+    std::string why;
+    ASSERT_TRUE(Save::Read(*restored, Saved(*game), &why)) << why;
+    const ECS::Context& back = restored->registry.Ctx();
+    ASSERT_TRUE(back.Find<ECS::Formations::Groups>() && back.Find<ECS::Cheats::Toggles>() && back.Find<ECS::Events::Log>());
+    EXPECT_EQ(back.Find<ECS::Formations::Groups>()->next, 1);
+    EXPECT_EQ(back.Find<ECS::Cheats::Toggles>()->instantBuild, 0);
+    EXPECT_EQ(back.Find<ECS::Events::Log>()->tick, 0u);
+    EXPECT_TRUE(back.Find<ECS::Events::Log>()->events.empty());
+    EXPECT_FALSE(back.Find<ECS::Triggers::State>()) << "a game without triggers has none after a load";
 }
 
 } // namespace
