@@ -207,6 +207,10 @@ void Check(In& in, const Bounds&, const C::Worker& v) {
     in.Range(Flag(v.working) && Flag(v.drop_ordered) && Flag(v.on_field), "a worker flag other than 0 or 1");
 }
 void Check(In& in, const Bounds&, const C::Combat& v) { in.Range(v.state <= 2 && v.stance <= 3, "a combat state or stance out of range"); }
+void Check(In& in, const Bounds&, const C::Selectable& v) {
+    in.Range(Flag(v.selected) && v.group >= 0 && v.group <= 9, "a selection flag or control group out of range");
+}
+void Check(In& in, const Bounds&, const C::Flier& v) { in.Range(v.phase <= 2, "a flight phase above 2"); }
 void Check(In& in, const Bounds&, const C::Duty& v) { in.Range(v.kind <= 2, "a duty kind above 2"); }
 void Check(In& in, const Bounds&, const C::InFormation& v) { in.Range(static_cast<uint8_t>(v.formation) <= 3, "a formation above 3"); }
 void Check(In& in, const Bounds&, const C::Building& v) {
@@ -257,6 +261,15 @@ void GetStores(In& in, ECS::Registry& registry, const Bounds& bounds) {
 
 // ---- Context blocks -------------------------------------------------------------------------------
 
+// The counts of a row's fixed lists, which the step walks the lists by.
+bool RowCountsFit(const Core::Rules::UnitRules& u) {
+    const auto fits = [](int32_t count, size_t size) { return count >= 0 && static_cast<size_t>(count) <= size; };
+    return fits(u.storage_count, u.storage.size()) && fits(u.damage_graphic_count, u.damage_graphics.size()) &&
+           fits(u.attack_count, u.attacks.size()) && fits(u.armour_count, u.armours.size()) &&
+           fits(u.cost_count, u.costs.size()) && fits(u.annex_count, u.annexes.size()) &&
+           fits(u.task_count, u.tasks.size());
+}
+
 template <class Io>
 void UnitRows(Io& io, ECS::Players::UnitRows& rows) {
     // Only the rows a player changed: the others are the world's, which the tables hash names.
@@ -279,6 +292,7 @@ void UnitRows(Io& io, ECS::Players::UnitRows& rows) {
             Core::Rules::UnitRules row{};
             io.Image(row);
             io.Range(id < rows.own.size() && rows.own[id] < 0, "a player's unit rules of an unknown unit");
+            io.Range(RowCountsFit(row), "a player's unit rules with a count past its list");
             if (io.bad || !io.r.ok) return;
             rows.own[id] = static_cast<int32_t>(rows.changed.size());
             rows.changed.push_back(row);

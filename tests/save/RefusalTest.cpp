@@ -196,6 +196,7 @@ TEST(SaveRefusal, ValuesOutOfRangeAreRefused) {
     ECS::Players::Player& one = *ECS::Players::Find(r, 1);
     ECS::Diplomacy::Table& diplomacy = *r.Ctx().Find<ECS::Diplomacy::Table>();
     const int32_t lastArt = one.art.back();
+    ECS::Players::UnitRows rows;
     const uint8_t stance = diplomacy.stance[1][2];
     const std::vector<Case> cases = {
         {"owner 9", [&](auto&) { r.Get<ECS::Components::Owner>(e).player = 9; },
@@ -211,6 +212,8 @@ TEST(SaveRefusal, ValuesOutOfRangeAreRefused) {
         {"path flag 2", with([&](ECS::Entity x) { r.Emplace<ECS::Components::Path>(x).destinationSet = 2; }), drop},
         {"rules of player 12", with([&](ECS::Entity x) { r.Emplace<ECS::Components::RulesOf>(x).player = 12; }), drop},
         {"team 9", [&](auto&) { one.team = 9; }, [&](auto&) { one.team = 0; }},
+        {"a unit row of 13 attacks", [&](auto&) { rows = one.units; one.units.Edit(4).attack_count = 13; },
+         [&](auto&) { one.units = rows; }},
         {"percentage 101", [&](auto&) { one.firstPercentage = 101; }, [&](auto&) { one.firstPercentage = 100; }},
         {"a shorter art list", [&](auto&) { one.art.pop_back(); }, [&](auto&) { one.art.push_back(lastArt); }},
         {"stance 7", [&](auto&) { diplomacy.stance[1][2] = 7; }, [&](auto&) { diplomacy.stance[1][2] = stance; }},
