@@ -136,7 +136,15 @@ TEST(SavedGame, EveryStoreOfTheListComesBackInItsOrder) {
     EXPECT_EQ(back->detours, 3);
     EXPECT_EQ(restored->registry.Get<ECS::Components::Garrison>(holder).inside, (std::vector<ECS::Entity>{walker, holder}));
     EXPECT_TRUE(Saved(*restored) == bytes) << "saving the restored world gives other bytes";
-    // The released identifier is the next one handed out, one version up, in both.
+    // Both go on alike with every store filled, and hand out the same identifiers.
+    for (int i = 0; i < kLater; ++i) {
+        Step(*game);
+        Step(*restored);
+        if (ECS::Digest::Of(r) != ECS::Digest::Of(restored->registry)) {
+            ADD_FAILURE() << "the restored game parts at tick " << game->tick;
+            break;
+        }
+    }
     EXPECT_EQ(restored->registry.Create(), r.Create());
 }
 
