@@ -1,6 +1,7 @@
 #include "tools/samples/Generate.h"
 
 #include "tools/samples/Art.h"
+#include "tools/samples/ContactSheet.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
 #include "tools/samples/Ground.h"
@@ -206,12 +207,43 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         if (in.id < 0) return "graphic " + key + " of graphics.json: no SLP id";
         order[in.id] = in;
     }
+    // The standing frame of every unit with a card, for its icons; the contact sheet shows every kind
+    // of person, rider and engine among them.
+    struct Standing {
+        int32_t unit;
+        std::string name;
+        bool shown;
+    };
+    std::map<int32_t, Standing> standing;  // by graphic
+    std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
+    std::map<int32_t, std::string> labels;  // unit -> its label in the rules
+    for (const auto& [key, unit] : units.items()) {
+        const auto card = cards.find(key);
+        if (card == cards.end()) continue;
+        const int32_t id = IntOf(unit, "id", -1);
+        const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
+        const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
+        standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
+        const int32_t icon = IntOf(*card, "icon", -1);
+        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
+    }
+    const json rule_units = rules.value("units", json::object());
+    for (const auto& [key, unit] : rule_units.items()) labels[std::atoi(key.c_str())] = unit.value("label", std::string());
+    std::map<std::string, SlpPicture> figures;
+    std::map<int32_t, SlpPicture> unit_pictures;
     DrsTableIn art{DrsKind("slp "), {}};
     std::vector<SlpPicture> frames;
     for (const auto& [id, g] : order) {
         std::string reason = DrawGraphic(g, looks, shadow_sheets.count(id) > 0, frames);
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
+        const auto shown = standing.find(id);
+        if (shown != standing.end() && !frames.empty()) {
+            // Turned a little toward the viewer, where gear on both sides shows.
+            const size_t at = StoredAngles(g.angles) > 1 ? size_t(g.frames) : 0;
+            unit_pictures[shown->second.unit] = frames[std::min(at, frames.size() - 1)];
+            if (shown->second.shown) figures[shown->second.name] = unit_pictures[shown->second.unit];
+        }
     }
     if (std::string r = Archive(out, "graphics.drs", {art}); !r.empty()) return r;
     art.entries.clear();
@@ -257,10 +289,37 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
         return uint32_t(v);
     };
-    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons);
-    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons);
-    sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons);
-    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons);
+    // Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
+    // unit, others a symbol of what they improve; commands a symbol of the order.
+    std::map<int32_t, IconArt> unit_art, command_art, research_art;
+    for (const auto& [icon, unit] : icon_units) {
+        const auto picture = unit_pictures.find(unit);
+        if (picture != unit_pictures.end()) unit_art[icon].sprite = picture->second;
+    }
+    for (int32_t i = 0; i < kCommandIcons; ++i) command_art[i].symbol = CommandSymbol(i);
+    std::map<int32_t, const json*> tech_order;
+    for (const auto& [key, tech] : techs.items()) tech_order[std::atoi(key.c_str())] = &tech;
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const auto& [id, tech] : tech_order) {
+        const int32_t icon = IntOf(*tech, "icon", -1);
+        if (icon < 0 || research_art.count(icon)) continue;
+        const std::string name = lower(tech->value("name", std::string()));
+        IconArt& a = research_art[icon];
+        for (const auto& [unit, label] : labels) {
+            const std::string l = lower(label);
+            if (name.empty() || l.rfind(name, 0) != 0 || !unit_pictures.count(unit)) continue;
+            a.sprite = unit_pictures[unit];
+            break;
+        }
+        if (a.sprite.width == 0) a.symbol = ResearchSymbol(name);
+    }
+    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons, unit_art);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons, unit_art);
+    sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons, command_art);
+    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < kCivOffsets; ++civ) {
             sheets[kPanelArt[layout] + uint32_t(civ)] = {PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ)};
@@ -275,9 +334,26 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     for (const auto& [id, s] : sheets) {
         if (std::string r = Sheet(id, s, ui.entries); !r.empty()) return r;
     }
-    sheets.clear();
+    ContactSheetIn contact;
+    for (auto& [name, picture] : figures) contact.figures.push_back({name, std::move(picture)});
+    for (const char* key : {"unit", "building", "research", "command"}) {
+        const auto it = sheets.find(sheet_id(key, 0));
+        if (it != sheets.end()) contact.icon_sheets.push_back(it->second);
+    }
+    contact.cursors = sheets[kCursors];
+    contact.palette = SamplePalette(ramps, minimap);
+    contact.ramp = ramps.empty() ? 16 : ramps[0];
     const DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
+    sheets.clear();
     if (std::string r = Archive(out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
+    {
+        int32_t cw = 0, ch = 0;
+        const std::vector<uint8_t> rgba = ContactSheet(contact, cw, ch);
+        std::string why;
+        Bytes sheet_png = PngBytes(cw, ch, rgba, why);
+        if (!why.empty()) return "contact-sheet.png: " + why;
+        out.Write("contact-sheet.png", std::move(sheet_png));
+    }
 
     // sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
     std::map<uint32_t, SoundRole> sounds;

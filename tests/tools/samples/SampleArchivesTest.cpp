@@ -133,6 +133,56 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
     EXPECT_EQ(HAL::ParsePaletteEntry(entry), loose);
 }
 
+// A player tells unit kinds apart by their figures: no two kinds the rules train stand in the same
+// sheet, and within an icon sheet no two icons are the same picture.
+TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
+    const HAL::DrsArchive graphics = Open("graphics.drs");
+    const json rules = Table("rules.json")["units"];
+    const json cards = Table("interface.json")["units"];
+    const json units = Table("units.json");
+    std::map<std::string, std::string> seen;  // sheet bytes -> the kind standing in them
+    size_t kinds = 0;
+    for (const auto& [key, unit] : rules.items()) {
+        if (unit.value("train_loc", -1) <= 0 || !cards.contains(key) || !units.contains(key)) continue;
+        const json& card = cards[key];
+        const int32_t type = card.value("unit_type", -1), cls = card.value("unit_class", -1);
+        if (type != 70 && !(type == 80 && (cls == 51 || cls == 54))) continue;  // buildings are built, not trained
+        const auto id = uint32_t(units[key]["idle_graphic0"].get<int32_t>());
+        const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, id);
+        ASSERT_NE(e, nullptr) << "unit " << key;
+        const std::string bytes(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size);
+        const std::string name = unit.value("name", key);
+        const auto [at, fresh] = seen.emplace(bytes, name);
+        EXPECT_TRUE(fresh) << name << " stands in the same sheet as " << at->second;
+        ++kinds;
+    }
+    EXPECT_GE(kinds, 60u);
+    const HAL::DrsArchive ui = Open("interfac.drs");
+    for (const auto& [kind, id] : Table("interface.json")["icon_slp"].items()) {
+        const auto headers = HAL::SlpReadHeaders(ui, id.get<uint32_t>());
+        ASSERT_FALSE(headers.empty()) << kind;
+        std::map<std::vector<uint8_t>, uint32_t> pictures;
+        HAL::SlpFrame f;
+        for (uint32_t i = 0; i < headers.size(); ++i) {
+            ASSERT_TRUE(HAL::SlpDecodeFrame(ui, id.get<uint32_t>(), i, f)) << kind << " " << i;
+            std::vector<uint8_t> picture = f.colour;
+            picture.insert(picture.end(), f.player.begin(), f.player.end());
+            const auto [at, fresh] = pictures.emplace(std::move(picture), i);
+            EXPECT_TRUE(fresh) << kind << " icon " << i << " is icon " << at->second << " again";
+        }
+    }
+    // The cursors the interface asks for by kind differ in shape, not only in colour.
+    const auto cursors = HAL::SlpReadHeaders(ui, Samples::kCursors);
+    ASSERT_GE(cursors.size(), 19u);
+    std::map<std::vector<uint8_t>, uint32_t> shapes;
+    HAL::SlpFrame f;
+    for (uint32_t frame : {0u, 3u, 4u, 5u, 7u, 9u, 10u, 11u, 14u, 15u, 16u, 18u}) {
+        ASSERT_TRUE(HAL::SlpDecodeFrame(ui, Samples::kCursors, frame, f));
+        const auto [at, fresh] = shapes.emplace(f.coverage, frame);
+        EXPECT_TRUE(fresh) << "cursor " << frame << " has the shape of cursor " << at->second;
+    }
+}
+
 TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
     const HAL::DrsArchive a = Open("sounds.drs");
     std::set<uint32_t> ids(std::begin(Samples::kNoticeSounds), std::end(Samples::kNoticeSounds));
@@ -229,7 +279,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
         EXPECT_TRUE(FileText(e.path().string()) == FileText(std::string(FM_SAMPLES_DIR) + "/" + relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 8u);
+    EXPECT_EQ(compared, 9u);  // with the contact sheet
     fs::remove_all(dir);
 }
 
