@@ -158,7 +158,8 @@ TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
     }
     EXPECT_GE(kinds, 60u);
     const HAL::DrsArchive ui = Open("interfac.drs");
-    for (const auto& [kind, id] : Table("interface.json")["icon_slp"].items()) {
+    const json icon_sheets = Table("interface.json")["icon_slp"];
+    for (const auto& [kind, id] : icon_sheets.items()) {
         const auto headers = HAL::SlpReadHeaders(ui, id.get<uint32_t>());
         ASSERT_FALSE(headers.empty()) << kind;
         std::map<std::vector<uint8_t>, uint32_t> pictures;
