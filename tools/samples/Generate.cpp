@@ -360,16 +360,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     const json sets = media.value("sounds", json::object());
     for (const auto& [key, set] : sets.items()) {
         const int32_t row = std::atoi(key.c_str());
-        SoundRole role = SoundRole::Voice;
-        switch (row) {
-        case 104: case 105: case 113: role = SoundRole::Cry; break;
-        case 108: case 115: role = SoundRole::Strike; break;
-        case 109: role = SoundRole::Whoosh; break;
-        case 110: case 114: role = SoundRole::Knock; break;
-        case 107: case 112: role = SoundRole::Rumble; break;
-        case 106: role = SoundRole::Chime; break;
-        default: break;
-        }
+        const SoundRole role = RoleOfSet(row);
         const json items = set.value("items", json::array());
         for (const auto& item : items) {
             const int32_t id = IntOf(item, "resource", -1);
@@ -378,7 +369,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         }
     }
     for (uint32_t id : kNoticeSounds) {
-        sounds.emplace(id, id == 50315 || id == 50316 || id == 50366 || id == 50313 ? SoundRole::Horn : SoundRole::Chime);
+        sounds.emplace(id, SoundRole::Notice);
     }
     DrsTableIn wavs{DrsKind("wav "), {}};
     for (const auto& [id, role] : sounds) wavs.entries.push_back({id, WavBytes(SampleSound(id, role), kSoundRate)});

@@ -5,10 +5,12 @@
 #include "platform/Drs.h"
 #include "tests/TempFolder.h"
 #include "platform/GraphicCache.h"
+#include "platform/Mp3.h"
 #include "platform/Palette.h"
 #include "platform/Slp.h"
 #include "tools/samples/Art.h"
 #include "tools/samples/Generate.h"
+#include "tools/samples/Music.h"
 #include "tools/samples/PngWriter.h"
 
 #include <SDL.h>
@@ -203,6 +205,49 @@ TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
         SDL_FreeWAV(data);
     }
     EXPECT_EQ(a.entries.size(), ids.size());
+    // Each notice sounds like no other notice, and each sound set like no other set.
+    std::map<std::string, uint32_t> heard;
+    const auto bytes = [&](uint32_t id) {
+        const HAL::DrsEntry* e = HAL::DrsEntryOf(a, id);
+        return std::string(reinterpret_cast<const char*>(a.bytes.data()) + e->offset, e->size);
+    };
+    for (uint32_t id : Samples::kNoticeSounds) {
+        const auto [at, fresh] = heard.emplace(bytes(id), id);
+        EXPECT_TRUE(fresh) << "notice " << id << " sounds as " << at->second;
+    }
+    for (const auto& [key, set] : media["sounds"].items()) {
+        const auto [at, fresh] = heard.emplace(bytes(set["items"][0]["resource"].get<uint32_t>()), std::stoul(key));
+        EXPECT_TRUE(fresh) << "sound set " << key << " sounds as " << at->second;
+    }
+}
+
+// The music the build encoded (none without an encoder) plays through the game's decoder for as long
+// as the sequencer wrote, and no two tracks are the same piece.
+TEST(SampleArchives, EveryMusicTrackDecodesForItsWholeLength) {
+    const fs::path stream = fs::path(FM_SAMPLES_DIR) / "original_game_1999/GAME/SOUND/STREAM";
+    if (!fs::exists(stream)) GTEST_SKIP() << "built without an MP3 encoder";
+    std::set<std::string> pieces;
+    for (const Samples::MusicTrack& track : Samples::MusicTracks()) {
+        const std::string bytes = FileText((stream / (track.name + ".MP3")).string());
+        ASSERT_FALSE(bytes.empty()) << track.name;
+        EXPECT_TRUE(pieces.insert(bytes).second) << track.name << " is another track again";
+        HAL::Mp3::Decoder decoder;
+        ASSERT_TRUE(HAL::Mp3::Reset(decoder));
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        uint64_t at = 0, samples = 0;
+        int32_t rate = 0, loud = 0;
+        while (at < bytes.size()) {
+            const HAL::Mp3::Frame f = HAL::Mp3::DecodeFrame(decoder, data + at, bytes.size() - at);
+            if (f.frame_bytes == 0) break;
+            at += f.frame_bytes;
+            samples += uint64_t(f.samples);
+            if (f.rate) rate = f.rate;
+            for (int16_t v : decoder.pcm) loud = std::max(loud, int32_t(std::abs(v)));
+        }
+        ASSERT_GT(rate, 0) << track.name;
+        EXPECT_NEAR(double(samples) / rate, track.seconds, 1.0) << track.name;
+        EXPECT_GT(loud, 8000) << track.name << " is all but silent";
+    }
 }
 
 TEST(SampleArchives, ScriptTextsUnderTheAssetsArePackedUnderTheirIds) {
