@@ -81,8 +81,11 @@ std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int3
     const int32_t figure_rows = (int32_t(in.figures.size()) + kColumns - 1) / kColumns;
     int32_t icon_rows = 0;
     for (const auto& sheet : in.icon_sheets) icon_rows += (int32_t(sheet.size()) + kIconsPerRow - 1) / kIconsPerRow;
-    width = std::max(kColumns * kCell, kIconsPerRow * kIcon) + 16;
-    height = 8 + figure_rows * kFigureRow + 8 + (icon_rows + int32_t(in.icon_sheets.size())) * kIcon + 8 + 48 + 8;
+    size_t longest = 0;
+    for (const auto& strip : in.strips) longest = std::max(longest, strip.size());
+    width = std::max({kColumns * kCell, kIconsPerRow * kIcon, int32_t(longest) * 60 + 80}) + 16;
+    constexpr int32_t kStripCell = 60, kStripRow = 100;
+    height = 8 + figure_rows * kFigureRow + 8 + int32_t(in.strips.size()) * kStripRow + 8 + (icon_rows + int32_t(in.icon_sheets.size())) * kIcon + 8 + 48 + 8;
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = ground.r, rgba[i + 1] = ground.g, rgba[i + 2] = ground.b, rgba[i + 3] = 255;
     if (in.palette.size() < 256) return rgba;
@@ -105,6 +108,18 @@ std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int3
         DrawLabel(rgba, width, height, cx - half, top, label, 2, text);
     }
     y += figure_rows * kFigureRow + 8;
+    for (const auto& strip : in.strips) {
+        for (size_t i = 0; i < strip.size(); ++i) {
+            const SlpPicture& p = strip[i].picture;
+            const int32_t cx = 8 + 80 + int32_t(i) * kStripCell + kStripCell / 2, base = y + 72;
+            Paste(rgba, width, height, p, cx - p.hotspot_x, base - p.hotspot_y, in);
+        }
+        for (size_t i = 0; i < strip.size(); ++i) {
+            if (!strip[i].label.empty()) DrawLabel(rgba, width, height, 8, y + 40, strip[i].label, 2, text);
+        }
+        y += kStripRow;
+    }
+    y += 8;
     for (const auto& sheet : in.icon_sheets) {
         for (size_t i = 0; i < sheet.size(); ++i) {
             const int32_t col = int32_t(i) % kIconsPerRow, row = int32_t(i) / kIconsPerRow;

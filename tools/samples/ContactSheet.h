@@ -1,5 +1,5 @@
 // Samples::ContactSheet — one picture of the sample art for a person to look at: a labelled standing
-// figure of every unit kind, then every icon of each icon sheet, then every cursor, laid out in rows on
+// figure of every unit kind, strips of a few kinds turning and moving, then every icon of each icon sheet, then every cursor, laid out in rows on
 // a dark ground, owner-coloured pixels in the first owner's colours.
 #pragma once
 
@@ -19,6 +19,7 @@ struct Labelled {
 
 struct ContactSheetIn {
     std::vector<Labelled> figures;
+    std::vector<std::vector<Labelled>> strips;  // rows of frames: a kind turning, walking, striking, dying
     std::vector<std::vector<SlpPicture>> icon_sheets;
     std::vector<SlpPicture> cursors;
     std::vector<Rgb> palette;  // 256 colours

@@ -567,7 +567,8 @@ void DrawPerson(const Pen& pen, const Gear& g, bool female, Motion motion, Headi
     const bool walking = motion == Motion::Walk || motion == Motion::Carry;
     const float cyc = walking ? Cycle(f, frames) : 0;
     const float stride = mounted ? 0 : 4.5f * cyc;
-    const float bob = walking ? 1.2f * std::fabs(cyc) : 0;
+    // Walking bobs with each step; standing breathes, one pixel up for half the cycle.
+    const float bob = walking ? 1.2f * std::fabs(cyc) : motion == Motion::Stand && Cycle(f, frames) > 0.3f ? 0.9f : 0.0f;
     const float width = 0.72f + 0.28f * std::fabs(face.dy);
     const bool acting = motion == Motion::Attack || motion == Motion::Work;
     const float phase = acting ? Phase(f, frames) : 0;

@@ -231,12 +231,46 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     for (const auto& [key, unit] : rule_units.items()) labels[std::atoi(key.c_str())] = unit.value("label", std::string());
     std::map<std::string, SlpPicture> figures;
     std::map<int32_t, SlpPicture> unit_pictures;
+    // Strips of a few kinds: standing in all eight facings, then walking, striking and dying.
+    const std::vector<int32_t> strip_units = {811, 75, 4, 38, 125};
+    std::map<int32_t, std::vector<Labelled>> strips;
+    const auto shown_name = [&](int32_t unit) {
+        const json u = units.value(std::to_string(unit), json::object());
+        return u.value("name", std::string());
+    };
     DrsTableIn art{DrsKind("slp "), {}};
     std::vector<SlpPicture> frames;
     for (const auto& [id, g] : order) {
         std::string reason = DrawGraphic(g, looks, shadow_sheets.count(id) > 0, frames);
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
+        for (const int32_t unit : strip_units) {
+            const int32_t slot = id - 10000 - 20 * unit;
+            if (slot < 0 || slot > 3 || frames.empty() || g.angles < 8) continue;
+            std::vector<Labelled>& strip = strips[unit];
+            const int32_t stored = StoredAngles(g.angles);
+            if (slot == 0) {
+                // Facings 0 .. n/2 as stored, the rest mirrored as the renderer mirrors them.
+                for (int32_t a = 0; a < g.angles; ++a) {
+                    const int32_t from = a < stored ? a : g.angles - a;
+                    SlpPicture pic = frames[size_t(from * g.frames)];
+                    if (a >= stored) {
+                        for (int32_t r = 0; r < pic.height; ++r) {
+                            auto* k = pic.kind.data() + size_t(r) * size_t(pic.width);
+                            auto* v = pic.value.data() + size_t(r) * size_t(pic.width);
+                            std::reverse(k, k + pic.width);
+                            std::reverse(v, v + pic.width);
+                        }
+                        pic.hotspot_x = pic.width - 1 - pic.hotspot_x;
+                    }
+                    strip.insert(strip.begin() + a, {a == 0 ? shown_name(unit) : std::string(), std::move(pic)});
+                }
+            } else {
+                for (int32_t f = 0; f < g.frames; f += std::max(1, g.frames / 5)) {
+                    strip.push_back({std::string(), frames[size_t(g.frames + f)]});
+                }
+            }
+        }
         const auto shown = standing.find(id);
         if (shown != standing.end() && !frames.empty()) {
             // Turned a little toward the viewer, where gear on both sides shows.
@@ -336,6 +370,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     }
     ContactSheetIn contact;
     for (auto& [name, picture] : figures) contact.figures.push_back({name, std::move(picture)});
+    for (const int32_t unit : strip_units) contact.strips.push_back(std::move(strips[unit]));
     for (const char* key : {"unit", "building", "research", "command"}) {
         const auto it = sheets.find(sheet_id(key, 0));
         if (it != sheets.end()) contact.icon_sheets.push_back(it->second);
