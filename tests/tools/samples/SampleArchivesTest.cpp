@@ -136,7 +136,8 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
 }
 
 // A player tells unit kinds apart by their figures: no two kinds the rules train stand in the same
-// sheet, and within an icon sheet no two icons are the same picture.
+// sheet, no two villager jobs share an action's sheet, and within an icon sheet no two icons are the
+// same picture.
 TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
     const HAL::DrsArchive graphics = Open("graphics.drs");
     const json rules = Table("rules.json")["units"];
@@ -159,6 +160,20 @@ TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
         ++kinds;
     }
     EXPECT_GE(kinds, 60u);
+    // Villagers change unit with their job: each job and sex looks its own in every action it has.
+    std::map<std::string, std::string> jobs;
+    for (const auto& [key, card] : cards.items()) {
+        if (card.value("unit_class", -1) != 4 || !units.contains(key)) continue;
+        const int32_t stand = units[key]["idle_graphic0"].get<int32_t>();
+        for (int32_t slot : {0, 1, 3, 5, 6}) {  // stand, walk, attack, work, carry
+            const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, uint32_t(stand + slot));
+            if (!e) continue;
+            const std::string what = units[key]["name"].get<std::string>() + " action " + std::to_string(slot);
+            const auto [at, fresh] = jobs.emplace(std::string(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size), what);
+            EXPECT_TRUE(fresh) << what << " looks as " << at->second;
+        }
+    }
+    EXPECT_GE(jobs.size(), 100u);
     const HAL::DrsArchive ui = Open("interfac.drs");
     const json icon_sheets = Table("interface.json")["icon_slp"];
     for (const auto& [kind, id] : icon_sheets.items()) {
