@@ -192,6 +192,21 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         looks[id] = u;
     }
 
+    // The icon sheets' lengths, checked before anything is drawn: an icon number past what a sheet can
+    // hold would ask for a sheet of millions of frames.
+    const json techs = rules.value("techs", json::object());
+    int32_t unit_icons = 1, research_icons = 1;
+    for (const auto& [key, card] : cards.items()) {
+        const int32_t icon = IntOf(card, "icon", -1);
+        if (icon >= kMaxIcons) return "unit " + key + " of interface.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
+        unit_icons = std::max(unit_icons, icon + 1);
+    }
+    for (const auto& [key, tech] : techs.items()) {
+        const int32_t icon = IntOf(tech, "icon", -1);
+        if (icon >= kMaxIcons) return "tech " + key + " of rules.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
+        research_icons = std::max(research_icons, icon + 1);
+    }
+
     // graphics.drs: every graphic, in id order.
     std::set<int32_t> shadow_sheets;
     for (const auto& [key, value] : shadows.items()) {
@@ -312,12 +327,6 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     // interfac.drs.
     DrsTableIn ui{DrsKind("slp "), {}};
     const json icon_slp = interface.value("icon_slp", json::object());
-    const json techs = rules.value("techs", json::object());
-    int32_t unit_icons = 1, research_icons = 1;
-    for (const auto& [key, card] : cards.items()) unit_icons = std::max(unit_icons, IntOf(card, "icon", -1) + 1);
-    for (const auto& [key, tech] : techs.items()) {
-        research_icons = std::max(research_icons, IntOf(tech, "icon", -1) + 1);
-    }
     std::map<uint32_t, std::vector<SlpPicture>> sheets;
     const auto sheet_id = [&](const char* key, uint32_t fallback) {
         const int32_t v = IntOf(icon_slp, key, int32_t(fallback));

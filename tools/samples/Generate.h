@@ -43,6 +43,7 @@ inline constexpr uint32_t kMinimapButtons[3] = {uint32_t(Core::Hud::kBaseTables[
                                                 uint32_t(Core::Hud::kBaseTables[1][Core::Hud::kMinimapButtonSlp]),
                                                 uint32_t(Core::Hud::kBaseTables[2][Core::Hud::kMinimapButtonSlp])};
 inline constexpr int32_t kCommandIcons = 72;  // the command panel names frames up to 64
+inline constexpr int32_t kMaxIcons = 4096;     // icons a sheet may hold
 
 // A script text to pack: its file, and the text id its name gives.
 struct ScriptIn {

@@ -370,13 +370,15 @@ TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNot
         {"a terrain without tile variants", "terrain.json", nullptr, "terrain Grass1 of terrain.json"},
         {"a sound item without its sound", "media.json", R"({"sounds": {"100": {"items": [{"civ": -1}]}}})",
          "sound 100 of media.json"},
+        {"an icon number past any sheet", "interface.json", nullptr, "unit 4 of interface.json: icon 2000000000"},
     };
     for (const Case& c : cases) {
         const std::string kept = FileText((tables / c.file).string());
         std::string text = c.text ? c.text : "";
         if (!c.text) {
             json t = json::parse(kept);
-            t["slps"]["15000"]["frames"] = 0;
+            if (std::string(c.file) == "terrain.json") t["slps"]["15000"]["frames"] = 0;
+            else t["units"]["4"]["icon"] = 2000000000;
             text = t.dump();
         }
         std::ofstream(tables / c.file, std::ios::binary) << text;
