@@ -3,9 +3,12 @@
 #include "ai/script/Strategic.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Monks.h"
+#include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 
 #include <algorithm>
+#include <array>
 
 namespace AI {
 
@@ -19,7 +22,32 @@ bool Busy(const ECS::Registry& registry, ECS::Entity e) {
   return (p && p->next < p->waypoints.size()) || (c && c->state != 0);
 }
 
-bool NextPoint(Turn&, std::int32_t&, std::int32_t&) { return false; }
+bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y) {
+  // round(1024 cos, 1024 sin) of the 16 steps of 22.5 degrees.
+  static constexpr std::array<std::array<std::int32_t, 2>, 16> kRing{{
+      {1024, 0}, {946, 392}, {724, 724}, {392, 946}, {0, 1024}, {-392, 946}, {-724, 724}, {-946, 392},
+      {-1024, 0}, {-946, -392}, {-724, -724}, {-392, -946}, {0, -1024}, {392, -946}, {724, -724}, {946, -392},
+  }};
+  Brain& b = turn.brain;
+  const std::int32_t cx = ECS::Components::TileOf(turn.census.home.x), cy = ECS::Components::TileOf(turn.census.home.y);
+  const std::int32_t widest = std::max(turn.grid.width, turn.grid.height);
+  for (int step = 0; step < 64; ++step) {
+    const std::int32_t c = ((b.scoutDirection % 16) + 16) % 16;
+    b.scoutDirection = (c + 3) % 16;
+    if (b.scoutDirection <= 2) b.scoutRadius += 8;
+    if (b.scoutRadius > widest) b.scoutRadius = 12;
+    const std::int64_t r = b.scoutRadius;
+    const std::int64_t tx = cx + r * kRing[static_cast<std::size_t>(c)][0] / 1024;
+    const std::int64_t ty = cy + r * kRing[static_cast<std::size_t>(c)][1] / 1024;
+    if (tx < 0 || ty < 0 || tx >= turn.grid.width || ty >= turn.grid.height) continue;
+    const int ix = static_cast<int>(tx), iy = static_cast<int>(ty);
+    if (turn.grid.GetTile(ix, iy).landPassable != 1 || ECS::Vision::Explored(turn.registry, turn.seat, ix, iy)) continue;
+    x = ix;
+    y = iy;
+    return true;
+  }
+  return false;
+}
 bool NearestUnexploredWater(Turn&, ECS::Entity, std::int32_t&, std::int32_t&) { return false; }
 
 } // namespace Scouting

@@ -26,7 +26,8 @@ namespace Scouting {
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
-// The next unexplored land point on rings round home. Not built yet: always false.
+// The next unexplored land point on widening rings round home (the brain's scout radius and direction
+// walk on); false after 64 fruitless steps.
 bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y);
 // The nearest unexplored tile of the boat's water body. Not built yet: always false.
 bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::int32_t& y);
