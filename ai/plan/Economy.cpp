@@ -327,7 +327,10 @@ void Gatherers(Turn& turn) {
     target[k] = (G * pct[k] + 50) / 100;
     current[k] = census.gatherers[k];
   }
-  Sources sources = Survey(turn);
+  // The lists keep their memory from think to think: a large forest would otherwise be paid in page
+  // faults every time.
+  thread_local Sources sources;
+  Survey(turn, sources);
 
   const std::vector<ECS::Entity> idle = census.idle;
   for (ECS::Entity v : idle) {
@@ -405,11 +408,11 @@ bool Working(const ECS::Registry& registry, ECS::Entity e) {
   return registry.Valid(e) && registry.Has<C::Transform>(e) && ECS::Combat::Alive(registry, e) && registry.Has<C::Worker>(e);
 }
 
-Sources Survey(Turn& turn) {
+void Survey(Turn& turn, Sources& out) {
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);
   const Mind& m = turn.mind;
-  Sources out;
+  for (std::vector<Source>& list : out) list.clear();
   struct DropSite {
     ECS::Buildings::Bounds box;
     std::array<bool, 4> takes{};
@@ -425,7 +428,7 @@ Sources Survey(Turn& turn) {
                                      ECS::DropSites::Accepts(data, s.unit, static_cast<Core::ResourceType>(k), -1);
     if (any) drops.push_back(d);
   }
-  if (drops.empty()) return out;
+  if (drops.empty()) return;
 
   std::vector<std::uint32_t> claimed;
   for (ECS::Entity v : turn.census.villagers)
@@ -485,7 +488,6 @@ Sources Survey(Turn& turn) {
         if (limit >= 0 && s.drop > Tiles(limit)) return;
         out[static_cast<std::size_t>(kind)].push_back(s);
       });
-  return out;
 }
 
 int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity villager) {

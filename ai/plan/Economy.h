@@ -34,7 +34,8 @@ using Sources = std::array<std::vector<Source>, 4>;
 
 // Valid, placed, alive and a worker.
 bool Working(const ECS::Registry& registry, ECS::Entity e);
-Sources Survey(Turn& turn);
+// Fills the four lists afresh (their memory is kept).
+void Survey(Turn& turn, Sources& out);
 // The index of the cheapest reachable source of the kind for the villager (walk + 3 x drop + load, ties
 // to the smaller entity value), or -1.
 int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity villager);
