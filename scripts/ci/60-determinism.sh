@@ -52,8 +52,8 @@ for name in "${names[@]:1}"; do
   fi
 done
 # One computer seat alone on the map for ten game minutes must gather all four resources, train
-# villagers and build a house; the two optimised builds must agree on every minute of it (the sanitizer
-# builds would take minutes over it).
+# villagers and build a house; the two optimised builds, and the release build on one thread, must agree
+# on every minute of it (the sanitizer builds would take minutes over it).
 for dir in build/release build/clang; do
   name=$(basename "$dir")
   if ! "$dir/tools/digest-trace/digest-trace" "$data" --economy >"$out/$name.economy"; then
@@ -61,8 +61,9 @@ for dir in build/release build/clang; do
     status=1
   fi
 done
-if ! cmp -s "$out/release.economy" "$out/clang.economy"; then
-  echo "[Determinism] the computer seat's economy differs between build/release and build/clang"
+build/release/tools/digest-trace/digest-trace "$data" --economy 10 1 >"$out/release-1.economy" || true
+if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/release.economy" "$out/release-1.economy"; then
+  echo "[Determinism] the computer seat's economy differs between build/release, build/clang and one thread"
   status=1
 fi
 [ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 10 //p' "$out/release.economy")"

@@ -15,13 +15,14 @@
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
 //
-// digest-trace DATA_DIR --economy [MINUTES]
+// digest-trace DATA_DIR --economy [MINUTES [THREADS]]
 //
 // One computer seat (seat 1, the standard script) and nobody else on the same map, played without a
 // human command for MINUTES game minutes (10): a line a minute of the seat's population, villagers,
 // finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
-// and built a house.
+// and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
+#include "core/Threads.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
@@ -45,6 +46,7 @@
 #include <map>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -207,7 +209,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[DigestTrace] The game did not start\n");
         return 1;
     }
-    if (economy) return Economy(world, last);
+    if (economy) {
+        if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
+        return Economy(world, last);
+    }
     if (!Play(world, script, nullptr, last, "")) return 1;
 
     const uint64_t shortLast = std::min(last, kShortGame);
