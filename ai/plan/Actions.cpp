@@ -274,7 +274,8 @@ std::uint16_t Seats(Turn& turn, std::int32_t arg) {
 }
 
 std::int32_t RandomId(Turn& turn, std::int32_t first, std::int32_t range) {
-  if (range > 1) return static_cast<std::int32_t>(first + turn.brain.random.NextInt(static_cast<std::uint32_t>(range)));
+  // A script's first may sit at the top of the range: the sum wraps rather than overflows.
+  if (range > 1) return static_cast<std::int32_t>(std::int64_t{first} + turn.brain.random.NextInt(static_cast<std::uint32_t>(range)));
   return first;
 }
 

@@ -227,6 +227,14 @@ TEST_F(Chat, ARangeOfOneDrawsNothing) {
   Said("(chat-to-all-using-range 5000 3)");
   EXPECT_GE(brains.chat[1].stringId, 5000);
   EXPECT_LE(brains.chat[1].stringId, 5002);
+  // A first id at the top of the range wraps instead of overflowing.
+  AI::Script::Act act;
+  act.action = 16;
+  act.args = {INT32_MAX, 1000, 0, 0};
+  bool disable = false;
+  AI::Turn turn = Turn();
+  AI::Actions::Run(turn, act, disable);
+  EXPECT_EQ(brains.chat.size(), 3u);
 }
 
 } // namespace
