@@ -65,9 +65,10 @@ std::vector<uint8_t> SavedWith(const std::function<void(ECS::Simulation&)>& chan
 }
 
 // The image with only the first byte that `change` alters in the stores carried over, so the stored
-// digest stays that of the unchanged world.
+// digest stays that of the unchanged world. The unchanged world is saved anew: a test that made and
+// destroyed an entity has grown the pool since Image() was taken.
 std::vector<uint8_t> OneByteOf(const std::vector<uint8_t>& changed) {
-    std::vector<uint8_t> bytes = Image();
+    std::vector<uint8_t> bytes = Saved(Game());
     EXPECT_EQ(changed.size(), bytes.size());
     for (size_t i = 0; i + 8 < bytes.size(); ++i)
         if (bytes[i] != changed[i]) {
