@@ -153,8 +153,7 @@ void DrawSamples(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t w_px, int
 
 bool GroundColour(const Physics::Grid& grid, int32_t x, int32_t y, SDL_Color& out) {
     const Core::ConfigManager::TerrainArt& art = Core::ConfigManager::Get().GetTerrainArt(grid.GetTile(x, y).terrain);
-    std::array<int32_t, 3> shades = art.minimap_shades;
-    if (shades == std::array<int32_t, 3>{0, 0, 0}) shades = {art.minimap, art.minimap, art.minimap};
+    const std::array<int32_t, 3>& shades = art.minimap_shades;
     const float light = Ground::Light(grid, x, y);
     const int32_t shade = light > 0.25f ? shades[0] : light < -0.25f ? shades[2] : shades[1];
     out = Palette(PaletteIndex(shade));
@@ -278,12 +277,15 @@ SDL_FPoint MinimapProject(const SDL_FRect& rect, float tx, float ty, int32_t map
 
 bool MinimapUnproject(const SDL_FRect& rect, float px, float py, int32_t map_w, int32_t map_h, float& tx, float& ty) {
     if (!(rect.w > 0) || !(rect.h > 0)) return false;
-    const float u = (px - (rect.x + rect.w / 2)) / (rect.w / 2);
-    const float v = (py - rect.y) / (rect.h / 2);
-    const float fx = (u + v) / 2, fy = (v - u) / 2;
-    if (!(fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1)) return false;
-    tx = static_cast<float>(map_w) * fx;
-    ty = static_cast<float>(map_h) * fy;
+    const double half_w = double(rect.w) / 2, half_h = double(rect.h) / 2;
+    const double u = (double(px) - (double(rect.x) + half_w)) / half_w;
+    const double v = (double(py) - double(rect.y)) / half_h;
+    const double fx = (u + v) / 2, fy = (v - u) / 2;
+    // A point projected onto the edge may land a rounding step outside it: the edge belongs to the map.
+    constexpr double kEdge = 1e-5;
+    if (!(fx >= -kEdge && fx <= 1 + kEdge && fy >= -kEdge && fy <= 1 + kEdge)) return false;
+    tx = static_cast<float>(double(map_w) * std::clamp(fx, 0.0, 1.0));
+    ty = static_cast<float>(double(map_h) * std::clamp(fy, 0.0, 1.0));
     return true;
 }
 
