@@ -13,6 +13,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Workers.h"
+#include "tests/SdlWindow.h"
 #include "tests/sim/MatchFixture.h"
 #include "ui/InterfaceLayout.h"
 
@@ -284,6 +285,92 @@ TEST(PanelValues, AttackBonusAndCosts) {
     EXPECT_EQ(out, (std::array<int32_t, 4>{50, 5, 21, 30}));
     StockpileCosts(nullptr, 3, out);
     EXPECT_EQ(out, (std::array<int32_t, 4>{0, 0, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// Cards and the panel drawn on the GL renderer.
+class PanelPicture : public fm_test::SdlWindow {
+protected:
+    void SetUp() override {
+        fm_test::SdlWindow::SetUp();
+        Rendering::ResetInterfaceState();
+        OpenFrame(800, 600);
+        data = MatchTest::MatchData();
+        ASSERT_TRUE(data);
+        world->TakeSetup(world->setup, data);
+        world->setup.players[0] = MatchTest::Seat(0);
+        world->setup.players[1] = MatchTest::Seat(1);
+        ASSERT_TRUE(ECS::Start::ForTest(*world, world->setup, data));
+        Core::g_local = 1;
+        saved_cards = Core::ConfigManager::Get().unit_interfaces;
+        Core::ConfigManager::Get().unit_interfaces[kSword] = Core::ConfigManager::UnitInterface{};
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(win.renderer);
+    }
+    void TearDown() override {
+        Core::ConfigManager::Get().unit_interfaces = saved_cards;
+        Rendering::ResetInterfaceState();
+        fm_test::SdlWindow::TearDown();
+    }
+    ECS::Entity Unit(int32_t hp) {
+        ECS::Registry& r = world->registry;
+        const ECS::Entity e = r.Create();
+        r.Emplace<C::Identity>(e, kSword);
+        r.Emplace<C::Owner>(e, uint8_t(1));
+        r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 0});
+        r.Emplace<C::Health>(e, C::Health{hp, 40, {}});
+        return e;
+    }
+
+    std::shared_ptr<const ECS::Data> data;
+    std::unique_ptr<ECS::Simulation> world = std::make_unique<ECS::Simulation>();
+    std::unordered_map<int32_t, Core::ConfigManager::UnitInterface> saved_cards;
+};
+
+constexpr uint32_t kGreen = fm_test::Argb(0, 255, 0), kRed = fm_test::Argb(255, 0, 0), kBlack = fm_test::Argb(0, 0, 0);
+
+TEST_F(PanelPicture, CardsShowHealthAndTheFirstLiesOnTop) {
+    Unit(25);
+    Unit(0);
+    std::array<SelectionCard, 2> two{};
+    ASSERT_EQ(BuildSelectionCards(*world, 800, two.data(), 2), 2);
+    DrawSelectionCards(*world, win.renderer, 800, 600);
+    fm_test::Picture p = GameFrame();
+    const int32_t x = two[0].x, y = two[0].y;
+    EXPECT_EQ(p.At(x, y), fm_test::Argb(185, 185, 185));
+    EXPECT_EQ(p.At(x + 20, y + 20), kBlack);
+    // 25 of 40 over a 36-px bar: 23 green (rounded up), then red.
+    EXPECT_EQ(p.At(x + 2, y + 36), kGreen);
+    EXPECT_EQ(p.At(x + 2 + 22, y + 37), kGreen);
+    EXPECT_EQ(p.At(x + 2 + 23, y + 36), kRed);
+    EXPECT_EQ(p.At(two[1].x + 2, two[1].y + 36), kRed);  // no hit points left
+
+    // 31 cards overlap at a pitch of 24: each card covers the left edge of the next.
+    for (int i = 0; i < 29; ++i) Unit(40);
+    SDL_RenderClear(win.renderer);
+    DrawSelectionCards(*world, win.renderer, 800, 600);
+    p = GameFrame();
+    EXPECT_EQ(p.At(x + 24, y + 20), kBlack);
+    EXPECT_EQ(p.At(x + 24 * 10 + 20, y + 20), kBlack);
+    EXPECT_EQ(p.At(x + 24 * 10 + 39, y + 20), fm_test::Argb(28, 28, 28));  // the last column's right edge
+}
+
+TEST_F(PanelPicture, ThePanelsHealthBarAndFrame) {
+    Unit(25);
+    DrawUnitPanel(*world, win.renderer, 800, 600);
+    const fm_test::Picture p = GameFrame();
+    const HudLayout layout = LayoutFor(800);
+    const int32_t ix = layout[Core::Hud::kPortraitX], iy = layout[Core::Hud::kPortraitY];
+    EXPECT_EQ(p.At(ix - 2, iy + 38), kGreen);
+    EXPECT_EQ(p.At(ix - 2 + 24, iy + 41), kGreen);
+    EXPECT_EQ(p.At(ix - 2 + 25, iy + 38), kRed);
+    EXPECT_EQ(p.At(ix - 2 + 39, iy + 41), kRed);
+    EXPECT_EQ(p.At(ix - 2, iy - 2), fm_test::Argb(102, 70, 25));
+    EXPECT_EQ(p.At(ix - 1, iy + 10), fm_test::Argb(111, 86, 53));
 }
 
 } // namespace
