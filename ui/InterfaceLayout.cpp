@@ -4,6 +4,7 @@
 #include "platform/GraphicCache.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
+#include "ui/Minimap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,7 @@ void ResetInterfaceState() {
         if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     s = LayoutState{};
     HudState() = HudStateRecord{};
+    UIRenderer::ForgetMinimap();
 }
 
 namespace UIRenderer {

@@ -81,41 +81,6 @@ bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade)
     return true;
 }
 
-// Render target, scale, viewport, clip and blend mode, kept over an off-screen drawing step.
-struct Saved {
-    SDL_Renderer* sdl;
-    SDL_Texture* target;
-    float sx = 1, sy = 1;
-    SDL_Rect viewport{}, clip{};
-    bool clipped = false;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    explicit Saved(SDL_Renderer* r) : sdl(r), target(SDL_GetRenderTarget(r)) {
-        SDL_RenderGetScale(sdl, &sx, &sy);
-        SDL_RenderGetViewport(sdl, &viewport);
-        clipped = SDL_RenderIsClipEnabled(sdl);
-        SDL_RenderGetClipRect(sdl, &clip);
-        SDL_GetRenderDrawBlendMode(sdl, &mode);
-    }
-    ~Saved() {
-        SDL_SetRenderTarget(sdl, target);
-        SDL_RenderSetScale(sdl, sx, sy);
-        SDL_RenderSetViewport(sdl, &viewport);
-        SDL_RenderSetClipRect(sdl, clipped ? &clip : nullptr);
-        SDL_SetRenderDrawBlendMode(sdl, mode);
-    }
-};
-
-// Starts drawing into a layer: cleared to transparent, unblended so the colours land as they are.
-void Begin(SDL_Renderer* sdl, SDL_Texture* texture) {
-    SDL_SetRenderTarget(sdl, texture);
-    SDL_RenderSetScale(sdl, 1, 1);
-    SDL_RenderSetViewport(sdl, nullptr);
-    SDL_RenderSetClipRect(sdl, nullptr);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderClear(sdl);
-}
-
 // The sample grid of both layers: every step-th tile, as a rectangle of the texture.
 struct Samples {
     int32_t step = 1;
@@ -130,25 +95,76 @@ Samples SampleGrid(int32_t map_w, int32_t map_h, int32_t w_px, int32_t h_px) {
     return s;
 }
 
+// The layers are drawn on the processor into one buffer and handed over whole: tens of thousands of
+// one-pixel rectangles queued one by one cost the renderer far more than the upload.
+std::vector<uint32_t>& LayerPixels() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+
+uint32_t Packed(SDL_Color c) {
+    return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | uint32_t(c.a);
+}
+
+// The pixels whose centres the rectangle covers, as the renderer fills them.
+void FillPixels(std::vector<uint32_t>& pixels, int32_t w, int32_t h, const SDL_FRect& r, uint32_t value) {
+    const int32_t x0 = std::max(0, int32_t(std::ceil(r.x - 0.5f))), x1 = std::min(w, int32_t(std::ceil(r.x + r.w - 0.5f)));
+    const int32_t y0 = std::max(0, int32_t(std::ceil(r.y - 0.5f))), y1 = std::min(h, int32_t(std::ceil(r.y + r.h - 0.5f)));
+    for (int32_t y = y0; y < y1; ++y)
+        std::fill(pixels.begin() + ptrdiff_t(y) * w + x0, pixels.begin() + ptrdiff_t(y) * w + std::max(x0, x1), value);
+}
+
+// One rectangle per sample tile in the colour colour_of gives (none where it gives false), cleared to
+// transparent first, into the layer's texture.
 template <class Colour>
-void DrawSamples(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t w_px, int32_t h_px, Colour colour_of) {
+void DrawSamples(const Layer& layer, const Physics::Grid& grid, Colour colour_of) {
+    const int32_t w_px = layer.w, h_px = layer.h;
     const Samples s = SampleGrid(grid.width, grid.height, w_px, h_px);
     const SDL_FRect area{0, 0, static_cast<float>(w_px), static_cast<float>(h_px)};
-    FillBatch batch{sdl, SDL_Color{0, 0, 0, 0}};
-    std::vector<SDL_FRect>& rects = FillBatch::Rects();
-    rects.clear();
+    std::vector<uint32_t>& pixels = LayerPixels();
+    pixels.assign(size_t(w_px) * size_t(h_px), 0);
     for (int32_t y = 0; y < grid.height; y += s.step)
         for (int32_t x = 0; x < grid.width; x += s.step) {
             SDL_Color c{};
             if (!colour_of(x, y, c)) continue;
-            if (!Same(c, batch.colour)) {
-                FillBatch::Flush(batch);
-                batch.colour = c;
-            }
             const SDL_FPoint p = MinimapProject(area, float(x), float(y), grid.width, grid.height);
-            rects.push_back(SDL_FRect{p.x - s.cw / 2, p.y, s.cw, s.ch});
+            FillPixels(pixels, w_px, h_px, SDL_FRect{p.x - s.cw / 2, p.y, s.cw, s.ch}, Packed(c));
         }
-    FillBatch::Flush(batch);
+    SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), w_px * 4);
+}
+
+// Dots of several colours gathered by colour and filled one call per colour at the end of a group.
+struct Buckets {
+    struct Bucket {
+        SDL_Color colour;
+        std::vector<SDL_FRect> rects;
+    };
+    std::vector<Bucket> list;
+    size_t used = 0;
+
+    std::vector<SDL_FRect>& For(SDL_Color c) {
+        for (size_t i = 0; i < used; ++i)
+            if (Same(list[i].colour, c)) return list[i].rects;
+        if (used == list.size()) list.emplace_back();
+        list[used].colour = c;
+        list[used].rects.clear();
+        return list[used++].rects;
+    }
+    void Flush(FillBatch& batch) {
+        FillBatch::Flush(batch);
+        for (size_t i = 0; i < used; ++i) {
+            batch.colour = list[i].colour;
+            FillBatch::Rects().swap(list[i].rects);
+            FillBatch::Flush(batch);
+            FillBatch::Rects().swap(list[i].rects);
+        }
+        used = 0;
+    }
+};
+
+Buckets& DotBuckets() {
+    static Buckets b;
+    return b;
 }
 
 bool GroundColour(const Physics::Grid& grid, int32_t x, int32_t y, SDL_Color& out) {
@@ -160,16 +176,26 @@ bool GroundColour(const Physics::Grid& grid, int32_t x, int32_t y, SDL_Color& ou
     return true;
 }
 
-// Dots of one colour go into the batch; a change of colour fills what was collected.
+SDL_FRect DotRect(const SDL_FRect& rect, const Physics::Grid& grid, C::Vector2D at, int32_t size) {
+    const SDL_FPoint p = MinimapProject(rect, Tiles(at.x), Tiles(at.y), grid.width, grid.height);
+    const float x = std::floor(p.x) - static_cast<float>(size / 2), y = std::floor(p.y) - static_cast<float>(size / 2);
+    return SDL_FRect{x, y, static_cast<float>(size), static_cast<float>(size)};
+}
+
+// A dot of the batch's colour; a change of colour fills what was collected.
 void Dot(const SDL_FRect& rect, const Physics::Grid& grid, FillBatch& batch, SDL_Color colour, C::Vector2D at,
          int32_t size) {
     if (!Same(colour, batch.colour)) {
         FillBatch::Flush(batch);
         batch.colour = colour;
     }
-    const SDL_FPoint p = MinimapProject(rect, Tiles(at.x), Tiles(at.y), grid.width, grid.height);
-    const float x = std::floor(p.x) - static_cast<float>(size / 2), y = std::floor(p.y) - static_cast<float>(size / 2);
-    FillBatch::Rects().push_back(SDL_FRect{x, y, static_cast<float>(size), static_cast<float>(size)});
+    FillBatch::Rects().push_back(DotRect(rect, grid, at, size));
+}
+
+// A dot gathered with the others of its colour.
+void Dot(const SDL_FRect& rect, const Physics::Grid& grid, Buckets& buckets, SDL_Color colour, C::Vector2D at,
+         int32_t size) {
+    buckets.For(colour).push_back(DotRect(rect, grid, at, size));
 }
 
 // 2 for a unit; for a building twice its card's footprint, at least 3, and 3 without one.
@@ -314,10 +340,7 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
     if (remade || st.cached_revision != grid.editCount || st.cached_game != serial) {
         st.cached_revision = grid.editCount;
         st.cached_game = serial;
-        Saved saved(sdl);
-        Begin(sdl, st.ground.texture);
-        DrawSamples(sdl, grid, w_px, h_px,
-                    [&](int32_t x, int32_t y, SDL_Color& c) { return GroundColour(grid, x, y, c); });
+        DrawSamples(st.ground, grid, [&](int32_t x, int32_t y, SDL_Color& c) { return GroundColour(grid, x, y, c); });
     }
     SDL_RenderCopyF(sdl, st.ground.texture, nullptr, &to);
 
@@ -330,16 +353,13 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
         }
         if (st.fog_drawn == 0 || now - st.fog_drawn > 250) {
             st.fog_drawn = now == 0 ? 1 : now;
-            Saved saved(sdl);
-            Begin(sdl, st.fog.texture);
-            if (const ECS::Vision::Map* map = ECS::Vision::MapOf(registry)) {
-                const uint8_t local = Core::g_local;
-                DrawSamples(sdl, grid, w_px, h_px, [&](int32_t x, int32_t y, SDL_Color& c) {
-                    if (ECS::Vision::Visible(map, local, x, y)) return false;
-                    c = ECS::Vision::Explored(map, local, x, y) ? SDL_Color{0, 0, 0, 110} : SDL_Color{0, 0, 0, 255};
-                    return true;
-                });
-            }
+            const ECS::Vision::Map* map = ECS::Vision::MapOf(registry);
+            const uint8_t local = Core::g_local;
+            DrawSamples(st.fog, grid, [&](int32_t x, int32_t y, SDL_Color& c) {
+                if (!map || ECS::Vision::Visible(map, local, x, y)) return false;
+                c = ECS::Vision::Explored(map, local, x, y) ? SDL_Color{0, 0, 0, 110} : SDL_Color{0, 0, 0, 255};
+                return true;
+            });
         }
         SDL_RenderCopyF(sdl, st.fog.texture, nullptr, &to);
     }
@@ -349,14 +369,21 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
     const uint8_t local = Core::g_local;
     FillBatch batch{sdl, SDL_Color{0, 0, 0, 0}};
     FillBatch::Rects().clear();
+    Buckets& buckets = DotBuckets();
+    std::array<SDL_Color, 256> player_colour;
+    std::array<bool, 256> known{};
+    auto colour_of = [&](uint8_t player) {
+        if (!known[player]) player_colour[player] = MinimapColour(player), known[player] = true;
+        return player_colour[player];
+    };
 
     // 3. Objects.
     if (mode != 1) {
         registry.View<C::Transform, C::MinimapMarker>().Each(
             [&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
-                if (ECS::Vision::Shows(registry, local, e)) Dot(to, grid, batch, Palette(m.colour), t.position, 2);
+                if (ECS::Vision::Shows(registry, local, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
             });
-        FillBatch::Flush(batch);
+        buckets.Flush(batch);
     }
 
     // 4. Alerts.
@@ -371,17 +398,17 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
             if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
             if (!ECS::Vision::Shows(registry, local, e)) return;
             const C::Identity* id = registry.TryGet<C::Identity>(e);
-            Dot(to, grid, batch, MinimapColour(o.player), t.position, DotSize(id ? id->unit : -1, building));
+            Dot(to, grid, buckets, colour_of(o.player), t.position, DotSize(id ? id->unit : -1, building));
         });
-    FillBatch::Flush(batch);
+    buckets.Flush(batch);
 
     // 6. Buildings remembered in the fog.
     if (mode != 1) {
         registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {
             if (!d.main || d.player != local || d.owner == 0) return;
-            Dot(to, grid, batch, MinimapColour(d.owner), d.position, DotSize(d.unit, true));
+            Dot(to, grid, buckets, colour_of(d.owner), d.position, DotSize(d.unit, true));
         });
-        FillBatch::Flush(batch);
+        buckets.Flush(batch);
     }
 
     // 7. The selection, with the rally marks of the buildings that have them.
