@@ -123,12 +123,17 @@ TEST_F(Overview, LongTrainingTimesAreComparedWithoutOverflow) {
         EXPECT_EQ(entries[0].progress, 50000);
         EXPECT_EQ(entries[0].total, 60000);
     }
-    // A zero time is no bar.
+    // A zero time is no bar; the longest times still compare without overflow.
     for (ECS::Entity e : std::vector<ECS::Entity>(QueueingBuildings(r))) r.Destroy(e);
     TrainTime(1, kSword, 0);
     Barracks(r, 1, {kSword}, 5000);
     ASSERT_EQ(Entries(), 1);
     EXPECT_EQ(entries[0].total, 0);
+    TrainTime(1, kSword, INT32_MAX);
+    Barracks(r, 1, {kSword}, INT32_MAX - 1);
+    ASSERT_EQ(Entries(), 1);
+    EXPECT_EQ(entries[0].total, INT32_MAX);
+    EXPECT_EQ(entries[0].progress, INT32_MAX - 1);
 }
 
 TEST_F(Overview, PastFortyEightEntriesTheRestIsNeitherListedNorClickable) {

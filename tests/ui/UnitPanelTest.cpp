@@ -8,6 +8,7 @@
 #include "core/Strings.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
+#include "sim/combat/Packing.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
@@ -179,6 +180,17 @@ TEST_F(Panel, AttackAndArmourShowTheirBonusOverTheBaseRules) {
     EXPECT_EQ(Row(v, 8)->text, "1/0+2");
     // Owner lines of one's own unit: civilisation and name, no standing.
     EXPECT_EQ(v.owner_lines.size(), 2u);
+    // Packing comes first, as the share done; a change of no length is 0 % done.
+    C::Transforming change;
+    change.msLeft = 1000;
+    change.msTotal = 4000;
+    r.Emplace<C::Transforming>(sword, change);
+    v = View();
+    ASSERT_FALSE(v.rows.empty());
+    EXPECT_EQ(v.rows[0].icon, 9);
+    EXPECT_EQ(v.rows[0].text, "75%");
+    r.Get<C::Transforming>(sword).msTotal = 0;
+    EXPECT_EQ(View().rows[0].text, "0%");
     r.Destroy(sword);
 }
 
