@@ -175,6 +175,26 @@ TEST_F(Minimap, ModesLeaveOutWorkersBuildingsObjectsOrTheRest) {
     }
 }
 
+TEST_F(Minimap, TheSelectionIsWhiteOverItsOwnersColourAndTheViewIsOutlined) {
+    const uint32_t red = Colour(MinimapColour(2)), white = PaletteAt(255);
+    ASSERT_NE(red, white);
+    const ECS::Entity e = Unit(2, 10, 10);
+    world.registry.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 0});
+    Picture p = Draw();
+    EXPECT_EQ(Count(p, red), 0);
+    EXPECT_EQ(Count(p, white), 4);
+    // The camera on the map's top corner: the outline runs from the diamond's top corner.
+    world.registry.Get<C::Selectable>(e).selected = 0;
+    renderer.camera_x = renderer.camera_y = 0;
+    SDL_SetRenderTarget(win.renderer, target);
+    SDL_SetRenderDrawColor(win.renderer, 0, 0, 90, 255);
+    SDL_RenderClear(win.renderer);
+    DrawMinimapIn(world, renderer, win.renderer, SDL_FRect{0, 0, kW, kH}, SDL_FRect{0, 0, 480, 240});
+    p = Read(target);
+    EXPECT_EQ(p.At(kW / 2, 0), Argb(255, 255, 255));
+    EXPECT_GT(Count(p, Argb(255, 255, 255)), 10);
+}
+
 TEST_F(Minimap, ATerrainEditRedrawsTheGroundAtOnce) {
     const SDL_FPoint at = MinimapProject(SDL_FRect{0, 0, kW, kH}, 10.5f, 10.5f, kTiles, kTiles);
     const int x = int(at.x), y = int(at.y);
