@@ -9,6 +9,8 @@
 #include "platform/GraphicCache.h"
 #include "render/Renderer.h"
 #include "sim/Components.h"
+#include "sim/Events.h"
+#include "sim/Flares.h"
 #include "sim/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"
@@ -251,6 +253,41 @@ TEST_F(Minimap, AnAlertShrinksThroughSixStagesAndIsGoneAt2400Ms) {
     HAL::Clock::Hold(1000 + 2400);
     const Picture gone = Draw();
     for (uint8_t c = 66; c <= 71; ++c) EXPECT_EQ(Count(gone, PaletteAt(c)), 0) << int(c);
+}
+
+TEST_F(Minimap, FlaresBlinkForThePlayersTheyAreMeantForUntilTheyExpire) {
+    ECS::Events::Setup(world.registry);
+    ECS::Flares::Setup(world.registry);
+    world.registry.Ctx().Find<ECS::Events::Log>()->tick = 100;
+    ECS::Flares::Flare flare;
+    flare.start = 90;
+    flare.players = uint16_t(1u << 1);
+    flare.position = {Core::Fixed32::FromInt(10), Core::Fixed32::FromInt(10)};
+    flare.lifetime = 1000;  // ms: 62.5 ticks
+    ECS::Flares::Find(world.registry)->flares.push_back(flare);
+    const SDL_FPoint at = MinimapProject(SDL_FRect{0, 0, kW, kH}, 10, 10, kTiles, kTiles);
+    const SDL_Point arm{int(at.x) + 3, int(at.y) + 3};
+    const uint32_t lit = PaletteAt(69), unlit = PaletteAt(255);
+    ASSERT_NE(lit, unlit);
+    // The phase turns every 333 ms of wall-clock time.
+    std::set<uint32_t> seen;
+    for (int i = 0; i < 3; ++i) {
+        HAL::Clock::Advance(333);
+        seen.insert(Draw().At(arm.x, arm.y));
+    }
+    EXPECT_EQ(seen, (std::set<uint32_t>{lit, unlit}));
+    // Another player's flare, and one past its lifetime, draw nothing.
+    const auto none = [&]() {
+        const Picture p = Draw();
+        return p.At(arm.x, arm.y) != lit && p.At(arm.x, arm.y) != unlit;
+    };
+    ECS::Flares::Find(world.registry)->flares[0].players = uint16_t(1u << 2);
+    EXPECT_TRUE(none());
+    ECS::Flares::Find(world.registry)->flares[0].players = uint16_t(1u << 1);
+    world.registry.Ctx().Find<ECS::Events::Log>()->tick = 90 + 63;
+    EXPECT_TRUE(none());
+    world.registry.Ctx().Find<ECS::Events::Log>()->tick = 80;  // set after the log's tick
+    EXPECT_TRUE(none());
 }
 
 TEST_F(Minimap, ARectangleUnderOnePixelDrawsNothing) {
