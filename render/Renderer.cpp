@@ -183,7 +183,7 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     UIRenderer::DrawScores(world, sdl);
     UIRenderer::DrawBottomPanel(world, *this, sdl);
     UIRenderer::DrawTopBar(world, sdl);
-    UIRenderer::DrawHelpText(sdl);
+    UIRenderer::DrawHelpText(world, sdl, w, h);
     SDL_Point start{}, mouse{};
     if (Core::Input::DraggedBox(start, mouse)) DrawSelectionBox(sdl, start, mouse);
     if (!status.empty())

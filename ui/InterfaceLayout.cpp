@@ -4,6 +4,7 @@
 #include "platform/GraphicCache.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
+#include "ui/HelpTexts.h"
 #include "ui/Minimap.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ void ResetInterfaceState() {
     s = LayoutState{};
     HudState() = HudStateRecord{};
     UIRenderer::ForgetMinimap();
+    ResetHelpState();
 }
 
 namespace UIRenderer {

@@ -1,16 +1,21 @@
 #include "ui/ProductionQueue.h"
 
+#include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
 #include "core/Profile.h"
 #include "render/Renderer.h"
 #include "sim/Components.h"
+#include "sim/Data.h"
+#include "sim/Players.h"
 #include "sim/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/InterfaceLayout.h"
+#include "ui/CommandPanel.h"
+#include "ui/HelpTexts.h"
+#include "ui/PanelParts.h"
 #include "ui/TextRenderer.h"
-#include "ui/UnitPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -138,8 +143,7 @@ int32_t DrawQueueOverview(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, 
     for (int32_t i = 0; i < n; ++i) {
         const QueueEntry& e = entries[size_t(i)];
         const int32_t x = l.x0 + l.pitch * (i % l.columns), y = l.y0 + l.pitch * (i / l.columns);
-        // The icon (the research's or the unit's, in the local player's colours) waits for the command
-        // panel's DrawIcon and IconSheetFor.
+        DrawItemIcon(world, sdl, e.kind, e.id, SDL_Rect{x, y, l.size, l.size});
         if (!e.waiting && e.total > 0 && e.progress >= 0) {
             const int32_t bar = static_cast<int32_t>(int64_t(l.size) * std::min(e.progress, e.total) / e.total);
             if (bar > 0) {
@@ -204,6 +208,21 @@ int32_t BuildQueueSlotsFor(const ECS::Registry& registry, ECS::Entity building, 
         ++j;
     }
     return i;
+}
+
+int32_t BuildQueueSlots(const ECS::Simulation& world, int32_t w, Slots& slots) {
+    return BuildQueueSlotsFor(world.registry, SelectedBuilding(world), w, slots);
+}
+
+void DrawItemIcon(const ECS::Simulation& world, SDL_Renderer* sdl, uint8_t kind, int32_t id, const SDL_Rect& dst) {
+    const ECS::Data& data = *world.data;
+    if (kind == 1) {
+        if (const Core::Rules::TechRules* tech = data.Tech(id))
+            DrawIcon(sdl, static_cast<uint32_t>(data.art->research_icon_slp), tech->icon, dst, Core::g_local, 255);
+        return;
+    }
+    const Core::Rules::UnitRules* unit = ECS::Players::UnitOf(world.registry, Core::g_local, id);
+    if (unit) DrawIcon(sdl, IconSheetFor(data, id), unit->icon, dst, Core::g_local, 255);
 }
 
 } // namespace UIRenderer

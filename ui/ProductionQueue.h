@@ -3,7 +3,8 @@
 // production slots of one building for the unit panel; and the interface's batch of filled rectangles.
 //
 //   QueueingBuildings, QueueOverview, LayOverview, DrawQueueOverview, QueueEntryAt
-//   BuildQueueSlotsFor    the slots of one building
+//   BuildQueueSlots       the slots of the selected building (BuildQueueSlotsFor: of any one)
+//   DrawItemIcon          the icon of a unit or research in the local player's colours
 //   FillBatch             rectangles of one colour filled in one call
 //
 // Main thread only.
@@ -81,6 +82,13 @@ int32_t QueueEntryAt(const ECS::Simulation& world, int32_t w, int32_t h, int32_t
 // The production slots of building for a panel of logical width w, at most 15: consecutive equal units
 // share one slot, researches never do.
 int32_t BuildQueueSlotsFor(const ECS::Registry& registry, ECS::Entity building, int32_t w, Slots& slots);
+// The slots of the local player's selected building; 0 when no building is selected.
+int32_t BuildQueueSlots(const ECS::Simulation& world, int32_t w, Slots& slots);
+
+// A research's icon in the research sheet, or the icon of the local player's rules for a unit in its
+// sheet, into dst in the local player's colours; nothing for an unknown technology or a unit without
+// rules.
+void DrawItemIcon(const ECS::Simulation& world, SDL_Renderer* sdl, uint8_t kind, int32_t id, const SDL_Rect& dst);
 
 } // namespace UIRenderer
 } // namespace Rendering

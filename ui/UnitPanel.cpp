@@ -17,7 +17,10 @@
 #include "sim/units/Selection.h"
 #include "sim/units/Villagers.h"
 #include "sim/units/Workers.h"
+#include "sim/combat/Garrisons.h"
+#include "ui/CommandPanel.h"
 #include "ui/Format.h"
+#include "ui/HelpTexts.h"
 #include "ui/ProductionQueue.h"
 #include "ui/TextRenderer.h"
 
@@ -45,8 +48,6 @@ void Box(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t w, int32_t h, SDL_Colo
     const SDL_Rect r{x, y, w, h};
     SDL_RenderFillRect(sdl, &r);
 }
-
-SDL_Color Grey(uint8_t v) { return SDL_Color{v, v, v, 255}; }
 
 // Decimal digits of a string-table entry; 0 when it holds none.
 int32_t EntryNumber(int32_t id) {
@@ -149,9 +150,13 @@ PanelView DescribePanel(const ECS::Simulation& world, int32_t w) {
     if (const C::Worker* worker = registry.TryGet<C::Worker>(e))
         for (size_t k = 0; k < worker->carried.size(); ++k)
             if (worker->carried[k] > 0) view.rows.push_back({kResourceIcon[k], std::to_string(worker->carried[k])});
-    // The garrison row (count / capacity, icon 4) waits for the command panel's ShowsGarrison.
+    if (ShowsGarrison(registry, e)) {
+        const Core::Rules::UnitRules* rules =
+            ECS::Players::UnitOf(registry, ECS::Players::RulesPlayer(registry, e), registry.Get<C::Identity>(e).unit);
+        view.rows.push_back({4, Format("%d/%d", {ECS::Garrisons::Count(registry, e), rules ? rules->garrison : 0})});
+    }
 
-    view.slot_count = BuildQueueSlotsFor(registry, e, w, view.slots);
+    if (registry.Has<C::ProductionQueue>(e)) view.slot_count = BuildQueueSlots(world, w, view.slots);
     if (view.slot_count == 0 && owner != 0) {
         const ECS::Players::Player* record = ECS::Players::Find(registry, owner);
         view.owner_lines.push_back(Core::Strings::Get(record ? 10230 + record->civilisation : 10231));
@@ -188,77 +193,6 @@ void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t i
     Text::Draw(sdl, 7, layout[kStatTextX], layout[kStatTextY] + row * layout[kStatRowPitch], text, kBlack);
 }
 
-int32_t DisplayedAttack(const Core::Rules::UnitRules& unit) {
-    const int32_t melee = Core::Rules::ClassValue(unit.attacks, unit.attack_count, 4, INT32_MIN);
-    if (melee > 0) return melee;
-    const int32_t pierce = Core::Rules::ClassValue(unit.attacks, unit.attack_count, 3, INT32_MIN);
-    if (pierce != INT32_MIN) return pierce;
-    return melee != INT32_MIN ? melee : 0;
-}
-
-std::string WithBonus(int32_t base, int32_t current) {
-    if (base < current) return Format("%d+%d", {base, int64_t(current) - base});
-    return Format("%d", {current});
-}
-
-void StockpileCosts(const Core::Rules::Cost* costs, int32_t count, std::array<int32_t, 4>& out) {
-    static constexpr std::array<size_t, 4> kSlot = {0, 1, 3, 2};
-    out = {0, 0, 0, 0};
-    if (!costs) return;
-    for (int32_t i = 0; i < count; ++i) {
-        const Core::Rules::Cost& c = costs[i];
-        if (!c.paid || c.resource < 0 || c.resource > 3) continue;
-        out[kSlot[size_t(c.resource)]] += c.amount;
-    }
-}
-
-void Bevel(SDL_Renderer* sdl, int32_t x, int32_t y, bool pressed) {
-    const SDL_Color outer_tl = Grey(pressed ? 28 : 185), outer_br = Grey(pressed ? 185 : 28);
-    const SDL_Color inner_tl = Grey(pressed ? 47 : 255), inner_br = Grey(pressed ? 255 : 47);
-    Fill(sdl, x, y, 39, outer_tl);
-    Fill(sdl, x, y, 39, outer_tl, Along::Down);
-    Fill(sdl, x + 1, y + 1, 37, inner_tl);
-    Fill(sdl, x + 1, y + 1, 37, inner_tl, Along::Down);
-    Fill(sdl, x + 1, y + 38, 38, inner_br);
-    Fill(sdl, x + 38, y + 1, 38, inner_br, Along::Down);
-    Fill(sdl, x, y + 39, 40, outer_br);
-    Fill(sdl, x + 39, y, 40, outer_br, Along::Down);
-}
-
-void Bevel(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t w, int32_t h) {
-    Fill(sdl, x, y, w - 1, Grey(185));
-    Fill(sdl, x, y, h - 1, Grey(185), Along::Down);
-    Fill(sdl, x + 1, y + 1, w - 3, Grey(255));
-    Fill(sdl, x + 1, y + 1, h - 3, Grey(255), Along::Down);
-    Fill(sdl, x + 1, y + h - 2, w - 2, Grey(47));
-    Fill(sdl, x + w - 2, y + 1, h - 2, Grey(47), Along::Down);
-    Fill(sdl, x, y + h - 1, w, Grey(28));
-    Fill(sdl, x + w - 1, y, h, Grey(28), Along::Down);
-}
-
-void Fill(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t length, SDL_Color colour, Along along) {
-    if (length <= 0) return;
-    if (along == Along::Across) Box(sdl, x, y, length, 1, colour);
-    else Box(sdl, x, y, 1, length, colour);
-}
-
-void DrawFrame(SDL_Renderer* sdl, uint32_t sheet, int32_t frame, int32_t x, int32_t y) {
-    // Straight from the sheet's atlas; the player-colour form of the command panel's DrawIcon is still
-    // to come.
-    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(sheet);
-    if (!atlas || !atlas->texture || frame < 0 || static_cast<size_t>(frame) >= atlas->frames.size()) return;
-    const HAL::GraphicFrame& f = atlas->frames[static_cast<size_t>(frame)];
-    if (f.width <= 0 || f.height <= 0) return;
-    const SDL_Rect from{f.x, f.y, f.width, f.height};
-    const SDL_Rect to{x - f.hotspot_x, y - f.hotspot_y, f.width, f.height};
-    SDL_RenderCopy(sdl, atlas->texture, &from, &to);
-}
-
-int32_t TextScaled(int32_t size) {
-    const int64_t p = std::clamp(Core::Profile::Current().text_size, 100, 200);
-    return static_cast<int32_t>((int64_t(size) * p + 50) / 100);
-}
-
 void DrawSelectionCards(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t) {
     static std::array<UIRenderer::SelectionCard, UIRenderer::kMaxSelectionCards> cards;
     const int32_t n = UIRenderer::BuildSelectionCards(world, w, cards.data(), UIRenderer::kMaxSelectionCards);
@@ -269,7 +203,12 @@ void DrawSelectionCards(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, in
         const ECS::Entity e{c.entity};
         if (!registry.Valid(e)) continue;
         if (c.w > 4 && c.h > 4) Box(sdl, c.x + 2, c.y + 2, c.w - 4, c.h - 4, kBlack);
-        // The card's icon in the owner's colours waits for the command panel's DrawIcon and IconSheetFor.
+        const C::Owner* owner = registry.TryGet<C::Owner>(e);
+        const uint8_t player = owner ? owner->player : Core::g_local;
+        const int32_t art = ECS::Players::ArtOf(registry, player, ECS::Villagers::DisplayUnit(registry, e));
+        if (const Core::ConfigManager::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(art))
+            DrawIcon(sdl, IconSheetFor(*world.data, art), card->icon, SDL_Rect{c.x + 2, c.y + 2, c.w - 4, c.h - 4},
+                     player, 255);
         if (const C::Health* health = registry.TryGet<C::Health>(e)) {
             const int32_t bar = c.w - 4;
             int32_t green = 0;
@@ -295,7 +234,8 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
     Fill(sdl, ix - 2, iy - 1, 37, SDL_Color{102, 70, 25, 255}, Along::Down);
     Fill(sdl, ix - 1, iy - 1, 37, SDL_Color{111, 86, 53, 255});
     Fill(sdl, ix - 1, iy, 36, SDL_Color{111, 86, 53, 255}, Along::Down);
-    // The card's icon at (ix, iy, 36, 36) waits for the command panel's DrawIcon and IconSheetFor.
+    DrawIcon(sdl, IconSheetFor(*world.data, view.art), view.icon, SDL_Rect{ix, iy, 36, 36},
+             view.owner != 0 ? view.owner : Core::g_local, 255);
 
     if (view.health) {
         int32_t green = 0;
@@ -318,7 +258,7 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
         for (int32_t i = 0; i < view.slot_count; ++i) {
             const UIRenderer::QueueSlot& s = view.slots[size_t(i)];
             const int32_t x = static_cast<int32_t>(s.rect.x), y = static_cast<int32_t>(s.rect.y);
-            // The slot's icon at (x + 2, y + 2, 36, 36) waits for the command panel's DrawIcon and IconSheetFor.
+            UIRenderer::DrawItemIcon(world, sdl, s.kind, s.id, SDL_Rect{x + 2, y + 2, 36, 36});
             const bool inside = mouse.x >= x && mouse.x < x + 40 && mouse.y >= y && mouse.y < y + 40;
             Bevel(sdl, x, y, down && inside);
             if (s.count > 1) Text::DrawShadowed(sdl, 7, x + 4, y + 3, std::to_string(s.count), kWhite, kBlack);

@@ -1,10 +1,10 @@
 // Rendering — the unit panel and the selection cards of the bottom panel, in the panel's logical space,
-// and the small drawing and text routines the interface and the menu widgets share.
+// with the owner's name and the stat rows.
 //
 //   UIRenderer::BuildSelectionCards, DrawSelectionCards    two or more own units: a grid of cards
 //   DrawUnitPanel, UIRenderer::PanelUnit                    otherwise: the inspected entity's rows
-//   PlayerName, StatLine, DisplayedAttack, WithBonus, StockpileCosts
-//   Bevel, Fill, DrawFrame, TextScaled                      shared drawing (Mouse: ui/InterfaceLayout.h)
+//   PlayerName, StatLine                                    the owner's name, one stat row
+//   (the value routines and shared drawing: ui/PanelParts.h)
 //
 // Main thread only.
 #pragma once
@@ -12,6 +12,7 @@
 #include "core/RuleTables.h"
 #include "sim/Registry.h"
 #include "ui/InterfaceLayout.h"
+#include "ui/PanelParts.h"
 #include "ui/ProductionQueue.h"
 
 #include <SDL.h>
@@ -74,28 +75,5 @@ std::string PlayerName(const ECS::Registry& registry, uint8_t player);
 
 // Stat row `row`: the icon of sheet 50731 on its hotspot and the text beside it.
 void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t icon, std::string_view text);
-
-// The attack the panel shows: the first melee entry when positive, else the first pierce entry, else 0.
-int32_t DisplayedAttack(const Core::Rules::UnitRules& unit);
-// "base+bonus" when current exceeds base, else the current value.
-std::string WithBonus(int32_t base, int32_t current);
-// The first count costs summed by Core::ResourceType (food, wood, gold, stone); other resources ignored.
-void StockpileCosts(const Core::Rules::Cost* costs, int32_t count, std::array<int32_t, 4>& out);
-
-// A 40 x 40 button bevel, raised or pressed.
-void Bevel(SDL_Renderer* sdl, int32_t x, int32_t y, bool pressed);
-// A raised bevel round a w x h box.
-void Bevel(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t w, int32_t h);
-
-enum class Along : uint8_t { Across, Down };
-// A one-pixel line of length pixels; nothing for a length below 1.
-void Fill(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t length, SDL_Color colour, Along along = Along::Across);
-
-// Frame `frame` of interface sheet `sheet` with its hotspot at (x, y); nothing for a missing sheet or
-// frame, or a frame of width 0.
-void DrawFrame(SDL_Renderer* sdl, uint32_t sheet, int32_t frame, int32_t x, int32_t y);
-
-// A size scaled by the profile's text size (100 .. 200 %).
-int32_t TextScaled(int32_t size);
 
 } // namespace Rendering

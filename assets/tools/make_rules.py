@@ -624,6 +624,37 @@ for civ, name in enumerate(CIV_NAMES):
         record["enabled"] = sorted(COMMON + [line[0], line[1]])
     CIVS.append(record)
 
+# ---- Panel buttons --------------------------------------------------------------------------------------------
+# A unit's rules button is its card's. A building's researches take its free slots in id order (wrapping round
+# when they outnumber them, so a later one shows once an earlier one is done); the age advances share slot 4 of
+# the town centre. Slot 5 is the gather point of a building that trains, 9 and 10 those of one that holds units,
+# 15 the town bell.
+
+AGE_SLOT = 4
+AGE_TECHS = (101, 102, 103)
+
+for uid, u in UNITS.items():
+    if u["button"] > 0:
+        u["button"] = S.BY_ID[uid].get("button", u["button"])
+
+for loc in sorted({t["location"] for t in TECHS.values() if t["location"] >= 0}):
+    trained = {u["button"] for u in UNITS.values() if u["train_loc"] == loc}
+    taken = set(trained) | {15}
+    if trained:
+        taken.add(5)
+    if UNITS[loc].get("garrison", 0) > 0:
+        taken |= {9, 10}
+    ages = [tid for tid in sorted(TECHS) if TECHS[tid]["location"] == loc and tid in AGE_TECHS]
+    if ages:
+        taken.add(AGE_SLOT)
+        for tid in ages:
+            TECHS[tid]["button"] = AGE_SLOT
+    free = [b for b in range(1, 15) if b not in taken]
+    rest = [tid for tid in sorted(TECHS) if TECHS[tid]["location"] == loc and TECHS[tid]["button"] > 0
+            and tid not in AGE_TECHS]
+    for i, tid in enumerate(rest):
+        TECHS[tid]["button"] = free[i % len(free)]
+
 # ---- Output ---------------------------------------------------------------------------------------------------
 
 def check():

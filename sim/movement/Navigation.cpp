@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace ECS::Navigation {
 
@@ -109,12 +110,27 @@ int RegionOf(const Registry& registry, const Physics::Grid& grid, Entity entity)
                                  static_cast<uint8_t>(LayerOf(registry, grid, entity)));
 }
 
-Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D p) {
+namespace {
+
+// An entity's layer byte and radius (LayerOf, RadiusOf) from one look-up of its rules.
+struct Frame {
+    uint8_t lb = 0;
+    Fixed32 radius;
+};
+
+Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity) {
+    if (!registry.Has<Components::Identity>(entity)) return {};
+    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
+    const int player = owner ? owner->player : 0;
+    const Core::Rules::UnitRules* rules = RulesOf(registry, entity);
+    const int layer = rules ? (grid.LayerOf(rules->terrain_restriction) & 7) : 0;
+    return {static_cast<uint8_t>((player << 3) | layer), rules ? rules->size_x : Fixed32{}};
+}
+
+// Toward for a walker standing at `at` with layer byte lb.
+Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p) {
     const int tx = Components::TileOf(p.x), ty = Components::TileOf(p.y);
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);
-    if (!transform) return p;
-    const int region = RegionOf(registry, grid, entity);
-    const uint8_t lb = static_cast<uint8_t>(LayerOf(registry, grid, entity));
+    const int region = Pathfinding::RegionAt(grid, Components::TileOf(at.x), Components::TileOf(at.y), lb);
     if (region < 0) return p;
     if (grid.Passable(lb, tx, ty) && Pathfinding::RegionAt(grid, tx, ty, lb) == region) return p;
 
@@ -124,7 +140,7 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
         Fixed32 best;
         auto consider = [&](int x, int y) {
             if (!grid.OnMap(x, y) || Pathfinding::RegionAt(grid, x, y, lb) != region) return;
-            const Fixed32 d = Distance(Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, transform->position);
+            const Fixed32 d = Distance(Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, at);
             if (!found || d < best) {
                 found = true;
                 best = d;
@@ -158,6 +174,14 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
     return p;
 }
 
+} // namespace
+
+Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D p) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);
+    if (!transform) return p;
+    return TowardFrom(grid, transform->position, static_cast<uint8_t>(LayerOf(registry, grid, entity)), p);
+}
+
 namespace {
 
 // The traffic index's bodies standing still, filed once per Survey for every search of the step.
@@ -167,6 +191,7 @@ const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics
         traffic.standing.clear();
         traffic.stillIds.clear();
         std::vector<int> tiles;
+        tiles.reserve(traffic.bodies.size());
         for (size_t t = 0; t + 1 < traffic.first.size(); ++t)
             for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
                 const Body& b = traffic.bodies[static_cast<size_t>(i)];
@@ -180,8 +205,10 @@ const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics
         // A search counts a body's crowd on the tile of its box's centre but sees it by the tile it is
         // indexed under: the file answers for the bodies only where the two agree.
         traffic.stillUsable = traffic.width == grid.width && traffic.height == grid.height;
-        for (size_t k = 0; k < traffic.standing.size() && traffic.stillUsable; ++k)
-            traffic.stillUsable = Pathfinding::CentreTile(grid, traffic.standing[k]) == tiles[k];
+        // The filing left each box's centre tile in its scratch, in the order of the boxes given.
+        const std::vector<int>& centres = traffic.still.centres;
+        traffic.stillUsable = traffic.stillUsable && centres.size() == tiles.size();
+        for (size_t k = 0; k < tiles.size() && traffic.stillUsable; ++k) traffic.stillUsable = centres[k] == tiles[k];
     }
     return traffic.stillUsable && traffic.still.width == grid.width && traffic.still.height == grid.height ? &traffic.still
                                                                                                               : nullptr;
@@ -241,10 +268,9 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     const Pathfinding::StandingFile* still =
         traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
     if (still) {
+        const Frame frame = FrameOf(registry, grid, mover);
         if (!marching && target == kNull)
-            if (const Traffic::Ahead* a = SearchedAhead(*traffic, grid, mover, from, to,
-                                                        static_cast<uint8_t>(LayerOf(registry, grid, mover)),
-                                                        RadiusOf(registry, mover))) {
+            if (const Traffic::Ahead* a = SearchedAhead(*traffic, grid, mover, from, to, frame.lb, frame.radius)) {
                 Pathfinding::Route found = a->found;
                 return PathOf(std::move(found), target, range);
             }
@@ -254,8 +280,7 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
             for (Entity e : *marching) traffic->marchingIds.push_back(RawOf(e));
             view.passed = &traffic->marchingIds;
         }
-        Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(
-            grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), view);
+        Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(grid, from, to, frame.lb, frame.radius, view);
         return PathOf(std::move(found), target, range);
     }
     static const std::vector<Pathfinding::Standing> kNone;
@@ -340,12 +365,13 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
     if (!shared || !transform) return nullptr;
-    const uint8_t layer = static_cast<uint8_t>(LayerOf(registry, grid, walker));
-    const Fixed32 radius = RadiusOf(registry, walker);
-    const Fixed32 two = Fixed32::FromInt(2);
-    const Vector2D p = transform->position;
     const auto found = shared->byGoal.find({goal.x.raw, goal.y.raw});
     if (found == shared->byGoal.end()) return nullptr;
+    const Frame frame = FrameOf(registry, grid, walker);
+    const uint8_t layer = frame.lb;
+    const Fixed32 radius = frame.radius;
+    const Fixed32 two = Fixed32::FromInt(2);
+    const Vector2D p = transform->position;
     for (const uint32_t index : found->second) {
         const SharedWalk& walk = shared->walks[index];
         if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius) continue;
@@ -360,26 +386,15 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
 
 namespace {
 
-// One walk of SearchAhead's list.
-struct Planned {
-    Entity walker = kNull;
-    Vector2D start, goal;
-    uint8_t lb = 0;
-    Fixed32 radius;
-    Vector2D point;
-    bool searched = false;
-    int before = 0, shares = -1;
-    Pathfinding::Route found;
-    int expansions = -1;  // of the tile search, when one ran
-};
+using Ahead = Traffic::Ahead;
 
 // SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
-bool WouldShare(const Physics::Grid& grid, const Planned& by, const Planned& w) {
-    if (!(by.goal == w.goal) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
+bool WouldShare(const Physics::Grid& grid, const Ahead& by, const Ahead& w) {
+    if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
     const Fixed32 two = Fixed32::FromInt(2);
-    const Fixed32 dx = w.start.x - by.start.x, dy = w.start.y - by.start.y;
+    const Fixed32 dx = w.from.x - by.from.x, dy = w.from.y - by.from.y;
     if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) return false;
-    return Pathfinding::AStar::BodyClear(grid, w.start, by.found.waypoints.front(), w.lb, w.radius);
+    return Pathfinding::AStar::BodyClear(grid, w.from, by.found.waypoints.front(), w.lb, w.radius);
 }
 
 } // namespace
@@ -391,78 +406,95 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic->width <= 0 || traffic->height <= 0) return;
     const Pathfinding::StandingFile* still = StillFile(*traffic, grid);
     if (!still) return;
-    std::vector<Planned> planned;
+    // Planned in place, in the list's order; the routes searched are moved nowhere after.
+    std::vector<Ahead>& planned = traffic->ahead;
     planned.reserve(walks.size());
     for (const auto& [e, point] : walks) {
         const Components::Transform* at = registry.Valid(e) ? registry.TryGet<Components::Transform>(e) : nullptr;
         if (!at || registry.Has<Components::Building>(e)) continue;
-        Planned p;
-        p.walker = e;
-        p.start = at->position;
+        Ahead& p = planned.emplace_back();
+        p.mover = e;
+        p.from = at->position;
         p.point = point;
-        p.goal = Toward(registry, grid, e, point);
-        p.lb = static_cast<uint8_t>(LayerOf(registry, grid, e));
-        p.radius = RadiusOf(registry, e);
-        planned.push_back(std::move(p));
+        const Frame frame = FrameOf(registry, grid, e);
+        p.lb = frame.lb;
+        p.radius = frame.radius;
+        p.to = TowardFrom(grid, p.from, p.lb, point);
     }
+    const auto forget = [&] { planned.clear(); };
     // The walks by goal, in order: within a goal each walk either shares a route searched for one before
     // it or searches its own, and walks to different goals never share; so each goal's walks are gone
-    // through in order on one thread, the goals on several, the largest first.
-    std::map<std::pair<int64_t, int64_t>, std::vector<size_t>> byGoal;
-    for (size_t i = 0; i < planned.size(); ++i) byGoal[{planned[i].goal.x.raw, planned[i].goal.y.raw}].push_back(i);
-    std::vector<const std::vector<size_t>*> groups;
-    for (const auto& entry : byGoal) groups.push_back(&entry.second);
-    std::stable_sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) { return a->size() > b->size(); });
+    // through in order on one thread, the goals on several, the largest first. A stable sort of the
+    // indices by goal gives each goal's walks in list order.
+    std::vector<uint32_t> order(planned.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Vector2D& ga = planned[a].to;
+        const Vector2D& gb = planned[b].to;
+        return ga.x.raw != gb.x.raw ? ga.x.raw < gb.x.raw : ga.y.raw < gb.y.raw;
+    });
+    struct Group {
+        uint32_t begin, end;
+    };
+    std::vector<Group> groups;
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && planned[order[j]].to == planned[order[i]].to) ++j;
+        groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+        i = j;
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.end - a.begin > b.end - b.begin; });
     // The caches a search reads, made ready for every layer byte first. A later layer byte's passage may
     // have pushed out an earlier one's: asked again, each must then be found as it is, or the walks
     // search one by one as they are carried out.
     std::vector<uint8_t> lbs;
-    for (const Planned& p : planned)
+    for (const Ahead& p : planned)
         if (std::find(lbs.begin(), lbs.end(), p.lb) == lbs.end()) lbs.push_back(p.lb);
     std::vector<Pathfinding::AStar::Reads> reads;
     for (uint8_t lb : lbs) reads.push_back(Pathfinding::AStar::ReadyAhead(grid, lb));
     const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(grid);
     for (size_t k = 0; k < lbs.size(); ++k)
-        if (Pathfinding::AStar::ReadyAhead(grid, lbs[k]).pass != reads[k].pass) return;
+        if (Pathfinding::AStar::ReadyAhead(grid, lbs[k]).pass != reads[k].pass) return forget();
     const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
     if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
-        return;
+        return forget();
     auto& slots = traffic->aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     // One trace a slot: its list of the route's tiles is not made anew for every search.
     std::vector<Pathfinding::AStar::Trace> traces(static_cast<size_t>(Core::Threads::kMost));
+    std::vector<int> expansions(planned.size(), -1);  // of the tile search, when one ran
+    std::vector<std::vector<uint32_t>> searchedBy(static_cast<size_t>(Core::Threads::kMost));
     Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
         // The stepping thread searches in the world's own buffers, warm since the start.
         Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
-        std::vector<size_t> searched;
-        for (const size_t i : *groups[g]) {
-            Planned& w = planned[i];
+        std::vector<uint32_t>& searched = searchedBy[static_cast<size_t>(slot)];
+        searched.clear();
+        for (uint32_t o = groups[g].begin; o < groups[g].end; ++o) {
+            const uint32_t i = order[o];
+            Ahead& w = planned[i];
             w.before = static_cast<int>(searched.size());
             for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
                 if (WouldShare(grid, planned[searched[k]], w)) w.shares = static_cast<int>(k);
             if (w.shares >= 0) continue;
             const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
-            const Pathfinding::StandingView view = ViewFor(*traffic, still, w.walker, w.start, w.goal, kNull);
+            const Pathfinding::StandingView view = ViewFor(*traffic, still, w.mover, w.from, w.to, kNull);
             Pathfinding::AStar::Trace& trace = traces[static_cast<size_t>(slot)];
-            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.start, w.goal, w.lb, w.radius, view, &trace);
-            if (trace.searched) w.expansions = trace.expansions;
-            w.searched = true;
+            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.from, w.to, w.lb, w.radius, view, &trace);
+            if (trace.searched) expansions[i] = trace.expansions;
+            w.searched = 1;
             if (!w.found.waypoints.empty()) searched.push_back(i);
         }
     });
-    for (const Planned& p : planned)
-        if (p.expansions >= 0) Core::Costs::CountRoute(p.expansions);
-    traffic->ahead.reserve(planned.size());
-    for (Planned& p : planned)
-        traffic->ahead.push_back(Traffic::Ahead{p.walker, p.start, p.goal, p.lb, p.radius, std::move(p.found), p.point,
-                                                static_cast<uint8_t>(p.searched ? 1 : 0), p.before, p.shares});
-    std::stable_sort(traffic->ahead.begin(), traffic->ahead.end(),
-                     [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); });
-    // A walker listed twice keeps its first search only: the lookup finds one.
-    traffic->ahead.erase(std::unique(traffic->ahead.begin(), traffic->ahead.end(),
-                                     [](const Traffic::Ahead& a, const Traffic::Ahead& b) { return a.mover == b.mover; }),
-                         traffic->ahead.end());
+    for (const int e : expansions)
+        if (e >= 0) Core::Costs::CountRoute(e);
+    // By mover ascending, as the lookups ask; a walker listed twice keeps its first plan only. Walks are
+    // mostly listed in that order already: then nothing moves.
+    const auto byMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); };
+    if (!std::is_sorted(planned.begin(), planned.end(), byMover))
+        std::stable_sort(planned.begin(), planned.end(), byMover);
+    planned.erase(std::unique(planned.begin(), planned.end(), [](const Ahead& a, const Ahead& b) { return a.mover == b.mover; }),
+                  planned.end());
     traffic->aheadSurvey = traffic->survey;
     ++traffic->aheadRun;
     traffic->aheadSerial = grid.serial;
@@ -480,6 +512,10 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     auto& slots = traffic->aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    // Each seat's land layer byte asks once whether its gates open anything, a look over every tile:
+    // asked here, the first orders find the answer kept.
+    for (int player = 1; player < Core::kMaxPlayers; ++player)
+        Pathfinding::PassageOf(grid, static_cast<uint8_t>(player << 3));
     // Slot 0 is the grid's own scratch; the others written through on the pool, side by side.
     const size_t helpers = static_cast<size_t>(std::max(Core::Threads::Count() - 1, 0));
     Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });
@@ -493,9 +529,9 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
     if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
     shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
     const Traffic* traffic = TrafficOf(registry);
-    shared->walks.push_back(SharedWalk{transform->position, goal, static_cast<uint8_t>(LayerOf(registry, grid, walker)),
-                                       RadiusOf(registry, walker), path, traffic && rank >= 0 ? traffic->aheadRun : 0,
-                                       traffic && rank >= 0 ? rank : -1});
+    const Frame frame = FrameOf(registry, grid, walker);
+    shared->walks.push_back(SharedWalk{transform->position, goal, frame.lb, frame.radius, path,
+                                       traffic && rank >= 0 ? traffic->aheadRun : 0, traffic && rank >= 0 ? rank : -1});
 }
 
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
@@ -504,10 +540,10 @@ Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity wal
     if (!traffic || traffic->ahead.empty() || !transform) return {};
     const auto at = std::lower_bound(traffic->ahead.begin(), traffic->ahead.end(), RawOf(walker),
                                      [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
-    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point) || !(at->from == transform->position) ||
-        at->lb != static_cast<uint8_t>(LayerOf(registry, grid, walker)) || at->radius != RadiusOf(registry, walker) ||
-        !MapAsAhead(*traffic, grid))
+    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point) || !(at->from == transform->position))
         return {};
+    const Frame frame = FrameOf(registry, grid, walker);
+    if (at->lb != frame.lb || at->radius != frame.radius || !MapAsAhead(*traffic, grid)) return {};
     // The walks shared to the goal must be the plan's, the ones that searched before this one, in order:
     // then the sharing test comes out as it did ahead.
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();

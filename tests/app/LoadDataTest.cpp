@@ -31,11 +31,12 @@ std::string Slurp(const fs::path& path) {
     return s.str();
 }
 
-// Runs the program in the folder; what it writes of its own (the profile's folder) stays in the test's.
+// Runs the program in the folder as a verification run, which ends before any window; what it writes
+// of its own (the profile's folder) stays in the test's.
 Ran Start(const fs::path& folder) {
     const fs::path temp = fm_test::TestFolder();
     const std::string command = "cd '" + folder.string() + "' && XDG_DATA_HOME='" + (temp / "xdg").string() +
-                                "' HOME='" + temp.string() + "' '" FM_FIELDMARCH "' >'" + (temp / "out").string() +
+                                "' HOME='" + temp.string() + "' '" FM_FIELDMARCH "' --verify 1 >'" + (temp / "out").string() +
                                 "' 2>'" + (temp / "err").string() + "'";
     const int raw = std::system(command.c_str());
     Ran r;
@@ -69,11 +70,11 @@ bool Has(const std::string& text, const std::string& line) { return text.find(li
 
 constexpr const char* kNoUnits = "[App] Failed to load unit definitions.\n";
 constexpr const char* kNoRules = "[App] Failed to load the game rules.\n";
-constexpr const char* kNotBuilt = "[App] The game's start-up is not built yet";
+constexpr const char* kNotBuilt = "[Verify] The verification suite is not built yet";
 
 TEST(LoadData, TheSampleSetLoadsWhole) {
     const Ran r = Start(Tree({}));
-    EXPECT_EQ(r.status, 255);  // the rest of the start-up is not built
+    EXPECT_EQ(r.status, 255);  // the verification suite is not built
     EXPECT_TRUE(Has(r.out, "[Media] Loaded")) << r.out;
     EXPECT_TRUE(Has(r.out, "[HAL] Game data archive: ")) << r.out;
     EXPECT_FALSE(Has(r.err, "Failed")) << r.err;

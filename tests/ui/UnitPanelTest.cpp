@@ -233,6 +233,9 @@ TEST_F(Panel, NothingWithoutACardOrAnIdentityAnotherPlayersUnitHasItsStanding) {
     r.Destroy(theirs);
     // A building's queue takes the owner lines' place.
     const ECS::Entity barracks = Make(kSword, 1);
+    C::Building built;
+    built.complete = 1;
+    r.Emplace<C::Building>(barracks, built);
     C::ProductionQueue q;
     q.items[0] = {kSword, 0};
     q.items[1] = {kSword, 0};
@@ -284,17 +287,32 @@ TEST(PanelValues, AttackBonusAndCosts) {
     EXPECT_EQ(DisplayedAttack(u), 7);
     u.attacks[1] = {4, 0};
     EXPECT_EQ(DisplayedAttack(u), 4);  // a melee of 0 gives way to the pierce
+    u.attacks[0] = {4, -3};
+    u.attacks[1] = {5, 9};
+    EXPECT_EQ(DisplayedAttack(u), 0) << "a melee below 1 without a pierce shows none";
+    u.attack_count = 100000;
+    EXPECT_EQ(DisplayedAttack(u), 0) << "a count past the list reads only the list";
 
     struct Case { int32_t base, current; const char* text; };
     for (const Case c : {Case{6, 9, "6+3"}, Case{6, 6, "6"}, Case{9, 6, "6"}, Case{0, 2, "0+2"},
                          Case{INT32_MIN, INT32_MAX, "-2147483648+4294967295"}})
         EXPECT_EQ(WithBonus(c.base, c.current), c.text);
 
-    // Rules numbering food 0, wood 1, stone 2, gold 3; the answer reads food, wood, gold, stone.
-    const Core::Rules::Cost costs[] = {{0, 50, 1}, {2, 30, 1}, {3, 20, 1}, {1, 5, 1}, {3, 1, 1}, {4, 99, 1}, {1, 70, 0}, {-1, 8, 1}};
+    // Rules numbering food 0, wood 1, stone 2, gold 3; the answer reads food, wood, gold, stone. Every
+    // entry in use counts, paid or not; entries past the count and past the list do not.
+    using Costs = std::array<Core::Rules::Cost, Core::Rules::kMaxCosts>;
+    struct CostCase { Costs costs; int32_t count; std::array<int32_t, 4> out; };
+    for (const CostCase& c : {CostCase{{{{0, 50, 1}, {2, 30, 1}, {3, 20, 1}}}, 3, {50, 0, 20, 30}},
+                              CostCase{{{{1, 5, 1}, {3, 1, 0}, {1, 70, 0}}}, 3, {0, 75, 1, 0}},
+                              CostCase{{{{4, 99, 1}, {-1, 8, 1}, {0, 3, 1}}}, 3, {3, 0, 0, 0}},
+                              CostCase{{{{0, 10, 1}, {0, 20, 1}, {0, 40, 1}}}, 2, {30, 0, 0, 0}},
+                              CostCase{{{{0, 10, 1}, {1, 20, 1}, {3, 40, 1}}}, 999, {10, 20, 40, 0}},
+                              CostCase{{{{0, 10, 1}, {1, 20, 1}, {3, 40, 1}}}, -5, {0, 0, 0, 0}}}) {
+        std::array<int32_t, 4> out{9, 9, 9, 9};
+        StockpileCosts(c.costs.data(), c.count, out);
+        EXPECT_EQ(out, c.out) << "count " << c.count;
+    }
     std::array<int32_t, 4> out{9, 9, 9, 9};
-    StockpileCosts(costs, 8, out);
-    EXPECT_EQ(out, (std::array<int32_t, 4>{50, 5, 21, 30}));
     StockpileCosts(nullptr, 3, out);
     EXPECT_EQ(out, (std::array<int32_t, 4>{0, 0, 0, 0}));
 }
@@ -304,7 +322,7 @@ TEST(PanelValues, AttackBonusAndCosts) {
 namespace {
 
 // Cards and the panel drawn on the GL renderer.
-class PanelPicture : public fm_test::SdlWindow {
+class CardPicture : public fm_test::SdlWindow {
 protected:
     void SetUp() override {
         fm_test::SdlWindow::SetUp();
@@ -345,7 +363,7 @@ protected:
 
 constexpr uint32_t kGreen = fm_test::Argb(0, 255, 0), kRed = fm_test::Argb(255, 0, 0), kBlack = fm_test::Argb(0, 0, 0);
 
-TEST_F(PanelPicture, CardsShowHealthAndTheFirstLiesOnTop) {
+TEST_F(CardPicture, CardsShowHealthAndTheFirstLiesOnTop) {
     Unit(25);
     Unit(0);
     std::array<SelectionCard, 2> two{};
@@ -371,7 +389,7 @@ TEST_F(PanelPicture, CardsShowHealthAndTheFirstLiesOnTop) {
     EXPECT_EQ(p.At(x + 24 * 10 + 39, y + 20), fm_test::Argb(28, 28, 28));  // the last column's right edge
 }
 
-TEST_F(PanelPicture, ThePanelsHealthBarAndFrame) {
+TEST_F(CardPicture, ThePanelsHealthBarAndFrame) {
     Unit(25);
     DrawUnitPanel(*world, win.renderer, 800, 600);
     const fm_test::Picture p = GameFrame();

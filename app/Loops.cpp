@@ -1,0 +1,27 @@
+#include "app/Loops.h"
+
+#include <cstdio>
+
+namespace App {
+
+int32_t RunGame(HAL::Window&, Rendering::Renderer&, Core::GameSetup, Net::Session&, const Launch&, const Play&) {
+    std::fprintf(stderr, "[App] A game in the window is not built yet.\n");
+    return kLeaveProgram;
+}
+
+Screens::Request RunMenus(HAL::Window&, const Launch&) {
+    std::fprintf(stderr, "[App] The menus are not built yet.\n");
+    return Screens::TakeRequest();
+}
+
+bool RunLobby(Net::Session&, const Core::GameSetup&, int32_t, int32_t, const std::string&) {
+    std::fprintf(stderr, "[App] The network lobby is not built yet; no game can be connected.\n");
+    return false;
+}
+
+bool RunSlides(HAL::Window&, const Screens::Slides::Show& show, const Launch&, int32_t) {
+    std::fprintf(stderr, "[App] Slide shows are not built yet: %s is not shown.\n", show.name.c_str());
+    return false;
+}
+
+} // namespace App

@@ -1,0 +1,49 @@
+// The shell's loops around the simulation and the screens: one game, the menus, the lobby wait and the
+// slide shows, each run by the main function in the window it opened.
+//
+//   Play       what a game starts from: a saved game, a recording to play back, a flag for a win
+//   RunGame    one game in the window; answers what comes next
+//   RunMenus   the menus until they hand back a request
+//   RunLobby   a network game connected before any window
+//   RunSlides  one slide show
+//
+// Not built yet: each says so in one line and answers its leave or failure case.
+#pragma once
+
+#include "app/Launch.h"
+#include "core/GameSetup.h"
+#include "net/Recording.h"
+#include "net/Session.h"
+#include "platform/Window.h"
+#include "render/Renderer.h"
+#include "screens/Screens.h"
+
+#include <cstdint>
+#include <string>
+
+namespace App {
+
+struct Play {
+    std::string saved_game;                 // empty: a new game
+    const Save::Recording* recording = nullptr;
+    bool* won = nullptr;                    // set when the local player wins
+};
+
+// What RunGame answers.
+enum GameEnd : int32_t { kLeaveProgram = 0, kToMenus = 1, kRestart = 2, kSavedGames = 3 };
+
+// Answers kLeaveProgram until the game loop exists.
+int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
+                const Launch& launch, const Play& play);
+
+// Answers a quit request until the menus exist.
+Screens::Request RunMenus(HAL::Window& window, const Launch& launch);
+
+// Hosts on port (not 0) for players, or joins the host join names; false when no game was connected.
+bool RunLobby(Net::Session& session, const Core::GameSetup& setup, int32_t port, int32_t players,
+              const std::string& join);
+
+// False when the window was closed or an unattended capture is done.
+bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Launch& launch, int32_t slide);
+
+} // namespace App

@@ -1,0 +1,12 @@
+#include "editor/EditorLoop.h"
+
+#include <cstdio>
+
+namespace App {
+
+bool RunEditor(HAL::Window&, Rendering::Renderer&, const Launch&, const std::string&, bool) {
+    std::fprintf(stderr, "[App] The scenario editor is not built yet.\n");
+    return false;
+}
+
+} // namespace App

@@ -1,0 +1,366 @@
+// The program's start-up, choice of mode and shut-down, run as the program itself in game folders of the
+// test's own under the offscreen video driver and the disk audio driver.
+#include "../TempFolder.h"
+#include "../platform/Judge.h"
+#include "../platform/MovieFiles.h"
+
+#include "app/start/Start.h"
+#include "platform/Indeo5.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGame = FM_GAME_DIR;
+const fs::path kTables = fs::path(FM_SOURCE_DIR) / "assets" / "extracted_data";
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// A game folder like the build's, its links made one by one so a test can leave some out: "graphics.drs"
+// and the other archives of Data, "palette" (interfac_extracted), "fonts".
+fs::path Tree(const std::set<std::string>& without = {}) {
+    const fs::path game = fm_test::TestFolder() / "game";
+    fs::create_directories(game / "run");
+    fs::create_directories(game / "assets" / "original" / "Data");
+    fs::create_directories(game / "assets" / "original" / "avi");
+    fs::create_symlink(kTables, game / "assets" / "extracted_data");
+    const fs::path original = kGame / "assets" / "original";
+    for (const fs::directory_entry& e : fs::directory_iterator(original / "Data"))
+        if (!without.count(e.path().filename().string()))
+            fs::create_symlink(e.path(), game / "assets" / "original" / "Data" / e.path().filename());
+    if (!without.count("palette"))
+        fs::create_symlink(original / "interfac_extracted", game / "assets" / "original" / "interfac_extracted");
+    if (!without.count("fonts") && fs::exists(kGame / "fonts")) fs::create_symlink(kGame / "fonts", game / "fonts");
+    return game / "run";
+}
+
+// Runs the program in the folder with the arguments; environment entries first (an empty value unsets).
+Ran Start(const fs::path& folder, const std::string& args, std::map<std::string, std::string> env = {}) {
+    const fs::path temp = fm_test::TestFolder();
+    env.emplace("SDL_VIDEODRIVER", "offscreen");
+    env.emplace("SDL_AUDIODRIVER", "disk");
+    env.emplace("SDL_DISKAUDIOFILE", (temp / "disk.raw").string());
+    env.emplace("XDG_DATA_HOME", (temp / "xdg").string());
+    env.emplace("HOME", temp.string());
+    std::string command = "cd '" + folder.string() + "' && env";
+    for (const auto& [name, value] : env) command += value.empty() ? " -u " + name : " " + name + "='" + value + "'";
+    command += " '" FM_FIELDMARCH "' " + args + " >'" + (temp / "out").string() + "' 2>'" + (temp / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    Ran r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(temp / "out");
+    r.err = Slurp(temp / "err");
+    return r;
+}
+
+constexpr const char* kMenus = "[App] The menus are not built yet.\n";
+constexpr const char* kGameLine = "[App] A game in the window is not built yet.\n";
+constexpr const char* kEditorLine = "[App] The scenario editor is not built yet.\n";
+
+TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
+    const Ran r = Start(Tree(), "");
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = 0;
+    for (const char* line : {"[HAL] Graphics Driver: ", "[HAL] Hardware Accelerated: ", "[HAL] Max Texture Size: ",
+                             "[HAL] Window initialized: ", ", game 800x600\n", "[Renderer] Initialized.\n",
+                             "[HAL] GraphicCache ready: ", "[HAL] Terrain archive: "}) {
+        const size_t found = r.out.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\n" << r.out;
+        at = found;
+    }
+    // No movie ships with the sample set: the three are named, then the menus follow.
+    EXPECT_TRUE(Has(r.err, "[Movies] pxlogo.avi not found\n[Movies] tdlogo.avi not found\n[Movies] crown2.avi not found\n" +
+                               std::string(kMenus)))
+        << r.err;
+    EXPECT_FALSE(Has(r.err, "[Audio]")) << r.err;
+    EXPECT_TRUE(fs::exists(fm_test::TestFolder() / "disk.raw"));  // the device was open
+}
+
+struct Failure {
+    const char* name;
+    std::set<std::string> without;
+    std::map<std::string, std::string> env;
+    int status;
+    const char* err;
+    bool window;
+};
+
+void PrintTo(const Failure& c, std::ostream* os) { *os << c.name; }
+
+// One program run each, so the runs of the table go in parallel.
+class StartFailure : public testing::TestWithParam<Failure> {};
+
+TEST_P(StartFailure, SaysItsLineAndEndsWithItsStatus) {
+    const Failure& c = GetParam();
+    const Ran r = Start(Tree(c.without), "", c.env);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(Has(r.err, c.err)) << r.err;
+    EXPECT_EQ(Has(r.out, "[HAL] Window initialized: "), c.window) << r.out;
+    if (c.status != 0) EXPECT_FALSE(Has(r.err, "[Screens]")) << r.err;
+    if (c.window && c.status == 0) EXPECT_TRUE(Has(r.err, kMenus)) << r.err;
+    if (!c.window) EXPECT_TRUE(Has(r.err, "[App] Failed to initialize window.\n")) << r.err;
+}
+
+std::string Named(const char* name) {
+    std::string out;
+    for (const char* c = name; *c; ++c) out += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartFailure,
+    testing::Values(
+        Failure{"no graphics archive", {"graphics.drs"}, {}, 255, "[App] Failed to open graphics.drs.\n", true},
+        Failure{"no main palette", {"palette"}, {}, 255, "[App] Failed to open graphics.drs.\n", true},
+        Failure{"no interface or terrain archive, no fonts", {"interfac.drs", "terrain.drs", "fonts"}, {}, 0, kMenus, true},
+        Failure{"no sound archive", {"sounds.drs"}, {}, 0, kMenus, true},
+        Failure{"an output device that cannot open", {}, {{"SDL_DISKAUDIOFILE", "/nonexistent/folder/disk.raw"}}, 0,
+                "[Audio] No output device: ", true},
+        Failure{"no audio driver", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, 0, "[Audio] No audio: ", true},
+        Failure{"no video driver", {}, {{"SDL_VIDEODRIVER", "no-such-driver"}}, 255, "[HAL] SDL_Init failed: ", false}),
+    [](const testing::TestParamInfo<Failure>& info) { return Named(info.param.name); });
+
+struct Mode {
+    const char* name;
+    const char* args;
+    int status;
+    std::vector<std::string> err;
+    std::vector<std::string> not_err;
+    const char* out;  // a part of the window line, or "" for no window
+};
+
+void PrintTo(const Mode& c, std::ostream* os) { *os << c.name; }
+
+class StartMode : public testing::TestWithParam<Mode> {};
+
+TEST_P(StartMode, IsTheFirstThatMatches) {
+    const Mode& c = GetParam();
+    const Ran r = Start(Tree(), c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
+    for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
+    if (*c.out) EXPECT_TRUE(Has(r.out, c.out)) << r.out;
+    else EXPECT_FALSE(Has(r.out, "[HAL] Window initialized")) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
+        Mode{"a verification run of no ticks is none", "--verify 0", 0, {kMenus}, {"[Verify]"}, ", game 800x600"},
+        Mode{"a verification run opens no window", "--verify 3", 255, {"[Verify] "}, {"[Screens]", kMenus}, ""},
+        Mode{"the editor before the game", "--game --editor", 0, {kEditorLine}, {kGameLine, kMenus}, ", game 1024x768"},
+        Mode{"one game", "--game", 0, {kGameLine}, {kMenus, "[Movies]"}, ", game 1024x768"},
+        Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 0,
+         {"[App] Slide shows are not built yet: c2s3_end is not shown.\n"}, {kGameLine, kEditorLine, kMenus}, ", game 1024x768"},
+        Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {"c4s1_beg is not shown"}, {kMenus}, ", game 800x600"},
+        Mode{"a show by its plain name", "--slides ending", 0, {"ending is not shown"}, {}, ", game 800x600"},
+        Mode{"an unreadable recording", "--game --play nothere.mgl", 0, {"[App] Not a recorded game: nothere.mgl\n", kGameLine},
+         {}, ", game 1024x768"},
+        Mode{"a lobby that cannot connect", "--host 27999", 255, {"[App] The network lobby is not built yet"},
+         {"[Screens]"}, ""},
+        Mode{"a named menu plays no movie", "--menu campaign12", 0, {kMenus}, {"[Movies]"}, ", game 800x600"},
+        Mode{"a movie without a screenshot is the start-up's one", "--movie intro", 0,
+         {"[Movies] intro.avi not found\n" + std::string(kMenus)}, {"pxlogo"}, ", game 800x600"},
+        Mode{"no movies", "--no-movies", 0, {kMenus}, {"[Movies]"}, ", game 800x600"}),
+    [](const testing::TestParamInfo<Mode>& info) { return Named(info.param.name); });
+
+// The shut-down's SDL calls in order, as the preloaded probe saw them.
+std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& args) {
+    const fs::path notes = fm_test::TestFolder() / "probe.txt";
+    fs::remove(notes);
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    // The probe comes before the sanitizer's runtime in the list of libraries, which is harmless here.
+    const Ran r = Start(run, args,
+                        {{"LD_PRELOAD", FM_SHUTDOWN_PROBE},
+                         {"FM_SHUTDOWN_PROBE", notes.string()},
+                         {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+    EXPECT_NE(r.status, -1) << r.err;
+    std::vector<std::string> calls;
+    std::ifstream in(notes);
+    for (std::string line; std::getline(in, line);) calls.push_back(line);
+    return calls;
+}
+
+using Calls = std::vector<std::string>;
+
+struct Ending {
+    const char* name;
+    const char* args;
+    std::set<std::string> without;
+    Calls calls;
+};
+
+void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
+
+class StartShutDown : public testing::TestWithParam<Ending> {};
+
+TEST_P(StartShutDown, EndsTheSoundBeforeTheWindow) {
+    const Ending& c = GetParam();
+    const fs::path run = Tree(c.without);
+    // A movie with sound: its stream goes with it, before the device.
+    TestMovies::Spec spec;
+    spec.frames = 3;
+    spec.sound = true;
+    TestMovies::Write((run / ".." / "assets" / "original" / "avi" / "voiced.avi").string(), spec);
+    EXPECT_EQ(ShutDownCalls(run, c.args), c.calls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, StartShutDown,
+    testing::Values(Ending{"after a movie with sound", "--movie voiced", {}, {"stream", "device", "window", "quit"}},
+                    Ending{"after the menus", "", {}, {"device", "window", "quit"}},
+                    Ending{"after one game", "--game", {}, {"device", "window", "quit"}},
+                    // A slide show goes straight to the window's end, whose quit closes the device.
+                    Ending{"after a slide show", "--slides c1s1_beg", {}, {"window", "quit"}},
+                    Ending{"after a verification run", "--verify 1", {}, {}},
+                    Ending{"without the graphics archive", "", {"graphics.drs"}, {"window", "quit"}}),
+    [](const testing::TestParamInfo<Ending>& info) { return Named(info.param.name); });
+
+TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
+    for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
+        SCOPED_TRACE(args);
+        const Ran r = Start(Tree(), args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_FALSE(fs::exists(fm_test::TestFolder() / "disk.raw"));
+        fs::remove_all(fm_test::TestFolder() / "game");
+    }
+}
+
+// Frame n of the movie as ffmpeg decodes it, in the player's colours.
+std::vector<uint32_t> JudgedFrame(const std::string& avi, int32_t width, int32_t height, int32_t n) {
+    std::vector<uint8_t> yuv;
+    if (!Judge::DecodeYuv410(avi, yuv)) return {};
+    HAL::Indeo5::Picture p;
+    p.width = width;
+    p.height = height;
+    p.chroma_width = (width + 3) / 4;
+    p.chroma_height = (height + 3) / 4;
+    const size_t luma = size_t(width) * size_t(height), chroma = size_t(p.chroma_width) * size_t(p.chroma_height);
+    const size_t frame = luma + 2 * chroma, at = frame * size_t(n);
+    if (yuv.size() < at + frame) {
+        ADD_FAILURE() << "ffmpeg gave " << yuv.size() / frame << " frames";
+        return {};
+    }
+    p.y.assign(yuv.begin() + at, yuv.begin() + at + luma);
+    p.u.assign(yuv.begin() + at + luma, yuv.begin() + at + luma + chroma);
+    p.v.assign(yuv.begin() + at + luma + chroma, yuv.begin() + at + frame);
+    std::vector<uint32_t> argb(luma);
+    HAL::Indeo5::ToArgb(p, argb.data(), width * 4);
+    return argb;
+}
+
+TEST(Start, AMovieFrameCaptureIsTheFrameTheJudgeDecodes) {
+    FM_NEED_JUDGE();
+    const fs::path run = Tree();
+    TestMovies::Spec spec;
+    spec.width = 96;
+    spec.height = 64;
+    spec.frames = 7;
+    spec.key_every = 3;
+    const fs::path avi = run / ".." / "assets" / "original" / "avi" / "clip.avi";
+    TestMovies::Write(avi.string(), spec);
+    const fs::path shot = fm_test::TestFolder() / "shot.bmp";
+    for (int32_t n : {0, 4}) {
+        SCOPED_TRACE(n);
+        const Ran r = Start(run, "--movie clip:" + std::to_string(n) + " --screenshot '" + shot.string() + "'");
+        ASSERT_EQ(r.status, 0) << r.err;
+        SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
+        ASSERT_NE(loaded, nullptr) << SDL_GetError();
+        SDL_Surface* bmp = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(loaded);
+        ASSERT_NE(bmp, nullptr);
+        EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (" + std::to_string(bmp->w) + "x" +
+                                   std::to_string(bmp->h) + ")\n"))
+            << r.out;
+        const std::vector<uint32_t> want = JudgedFrame(avi.string(), spec.width, spec.height, n);
+        ASSERT_FALSE(want.empty());
+        const int32_t left = (bmp->w - 2 * spec.width) / 2, top = (bmp->h - 2 * spec.height) / 2;
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < bmp->h; ++y)
+            for (int32_t x = 0; x < bmp->w; ++x) {
+                const int32_t px = x - left, py = y - top;
+                const bool inside = px >= 0 && py >= 0 && px < 2 * spec.width && py < 2 * spec.height;
+                const uint32_t expected = inside ? want[size_t(py / 2) * size_t(spec.width) + size_t(px / 2)] : 0xFF000000u;
+                const uint32_t got = static_cast<const uint32_t*>(bmp->pixels)[size_t(y) * size_t(bmp->pitch / 4) + size_t(x)];
+                wrong += (got | 0xFF000000u) != expected;
+            }
+        SDL_FreeSurface(bmp);
+        EXPECT_EQ(wrong, 0);
+        fs::remove(shot);
+    }
+    // No such movie, no such frame: status 1 and no file.
+    for (const char* movie : {"nothere:0", "clip:7", "clip:-1"}) {
+        SCOPED_TRACE(movie);
+        const Ran r = Start(run, std::string("--movie ") + movie + " --screenshot '" + shot.string() + "'");
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_FALSE(fs::exists(shot));
+    }
+}
+
+TEST(Start, TheMenuNamesTheirScreens) {
+    using K = App::NamedScreen;
+    struct Case {
+        const char* menu;
+        K::Kind kind;
+        int32_t number;
+        bool tutorial;
+        size_t clicks;
+    } cases[] = {
+        {"options", K::kScreen, 3, false, 0},       {"history", K::kScreen, 6, false, 0},
+        {"multiplayer", K::kMultiplayer, 1, false, 0}, {"loading", K::kScreen, 8, false, 0},
+        {"campaigns", K::kScreen, 9, false, 0},     {"aftermath", K::kAftermath, 1, false, 0},
+        {"scenarios", K::kScreen, 11, false, 0},    {"learn", K::kCampaignMap, 8, true, 0},
+        {"campaign3", K::kCampaignMap, 3, false, 0}, {"campaign9", K::kCampaignMap, 9, false, 0},
+        {"campaign12", K::kScreen, 1, false, 0},    {"campaign0", K::kScreen, 1, false, 0},
+        {"campaign:", K::kScreen, 1, false, 0},     {"campaignx", K::kScreen, 1, false, 0},
+        {"campaign", K::kScreen, 1, false, 0},      {"nonsense", K::kScreen, 1, false, 0},
+        {"single", K::kScreen, 1, false, 1},        {"setup", K::kScreen, 1, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.menu);
+        const App::NamedScreen named = App::ScreenNamed(c.menu);
+        EXPECT_EQ(named.kind, c.kind);
+        EXPECT_EQ(named.number, c.number);
+        EXPECT_EQ(named.tutorial, c.tutorial);
+        EXPECT_EQ(named.clicks.size(), c.clicks);
+    }
+    struct Second {
+        const char* menu;
+        int32_t y;
+    } seconds[] = {{"setup", 160}, {"regicide", 210}, {"deathmatch", 260}};
+    for (const Second& s : seconds) {
+        const App::NamedScreen named = App::ScreenNamed(s.menu);
+        ASSERT_EQ(named.clicks.size(), 2u) << s.menu;
+        EXPECT_EQ(named.clicks[0].x, 370);
+        EXPECT_EQ(named.clicks[0].y, 100);
+        EXPECT_EQ(named.clicks[1].x, 600);
+        EXPECT_EQ(named.clicks[1].y, s.y);
+    }
+}
+
+} // namespace
