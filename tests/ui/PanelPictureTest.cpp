@@ -5,6 +5,7 @@
 #include "tests/ui/PanelFixture.h"
 
 #include "render/Renderer.h"
+#include "sim/Players.h"
 #include "sim/buildings/Production.h"
 #include "core/Profile.h"
 #include "ui/InterfaceFrame.h"
@@ -12,6 +13,7 @@
 #include "ui/UnitPanel.h"
 #include "ui/TextRenderer.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -190,7 +192,18 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
         else EXPECT_EQ(Changed(bare, shown, icon), 0) << "an unknown research is drawn";
     }
 
-    // The overview's entries: the research entry's square holds no bar or count, only its icon.
+    // The garrison row: the units inside over the rules' room.
+    const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, 1, 109);
+    ASSERT_TRUE(rules && rules->garrison > 0);
+    const UIRenderer::PanelView view = UIRenderer::DescribePanel(world, lw);
+    const auto garrison = std::find_if(view.rows.begin(), view.rows.end(), [](const auto& row) { return row.icon == 4; });
+    ASSERT_NE(garrison, view.rows.end());
+    EXPECT_EQ(garrison->text, "0/" + std::to_string(rules->garrison));
+
+    // The overview's entries: a research at the head of its queue, not begun, has no bar, no count and no
+    // waiting shade over its square, only its icon.
+    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {tech, 1};
+    r.Get<ECS::Components::ProductionQueue>(tc).count = 1;
     Core::Profile::Current().production_queue = 1;
     SDL_SetRenderTarget(win.renderer, win.game_frame);
     SDL_RenderClear(win.renderer);
@@ -205,6 +218,7 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
         const UIRenderer::QueueEntry& e = entries[size_t(i)];
         if (e.kind != 1 || e.id != tech) continue;
         ++researches;
+        EXPECT_EQ(e.waiting, 0);
         const SDL_Rect inner{l.x0 + l.pitch * (i % l.columns) + 2, l.y0 + l.pitch * (i / l.columns) + 2, l.size - 4,
                              l.size - 4};
         EXPECT_GT(Changed(empty, strip, inner), 36) << "overview entry " << i << " shows no icon";
