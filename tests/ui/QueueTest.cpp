@@ -11,6 +11,7 @@
 #include "sim/buildings/Production.h"
 #include "tests/SdlWindow.h"
 #include "tests/sim/MatchFixture.h"
+#include "tests/ui/MatchWorld.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/InterfaceLayout.h"
 #include "ui/TextRenderer.h"
@@ -233,13 +234,7 @@ protected:
         ASSERT_TRUE(Core::Strings::LoadFile(Core::Strings::Texts(), std::string(FM_SOURCE_DIR) + "/assets/extracted_data/strings.json"));
         std::filesystem::current_path(std::filesystem::path(FM_GAME_DIR) / "run");
         Text::Init(win.renderer);
-        data = MatchTest::MatchData();
-        ASSERT_TRUE(data);
-        world->TakeSetup(world->setup, data);
-        world->setup.players[0] = MatchTest::Seat(0);
-        world->setup.players[1] = MatchTest::Seat(1);
-        ASSERT_TRUE(ECS::Start::ForTest(*world, world->setup, data));
-        Core::g_local = 1;
+        ASSERT_TRUE(UiTest::StartMatchWorld(*world, data));
         SDL_SetRenderTarget(win.renderer, win.game_frame);
     }
     void TearDown() override {

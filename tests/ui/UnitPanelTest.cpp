@@ -16,6 +16,7 @@
 #include "sim/units/Workers.h"
 #include "tests/SdlWindow.h"
 #include "tests/sim/MatchFixture.h"
+#include "tests/ui/MatchWorld.h"
 #include "ui/InterfaceLayout.h"
 
 #include <gtest/gtest.h>
@@ -328,13 +329,7 @@ protected:
         fm_test::SdlWindow::SetUp();
         Rendering::ResetInterfaceState();
         OpenFrame(800, 600);
-        data = MatchTest::MatchData();
-        ASSERT_TRUE(data);
-        world->TakeSetup(world->setup, data);
-        world->setup.players[0] = MatchTest::Seat(0);
-        world->setup.players[1] = MatchTest::Seat(1);
-        ASSERT_TRUE(ECS::Start::ForTest(*world, world->setup, data));
-        Core::g_local = 1;
+        ASSERT_TRUE(UiTest::StartMatchWorld(*world, data));
         saved_cards = Core::ConfigManager::Get().unit_interfaces;
         Core::ConfigManager::Get().unit_interfaces[kSword] = Core::ConfigManager::UnitInterface{};
         SDL_SetRenderTarget(win.renderer, win.game_frame);
