@@ -199,6 +199,10 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
     const auto garrison = std::find_if(view.rows.begin(), view.rows.end(), [](const auto& row) { return row.icon == 4; });
     ASSERT_NE(garrison, view.rows.end());
     EXPECT_EQ(garrison->text, "0/" + std::to_string(rules->garrison));
+    // The stat rows' icons, left of their texts and below the portrait's bar: only they draw there.
+    const int32_t below = layout[Core::Hud::kPortraitY] + 44;
+    const SDL_Rect stat_icons{layout[Core::Hud::kStatIconX] - 40, below, layout[Core::Hud::kStatTextX] - 3 - (layout[Core::Hud::kStatIconX] - 40), h - below};
+    EXPECT_GT(Changed(bare, shown, stat_icons), 36) << "the stat rows show no icons";
 
     // The overview's entries: a research at the head of its queue, not begun, has no bar, no count and no
     // waiting shade over its square, only its icon.
