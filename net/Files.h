@@ -29,4 +29,9 @@ inline bool WriteBytes(const std::string& path, const std::vector<uint8_t>& byte
     return WriteBytes(path, bytes.data(), bytes.size());
 }
 
+// A name a player typed, made safe as part of a file name in a folder of the game's: path separators,
+// "..", control bytes and the characters some file systems refuse removed, cut to `most` bytes never
+// inside a UTF-8 sequence, blanks and dots trimmed from both ends; empty when nothing is left.
+std::string FileNamePart(const std::string& name, size_t most);
+
 } // namespace Save

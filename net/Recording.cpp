@@ -127,28 +127,6 @@ bool ReadRecording(const std::string& path, Recording& recording, const char** w
 
 namespace {
 
-// The name cleaned of whatever could leave the folder or name another file: path separators, "..",
-// control bytes and the characters some file systems refuse; cut to `most` bytes, never inside a
-// UTF-8 sequence; blanks and dots trimmed from both ends.
-std::string Clean(const std::string& name, size_t most) {
-    std::string out;
-    for (unsigned char ch : name) {
-        if (ch < 0x20 || ch == 0x7F) continue;
-        if (std::strchr("/\\:*?\"<>|", ch) != nullptr) continue;
-        out.push_back(static_cast<char>(ch));
-    }
-    for (size_t at; (at = out.find("..")) != std::string::npos;) out.erase(at, 2);
-    if (out.size() > most) {
-        size_t cut = most;
-        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
-        out.resize(cut);
-    }
-    const size_t first = out.find_first_not_of(" .");
-    if (first == std::string::npos) return {};
-    const size_t last = out.find_last_not_of(" .");
-    return out.substr(first, last - first + 1);
-}
-
 bool Taken(const std::filesystem::path& p) {
     std::error_code error;
     const std::filesystem::file_status s = std::filesystem::symlink_status(p, error);
@@ -159,9 +137,9 @@ bool Taken(const std::filesystem::path& p) {
 } // namespace
 
 std::string RecordingPath(const std::string& folder, const std::string& player, const std::string& stamp) {
-    std::string name = Clean(player, 64);
+    std::string name = FileNamePart(player, 64);
     if (name.empty()) name = "Player";
-    const std::string base = name + " - " + Clean(stamp, 64);
+    const std::string base = name + " - " + FileNamePart(stamp, 64);
     const std::filesystem::path dir(folder);
     for (int n = 1; n <= 1000; ++n) {
         const std::string file = n == 1 ? base + ".mgl" : base + " (" + std::to_string(n) + ").mgl";

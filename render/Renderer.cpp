@@ -31,6 +31,7 @@ void ResetState() {
     ResetCompose();
     FogRenderer::Forget();
     ResetLayers();
+    ResetEntityState();
     g_registry = nullptr;
     g_viewer = 0;
 }

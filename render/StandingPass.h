@@ -1,18 +1,43 @@
 // Rendering::EntityRenderer, second pass — draws, after the fog, everything of the frame's draw list
-// that stands up from the ground, and what lies over it.
+// that stands up from the ground, and what lies over it: the dithered veil over sprites out of sight,
+// the tint of placement ghosts, the outlines of sprites hidden behind taller ones, and the health bars
+// and group badges above all. Picking answers from the same list, as the last frame left it.
 //
-// Does nothing yet: it needs the draw list, which is still to come.
+//   DrawStanding   the pass; it needs the list of a DrawGroundLevel of the same frame
+//   PickAt         the entity whose drawn art covers a point, topmost first
+//   PickedByArt    units picked with a 3-pixel tolerance
+//   ArtOffset      a building's footprint centre relative to its position
+//
+// Main thread only.
 #pragma once
 
+#include "sim/Registry.h"
+
 #include <SDL.h>
+
+#include <vector>
 
 namespace Rendering {
 
 struct Renderer;
+struct RenderEntry;
 
 namespace EntityRenderer {
 
-inline void DrawStanding(Renderer&, SDL_Renderer*) {}
+void DrawStanding(Renderer& renderer, SDL_Renderer* target);
+
+// x, y: game-frame pixels divided by the zoom. Null when no drawn art of a pickable entity covers it.
+ECS::Entity PickAt(const ECS::Registry& registry, float x, float y);
+
+// Animated, with health, and no building.
+bool PickedByArt(const ECS::Registry& registry, ECS::Entity entity);
+
+// The centre of a building's footprint relative to its position, in tiles (a piece asks for its
+// whole); 0 for gates and anything that is no building.
+void ArtOffset(const ECS::Registry& registry, ECS::Entity entity, float& dx, float& dy);
+
+// Record i of the list is hidden behind a taller standing record drawn after it (the outline test).
+bool Hidden(const std::vector<RenderEntry>& list, size_t i);
 
 } // namespace EntityRenderer
 } // namespace Rendering

@@ -400,6 +400,39 @@ std::string Describe(const Core::Command& command) {
           s += " relic " + std::to_string(c.monk) + " " + std::to_string(c.target);
         else if constexpr (std::is_same_v<T, Core::DiplomacyCommand>)
           s += " stance " + std::to_string(c.other_player) + " " + std::to_string(c.stance);
+        else if constexpr (std::is_same_v<T, Core::GatherCommand>)
+          s += " gather " + std::to_string(c.worker) + " " + std::to_string(c.target);
+        else if constexpr (std::is_same_v<T, Core::StopCommand>)
+          s += " stop " + std::to_string(c.unit);
+        else if constexpr (std::is_same_v<T, Core::BuildCommand>)
+          s += " build " + std::to_string(c.builder) + " " + std::to_string(c.unit_id) + " " + std::to_string(c.tile_x) +
+               " " + std::to_string(c.tile_y);
+        else if constexpr (std::is_same_v<T, Core::WallCommand>) {
+          s += " wall";
+          for (Core::EntityId u : c.builders) s += " " + std::to_string(u);
+          s += " " + std::to_string(c.unit_id) + " " + std::to_string(c.tile_x0) + " " + std::to_string(c.tile_y0) + " " +
+               std::to_string(c.tile_x1) + " " + std::to_string(c.tile_y1);
+        } else if constexpr (std::is_same_v<T, Core::TrainCommand>)
+          s += " train " + std::to_string(c.building) + " " + std::to_string(c.unit_id);
+        else if constexpr (std::is_same_v<T, Core::ResearchCommand>)
+          s += " research " + std::to_string(c.building) + " " + std::to_string(c.tech_id);
+        else if constexpr (std::is_same_v<T, Core::DeleteCommand>)
+          s += " delete " + std::to_string(c.entity);
+        else if constexpr (std::is_same_v<T, Core::MarketCommand>)
+          s += " market " + std::to_string(c.market) + " " + std::to_string(c.resource) + " " + std::to_string(c.batches) +
+               " " + std::to_string(c.buy);
+        else if constexpr (std::is_same_v<T, Core::TributeCommand>)
+          s += " tribute " + std::to_string(c.recipient) + " " + std::to_string(c.resource) + " " + std::to_string(c.amount);
+        else if constexpr (std::is_same_v<T, Core::ComputerResourceCommand>)
+          s += " resource " + std::to_string(c.resource) + " " + std::to_string(c.amount);
+        else if constexpr (std::is_same_v<T, Core::DifficultyCommand>)
+          s += " difficulty " + std::to_string(c.which) + " " + std::to_string(c.value);
+        else if constexpr (std::is_same_v<T, Core::TreasonCommand>)
+          s += " treason " + std::to_string(c.entity);
+        else if constexpr (std::is_same_v<T, Core::ResignCommand>)
+          s += " resign";
+        else if constexpr (std::is_same_v<T, Core::ChatCommand>)
+          s += " chat " + std::to_string(c.audience) + " " + std::to_string(c.recipient) + " '" + c.text + "'";
         if constexpr (requires { c.player; }) s += " by " + std::to_string(c.player);
         return s;
       },

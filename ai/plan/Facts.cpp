@@ -150,7 +150,9 @@ C::VillagerJob JobOf(int r) {
   }
 }
 
-int64_t MinDropWalk(const Turn& turn, int r) {
+} // namespace
+
+int64_t DropWalk(const Turn& turn, int r) {
   if (r < 0 || r > 3) return -1;
   const ECS::Registry& reg = turn.registry;
   const ECS::Data& data = ECS::Data::Of(reg);
@@ -176,6 +178,8 @@ int64_t MinDropWalk(const Turn& turn, int r) {
   }
   return best;
 }
+
+namespace {
 
 bool SheepAndForageTooFar(const Turn& turn) {
   const ECS::Registry& reg = turn.registry;
@@ -460,7 +464,7 @@ bool Test(Turn& turn, const Script::Expr& node) {
       return setup && Cmp(setup->starting_resources == 2 ? 1 : setup->starting_resources == 3 ? 2 : 0, a[0], a[1]);
     case 47: return a[0] >= 0 && a[0] <= 3 && Cmp(mind.escrow[static_cast<size_t>(a[0])], a[1], a[2]);
     case 93: return a[0] >= 0 && a[0] < Lang::kStrategicCount && Cmp(mind.strategic[static_cast<size_t>(a[0])], a[1], a[2]);
-    case 44: return Cmp(MinDropWalk(turn, a[0]), a[1], a[2]);
+    case 44: return Cmp(DropWalk(turn, a[0]), a[1], a[2]);
     case 34:
     case 35: {
       const int32_t slot = a[0] >= 0 && a[0] <= 3 ? kCommoditySlot[static_cast<size_t>(a[0])] : -1;

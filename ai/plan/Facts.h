@@ -8,6 +8,7 @@
 //   ForEach     the players an action's player argument names, in order
 //   StanceOf    0 ally, 1 neutral, 2 enemy: another player's stance towards the seat
 //   OwnMarket   the seat's finished market with the smallest entity value
+//   DropWalk    the shortest walk from a gathered resource to a drop site that takes it
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -26,6 +27,9 @@ bool Test(Turn& turn, const Script::Expr& node);
 bool Matches(const Turn& turn, int arg, int p);
 std::uint8_t StanceOf(const Turn& turn, int p);
 ECS::Entity OwnMarket(const Turn& turn);
+// Whole tiles from the nearest villager's target of resource r (0-3) to a finished drop site that takes
+// it; -1 when no villager gathers it or nothing takes it.
+std::int64_t DropWalk(const Turn& turn, int r);
 
 // Calls f(p) for each player the argument names by the action rule: a number 0-8 whoever it is, a
 // variable its slot when that holds 1 or more, an any-wildcard the first matching player 1-8, an

@@ -1,11 +1,14 @@
-// AI, the planners a think calls in order: the rule pass, economy, scouting, military and navy. The
-// planners are not built yet: these keep their final signatures and do nothing, except the helpers the
-// think loop already relies on (Distance, Busy).
+// AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
+// military and navy. Scouting, military and navy are not built yet: they keep their final signatures and
+// do nothing, except the helpers the think loop and the actions rely on (Busy, Free, Cluster).
 #pragma once
 
 #include "ai/brain/Think.h"
+#include "ai/plan/Economy.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace AI {
 
@@ -17,20 +20,14 @@ void Pass(Turn& turn);
 // notice, and the brain plays on without a script. True when the program stays.
 bool Admit(Brain& brain, const Core::GameSetup* setup);
 
-namespace Economy {
-// The exact Euclidean distance of two points: the squared axis differences as 32.32 products,
-// summed, then the fixed-point square root.
-Core::Fixed32 Distance(ECS::Components::Vector2D a, ECS::Components::Vector2D b);
-// Villager tasks, buildings, hunts and fishing. Not built yet: does nothing.
-void Run(Turn& turn);
-} // namespace Economy
 
 namespace Scouting {
 // Reserves explore groups from idle soldiers and war boats. Not built yet: does nothing.
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
-// The next unexplored land point on rings round home. Not built yet: always false.
+// The next unexplored land point on widening rings round home (the brain's scout radius and direction
+// walk on); false after 64 fruitless steps.
 bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y);
 // The nearest unexplored tile of the boat's water body. Not built yet: always false.
 bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::int32_t& y);
@@ -39,6 +36,11 @@ bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::
 namespace Military {
 // Attack groups, their targets and town defence. Not built yet: does nothing.
 void Run(Turn& turn);
+// The census military units (war boats exactly when boats) in no group, placed, and no monks when the
+// game's difficulty is above 2.
+std::vector<ECS::Entity> Free(const Turn& turn, bool boats);
+// Up to n of the first 40 free units standing together round the best-surrounded seed, taken out of free.
+std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& free, std::size_t n);
 } // namespace Military
 
 namespace Navy {

@@ -1,4 +1,4 @@
-// The rule pass and the actions on the mind.
+// The rule pass, and the check of a program that came from elsewhere.
 #include "ai/plan/Actions.h"
 #include "ai/plan/Facts.h"
 #include "ai/plan/Planners.h"
@@ -120,49 +120,5 @@ bool Admit(Brain& brain, const Core::GameSetup* setup) {
   Reset(brain.mind, 0, setup);
   return false;
 }
-
-namespace Actions {
-
-void Run(Turn& turn, const Script::Act& act, bool& disable) {
-  Mind& mind = turn.mind;
-  const auto& a = act.args;
-  const auto resource = [](std::int32_t r) { return r >= 0 && r <= 3; };
-  switch (act.action) {
-    case 30: disable = true; break;
-    case 1: if (a[1] >= 0 && a[1] <= 255) mind.events.Clear(a[1]); break;
-    case 2:
-      if (a[1] >= 0 && a[1] <= 255)
-        Facts::ForEach(turn, a[0], [&](int p) { if (p >= 0 && p <= 8) mind.taunts[static_cast<std::size_t>(p)].Clear(a[1]); });
-      break;
-    case 27:
-      if (resource(a[1]))
-        Facts::ForEach(turn, a[0], [&](int p) {
-          if (p >= 0 && p <= 8) mind.tributeMemory[static_cast<std::size_t>(p)][static_cast<std::size_t>(a[1])] = 0;
-        });
-      break;
-    case 31: if (a[0] >= 1 && a[0] <= 10) mind.timers[static_cast<std::size_t>(a[0])].running = 0; break;
-    case 32:
-      if (a[0] >= 1 && a[0] <= 10)
-        mind.timers[static_cast<std::size_t>(a[0])] = Timer{
-            1, static_cast<std::int64_t>(std::clamp<__int128>(static_cast<__int128>(turn.clock) + std::int64_t{a[1]} * 1000,
-                                                             INT64_MIN, INT64_MAX))};
-      break;
-    case 33: if (a[0] == 1 || a[0] == 2) turn.brain.wallPerimeter = a[0]; break;
-    case 34:
-      if (a[0] > 0) mind.randomNumber = 1 + static_cast<std::int32_t>(turn.brain.random.NextInt(static_cast<std::uint32_t>(a[0])));
-      break;
-    case 37: if (resource(a[0])) mind.escrow[static_cast<std::size_t>(a[0])] = 0; break;
-    case 42: mind.doctrine = a[0]; break;
-    case 43: if (resource(a[0])) mind.escrowPercent[static_cast<std::size_t>(a[0])] = std::clamp(a[1], 0, 100); break;
-    case 44: if (a[0] >= 1 && a[0] <= 40) mind.goals[static_cast<std::size_t>(a[0])] = a[1]; break;
-    case 45: if (a[0] >= 0 && a[0] <= 255) turn.brains.sharedGoals[static_cast<std::size_t>(a[0])] = a[1]; break;
-    case 46: if (a[0] >= 0 && a[0] <= 255) mind.signals.Set(a[0]); break;
-    // The low 16 bits name the number; SetStrategic stores nothing for one beyond the 130.
-    case 48: SetStrategic(mind, static_cast<Lang::SN>(a[0] & 0xFFFF), a[1], turn.setup); break;
-    default: break;
-  }
-}
-
-} // namespace Actions
 
 } // namespace AI

@@ -4,7 +4,8 @@
 # sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, the g++ -O2 release build
 # (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it) and g++
 # at -O0; of the last two only the trace program is built. The four traces must be byte-identical; else
-# the first differing line of each is shown.
+# the first differing line of each is shown. Then the trace program's economy game (one computer seat
+# alone) from the two optimised builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -50,5 +51,20 @@ for name in "${names[@]:1}"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests)"
+# One computer seat alone on the map for ten game minutes must gather all four resources, train
+# villagers and build a house; the two optimised builds, and the release build on one thread, must agree
+# on every minute of it (the sanitizer builds would take minutes over it).
+for dir in build/release build/clang; do
+  name=$(basename "$dir")
+  if ! "$dir/tools/digest-trace/digest-trace" "$data" --economy >"$out/$name.economy"; then
+    echo "[Determinism] $name: $(tail -n 1 "$out/$name.economy")"
+    status=1
+  fi
+done
+build/release/tools/digest-trace/digest-trace "$data" --economy 10 1 >"$out/release-1.economy" || true
+if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/release.economy" "$out/release-1.economy"; then
+  echo "[Determinism] the computer seat's economy differs between build/release, build/clang and one thread"
+  status=1
+fi
+[ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 10 //p' "$out/release.economy")"
 exit $status

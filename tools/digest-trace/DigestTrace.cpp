@@ -14,10 +14,24 @@
 // read from DATA_DIR/../map_scripts, by the script generator.
 //
 // The script's lines are those of tools/digest-trace/CommandScript.h.
+//
+// digest-trace DATA_DIR --economy [MINUTES [THREADS]]
+//
+// One computer seat (seat 1, the standard script) and nobody else on the same map, played without a
+// human command for MINUTES game minutes (10): a line a minute of the seat's population, villagers,
+// finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
+// failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
+// and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
+#include "core/Threads.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
+#include "sim/Components.h"
 #include "sim/Digest.h"
+#include "sim/Population.h"
+#include "sim/Score.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/units/Workers.h"
 #include "sim/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 #include "tools/samples/scenarios/Scenarios.h"
@@ -32,6 +46,7 @@
 #include <map>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -108,6 +123,51 @@ bool Play(ECS::Simulation& world, const std::vector<CommandScript::Line>& script
     return true;
 }
 
+struct Census {
+    int population = 0, villagers = 0, houses = 0;
+    std::array<int32_t, 4> gathered{};
+};
+
+Census Count(const ECS::Registry& r, uint8_t seat) {
+    namespace C = ECS::Components;
+    constexpr int32_t kHouse = 70;
+    Census c;
+    c.population = ECS::Population::Used(r, seat);
+    r.View<C::Owner, C::Identity, C::Health>().Each(
+        [&](ECS::Entity e, const C::Owner& o, const C::Identity& id, const C::Health& h) {
+            if (o.player != seat || h.hitPoints <= 0) return;
+            if (const C::Worker* w = r.TryGet<C::Worker>(e); w && w->own_unit < 0) ++c.villagers;
+            if (const C::Building* b = r.TryGet<C::Building>(e); b && b->complete && id.unit == kHouse) ++c.houses;
+        });
+    if (const ECS::Score::Record* record = ECS::Score::Of(r, seat)) c.gathered = record->gathered;
+    return c;
+}
+
+int Economy(ECS::Simulation& world, uint64_t minutes) {
+    const uint64_t perMinute = 60000 / ECS::kStepMs;
+    const Census first = Count(world.registry, 1);
+    Census now = first;
+    for (uint64_t m = 1; m <= minutes; ++m) {
+        for (uint64_t i = 0; i < perMinute; ++i) world.Update(ECS::kStepMs);
+        now = Count(world.registry, 1);
+        std::printf("economy minute %" PRIu64 " population %d villagers %d houses %d gathered %d %d %d %d\n", m,
+                    now.population, now.villagers, now.houses, now.gathered[0], now.gathered[1], now.gathered[2],
+                    now.gathered[3]);
+    }
+    std::string why;
+    static const char* const kNames[4] = {"food", "wood", "stone", "gold"};
+    for (size_t k = 0; k < 4; ++k)
+        if (now.gathered[k] <= 0) why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k] + " gathered";
+    if (now.villagers <= first.villagers) why += std::string(why.empty() ? "" : ", ") + "no villager trained";
+    if (now.houses <= first.houses) why += std::string(why.empty() ? "" : ", ") + "no house built";
+    if (why.empty()) {
+        std::printf("economy passed\n");
+        return 0;
+    }
+    std::printf("economy failed: %s\n", why.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -115,7 +175,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK]\n");
         return 2;
     }
-    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : 4096;
+    const bool economy = std::string(argv[2]) == "--economy";
+    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : economy ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
@@ -124,20 +185,22 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = CommandScript::Read(argv[2], script);
+    const bool read = economy || CommandScript::Read(argv[2], script);
 
     Core::GameSetup setup;
     setup.seed = 42;
     setup.map_tiles = 120;
     setup.players[0].present = 1;
     setup.players[0].civilisation = 0;
-    for (int p = 1; p <= 4; ++p) {
+    for (int p = 1; p <= (economy ? 1 : 4); ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
     }
+    setup.players[1].computer = economy ? 1 : 0;
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
     const std::string scripts = argv[1] + std::string("/../ai_scripts");
+    if (economy) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -145,6 +208,10 @@ int main(int argc, char** argv) {
     if (!started) {
         std::fprintf(stderr, "[DigestTrace] The game did not start\n");
         return 1;
+    }
+    if (economy) {
+        if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
+        return Economy(world, last);
     }
     if (!Play(world, script, nullptr, last, "")) return 1;
 

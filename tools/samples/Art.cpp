@@ -1,6 +1,7 @@
 #include "tools/samples/Art.h"
 
 #include "tools/samples/Canvas.h"
+#include "tools/samples/Figures.h"
 #include "tools/samples/SamplePalette.h"
 
 #include <algorithm>
@@ -92,82 +93,27 @@ struct Body {
 float Progress(int32_t f, int32_t frames) { return frames <= 1 ? 1.0f : float(f) / float(frames - 1); }
 float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kPi * float(f) / float(frames)); }
 
-// People: villagers, foot soldiers, archers, monks, the king.
-void Person(SlpPicture& p, Look look, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
-    const float scale = look == Look::Villager ? 1.0f : 1.15f;
-    Body b{&p, float(p.hotspot_x), float(p.hotspot_y), scale, scale};
-    if (action == Action::Die || action == Action::Body) {
-        const float t = action == Action::Body ? 1.0f : Progress(f, frames);
-        b.sx = scale * (1 + 0.8f * t);
-        b.sy = scale * (1 - 0.72f * t);
-        if (t > 0.6f) FillEllipse(p, b.ox + 4, b.oy, 7 * t, 2.5f * t, Colour(kEmber));
-    }
-    const float swing = action == Action::Walk ? 4 * Cycle(f, frames) : 0;
-    const float arm = action == Action::Attack || action == Action::Work ? Cycle(f, frames) : 0;
-    const float fx = face.dx;
-    FillEllipse(p, b.ox, b.oy, 10 * scale, 4 * scale, ShadowInk());
-    // Legs and body.
-    const Ink legs = Colour(look == Look::Villager ? kLeather : kSteelDark);
-    b.Stroke(-2, 16, -3 + swing, 0, 3, legs);
-    b.Stroke(2, 16, 3 - swing, 0, 3, legs);
-    if (look == Look::Monk || (look == Look::Villager && u.female)) {
-        const float xs[4] = {b.X(-5), b.X(5), b.X(8), b.X(-8)};
-        const float ys[4] = {b.Y(30), b.Y(30), b.Y(2), b.Y(2)};
-        FillPolygon(p, xs, ys, 4, Colour(look == Look::Monk ? kLinen : kTunic));
-        b.Stroke(-4, 29, 4, 18, 2.5f, Shade(look == Look::Monk ? 6 : 4));  // stole or apron band
-    } else if (look == Look::Villager) {
-        b.Ellipse(0, 24, 6, 9, Colour(kTunic));
-        b.Rect(-6, 19, 6, 22, Shade(4));  // belt in the owner's colour
-    } else {
-        b.Ellipse(0, 24, 7, 10, Shade(4));
-        b.Ellipse(-2, 27, 3, 4, Shade(6));
-    }
-    // Head.
-    const float hx = fx * 1.5f;
-    b.Ellipse(hx, 38, 4.5f, 4.5f, Colour(kSkin));
-    if (look == Look::Villager) {
-        b.Ellipse(hx, 41, 4.5f, 2.2f, Colour(u.female ? kHair : kThatch));  // hair or straw hat
-    } else if (look == Look::King) {
-        b.Rect(hx - 4, 41, hx + 4, 45, Colour(kGold));
-    } else if (look == Look::Monk) {
-        b.Ellipse(hx, 40, 5, 3, Colour(kLinen));
-    } else {
-        b.Ellipse(hx, 41, 5, 3.2f, Colour(kSteel));  // helmet
-    }
-    b.Ellipse(hx + fx * 3, 38, 1.2f, 1.2f, Colour(kSkinDark));  // the nose shows the facing
-    // What the hands hold, on the side the figure faces.
-    const float side = fx >= 0 ? 1.0f : -1.0f;
-    const float hand_x = side * 7, hand_y = 24;
-    switch (look) {
-    case Look::Villager: {
-        const float up = 14 * arm;
-        b.Stroke(hand_x, hand_y, hand_x + side * 6, hand_y + 8 + up, 2, Colour(kWood));
-        b.Ellipse(hand_x + side * 6, hand_y + 9 + up, 3, 2, Colour(kSteelDark));
-        if (action == Action::Carry) b.Ellipse(-side * 7, 28, 5, 5, Colour(kWoodLight));  // the load
-        break;
-    }
-    case Look::Archer:
-        b.Stroke(hand_x, hand_y + 10, hand_x + side * (3 + 2 * arm), hand_y, 2, Colour(kWoodDark));
-        b.Stroke(hand_x + side * (3 + 2 * arm), hand_y, hand_x, hand_y - 10, 2, Colour(kWoodDark));
-        b.Stroke(hand_x, hand_y + 10, hand_x, hand_y - 10, 1, Colour(kWhite));
-        break;
-    case Look::Monk:
-        b.Stroke(hand_x, 2, hand_x, 44 + 4 * arm, 2, Colour(kWoodDark));
-        b.Ellipse(hand_x, 45 + 4 * arm, 2.5f, 2.5f, Colour(kGold));
-        break;
-    default: {
-        // Sword or spear raised and struck, and a shield in the owner's colour.
-        const float up = 10 * arm;
-        b.Stroke(hand_x, hand_y, hand_x + side * (5 - up * 0.3f), hand_y + 20 + up, 2.5f, Colour(kSteelLight));
-        b.Ellipse(-side * 6, 24, 4.5f, 6.5f, Shade(3));
-        b.Ellipse(-side * 6, 24, 1.5f, 2, Colour(kGold));
-        break;
-    }
+Motion MotionOf(Action a) {
+    switch (a) {
+    case Action::Walk: return Motion::Walk;
+    case Action::Attack: return Motion::Attack;
+    case Action::Work: return Motion::Work;
+    case Action::Carry: return Motion::Carry;
+    case Action::Die: return Motion::Die;
+    case Action::Body: return Motion::Body;
+    default: return Motion::Stand;
     }
 }
 
-// Four-legged riding beasts with a rider, and the riderless animals.
-void Beast(SlpPicture& p, const UnitLook& u, bool rider, Action action, Facing face, int32_t f, int32_t frames,
+// People and riders, each kind in its own gear.
+void Person(SlpPicture& p, const UnitLook& u, bool mounted, Action action, Facing face, int32_t f, int32_t frames) {
+    Gear g = GearOf(u.name, u.female);
+    if (mounted && g.mount == Mount::None) g.mount = Mount::Horse, g.scale = 1.0f;
+    DrawFigure(p, g, MotionOf(action), {face.dx, face.dy}, f, frames);
+}
+
+// The riderless animals.
+void Beast(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames,
            float scale) {
     Body b{&p, float(p.hotspot_x), float(p.hotspot_y), scale, scale};
     if (action == Action::Die || action == Action::Body) {
@@ -197,13 +143,6 @@ void Beast(SlpPicture& p, const UnitLook& u, bool rider, Action action, Facing f
     b.Ellipse(dir * (len + 4), head_y, 5, 4, Colour(hide));
     b.Ellipse(dir * (len + 7), head_y - 1, 1.2f, 1.2f, Colour(kDark));
     if (n.find("SHEEP") != std::string::npos) b.Rect(dir * (len + 1) - 1, 16, dir * (len + 1) + 2, 20, Shade(4));
-    if (rider) {
-        b.Ellipse(0, 30, 6, 8, Shade(4));
-        b.Ellipse(0, 41, 4, 4, Colour(kSkin));
-        b.Ellipse(0, 44, 4.5f, 2.5f, Colour(kSteel));
-        const float up = action == Action::Attack ? 8 * Cycle(f, frames) : 0;
-        b.Stroke(dir * 4, 30, dir * (len + 12), 36 + up, 2, Colour(kSteelLight));
-    }
 }
 
 void Bird(SlpPicture& p, Action action, Facing face, int32_t f, int32_t frames) {
@@ -217,64 +156,195 @@ void Bird(SlpPicture& p, Action action, Facing face, int32_t f, int32_t frames) 
     b.Ellipse(dir * 7, 41, 2.5f, 2, Colour(kLinen));
 }
 
+// Engines by name: what they are and how far upgraded (longer, steel-bound, owner-marked).
+struct EngineKind {
+    enum Kind : uint8_t { Ram, Cannon, Bolt, Arm, Trebuchet } kind;
+    int32_t tier;
+};
+
+EngineKind EngineOf(const std::string& n) {
+    struct Named {
+        const char* name;
+        EngineKind kind;
+    };
+    static const Named kEngines[] = {
+        {"BTRAM", {EngineKind::Ram, 0}},   {"CPRAM", {EngineKind::Ram, 1}},    {"SGRAM", {EngineKind::Ram, 2}},
+        {"BCANN", {EngineKind::Cannon, 0}}, {"SCRPN", {EngineKind::Bolt, 0}},   {"HSCRP", {EngineKind::Bolt, 1}},
+        {"MANGO", {EngineKind::Arm, 0}},   {"ONAGR", {EngineKind::Arm, 1}},    {"SGONA", {EngineKind::Arm, 2}},
+        {"PTREB", {EngineKind::Trebuchet, 0}}, {"TREBU", {EngineKind::Trebuchet, 1}},
+    };
+    for (const Named& e : kEngines) {
+        if (n == e.name) return e.kind;
+    }
+    if (n.find("RAM") != std::string::npos) return {EngineKind::Ram, int32_t(Hash(uint32_t(n.size())) % 3)};
+    if (n.find("CANN") != std::string::npos) return {EngineKind::Cannon, 1};
+    if (n.find("SCRP") != std::string::npos) return {EngineKind::Bolt, 2};
+    if (n.find("TREB") != std::string::npos) return {EngineKind::Trebuchet, 1};
+    return {EngineKind::Arm, 0};
+}
+
 void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
     Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
     float squash = 1;
     if (action == Action::Die || action == Action::Body) squash = 1 - 0.6f * (action == Action::Body ? 1 : Progress(f, frames));
     b.sy = squash;
-    const float len = 10 + 10 * std::fabs(face.dx);
+    const EngineKind e = EngineOf(u.name);
+    const float len = 10 + 10 * std::fabs(face.dx) + 2.5f * float(e.tier);
     const float dir = face.dx >= 0 ? 1.0f : -1.0f;
+    const float roll = action == Action::Walk ? kPi * 2 * float(f) / float(std::max(frames, 1)) : 0;
     FillEllipse(p, b.ox, b.oy, len + 8, 6, ShadowInk());
     b.Rect(-len, 6, len, 18, Colour(kWood));
     b.Rect(-len, 15, len, 18, Colour(kWoodDark));
+    for (int32_t t = 0; t < e.tier; ++t) b.Rect(-len + 3 + float(t) * 6, 6, -len + 5 + float(t) * 6, 18, Colour(kSteel));
+    const float wheel = 5 + 0.8f * float(e.tier);
     for (float wx : {-len + 4, len - 4}) {
-        b.Ellipse(wx, 5, 5, 5, Colour(kWoodDark));
-        b.Ellipse(wx, 5, 1.5f, 1.5f, Colour(kSteel));
+        b.Ellipse(wx, wheel, wheel, wheel, Colour(kWoodDark));
+        b.Stroke(wx - wheel * std::cos(roll), wheel - wheel * std::sin(roll), wx + wheel * std::cos(roll),
+                 wheel + wheel * std::sin(roll), 1.2f, Colour(kWood));  // a spoke that turns as it rolls
+        b.Ellipse(wx, wheel, 1.5f, 1.5f, Colour(kSteel));
     }
-    const std::string& n = u.name;
-    const float throw_t = action == Action::Attack ? Progress(f, frames) : 0;
-    if (n.find("RAM") != std::string::npos) {
+    const float act = action == Action::Attack ? Progress(f, frames) : 0;
+    switch (e.kind) {
+    case EngineKind::Ram: {
         const float xs[3] = {b.X(-len - 2), b.X(len + 2), b.X(0)};
-        const float ys[3] = {b.Y(18), b.Y(18), b.Y(32)};
-        FillPolygon(p, xs, ys, 3, Colour(kWoodLight));
-        b.Stroke(0, 12, dir * (len + 8 + 4 * throw_t), 12, 4, Colour(kSteelDark));
-    } else if (n.find("CANN") != std::string::npos) {
-        b.Stroke(-dir * 4, 20, dir * (len + 10), 24, 6, Colour(kSteelDark));
-    } else if (n.find("SCRP") != std::string::npos) {
-        b.Stroke(-len, 24, len, 24, 3, Colour(kWoodDark));
-        b.Stroke(-dir * len, 20, dir * (len + 6), 24, 2, Colour(kSteel));
-    } else {
-        // Throwing arm: back at rest, up when it throws.
-        const float a = kPi * (0.15f + 0.6f * throw_t);
-        b.Stroke(0, 18, -dir * 22 * std::cos(a), 18 + 22 * std::sin(a), 3, Colour(kWoodDark));
-        b.Ellipse(-dir * 22 * std::cos(a), 18 + 22 * std::sin(a), 3.5f, 3.5f, Colour(kStone));
+        const float ys[3] = {b.Y(18), b.Y(18), b.Y(32 + 2.0f * float(e.tier))};
+        FillPolygon(p, xs, ys, 3, Colour(e.tier == 2 ? kSteel : kWoodLight));
+        if (e.tier >= 1) {
+            b.Stroke(-len * 0.5f, 20, len * 0.5f, 20, 2, Colour(kSteelDark));
+            b.Stroke(-len * 0.25f, 25, len * 0.25f, 25, 2, Colour(kSteelDark));
+        }
+        if (e.tier == 2) b.Stroke(-len * 0.7f, 19, len * 0.7f, 19, 1.5f, Shade(4));
+        const float thrust = 6 * std::sin(kPi * act);
+        b.Stroke(0, 12, dir * (len + 8 + thrust), 12, 4 + float(e.tier), Colour(kSteelDark));
+        b.Ellipse(dir * (len + 8 + thrust), 12, 3 + float(e.tier) * 0.5f, 3, Colour(kSteel));
+        break;
+    }
+    case EngineKind::Cannon:
+        b.Stroke(-dir * 4, 20 - 2 * act, dir * (len + 10), 24, 6, Colour(kSteelDark));
+        b.Ellipse(-dir * 4, 20, 4, 4, Colour(kSteelDark));
+        if (act > 0.1f && act < 0.4f) b.Ellipse(dir * (len + 14), 24, 5, 4, Colour(kFlash));
+        if (act >= 0.4f) b.Ellipse(dir * (len + 16), 26, 6 * act, 4 * act, Colour(kGrey + 10));
+        break;
+    case EngineKind::Bolt: {
+        b.Stroke(-dir * len, 22, dir * (len + 6), 24, 2.5f, Colour(kWoodDark));
+        const float pull = 3 * std::sin(kPi * act);
+        const float arm = 9 + 3 * float(e.tier);
+        b.Stroke(dir * len * 0.4f, 24, dir * (len * 0.4f - pull), 24 + arm, 2, Colour(e.tier ? kSteel : kWood));
+        b.Stroke(dir * len * 0.4f, 24, dir * (len * 0.4f - pull), 24 - arm * 0.3f, 2, Colour(e.tier ? kSteel : kWood));
+        b.Stroke(-dir * len * 0.6f, 25, dir * (len + 8), 25, 1.2f, Colour(kSteelLight));  // the bolt
+        break;
+    }
+    case EngineKind::Arm: {
+        // The throwing arm: back at rest, up when it throws.
+        const float a = kPi * (0.15f + 0.6f * act);
+        const float reach = 22 + 3 * float(e.tier);
+        b.Stroke(0, 18, -dir * reach * std::cos(a), 18 + reach * std::sin(a), 3 + float(e.tier) * 0.5f, Colour(kWoodDark));
+        if (e.tier >= 1) b.Stroke(-dir * 4, 18, -dir * 4, 27, 3, Colour(kSteel));
+        b.Ellipse(-dir * reach * std::cos(a), 18 + reach * std::sin(a), 3.5f + float(e.tier), 3.5f + float(e.tier), Colour(kStone));
+        if (e.tier == 2) b.Rect(-len, 18, len, 20, Shade(4));
+        break;
+    }
+    case EngineKind::Trebuchet:
+        if (e.tier == 0) {  // packed: the beam lies on the wagon
+            b.Stroke(-len - 6, 21, len + 6, 23, 4, Colour(kWoodDark));
+            b.Rect(-dir * len, 18, -dir * (len - 8), 26, Colour(kStoneDark));
+        } else {
+            b.Stroke(-8, 18, 0, 50, 3, Colour(kWoodDark));
+            b.Stroke(8, 18, 0, 50, 3, Colour(kWoodDark));
+            const float a = kPi * (0.1f + 0.7f * act);
+            const float tip_x = -dir * 26 * std::cos(a), tip_y = 50 + 26 * std::sin(a);
+            b.Stroke(dir * 10 * std::cos(a), 50 - 10 * std::sin(a), tip_x, tip_y, 2.5f, Colour(kWood));
+            b.Rect(dir * 10 * std::cos(a) - 4, 50 - 10 * std::sin(a) - 8, dir * 10 * std::cos(a) + 4, 50 - 10 * std::sin(a), Colour(kStoneDark));
+            b.Stroke(tip_x, tip_y, tip_x, tip_y - 8, 1, Colour(kLinen));
+        }
+        break;
     }
     b.Stroke(-dir * len, 18, -dir * len, 34, 1.5f, Colour(kWoodDark));
     b.Rect(-dir * len, 28, -dir * len + dir * 9, 34, Shade(4));  // the owner's pennant
 }
 
+// Ships by name: hull size, masts, oars and what they carry on deck.
+struct ShipKind {
+    float k = 1;
+    int32_t masts = 1, oars = 0, ports = 0, shields = 0, barrels = 0, fires = 0, crates = 0;
+    bool dragon = false, striped = false, net = false;
+};
+
+ShipKind ShipOf(const std::string& n) {
+    ShipKind s;
+    if (n == "FSHSP") s.k = 0.7f, s.net = true;
+    else if (n == "COGXX") s.k = 0.75f, s.crates = 2, s.striped = true;
+    else if (n == "XPORT") s.k = 0.9f, s.crates = 3;
+    else if (n == "SGALY") s.k = 0.85f, s.oars = 3;
+    else if (n == "GALLY") s.k = 0.95f, s.oars = 4, s.striped = true;
+    else if (n == "GALON") s.k = 1.05f, s.masts = 2, s.oars = 4;
+    else if (n == "CANGA") s.k = 1.0f, s.masts = 2, s.ports = 3;
+    else if (n == "ECANG") s.k = 1.1f, s.masts = 2, s.ports = 5, s.striped = true;
+    else if (n == "LNGBT") s.k = 0.9f, s.dragon = true, s.shields = 3, s.striped = true;
+    else if (n == "ELGBT") s.k = 1.0f, s.dragon = true, s.shields = 5, s.striped = true, s.oars = 3;
+    else if (n == "RMSHP") s.k = 0.85f, s.barrels = 2;
+    else if (n == "HDSHP") s.k = 0.95f, s.barrels = 4;
+    else if (n == "FRGAL") s.k = 0.9f, s.fires = 1, s.oars = 3;
+    else if (n == "FFSHP") s.k = 1.0f, s.fires = 2, s.oars = 4;
+    else {
+        const uint32_t h = Hash(uint32_t(n.size()), uint32_t(n.empty() ? 0 : n[0]));
+        s.k = 0.8f + 0.05f * float(h % 5), s.masts = 1 + int32_t(h >> 4) % 2, s.oars = int32_t(h >> 6) % 4;
+    }
+    return s;
+}
+
 void Boat(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
     Body b{&p, float(p.hotspot_x), float(p.hotspot_y), 1, 1};
-    const bool small = u.name.find("FSH") != std::string::npos || u.name.find("COG") != std::string::npos;
-    const float k = small ? 0.7f : 1.0f;
+    const ShipKind s = ShipOf(u.name);
+    const float k = s.k;
     float sink = 0;
     if (action == Action::Die || action == Action::Body) sink = 14 * (action == Action::Body ? 1 : Progress(f, frames));
     const float len = (14 + 26 * std::fabs(face.dx)) * k, wide = (9 + 8 * std::fabs(face.dy)) * k;
     const float tilt = face.dx * face.dy * 8 * k;
-    FillEllipse(p, b.ox, b.oy + 2, len + 4, wide + 2, Colour(kFoam));
+    const float bob = action == Action::Walk || action == Action::Stand ? Cycle(f, frames) : 0;
+    FillEllipse(p, b.ox, b.oy + 2, len + 4 + bob, wide + 2, Colour(kFoam));
     const float xs[6] = {b.X(-len), b.X(-len * 0.6f), b.X(len * 0.6f), b.X(len + 6 * k), b.X(len * 0.6f), b.X(-len * 0.6f)};
     const float ys[6] = {b.Y(4 + tilt) + sink, b.Y(-wide * 0.6f) + sink, b.Y(-wide * 0.6f) + sink, b.Y(6 - tilt) + sink,
                          b.Y(12) + sink, b.Y(12) + sink};
     FillPolygon(p, xs, ys, 6, Colour(kWood));
     b.Rect(-len * 0.6f, 10 - sink, len * 0.6f, 13 - sink, Colour(kWoodDark));
-    if (sink < 12) {
-        const float wave = action == Action::Walk ? 2 * Cycle(f, frames) : 0;
-        b.Stroke(0, 12 - sink, 0, 50 * k - sink, 2, Colour(kWoodDark));
-        const float sx[4] = {b.X(2), b.X(2 + 20 * k + wave), b.X(2 + 20 * k + wave), b.X(2)};
-        const float sy[4] = {b.Y(48 * k - sink), b.Y(44 * k - sink), b.Y(20 - sink), b.Y(16 - sink)};
-        FillPolygon(p, sx, sy, 4, Shade(5));
-        if (small) b.Stroke(-len, 8, -len - 6, -2, 1, Colour(kLinen));  // net or rope
+    const float stroke = action == Action::Walk ? 3 * Cycle(f, frames) : 0;
+    for (int32_t i = 0; i < s.oars; ++i) {
+        const float x = -len * 0.45f + float(i) * len * 0.9f / float(std::max(1, s.oars - 1));
+        b.Stroke(x, 6 - sink, x + stroke, -4 - sink, 1.2f, Colour(kWoodLight));
     }
+    for (int32_t i = 0; i < s.ports; ++i) {
+        const float x = -len * 0.4f + float(i) * len * 0.8f / float(std::max(1, s.ports - 1));
+        b.Rect(x - 1.5f, 6 - sink, x + 1.5f, 9 - sink, Colour(kDark));
+    }
+    for (int32_t i = 0; i < s.shields; ++i) {
+        const float x = -len * 0.5f + float(i) * len / float(std::max(1, s.shields - 1));
+        b.Ellipse(x, 11 - sink, 2.5f, 2.5f, Shade(i % 2 ? 3 : 6));
+    }
+    if (s.dragon) {
+        b.Stroke(len + 5 * k, 6 - sink, len + 9 * k, 18 - sink, 2.5f, Colour(kWoodDark));
+        b.Ellipse(len + 10 * k, 19 - sink, 3, 2, Colour(kWoodDark));
+    }
+    if (sink >= 12) return;
+    for (int32_t i = 0; i < s.crates; ++i) b.Rect(-len * 0.5f + float(i) * 7, 13 - sink, -len * 0.5f + float(i) * 7 + 5, 18 - sink, Colour(kWoodLight));
+    for (int32_t i = 0; i < s.barrels; ++i) b.Ellipse(-len * 0.45f + float(i) * 6, 15 - sink, 2.6f, 3, Colour(kBrickDark));
+    const float flick = 1 + 0.3f * Cycle(f + 1, frames);
+    for (int32_t i = 0; i < s.fires; ++i) {
+        const float x = len * 0.7f - float(i) * 8;
+        b.Rect(x - 2, 13 - sink, x + 2, 16 - sink, Colour(kSteelDark));
+        b.Ellipse(x, 19 - sink, 2.5f * flick, 3.5f * flick, Colour(kFire));
+    }
+    const float wave = action == Action::Walk ? 2 * Cycle(f, frames) : 0;
+    for (int32_t m = 0; m < s.masts; ++m) {
+        const float mx = s.masts == 1 ? 0 : (m == 0 ? -len * 0.35f : len * 0.3f);
+        const float tall = (m == 0 ? 50 : 42) * k;
+        b.Stroke(mx, 12 - sink, mx, tall - sink, 2, Colour(kWoodDark));
+        const float sx[4] = {b.X(mx + 2), b.X(mx + 2 + 20 * k + wave), b.X(mx + 2 + 20 * k + wave), b.X(mx + 2)};
+        const float sy[4] = {b.Y(tall - 2 - sink), b.Y(tall - 6 - sink), b.Y(20 - sink), b.Y(16 - sink)};
+        FillPolygon(p, sx, sy, 4, Shade(5));
+        if (s.striped) b.Rect(mx + 2, 27 - sink, mx + 2 + 20 * k + wave, 31 - sink, Colour(kWhite));
+    }
+    if (s.net) b.Stroke(-len, 8, -len - 6, -2, 1, Colour(kLinen));  // the net
 }
 
 void CartArt(SlpPicture& p, Action action, Facing face, int32_t f, int32_t frames, bool loaded) {
@@ -681,10 +751,10 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
             }
             switch (u.look) {
             case Look::Villager: case Look::Infantry: case Look::Archer: case Look::Monk: case Look::King:
-                Person(p, u.look, u, action, face, f, g.frames);
+                Person(p, u, false, action, face, f, g.frames);
                 break;
-            case Look::Cavalry: Beast(p, u, true, action, face, f, g.frames, 1.0f); break;
-            case Look::Animal: Beast(p, u, false, action, face, f, g.frames, u.name.find("SHEEP") != std::string::npos ? 0.75f : 0.9f); break;
+            case Look::Cavalry: Person(p, u, true, action, face, f, g.frames); break;
+            case Look::Animal: Beast(p, u, action, face, f, g.frames, u.name.find("SHEEP") != std::string::npos ? 0.75f : 0.9f); break;
             case Look::Bird: Bird(p, action, face, f, g.frames); break;
             case Look::Siege: Engine(p, u, action, face, f, g.frames); break;
             case Look::Ship: Boat(p, u, action, face, f, g.frames); break;
@@ -705,9 +775,10 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
                 if (u.name.rfind("FARM", 0) == 0 || u.name.rfind("FTRAP", 0) == 0) {
                     FillDiamond(p, float(s.hx), float(s.hy) - 8, 30, 15, Colour(141));
                 } else if (u.name.rfind("BOAR", 0) == 0 || u.name.rfind("DEER", 0) == 0) {
-                    Beast(p, dead, false, Action::Body, face, f, g.frames, 0.9f);
+                    Beast(p, dead, Action::Body, face, f, g.frames, 0.9f);
                 } else {
-                    Person(p, Look::Infantry, dead, Action::Body, face, f, g.frames);
+                    dead.name = u.name.substr(0, u.name.size() - 2);
+                    Person(p, dead, false, Action::Body, face, f, g.frames);
                 }
                 break;
             }

@@ -25,4 +25,6 @@ foreach(name assets/original assets/sprites assets/scenario fonts)
 endforeach()
 if(EXISTS ${SOURCE}/original_game_1999)
   link(${SOURCE}/original_game_1999 original_game_1999)
+elseif(EXISTS ${SAMPLES}/original_game_1999)
+  link(${SAMPLES}/original_game_1999 original_game_1999)  # the generated music
 endif()

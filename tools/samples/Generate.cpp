@@ -1,6 +1,7 @@
 #include "tools/samples/Generate.h"
 
 #include "tools/samples/Art.h"
+#include "tools/samples/ContactSheet.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
 #include "tools/samples/Ground.h"
@@ -191,6 +192,21 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         looks[id] = u;
     }
 
+    // The icon sheets' lengths, checked before anything is drawn: an icon number past what a sheet can
+    // hold would ask for a sheet of millions of frames.
+    const json techs = rules.value("techs", json::object());
+    int32_t unit_icons = 1, research_icons = 1;
+    for (const auto& [key, card] : cards.items()) {
+        const int32_t icon = IntOf(card, "icon", -1);
+        if (icon >= kMaxIcons) return "unit " + key + " of interface.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
+        unit_icons = std::max(unit_icons, icon + 1);
+    }
+    for (const auto& [key, tech] : techs.items()) {
+        const int32_t icon = IntOf(tech, "icon", -1);
+        if (icon >= kMaxIcons) return "tech " + key + " of rules.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
+        research_icons = std::max(research_icons, icon + 1);
+    }
+
     // graphics.drs: every graphic, in id order.
     std::set<int32_t> shadow_sheets;
     for (const auto& [key, value] : shadows.items()) {
@@ -206,12 +222,77 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         if (in.id < 0) return "graphic " + key + " of graphics.json: no SLP id";
         order[in.id] = in;
     }
+    // The standing frame of every unit with a card, for its icons; the contact sheet shows every kind
+    // of person, rider and engine among them.
+    struct Standing {
+        int32_t unit;
+        std::string name;
+        bool shown;
+    };
+    std::map<int32_t, Standing> standing;  // by graphic
+    std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
+    std::map<int32_t, std::string> labels;  // unit -> its label in the rules
+    for (const auto& [key, unit] : units.items()) {
+        const auto card = cards.find(key);
+        if (card == cards.end()) continue;
+        const int32_t id = IntOf(unit, "id", -1);
+        const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
+        const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
+        standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
+        const int32_t icon = IntOf(*card, "icon", -1);
+        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
+    }
+    const json rule_units = rules.value("units", json::object());
+    for (const auto& [key, unit] : rule_units.items()) labels[std::atoi(key.c_str())] = unit.value("label", std::string());
+    std::map<std::string, SlpPicture> figures;
+    std::map<int32_t, SlpPicture> unit_pictures;
+    // Strips of a few kinds: standing in all eight facings, then walking, striking and dying.
+    const std::vector<int32_t> strip_units = {811, 75, 4, 38, 125};
+    std::map<int32_t, std::vector<Labelled>> strips;
+    const auto shown_name = [&](int32_t unit) {
+        const json u = units.value(std::to_string(unit), json::object());
+        return u.value("name", std::string());
+    };
     DrsTableIn art{DrsKind("slp "), {}};
     std::vector<SlpPicture> frames;
     for (const auto& [id, g] : order) {
         std::string reason = DrawGraphic(g, looks, shadow_sheets.count(id) > 0, frames);
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
+        for (const int32_t unit : strip_units) {
+            const int32_t slot = id - 10000 - 20 * unit;
+            if (slot < 0 || slot > 3 || frames.empty() || g.angles < 8) continue;
+            std::vector<Labelled>& strip = strips[unit];
+            const int32_t stored = StoredAngles(g.angles);
+            if (slot == 0) {
+                // Facings 0 .. n/2 as stored, the rest mirrored as the renderer mirrors them.
+                for (int32_t a = 0; a < g.angles; ++a) {
+                    const int32_t from = a < stored ? a : g.angles - a;
+                    SlpPicture pic = frames[size_t(from * g.frames)];
+                    if (a >= stored) {
+                        for (int32_t r = 0; r < pic.height; ++r) {
+                            auto* k = pic.kind.data() + size_t(r) * size_t(pic.width);
+                            auto* v = pic.value.data() + size_t(r) * size_t(pic.width);
+                            std::reverse(k, k + pic.width);
+                            std::reverse(v, v + pic.width);
+                        }
+                        pic.hotspot_x = pic.width - 1 - pic.hotspot_x;
+                    }
+                    strip.insert(strip.begin() + a, {a == 0 ? shown_name(unit) : std::string(), std::move(pic)});
+                }
+            } else {
+                for (int32_t f = 0; f < g.frames; f += std::max(1, g.frames / 5)) {
+                    strip.push_back({std::string(), frames[size_t(g.frames + f)]});
+                }
+            }
+        }
+        const auto shown = standing.find(id);
+        if (shown != standing.end() && !frames.empty()) {
+            // Turned a little toward the viewer, where gear on both sides shows.
+            const size_t at = StoredAngles(g.angles) > 1 ? size_t(g.frames) : 0;
+            unit_pictures[shown->second.unit] = frames[std::min(at, frames.size() - 1)];
+            if (shown->second.shown) figures[shown->second.name] = unit_pictures[shown->second.unit];
+        }
     }
     if (std::string r = Archive(out, "graphics.drs", {art}); !r.empty()) return r;
     art.entries.clear();
@@ -246,21 +327,42 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     // interfac.drs.
     DrsTableIn ui{DrsKind("slp "), {}};
     const json icon_slp = interface.value("icon_slp", json::object());
-    const json techs = rules.value("techs", json::object());
-    int32_t unit_icons = 1, research_icons = 1;
-    for (const auto& [key, card] : cards.items()) unit_icons = std::max(unit_icons, IntOf(card, "icon", -1) + 1);
-    for (const auto& [key, tech] : techs.items()) {
-        research_icons = std::max(research_icons, IntOf(tech, "icon", -1) + 1);
-    }
     std::map<uint32_t, std::vector<SlpPicture>> sheets;
     const auto sheet_id = [&](const char* key, uint32_t fallback) {
         const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
         return uint32_t(v);
     };
-    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons);
-    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons);
-    sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons);
-    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons);
+    // Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
+    // unit, others a symbol of what they improve; commands a symbol of the order.
+    std::map<int32_t, IconArt> unit_art, command_art, research_art;
+    for (const auto& [icon, unit] : icon_units) {
+        const auto picture = unit_pictures.find(unit);
+        if (picture != unit_pictures.end()) unit_art[icon].sprite = picture->second;
+    }
+    for (int32_t i = 0; i < kCommandIcons; ++i) command_art[i].symbol = CommandSymbol(i);
+    std::map<int32_t, const json*> tech_order;
+    for (const auto& [key, tech] : techs.items()) tech_order[std::atoi(key.c_str())] = &tech;
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const auto& [id, tech] : tech_order) {
+        const int32_t icon = IntOf(*tech, "icon", -1);
+        if (icon < 0 || research_art.count(icon)) continue;
+        const std::string name = lower(tech->value("name", std::string()));
+        IconArt& a = research_art[icon];
+        for (const auto& [unit, label] : labels) {
+            const std::string l = lower(label);
+            if (name.empty() || l.rfind(name, 0) != 0 || !unit_pictures.count(unit)) continue;
+            a.sprite = unit_pictures[unit];
+            break;
+        }
+        if (a.sprite.width == 0) a.symbol = ResearchSymbol(name);
+    }
+    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons, unit_art);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons, unit_art);
+    sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons, command_art);
+    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < kCivOffsets; ++civ) {
             sheets[kPanelArt[layout] + uint32_t(civ)] = {PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ)};
@@ -275,25 +377,34 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     for (const auto& [id, s] : sheets) {
         if (std::string r = Sheet(id, s, ui.entries); !r.empty()) return r;
     }
-    sheets.clear();
+    ContactSheetIn contact;
+    for (auto& [name, picture] : figures) contact.figures.push_back({name, std::move(picture)});
+    for (const int32_t unit : strip_units) contact.strips.push_back(std::move(strips[unit]));
+    for (const char* key : {"unit", "building", "research", "command"}) {
+        const auto it = sheets.find(sheet_id(key, 0));
+        if (it != sheets.end()) contact.icon_sheets.push_back(it->second);
+    }
+    contact.cursors = sheets[kCursors];
+    contact.palette = SamplePalette(ramps, minimap);
+    contact.ramp = ramps.empty() ? 16 : ramps[0];
     const DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
+    sheets.clear();
     if (std::string r = Archive(out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
+    {
+        int32_t cw = 0, ch = 0;
+        const std::vector<uint8_t> rgba = ContactSheet(contact, cw, ch);
+        std::string why;
+        Bytes sheet_png = PngBytes(cw, ch, rgba, why);
+        if (!why.empty()) return "contact-sheet.png: " + why;
+        out.Write("contact-sheet.png", std::move(sheet_png));
+    }
 
     // sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
     std::map<uint32_t, SoundRole> sounds;
     const json sets = media.value("sounds", json::object());
     for (const auto& [key, set] : sets.items()) {
         const int32_t row = std::atoi(key.c_str());
-        SoundRole role = SoundRole::Voice;
-        switch (row) {
-        case 104: case 105: case 113: role = SoundRole::Cry; break;
-        case 108: case 115: role = SoundRole::Strike; break;
-        case 109: role = SoundRole::Whoosh; break;
-        case 110: case 114: role = SoundRole::Knock; break;
-        case 107: case 112: role = SoundRole::Rumble; break;
-        case 106: role = SoundRole::Chime; break;
-        default: break;
-        }
+        const SoundRole role = RoleOfSet(row);
         const json items = set.value("items", json::array());
         for (const auto& item : items) {
             const int32_t id = IntOf(item, "resource", -1);
@@ -302,7 +413,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         }
     }
     for (uint32_t id : kNoticeSounds) {
-        sounds.emplace(id, id == 50315 || id == 50316 || id == 50366 || id == 50313 ? SoundRole::Horn : SoundRole::Chime);
+        sounds.emplace(id, SoundRole::Notice);
     }
     DrsTableIn wavs{DrsKind("wav "), {}};
     for (const auto& [id, role] : sounds) wavs.entries.push_back({id, WavBytes(SampleSound(id, role), kSoundRate)});

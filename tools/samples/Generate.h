@@ -22,10 +22,11 @@
 
 namespace Samples {
 
-// The notice sounds the game plays by fixed sound id, whatever the tables say.
-inline constexpr uint32_t kNoticeSounds[] = {50302, 50303, 50304, 50305, 50308, 50309, 50310, 50313,
+// The notice sounds the game plays by fixed sound id, whatever the tables say: the button click, the
+// notices of the game and the victory and defeat sounds.
+inline constexpr uint32_t kNoticeSounds[] = {50301, 50302, 50303, 50304, 50305, 50308, 50309, 50310, 50313,
                                              50315, 50316, 50317, 50328, 50330, 50354, 50355, 50356,
-                                             50360, 50361, 50362, 50363, 50365, 50366, 50367};
+                                             50360, 50361, 50362, 50363, 50365, 50366, 50367, 50320, 50321};
 
 // Interface SLPs at fixed ids: panel art bases of the three layouts (plus civilisation offsets 0..12),
 // bar buttons, minimap buttons of the three layouts, cursors, stat icons, badges, resource frame.
@@ -42,6 +43,7 @@ inline constexpr uint32_t kMinimapButtons[3] = {uint32_t(Core::Hud::kBaseTables[
                                                 uint32_t(Core::Hud::kBaseTables[1][Core::Hud::kMinimapButtonSlp]),
                                                 uint32_t(Core::Hud::kBaseTables[2][Core::Hud::kMinimapButtonSlp])};
 inline constexpr int32_t kCommandIcons = 72;  // the command panel names frames up to 64
+inline constexpr int32_t kMaxIcons = 4096;     // icons a sheet may hold
 
 // A script text to pack: its file, and the text id its name gives.
 struct ScriptIn {

@@ -1,20 +1,42 @@
 // Samples::Interface — the sample interface art: the panel overlays (one per base layout and
 // civilisation offset), bar and minimap buttons, the cursor sheet, the resource frame, stat icons,
-// control-group badges, and icon sheets where every icon number shows its own number on its own colour.
+// control-group badges, and icon sheets whose icons picture what they stand for: a small copy of the
+// unit's or building's sprite, else a symbol of the command or technology.
 #pragma once
 
 #include "tools/samples/SlpWriter.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace Samples {
 
 enum class IconKind : uint8_t { Unit, Building, Command, Research };
 
-// A sheet of count icons of 36 x 36; icon i shows the number i over a background hue and a sign of
-// its kind.
-std::vector<SlpPicture> IconSheet(IconKind kind, int32_t count);
+// The symbols icons without a sprite show.
+enum class Symbol : uint8_t {
+    Cancel, Ungarrison, Stop, Patrol, Guard, Follow, Aggressive, Defensive, StandGround, NoAttack, Pack, Unpack,
+    Convert, Heal, Unload, Wood, Food, Gold, Stone, Disband, LineUp, Box, Staggered, Flank, GatherPoint,
+    ClearPoint, Unlock, Lock, Bell, BellRung, Crown, Delete, BackToWork, Arrow, Armour, Anvil, Wheat, Axe, Pick,
+    Wheel, Eye, Spool, Coin, Book, Ship, Tower, Wall, Flask, Scroll, Age, Cross, Hammer, Map, Shovel, Count,
+};
+
+// The symbol of command icon frame i (the frames the command panel names), and of a technology by
+// its name; a frame or name without one gives Symbol::Count.
+Symbol CommandSymbol(int32_t frame);
+Symbol ResearchSymbol(const std::string& name);
+
+// What one icon shows: a sprite frame to shrink into it (width 0: none), else a symbol.
+struct IconArt {
+    SlpPicture sprite;
+    Symbol symbol = Symbol::Count;
+};
+
+// A sheet of count icons of 36 x 36 on bevelled backgrounds: icon i shows art[i] where given, else a
+// symbol picked from its number. No two icons of the sheet are alike pixel for pixel.
+std::vector<SlpPicture> IconSheet(IconKind kind, int32_t count, const std::map<int32_t, IconArt>& art);
 
 // The overlay of a base layout (frame width x height) for civilisation offset civ (0..12): the top bar
 // and the bottom panel drawn, the world view between them clear.
@@ -22,7 +44,9 @@ SlpPicture PanelOverlay(int32_t width, int32_t height, int32_t civ);
 
 std::vector<SlpPicture> BarButtons();      // 10 frames of 50 x 17, odd frames the pressed look
 std::vector<SlpPicture> MinimapButtons();  // 16 frames of 25 x 25, odd frames the pressed look
-std::vector<SlpPicture> Cursors();         // 19 frames of 32 x 32, hotspot at the point
+// 19 frames of 32 x 32, each a shape of its own: 0 the arrow, then busy, help, work, attack, monk,
+// forbidden, build, move, guard, flare, follow, scroll, text, garrison, unload, board, repair, flag.
+std::vector<SlpPicture> Cursors();
 std::vector<SlpPicture> StatIcons();       // 10 frames: wood, stone, food, gold, garrison, -, range, attack, armour, packing
 std::vector<SlpPicture> GroupBadges();     // 9 frames: the digits 1 to 9
 SlpPicture ResourceFrame();                // the box behind the top bar's stockpiles

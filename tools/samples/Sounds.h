@@ -1,5 +1,8 @@
-// Samples::Sounds — synthesised sample sounds: short voices, strikes, knocks, rumbles, chimes and horns,
-// 16-bit mono at kSoundRate. Deterministic: a sound id always gives the same samples.
+// Samples::Sounds — synthesised sample sounds, 16-bit mono at kSoundRate, from a few timbres of our own:
+// voices (a buzz through two formants), percussive hits (noise and inharmonic metal), a plucked string
+// (bow twang), knocks of tools on wood and stone, bells and horns. Every sound set of the tables has a
+// sound of its own, and every notice the game plays by fixed id has its own short motif. Deterministic:
+// a sound id always gives the same samples.
 #pragma once
 
 #include <cstdint>
@@ -10,17 +13,16 @@ namespace Samples {
 inline constexpr uint32_t kSoundRate = 22050;
 
 enum class SoundRole : uint8_t {
-    Voice,      // a unit's selection or acknowledgement line: two syllables
-    Cry,        // a dying person or animal: a falling tone
-    Strike,     // a weapon or tool hitting: a noise burst
-    Whoosh,     // an arrow loosed: a sweep of noise
-    Knock,      // hammering or building: repeated knocks
-    Rumble,     // collapse or damage: low noise
-    Chime,      // a notice: a rising arpeggio
-    Horn,       // an alarm: a pulsed horn
+    VillagerSelect, VillagerMove, SoldierSelect, SoldierMove, ManDying, WomanDying, Trained, Damaged,
+    SwordStrike, ArrowLoosed, Construction, BuildingSelect, Collapse, AnimalDying, AxeChop, PickStrike,
+    ShipSelect, ShipMove,
+    Notice,  // a fixed notice id: its motif comes from the id
 };
 
-// The samples of sound id in its role; variant picks among otherwise equal sounds of one role.
+// The role of a sound set by its number in media.json (100 .. 117); Notice for any other.
+SoundRole RoleOfSet(int32_t set);
+
+// The samples of sound id in its role; ids of one role differ a little in pitch and rhythm.
 std::vector<int16_t> SampleSound(uint32_t id, SoundRole role);
 
 } // namespace Samples

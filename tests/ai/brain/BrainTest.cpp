@@ -541,18 +541,25 @@ TEST(AiNews, AllyHitsBreakAnAllianceUnlessTeamsAreLocked) {
     AI::Tap& tap = f.r.Ctx().Emplace<AI::Tap>();
     for (int i = 0; i < 2; ++i) f.Emit(ECS::Events::Kind::Attacked, f.victim, f.ally, 1);
     f.Emit(ECS::Events::Kind::Attacked, f.victim, f.enemy, 1);  // an enemy's hit does not count
+    // The economy's orders to the seat's villager are not this test's business: only stance changes.
+    const auto stances = [&] {
+      std::vector<std::string> out;
+      for (const std::string& line : tap.lines)
+        if (line.rfind("kind 25 ", 0) == 0) out.push_back(line);
+      return out;
+    };
     f.RunTo(128);
     EXPECT_EQ(f.Brain(1).allyHits[2], 2) << locked;
-    EXPECT_TRUE(tap.lines.empty());
+    EXPECT_TRUE(stances().empty());
     f.Emit(ECS::Events::Kind::Attacked, f.victim, f.ally, 1);
     f.RunTo(1136);
     if (locked) {
-      EXPECT_TRUE(tap.lines.empty());
+      EXPECT_TRUE(stances().empty());
       EXPECT_EQ(f.Brain(1).allyHits[2], 3);
       EXPECT_EQ(f.Brain(1).mind.stances[2], 0);
     } else {
-      ASSERT_EQ(tap.lines.size(), 1u);
-      EXPECT_EQ(tap.lines[0], "kind 25 stance 2 3 by 1");
+      ASSERT_EQ(stances().size(), 1u);
+      EXPECT_EQ(stances()[0], "kind 25 stance 2 3 by 1");
       EXPECT_EQ(f.Brain(1).allyHits[2], 0);
       EXPECT_EQ(f.Brain(1).mind.stances[2], 2);
       EXPECT_EQ(ECS::Diplomacy::StanceOf(f.r, 1, 2), 3);
@@ -592,8 +599,23 @@ void Stage(Fixture& f, std::vector<uint8_t> seats = {1, 2}) {
 TEST(AiExplore, GroupsGoToUnexploredRingPoints) {
   Fixture f(2, {1, 2});
   Stage(f);
-  AI::Tap& tap = f.r.Ctx().Emplace<AI::Tap>();
+  AI::Tap& all = f.r.Ctx().Emplace<AI::Tap>();
   f.RunTo(256);
+  // The villagers' walks as explorers are the economy's: only the groups' orders count here.
+  std::vector<std::string> villagers;
+  f.r.View<C::Worker>().Each([&](ECS::Entity e, const C::Worker&) { villagers.push_back("kind 0 move " + std::to_string(ECS::RawOf(e)) + " "); });
+  const auto groups = [&] {
+    AI::Tap out;
+    for (size_t i = 0; i < all.lines.size(); ++i) {
+      const bool villager = std::any_of(villagers.begin(), villagers.end(),
+                                        [&](const std::string& v) { return all.lines[i].rfind(v, 0) == 0; });
+      if (villager) continue;
+      out.seats.push_back(all.seats[i]);
+      out.lines.push_back(all.lines[i]);
+    }
+    return out;
+  };
+  AI::Tap tap = groups();
   ASSERT_EQ(tap.lines.size(), 4u);
   EXPECT_EQ(tap.seats, (std::vector<uint8_t>{1, 1, 2, 2}));
   EXPECT_EQ(f.Brain(1).exploreTimes, (std::vector<int64_t>{128, 128}));
@@ -605,9 +627,10 @@ TEST(AiExplore, GroupsGoToUnexploredRingPoints) {
                               std::to_string(Core::Fixed32::FromInt(13).raw) + " " +
                               std::to_string(Core::Fixed32::FromInt(10).raw) + " by 1");
   // Within the idle limit of two seconds no group is sent again.
-  tap.lines.clear();
+  all.lines.clear();
+  all.seats.clear();
   f.RunTo(1300);
-  EXPECT_TRUE(tap.lines.empty());
+  EXPECT_TRUE(groups().lines.empty());
 }
 
 TEST(AiExplore, ASmallMapIsNeverExploredByLandGroups) {

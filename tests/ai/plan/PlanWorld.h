@@ -7,6 +7,7 @@
 #include "ai/plan/Planners.h"
 #include "ai/script/Compile.h"
 #include "tests/ai/script/Scripts.h"
+#include "sim/units/Workers.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@ using BuildingTest::At;
 namespace C = ECS::Components;
 
 inline constexpr int32_t kArcher = 4, kCrossbowman = 24, kArcheryRange = 87, kBarracks = 12, kCastle = 82;
+inline constexpr int32_t kVillager = 83, kHouse = 70, kFarm = 50, kLumberCamp = 562, kMill = 68, kMiningCamp = 584;
+inline constexpr int32_t kMilitia = 74;
 inline constexpr int32_t kPalisade = 72, kGate = 487, kTownCentre = 109, kTree = 348, kRelic = 837, kMonastery = 104;
 
 // The sample rules as they are, or with a change made to a copy before the world starts.
@@ -117,6 +120,21 @@ public:
     if (owner == 1) census.sites.push_back({e, unit, static_cast<uint8_t>(complete), static_cast<uint8_t>(ready)});
     return e;
   }
+  // A living villager of the owner, idle unless a state is given, in the census when it is the seat's.
+  ECS::Entity Villager(int x, int y, uint8_t state = 0, uint8_t owner = 1) {
+    const ECS::Entity e = Body(owner, At(x, y), kVillager);
+    r.Emplace<C::Health>(e, C::Health{25, 25, {}});
+    C::Worker w;
+    w.state = state;
+    r.Emplace<C::Worker>(e, w);
+    if (owner == 1) {
+      census.villagers.push_back(e);
+      if (state == 0) census.idle.push_back(e);
+    }
+    return e;
+  }
+  // Every command the brain gives from now on.
+  AI::Tap& Listen() { return r.Ctx().Emplace<AI::Tap>(); }
   void TownCentre(int x, int y) {
     census.townCentre = Site(kTownCentre, x, y);
     census.home = At(x, y);

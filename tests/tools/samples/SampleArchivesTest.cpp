@@ -5,10 +5,12 @@
 #include "platform/Drs.h"
 #include "tests/TempFolder.h"
 #include "platform/GraphicCache.h"
+#include "platform/Mp3.h"
 #include "platform/Palette.h"
 #include "platform/Slp.h"
 #include "tools/samples/Art.h"
 #include "tools/samples/Generate.h"
+#include "tools/samples/Music.h"
 #include "tools/samples/PngWriter.h"
 
 #include <SDL.h>
@@ -133,6 +135,72 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
     EXPECT_EQ(HAL::ParsePaletteEntry(entry), loose);
 }
 
+// A player tells unit kinds apart by their figures: no two kinds the rules train stand in the same
+// sheet, no two villager jobs share an action's sheet, and within an icon sheet no two icons are the
+// same picture.
+TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
+    const HAL::DrsArchive graphics = Open("graphics.drs");
+    const json rules = Table("rules.json")["units"];
+    const json cards = Table("interface.json")["units"];
+    const json units = Table("units.json");
+    std::map<std::string, std::string> seen;  // sheet bytes -> the kind standing in them
+    size_t kinds = 0;
+    for (const auto& [key, unit] : rules.items()) {
+        if (unit.value("train_loc", -1) <= 0 || !cards.contains(key) || !units.contains(key)) continue;
+        const json& card = cards[key];
+        const int32_t type = card.value("unit_type", -1), cls = card.value("unit_class", -1);
+        if (type != 70 && !(type == 80 && (cls == 51 || cls == 54))) continue;  // buildings are built, not trained
+        const auto id = uint32_t(units[key]["idle_graphic0"].get<int32_t>());
+        const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, id);
+        ASSERT_NE(e, nullptr) << "unit " << key;
+        const std::string bytes(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size);
+        const std::string name = unit.value("name", key);
+        const auto [at, fresh] = seen.emplace(bytes, name);
+        EXPECT_TRUE(fresh) << name << " stands in the same sheet as " << at->second;
+        ++kinds;
+    }
+    EXPECT_GE(kinds, 60u);
+    // Villagers change unit with their job: each job and sex looks its own in every action it has.
+    std::map<std::string, std::string> jobs;
+    for (const auto& [key, card] : cards.items()) {
+        if (card.value("unit_class", -1) != 4 || !units.contains(key)) continue;
+        const int32_t stand = units[key]["idle_graphic0"].get<int32_t>();
+        for (int32_t slot : {0, 1, 3, 5, 6}) {  // stand, walk, attack, work, carry
+            const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, uint32_t(stand + slot));
+            if (!e) continue;
+            const std::string what = units[key]["name"].get<std::string>() + " action " + std::to_string(slot);
+            const auto [at, fresh] = jobs.emplace(std::string(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size), what);
+            EXPECT_TRUE(fresh) << what << " looks as " << at->second;
+        }
+    }
+    EXPECT_GE(jobs.size(), 100u);
+    const HAL::DrsArchive ui = Open("interfac.drs");
+    const json icon_sheets = Table("interface.json")["icon_slp"];
+    for (const auto& [kind, id] : icon_sheets.items()) {
+        const auto headers = HAL::SlpReadHeaders(ui, id.get<uint32_t>());
+        ASSERT_FALSE(headers.empty()) << kind;
+        std::map<std::vector<uint8_t>, uint32_t> pictures;
+        HAL::SlpFrame f;
+        for (uint32_t i = 0; i < headers.size(); ++i) {
+            ASSERT_TRUE(HAL::SlpDecodeFrame(ui, id.get<uint32_t>(), i, f)) << kind << " " << i;
+            std::vector<uint8_t> picture = f.colour;
+            picture.insert(picture.end(), f.player.begin(), f.player.end());
+            const auto [at, fresh] = pictures.emplace(std::move(picture), i);
+            EXPECT_TRUE(fresh) << kind << " icon " << i << " is icon " << at->second << " again";
+        }
+    }
+    // The cursors the interface asks for by kind differ in shape, not only in colour.
+    const auto cursors = HAL::SlpReadHeaders(ui, Samples::kCursors);
+    ASSERT_GE(cursors.size(), 19u);
+    std::map<std::vector<uint8_t>, uint32_t> shapes;
+    HAL::SlpFrame f;
+    for (uint32_t frame : {0u, 3u, 4u, 5u, 7u, 9u, 10u, 11u, 14u, 15u, 16u, 18u}) {
+        ASSERT_TRUE(HAL::SlpDecodeFrame(ui, Samples::kCursors, frame, f));
+        const auto [at, fresh] = shapes.emplace(f.coverage, frame);
+        EXPECT_TRUE(fresh) << "cursor " << frame << " has the shape of cursor " << at->second;
+    }
+}
+
 TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
     const HAL::DrsArchive a = Open("sounds.drs");
     std::set<uint32_t> ids(std::begin(Samples::kNoticeSounds), std::end(Samples::kNoticeSounds));
@@ -152,6 +220,49 @@ TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
         SDL_FreeWAV(data);
     }
     EXPECT_EQ(a.entries.size(), ids.size());
+    // Each notice sounds like no other notice, and each sound set like no other set.
+    std::map<std::string, uint32_t> heard;
+    const auto bytes = [&](uint32_t id) {
+        const HAL::DrsEntry* e = HAL::DrsEntryOf(a, id);
+        return std::string(reinterpret_cast<const char*>(a.bytes.data()) + e->offset, e->size);
+    };
+    for (uint32_t id : Samples::kNoticeSounds) {
+        const auto [at, fresh] = heard.emplace(bytes(id), id);
+        EXPECT_TRUE(fresh) << "notice " << id << " sounds as " << at->second;
+    }
+    for (const auto& [key, set] : media["sounds"].items()) {
+        const auto [at, fresh] = heard.emplace(bytes(set["items"][0]["resource"].get<uint32_t>()), std::stoul(key));
+        EXPECT_TRUE(fresh) << "sound set " << key << " sounds as " << at->second;
+    }
+}
+
+// The music the build encoded (none without an encoder) plays through the game's decoder for as long
+// as the sequencer wrote, and no two tracks are the same piece.
+TEST(SampleArchives, EveryMusicTrackDecodesForItsWholeLength) {
+    const fs::path stream = fs::path(FM_SAMPLES_DIR) / "original_game_1999/GAME/SOUND/STREAM";
+    if (!fs::exists(stream)) GTEST_SKIP() << "built without an MP3 encoder";
+    std::set<std::string> pieces;
+    for (const Samples::MusicTrack& track : Samples::MusicTracks()) {
+        const std::string bytes = FileText((stream / (track.name + ".MP3")).string());
+        ASSERT_FALSE(bytes.empty()) << track.name;
+        EXPECT_TRUE(pieces.insert(bytes).second) << track.name << " is another track again";
+        HAL::Mp3::Decoder decoder;
+        ASSERT_TRUE(HAL::Mp3::Reset(decoder));
+        const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+        uint64_t at = 0, samples = 0;
+        int32_t rate = 0, loud = 0;
+        while (at < bytes.size()) {
+            const HAL::Mp3::Frame f = HAL::Mp3::DecodeFrame(decoder, data + at, bytes.size() - at);
+            if (f.frame_bytes == 0) break;
+            at += f.frame_bytes;
+            samples += uint64_t(f.samples);
+            if (f.rate) rate = f.rate;
+            for (int16_t v : decoder.pcm) loud = std::max(loud, int32_t(std::abs(v)));
+        }
+        ASSERT_GT(rate, 0) << track.name;
+        EXPECT_NEAR(double(samples) / rate, track.seconds, 1.0) << track.name;
+        EXPECT_GT(loud, 8000) << track.name << " is all but silent";
+    }
 }
 
 TEST(SampleArchives, ScriptTextsUnderTheAssetsArePackedUnderTheirIds) {
@@ -229,7 +340,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
         EXPECT_TRUE(FileText(e.path().string()) == FileText(std::string(FM_SAMPLES_DIR) + "/" + relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 8u);
+    EXPECT_EQ(compared, 9u);  // with the contact sheet
     fs::remove_all(dir);
 }
 
@@ -259,13 +370,15 @@ TEST(SampleArchives, ATableNamingWhatCannotBeDrawnStopsTheGenerationAndWritesNot
         {"a terrain without tile variants", "terrain.json", nullptr, "terrain Grass1 of terrain.json"},
         {"a sound item without its sound", "media.json", R"({"sounds": {"100": {"items": [{"civ": -1}]}}})",
          "sound 100 of media.json"},
+        {"an icon number past any sheet", "interface.json", nullptr, "unit 4 of interface.json: icon 2000000000"},
     };
     for (const Case& c : cases) {
         const std::string kept = FileText((tables / c.file).string());
         std::string text = c.text ? c.text : "";
         if (!c.text) {
             json t = json::parse(kept);
-            t["slps"]["15000"]["frames"] = 0;
+            if (std::string(c.file) == "terrain.json") t["slps"]["15000"]["frames"] = 0;
+            else t["units"]["4"]["icon"] = 2000000000;
             text = t.dump();
         }
         std::ofstream(tables / c.file, std::ios::binary) << text;

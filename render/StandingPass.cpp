@@ -1,0 +1,235 @@
+#include "render/StandingPass.h"
+
+#include "platform/GraphicCache.h"
+#include "render/EntityDrawList.h"
+#include "render/Renderer.h"
+#include "render/Sprites.h"
+#include "sim/Components.h"
+#include "sim/Data.h"
+#include "sim/art/Animation.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Footprints.h"
+#include "sim/buildings/Walls.h"
+#include "sim/units/Selection.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Rendering {
+
+// The registry whose entities the current draw list names (set by the ground pass).
+extern const ECS::Registry* g_list_registry;
+
+namespace C = ECS::Components;
+
+namespace {
+
+bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+SDL_FRect Union(const SDL_FRect& a, const SDL_FRect& b) {
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const float x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+    return SDL_FRect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// A record whose entity was destroyed (or its id handed on) since the list was built draws nothing.
+bool Alive(const RenderEntry& r) {
+    return r.entity == ECS::kNull || !g_list_registry || g_list_registry->Valid(r.entity);
+}
+
+bool Standing(const RenderEntry& r) { return !r.ground_level && r.texture; }
+
+SDL_Color Palette(int32_t index) {
+    const HAL::PaletteColor c = HAL::GraphicCache::Get().GetPaletteColor(uint64_t(index));
+    return SDL_Color{c.r, c.g, c.b, 255};
+}
+
+void GhostTint(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<RenderEntry>& list) {
+    size_t first = list.size();
+    bool present[4] = {false, false, false, false};
+    for (size_t i = 0; i < list.size(); ++i) {
+        const uint8_t k = list[i].ghost_kind;
+        if (k < 1 || k > 3) continue;
+        present[k] = true;
+        first = std::min(first, i);
+    }
+    if (first == list.size()) return;
+    const uint64_t m = g_game_ms;
+    const int32_t r = int32_t((m >> 7) & 7);
+    const bool back = (m >> 9) & 1;
+    for (uint8_t k = 1; k <= 3; ++k) {
+        if (!present[k]) continue;
+        if (!Stipple::Ensure(sdl, int32_t(renderer.view_width), int32_t(renderer.view_height))) continue;
+        if (!Stipple::Begin(sdl)) continue;
+        for (size_t i = first; i < list.size(); ++i)
+            if (Standing(list[i]) && Alive(list[i])) DrawInto(sdl, list[i].texture, list[i], list[i].ghost_kind != k);
+        if (k == 1) Stipple::End(sdl, Stipple::Pattern::Quarter, SDL_Color{0, 0, 0, 255});
+        else if (k == 2) Stipple::End(sdl, Stipple::Pattern::Half, Palette(back ? 42 - r : 34 + r));
+        else Stipple::End(sdl, Stipple::Pattern::Half, Palette(back ? 44 - r : 36 + r));
+    }
+}
+
+void FogVeil(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<RenderEntry>& list) {
+    size_t first = list.size();
+    SDL_FRect all{};
+    for (size_t i = 0; i < list.size(); ++i) {
+        const RenderEntry& r = list[i];
+        if (!Standing(r) || !r.fogged || !Alive(r)) continue;
+        all = first == list.size() ? r.destination : Union(all, r.destination);
+        first = std::min(first, i);
+    }
+    if (first == list.size()) return;
+    if (!EnsureLayer(sdl, int32_t(renderer.view_width), int32_t(renderer.view_height))) return;
+    FogLayer& layer = FogLayerState();
+    float scale = 1, sy = 1;
+    SDL_RenderGetScale(sdl, &scale, &sy);
+    SDL_Texture* saved = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, layer.layer);
+    SDL_RenderSetScale(sdl, 1, 1);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    SetZoom(sdl, scale);
+    for (size_t i = first; i < list.size(); ++i) {
+        const RenderEntry& r = list[i];
+        if (!Standing(r) || !Alive(r)) continue;
+        if (r.fogged) DrawInto(sdl, r.texture, r, false);
+        else if (Overlap(r.destination, all)) DrawInto(sdl, r.texture, r, true);
+    }
+    SetZoom(sdl, 1);
+    SDL_RenderCopy(sdl, layer.pattern, nullptr, nullptr);
+    SDL_SetRenderTarget(sdl, saved);
+    SetZoom(sdl, 1);
+    SDL_RenderCopy(sdl, layer.layer, nullptr, nullptr);
+    SetZoom(sdl, scale);
+}
+
+} // namespace
+
+namespace EntityRenderer {
+
+bool Hidden(const std::vector<RenderEntry>& list, size_t i) {
+    const RenderEntry& a = list[i];
+    for (size_t j = i + 1; j < list.size(); ++j) {
+        const RenderEntry& b = list[j];
+        if (b.depth > a.depth + 12) break;
+        if (!Standing(b) || !(b.destination.h > 64) || !Overlap(a.destination, b.destination)) continue;
+        if (!b.atlas || b.atlas->coverage.empty()) return true;
+        int32_t column = int32_t(a.destination.x + a.destination.w / 2 - b.destination.x);
+        if (b.mirrored) column = int32_t(b.destination.w) - column - 1;
+        for (const float f : {0.25f, 0.5f, 0.85f}) {
+            const int32_t row = int32_t(a.destination.y + f * a.destination.h - b.destination.y);
+            if (b.atlas->Covers(b.frame, column, row)) return true;
+        }
+    }
+    return false;
+}
+
+void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
+    if (!sdl) return;
+    std::vector<RenderEntry>& list = Entries();
+    const std::vector<SelectionMark>& marks = Marks();
+
+    // 1. Only standing sprites hidden behind a taller one keep their outline.
+    for (size_t i = 0; i < list.size(); ++i) {
+        RenderEntry& r = list[i];
+        if (!r.outline_texture) continue;
+        if (!(Standing(r) && i + 1 < list.size() && Hidden(list, i))) r.outline_texture = nullptr;
+    }
+
+    // 2. The standing sprites, each after its mark's ring.
+    static std::vector<SDL_Point> points;
+    std::vector<uint8_t> stale(marks.size(), 0);
+    for (const RenderEntry& r : list) {
+        const bool alive = Alive(r);
+        if (!alive && r.mark >= 0 && size_t(r.mark) < stale.size()) stale[size_t(r.mark)] = 1;
+        if (r.ground_level || !alive) continue;
+        if (r.mark >= 0 && size_t(r.mark) < marks.size()) DrawOutline(sdl, marks[size_t(r.mark)], points);
+        DrawSprite(sdl, r);
+    }
+
+    // 3, 4. The ghosts' tint and the veil over what is out of sight.
+    GhostTint(renderer, sdl, list);
+    FogVeil(renderer, sdl, list);
+
+    // 5. Hidden sprites' outlines in their owner's colour.
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    for (const RenderEntry& r : list) {
+        if (!r.outline_texture || !Alive(r)) continue;
+        const HAL::PaletteColor c = cache.GetPaletteColor(cache.PaletteIndexForPlayer(r.player, 4));
+        SDL_SetTextureColorMod(r.outline_texture, c.r, c.g, c.b);
+        SDL_RenderCopyExF(sdl, r.outline_texture, &r.outline_source, &r.destination, 0, nullptr,
+                          r.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    }
+
+    // 6. Bars and badges over everything.
+    for (size_t i = 0; i < marks.size(); ++i) {
+        if (stale[i]) continue;
+        DrawHealthBar(sdl, marks[i]);
+        DrawBadge(sdl, marks[i]);
+    }
+}
+
+bool PickedByArt(const ECS::Registry& registry, ECS::Entity e) {
+    return registry.Has<C::Animation, C::Health>(e) && !registry.Has<C::Building>(e);
+}
+
+ECS::Entity PickAt(const ECS::Registry& registry, float x, float y) {
+    const std::vector<RenderEntry>& list = Entries();
+    if (list.empty() || !std::isfinite(x) || !std::isfinite(y)) return ECS::kNull;
+    for (const uint8_t sweep : {uint8_t(0), uint8_t(1)}) {
+        for (size_t i = list.size(); i > 0; --i) {
+            const RenderEntry& r = list[i - 1];
+            if (r.ground_level != sweep || r.entity == ECS::kNull || r.ghost_kind || !r.atlas) continue;
+            if (!registry.Valid(r.entity)) continue;
+            const bool loose = PickedByArt(registry, r.entity);
+            const float tol = loose ? 3.0f : 0.0f;
+            const SDL_FRect& d = r.destination;
+            if (!(d.x - tol <= x && x < d.x + d.w + tol && d.y - tol <= y && y < d.y + d.h + tol)) continue;
+            int32_t column = int32_t(std::floor(x - d.x));
+            const int32_t row = int32_t(std::floor(y - d.y));
+            if (r.mirrored) column = int32_t(d.w) - 1 - column;
+            bool hit = false;
+            if (!loose) {
+                hit = r.atlas->Covers(r.frame, column, row);
+            } else if (!r.atlas->coverage.empty() && r.frame >= 0 && size_t(r.frame) < r.atlas->frames.size()) {
+                const HAL::GraphicFrame& f = r.atlas->frames[size_t(r.frame)];
+                for (int32_t yy = std::max(0, row - 3); !hit && yy <= std::min(f.height - 1, row + 3); ++yy)
+                    for (int32_t xx = std::max(0, column - 3); !hit && xx <= std::min(f.width - 1, column + 3); ++xx)
+                        hit = r.atlas->Covers(r.frame, xx, yy);
+                if (!hit && column > 0 && column < f.width && row >= 0 && row < f.height) {
+                    bool left = false, right = false;
+                    for (int32_t xx = 0; xx < column && !left; ++xx) left = r.atlas->Covers(r.frame, xx, row);
+                    for (int32_t xx = column + 1; xx < f.width && !right; ++xx) right = r.atlas->Covers(r.frame, xx, row);
+                    hit = left && right;
+                }
+            }
+            if (!hit) continue;
+            if (const C::PartOf* part = registry.TryGet<C::PartOf>(r.entity); part && registry.Valid(part->whole))
+                return part->whole;
+            if (registry.Has<C::Selectable>(r.entity)) return r.entity;
+        }
+    }
+    return ECS::kNull;
+}
+
+void ArtOffset(const ECS::Registry& registry, ECS::Entity e, float& dx, float& dy) {
+    dx = dy = 0;
+    if (const C::PartOf* part = registry.TryGet<C::PartOf>(e)) {
+        e = part->whole;
+        if (!registry.Valid(e)) return;
+    }
+    const C::Identity* id = registry.TryGet<C::Identity>(e);
+    if (!id || !registry.Has<C::Building>(e)) return;
+    const ECS::Data& data = ECS::Data::Of(registry);
+    if (ECS::Walls::IsGate(data, id->unit)) return;
+    const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(data, id->unit);
+    dx = float(f.minX + f.maxX) * 0.5f;
+    dy = float(f.minY + f.maxY) * 0.5f;
+}
+
+} // namespace EntityRenderer
+} // namespace Rendering

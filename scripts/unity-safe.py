@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Which test files may share a unity translation unit with the others of their program.
+
+A unity build pastes a program's files one after another, so what one file declares at namespace scope
+is seen by the files after it. A name two files each declare for themselves would then be redefined
+(a compile error) or, worse, overloaded, and a call could silently reach the other file's function.
+Likewise a using-directive opens a whole namespace to the files that follow. This script keeps such
+files apart: it prints, one per line, the files to leave out of the unity build.
+
+usage: unity-safe.py <ctags> <project root> <list>
+The list holds one "<program> <file>" per line; the answer is the same pairs, for the files left out.
+"""
+import json
+import re
+import subprocess
+import sys
+from collections import defaultdict
+from pathlib import Path
+
+# Tags that name something at namespace scope.
+KINDS = {"function", "prototype", "variable", "struct", "class", "union", "enum", "typedef", "macro",
+         "alias", "enumerator"}
+# GoogleTest's macros look like functions to ctags and are the same in every file.
+TEST_MACROS = re.compile(r"^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_\w+|REGISTER_\w+|"
+                         r"TYPED_TEST_SUITE\w*|GTEST_\w+|BENCHMARK\w*)$")
+USING_DIRECTIVE = re.compile(r"^\s*using\s+namespace\s+([\w:]+)\s*;", re.M)
+USING_DECLARATION = re.compile(r"^\s*using\s+((?:[\w]+::)+)(\w+)\s*;", re.M)
+HEADER_DIRS = ["core", "sim", "ai", "mapgen", "scenario", "render", "ui", "platform", "net", "app", "tools",
+               "tamber", "tablesmith", "tests", "verify", "screens", "editor", "save", "dialogs"]
+
+
+def tags(ctags, files):
+    out = subprocess.run([ctags, "--output-format=json", "--fields=+sZK", "--extras=-q", "--kinds-C++=+pd",
+                          "--language-force=C++", "-f", "-", *files],
+                         check=True, capture_output=True, text=True).stdout
+    for line in out.splitlines():
+        try:
+            tag = json.loads(line)
+        except json.JSONDecodeError:
+            continue
+        if tag.get("_type") == "tag":
+            yield tag
+
+
+def namespace_of(tag):
+    """The namespace a tag is declared in, anonymous ones dropped; None inside a class or function."""
+    kind = tag.get("scopeKind")
+    if tag.get("kind") == "enumerator":
+        # An unscoped enum's values belong to the enum's own scope; count them at the file's level.
+        return ""
+    if kind is None:
+        return ""
+    if kind != "namespace":
+        return None
+    return "::".join(p for p in tag["scope"].split("::") if not p.startswith("__anon"))
+
+
+def main():
+    ctags, root = sys.argv[1], Path(sys.argv[2])
+    programs = defaultdict(list)
+    for line in Path(sys.argv[3]).read_text().splitlines():
+        if line.strip():
+            program, f = line.split(" ", 1)
+            programs[program].append(f)
+    headers = [str(p) for d in HEADER_DIRS for p in sorted((root / d).rglob("*.h")) if (root / d).is_dir()]
+    # Every name each namespace of the project's headers holds, for the using-directives.
+    in_namespace = defaultdict(set)
+    for tag in tags(ctags, headers):
+        ns = namespace_of(tag)
+        if ns is not None and (tag["kind"] in KINDS or tag["kind"] == "namespace"):
+            in_namespace[ns].add(tag["name"])
+    for program in sorted(programs):
+        for f in left_out(ctags, programs[program], in_namespace):
+            print(program, f)
+
+
+def left_out(ctags, files, in_namespace):
+
+    own = defaultdict(set)      # file -> qualified names it declares itself
+    visible = defaultdict(set)  # file -> unqualified names it makes visible at file level to what follows
+    opened = defaultdict(set)   # file -> namespaces it opens with a using-directive
+    for tag in tags(ctags, files):
+        ns = namespace_of(tag)
+        if ns is None or tag["kind"] not in KINDS or TEST_MACROS.match(tag["name"]) or tag["name"].startswith("__anon"):
+            continue
+        own[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
+    for f in files:
+        text = Path(f).read_text(errors="replace")
+        for m in USING_DIRECTIVE.finditer(text):
+            opened[f].add(m.group(1).lstrip(":"))
+        for m in USING_DECLARATION.finditer(text):
+            visible[f].add((m.group(2), m.group(1).strip(":") + "::" + m.group(2)))
+
+    def clash(a, b):
+        if own[a] & own[b]:
+            return True
+        a_top = {n for n in own[a] if "::" not in n}
+        b_top = {n for n in own[b] if "::" not in n}
+        for x, y, y_top in ((a, b, b_top), (b, a, a_top)):
+            # x's using-declarations against y's own names.
+            if any(name in y_top for name, _ in visible[x]):
+                return True
+            # x's using-directives against y's own names, unless y opens the same namespace itself.
+            for ns in opened[x] - opened[y]:
+                if y_top & in_namespace.get(ns, set()):
+                    return True
+        return False
+
+    # A file that declares for itself a name some header puts in the global namespace could take over
+    # calls of a file that includes that header: it stays alone.
+    alone = [f for f in files if {n for n in own[f] if "::" not in n} & in_namespace.get("", set())]
+    edges = defaultdict(set)
+    for i, a in enumerate(files):
+        for b in files[i + 1:]:
+            if clash(a, b):
+                edges[a].add(b)
+                edges[b].add(a)
+    # Leave out the file with the most clashes until none are left.
+    out = list(alone)
+    for f in alone:
+        for other in edges.pop(f, set()):
+            edges[other].discard(f)
+    while any(edges.values()):
+        worst = max(files, key=lambda f: (len(edges[f]), f))
+        out.append(worst)
+        for other in edges.pop(worst):
+            edges[other].discard(worst)
+    return sorted(out)
+
+
+if __name__ == "__main__":
+    main()

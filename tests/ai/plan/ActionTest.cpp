@@ -1,0 +1,241 @@
+// The actions that give orders: the commands they hand to the orders, one line each in the tap, and
+// what they change in the census; chat and its audiences.
+#include "PlanWorld.h"
+
+#include "ai/plan/Actions.h"
+#include "ai/plan/Walls.h"
+#include "sim/buildings/Placement.h"
+#include "sim/units/Workers.h"
+
+#include <string>
+#include <vector>
+
+namespace PlanTest {
+namespace {
+
+// The tap's lines of one command kind (the word after the kind number).
+std::vector<std::string> Lines(const AI::Tap& tap, const std::string& word) {
+  std::vector<std::string> out;
+  for (const std::string& line : tap.lines)
+    if (line.find(" " + word + " ") != std::string::npos) out.push_back(line);
+  return out;
+}
+
+class Actions : public World {
+public:
+  void SetUp() override {
+    World::SetUp();
+    TownCentre(30, 30);
+    for (int i = 0; i < 4; ++i) Villager(26 + i, 26);
+    census.stock = {5000, 5000, 5000, 5000};
+  }
+  void Run(const std::string& actions) {
+    LoadText("(defrule (true) => " + actions + ")");
+    Pass();
+  }
+};
+
+TEST_F(Actions, OneUnfinishedFoundationOfAKindTwoOfFarms) {
+  struct Case {
+    const char* thing;
+    int32_t unit;
+    size_t builds;
+  };
+  // Three build actions in one firing each.
+  for (const Case& c : {Case{"house", kHouse, 1}, Case{"barracks", kBarracks, 1}, Case{"farm", kFarm, 2}}) {
+    SetUp();
+    AI::Tap& tap = Listen();
+    const std::string one = std::string("(build ") + c.thing + ")";
+    Run(one + one + one);
+    const std::vector<std::string> builds = Lines(tap, "build");
+    ASSERT_EQ(builds.size(), c.builds) << c.thing;
+    for (const std::string& line : builds)
+      EXPECT_NE(line.find(" " + std::to_string(c.unit) + " "), std::string::npos) << line;
+    size_t sites = 0;
+    for (const AI::Census::Site& s : census.sites) sites += s.unit == c.unit && !s.complete ? 1 : 0;
+    EXPECT_EQ(sites, c.builds) << c.thing;
+    EXPECT_EQ(census.builders, static_cast<int32_t>(c.builds));
+    EXPECT_EQ(census.idle.size(), 4 - c.builds) << "each builder leaves the idle list";
+    EXPECT_EQ(brains.world.all[1].totals[3] >= static_cast<int32_t>(c.builds), true);
+  }
+}
+
+TEST_F(Actions, NoFoundationWithoutTheMeans) {
+  AI::Tap& tap = Listen();
+  census.stock = {0, 0, 0, 0};
+  Run("(build house)");
+  EXPECT_TRUE(Lines(tap, "build").empty()) << "a house costs wood";
+  census.stock = {5000, 5000, 5000, 5000};
+  for (ECS::Entity v : census.villagers) r.Destroy(v);
+  Run("(build house)");
+  EXPECT_TRUE(Lines(tap, "build").empty()) << "nobody to build";
+}
+
+TEST_F(Actions, AWallSegmentIsTwelveTilesOfTheFirstOpenStretch) {
+  AI::Turn turn = Turn();
+  const std::vector<std::vector<AI::Walls::Tile>> sides = AI::Walls::Sides(turn, 1);
+  ASSERT_FALSE(sides.empty());
+  const std::vector<AI::Walls::Tile>& top = sides.front();
+  ASSERT_GE(top.size(), 24u);
+  // Water under tiles 0-2 and 23 of the first side: the first open stretch is tiles 3 to 22.
+  for (int i : {0, 1, 2, 23}) SetTerrain(top[i].x, top[i].y, top[i].x, top[i].y, Core::TerrainType::DeepWater);
+  grid.WalkabilityChanged();
+  AI::Tap& tap = Listen();
+  Run("(build-wall 1 palisade-wall)");
+  const std::vector<std::string> walls = Lines(tap, "wall");
+  ASSERT_EQ(walls.size(), 1u);
+  const std::string tiles = " " + std::to_string(kPalisade) + " " + std::to_string(top[3].x) + " " +
+                            std::to_string(top[3].y) + " " + std::to_string(top[14].x) + " " + std::to_string(top[14].y);
+  EXPECT_NE(walls[0].find(tiles), std::string::npos) << walls[0];
+  EXPECT_EQ(census.builders, 1);
+}
+
+TEST_F(Actions, AttackNowTakesTheShareOfFreeSoldiersRoundedUp) {
+  // Seven soldiers at 50 %: four go, as one group when they stand on one point, as four apart.
+  for (bool together : {true, false}) {
+    SetUp();
+    for (int i = 0; i < 7; ++i) {
+      const ECS::Entity s = Body(1, together ? At(20, 20) : At(10 + 3 * i, 12), kMilitia);
+      census.military.push_back(s);
+    }
+    brain.mind.strategic[AI::Lang::FindStrategic("sn-percent-attack-soldiers")] = 50;
+    Run("(attack-now)");
+    size_t members = 0;
+    for (const AI::Group& g : brain.groups) {
+      members += g.members.size();
+      EXPECT_EQ(g.urgent, 1);
+      EXPECT_EQ(g.state, 0);
+      EXPECT_EQ(g.size, static_cast<int32_t>(g.members.size()));
+    }
+    EXPECT_EQ(members, 4u) << together;
+    EXPECT_EQ(brain.groups.size(), together ? 1u : 4u);
+    brain.groups.clear();
+  }
+}
+
+TEST_F(Actions, OrdersOnceWhereOnceIsTheRule) {
+  AI::Tap& tap = Listen();
+  ECS::Players::SetResource(P(1), ECS::Players::Slots::kHousing, Core::Fixed32::FromInt(10));
+  Run("(train villager) (train villager)");
+  EXPECT_EQ(Lines(tap, "train").size(), 1u) << "one ready town centre takes one order a think";
+  Run("(resign) (resign)");
+  EXPECT_EQ(Lines(tap, "resign").size(), 1u);
+  EXPECT_EQ(brain.resigned, 1);
+  Run("(tribute-to-player 1 wood 100)");
+  EXPECT_TRUE(Lines(tap, "tribute").empty()) << "no tribute to oneself";
+  Run("(tribute-to-player 2 gold 100)");
+  ASSERT_EQ(Lines(tap, "tribute").size(), 1u);
+  EXPECT_NE(Lines(tap, "tribute")[0].find("tribute 2 3 100"), std::string::npos) << "gold is attribute slot 3";
+  Run("(cc-add-resource stone 50)");
+  EXPECT_NE(Lines(tap, "resource").at(0).find("resource 3 50"), std::string::npos) << "the resource number itself";
+}
+
+TEST_F(Actions, DeleteUnitTakesTheLargestEntity) {
+  AI::Tap& tap = Listen();
+  ECS::Entity last = census.villagers.front();
+  for (ECS::Entity v : census.villagers) last = ECS::RawOf(v) > ECS::RawOf(last) ? v : last;
+  r.Get<C::Worker>(last).state = 2;
+  Run("(delete-unit villager)");
+  const std::vector<std::string> deletes = Lines(tap, "delete");
+  ASSERT_EQ(deletes.size(), 1u);
+  EXPECT_NE(deletes[0].find("delete " + std::to_string(ECS::RawOf(last))), std::string::npos) << deletes[0];
+}
+
+// ---- Chat -----------------------------------------------------------------------------------------
+
+class Chat : public Actions {
+public:
+  void SetUp() override {
+    Actions::SetUp();
+    // Seat 2 an ally, 3 neutral, 4 an enemy; 5 to 8 absent. Seat 3 is a computer player too.
+    brain.mind.stances = {0, 0, 0, 1, 2, 2, 2, 2, 2};
+    AI::Brain other;
+    other.seat = 3;
+    brains.brains.push_back(other);
+  }
+  std::vector<std::string> Said(const std::string& action) {
+    AI::Tap& tap = Listen();
+    Run(action);
+    return Lines(tap, "chat");
+  }
+};
+
+TEST_F(Chat, AudiencesByStance) {
+  struct Case {
+    const char* action;
+    std::vector<std::string> sent;  // the chat command's audience and recipient
+    uint16_t mask;
+  };
+  const Case cases[] = {
+      {"(chat-to-all \"hi\")", {"chat 0 0 'hi'"}, 0b11100},
+      {"(chat-to-allies \"hi\")", {"chat 2 2 'hi'"}, 0b00100},
+      {"(chat-to-enemies \"hi\")", {"chat 1 0 'hi'"}, 0b11000},  // neutrals too
+      {"(chat-to-player 4 \"hi\")", {"chat 2 4 'hi'"}, 0b10000},
+      {"(chat-to-player 1 \"hi\")", {}, 0b00010},                // oneself: recorded, never sent
+      {"(chat-local \"hi\")", {}, 0},
+      {"(chat-local-to-self \"hi\")", {}, 0},
+  };
+  for (const Case& c : cases) {
+    brains.chat.clear();
+    const std::vector<std::string> said = Said(c.action);
+    ASSERT_EQ(said.size(), c.sent.size()) << c.action;
+    for (size_t i = 0; i < said.size(); ++i) EXPECT_NE(said[i].find(c.sent[i]), std::string::npos) << said[i];
+    ASSERT_EQ(brains.chat.size(), 1u) << c.action;
+    EXPECT_EQ(brains.chat[0].audience, c.mask) << c.action;
+    EXPECT_EQ(brains.chat[0].text, "hi");
+    EXPECT_EQ(brains.chat[0].sender, 1);
+  }
+  // Every other present player an ally: the allies' line goes to everybody.
+  brain.mind.stances = {0, 0, 0, 0, 0, 2, 2, 2, 2};
+  EXPECT_NE(Said("(chat-to-allies \"all\")").at(0).find("chat 0 0 'all'"), std::string::npos);
+}
+
+TEST_F(Chat, TauntsReachTheComputerPlayersInTheAudience) {
+  EXPECT_NE(Said("(taunt 31)").at(0).find("chat 0 0 '31'"), std::string::npos);
+  EXPECT_TRUE(brains.brains[0].mind.taunts[1].Test(31)) << "seat 3 heard seat 1";
+  EXPECT_FALSE(brain.mind.taunts[1].Test(31)) << "nobody hears his own taunt";
+  struct Case {
+    const char* text;
+    int taunt;
+  };
+  for (const Case& c : {Case{"12 ", -1}, Case{"007", 7}, Case{"256", -1}, Case{"-0", 0}}) {
+    brains.brains[0].mind.taunts[1] = AI::Bits{};
+    AI::Turn turn = Turn();
+    AI::Actions::Chat(turn, 0b11100, -1, c.text);
+    for (int n : {0, 7, 12}) EXPECT_EQ(brains.brains[0].mind.taunts[1].Test(n), n == c.taunt) << c.text << " " << n;
+  }
+  // Seat 3 outside the audience hears nothing.
+  brains.brains[0].mind.taunts[1] = AI::Bits{};
+  Said("(chat-to-allies \"5\")");
+  EXPECT_FALSE(brains.brains[0].mind.taunts[1].Test(5));
+}
+
+TEST_F(Chat, TheListKeepsTheNewestSixtyFour) {
+  AI::Turn turn = Turn();
+  for (int i = 1; i <= 65; ++i) AI::Actions::Chat(turn, 0, -1, "line " + std::to_string(i));
+  ASSERT_EQ(brains.chat.size(), 64u);
+  EXPECT_EQ(brains.chat.front().text, "line 2");
+  EXPECT_EQ(brains.chat.back().text, "line 65");
+}
+
+TEST_F(Chat, ARangeOfOneDrawsNothing) {
+  const Core::Random before = brain.random;
+  Said("(chat-to-all-using-range 5000 1)");
+  ASSERT_EQ(brains.chat.size(), 1u);
+  EXPECT_EQ(brains.chat[0].stringId, 5000);
+  EXPECT_TRUE(brain.random == before);
+  Said("(chat-to-all-using-range 5000 3)");
+  EXPECT_GE(brains.chat[1].stringId, 5000);
+  EXPECT_LE(brains.chat[1].stringId, 5002);
+  // A first id at the top of the range wraps instead of overflowing.
+  AI::Script::Act act;
+  act.action = 16;
+  act.args = {INT32_MAX, 1000, 0, 0};
+  bool disable = false;
+  AI::Turn turn = Turn();
+  AI::Actions::Run(turn, act, disable);
+  EXPECT_EQ(brains.chat.size(), 3u);
+}
+
+} // namespace
+} // namespace PlanTest

@@ -1,0 +1,208 @@
+// The economy planner: the exact distance, explorers, herding, the boar hunt's size, the choice of a
+// source and the farm beside an idle villager, retasking, and the fallback when every share is 0.
+#include "PlanWorld.h"
+
+#include "ai/plan/Economy.h"
+#include "core/Random.h"
+#include "sim/combat/Combat.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Workers.h"
+
+#include <string>
+#include <vector>
+
+namespace PlanTest {
+namespace {
+
+using Core::Fixed32;
+
+// The whole root of s by bisection in 128 bits, capped as the distance caps it.
+int64_t RootByBisection(__int128 s) {
+  if (s <= 0) return 0;
+  unsigned __int128 lo = 0, hi = static_cast<unsigned __int128>(1) << 64;
+  while (lo + 1 < hi) {
+    const unsigned __int128 mid = (lo + hi) / 2;
+    if (mid * mid <= static_cast<unsigned __int128>(s)) lo = mid;
+    else hi = mid;
+  }
+  return static_cast<int64_t>(std::min<unsigned __int128>(lo, 0xB504F333u));
+}
+
+int64_t Expected(int64_t dx, int64_t dy) {
+  // The two 32.32 products summed in 64 bits, as the distance sums them.
+  const int64_t px = static_cast<int64_t>((static_cast<__int128>(dx) * dx) >> 32);
+  const int64_t py = static_cast<int64_t>((static_cast<__int128>(dy) * dy) >> 32);
+  const int64_t s = static_cast<int64_t>(static_cast<uint64_t>(px) + static_cast<uint64_t>(py));
+  return RootByBisection(s) << 16;
+}
+
+TEST(AiDistance, MatchesAWideRootAtTheEdges) {
+  const int64_t tile = int64_t{1} << 32;
+  std::vector<std::pair<int64_t, int64_t>> cases = {
+      {0, 0}, {1, 0}, {0, -1}, {3 * tile, 4 * tile}, {-3 * tile, 4 * tile}, {tile / 2, tile / 2},
+      {int64_t{1} << 47, 0}, {(int64_t{1} << 47) - 1, (int64_t{1} << 47) - 1}, {int64_t{1} << 48, 0},
+      {3037000499LL << 16, 0}, {(3037000499LL << 16) + 65535, 0}, {(3037000500LL << 16), 0}};
+  // Squares on both sides of a whole root, and a spread of random raw differences.
+  for (int64_t n : {int64_t{1}, int64_t{1000}, int64_t{65535}, int64_t{1} << 20, int64_t{3037000498}}) {
+    cases.push_back({n << 16, 0});
+    cases.push_back({(n << 16) - 1, 0});
+  }
+  Core::Random random(77);
+  for (int i = 0; i < 2000; ++i) {
+    const int shift = static_cast<int>(random.NextInt(48));
+    const int64_t dx = static_cast<int64_t>(random.NextInt(0xFFFFFFFFu)) << shift >> 8;
+    const int64_t dy = static_cast<int64_t>(random.NextInt(0xFFFFFFFFu)) << (shift / 2) >> 8;
+    cases.push_back({random.NextInt(2) ? dx : -dx, dy});
+  }
+  for (const auto& [dx, dy] : cases) {
+    const C::Vector2D a{Fixed32::FromRaw(dx), Fixed32::FromRaw(dy)}, b{};
+    EXPECT_EQ(AI::Economy::Distance(a, b).raw, Expected(dx, dy)) << dx << " " << dy;
+  }
+  EXPECT_EQ(AI::Economy::Distance({Fixed32::FromInt(3), Fixed32::FromInt(4)}, {}), Fixed32::FromInt(5));
+  // The largest sum a 64-bit integer holds roots to the cap.
+  EXPECT_EQ(AI::Economy::Distance({Fixed32::FromRaw(int64_t{3037000499} << 16), {}}, {}).raw, 0xB504F3330000);
+}
+
+class Economy : public World {
+public:
+  void SetUp() override {
+    World::SetUp();
+    TownCentre(30, 30);
+    brain.mind.strategic[Sn("sn-percent-civilian-explorers")] = 0;
+    brain.mind.strategic[Sn("sn-cap-civilian-explorers")] = 0;
+  }
+  static size_t Sn(const char* name) { return static_cast<size_t>(AI::Lang::FindStrategic(name)); }
+  void Run() {
+    AI::Turn turn = Turn();
+    AI::Economy::Run(turn);
+  }
+  ECS::Entity Resource(int32_t unit, int kind, int x, int y, int amount = 100) {
+    const ECS::Entity e = Body(0, At(x, y), unit);
+    r.Emplace<C::Resource>(e, C::Resource{static_cast<uint8_t>(kind), amount});
+    return e;
+  }
+  std::vector<std::string> Gathers(const AI::Tap& tap) {
+    std::vector<std::string> out;
+    for (const std::string& l : tap.lines)
+      if (l.find(" gather ") != std::string::npos) out.push_back(l);
+    return out;
+  }
+  static std::string Gather(ECS::Entity v, ECS::Entity target) {
+    return " gather " + std::to_string(ECS::RawOf(v)) + " " + std::to_string(ECS::RawOf(target)) + " ";
+  }
+};
+
+TEST_F(Economy, ExplorersFromTheFewVillagers) {
+  struct Case {
+    int villagers;
+    int capGatherers;
+    size_t explorers;
+  };
+  for (const Case& c : {Case{1, -1, 1}, Case{2, 0, 2}, Case{2, -1, 1}, Case{3, -1, 0}}) {
+    SetUp();
+    brain.mind.strategic[Sn("sn-cap-civilian-explorers")] = -1;
+    brain.mind.strategic[Sn("sn-cap-civilian-gatherers")] = c.capGatherers;
+    for (int i = 0; i < c.villagers; ++i) Villager(20 + i, 20);
+    Run();
+    EXPECT_EQ(brain.explorers.size(), c.explorers) << c.villagers << " " << c.capGatherers;
+  }
+}
+
+TEST_F(Economy, HerdablesBeyondFiveTilesComeToFourFromHome) {
+  Villager(20, 20, 2);
+  const ECS::Entity near = Body(1, {Fixed32::FromInt(35), Fixed32::FromInt(30)}, 826);
+  // The distance has 16 fraction bits: its smallest step beyond 5.0 is 2^-16 tiles.
+  const ECS::Entity far = Body(1, {Fixed32::FromRaw(Fixed32::FromInt(35).raw + 65536), Fixed32::FromInt(30)}, 826);
+  for (ECS::Entity e : {near, far}) {
+    r.Emplace<C::Health>(e, C::Health{7, 7, {}});
+    census.herd.push_back(e);
+  }
+  AI::Tap& tap = Listen();
+  Run();
+  std::vector<std::string> moves;
+  for (const std::string& l : tap.lines)
+    if (l.find(" move ") != std::string::npos) moves.push_back(l);
+  ASSERT_EQ(moves.size(), 1u) << "5.0 tiles stays";
+  EXPECT_EQ(moves[0], "kind 0 move " + std::to_string(ECS::RawOf(far)) + " " + std::to_string(Fixed32::FromInt(34).raw) +
+                          " " + std::to_string(Fixed32::FromInt(30).raw) + " by 1");
+}
+
+TEST_F(Economy, IdleVillagersTakeTheFarmBesideThemThenTheCheapestSource) {
+  const ECS::Entity farm = Site(kFarm, 24, 30);
+  r.Emplace<C::Resource>(farm, C::Resource{0, 250});
+  // Two bushes of one cost: the smaller entity wins; a third farther away loses.
+  const ECS::Entity bushA = Resource(830, 0, 36, 30);
+  const ECS::Entity bushB = Resource(830, 0, 30, 36);
+  Resource(830, 0, 40, 40);
+  const ECS::Entity byFarm = Villager(23, 32);
+  const ECS::Entity other = Villager(30, 30);
+  // Food over its target still takes the farm: every share is 0.
+  AI::Tap& tap = Listen();
+  Run();
+  const std::vector<std::string> gathers = Gathers(tap);
+  ASSERT_EQ(gathers.size(), 2u);
+  EXPECT_NE(gathers[0].find(Gather(byFarm, farm)), std::string::npos) << gathers[0];
+  EXPECT_NE(gathers[1].find(Gather(other, ECS::RawOf(bushA) < ECS::RawOf(bushB) ? bushA : bushB)), std::string::npos)
+      << gathers[1];
+  ASSERT_EQ(brain.gathering.size(), 2u);
+  EXPECT_EQ(brain.gathering[1].toDeliver, 100) << "by type: food delivers what the bush holds";
+}
+
+TEST_F(Economy, AllSharesZeroStillSendsTheIdleWhereAnythingIs) {
+  const ECS::Entity tree = Resource(kTree, 1, 34, 30);
+  for (int i = 0; i < 3; ++i) Villager(28 + i, 28);
+  AI::Tap& tap = Listen();
+  Run();
+  const std::vector<std::string> gathers = Gathers(tap);
+  ASSERT_EQ(gathers.size(), 3u);
+  for (const std::string& g : gathers)
+    EXPECT_NE(g.find(" " + std::to_string(ECS::RawOf(tree)) + " by"), std::string::npos) << g;
+}
+
+TEST_F(Economy, RetaskingMovesTwoThatDeliveredTheirShare) {
+  brain.mind.strategic[Sn("sn-wood-gatherer-percentage")] = 100;
+  const ECS::Entity tree = Resource(kTree, 1, 34, 30);
+  const ECS::Entity bush = Resource(830, 0, 26, 30);
+  std::vector<ECS::Entity> foragers;
+  for (int i = 0; i < 4; ++i) {
+    const ECS::Entity v = Villager(27, 28 + i, 2);
+    C::Worker& w = r.Get<C::Worker>(v);
+    w.kind = 0;
+    w.target = bush;
+    w.delivered = 30;
+    foragers.push_back(v);
+  }
+  census.gatherers = {4, 0, 0, 0};
+  // The first has not yet delivered what it was sent for.
+  brain.gathering.push_back({foragers[0], 50, 0});
+  AI::Tap& tap = Listen();
+  Run();
+  const std::vector<std::string> gathers = Gathers(tap);
+  ASSERT_EQ(gathers.size(), 2u);
+  EXPECT_NE(gathers[0].find(Gather(foragers[1], tree)), std::string::npos) << gathers[0];
+  EXPECT_NE(gathers[1].find(Gather(foragers[2], tree)), std::string::npos) << gathers[1];
+}
+
+TEST_F(Economy, AHuntWantsTwoMoreFoodWorkersThanItsGroup) {
+  brain.mind.strategic[Sn("sn-minimum-boar-hunt-group-size")] = 2;
+  const ECS::Entity boar = Resource(48, 0, 36, 36, 340);
+  r.Emplace<C::Health>(boar, C::Health{75, 75, {}});
+  r.Emplace<C::Combat>(boar, C::Combat{});
+  const ECS::Entity bush = Resource(830, 0, 26, 30);
+  for (int n : {3, 4}) {
+    census.villagers.clear();
+    census.idle.clear();
+    brain.huntTarget = ECS::kNull;
+    brain.huntGroup.clear();
+    for (int i = 0; i < n; ++i) {
+      const ECS::Entity v = Villager(27, 20 + i, 2);
+      r.Get<C::Worker>(v).target = bush;
+    }
+    Run();
+    EXPECT_EQ(brain.huntGroup.size(), n == 3 ? 0u : 2u) << n;
+    EXPECT_EQ(brain.huntTarget, n == 3 ? ECS::kNull : boar) << n;
+  }
+}
+
+} // namespace
+} // namespace PlanTest

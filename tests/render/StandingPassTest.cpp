@@ -1,0 +1,311 @@
+#include "tests/render/EntityArt.h"
+
+#include "sim/sight/Vision.h"
+#include "sim/units/Orders.h"
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using fm_test::Argb;
+using fm_test::Picture;
+using Rendering::RenderEntry;
+namespace ER = Rendering::EntityRenderer;
+
+int64_t CountIn(const Picture& p, const SDL_FRect& r, uint32_t colour) {
+    return fm_test::CountOf(p, SDL_Rect{int(r.x), int(r.y), int(r.w), int(r.h)}, colour);
+}
+
+TEST_F(EntityPass, AVillagerBehindATallHouseShowsItsOutlineInItsOwnersColour) {
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const uint32_t owner = Argb(cache.GetPaletteColor(cache.PaletteIndexForPlayer(2, 4)));
+    struct Case {
+        const char* what;
+        int32_t occluder;  // none: -1
+        bool outlined;
+    };
+    for (const Case c : {Case{"behind a house", kHouse, true}, Case{"in the open", -1, false},
+                         Case{"behind a 64-pixel block", kLow, false}}) {
+        SCOPED_TRACE(c.what);
+        world.registry.Clear();
+        const ECS::Entity villager = Put(5, 5, kWalker, 2);
+        if (c.occluder >= 0) Put(6, 6, c.occluder, 1);
+        const Picture p = Draw();
+        ASSERT_EQ(Of(villager).size(), 1u);
+        const RenderEntry v = Of(villager)[0];
+        EXPECT_EQ(v.outline_texture != nullptr, c.outlined);
+        // The outline bands at the villager's sides, where the house covers them.
+        const SDL_FRect sides{v.destination.x, v.destination.y + 8, 2, 20};
+        EXPECT_EQ(CountIn(p, sides, owner) > 0, c.outlined);
+        EXPECT_EQ(fm_test::CountOf(p, p.All(), owner) > 0, c.outlined);
+    }
+}
+
+TEST_F(EntityPass, PickingHitsSilhouettesTopmostFirst) {
+    ECS::Registry& r = world.registry;
+    const ECS::Entity soldier = Put(3, 3, kSoldier);
+    r.Emplace<C::Animation>(soldier);
+    r.Emplace<C::Health>(soldier, C::Health{10, 10, {}});
+    r.Emplace<C::Selectable>(soldier);
+    const ECS::Entity hall = Put(3, 8, kSoldier);  // the same picture, as a building: exact test
+    r.Emplace<C::Health>(hall, C::Health{10, 10, {}});
+    r.Emplace<C::Building>(hall);
+    r.Emplace<C::Selectable>(hall);
+    List();
+    ASSERT_EQ(Of(soldier).size(), 1u);
+    ASSERT_EQ(Of(hall).size(), 1u);
+    EXPECT_TRUE(ER::PickedByArt(r, soldier));
+    EXPECT_FALSE(ER::PickedByArt(r, hall));
+    struct Case {
+        float column, row;  // frame pixel
+        bool soldier, hall;
+    };
+    // Legs in columns 4-7 and 12-15 of a 20 x 40 frame.
+    for (const Case c : {Case{5, 20, true, true}, Case{2, 20, true, false}, Case{9.5f, 20, true, false},
+                         Case{-2, 20, false, false}, Case{5, -2, true, false}, Case{5, -4, false, false},
+                         Case{18.5f, 39, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.column) + ", " + std::to_string(c.row));
+        const RenderEntry s = Of(soldier)[0], h = Of(hall)[0];
+        EXPECT_EQ(ER::PickAt(r, s.destination.x + c.column, s.destination.y + c.row), c.soldier ? soldier : ECS::kNull);
+        EXPECT_EQ(ER::PickAt(r, h.destination.x + c.column, h.destination.y + c.row), c.hall ? hall : ECS::kNull);
+    }
+    // Not a number picks nothing; a destroyed entity is passed over.
+    EXPECT_EQ(ER::PickAt(r, std::nanf(""), 0), ECS::kNull);
+    const RenderEntry s = Of(soldier)[0];
+    r.Destroy(soldier);
+    EXPECT_EQ(ER::PickAt(r, s.destination.x + 5, s.destination.y + 20), ECS::kNull);
+}
+
+TEST_F(EntityPass, StandingArtIsPickedBeforeGroundArtAndPiecesAnswerForTheirWhole) {
+    ECS::Registry& r = world.registry;
+    const ECS::Entity wall = r.Create();
+    const ECS::Entity piece = Put(3, 3, kLow);
+    r.Emplace<C::PartOf>(piece, C::PartOf{wall});
+    // A ground-level picture drawn later (nearer) at the same point.
+    const ECS::Entity flat = Put(3, 3, kFlat);
+    r.Emplace<C::Selectable>(flat);
+    List();
+    ASSERT_EQ(Of(flat).size(), 1u);
+    const RenderEntry f = Of(flat)[0];
+    EXPECT_EQ(ER::PickAt(r, f.anchor_x, f.anchor_y), wall);
+    // Without a whole, an entity that is not selectable is passed over, down to the ground art.
+    r.Destroy(wall);
+    EXPECT_EQ(ER::PickAt(r, f.anchor_x, f.anchor_y), flat);
+}
+
+TEST_F(EntityPass, ArtOffsetCentresEvenFootprintsAndLeavesGatesAlone) {
+    Card(70).footprint = 2;
+    Card(71).footprint = 3;
+    Card(72).footprint = 2;
+    Rule(72).unit_class = 39;
+    Use();
+    ECS::Registry& r = world.registry;
+    struct Case {
+        int32_t unit;
+        float dx;
+    };
+    for (const Case c : {Case{70, -0.5f}, Case{71, 0}, Case{72, 0}}) {
+        SCOPED_TRACE(c.unit);
+        const ECS::Entity b = Put(10, 10, kHouse);
+        r.Emplace<C::Identity>(b, C::Identity{c.unit});
+        r.Emplace<C::Building>(b);
+        float dx = 9, dy = 9;
+        ER::ArtOffset(r, b, dx, dy);
+        EXPECT_EQ(dx, c.dx);
+        EXPECT_EQ(dy, c.dx);
+        // A piece takes its whole's offset; a piece of nothing gets none.
+        const ECS::Entity piece = r.Create();
+        r.Emplace<C::PartOf>(piece, C::PartOf{b});
+        ER::ArtOffset(r, piece, dx, dy);
+        EXPECT_EQ(dx, c.dx);
+        r.Destroy(b);
+        ER::ArtOffset(r, piece, dx, dy);
+        EXPECT_EQ(dx, 0);
+    }
+    // The draw list puts a 2 x 2 building half a tile up both axes.
+    const ECS::Entity b = Put(10, 10, kHouse);
+    r.Emplace<C::Identity>(b, C::Identity{70});
+    r.Emplace<C::Building>(b);
+    List();
+    ASSERT_EQ(Of(b).size(), 1u);
+    EXPECT_FLOAT_EQ(Of(b)[0].depth, 19);
+}
+
+TEST_F(EntityPass, AVeiledBuildingNeverDarkensTheUnitInFrontOfIt) {
+    ECS::Registry& r = world.registry;
+    ECS::Vision::Setup(r, 120, 120, Core::Reveal::Normal);
+    ECS::Vision::Map* map = ECS::Vision::MapOf(r);
+    map->visible[size_t(6 + 6 * 120)] |= uint16_t(1u << 1);  // the unit's tile in sight of player 1
+    const ECS::Entity house = Put(5, 5, kHouse, 1);
+    const ECS::Entity unit = Put(6, 6, kWalker, 1);
+    const Picture p = Draw();
+    ASSERT_EQ(Of(house).size(), 1u);
+    ASSERT_EQ(Of(unit).size(), 1u);
+    EXPECT_EQ(Of(house)[0].fogged, 1);
+    EXPECT_EQ(Of(unit)[0].fogged, 0);
+    const SDL_FRect u = Of(unit)[0].destination;
+    // The unit's body (inside its outline bands) is whole, though it stands over the house.
+    const SDL_FRect body{u.x + 2, u.y, 16, 40};
+    EXPECT_EQ(CountIn(p, body, Colour(10)), 16 * 40);
+    // The house is veiled on every other pixel away from the unit.
+    const SDL_FRect h = Of(house)[0].destination;
+    const SDL_FRect corner{h.x, h.y, 20, 20};
+    EXPECT_EQ(CountIn(p, corner, Argb(0, 0, 0)), 200);
+    EXPECT_EQ(CountIn(p, corner, Colour(50)), 200);
+
+    // With everything revealed nothing is veiled.
+    map->reveal = Core::Reveal::All;
+    const Picture all = Draw();
+    EXPECT_EQ(Of(house)[0].fogged, 0);
+    EXPECT_EQ(CountIn(all, corner, Colour(50)), 400);
+}
+
+TEST_F(EntityPass, SelectedEntitiesGetARingABarAndABadge) {
+    ECS::Registry& r = world.registry;
+    Card(83).outline = {0.3f, 0.3f};
+    Card(83).obstruction = 2;  // a diamond
+    Card(84).selection_effect = 2;  // no bar
+    Use();
+    const ECS::Entity a = Put(3, 3, kWalker), b = Put(6, 3, kWalker);
+    r.Emplace<C::Identity>(a, C::Identity{83});
+    r.Emplace<C::Identity>(b, C::Identity{84});
+    for (const ECS::Entity e : {a, b}) {
+        r.Emplace<C::Health>(e, C::Health{5, 10, {}});
+        r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 3});
+    }
+    const ECS::Entity idle = Put(9, 3, kWalker);
+    r.Emplace<C::Selectable>(idle);
+    const Picture p = Draw();
+    ASSERT_EQ(Rendering::Marks().size(), 2u);
+    const Rendering::SelectionMark ma = Rendering::Marks()[size_t(Of(a)[0].mark)];
+    const Rendering::SelectionMark mb = Rendering::Marks()[size_t(Of(b)[0].mark)];
+    EXPECT_EQ(Of(idle)[0].mark, -1);
+    EXPECT_EQ(ma.ellipse, 0);
+    EXPECT_FLOAT_EQ(ma.size_a, 0.3f);
+    EXPECT_EQ(ma.bar, 1);
+    EXPECT_EQ(mb.bar, 0);
+    EXPECT_EQ(mb.ellipse, 1);
+    EXPECT_EQ(ma.group, 3);
+    EXPECT_EQ(ma.x, int32_t(std::lround(Of(a)[0].anchor_x)));
+    // Half the bar green, half red, above the ring.
+    const int32_t top = int32_t(std::floor(float(ma.y) - (0.6f + 2.0f) * 24));
+    EXPECT_EQ(p.At(ma.x - 12, top), Argb(0, 255, 0));
+    EXPECT_EQ(p.At(ma.x + 11, top), Argb(255, 0, 0));
+    // The ring is drawn under its sprite; its right corner lies beyond the sprite's sides.
+    EXPECT_GT(fm_test::CountOf(p, SDL_Rect{ma.x + 26, ma.y - 2, 5, 5}, Argb(255, 255, 255)), 0);
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{ma.x + 32, ma.y - 2, 5, 5}, Argb(255, 255, 255)), 0);
+}
+
+} // namespace
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using fm_test::Argb;
+using fm_test::Picture;
+using Rendering::RenderEntry;
+
+TEST_F(EntityPass, FlagsStandAtTheRallyPointAndEveryWaypointOfOwnSelectedUnits) {
+    ECS::Registry& r = world.registry;
+    const HAL::GraphicAtlas* flag = HAL::GraphicCache::Get().GetAtlas(kFlag);
+    auto flags = [&] {
+        std::vector<std::pair<float, float>> out;
+        for (const RenderEntry& x : Rendering::Entries())
+            if (x.atlas == flag && x.entity == ECS::kNull) out.push_back({x.depth, x.anchor_x});
+        return out;
+    };
+    const ECS::Entity barracks = Put(3, 3, kHouse, 1);
+    r.Emplace<C::Selectable>(barracks, C::Selectable{1, 2, 0, 0});
+    r.Emplace<C::RallyPoint>(barracks, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(6), Core::Fixed32::FromInt(4)}, ECS::kNull});
+    const ECS::Entity walker = Put(8, 8, kWalker, 1);
+    r.Emplace<C::Selectable>(walker, C::Selectable{1, 1, 0, 0});
+    C::Path path;
+    path.destination = C::Vector2D{Core::Fixed32::FromInt(9), Core::Fixed32::FromInt(9)};
+    path.destinationSet = 1;
+    r.Emplace<C::Path>(walker, path);
+    C::Waypoints w;
+    w.points[0] = C::Vector2D{Core::Fixed32::FromInt(10), Core::Fixed32::FromInt(10)};
+    w.points[1] = C::Vector2D{Core::Fixed32::FromInt(11), Core::Fixed32::FromInt(10)};
+    w.count = 2;
+    r.Emplace<C::Waypoints>(walker, w);
+    // Another player's selected building shows no flag.
+    const ECS::Entity theirs = Put(4, 6, kHouse, 2);
+    r.Emplace<C::Selectable>(theirs, C::Selectable{1, 2, 0, 0});
+    r.Emplace<C::RallyPoint>(theirs, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(2), Core::Fixed32::FromInt(2)}, ECS::kNull});
+    List();
+    std::vector<std::pair<float, float>> got = flags();
+    std::sort(got.begin(), got.end());
+    const std::vector<std::pair<float, float>> want = {{10, 2 * 48 + 320}, {18, 320}, {20, 320}, {21, 48 + 320}};
+    EXPECT_EQ(got, want);
+    // A waypoint count past the list's room reads only the room.
+    r.Get<C::Waypoints>(walker).count = 200;
+    List();
+    EXPECT_EQ(flags().size(), 4u + 8u);
+    r.Get<C::Selectable>(walker).selected = 0;
+    r.Get<C::Selectable>(barracks).selected = 0;
+    List();
+    EXPECT_TRUE(flags().empty());
+}
+
+TEST_F(EntityPass, ASelectedGroupShowsItsBadgeBesideTheMark) {
+    std::vector<Samples::SlpPicture> badges;
+    for (int g = 0; g < 9; ++g) badges.push_back(Block(8, 10, 0, 0, uint8_t(130 + g)));
+    std::string reason;
+    std::vector<Samples::DrsEntryIn> sheets;
+    sheets.push_back(Samples::DrsEntryIn{Rendering::kGroupBadgeSheet, Samples::SlpBytes(badges, reason)});
+    const std::string path = fm_test::TestFile("interfac.drs");
+    ASSERT_TRUE(WriteFile(path, Samples::DrsBytes({{Samples::DrsKind("slp "), sheets}}, reason))) << reason;
+    ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface(path));
+    ECS::Registry& r = world.registry;
+    const ECS::Entity e = Put(3, 3, kFlat);
+    r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 3});
+    const ECS::Entity none = Put(8, 3, kFlat);
+    r.Emplace<C::Selectable>(none, C::Selectable{1, 1, 0, 12});  // no such group
+    const Picture p = Draw();
+    ASSERT_EQ(Rendering::Marks().size(), 2u);
+    const Rendering::SelectionMark m = Rendering::Marks()[size_t(Of(e)[0].mark)];
+    const int32_t x = m.x - int32_t(std::lround((m.size_a + m.size_b) * 48)) - 6, y = m.y - 7;
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{x, y, 8, 10}, Colour(132)), 80);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(132)), 80);
+    for (int g = 0; g < 9; ++g)
+        if (g != 2) EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(130 + g)), 0) << g;
+}
+
+} // namespace
+
+namespace {
+
+using fm_test::entity_art::EntityPass;
+using namespace fm_test::entity_art;
+using fm_test::Argb;
+using fm_test::Picture;
+
+TEST_F(EntityPass, AnEntityGoneBetweenThePassesDrawsNothingInTheSecond) {
+    ECS::Registry& r = world.registry;
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const uint32_t owner = Argb(cache.GetPaletteColor(cache.PaletteIndexForPlayer(2, 4)));
+    const ECS::Entity villager = Put(5, 5, kWalker, 2);
+    r.Emplace<C::Health>(villager, C::Health{5, 10, {}});
+    r.Emplace<C::Selectable>(villager, C::Selectable{1, 1, 0, 0});
+    Put(6, 6, kHouse, 1);
+    SDL_Renderer* sdl = win.renderer;
+    SDL_SetRenderTarget(sdl, win.game_frame);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+    SDL_RenderClear(sdl);
+    Rendering::SetZoom(sdl, 1);
+    Rendering::EntityRenderer::DrawGroundLevel(world, renderer, sdl, 0);
+    ASSERT_EQ(Rendering::Marks().size(), 1u);
+    // Destroyed, and its index handed to a new entity of another version.
+    r.Destroy(villager);
+    const ECS::Entity next = r.Create();
+    ASSERT_EQ(ECS::IndexOf(next), ECS::IndexOf(villager));
+    Rendering::EntityRenderer::DrawStanding(renderer, sdl);
+    const Picture p = GameFrame();
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Colour(10)), 0);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), owner), 0);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), Argb(0, 255, 0)), 0);
+    EXPECT_GT(fm_test::CountOf(p, p.All(), Colour(50)), 0);
+}
+
+} // namespace

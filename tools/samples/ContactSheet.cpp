@@ -1,0 +1,143 @@
+#include "tools/samples/ContactSheet.h"
+
+#include <algorithm>
+
+namespace Samples {
+
+namespace {
+
+// 3 x 5 letters, one row a nibble's low three bits, the left pixel the 4-bit.
+struct Glyph {
+    char c;
+    uint8_t rows[5];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}}, {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}},
+    {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}}, {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}},
+    {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}}, {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}},
+    {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}}, {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}},
+    {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}}, {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}},
+    {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}}, {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}},
+    {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}}, {'0', {7, 5, 5, 5, 7}}, {'1', {2, 6, 2, 2, 7}},
+    {'2', {7, 1, 7, 4, 7}}, {'3', {7, 1, 3, 1, 7}}, {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 7, 1, 7}},
+    {'6', {7, 4, 7, 5, 7}}, {'7', {7, 1, 1, 2, 2}}, {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}},
+    {'-', {0, 0, 7, 0, 0}},
+};
+
+void Put(std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t x, int32_t y, Rgb c) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* px = rgba.data() + (size_t(y) * size_t(width) + size_t(x)) * 4;
+    px[0] = c.r, px[1] = c.g, px[2] = c.b, px[3] = 255;
+}
+
+// Pastes a picture with its top-left corner at (x, y); shadows darken what lies below.
+void Paste(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const SlpPicture& p, int32_t x, int32_t y,
+           const ContactSheetIn& in) {
+    for (int32_t r = 0; r < p.height; ++r) {
+        for (int32_t c = 0; c < p.width; ++c) {
+            const size_t i = size_t(r) * size_t(p.width) + size_t(c);
+            const int32_t tx = x + c, ty = y + r;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+            uint8_t* px = rgba.data() + (size_t(ty) * size_t(width) + size_t(tx)) * 4;
+            switch (p.kind[i]) {
+            case Pixel::Colour: Put(rgba, width, height, tx, ty, in.palette[p.value[i]]); break;
+            case Pixel::Player: Put(rgba, width, height, tx, ty, in.palette[size_t(std::clamp(in.ramp + p.value[i], 0, 255))]); break;
+            case Pixel::Shadow:
+                for (int k = 0; k < 3; ++k) px[k] = uint8_t(px[k] / 2);
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void DrawLabel(std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
+               int32_t scale, Rgb colour) {
+    for (size_t k = 0; k < text.size(); ++k) {
+        const char ch = char(text[k] >= 'a' && text[k] <= 'z' ? text[k] - 32 : text[k]);
+        const Glyph* g = nullptr;
+        for (const Glyph& each : kGlyphs) {
+            if (each.c == ch) g = &each;
+        }
+        if (!g) continue;
+        for (int32_t r = 0; r < 5; ++r) {
+            for (int32_t c = 0; c < 3; ++c) {
+                if (!(g->rows[r] & (4 >> c))) continue;
+                for (int32_t dy = 0; dy < scale; ++dy) {
+                    for (int32_t dx = 0; dx < scale; ++dx) {
+                        Put(rgba, width, height, x + (int32_t(k) * 4 + c) * scale + dx, y + r * scale + dy, colour);
+                    }
+                }
+            }
+        }
+    }
+}
+
+std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int32_t& height) {
+    constexpr int32_t kColumns = 16, kCell = 104, kFigureRow = 120, kIcon = 40, kIconsPerRow = 26;
+    const Rgb ground{52, 58, 44}, text{235, 230, 200};
+    const int32_t figure_rows = (int32_t(in.figures.size()) + kColumns - 1) / kColumns;
+    int32_t icon_rows = 0;
+    for (const auto& sheet : in.icon_sheets) icon_rows += (int32_t(sheet.size()) + kIconsPerRow - 1) / kIconsPerRow;
+    size_t longest = 0;
+    for (const auto& strip : in.strips) longest = std::max(longest, strip.size());
+    width = std::max({kColumns * kCell, kIconsPerRow * kIcon, int32_t(longest) * 60 + 80}) + 16;
+    constexpr int32_t kStripCell = 60, kStripRow = 100;
+    height = 8 + figure_rows * kFigureRow + 8 + int32_t(in.strips.size()) * kStripRow + 8 + (icon_rows + int32_t(in.icon_sheets.size())) * kIcon + 8 + 48 + 8;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = ground.r, rgba[i + 1] = ground.g, rgba[i + 2] = ground.b, rgba[i + 3] = 255;
+    if (in.palette.size() < 256) return rgba;
+    int32_t y = 8;
+    for (size_t i = 0; i < in.figures.size(); ++i) {
+        const int32_t col = int32_t(i) % kColumns, row = int32_t(i) / kColumns;
+        const int32_t cx = 8 + col * kCell + kCell / 2, base = y + row * kFigureRow + 80;
+        const SlpPicture& p = in.figures[i].picture;
+        Paste(rgba, width, height, p, cx - p.hotspot_x, base - p.hotspot_y, in);
+    }
+    // The labels after every figure, so that no ship's wake covers its name.
+    for (size_t i = 0; i < in.figures.size(); ++i) {
+        const int32_t col = int32_t(i) % kColumns, row = int32_t(i) / kColumns;
+        const int32_t cx = 8 + col * kCell + kCell / 2, top = y + row * kFigureRow + 104;
+        const std::string& label = in.figures[i].label;
+        const int32_t half = int32_t(label.size()) * 4;
+        for (int32_t r = -2; r < 12; ++r) {
+            for (int32_t c = -2; c < 2 * half + 2; ++c) Put(rgba, width, height, cx - half + c, top + r, ground);
+        }
+        DrawLabel(rgba, width, height, cx - half, top, label, 2, text);
+    }
+    y += figure_rows * kFigureRow + 8;
+    for (const auto& strip : in.strips) {
+        for (size_t i = 0; i < strip.size(); ++i) {
+            const SlpPicture& p = strip[i].picture;
+            const int32_t cx = 8 + 80 + int32_t(i) * kStripCell + kStripCell / 2, base = y + 72;
+            Paste(rgba, width, height, p, cx - p.hotspot_x, base - p.hotspot_y, in);
+        }
+        for (size_t i = 0; i < strip.size(); ++i) {
+            if (!strip[i].label.empty()) DrawLabel(rgba, width, height, 8, y + 40, strip[i].label, 2, text);
+        }
+        y += kStripRow;
+    }
+    y += 8;
+    for (const auto& sheet : in.icon_sheets) {
+        for (size_t i = 0; i < sheet.size(); ++i) {
+            const int32_t col = int32_t(i) % kIconsPerRow, row = int32_t(i) / kIconsPerRow;
+            Paste(rgba, width, height, sheet[i], 8 + col * kIcon, y + row * kIcon, in);
+        }
+        y += ((int32_t(sheet.size()) + kIconsPerRow - 1) / kIconsPerRow + 1) * kIcon;
+    }
+    y += 8;
+    for (size_t i = 0; i < in.cursors.size(); ++i) {
+        const SlpPicture& p = in.cursors[i];
+        const int32_t x = 8 + int32_t(i) * 48;
+        for (int32_t r = 0; r < p.height; ++r) {
+            for (int32_t c = 0; c < p.width; ++c) Put(rgba, width, height, x + c, y + r, {90, 120, 70});
+        }
+        Paste(rgba, width, height, p, x, y, in);
+        DrawLabel(rgba, width, height, x, y + 36, std::to_string(i), 2, text);
+    }
+    return rgba;
+}
+
+} // namespace Samples
