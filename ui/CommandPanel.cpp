@@ -536,11 +536,11 @@ int32_t Refusal(const ECS::Simulation& world, const Command& command) {
     if (command.kind == CommandKind::Unit) {
         const Core::Rules::UnitRules* u = ECS::Players::UnitOf(world.registry, Core::g_local, command.unit);
         if (!u) return -1;
-        need = StockpileCosts(u->costs.data(), u->cost_count);
+        StockpileCosts(u->costs.data(), u->cost_count, need);
     } else if (command.kind == CommandKind::Research) {
         if (command.tech < 0 || static_cast<size_t>(command.tech) >= p->techs.size()) return -1;
         const ECS::Players::TechState& t = p->techs[static_cast<size_t>(command.tech)];
-        need = StockpileCosts(t.costs.data(), t.costCount);
+        StockpileCosts(t.costs.data(), t.costCount, need);
     } else {
         return -1;
     }

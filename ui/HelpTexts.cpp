@@ -290,7 +290,7 @@ std::string CommandHelp(const ECS::Simulation& world, const Command& command) {
         const Core::Rules::UnitRules* u = ECS::Players::UnitOf(world.registry, Core::g_local, command.unit);
         if (!card || card->help.empty() || !u) return {};
         Core::ArtTables::HelpValues v;
-        v.costs = StockpileCosts(u->costs.data(), u->cost_count);
+        StockpileCosts(u->costs.data(), u->cost_count, v.costs);
         v.hp = u->hp;
         v.attack = DisplayedAttack(*u);
         v.armor = Core::Rules::ClassValue(u->armours, u->armour_count, 4, 0);
@@ -306,7 +306,7 @@ std::string CommandHelp(const ECS::Simulation& world, const Command& command) {
         Core::ArtTables::HelpValues v;
         if (static_cast<size_t>(command.tech) < p->techs.size()) {
             const ECS::Players::TechState& t = p->techs[static_cast<size_t>(command.tech)];
-            v.costs = StockpileCosts(t.costs.data(), t.costCount);
+            StockpileCosts(t.costs.data(), t.costCount, v.costs);
         }
         text = data.art->ExpandHelp(raw, v);
     } else if (command.kind == CommandKind::Sell || command.kind == CommandKind::Buy) {

@@ -34,11 +34,6 @@ constexpr std::array<int32_t, 12> kCursorFrames = {4, 3, 5, 14, 16, 7, 18, 11, 9
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 constexpr SDL_Color kBlack{0, 0, 0, 255};
 
-int32_t TextScaled(int32_t n) {
-    const int32_t size = std::clamp(Core::Profile::Current().text_size, 100, 200);
-    return (n * size + 50) / 100;
-}
-
 int32_t PanelFont() { return Text::Scaled(kPanelFont, std::clamp(Core::Profile::Current().text_size, 100, 200)); }
 
 // The frame size being drawn, else the current target's.
@@ -113,12 +108,14 @@ void BottomPanelPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     const HudLayout layout = LayoutFor(lw, h);
     DrawArtPart(sdl, world, lw, h, false);
     DrawCommandPanel(world, sdl, lw, h);
-    if (UIRenderer::BuildSelectionCards(world, 2) < 2) DrawUnitPanel(world, sdl, lw, h);
+    std::array<UIRenderer::SelectionCard, 2> cards;
+    if (UIRenderer::BuildSelectionCards(world, lw, cards.data(), 2) < 2) DrawUnitPanel(world, sdl, lw, h);
     else DrawSelectionCards(world, sdl, lw, h);
-    const SDL_Rect map{layout[kMinimapX], layout[kMinimapY], layout[kMinimapWidth], layout[kMinimapHeight]};
-    const SDL_Rect frame = CurrentFrame.width > 0 && CurrentFrame.height > 0
-                               ? SDL_Rect{0, 0, CurrentFrame.width, CurrentFrame.height}
-                               : SDL_Rect{0, 0, lw, h};
+    const SDL_FRect map{float(layout[kMinimapX]), float(layout[kMinimapY]), float(layout[kMinimapWidth]),
+                        float(layout[kMinimapHeight])};
+    const SDL_FRect frame = CurrentFrame.width > 0 && CurrentFrame.height > 0
+                                ? SDL_FRect{0, 0, float(CurrentFrame.width), float(CurrentFrame.height)}
+                                : SDL_FRect{0, 0, float(lw), float(h)};
     UIRenderer::DrawMinimapIn(world, *c.renderer, sdl, map, frame);
 
     const HudStateRecord& state = HudState();
@@ -253,7 +250,7 @@ std::vector<Line> ScoreLines(const ECS::Simulation& world) {
 std::string PlayerName(const ECS::Simulation& world, uint8_t player) {
     if (player < world.setup.players.size() && !world.setup.players[player].name.empty())
         return world.setup.players[player].name;
-    return "Player " + std::to_string(player);
+    return Rendering::PlayerName(world.registry, player);
 }
 
 SDL_Color PlayerTextColour(uint8_t player) {

@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "render/Renderer.h"
 #include "ui/HelpTexts.h"
+#include "ui/Minimap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +94,7 @@ void ResetInterfaceState() {
         if (canvas.texture) SDL_DestroyTexture(canvas.texture);
     s = LayoutState{};
     HudState() = HudStateRecord{};
+    UIRenderer::ForgetMinimap();
     ResetHelpState();
 }
 

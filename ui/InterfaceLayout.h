@@ -59,7 +59,8 @@ struct HudStateRecord {
 };
 HudStateRecord& HudState();
 
-// Tests' reset hook: the layout cache, the canvases, the current space and the interface state.
+// Tests' reset hook: the layout cache, the canvases, the current space, the interface state and the
+// minimap's layers.
 void ResetInterfaceState();
 
 namespace UIRenderer {

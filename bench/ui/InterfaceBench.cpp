@@ -9,6 +9,17 @@
 #include "sim/Simulation.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/TextRenderer.h"
+#include "core/ConfigManager.h"
+#include "core/LocalPlayer.h"
+#include "sim/Components.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Production.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
+#include "sim/units/Selection.h"
+#include "ui/Minimap.h"
+#include "ui/ProductionQueue.h"
+#include "ui/UnitPanel.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -113,5 +124,91 @@ void BM_InterfaceFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InterfaceFrame);
+
+// A 240-tile map with 1 600 units of eight players and 5 000 trees, the sight map revealed.
+struct MinimapWorld {
+    ECS::Simulation world;
+    Rendering::Renderer renderer;
+    MinimapWorld() {
+        Core::ConfigManager::Get().LoadTerrainData(std::string(FM_GAME_DIR) + "/assets/extracted_data/terrain.json");
+        world.grid.Resize(240, 240);
+        ECS::Vision::Setup(world.registry, 240, 240, Core::Reveal::All);
+        ECS::Registry& r = world.registry;
+        auto at = [](int64_t x, int64_t y) {
+            const ECS::Components::Vector2D v{Core::Fixed32{x << 30}, Core::Fixed32{y << 30}};
+            return ECS::Components::Transform{v, v};
+        };
+        uint64_t seed = 12345;
+        auto next = [&seed]() { return (seed = seed * 6364136223846793005ull + 1442695040888963407ull) >> 33; };
+        for (int i = 0; i < 1600; ++i) {
+            const ECS::Entity e = r.Create();
+            r.Emplace<ECS::Components::Transform>(e, at(int64_t(next() % 960), int64_t(next() % 960)));
+            r.Emplace<ECS::Components::Owner>(e, uint8_t(1 + i % 8));
+            r.Emplace<ECS::Components::Identity>(e, 74);
+        }
+        for (int i = 0; i < 5000; ++i) {
+            const ECS::Entity e = r.Create();
+            r.Emplace<ECS::Components::Transform>(e, at(int64_t(next() % 960), int64_t(next() % 960)));
+            r.Emplace<ECS::Components::MinimapMarker>(e, uint8_t(56));
+        }
+        renderer.camera_x = 2000;
+        renderer.camera_y = 3000;
+    }
+};
+
+void MinimapFrames(benchmark::State& state, bool rebuild) {
+    Screen& screen = TheScreen();
+    if (!screen.ready) return state.SkipWithError("no renderer or fonts");
+    static MinimapWorld m;
+    Core::g_local = 1;
+    const SDL_FRect rect{1300, 850, 265, 133}, view{0, 0, 1920, 1080};
+    Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
+    for (auto _ : state) {
+        if (rebuild) ++Rendering::UIRenderer::GameSerial();
+        Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
+        state.PauseTiming();
+        SDL_RenderFlush(screen.sdl);
+        state.ResumeTiming();
+    }
+}
+void BM_MinimapCached(benchmark::State& state) { MinimapFrames(state, false); }
+void BM_MinimapRebuilt(benchmark::State& state) { MinimapFrames(state, true); }
+BENCHMARK(BM_MinimapCached);
+BENCHMARK(BM_MinimapRebuilt);
+
+void BM_QueueOverview(benchmark::State& state) {
+    ECS::Simulation world;
+    ECS::Registry& r = world.registry;
+    Core::g_local = 1;
+    for (int b = 0; b < 30; ++b) {
+        const ECS::Entity e = r.Create();
+        ECS::Components::Building building;
+        building.complete = 1;
+        r.Emplace<ECS::Components::Building>(e, building);
+        r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
+        ECS::Components::ProductionQueue q;
+        for (int i = 0; i < 15; ++i) q.items[size_t(q.count++)] = {(b + i / 3) % 12, uint8_t(i == 14 ? 1 : 0)};
+        q.progress = 1000 * b;
+        r.Emplace<ECS::Components::ProductionQueue>(e, q);
+    }
+    Rendering::UIRenderer::Overview entries;
+    for (auto _ : state) benchmark::DoNotOptimize(Rendering::UIRenderer::QueueOverview(r, entries));
+}
+BENCHMARK(BM_QueueOverview);
+
+void BM_SelectionCards(benchmark::State& state) {
+    ECS::Simulation world;
+    ECS::Registry& r = world.registry;
+    Core::g_local = 1;
+    for (int i = 0; i < 60; ++i) {
+        const ECS::Entity e = r.Create();
+        r.Emplace<ECS::Components::Identity>(e, 70 + i % 5);
+        r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{1, 1, 0, 0});
+    }
+    std::array<Rendering::UIRenderer::SelectionCard, 60> cards;
+    for (auto _ : state) benchmark::DoNotOptimize(Rendering::UIRenderer::BuildSelectionCards(world, 1920, cards.data(), 60));
+}
+BENCHMARK(BM_SelectionCards);
 
 } // namespace

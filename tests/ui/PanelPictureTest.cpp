@@ -5,9 +5,16 @@
 #include "tests/ui/PanelFixture.h"
 
 #include "render/Renderer.h"
+#include "sim/Players.h"
+#include "sim/buildings/Production.h"
+#include "core/Profile.h"
 #include "ui/InterfaceFrame.h"
+#include "ui/ProductionQueue.h"
+#include "ui/UnitPanel.h"
 #include "ui/TextRenderer.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 namespace {
@@ -23,6 +30,7 @@ protected:
         fm_test::SdlWindow::SetUp();
         ASSERT_TRUE(PanelTest::LoadSample());
         saved_texts = Core::Strings::Texts();
+        saved_options = Core::Profile::Current();
         before = std::filesystem::current_path();
     }
     void TearDown() override {
@@ -30,7 +38,33 @@ protected:
         Core::InputManager::Get() = Core::InputManager::Record{};
         std::filesystem::current_path(before);
         Core::Strings::Texts() = saved_texts;
+        Core::Profile::Current() = saved_options;
         fm_test::SdlWindow::TearDown();
+    }
+
+    // A frame of w x h over the sample art, fonts and strings, and a world of two seats on the sample tables.
+    void Open(int32_t w, int32_t h) {
+        OpenFrame(w, h);
+        const std::filesystem::path data = std::filesystem::path(FM_GAME_DIR) / "assets" / "original";
+        ASSERT_TRUE(InitCache((data / "Data" / "graphics.drs").string(), (data / "interfac_extracted" / "50500.bina").string()));
+        ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface((data / "Data" / "interfac.drs").string()));
+        ASSERT_TRUE(Core::Strings::LoadFile(Core::Strings::Texts(), PanelTest::SampleDir() + "strings.json"));
+        std::filesystem::current_path(std::filesystem::path(FM_GAME_DIR) / "run");
+        Text::Init(win.renderer);
+        CurrentFrame = FrameSize{w, h};
+        Core::GameSetup setup;
+        for (uint8_t p = 0; p <= 1; ++p) setup.players[p].present = 1;
+        ASSERT_TRUE(ECS::Start::ForTest(world, setup, ECS::Data::Make(Core::Tables::Current())));
+    }
+    ECS::Entity Thing(int32_t unit, bool selected) {
+        ECS::Registry& r = world.registry;
+        const ECS::Entity e = r.Create();
+        r.Emplace<ECS::Components::Identity>(e, unit);
+        r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<ECS::Components::Transform>(e);
+        r.Emplace<ECS::Components::Health>(e, ECS::Components::Health{20, 40, {}});
+        return e;
     }
 
     fm_test::Picture Draw() {
@@ -42,6 +76,7 @@ protected:
     }
 
     Core::Strings::Table saved_texts;
+    Core::Profile::Options saved_options;
     std::filesystem::path before;
     ECS::Simulation world;
     Rendering::Renderer renderer;
@@ -49,18 +84,7 @@ protected:
 
 TEST_F(PanelPicture, VillagerIconsFillTheirSlotsAndNothingElse) {
     constexpr int32_t w = 1024, h = 768;
-    OpenFrame(w, h);
-    const std::filesystem::path data = std::filesystem::path(FM_GAME_DIR) / "assets" / "original";
-    ASSERT_TRUE(InitCache((data / "Data" / "graphics.drs").string(), (data / "interfac_extracted" / "50500.bina").string()));
-    ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface((data / "Data" / "interfac.drs").string()));
-    ASSERT_TRUE(Core::Strings::LoadFile(Core::Strings::Texts(), PanelTest::SampleDir() + "strings.json"));
-    std::filesystem::current_path(std::filesystem::path(FM_GAME_DIR) / "run");
-    Text::Init(win.renderer);
-    CurrentFrame = FrameSize{w, h};
-
-    Core::GameSetup setup;
-    for (uint8_t p = 0; p <= 1; ++p) setup.players[p].present = 1;
-    ASSERT_TRUE(ECS::Start::ForTest(world, setup, ECS::Data::Make(Core::Tables::Current())));
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
     const ECS::Entity villager = world.registry.Create();
     world.registry.Emplace<ECS::Components::Identity>(villager, 83);
     world.registry.Emplace<ECS::Components::Owner>(villager, uint8_t(1));
@@ -103,6 +127,107 @@ TEST_F(PanelPicture, VillagerIconsFillTheirSlotsAndNothingElse) {
         DrawIcon(win.renderer, sheet, frame, SDL_Rect{0, 0, 36, 36}, 1, 255);
     const fm_test::Picture after = GameFrame();
     EXPECT_EQ(after.pixels, shown.pixels);
+}
+
+// Pixels of the rectangle that differ between two pictures, and those that are not opaque black.
+int64_t Changed(const fm_test::Picture& a, const fm_test::Picture& b, const SDL_Rect& r) {
+    int64_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+int64_t NotBlack(const fm_test::Picture& p, const SDL_Rect& r) {
+    int64_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x) n += p.At(x, y) != fm_test::Argb(0, 0, 0);
+    return n;
+}
+
+TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const int32_t lw = UIRenderer::PanelSpace(w, h).width;
+    ECS::Registry& r = world.registry;
+
+    // Two selected villagers: two cards, each inner square black but for its icon and health bar.
+    const ECS::Entity a = Thing(83, true), b = Thing(83, true);
+    std::array<UIRenderer::SelectionCard, 2> cards{};
+    ASSERT_EQ(UIRenderer::BuildSelectionCards(world, lw, cards.data(), 2), 2);
+    const fm_test::Picture with_cards = Draw();
+    for (const UIRenderer::SelectionCard& c : cards)
+        EXPECT_GT(NotBlack(with_cards, SDL_Rect{c.x + 2, c.y + 2, 36, 32}), 36) << "card at x " << c.x << " shows no icon";
+    r.Destroy(a);
+    r.Destroy(b);
+
+    // A town centre with a villager, a research and an unknown research queued, against the same frame
+    // with nothing selected.
+    const ECS::Entity tc = Thing(109, false);
+    ECS::Components::Building built;
+    built.complete = 1;
+    r.Emplace<ECS::Components::Building>(tc, built);
+    int32_t tech = -1;
+    for (int32_t id = 0; id < 4000 && tech < 0; ++id)
+        if (const Core::Rules::TechRules* t = world.data->Tech(id); t && t->icon >= 0) tech = id;
+    ASSERT_GE(tech, 0) << "the sample rules hold no research with an icon";
+    ECS::Components::ProductionQueue q;
+    q.items[0] = {83, 0};
+    q.items[1] = {tech, 1};
+    q.items[2] = {999999, 1};
+    q.count = 3;
+    r.Emplace<ECS::Components::ProductionQueue>(tc, q);
+    const fm_test::Picture bare = Draw();
+    r.Get<ECS::Components::Selectable>(tc).selected = 1;
+    ASSERT_EQ(UIRenderer::SelectedBuilding(world), tc);
+    UIRenderer::Slots slots{};
+    ASSERT_EQ(UIRenderer::BuildQueueSlots(world, lw, slots), 3);
+    const fm_test::Picture shown = Draw();
+
+    const HudLayout layout = LayoutFor(w, h);
+    const SDL_Rect portrait{layout[Core::Hud::kPortraitX], layout[Core::Hud::kPortraitY], 36, 36};
+    EXPECT_GT(Changed(bare, shown, portrait), 36) << "the portrait shows no icon";
+    for (int32_t i = 0; i < 3; ++i) {
+        const SDL_Rect icon{int32_t(slots[size_t(i)].rect.x) + 2, int32_t(slots[size_t(i)].rect.y) + 2, 36, 36};
+        if (i < 2) EXPECT_GT(Changed(bare, shown, icon), 36) << "slot " << i << " shows no icon";
+        else EXPECT_EQ(Changed(bare, shown, icon), 0) << "an unknown research is drawn";
+    }
+
+    // The garrison row: the units inside over the rules' room.
+    const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, 1, 109);
+    ASSERT_TRUE(rules && rules->garrison > 0);
+    const UIRenderer::PanelView view = UIRenderer::DescribePanel(world, lw);
+    const auto garrison = std::find_if(view.rows.begin(), view.rows.end(), [](const auto& row) { return row.icon == 4; });
+    ASSERT_NE(garrison, view.rows.end());
+    EXPECT_EQ(garrison->text, "0/" + std::to_string(rules->garrison));
+    // The stat rows' icons, left of their texts and below the portrait's bar: only they draw there.
+    const int32_t below = layout[Core::Hud::kPortraitY] + 44;
+    const SDL_Rect stat_icons{layout[Core::Hud::kStatIconX] - 40, below, layout[Core::Hud::kStatTextX] - 3 - (layout[Core::Hud::kStatIconX] - 40), h - below};
+    EXPECT_GT(Changed(bare, shown, stat_icons), 36) << "the stat rows show no icons";
+
+    // The overview's entries: a research at the head of its queue, not begun, has no bar, no count and no
+    // waiting shade over its square, only its icon.
+    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {tech, 1};
+    r.Get<ECS::Components::ProductionQueue>(tc).count = 1;
+    Core::Profile::Current().production_queue = 1;
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    SDL_RenderClear(win.renderer);
+    const fm_test::Picture empty = GameFrame();
+    ASSERT_GT(UIRenderer::DrawQueueOverview(world, win.renderer, w, h), 0);
+    const fm_test::Picture strip = GameFrame();
+    UIRenderer::Overview entries;
+    const int32_t n = UIRenderer::QueueOverview(r, entries);
+    const OverviewLayout l = LayOverview(w, h);
+    int32_t researches = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const UIRenderer::QueueEntry& e = entries[size_t(i)];
+        if (e.kind != 1 || e.id != tech) continue;
+        ++researches;
+        EXPECT_EQ(e.waiting, 0);
+        const SDL_Rect inner{l.x0 + l.pitch * (i % l.columns) + 2, l.y0 + l.pitch * (i / l.columns) + 2, l.size - 4,
+                             l.size - 4};
+        EXPECT_GT(Changed(empty, strip, inner), 36) << "overview entry " << i << " shows no icon";
+    }
+    EXPECT_EQ(researches, 1);
 }
 
 } // namespace

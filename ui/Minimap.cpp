@@ -1,0 +1,436 @@
+#include "ui/Minimap.h"
+
+#include "core/ConfigManager.h"
+#include "core/LocalPlayer.h"
+#include "platform/Clock.h"
+#include "platform/GraphicCache.h"
+#include "render/Ground.h"
+#include "render/Renderer.h"
+#include "sim/Components.h"
+#include "sim/Events.h"
+#include "sim/Flares.h"
+#include "sim/Simulation.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Fog.h"
+#include "sim/sight/Vision.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Selection.h"
+#include "sim/units/Workers.h"
+#include "ui/Alerts.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/ProductionQueue.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Rendering::UIRenderer {
+
+namespace {
+
+using ECS::Entity;
+namespace C = ECS::Components;
+
+struct Layer {
+    SDL_Texture* texture = nullptr;
+    SDL_Renderer* owner = nullptr;
+    int32_t w = 0, h = 0;
+};
+
+struct MinimapState {
+    Layer ground;
+    int cached_revision = -1;
+    uint32_t cached_game = 0;
+    Layer fog;
+    uint32_t fog_drawn = 0;  // ms; 0 never
+    uint32_t fog_game = 0;
+    bool lit = false;        // flare phase
+    uint32_t flipped = 0;
+};
+
+MinimapState& State() {
+    static MinimapState s;
+    return s;
+}
+
+SDL_Color Palette(uint64_t index, uint8_t alpha = 255) {
+    const HAL::PaletteColor c = HAL::GraphicCache::Get().GetPaletteColor(index);
+    return SDL_Color{c.r, c.g, c.b, alpha};
+}
+uint64_t PaletteIndex(int32_t v) { return static_cast<uint64_t>(static_cast<uint32_t>(v)); }
+
+bool Same(SDL_Color a, SDL_Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+float Tiles(Core::Fixed32 c) { return static_cast<float>(static_cast<double>(c.raw) / 4294967296.0); }
+
+// Makes the layer's texture at w x h when it has none of that size (or of another renderer); false when
+// it cannot be made.
+bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade) {
+    remade = false;
+    if (layer.texture && layer.owner == sdl && layer.w == w && layer.h == h) return true;
+    if (layer.texture && layer.owner == sdl) SDL_DestroyTexture(layer.texture);
+    layer = Layer{};
+    remade = true;
+    layer.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!layer.texture) return false;
+    SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+    layer.owner = sdl;
+    layer.w = w;
+    layer.h = h;
+    return true;
+}
+
+// The sample grid of both layers: every step-th tile, as a rectangle of the texture.
+struct Samples {
+    int32_t step = 1;
+    float cw = 1, ch = 1;
+};
+Samples SampleGrid(int32_t map_w, int32_t map_h, int32_t w_px, int32_t h_px) {
+    Samples s;
+    s.step = w_px < 4 ? map_w : std::max(1, map_w / (w_px / 2));
+    s.step = std::max(1, s.step);
+    s.cw = std::max(1.0f, static_cast<float>(w_px) * static_cast<float>(s.step) / static_cast<float>(map_w));
+    s.ch = std::max(1.0f, static_cast<float>(s.step) * static_cast<float>(h_px) / static_cast<float>(map_h));
+    return s;
+}
+
+// The layers are drawn on the processor into one buffer and handed over whole: tens of thousands of
+// one-pixel rectangles queued one by one cost the renderer far more than the upload.
+std::vector<uint32_t>& LayerPixels() {
+    static std::vector<uint32_t> pixels;
+    return pixels;
+}
+
+uint32_t Packed(SDL_Color c) {
+    return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | uint32_t(c.a);
+}
+
+// The pixels whose centres the rectangle covers, as the renderer fills them.
+void FillPixels(std::vector<uint32_t>& pixels, int32_t w, int32_t h, const SDL_FRect& r, uint32_t value) {
+    const int32_t x0 = std::max(0, int32_t(std::ceil(r.x - 0.5f))), x1 = std::min(w, int32_t(std::ceil(r.x + r.w - 0.5f)));
+    const int32_t y0 = std::max(0, int32_t(std::ceil(r.y - 0.5f))), y1 = std::min(h, int32_t(std::ceil(r.y + r.h - 0.5f)));
+    for (int32_t y = y0; y < y1; ++y)
+        std::fill(pixels.begin() + ptrdiff_t(y) * w + x0, pixels.begin() + ptrdiff_t(y) * w + std::max(x0, x1), value);
+}
+
+// One rectangle per sample tile in the colour colour_of gives (none where it gives false), cleared to
+// transparent first, into the layer's texture.
+template <class Colour>
+void DrawSamples(const Layer& layer, const Physics::Grid& grid, Colour colour_of) {
+    const int32_t w_px = layer.w, h_px = layer.h;
+    const Samples s = SampleGrid(grid.width, grid.height, w_px, h_px);
+    const SDL_FRect area{0, 0, static_cast<float>(w_px), static_cast<float>(h_px)};
+    std::vector<uint32_t>& pixels = LayerPixels();
+    pixels.assign(size_t(w_px) * size_t(h_px), 0);
+    for (int32_t y = 0; y < grid.height; y += s.step)
+        for (int32_t x = 0; x < grid.width; x += s.step) {
+            SDL_Color c{};
+            if (!colour_of(x, y, c)) continue;
+            const SDL_FPoint p = MinimapProject(area, float(x), float(y), grid.width, grid.height);
+            FillPixels(pixels, w_px, h_px, SDL_FRect{p.x - s.cw / 2, p.y, s.cw, s.ch}, Packed(c));
+        }
+    SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), w_px * 4);
+}
+
+// Dots of several colours gathered by colour and filled one call per colour at the end of a group.
+struct Buckets {
+    struct Bucket {
+        SDL_Color colour;
+        std::vector<SDL_FRect> rects;
+    };
+    std::vector<Bucket> list;
+    size_t used = 0;
+
+    std::vector<SDL_FRect>& For(SDL_Color c) {
+        for (size_t i = 0; i < used; ++i)
+            if (Same(list[i].colour, c)) return list[i].rects;
+        if (used == list.size()) list.emplace_back();
+        list[used].colour = c;
+        list[used].rects.clear();
+        return list[used++].rects;
+    }
+    void Flush(FillBatch& batch) {
+        FillBatch::Flush(batch);
+        for (size_t i = 0; i < used; ++i) {
+            batch.colour = list[i].colour;
+            FillBatch::Rects().swap(list[i].rects);
+            FillBatch::Flush(batch);
+            FillBatch::Rects().swap(list[i].rects);
+        }
+        used = 0;
+    }
+};
+
+Buckets& DotBuckets() {
+    static Buckets b;
+    return b;
+}
+
+bool GroundColour(const Physics::Grid& grid, int32_t x, int32_t y, SDL_Color& out) {
+    const Core::ConfigManager::TerrainArt& art = Core::ConfigManager::Get().GetTerrainArt(grid.GetTile(x, y).terrain);
+    const std::array<int32_t, 3>& shades = art.minimap_shades;
+    const float light = Ground::Light(grid, x, y);
+    const int32_t shade = light > 0.25f ? shades[0] : light < -0.25f ? shades[2] : shades[1];
+    out = Palette(PaletteIndex(shade));
+    return true;
+}
+
+SDL_FRect DotRect(const SDL_FRect& rect, const Physics::Grid& grid, C::Vector2D at, int32_t size) {
+    const SDL_FPoint p = MinimapProject(rect, Tiles(at.x), Tiles(at.y), grid.width, grid.height);
+    const float x = std::floor(p.x) - static_cast<float>(size / 2), y = std::floor(p.y) - static_cast<float>(size / 2);
+    return SDL_FRect{x, y, static_cast<float>(size), static_cast<float>(size)};
+}
+
+// A dot of the batch's colour; a change of colour fills what was collected.
+void Dot(const SDL_FRect& rect, const Physics::Grid& grid, FillBatch& batch, SDL_Color colour, C::Vector2D at,
+         int32_t size) {
+    if (!Same(colour, batch.colour)) {
+        FillBatch::Flush(batch);
+        batch.colour = colour;
+    }
+    FillBatch::Rects().push_back(DotRect(rect, grid, at, size));
+}
+
+// A dot gathered with the others of its colour.
+void Dot(const SDL_FRect& rect, const Physics::Grid& grid, Buckets& buckets, SDL_Color colour, C::Vector2D at,
+         int32_t size) {
+    buckets.For(colour).push_back(DotRect(rect, grid, at, size));
+}
+
+// 2 for a unit; for a building twice its card's footprint, at least 3, and 3 without one.
+int32_t DotSize(int32_t unit, bool building) {
+    if (!building) return 2;
+    const Core::ConfigManager::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(unit);
+    if (!card || card->footprint <= 0) return 3;
+    return std::max(3, static_cast<int32_t>(std::min<int64_t>(2 * int64_t(card->footprint), 64)));
+}
+
+void Cross(SDL_Renderer* sdl, SDL_FPoint c, float r) {
+    SDL_RenderDrawLineF(sdl, c.x - r, c.y - r, c.x + r, c.y + r);
+    SDL_RenderDrawLineF(sdl, c.x - r, c.y + r, c.x + r, c.y - r);
+}
+
+void SetColour(SDL_Renderer* sdl, SDL_Color c) { SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a); }
+
+void DrawAlerts(SDL_Renderer* sdl, const SDL_FRect& rect, const Physics::Grid& grid, uint32_t now) {
+    const bool clipped = SDL_RenderIsClipEnabled(sdl);
+    SDL_Rect before{};
+    SDL_RenderGetClipRect(sdl, &before);
+    const SDL_Rect clip{static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.w),
+                        static_cast<int>(rect.h)};
+    SDL_RenderSetClipRect(sdl, &clip);
+    for (const Alerts::Alert& a : Alerts::Ring().alerts) {
+        if (!a.active) continue;
+        const Alerts::Stage* stage = Alerts::StageAt(now - a.start);
+        if (!stage) continue;
+        SetColour(sdl, Palette(stage->colour));
+        const SDL_FPoint p = MinimapProject(rect, Tiles(a.position.x), Tiles(a.position.y), grid.width, grid.height);
+        const int cx = static_cast<int>(std::floor(p.x)), cy = static_cast<int>(std::floor(p.y));
+        for (int32_t r : {stage->size, stage->size - 1}) {
+            if (r < 0) continue;
+            const SDL_Rect square{cx - r, cy - r, 2 * r + 1, 2 * r + 1};
+            SDL_RenderDrawRect(sdl, &square);
+        }
+    }
+    SDL_RenderSetClipRect(sdl, clipped ? &before : nullptr);
+}
+
+void DrawFlares(SDL_Renderer* sdl, const SDL_FRect& rect, const ECS::Simulation& world, uint32_t now) {
+    MinimapState& st = State();
+    if (now - st.flipped > 332) {
+        st.lit = !st.lit;
+        st.flipped = now;
+    }
+    const ECS::Flares::Log* flares = ECS::Flares::Read(world.registry);
+    const ECS::Events::Log* events = ECS::Events::Read(world.registry);
+    if (!flares || !events || flares->flares.empty()) return;
+    const uint8_t local = Core::g_local;
+    if (local > 15) return;
+    SetColour(sdl, Palette(st.lit ? 69 : 255));
+    for (const ECS::Flares::Flare& f : flares->flares) {
+        if (!(f.players & (1u << local)) || f.start > events->tick) continue;
+        // In 64 bits: a flare from long ago must not wrap round into a live one.
+        const uint64_t age = events->tick - f.start;
+        if (age > (uint64_t(1) << 40) || static_cast<int64_t>(age) * ECS::Flares::kTickMs >= f.lifetime) continue;
+        Cross(sdl, MinimapProject(rect, Tiles(f.position.x), Tiles(f.position.y), world.grid.width, world.grid.height), 4);
+    }
+}
+
+void DrawViewOutline(SDL_Renderer* sdl, const SDL_FRect& rect, const Physics::Grid& grid, const Renderer& renderer,
+                     const SDL_FRect& view) {
+    const float zoom = renderer.zoom > 0 ? renderer.zoom : 1;
+    const float xs[4] = {view.x, view.x + view.w, view.x + view.w, view.x};
+    const float ys[4] = {view.y, view.y, view.y + view.h, view.y + view.h};
+    SDL_FPoint line[5];
+    for (int i = 0; i < 4; ++i) {
+        const float wx = xs[i] / zoom + renderer.camera_x, wy = ys[i] / zoom + renderer.camera_y;
+        const float tx = (wx / 48 + wy / 24) / 2, ty = (wy / 24 - wx / 48) / 2;
+        line[i] = MinimapProject(rect, tx, ty, grid.width, grid.height);
+    }
+    line[4] = line[0];
+    SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+    SDL_RenderDrawLinesF(sdl, line, 5);
+}
+
+} // namespace
+
+uint32_t& GameSerial() {
+    static uint32_t serial = 1;
+    return serial;
+}
+
+void ForgetMinimap(bool destroy) {
+    MinimapState& s = State();
+    if (destroy) {
+        if (s.ground.texture) SDL_DestroyTexture(s.ground.texture);
+        if (s.fog.texture) SDL_DestroyTexture(s.fog.texture);
+    }
+    s = MinimapState{};
+}
+
+SDL_FRect MinimapRect(int32_t w, int32_t h) {
+    const HudLayout layout = LayoutFor(w, h);
+    return SDL_FRect{static_cast<float>(layout[Core::Hud::kMinimapX]), static_cast<float>(layout[Core::Hud::kMinimapY]),
+                     static_cast<float>(layout[Core::Hud::kMinimapWidth]),
+                     static_cast<float>(layout[Core::Hud::kMinimapHeight])};
+}
+
+SDL_FPoint MinimapProject(const SDL_FRect& rect, float tx, float ty, int32_t map_w, int32_t map_h) {
+    const float u = map_w > 0 ? tx / static_cast<float>(map_w) : 0, v = map_h > 0 ? ty / static_cast<float>(map_h) : 0;
+    return SDL_FPoint{rect.x + rect.w / 2 + (u - v) * rect.w / 2, rect.y + (u + v) * rect.h / 2};
+}
+
+bool MinimapUnproject(const SDL_FRect& rect, float px, float py, int32_t map_w, int32_t map_h, float& tx, float& ty) {
+    if (!(rect.w > 0) || !(rect.h > 0)) return false;
+    const double half_w = double(rect.w) / 2, half_h = double(rect.h) / 2;
+    const double u = (double(px) - (double(rect.x) + half_w)) / half_w;
+    const double v = (double(py) - double(rect.y)) / half_h;
+    const double fx = (u + v) / 2, fy = (v - u) / 2;
+    // A point projected onto the edge may land a rounding step outside it: the edge belongs to the map.
+    constexpr double kEdge = 1e-5;
+    if (!(fx >= -kEdge && fx <= 1 + kEdge && fy >= -kEdge && fy <= 1 + kEdge)) return false;
+    tx = static_cast<float>(double(map_w) * std::clamp(fx, 0.0, 1.0));
+    ty = static_cast<float>(double(map_h) * std::clamp(fy, 0.0, 1.0));
+    return true;
+}
+
+SDL_Color MinimapColour(uint8_t player) {
+    const int32_t slot = HAL::GraphicCache::Get().ColourSlot(player);
+    const std::vector<int32_t>& list = Core::ConfigManager::Get().player_minimap;
+    const int32_t index = slot >= 0 && static_cast<size_t>(slot) < list.size() ? list[static_cast<size_t>(slot)] : 0;
+    return Palette(PaletteIndex(index));
+}
+
+void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, const SDL_FRect& rect,
+                   const SDL_FRect& view) {
+    if (!sdl || !(rect.w >= 1) || !(rect.h >= 1) || rect.w > 1 << 14 || rect.h > 1 << 14) return;
+    const int32_t w_px = static_cast<int32_t>(rect.w), h_px = static_cast<int32_t>(rect.h);
+    const Physics::Grid& grid = world.grid;
+    if (grid.width <= 0 || grid.height <= 0) return;
+    const ECS::Registry& registry = world.registry;
+    MinimapState& st = State();
+    const uint32_t serial = GameSerial();
+    const uint32_t now = HAL::Clock::Ticks();
+    const SDL_FRect to{rect.x, rect.y, static_cast<float>(w_px), static_cast<float>(h_px)};
+
+    // 1. Ground.
+    bool remade = false;
+    if (!Ensure(st.ground, sdl, w_px, h_px, remade)) return;
+    if (remade || st.cached_revision != grid.editCount || st.cached_game != serial) {
+        st.cached_revision = grid.editCount;
+        st.cached_game = serial;
+        DrawSamples(st.ground, grid, [&](int32_t x, int32_t y, SDL_Color& c) { return GroundColour(grid, x, y, c); });
+    }
+    SDL_RenderCopyF(sdl, st.ground.texture, nullptr, &to);
+
+    // 2. Fog, at most 250 ms behind the world.
+    if (Ensure(st.fog, sdl, w_px, h_px, remade)) {
+        if (remade) st.fog_drawn = 0;
+        if (st.fog_game != serial) {
+            st.fog_game = serial;
+            st.fog_drawn = 0;
+        }
+        if (st.fog_drawn == 0 || now - st.fog_drawn > 250) {
+            st.fog_drawn = now == 0 ? 1 : now;
+            const ECS::Vision::Map* map = ECS::Vision::MapOf(registry);
+            const uint8_t local = Core::g_local;
+            DrawSamples(st.fog, grid, [&](int32_t x, int32_t y, SDL_Color& c) {
+                if (!map || ECS::Vision::Visible(map, local, x, y)) return false;
+                c = ECS::Vision::Explored(map, local, x, y) ? SDL_Color{0, 0, 0, 110} : SDL_Color{0, 0, 0, 255};
+                return true;
+            });
+        }
+        SDL_RenderCopyF(sdl, st.fog.texture, nullptr, &to);
+    }
+
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+    const int32_t mode = HudState().minimap_mode;
+    const uint8_t local = Core::g_local;
+    FillBatch batch{sdl, SDL_Color{0, 0, 0, 0}};
+    FillBatch::Rects().clear();
+    Buckets& buckets = DotBuckets();
+    std::array<SDL_Color, 256> player_colour;
+    std::array<bool, 256> known{};
+    auto colour_of = [&](uint8_t player) {
+        if (!known[player]) player_colour[player] = MinimapColour(player), known[player] = true;
+        return player_colour[player];
+    };
+
+    // 3. Objects.
+    if (mode != 1) {
+        registry.View<C::Transform, C::MinimapMarker>().Each(
+            [&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
+                if (ECS::Vision::Shows(registry, local, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
+            });
+        buckets.Flush(batch);
+    }
+
+    // 4. Alerts.
+    DrawAlerts(sdl, to, grid, now);
+
+    // 5. Units and buildings.
+    registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
+        .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
+            if (o.player == 0) return;
+            const bool building = registry.Has<C::Building>(e);
+            const bool mixed = building || registry.Has<C::Worker>(e);
+            if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
+            if (!ECS::Vision::Shows(registry, local, e)) return;
+            const C::Identity* id = registry.TryGet<C::Identity>(e);
+            Dot(to, grid, buckets, colour_of(o.player), t.position, DotSize(id ? id->unit : -1, building));
+        });
+    buckets.Flush(batch);
+
+    // 6. Buildings remembered in the fog.
+    if (mode != 1) {
+        registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {
+            if (!d.main || d.player != local || d.owner == 0) return;
+            Dot(to, grid, buckets, colour_of(d.owner), d.position, DotSize(d.unit, true));
+        });
+        buckets.Flush(batch);
+    }
+
+    // 7. The selection, with the rally marks of the buildings that have them.
+    const SDL_Color white = Palette(255);
+    registry.View<C::Transform, C::Selectable>().Each([&](Entity e, const C::Transform& t, const C::Selectable& s) {
+        if (!s.selected) return;
+        const C::Identity* id = registry.TryGet<C::Identity>(e);
+        Dot(to, grid, batch, white, t.position, DotSize(id ? id->unit : -1, registry.Has<C::Building>(e)));
+        const C::RallyPoint* rally = registry.TryGet<C::RallyPoint>(e);
+        if (!rally || !id) return;
+        const Core::ConfigManager::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(id->unit);
+        if (!card || (card->interface_kind != 2 && card->interface_kind != 10)) return;
+        FillBatch::Flush(batch);
+        SetColour(sdl, white);
+        Cross(sdl, MinimapProject(to, Tiles(rally->point.x), Tiles(rally->point.y), grid.width, grid.height), 2);
+    });
+    FillBatch::Flush(batch);
+
+    // 8. Flares, 9. the camera's view.
+    DrawFlares(sdl, to, world, now);
+    DrawViewOutline(sdl, to, grid, renderer, view);
+    FillBatch::Flush(batch);
+}
+
+} // namespace Rendering::UIRenderer
