@@ -25,7 +25,7 @@ bool Admit(Brain& brain, const Core::GameSetup* setup);
 namespace Scouting {
 // Reserves the land explore groups from idle soldiers (no villagers, monks or attack group members) and
 // the boat explore groups from the idle war boats the boat attack groups can spare at their least size,
-// and takes the explorers out of the census lists for this think.
+// and takes the explorers out of the census lists for this think. The think does not call it yet.
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);

@@ -7,6 +7,8 @@
 #include "sim/Components.h"
 #include "sim/Simulation.h"
 #include "sim/Start.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/combat/Combat.h"
 #include "sim/sight/Vision.h"
 
 #include <benchmark/benchmark.h>
