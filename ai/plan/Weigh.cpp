@@ -168,7 +168,8 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     candidates.push_back(e);
     const Rules* fighting = ECS::Combat::FightingRules(r, e);
     if (!fighting) return;
-    Threat threat{ECS::Combat::BoxOf(r, e), fighting->max_range};
+    // A range past the widest map is no wider in effect, and its square stays inside 64 bits.
+    Threat threat{ECS::Combat::BoxOf(r, e), std::min(fighting->max_range, Fixed32::FromInt(32767))};
     if (Fighter(fighting)) threat.fighterType = static_cast<std::int32_t>(IndexOf(enemyFighters, fighting));
     else if (ECS::Monks::Converts(r, e)) threat.converter = static_cast<std::int32_t>(IndexOf(enemyConverters, p));
     else return;
@@ -242,12 +243,28 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
   // 5. Exposure: the group's staying power against the threats that cover the target.
   std::vector<std::int64_t> coveringFighters(enemyFighters.size()), coveringConverters(enemyConverters.size());
   std::vector<Fixed32> danger(memberTypes.size());
+  // Each threat is filed under the cells of kCell tiles its reach overlaps, so a target only checks
+  // the threats of its own cell; points off the map fall to the edge cells on both sides.
+  constexpr std::int64_t kCell = 8;
+  const std::int64_t cellsX = std::max<std::int64_t>(1, (turn.grid.width + kCell - 1) / kCell);
+  const std::int64_t cellsY = std::max<std::int64_t>(1, (turn.grid.height + kCell - 1) / kCell);
+  const auto cellOf = [](Fixed32 v, std::int64_t cells) { return std::clamp<std::int64_t>(v.Whole() / kCell, 0, cells - 1); };
+  std::vector<std::vector<std::uint32_t>> cells(static_cast<std::size_t>(cellsX * cellsY));
+  for (std::size_t i = 0; i < threats.size(); ++i) {
+    const Threat& t = threats[i];
+    const Fixed32 reach = t.range.raw > 0 ? t.range : Fixed32{};
+    const std::int64_t x0 = cellOf(t.box.minX - reach, cellsX), x1 = cellOf(t.box.maxX + reach, cellsX);
+    const std::int64_t y0 = cellOf(t.box.minY - reach, cellsY), y1 = cellOf(t.box.maxY + reach, cellsY);
+    for (std::int64_t cy = y0; cy <= y1; ++cy)
+      for (std::int64_t cx = x0; cx <= x1; ++cx) cells[static_cast<std::size_t>(cy * cellsX + cx)].push_back(static_cast<std::uint32_t>(i));
+  }
   for (Prospect& p : out) {
     const C::Vector2D at = r.Get<C::Transform>(p.target).position;
     std::fill(coveringFighters.begin(), coveringFighters.end(), 0);
     std::fill(coveringConverters.begin(), coveringConverters.end(), 0);
     bool covered = false;
-    for (const Threat& t : threats) {
+    for (std::uint32_t i : cells[static_cast<std::size_t>(cellOf(at.y, cellsY) * cellsX + cellOf(at.x, cellsX))]) {
+      const Threat& t = threats[i];
       if (!Covers(t, at)) continue;
       covered = true;
       if (t.fighterType >= 0) ++coveringFighters[static_cast<std::size_t>(t.fighterType)];

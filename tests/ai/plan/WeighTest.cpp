@@ -152,6 +152,9 @@ TEST_F(Weigh, ExposureFallsWithTheCoveringEnemies) {
   const ECS::Entity heavily = Building(2, 20, 15, kBarracks);
   Unit(2, 21, 6);
   for (int i = 0; i < 3; ++i) Unit(2, 21 + i, 16);
+  // An archer standing in the next cell of eight tiles over still covers a barracks across the line.
+  const ECS::Entity across = Building(2, 40, 40, kBarracks);
+  Unit(2, 38, 40);
   const std::vector<Prospect> ranked = Ranked(Archers(9, 10));
   const auto find = [&](ECS::Entity e) {
     for (const Prospect& p : ranked)
@@ -163,6 +166,7 @@ TEST_F(Weigh, ExposureFallsWithTheCoveringEnemies) {
   ASSERT_NE(a.exposure.raw, kNone.raw);
   ASSERT_NE(b.exposure.raw, kNone.raw);
   EXPECT_GT(a.exposure.raw, b.exposure.raw);
+  EXPECT_EQ(find(across).exposure.raw, a.exposure.raw);
   EXPECT_GT(a.score.raw, b.score.raw);
   EXPECT_EQ(a.tier, 1);
   EXPECT_EQ(b.tier, 1);
