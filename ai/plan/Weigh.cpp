@@ -128,7 +128,7 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     if (Fighter(fighting)) {
       auto it = std::find_if(fighters.begin(), fighters.end(), [&](const Tally& t) { return t.rules == fighting; });
       if (it == fighters.end()) fighters.push_back({fighting, 1}); else ++it->count;
-    } else if (ECS::Monks::Converts(r, e)) {
+    } else if ((!fighting || fighting->attack_count <= 0) && ECS::Monks::Converts(r, e)) {
       const C::Owner* o = r.TryGet<C::Owner>(e);
       const std::uint8_t p = o ? o->player : 0;
       auto it = std::find_if(converters.begin(), converters.end(), [&](const auto& c) { return c.first == p; });
@@ -171,7 +171,7 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     // A range past the widest map is no wider in effect, and its square stays inside 64 bits.
     Threat threat{ECS::Combat::BoxOf(r, e), std::min(fighting->max_range, Fixed32::FromInt(32767))};
     if (Fighter(fighting)) threat.fighterType = static_cast<std::int32_t>(IndexOf(enemyFighters, fighting));
-    else if (ECS::Monks::Converts(r, e)) threat.converter = static_cast<std::int32_t>(IndexOf(enemyConverters, p));
+    else if (fighting->attack_count <= 0 && ECS::Monks::Converts(r, e)) threat.converter = static_cast<std::int32_t>(IndexOf(enemyConverters, p));
     else return;
     threats.push_back(threat);
   });
