@@ -1,6 +1,7 @@
 // AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
-// military and navy. Scouting, military and navy are not built yet: they keep their final signatures and
-// do nothing, except the helpers the think loop and the actions rely on (Busy, Free, Cluster).
+// military and navy. Military and navy are not built yet: they keep their final signatures and do
+// nothing, except the helpers the think loop and the actions rely on (Free, Cluster; Weigh in
+// ai/plan/Weigh.h).
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -22,14 +23,17 @@ bool Admit(Brain& brain, const Core::GameSetup* setup);
 
 
 namespace Scouting {
-// Reserves explore groups from idle soldiers and war boats. Not built yet: does nothing.
+// Reserves the land explore groups from idle soldiers (no villagers, monks or attack group members) and
+// the boat explore groups from the idle war boats the boat attack groups can spare at their least size,
+// and takes the explorers out of the census lists for this think. The think does not call it yet.
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
 // The next unexplored land point on widening rings round home (the brain's scout radius and direction
 // walk on); false after 64 fruitless steps.
 bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y);
-// The nearest unexplored tile of the boat's water body. Not built yet: always false.
+// The nearest tile of the boat's water body (its layer and region) that the seat has not explored, on
+// rings of 8, 16, ... tiles round it in the 16 ring directions; false when none.
 bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::int32_t& y);
 } // namespace Scouting
 
