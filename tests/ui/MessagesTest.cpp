@@ -227,3 +227,71 @@ TEST_F(MessagesTest, NotTheWonderWithoutAValidEntity) {
 }
 
 } // namespace
+
+#include "tests/ui/TextFixture.h"
+#include "ui/InterfaceLayout.h"
+
+namespace {
+
+// The lines drawn by the software renderer into an 800 x 600 frame.
+class MessagesDrawing : public UiTest::TextTest {
+protected:
+    void SetUp() override {
+        UiTest::TextTest::SetUp();
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, 800, 600, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr) << SDL_GetError();
+        sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr) << SDL_GetError();
+        std::vector<std::array<std::string, 3>> fonts(21, {"Arial", "12", ""});
+        fonts[20] = {"Arial", "20", ""};
+        Fonts(fonts, UiTest::GameFonts());
+        Rendering::Messages::Reset();
+        HAL::Clock::Hold(100000);
+    }
+    void TearDown() override {
+        Rendering::Messages::Reset();
+        HAL::Clock::Release();
+        UiTest::TextTest::TearDown();
+    }
+    // Bright pixels of the line row `row` (0 the bottom one) at text size 100.
+    int32_t Row(int32_t row) {
+        const std::vector<uint32_t> px = Pixels();
+        const int32_t top = Rendering::UIRenderer::ViewRect(800, 600).y + 21 + 7 * 20 - row * 20;
+        int32_t n = 0;
+        for (int32_t y = std::max(top, 0); y < top + 20 && y < 600; ++y)
+            for (int32_t x = 0; x < 400; ++x) n += (px[size_t(y) * 800 + size_t(x)] & 0xff0000) > 0xc00000;
+        return n;
+    }
+    void DrawFrame() {
+        Clear();
+        Rendering::Messages::Draw(world, sdl, 0);
+    }
+    ECS::Simulation world;
+};
+
+TEST_F(MessagesDrawing, LiveLinesThenExpiredThenReviewed) {
+    Rendering::Messages::Post("Older line", Rendering::Messages::kWhite);
+    Rendering::Messages::Post("Newer line", Rendering::Messages::kWhite);
+    DrawFrame();
+    EXPECT_GT(Row(0), 0);
+    EXPECT_GT(Row(1), 0);
+    EXPECT_EQ(Row(2), 0);
+    // Expired lines are not drawn ...
+    HAL::Clock::Advance(10001);
+    DrawFrame();
+    EXPECT_EQ(Row(0) + Row(1), 0);
+    // ... but reviewing one line back shows the older one alone at the bottom.
+    Rendering::Messages::Review(1);
+    DrawFrame();
+    EXPECT_GT(Row(0), 0);
+    EXPECT_EQ(Row(1), 0);
+    // Ten seconds after the last scroll the view snaps back.
+    HAL::Clock::Advance(10000);
+    DrawFrame();
+    EXPECT_EQ(Rendering::Messages::S().review_offset, 0);
+    EXPECT_EQ(Row(0), 0);
+}
+
+} // namespace
