@@ -295,3 +295,29 @@ TEST_F(MessagesDrawing, LiveLinesThenExpiredThenReviewed) {
 }
 
 } // namespace
+
+#include "tests/sim/Tables.h"
+
+namespace {
+
+// The shipped entries take the arguments the lines give them: a name where a name is given, a number
+// where a number is, and nothing else.
+TEST(MessageEntries, TheShippedTableTakesTheGivenArguments) {
+    Core::Strings::Table table;
+    ASSERT_TRUE(Core::Strings::Parse(table, SimTest::SourceText("assets/extracted_data/strings.json")));
+    const auto conversions = [&](int32_t id) {
+        std::string out;
+        const std::string& t = table[id];
+        for (size_t i = 0; i + 1 < t.size(); ++i)
+            if (t[i] == '%') out += t[++i];
+        return out;
+    };
+    for (int32_t id : {3009, 3015, 3016, 3017, 3021, 3022}) EXPECT_EQ(conversions(id), "sd") << id;
+    for (int32_t id : {3020, 3028, 3029}) EXPECT_EQ(conversions(id), "d") << id;
+    for (int32_t id : {3014, 3019, 3024, 3025, 3026, 3027, 3036, 3037, 3038, 37157, 37158, 37159, 37160})
+        EXPECT_EQ(conversions(id), "s") << id;
+    for (int32_t id : {3023, 3030, 3058, 3075, 3076, 3094, 3099, 37161, 37162, 37163, 37164, 37165, 37166})
+        EXPECT_EQ(conversions(id), "") << id;
+}
+
+} // namespace
