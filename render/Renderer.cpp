@@ -177,8 +177,8 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
 
     // 6. The interface in frame pixels.
     SetZoom(sdl, 1);
-    UIRenderer::DrawQueueOverview(world, *this, sdl);
-    Messages::Draw(world, sdl);
+    const int32_t queue_height = UIRenderer::DrawQueueOverview(world, *this, sdl);
+    Messages::Draw(world, sdl, queue_height);
     UIRenderer::DrawClock(world, sdl);
     UIRenderer::DrawTimePanels(world, sdl);
     UIRenderer::DrawScores(world, sdl);

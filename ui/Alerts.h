@@ -1,12 +1,18 @@
 // Rendering::Alerts — the ring of the five latest alerts: places on the minimap where something the
-// local player should look at has just happened, drawn as shrinking squares by the minimap.
+// local player should look at has just happened, drawn as shrinking squares by the minimap; most also
+// post a caption line. Main thread only.
 //
-// The record only, for now: nothing raises alerts yet, so the minimap reads an empty ring.
-// Main thread only.
+//   Alert, Stage, State, Ring, Reset, StageAt   the ring and how an alert ages
+//   Raise                                       a new alert, or the latest refreshed for the same entity
+//   Take, Caption, WhereIs                      a notice as alert and caption; a caption; an entity's place
+//   Update                                      the frame's notices and flares
 #pragma once
 
 #include "core/Fixed32.h"
+#include "sim/Events.h"
 #include "sim/Registry.h"
+
+#include <string>
 
 #include <array>
 #include <cstdint>
@@ -56,5 +62,16 @@ inline const Stage* StageAt(uint32_t age_ms) {
         if (age_ms < s.below_ms) return &s;
     return nullptr;
 }
+
+void Raise(ECS::Entity entity, ECS::Components::Vector2D position);
+// out: the local player has been defeated; then only the blink of gained entities is left.
+void Take(const ECS::Registry& registry, const ECS::Events::Event& event, uint8_t player, bool out);
+// The entry filled with the one argument, posted in white while the captions flag is on.
+void Caption(int32_t id, const std::string& argument);
+// A building's footprint centre, another entity's position; fallback for an invalid or unplaced one.
+ECS::Components::Vector2D WhereIs(const ECS::Registry& registry, ECS::Entity entity,
+                                  ECS::Components::Vector2D fallback);
+// The notices and the flares the local player sees, taken once each.
+void Update(const ECS::Registry& registry, uint8_t player);
 
 } // namespace Rendering::Alerts

@@ -1,0 +1,219 @@
+#include "ui/Alerts.h"
+
+#include "core/ConfigManager.h"
+#include "core/Strings.h"
+#include "platform/Clock.h"
+#include "render/EntityDrawList.h"
+#include "sim/Flares.h"
+#include "sim/Victory.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Production.h"
+#include "sim/movement/Navigation.h"
+#include "tests/sim/MatchFixture.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/MessageLines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace A = Rendering::Alerts;
+namespace C = ECS::Components;
+using Kind = ECS::Events::Kind;
+
+constexpr int32_t kBarracks = 4, kWall = 5000, kVillager = 83;
+
+C::Vector2D At(int64_t x, int64_t y) { return {Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y)}; }
+
+// The match world with player 1 local, a held clock, captions on and caption entries of its own.
+class Alerts : public MatchTest::World {
+protected:
+    void SetUp() override {
+        MatchTest::World::SetUp();
+        saved_texts = Core::Strings::Texts();
+        saved_cards = Core::ConfigManager::Get().unit_interfaces;
+        Rendering::ResetInterfaceState();
+        A::Reset();
+        Rendering::Messages::Reset();
+        HAL::Clock::Hold(50000);
+        for (int32_t id : {37158, 37159, 37160, 37161, 37162, 37163, 37164})
+            Core::Strings::Texts()[id] = "caption " + std::to_string(id) + " %s";
+        Core::ConfigManager::UnitInterface wall;
+        wall.unit_class = 27;
+        Core::ConfigManager::Get().unit_interfaces[kWall] = wall;
+        Start();
+    }
+    void TearDown() override {
+        Core::ConfigManager::Get().unit_interfaces = saved_cards;
+        Core::Strings::Texts() = saved_texts;
+        Rendering::ResetInterfaceState();
+        A::Reset();
+        Rendering::Messages::Reset();
+        HAL::Clock::Release();
+        MatchTest::World::TearDown();
+    }
+    ECS::Entity Placed(int32_t unit, uint8_t owner, C::Vector2D at) {
+        const ECS::Entity e = Thing(unit, owner);
+        r.Emplace<C::Transform>(e, C::Transform{at, at});
+        return e;
+    }
+    size_t Lines() const { return Rendering::Messages::S().lines.size(); }
+    int32_t Active() const {
+        int32_t n = 0;
+        for (const A::Alert& a : A::Ring().alerts) n += a.active;
+        return n;
+    }
+
+    Core::Strings::Table saved_texts;
+    std::unordered_map<int32_t, Core::ConfigManager::UnitInterface> saved_cards;
+};
+
+TEST_F(Alerts, TheRingWrapsAfterFive) {
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FALSE(A::Ring().wrapped);
+        A::Raise(ECS::kNull, At(i, i));
+    }
+    EXPECT_TRUE(A::Ring().wrapped);
+    EXPECT_EQ(A::Ring().next, 0);
+    A::Raise(ECS::kNull, At(9, 9));
+    EXPECT_EQ(A::Ring().latest, 0);
+    EXPECT_EQ(A::Ring().cursor, 0);
+    EXPECT_EQ(A::Ring().alerts[0].position, At(9, 9));
+    EXPECT_EQ(A::Ring().alerts[1].position, At(1, 1));
+}
+
+TEST_F(Alerts, TheSameEntityRefreshesOnlyWhileItIsTheLatest) {
+    const ECS::Entity a = Thing(kVillager, 1), b = Thing(kVillager, 1);
+    A::Raise(a, At(1, 1));
+    HAL::Clock::Advance(500);
+    A::Raise(a, At(2, 2));
+    EXPECT_EQ(A::Ring().next, 1);
+    EXPECT_EQ(A::Ring().alerts[0].start, 50500u);
+    EXPECT_EQ(A::Ring().alerts[0].position, At(2, 2));
+    A::Raise(b, At(3, 3));
+    A::Raise(a, At(4, 4));
+    EXPECT_EQ(A::Ring().next, 3);
+    // Null entities (flares, farms) never refresh.
+    A::Raise(ECS::kNull, At(5, 5));
+    A::Raise(ECS::kNull, At(5, 5));
+    EXPECT_EQ(A::Ring().next, 0);
+    EXPECT_TRUE(A::Ring().wrapped);
+}
+
+TEST_F(Alerts, CompletedBuildingsButNotWalls) {
+    const ECS::Entity barracks = Placed(kBarracks, 1, At(20, 20));
+    A::Take(r, {Kind::BuildingFinished, 0, barracks, ECS::kNull, 1, kBarracks, At(20, 20)}, 1, false);
+    EXPECT_EQ(Active(), 1);
+    EXPECT_EQ(Lines(), 1u);
+    EXPECT_EQ(A::Ring().alerts[0].position, A::WhereIs(r, barracks, At(0, 0)));
+    const ECS::Entity wall = Placed(kWall, 1, At(30, 30));
+    A::Take(r, {Kind::BuildingFinished, 0, wall, ECS::kNull, 1, kWall, At(30, 30)}, 1, false);
+    EXPECT_EQ(Active(), 1);
+    EXPECT_EQ(Lines(), 1u);
+    // Another player's building is none of ours.
+    A::Take(r, {Kind::BuildingFinished, 0, barracks, ECS::kNull, 2, kBarracks, At(20, 20)}, 1, false);
+    EXPECT_EQ(Active(), 1);
+}
+
+TEST_F(Alerts, CaptionsOffLeaveTheMinimapOnly) {
+    Rendering::HudState().captions = 0;
+    A::Take(r, {Kind::AnimalClaimed, 0, ECS::kNull, ECS::kNull, 1, -1, At(7, 7)}, 1, false);
+    EXPECT_EQ(Active(), 1);
+    EXPECT_EQ(Lines(), 0u);
+    Rendering::HudState().captions = 1;
+    A::Take(r, {Kind::RelicPickedUp, 0, ECS::kNull, ECS::kNull, 1, -1, At(7, 7)}, 1, false);
+    ASSERT_EQ(Lines(), 1u);
+    EXPECT_EQ(Rendering::Messages::S().lines[0].text, "caption 37164 ");
+}
+
+TEST_F(Alerts, ADefeatedPlayerKeepsBlinksAndFlaresOnly) {
+    const ECS::Entity v = Placed(kVillager, 1, At(5, 5));
+    Rendering::Flashes() = {};
+    const ECS::Events::Event quiet[] = {
+        {Kind::Trained, 0, v, ECS::kNull, 1, kVillager, At(5, 5)},
+        {Kind::AnimalClaimed, 0, v, ECS::kNull, 1, -1, At(5, 5)},
+        {Kind::ResourceExhausted, 0, ECS::kNull, ECS::kNull, 1, 50, At(5, 5)},
+        {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)},
+        {Kind::OwnerChanged, 0, v, ECS::kNull, 2, 1, At(5, 5)},  // lost to player 2
+    };
+    for (const ECS::Events::Event& e : quiet) A::Take(r, e, 1, true);
+    EXPECT_EQ(Active(), 0);
+    EXPECT_EQ(Lines(), 0u);
+    // A gained unit still blinks.
+    A::Take(r, {Kind::OwnerChanged, 0, v, ECS::kNull, 1, 2, At(5, 5)}, 1, true);
+    bool blinking = false;
+    for (const auto& f : Rendering::Flashes()) blinking |= f.entity == v;
+    EXPECT_TRUE(blinking);
+    // Flares still come through the frame's pass, also when the player is out.
+    if (!ECS::Victory::Read(r)) ECS::Victory::Setup(r, setup);
+    ECS::Victory::State* victory = r.Ctx().Find<ECS::Victory::State>();
+    ASSERT_NE(victory, nullptr);
+    victory->defeated |= 1u << 1;
+    if (!ECS::Flares::Read(r)) ECS::Flares::Setup(r);
+    ECS::Flares::Log* flares = r.Ctx().Find<ECS::Flares::Log>();
+    ASSERT_NE(flares, nullptr);
+    ECS::Flares::Flare f;
+    f.start = 1;
+    f.players = 0b110;
+    f.position = At(8, 8);
+    flares->flares.push_back(f);
+    flares->flares.push_back(f);
+    flares->flares.back().start = 2;
+    flares->flares.push_back(f);
+    flares->flares.back().start = 3;
+    flares->flares.back().players = 0b100;  // not for us
+    // A notice of ours in the same pass stays silent: the player is out.
+    ECS::Events::BeginTick(r);
+    ECS::Events::Emit(r, {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)});
+    A::Update(r, 1);
+    EXPECT_EQ(Active(), 2);
+    EXPECT_EQ(Lines(), 0u);
+    EXPECT_EQ(A::Ring().flares_heard, 3u);
+    EXPECT_EQ(A::Ring().events_heard, ECS::Events::Read(r)->tick);
+    A::Update(r, 1);
+    EXPECT_EQ(Active(), 2);
+    // Once back in the game, a new notice of ours is taken.
+    victory->defeated = 0;
+    ECS::Events::BeginTick(r);
+    ECS::Events::Emit(r, {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)});
+    A::Update(r, 1);
+    EXPECT_EQ(Active(), 3);
+    EXPECT_EQ(Lines(), 1u);
+}
+
+TEST_F(Alerts, ATrainedUnitIsShownAtItsBuildingWhenNear) {
+    const ECS::Entity barracks = Placed(kBarracks, 1, At(20, 20));
+    r.Emplace<C::ProductionQueue>(barracks);
+    const C::Vector2D centre = A::WhereIs(r, barracks, At(0, 0));
+    struct Case {
+        int64_t dx;
+        bool at_building;
+    };
+    for (const Case c : {Case{5, true}, Case{9, false}}) {
+        A::Reset();
+        const C::Vector2D spawn{centre.x + Core::Fixed32::FromInt(c.dx), centre.y};
+        const ECS::Entity unit = Placed(kVillager, 1, spawn);
+        A::Take(r, {Kind::Trained, 0, unit, ECS::kNull, 1, kVillager, spawn}, 1, false);
+        ASSERT_EQ(Active(), 1) << c.dx;
+        EXPECT_EQ(A::Ring().alerts[0].entity, c.at_building ? barracks : unit) << c.dx;
+        EXPECT_EQ(A::Ring().alerts[0].position, c.at_building ? centre : spawn) << c.dx;
+    }
+}
+
+TEST_F(Alerts, WhereIsFallsBackForWhatIsNotPlaced) {
+    const ECS::Entity loose = Thing(kVillager, 1);
+    EXPECT_EQ(A::WhereIs(r, loose, At(3, 4)), At(3, 4));
+    EXPECT_EQ(A::WhereIs(r, ECS::kNull, At(3, 4)), At(3, 4));
+    const ECS::Entity gone = Placed(kVillager, 1, At(6, 6));
+    EXPECT_EQ(A::WhereIs(r, gone, At(3, 4)), At(6, 6));
+    r.Destroy(gone);
+    EXPECT_EQ(A::WhereIs(r, gone, At(3, 4)), At(3, 4));
+    const ECS::Entity barracks = Placed(kBarracks, 1, At(20, 20));
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(*matchData, At(20, 20), kBarracks);
+    const C::Vector2D c = A::WhereIs(r, barracks, At(0, 0));
+    EXPECT_GE(c.x.raw, box.minX.raw);
+    EXPECT_LE(c.x.raw, box.maxX.raw);
+    EXPECT_EQ(c.x.raw - box.minX.raw, box.maxX.raw - c.x.raw);
+}
+
+} // namespace
