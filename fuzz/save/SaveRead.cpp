@@ -4,9 +4,7 @@
 // U32 offset and the byte put there, so the fuzzer reaches past the header and fingerprint at once.
 // Run from the repository's root (scripts/fuzz.sh does): the sample tables are read from assets/.
 // A setup of a map above 64 tiles a side is passed over: its start alone would take the time.
-#include "core/ConfigManager.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "fuzz/SampleTables.h"
 #include "save/Save.h"
 #include "sim/Simulation.h"
 
@@ -19,22 +17,6 @@
 #include <vector>
 
 namespace {
-
-bool Loaded() {
-    static const bool loaded = [] {
-        const std::string d = "assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = Core::Rules::Load(d + "rules.json") && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
-        ok = ok && cm.LoadInterfaceData(d + "interface.json") && cm.LoadAnimations(d + "animations.json");
-        ok = ok && cm.LoadTerrainData(d + "terrain.json") && cm.LoadBuildingArt(d + "buildings.json");
-        cm.LoadShadows(d + "shadows.json");
-        cm.LoadAnnexes(d + "annexes.dat.json");
-        Core::Media::Load(d + "media.json");
-        if (!ok) std::fprintf(stderr, "[Fuzz] run from the repository's root: the sample tables are missing\n");
-        return ok;
-    }();
-    return loaded;
-}
 
 const std::vector<uint8_t>& Image() {
     static const std::vector<uint8_t> image = [] {
@@ -62,7 +44,7 @@ uint32_t U32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | uint32_t
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!Loaded()) __builtin_trap();
+    if (!FuzzTables::Loaded()) __builtin_trap();
     std::vector<uint8_t> bytes;
     if (size >= 8 && std::memcmp(data, Save::kSaveMagic, 8) == 0) {
         bytes.assign(data, data + size);

@@ -4,9 +4,7 @@
 // layout of fuzz/sim/CommandBytes.h) pairs; each command goes into the world's inbox before step
 // (step byte % 4) + 1, and the world runs four steps. Run from the repository's root (scripts/fuzz.sh
 // does): the sample tables are read from assets/. Checks that every unit (whatever has Health) stays on the map.
-#include "core/ConfigManager.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "fuzz/SampleTables.h"
 #include "fuzz/sim/CommandBytes.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
@@ -28,22 +26,6 @@ void Check(bool holds) {
     if (!holds) __builtin_trap();
 }
 
-bool Loaded() {
-    static const bool loaded = [] {
-        const std::string d = "assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = Core::Rules::Load(d + "rules.json") && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
-        ok = ok && cm.LoadInterfaceData(d + "interface.json") && cm.LoadAnimations(d + "animations.json");
-        ok = ok && cm.LoadTerrainData(d + "terrain.json") && cm.LoadBuildingArt(d + "buildings.json");
-        cm.LoadShadows(d + "shadows.json");
-        cm.LoadAnnexes(d + "annexes.dat.json");
-        Core::Media::Load(d + "media.json");
-        if (!ok) std::fprintf(stderr, "[Fuzz] run from the repository's root: the sample tables are missing\n");
-        return ok;
-    }();
-    return loaded;
-}
-
 bool Start(ECS::Simulation& world) {
     Core::GameSetup setup;
     setup.seed = 7;
@@ -60,7 +42,7 @@ bool Start(ECS::Simulation& world) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!Loaded()) __builtin_trap();
+    if (!FuzzTables::Loaded()) __builtin_trap();
     std::vector<std::pair<int, Core::Command>> commands;
     CommandBytes::Reader reader{data, size};
     while (reader.ok && reader.left > 0) {

@@ -1,5 +1,6 @@
 // The start-up's table loading, run as the program itself in game folders laid out like the build's.
 #include "../TempFolder.h"
+#include "Program.h"
 
 #include <gtest/gtest.h>
 
@@ -15,36 +16,13 @@
 namespace {
 
 namespace fs = std::filesystem;
+using app_test::Has;
+using app_test::kGame;
+using app_test::kTables;
+using app_test::Ran;
 
-const fs::path kGame = FM_GAME_DIR;
-const fs::path kTables = fs::path(FM_SOURCE_DIR) / "assets" / "extracted_data";
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Runs the program in the folder as a verification run, which ends before any window; what it writes
-// of its own (the profile's folder) stays in the test's.
-Ran Start(const fs::path& folder) {
-    const fs::path temp = fm_test::TestFolder();
-    const std::string command = "cd '" + folder.string() + "' && XDG_DATA_HOME='" + (temp / "xdg").string() +
-                                "' HOME='" + temp.string() + "' '" FM_FIELDMARCH "' --verify 1 >'" + (temp / "out").string() +
-                                "' 2>'" + (temp / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    Ran r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(temp / "out");
-    r.err = Slurp(temp / "err");
-    return r;
-}
+// A verification run ends before any window.
+Ran Start(const fs::path& folder) { return app_test::Run(folder, "--verify 1"); }
 
 // A game folder whose tables are the sample set's, without the named ones; its archives are the build's,
 // without gamedata.drs when asked.
@@ -65,8 +43,6 @@ fs::path Tree(const std::vector<std::string>& without_tables, bool game_data = t
         if (game_data || e.path().filename() != "gamedata.drs") fs::create_symlink(e.path(), data / e.path().filename());
     return game / "run";
 }
-
-bool Has(const std::string& text, const std::string& line) { return text.find(line) != std::string::npos; }
 
 constexpr const char* kNoUnits = "[App] Failed to load unit definitions.\n";
 constexpr const char* kNoRules = "[App] Failed to load the game rules.\n";

@@ -1,6 +1,7 @@
 // The program's start-up, choice of mode and shut-down, run as the program itself in game folders of the
 // test's own under the offscreen video driver and the disk audio driver.
 #include "../TempFolder.h"
+#include "Program.h"
 #include "../platform/Judge.h"
 #include "../platform/MovieFiles.h"
 
@@ -25,23 +26,10 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path kGame = FM_GAME_DIR;
-const fs::path kTables = fs::path(FM_SOURCE_DIR) / "assets" / "extracted_data";
-
-struct Ran {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using app_test::Has;
+using app_test::kGame;
+using app_test::kTables;
+using app_test::Ran;
 
 // A game folder like the build's, its links made one by one so a test can leave some out: "graphics.drs"
 // and the other archives of Data, "palette" (interfac_extracted), "fonts".
@@ -61,31 +49,12 @@ fs::path Tree(const std::set<std::string>& without = {}) {
     return game / "run";
 }
 
-// Runs the program in the folder with the arguments; environment entries first (an empty value unsets).
-Ran Start(const fs::path& folder, const std::string& args, std::map<std::string, std::string> env = {}) {
-    const fs::path temp = fm_test::TestFolder();
-    env.emplace("SDL_VIDEODRIVER", "offscreen");
-    env.emplace("SDL_AUDIODRIVER", "disk");
-    env.emplace("SDL_DISKAUDIOFILE", (temp / "disk.raw").string());
-    env.emplace("XDG_DATA_HOME", (temp / "xdg").string());
-    env.emplace("HOME", temp.string());
-    std::string command = "cd '" + folder.string() + "' && env";
-    for (const auto& [name, value] : env) command += value.empty() ? " -u " + name : " " + name + "='" + value + "'";
-    command += " '" FM_FIELDMARCH "' " + args + " >'" + (temp / "out").string() + "' 2>'" + (temp / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    Ran r;
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = Slurp(temp / "out");
-    r.err = Slurp(temp / "err");
-    return r;
-}
-
 constexpr const char* kMenus = "[App] The menus are not built yet.\n";
 constexpr const char* kGameLine = "[App] A game in the window is not built yet.\n";
 constexpr const char* kEditorLine = "[App] The scenario editor is not built yet.\n";
 
 TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
-    const Ran r = Start(Tree(), "");
+    const Ran r = app_test::Run(Tree(), "");
     EXPECT_EQ(r.status, 0) << r.err;
     size_t at = 0;
     for (const char* line : {"[HAL] Graphics Driver: ", "[HAL] Hardware Accelerated: ", "[HAL] Max Texture Size: ",
@@ -119,7 +88,7 @@ class StartFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(StartFailure, SaysItsLineAndEndsWithItsStatus) {
     const Failure& c = GetParam();
-    const Ran r = Start(Tree(c.without), "", c.env);
+    const Ran r = app_test::Run(Tree(c.without), "", c.env);
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     EXPECT_EQ(Has(r.out, "[HAL] Window initialized: "), c.window) << r.out;
@@ -162,7 +131,7 @@ class StartMode : public testing::TestWithParam<Mode> {};
 
 TEST_P(StartMode, IsTheFirstThatMatches) {
     const Mode& c = GetParam();
-    const Ran r = Start(Tree(), c.args);
+    const Ran r = app_test::Run(Tree(), c.args);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
@@ -195,7 +164,7 @@ std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& a
     fs::remove(notes);
     const char* asan = std::getenv("ASAN_OPTIONS");
     // The probe comes before the sanitizer's runtime in the list of libraries, which is harmless here.
-    const Ran r = Start(run, args,
+    const Ran r = app_test::Run(run, args,
                         {{"LD_PRELOAD", FM_SHUTDOWN_PROBE},
                          {"FM_SHUTDOWN_PROBE", notes.string()},
                          {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
@@ -244,7 +213,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
     for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
         SCOPED_TRACE(args);
-        const Ran r = Start(Tree(), args);
+        const Ran r = app_test::Run(Tree(), args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(fs::exists(fm_test::TestFolder() / "disk.raw"));
         fs::remove_all(fm_test::TestFolder() / "game");
@@ -287,7 +256,7 @@ TEST(Start, AMovieFrameCaptureIsTheFrameTheJudgeDecodes) {
     const fs::path shot = fm_test::TestFolder() / "shot.bmp";
     for (int32_t n : {0, 4}) {
         SCOPED_TRACE(n);
-        const Ran r = Start(run, "--movie clip:" + std::to_string(n) + " --screenshot '" + shot.string() + "'");
+        const Ran r = app_test::Run(run, "--movie clip:" + std::to_string(n) + " --screenshot '" + shot.string() + "'");
         ASSERT_EQ(r.status, 0) << r.err;
         SDL_Surface* loaded = SDL_LoadBMP(shot.c_str());
         ASSERT_NE(loaded, nullptr) << SDL_GetError();
@@ -316,7 +285,7 @@ TEST(Start, AMovieFrameCaptureIsTheFrameTheJudgeDecodes) {
     // No such movie, no such frame: status 1 and no file.
     for (const char* movie : {"nothere:0", "clip:7", "clip:-1"}) {
         SCOPED_TRACE(movie);
-        const Ran r = Start(run, std::string("--movie ") + movie + " --screenshot '" + shot.string() + "'");
+        const Ran r = app_test::Run(run, std::string("--movie ") + movie + " --screenshot '" + shot.string() + "'");
         EXPECT_EQ(r.status, 1) << r.err;
         EXPECT_FALSE(fs::exists(shot));
     }

@@ -105,7 +105,7 @@ protected:
     void Make(const std::string& name, const TestMovies::Spec& spec) {
         TestMovies::Write((root_ / "assets" / "original" / "avi" / (name + ".avi")).string(), spec);
     }
-    // The three start-up movies, each of the spec.
+    // The three start-up movies, all written alike.
     void MakeStartup(const TestMovies::Spec& spec) {
         for (const char* name : M::kStartup) Make(name, spec);
     }

@@ -1,0 +1,56 @@
+// The built program run as a subprocess in a folder laid out like the build's game folder: its status
+// and what it wrote, its profile kept in the test's own temporary folder.
+#pragma once
+
+#include "../TempFolder.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace app_test {
+
+inline const std::filesystem::path kGame = FM_GAME_DIR;
+inline const std::filesystem::path kTables = std::filesystem::path(FM_SOURCE_DIR) / "assets" / "extracted_data";
+
+struct Ran {
+    int status = -1;
+    std::string out, err;
+};
+
+inline std::string Slurp(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Runs the program in the folder with the arguments, headless, sound into SDL's disk driver; environment
+// entries first (an empty value unsets).
+inline Ran Run(const std::filesystem::path& folder, const std::string& args,
+               std::map<std::string, std::string> env = {}) {
+    const std::filesystem::path temp = fm_test::TestFolder();
+    env.emplace("SDL_VIDEODRIVER", "offscreen");
+    env.emplace("SDL_AUDIODRIVER", "disk");
+    env.emplace("SDL_DISKAUDIOFILE", (temp / "disk.raw").string());
+    env.emplace("XDG_DATA_HOME", (temp / "xdg").string());
+    env.emplace("HOME", temp.string());
+    std::string command = "cd '" + folder.string() + "' && env";
+    for (const auto& [name, value] : env) command += value.empty() ? " -u " + name : " " + name + "='" + value + "'";
+    command += " '" FM_FIELDMARCH "' " + args + " >'" + (temp / "out").string() + "' 2>'" + (temp / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    Ran r;
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = Slurp(temp / "out");
+    r.err = Slurp(temp / "err");
+    return r;
+}
+
+} // namespace app_test
