@@ -5,9 +5,13 @@
 //   SoundTable::Pick, g_rng        one sound id of a sound definition, by weighted chance per civilisation
 //   Listener, Placement, PlaceAt   the camera's view; a positional sound's volume and pan
 //   WorldSounds::FramesPassed      the animation frames an entity went through since it was last heard
+//   WorldSounds::Sound, FrameSounds  a sound definition at a placement; an animation's frame sounds
+//   Voices::Say, Selected, Placed, Acknowledge   the unit voices
+//   Update                         the frame's pass, after the world is drawn
 #pragma once
 
 #include "core/Fixed32.h"
+#include "sim/Registry.h"
 
 #include <cstdint>
 #include <optional>
@@ -48,6 +52,24 @@ namespace WorldSounds {
 // The frames after `from` up to `to` of an animation of `frames` frames, in order (from -1: 0 to `to`).
 std::vector<int32_t> FramesPassed(int32_t from, int32_t to, int32_t frames);
 
+void Sound(int32_t row, int32_t civ, Placement placement);
+void FrameSounds(int32_t graphic, uint8_t heading, int32_t from, int32_t to, int32_t frames, int32_t civ,
+                 Placement placement);
+
 } // namespace WorldSounds
+
+namespace Voices {
+
+enum class Order : uint8_t { Move = 0, Attack = 1, Work = 2 };
+
+void Say(int32_t row, int32_t civ);
+void Selected(const ECS::Registry& registry, uint8_t player);
+void Placed(const ECS::Registry& registry, int32_t unit, uint8_t player);
+void Acknowledge(const ECS::Registry& registry, ECS::Entity unit, Order order, ECS::Entity target, uint8_t player);
+
+} // namespace Voices
+
+// The player is Core::g_local.
+void Update(const ECS::Registry& registry, const Listener& listener, uint8_t player);
 
 } // namespace Audio

@@ -2,7 +2,13 @@
 // the orders given by clicks. One record for the process, made on first use and kept between games;
 // the renderer reads the box being dragged, the building being placed and the cursor from it.
 //
-// The record only, for now: the event handling is still to come.
+//   Get                                   the record
+//   ProcessEvent, Update, LookAt,          events, selection and camera
+//   MinimapJump, HandleMouseKey
+//   UpdateIntent                           what a right click would do now, and the right press
+//   RunCommand, HandleHotkey, GameCommand, panel commands, game hotkeys and the idle-unit jumps
+//   NextIdleVillager, NextIdleMilitary,
+//   GoToQueued
 #pragma once
 
 #include "sim/Registry.h"
@@ -10,6 +16,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+
+namespace ECS { struct Simulation; }
+namespace Rendering { struct Renderer; }
+namespace Rendering::UIRenderer { struct Command; struct QueueEntry; }
 
 namespace Core::InputManager {
 
@@ -58,6 +68,25 @@ inline Record& Get() {
     static Record record;
     return record;
 }
+
+// Events, selection and camera.
+void ProcessEvent(const SDL_Event& event, ECS::Simulation& world, Rendering::Renderer& renderer);
+void Update(Rendering::Renderer& renderer, float dt_seconds, int32_t frame_w, int32_t frame_h);
+void LookAt(Rendering::Renderer& renderer, float tile_x, float tile_y);
+void MinimapJump(Rendering::Renderer& renderer, ECS::Simulation& world, int32_t frame_x, int32_t frame_y);
+void HandleMouseKey(int32_t code, ECS::Simulation& world, Rendering::Renderer& renderer);
+
+// Right-click intent; once a frame after Update.
+void UpdateIntent(ECS::Simulation& world, Rendering::Renderer& renderer);
+
+// Panel commands and game hotkeys. count is 5 with Shift held, else 1.
+void RunCommand(ECS::Simulation& world, const Rendering::UIRenderer::Command& command, int32_t count);
+bool HandleHotkey(const SDL_Event& key_event, ECS::Simulation& world, Rendering::Renderer& renderer);
+bool GameCommand(int32_t item, ECS::Simulation& world, Rendering::Renderer& renderer);
+void NextIdleVillager(ECS::Simulation& world, Rendering::Renderer& renderer);
+void NextIdleMilitary(ECS::Simulation& world, Rendering::Renderer& renderer);
+void GoToQueued(ECS::Simulation& world, Rendering::Renderer& renderer,
+                const Rendering::UIRenderer::QueueEntry& entry);
 
 } // namespace Core::InputManager
 
