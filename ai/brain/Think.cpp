@@ -397,7 +397,13 @@ std::string Describe(const Core::Command& command) {
           for (Core::EntityId u : c.units) s += " " + std::to_string(u);
           s += " " + std::to_string(c.x.raw) + " " + std::to_string(c.y.raw) + " " +
                std::to_string(static_cast<int>(c.formation));
-        } else if constexpr (std::is_same_v<T, Core::RelicCommand>)
+        } else if constexpr (std::is_same_v<T, Core::AttackCommand>)
+          s += " attack " + std::to_string(c.attacker) + " " + std::to_string(c.target);
+        else if constexpr (std::is_same_v<T, Core::GarrisonCommand>)
+          s += " garrison " + std::to_string(c.unit) + " " + std::to_string(c.holder);
+        else if constexpr (std::is_same_v<T, Core::UnloadCommand>)
+          s += " unload " + std::to_string(c.transport) + " " + std::to_string(c.x.raw) + " " + std::to_string(c.y.raw);
+        else if constexpr (std::is_same_v<T, Core::RelicCommand>)
           s += " relic " + std::to_string(c.monk) + " " + std::to_string(c.target);
         else if constexpr (std::is_same_v<T, Core::DiplomacyCommand>)
           s += " stance " + std::to_string(c.other_player) + " " + std::to_string(c.stance);

@@ -155,57 +155,6 @@ bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::
 
 } // namespace Scouting
 
-namespace Military {
-
-void Run(Turn&) {}
-
-std::vector<ECS::Entity> Free(const Turn& turn, bool boats) {
-  std::vector<ECS::Entity> out;
-  const bool noMonks = turn.setup && turn.setup->difficulty > 2;
-  for (ECS::Entity e : turn.census.military) {
-    const bool boat = std::find(turn.census.warBoats.begin(), turn.census.warBoats.end(), e) != turn.census.warBoats.end();
-    if (boat != boats || InGroup(turn.brain.groups, e) || InGroup(turn.brain.boatGroups, e)) continue;
-    if (!turn.registry.Valid(e) || !turn.registry.Has<ECS::Components::Transform>(e)) continue;
-    if (noMonks && turn.registry.Has<ECS::Components::Monk>(e)) continue;
-    out.push_back(e);
-  }
-  return out;
-}
-
-std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& free, std::size_t n) {
-  const ECS::Registry& r = turn.registry;
-  const std::size_t count = std::min<std::size_t>(free.size(), 40);
-  const Core::Fixed32 d = Core::Fixed32::FromInt(std::max<std::int32_t>(0, turn.mind.strategic[Lang::FindStrategic("sn-group-form-distance")]));
-  std::vector<int> regions(count);
-  std::vector<ECS::Components::Vector2D> at(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    regions[i] = ECS::Navigation::RegionOf(r, turn.grid, free[i]);
-    const ECS::Components::Transform* t = r.TryGet<ECS::Components::Transform>(free[i]);
-    at[i] = t ? t->position : ECS::Components::Vector2D{};
-  }
-  const auto near = [&](std::size_t i, std::size_t j) { return regions[i] == regions[j] && Economy::Distance(at[i], at[j]) <= d; };
-  std::size_t seed = 0, most = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    std::size_t c = 0;
-    for (std::size_t j = 0; j < count; ++j) c += j != i && near(i, j) ? 1 : 0;
-    if (i == 0 || c > most) { seed = i; most = c; }
-  }
-  std::vector<ECS::Entity> out;
-  if (n == 0 || count == 0) return out;
-  std::vector<bool> taken(free.size(), false);
-  out.push_back(free[seed]);
-  taken[seed] = true;
-  for (std::size_t j = 0; j < count && out.size() < n; ++j)
-    if (j != seed && near(seed, j)) { out.push_back(free[j]); taken[j] = true; }
-  std::vector<ECS::Entity> rest;
-  for (std::size_t i = 0; i < free.size(); ++i)
-    if (!taken[i]) rest.push_back(free[i]);
-  free = std::move(rest);
-  return out;
-}
-
-} // namespace Military
-
 namespace Navy {
 void Run(Turn&) {}
 } // namespace Navy

@@ -1,7 +1,6 @@
 // AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
-// military and navy. Military and navy are not built yet: they keep their final signatures and do
-// nothing, except the helpers the think loop and the actions rely on (Free, Cluster; Weigh in
-// ai/plan/Weigh.h).
+// military (ai/plan/Military.cpp; Weigh in ai/plan/Weigh.h) and navy. The navy is not built yet: it
+// keeps its final signature and does nothing.
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -38,14 +37,39 @@ bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::
 } // namespace Scouting
 
 namespace Military {
-// Attack groups, their targets and town defence. Not built yet: does nothing.
+// Once a think: the land and boat attack groups (set up to the strategic numbers, filled, gathered,
+// launched at the weighed targets, ferried over water, sent exploring), then the town's defence
+// (answering attacks, warning allies, the town threat, the war-boat guard, the gather defence).
 void Run(Turn& turn);
 // The census military units (war boats exactly when boats) in no group, placed, and no monks when the
 // game's difficulty is above 2.
 std::vector<ECS::Entity> Free(const Turn& turn, bool boats);
 // Up to n of the first 40 free units standing together round the best-surrounded seed, taken out of free.
 std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& free, std::size_t n);
+// No waypoint ahead and no fight under way (the negation of Scouting::Busy).
+bool Idle(const ECS::Registry& registry, ECS::Entity e);
+// The group's first placed member; null when none stands on the map.
+ECS::Entity Lead(const Turn& turn, const Group& group);
+// The land group holding e, else the boat group; null when none.
+const Group* GroupOf(const Turn& turn, ECS::Entity e);
+// e sits inside a living transport of the group.
+bool Aboard(const ECS::Registry& registry, const Group& group, ECS::Entity e);
+// e belongs to a player 1-8 other than the seat whom the seat's mind holds as enemy.
+bool Hostile(const Turn& turn, ECS::Entity e);
+// The census military units that are no war boats and in no launched group (state or ferry not 0).
+std::vector<ECS::Entity> Defenders(const Turn& turn);
+// Members over all land groups / all boat groups, forming ones included.
+std::int64_t AttackingSoldiers(const Turn& turn);
+std::int64_t AttackingBoats(const Turn& turn);
 } // namespace Military
+
+namespace Knowledge {
+// The seat sees the entity (ECS::Vision::Shows), or an allied computer player (ally both ways) that
+// shares its information (sn-coop-share-information 1) sees it.
+bool Sees(const Turn& turn, ECS::Entity e);
+// The same rule over the explored tiles.
+bool Explored(const Turn& turn, int x, int y);
+} // namespace Knowledge
 
 namespace Navy {
 // Boat attack and explore groups. Not built yet: does nothing.

@@ -1,5 +1,7 @@
 #include "ai/plan/Weigh.h"
 
+#include "ai/plan/Planners.h"
+
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
 #include "sim/Victory.h"
@@ -9,7 +11,6 @@
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
-#include "sim/sight/Vision.h"
 
 #include <algorithm>
 #include <array>
@@ -162,8 +163,7 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     if (!ECS::Combat::Alive(r, e)) return;
     if (victory && ((victory->defeated >> p) & 1u)) return;
     const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
-    const bool known = r.Has<C::Building>(e) ? ECS::Vision::Explored(r, turn.seat, tx, ty)
-                                             : ECS::Vision::Visible(r, turn.seat, tx, ty);
+    const bool known = r.Has<C::Building>(e) ? Knowledge::Explored(turn, tx, ty) : Knowledge::Sees(turn, e);
     if (!known) return;
     candidates.push_back(e);
     const Rules* fighting = ECS::Combat::FightingRules(r, e);

@@ -1,0 +1,662 @@
+// The military planner: attack permission, the groups' set-up, gathering, the charge, ferrying and
+// exploring, and the town's defence, on staged worlds of the sample tables (seat 1 against players 2
+// to 4, everything in sight); then two whole matches: a party ferried to another island, and a town
+// whose defenders answer a scripted raid.
+#include "ai/plan/Economy.h"
+#include "core/Random.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/map/Regions.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Units.h"
+#include "tests/ai/plan/PlanWorld.h"
+
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace PlanTest {
+namespace {
+
+using AI::Lang::FindStrategic;
+using Core::Fixed32;
+
+constexpr int32_t kTransport = 545;
+
+// One order of the tap, split into its words.
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> out;
+  for (std::string w; in >> w;) out.push_back(w);
+  return out;
+}
+
+class Military : public World {
+public:
+  void SetUp() override {
+    World::SetUp();
+    Fresh();
+  }
+  // A new staged world: everything seen, no explore groups, one attack group of at least 3 wanted.
+  void Fresh() {
+    Start(SimTest::DataNow());
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+    Sn("sn-number-explore-groups", 0);
+    Sn("sn-number-attack-groups", 1);
+    Sn("sn-minimum-attack-group-size", 3);
+    Sn("sn-maximum-attack-group-size", 3);
+    Sn("sn-attack-group-size-randomness", 0);
+    Sn("sn-initial-attack-delay-type", 0);
+    clock = 0;
+    tap = &Listen();
+  }
+  void Sn(const char* name, int32_t v) { brain.mind.strategic[static_cast<size_t>(FindStrategic(name))] = v; }
+  ECS::Entity Soldier(int x, int y, uint8_t owner = 1, int32_t unit = kMilitia) {
+    const ECS::Entity e = Body(owner, At(x, y), unit);
+    r.Emplace<C::Health>(e, C::Health{40, 40, {}});
+    if (owner == 1) {
+      census.military.push_back(e);
+      census.idleMilitary.push_back(e);
+      census.landMilitary.push_back(e);
+    }
+    return e;
+  }
+  ECS::Entity Enemy(int x, int y, uint8_t owner = 2) { return Soldier(x, y, owner); }
+  ECS::Entity Barracks(int x, int y, uint8_t owner = 2) {
+    const ECS::Entity e = Site(kBarracks, x, y, true, true, owner);
+    r.Emplace<C::Health>(e, C::Health{500, 500, {}});
+    return e;
+  }
+  // A group of the soldiers in the given state, its size their count.
+  AI::Group& Group(std::vector<ECS::Entity> members, int32_t state = 0) {
+    AI::Group g;
+    g.members = std::move(members);
+    g.size = static_cast<int32_t>(g.members.size());
+    g.state = state;
+    g.since = clock;
+    brain.groups.push_back(g);
+    return brain.groups.back();
+  }
+  void Think() {
+    AI::Turn turn = Turn();
+    AI::Military::Run(turn);
+  }
+  // The orders of one kind given since the last call, as their words after the kind's name.
+  std::vector<std::vector<std::string>> Orders(const std::string& kind) {
+    std::vector<std::vector<std::string>> out;
+    for (const std::string& line : tap->lines) {
+      const std::vector<std::string> w = Words(line);
+      if (w.size() > 2 && w[2] == kind) out.emplace_back(w.begin() + 3, w.end());
+    }
+    return out;
+  }
+  // The units ordered to attack the target.
+  std::set<uint32_t> AttackersOf(ECS::Entity target) {
+    std::set<uint32_t> out;
+    for (const std::vector<std::string>& o : Orders("attack"))
+      if (std::stoul(o[1]) == ECS::RawOf(target)) out.insert(static_cast<uint32_t>(std::stoul(o[0])));
+    return out;
+  }
+  std::set<uint32_t> Movers() {
+    std::set<uint32_t> out;
+    for (const std::vector<std::string>& o : Orders("move")) out.insert(static_cast<uint32_t>(std::stoul(o[0])));
+    return out;
+  }
+  void Clear() {
+    tap->lines.clear();
+    tap->seats.clear();
+  }
+  // Takes the unit off the map into the transport, as boarding leaves it.
+  void PutInside(ECS::Entity unit, ECS::Entity holder) {
+    r.Remove<C::Transform>(unit);
+    C::Garrisoned inside;
+    inside.holder = holder;
+    r.Emplace<C::Garrisoned>(unit, inside);
+    C::Garrison* g = r.TryGet<C::Garrison>(holder);
+    if (!g) g = &r.Emplace<C::Garrison>(holder);
+    g->inside.push_back(unit);
+  }
+  static std::set<uint32_t> Raw(std::initializer_list<ECS::Entity> list) {
+    std::set<uint32_t> out;
+    for (ECS::Entity e : list) out.insert(ECS::RawOf(e));
+    return out;
+  }
+
+  AI::Tap* tap = nullptr;
+};
+
+// ---- Attack groups --------------------------------------------------------------------------------
+
+TEST_F(Military, TheAttackDelayDecidesWhenALaunchedGroupChargesAndAttackNowGroupsNeverWait) {
+  struct Case {
+    const char* name;
+    int32_t type;
+    int64_t clock;
+    bool attacked, urgent, charges;
+  };
+  const Case cases[] = {
+      {"type 0 allows at once", 0, 0, false, false, true},
+      {"type 1 allows at once", 1, 0, false, false, true},
+      {"type 2 waits for the delay", 2, 599'999, false, false, false},
+      {"type 2 allows at the delay", 2, 600'000, false, false, true},
+      {"type 3 waits for an attack", 3, 900'000, false, false, false},
+      {"type 3 allows once attacked", 3, 0, true, false, true},
+      {"another type never allows", 4, 900'000, true, false, false},
+      {"an attack-now group charges before the delay", 2, 0, false, true, true},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Sn("sn-initial-attack-delay-type", c.type);
+    Sn("sn-initial-attack-delay", 600);
+    clock = c.clock;
+    brain.attacked = c.attacked;
+    const ECS::Entity barracks = Barracks(40, 10);
+    AI::Group& g = Group({Soldier(10, 10), Soldier(10, 11), Soldier(11, 10)}, 1);
+    g.urgent = c.urgent;
+    const std::vector<ECS::Entity> members = g.members;
+    Think();
+    const AI::Group& after = brain.groups.front();
+    EXPECT_EQ(after.members, members) << c.name;
+    EXPECT_EQ(after.target, c.charges ? barracks : ECS::kNull) << c.name;
+    EXPECT_EQ(after.charging, c.charges ? 1 : 0) << c.name;
+    EXPECT_EQ(AttackersOf(barracks), c.charges ? Raw({members[0], members[1], members[2]}) : std::set<uint32_t>{}) << c.name;
+  }
+  // Once allowed, always allowed.
+  Fresh();
+  Think();
+  ASSERT_EQ(brain.attacksAllowed, 1);
+  Sn("sn-initial-attack-delay-type", 4);
+  Think();
+  EXPECT_EQ(brain.attacksAllowed, 1);
+}
+
+TEST_F(Military, SetUpTrimsFormingGroupsFirstAndSizesNewOnesByTheBrainsDraws) {
+  const ECS::Entity a = Soldier(10, 10), b = Soldier(20, 20), c = Soldier(30, 30), d = Soldier(40, 40);
+  Group({a}, 1);  // launched
+  Group({b});     // forming
+  Group({c});     // forming
+  Group({d}).urgent = 1;
+  Sn("sn-minimum-attack-group-size", 1);
+  Think();
+  // One non-urgent group wanted: the forming ones go, from the end; the attack-now group stays.
+  ASSERT_EQ(brain.groups.size(), 2u);
+  EXPECT_EQ(brain.groups[0].members.front(), a);
+  EXPECT_EQ(brain.groups[1].members.front(), d);
+  Sn("sn-number-attack-groups", 0);
+  Think();
+  ASSERT_EQ(brain.groups.size(), 1u);
+  EXPECT_EQ(brain.groups[0].members.front(), d);
+
+  // Three wanted from scratch: sizes min(max(1, 4), 1 + draw % 11), one draw per group in order.
+  brain.groups.clear();
+  Sn("sn-number-attack-groups", 3);
+  Sn("sn-minimum-attack-group-size", 1);
+  Sn("sn-maximum-attack-group-size", 4);
+  Sn("sn-attack-group-size-randomness", 10);
+  Core::Random copy = brain.random;
+  clock = 7000;
+  Think();
+  ASSERT_EQ(brain.groups.size(), 3u);
+  for (const AI::Group& g : brain.groups) {
+    EXPECT_EQ(g.size, std::min<int32_t>(4, 1 + static_cast<int32_t>(copy.NextInt(11))));
+    EXPECT_EQ(g.since, 7000);
+    EXPECT_EQ(g.spotX, -1);
+    EXPECT_EQ(g.target, ECS::kNull);
+  }
+  // The four soldiers stand apart: with the form distance 0 each group takes one.
+  EXPECT_EQ(brain.groups[0].members, (std::vector<ECS::Entity>{a}));
+  EXPECT_EQ(brain.groups[1].members, (std::vector<ECS::Entity>{b}));
+}
+
+TEST_F(Military, AGroupGathersRoundItsLeaderThenSetsOutOrExploresTheWater) {
+  struct Case {
+    const char* name;
+    bool boats, enemyKnown;
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"a land group knowing an enemy attacks", false, true, 1},
+      {"a land group knowing none keeps forming", false, false, 0},
+      {"a boat group knowing an enemy attacks", true, true, 1},
+      {"a boat group knowing none explores the water", true, false, 3},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    Sn("sn-attack-group-gather-spacing", 2);
+    Sn("sn-number-boat-attack-groups", 1);
+    Sn("sn-minimum-boat-attack-group-size", 3);
+    Sn("sn-maximum-boat-attack-group-size", 3);
+    Sn("sn-initial-attack-delay-type", 4);  // launched groups wait: only the launch is looked at here
+    if (c.enemyKnown) Enemy(50, 50);
+    const ECS::Entity lead = Soldier(10, 10), near = Soldier(12, 10), far = Soldier(20, 10);
+    if (c.boats) census.warBoats = {lead, near, far};
+    std::vector<AI::Group>& list = c.boats ? brain.boatGroups : brain.groups;
+    AI::Group g;
+    g.members = {lead, near, far};
+    g.size = 3;
+    list.push_back(g);
+    Think();
+    // Farther than spacing + 1 = 3 tiles: only that member walks to the leader.
+    EXPECT_EQ(Movers(), Raw({far})) << c.name;
+    EXPECT_EQ(list.front().gatherTries, 1) << c.name;
+    EXPECT_EQ(list.front().state, 0) << c.name;
+    r.Get<C::Transform>(far).position = At(11, 11);
+    Clear();
+    Think();
+    EXPECT_TRUE(Movers().empty()) << c.name;
+    EXPECT_EQ(list.front().state, c.state) << c.name;
+    EXPECT_EQ(list.front().gatherTries, c.state == 1 ? 0 : 1) << c.name;
+  }
+}
+
+TEST_F(Military, AGroupWithoutATargetWaitsThenExploresItsOwnLand) {
+  struct Case {
+    const char* name;
+    int64_t since;
+    bool leadOffLand;  // the leader stands where no land region is: every try fails
+    int32_t state;
+  };
+  const Case cases[] = {
+      {"within 5 s it falls back to forming", 95'000, false, 0},
+      {"after 5 s it walks to a tile of its land", 94'999, false, 2},
+      {"after 32 failed tries it falls back to forming", 0, true, 0},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    clock = 100'000;
+    AI::Group& g = Group({Soldier(10, 10), Soldier(10, 11), Soldier(11, 10)}, 1);
+    g.since = c.since;
+    const ECS::Entity lead = g.members.front();
+    if (c.leadOffLand) {
+      grid.SetTerrain(10, 10, Core::TerrainType::DeepWater);
+      grid.WalkabilityChanged();
+      Pathfinding::Prepare(grid);
+      ASSERT_LT(ECS::Navigation::RegionOf(r, grid, lead), 0);
+    }
+    Core::Random copy = brain.random;
+    Think();
+    const AI::Group& after = brain.groups.front();
+    EXPECT_EQ(after.state, c.state) << c.name;
+    EXPECT_EQ(after.since, clock) << c.name;
+    EXPECT_EQ(after.target, ECS::kNull) << c.name;
+    if (c.state == 2) {
+      ASSERT_TRUE(grid.OnMap(after.spotX, after.spotY));
+      EXPECT_EQ(Pathfinding::RegionAt(grid, after.spotX, after.spotY, 0), ECS::Navigation::RegionOf(r, grid, lead)) << c.name;
+      EXPECT_EQ(Movers().size(), 3u) << c.name;
+      for (const std::vector<std::string>& o : Orders("move"))
+        EXPECT_EQ(std::stoll(o[1]), Fixed32::FromInt(after.spotX).raw) << c.name;
+    } else {
+      EXPECT_TRUE(Movers().empty()) << c.name;
+    }
+    if (c.leadOffLand) {
+      for (int i = 0; i < 64; ++i) copy.NextInt(60);
+      EXPECT_EQ(brain.random, copy) << "32 tries of two draws each";
+    }
+  }
+}
+
+TEST_F(Military, AFerryWaitsNinetyRoundsToBoardAndTwoHundredFortyToLand) {
+  struct Case {
+    const char* name;
+    int32_t ferry, roundsBefore;
+    bool aboard;        // the party sits in the transport
+    int32_t ferryAfter;
+    bool unloads, disbands;
+  };
+  const Case cases[] = {
+      {"boarding waits up to 90 rounds", 1, 89, false, 1, false, false},
+      {"after 90 rounds a party left ashore breaks up", 1, 90, false, 0, false, true},
+      {"a party aboard is unloaded at the target", 1, 0, true, 2, true, false},
+      {"landing waits up to 240 rounds", 2, 239, true, 2, false, false},
+      {"after 240 rounds the landing is given up", 2, 240, true, 0, false, false},
+      {"an empty transport has landed", 2, 5, false, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 10);
+    const ECS::Entity barracks = Barracks(50, 50);
+    const ECS::Entity ship = Body(1, At(20, 20), kTransport);
+    r.Emplace<C::Health>(ship, C::Health{100, 100, {}});
+    census.transports.push_back(ship);
+    AI::Group& g = Group({Soldier(15, 15), Soldier(15, 16)}, 1);
+    g.charging = 1;
+    g.target = barracks;
+    g.ferry = c.ferry;
+    g.ferryRounds = c.roundsBefore;
+    g.transports = {ship};
+    const std::vector<ECS::Entity> party = g.members;
+    if (c.aboard)
+      for (ECS::Entity e : party) PutInside(e, ship);
+    brain.attacksAllowed = 1;
+    Think();
+    const AI::Group& after = brain.groups.front();
+    EXPECT_EQ(after.ferry, c.ferryAfter) << c.name;
+    EXPECT_EQ(Orders("unload").size(), c.unloads ? 1u : 0u) << c.name;
+    if (c.ferryAfter != 0) {
+      EXPECT_EQ(after.ferryRounds, c.ferry == 1 && c.unloads ? 0 : c.roundsBefore + 1) << c.name;
+      EXPECT_EQ(after.members, party) << c.name;
+    }
+    if (c.unloads) {
+      const std::vector<std::string> o = Orders("unload").front();
+      EXPECT_EQ(std::stoul(o[0]), ECS::RawOf(ship));
+      EXPECT_EQ(std::stoll(o[1]), Fixed32::FromInt(50).raw);
+    }
+    if (c.disbands) {
+      // Both walk to the point 7 tiles from home toward the map's centre (30, 30) and leave the group.
+      EXPECT_TRUE(brain.groups.front().members.empty() || brain.groups.front().state == 0) << c.name;
+      ASSERT_EQ(Orders("move").size(), 2u) << c.name;
+      const std::vector<std::string> o = Orders("move").front();
+      const C::Vector2D point{Fixed32::FromRaw(std::stoll(o[1])), Fixed32::FromRaw(std::stoll(o[2]))};
+      EXPECT_EQ(point.x.raw, point.y.raw);
+      EXPECT_GT(point.x.raw, Fixed32::FromInt(10).raw);
+      const Fixed32 d = AI::Economy::Distance(point, At(10, 10));
+      EXPECT_LT(std::abs(d.raw - Fixed32::FromInt(7).raw), 1 << 12) << c.name;
+      EXPECT_EQ(after.target, ECS::kNull);
+      EXPECT_TRUE(after.transports.empty());
+    }
+    if (c.ferry == 2 && c.ferryAfter == 0) {
+      EXPECT_TRUE(after.transports.empty()) << c.name;
+      EXPECT_EQ(after.target, ECS::kNull) << c.name;
+      // Those still inside a transport no longer count as members.
+      if (c.aboard) {
+        EXPECT_TRUE(after.members.empty()) << c.name;
+      }
+    }
+  }
+}
+
+TEST_F(Military, ALandGroupWhoseOnlyTargetLiesAcrossWaterBoardsTransportsWithRoom) {
+  // Water from column 30 on: the barracks on the far side cannot be reached on foot.
+  for (int y = 0; y < 60; ++y)
+    for (int x = 30; x < 40; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+  grid.WalkabilityChanged();
+  Pathfinding::Prepare(grid);
+  const ECS::Entity barracks = Barracks(50, 10);
+  const ECS::Entity full = Body(1, At(31, 10), kTransport), roomy = Body(1, At(31, 12), kTransport);
+  for (ECS::Entity s : {full, roomy}) {
+    r.Emplace<C::Health>(s, C::Health{100, 100, {}});
+    census.transports.push_back(s);
+  }
+  const int32_t capacity = ECS::Combat::DefendingRules(r, roomy)->garrison;
+  ASSERT_GT(capacity, 1);
+  // The first is full already; the second has one seat left.
+  for (int i = 0; i < capacity; ++i) PutInside(Soldier(5, 50 + i % 5), full);
+  for (int i = 0; i < capacity - 1; ++i) PutInside(Soldier(6, 50 + i % 5), roomy);
+  census.military.clear();
+  census.idleMilitary.clear();
+  AI::Group& g = Group({Soldier(20, 10), Soldier(20, 11), Soldier(21, 10)}, 1);
+  const ECS::Entity first = g.members.front();
+  Think();
+  const AI::Group& after = brain.groups.front();
+  EXPECT_EQ(after.target, barracks);
+  EXPECT_EQ(after.transports, (std::vector<ECS::Entity>{roomy}));
+  EXPECT_EQ(after.members, (std::vector<ECS::Entity>{first}));
+  EXPECT_EQ(after.ferry, 1);
+  EXPECT_EQ(after.charging, 1);
+  const auto orders = Orders("garrison");
+  ASSERT_EQ(orders.size(), 1u);
+  EXPECT_EQ(std::stoul(orders[0][0]), ECS::RawOf(first));
+  EXPECT_EQ(std::stoul(orders[0][1]), ECS::RawOf(roomy));
+}
+
+// ---- Town defence ---------------------------------------------------------------------------------
+
+TEST_F(Military, TheNearestEnemyInTownIsTheThreatAndTheSmallerEntityWinsATie) {
+  TownCentre(30, 30);
+  Sn("sn-maximum-town-size", 10);
+  Sn("sn-percent-enemy-sighted-response", 100);
+  Sn("sn-enemy-sighted-response-distance", 10);
+  // Two enemies 5 tiles from home, one farther, one out of town.
+  const ECS::Entity a = Enemy(35, 30), b = Enemy(25, 30);
+  Enemy(30, 37);
+  Enemy(50, 50);
+  const ECS::Entity defender = Soldier(31, 31);
+  Think();
+  const ECS::Entity first = ECS::RawOf(a) < ECS::RawOf(b) ? a : b;
+  EXPECT_EQ(brain.threat, first);
+  EXPECT_EQ(AttackersOf(first), Raw({defender}));
+  // A threat kept while alive within R + 6 tiles, even when another comes nearer.
+  const ECS::Entity other = first == a ? b : a;
+  r.Get<C::Transform>(first).position = At(30, 45);
+  r.Get<C::Transform>(other).position = At(30, 31);
+  Clear();
+  Think();
+  EXPECT_EQ(brain.threat, first);
+  r.Get<C::Transform>(first).position = At(30, 47);
+  Think();
+  EXPECT_EQ(brain.threat, other);
+}
+
+TEST_F(Military, AnAttackInTownIsAnsweredByAllAndLaterOutsideAttacksAreLeft) {
+  TownCentre(10, 10);
+  Sn("sn-maximum-town-size", 8);  // the town threat reaches 8 tiles: the raiders below stand farther
+  Sn("sn-percent-enemy-sighted-response", 100);
+  Sn("sn-enemy-sighted-response-distance", 100);
+  const ECS::Entity victim = Villager(12, 12);
+  const ECS::Entity inside = Enemy(40, 40), outside = Enemy(45, 45), before = Enemy(50, 50);
+  const ECS::Entity d1 = Soldier(11, 10), d2 = Soldier(12, 10), d3 = Soldier(13, 10);
+  census.attacks = {{victim, before, At(30, 30), 0}, {victim, inside, At(12, 12), 1}, {victim, outside, At(30, 30), 0}};
+  Think();
+  // An attack outside the town before any inside it is answered by those near enough (all here).
+  EXPECT_EQ(AttackersOf(before), Raw({d1, d2, d3}));
+  // The units already sent are not candidates again; the rest would answer the town attack.
+  EXPECT_TRUE(AttackersOf(inside).empty());
+  EXPECT_TRUE(AttackersOf(outside).empty());
+
+  Clear();
+  census.attacks = {{victim, inside, At(12, 12), 1}, {victim, outside, At(30, 30), 0}, {victim, inside, At(12, 12), 1}};
+  Think();
+  EXPECT_EQ(AttackersOf(inside), Raw({d1, d2, d3}));
+  EXPECT_TRUE(AttackersOf(outside).empty());
+  EXPECT_EQ(tap->lines.size(), 3u) << "the attacker named twice is answered once";
+}
+
+TEST_F(Military, HalfTheCandidatesRoundDownForAnAttackAndUpForTheTownThreat) {
+  TownCentre(10, 10);
+  Sn("sn-maximum-town-size", 8);
+  Sn("sn-percent-enemy-sighted-response", 50);
+  Sn("sn-enemy-sighted-response-distance", 40);
+  const ECS::Entity victim = Villager(30, 30);
+  const ECS::Entity raider = Enemy(45, 45);
+  const ECS::Entity defender = Soldier(12, 10);
+  census.attacks = {{victim, raider, At(30, 30), 0}};
+  Think();
+  EXPECT_TRUE(AttackersOf(raider).empty()) << "floor(50 x 1 / 100) is 0";
+  EXPECT_EQ(brain.threat, ECS::kNull);
+  // The same raider inside the town: the threat step sends ceil(50 x 1 / 100) = 1.
+  census.attacks.clear();
+  r.Get<C::Transform>(raider).position = At(14, 14);
+  Think();
+  EXPECT_EQ(brain.threat, raider);
+  EXPECT_EQ(AttackersOf(raider), Raw({defender}));
+}
+
+TEST_F(Military, AlliesAreWarnedOncePerIntervalAndNeverOfNature) {
+  struct Case {
+    const char* name;
+    uint8_t attacker;
+    std::vector<int64_t> times;   // thinks, in ms, each reporting one attack
+    std::vector<bool> warned;     // whether the ally turned on the attacker at each
+  };
+  const Case cases[] = {
+      {"a second attack 60 s later warns no one", 3, {10'000, 70'000, 130'000}, {true, false, true}},
+      {"nature's attack is answered but warns no one", 0, {10'000, 200'000}, {false, false}},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 10);
+    Sn("sn-coop-share-attacking", 1);
+    Sn("sn-coop-share-attacking-interval", 120);
+    ECS::Diplomacy::Table& table = *r.Ctx().Find<ECS::Diplomacy::Table>();
+    for (uint8_t p : {2, 4}) table.stance[1][p] = table.stance[p][1] = 0;
+    brain.mind.stances[2] = brain.mind.stances[4] = 0;
+    brains.shareLeader = 1;
+    AI::Brain ally, idle;
+    ally.seat = 2;
+    ally.attacksAllowed = 1;
+    idle.seat = 4;  // an ally whose attacks are not allowed yet is told nothing
+    brains.brains = {ally, idle};
+    const ECS::Entity victim = Villager(12, 12);
+    const ECS::Entity raider = Enemy(14, 14, c.attacker);
+    const ECS::Entity defender = Soldier(11, 11);
+    for (size_t i = 0; i < c.times.size(); ++i) {
+      clock = c.times[i];
+      AI::Brain& told = brains.brains[0];
+      told.targetPlayer = 0;
+      told.groups = {AI::Group{}};
+      told.groups[0].size = 5;
+      told.groups[0].members = {ECS::kNull, ECS::kNull};
+      census.attacks = {{victim, raider, At(12, 12), 1}};
+      Clear();
+      Think();
+      EXPECT_EQ(AttackersOf(raider), Raw({defender})) << c.name << " think " << i;
+      EXPECT_EQ(told.targetPlayer, c.warned[i] ? c.attacker : 0) << c.name << " think " << i;
+      EXPECT_EQ(told.groups[0].size, c.warned[i] ? 2 : 5) << c.name << " think " << i;
+      EXPECT_EQ(brains.brains[1].targetPlayer, 0) << c.name;
+    }
+    if (c.attacker == 0) {
+      EXPECT_EQ(brain.lastShareTime, -1) << c.name;
+    }
+  }
+}
+
+TEST_F(Military, StraySoldiersAreCalledHomeAtMostOnceAMinuteAndNotWhileTheTownIsRaided) {
+  TownCentre(10, 10);
+  Sn("sn-gather-defense-units", 1);
+  Sn("sn-maximum-town-size", 10);
+  Sn("sn-percent-enemy-sighted-response", 0);  // the town threat sends nobody here
+  const ECS::Entity near = Soldier(15, 10), far = Soldier(30, 30), farther = Soldier(40, 10);
+  Sn("sn-number-attack-groups", 0);
+  Group({Soldier(50, 50)}).urgent = 1;  // forming, far away, but in a group: never called
+  (void)near;
+  struct Step {
+    int64_t clock;
+    bool raid;   // an enemy stands 13 tiles from home (within 10 + 4)
+    bool called;
+  };
+  const Step steps[] = {{0, false, true}, {30'000, false, false}, {59'999, false, false}, {60'000, false, true},
+                        {130'000, true, false}, {150'000, false, false}, {190'001, false, true}};
+  ECS::Entity raider = ECS::kNull;
+  for (const Step& s : steps) {
+    clock = s.clock;
+    if (s.raid && raider == ECS::kNull) raider = Enemy(23, 10);
+    if (!s.raid && raider != ECS::kNull) {
+      r.Destroy(raider);
+      raider = ECS::kNull;
+    }
+    Clear();
+    Think();
+    EXPECT_EQ(Movers(), s.called ? Raw({far, farther}) : std::set<uint32_t>{}) << "at " << s.clock;
+    for (const std::vector<std::string>& o : Orders("move")) EXPECT_EQ(std::stoll(o[1]), Fixed32::FromInt(10).raw);
+    // They stop where they are (this world takes no steps), idle again.
+    for (ECS::Entity e : {far, farther}) r.Remove<C::Path>(e);
+  }
+}
+
+// ---- Whole matches --------------------------------------------------------------------------------
+
+// The sim steps 16 ms at a time; the planner thinks once a second with a fresh census.
+class Match : public Military {
+public:
+  ECS::Entity Spawn(int32_t unit, uint8_t owner, int x, int y) { return ECS::Units::Spawn(r, unit, owner, At(x, y)); }
+  void Seconds(int seconds, const std::function<bool()>& done = {}) {
+    for (int s = 0; s < seconds; ++s) {
+      census = AI::Take(r, 1);
+      AI::Prune(r, census);
+      clock += 1000;
+      Think();
+      for (int i = 0; i < 62; ++i) sim->Update(16);
+      if (done && done()) return;
+    }
+  }
+};
+
+TEST_F(Match, APartyIsFerriedToTheOtherIslandAndLands) {
+  // Two islands: land up to column 21 and from column 38, deep water between.
+  for (int y = 0; y < 60; ++y)
+    for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+  // The transport's restriction moves on layer 1, open on the water alone.
+  grid.restrictionLayers = {0, 0, 1};
+  for (int y = 0; y < 60; ++y)
+    for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
+  Pathfinding::Prepare(grid);
+  ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+  const ECS::Entity barracks = Barracks(50, 30);
+  const ECS::Entity ship = Spawn(kTransport, 1, 22, 30);
+  ASSERT_NE(ship, ECS::kNull);
+  ASSERT_GE(ECS::Navigation::RegionOf(r, grid, ship), 0) << "the transport floats";
+  std::vector<ECS::Entity> party;
+  for (int i = 0; i < 3; ++i) party.push_back(Spawn(kMilitia, 1, 21, 29 + i));  // on the shore beside it
+  brain.attacksAllowed = 1;
+  Group(party, 1);
+  Seconds(1);
+  // The planner boards the whole party into the idle transport.
+  ASSERT_EQ(brain.groups.front().ferry, 1);
+  EXPECT_EQ(brain.groups.front().target, barracks);
+  ASSERT_EQ(Orders("garrison").size(), 3u);
+  for (const std::vector<std::string>& o : Orders("garrison")) EXPECT_EQ(std::stoul(o[1]), ECS::RawOf(ship));
+  // The walk into a transport afloat is the garrison stage's; this fixture seats them, and from here on
+  // the planner and the whole step carry the party over.
+  for (ECS::Entity e : party) ECS::Garrisons::PutInside(r, e, ship);
+  bool unloaded = false;
+  Seconds(150, [&] {
+    unloaded |= !Orders("unload").empty();
+    return brain.groups.front().ferry == 0 && unloaded;
+  });
+  EXPECT_TRUE(unloaded);
+  ASSERT_EQ(brain.groups.front().ferry, 0) << "landed within 150 s";
+  const int eastIsland = Pathfinding::RegionAt(grid, 45, 30, 0);
+  ASSERT_NE(eastIsland, Pathfinding::RegionAt(grid, 10, 30, 0));
+  for (ECS::Entity e : party) {
+    ASSERT_TRUE(r.Has<C::Transform>(e)) << "ashore";
+    EXPECT_EQ(ECS::Navigation::RegionOf(r, grid, e), eastIsland);
+  }
+  // Landed, the group sets out again and, the barracks now within reach, charges it.
+  Clear();
+  Seconds(5);
+  EXPECT_EQ(brain.groups.front().target, barracks);
+  EXPECT_EQ(AttackersOf(barracks).size(), 3u);
+}
+
+TEST_F(Match, AComputerSeatAttackedByAScriptedGroupAnswersWithItsDefenders) {
+  // Through the whole think: the news of the attack, then the planner.
+  setup.players[1].computer = 1;
+  ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+  testing::internal::CaptureStderr();
+  AI::Setup(r, setup, {});
+  testing::internal::GetCapturedStderr();
+  AI::Brains& all = *r.Ctx().Find<AI::Brains>();
+  ASSERT_EQ(all.brains.size(), 1u);
+  all.brains[0].mind.strategic[static_cast<size_t>(FindStrategic("sn-number-attack-groups"))] = 0;
+  r.Emplace<C::Health>(Site(kTownCentre, 10, 10), C::Health{600, 600, {}});
+  const ECS::Entity victim = Spawn(kVillager, 1, 14, 14);
+  std::vector<ECS::Entity> defenders;
+  for (int i = 0; i < 3; ++i) defenders.push_back(Spawn(kMilitia, 1, 8, 16 + i));
+  std::vector<ECS::Entity> raiders;
+  for (int i = 0; i < 2; ++i) raiders.push_back(Spawn(kMilitia, 2, 24, 14 + i));
+  for (ECS::Entity e : raiders) ECS::Orders::Execute(r, grid, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(victim), 2});
+  for (int i = 0; i < 62 * 30; ++i) sim->Update(16);
+  std::set<uint32_t> answered;
+  for (size_t i = 0; i < tap->lines.size(); ++i) {
+    const std::vector<std::string> w = Words(tap->lines[i]);
+    if (tap->seats[i] == 1 && w.size() > 4 && w[2] == "attack")
+      for (ECS::Entity raider : raiders)
+        if (std::stoul(w[4]) == ECS::RawOf(raider)) answered.insert(static_cast<uint32_t>(std::stoul(w[3])));
+  }
+  std::set<uint32_t> all3;
+  for (ECS::Entity d : defenders) all3.insert(ECS::RawOf(d));
+  EXPECT_EQ(answered, all3);
+  // And they fight: each defender closes on or has struck a raider.
+  int engaged = 0;
+  for (ECS::Entity d : defenders) {
+    const C::Combat* c = r.TryGet<C::Combat>(d);
+    const bool raidOver = !ECS::Combat::Alive(r, raiders[0]) && !ECS::Combat::Alive(r, raiders[1]);
+    engaged += c && (c->target == raiders[0] || c->target == raiders[1] || raidOver) ? 1 : 0;
+  }
+  EXPECT_EQ(engaged, 3);
+}
+
+} // namespace
+} // namespace PlanTest
