@@ -429,8 +429,8 @@ bool Test(Turn& turn, const Script::Expr& node) {
     case 0: return true;
     case 1: return false;
     case 31: return false;
-    case 2: return Cmp(AttackMembers(turn.brain.groups), a[0], a[1]);
-    case 3: return Cmp(AttackMembers(turn.brain.boatGroups), a[0], a[1]);
+    case 2: return Cmp(Military::AttackingSoldiers(turn), a[0], a[1]);
+    case 3: return Cmp(Military::AttackingBoats(turn), a[0], a[1]);
     case 5: return Cmp(own.totals[2], a[0], a[1]);
     case 6: return Cmp(own.totals[3], a[0], a[1]);
     case 98: return Cmp(own.totals[0], a[0], a[1]);

@@ -23,7 +23,7 @@ namespace {
 using AI::Lang::FindStrategic;
 using Core::Fixed32;
 
-constexpr int32_t kTransport = 545;
+constexpr int32_t kTransport = 545, kGalleyUnit = 539;
 
 // One order of the tap, split into its words.
 std::vector<std::string> Words(const std::string& line) {
@@ -552,6 +552,50 @@ TEST_F(Military, StraySoldiersAreCalledHomeAtMostOnceAMinuteAndNotWhileTheTownIs
     for (const std::vector<std::string>& o : Orders("move")) EXPECT_EQ(std::stoll(o[1]), Fixed32::FromInt(10).raw);
     // They stop where they are (this world takes no steps), idle again.
     for (ECS::Entity e : {far, farther}) r.Remove<C::Path>(e);
+  }
+}
+
+TEST_F(Military, AnIdleWarBoatStrikesTheNearestEnemyOnItsWaterWithinFourteenTiles) {
+  struct Case {
+    const char* name;
+    int distance;
+    bool launched;  // the boat belongs to a boat group that is out on an attack
+    bool strikes;
+  };
+  const Case cases[] = {
+      {"an enemy boat 10 tiles off", 10, false, true},
+      {"an enemy boat 14 tiles off", 14, false, true},
+      {"an enemy boat 15 tiles off", 15, false, false},
+      {"a boat of a launched group keeps to its group", 10, true, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    // Water from column 20 on; the boats' restriction moves on layer 1, open on the water alone.
+    for (int y = 0; y < 60; ++y)
+      for (int x = 20; x < 60; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+    grid.restrictionLayers = {0, 0, 1};
+    for (int y = 0; y < 60; ++y)
+      for (int x = 20; x < 60; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
+    Pathfinding::Prepare(grid);
+    Sn("sn-number-boat-attack-groups", 1);
+    Sn("sn-minimum-boat-attack-group-size", 2);
+    Sn("sn-maximum-boat-attack-group-size", 2);
+    Sn("sn-initial-attack-delay-type", 4);  // a launched group waits where it is
+    const ECS::Entity boat = Soldier(30, 30, 1, kGalleyUnit);
+    census.warBoats.push_back(boat);
+    ASSERT_GE(ECS::Navigation::RegionOf(r, grid, boat), 0);
+    const ECS::Entity foe = Soldier(30 + c.distance, 30, 2, kGalleyUnit);
+    Soldier(18, 30, 2);  // an enemy ashore 12 tiles off, out of the boat's water
+    if (c.launched) {
+      AI::Group g;
+      g.members = {boat};
+      g.size = 1;
+      g.state = 1;
+      brain.boatGroups.push_back(g);
+    }
+    Think();
+    EXPECT_EQ(AttackersOf(foe), c.strikes ? Raw({boat}) : std::set<uint32_t>{}) << c.name;
+    EXPECT_LE(Orders("attack").size(), c.strikes ? 1u : 0u) << c.name;
   }
 }
 
