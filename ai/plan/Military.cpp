@@ -96,27 +96,7 @@ void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D
   for (ECS::Entity e : sorted) Move(turn, e, point.x, point.y);
 }
 
-bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) {
-  if (ground.region < 0) return true;
-  const ECS::Registry& r = turn.registry;
-  const C::Transform* t = Placed(r, e);
-  if (!t) return false;
-  const int tx = C::TileOf(t->position.x), ty = C::TileOf(t->position.y);
-  if (r.Has<C::Building>(e)) {
-    const C::Identity* id = r.TryGet<C::Identity>(e);
-    const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(ECS::Data::Of(r), id ? id->unit : -1);
-    const int lo = f.minX - 1, hi = f.maxX + 1;
-    if (hi - lo > 256) return false;  // no real footprint is this wide; a hostile table's
-    for (int dy = lo; dy <= hi; ++dy)
-      for (int dx = lo; dx <= hi; ++dx)
-        if ((dx == lo || dx == hi || dy == lo || dy == hi) &&
-            Pathfinding::RegionAt(turn.grid, tx + dx, ty + dy, ground.layer) == ground.region)
-          return true;
-    return false;
-  }
-  if (Pathfinding::RegionAt(turn.grid, tx, ty, ground.layer) == ground.region) return true;
-  return Pathfinding::Approachable(turn.grid, ground.region, tx, ty, ground.layer);
-}
+bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Military::Reaches(turn, ground.layer, ground.region, e); }
 
 bool Enemy(const Turn& turn, std::uint8_t p) { return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2; }
 
@@ -730,6 +710,28 @@ std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& fre
 }
 
 bool Idle(const ECS::Registry& registry, ECS::Entity e) { return !Scouting::Busy(registry, e); }
+
+bool Reaches(const Turn& turn, std::uint8_t layer, std::int32_t region, ECS::Entity e) {
+  if (region < 0) return true;
+  const ECS::Registry& r = turn.registry;
+  const C::Transform* t = Placed(r, e);
+  if (!t) return false;
+  const int tx = C::TileOf(t->position.x), ty = C::TileOf(t->position.y);
+  if (r.Has<C::Building>(e)) {
+    // The footprint taken as a square of its x offsets, as building placement takes it.
+    const C::Identity* id = r.TryGet<C::Identity>(e);
+    const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(ECS::Data::Of(r), id ? id->unit : -1);
+    const int lo = f.minX - 1, hi = f.maxX + 1;
+    if (hi - lo > 256) return false;  // no real footprint is this wide; a hostile table's
+    for (int dy = lo; dy <= hi; ++dy)
+      for (int dx = lo; dx <= hi; ++dx)
+        if ((dx == lo || dx == hi || dy == lo || dy == hi) && Pathfinding::RegionAt(turn.grid, tx + dx, ty + dy, layer) == region)
+          return true;
+    return false;
+  }
+  if (Pathfinding::RegionAt(turn.grid, tx, ty, layer) == region) return true;
+  return Pathfinding::Approachable(turn.grid, region, tx, ty, layer);
+}
 
 ECS::Entity Lead(const Turn& turn, const Group& group) {
   for (ECS::Entity e : group.members)

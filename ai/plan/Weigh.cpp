@@ -77,24 +77,6 @@ bool Covers(const Threat& t, C::Vector2D p) {
   return (gx * gx + gy * gy).raw <= (t.range * t.range).raw;
 }
 
-// Whether a mover of the layer byte and region can come to the target: its tile lies in the region, or
-// for a building a tile of the ring round its box does.
-bool Reaches(const ECS::Registry& r, const Physics::Grid& grid, std::uint8_t layer, int region, ECS::Entity target) {
-  if (region < 0) return false;
-  const C::Transform& t = r.Get<C::Transform>(target);
-  const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
-  if (Pathfinding::RegionAt(grid, tx, ty, layer) == region) return true;
-  if (!r.Has<C::Building>(target)) return false;
-  const ECS::Buildings::Bounds b = ECS::Combat::BoxOf(r, target);
-  const int x0 = static_cast<int>(b.minX.Whole()) - 1, x1 = static_cast<int>(b.maxX.Whole()) + 1;
-  const int y0 = static_cast<int>(b.minY.Whole()) - 1, y1 = static_cast<int>(b.maxY.Whole()) + 1;
-  if (x1 - x0 > 64 || y1 - y0 > 64) return false;  // no footprint is this wide; a hostile table's
-  for (int y = y0; y <= y1; ++y)
-    for (int x = x0; x <= x1; ++x)
-      if ((y == y0 || y == y1 || x == x0 || x == x1) && Pathfinding::RegionAt(grid, x, y, layer) == region) return true;
-  return false;
-}
-
 } // namespace
 
 Fixed32 PartOf(Fixed32 v, Fixed32 lo, Fixed32 hi) {
@@ -217,7 +199,7 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     }
     Prospect p;
     p.target = e;
-    p.reach = Reaches(r, turn.grid, layer, region, e) ? 1 : 0;
+    p.reach = Reaches(turn, layer, region, e) ? 1 : 0;
     p.attackable = p.reach && !(r.Has<C::Building>(e) && boats) ? 1 : 0;
     p.economic = (cls == 3 || cls == 49) && In(kEconomicUnits, unit) ? 1 : 0;
     p.wall = cls == kWallClass || cls == kGateClass ? 1 : 0;

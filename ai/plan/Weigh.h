@@ -44,6 +44,11 @@ Core::Fixed32 PartOf(Core::Fixed32 v, Core::Fixed32 lo, Core::Fixed32 hi);
 // prospects (kNone the greatest when some target is uncovered).
 Core::Fixed32 ExposurePart(Core::Fixed32 v, Core::Fixed32 lo, Core::Fixed32 hi);
 
+// Whether a mover on the layer byte and region can come to e: always when the region is negative
+// (unknown); a building when a tile of the ring just outside its footprint lies in the region, another
+// unit when its tile does or one of the 8 round it.
+bool Reaches(const Turn& turn, std::uint8_t layer, std::int32_t region, ECS::Entity e);
+
 // The ranked targets for the group; boats for a boat group; player (1-8) limits targets to that
 // player's entities, 0 takes every enemy. Reads only. Empty when no member stands on the map.
 std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player);

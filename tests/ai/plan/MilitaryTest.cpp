@@ -3,6 +3,7 @@
 // to 4, everything in sight); then two whole matches: a party ferried to another island, and a town
 // whose defenders answer a scripted raid.
 #include "ai/plan/Economy.h"
+#include "ai/plan/Weigh.h"
 #include "core/Random.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
@@ -399,6 +400,32 @@ TEST_F(Military, ALandGroupWhoseOnlyTargetLiesAcrossWaterBoardsTransportsWithRoo
   ASSERT_EQ(orders.size(), 1u);
   EXPECT_EQ(std::stoul(orders[0][0]), ECS::RawOf(first));
   EXPECT_EQ(std::stoul(orders[0][1]), ECS::RawOf(roomy));
+}
+
+TEST_F(Military, ReachIsTheLeadersRegionAndALeaderOnNoRegionReachesAll) {
+  // Water over columns 30 to 39: the barracks beyond it lies on other land.
+  for (int y = 0; y < 60; ++y)
+    for (int x = 30; x < 40; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+  const ECS::Entity barracks = Barracks(50, 10), near = Barracks(20, 40);
+  const ECS::Entity soldier = Soldier(20, 10), boat = Soldier(35, 20, 2);
+  grid.SetTerrain(5, 5, Core::TerrainType::DeepWater);
+  Pathfinding::Prepare(grid);
+  const ECS::Entity adrift = Soldier(5, 5);
+  const AI::Turn turn = Turn();
+  const auto reaches = [&](ECS::Entity mover, ECS::Entity target) {
+    return AI::Military::Reaches(turn, static_cast<uint8_t>(ECS::Navigation::LayerOf(r, grid, mover)),
+                                 ECS::Navigation::RegionOf(r, grid, mover), target);
+  };
+  EXPECT_TRUE(reaches(soldier, near));
+  EXPECT_FALSE(reaches(soldier, barracks));
+  EXPECT_FALSE(reaches(soldier, boat));
+  // The ring round a building counts: a barracks whose own tile is blocked is still reached.
+  grid.SetTerrain(20, 40, Core::TerrainType::DeepWater);
+  Pathfinding::Prepare(grid);
+  EXPECT_TRUE(reaches(soldier, near));
+  ASSERT_LT(ECS::Navigation::RegionOf(r, grid, adrift), 0);
+  EXPECT_TRUE(reaches(adrift, barracks));
+  EXPECT_TRUE(reaches(adrift, boat));
 }
 
 // ---- Town defence ---------------------------------------------------------------------------------
