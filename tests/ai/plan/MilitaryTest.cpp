@@ -336,6 +336,9 @@ TEST_F(Military, AFerryWaitsNinetyRoundsToBoardAndTwoHundredFortyToLand) {
     EXPECT_EQ(after.ferry, c.ferryAfter) << c.name;
     EXPECT_EQ(Orders("unload").size(), c.unloads ? 1u : 0u) << c.name;
     if (c.ferryAfter != 0) {
+      // Still out on its attack: a ferry under way is never reset to forming.
+      EXPECT_EQ(after.state, 1) << c.name;
+      EXPECT_EQ(after.charging, 1) << c.name;
       EXPECT_EQ(after.ferryRounds, c.ferry == 1 && c.unloads ? 0 : c.roundsBefore + 1) << c.name;
       EXPECT_EQ(after.members, party) << c.name;
     }
@@ -478,6 +481,22 @@ TEST_F(Military, AnAttackInTownIsAnsweredByAllAndLaterOutsideAttacksAreLeft) {
   EXPECT_EQ(AttackersOf(inside), Raw({d1, d2, d3}));
   EXPECT_TRUE(AttackersOf(outside).empty());
   EXPECT_EQ(tap->lines.size(), 3u) << "the attacker named twice is answered once";
+}
+
+TEST_F(Military, DefendersOnOtherLandStayOut) {
+  // Water over columns 30 to 39: a soldier beyond it cannot walk to the raider.
+  for (int y = 0; y < 60; ++y)
+    for (int x = 30; x < 40; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+  Pathfinding::Prepare(grid);
+  TownCentre(10, 10);
+  Sn("sn-percent-enemy-sighted-response", 0);  // the town threat sends nobody here
+  const ECS::Entity victim = Villager(12, 12);
+  const ECS::Entity raider = Enemy(14, 14);
+  const ECS::Entity here = Soldier(12, 10), over = Soldier(50, 10);
+  census.attacks = {{victim, raider, At(12, 12), 1}};
+  Think();
+  EXPECT_EQ(AttackersOf(raider), Raw({here}));
+  (void)over;
 }
 
 TEST_F(Military, HalfTheCandidatesRoundDownForAnAttackAndUpForTheTownThreat) {
@@ -674,8 +693,9 @@ TEST_F(Match, APartyIsFerriedToTheOtherIslandAndLands) {
   bool unloaded = false;
   Seconds(150, [&] {
     unloaded |= !Orders("unload").empty();
-    return brain.groups.front().ferry == 0 && unloaded;
+    return brain.groups.empty() || (brain.groups.front().ferry == 0 && unloaded);
   });
+  ASSERT_FALSE(brain.groups.empty()) << "the group afloat, off the census, is kept";
   EXPECT_TRUE(unloaded);
   ASSERT_EQ(brain.groups.front().ferry, 0) << "landed within 150 s";
   const int eastIsland = Pathfinding::RegionAt(grid, 45, 30, 0);
