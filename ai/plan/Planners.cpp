@@ -206,8 +206,4 @@ std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& fre
 
 } // namespace Military
 
-namespace Navy {
-void Run(Turn&) {}
-} // namespace Navy
-
 } // namespace AI

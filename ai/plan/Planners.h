@@ -1,6 +1,6 @@
 // AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
-// military and navy. Military and navy are not built yet: they keep their final signatures and do
-// nothing, except the helpers the think loop and the actions rely on (Free, Cluster; Weigh in
+// military and navy (ai/plan/Navy.cpp). Military is not built yet: it keeps its final signature and
+// does nothing, except the helpers the think loop and the actions rely on (Free, Cluster; Weigh in
 // ai/plan/Weigh.h).
 #pragma once
 
@@ -25,7 +25,7 @@ bool Admit(Brain& brain, const Core::GameSetup* setup);
 namespace Scouting {
 // Reserves the land explore groups from idle soldiers (no villagers, monks or attack group members) and
 // the boat explore groups from the idle war boats the boat attack groups can spare at their least size,
-// and takes the explorers out of the census lists for this think. The think does not call it yet.
+// and takes the explorers out of the census lists for this think.
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
@@ -48,7 +48,10 @@ std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& fre
 } // namespace Military
 
 namespace Navy {
-// Boat attack and explore groups. Not built yet: does nothing.
+// Each idle fishing ship is sent to the shoal cheapest to work from it (the sail there plus three times
+// the haul to the nearest finished dock that takes its catch; ties to the smaller entity), skipping
+// foreign shoals, those beyond sn-maximum-fish-boat-drop-distance of a dock (when it is not negative)
+// and those its water does not reach. A ship without such a dock stays idle.
 void Run(Turn& turn);
 } // namespace Navy
 
