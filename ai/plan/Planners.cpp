@@ -64,7 +64,8 @@ void Claim(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   const auto inAttack = [&](ECS::Entity e) { return InGroup(b.groups, e) || InGroup(b.boatGroups, e); };
 
-  // Land: idle soldiers, never villagers, monks or attack group members.
+  // Land: idle soldiers, never villagers, monks, attack group members or war boats (a boat in a land
+  // group would be marched inland with it and never sail).
   for (std::vector<ECS::Entity>& g : b.exploreGroups) Keep(g, c.military);
   const std::int64_t asked = Sn(turn.mind, "sn-number-explore-groups");
   // The group count is capped far above any real game's, so a hostile number cannot exhaust memory.
@@ -73,7 +74,9 @@ void Claim(Turn& turn) {
   for (std::vector<ECS::Entity>& g : b.exploreGroups)
     for (ECS::Entity e : c.idleMilitary) {
       if (g.size() >= maxSize) break;
-      if (InAny(b.exploreGroups, e) || r.Has<ECS::Components::Worker>(e) || r.Has<ECS::Components::Monk>(e) || inAttack(e)) continue;
+      if (InAny(b.exploreGroups, e) || r.Has<ECS::Components::Worker>(e) || r.Has<ECS::Components::Monk>(e) || inAttack(e) ||
+          Contains(c.warBoats, e))
+        continue;
       g.push_back(e);
     }
   Strip(c.military, b.exploreGroups);
