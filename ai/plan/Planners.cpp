@@ -121,8 +121,9 @@ bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y) {
   for (int step = 0; step < 64; ++step) {
     const std::int32_t c = ((b.scoutDirection % 16) + 16) % 16;
     b.scoutDirection = (c + 3) % 16;
-    if (b.scoutDirection <= 2) b.scoutRadius += 8;
-    if (b.scoutRadius > widest) b.scoutRadius = 12;
+    // Grown in 64 bits: a restored brain's radius may sit at the top of its range.
+    const std::int64_t grown = std::int64_t{b.scoutRadius} + (b.scoutDirection <= 2 ? 8 : 0);
+    b.scoutRadius = grown > widest ? 12 : static_cast<std::int32_t>(grown);
     const std::int64_t r = b.scoutRadius;
     const std::int64_t tx = cx + r * kRing[static_cast<std::size_t>(c)][0] / 1024;
     const std::int64_t ty = cy + r * kRing[static_cast<std::size_t>(c)][1] / 1024;

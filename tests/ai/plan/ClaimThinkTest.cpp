@@ -127,5 +127,28 @@ TEST_F(ClaimThink, SoldiersAndSpareWarBoatsBecomeExplorersAndAreSent) {
   EXPECT_TRUE(OrdersOf(later, spare).empty());
 }
 
+// A restored brain is not trusted: its ring state may hold any value.
+TEST_F(ClaimThink, NextPointTakesAnyRingStateOfARestoredBrain) {
+  census = AI::Take(r, 1);
+  const int hx = C::TileOf(census.home.x), hy = C::TileOf(census.home.y);
+  struct Case { int32_t radius, direction, wantRadius, wantDirection, x, y; };
+  const Case cases[] = {
+      {INT32_MAX, 15, 12, 2, hx + 12 * 946 / 1024, hy - 12 * 392 / 1024},  // grows past the map: back to 12
+      {INT32_MAX - 1, 3, 12, 6, hx + 12 * 392 / 1024, hy + 12 * 946 / 1024},  // past the map without growing
+      {12, -3, 20, 0, hx + 20 * 392 / 1024, hy - 20 * 946 / 1024},  // a direction out of range counts mod 16
+  };
+  for (const Case& c : cases) {
+    brain.scoutRadius = c.radius;
+    brain.scoutDirection = c.direction;
+    AI::Turn turn = Turn();
+    int32_t x = -1, y = -1;
+    ASSERT_TRUE(AI::Scouting::NextPoint(turn, x, y)) << c.radius;
+    EXPECT_EQ(brain.scoutRadius, c.wantRadius) << c.radius;
+    EXPECT_EQ(brain.scoutDirection, c.wantDirection) << c.radius;
+    EXPECT_EQ(x, c.x) << c.radius;
+    EXPECT_EQ(y, c.y) << c.radius;
+  }
+}
+
 } // namespace
 } // namespace PlanTest
