@@ -113,8 +113,11 @@ TEST_F(ClaimThink, SoldiersAndSpareWarBoatsBecomeExplorersAndAreSent) {
                                                            " " + Point(wx, wy) + " by 1"});
   EXPECT_EQ(OrdersOf(tap, scout).size(), 1u) << "the scout walks its own rings";
   EXPECT_TRUE(OrdersOf(tap, monk).empty());
-  for (ECS::Entity boat : boats)
-    if (boat != spare) EXPECT_TRUE(OrdersOf(tap, boat).empty()) << "kept for the boat attack groups";
+  for (ECS::Entity boat : boats) {
+    if (boat != spare) {
+      EXPECT_TRUE(OrdersOf(tap, boat).empty()) << "kept for the boat attack groups";
+    }
+  }
 
   // The next think keeps the explorers, sends nobody again inside the idle limit, and a soldier who
   // falls leaves his group.
