@@ -721,6 +721,11 @@ TEST(AiDeterminism, TwoWorldsWithEightComputerSeatsKeepEqualDigests) {
     ASSERT_EQ(ECS::Digest::Of(a.r), ECS::Digest::Of(b.r)) << "step " << step;
     ASSERT_EQ(a.Brains(), b.Brains()) << "step " << step;
   }
+  // The claims did take place: every seat kept its explore group of one.
+  for (uint8_t s = 1; s <= 8; ++s) {
+    ASSERT_EQ(a.Brain(s).exploreGroups.size(), 1u) << int{s};
+    EXPECT_EQ(a.Brain(s).exploreGroups[0].size(), 1u) << int{s};
+  }
 }
 
 } // namespace
