@@ -334,8 +334,7 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
   Prune(registry, census);
   News(turn);
   Economy::Run(turn);
-  // Scouting::Claim waits for the military planner: until attack groups are built, explore groups are
-  // kept as they are given.
+  Scouting::Claim(turn);
   if (!setup || setup->difficulty != 4) RelicErrands(turn);
   Military::Run(turn);
   Navy::Run(turn);

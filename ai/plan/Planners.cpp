@@ -64,7 +64,8 @@ void Claim(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   const auto inAttack = [&](ECS::Entity e) { return InGroup(b.groups, e) || InGroup(b.boatGroups, e); };
 
-  // Land: idle soldiers, never villagers, monks or attack group members.
+  // Land: idle soldiers, never villagers, monks, attack group members or war boats (a boat in a land
+  // group would be marched inland with it and never sail).
   for (std::vector<ECS::Entity>& g : b.exploreGroups) Keep(g, c.military);
   const std::int64_t asked = Sn(turn.mind, "sn-number-explore-groups");
   // The group count is capped far above any real game's, so a hostile number cannot exhaust memory.
@@ -73,7 +74,9 @@ void Claim(Turn& turn) {
   for (std::vector<ECS::Entity>& g : b.exploreGroups)
     for (ECS::Entity e : c.idleMilitary) {
       if (g.size() >= maxSize) break;
-      if (InAny(b.exploreGroups, e) || r.Has<ECS::Components::Worker>(e) || r.Has<ECS::Components::Monk>(e) || inAttack(e)) continue;
+      if (InAny(b.exploreGroups, e) || r.Has<ECS::Components::Worker>(e) || r.Has<ECS::Components::Monk>(e) || inAttack(e) ||
+          Contains(c.warBoats, e))
+        continue;
       g.push_back(e);
     }
   Strip(c.military, b.exploreGroups);
@@ -118,8 +121,9 @@ bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y) {
   for (int step = 0; step < 64; ++step) {
     const std::int32_t c = ((b.scoutDirection % 16) + 16) % 16;
     b.scoutDirection = (c + 3) % 16;
-    if (b.scoutDirection <= 2) b.scoutRadius += 8;
-    if (b.scoutRadius > widest) b.scoutRadius = 12;
+    // Grown in 64 bits: a restored brain's radius may sit at the top of its range.
+    const std::int64_t grown = std::int64_t{b.scoutRadius} + (b.scoutDirection <= 2 ? 8 : 0);
+    b.scoutRadius = grown > widest ? 12 : static_cast<std::int32_t>(grown);
     const std::int64_t r = b.scoutRadius;
     const std::int64_t tx = cx + r * kRing[static_cast<std::size_t>(c)][0] / 1024;
     const std::int64_t ty = cy + r * kRing[static_cast<std::size_t>(c)][1] / 1024;
@@ -154,9 +158,5 @@ bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::
 }
 
 } // namespace Scouting
-
-namespace Navy {
-void Run(Turn&) {}
-} // namespace Navy
 
 } // namespace AI

@@ -1,6 +1,5 @@
 // AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
-// military (ai/plan/Military.cpp; Weigh in ai/plan/Weigh.h) and navy. The navy is not built yet: it
-// keeps its final signature and does nothing.
+// military (ai/plan/Military.cpp; Weigh in ai/plan/Weigh.h) and navy (ai/plan/Navy.cpp).
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -24,7 +23,7 @@ bool Admit(Brain& brain, const Core::GameSetup* setup);
 namespace Scouting {
 // Reserves the land explore groups from idle soldiers (no villagers, monks or attack group members) and
 // the boat explore groups from the idle war boats the boat attack groups can spare at their least size,
-// and takes the explorers out of the census lists for this think. The think does not call it yet.
+// and takes the explorers out of the census lists for this think.
 void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
@@ -72,7 +71,10 @@ bool Explored(const Turn& turn, int x, int y);
 } // namespace Knowledge
 
 namespace Navy {
-// Boat attack and explore groups. Not built yet: does nothing.
+// Each idle fishing ship is sent to the shoal cheapest to work from it (the sail there plus three times
+// the haul to the nearest finished dock that takes its catch; ties to the smaller entity), skipping
+// foreign shoals, those beyond sn-maximum-fish-boat-drop-distance of a dock (when it is not negative)
+// and those its water does not reach. A ship without such a dock stays idle.
 void Run(Turn& turn);
 } // namespace Navy
 

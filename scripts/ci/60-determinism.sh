@@ -5,7 +5,7 @@
 # (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it) and g++
 # at -O0; of the last two only the trace program is built. The four traces must be byte-identical; else
 # the first differing line of each is shown. Then the trace program's economy game (one computer seat
-# alone) from the two optimised builds.
+# alone) and its game of eight computer seats in two worlds from the two optimised builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -64,6 +64,19 @@ done
 build/release/tools/digest-trace/digest-trace "$data" --economy 10 1 >"$out/release-1.economy" || true
 if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/release.economy" "$out/release-1.economy"; then
   echo "[Determinism] the computer seat's economy differs between build/release, build/clang and one thread"
+  status=1
+fi
+# Eight computer seats in two worlds started alike for ten game minutes: the worlds must agree every
+# minute, and the two optimised builds on all of it (about 11 s in build/release).
+for dir in build/release build/clang; do
+  name=$(basename "$dir")
+  if ! "$dir/tools/digest-trace/digest-trace" "$data" --eight >"$out/$name.eight"; then
+    echo "[Determinism] $name: $(tail -n 1 "$out/$name.eight")"
+    status=1
+  fi
+done
+if ! cmp -s "$out/release.eight" "$out/clang.eight"; then
+  echo "[Determinism] the eight computer seats' game differs between build/release and build/clang"
   status=1
 fi
 [ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 10 //p' "$out/release.economy")"

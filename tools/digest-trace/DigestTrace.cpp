@@ -22,6 +22,14 @@
 // finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
 // and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
+//
+// digest-trace DATA_DIR --eight [MINUTES]
+//
+// Eight computer seats on the standard scripts, nobody else, for MINUTES game minutes (10) in two worlds
+// started alike: a line a minute of the first world's digest and how many units and buildings every seat
+// has, then "eight passed", or "eight failed" at the first minute whose digests or computer players'
+// states differ between the two worlds (exit 1).
+#include "ai/Brains.h"
 #include "core/Threads.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
@@ -168,15 +176,53 @@ int Economy(ECS::Simulation& world, uint64_t minutes) {
     return 1;
 }
 
+// Units and buildings of each seat, living.
+std::array<int, 9> Counts(const ECS::Registry& r) {
+    namespace C = ECS::Components;
+    std::array<int, 9> n{};
+    r.View<C::Owner, C::Identity, C::Health>().Each([&](ECS::Entity, const C::Owner& o, const C::Identity&, const C::Health& h) {
+        if (o.player <= 8 && h.hitPoints > 0) ++n[o.player];
+    });
+    return n;
+}
+
+int Eight(ECS::Simulation& a, ECS::Simulation& b, uint64_t minutes) {
+    const uint64_t perMinute = 60000 / ECS::kStepMs;
+    for (uint64_t m = 1; m <= minutes; ++m) {
+        for (uint64_t i = 0; i < perMinute; ++i) {
+            a.Update(ECS::kStepMs);
+            b.Update(ECS::kStepMs);
+        }
+        const uint64_t digest = ECS::Digest::Of(a.registry);
+        const AI::Brains* brainsA = a.registry.Ctx().Find<AI::Brains>();
+        const AI::Brains* brainsB = b.registry.Ctx().Find<AI::Brains>();
+        const bool brainsAgree = brainsA && brainsB && *brainsA == *brainsB;
+        const bool digestsAgree = digest == ECS::Digest::Of(b.registry);
+        if (!digestsAgree || !brainsAgree) {
+            std::printf("eight failed: the two worlds differ at minute %" PRIu64 " (%s%s%s)\n", m,
+                        digestsAgree ? "" : "digests", digestsAgree || brainsAgree ? "" : " and ",
+                        brainsAgree ? "" : "computer players");
+            return 1;
+        }
+        std::printf("eight minute %" PRIu64 " %016" PRIx64, m, digest);
+        const std::array<int, 9> n = Counts(a.registry);
+        for (size_t p = 1; p <= 8; ++p) std::printf(" %d", n[p]);
+        std::printf("\n");
+    }
+    std::printf("eight passed\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK]\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES]\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
-    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : economy ? 10 : 4096;
+    const bool eight = std::string(argv[2]) == "--eight";
+    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : economy || eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
@@ -185,22 +231,23 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = economy || CommandScript::Read(argv[2], script);
+    const bool read = economy || eight || CommandScript::Read(argv[2], script);
 
     Core::GameSetup setup;
     setup.seed = 42;
     setup.map_tiles = 120;
     setup.players[0].present = 1;
     setup.players[0].civilisation = 0;
-    for (int p = 1; p <= (economy ? 1 : 4); ++p) {
+    for (int p = 1; p <= (economy ? 1 : eight ? 8 : 4); ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
+        setup.players[p].computer = eight ? 1 : 0;
     }
-    setup.players[1].computer = economy ? 1 : 0;
+    setup.players[1].computer = economy || eight ? 1 : 0;
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
     const std::string scripts = argv[1] + std::string("/../ai_scripts");
-    if (economy) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
+    if (economy || eight) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -212,6 +259,15 @@ int main(int argc, char** argv) {
     if (economy) {
         if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
         return Economy(world, last);
+    }
+    if (eight) {
+        auto twin = std::make_unique<ECS::Simulation>();
+        twin->mapTexts = world.mapTexts;
+        if (!QuietInit(*twin, setup)) {
+            std::fprintf(stderr, "[DigestTrace] The second game of eight computer players did not start\n");
+            return 1;
+        }
+        return Eight(world, *twin, last);
     }
     if (!Play(world, script, nullptr, last, "")) return 1;
 

@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -584,16 +586,41 @@ TEST(AiNews, AttacksInTownSetTheThreat) {
 
 // ---- Exploring and copies -------------------------------------------------------------------------
 
-// The seats with a town centre, a villager and two explore groups each, far apart.
+void Ask(AI::Brain& b, const char* name, int32_t value) { b.mind.strategic[AI::Lang::FindStrategic(name)] = value; }
+
+// The seats with a town centre, a villager and four militia each, far apart, asking for three explore
+// groups of at most two: one militia is the census's scout, which stands for one of the groups, and
+// the think's scouting claims the other three for two groups.
 void Stage(Fixture& f, std::vector<uint8_t> seats = {1, 2}) {
   for (uint8_t s : seats) {
     f.Building(s, kTownCentre, true, s == 1 ? 5 : 14, 10);
     f.Villager(s);
+    for (int x = 5; x <= 8; ++x) f.Soldier(s, x, 5);
     AI::Brain& b = f.Brain(s);
-    b.exploreGroups.push_back({f.Soldier(s, 5, 5)});
-    b.exploreGroups.push_back({f.Soldier(s, 6, 5), f.Soldier(s, 7, 5)});
-    b.mind.strategic[45] = 2;  // sn-consecutive-idle-unit-limit, seconds
+    Ask(b, "sn-number-explore-groups", 3);
+    Ask(b, "sn-maximum-explore-group-size", 2);
+    Ask(b, "sn-consecutive-idle-unit-limit", 2);  // seconds
   }
+}
+
+// The moves and formation moves whose (first) unit is a member of an explore group: the scout's and
+// the villagers' walks are left out.
+AI::Tap GroupOrders(Fixture& f, const AI::Tap& all) {
+  std::vector<std::string> members;
+  for (const AI::Brain& b : f.Brains().brains)
+    for (const auto& group : b.exploreGroups)
+      for (ECS::Entity e : group) members.push_back(std::to_string(ECS::RawOf(e)));
+  AI::Tap out;
+  for (size_t i = 0; i < all.lines.size(); ++i) {
+    std::istringstream words(all.lines[i]);
+    std::string kind, index, what, unit;
+    words >> kind >> index >> what >> unit;
+    if ((what != "move" && what != "formation") || std::find(members.begin(), members.end(), unit) == members.end())
+      continue;
+    out.seats.push_back(all.seats[i]);
+    out.lines.push_back(all.lines[i]);
+  }
+  return out;
 }
 
 TEST(AiExplore, GroupsGoToUnexploredRingPoints) {
@@ -601,36 +628,37 @@ TEST(AiExplore, GroupsGoToUnexploredRingPoints) {
   Stage(f);
   AI::Tap& all = f.r.Ctx().Emplace<AI::Tap>();
   f.RunTo(256);
-  // The villagers' walks as explorers are the economy's: only the groups' orders count here.
-  std::vector<std::string> villagers;
-  f.r.View<C::Worker>().Each([&](ECS::Entity e, const C::Worker&) { villagers.push_back("kind 0 move " + std::to_string(ECS::RawOf(e)) + " "); });
-  const auto groups = [&] {
-    AI::Tap out;
-    for (size_t i = 0; i < all.lines.size(); ++i) {
-      const bool villager = std::any_of(villagers.begin(), villagers.end(),
-                                        [&](const std::string& v) { return all.lines[i].rfind(v, 0) == 0; });
-      if (villager) continue;
-      out.seats.push_back(all.seats[i]);
-      out.lines.push_back(all.lines[i]);
-    }
-    return out;
-  };
-  AI::Tap tap = groups();
+  // Claimed at the first think: the three militia that are not the scout, two and one.
+  for (uint8_t s : {1, 2}) {
+    const AI::Brain& b = f.Brain(s);
+    ASSERT_EQ(b.exploreGroups.size(), 2u) << int{s};
+    EXPECT_EQ(b.exploreGroups[0].size(), 2u);
+    EXPECT_EQ(b.exploreGroups[1].size(), 1u);
+    size_t soldiers = 0;
+    f.r.View<C::Combat, C::Owner>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o) {
+      if (o.player != s) return;
+      const bool claimed = std::any_of(b.exploreGroups.begin(), b.exploreGroups.end(), [&](const auto& g) {
+        return std::find(g.begin(), g.end(), e) != g.end();
+      });
+      soldiers += claimed ? 1 : 0;
+    });
+    EXPECT_EQ(soldiers, 3u);
+  }
+  const AI::Tap tap = GroupOrders(f, all);
   ASSERT_EQ(tap.lines.size(), 4u);
   EXPECT_EQ(tap.seats, (std::vector<uint8_t>{1, 1, 2, 2}));
   EXPECT_EQ(f.Brain(1).exploreTimes, (std::vector<int64_t>{128, 128}));
   EXPECT_EQ(f.Brain(2).exploreTimes, (std::vector<int64_t>{256, 256}));
-  EXPECT_NE(tap.lines[0].find("kind 0 move"), std::string::npos) << tap.lines[0];
-  EXPECT_NE(tap.lines[1].find("kind 9 formation"), std::string::npos) << tap.lines[1];
+  EXPECT_NE(tap.lines[0].find("kind 9 formation"), std::string::npos) << tap.lines[0];
   // Home (5, 10) rounded; the first ring point on the map that is not explored: radius 8, direction 0.
-  EXPECT_EQ(tap.lines[0], "kind 0 move " + std::to_string(ECS::RawOf(f.Brain(1).exploreGroups[0][0])) + " " +
+  EXPECT_EQ(tap.lines[1], "kind 0 move " + std::to_string(ECS::RawOf(f.Brain(1).exploreGroups[1][0])) + " " +
                               std::to_string(Core::Fixed32::FromInt(13).raw) + " " +
                               std::to_string(Core::Fixed32::FromInt(10).raw) + " by 1");
   // Within the idle limit of two seconds no group is sent again.
   all.lines.clear();
   all.seats.clear();
   f.RunTo(1300);
-  EXPECT_TRUE(groups().lines.empty());
+  EXPECT_TRUE(GroupOrders(f, all).lines.empty());
 }
 
 TEST(AiExplore, ASmallMapIsNeverExploredByLandGroups) {
@@ -638,9 +666,13 @@ TEST(AiExplore, ASmallMapIsNeverExploredByLandGroups) {
   const char* why = nullptr;
   ASSERT_TRUE(f.grid.Resize(7, 7, &why)) << why;
   f.Building(1, kTownCentre, true, 3, 3);
-  f.Brain(1).exploreGroups.push_back({f.Soldier(1, 2, 2)});
+  f.Soldier(1, 2, 2);
+  f.Soldier(1, 3, 2);
+  Ask(f.Brain(1), "sn-number-explore-groups", 2);  // one is the scout's
   AI::Tap& tap = f.r.Ctx().Emplace<AI::Tap>();
   f.RunTo(128);
+  ASSERT_EQ(f.Brain(1).exploreGroups.size(), 1u);
+  EXPECT_EQ(f.Brain(1).exploreGroups[0].size(), 1u);
   EXPECT_TRUE(tap.lines.empty());
   EXPECT_EQ(f.Brain(1).exploreTimes, std::vector<int64_t>{128});
 }
@@ -678,13 +710,21 @@ TEST(AiDeterminism, TwoWorldsWithEightComputerSeatsKeepEqualDigests) {
     for (uint8_t s = 1; s <= 8; ++s) {
       f->Building(s, kTownCentre, true, 2 + (s % 4) * 5, s <= 4 ? 4 : 15);
       f->Villager(s, 0, 2 + (s % 4) * 5, s <= 4 ? 5 : 16);
-      f->Brain(s).exploreGroups.push_back({f->Soldier(s, 2 + (s % 4) * 5, s <= 4 ? 3 : 14)});
+      // A scout and a land explore group of one, both walking rings round home.
+      f->Soldier(s, 2 + (s % 4) * 5, s <= 4 ? 3 : 14);
+      f->Soldier(s, 3 + (s % 4) * 5, s <= 4 ? 3 : 14);
+      Ask(f->Brain(s), "sn-number-explore-groups", 2);
     }
   for (int step = 1; step <= 10000; ++step) {
     a.sim->Update(16);
     b.sim->Update(16);
     ASSERT_EQ(ECS::Digest::Of(a.r), ECS::Digest::Of(b.r)) << "step " << step;
     ASSERT_EQ(a.Brains(), b.Brains()) << "step " << step;
+  }
+  // The claims did take place: every seat kept its explore group of one.
+  for (uint8_t s = 1; s <= 8; ++s) {
+    ASSERT_EQ(a.Brain(s).exploreGroups.size(), 1u) << int{s};
+    EXPECT_EQ(a.Brain(s).exploreGroups[0].size(), 1u) << int{s};
   }
 }
 
