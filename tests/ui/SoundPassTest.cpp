@@ -284,11 +284,15 @@ TEST_F(SoundPass, AttacksCloseInTimeAndPlaceRaiseOneAlarm) {
     EXPECT_EQ(Rendering::Alerts::Ring().latest, 0) << "the same victim refreshes one alert";
 }
 
-TEST_F(SoundPass, NoAlarmForAnAllyOrAnotherPlayersVictim) {
+TEST_F(SoundPass, NoAlarmForAnAllyAnotherPlayersVictimOrAUnitThatIsGone) {
     const ECS::Entity mine = Unit(1, At(10, 10)), theirs = Unit(3, At(30, 30)), own_attacker = Unit(1, At(11, 10));
-    const ECS::Entity enemy = Unit(2, At(12, 10));
+    const ECS::Entity enemy = Unit(2, At(12, 10)), gone = Unit(1, At(50, 50));
+    r.Destroy(gone);
+    const ECS::Entity recycled = Unit(1, At(50, 50));  // the same index, another unit
+    ASSERT_EQ(ECS::IndexOf(recycled), ECS::IndexOf(gone));
     Notice(100, ECS::Events::Event{Kind::Attacked, 0, mine, own_attacker, 1, -1, At(10, 10)});
     Notice(101, ECS::Events::Event{Kind::Attacked, 0, theirs, enemy, 3, -1, At(30, 30)});
+    Notice(102, ECS::Events::Event{Kind::Attacked, 0, gone, enemy, 1, -1, At(50, 50)});
     EXPECT_TRUE(Frame().empty());
     EXPECT_TRUE(Audio::Alarms::g_raised().empty());
 }
@@ -338,6 +342,17 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
     }
     // Each notice once only.
     EXPECT_TRUE(Frame().empty());
+}
+
+TEST_F(SoundPass, ASoundNoArchiveHoldsPlaysNothing) {
+    Core::Media::g_sounds.push_back(SoundSet{true, 0, 100, {{99999, 100, -1}}});
+    const int32_t missing = static_cast<int32_t>(Core::Media::g_sounds.size()) - 1;
+    Rules(1, kSword).sounds.construction = static_cast<int16_t>(missing);
+    Rules(1, kSword).sounds.train = static_cast<int16_t>(missing);
+    for (int i = 0; i < 2; ++i) Audio::Voices::Placed(r, kSword, 1);
+    Notice(5, ECS::Events::Event{Kind::Trained, 0, ECS::kNull, ECS::kNull, 1, kSword});
+    EXPECT_TRUE(Frame().empty());
+    EXPECT_EQ(Audio::g_heard().events, 5u) << "the read position still moves on";
 }
 
 TEST_F(SoundPass, TheTrainSoundOfTheLocalPlayersRules) {
