@@ -9,6 +9,7 @@
 #include "scenario/world/Triggers.h"
 #include "sim/Chat.h"
 #include "sim/Flares.h"
+#include "sim/Techs.h"
 #include "sim/art/Animation.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
@@ -74,6 +75,8 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         fm_test::ResetDevice();
         HAL::Audio::g_device.owned_archives.clear();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
         Core::Media::g_sounds = saved_sounds;
         Core::Media::g_frame_sounds = saved_frames;
         Core::Media::g_graphic_sound = saved_graphic;
@@ -316,6 +319,10 @@ TEST_F(SoundPass, AConversionNearABattleRaisesNothingAndDoesNotExtendIt) {
 }
 
 TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
+    // The match rules' age steps are techs 101 to 103; tech 11 grants the spies' sight.
+    ASSERT_EQ(ECS::Techs::AgeTech(r, 1, 1), 101);
+    ASSERT_TRUE(ECS::Techs::Spies(ECS::Data::Of(r), 11));
+    const ECS::Entity school = Unit(1, At(5, 5)), theirs = Unit(2, At(40, 40));
     struct Case {
         const char* what;
         ECS::Events::Event event;
@@ -332,6 +339,11 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
         {"a unit taken from a player", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 2}, -1},
         {"treason by an enemy", {Kind::Treason, 0, ECS::kNull, ECS::kNull, 2}, Audio::Fixed::kEnemySpies},
         {"a research without its building", {Kind::ResearchFinished, 0, ECS::kNull, ECS::kNull, 1, 5}, -1},
+        {"our research", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 5}, Audio::Fixed::kResearched},
+        {"our new age", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 101}, Audio::Fixed::kAgeReached},
+        {"an enemy's new age", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 102}, Audio::Fixed::kChat},
+        {"an enemy's spies", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 11}, Audio::Fixed::kEnemySpies},
+        {"an enemy's other research", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 5}, -1},
         {"a kind without a sound", {Kind::Packed, 0, ECS::kNull, ECS::kNull, 1}, -1},
     };
     uint64_t tick = 10;
