@@ -416,6 +416,49 @@ TEST_F(SoundPass, ATauntPlaysItsFileForEveryRecipientWhenTauntsAreOn) {
     }
 }
 
+TEST_F(SoundPass, TriggerLinesPlayTheirSoundsForTheirPlayer) {
+    ASSERT_TRUE(fm_test::HaveFfmpeg()) << "ffmpeg makes the scenario sound";
+    const std::string root = fm_test::TestFile("game");
+    std::filesystem::create_directories(root + "/Taunt");
+    std::filesystem::create_directories(root + "/Sound/scenario");
+    ASSERT_TRUE(fm_test::MakeMp3(root + "/Sound/scenario/hello.mp3", 44100, 1, 0.5));
+    Audio::Notices::SetTauntFolder(root + "/Taunt");
+    r.Ctx().Emplace<ECS::Triggers::Display>();
+    struct Case {
+        const char* what;
+        ECS::Triggers::Show kind;
+        uint8_t player;
+        std::string file;
+        int32_t row;
+        bool narration;           // the scenario sound starts on the narration channel
+        std::vector<int32_t> ids;  // effect sounds started
+    };
+    const Case cases[] = {
+        {"a sound row", ECS::Triggers::Show::Sound, 1, "", 2, false, {kClips[2]}},
+        {"a sound row for everyone", ECS::Triggers::Show::Sound, 0, "", 3, false, {kClips[3]}},
+        {"a sound row for another", ECS::Triggers::Show::Sound, 2, "", 2, false, {}},
+        {"a named sound", ECS::Triggers::Show::Sound, 1, "HELLO", 2, true, {}},
+        {"an instruction's sound", ECS::Triggers::Show::Instructions, 1, "Hello", -1, true, {}},
+        {"a chat line's sound for another", ECS::Triggers::Show::Chat, 2, "hello", -1, false, {}},
+        {"a view change", ECS::Triggers::Show::View, 1, "hello", -1, false, {}},
+    };
+    int64_t stamp = 0;
+    for (const Case& c : cases) {
+        Silence();
+        HAL::Audio::StopChannel(HAL::Audio::g_device.narration);
+        ECS::Triggers::Shown line;
+        line.stamp = ++stamp;
+        line.kind = static_cast<uint8_t>(c.kind);
+        line.player = c.player;
+        line.sound_file = c.file;
+        line.sound_id = c.row;
+        r.Ctx().Find<ECS::Triggers::Display>()->lines.push_back(line);
+        EXPECT_EQ(Frame(), c.ids) << c.what;
+        HAL::Audio::DeviceLock lock;
+        EXPECT_EQ(HAL::Audio::g_device.narration.audible, c.narration) << c.what;
+    }
+}
+
 TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
     Rules(1, kSword).sounds.train = 4;
     const auto fill = [&] {
