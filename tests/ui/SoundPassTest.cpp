@@ -2,6 +2,7 @@
 // driver with the sound archive the build made.
 #include "ui/GameSounds.h"
 
+#include "core/LocalPlayer.h"
 #include "core/Media.h"
 #include "core/Profile.h"
 #include "platform/Audio.h"
