@@ -63,8 +63,6 @@ void Push(Core::Command&& command) { Core::CommandQueue::Get().PushCommand(std::
 
 Core::EntityId Id(ECS::Entity e) { return ECS::RawOf(e); }
 
-Core::Fixed32 FromTiles(double v) { return Core::Fixed32{static_cast<int64_t>(v * 4294967296.0)}; }
-
 bool Own(const ECS::Registry& registry, ECS::Entity e) {
     const C::Owner* owner = registry.TryGet<C::Owner>(e);
     return owner && owner->player == Core::g_local;
@@ -437,7 +435,7 @@ void GoToQueued(ECS::Simulation& world, Rendering::Renderer& renderer, const Ren
     const ECS::Registry& registry = world.registry;
     const uint8_t tech = entry.kind == 1 ? 1 : 0;
     std::vector<ECS::Entity> candidates;
-    for (const ECS::Entity b : Rendering::UIRenderer::QueueingBuildings(registry)) {
+    for (const ECS::Entity b : Rendering::QueueingBuildings(registry)) {
         const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(b);
         if (!q) continue;
         const int32_t n = std::clamp(q->count, 0, ECS::Production::kQueueSize);
