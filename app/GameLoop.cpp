@@ -89,6 +89,7 @@ void FreshInterface() {
     Rendering::Alerts::Reset();
     Rendering::TerrainRenderer::InvalidateChunks();
     Rendering::Messages::Reset();
+    Audio::Restart();
     (void)Core::CommandQueue::Get().PopAllCommands();
     PlaylistFromStart();
 }
@@ -192,6 +193,9 @@ struct Run {
     float seconds = 0;
     bool capture_failed = false;
 
+    Run(HAL::Window& w, Rendering::Renderer& r, Net::Session& s, const Launch& l, const Play& p, Core::GameSetup given)
+        : window(w), renderer(r), session(s), launch(l), play(p), setup(std::move(given)) {}
+
     int32_t Width() const { return window.game_width; }
     int32_t Height() const { return window.game_height; }
     uint8_t Local() const { return Core::g_local; }
@@ -281,6 +285,7 @@ int32_t Run::SetUp() {
         }
         setup = world->setup;
         Rendering::Messages::SkipToEnd(world->registry);
+        Audio::SkipToEnd(world->registry);
         if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
     }
 
@@ -520,7 +525,16 @@ void Run::Frame() {
                   Local());
     Rendering::Messages::Update(world->registry, Local());
 
-    // 16. Alerts: the notices and the flares the local player sees.
+    // 16. Alerts: the alarms the sounds raised, then the notices and the flares the local player sees.
+    for (const Audio::Alarms::Raised& alarm : Audio::Alarms::g_raised()) {
+        if (alarm.attacker_owner != 0)
+            Rendering::Alerts::Caption(37160, Rendering::UIRenderer::PlayerName(*world, alarm.attacker_owner));
+        else
+            Rendering::Alerts::Caption(37165, std::string());
+        Rendering::Alerts::Raise(alarm.entity, alarm.position);
+    }
+    Audio::Alarms::g_raised().clear();
+    Audio::Alarms::g_taken() = 0;
     Rendering::Alerts::Update(world->registry, Local());
 
     // 17. Screenshot.
@@ -584,7 +598,7 @@ void Run::Finish() {
 
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play) {
-    Run run{window, renderer, session, launch, play, std::move(setup), nullptr};
+    Run run(window, renderer, session, launch, play, std::move(setup));
     auto failed = [&](int32_t answer) {
         if (play.failed && run.capture_failed) *play.failed = true;
         return answer;
