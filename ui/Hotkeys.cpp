@@ -30,16 +30,24 @@ SDL_Keycode KeycodeFor(int32_t code) {
     }
 }
 
-bool Is(const SDL_KeyboardEvent& key, int32_t group, int32_t item) {
+bool Matches(const SDL_KeyboardEvent& key, const Entry& e) {
+    const SDL_Keycode wanted = KeycodeFor(e.key);
+    if (wanted == SDLK_UNKNOWN) return false;
     const SDL_Keycode pressed = key.keysym.sym;
     const uint16_t mod = key.keysym.mod;
     const bool ctrl = (mod & (KMOD_CTRL | KMOD_GUI)) != 0;
     const bool alt = (mod & KMOD_ALT) != 0;
     const bool shift = (mod & KMOD_SHIFT) != 0;
+    if (pressed == SDLK_KP_ENTER ? e.key != 13 : pressed != wanted) return false;
+    if (ctrl != (e.ctrl != 0) || alt != (e.alt != 0)) return false;
+    if (e.shift && !shift) return false;
+    return true;
+}
+
+bool Is(const SDL_KeyboardEvent& key, int32_t group, int32_t item) {
     for (const Entry& e : Table()) {
         if (e.group != group || e.item != item) continue;
-        const SDL_Keycode wanted = KeycodeFor(e.key);
-        if (wanted == SDLK_UNKNOWN) {
+        if (KeycodeFor(e.key) == SDLK_UNKNOWN) {
             static bool said = false;
             if (!said) {
                 said = true;
@@ -48,10 +56,7 @@ bool Is(const SDL_KeyboardEvent& key, int32_t group, int32_t item) {
             }
             continue;
         }
-        if (pressed == SDLK_KP_ENTER ? e.key != 13 : pressed != wanted) continue;
-        if (ctrl != (e.ctrl != 0) || alt != (e.alt != 0)) continue;
-        if (e.shift && !shift) continue;
-        return true;
+        if (Matches(key, e)) return true;
     }
     return false;
 }

@@ -9,6 +9,8 @@
 
 namespace Core::Hotkeys {
 
+struct Entry;
+
 // The SDL keycode of a virtual-key code; SDLK_UNKNOWN for a code no key answers to.
 SDL_Keycode KeycodeFor(int32_t code);
 
@@ -17,5 +19,8 @@ SDL_Keycode KeycodeFor(int32_t code);
 // exactly when it wants Alt; Shift held when it wants Shift, else either way. An entry with a code no key
 // answers to never matches (said once per process on stderr).
 bool Is(const SDL_KeyboardEvent& key, int32_t group, int32_t item);
+
+// Whether the event matches this one entry as Is matches it (an entry no key answers to never does).
+bool Matches(const SDL_KeyboardEvent& key, const Entry& entry);
 
 } // namespace Core::Hotkeys

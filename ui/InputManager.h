@@ -6,6 +6,7 @@
 //   ProcessEvent, Update, LookAt,          events, selection and camera
 //   MinimapJump, HandleMouseKey
 //   UpdateIntent                           what a right click would do now, and the right press
+//   GivePendingOrder, LeftClickOrders      the armed order; a left click that acts as a right one
 //   RunCommand, HandleHotkey, GameCommand, panel commands, game hotkeys and the idle-unit jumps
 //   NextIdleVillager, NextIdleMilitary,
 //   GoToQueued
@@ -78,6 +79,10 @@ void HandleMouseKey(int32_t code, ECS::Simulation& world, Rendering::Renderer& r
 
 // Right-click intent; once a frame after Update.
 void UpdateIntent(ECS::Simulation& world, Rendering::Renderer& renderer);
+// The armed order at a map point (tiles); disarms it.
+void GivePendingOrder(ECS::Simulation& world, float tile_x, float tile_y);
+// Whether a left click at a game-frame point gives an order (the one-button mouse's right click).
+bool LeftClickOrders(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t frame_x, int32_t frame_y);
 
 // Panel commands and game hotkeys. count is 5 with Shift held, else 1.
 void RunCommand(ECS::Simulation& world, const Rendering::UIRenderer::Command& command, int32_t count);

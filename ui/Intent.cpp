@@ -1,0 +1,955 @@
+// What a right click on the world would do now (the cursor and the hint of every frame), the right
+// press that does it, the armed orders, and the one-button mouse's left click that stands for it.
+#include "ui/InputManager.h"
+
+#include "core/ArtTables.h"
+#include "core/CommandQueue.h"
+#include "core/Commands.h"
+#include "core/LocalPlayer.h"
+#include "core/Profile.h"
+#include "core/Rules.h"
+#include "core/Strings.h"
+#include "render/EntityDrawList.h"
+#include "render/Placement.h"
+#include "render/Renderer.h"
+#include "render/StandingPass.h"
+#include "sim/Components.h"
+#include "sim/Data.h"
+#include "sim/Diplomacy.h"
+#include "sim/EntityFacts.h"
+#include "sim/Players.h"
+#include "sim/Simulation.h"
+#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Footprints.h"
+#include "sim/buildings/Walls.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
+#include "sim/combat/Missiles.h"
+#include "sim/combat/Monks.h"
+#include "sim/combat/Packing.h"
+#include "sim/combat/Relics.h"
+#include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
+#include "sim/units/DropSites.h"
+#include "sim/units/Mortality.h"
+#include "sim/units/Repairs.h"
+#include "sim/units/Resources.h"
+#include "sim/units/Selection.h"
+#include "sim/units/Trade.h"
+#include "sim/units/Workers.h"
+#include "ui/CommandPanel.h"
+#include "ui/GameSounds.h"
+#include "ui/InputParts.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/MessageLines.h"
+#include "ui/Minimap.h"
+#include "ui/ProductionQueue.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace C = ECS::Components;
+
+namespace Core::InputManager {
+
+namespace {
+
+using namespace Parts;
+
+constexpr float kReach = 0.75f;
+constexpr float kReach2 = kReach * kReach;
+constexpr SDL_Color kWhite{255, 255, 255, 255};
+
+enum Cursor : uint8_t {
+    kPlain = 0, kAttack = 1, kWork = 2, kMonk = 3, kGarrison = 4, kBoard = 5, kBuild = 6,
+    kPatrol = 7, kFollow = 8, kGuard = 9, kFlare = 10, kUnload = 11, kGatherPoint = 12,
+};
+
+Core::EntityId Id(ECS::Entity e) { return e == ECS::kNull ? Core::kNoEntity : ECS::RawOf(e); }
+
+void Push(Core::Command&& command) { Core::CommandQueue::Get().PushCommand(std::move(command)); }
+
+bool Valid(const ECS::Registry& registry, ECS::Entity e) { return e != ECS::kNull && registry.Valid(e); }
+
+// The rules the entity plays by: its owner's, else the table's.
+const Core::Rules::UnitRules* RulesOf(const ECS::Simulation& world, ECS::Entity e) {
+    const int32_t unit = ECS::UnitOf(world.registry, e);
+    if (unit < 0) return nullptr;
+    if (const Core::Rules::UnitRules* own = ECS::Players::UnitOf(world.registry, ECS::OwnerOf(world.registry, e), unit))
+        return own;
+    return world.data->Unit(unit);
+}
+
+int32_t ClassOfUnit(const ECS::Simulation& world, uint8_t player, int32_t unit) {
+    if (unit < 0) return -1;
+    const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(world.registry, player, unit);
+    if (!rules) rules = world.data->Unit(unit);
+    return rules ? rules->unit_class : -1;
+}
+
+int32_t ClassOf(const ECS::Simulation& world, ECS::Entity e) {
+    const Core::Rules::UnitRules* rules = RulesOf(world, e);
+    return rules ? rules->unit_class : -1;
+}
+
+bool Ship(int32_t c) { return c == 20 || c == 21 || c == 22; }
+bool Siege(int32_t c) { return c == 13 || c == 51 || c == 54 || c == 55; }
+bool Fish(int32_t c) { return c == 5 || c == 31 || c == 33; }
+
+// Half the footprint of a building's interface card when it is positive; else fallback.
+float HalfFoot(const ECS::Simulation& world, ECS::Entity e, float fallback) {
+    if (!world.registry.Has<C::Building>(e)) return fallback;
+    const Core::ArtTables::UnitInterface* card = world.data->art->GetUnitInterface(ECS::UnitOf(world.registry, e));
+    return card && card->footprint > 0 ? float(card->footprint) * 0.5f : fallback;
+}
+int32_t Footprint(const ECS::Simulation& world, ECS::Entity e) {
+    const Core::ArtTables::UnitInterface* card = world.data->art->GetUnitInterface(ECS::UnitOf(world.registry, e));
+    return card ? card->footprint : 0;
+}
+
+bool Damaged(const C::Health* h) { return h && h->hitPoints > 0 && h->hitPoints < h->maximum; }
+
+bool InSquare(float ex, float ey, float px, float py, float half) {
+    return std::fabs(ex - px) <= half && std::fabs(ey - py) <= half;
+}
+
+bool InsideFootprint(const ECS::Simulation& world, ECS::Entity e, float px, float py) {
+    const C::Transform* t = world.registry.TryGet<C::Transform>(e);
+    if (!t) return false;
+    const ECS::Buildings::Bounds b =
+        ECS::Buildings::FootprintBounds(*world.data, t->position, ECS::UnitOf(world.registry, e));
+    return b.DistanceFrom(C::Vector2D{Raw(px), Raw(py)}).raw == 0;
+}
+
+bool Shoots(const ECS::Simulation& world, ECS::Entity e) {
+    if (!world.registry.Has<C::Combat>(e)) return false;
+    const ECS::Missiles::Volley v = ECS::Missiles::VolleyOf(world.registry, e);
+    return v.primary + v.secondary > 0;
+}
+
+// The string id telling why a shooter that cannot move does not reach the target; 0 when it does.
+int32_t OutOfReach(const ECS::Simulation& world, ECS::Entity unit, ECS::Entity target) {
+    const Core::Rules::UnitRules* rules = RulesOf(world, unit);
+    if (!rules) return 0;
+    if (!world.registry.Has<C::Building>(unit) && rules->speed.raw > 0) return 0;
+    const Core::Fixed32 gap = ECS::Combat::Gap(world.registry, unit, target);
+    if (gap.raw > rules->max_range.raw) return 3068;
+    if (gap.raw < rules->min_range.raw) return 3067;
+    return 0;
+}
+
+bool GarrisonKey() { return (SDL_GetModState() & kAlt) || Core::Profile::Current().one_click_garrison; }
+
+// The acknowledgement of an order and the flash of its target.
+void Answered(ECS::Simulation& world, ECS::Entity unit, uint8_t kind, ECS::Entity target) {
+    ECS::Registry& registry = world.registry;
+    if (Valid(registry, unit) && Own(registry, unit))
+        Audio::Voices::Acknowledge(registry, unit, static_cast<Audio::Voices::Order>(kind), target, Core::g_local);
+    if (!Valid(registry, target)) return;
+    ECS::Entity shown = target;
+    if (const C::PartOf* part = registry.TryGet<C::PartOf>(target); part && Valid(registry, part->whole))
+        shown = part->whole;
+    Rendering::EntityRenderer::Flash(registry, shown, true);
+}
+
+// The farm types by the remains they leave: (dead unit, farm type), first type by id for each.
+struct DeadFarms {
+    const Core::Rules::Tables* rules = nullptr;
+    std::vector<std::pair<int32_t, int32_t>> by_remains;
+};
+
+const std::vector<std::pair<int32_t, int32_t>>& FarmsByRemains(const ECS::Data& data) {
+    static DeadFarms cache;
+    if (cache.rules != data.rules.get()) {
+        cache.rules = data.rules.get();
+        cache.by_remains.clear();
+        const std::vector<Core::Rules::UnitRules>& units = data.rules->units;
+        for (size_t id = 0; id < units.size(); ++id) {
+            const Core::Rules::UnitRules& u = units[id];
+            if (!u.present || u.unit_class != 49 || u.dead_unit < 0) continue;
+            const bool known = std::any_of(cache.by_remains.begin(), cache.by_remains.end(),
+                                           [&](const auto& p) { return p.first == u.dead_unit; });
+            if (!known) cache.by_remains.emplace_back(u.dead_unit, int32_t(id));
+        }
+    }
+    return cache.by_remains;
+}
+
+struct DeadFarm {
+    int32_t farm = -1;
+    int32_t tile_x = 0, tile_y = 0;
+};
+
+// The remains of an exhausted own farm whose footprint holds (x, y).
+std::optional<DeadFarm> DeadFarmAt(const ECS::Simulation& world, float x, float y) {
+    const ECS::Registry& registry = world.registry;
+    const auto& farms = FarmsByRemains(*world.data);
+    if (farms.empty()) return std::nullopt;
+    const C::Vector2D point{Raw(x), Raw(y)};
+    for (ECS::Entity e : InRegistryOrder(registry)) {
+        if (!Own(registry, e) || registry.Has<C::Building>(e)) continue;
+        const C::Identity* id = registry.TryGet<C::Identity>(e);
+        const C::Transform* t = registry.TryGet<C::Transform>(e);
+        if (!id || !t) continue;
+        const auto it = std::find_if(farms.begin(), farms.end(), [&](const auto& p) { return p.first == id->unit; });
+        if (it == farms.end()) continue;
+        if (ECS::Buildings::FootprintBounds(*world.data, t->position, it->second).DistanceFrom(point).raw != 0) continue;
+        DeadFarm found;
+        found.farm = it->second;
+        found.tile_x = static_cast<int32_t>((t->position.x.raw + (int64_t(1) << 31)) >> 32);
+        found.tile_y = static_cast<int32_t>((t->position.y.raw + (int64_t(1) << 31)) >> 32);
+        return found;
+    }
+    return std::nullopt;
+}
+
+// The selection's roles, from every selected own entity.
+struct Summary {
+    bool fighter = false, villager = false, fixed = false, monk = false, ready_monk = false;
+    bool Active() const { return fighter || villager || fixed || monk; }
+    bool Working() const { return fighter || villager || fixed; }
+    std::vector<ECS::Entity> own;
+};
+
+constexpr int64_t kFullFaith = 0x63FFFFFFFFll;
+
+Summary Summarise(const ECS::Simulation& world) {
+    Summary s;
+    const ECS::Registry& registry = world.registry;
+    s.own = OwnSelected(registry);
+    for (ECS::Entity e : s.own) {
+        const bool building = registry.Has<C::Building>(e);
+        const C::Monk* monk = registry.TryGet<C::Monk>(e);
+        if (monk) {
+            s.monk = true;
+            if (monk->faith.raw > kFullFaith) s.ready_monk = true;
+        }
+        if (building ? Shoots(world, e)
+                     : !monk && (registry.Has<C::Combat>(e) || ECS::Packing::Packed(registry, e)))
+            s.fighter = true;
+        if (const C::Worker* w = registry.TryGet<C::Worker>(e)) (w->own_unit < 0 ? s.villager : s.fixed) = true;
+    }
+    return s;
+}
+
+// The entity the mouse is over for the intent: its art, else the nearest selectable close by.
+ECS::Entity HoverTarget(const ECS::Simulation& world, const Rendering::Renderer& renderer, float gx, float gy) {
+    const ECS::Registry& registry = world.registry;
+    const Record& r = Get();
+    const float z = ZoomOf(renderer);
+    const ECS::Entity art = Rendering::EntityRenderer::PickAt(registry, float(r.mouse_x) / z, float(r.mouse_y) / z);
+    if (Valid(registry, art) && ECS::Vision::Shows(registry, Core::g_local, art)) return art;
+    ECS::Entity best = ECS::kNull;
+    float best_d2 = 0;
+    for (ECS::Entity e : InRegistryOrder(registry)) {
+        float x = 0, y = 0;
+        if (!TileOf(registry, e, x, y)) continue;
+        if (!InSquare(x, y, gx, gy, HalfFoot(world, e, kReach))) continue;
+        if (!ECS::Vision::Shows(registry, Core::g_local, e) || Rendering::EntityRenderer::PickedByArt(registry, e)) continue;
+        const float d2 = (x - gx) * (x - gx) + (y - gy) * (y - gy);
+        if (best == ECS::kNull || d2 < best_d2) {
+            best = e;
+            best_d2 = d2;
+        }
+    }
+    return best;
+}
+
+bool AcceptsOne(const ECS::Registry& registry, ECS::Entity holder, const std::vector<ECS::Entity>& units) {
+    return std::any_of(units.begin(), units.end(), [&](ECS::Entity u) { return ECS::Garrisons::Accepts(registry, holder, u); });
+}
+
+struct Intent {
+    uint8_t cursor = kPlain;
+    int32_t hint = -1;
+};
+
+Intent Set(uint8_t cursor, int32_t hint) { return Intent{cursor, hint}; }
+
+int32_t KindHint(uint8_t kind, int32_t wood, int32_t gold, int32_t stone, int32_t other) {
+    switch (static_cast<Core::ResourceType>(kind)) {
+    case Core::ResourceType::Wood: return wood;
+    case Core::ResourceType::Gold: return gold;
+    case Core::ResourceType::Stone: return stone;
+    default: return other;
+    }
+}
+
+Intent Hostile(const ECS::Simulation& world, const Summary& s, ECS::Entity t, const C::Health* health, int32_t cls) {
+    const ECS::Registry& registry = world.registry;
+    if (!health || health->hitPoints <= 0 || cls == 2 || cls == 19) return {};
+    const bool building = registry.Has<C::Building>(t);
+    const int32_t hint = cls == 27 ? 3903 : building ? 3902 : Ship(cls) ? 3904 : 3901;
+    if (s.fighter || s.villager) return Set(kAttack, hint);
+    if (s.ready_monk && cls != 27 && cls != 39 && cls != 49 && cls != 59) {
+        for (ECS::Entity m : s.own) {
+            const C::Monk* monk = registry.TryGet<C::Monk>(m);
+            if (monk && monk->faith.raw > kFullFaith && ECS::Monks::CanConvert(registry, m, t))
+                return Set(kMonk, building ? 3952 : 3951);
+        }
+    }
+    return {};
+}
+
+Intent Friendly(const ECS::Simulation& world, const Summary& s, ECS::Entity t, bool own, const C::Health* health,
+                int32_t cls) {
+    const ECS::Registry& registry = world.registry;
+    if (own && cls == 20 && AcceptsOne(registry, t, s.own)) return Set(kBoard, 3906);
+    if (s.monk && Damaged(health) && !Ship(cls) && !Siege(cls))
+        for (ECS::Entity m : s.own)
+            if (m != t && registry.Has<C::Monk>(m)) return Set(kMonk, 3900);
+    return {};
+}
+
+Intent OwnBuilding(const ECS::Simulation& world, const Summary& s, ECS::Entity t, const C::Health* health, int32_t cls) {
+    const ECS::Registry& registry = world.registry;
+    const C::Building& b = registry.Get<C::Building>(t);
+    const bool resource = registry.Has<C::Resource>(t);
+    if (s.villager) {
+        if (!b.complete) return Set(kWork, 3955);
+        if (resource) return Set(kWork, 3927);
+    } else if (resource) {
+        return {};
+    }
+    const bool one_click = Core::Profile::Current().one_click_garrison;
+    const auto garrison = [&]() -> std::optional<Intent> {
+        if (!AcceptsOne(registry, t, s.own)) return std::nullopt;
+        const bool shown = (SDL_GetModState() & kAlt) || one_click;
+        return Set(shown ? kGarrison : kPlain, one_click ? 3934 : 3914);
+    };
+    const auto work = [&]() -> std::optional<Intent> {
+        for (ECS::Entity u : s.own)
+            if (ECS::DropSites::Takes(registry, u, t)) return Set(kWork, 3923);
+        for (ECS::Entity u : s.own)
+            if (ECS::Relics::CanDeposit(registry, u, t)) return Set(kWork, 3932);
+        if (s.villager && Damaged(health)) return Set(kWork, cls == 27 ? 3913 : 3905);
+        return std::nullopt;
+    };
+    std::optional<Intent> first = one_click ? garrison() : work();
+    if (first) return *first;
+    std::optional<Intent> second = one_click ? work() : garrison();
+    return second ? *second : Intent{};
+}
+
+Intent Decide(const ECS::Simulation& world, const Summary& s, ECS::Entity t) {
+    const ECS::Registry& registry = world.registry;
+    const uint8_t local = Core::g_local;
+    const C::Owner* owner_c = registry.TryGet<C::Owner>(t);
+    const uint8_t owner = owner_c ? owner_c->player : 0;
+    const bool unowned = owner == 0;
+    const bool own = !unowned && owner == local;
+    const bool friendly = own || (!unowned && ECS::Diplomacy::StanceOf(registry, local, owner) == 0);
+    const C::Resource* resource = registry.TryGet<C::Resource>(t);
+    const bool building = registry.Has<C::Building>(t);
+    const C::Health* health = registry.TryGet<C::Health>(t);
+    const int32_t cls = ClassOf(world, t);
+
+    bool boarding = false;
+    if (s.villager && !building && Damaged(health) && (Ship(cls) || Siege(cls))) {
+        if (!(cls == 20 && own && AcceptsOne(registry, t, s.own))) return Set(kWork, 3933);
+        boarding = true;
+    }
+    if (cls == 42) return s.monk ? Set(kMonk, 3922) : Intent{};
+    if (!boarding) {
+        const C::Corpse* corpse = registry.TryGet<C::Corpse>(t);
+        if (corpse && corpse->sourceUnit >= 0 && resource) {
+            const bool livestock = ClassOfUnit(world, owner, corpse->sourceUnit) == 58;
+            if (s.villager) return Set(kWork, livestock ? 3929 : 3910);
+            if (!s.Active()) return Set(kPlain, livestock ? 3829 : 3826);
+            return {};
+        }
+    }
+    if (unowned && !building && resource) {
+        if (!health) {
+            if (Fish(cls) && (s.fixed || (s.villager && cls == 33))) return Set(kWork, 3907);
+            if (!Fish(cls) && s.villager) return Set(kWork, KindHint(resource->kind, 3908, 3912, 3911, 3909));
+            if (!s.Active()) return Set(kPlain, KindHint(resource->kind, 3822, 3825, 3824, 3823));
+            return {};
+        }
+        if (cls == 58) return s.villager ? Set(kWork, 3929) : Intent{};
+        if (s.villager) return Set(kWork, 3910);
+        if (s.fighter) return Set(kAttack, 3960);
+        return {};
+    }
+    if (cls == 58) {
+        if (own || unowned) return s.villager ? Set(kWork, 3929) : Intent{};
+        return friendly ? Friendly(world, s, t, own, health, cls) : Hostile(world, s, t, health, cls);
+    }
+    if (unowned && health) {
+        if (building) return {};
+        if (s.villager) return Set(kWork, 3910);
+        if (s.fighter) return Set(kAttack, 3960);
+        return {};
+    }
+    if (own && building) return OwnBuilding(world, s, t, health, cls);
+    if (friendly && !building && health) return Friendly(world, s, t, own, health, cls);
+    if (!unowned && !friendly) return Hostile(world, s, t, health, cls);
+    return {};
+}
+
+// The intent at the mouse now.
+Intent Work(ECS::Simulation& world, const Rendering::Renderer& renderer) {
+    const Record& r = Get();
+    if (r.mouse_x < 0 || r.mouse_y < 0 || !r.mouse_inside) return {};
+    if (Rendering::UIRenderer::OverInterface(r.frame_w, r.frame_h, r.mouse_x, r.mouse_y)) return {};
+    Rendering::UIRenderer::QueueEntry entry{};
+    if (Rendering::UIRenderer::QueueEntryAt(world, r.frame_w, r.frame_h, r.mouse_x, r.mouse_y, entry) >= 0) return {};
+    Intent armed;
+    switch (r.pending) {
+    case PendingOrder::None: break;
+    case PendingOrder::Patrol: return Set(kPatrol, 3073);
+    case PendingOrder::Guard: return Set(kGuard, 3071);
+    case PendingOrder::Follow: return Set(kFollow, 3072);
+    case PendingOrder::Garrison: return Set(kGarrison, 3092);
+    case PendingOrder::Repair: return Set(kBuild, 3052);
+    case PendingOrder::Flare: return Set(kFlare, 3097);
+    case PendingOrder::Convert: armed.hint = 3044; break;
+    case PendingOrder::Heal: armed.hint = 3043; break;
+    case PendingOrder::Unload: return Set(kUnload, 3053);
+    case PendingOrder::GatherPoint: return Set(kGatherPoint, 3084);
+    }
+    if (r.placing) return Set(kBuild, armed.hint);
+    float gx = 0, gy = 0;
+    GroundAt(world, renderer, r.mouse_x, r.mouse_y, gx, gy);
+    const Summary s = Summarise(world);
+    if (s.villager || s.fixed) {
+        if (const std::optional<DeadFarm> farm = DeadFarmAt(world, gx, gy)) {
+            const Core::Rules::UnitRules* rules = world.data->Unit(farm->farm);
+            const bool crop = rules && ECS::Buildings::LaysCrop(*world.data, *rules);
+            if (crop && s.villager) return Set(kWork, 3930);
+            if (!crop && s.fixed) return Set(kWork, 3931);
+        }
+    }
+    const ECS::Entity t = HoverTarget(world, renderer, gx, gy);
+    if (t == ECS::kNull) return armed;
+    Intent decided = Decide(world, s, t);
+    if (decided.hint < 0) decided.hint = armed.hint;
+    return decided;
+}
+
+} // namespace
+
+void UpdateIntent(ECS::Simulation& world, Rendering::Renderer& renderer) {
+    Record& r = Get();
+    const Intent intent = Work(world, renderer);
+    r.cursor = intent.cursor;
+    if (intent.hint >= 0) Rendering::HudState().hint = intent.hint;
+}
+
+bool LeftClickOrders(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t frame_x, int32_t frame_y) {
+    if (OwnSelected(world.registry).empty()) return false;
+    if (Get().cursor != 0) return true;
+    const float z = ZoomOf(renderer);
+    return Rendering::EntityRenderer::PickAt(world.registry, float(frame_x) / z, float(frame_y) / z) == ECS::kNull;
+}
+
+namespace {
+
+// The entity at a map point for the armed orders: a visible building whose footprint holds it, else the
+// nearest visible selectable non-building within reach.
+ECS::Entity EntityAtPoint(const ECS::Simulation& world, float x, float y) {
+    const ECS::Registry& registry = world.registry;
+    for (ECS::Entity e : InRegistryOrder(registry))
+        if (registry.Has<C::Building>(e) && ECS::Vision::Shows(registry, Core::g_local, e) && InsideFootprint(world, e, x, y))
+            return e;
+    ECS::Entity best = ECS::kNull;
+    float best_d2 = 0;
+    for (ECS::Entity e : InRegistryOrder(registry)) {
+        float ex = 0, ey = 0;
+        if (registry.Has<C::Building>(e) || !TileOf(registry, e, ex, ey)) continue;
+        const float d2 = (ex - x) * (ex - x) + (ey - y) * (ey - y);
+        if (d2 > kReach2 || !ECS::Vision::Shows(registry, Core::g_local, e)) continue;
+        if (best == ECS::kNull || d2 < best_d2) {
+            best = e;
+            best_d2 = d2;
+        }
+    }
+    return best;
+}
+
+ECS::Entity OwnBuildingAtPoint(const ECS::Simulation& world, float x, float y) {
+    const ECS::Registry& registry = world.registry;
+    for (ECS::Entity e : InRegistryOrder(registry)) {
+        float ex = 0, ey = 0;
+        if (!registry.Has<C::Building>(e) || !Own(registry, e) || !TileOf(registry, e, ex, ey)) continue;
+        const int32_t foot = Footprint(world, e);
+        if (InSquare(ex, ey, x, y, foot > 0 ? float(foot) * 0.5f + 0.25f : kReach)) return e;
+    }
+    return ECS::kNull;
+}
+
+std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& list) {
+    std::vector<Core::EntityId> out;
+    out.reserve(list.size());
+    for (ECS::Entity e : list) out.push_back(ECS::RawOf(e));
+    return out;
+}
+
+} // namespace
+
+void GivePendingOrder(ECS::Simulation& world, float tile_x, float tile_y) {
+    Record& r = Get();
+    const PendingOrder order = r.pending;
+    r.pending = PendingOrder::None;
+    if (!std::isfinite(tile_x) || !std::isfinite(tile_y)) return;
+    ECS::Registry& registry = world.registry;
+    const uint8_t local = Core::g_local;
+    const Core::Fixed32 x = Raw(tile_x), y = Raw(tile_y);
+    if (order == PendingOrder::None) return;
+    if (order == PendingOrder::Flare) {
+        Push(Core::FlareCommand{x, y, local});
+        return;
+    }
+    if (order == PendingOrder::GatherPoint) {
+        const ECS::Entity building = Rendering::UIRenderer::SelectedBuilding(world);
+        if (building == ECS::kNull) return;
+        const ECS::Entity at = EntityAtPoint(world, tile_x, tile_y);
+        const ECS::Entity target = at != ECS::kNull && registry.Has<C::Resource>(at) ? at : ECS::kNull;
+        Push(Core::RallyCommand{ECS::RawOf(building), x, y, Id(target), local});
+        return;
+    }
+    std::vector<ECS::Entity> units;
+    for (ECS::Entity e : OwnSelected(registry)) {
+        if (registry.Has<C::Building>(e)) continue;
+        if ((order == PendingOrder::Patrol || order == PendingOrder::Guard || order == PendingOrder::Follow) &&
+            !registry.Has<C::Combat>(e))
+            continue;
+        if (order == PendingOrder::Repair && !registry.Has<C::Worker>(e)) continue;
+        units.push_back(e);
+    }
+    if (units.empty()) return;
+    switch (order) {
+    case PendingOrder::Patrol:
+        Push(Core::PatrolCommand{Ids(units), x, y, local});
+        Answered(world, units.front(), 0, ECS::kNull);
+        return;
+    case PendingOrder::Unload: {
+        ECS::Entity first = ECS::kNull;
+        for (ECS::Entity e : units) {
+            if (!ECS::Garrisons::IsTransport(registry, e)) continue;
+            Push(Core::UnloadCommand{ECS::RawOf(e), x, y, local});
+            if (first == ECS::kNull) first = e;
+        }
+        if (first != ECS::kNull) Answered(world, first, 0, ECS::kNull);
+        return;
+    }
+    case PendingOrder::Convert:
+    case PendingOrder::Heal: {
+        const ECS::Entity target = EntityAtPoint(world, tile_x, tile_y);
+        if (target == ECS::kNull) return;
+        ECS::Entity first = ECS::kNull;
+        for (ECS::Entity m : units) {
+            if (m == target || !registry.Has<C::Monk>(m)) continue;
+            if (order == PendingOrder::Convert) {
+                if (!ECS::Monks::CanConvert(registry, m, target)) continue;
+                Push(Core::AttackCommand{ECS::RawOf(m), ECS::RawOf(target), local});
+            } else {
+                Push(Core::HealCommand{ECS::RawOf(m), ECS::RawOf(target), local});
+            }
+            if (first == ECS::kNull) first = m;
+        }
+        if (first != ECS::kNull) Answered(world, first, 0, target);
+        return;
+    }
+    case PendingOrder::Garrison: {
+        const ECS::Entity building = OwnBuildingAtPoint(world, tile_x, tile_y);
+        if (building == ECS::kNull) return;
+        ECS::Entity first = ECS::kNull;
+        for (ECS::Entity u : units) {
+            if (!ECS::Garrisons::Accepts(registry, building, u)) continue;
+            Push(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(building), local});
+            if (first == ECS::kNull) first = u;
+        }
+        if (first != ECS::kNull) Answered(world, first, 0, building);
+        return;
+    }
+    case PendingOrder::Repair: {
+        ECS::Entity target = OwnBuildingAtPoint(world, tile_x, tile_y);
+        if (target == ECS::kNull) {
+            for (ECS::Entity e : InRegistryOrder(registry)) {
+                float ex = 0, ey = 0;
+                if (registry.Has<C::Building>(e) || !TileOf(registry, e, ex, ey)) continue;
+                if ((ex - tile_x) * (ex - tile_x) + (ey - tile_y) * (ey - tile_y) > kReach2) continue;
+                if (!ECS::Repairs::CanRepair(registry, units.front(), e)) continue;
+                target = e;
+                break;
+            }
+        }
+        if (target == ECS::kNull) return;
+        Push(Core::RepairCommand{Ids(units), ECS::RawOf(target), local});
+        Answered(world, units.front(), 2, target);
+        return;
+    }
+    case PendingOrder::Guard:
+    case PendingOrder::Follow: {
+        ECS::Entity target = ECS::kNull;
+        float best = 0;
+        for (ECS::Entity e : InRegistryOrder(registry)) {
+            float ex = 0, ey = 0;
+            if (registry.Has<C::Building>(e) || !registry.Has<C::Health>(e) || !TileOf(registry, e, ex, ey)) continue;
+            if (registry.Get<C::Selectable>(e).priority <= 0) continue;
+            const float d2 = (ex - tile_x) * (ex - tile_x) + (ey - tile_y) * (ey - tile_y);
+            if (d2 > kReach2 || !ECS::Vision::Shows(registry, local, e)) continue;
+            if (target == ECS::kNull || d2 < best) {
+                target = e;
+                best = d2;
+            }
+        }
+        if (target == ECS::kNull) return;
+        if (order == PendingOrder::Guard) Push(Core::GuardCommand{Ids(units), ECS::RawOf(target), local});
+        else Push(Core::FollowCommand{Ids(units), ECS::RawOf(target), local});
+        Answered(world, units.front(), 0, target);
+        return;
+    }
+    default: return;
+    }
+}
+
+namespace Parts {
+
+namespace {
+
+// Candidates of the point searches of a right press: entities whose position lies close to p.
+struct Near {
+    ECS::Entity entity = ECS::kNull;
+    float d2 = 0;
+    bool building = false;
+};
+
+std::vector<Near> NearPoint(const ECS::Simulation& world, float px, float py, float widest) {
+    std::vector<Near> out;
+    const ECS::Registry& registry = world.registry;
+    const ECS::Storage<C::Transform>* s = registry.FindStorage<C::Transform>();
+    if (!s) return out;
+    const std::span<const ECS::Entity> entities = s->Entities();
+    const std::span<const C::Transform> values = s->Values();
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const float x = static_cast<float>(values[i].position.x.ToDouble());
+        const float y = static_cast<float>(values[i].position.y.ToDouble());
+        if (!InSquare(x, y, px, py, widest)) continue;
+        out.push_back(Near{entities[i], (x - px) * (x - px) + (y - py) * (y - py), registry.Has<C::Building>(entities[i])});
+    }
+    return out;
+}
+
+// Within reach of p: a building by its half footprint (fallback when it has none), anything else by radius.
+bool InReach(const ECS::Simulation& world, const Near& n, float px, float py, float fallback) {
+    if (!n.building) return n.d2 <= kReach2;
+    float x = 0, y = 0;
+    TileOf(world.registry, n.entity, x, y);
+    return InSquare(x, y, px, py, HalfFoot(world, n.entity, fallback));
+}
+
+} // namespace
+
+void RightPress(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t x, int32_t y, uint16_t mods) {
+    Record& r = Get();
+    ECS::Registry& registry = world.registry;
+    const uint8_t local = Core::g_local;
+    namespace UI = Rendering::UIRenderer;
+    const UI::HudSpace panel = UI::PanelSpace(r.frame_w, r.frame_h);
+    const SDL_Point pp = panel.ToSpace(x, y);
+    const SDL_FRect map = UI::MinimapRect(panel.width, r.frame_h);
+    const bool minimap = float(pp.x) >= map.x && float(pp.x) < map.x + map.w && float(pp.y) >= map.y &&
+                         float(pp.y) < map.y + map.h;
+    float gx = 0, gy = 0;
+    if (minimap) {
+        if (!UI::MinimapUnproject(map, float(pp.x), float(pp.y), world.grid.width, world.grid.height, gx, gy)) return;
+    } else {
+        // A press on the panels names no ground: the world under them is hidden.
+        if (UI::OverInterface(r.frame_w, r.frame_h, x, y)) return;
+        GroundAt(world, renderer, x, y, gx, gy);
+    }
+    if (!std::isfinite(gx) || !std::isfinite(gy)) return;
+    if (r.pending != PendingOrder::None) {
+        GivePendingOrder(world, gx, gy);
+        return;
+    }
+    const std::vector<ECS::Entity> selected = OwnSelected(registry);
+    if (selected.empty()) return;
+
+    float px = gx, py = gy;
+    const float z = ZoomOf(renderer);
+    if (!minimap) {
+        const ECS::Entity art = Rendering::EntityRenderer::PickAt(registry, float(x) / z, float(y) / z);
+        if (Valid(registry, art) && ECS::Vision::Shows(registry, local, art)) TileOf(registry, art, px, py);
+    }
+    const int32_t site_x = static_cast<int32_t>(std::floor(gx + 0.5f)), site_y = static_cast<int32_t>(std::floor(gy + 0.5f));
+    const Core::Fixed32 fpx = Raw(px), fpy = Raw(py), fgx = Raw(gx), fgy = Raw(gy);
+
+    ECS::Entity resource = ECS::kNull, enemy = ECS::kNull, heal = ECS::kNull;
+    if (!minimap) {
+        // The widest reach any search below asks for: the largest footprint's half plus 0.75.
+        float widest = 1.25f;
+        if (const ECS::Storage<C::Building>* b = registry.FindStorage<C::Building>())
+            for (ECS::Entity e : b->Entities()) widest = std::max(widest, HalfFoot(world, e, 0) + kReach);
+        const std::vector<Near> near = NearPoint(world, px, py, widest);
+
+        // 4. The resource under the press.
+        float best = 0;
+        for (const Near& n : near) {
+            if (!registry.Has<C::Resource>(n.entity) || !ECS::Vision::Shows(registry, local, n.entity)) continue;
+            float d2 = n.d2;
+            if (n.building) {
+                if (!Own(registry, n.entity)) continue;
+                if (InsideFootprint(world, n.entity, px, py)) d2 = 0;
+            }
+            if (d2 > kReach2) continue;
+            if (resource == ECS::kNull || d2 < best) {
+                resource = n.entity;
+                best = d2;
+            }
+        }
+
+        // 5. The remains of an exhausted farm: sow it again.
+        if (const std::optional<DeadFarm> farm = DeadFarmAt(world, px, py)) {
+            const Core::Rules::UnitRules* rules = world.data->Unit(farm->farm);
+            const bool crop = rules && ECS::Buildings::LaysCrop(*world.data, *rules);
+            bool any = false;
+            for (ECS::Entity e : selected) {
+                const C::Worker* w = registry.TryGet<C::Worker>(e);
+                if (!w || (crop ? w->own_unit >= 0 : w->own_unit < 0)) continue;
+                Push(Core::BuildCommand{ECS::RawOf(e), farm->farm, farm->tile_x, farm->tile_y, local});
+                any = true;
+            }
+            if (any) {
+                Audio::Voices::Placed(registry, farm->farm, local);
+                return;
+            }
+        }
+
+        // 6. A foundation: the workers build it.
+        for (const Near& n : near) {
+            const C::Building* b = registry.TryGet<C::Building>(n.entity);
+            if (!b || b->complete) continue;
+            float bx = 0, by = 0;
+            TileOf(registry, n.entity, bx, by);
+            const int32_t foot = Footprint(world, n.entity);
+            if (!InSquare(bx, by, px, py, foot > 0 ? float(foot) * 0.5f + kReach : 1.25f)) continue;
+            const C::Vector2D pos = registry.Get<C::Transform>(n.entity).position;
+            const int32_t unit = ECS::UnitOf(registry, n.entity);
+            ECS::Entity first = ECS::kNull;
+            for (ECS::Entity e : selected) {
+                if (!registry.Has<C::Worker>(e)) continue;
+                Push(Core::BuildCommand{ECS::RawOf(e), unit, static_cast<int32_t>(pos.x.raw >> 32),
+                                        static_cast<int32_t>(pos.y.raw >> 32), local});
+                if (first == ECS::kNull) first = e;
+            }
+            if (first != ECS::kNull) {
+                Answered(world, first, 2, n.entity);
+                return;
+            }
+            break;
+        }
+
+        // 7. An own finished building: drop off or garrison; the rest repair it or walk there.
+        for (const Near& n : near) {
+            const C::Building* b = registry.TryGet<C::Building>(n.entity);
+            if (!b || !b->complete || !Own(registry, n.entity) || !InReach(world, n, px, py, 0.5f)) continue;
+            const bool key = GarrisonKey();
+            ECS::Entity first = ECS::kNull;
+            std::vector<ECS::Entity> rest;
+            for (ECS::Entity u : selected) {
+                if (registry.Has<C::Building>(u)) continue;
+                if (key && ECS::Garrisons::Accepts(registry, n.entity, u)) {
+                    Push(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
+                } else if (ECS::DropSites::Takes(registry, u, n.entity)) {
+                    Push(Core::DropOffCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
+                } else {
+                    rest.push_back(u);
+                    continue;
+                }
+                if (first == ECS::kNull) first = u;
+            }
+            if (first == ECS::kNull) break;
+            Core::RepairCommand repair;
+            for (ECS::Entity u : rest) {
+                if (ECS::Repairs::CanRepair(registry, u, n.entity)) repair.units.push_back(ECS::RawOf(u));
+                else Push(Core::MoveCommand{ECS::RawOf(u), fpx, fpy, local});
+            }
+            if (!repair.units.empty()) {
+                repair.target = ECS::RawOf(n.entity);
+                repair.player = local;
+                Push(std::move(repair));
+            }
+            Answered(world, first, 0, n.entity);
+            return;
+        }
+
+        // 8. Something the first selected may repair.
+        for (const Near& n : near) {
+            if (!registry.Has<C::Health>(n.entity) || !registry.Has<C::Identity>(n.entity)) continue;
+            if (!InReach(world, n, px, py, kReach) || !ECS::Repairs::CanRepair(registry, selected.front(), n.entity)) continue;
+            Push(Core::RepairCommand{Ids(selected), ECS::RawOf(n.entity), local});
+            Answered(world, selected.front(), 2, n.entity);
+            return;
+        }
+
+        // 9. Relics to fetch or to put into a building.
+        {
+            ECS::Entity first = ECS::kNull, first_target = ECS::kNull;
+            for (ECS::Entity u : selected) {
+                for (const Near& n : near) {
+                    if (!InReach(world, n, px, py, kReach)) continue;
+                    if (!ECS::Relics::CanFetch(registry, u, n.entity) && !ECS::Relics::CanDeposit(registry, u, n.entity))
+                        continue;
+                    Push(Core::RelicCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
+                    if (first == ECS::kNull) {
+                        first = u;
+                        first_target = n.entity;
+                    }
+                    break;
+                }
+            }
+            if (first != ECS::kNull) {
+                Answered(world, first, 0, first_target);
+                return;
+            }
+        }
+
+        // 10. Trade with a building.
+        {
+            ECS::Entity first = ECS::kNull, first_target = ECS::kNull;
+            for (ECS::Entity u : selected) {
+                for (const Near& n : near) {
+                    if (!n.building) continue;
+                    float bx = 0, by = 0;
+                    TileOf(registry, n.entity, bx, by);
+                    const int32_t foot = Footprint(world, n.entity);
+                    if (!InSquare(bx, by, px, py, foot >= 1 ? float(foot) * 0.5f : kReach)) continue;
+                    if (!ECS::Trade::CanTrade(registry, u, n.entity)) continue;
+                    Push(Core::TradeCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
+                    if (first == ECS::kNull) {
+                        first = u;
+                        first_target = n.entity;
+                    }
+                    break;
+                }
+            }
+            if (first != ECS::kNull) {
+                Answered(world, first, 0, first_target);
+                return;
+            }
+        }
+
+        // 11. An own transport: board it.
+        for (const Near& n : near) {
+            if (n.d2 > kReach2 || !Own(registry, n.entity) || !ECS::Garrisons::IsTransport(registry, n.entity)) continue;
+            ECS::Entity first = ECS::kNull;
+            for (ECS::Entity u : selected) {
+                if (u == n.entity || !ECS::Garrisons::Accepts(registry, n.entity, u)) continue;
+                Push(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
+                if (first == ECS::kNull) first = u;
+            }
+            if (first != ECS::kNull) {
+                Answered(world, first, 0, n.entity);
+                return;
+            }
+            break;
+        }
+
+        // 12. The enemy and the wounded under the press.
+        float enemy_d2 = 0, heal_d2 = 0;
+        for (const Near& n : near) {
+            if (n.d2 > kReach2) continue;
+            const C::Health* h = registry.TryGet<C::Health>(n.entity);
+            if (!h) continue;
+            if (!Own(registry, n.entity)) {
+                if (!ECS::Vision::Shows(registry, local, n.entity)) continue;
+                if (enemy == ECS::kNull || n.d2 < enemy_d2) {
+                    enemy = n.entity;
+                    enemy_d2 = n.d2;
+                }
+            } else if (!n.building && h->hitPoints < h->maximum) {
+                if (heal == ECS::kNull || n.d2 < heal_d2) {
+                    heal = n.entity;
+                    heal_d2 = n.d2;
+                }
+            }
+        }
+    }
+
+    // 13. Every selected entity, last first.
+    int32_t message = 0;
+    ECS::Entity acked = ECS::kNull, acked_target = ECS::kNull;
+    uint8_t acked_kind = 0;
+    std::vector<ECS::Entity> movers;
+    const auto remember = [&](ECS::Entity u, uint8_t kind, ECS::Entity target) {
+        if (acked != ECS::kNull) return;
+        acked = u;
+        acked_kind = kind;
+        acked_target = target;
+    };
+    const uint8_t enemy_owner = enemy == ECS::kNull ? 0 : ECS::OwnerOf(registry, enemy);
+    const bool enemy_hostile = enemy != ECS::kNull &&
+                               (enemy_owner == 0 || ECS::Diplomacy::StanceOf(registry, local, enemy_owner) != 0);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        const ECS::Entity u = *it;
+        if (registry.Has<C::Building>(u)) {
+            if (enemy != ECS::kNull && enemy != u && enemy_hostile && Shoots(world, u)) {
+                if (const int32_t why = OutOfReach(world, u, enemy)) {
+                    message = why;
+                } else {
+                    Push(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(enemy), local});
+                    Rendering::EntityRenderer::Flash(registry, enemy, true);
+                }
+            } else {
+                Push(Core::RallyCommand{ECS::RawOf(u), fpx, fpy, Id(resource), local});
+            }
+            continue;
+        }
+        if (r.placing && registry.Has<C::Worker>(u)) {
+            int32_t tx = site_x, ty = site_y;
+            const ECS::Data& data = *world.data;
+            const bool kept = ECS::Walls::IsWall(data, r.place_unit) || ECS::Walls::IsGate(data, r.place_unit);
+            if ((kept || Rendering::Placement::OriginTile(data, r.place_unit, gx, gy, tx, ty)) &&
+                ECS::Walls::SiteOpen(registry, world.grid, local, r.place_unit, tx, ty)) {
+                Push(Core::BuildCommand{ECS::RawOf(u), r.place_unit, tx, ty, local});
+                r.placing = 0;
+                r.wall_started = 0;
+                remember(u, 2, ECS::kNull);
+                continue;
+            }
+        }
+        const bool monk = registry.Has<C::Monk>(u);
+        if (resource != ECS::kNull && registry.Has<C::Worker>(u)) {
+            Push(Core::GatherCommand{ECS::RawOf(u), ECS::RawOf(resource), local});
+            remember(u, 2, resource);
+        } else if (monk && heal != ECS::kNull && heal != u) {
+            Push(Core::HealCommand{ECS::RawOf(u), ECS::RawOf(heal), local});
+            remember(u, 0, heal);
+        } else if (enemy != ECS::kNull && enemy != u && registry.Has<C::Combat>(u)) {
+            if (const int32_t why = OutOfReach(world, u, enemy)) {
+                message = why;
+            } else {
+                Push(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(enemy), local});
+                remember(u, 1, enemy);
+            }
+        } else if (enemy != ECS::kNull && enemy != u && (monk || ECS::Packing::Packed(registry, u))) {
+            Push(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(enemy), local});
+            remember(u, 1, enemy);
+        } else {
+            movers.push_back(u);
+        }
+    }
+    if (message) Rendering::Messages::Post(Core::Strings::Get(message), kWhite);
+    if (acked != ECS::kNull) Answered(world, acked, acked_kind, acked_target);
+    else if (!movers.empty()) Answered(world, movers.front(), 0, ECS::kNull);
+    if (movers.empty()) return;
+    Rendering::EntityRenderer::AddMoveMarker(gx, gy);
+    const Core::Formation formation = static_cast<Core::Formation>(Rendering::HudState().formation);
+    if (mods & kShift) {
+        Push(Core::WaypointCommand{Ids(movers), fgx, fgy, formation, local});
+    } else if (movers.size() == 1) {
+        Push(Core::MoveCommand{ECS::RawOf(movers.front()), fgx, fgy, local});
+    } else {
+        Push(Core::FormationMoveCommand{Ids(movers), fgx, fgy, formation, local});
+    }
+}
+
+} // namespace Parts
+
+} // namespace Core::InputManager
