@@ -525,16 +525,7 @@ void Run::Frame() {
                   Local());
     Rendering::Messages::Update(world->registry, Local());
 
-    // 16. Alerts: the alarms the sounds raised, then the notices and the flares the local player sees.
-    for (const Audio::Alarms::Raised& alarm : Audio::Alarms::g_raised()) {
-        if (alarm.attacker_owner != 0)
-            Rendering::Alerts::Caption(37160, Rendering::UIRenderer::PlayerName(*world, alarm.attacker_owner));
-        else
-            Rendering::Alerts::Caption(37165, std::string());
-        Rendering::Alerts::Raise(alarm.entity, alarm.position);
-    }
-    Audio::Alarms::g_raised().clear();
-    Audio::Alarms::g_taken() = 0;
+    // 16. Alerts: the alarms the sounds raised, the notices and the flares the local player sees.
     Rendering::Alerts::Update(world->registry, Local());
 
     // 17. Screenshot.

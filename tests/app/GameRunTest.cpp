@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +181,53 @@ TEST(GameRun, ClosingTheWindowEndsALocalGame) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[Renderer] Art ready: ")) << r.out;
     EXPECT_FALSE(Has(r.out, "[App] Wrote screenshot")) << r.out;
+}
+
+} // namespace
+
+namespace {
+
+struct BadLoad {
+    const char* name;
+    const char* bytes;  // the file's content; null: no file
+    const char* reason;
+};
+
+void PrintTo(const BadLoad& c, std::ostream* os) { *os << c.name; }
+
+class GameRunLoad : public testing::TestWithParam<BadLoad> {};
+
+TEST_P(GameRunLoad, ASavedGameThatCannotBeRestoredEndsTheGameBeforeItsFirstFrame) {
+    const BadLoad& c = GetParam();
+    const fs::path save = fm_test::TestFolder() / "old.gam";
+    if (c.bytes) std::ofstream(save, std::ios::binary) << c.bytes;
+    const fs::path shot = fm_test::TestFolder() / "f.bmp";
+    const Ran r = app_test::Run(kRun, "--game --load '" + save.string() + "' --screenshot '" + shot.string() + "' --frames 1");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, std::string("[App] Message 9473 (") + c.reason + ")\n")) << r.err;
+    EXPECT_FALSE(Has(r.out, "[Renderer] Art ready")) << r.out;
+    EXPECT_FALSE(fs::exists(shot));
+}
+
+INSTANTIATE_TEST_SUITE_P(GameRun, GameRunLoad,
+                         testing::Values(BadLoad{"no_file", nullptr, "cannot open the file"},
+                                         BadLoad{"not_a_save", "these are not the bytes of a saved game", "not a saved game"}),
+                         [](const testing::TestParamInfo<BadLoad>& p) { return std::string(p.param.name); });
+
+TEST(GameRun, AFrameWiderThanTheTexturesIsHeldToTheirLimitInOneLine) {
+    const fs::path image = fm_test::TestFolder() / "m.bmp";
+    const Ran r = app_test::Run(kRun, "--game --seed 42 --frame-width 100000 --map-image '" + image.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    // The renderer's largest texture, as the window line said it.
+    const size_t at = r.out.find("[HAL] Max Texture Size: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const int limit = std::atoi(r.out.c_str() + at + 24);
+    ASSERT_GT(limit, 0);
+    EXPECT_TRUE(Has(r.err, "[App] A frame 100000 wide is beyond the renderer's textures; the game frame is " +
+                               std::to_string(limit) + " wide.\n"))
+        << r.err;
+    EXPECT_FALSE(Has(r.err, "[HAL] Game frame failed")) << r.err;
+    EXPECT_TRUE(fs::exists(image));
 }
 
 } // namespace
