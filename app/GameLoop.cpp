@@ -204,10 +204,7 @@ struct Run {
     // One tick of a local game, recording or playing back as the game does.
     void LocalTick() {
         if (play.recording) {
-            Save::Replay(*play.recording, playback.position, world->tick + 1);
-            world->Update(ECS::kStepMs);
-            if (const uint64_t parted = Save::Compare(*play.recording, playback, *world))
-                std::cerr << "[App] The recording and the game it plays back have parted at tick " << parted << "\n";
+            Game::PlaybackTick(*world, *play.recording, playback);
         } else if (recording_on) {
             Save::TakeTurn(recording, world->tick + 1);
             world->Update(ECS::kStepMs);
