@@ -89,6 +89,7 @@ void BM_SoundUpdateAnimated(benchmark::State& state) {
     state.counters["graphics"] = static_cast<double>(graphics.size());
     Audio::Restart();
     HAL::Audio::Close();
+    unsetenv("SDL_AUDIODRIVER");
 }
 BENCHMARK(BM_SoundUpdateAnimated)->Unit(benchmark::kMicrosecond);
 

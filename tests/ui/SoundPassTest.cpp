@@ -2,6 +2,7 @@
 // driver with the sound archive the build made.
 #include "ui/GameSounds.h"
 
+#include "core/LocalPlayer.h"
 #include "core/Media.h"
 #include "core/Profile.h"
 #include "platform/Audio.h"
@@ -9,6 +10,7 @@
 #include "scenario/world/Triggers.h"
 #include "sim/Chat.h"
 #include "sim/Flares.h"
+#include "sim/Techs.h"
 #include "sim/art/Animation.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
@@ -74,6 +76,8 @@ protected:
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         fm_test::ResetDevice();
         HAL::Audio::g_device.owned_archives.clear();
+        unsetenv("SDL_AUDIODRIVER");
+        unsetenv("SDL_DISKAUDIOFILE");
         Core::Media::g_sounds = saved_sounds;
         Core::Media::g_frame_sounds = saved_frames;
         Core::Media::g_graphic_sound = saved_graphic;
@@ -316,6 +320,10 @@ TEST_F(SoundPass, AConversionNearABattleRaisesNothingAndDoesNotExtendIt) {
 }
 
 TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
+    // The match rules' age steps are techs 101 to 103; tech 11 grants the spies' sight.
+    ASSERT_EQ(ECS::Techs::AgeTech(r, 1, 1), 101);
+    ASSERT_TRUE(ECS::Techs::Spies(ECS::Data::Of(r), 11));
+    const ECS::Entity school = Unit(1, At(5, 5)), theirs = Unit(2, At(40, 40));
     struct Case {
         const char* what;
         ECS::Events::Event event;
@@ -332,6 +340,11 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
         {"a unit taken from a player", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 2}, -1},
         {"treason by an enemy", {Kind::Treason, 0, ECS::kNull, ECS::kNull, 2}, Audio::Fixed::kEnemySpies},
         {"a research without its building", {Kind::ResearchFinished, 0, ECS::kNull, ECS::kNull, 1, 5}, -1},
+        {"our research", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 5}, Audio::Fixed::kResearched},
+        {"our new age", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 101}, Audio::Fixed::kAgeReached},
+        {"an enemy's new age", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 102}, Audio::Fixed::kChat},
+        {"an enemy's spies", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 11}, Audio::Fixed::kEnemySpies},
+        {"an enemy's other research", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 5}, -1},
         {"a kind without a sound", {Kind::Packed, 0, ECS::kNull, ECS::kNull, 1}, -1},
     };
     uint64_t tick = 10;
@@ -401,6 +414,49 @@ TEST_F(SoundPass, ATauntPlaysItsFileForEveryRecipientWhenTauntsAreOn) {
         r.Ctx().Find<ECS::Chat::Log>()->lines.push_back(line);
         EXPECT_EQ(Frame(c.listener), c.expected) << "taunts " << c.taunts << ", player " << int(c.listener)
                                                   << ", taunt " << c.taunt;
+    }
+}
+
+TEST_F(SoundPass, TriggerLinesPlayTheirSoundsForTheirPlayer) {
+    ASSERT_TRUE(fm_test::HaveFfmpeg()) << "ffmpeg makes the scenario sound";
+    const std::string root = fm_test::TestFile("game");
+    std::filesystem::create_directories(root + "/Taunt");
+    std::filesystem::create_directories(root + "/Sound/scenario");
+    ASSERT_TRUE(fm_test::MakeMp3(root + "/Sound/scenario/hello.mp3", 44100, 1, 0.5));
+    Audio::Notices::SetTauntFolder(root + "/Taunt");
+    r.Ctx().Emplace<ECS::Triggers::Display>();
+    struct Case {
+        const char* what;
+        ECS::Triggers::Show kind;
+        uint8_t player;
+        std::string file;
+        int32_t row;
+        bool narration;           // the scenario sound starts on the narration channel
+        std::vector<int32_t> ids;  // effect sounds started
+    };
+    const Case cases[] = {
+        {"a sound row", ECS::Triggers::Show::Sound, 1, "", 2, false, {kClips[2]}},
+        {"a sound row for everyone", ECS::Triggers::Show::Sound, 0, "", 3, false, {kClips[3]}},
+        {"a sound row for another", ECS::Triggers::Show::Sound, 2, "", 2, false, {}},
+        {"a named sound", ECS::Triggers::Show::Sound, 1, "HELLO", 2, true, {}},
+        {"an instruction's sound", ECS::Triggers::Show::Instructions, 1, "Hello", -1, true, {}},
+        {"a chat line's sound for another", ECS::Triggers::Show::Chat, 2, "hello", -1, false, {}},
+        {"a view change", ECS::Triggers::Show::View, 1, "hello", -1, false, {}},
+    };
+    int64_t stamp = 0;
+    for (const Case& c : cases) {
+        Silence();
+        HAL::Audio::StopChannel(HAL::Audio::g_device.narration);
+        ECS::Triggers::Shown line;
+        line.stamp = ++stamp;
+        line.kind = static_cast<uint8_t>(c.kind);
+        line.player = c.player;
+        line.sound_file = c.file;
+        line.sound_id = c.row;
+        r.Ctx().Find<ECS::Triggers::Display>()->lines.push_back(line);
+        EXPECT_EQ(Frame(), c.ids) << c.what;
+        HAL::Audio::DeviceLock lock;
+        EXPECT_EQ(HAL::Audio::g_device.narration.audible, c.narration) << c.what;
     }
 }
 
