@@ -37,7 +37,6 @@ runs=(
 )
 
 status=0
-declare -A entities
 for row in "${runs[@]}"; do
   IFS='|' read -r name options checks <<<"$row"
   shot=$out/$name.bmp
@@ -56,17 +55,19 @@ for row in "${runs[@]}"; do
   "$check" "$shot" "$terrain" "${tests[@]}" || status=1
 done
 
-# A longer battle leaves fewer entities than a short one (the dead leave the world); the end-of-game
-# line counts them. Its frames are measured from the 61st.
-for frames in 90 900; do
+# A battle played out (120 game seconds run before the first frame) leaves fewer entities than one just
+# begun: the fallen leave the world. The end-of-game line counts them; its frames are measured from the
+# 61st.
+declare -A entities
+for advance in 0 120; do
   (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 --battle 3 \
-       --frames "$frames" --screenshot "$out/battle-$frames.bmp") >"$out/battle-$frames.log" 2>&1 || status=1
-  line=$(grep -m1 'frames, average' "$out/battle-$frames.log")
-  echo "[Play] battle, $frames frames: ${line:-no end-of-game line}"
-  entities[$frames]=$(sed -n 's/.*; \([0-9][0-9]*\) entities$/\1/p' <<<"$line")
+       --advance "$advance" --frames 62 --screenshot "$out/battle-$advance.bmp") >"$out/battle-$advance.log" 2>&1 || status=1
+  line=$(grep -m1 'frames, average' "$out/battle-$advance.log")
+  echo "[Play] battle after $advance s: ${line:-no end-of-game line}"
+  entities[$advance]=$(sed -n 's/.*; \([0-9][0-9]*\) entities$/\1/p' <<<"$line")
 done
-if [ -z "${entities[90]}" ] || [ -z "${entities[900]}" ] || [ "${entities[900]}" -ge "${entities[90]}" ]; then
-  echo "[Play] battle: ${entities[900]:-?} entities after 900 frames, not fewer than ${entities[90]:-?} after 90: FAILED"
+if [ -z "${entities[0]}" ] || [ -z "${entities[120]}" ] || [ "${entities[120]}" -ge "${entities[0]}" ]; then
+  echo "[Play] battle: ${entities[120]:-?} entities after 120 s, not fewer than ${entities[0]:-?} at once: FAILED"
   status=1
 fi
 
