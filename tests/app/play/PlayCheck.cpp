@@ -13,6 +13,8 @@
 //     bars N         at least N health-bar pixels (pure green) in the view
 //     panel SHARE    at least that share of the panel left of the minimap is not panel art (cards,
 //                    buttons)
+//     site X Y       a building stands round frame point (X, Y): most of the box about it is neither
+//                    ground nor black
 //     nearer OTHER.bmp X Y
 //                    the health bars' centroid (the selected units) lies nearer frame point (X, Y)
 //                    here than in OTHER.bmp
@@ -188,6 +190,13 @@ int main(int argc, char** argv) {
             const Count busy = Scan(p, {0, top, p.w * 2 / 3, p.h - top}, [&](uint32_t c) { return !panel.count(c); });
             ok = Report(argv[1], check, Percent(busy.Share()) + " of the panel is not its art, " + Percent(want) + " wanted",
                         busy.Share() >= want) && ok;
+        } else if (check == "site" && i + 2 < argc) {
+            const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
+            i += 2;
+            const Count built = Scan(p, {x - 40, y - 20, 80, 40}, [&](uint32_t c) { return !black(c) && !ground.count(c); });
+            ok = Report(argv[1], check, Percent(built.Share()) + " of the box round " + std::to_string(x) + "," +
+                                            std::to_string(y) + " is neither ground nor black",
+                        built.Share() >= 0.5) && ok;
         } else if (check == "nearer" && i + 3 < argc) {
             Picture before;
             if (!Load(argv[i + 1], before) || before.w != p.w || before.h != p.h) return 2;
