@@ -401,6 +401,14 @@ TEST_F(Staged, TrainAndRallyGoToTheSelectedBuildingAsCommands) {
     EXPECT_EQ(Core::CommandQueue::Get().Size(), 4u);
 }
 
+TEST_F(Staged, TrainingHasABoundAndSaysSo) {
+    launch.select = "RTWC";
+    launch.train = 2000000000;
+    Apply();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(Queued<Core::TrainCommand>().size(), 1000u);
+}
+
 TEST_F(Staged, TrainingWhatNothingTrainsPushesNothing) {
     launch.select = "SCOUT";
     launch.train = 3;

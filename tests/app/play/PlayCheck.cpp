@@ -4,14 +4,20 @@
 // fails, 2 for a picture or table that cannot be read or an unknown check.
 //
 //   play_check SHOT.bmp TERRAIN_JSON CHECK...
-//     start          terrain fills the view, interface art above and below it, the local colours
-//                    (slot 0) near the view's centre
+//     start          terrain colours over much of the view (the explored ground round the town; the
+//                    rest is black), interface art above and below it, the local colours (slot 0) near
+//                    the view's centre
 //     dark           the view's corners black (unexplored ground beyond a zoomed-out town), colours
 //                    of slot 0 in its middle
 //     players A B    colours of slots A and B both in the view
 //     bars N         at least N health-bar pixels (pure green) in the view
+//     panel SHARE    at least that share of the panel left of the minimap is not panel art (cards,
+//                    buttons)
+//     site X Y       a building stands round frame point (X, Y): most of the box about it is neither
+//                    ground nor black
 //     nearer OTHER.bmp X Y
-//                    slot 0's centroid lies nearer frame point (X, Y) here than in OTHER.bmp
+//                    the health bars' centroid (the selected units) lies nearer frame point (X, Y)
+//                    here than in OTHER.bmp
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceLayout.h"
 
@@ -62,7 +68,8 @@ bool Load(const char* path, Picture& out) {
 }
 
 // The owner colours of each slot: the eight shades of its ramp in the sample palette.
-bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set<uint32_t>& panel) {
+bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set<uint32_t>& panel,
+           std::set<uint32_t>& ground) {
     std::ifstream in(terrain, std::ios::binary);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("player_ramps") || !doc["player_ramps"].is_array()) {
@@ -82,6 +89,10 @@ bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set
         for (int32_t v = 0; v < Samples::kRampShades; ++v)
             if (ramps[s] + v >= 0 && ramps[s] + v < 256) slots[s].insert(pack(palette[size_t(ramps[s] + v)]));
     for (int i = Samples::Ink8::kPanel; i <= Samples::Ink8::kTextGold; ++i) panel.insert(pack(palette[size_t(i)]));
+    // The ground's inks: grass, leaves, sand, earth, rock, water, mud and snow; no figure or building colour.
+    const std::pair<int, int> inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
+    for (const auto& [from, to] : inks)
+        for (int i = from; i <= to; ++i) ground.insert(pack(palette[size_t(i)]));
     return true;
 }
 
@@ -130,8 +141,8 @@ int main(int argc, char** argv) {
     }
     Picture p;
     std::vector<std::set<uint32_t>> slots;
-    std::set<uint32_t> panel;
-    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel) || slots.size() < 2) return 2;
+    std::set<uint32_t> panel, ground;
+    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground) || slots.size() < 2) return 2;
     const SDL_Rect view = Rendering::UIRenderer::ViewRect(p.w, p.h);
     const auto black = [](uint32_t c) { return c == 0; };
     const auto slot = [&](size_t s) { return [&slots, s](uint32_t c) { return s < slots.size() && slots[s].count(c) > 0; }; };
@@ -139,14 +150,14 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         const std::string check = argv[i];
         if (check == "start") {
-            const Count ground = Scan(p, view, [&](uint32_t c) { return !black(c) && !panel.count(c); });
+            const Count terrain = Scan(p, view, [&](uint32_t c) { return ground.count(c) > 0; });
             const SDL_Rect top{0, 0, p.w, view.y}, bottom{0, view.y + view.h, p.w, p.h - view.y - view.h};
             const Count bar = Scan(p, top, [&](uint32_t c) { return panel.count(c) > 0; });
             const Count desk = Scan(p, bottom, [&](uint32_t c) { return panel.count(c) > 0; });
             const Count own = Scan(p, Middle(view, 160, 120), slot(0));
-            const bool holds = ground.Share() >= 0.9 && bar.Share() >= 0.3 && desk.Share() >= 0.3 && own.hits >= 40;
+            const bool holds = terrain.Share() >= 0.35 && bar.Share() >= 0.5 && desk.Share() >= 0.5 && own.hits >= 400;
             ok = Report(argv[1], check,
-                        "view " + std::to_string(view.w) + "x" + std::to_string(view.h) + " ground " + Percent(ground.Share()) +
+                        "view " + std::to_string(view.w) + "x" + std::to_string(view.h) + " terrain " + Percent(terrain.Share()) +
                             ", top bar art " + Percent(bar.Share()) + ", panel art " + Percent(desk.Share()) +
                             ", local colours near the centre " + std::to_string(own.hits) + " px",
                         holds) && ok;
@@ -173,20 +184,34 @@ int main(int argc, char** argv) {
             const Count g = Scan(p, view, [](uint32_t c) { return c == 0x00FF00; });
             ok = Report(argv[1], check, std::to_string(g.hits) + " health-bar px, " + std::to_string(want) + " wanted",
                         g.hits >= want) && ok;
+        } else if (check == "panel" && i + 1 < argc) {
+            const double want = std::atof(argv[++i]);
+            const int top = view.y + view.h;
+            const Count busy = Scan(p, {0, top, p.w * 2 / 3, p.h - top}, [&](uint32_t c) { return !panel.count(c); });
+            ok = Report(argv[1], check, Percent(busy.Share()) + " of the panel is not its art, " + Percent(want) + " wanted",
+                        busy.Share() >= want) && ok;
+        } else if (check == "site" && i + 2 < argc) {
+            const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
+            i += 2;
+            const Count built = Scan(p, {x - 40, y - 20, 80, 40}, [&](uint32_t c) { return !black(c) && !ground.count(c); });
+            ok = Report(argv[1], check, Percent(built.Share()) + " of the box round " + std::to_string(x) + "," +
+                                            std::to_string(y) + " is neither ground nor black",
+                        built.Share() >= 0.5) && ok;
         } else if (check == "nearer" && i + 3 < argc) {
             Picture before;
             if (!Load(argv[i + 1], before) || before.w != p.w || before.h != p.h) return 2;
             const double tx = std::atof(argv[i + 2]), ty = std::atof(argv[i + 3]);
             i += 3;
-            const Count now = Scan(p, view, slot(0)), then = Scan(before, view, slot(0));
+            const auto bar = [](uint32_t c) { return c == 0x00FF00; };
+            const Count now = Scan(p, view, bar), then = Scan(before, view, bar);
             if (now.hits == 0 || then.hits == 0) {
-                ok = Report(argv[1], check, "no local colours", false) && ok;
+                ok = Report(argv[1], check, "no health bars", false) && ok;
                 continue;
             }
             const double d0 = std::hypot(then.sx / double(then.hits) - tx, then.sy / double(then.hits) - ty);
             const double d1 = std::hypot(now.sx / double(now.hits) - tx, now.sy / double(now.hits) - ty);
             char figures[128];
-            std::snprintf(figures, sizeof figures, "local centroid %.0f px from the point before, %.0f after", d0, d1);
+            std::snprintf(figures, sizeof figures, "the bars' centroid %.0f px from the point before, %.0f after", d0, d1);
             ok = Report(argv[1], check, figures, d1 + 4 < d0) && ok;
         } else {
             std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
