@@ -4,9 +4,9 @@
 
 namespace App {
 
-int32_t RunGame(HAL::Window&, Rendering::Renderer&, Core::GameSetup, Net::Session&, const Launch&, const Play&) {
-    std::fprintf(stderr, "[App] A game in the window is not built yet.\n");
-    return kLeaveProgram;
+bool RunScreen(HAL::Window&, const Launch&) {
+    std::fprintf(stderr, "[App] The screens are not built yet; the game goes on.\n");
+    return true;
 }
 
 Screens::Request RunMenus(HAL::Window&, const Launch&) {

@@ -2,12 +2,13 @@
 // slide shows, each run by the main function in the window it opened.
 //
 //   Play       what a game starts from: a saved game, a recording to play back, a flag for a win
-//   RunGame    one game in the window; answers what comes next
+//   RunGame    one game in the window; answers what comes next (app/GameLoop.cpp)
 //   RunMenus   the menus until they hand back a request
+//   RunScreen  one front-end screen shown until it is left
 //   RunLobby   a network game connected before any window
 //   RunSlides  one slide show
 //
-// Not built yet: each says so in one line and answers its leave or failure case.
+// Not built yet, but for RunGame: each says so in one line and answers its leave or failure case.
 #pragma once
 
 #include "app/Launch.h"
@@ -27,17 +28,25 @@ struct Play {
     std::string saved_game;                 // empty: a new game
     const Save::Recording* recording = nullptr;
     bool* won = nullptr;                    // set when the local player wins
+    bool* failed = nullptr;                 // set when an unattended run could not do its job: no game
+                                            // frame, no screenshot or map image written
 };
 
 // What RunGame answers.
 enum GameEnd : int32_t { kLeaveProgram = 0, kToMenus = 1, kRestart = 2, kSavedGames = 3 };
 
-// Answers kLeaveProgram until the game loop exists.
+// One game: the set-up, the frame loop until the window closes, a dialog ends it or its unattended
+// screenshot is taken, and the recording it leaves. A saved game that cannot be restored answers
+// kToMenus after its "[App] " line; a written map image, kLeaveProgram at once.
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play);
 
 // Answers a quit request until the menus exist.
 Screens::Request RunMenus(HAL::Window& window, const Launch& launch);
+
+// The current screen until it is left; false when the window was closed. Answers true until the
+// screens exist.
+bool RunScreen(HAL::Window& window, const Launch& launch);
 
 // Hosts on port (not 0) for players, or joins the host join names; false when no game was connected.
 bool RunLobby(Net::Session& session, const Core::GameSetup& setup, int32_t port, int32_t players,

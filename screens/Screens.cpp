@@ -1,5 +1,7 @@
 #include "screens/Screens.h"
 
+#include "platform/PrefPath.h"
+
 #include <cstdio>
 
 namespace Screens {
@@ -15,6 +17,7 @@ Request TakeRequest() {
 bool OpenAftermath(const Scenario::File&, bool) { return false; }
 void OpenCampaignMap(int32_t, bool) {}
 void OpenSavedGames(bool) {}
+std::string SavedGamesDir() { return HAL::Platform::PrefPath(HAL::Platform::kSaveGameFolder); }
 
 namespace Campaigns {
 Origin g_origin;
@@ -28,5 +31,9 @@ Net::Session& Session() {
     return session;
 }
 } // namespace Multiplayer
+
+namespace Slides {
+bool g_intro_armed = true;
+} // namespace Slides
 
 } // namespace Screens

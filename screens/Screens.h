@@ -4,6 +4,7 @@
 //   Init, Open, HandleEvent     the screens, the current screen and its input
 //   TakeRequest                 the pending request, moved out
 //   OpenAftermath, OpenCampaignMap, OpenSavedGames   screens opened with what they show
+//   SavedGamesDir               where saved and recorded games go
 //   Campaigns::g_origin, PrepareMap   the screen a mission returns to
 //   Multiplayer::OpenMenu, Session    the multiplayer overlay and the session of its lobby
 //   Slides::Show                which slide show to play
@@ -47,6 +48,8 @@ Request TakeRequest();
 bool OpenAftermath(const Scenario::File& scenario, bool won);
 void OpenCampaignMap(int32_t campaign, bool tutorial);
 void OpenSavedGames(bool multiplayer);
+// The folder of saved and recorded games, ending with a path separator; empty when it cannot be made.
+std::string SavedGamesDir();
 
 namespace Campaigns {
 struct Origin {
@@ -69,6 +72,8 @@ struct Show {
     std::string name;
     int32_t number = 0;  // the campaign number, 0 for none
 };
+// True until the intro has been played once in this process.
+extern bool g_intro_armed;
 } // namespace Slides
 
 } // namespace Screens

@@ -10,3 +10,26 @@ int Run(int32_t) {
 }
 
 } // namespace Verify
+
+namespace Verify::Stress {
+
+void Populate(ECS::Simulation&) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::fprintf(stderr, "[Verify] The stress armies are not built yet; the game starts as it is.\n");
+}
+
+} // namespace Verify::Stress
+
+namespace Verify::AIGame {
+
+void Trace(const ECS::Registry&, int32_t, uint8_t) {
+    static bool said = false;
+    if (said) return;
+    said = true;
+    std::printf("[Verify] The computer-player trace is not built yet.\n");
+    std::fflush(stdout);
+}
+
+} // namespace Verify::AIGame

@@ -398,6 +398,8 @@ int Main(int argc, char** argv) {
     } else if (launch.game) {
         Play play;
         play.saved_game = launch.load;
+        bool failed = false;
+        play.failed = &failed;
         Save::Recording recording;
         if (!launch.play.empty()) {
             if (Save::ReadRecording(launch.play, recording)) {
@@ -408,6 +410,8 @@ int Main(int argc, char** argv) {
             }
         }
         RunGame(window, renderer, launch.setup, session, launch, play);
+        // An unattended run that left no picture fails, as a failed movie capture does.
+        if (failed) status = 1;
     } else {
         if (!launch.menu.empty()) OpenNamedScreen(launch.menu);
         bool closed = false;

@@ -1,0 +1,605 @@
+// RunGame: one game in the window, from its set-up through the frame loop to the files it leaves.
+
+#include "app/Capture.h"
+#include "app/Frame.h"
+#include "app/Game.h"
+#include "app/Loops.h"
+#include "app/Perf.h"
+#include "core/CommandQueue.h"
+#include "core/ConfigManager.h"
+#include "core/LocalPlayer.h"
+#include "core/Profile.h"
+#include "core/Strings.h"
+#include "dialogs/GameDialogs.h"
+#include "net/Files.h"
+#include "platform/Audio.h"
+#include "platform/Drs.h"
+#include "platform/GraphicCache.h"
+#include "platform/Music.h"
+#include "render/EntityDrawList.h"
+#include "render/TerrainChunks.h"
+#include "save/Save.h"
+#include "scenario/campaign/Campaign.h"
+#include "scenario/file/Reader.h"
+#include "scenario/world/Triggers.h"
+#include "screens/Screens.h"
+#include "sim/Components.h"
+#include "sim/Events.h"
+#include "sim/Simulation.h"
+#include "sim/Victory.h"
+#include "sim/art/Animation.h"
+#include "ui/Alerts.h"
+#include "ui/GameSounds.h"
+#include "ui/Hotkeys.h"
+#include "ui/InputManager.h"
+#include "ui/InterfaceFrame.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/MessageLines.h"
+#include "verify/Verify.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace App {
+
+namespace {
+
+int64_t SteadyNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(FrameClock::now().time_since_epoch()).count();
+}
+
+// The world of the shell's game: it takes the process-wide queue and reads its map scripts from the
+// game-data archive.
+std::unique_ptr<ECS::Simulation> NewWorld() {
+    auto world = std::make_unique<ECS::Simulation>();
+    world->takesProcessQueue = true;
+    world->mapTexts = [](uint32_t id, std::string& text) {
+        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
+    };
+    return world;
+}
+
+void PlaylistFromStart() {
+    HAL::Audio::StopChannel(HAL::Audio::g_device.music);
+    Audio::Music::S().mode = Audio::Music::kPlaylist;
+    Audio::Music::S().next = 1;
+    Audio::Music::NextInPlaylist();
+}
+
+void OnceOnly(const char* track) {
+    Audio::Music::S().mode = Audio::Music::kOnce;
+    Audio::Music::Play(track, false);
+}
+
+// Interface state of the previous game dropped.
+void FreshInterface() {
+    GameDialogs::Reset();
+    Rendering::HudState().pressed_bar_button = -1;
+    Rendering::Markers().clear();
+    Rendering::Flashes().fill(Rendering::FlashSlot{});
+    Rendering::Alerts::Reset();
+    Rendering::TerrainRenderer::InvalidateChunks();
+    Rendering::Messages::Reset();
+    Audio::Restart();
+    (void)Core::CommandQueue::Get().PopAllCommands();
+    PlaylistFromStart();
+}
+
+// The game frame at the game's size; false (said once) when it cannot be made.
+bool SizeGame(HAL::Window& window, const Launch& launch) {
+    const Core::Profile::Options& profile = Core::Profile::Current();
+    const int32_t height = Game::GameHeight(launch, profile);
+    bool held = false;
+    const int32_t limit = HAL::GraphicCache::Get().texture_limit;
+    const int32_t width = Game::GameWidth(launch, profile, window.WideWidth(height), limit, &held);
+    if (held)
+        std::cerr << "[App] A frame " << launch.frame_width << " wide is beyond the renderer's textures; the game frame is "
+                  << width << " wide.\n";
+    if (window.SetGameSize(width, height)) return true;
+    std::cerr << "[App] The game frame of " << width << "x" << height << " cannot be made.\n";
+    return false;
+}
+
+bool HasSelectionTrigger(const Scenario::File* file) {
+    if (!file) return false;
+    for (const Scenario::Trigger& t : file->triggers)
+        for (const Scenario::Condition& c : t.conditions)
+            if (c.kind == 11) return true;
+    return false;
+}
+
+uint64_t NewestDisplayStamp(const ECS::Registry& registry) {
+    const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(registry);
+    uint64_t newest = 0;
+    if (display)
+        for (const ECS::Triggers::Shown& line : display->lines) newest = std::max(newest, static_cast<uint64_t>(std::max<int64_t>(line.stamp, 0)));
+    return newest;
+}
+
+// Every sheet the world shows now placed in the art pages, then what the textures take.
+void WarmArt(ECS::Simulation& world) {
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const auto& shadows = Core::ConfigManager::Get().shadow_graphics;
+    if (const auto* sprites = world.registry.FindStorage<ECS::Components::Sprite>()) {
+        sprites->Each([&](ECS::Entity e, const ECS::Components::Sprite& s) {
+            if (s.art < 0) return;
+            const uint32_t slp = static_cast<uint32_t>(s.art);
+            if (!cache.GetAtlas(slp)) return;
+            const auto* owner = world.registry.TryGet<ECS::Components::Owner>(e);
+            cache.Art(slp, owner ? owner->player : 0);
+            cache.Outline(slp);
+            const auto shadow = shadows.find(s.art);
+            if (shadow != shadows.end() && shadow->second >= 0) cache.Shadow(static_cast<uint32_t>(shadow->second));
+        });
+    }
+    std::vector<SDL_Texture*> textures;
+    for (const auto& pool : cache.pools)
+        for (const HAL::GraphicCache::Page& page : pool)
+            if (page.texture) textures.push_back(page.texture);
+    for (SDL_Texture* t : cache.dedicated)
+        if (t) textures.push_back(t);
+    int64_t bytes = 0, best_area = -1;
+    int best_w = 0, best_h = 0;
+    for (SDL_Texture* t : textures) {
+        int w = 0, h = 0;
+        if (SDL_QueryTexture(t, nullptr, nullptr, &w, &h) != 0) continue;
+        const int64_t area = static_cast<int64_t>(w) * h;
+        bytes += area * 4;
+        if (area > best_area) best_area = area, best_w = w, best_h = h;
+    }
+    std::cout << "[HAL] Largest texture " << best_w << "x" << best_h << "\n"
+              << "[Renderer] Art ready: " << textures.size() << " textures, " << bytes / 1048576 << " MB" << std::endl;
+}
+
+// The state of one game, from its set-up to its end.
+struct Run {
+    HAL::Window& window;
+    Rendering::Renderer& renderer;
+    Net::Session& session;
+    const Launch& launch;
+    const Play& play;
+    Core::GameSetup setup;
+    std::unique_ptr<ECS::Simulation> world;
+    bool local = true;
+
+    Save::Recording recording;
+    bool recording_on = false;
+    int32_t campaign = 0;
+    int32_t scenario_number = 0;
+
+    int64_t accumulator = 0;
+    int32_t speed = 100;
+    int64_t previous_ns = 0;
+    int32_t result = kLeaveProgram;
+    bool running = true;
+    bool won = false;
+    bool over_seen = false;
+    uint64_t display_mark = 0;
+    Save::Playback playback;
+    bool reports = false;
+    std::vector<ECS::Entity> last_selection;
+    int32_t countdown = 30;
+    Perf::State perf;
+    int32_t frames_this_second = 0;
+    float seconds = 0;
+    bool capture_failed = false;
+
+    Run(HAL::Window& w, Rendering::Renderer& r, Net::Session& s, const Launch& l, const Play& p, Core::GameSetup given)
+        : window(w), renderer(r), session(s), launch(l), play(p), setup(std::move(given)) {}
+
+    int32_t Width() const { return window.game_width; }
+    int32_t Height() const { return window.game_height; }
+    uint8_t Local() const { return Core::g_local; }
+    bool StepsLeft() const { return g_script.position < g_script.steps.size(); }
+
+    // One tick of a local game, recording or playing back as the game does.
+    void LocalTick() {
+        if (play.recording) {
+            Game::PlaybackTick(*world, *play.recording, playback);
+        } else if (recording_on) {
+            Save::TakeTurn(recording, world->tick + 1);
+            world->Update(ECS::kStepMs);
+            Save::Witness(recording, *world);
+        } else {
+            world->Update(ECS::kStepMs);
+        }
+    }
+
+    void NetworkTicks() {
+        Net::Pump(session);
+        for (Core::Command& c : Core::CommandQueue::Get().PopAllCommands()) session.outgoing.push_back(std::move(c));
+        while (accumulator > Game::kHeldBacklog) {
+            std::vector<Core::Command> commands;
+            if (!Net::NextTick(session, commands)) {
+                accumulator = Game::kTickUs;
+                break;
+            }
+            for (Core::Command& c : commands) Core::CommandQueue::Get().PushCommand(std::move(c));
+            if (recording_on) {
+                Save::TakeTurn(recording, world->tick + 1);
+                world->Update(ECS::kStepMs);
+                Save::Witness(recording, *world);
+            } else {
+                world->Update(ECS::kStepMs);
+            }
+            // The session counts the turn's ticks itself and closes the turn after the eighth.
+            Net::TickDone(session, world->registry);
+            accumulator -= Game::kTickUs;
+        }
+        renderer.status = session.desync ? Core::Strings::Get(2012) : session.error;
+    }
+
+    // Set-up steps 2 to 22; answers -1 to go on into the loop, else RunGame's answer.
+    int32_t SetUp();
+    void Frame();
+    // The after-game continuation; false when it ended the loop.
+    void AfterGame();
+    void Finish();
+};
+
+int32_t Run::SetUp() {
+    local = session.role == Net::Role::None;
+    FreshInterface();
+    Game::SeatSetup(setup, Core::Profile::Current().name, Local(), local);
+
+    world = NewWorld();
+    if (play.recording) setup = play.recording->setup;
+    if (!world->Init(setup)) {
+        std::cerr << "[App] The game cannot start.\n";
+        return kToMenus;
+    }
+    if (launch.stress && play.saved_game.empty() && session.saved_game.empty()) Verify::Stress::Populate(*world);
+    setup = world->setup;
+
+    if (!session.saved_game.empty() || !play.saved_game.empty()) {
+        std::vector<uint8_t> file;
+        const std::vector<uint8_t>* bytes = &session.saved_game;
+        std::string reason;
+        bool read = true;
+        if (session.saved_game.empty()) {
+            read = Save::ReadBytes(play.saved_game, file);
+            if (!read) reason = "cannot open the file";
+            bytes = &file;
+        }
+        // A save is restored into a world not started yet.
+        if (read) {
+            world = NewWorld();
+            read = Save::Read(*world, *bytes, &reason);
+        }
+        if (!read) {
+            std::cerr << "[App] " << Core::Strings::Get(9473) << " (" << reason << ")\n";
+            world.reset();
+            return kToMenus;
+        }
+        setup = world->setup;
+        Rendering::Messages::SkipToEnd(world->registry);
+        Audio::SkipToEnd(world->registry);
+        if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
+    }
+
+    const std::array<int32_t, 16> colours = Game::ColourTable(setup);
+    HAL::GraphicCache::Get().colour_slots = colours;
+    Core::ConfigManager::Get().player_colour_slots = colours;
+
+    recording_on = setup.record && !play.recording && play.saved_game.empty();
+    if (recording_on) {
+        recording.setup = setup;
+        recording.seat = Local();
+    }
+
+    if (!launch.map_image.empty()) {
+        std::string reason;
+        if (Game::WriteMapImage(*world, launch.map_image, &reason)) {
+            std::cout << "[App] Wrote map image " << launch.map_image << std::endl;
+        } else {
+            std::cerr << "[App] Could not write the map image " << launch.map_image << " (" << reason << ")\n";
+            capture_failed = true;
+        }
+        world.reset();
+        return kLeaveProgram;
+    }
+
+    auto [view_x, view_y] = Game::ViewTile(setup, world->starts, world->grid.width, world->grid.height, Local());
+    ApplyCaptureFlags(*world, launch, view_x, view_y);
+
+    const int64_t advance = Game::AdvanceTicks(launch.advance);
+    const bool trace = std::getenv("RSG_AI_TRACE") != nullptr;
+    for (int64_t k = 1; k <= advance; ++k) {
+        world->Update(ECS::kStepMs);
+        if (!trace || k % 3750 != 0) continue;
+        for (uint8_t seat = 1; seat <= 8; ++seat)
+            if (world->setup.players[seat].present) Verify::AIGame::Trace(world->registry, static_cast<int32_t>(k / 3750), seat);
+    }
+
+    if (launch.achievements > 0) {
+        if (launch.achievements_end) GameDialogs::GameOver(true, true);
+        GameDialogs::Open(GameDialogs::kStatistics);
+        GameDialogs::S().page = std::clamp(launch.achievements, 1, 6);
+    }
+
+    WarmArt(*world);
+
+    const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
+    if (scenario) {
+        if (!setup.scenario_path.empty() && setup.campaign_index >= 0) {
+            Scenario::Campaign file;
+            if (Scenario::LoadCampaign(setup.scenario_path, file)) {
+                campaign = Scenario::CampaignNumber(file);
+                scenario_number = setup.campaign_index + 1;
+            }
+        }
+        const bool fresh = local && !play.recording && play.saved_game.empty() && session.saved_game.empty();
+        if (fresh && campaign >= 1 && campaign <= 9 && !(!launch.screenshot.empty() && !StepsLeft())) {
+            if (campaign == 8 && scenario_number == 1 && Screens::Slides::g_intro_armed) {
+                Screens::Slides::g_intro_armed = false;
+                if (!RunSlides(window, Screens::Slides::Show{"intro", 0}, launch, -1)) return kLeaveProgram;
+            }
+            char name[32];
+            std::snprintf(name, sizeof name, "c%ds%d_beg", campaign, scenario_number);
+            if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) return kLeaveProgram;
+            if (!SizeGame(window, launch)) return kLeaveProgram;
+            PlaylistFromStart();
+        }
+        // Campaign 0 would show its briefing here; the briefing screen is not built, so the game starts.
+    }
+
+    reports = HasSelectionTrigger(scenario) && !play.recording;
+    display_mark = !play.saved_game.empty() ? NewestDisplayStamp(world->registry) : 0;
+
+    if (launch.zoom > 0) renderer.zoom = renderer.target_zoom = launch.zoom;
+    Game::CentreCamera(renderer, view_x, view_y, Width(), Height());
+    renderer.status.clear();
+    speed = Game::StartSpeed(!launch.screenshot.empty(), Core::Profile::Current().game_speed);
+
+    previous_ns = SteadyNs();
+    countdown = launch.frames;
+    if (local) world->setup.cheats = 1;
+    return -1;
+}
+
+void Run::AfterGame() {
+    const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
+    if (scenario && campaign == 0) {
+        if (Screens::OpenAftermath(*scenario, won) && !RunScreen(window, launch)) {
+            result = kLeaveProgram, running = false;
+            return;
+        }
+    } else if (campaign >= 1 && campaign <= 9) {
+        if (won && (launch.screenshot.empty() || StepsLeft())) {
+            char name[32];
+            std::snprintf(name, sizeof name, "c%ds%d_end", campaign, scenario_number);
+            if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) {
+                result = kLeaveProgram, running = false;
+                return;
+            }
+        }
+        if (campaign == 8) {
+            SizeGame(window, launch);
+            result = kToMenus, running = false;
+            return;
+        }
+    }
+    SizeGame(window, launch);
+    GameDialogs::Open(GameDialogs::kStatistics);
+}
+
+void Run::Frame() {
+    GameDialogs::State& dialogs = GameDialogs::S();
+    // 1-2. Clock and game time.
+    const FrameClock::time_point frame_start = FrameClock::now();
+    const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_start.time_since_epoch()).count();
+    const int64_t frame_us = Game::FrameTimeUs(previous_ns, start_ns);
+    previous_ns = start_ns;
+    accumulator = Game::Accumulate(accumulator, frame_us, speed, Game::ClockRuns(local, dialogs.open, dialogs.paused));
+
+    // 3. Text input.
+    const bool typing = dialogs.open == GameDialogs::kChatTo || dialogs.open == GameDialogs::kSaveGame ||
+                        dialogs.open == GameDialogs::kChat;
+    HAL::TextInput::Want(typing ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
+
+    // 4. Events: the dialogs first, then the speed keys, then the input manager.
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) result = kLeaveProgram, running = false;
+        window.TranslateEvent(event);
+        if (GameDialogs::HandleEvent(event, *world)) continue;
+        if (local && event.type == SDL_KEYDOWN) {
+            if (Core::Hotkeys::Is(event.key, 1, 21)) speed = Game::SpeedAfterKey(speed, 21, local);
+            else if (Core::Hotkeys::Is(event.key, 1, 22)) speed = Game::SpeedAfterKey(speed, 22, local);
+        }
+        Core::InputManager::ProcessEvent(event, *world, renderer);
+    }
+
+    // 5. Scripted input.
+    SDL_Event first, second;
+    if (ScriptedClick(first, second)) {
+        for (SDL_Event* e : {&first, &second})
+            if (!GameDialogs::HandleEvent(*e, *world)) Core::InputManager::ProcessEvent(*e, *world, renderer);
+    }
+
+    // 7. The dialogs' answer to the loop.
+    const int32_t answer = dialogs.result;
+    dialogs.result = GameDialogs::kNoResult;
+    switch (answer) {
+    case GameDialogs::kToMenus: result = kToMenus, running = false; break;
+    case GameDialogs::kQuit: result = kLeaveProgram, running = false; break;
+    case GameDialogs::kRestart: result = kRestart, running = false; break;
+    case GameDialogs::kResign: Core::CommandQueue::Get().PushCommand(Core::ResignCommand{Local()}); break;
+    case GameDialogs::kSave: {
+        const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_name);
+        std::vector<uint8_t> bytes;
+        // Written through a temporary file and a rename: a failed save leaves the old one whole.
+        if (!Save::Write(*world, bytes) || !Save::WriteBytes(path, bytes))
+            Rendering::Messages::Post(Core::Strings::Get(2402), Rendering::Messages::kWhite);
+        break;
+    }
+    case GameDialogs::kLoad: result = kSavedGames, running = false; break;
+    case GameDialogs::kAfterGame: AfterGame(); break;
+    default: break;
+    }
+
+    // 8. Camera and intent.
+    if (launch.screenshot.empty() && dialogs.open == GameDialogs::kNone)
+        Core::InputManager::Update(renderer, static_cast<float>(frame_us) / 1e6f, Width(), Height());
+    Core::InputManager::UpdateIntent(*world, renderer);
+
+    // 9. Selection reports.
+    if (reports && Game::SelectionChanged(world->registry, last_selection)) {
+        Core::SelectionCommand command;
+        command.player = Local();
+        for (ECS::Entity e : last_selection) command.units.push_back(ECS::RawOf(e));
+        Core::CommandQueue::Get().PushCommand(std::move(command));
+    }
+
+    // 10. Ticks.
+    const uint64_t tick_before = world->tick;
+    const int64_t tick_start = SteadyNs();
+    if (local) Game::RunLocalTicks(accumulator, [&] { LocalTick(); }, SteadyNs);
+    else NetworkTicks();
+    const int64_t tick_end = SteadyNs();
+
+    // 11. Trigger camera.
+    if (const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(world->registry)) {
+        uint64_t newest = display_mark;
+        for (const ECS::Triggers::Shown& line : display->lines) {
+            const uint64_t stamp = static_cast<uint64_t>(std::max<int64_t>(line.stamp, 0));
+            newest = std::max(newest, stamp);
+            if (stamp <= display_mark || line.kind != static_cast<uint8_t>(ECS::Triggers::Show::View)) continue;
+            if (line.player != 0 && line.player != Local()) continue;
+            Game::CentreCamera(renderer, line.x, line.y, Width(), Height());
+        }
+        display_mark = newest;
+    }
+
+    // 12. Victory and defeat.
+    if (!over_seen) {
+        if (const ECS::Victory::State* state = ECS::Victory::Read(world->registry)) {
+            const uint16_t bit = static_cast<uint16_t>(1u << Local());
+            if (state->winners & bit) {
+                GameDialogs::GameOver(true, local);
+                OnceOnly("WON1.MP3");
+                won = true;
+                if (play.won) *play.won = true;
+                over_seen = true;
+            } else if (state->defeated & bit) {
+                GameDialogs::GameOver(false, local);
+                OnceOnly("LOST.MP3");
+                over_seen = true;
+            }
+        }
+    }
+
+    // 13. Music.
+    HAL::Audio::Device& device = HAL::Audio::g_device;
+    bool stopped = true;
+    if (device.id != 0) {
+        HAL::Audio::DecodeAhead(device.music, 1.0f);
+        HAL::Audio::DeviceLock lock;
+        stopped = !device.music.audible;
+    }
+    if (stopped && Audio::Music::S().mode == Audio::Music::kPlaylist) Audio::Music::NextInPlaylist();
+
+    // 14. Drawing.
+    Rendering::HudState().game_speed = speed;
+    const float fraction = std::min(static_cast<float>(accumulator) / static_cast<float>(Game::kTickUs), 1.0f);
+    renderer.Render(*world, window, fraction);
+    GameDialogs::Draw(window.renderer, *world, Width(), Height());
+
+    // 15. Sound and messages.
+    const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    Audio::Update(world->registry,
+                  Audio::Listener{renderer.camera_x, renderer.camera_y, static_cast<float>(Width()) / zoom,
+                                  static_cast<float>(Height()) / zoom},
+                  Local());
+    Rendering::Messages::Update(world->registry, Local());
+
+    // 16. Alerts: the alarms the sounds raised, the notices and the flares the local player sees.
+    Rendering::Alerts::Update(world->registry, Local());
+
+    // 17. Screenshot.
+    if (!launch.screenshot.empty() && Game::ScreenshotDue(countdown, StepsLeft())) {
+        const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
+        if (pointer_last) Rendering::UIRenderer::DrawCursor(*world, window.renderer, Core::InputManager::Get().cursor);
+        if (window.CaptureFrame(launch.screenshot)) {
+            std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << Width() << "x" << Height() << ")"
+                      << std::endl;
+        } else {
+            std::cerr << "[App] The screenshot " << launch.screenshot << " was not written.\n";
+            capture_failed = true;
+        }
+        result = kLeaveProgram, running = false;
+    }
+
+    // 18. Show.
+    const FrameClock::time_point shown_start = FrameClock::now();
+    Rendering::UIRenderer::DrawCursor(*world, window.renderer, Core::InputManager::Get().cursor);
+    window.Present();
+    renderer.present_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(FrameClock::now() - shown_start).count();
+
+    // 19. Measuring.
+    Perf::Measure(perf, launch, renderer, static_cast<int64_t>(world->tick - tick_before), tick_start, tick_end,
+                  start_ns, SteadyNs());
+
+    // 20. Once a second.
+    ++frames_this_second;
+    seconds += static_cast<float>(frame_us) / 1e6f;
+    if (seconds >= 1.0f) {
+        seconds -= 1.0f;
+        renderer.frames_last_second = frames_this_second;
+        const std::string report = Perf::Report(perf, launch, world->registry.Pool().size());
+        if (!report.empty()) {
+            std::cout << report;
+            std::cout.flush();
+        }
+        frames_this_second = 0;
+    }
+
+    // 21. Hold.
+    HoldFrame(frame_start);
+}
+
+void Run::Finish() {
+    if (world) {
+        const std::string end = Perf::EndOfGame(perf, launch, *world);
+        if (!end.empty()) std::cout << end << std::flush;
+    }
+    if (recording_on && !recording.turns.empty()) {
+        const std::string folder = Screens::SavedGamesDir();
+        const std::string path = folder.empty() ? std::string() : Game::RecordingFile(folder, setup, Local(), Save::LocalStamp());
+        if (path.empty() || !Save::WriteRecording(recording, path))
+            std::cerr << "[App] Could not write the recording " << (path.empty() ? folder : path) << "\n";
+    }
+    world.reset();
+}
+
+} // namespace
+
+int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
+                const Launch& launch, const Play& play) {
+    Run run(window, renderer, session, launch, play, std::move(setup));
+    auto failed = [&](int32_t answer) {
+        if (play.failed && run.capture_failed) *play.failed = true;
+        return answer;
+    };
+    if (!SizeGame(window, launch)) {
+        if (play.failed) *play.failed = true;
+        return kLeaveProgram;
+    }
+    const int32_t early = run.SetUp();
+    if (early >= 0) return failed(early);
+    while (run.running) run.Frame();
+    run.Finish();
+    return failed(run.result);
+}
+
+} // namespace App

@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Unattended games of the release build, as ./play.sh starts it (build/release/game/run, SDL's
+# offscreen video driver). A table of screenshot runs, each checked by properties of its picture
+# (tests/app/play/PlayCheck.cpp: regions from the interface layout, colours from the sample palette;
+# never a stored image), with every picture left as PNG in build/release/play-check/ to look at. Then
+# one played run of 60 seconds with sound under SDL's disk audio driver, ended by SIGTERM as a closed
+# window ends it, and the same run for 30 seconds from the sanitizer build.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export SDL_VIDEODRIVER=offscreen
+root=$PWD
+out=$root/build/release/play-check
+terrain=$root/assets/extracted_data/terrain.json
+
+if [ ! -f build/test/build.ninja ]; then echo "[Play] build/test is not configured"; exit 1; fi
+# The same line as in ./play.sh.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >/dev/null || exit 1
+cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+cmake --build build/test -j "$(nproc)" --target fieldmarch sample_data play_check >/dev/null || exit 1
+check=$root/build/test/tests/play_check
+rm -rf "$out"
+mkdir -p "$out"
+
+# name | options after "--game --seed 42" | checks of the picture. Box and click positions are frame
+# pixels of the 1024 x 768 window: player 1's town centre fills the middle, its villagers and scout
+# stand round it, open grass lies to its upper left (the house of "building": a villager, the Buildings
+# page, Build House, a click).
+select='down:150,250;move:500,400;up:880,560'
+runs=(
+  "start|--frames 30|start"
+  "zoomed-out|--zoom 0.4 --frames 30|dark"
+  "selection|--clicks $select --frames 10|start bars 100 panel 0.08"
+  "order-0|--clicks $select;right:200,480 --frames 1|bars 100"
+  "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
+  "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
+  "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
+)
+
+status=0
+for row in "${runs[@]}"; do
+  IFS='|' read -r name options checks <<<"$row"
+  shot=$out/$name.bmp
+  read -r -a args <<<"$options"
+  (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
+       "${args[@]}" --screenshot "$shot") >"$out/$name.log" 2>&1
+  code=$?
+  if [ $code -ne 0 ] || [ ! -s "$shot" ]; then
+    echo "[Play] $name: status $code, $( [ -s "$shot" ] && echo "a picture" || echo "no picture" ) (log: $out/$name.log)"
+    tail -5 "$out/$name.log"
+    status=1
+    continue
+  fi
+  command -v ffmpeg >/dev/null && ffmpeg -loglevel error -y -i "$shot" "$out/$name.png"
+  read -r -a tests <<<"$checks"
+  "$check" "$shot" "$terrain" "${tests[@]}" || status=1
+done
+
+# A battle played out (120 game seconds run before the first frame) leaves fewer entities than one just
+# begun: the fallen leave the world. The end-of-game line counts them; its frames are measured from the
+# 61st.
+declare -A entities
+for advance in 0 120; do
+  (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 --battle 3 \
+       --advance "$advance" --frames 62 --screenshot "$out/battle-$advance.bmp") >"$out/battle-$advance.log" 2>&1 || status=1
+  line=$(grep -m1 'frames, average' "$out/battle-$advance.log")
+  echo "[Play] battle after $advance s: ${line:-no end-of-game line}"
+  entities[$advance]=$(sed -n 's/.*; \([0-9][0-9]*\) entities$/\1/p' <<<"$line")
+done
+if [ -z "${entities[0]}" ] || [ -z "${entities[120]}" ] || [ "${entities[120]}" -ge "${entities[0]}" ]; then
+  echo "[Play] battle: ${entities[120]:-?} entities after 120 s, not fewer than ${entities[0]:-?} at once: FAILED"
+  status=1
+fi
+
+# The played run: select, move, pick one villager, lay out a house (the Buildings page, Build House, a
+# click on open ground), select the town centre and train a villager; one step every eight frames.
+played='down:150,250;move:500,400;up:880,560;right:200,480;212,320;key:b;key:e;300,200;500,250;key:c'
+play() {  # build seconds log audio
+  (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
+       ../../app/fieldmarch --game --seed 42 --frames 1 --clicks "$played") >"$3" 2>&1
+}
+play build/release 60 "$out/played.log" "$out/played.raw"
+code=$?
+line=$(grep -m1 'frames, average' "$out/played.log")
+echo "[Play] played 60 s: status $code; ${line:-no end-of-game line}"
+[ $code -eq 0 ] && [ -n "$line" ] || status=1
+# The disk driver writes the device's 16-bit stereo at 44100 Hz: some sound within the first seconds,
+# while the selection and order voices play.
+python3 - "$out/played.raw" <<'EOF' || status=1
+import array, sys
+data = array.array('h')
+with open(sys.argv[1], 'rb') as f:
+    data.frombytes(f.read(44100 * 4 * 10))
+second = 44100 * 2
+peaks = [max((abs(v) for v in data[i:i + second]), default=0) for i in range(0, len(data), second)]
+print("[Play] played audio, peak of each of the first seconds: " + " ".join(str(p) for p in peaks))
+sys.exit(0 if any(p > 64 for p in peaks[:6]) else 1)
+EOF
+
+play build/test 30 "$out/played-sanitizer.log" "$out/played-sanitizer.raw"
+code=$?
+if [ $code -ne 0 ] || grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/played-sanitizer.log"; then
+  echo "[Play] the sanitizer build's 30 s run: status $code (log: $out/played-sanitizer.log)"
+  grep -m5 -E 'Sanitizer|runtime error' "$out/played-sanitizer.log"
+  status=1
+else
+  echo "[Play] the sanitizer build's 30 s run: status 0, no report"
+fi
+exit $status

@@ -1,0 +1,222 @@
+// play_check — checks a screenshot of an unattended game by properties of its picture, never against a
+// stored image: regions from the interface layout, colours from the sample palette. One line of
+// measured figures for each check on standard output; exit status 0 when every check holds, 1 when one
+// fails, 2 for a picture or table that cannot be read or an unknown check.
+//
+//   play_check SHOT.bmp TERRAIN_JSON CHECK...
+//     start          terrain colours over much of the view (the explored ground round the town; the
+//                    rest is black), interface art above and below it, the local colours (slot 0) near
+//                    the view's centre
+//     dark           the view's corners black (unexplored ground beyond a zoomed-out town), colours
+//                    of slot 0 in its middle
+//     players A B    colours of slots A and B both in the view
+//     bars N         at least N health-bar pixels (pure green) in the view
+//     panel SHARE    at least that share of the panel left of the minimap is not panel art (cards,
+//                    buttons)
+//     site X Y       a building stands round frame point (X, Y): most of the box about it is neither
+//                    ground nor black
+//     nearer OTHER.bmp X Y
+//                    the health bars' centroid (the selected units) lies nearer frame point (X, Y)
+//                    here than in OTHER.bmp
+#include "tools/samples/SamplePalette.h"
+#include "ui/InterfaceLayout.h"
+
+#include <SDL.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<uint32_t> rgb;  // 0xRRGGBB
+    uint32_t At(int x, int y) const { return rgb[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+};
+
+bool Load(const char* path, Picture& out) {
+    SDL_Surface* raw = SDL_LoadBMP(path);
+    if (!raw) {
+        std::fprintf(stderr, "[Check] %s: %s\n", path, SDL_GetError());
+        return false;
+    }
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(raw);
+    if (!s || s->w <= 0 || s->h <= 0) {
+        if (s) SDL_FreeSurface(s);
+        std::fprintf(stderr, "[Check] %s: not a picture\n", path);
+        return false;
+    }
+    out.w = s->w;
+    out.h = s->h;
+    out.rgb.resize(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    SDL_LockSurface(s);
+    for (int y = 0; y < s->h; ++y) {
+        const uint32_t* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch);
+        for (int x = 0; x < s->w; ++x) out.rgb[static_cast<size_t>(y) * static_cast<size_t>(s->w) + static_cast<size_t>(x)] = row[x] & 0xFFFFFF;
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+    return true;
+}
+
+// The owner colours of each slot: the eight shades of its ramp in the sample palette.
+bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set<uint32_t>& panel,
+           std::set<uint32_t>& ground) {
+    std::ifstream in(terrain, std::ios::binary);
+    const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("player_ramps") || !doc["player_ramps"].is_array()) {
+        std::fprintf(stderr, "[Check] %s: no player ramps\n", terrain);
+        return false;
+    }
+    std::vector<int32_t> ramps, minimap;
+    for (const auto& v : doc["player_ramps"])
+        if (v.is_number_integer()) ramps.push_back(v.get<int32_t>());
+    if (doc.contains("player_minimap") && doc["player_minimap"].is_array())
+        for (const auto& v : doc["player_minimap"])
+            if (v.is_number_integer()) minimap.push_back(v.get<int32_t>());
+    const std::vector<Samples::Rgb> palette = Samples::SamplePalette(ramps, minimap);
+    const auto pack = [](Samples::Rgb c) { return (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b; };
+    slots.assign(ramps.size(), {});
+    for (size_t s = 0; s < ramps.size(); ++s)
+        for (int32_t v = 0; v < Samples::kRampShades; ++v)
+            if (ramps[s] + v >= 0 && ramps[s] + v < 256) slots[s].insert(pack(palette[size_t(ramps[s] + v)]));
+    for (int i = Samples::Ink8::kPanel; i <= Samples::Ink8::kTextGold; ++i) panel.insert(pack(palette[size_t(i)]));
+    // The ground's inks: grass, leaves, sand, earth, rock, water, mud and snow; no figure or building colour.
+    const std::pair<int, int> inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
+    for (const auto& [from, to] : inks)
+        for (int i = from; i <= to; ++i) ground.insert(pack(palette[size_t(i)]));
+    return true;
+}
+
+struct Count {
+    int64_t all = 0, hits = 0;
+    double sx = 0, sy = 0;  // sums of the hits' positions
+    double Share() const { return all > 0 ? double(hits) / double(all) : 0; }
+};
+
+template <class Test>
+Count Scan(const Picture& p, SDL_Rect r, Test test) {
+    Count c;
+    for (int y = std::max(0, r.y); y < std::min(p.h, r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(p.w, r.x + r.w); ++x) {
+            ++c.all;
+            if (test(p.At(x, y))) {
+                ++c.hits;
+                c.sx += x;
+                c.sy += y;
+            }
+        }
+    return c;
+}
+
+SDL_Rect Middle(SDL_Rect v, int half_w, int half_h) {
+    return {v.x + v.w / 2 - half_w, v.y + v.h / 2 - half_h, 2 * half_w, 2 * half_h};
+}
+
+bool Report(const char* shot, const std::string& check, const std::string& figures, bool ok) {
+    std::printf("[Check] %s %s: %s: %s\n", shot, check.c_str(), figures.c_str(), ok ? "ok" : "FAILED");
+    return ok;
+}
+
+std::string Percent(double share) {
+    char b[32];
+    std::snprintf(b, sizeof b, "%.1f%%", share * 100);
+    return b;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: play_check SHOT.bmp TERRAIN_JSON CHECK...\n");
+        return 2;
+    }
+    Picture p;
+    std::vector<std::set<uint32_t>> slots;
+    std::set<uint32_t> panel, ground;
+    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground) || slots.size() < 2) return 2;
+    const SDL_Rect view = Rendering::UIRenderer::ViewRect(p.w, p.h);
+    const auto black = [](uint32_t c) { return c == 0; };
+    const auto slot = [&](size_t s) { return [&slots, s](uint32_t c) { return s < slots.size() && slots[s].count(c) > 0; }; };
+    bool ok = true;
+    for (int i = 3; i < argc; ++i) {
+        const std::string check = argv[i];
+        if (check == "start") {
+            const Count terrain = Scan(p, view, [&](uint32_t c) { return ground.count(c) > 0; });
+            const SDL_Rect top{0, 0, p.w, view.y}, bottom{0, view.y + view.h, p.w, p.h - view.y - view.h};
+            const Count bar = Scan(p, top, [&](uint32_t c) { return panel.count(c) > 0; });
+            const Count desk = Scan(p, bottom, [&](uint32_t c) { return panel.count(c) > 0; });
+            const Count own = Scan(p, Middle(view, 160, 120), slot(0));
+            const bool holds = terrain.Share() >= 0.35 && bar.Share() >= 0.5 && desk.Share() >= 0.5 && own.hits >= 400;
+            ok = Report(argv[1], check,
+                        "view " + std::to_string(view.w) + "x" + std::to_string(view.h) + " terrain " + Percent(terrain.Share()) +
+                            ", top bar art " + Percent(bar.Share()) + ", panel art " + Percent(desk.Share()) +
+                            ", local colours near the centre " + std::to_string(own.hits) + " px",
+                        holds) && ok;
+        } else if (check == "dark") {
+            const int cw = view.w / 8, ch = view.h / 8;
+            const SDL_Rect corners[4] = {{view.x, view.y, cw, ch}, {view.x + view.w - cw, view.y, cw, ch},
+                                         {view.x, view.y + view.h - ch, cw, ch},
+                                         {view.x + view.w - cw, view.y + view.h - ch, cw, ch}};
+            double least = 1;
+            for (const SDL_Rect& r : corners) least = std::min(least, Scan(p, r, black).Share());
+            const Count own = Scan(p, Middle(view, view.w / 4, view.h / 4), slot(0));
+            ok = Report(argv[1], check, "darkest corner " + Percent(least) + " black, local colours in the middle " +
+                                            std::to_string(own.hits) + " px",
+                        least >= 0.98 && own.hits >= 10) && ok;
+        } else if (check == "players" && i + 2 < argc) {
+            const size_t a = std::strtoul(argv[i + 1], nullptr, 10), b = std::strtoul(argv[i + 2], nullptr, 10);
+            i += 2;
+            const Count ca = Scan(p, view, slot(a)), cb = Scan(p, view, slot(b));
+            ok = Report(argv[1], check, "slot " + std::to_string(a) + " " + std::to_string(ca.hits) + " px, slot " +
+                                            std::to_string(b) + " " + std::to_string(cb.hits) + " px",
+                        ca.hits >= 40 && cb.hits >= 40) && ok;
+        } else if (check == "bars" && i + 1 < argc) {
+            const long want = std::strtol(argv[++i], nullptr, 10);
+            const Count g = Scan(p, view, [](uint32_t c) { return c == 0x00FF00; });
+            ok = Report(argv[1], check, std::to_string(g.hits) + " health-bar px, " + std::to_string(want) + " wanted",
+                        g.hits >= want) && ok;
+        } else if (check == "panel" && i + 1 < argc) {
+            const double want = std::atof(argv[++i]);
+            const int top = view.y + view.h;
+            const Count busy = Scan(p, {0, top, p.w * 2 / 3, p.h - top}, [&](uint32_t c) { return !panel.count(c); });
+            ok = Report(argv[1], check, Percent(busy.Share()) + " of the panel is not its art, " + Percent(want) + " wanted",
+                        busy.Share() >= want) && ok;
+        } else if (check == "site" && i + 2 < argc) {
+            const int x = std::atoi(argv[i + 1]), y = std::atoi(argv[i + 2]);
+            i += 2;
+            const Count built = Scan(p, {x - 40, y - 20, 80, 40}, [&](uint32_t c) { return !black(c) && !ground.count(c); });
+            ok = Report(argv[1], check, Percent(built.Share()) + " of the box round " + std::to_string(x) + "," +
+                                            std::to_string(y) + " is neither ground nor black",
+                        built.Share() >= 0.5) && ok;
+        } else if (check == "nearer" && i + 3 < argc) {
+            Picture before;
+            if (!Load(argv[i + 1], before) || before.w != p.w || before.h != p.h) return 2;
+            const double tx = std::atof(argv[i + 2]), ty = std::atof(argv[i + 3]);
+            i += 3;
+            const auto bar = [](uint32_t c) { return c == 0x00FF00; };
+            const Count now = Scan(p, view, bar), then = Scan(before, view, bar);
+            if (now.hits == 0 || then.hits == 0) {
+                ok = Report(argv[1], check, "no health bars", false) && ok;
+                continue;
+            }
+            const double d0 = std::hypot(then.sx / double(then.hits) - tx, then.sy / double(then.hits) - ty);
+            const double d1 = std::hypot(now.sx / double(now.hits) - tx, now.sy / double(now.hits) - ty);
+            char figures[128];
+            std::snprintf(figures, sizeof figures, "the bars' centroid %.0f px from the point before, %.0f after", d0, d1);
+            ok = Report(argv[1], check, figures, d1 + 4 < d0) && ok;
+        } else {
+            std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
+            return 2;
+        }
+    }
+    return ok ? 0 : 1;
+}
