@@ -115,6 +115,15 @@ void SeatSetup(Core::GameSetup& setup, const std::string& profile_name, uint8_t 
     if (local_game) setup.cheats = 1;
 }
 
+uint64_t PlaybackTick(ECS::Simulation& world, const Save::Recording& recording, Save::Playback& playback) {
+    Save::Replay(recording, playback.position, world.tick + 1);
+    world.Update(ECS::kStepMs);
+    const uint64_t parted = Save::Compare(recording, playback, world);
+    if (parted) std::fprintf(stderr, "[App] The recording and the game it plays back have parted at tick %llu\n",
+                             static_cast<unsigned long long>(parted));
+    return parted;
+}
+
 std::string RecordingFile(const std::string& folder, const Core::GameSetup& setup, uint8_t local,
                           const std::string& stamp) {
     const std::string name = local < setup.players.size() ? setup.players[local].name : std::string();

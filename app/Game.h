@@ -9,6 +9,7 @@
 //   GameHeight, GameWidth                             the game frame's size
 //   ViewTile, CentreCamera, AdvanceTicks              where the game starts looking, and how far it runs
 //   ColourTable, SeatSetup                            the setup before and after the world starts
+//   PlaybackTick                                      one tick of a recording played back, checked
 //   RecordingFile, SaveFile                           files a game writes, always inside their folder
 //   MapImage, WriteMapImage                           the "--map-image" picture
 //   SelectedNow, SelectionChanged                     the selection reports
@@ -18,6 +19,7 @@
 #include "app/Launch.h"
 #include "core/GameSetup.h"
 #include "core/Profile.h"
+#include "net/Recording.h"
 #include "sim/Registry.h"
 
 #include <SDL.h>
@@ -89,6 +91,11 @@ std::array<int32_t, 16> ColourTable(const Core::GameSetup& setup);
 // Set-up before the world: the local seat (at most 8, a human without a name) takes the profile's name;
 // a local game allows cheats.
 void SeatSetup(Core::GameSetup& setup, const std::string& profile_name, uint8_t local, bool local_game);
+
+// One tick of a played-back game: the recorded commands of the coming tick queued in the process-wide
+// queue, the step, then the recorded witness of the tick checked. The first tick at which the game and
+// the recording part is said once on the error stream and answered; 0 otherwise, and ever after.
+uint64_t PlaybackTick(ECS::Simulation& world, const Save::Recording& recording, Save::Playback& playback);
 
 // The recording's path in folder: the local seat's name ("Player" when empty), " - ", the stamp, ".mgl",
 // cleaned so it stays in folder and suffixed so it takes no file already there. Empty when none is free.

@@ -204,10 +204,7 @@ struct Run {
     // One tick of a local game, recording or playing back as the game does.
     void LocalTick() {
         if (play.recording) {
-            Save::Replay(*play.recording, playback.position, world->tick + 1);
-            world->Update(ECS::kStepMs);
-            if (const uint64_t parted = Save::Compare(*play.recording, playback, *world))
-                std::cerr << "[App] The recording and the game it plays back have parted at tick " << parted << "\n";
+            Game::PlaybackTick(*world, *play.recording, playback);
         } else if (recording_on) {
             Save::TakeTurn(recording, world->tick + 1);
             world->Update(ECS::kStepMs);
@@ -525,16 +522,7 @@ void Run::Frame() {
                   Local());
     Rendering::Messages::Update(world->registry, Local());
 
-    // 16. Alerts: the alarms the sounds raised, then the notices and the flares the local player sees.
-    for (const Audio::Alarms::Raised& alarm : Audio::Alarms::g_raised()) {
-        if (alarm.attacker_owner != 0)
-            Rendering::Alerts::Caption(37160, Rendering::UIRenderer::PlayerName(*world, alarm.attacker_owner));
-        else
-            Rendering::Alerts::Caption(37165, std::string());
-        Rendering::Alerts::Raise(alarm.entity, alarm.position);
-    }
-    Audio::Alarms::g_raised().clear();
-    Audio::Alarms::g_taken() = 0;
+    // 16. Alerts: the alarms the sounds raised, the notices and the flares the local player sees.
     Rendering::Alerts::Update(world->registry, Local());
 
     // 17. Screenshot.

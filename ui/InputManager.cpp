@@ -524,6 +524,11 @@ void LeftRelease(const SDL_Event& event, ECS::Simulation& world, Rendering::Rend
     else ClickSelect(world, renderer, x, y, event.button.clicks, HeldMods());
 }
 
+bool InFrame(int32_t x, int32_t y) {
+    const Record& r = Get();
+    return x >= 0 && y >= 0 && x < r.frame_w && y < r.frame_h;
+}
+
 } // namespace
 
 void ProcessEvent(const SDL_Event& event, ECS::Simulation& world, Rendering::Renderer& renderer) {
@@ -544,13 +549,21 @@ void ProcessEvent(const SDL_Event& event, ECS::Simulation& world, Rendering::Ren
         break;
     case SDL_MOUSEWHEEL: Wheel(event, world, renderer); break;
     case SDL_MOUSEBUTTONDOWN:
+        // A press in the black bars or beyond the frame names nothing on it.
+        if (!InFrame(event.button.x, event.button.y)) break;
         if (event.button.button == SDL_BUTTON_LEFT) LeftPress(event, world, renderer);
         else if (event.button.button == SDL_BUTTON_MIDDLE) HandleMouseKey(253, world, renderer);
         else if (event.button.button == SDL_BUTTON_RIGHT)
             RightPress(world, renderer, event.button.x, event.button.y, HeldMods());
         break;
     case SDL_MOUSEBUTTONUP:
-        if (event.button.button == SDL_BUTTON_LEFT) LeftRelease(event, world, renderer);
+        if (event.button.button == SDL_BUTTON_LEFT) {
+            // A drag that ends outside the frame ends at its edge.
+            SDL_Event inside = event;
+            inside.button.x = std::clamp(event.button.x, 0, std::max(r.frame_w - 1, 0));
+            inside.button.y = std::clamp(event.button.y, 0, std::max(r.frame_h - 1, 0));
+            LeftRelease(inside, world, renderer);
+        }
         break;
     default: break;
     }

@@ -34,8 +34,11 @@ inline bool Has(const std::string& text, const std::string& part) { return text.
 
 // Runs the program in the folder with the arguments, headless, sound into SDL's disk driver; environment
 // entries first (an empty value unsets).
+// close_after: when not empty, the program is sent SIGTERM (which SDL turns into a window close) once its
+// standard output holds that text, as a player closing the window would; a program that never writes it
+// is ended after two minutes.
 inline Ran Run(const std::filesystem::path& folder, const std::string& args,
-               std::map<std::string, std::string> env = {}) {
+               std::map<std::string, std::string> env = {}, const std::string& close_after = {}) {
     const std::filesystem::path temp = fm_test::TestFolder();
     env.emplace("SDL_VIDEODRIVER", "offscreen");
     env.emplace("SDL_AUDIODRIVER", "disk");
@@ -44,7 +47,14 @@ inline Ran Run(const std::filesystem::path& folder, const std::string& args,
     env.emplace("HOME", temp.string());
     std::string command = "cd '" + folder.string() + "' && env";
     for (const auto& [name, value] : env) command += value.empty() ? " -u " + name : " " + name + "='" + value + "'";
-    command += " '" FM_FIELDMARCH "' " + args + " >'" + (temp / "out").string() + "' 2>'" + (temp / "err").string() + "'";
+    const std::string out = "'" + (temp / "out").string() + "'";
+    command += " '" FM_FIELDMARCH "' " + args + " >" + out + " 2>'" + (temp / "err").string() + "'";
+    if (!close_after.empty()) {
+        // exec: the signal goes to the program itself, not to a shell around it.
+        command.replace(command.find("&& env"), 6, "&& exec env");
+        command = "(" + command + ") & p=$!; i=0; while [ $i -lt 1200 ] && ! grep -qF '" + close_after + "' " + out +
+                  " 2>/dev/null; do sleep 0.1; i=$((i+1)); done; kill -TERM $p 2>/dev/null; wait $p";
+    }
     const int raw = std::system(command.c_str());
     Ran r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -50,7 +50,9 @@ fs::path Tree(const std::set<std::string>& without = {}) {
 }
 
 constexpr const char* kMenus = "[App] The menus are not built yet.\n";
-constexpr const char* kGameLine = "[App] A game in the window is not built yet.\n";
+// Every started game says so on standard output; a game without a screenshot runs until its window closes.
+constexpr const char* kGameLine = "[Simulation] World initialized.\n";
+constexpr const char* kGameReady = "[Renderer] Art ready: ";
 constexpr const char* kEditorLine = "[App] The scenario editor is not built yet.\n";
 
 TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
@@ -123,6 +125,8 @@ struct Mode {
     std::vector<std::string> err;
     std::vector<std::string> not_err;
     const char* out;  // a part of the window line, or "" for no window
+    std::vector<std::string> not_out = {};
+    const char* close_after = "";  // the window is closed once standard output holds this
 };
 
 void PrintTo(const Mode& c, std::ostream* os) { *os << c.name; }
@@ -131,10 +135,11 @@ class StartMode : public testing::TestWithParam<Mode> {};
 
 TEST_P(StartMode, IsTheFirstThatMatches) {
     const Mode& c = GetParam();
-    const Ran r = app_test::Run(Tree(), c.args);
+    const Ran r = app_test::Run(Tree(), c.args, {}, c.close_after);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
+    for (const std::string& part : c.not_out) EXPECT_FALSE(Has(r.out, part)) << part << "\n" << r.out;
     if (*c.out) EXPECT_TRUE(Has(r.out, c.out)) << r.out;
     else EXPECT_FALSE(Has(r.out, "[HAL] Window initialized")) << r.out;
 }
@@ -142,14 +147,15 @@ TEST_P(StartMode, IsTheFirstThatMatches) {
 INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
         Mode{"a verification run of no ticks is none", "--verify 0", 0, {kMenus}, {"[Verify]"}, ", game 800x600"},
         Mode{"a verification run opens no window", "--verify 3", 255, {"[Verify] "}, {"[Screens]", kMenus}, ""},
-        Mode{"the editor before the game", "--game --editor", 0, {kEditorLine}, {kGameLine, kMenus}, ", game 1024x768"},
-        Mode{"one game", "--game", 0, {kGameLine}, {kMenus, "[Movies]"}, ", game 1024x768"},
+        Mode{"the editor before the game", "--game --editor", 0, {kEditorLine}, {kMenus}, ", game 1024x768", {kGameLine}},
+        Mode{"one game", "--game", 0, {}, {kMenus, "[Movies]"}, ", game 1024x768", {}, kGameReady},
         Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 0,
-         {"[App] Slide shows are not built yet: c2s3_end is not shown.\n"}, {kGameLine, kEditorLine, kMenus}, ", game 1024x768"},
+         {"[App] Slide shows are not built yet: c2s3_end is not shown.\n"}, {kEditorLine, kMenus}, ", game 1024x768",
+         {kGameLine}},
         Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {"c4s1_beg is not shown"}, {kMenus}, ", game 800x600"},
         Mode{"a show by its plain name", "--slides ending", 0, {"ending is not shown"}, {}, ", game 800x600"},
-        Mode{"an unreadable recording", "--game --play nothere.mgl", 0, {"[App] Not a recorded game: nothere.mgl\n", kGameLine},
-         {}, ", game 1024x768"},
+        Mode{"an unreadable recording", "--game --play nothere.mgl", 0, {"[App] Not a recorded game: nothere.mgl\n"},
+         {}, ", game 1024x768", {}, kGameReady},
         Mode{"a lobby that cannot connect", "--host 27999", 255, {"[App] The network lobby is not built yet"},
          {"[Screens]"}, ""},
         Mode{"a named menu plays no movie", "--menu campaign12", 0, {kMenus}, {"[Movies]"}, ", game 800x600"},
@@ -159,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
     [](const testing::TestParamInfo<Mode>& info) { return Named(info.param.name); });
 
 // The shut-down's SDL calls in order, as the preloaded probe saw them.
-std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& args) {
+std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& args, const std::string& close_after) {
     const fs::path notes = fm_test::TestFolder() / "probe.txt";
     fs::remove(notes);
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -167,7 +173,8 @@ std::vector<std::string> ShutDownCalls(const fs::path& run, const std::string& a
     const Ran r = app_test::Run(run, args,
                         {{"LD_PRELOAD", FM_SHUTDOWN_PROBE},
                          {"FM_SHUTDOWN_PROBE", notes.string()},
-                         {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}});
+                         {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}},
+                        close_after);
     EXPECT_NE(r.status, -1) << r.err;
     std::vector<std::string> calls;
     std::ifstream in(notes);
@@ -182,6 +189,7 @@ struct Ending {
     const char* args;
     std::set<std::string> without;
     Calls calls;
+    const char* close_after = "";  // the window is closed once standard output holds this
 };
 
 void PrintTo(const Ending& c, std::ostream* os) { *os << c.name; }
@@ -196,14 +204,14 @@ TEST_P(StartShutDown, EndsTheSoundBeforeTheWindow) {
     spec.frames = 3;
     spec.sound = true;
     TestMovies::Write((run / ".." / "assets" / "original" / "avi" / "voiced.avi").string(), spec);
-    EXPECT_EQ(ShutDownCalls(run, c.args), c.calls);
+    EXPECT_EQ(ShutDownCalls(run, c.args, c.close_after), c.calls);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Start, StartShutDown,
     testing::Values(Ending{"after a movie with sound", "--movie voiced", {}, {"stream", "device", "window", "quit"}},
                     Ending{"after the menus", "", {}, {"device", "window", "quit"}},
-                    Ending{"after one game", "--game", {}, {"device", "window", "quit"}},
+                    Ending{"after one game", "--game", {}, {"device", "window", "quit"}, kGameReady},
                     // A slide show goes straight to the window's end, whose quit closes the device.
                     Ending{"after a slide show", "--slides c1s1_beg", {}, {"window", "quit"}},
                     Ending{"after a verification run", "--verify 1", {}, {}},
