@@ -10,7 +10,8 @@
 //     dark           the view's corners black (unexplored ground beyond a zoomed-out town), colours
 //                    of slot 0 in its middle
 //     players A B    colours of slots A and B both in the view
-//     bars N         at least N health-bar pixels (pure green) in the view
+//     bars N         at least N health-bar pixels (pure green, and pure red for the hit points lost) in
+//                    the view
 //     panel SHARE    at least that share of the panel left of the minimap is not panel art (cards,
 //                    buttons)
 //     site X Y       a building stands round frame point (X, Y): most of the box about it is neither
@@ -181,7 +182,7 @@ int main(int argc, char** argv) {
                         ca.hits >= 40 && cb.hits >= 40) && ok;
         } else if (check == "bars" && i + 1 < argc) {
             const long want = std::strtol(argv[++i], nullptr, 10);
-            const Count g = Scan(p, view, [](uint32_t c) { return c == 0x00FF00; });
+            const Count g = Scan(p, view, [](uint32_t c) { return c == 0x00FF00 || c == 0xFF0000; });
             ok = Report(argv[1], check, std::to_string(g.hits) + " health-bar px, " + std::to_string(want) + " wanted",
                         g.hits >= want) && ok;
         } else if (check == "panel" && i + 1 < argc) {
