@@ -222,6 +222,50 @@ TEST_F(GameCommands, TrainingChecksThePriceFoodFirstAndWarnsOfAFullPopulationBut
     }
 }
 
+TEST_F(GameCommands, ResearchChecksStoneBeforeGoldAndNeverTheHouses) {
+    using Cost = Core::Rules::Cost;
+    struct Case {
+        const char* what;
+        std::vector<Cost> costs;  // cost slots: food 0, wood 1, stone 2, gold 3
+        int64_t wood, stone, gold;
+        int32_t notice;           // -1: researched
+    };
+    const Case cases[] = {
+        {"paid for", {{2, 100, 1}, {3, 100, 1}}, 0, 100, 100, -1},
+        {"stone short", {{2, 100, 1}}, 0, 99, 500, 3003},
+        {"gold short", {{3, 100, 1}}, 0, 500, 0, 3004},
+        {"stone and gold short", {{3, 100, 1}, {2, 100, 1}}, 0, 0, 0, 3003},
+        {"wood and gold short", {{3, 100, 1}, {1, 10, 1}}, 0, 500, 0, 3002},
+    };
+    const ECS::Entity first = Building(103);
+    const ECS::Entity second = Building(103);
+    const ECS::Entity commanded = Rendering::UIRenderer::SelectedBuilding(*world);
+    const ECS::Entity other = commanded == first ? second : first;
+    ASSERT_GT(Me().techs.size(), 10u);
+    constexpr int32_t kTech = 10;
+    Command research;
+    research.kind = K::Research;
+    research.tech = kTech;
+    research.lit = 1;
+    for (const Case& c : cases) {
+        ECS::Players::TechState& t = Me().techs[size_t(kTech)];
+        t.costs = {};
+        t.costCount = int32_t(c.costs.size());
+        std::copy(c.costs.begin(), c.costs.end(), t.costs.begin());
+        Stock(0, c.wood, c.stone, c.gold);
+        Population(5, 0);  // full: research takes no place
+        Rendering::Messages::Reset();
+        IM::RunCommand(*world, research, 5);
+        if (c.notice < 0) {
+            EXPECT_EQ(Texts(Queued()), "Research " + Id(commanded) + " t10 p1 [" + Id(other) + "]\n") << c.what;
+            EXPECT_TRUE(Lines().empty()) << c.what;
+        } else {
+            EXPECT_EQ(Texts(Queued()), "") << c.what;
+            EXPECT_EQ(Lines(), std::vector<std::string>{Notice(c.notice)}) << c.what;
+        }
+    }
+}
+
 TEST_F(GameCommands, AButtonThatIsNotLitOrHasNoBuildingQueuesNothing) {
     Stock(500, 500, 500, 500);
     Population(0, 10);
@@ -710,6 +754,28 @@ TEST_F(GameCommands, APanelHotkeyRunsItsButtonWithShiftForFive) {
     EXPECT_TRUE(Press(HotkeyPress(villager->hotkey_group, villager->hotkey_item)));
     EXPECT_EQ(Texts(Queued()), "");
     EXPECT_EQ(Lines(), std::vector<std::string>{Notice(3001)});
+}
+
+TEST_F(GameCommands, KeyPressesReachTheHotkeysThroughTheEventPassButTheirRepeatsDoNot) {
+    const ECS::Entity a = Villager();
+    const ECS::Entity b = Villager();
+    Sel(a).selected = Sel(b).selected = 0;
+    SDL_Event idle = HotkeyPress(1, 23);
+    IM::ProcessEvent(idle, *world, renderer);
+    EXPECT_EQ(Selected(), std::vector<ECS::Entity>{a});
+    idle.key.repeat = 1;
+    IM::ProcessEvent(idle, *world, renderer);
+    EXPECT_EQ(Selected(), std::vector<ECS::Entity>{a}) << "a held key jumps once";
+    idle.key.repeat = 0;
+    IM::ProcessEvent(idle, *world, renderer);
+    EXPECT_EQ(Selected(), std::vector<ECS::Entity>{b});
+
+    IM::ProcessEvent(Key(SDLK_2, KMOD_LCTRL), *world, renderer);
+    Sel(b).selected = 0;
+    IM::ProcessEvent(Key(SDLK_2), *world, renderer);
+    EXPECT_EQ(Selected(), std::vector<ECS::Entity>{b});
+    EXPECT_EQ(Sel(b).group, 2);
+    EXPECT_EQ(Texts(Queued()), "");
 }
 
 TEST_F(GameCommands, GameHotkeysToggleTheirFlagsAndOtherKeysAreNotUsed) {
