@@ -15,8 +15,10 @@
 #include "sim/movement/Navigation.h"
 #include "sim/units/Villagers.h"
 #include "ui/Format.h"
+#include "ui/GameSounds.h"
 #include "ui/InterfaceLayout.h"
 #include "ui/MessageLines.h"
+#include "ui/UnitPanel.h"
 
 #include <algorithm>
 
@@ -148,8 +150,24 @@ void Take(const ECS::Registry& registry, const ECS::Events::Event& e, uint8_t pl
     }
 }
 
+void TakeAlarms(const ECS::Registry& registry) {
+    std::vector<Audio::Alarms::Raised>& raised = Audio::Alarms::g_raised();
+    uint64_t& taken = Audio::Alarms::g_taken();
+    for (size_t i = static_cast<size_t>(std::min<uint64_t>(taken, raised.size())); i < raised.size(); ++i) {
+        const Audio::Alarms::Raised& r = raised[i];
+        if (!r.conversion) {
+            if (r.attacker_owner != 0) Caption(37160, Rendering::PlayerName(registry, r.attacker_owner));
+            else Caption(37165, "");
+        }
+        Raise(r.entity, r.position);
+    }
+    raised.clear();
+    taken = 0;
+}
+
 void Update(const ECS::Registry& registry, uint8_t player) {
     State& g = Ring();
+    TakeAlarms(registry);
     const ECS::Victory::State* victory = ECS::Victory::Read(registry);
     const bool out = victory && player < 16 && (victory->defeated >> player & 1u);
     if (const ECS::Events::Log* log = ECS::Events::Read(registry)) {

@@ -5,7 +5,7 @@
 //   Alert, Stage, State, Ring, Reset, StageAt   the ring and how an alert ages
 //   Raise                                       a new alert, or the latest refreshed for the same entity
 //   Take, Caption, WhereIs                      a notice as alert and caption; a caption; an entity's place
-//   Update                                      the frame's notices and flares
+//   TakeAlarms, Update                          the game sounds' alarms; the frame's alarms, notices and flares
 #pragma once
 
 #include "core/Fixed32.h"
@@ -71,7 +71,10 @@ void Caption(int32_t id, const std::string& argument);
 // A building's footprint centre, another entity's position; fallback for an invalid or unplaced one.
 ECS::Components::Vector2D WhereIs(const ECS::Registry& registry, ECS::Entity entity,
                                   ECS::Components::Vector2D fallback);
-// The notices and the flares the local player sees, taken once each.
+// The alarms the game sounds raised since the last call, as captions (attacks only) and alerts; then
+// none are left.
+void TakeAlarms(const ECS::Registry& registry);
+// The raised alarms, then the notices and the flares the local player sees, taken once each.
 void Update(const ECS::Registry& registry, uint8_t player);
 
 } // namespace Rendering::Alerts

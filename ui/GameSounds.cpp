@@ -278,35 +278,36 @@ void PositionalPass(const ECS::Registry& registry, const Listener& listener, uin
     // Live indices lie below the pool's size, so this bounds the records by what the registry can hold.
     const size_t space = std::min<size_t>(registry.Pool().size(), ECS::kMaxEntities);
     if (seen.size() < space) seen.resize(space);
-    for (ECS::Entity e : registry.View<ECS::Components::Transform, ECS::Components::Sprite, ECS::Components::Animation>()) {
-        const std::optional<Placement> place = PlaceAt(listener, registry.Get<ECS::Components::Transform>(e).position);
-        if (!place) continue;
-        const uint32_t index = ECS::IndexOf(e);
-        if (index >= seen.size()) continue;
-        if (!ECS::Vision::Shows(registry, p, e)) continue;
-        const ECS::Components::Sprite& sprite = registry.Get<ECS::Components::Sprite>(e);
-        const ECS::Components::Animation& animation = registry.Get<ECS::Components::Animation>(e);
-        const int32_t graphic = animation.shown < animation.graphics.size() ? animation.graphics[animation.shown] : -1;
-        WorldSounds::Seen& record = seen[index];
-        const WorldSounds::Seen old = record;
-        record = {ECS::RawOf(e), graphic, sprite.frame, pass};
-        if (graphic < 0) continue;
-        const bool heard = old.entity == ECS::RawOf(e) && old.pass == pass - 1;
-        if (heard) {
-            if (old.graphic == graphic) {
-                if (old.frame != sprite.frame)
-                    WorldSounds::FrameSounds(graphic, sprite.facing, old.frame, sprite.frame, sprite.frameCount,
-                                             CivOf(registry, ECS::OwnerOf(registry, e)), *place);
-            } else {
-                const int32_t civ = CivOf(registry, ECS::OwnerOf(registry, e));
-                WorldSounds::Sound(Core::Media::SoundOf(graphic), civ, *place);
-                WorldSounds::FrameSounds(graphic, sprite.facing, -1, sprite.frame, sprite.frameCount, civ, *place);
+    registry.View<ECS::Components::Transform, ECS::Components::Sprite, ECS::Components::Animation>().Each(
+        [&](ECS::Entity e, const ECS::Components::Transform& transform, const ECS::Components::Sprite& sprite,
+            const ECS::Components::Animation& animation) {
+            const std::optional<Placement> place = PlaceAt(listener, transform.position);
+            if (!place) return;
+            const uint32_t index = ECS::IndexOf(e);
+            if (index >= seen.size()) return;
+            if (!ECS::Vision::Shows(registry, p, e)) return;
+            const int32_t graphic =
+                animation.shown < animation.graphics.size() ? animation.graphics[animation.shown] : -1;
+            WorldSounds::Seen& record = seen[index];
+            const WorldSounds::Seen old = record;
+            record = {ECS::RawOf(e), graphic, sprite.frame, pass};
+            if (graphic < 0) return;
+            const bool heard = old.entity == ECS::RawOf(e) && old.pass == pass - 1;
+            if (heard) {
+                if (old.graphic == graphic) {
+                    if (old.frame != sprite.frame && !Core::Media::FrameSoundsOf(graphic).empty())
+                        WorldSounds::FrameSounds(graphic, sprite.facing, old.frame, sprite.frame, sprite.frameCount,
+                                                 CivOf(registry, ECS::OwnerOf(registry, e)), *place);
+                } else {
+                    const int32_t civ = CivOf(registry, ECS::OwnerOf(registry, e));
+                    WorldSounds::Sound(Core::Media::SoundOf(graphic), civ, *place);
+                    WorldSounds::FrameSounds(graphic, sprite.facing, -1, sprite.frame, sprite.frameCount, civ, *place);
+                }
+            } else if (registry.TryGet<ECS::Components::Dying>(e)) {
+                // A unit that died off screen and is scrolled into view still cries once.
+                WorldSounds::Sound(Core::Media::SoundOf(graphic), CivOf(registry, ECS::OwnerOf(registry, e)), *place);
             }
-        } else if (registry.TryGet<ECS::Components::Dying>(e)) {
-            // A unit that died off screen and is scrolled into view still cries once.
-            WorldSounds::Sound(Core::Media::SoundOf(graphic), CivOf(registry, ECS::OwnerOf(registry, e)), *place);
-        }
-    }
+        });
 }
 
 void ChatAndFlares(const ECS::Registry& registry, const ECS::Events::Log& log, uint8_t p) {
