@@ -573,7 +573,7 @@ void Update(Rendering::Renderer& renderer, float dt_seconds, int32_t frame_w, in
     Record& r = Get();
     r.frame_w = frame_w;
     r.frame_h = frame_h;
-    const float dt = std::isfinite(dt_seconds) ? std::clamp(dt_seconds, 0.0f, 1.0f) : 0.0f;
+    const float dt = std::isfinite(dt_seconds) && dt_seconds > 0 ? dt_seconds : 0.0f;
     const float speed = float(std::clamp(Core::Profile::Current().scroll_speed, 0, 10));
     const float factor = std::exp2((speed - 5.0f) / 2.5f);
     const float tz = renderer.target_zoom > 0 ? renderer.target_zoom : 1.0f;

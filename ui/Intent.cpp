@@ -157,14 +157,14 @@ void Answered(ECS::Simulation& world, ECS::Entity unit, uint8_t kind, ECS::Entit
 
 // The farm types by the remains they leave: (dead unit, farm type), first type by id for each.
 struct DeadFarms {
-    const Core::Rules::Tables* rules = nullptr;
+    std::shared_ptr<const Core::Rules::Tables> rules;  // held, so its address names these tables only
     std::vector<std::pair<int32_t, int32_t>> by_remains;
 };
 
 const std::vector<std::pair<int32_t, int32_t>>& FarmsByRemains(const ECS::Data& data) {
     static DeadFarms cache;
-    if (cache.rules != data.rules.get()) {
-        cache.rules = data.rules.get();
+    if (cache.rules != data.rules) {
+        cache.rules = data.rules;
         cache.by_remains.clear();
         const std::vector<Core::Rules::UnitRules>& units = data.rules->units;
         for (size_t id = 0; id < units.size(); ++id) {
@@ -189,7 +189,10 @@ std::optional<DeadFarm> DeadFarmAt(const ECS::Simulation& world, float x, float 
     const auto& farms = FarmsByRemains(*world.data);
     if (farms.empty()) return std::nullopt;
     const C::Vector2D point{Raw(x), Raw(y)};
-    for (ECS::Entity e : InRegistryOrder(registry)) {
+    const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+    if (!identities) return std::nullopt;
+    // Remains are not selectable: the identities, first to last.
+    for (ECS::Entity e : identities->Entities()) {
         if (!Own(registry, e) || registry.Has<C::Building>(e)) continue;
         const C::Identity* id = registry.TryGet<C::Identity>(e);
         const C::Transform* t = registry.TryGet<C::Transform>(e);

@@ -122,7 +122,7 @@ protected:
         ASSERT_TRUE(Core::Strings::LoadFile(Core::Strings::Texts(), PanelTest::SampleDir() + "strings.json"));
         saved_profile = Core::Profile::Current();
         Rendering::ResetInterfaceState();
-        Rendering::ResetEntityState();
+        Rendering::ResetState();
         Rendering::Messages::Reset();
         IM::Get() = IM::Record{};
         Core::CommandQueue::Get().PopAllCommands();
@@ -147,7 +147,8 @@ protected:
     void TearDown() override {
         Core::CommandQueue::Get().PopAllCommands();
         Rendering::Messages::Reset();
-        Rendering::ResetEntityState();
+        // The frame size, the layers and the lists a drawn frame left, while their renderer lives.
+        Rendering::ResetState();
         Rendering::ResetInterfaceState();
         IM::Get() = IM::Record{};
         SDL_SetModState(KMOD_NONE);

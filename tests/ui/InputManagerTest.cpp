@@ -10,9 +10,11 @@
 #include "ui/CommandPanel.h"
 #include "ui/InterfaceLayout.h"
 #include "ui/Minimap.h"
+#include "ui/UnitPanel.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,7 @@ constexpr int32_t kVillager = 83;
 constexpr int32_t kLumberjack = 811;
 constexpr int32_t kFarmer = 803;
 constexpr int32_t kHouse = 70;
+constexpr int32_t kWall = 72;
 
 using InputEvents = Input;
 
@@ -157,6 +160,61 @@ TEST_F(InputEvents, PlacingAHouseOrdersTheSelectedVillagersAndEnds) {
     LeftClick(Screen(26, 26));
     EXPECT_TRUE(Queued().empty());
     EXPECT_EQ(r.placing, 1);
+}
+
+TEST_F(InputEvents, AWallLineRunsFromThePressToTheRelease) {
+    const ECS::Entity v = Spawn(kVillager, 1, 18, 18, true);
+    IM::Record& r = IM::Get();
+    r.placing = 1;
+    r.place_unit = kWall;
+    Press(SDL_BUTTON_LEFT, Screen(21.2f, 20.9f));
+    EXPECT_EQ(r.wall_started, 1);
+    EXPECT_TRUE(Queued().empty()) << "the line is given on release";
+    Motion(Screen(25, 21).x, Screen(25, 21).y);
+    Release(SDL_BUTTON_LEFT, Screen(24.8f, 21.3f));
+    EXPECT_EQ(Texts(Queued()), "Wall [" + Id(v) + "] u72 21,21-25,21 p1\n");
+    EXPECT_EQ(r.placing, 0);
+    EXPECT_EQ(r.wall_started, 0);
+    // Without a villager selected the line ends all the same, and nothing is ordered.
+    Select(v, false);
+    r.placing = 1;
+    LeftClick(Screen(21, 21));
+    EXPECT_TRUE(Queued().empty());
+    EXPECT_EQ(r.placing, 0);
+}
+
+TEST_F(InputEvents, SelectionCardsNarrowTheSelection) {
+    const ECS::Entity a = Spawn(kSoldier, 1, 20, 20, true), b = Spawn(kVillager, 1, 21, 20, true);
+    const ECS::Entity c = Spawn(kSoldier, 1, 22, 20, true);
+    const int32_t width = Rendering::UIRenderer::PanelSpace(1024, 768).width;
+    std::array<Rendering::UIRenderer::SelectionCard, Rendering::UIRenderer::kMaxSelectionCards> cards{};
+    const auto card_of = [&](ECS::Entity e) {
+        const int32_t n = Rendering::UIRenderer::BuildSelectionCards(*world, width, cards.data(), int32_t(cards.size()));
+        for (int32_t i = 0; i < n; ++i)
+            if (cards[size_t(i)].entity == ECS::RawOf(e)) return SDL_Point{cards[size_t(i)].x + 5, cards[size_t(i)].y + 5};
+        ADD_FAILURE() << "no card for " << Id(e);
+        return SDL_Point{-1, -1};
+    };
+    struct Case {
+        const char* what;
+        uint16_t mods;
+        ECS::Entity card;
+        std::vector<ECS::Entity> after;
+    };
+    const Case cases[] = {
+        {"Ctrl keeps the card's kind", KMOD_LCTRL, c, {a, c}},
+        {"Shift lets the card go", KMOD_LSHIFT, b, {a, c}},
+        {"a plain click takes the card alone", KMOD_NONE, b, {b}},
+    };
+    for (const Case& k : cases) {
+        for (ECS::Entity e : {a, b, c}) Select(e);
+        const SDL_Point p = card_of(k.card);
+        SDL_SetModState(SDL_Keymod(k.mods));
+        LeftClick(p);
+        SDL_SetModState(KMOD_NONE);
+        EXPECT_EQ(SelectedList(), k.after) << k.what;
+    }
+    EXPECT_TRUE(Queued().empty());
 }
 
 TEST_F(InputEvents, EscapeEndsPlacementOrReturnsThePanelToItsFirstPage) {

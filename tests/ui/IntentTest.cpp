@@ -2,6 +2,7 @@
 // world and on the minimap, armed orders, and the one-button mouse's left click.
 #include "tests/ui/InputFixture.h"
 
+#include "sim/buildings/Buildings.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
@@ -29,6 +30,8 @@ constexpr int32_t kTree = 348;
 constexpr int32_t kDeer = 827;
 constexpr int32_t kSheep = 826;
 constexpr int32_t kMonk = 125;
+constexpr int32_t kFarm = 50;
+constexpr int32_t kDeadFarm = 846;
 
 class Intent : public Input {
 public:
@@ -229,6 +232,29 @@ TEST_F(Intent, HintsOfWhatLiesUnderTheMouse) {
     IM::Get().pending = IM::PendingOrder::Patrol;
     EXPECT_EQ(IntentAt(Screen(22, 20)), (std::pair<int, int>{7, 3073}));
     EXPECT_EQ(IntentAt(SDL_Point{500, 760}), (std::pair<int, int>{0, -1}));
+}
+
+TEST_F(Intent, TheRemainsOfAnOwnFarmAreSownAgain) {
+    const ECS::Entity v = Spawn(kVillager, 1, 18, 18, true);
+    // What an exhausted farm leaves: an own object of its dead unit, no building.
+    ECS::Registry& r = Reg();
+    const ECS::Entity remains = r.Create();
+    const C::Vector2D at{Fx(22), Fx(21)};
+    r.Emplace<C::Transform>(remains, C::Transform{at, at});
+    r.Emplace<C::Identity>(remains, kDeadFarm);
+    r.Emplace<C::Owner>(remains, uint8_t(1));
+    const Core::Rules::UnitRules* farm = data->Unit(kFarm);
+    ASSERT_TRUE(farm && farm->dead_unit == kDeadFarm);
+    ASSERT_TRUE(ECS::Buildings::LaysCrop(*data, *farm)) << "a farm for villagers";
+    EXPECT_EQ(IntentAt(Screen(22.3f, 21.2f)), (std::pair<int, int>{2, 3930}));
+    RightClick(Screen(22.3f, 21.2f));
+    EXPECT_EQ(Texts(Queued()), "Build " + Id(v) + " u50 22,21 p1\n");
+    // Another player's remains are no farm of ours: the villager walks there.
+    r.Get<C::Owner>(remains).player = 2;
+    RightClick(Screen(22.3f, 21.2f));
+    const std::vector<Core::Command> q = Queued();
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<Core::MoveCommand>(q[0]));
 }
 
 TEST_F(Intent, ArmedOrdersAreGivenByTheNextClickAndDisarmed) {
