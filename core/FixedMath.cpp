@@ -35,6 +35,16 @@ int WorldVectorToHeading(Fixed32 x, Fixed32 y) {
     }
     // |u| < 2^66 and kTan < 2^33, so the products stay well inside 128 bits.
     int lo = 0, hi = 32;
+    // Here 0 <= v <= u. With u below 2^64 (every vector on a map) each product is one 64 x 64 multiply.
+    if ((u >> 64) == 0) {
+        const unsigned __int128 su = static_cast<uint64_t>(u), sv = static_cast<unsigned __int128>(static_cast<uint64_t>(v)) << 32;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (sv < su * static_cast<uint64_t>(kTan[static_cast<size_t>(mid)])) hi = mid;
+            else lo = mid + 1;
+        }
+        return h + lo;
+    }
     while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (v * (static_cast<__int128>(1) << 32) < u * kTan[static_cast<size_t>(mid)]) hi = mid;

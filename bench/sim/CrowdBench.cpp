@@ -7,6 +7,7 @@
 #include "core/Commands.h"
 #include "core/Costs.h"
 #include "core/Threads.h"
+#include "sim/Digest.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
 #include "sim/movement/Navigation.h"
@@ -136,9 +137,10 @@ void BM_OrderStep(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The march: 200 steps after the order step, each timed; the median, and what each unit added to it over
-// the game without them (Arg 0).
-void BM_MarchStep(benchmark::State& state) {
+// The march: the steps after the order step, each timed; the median, and what each unit added to it over
+// the game without them (Arg 0). The low 48 bits of the world's digest at the end tell a faster march
+// from a different one.
+void March(benchmark::State& state) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
@@ -154,6 +156,15 @@ void BM_MarchStep(benchmark::State& state) {
     Core::Costs::Record& costs = Core::Costs::Get();
     costs.on = 1;
     Core::Costs::ClearTotals();
+    // Units still walking when the timed steps begin and end: the march must stay a march.
+    const auto walking = [&] {
+        int n = 0;
+        for (const auto& [e, player] : crowd.units)
+            if (const ECS::Components::Path* p = crowd.world->registry.TryGet<ECS::Components::Path>(e))
+                n += p->next < p->waypoints.size() ? 1 : 0;
+        return n;
+    };
+    state.counters["walking_first"] = walking();
     std::vector<double> steps;
     for (auto _ : state) {
         const double us = crowd.Step();
@@ -161,6 +172,8 @@ void BM_MarchStep(benchmark::State& state) {
         steps.push_back(us);
     }
     costs.on = 0;
+    state.counters["walking_last"] = walking();
+    state.counters["digest_low"] = static_cast<double>(ECS::Digest::Of(crowd.world->registry) & 0xFFFFFFFFFFFFull);
     std::sort(steps.begin(), steps.end());
     state.counters["median_ms"] = steps[steps.size() / 2] / 1e3;
     state.counters["worst_ms"] = steps.back() / 1e3;
@@ -173,6 +186,13 @@ void BM_MarchStep(benchmark::State& state) {
         if (share >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = share;
     }
 }
+// The first 200 steps: the blocks still apart on their way.
+void BM_MarchStep(benchmark::State& state) { March(state); }
 BENCHMARK(BM_MarchStep)->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 1 500 steps (24 game seconds): the blocks of one goal meet, the first arrive and the rest crowd round
+// them, where every walker near the goal has many bodies beside it.
+void BM_MarchOn(benchmark::State& state) { March(state); }
+BENCHMARK(BM_MarchOn)->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

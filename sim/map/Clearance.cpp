@@ -512,6 +512,8 @@ bool Sightlines::Clear(Vector2D b) {
 
 bool MiddleClear(const Physics::Grid& grid, Vector2D a, Vector2D b, uint8_t lb) {
     const int64_t sx = ECS::Components::TileOf(a.x), sy = ECS::Components::TileOf(a.y);
+    // Most steps of a walk stay on their tile, which enters no other.
+    if (sx == ECS::Components::TileOf(b.x) && sy == ECS::Components::TileOf(b.y)) return true;
     return Walk(a, b, [&](int64_t x, int64_t y) {
         return (x == sx && y == sy) || PassableAt(grid, lb, x, y);
     });

@@ -54,6 +54,56 @@ void Around(const Traffic& traffic, int tx, int ty, Fn&& fn) {
     }
 }
 
+// Within 2^13 tiles of the origin no difference of two coordinates, nor its square, wraps: there the
+// shortcuts below can tell exactly which bodies the plain tests would refuse. Elsewhere (a hostile save)
+// every body is tested as before.
+constexpr int64_t kSane = int64_t{1} << 45;
+constexpr int64_t kSaneRadius = int64_t{16} << 32;
+constexpr int64_t kSaneReach = 2 * kSaneRadius;
+
+bool Sane(Vector2D p) { return p.x.raw > -kSane && p.x.raw < kSane && p.y.raw > -kSane && p.y.raw < kSane; }
+
+// The walker's radius plus the widest body's: no body's test reaches further. Negative (test them all)
+// for radii out of the ordinary.
+Fixed32 ReachOf(Fixed32 radius, const Traffic& traffic) {
+    if (radius.raw <= -kSaneRadius || radius.raw >= kSaneRadius || traffic.widest.raw >= kSaneRadius) return Fixed32::FromRaw(-1);
+    return radius + traffic.widest;
+}
+
+// Around for tests that refuse every body not nearer than `reach` to p on both axes: only the tiles that
+// can hold a nearer one are read, in Around's order. `reach` bounds the test's own reach from above.
+template <class Fn>
+void Near(const Traffic& traffic, Vector2D p, Fixed32 reach, Fn&& fn) {
+    const int tx = Components::TileOf(p.x), ty = Components::TileOf(p.y);
+    if (!Sane(p) || reach.raw < 0 || reach.raw >= kSaneReach) return Around(traffic, tx, ty, fn);
+    // A tile holds the coordinates [t - 1/2, t + 1/2): a body nearer than reach lies in a tile between
+    // those of p - reach and p + reach.
+    const int left = std::max({tx - 1, 0, Components::TileOf(p.x - reach)});
+    const int right = std::min({tx + 1, traffic.width - 1, Components::TileOf(p.x + reach)});
+    if (left > right) return;
+    const int top = std::max({ty - 1, 0, Components::TileOf(p.y - reach)});
+    const int bottom = std::min({ty + 1, traffic.height - 1, Components::TileOf(p.y + reach)});
+    for (int y = top; y <= bottom; ++y) {
+        const size_t base = static_cast<size_t>(y) * static_cast<size_t>(traffic.width);
+        const int end = traffic.first[base + static_cast<size_t>(right) + 1];
+        for (int i = traffic.first[base + static_cast<size_t>(left)]; i < end; ++i)
+            if (!fn(traffic.bodies[static_cast<size_t>(i)])) return;
+    }
+}
+
+// Whether a walker at o that moves at most s this step can touch a body standing within reach of the
+// destination (both reaches at most `reach`). Each leg's true length is under three times the root the
+// walk subtracts, so the places it tests lie within 3s of o (4s allowed). True unless ruled out.
+bool MayTouchNear(Vector2D o, const Path& path, Fixed32 s, Fixed32 reach) {
+    if (!Sane(o) || !Sane(path.destination) || reach.raw < 0 || reach.raw >= kSaneReach) return true;
+    for (uint64_t k = path.next; k < path.waypoints.size(); ++k)
+        if (!Sane(path.waypoints[k])) return true;
+    const __int128 dx = static_cast<__int128>(o.x.raw) - path.destination.x.raw;
+    const __int128 dy = static_cast<__int128>(o.y.raw) - path.destination.y.raw;
+    const __int128 apart = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    return apart < static_cast<__int128>(s.raw) * 4 + static_cast<__int128>(reach.raw) * 2;
+}
+
 bool Arrived(const Buildings::Bounds& box, Vector2D p, Fixed32 range) {
     const Fixed32 d = box.DistanceFrom(p);
     return d.raw == 0 || d + kSlack <= range;
@@ -109,8 +159,22 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
     return std::nullopt;
 }
 
-void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, Entity e, Components::Transform& transform,
-          Path& path, Components::Sprite& sprite) {
+// The storages and the players' rules every walk reads, found once a step.
+struct Looks {
+    const Storage<Components::Identity>* identities = nullptr;
+    const Storage<Components::Owner>* owners = nullptr;
+    const Players::Table* table = nullptr;
+};
+
+// Players::UnitOf of Players::RulesPlayer, from the storages found.
+const Core::Rules::UnitRules* RulesFor(const Registry& registry, const Looks& looks, Entity e, const Components::Identity& identity) {
+    if (identity.unit < 0) return nullptr;
+    const uint8_t player = Players::RulesPlayer(registry, e);
+    return looks.table ? Players::UnitOf(*looks.table, player, identity.unit) : Players::UnitOf(registry, player, identity.unit);
+}
+
+void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
+          Components::Transform& transform, Path& path, Components::Sprite& sprite) {
     if (path.next >= path.waypoints.size()) return;
     // 1. Destination.
     if (!path.destinationSet) {
@@ -120,9 +184,9 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, Entit
     // 2. Body data.
     Walker w;
     w.entity = e;
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
-    if (identity) w.rules = Players::UnitOf(registry, Players::RulesPlayer(registry, e), identity->unit);
+    const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
+    const Components::Owner* owner = looks.owners ? looks.owners->TryGet(e) : nullptr;
+    if (identity) w.rules = RulesFor(registry, looks, e, *identity);
     w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
                                    (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
@@ -151,8 +215,8 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, Entit
         box.maxX += w.radius;
         box.maxY += w.radius;
         goal = box;
-    } else if (traffic) {
-        Around(*traffic, Components::TileOf(path.destination.x), Components::TileOf(path.destination.y), [&](const Body& b) {
+    } else if (traffic && MayTouchNear(o, path, s, ReachOf(w.radius, *traffic))) {
+        Near(*traffic, path.destination, ReachOf(w.radius, *traffic), [&](const Body& b) {
             if (b.entity == e) return true;
             const Fixed32 reach = w.radius + b.radius;
             const Fixed32 dx = path.destination.x - b.position.x, dy = path.destination.y - b.position.y;
@@ -219,7 +283,8 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, Entit
         const Vector2D m{p.x - o.x, p.y - o.y};
         const Fixed32 mLength = Length(m.x, m.y);
         Vector2D push{};
-        Around(*traffic, Components::TileOf(p.x), Components::TileOf(p.y), [&](const Body& b) {
+        const Fixed32 reach = ReachOf(w.radius, *traffic);
+        Near(*traffic, p, reach.raw < 0 ? reach : reach * kSeparation, [&](const Body& b) {
             if (b.entity == e || b.entity == path.target) return true;
             const Fixed32 t = (w.radius + b.radius) * kSeparation;
             const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
@@ -316,9 +381,14 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     const Traffic* traffic = Navigation::TrafficOf(registry);
     if (traffic && (traffic->first.size() != static_cast<size_t>(traffic->width) * static_cast<size_t>(traffic->height) + 1))
         traffic = nullptr;
+    // A walk adds and drops no components, so what is found here stays good while they walk.
+    Looks looks;
+    looks.identities = registry.FindStorage<Components::Identity>();
+    looks.owners = registry.FindStorage<Components::Owner>();
+    looks.table = registry.Ctx().Find<Players::Table>();
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
-            Walk(registry, grid, traffic, e, t, path, sprite);
+            Walk(registry, grid, traffic, looks, e, t, path, sprite);
         });
 }
 

@@ -19,6 +19,7 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <utility>
 
@@ -316,6 +317,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->width = grid.width;
     traffic->height = grid.height;
     traffic->bodies.clear();
+    traffic->widest = Fixed32{};
     ++traffic->survey;
 
     // Bodies filed by tile (a count, then a place each), then each tile's few put in entity order: the
@@ -345,6 +347,10 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             tileOf.push_back(tile);
             ++first[tile + 1];
             made.push_back(Body{e, t.position, RadiusOf(registry, e), moving});
+            // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
+            const int64_t r = made.back().radius.raw;
+            traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
+                                                                                       : std::max(traffic->widest, made.back().radius);
         });
     for (size_t t = 0; t < tiles; ++t) first[t + 1] += first[t];
     std::vector<int>& cursor = traffic->cursor;

@@ -70,6 +70,8 @@ struct Traffic {
     std::vector<Body> bodies;    // by tile index (x + y x width), then entity ascending (unsigned)
     std::vector<int> first;      // width x height + 1: bodies of tile t are [first[t], first[t + 1])
     uint64_t survey = 0;         // counts the Surveys
+    Core::Fixed32 widest;        // no body's radius is larger (0 at least); the largest value when a
+                                 // radius lies 16 tiles or more from 0
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
     std::vector<uint32_t> tileOf;  // of each body made
     std::vector<int> cursor;

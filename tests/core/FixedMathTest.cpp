@@ -105,6 +105,24 @@ TEST(FixedMath, HeadingOfExtremeValuesStaysInRange) {
     EXPECT_EQ(WorldVectorToHeading(Fixed32::FromRaw(INT64_MIN), Fixed32::FromRaw(INT64_MIN)), 128);
 }
 
+// Vectors near the ends of the raw range take the wide products; each must face as the same direction
+// written small.
+TEST(FixedMath, HeadingOfAVectorDoesNotDependOnItsLength) {
+    struct Case {
+        int64_t x, y;
+        int shift;
+    };
+    const Case cases[] = {{-4, -4, 61}, {-4, -3, 61}, {-4, -1, 61}, {-2, -1, 62}, {-1, -1, 63},
+                          {1, -4, 61},  {1, -2, 62},  {3, -4, 61},  {2, 1, 20},   {-3, 4, 40}};
+    for (const Case& c : cases) {
+        const int64_t bx = static_cast<int64_t>(static_cast<uint64_t>(c.x) << c.shift);
+        const int64_t by = static_cast<int64_t>(static_cast<uint64_t>(c.y) << c.shift);
+        EXPECT_EQ(WorldVectorToHeading(Fixed32::FromRaw(bx), Fixed32::FromRaw(by)),
+                  WorldVectorToHeading(Fixed32::FromRaw(c.x), Fixed32::FromRaw(c.y)))
+            << c.x << "," << c.y << " << " << c.shift;
+    }
+}
+
 // The heading is the number of whole 1.40625-degree steps from (+1, +1), counted towards +y; an angle from
 // long double is exact enough except within a hair of a step boundary, which those vectors skip.
 TEST(FixedMath, HeadingAgreesWithTheAngle) {

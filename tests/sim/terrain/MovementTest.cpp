@@ -133,6 +133,37 @@ TEST(Movement, BodiesOnTopOfOneAnotherArePushedOppositeWaysById) {
     EXPECT_LE(sideways[1], walk);
 }
 
+TEST(Movement, APushReachesAcrossTileBordersAsFarAsTheWidestBody) {
+    // A walker ends its step beside a standing body in the next row of tiles (or the one after): pushed
+    // away exactly when the body's tile is one of the nine round its own and the gap is under 0.75 x the
+    // sum of their radii, however wide the standing body is.
+    const Fixed32 walk = Fixed32::FromRaw(68719476);
+    struct Case {
+        double radius;  // the standing body's
+        double at;      // the walker's y off its tile's centre
+        double gap;     // the body's y off the walker's
+    };
+    const Case cases[] = {{0.2, 0.45, 0.29}, {0.2, 0.45, 0.31}, {0.2, -0.45, -0.29}, {1.5, 0.05, 1.2},
+                          {1.5, -0.05, -1.2}, {1.5, -0.1, 1.3},  {0.9, 0.3, 0.8},     {1.5, 0.45, 1.2}};
+    for (const Case& c : cases) {
+        World w;
+        w.Rules(kPost, 2).size_x = Core::FromDecimal(c.radius);
+        const Vector2D from{At(5, 8).x, At(5, 8).y + Core::FromDecimal(c.at)};
+        const Entity walker = w.Spawn(kWalker, from);
+        const Entity post = w.Spawn(kPost, {from.x + walk, from.y + Core::FromDecimal(c.gap)}, 2);
+        const int rows = std::abs(ECS::Components::TileOf(w.Position(post).y) - ECS::Components::TileOf(from.y));
+        ASSERT_GE(rows, 1) << c.gap;
+        w.PathOf(walker).waypoints = {{At(15, 8).x, from.y}};
+        Step(w);
+        const Fixed32 reach = (Core::FromDecimal(0.2) + Core::FromDecimal(c.radius)) * Core::FromDecimal(0.75);
+        const Fixed32 gap = c.gap > 0 ? Core::FromDecimal(c.gap) : -Core::FromDecimal(c.gap);
+        const Fixed32 moved = w.Position(walker).y - from.y;
+        EXPECT_EQ(w.Position(walker).x, from.x + walk) << c.radius << " " << c.gap;
+        if (rows == 1 && gap < reach) EXPECT_TRUE(c.gap > 0 ? moved.raw < 0 : moved.raw > 0) << c.radius << " " << c.gap;
+        else EXPECT_EQ(moved.raw, 0) << c.radius << " " << c.gap;
+    }
+}
+
 TEST(Movement, PushesStopAtWalls) {
     World w;
     for (int x = 0; x < 24; ++x) w.grid.SetWalkable(x, 9, false);
