@@ -3,9 +3,6 @@
 // the unit and graphic tables did not load.
 #pragma once
 
-#include "core/ConfigManager.h"
-#include "core/Media.h"
-#include "core/Rules.h"
 #include "core/Tables.h"
 #include "sim/Data.h"
 
@@ -17,19 +14,9 @@ namespace Bench {
 
 inline bool LoadSample() {
     static const bool loaded = [] {
-        const std::string dir = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
         std::string why;
-        const bool ok = Core::Rules::Load(dir + "rules.json", &why) &&
-                        cm.LoadExtractedData(dir + "units.json", dir + "graphics.json", &why);
+        const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data", &why).required;
         if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());
-        cm.LoadShadows(dir + "shadows.json");
-        cm.LoadAnnexes(dir + "annexes.dat.json");
-        cm.LoadInterfaceData(dir + "interface.json");
-        cm.LoadAnimations(dir + "animations.json");
-        cm.LoadTerrainData(dir + "terrain.json");
-        cm.LoadBuildingArt(dir + "buildings.json");
-        Core::Media::Load(dir + "media.json");
         return ok;
     }();
     return loaded;

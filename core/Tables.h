@@ -11,10 +11,12 @@
 //   Loaded         what a loader calls after it applied a file
 //   HashBytes      the 64-bit FNV-1a of some bytes, as the tables are hashed
 //   Set, Current, Copy   the tables as one shared value, with their content hash
+//   LoadFolder     every table of a folder of extracted data into the process-wide tables
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace Core {
@@ -58,5 +60,16 @@ Set Current();
 // A fresh Set of the process-wide tables whatever the generation, for a caller that changed the
 // process-wide objects in place (tests); the hash is ContentHash().
 Set Copy();
+
+// What LoadFolder read: the rules and the units (with their graphics), which a world cannot start
+// without, and whether every table loaded.
+struct FolderLoad {
+    bool required = false;
+    bool all = false;
+};
+// Loads rules.json, units.json with graphics.json, interface.json, shadows.json, annexes.dat.json,
+// animations.json, terrain.json, buildings.json and media.json from dir (a path ending in a separator
+// or not); each is tried whatever the others did. The first failure's reason goes to why.
+FolderLoad LoadFolder(const std::string& dir, std::string* why = nullptr);
 
 } // namespace Core::Tables

@@ -2,9 +2,7 @@
 // targets run from the repository's root.
 #pragma once
 
-#include "core/ConfigManager.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "core/Tables.h"
 
 #include <cstdio>
 #include <string>
@@ -13,14 +11,7 @@ namespace FuzzTables {
 
 inline bool Loaded() {
     static const bool loaded = [] {
-        const std::string d = "assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = Core::Rules::Load(d + "rules.json") && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
-        ok = ok && cm.LoadInterfaceData(d + "interface.json") && cm.LoadAnimations(d + "animations.json");
-        ok = ok && cm.LoadTerrainData(d + "terrain.json") && cm.LoadBuildingArt(d + "buildings.json");
-        cm.LoadShadows(d + "shadows.json");
-        cm.LoadAnnexes(d + "annexes.dat.json");
-        Core::Media::Load(d + "media.json");
+        const bool ok = Core::Tables::LoadFolder("assets/extracted_data").all;
         if (!ok) std::fprintf(stderr, "[Fuzz] run from the repository's root: the sample tables are missing\n");
         return ok;
     }();

@@ -6,8 +6,7 @@
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
 #include "sim/buildings/Buildings.h"
@@ -55,17 +54,8 @@ struct Staged : testing::Test {
     static void SetUpTestSuite() {
         static bool loaded = false;
         if (loaded) return;
-        const std::string d = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
         testing::internal::CaptureStdout();
-        loaded = Core::Rules::Load(d + "rules.json") && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
-        cm.LoadInterfaceData(d + "interface.json");
-        cm.LoadShadows(d + "shadows.json");
-        cm.LoadAnnexes(d + "annexes.dat.json");
-        cm.LoadAnimations(d + "animations.json");
-        cm.LoadTerrainData(d + "terrain.json");
-        cm.LoadBuildingArt(d + "buildings.json");
-        Core::Media::Load(d + "media.json");
+        loaded = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data").required;
         testing::internal::GetCapturedStdout();
     }
 

@@ -2,6 +2,7 @@
 // context check, and that one setup always makes one world.
 #include "buildings/BuildingWorld.h"
 
+#include "core/ConfigManager.h"
 #include "core/Random.h"
 #include "sim/Digest.h"
 #include "sim/Simulation.h"

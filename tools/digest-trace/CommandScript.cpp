@@ -2,8 +2,7 @@
 
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Simulation.h"
 #include "sim/movement/Navigation.h"
@@ -160,19 +159,8 @@ std::function<bool(uint32_t, std::string&)> MapTexts(const std::string& folder) 
 }
 
 bool LoadTables(const std::string& dir) {
-    Core::ConfigManager& cm = Core::ConfigManager::Get();
-    const std::string d = dir + "/";
-    bool ok = Core::Rules::Load(d + "rules.json");
-    ok = ok && cm.LoadExtractedData(d + "units.json", d + "graphics.json");
     // The further tables are optional to the step; a missing one is said by its loader.
-    cm.LoadInterfaceData(d + "interface.json");
-    cm.LoadShadows(d + "shadows.json");
-    cm.LoadAnnexes(d + "annexes.dat.json");
-    cm.LoadAnimations(d + "animations.json");
-    cm.LoadTerrainData(d + "terrain.json");
-    cm.LoadBuildingArt(d + "buildings.json");
-    Core::Media::Load(d + "media.json");
-    return ok;
+    return Core::Tables::LoadFolder(dir).required;
 }
 
 } // namespace CommandScript

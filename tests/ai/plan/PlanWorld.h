@@ -6,6 +6,7 @@
 #include "ai/Brains.h"
 #include "ai/plan/Planners.h"
 #include "ai/script/Compile.h"
+#include "core/Rules.h"
 #include "tests/ai/script/Scripts.h"
 #include "sim/units/Workers.h"
 #include "tests/sim/buildings/BuildingWorld.h"

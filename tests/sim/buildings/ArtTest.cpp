@@ -1,5 +1,7 @@
 #include "sim/art/Art.h"
 
+#include "core/ConfigManager.h"
+#include "core/Media.h"
 #include "sim/Techs.h"
 #include "sim/art/ArtLayers.h"
 #include "core/ArtText.h"

@@ -4,10 +4,8 @@
 // tiles back.
 #pragma once
 
-#include "core/ConfigManager.h"
 #include "core/GameSetup.h"
-#include "core/Media.h"
-#include "core/Rules.h"
+#include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/Diplomacy.h"
 #include "sim/Events.h"
@@ -51,19 +49,9 @@ inline bool LoadSampleData() {
     static uint64_t loadedAt = 0;
     if (!g_sampleLoaded) loadedAt = 0;
     return SimTest::LoadUnlessCurrent(loadedAt, [] {
-        Core::ConfigManager& cm = Core::ConfigManager::Get();
-        bool ok = true;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        ok &= Core::Rules::Load(SampleData("rules.json"));
-        ok &= cm.LoadInterfaceData(SampleData("interface.json"));
-        ok &= cm.LoadExtractedData(SampleData("units.json"), SampleData("graphics.json"));
-        ok &= cm.LoadShadows(SampleData("shadows.json"));
-        ok &= cm.LoadAnnexes(SampleData("annexes.dat.json"));
-        ok &= cm.LoadAnimations(SampleData("animations.json"));
-        ok &= cm.LoadTerrainData(SampleData("terrain.json"));
-        ok &= cm.LoadBuildingArt(SampleData("buildings.json"));
-        ok &= Core::Media::Load(SampleData("media.json"));
+        const bool ok = Core::Tables::LoadFolder(SampleData("")).all;
         g_sampleLoaded = ok;
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();

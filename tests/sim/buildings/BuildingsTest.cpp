@@ -1,5 +1,7 @@
 #include "sim/buildings/Buildings.h"
 
+#include "core/ConfigManager.h"
+#include "core/Rules.h"
 #include "sim/Step.h"
 #include "sim/buildings/Placement.h"
 #include "sim/combat/Combat.h"

@@ -4,6 +4,7 @@
 #include "BuildingWorld.h"
 
 #include "core/Commands.h"
+#include "core/Rules.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Walls.h"
 #include "sim/map/RouteSearch.h"
