@@ -230,4 +230,46 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
     EXPECT_EQ(researches, 1);
 }
 
+// A selected villager's hit points drawn at two values: what differs besides the portrait's bar is the
+// hit-point text, which must keep to its own line, above the first stat row and left of the owner lines,
+// in the sample fonts at every base frame size.
+class HitPointText : public PanelPicture, public testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
+
+TEST_P(HitPointText, KeepsToItsLine) {
+    const auto [w, h] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const ECS::Entity villager = Thing(83, true);
+    world.registry.Emplace<ECS::Components::Worker>(villager);
+    const UIRenderer::PanelView view = UIRenderer::DescribePanel(world, UIRenderer::PanelSpace(w, h).width);
+    ASSERT_TRUE(view.shown);
+    ASSERT_FALSE(view.rows.empty()) << "the villager shows no stat row to keep clear of";
+    ASSERT_FALSE(view.owner_lines.empty()) << "the villager shows no owner lines to keep clear of";
+
+    const fm_test::Picture full = Draw();
+    world.registry.Get<ECS::Components::Health>(villager).hitPoints = 7;
+    const fm_test::Picture hurt = Draw();
+
+    const HudLayout layout = LayoutFor(w, h);
+    const SDL_Rect bar{layout[Core::Hud::kPortraitX] - 2, layout[Core::Hud::kPortraitY] + 38, 40, 4};
+    int32_t x0 = w, y0 = h, x1 = -1, y1 = -1;
+    int64_t ink = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const SDL_Point at{x, y};
+            if (full.At(x, y) == hurt.At(x, y) || SDL_PointInRect(&at, &bar)) continue;
+            ++ink;
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(ink, 10) << "no hit-point text drawn";
+    EXPECT_GE(x0, layout[Core::Hud::kHitPointsX]);
+    EXPECT_GE(y0, layout[Core::Hud::kHitPointsY]);
+    EXPECT_LT(x1, layout[Core::Hud::kOwnerX]) << "the hit points run into the owner lines";
+    EXPECT_LT(y1, layout[Core::Hud::kStatTextY]) << "the hit points run into the first stat row";
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseFrames, HitPointText,
+                         testing::Values(std::pair<int32_t, int32_t>{800, 600}, std::pair<int32_t, int32_t>{1024, 768},
+                                         std::pair<int32_t, int32_t>{1280, 1024}));
+
 } // namespace
