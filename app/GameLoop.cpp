@@ -82,15 +82,8 @@ void OnceOnly(const char* track) {
 
 // Interface state of the previous game dropped.
 void FreshInterface() {
-    GameDialogs::Reset();
-    Rendering::HudState().pressed_bar_button = -1;
-    Rendering::Markers().clear();
-    Rendering::Flashes().fill(Rendering::FlashSlot{});
-    Rendering::Alerts::Reset();
-    Rendering::TerrainRenderer::InvalidateChunks();
-    Rendering::Messages::Reset();
+    Game::FreshInterface();
     Audio::Restart();
-    (void)Core::CommandQueue::Get().PopAllCommands();
     PlaylistFromStart();
 }
 
@@ -328,6 +321,7 @@ int32_t Run::SetUp() {
 
     WarmArt(*world);
 
+    Rendering::Messages::S().local_game = local;
     const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
     if (scenario) {
         if (!setup.scenario_path.empty() && setup.campaign_index >= 0) {
@@ -425,6 +419,9 @@ void Run::Frame() {
         for (SDL_Event* e : {&first, &second})
             if (!GameDialogs::HandleEvent(*e, *world)) Core::InputManager::ProcessEvent(*e, *world, renderer);
     }
+
+    // 6. A top-bar button asks for its dialog.
+    if (const GameDialogs::Dialog asked = Game::TakePanelRequest(); asked != GameDialogs::kNone) GameDialogs::Open(asked);
 
     // 7. The dialogs' answer to the loop.
     const int32_t answer = dialogs.result;
