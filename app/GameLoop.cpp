@@ -3,6 +3,7 @@
 #include "app/Capture.h"
 #include "app/Frame.h"
 #include "app/Game.h"
+#include "app/GameRun.h"
 #include "app/Loops.h"
 #include "app/Perf.h"
 #include "core/CommandQueue.h"
@@ -233,7 +234,7 @@ struct Run {
 
     // Set-up steps 2 to 22; answers -1 to go on into the loop, else RunGame's answer.
     int32_t SetUp();
-    void Frame();
+    void Frame(const FrameTimer& timer = kSteadyTimer);
     // The after-game continuation; false when it ended the loop.
     void AfterGame();
     void Finish();
@@ -386,7 +387,7 @@ void Run::AfterGame() {
     GameDialogs::Open(GameDialogs::kStatistics);
 }
 
-void Run::Frame() {
+void Run::Frame(const FrameTimer& timer) {
     GameDialogs::State& dialogs = GameDialogs::S();
     // 1-2. Clock and game time.
     const FrameClock::time_point frame_start = FrameClock::now();
@@ -562,7 +563,7 @@ void Run::Frame() {
     }
 
     // 21. Hold.
-    HoldFrame(frame_start);
+    HoldFrame(frame_start, timer);
 }
 
 void Run::Finish() {
@@ -580,6 +581,39 @@ void Run::Finish() {
 }
 
 } // namespace
+
+struct GameRun {
+    Run run;
+};
+
+void GameRunEnd::operator()(GameRun* game) const {
+    if (!game) return;
+    game->run.Finish();
+    delete game;
+}
+
+GameRunHandle OpenGameRun(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup,
+                          Net::Session& session, const Launch& launch, const Play& play, int32_t* answer) {
+    if (!SizeGame(window, launch)) {
+        if (answer) *answer = kLeaveProgram;
+        return nullptr;
+    }
+    auto game = std::unique_ptr<GameRun>(new GameRun{Run(window, renderer, session, launch, play, std::move(setup))});
+    const int32_t early = game->run.SetUp();
+    if (early >= 0) {
+        if (answer) *answer = early;
+        return nullptr;
+    }
+    return GameRunHandle(game.release());
+}
+
+bool GameRunFrame(GameRun& game, const FrameTimer& timer) {
+    if (!game.run.running) return false;
+    game.run.Frame(timer);
+    return game.run.running;
+}
+
+ECS::Simulation& GameRunWorld(GameRun& game) { return *game.run.world; }
 
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play) {
