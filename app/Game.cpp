@@ -1,12 +1,19 @@
 #include "app/Game.h"
 
+#include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
 #include "net/Recording.h"
 #include "platform/GraphicCache.h"
+#include "render/EntityDrawList.h"
 #include "render/Renderer.h"
+#include "render/TerrainChunks.h"
 #include "save/Save.h"
 #include "sim/Simulation.h"
 #include "sim/units/Selection.h"
+#include "ui/Alerts.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/MessageLines.h"
+#include "ui/Minimap.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,6 +214,39 @@ bool ScreenshotDue(int32_t& countdown, bool steps_left) {
     if (steps_left) return false;
     if (countdown > INT32_MIN) --countdown;
     return countdown < 1;
+}
+
+void FreshInterface() {
+    GameDialogs::Reset();
+    Rendering::HudStateRecord& hud = Rendering::HudState();
+    hud.command_page = 0;
+    hud.command_entity = -1;
+    hud.pressed_bar_button = -1;
+    ++Rendering::UIRenderer::GameSerial();
+    Rendering::Markers().clear();
+    Rendering::Flashes().fill(Rendering::FlashSlot{});
+    Rendering::Alerts::Reset();
+    Rendering::TerrainRenderer::InvalidateChunks();
+    Rendering::Messages::Reset();
+    (void)Core::CommandQueue::Get().PopAllCommands();
+}
+
+GameDialogs::Dialog PanelDialog(int32_t request) {
+    switch (request) {
+    case 0: return GameDialogs::kObjectives;
+    case 1: return GameDialogs::kTechTree;
+    case 2: return GameDialogs::kChatTo;
+    case 3: return GameDialogs::kDiplomacy;
+    case 4: return GameDialogs::kGameMenu;
+    default: return GameDialogs::kNone;
+    }
+}
+
+GameDialogs::Dialog TakePanelRequest() {
+    int32_t& pending = Rendering::HudState().pressed_bar_button;
+    const int32_t request = pending;
+    pending = -1;
+    return PanelDialog(request);
 }
 
 } // namespace App::Game

@@ -14,11 +14,14 @@
 //   MapImage, WriteMapImage                           the "--map-image" picture
 //   SelectedNow, SelectionChanged                     the selection reports
 //   ScreenshotDue                                     the unattended capture's countdown
+//   FreshInterface                                    the interface state a game starts from
+//   PanelDialog, TakePanelRequest                     the dialog a top-bar button asks for
 #pragma once
 
 #include "app/Launch.h"
 #include "core/GameSetup.h"
 #include "core/Profile.h"
+#include "dialogs/GameDialogs.h"
 #include "net/Recording.h"
 #include "sim/Registry.h"
 
@@ -119,5 +122,17 @@ bool SelectionChanged(const ECS::Registry& registry, std::vector<ECS::Entity>& l
 // Counts one frame down once every scripted step was used; true on the frame the capture is due (the
 // countdown below 1).
 bool ScreenshotDue(int32_t& countdown, bool steps_left);
+
+// What the interface keeps from one game to the next dropped: the dialogs' state, the top bar's panel
+// page, entity and pending request, move markers, flashes, alerts, message lines, the ground's cached
+// chunks and every command still queued. The interface's game counter goes up by one, so the minimap
+// draws its layers for the new world. Sounds and music are the caller's.
+void FreshInterface();
+
+// The dialog a top-bar button stands for: 0 objectives, 1 technology tree, 2 chat to chosen players,
+// 3 diplomacy, 4 game menu; none for no request (-1) or any other value.
+GameDialogs::Dialog PanelDialog(int32_t request);
+// The interface's pending panel request taken (left at -1) and answered as its dialog.
+GameDialogs::Dialog TakePanelRequest();
 
 } // namespace App::Game

@@ -3,6 +3,7 @@
 #include "app/Capture.h"
 #include "app/Frame.h"
 #include "app/Game.h"
+#include "app/GameRun.h"
 #include "app/Loops.h"
 #include "app/Perf.h"
 #include "core/CommandQueue.h"
@@ -82,15 +83,8 @@ void OnceOnly(const char* track) {
 
 // Interface state of the previous game dropped.
 void FreshInterface() {
-    GameDialogs::Reset();
-    Rendering::HudState().pressed_bar_button = -1;
-    Rendering::Markers().clear();
-    Rendering::Flashes().fill(Rendering::FlashSlot{});
-    Rendering::Alerts::Reset();
-    Rendering::TerrainRenderer::InvalidateChunks();
-    Rendering::Messages::Reset();
+    Game::FreshInterface();
     Audio::Restart();
-    (void)Core::CommandQueue::Get().PopAllCommands();
     PlaylistFromStart();
 }
 
@@ -240,7 +234,7 @@ struct Run {
 
     // Set-up steps 2 to 22; answers -1 to go on into the loop, else RunGame's answer.
     int32_t SetUp();
-    void Frame();
+    void Frame(const FrameTimer& timer = kSteadyTimer);
     // The after-game continuation; false when it ended the loop.
     void AfterGame();
     void Finish();
@@ -328,6 +322,7 @@ int32_t Run::SetUp() {
 
     WarmArt(*world);
 
+    Rendering::Messages::S().local_game = local;
     const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
     if (scenario) {
         if (!setup.scenario_path.empty() && setup.campaign_index >= 0) {
@@ -392,7 +387,7 @@ void Run::AfterGame() {
     GameDialogs::Open(GameDialogs::kStatistics);
 }
 
-void Run::Frame() {
+void Run::Frame(const FrameTimer& timer) {
     GameDialogs::State& dialogs = GameDialogs::S();
     // 1-2. Clock and game time.
     const FrameClock::time_point frame_start = FrameClock::now();
@@ -425,6 +420,9 @@ void Run::Frame() {
         for (SDL_Event* e : {&first, &second})
             if (!GameDialogs::HandleEvent(*e, *world)) Core::InputManager::ProcessEvent(*e, *world, renderer);
     }
+
+    // 6. A top-bar button asks for its dialog.
+    if (const GameDialogs::Dialog asked = Game::TakePanelRequest(); asked != GameDialogs::kNone) GameDialogs::Open(asked);
 
     // 7. The dialogs' answer to the loop.
     const int32_t answer = dialogs.result;
@@ -565,7 +563,7 @@ void Run::Frame() {
     }
 
     // 21. Hold.
-    HoldFrame(frame_start);
+    HoldFrame(frame_start, timer);
 }
 
 void Run::Finish() {
@@ -583,6 +581,39 @@ void Run::Finish() {
 }
 
 } // namespace
+
+struct GameRun {
+    Run run;
+};
+
+void GameRunEnd::operator()(GameRun* game) const {
+    if (!game) return;
+    game->run.Finish();
+    delete game;
+}
+
+GameRunHandle OpenGameRun(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup,
+                          Net::Session& session, const Launch& launch, const Play& play, int32_t* answer) {
+    if (!SizeGame(window, launch)) {
+        if (answer) *answer = kLeaveProgram;
+        return nullptr;
+    }
+    auto game = std::unique_ptr<GameRun>(new GameRun{Run(window, renderer, session, launch, play, std::move(setup))});
+    const int32_t early = game->run.SetUp();
+    if (early >= 0) {
+        if (answer) *answer = early;
+        return nullptr;
+    }
+    return GameRunHandle(game.release());
+}
+
+bool GameRunFrame(GameRun& game, const FrameTimer& timer) {
+    if (!game.run.running) return false;
+    game.run.Frame(timer);
+    return game.run.running;
+}
+
+ECS::Simulation& GameRunWorld(GameRun& game) { return *game.run.world; }
 
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play) {

@@ -51,6 +51,7 @@ struct State {
     uint8_t relic_holder = 0;
     int32_t review_offset = 0;
     uint32_t review_time = 0;
+    bool local_game = true;  // told by the game loop at a game's start
 };
 
 // The process-wide state.

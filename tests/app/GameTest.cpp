@@ -1,12 +1,23 @@
 // The parts of a game in the window that need no window: game time, the speed keys, the game size, the
 // view tile, the advance, the setup's seats, the selection reports, the screenshot countdown and the names
-// of the files a game writes.
+// of the files a game writes; the interface state a game starts from and the dialogs the top bar asks for.
 #include "../TempFolder.h"
 
 #include "app/Game.h"
+#include "core/CommandQueue.h"
 #include "core/GameSetup.h"
+#include "core/HudLayoutTable.h"
+#include "dialogs/GameDialogs.h"
+#include "render/EntityDrawList.h"
+#include "render/Renderer.h"
 #include "sim/Registry.h"
+#include "sim/Simulation.h"
 #include "sim/units/Selection.h"
+#include "ui/Alerts.h"
+#include "ui/InputManager.h"
+#include "ui/InterfaceLayout.h"
+#include "ui/MessageLines.h"
+#include "ui/Minimap.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +324,80 @@ TEST(Game, SaveNamesStayInTheFolder) {
         EXPECT_TRUE(InsideAndClean(folder, path)) << path;
         EXPECT_TRUE(path.ends_with(".gam")) << path;
     }
+}
+
+// --- A game's start and the top bar ------------------------------------------------------------------------
+
+TEST(Game, AFreshGameDropsThePreviousGamesInterfaceStateAndCountsTheGame) {
+    Rendering::HudStateRecord& hud = Rendering::HudState();
+    const Rendering::HudStateRecord kept = hud;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        hud.command_page = 2;
+        hud.command_entity = 7;
+        hud.pressed_bar_button = 3;
+        GameDialogs::S().open = GameDialogs::kDiplomacy;
+        GameDialogs::S().result = GameDialogs::kSave;
+        GameDialogs::S().paused = true;
+        Rendering::Markers().push_back(Rendering::Marker{});
+        Rendering::Flashes()[3].active = 1;
+        Rendering::Alerts::Ring().events_heard = 99;
+        Rendering::Alerts::Ring().alerts[1].active = true;
+        Rendering::Messages::Post("from the last game", Rendering::Messages::kWhite);
+        Rendering::Messages::S().events_heard = 40;
+        Core::CommandQueue::Get().PushCommand(Core::ResignCommand{2});
+        const uint32_t serial = Rendering::UIRenderer::GameSerial();
+
+        FreshInterface();
+
+        EXPECT_EQ(Rendering::UIRenderer::GameSerial(), serial + 1);
+        EXPECT_EQ(hud.command_page, 0);
+        EXPECT_EQ(hud.command_entity, -1);
+        EXPECT_EQ(hud.pressed_bar_button, -1);
+        EXPECT_EQ(GameDialogs::S().open, GameDialogs::kNone);
+        EXPECT_EQ(GameDialogs::S().result, GameDialogs::kNoResult);
+        EXPECT_FALSE(GameDialogs::S().paused);
+        EXPECT_TRUE(Rendering::Markers().empty());
+        EXPECT_EQ(Rendering::Flashes()[3].active, 0);
+        EXPECT_EQ(Rendering::Alerts::Ring().events_heard, 0u);
+        EXPECT_FALSE(Rendering::Alerts::Ring().alerts[1].active);
+        EXPECT_TRUE(Rendering::Messages::S().lines.empty());
+        EXPECT_EQ(Rendering::Messages::S().events_heard, 0u);
+        EXPECT_TRUE(Core::CommandQueue::Get().PopAllCommands().empty());
+    }
+    hud = kept;
+}
+
+TEST(Game, EachTopBarButtonAsksForItsDialogOnce) {
+    const GameDialogs::Dialog asked[] = {GameDialogs::kObjectives, GameDialogs::kTechTree, GameDialogs::kChatTo,
+                                         GameDialogs::kDiplomacy, GameDialogs::kGameMenu};
+    // Clicked on the bar as the player does: through the input manager, on the middle of each button.
+    Core::InputManager::Record& input = Core::InputManager::Get();
+    const Core::InputManager::Record kept = input;
+    input.frame_w = 800;
+    input.frame_h = 600;
+    const Rendering::UIRenderer::HudSpace top = Rendering::UIRenderer::TopSpace(800, 600);
+    const Rendering::HudLayout layout = Rendering::LayoutFor(top.width);
+    ECS::Simulation world;
+    Rendering::Renderer renderer;
+    Rendering::HudState().pressed_bar_button = -1;
+    for (int32_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        const float cx = float(layout[Core::Hud::kBarButton0X + 2 * i] + Core::Hud::kBarButtonWidth / 2);
+        const float cy = float(layout[Core::Hud::kBarButton0Y + 2 * i] + Core::Hud::kBarButtonHeight / 2);
+        SDL_Event press{};
+        press.type = SDL_MOUSEBUTTONDOWN;
+        press.button.button = SDL_BUTTON_LEFT;
+        press.button.x = static_cast<int32_t>(cx * top.scale);
+        press.button.y = static_cast<int32_t>(cy * top.scale);
+        Core::InputManager::ProcessEvent(press, world, renderer);
+        EXPECT_EQ(TakePanelRequest(), asked[i]);
+        EXPECT_EQ(Rendering::HudState().pressed_bar_button, -1);
+        EXPECT_EQ(TakePanelRequest(), GameDialogs::kNone) << "a request is taken once";
+    }
+    input = kept;
+
+    for (const int32_t request : {-1, 5, -2, 1000, INT32_MIN, INT32_MAX}) EXPECT_EQ(PanelDialog(request), GameDialogs::kNone) << request;
 }
 
 } // namespace
