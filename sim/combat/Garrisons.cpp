@@ -31,6 +31,10 @@ constexpr int kSearch = 30;                               // tiles each way a me
 constexpr int64_t kNoCost = 0x40000000;
 constexpr Fixed32 kArrival = Fixed32::FromRaw(0x99999999);  // 0.6 tile
 constexpr Fixed32 kStandoff = Fixed32::FromRaw(0x4CCCCCCC);  // 0.3 tile
+// A ship centred on its tile with half-size 0.2 puts the 0.3 outline on the tile's edge, which rounds into
+// the ship's own water tile on its west and north sides; 0.4 reaches the shore tile and is still within
+// the arrival gap, at the corners too.
+constexpr Fixed32 kShipStandoff = Fixed32::FromRaw(0x66666666);
 constexpr Fixed32 kBellReach = Fixed32::FromInt(25);
 
 const UnitRules* RulesOf(const Registry& registry, Entity e) { return Combat::DefendingRules(registry, e); }
@@ -97,7 +101,11 @@ bool RouteTo(Registry& registry, const Physics::Grid& grid, Entity unit, Entity 
     request.from = t->position;
     request.reach = kStandoff;
     request.layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, unit));
-    const Pathfinding::StandingSpot spot = Pathfinding::FindStandingSpot(grid, request);
+    Pathfinding::StandingSpot spot = Pathfinding::FindStandingSpot(grid, request);
+    if (!spot.found && !IsBuilding(registry, holder)) {
+        request.reach = kShipStandoff;
+        spot = Pathfinding::FindStandingSpot(grid, request);
+    }
     if (!spot.found) return false;
     Components::Path path = Navigation::Route(registry, grid, unit, t->position, spot.spot, holder, Slack(registry, unit));
     if (path.waypoints.empty()) return false;

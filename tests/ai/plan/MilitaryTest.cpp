@@ -14,6 +14,7 @@
 #include "sim/units/Units.h"
 #include "tests/ai/plan/PlanWorld.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -687,9 +688,15 @@ TEST_F(Match, APartyIsFerriedToTheOtherIslandAndLands) {
   EXPECT_EQ(brain.groups.front().target, barracks);
   ASSERT_EQ(Orders("garrison").size(), 3u);
   for (const std::vector<std::string>& o : Orders("garrison")) EXPECT_EQ(std::stoul(o[1]), ECS::RawOf(ship));
-  // The walk into a transport afloat is the garrison stage's; this fixture seats them, and from here on
-  // the planner and the whole step carry the party over.
-  for (ECS::Entity e : party) ECS::Garrisons::PutInside(r, e, ship);
+  // The step walks them in from the shore; from here on the planner and the whole step carry them over.
+  const auto aboard = [&] {
+    return std::all_of(party.begin(), party.end(), [&](ECS::Entity e) {
+      const C::Garrisoned* in = r.TryGet<C::Garrisoned>(e);
+      return in && in->holder == ship;
+    });
+  };
+  Seconds(10, aboard);
+  ASSERT_TRUE(aboard()) << "the party boards from the shore within 10 s";
   bool unloaded = false;
   Seconds(150, [&] {
     unloaded |= !Orders("unload").empty();

@@ -194,6 +194,49 @@ TEST(Garrisons, ATransportOffShoreSailsInAndPutsItsPartyOnLand) {
     EXPECT_NE(w.Position(party[0]), w.Position(party[1]));
 }
 
+TEST(Garrisons, AUnitOnTheShoreBoardsATransportAfloatBesideItFromEverySide) {
+    // The sea lies on one side of a straight coast; the transport sits on the water tile next to the
+    // coast, its centre half a tile from the shore tiles' edge.
+    struct Case {
+        const char* name;
+        int seaDx, seaDy;     // the sea lies this way of the coast
+        int shipX, shipY;     // on the first water tile
+        int unitX, unitY;     // on land
+    };
+    const Case cases[] = {
+        {"land west of the ship", 1, 0, 24, 20, 23, 20},
+        {"land east of the ship", -1, 0, 23, 20, 24, 20},
+        {"land north of the ship", 0, 1, 20, 24, 20, 23},
+        {"land south of the ship", 0, -1, 20, 23, 20, 24},
+        {"land west, three tiles along the coast", 1, 0, 24, 20, 23, 17},
+        {"land west, a tile back from the coast", 1, 0, 24, 20, 22, 21},
+    };
+    LoadSampleTables();
+    for (const Case& c : cases) {
+        World w;
+        w.grid.restrictionLayers = {0, 0, 1};
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 48; ++x) {
+                const bool sea = c.seaDx > 0 ? x >= 24 : c.seaDx < 0 ? x <= 23 : c.seaDy > 0 ? y >= 24 : y <= 23;
+                if (!sea) continue;
+                w.grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+                w.grid.tiles[static_cast<size_t>(x + y * 48)].layers = 2;
+            }
+        Pathfinding::Prepare(w.grid);
+        const Entity ship = w.Spawn(kTransport, 1, c.shipX, c.shipY);
+        const Entity u = w.Spawn(kSpearman, 1, c.unitX, c.unitY);
+        ASSERT_GE(ECS::Navigation::RegionOf(w.r, w.grid, ship), 0) << c.name;
+        ASSERT_GE(ECS::Navigation::RegionOf(w.r, w.grid, u), 0) << c.name;
+        w.Run(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(ship), 1});
+        ASSERT_TRUE(w.r.Has<Boarding>(u)) << c.name;
+        for (int i = 0; i < 5 * 63 && !w.r.Has<Garrisoned>(u); ++i) w.sim->Update(16);
+        ASSERT_TRUE(w.r.Has<Garrisoned>(u)) << c.name << ": aboard within 5 s";
+        EXPECT_EQ(w.r.Get<Garrisoned>(u).holder, ship) << c.name;
+        EXPECT_FALSE(w.r.Has<Transform>(u)) << c.name;
+        EXPECT_EQ(G::Count(w.r, ship), 1) << c.name;
+    }
+}
+
 TEST(Garrisons, TheBellSendsTheNearestVillagersFirstAndTheSecondRingSendsThemBack) {
     LoadSampleTables();
     World w;
