@@ -4,6 +4,7 @@
 #include "app/Data.h"
 #include "app/Frame.h"
 #include "app/Launch.h"
+#include "bench/Quiet.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,23 +20,7 @@
 
 namespace {
 
-// The loaders' progress lines (printf and std::cout alike) would drown the figures: standard output
-// goes to /dev/null meanwhile.
-struct Quiet {
-    int saved = -1;
-    Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), close(null);
-    }
-    ~Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved >= 0) dup2(saved, STDOUT_FILENO), close(saved);
-    }
-};
+using Bench::Quiet;
 
 // Start-up reads from ../assets, so the run folder of the build's game folder is the working folder.
 void BM_LoadData(benchmark::State& state) {

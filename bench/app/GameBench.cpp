@@ -6,6 +6,7 @@
 #include "app/Launch.h"
 #include "app/Loops.h"
 #include "app/start/Start.h"
+#include "bench/Quiet.h"
 #include "net/Session.h"
 #include "platform/GraphicCache.h"
 #include "render/Renderer.h"
@@ -24,21 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Silenced {
-    int saved = -1;
-    Silenced() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), close(null);
-    }
-    ~Silenced() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved >= 0) dup2(saved, STDOUT_FILENO), close(saved);
-    }
-};
+using Bench::Quiet;
 
 // The program's start-up up to the menus, once per process: the tables, the window and the archives.
 struct GameDesk {
@@ -54,7 +41,7 @@ struct GameDesk {
         std::error_code error;
         fs::current_path(fs::path(FM_GAME_DIR) / "run", error);
         if (error) return;
-        Silenced quiet;
+        Quiet quiet;
         AI::Doctrine::g_fishing_maps.clear();
         if (!App::LoadData()) return;
         launch = App::MakeLaunch();
@@ -100,7 +87,7 @@ void BM_GameSetUpToFirstFrame(benchmark::State& state) {
     const Core::GameSetup setup = state.range(0) == 0 ? desk.launch.setup : EightOn240();
     int32_t answer = -1;
     for (auto _ : state) {
-        Silenced quiet;
+        Quiet quiet;
         Net::Session session;
         answer = App::RunGame(desk.window, desk.renderer, setup, session, desk.launch, App::Play{});
     }

@@ -4,6 +4,7 @@
 // eight seats on 240 tiles) with the local player's units selected. Goal: under 0.5 ms a frame.
 #include "app/Data.h"
 #include "app/Game.h"
+#include "bench/Quiet.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "render/Renderer.h"
@@ -34,21 +35,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Quiet {
-    int saved = -1;
-    Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), close(null);
-    }
-    ~Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved >= 0) dup2(saved, STDOUT_FILENO), close(saved);
-    }
-};
+using Bench::Quiet;
 
 // The tables loaded once from the build's game folder, and a default game started and run 10 s.
 struct LoopDesk {

@@ -5,6 +5,7 @@
 #include "app/Data.h"
 #include "app/Launch.h"
 #include "app/start/Start.h"
+#include "bench/Quiet.h"
 #include "platform/Audio.h"
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
@@ -29,21 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using Ms = std::chrono::duration<double, std::milli>;
 
-struct Quiet {
-    int saved = -1;
-    Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        if (null >= 0) dup2(null, STDOUT_FILENO), close(null);
-    }
-    ~Quiet() {
-        std::cout.flush();
-        std::fflush(stdout);
-        if (saved >= 0) dup2(saved, STDOUT_FILENO), close(saved);
-    }
-};
+using Bench::Quiet;
 
 // Works in the run folder of the build's game folder, as the program does.
 struct InRun {
