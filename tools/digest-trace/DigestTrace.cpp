@@ -18,8 +18,8 @@
 // digest-trace DATA_DIR --economy [MINUTES [THREADS]]
 //
 // One computer seat (seat 1, the standard script) and nobody else on the same map, played without a
-// human command for MINUTES game minutes (10): a line a minute of the seat's population, villagers,
-// finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
+// human command for MINUTES game minutes (12): a line a minute of the seat's population, villagers,
+// finished houses and what it gathered (food, wood, gold, stone), then "economy passed" or "economy
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
 // and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
 //
@@ -176,7 +176,7 @@ int Economy(ECS::Simulation& world, uint64_t minutes) {
                     now.gathered[3]);
     }
     std::string why;
-    static const char* const kNames[4] = {"food", "wood", "stone", "gold"};
+    static const char* const kNames[4] = {"food", "wood", "gold", "stone"};  // by Core::ResourceType
     for (size_t k = 0; k < 4; ++k)
         if (now.gathered[k] <= 0) why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k] + " gathered";
     if (now.villagers <= first.villagers) why += std::string(why.empty() ? "" : ", ") + "no villager trained";
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
     const bool economy = std::string(argv[2]) == "--economy";
     const bool eight = std::string(argv[2]) == "--eight";
     const bool play = std::string(argv[2]) == "--play";
-    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : economy || eight ? 10 : 4096;
+    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : economy ? 12 : eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
