@@ -272,7 +272,7 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
     const Sight first = Look(world.registry);
     const int idleStart = Counts(world.registry)[2];
     int harmedBefore = 0;  // the idle player's hurt and lost objects while no soldier stood in its town
-    int most = 0;          // villagers at most in an age
+    int most = 0;          // the most villagers seen
     std::array<uint64_t, 6> when{};  // second age, first age's villagers, army, attack, wall, gate
     std::string why;
     for (uint64_t m = 1; m <= minutes; ++m) {
