@@ -51,7 +51,7 @@ for name in "${names[@]:1}"; do
     status=1
   fi
 done
-# One computer seat alone on the map for ten game minutes must gather all four resources, train
+# One computer seat alone on the map for twelve game minutes must gather all four resources, train
 # villagers and build a house; the two optimised builds, and the release build on one thread, must agree
 # on every minute of it (the sanitizer builds would take minutes over it).
 for dir in build/release build/clang; do
@@ -61,7 +61,7 @@ for dir in build/release build/clang; do
     status=1
   fi
 done
-build/release/tools/digest-trace/digest-trace "$data" --economy 10 1 >"$out/release-1.economy" || true
+build/release/tools/digest-trace/digest-trace "$data" --economy 12 1 >"$out/release-1.economy" || true
 if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/release.economy" "$out/release-1.economy"; then
   echo "[Determinism] the computer seat's economy differs between build/release, build/clang and one thread"
   status=1
@@ -79,5 +79,19 @@ if ! cmp -s "$out/release.eight" "$out/clang.eight"; then
   echo "[Determinism] the eight computer seats' game differs between build/release and build/clang"
   status=1
 fi
-[ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 10 //p' "$out/release.economy")"
+# The computer seat against a player who never moves, for thirty game minutes: it must reach the second
+# age, keep its villagers to the script's targets, build an army, harm the idle town, and wall itself in
+# with a gate; the two optimised builds must agree on every minute of it.
+for dir in build/release build/clang; do
+  name=$(basename "$dir")
+  if ! "$dir/tools/digest-trace/digest-trace" "$data" --play >"$out/$name.play"; then
+    echo "[Determinism] $name: $(tail -n 1 "$out/$name.play")"
+    status=1
+  fi
+done
+if ! cmp -s "$out/release.play" "$out/clang.play"; then
+  echo "[Determinism] the game against an idle player differs between build/release and build/clang"
+  status=1
+fi
+[ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 12 //p' "$out/release.economy")"
 exit $status

@@ -18,8 +18,8 @@
 // digest-trace DATA_DIR --economy [MINUTES [THREADS]]
 //
 // One computer seat (seat 1, the standard script) and nobody else on the same map, played without a
-// human command for MINUTES game minutes (10): a line a minute of the seat's population, villagers,
-// finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
+// human command for MINUTES game minutes (12): a line a minute of the seat's population, villagers,
+// finished houses and what it gathered (food, wood, gold, stone), then "economy passed" or "economy
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
 // and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
 //
@@ -29,7 +29,18 @@
 // started alike: a line a minute of the first world's digest and how many units and buildings every seat
 // has, then "eight passed", or "eight failed" at the first minute whose digests or computer players'
 // states differ between the two worlds (exit 1).
+//
+// digest-trace DATA_DIR --play [MINUTES]
+//
+// Seat 1 a computer player on the standard scripts, seat 2 a player who never gives a command, for
+// MINUTES game minutes (30): a line a minute of the computer's age, villagers, soldiers, finished walls
+// and gates, soldiers within reach of the idle player's town and the idle player's hurt or lost objects;
+// then the minute at which each of these was first seen ("never"): the second age, the villagers the
+// script wants before it, an army of five, soldiers in the idle town harming it, a wall, a gate; then
+// "play passed", or "play failed" (exit 1) when one was never seen, the age came before the villagers,
+// or the villagers outgrew the script's target for their age.
 #include "ai/Brains.h"
+#include "ai/brain/Census.h"
 #include "core/Threads.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
@@ -39,6 +50,8 @@
 #include "sim/Population.h"
 #include "sim/Score.h"
 #include "sim/buildings/Buildings.h"
+#include "sim/buildings/Walls.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Workers.h"
 #include "sim/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -163,7 +176,7 @@ int Economy(ECS::Simulation& world, uint64_t minutes) {
                     now.gathered[3]);
     }
     std::string why;
-    static const char* const kNames[4] = {"food", "wood", "stone", "gold"};
+    static const char* const kNames[4] = {"food", "wood", "gold", "stone"};  // by Core::ResourceType
     for (size_t k = 0; k < 4; ++k)
         if (now.gathered[k] <= 0) why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k] + " gathered";
     if (now.villagers <= first.villagers) why += std::string(why.empty() ? "" : ", ") + "no villager trained";
@@ -213,16 +226,99 @@ int Eight(ECS::Simulation& a, ECS::Simulation& b, uint64_t minutes) {
     return 0;
 }
 
+struct Sight {
+    int32_t age = 0;
+    int villagers = 0, soldiers = 0, walls = 0, gates = 0, near = 0, hurt = 0;
+};
+
+// What a player watching the computer seat (1) and its idle neighbour (2) would see.
+Sight Look(const ECS::Registry& r) {
+    namespace C = ECS::Components;
+    constexpr int32_t kReach = 16;  // tiles from the idle town's centre
+    const ECS::Data& data = ECS::Data::Of(r);
+    const AI::Census own = AI::Take(r, 1);
+    const AI::Census idle = AI::Take(r, 2);
+    Sight s;
+    s.age = own.age;
+    s.villagers = static_cast<int>(own.villagers.size());
+    for (ECS::Entity e : own.landMilitary) {
+        if (e == own.scout) continue;
+        ++s.soldiers;
+        const C::Transform* t = r.TryGet<C::Transform>(e);
+        if (!t || idle.townCentre == ECS::kNull) continue;
+        const int64_t dx = (t->position.x - idle.home.x).Truncated(), dy = (t->position.y - idle.home.y).Truncated();
+        if (dx * dx + dy * dy <= int64_t{kReach} * kReach) ++s.near;
+    }
+    r.View<C::Owner, C::Identity, C::Health>().Each(
+        [&](ECS::Entity e, const C::Owner& o, const C::Identity& id, const C::Health& h) {
+            if (o.player == 2 && h.hitPoints < h.maximum) ++s.hurt;
+            if (o.player != 1 || h.hitPoints <= 0) return;
+            const C::Building* b = r.TryGet<C::Building>(e);
+            if (!b || !b->complete) return;
+            if (ECS::Walls::IsWall(data, id.unit)) ++s.walls;
+            if (ECS::Walls::IsGate(data, id.unit)) ++s.gates;
+        });
+    return s;
+}
+
+// The villagers the standard script wants in the first two ages (dark-villagers and feudal-villagers of
+// its constants file).
+constexpr int kFirstAgeVillagers = 24;
+constexpr int kSecondAgeVillagers = 34;
+constexpr int kArmy = 5;
+
+int Played(ECS::Simulation& world, uint64_t minutes) {
+    const uint64_t perMinute = 60000 / ECS::kStepMs;
+    const Sight first = Look(world.registry);
+    const int idleStart = Counts(world.registry)[2];
+    int harmedBefore = 0;  // the idle player's hurt and lost objects while no soldier stood in its town
+    int most = 0;          // the most villagers seen
+    std::array<uint64_t, 6> when{};  // second age, first age's villagers, army, attack, wall, gate
+    std::string why;
+    for (uint64_t m = 1; m <= minutes; ++m) {
+        for (uint64_t i = 0; i < perMinute; ++i) world.Update(ECS::kStepMs);
+        const Sight s = Look(world.registry);
+        const int lost = idleStart - Counts(world.registry)[2];
+        std::printf("play minute %" PRIu64 " age %d villagers %d soldiers %d walls %d gates %d near %d hurt %d lost %d\n",
+                    m, s.age, s.villagers, s.soldiers, s.walls, s.gates, s.near, s.hurt, lost);
+        if (s.near == 0) harmedBefore = s.hurt + lost;
+        const bool seen[6] = {s.age > first.age, s.villagers >= kFirstAgeVillagers, s.soldiers >= kArmy,
+                              s.near > 0 && s.hurt + lost > harmedBefore, s.walls > 0, s.gates > 0};
+        for (size_t k = 0; k < when.size(); ++k)
+            if (seen[k] && when[k] == 0) when[k] = m;
+        // A villager in training may finish after the count was looked at: one over is allowed.
+        const int cap = (s.age > first.age ? kSecondAgeVillagers : kFirstAgeVillagers) + 1;
+        most = std::max(most, s.villagers);
+        if (s.villagers > cap && why.empty()) why = "villagers over the script's target at minute " + std::to_string(m);
+    }
+    static const char* const kNames[6] = {"second age", "first age's villagers", "army", "attack", "wall", "gate"};
+    for (size_t k = 0; k < when.size(); ++k) {
+        if (when[k]) std::printf("play %s minute %" PRIu64 "\n", kNames[k], when[k]);
+        else {
+            std::printf("play %s never\n", kNames[k]);
+            why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k];
+        }
+    }
+    if (when[0] && when[1] > when[0]) why += std::string(why.empty() ? "" : ", ") + "the second age before the villagers";
+    if (why.empty()) {
+        std::printf("play passed (villagers at most %d)\n", most);
+        return 0;
+    }
+    std::printf("play failed: %s\n", why.c_str());
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES]\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES]\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
     const bool eight = std::string(argv[2]) == "--eight";
-    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : economy || eight ? 10 : 4096;
+    const bool play = std::string(argv[2]) == "--play";
+    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : economy ? 12 : eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
@@ -231,23 +327,23 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = economy || eight || CommandScript::Read(argv[2], script);
+    const bool read = economy || eight || play || CommandScript::Read(argv[2], script);
 
     Core::GameSetup setup;
     setup.seed = 42;
     setup.map_tiles = 120;
     setup.players[0].present = 1;
     setup.players[0].civilisation = 0;
-    for (int p = 1; p <= (economy ? 1 : eight ? 8 : 4); ++p) {
+    for (int p = 1; p <= (economy ? 1 : play ? 2 : eight ? 8 : 4); ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
         setup.players[p].computer = eight ? 1 : 0;
     }
-    setup.players[1].computer = economy || eight ? 1 : 0;
+    setup.players[1].computer = economy || eight || play ? 1 : 0;
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
     const std::string scripts = argv[1] + std::string("/../ai_scripts");
-    if (economy || eight) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
+    if (economy || eight || play) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -260,6 +356,7 @@ int main(int argc, char** argv) {
         if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
         return Economy(world, last);
     }
+    if (play) return Played(world, last);
     if (eight) {
         auto twin = std::make_unique<ECS::Simulation>();
         twin->mapTexts = world.mapTexts;

@@ -1,0 +1,113 @@
+// The computer seat on the standard scripts against a player who never gives a command, on the sample
+// script map, watched through its first game minutes: where its villagers work and how its town grows.
+// The whole game (the ages, the army, the attack, the walls) is played by digest-trace --play in CI.
+#include "ai/brain/Census.h"
+#include "sim/Simulation.h"
+#include "tools/digest-trace/CommandScript.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data";
+constexpr int kMinutes = 6;
+
+// The map scripts, and the standard scripts by the text id that leads their file names.
+std::function<bool(uint32_t, std::string&)> Texts() {
+  auto maps = CommandScript::MapTexts(kData + "/../map_scripts");
+  std::map<uint32_t, std::filesystem::path> files;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(kData + "/../ai_scripts", ec)) {
+    const std::string name = entry.path().filename().string();
+    const size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
+    files[static_cast<uint32_t>(std::stoul(name.substr(0, dash)))] = entry.path();
+  }
+  return [maps, files](uint32_t id, std::string& text) {
+    const auto found = files.find(id);
+    if (found == files.end()) return maps(id, text);
+    std::ifstream in(found->second, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return static_cast<bool>(in);
+  };
+}
+
+// What the computer seat's town looks like at the end of each minute.
+struct Minute {
+  int villagers = 0;
+  std::array<int32_t, 4> gatherers{};  // by Core::ResourceType
+  int sites = 0;
+  int32_t age = 0;
+};
+
+class Opening : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_TRUE(CommandScript::LoadTables(kData)) << "the sample tables do not load";
+    Core::GameSetup setup;
+    setup.seed = 42;
+    setup.map_tiles = 120;
+    setup.players[0].present = 1;
+    for (size_t p = 1; p <= 2; ++p) {
+      setup.players[p].present = 1;
+      setup.players[p].civilisation = 1;
+    }
+    setup.players[1].computer = 1;
+    auto world = std::make_unique<ECS::Simulation>();
+    world->mapTexts = Texts();
+    ASSERT_TRUE(world->Init(setup));
+    start_ = Look(*world);
+    for (int m = 0; m < kMinutes; ++m) {
+      for (int i = 0; i < 60000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+      minutes_.push_back(Look(*world));
+    }
+  }
+  static Minute Look(const ECS::Simulation& world) {
+    const AI::Census c = AI::Take(world.registry, 1);
+    return Minute{static_cast<int>(c.villagers.size()), c.gatherers, static_cast<int>(c.sites.size()), c.age};
+  }
+  static Minute start_;
+  static std::vector<Minute> minutes_;
+};
+
+Minute Opening::start_;
+std::vector<Minute> Opening::minutes_;
+
+constexpr size_t kFood = 0, kWood = 1, kGold = 2, kStone = 3;
+
+TEST_F(Opening, VillagersWorkWhereTheScriptsSharesSendThem) {
+  ASSERT_EQ(minutes_.size(), static_cast<size_t>(kMinutes));
+  for (size_t m = 0; m < minutes_.size(); ++m) {
+    const Minute& now = minutes_[m];
+    // The first age's shares: most on food, some on wood, none at the mines while the town is small.
+    EXPECT_GT(now.gatherers[kFood], now.gatherers[kGold] + now.gatherers[kStone]) << "minute " << m + 1;
+    EXPECT_GT(now.gatherers[kFood], now.gatherers[kWood]) << "minute " << m + 1;
+    EXPECT_GE(now.gatherers[kWood], 1) << "minute " << m + 1;
+    if (m >= 3 && now.villagers < 12) {
+      EXPECT_EQ(now.gatherers[kGold], 0) << "minute " << m + 1;
+      EXPECT_EQ(now.gatherers[kStone], 0) << "minute " << m + 1;
+    }
+  }
+}
+
+TEST_F(Opening, TheTownGrowsInTheFirstAge) {
+  ASSERT_EQ(minutes_.size(), static_cast<size_t>(kMinutes));
+  const Minute& last = minutes_.back();
+  EXPECT_EQ(last.age, start_.age);
+  EXPECT_GT(last.villagers, start_.villagers);
+  EXPECT_GT(last.sites, start_.sites);  // houses, a lumber camp, a mill
+  // The script's first-age target is well ahead: training has not stopped.
+  EXPECT_LT(last.villagers, 24);
+}
+
+} // namespace
