@@ -4,8 +4,10 @@
 // the time measured ends where the frame starts to wait. Two games: the default one at its start, and
 // eight players of 200 units each in one battle on a 240-tile map.
 //
-// Reported beside the usual figures: the median and 95th percentile frame, the shares of the renderer's
-// layers in the frame, the ticks per frame, and the renderer's driver in the label.
+// Reported beside the usual figures: the median and 95th percentile frame, the same without the present
+// (where a software driver rasterises), the main thread's CPU time per frame, the shares of the
+// renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. On a
+// loaded machine the wall times grow with the load; the CPU time much less so.
 #include "GameDesk.h"
 
 #include "app/Game.h"
@@ -94,6 +96,12 @@ std::pair<int32_t, int32_t> StageBattle(ECS::Simulation& world) {
     return {cx, cy};
 }
 
+int64_t ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
 int64_t Percentile(std::vector<int64_t> values, int32_t percent) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -143,7 +151,7 @@ void BM_GameFrame(benchmark::State& state) {
         if (!App::GameRunFrame(*game, kMarkedTimer)) break;
     }
 
-    std::vector<int64_t> frame_us;
+    std::vector<int64_t> frame_us, unshown_us, cpu_us;
     std::array<int64_t, 6> layers{};
     const uint64_t tick_before = world.tick;
     bool ended = false;
@@ -151,6 +159,7 @@ void BM_GameFrame(benchmark::State& state) {
         const App::FrameClock::time_point start = App::FrameClock::now();
         g_held_at = start;
         bool running = false;
+        const int64_t cpu_start = ThreadCpuUs();
         {
             Silenced quiet;
             running = App::GameRunFrame(*game, kMarkedTimer);
@@ -158,7 +167,9 @@ void BM_GameFrame(benchmark::State& state) {
         const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(g_held_at - start).count();
         state.SetIterationTime(static_cast<double>(us) / 1e6);
         frame_us.push_back(us);
+        cpu_us.push_back(ThreadCpuUs() - cpu_start);
         const Rendering::Renderer& r = desk.renderer;
+        unshown_us.push_back(us - r.present_us);
         const int64_t now[6] = {r.terrain_us, r.ground_us, r.fog_us, r.standing_us, r.interface_us, r.present_us};
         for (size_t i = 0; i < layers.size(); ++i) layers[i] += now[i];
         if (!running) {
@@ -175,6 +186,9 @@ void BM_GameFrame(benchmark::State& state) {
     auto share = [&](int64_t part) { return total > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(total) : 0.0; };
     state.counters["median_ms"] = static_cast<double>(Percentile(frame_us, 50)) / 1000.0;
     state.counters["p95_ms"] = static_cast<double>(Percentile(frame_us, 95)) / 1000.0;
+    state.counters["unshown_median_ms"] = static_cast<double>(Percentile(unshown_us, 50)) / 1000.0;
+    state.counters["unshown_p95_ms"] = static_cast<double>(Percentile(unshown_us, 95)) / 1000.0;
+    state.counters["cpu_median_ms"] = static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
     state.counters["goal_ms"] = 8.3;
     state.counters["terrain_pct"] = share(layers[0]);
     state.counters["ground_pct"] = share(layers[1]);
