@@ -26,13 +26,14 @@ mkdir -p "$out"
 # name | options after "--game --seed 42" | checks of the picture. Box and click positions are frame
 # pixels of the 1024 x 768 window: player 1's town centre fills the middle, its villagers and scout
 # stand round it, open grass lies to its upper left (the house of "building": a villager, the Buildings
-# page, Build House, a click).
+# page, Build House, a click). The marker of "order-0" fades in under half a second of wall time, so it
+# is asked for in a small share of its box, against the same ground in "selection".
 select='down:150,250;move:500,400;up:880,560'
 runs=(
   "start|--frames 30|start"
   "zoomed-out|--zoom 0.4 --frames 30|dark"
   "selection|--clicks $select --frames 10|start bars 100 panel 0.08"
-  "order-0|--clicks $select;right:200,480 --frames 1|bars 100"
+  "order-0|--clicks $select;right:200,480 --frames 1|bars 100 marker $out/selection.bmp 200 480 0.01"
   "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"

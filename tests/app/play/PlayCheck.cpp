@@ -19,6 +19,9 @@
 //     nearer OTHER.bmp X Y
 //                    the health bars' centroid (the selected units) lies nearer frame point (X, Y)
 //                    here than in OTHER.bmp
+//     marker OTHER.bmp X Y SHARE
+//                    a move marker round frame point (X, Y): at least that share of the box about it in the
+//                    marker's ink, and more of it than in OTHER.bmp (the same ground before the order)
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceLayout.h"
 
@@ -70,7 +73,7 @@ bool Load(const char* path, Picture& out) {
 
 // The owner colours of each slot: the eight shades of its ramp in the sample palette.
 bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set<uint32_t>& panel,
-           std::set<uint32_t>& ground) {
+           std::set<uint32_t>& ground, uint32_t& flash) {
     std::ifstream in(terrain, std::ios::binary);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("player_ramps") || !doc["player_ramps"].is_array()) {
@@ -89,6 +92,7 @@ bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set
     for (size_t s = 0; s < ramps.size(); ++s)
         for (int32_t v = 0; v < Samples::kRampShades; ++v)
             if (ramps[s] + v >= 0 && ramps[s] + v < 256) slots[s].insert(pack(palette[size_t(ramps[s] + v)]));
+    flash = pack(palette[Samples::Ink8::kFlash]);
     for (int i = Samples::Ink8::kPanel; i <= Samples::Ink8::kTextGold; ++i) panel.insert(pack(palette[size_t(i)]));
     // The ground's inks: grass, leaves, sand, earth, rock, water, mud and snow; no figure or building colour.
     const std::pair<int, int> inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
@@ -143,7 +147,8 @@ int main(int argc, char** argv) {
     Picture p;
     std::vector<std::set<uint32_t>> slots;
     std::set<uint32_t> panel, ground;
-    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground) || slots.size() < 2) return 2;
+    uint32_t flash = 0;
+    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground, flash) || slots.size() < 2) return 2;
     const SDL_Rect view = Rendering::UIRenderer::ViewRect(p.w, p.h);
     const auto black = [](uint32_t c) { return c == 0; };
     const auto slot = [&](size_t s) { return [&slots, s](uint32_t c) { return s < slots.size() && slots[s].count(c) > 0; }; };
@@ -214,6 +219,20 @@ int main(int argc, char** argv) {
             char figures[128];
             std::snprintf(figures, sizeof figures, "the bars' centroid %.0f px from the point before, %.0f after", d0, d1);
             ok = Report(argv[1], check, figures, d1 + 4 < d0) && ok;
+        } else if (check == "marker" && i + 4 < argc) {
+            Picture before;
+            if (!Load(argv[i + 1], before) || before.w != p.w || before.h != p.h) return 2;
+            const int x = std::atoi(argv[i + 2]), y = std::atoi(argv[i + 3]);
+            const double want = std::atof(argv[i + 4]);
+            i += 4;
+            // The marker is a diamond ring about 36 x 18 pixels at its largest, shrinking as it fades.
+            const SDL_Rect box{x - 30, y - 18, 60, 36};
+            const auto ink = [flash](uint32_t c) { return c == flash; };
+            const Count now = Scan(p, box, ink), then = Scan(before, box, ink);
+            ok = Report(argv[1], check, Percent(now.Share()) + " of the box round " + std::to_string(x) + "," +
+                                            std::to_string(y) + " in the marker's ink, " + Percent(then.Share()) +
+                                            " before, " + Percent(want) + " wanted",
+                        now.Share() >= want && now.hits > then.hits) && ok;
         } else {
             std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
             return 2;

@@ -1,0 +1,208 @@
+// One whole game frame at 1920 x 1080 as the game loop runs it: events, camera and intent, the ticks due,
+// the world and interface drawn, sound, messages, alerts, the cursor and the frame presented into the
+// offscreen target. The frames are paced as in play (so about one tick falls due every other frame), but
+// the time measured ends where the frame starts to wait. Two games: the default one at its start, and
+// eight players of 200 units each in one battle on a 240-tile map.
+//
+// Reported beside the usual figures: the median and 95th percentile frame, the same without the present
+// (where a software driver rasterises), the main thread's CPU time per frame, the shares of the
+// renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. On a
+// loaded machine the wall times grow with the load; the CPU time much less so.
+#include "bench/app/GameDesk.h"
+#include "bench/Quiet.h"
+
+#include "app/Game.h"
+#include "app/GameRun.h"
+#include "core/ConfigManager.h"
+#include "core/Fixed32.h"
+#include "net/Session.h"
+#include "sim/Simulation.h"
+#include "sim/units/Units.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench_app::Desk;
+using bench_app::EightOn240;
+using bench_app::GameDesk;
+using Bench::Quiet;
+
+// Where the frame began to wait: the hold reads the clock once before it sleeps.
+App::FrameClock::time_point g_held_at;
+
+App::FrameClock::time_point MarkedNow() {
+    g_held_at = App::FrameClock::now();
+    return g_held_at;
+}
+
+void Nap(std::chrono::microseconds span) {
+    timespec want{};
+    want.tv_sec = static_cast<time_t>(span.count() / 1000000);
+    want.tv_nsec = static_cast<long>(span.count() % 1000000 * 1000);
+    timespec left{};
+    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+}
+
+const App::FrameTimer kMarkedTimer = {&MarkedNow, &Nap};
+
+// The renderer's driver, and for an OpenGL one the GL renderer string (Mesa's software one says so).
+std::string DriverName(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return "unknown";
+    std::string name = info.name;
+    if (name.rfind("opengl", 0) == 0 && SDL_GL_GetCurrentContext()) {
+        using GetString = const unsigned char* (*)(unsigned int);
+        auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+        const unsigned char* gl = get ? get(0x1F01) : nullptr; // GL_RENDERER
+        if (gl) name += std::string(" (") + reinterpret_cast<const char*>(gl) + ")";
+    }
+    return name;
+}
+
+int32_t UnitNamed(const ECS::Simulation& world, const std::string& name) {
+    if (world.data && world.data->art) return world.data->art->GetUnitIdByName(name);
+    return Core::ConfigManager::Get().GetUnitIdByName(name);
+}
+
+// Eight blocks of 200 (10 across, 20 down, 0.7 tiles apart, spearmen and archers in turn), four blocks
+// side by side in two rows, a tile between neighbours of different players so the lines meet. Answers
+// the tile at the battle's centre.
+std::pair<int32_t, int32_t> StageBattle(ECS::Simulation& world) {
+    const int32_t spearman = UnitNamed(world, "SPRMN"), archer = UnitNamed(world, "ARCHR");
+    const int32_t cx = world.grid.width / 2, cy = world.grid.height / 2;
+    for (uint8_t player = 1; player <= 8; ++player) {
+        const int64_t left = cx - 16 + 8 * ((player - 1) % 4);
+        const int64_t top = cy - 15 + 15 * ((player - 1) / 4);
+        for (int32_t i = 0; i < 200; ++i) {
+            const int32_t unit = i % 2 == 0 ? spearman : archer;
+            if (unit < 0) continue;
+            const Core::Fixed32 x = Core::Fixed32::FromRaw(Core::Fixed32::FromInt(left).raw +
+                                                           static_cast<int64_t>((static_cast<__int128>(7) * (i % 10) << 32) / 10));
+            const Core::Fixed32 y = Core::Fixed32::FromRaw(Core::Fixed32::FromInt(top).raw +
+                                                           static_cast<int64_t>((static_cast<__int128>(7) * (i / 10) << 32) / 10));
+            ECS::Units::Spawn(world.registry, unit, player, {x, y});
+        }
+    }
+    return {cx, cy};
+}
+
+int64_t ThreadCpuUs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
+}
+
+int64_t Percentile(std::vector<int64_t> values, int32_t percent) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t k = std::min(values.size() - 1, values.size() * static_cast<size_t>(percent) / 100);
+    return values[k];
+}
+
+void BM_GameFrame(benchmark::State& state) {
+    GameDesk& desk = Desk();
+    if (!desk.ok) {
+        state.SkipWithError("no game folder or window: build the sample_data target");
+        return;
+    }
+    const bool battle = state.range(0) != 0;
+    App::Launch launch = desk.launch;
+    launch.screenshot.clear();
+    launch.width = 1920;
+    launch.height = 1080;
+    launch.frame_width = 0;
+    Net::Session session;
+    const App::Play play;
+    int32_t answer = -1;
+    App::GameRunHandle game;
+    {
+        Quiet quiet;
+        game = App::OpenGameRun(desk.window, desk.renderer, battle ? EightOn240() : desk.launch.setup, session,
+                                launch, play, &answer);
+    }
+    if (!game) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    ECS::Simulation& world = App::GameRunWorld(*game);
+    if (battle) {
+        const auto [tx, ty] = StageBattle(world);
+        App::Game::CentreCamera(desk.renderer, tx, ty, desk.window.game_width, desk.window.game_height);
+    }
+    if (desk.window.game_width != 1920 || desk.window.game_height != 1080) {
+        state.SkipWithError("the game frame is not 1920 x 1080");
+        return;
+    }
+    const size_t entities = world.registry.Pool().size();
+
+    // The art the staged units need comes into the pages in the first frames.
+    for (int32_t k = 0; k < 60; ++k) {
+        Quiet quiet;
+        if (!App::GameRunFrame(*game, kMarkedTimer)) break;
+    }
+
+    std::vector<int64_t> frame_us, unshown_us, cpu_us;
+    std::array<int64_t, 6> layers{};
+    const uint64_t tick_before = world.tick;
+    bool ended = false;
+    for (auto _ : state) {
+        const App::FrameClock::time_point start = App::FrameClock::now();
+        g_held_at = start;
+        bool running = false;
+        const int64_t cpu_start = ThreadCpuUs();
+        {
+            Quiet quiet;
+            running = App::GameRunFrame(*game, kMarkedTimer);
+        }
+        const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(g_held_at - start).count();
+        state.SetIterationTime(static_cast<double>(us) / 1e6);
+        frame_us.push_back(us);
+        cpu_us.push_back(ThreadCpuUs() - cpu_start);
+        const Rendering::Renderer& r = desk.renderer;
+        unshown_us.push_back(us - r.present_us);
+        const int64_t now[6] = {r.terrain_us, r.ground_us, r.fog_us, r.standing_us, r.interface_us, r.present_us};
+        for (size_t i = 0; i < layers.size(); ++i) layers[i] += now[i];
+        if (!running) {
+            ended = true;
+            break;
+        }
+    }
+    const uint64_t ticks = world.tick - tick_before;
+    game.reset();
+    if (ended) state.SkipWithError("the game ended during the measurement");
+
+    int64_t total = 0;
+    for (int64_t us : frame_us) total += us;
+    auto share = [&](int64_t part) { return total > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(total) : 0.0; };
+    state.counters["median_ms"] = static_cast<double>(Percentile(frame_us, 50)) / 1000.0;
+    state.counters["p95_ms"] = static_cast<double>(Percentile(frame_us, 95)) / 1000.0;
+    state.counters["unshown_median_ms"] = static_cast<double>(Percentile(unshown_us, 50)) / 1000.0;
+    state.counters["unshown_p95_ms"] = static_cast<double>(Percentile(unshown_us, 95)) / 1000.0;
+    state.counters["cpu_median_ms"] = static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
+    state.counters["goal_ms"] = 8.3;
+    state.counters["terrain_pct"] = share(layers[0]);
+    state.counters["ground_pct"] = share(layers[1]);
+    state.counters["fog_pct"] = share(layers[2]);
+    state.counters["standing_pct"] = share(layers[3]);
+    state.counters["interface_pct"] = share(layers[4]);
+    state.counters["present_pct"] = share(layers[5]);
+    state.counters["ticks_per_frame"] =
+        frame_us.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(frame_us.size());
+    state.counters["entities"] = static_cast<double>(entities);
+    state.SetLabel("driver " + DriverName(desk.window.renderer));
+}
+BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->ArgName("battle_8x200_on_240")->Unit(benchmark::kMillisecond)
+    ->UseManualTime()->Iterations(600);
+
+} // namespace
