@@ -7,7 +7,9 @@
 #include "core/CommandQueue.h"
 #include "core/GameSetup.h"
 #include "core/HudLayoutTable.h"
+#include "core/Profile.h"
 #include "dialogs/GameDialogs.h"
+#include "platform/Window.h"
 #include "render/EntityDrawList.h"
 #include "render/Renderer.h"
 #include "sim/Registry.h"
@@ -374,6 +376,18 @@ TEST(Game, EachTopBarButtonAsksForItsDialogOnce) {
     // Clicked on the bar as the player does: through the input manager, on the middle of each button.
     Core::InputManager::Record& input = Core::InputManager::Get();
     const Core::InputManager::Record kept = input;
+    // What earlier tests leave (a main window, the profile's bar sizes, an armed placement, the layout
+    // cache) would change where the press lands: the test starts from a fresh state and puts it back.
+    HAL::Window* const main_window = HAL::g_main;
+    HAL::g_main = nullptr;
+    Core::Profile::Options& profile = Core::Profile::Current();
+    const Core::Profile::Options kept_profile = profile;
+    profile = Core::Profile::Options{};
+    Rendering::ResetInterfaceState();
+    // The layout of a width is chosen by the frame's height.
+    const Rendering::FrameSize kept_frame = Rendering::CurrentFrame;
+    Rendering::CurrentFrame = {800, 600};
+    input = Core::InputManager::Record{};
     input.frame_w = 800;
     input.frame_h = 600;
     const Rendering::UIRenderer::HudSpace top = Rendering::UIRenderer::TopSpace(800, 600);
@@ -396,6 +410,9 @@ TEST(Game, EachTopBarButtonAsksForItsDialogOnce) {
         EXPECT_EQ(TakePanelRequest(), GameDialogs::kNone) << "a request is taken once";
     }
     input = kept;
+    HAL::g_main = main_window;
+    profile = kept_profile;
+    Rendering::CurrentFrame = kept_frame;
 
     for (const int32_t request : {-1, 5, -2, 1000, INT32_MIN, INT32_MAX}) EXPECT_EQ(PanelDialog(request), GameDialogs::kNone) << request;
 }
