@@ -8,7 +8,9 @@
 #include "sim/Players.h"
 #include "sim/buildings/Production.h"
 #include "core/Profile.h"
+#include "ui/Alerts.h"
 #include "ui/InterfaceFrame.h"
+#include "ui/MessageLines.h"
 #include "ui/ProductionQueue.h"
 #include "ui/UnitPanel.h"
 #include "ui/TextRenderer.h"
@@ -238,6 +240,10 @@ class HitPointText : public PanelPicture, public testing::WithParamInterface<std
 TEST_P(HitPointText, KeepsToItsLine) {
     const auto [w, h] = GetParam();
     ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    // Alerts blinking on the minimap or message lines fading, left by earlier tests, would change
+    // between the two pictures too.
+    Rendering::Alerts::Reset();
+    Rendering::Messages::Reset();
     Core::g_local = 1;
     const ECS::Entity villager = Thing(83, true);
     world.registry.Emplace<ECS::Components::Worker>(villager);
