@@ -5,6 +5,7 @@
 #include "app/Data.h"
 #include "app/Game.h"
 #include "bench/Quiet.h"
+#include "bench/app/GameDesk.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "render/Renderer.h"
@@ -68,20 +69,9 @@ struct LoopDesk {
     }
 };
 
-Core::GameSetup EightOn240() {
-    Core::GameSetup setup = Core::DefaultSetup();
-    setup.map_tiles = 240;
-    for (size_t seat = 1; seat <= 8; ++seat) {
-        setup.players[seat].present = 1;
-        setup.players[seat].computer = seat > 1;
-        setup.players[seat].civilisation = static_cast<int32_t>(1 + seat % 13);
-    }
-    return setup;
-}
-
 LoopDesk& Desk(bool eight) {
     if (eight) {
-        static LoopDesk big(EightOn240());
+        static LoopDesk big(bench_app::EightOn240());
         return big;
     }
     static LoopDesk usual(Core::DefaultSetup());

@@ -14,12 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <map>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -29,24 +25,7 @@ inline const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted
 
 // The map scripts, and the standard scripts by their text id ("60026-randomgame.per").
 inline std::function<bool(uint32_t, std::string&)> Texts() {
-    auto maps = CommandScript::MapTexts(kData + "/../map_scripts");
-    std::map<uint32_t, std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(kData + "/../ai_scripts", ec)) {
-        const std::string name = entry.path().filename().string();
-        const size_t dash = name.find('-');
-        if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
-        files[static_cast<uint32_t>(std::stoul(name.substr(0, dash)))] = entry.path();
-    }
-    return [maps, files](uint32_t id, std::string& text) {
-        const auto found = files.find(id);
-        if (found == files.end()) return maps(id, text);
-        std::ifstream in(found->second, std::ios::binary);
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        return static_cast<bool>(in);
-    };
+    return CommandScript::WithStandardScripts(CommandScript::MapTexts(kData + "/../map_scripts"), kData + "/../ai_scripts");
 }
 
 inline bool Tables() {

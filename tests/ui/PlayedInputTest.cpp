@@ -8,15 +8,14 @@
 #include "sim/EntityFacts.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
-#include "ui/InputParts.h"
 #include "sim/sight/Vision.h"
+#include "tools/digest-trace/CommandScript.h"
+#include "ui/InputParts.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,15 +39,7 @@ protected:
         return setup;
     }
     static bool Start(ECS::Simulation& game) {
-        const std::string folder = std::string(FM_SOURCE_DIR) + "/assets/map_scripts";
-        game.mapTexts = [folder](uint32_t id, std::string& text) {
-            std::ifstream in(folder + "/" + std::to_string(id) + ".rms", std::ios::binary);
-            if (!in) return false;
-            std::ostringstream all;
-            all << in.rdbuf();
-            text = all.str();
-            return true;
-        };
+        game.mapTexts = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
         return game.Init(GameSetup());
     }
     // Where tile (x, y) is drawn on the raised ground.

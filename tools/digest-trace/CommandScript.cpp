@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <sstream>
 
 namespace CommandScript {
@@ -150,6 +152,34 @@ bool Give(ECS::Simulation& world, const Line& line) {
 std::function<bool(uint32_t, std::string&)> MapTexts(const std::string& folder) {
     return [folder](uint32_t id, std::string& text) {
         std::ifstream in(folder + "/" + std::to_string(id) + ".rms", std::ios::binary);
+        if (!in) return false;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return true;
+    };
+}
+
+std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bool(uint32_t, std::string&)> maps,
+                                                                 const std::string& folder) {
+    std::map<uint32_t, std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        const size_t dash = name.find('-');
+        if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
+        uint32_t id = 0;
+        bool digits = true;
+        for (size_t i = 0; i < dash && digits; ++i) {
+            digits = name[i] >= '0' && name[i] <= '9' && id < 10000000u;
+            id = id * 10 + static_cast<uint32_t>(name[i] - '0');
+        }
+        if (digits) files[id] = entry.path();
+    }
+    return [maps = std::move(maps), files = std::move(files)](uint32_t id, std::string& text) {
+        const auto found = files.find(id);
+        if (found == files.end()) return maps(id, text);
+        std::ifstream in(found->second, std::ios::binary);
         if (!in) return false;
         std::ostringstream all;
         all << in.rdbuf();

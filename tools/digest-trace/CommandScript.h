@@ -37,6 +37,10 @@ bool Give(ECS::Simulation& world, const Line& line);
 // The map texts of a folder holding one "<id>.rms" file per text id, as the world's start reads them
 // (`ECS::Simulation::mapTexts`): false for an id without a readable file.
 std::function<bool(uint32_t id, std::string& text)> MapTexts(const std::string& folder);
+// maps, with the computer players' standard scripts of a folder before it: each file is named by its text
+// id ("60026-randomgame.per"); names without a leading number are left out.
+std::function<bool(uint32_t id, std::string& text)> WithStandardScripts(
+    std::function<bool(uint32_t id, std::string& text)> maps, const std::string& folder);
 // The sample tables of the data folder, every loader's success line included (on stdout); false when the
 // rules or the unit and graphic tables did not load.
 bool LoadTables(const std::string& dir);

@@ -62,9 +62,7 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 #include <fstream>
-#include <map>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -79,36 +77,6 @@ namespace {
 
 constexpr uint64_t kEvery = 256;
 constexpr uint64_t kShortGame = 2048;
-
-// The computer players' standard scripts, from the sample set's folder of them (each file named by its
-// text id, "60026-randomgame.per"), beside the map scripts.
-std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bool(uint32_t, std::string&)> maps,
-                                                                 const std::string& folder) {
-    std::map<uint32_t, std::filesystem::path> files;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        const size_t dash = name.find('-');
-        if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
-        uint32_t id = 0;
-        bool digits = true;
-        for (size_t i = 0; i < dash && digits; ++i) {
-            digits = name[i] >= '0' && name[i] <= '9' && id < 10000000u;
-            id = id * 10 + static_cast<uint32_t>(name[i] - '0');
-        }
-        if (digits) files[id] = entry.path();
-    }
-    return [maps = std::move(maps), files = std::move(files)](uint32_t id, std::string& text) {
-        const auto found = files.find(id);
-        if (found == files.end()) return maps(id, text);
-        std::ifstream in(found->second, std::ios::binary);
-        if (!in) return false;
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        return true;
-    };
-}
 
 // Starts the world with the start's success lines kept off the trace.
 bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
@@ -343,7 +311,7 @@ int main(int argc, char** argv) {
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
     const std::string scripts = argv[1] + std::string("/../ai_scripts");
-    if (economy || eight || play) world.mapTexts = WithStandardScripts(world.mapTexts, scripts);
+    if (economy || eight || play) world.mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -375,7 +343,7 @@ int main(int argc, char** argv) {
         mixed.players[4].computer = 1;
         const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
         auto computers = std::make_unique<ECS::Simulation>();
-        computers->mapTexts = WithStandardScripts(world.mapTexts, scripts);
+        computers->mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
         if (!QuietInit(*computers, mixed)) {
             std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
             return 1;
@@ -397,7 +365,7 @@ int main(int argc, char** argv) {
         start.lock_teams = 0;
         start.players[2].computer = 1;
         auto game = std::make_unique<ECS::Simulation>();
-        game->mapTexts = WithStandardScripts(world.mapTexts, scripts);
+        game->mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
         game->scenario = &file;
         if (!QuietInit(*game, start)) {
             std::fprintf(stderr, "[DigestTrace] The scenario game did not start\n");

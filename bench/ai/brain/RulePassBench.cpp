@@ -9,13 +9,11 @@
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
 #include "sim/Standing.h"
+#include "tools/digest-trace/CommandScript.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -26,21 +24,8 @@ constexpr int kWarmSteps = 4 * 60 * 1000 / 16;
 // The map scripts as the game reads them, and the standard scripts from assets/ai_scripts, whose
 // files are named by their text id.
 std::function<bool(uint32_t, std::string&)> Texts() {
-  auto maps = CommandScript::MapTexts(std::string(FM_SOURCE_DIR) + "/assets/map_scripts");
-  return [maps](uint32_t id, std::string& text) {
-    if (maps && maps(id, text)) return true;
-    const std::string prefix = std::to_string(id) + "-";
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(std::string(FM_SOURCE_DIR) + "/assets/ai_scripts", ec)) {
-      if (entry.path().filename().string().rfind(prefix, 0) != 0) continue;
-      std::ifstream in(entry.path(), std::ios::binary);
-      std::ostringstream s;
-      s << in.rdbuf();
-      text = s.str();
-      return static_cast<bool>(in) || !text.empty();
-    }
-    return false;
-  };
+  const std::string assets = std::string(FM_SOURCE_DIR) + "/assets";
+  return CommandScript::WithStandardScripts(CommandScript::MapTexts(assets + "/map_scripts"), assets + "/ai_scripts");
 }
 
 void RulePass300(benchmark::State& state) {

@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <map>
+#include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,24 +19,7 @@ constexpr int kMinutes = 6;
 
 // The map scripts, and the standard scripts by the text id that leads their file names.
 std::function<bool(uint32_t, std::string&)> Texts() {
-  auto maps = CommandScript::MapTexts(kData + "/../map_scripts");
-  std::map<uint32_t, std::filesystem::path> files;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(kData + "/../ai_scripts", ec)) {
-    const std::string name = entry.path().filename().string();
-    const size_t dash = name.find('-');
-    if (dash == 0 || dash == std::string::npos || entry.path().extension() != ".per") continue;
-    files[static_cast<uint32_t>(std::stoul(name.substr(0, dash)))] = entry.path();
-  }
-  return [maps, files](uint32_t id, std::string& text) {
-    const auto found = files.find(id);
-    if (found == files.end()) return maps(id, text);
-    std::ifstream in(found->second, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return static_cast<bool>(in);
-  };
+  return CommandScript::WithStandardScripts(CommandScript::MapTexts(kData + "/../map_scripts"), kData + "/../ai_scripts");
 }
 
 // What the computer seat's town looks like at the end of each minute.
