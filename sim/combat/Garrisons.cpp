@@ -160,15 +160,18 @@ void Enter(Registry& registry, Entity unit, Entity holder, Components::Boarding 
     const UnitRules* hr = RulesOf(registry, holder);
     const Components::Identity* hid = registry.TryGet<Components::Identity>(holder);
     if (w && ur && ur->unit_class == 4 && hr && hr->unit_class != 52 && hid && hid->unit != 82 && IsBuilding(registry, holder)) {
-        // Only whole units are banked: the gathered fraction stays with the worker.
+        // Each carried amount (on the carried kind, with the worker's part of a unit) is banked rounded
+        // half up, and the part of a unit is used up with it.
         Players::Player* player = Players::Find(registry, OwnerOf(registry, unit));
         static constexpr int kSlot[4] = {166, 167, 169, 168};
         for (int k = 0; k < 4; ++k) {
             int64_t whole = w->carried[static_cast<size_t>(k)];
+            int64_t part = int64_t{1} << 31;
             if (k == w->kind) {
                 whole += w->gather_progress.Whole();
-                w->gather_progress = Fixed32::FromRaw(static_cast<int64_t>(static_cast<uint64_t>(w->gather_progress.raw) & 0xFFFFFFFFu));
+                part += w->gather_progress.raw & 0xFFFFFFFF;
             }
+            whole += part >> 32;
             const int32_t banked = static_cast<int32_t>(std::clamp<int64_t>(whole, 0, INT32_MAX));
             if (banked > 0 && player) {
                 Players::AddStock(*player, static_cast<Core::ResourceType>(k), banked);
@@ -177,6 +180,7 @@ void Enter(Registry& registry, Entity unit, Entity holder, Components::Boarding 
             w->carried[static_cast<size_t>(k)] = 0;
             w->delivered += banked;
         }
+        w->gather_progress = Fixed32{};
     }
     if (!registry.Has<Components::Garrison>(holder)) registry.Emplace<Components::Garrison>(holder);
     registry.Get<Components::Garrison>(holder).inside.push_back(unit);

@@ -68,25 +68,37 @@ TEST(Garrisons, RoomCountsThoseOnTheirWayInButABoarderNotItself) {
     EXPECT_FALSE(G::IsTransport(w.r, tc));
 }
 
-TEST(Garrisons, BoardersNextToTheirHolderEnterAndVillagersBankWholeUnitsOnly) {
+TEST(Garrisons, BoardersNextToTheirHolderEnterAndVillagersBankTheirLoadRoundedHalfUp) {
     LoadSampleTables();
-    World w;
-    const Entity tc = w.Building(kTownCentre, 1, 20, 20);
-    const Entity v = Beside(w, 20, 20, 2.5);
-    Worker& job = w.r.Get<Worker>(v);
-    job.kind = static_cast<uint8_t>(Core::ResourceType::Wood);
-    job.carried[1] = 7;
-    job.gather_progress = Fixed32::FromRaw((int64_t{1} << 32) + (int64_t{3} << 30));  // 1.75
-    ECS::Players::Player* p = ECS::Players::Find(w.r, 1);
-    const int64_t wood = ECS::Players::Stock(*p, Core::ResourceType::Wood);
-    w.Run(Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(tc), 1});
-    Step(w);
-    ASSERT_TRUE(w.r.Has<Garrisoned>(v));
-    EXPECT_FALSE(w.r.Has<Transform>(v));
-    EXPECT_EQ(w.r.Get<Garrison>(tc).inside, std::vector<Entity>{v});
-    EXPECT_EQ(ECS::Players::Stock(*p, Core::ResourceType::Wood), wood + 8);
-    EXPECT_EQ(w.r.Get<Worker>(v).carried[1], 0);
-    EXPECT_EQ(w.r.Get<Worker>(v).gather_progress.raw, int64_t{3} << 30);
+    struct Case { Core::ResourceType kind; int32_t carried; int64_t part; int64_t banked; };
+    const Case cases[] = {
+        {Core::ResourceType::Food, 2, 0x99999999, 3},                                 // 2.6
+        {Core::ResourceType::Wood, 7, (int64_t{1} << 32) + (int64_t{3} << 30), 9},     // 8.75
+        {Core::ResourceType::Wood, 7, int64_t{1} << 31, 8},                             // 7.5 rounds up
+        {Core::ResourceType::Gold, 7, (int64_t{1} << 31) - 1, 7},                       // just under 7.5
+        {Core::ResourceType::Stone, 0, int64_t{1} << 31, 1},
+        {Core::ResourceType::Food, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        const Entity tc = w.Building(kTownCentre, 1, 20, 20);
+        const Entity v = Beside(w, 20, 20, 2.5);
+        Worker& job = w.r.Get<Worker>(v);
+        const size_t k = static_cast<size_t>(c.kind);
+        job.kind = static_cast<uint8_t>(c.kind);
+        job.carried[k] = c.carried;
+        job.gather_progress = Fixed32::FromRaw(c.part);
+        ECS::Players::Player* p = ECS::Players::Find(w.r, 1);
+        const int64_t before = ECS::Players::Stock(*p, c.kind);
+        w.Run(Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(tc), 1});
+        Step(w);
+        ASSERT_TRUE(w.r.Has<Garrisoned>(v));
+        EXPECT_FALSE(w.r.Has<Transform>(v));
+        EXPECT_EQ(w.r.Get<Garrison>(tc).inside, std::vector<Entity>{v});
+        EXPECT_EQ(ECS::Players::Stock(*p, c.kind), before + c.banked) << c.carried << " and raw " << c.part;
+        EXPECT_EQ(w.r.Get<Worker>(v).carried[k], 0);
+        EXPECT_EQ(w.r.Get<Worker>(v).gather_progress.raw, 0);
+    }
 }
 
 TEST(Garrisons, AWoundedUnitInsideGainsItsFirstHitPointAfter63Steps) {
