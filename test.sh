@@ -13,11 +13,17 @@ fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-# One process per test, without the leak check: scripts/shuffle.sh runs every program once more whole,
-# with it, so each leak is still found, for the price of one check per program instead of per test.
-ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
-  fm_step "test.sh: tests" ctest --test-dir build/test --output-on-failure -j "$jobs" "$@"
-# A run narrowed by ctest arguments is a developer's quick look; the whole one goes on.
 if [ $# -eq 0 ]; then
-  fm_step "test.sh: whole programs, shuffled, with the leak check" scripts/shuffle.sh
+  # Each test program as one process, its tests shuffled, with the leak check: a process per test cost
+  # more in sanitizer start-up than most tests take. The seed is printed; FM_SHUFFLE_SEED repeats an order.
+  seed=${FM_SHUFFLE_SEED:-$(( $(date +%s) % 99999 + 1 ))}
+  echo "[Test] whole programs, tests shuffled with seed $seed"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
+    fm_step "test.sh: tests (whole programs, shuffled)" ctest --test-dir build/test --output-on-failure \
+      -j "$jobs" -L '^whole$'
+else
+  # A run narrowed by ctest arguments (-R name, -L area) is a developer's quick look: one process per
+  # test, without the leak check and without the whole programs.
+  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+    fm_step "test.sh: tests" ctest --test-dir build/test --output-on-failure -j "$jobs" -E '^whole[.]' "$@"
 fi

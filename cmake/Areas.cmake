@@ -67,7 +67,7 @@ function(fm_test_settings target libs)
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
     set_property(GLOBAL APPEND PROPERTY FM_TEST_PROGRAMS ${target})
-    # Every test runs in a process of its own: a position-dependent program skips the dynamic
+    # A narrowed run starts a process per test: a position-dependent program skips the dynamic
     # loader's million relocations of the sanitizers' tables, a third of each start.
     target_link_options(${target} PRIVATE -no-pie)
   endif()
@@ -186,6 +186,17 @@ function(fm_tests_unity)
     endif()
   endforeach()
   message(STATUS "[Build] test files in batches, ${count} kept apart")
+endfunction()
+
+# fm_tests_whole(): every test program once more as one test, whole.<program>, labelled "whole", beside
+# its tests one by one. ./test.sh runs the whole ones (and any other test labelled "whole"), shuffled and
+# with the leak check: a sanitizer process's start and leak check cost more than most tests take.
+function(fm_tests_whole)
+  get_property(programs GLOBAL PROPERTY FM_TEST_PROGRAMS)
+  foreach(program ${programs})
+    add_test(NAME whole.${program} COMMAND ${program} --gtest_brief=1)
+    set_tests_properties(whole.${program} PROPERTIES LABELS whole)
+  endforeach()
 endfunction()
 
 # fm_bench(<area> LIBS <target>...): one Google Benchmark executable for bench/<area>/*.cpp.

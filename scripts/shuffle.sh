@@ -1,9 +1,7 @@
 #!/usr/bin/env bash
-# Each test executable of the test build once more as one process, its tests in a shuffled order: the
-# test runner gives every test a process of its own, which hides state that one test leaves to the next.
-# This run is also where leaks are looked for: the leak check at a process's end scans the whole data
-# section (tens of megabytes under the sanitizers), which cost about half a second in each of the
-# per-test processes. The executables run side by side, one per core.
+# Each test executable of the test build as one process, its tests in a shuffled order, with the leak
+# check, one log each in build/test/: what ./test.sh's whole-program run does through ctest, for a look
+# at one seed's logs (FM_SHUFFLE_SEED). The executables run side by side, one per core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
