@@ -205,6 +205,9 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
     file.looseIds.clear();
     file.reach = 0;
     file.first[0] = 0;
+    file.boxes.reserve(traffic.bodies.size());
+    file.ids.reserve(traffic.bodies.size());
+    file.tiles.reserve(traffic.bodies.size());
     using i128 = __int128;
     for (size_t t = 0; t + 1 < traffic.first.size(); ++t) {
         for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
