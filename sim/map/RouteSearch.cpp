@@ -229,6 +229,11 @@ void ReadyScratch(const Physics::Grid& grid, SearchScratch& cache) {
         cache.nodes.assign(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height), SearchNode{});
         cache.generation = 0;
     }
+    // One key through the open list lays out its groups and its lowest group's buckets, as the first
+    // search would; every search empties the list before it starts.
+    cache.open.Push(0);
+    cache.open.Pop();
+    cache.open.Clear();
 }
 
 void Ready(const Physics::Grid& grid) {

@@ -185,31 +185,55 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
 
 namespace {
 
+Pathfinding::Standing BoxOf(const Body& b) {
+    return {b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius, b.position.y + b.radius};
+}
+
+// The index is in tile order already: when every still body's box is centred on the tile it is indexed
+// under, the file is those bodies in index order, as filing them would lay them out, made in one pass.
+// False, the file half made and not to be used, when the sizes differ or one is not.
+bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
+    if (traffic.width != grid.width || traffic.height != grid.height || traffic.first.empty()) return false;
+    Pathfinding::StandingFile& file = traffic.still;
+    file.width = grid.width;
+    file.height = grid.height;
+    file.first.resize(traffic.first.size());
+    file.boxes.clear();
+    file.ids.clear();
+    file.tiles.clear();
+    file.loose.clear();
+    file.looseIds.clear();
+    file.reach = 0;
+    file.first[0] = 0;
+    file.boxes.reserve(traffic.bodies.size());
+    file.ids.reserve(traffic.bodies.size());
+    file.tiles.reserve(traffic.bodies.size());
+    using i128 = __int128;
+    for (size_t t = 0; t + 1 < traffic.first.size(); ++t) {
+        for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
+            const Body& b = traffic.bodies[static_cast<size_t>(i)];
+            if (b.moving) continue;
+            const Pathfinding::Standing s = BoxOf(b);
+            if (Pathfinding::CentreTile(grid, s) != static_cast<int>(t)) return false;
+            const i128 cx = (i128{s.minX.raw} + s.maxX.raw) / 2, cy = (i128{s.minY.raw} + s.maxY.raw) / 2;
+            const i128 far = std::max({cx - s.minX.raw, i128{s.maxX.raw} - cx, cy - s.minY.raw, i128{s.maxY.raw} - cy});
+            if (far > file.reach) file.reach = far > (i128{1} << 40) ? int64_t{1} << 40 : static_cast<int64_t>(far);
+            file.boxes.push_back(s);
+            file.ids.push_back(RawOf(b.entity));
+            file.tiles.push_back(static_cast<int>(t));
+        }
+        file.first[t + 1] = static_cast<int>(file.boxes.size());
+    }
+    return true;
+}
+
 // The traffic index's bodies standing still, filed once per Survey for every search of the step.
 const Pathfinding::StandingFile* StillFile(const Traffic& traffic, const Physics::Grid& grid) {
     if (traffic.stillSurvey != traffic.survey) {
         traffic.stillSurvey = traffic.survey;
-        traffic.standing.clear();
-        traffic.stillIds.clear();
-        std::vector<int> tiles;
-        tiles.reserve(traffic.bodies.size());
-        for (size_t t = 0; t + 1 < traffic.first.size(); ++t)
-            for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
-                const Body& b = traffic.bodies[static_cast<size_t>(i)];
-                if (b.moving) continue;
-                traffic.standing.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
-                                            b.position.y + b.radius});
-                traffic.stillIds.push_back(RawOf(b.entity));
-                tiles.push_back(static_cast<int>(t));
-            }
-        Pathfinding::FileStanding(grid, traffic.standing, &traffic.stillIds, traffic.still);
         // A search counts a body's crowd on the tile of its box's centre but sees it by the tile it is
         // indexed under: the file answers for the bodies only where the two agree.
-        traffic.stillUsable = traffic.width == grid.width && traffic.height == grid.height;
-        // The filing left each box's centre tile in its scratch, in the order of the boxes given.
-        const std::vector<int>& centres = traffic.still.centres;
-        traffic.stillUsable = traffic.stillUsable && centres.size() == tiles.size();
-        for (size_t k = 0; k < tiles.size() && traffic.stillUsable; ++k) traffic.stillUsable = centres[k] == tiles[k];
+        traffic.stillUsable = FileInPlace(traffic, grid);
     }
     return traffic.stillUsable && traffic.still.width == grid.width && traffic.still.height == grid.height ? &traffic.still
                                                                                                               : nullptr;
@@ -492,8 +516,12 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
             if (!w.found.waypoints.empty()) searched.push_back(i);
         }
     });
+    size_t routes = 0;
     for (const int e : expansions)
         if (e >= 0) Core::Costs::CountRoute(e);
+    for (const Ahead& w : planned) routes += w.searched && !w.found.waypoints.empty() ? 1 : 0;
+    // Each route found is shared as its walk is carried out: room for them all at once.
+    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->walks.reserve(shared->walks.size() + routes);
     // By mover ascending, as the lookups ask; a walker listed twice keeps its first plan only. Walks are
     // mostly listed in that order already: then nothing moves.
     const auto byMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); };

@@ -82,7 +82,7 @@ struct Traffic {
     mutable Pathfinding::StandingFile still;
     mutable uint64_t stillSurvey = 0;
     mutable bool stillUsable = false;
-    mutable std::vector<uint32_t> stillIds, marchingIds;
+    mutable std::vector<uint32_t> marchingIds;
     // The walks planned ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
     // by mover ascending: the goal Toward the point, and either the route searched or the walk to the
     // same goal it shares.

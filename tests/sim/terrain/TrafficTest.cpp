@@ -161,6 +161,56 @@ TEST(Navigation, RouteStepsRoundStandingBodiesOnly) {
     EXPECT_EQ(Nav::Route(w.registry, w.grid, mover, At(5, 15), At(20, 15), ECS::kNull, Fixed32{}).waypoints, free.waypoints);
 }
 
+// The searches' file of the bodies standing still is what filing those bodies afresh gives: each
+// tile's in index order, their ids, the reach of the widest; walking bodies left out.
+TEST(Navigation, StillFileIsTheStandingBodiesFiledByTile) {
+    const double radii[] = {0.2, 0.45, 1.5, 7.0};
+    for (const double radius : radii) {
+        World w(24, 18);
+        w.Rules(kWalker).size_x = w.Rules(kWalker).size_y = Core::FromDecimal(radius);
+        Core::Random random(91);
+        for (int i = 0; i < 300; ++i) {
+            // Crowded tiles, halves that round up, bodies past the edges.
+            const double x = static_cast<double>(random.NextInt(2600)) / 100.0 - 1.0;
+            const double y = static_cast<double>(random.NextInt(2000)) / 100.0 - 1.0;
+            const Entity e = w.Spawn(kWalker, At(x, y));
+            if (i % 4 == 0) w.PathOf(e).waypoints = {At(1, 1)};
+        }
+        const Entity mover = w.Spawn(kWalker, At(2, 2));
+        Nav::Survey(w.registry, w.grid);
+        Nav::Route(w.registry, w.grid, mover, At(2, 2), At(20, 15), ECS::kNull, Fixed32{});
+        const Nav::Traffic* traffic = Nav::TrafficOf(w.registry);
+        ASSERT_NE(traffic, nullptr);
+        std::vector<Pathfinding::Standing> boxes;
+        std::vector<uint32_t> ids;
+        for (const Nav::Body& b : traffic->bodies)
+            if (!b.moving) {
+                boxes.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
+                                 b.position.y + b.radius});
+                ids.push_back(ECS::RawOf(b.entity));
+            }
+        ASSERT_GT(boxes.size(), 100u);
+        Pathfinding::StandingFile expected;
+        Pathfinding::FileStanding(w.grid, boxes, &ids, expected);
+        const Pathfinding::StandingFile& file = traffic->still;
+        SCOPED_TRACE(radius);
+        EXPECT_EQ(file.width, expected.width);
+        EXPECT_EQ(file.height, expected.height);
+        EXPECT_EQ(file.first, expected.first);
+        EXPECT_EQ(file.ids, expected.ids);
+        EXPECT_EQ(file.tiles, expected.tiles);
+        EXPECT_EQ(file.reach, expected.reach);
+        EXPECT_TRUE(file.loose.empty());
+        EXPECT_TRUE(expected.loose.empty());
+        ASSERT_EQ(file.boxes.size(), expected.boxes.size());
+        for (size_t k = 0; k < file.boxes.size(); ++k) {
+            const Pathfinding::Standing& a = file.boxes[k];
+            const Pathfinding::Standing& b = expected.boxes[k];
+            EXPECT_TRUE(a.minX == b.minX && a.minY == b.minY && a.maxX == b.maxX && a.maxY == b.maxY) << "box " << k;
+        }
+    }
+}
+
 TEST(Navigation, SharedWalksLastOneStep) {
     World w(30, 30);
     const Entity first = w.Spawn(kWalker, At(5, 15));
