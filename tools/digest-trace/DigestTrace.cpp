@@ -30,10 +30,10 @@
 // has, then "eight passed", or "eight failed" at the first minute whose digests or computer players'
 // states differ between the two worlds (exit 1).
 //
-// digest-trace DATA_DIR --play [MINUTES]
+// digest-trace DATA_DIR --play [MINUTES [SEED]]
 //
 // Seat 1 a computer player on the standard scripts, seat 2 a player who never gives a command, for
-// MINUTES game minutes (30): a line a minute of the computer's age, villagers, soldiers, finished walls
+// MINUTES game minutes (30) of the game started with SEED (42): a line a minute of the computer's age, villagers, soldiers, finished walls
 // and gates, soldiers within reach of the idle player's town and the idle player's hurt or lost objects;
 // then the minute at which each of these was first seen ("never"): the second age, the villagers the
 // script wants before it, an army of five, soldiers in the idle town harming it, a wall, a gate; then
@@ -231,7 +231,7 @@ Sight Look(const ECS::Registry& r) {
 
 // The villagers the standard script wants in the first two ages (dark-villagers and feudal-villagers of
 // its constants file).
-constexpr int kFirstAgeVillagers = 24;
+constexpr int kFirstAgeVillagers = 20;
 constexpr int kSecondAgeVillagers = 34;
 constexpr int kArmy = 5;
 
@@ -280,7 +280,7 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES]\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]]\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
@@ -298,7 +298,7 @@ int main(int argc, char** argv) {
     const bool read = economy || eight || play || CommandScript::Read(argv[2], script);
 
     Core::GameSetup setup;
-    setup.seed = 42;
+    setup.seed = play && argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 42;
     setup.map_tiles = 120;
     setup.players[0].present = 1;
     setup.players[0].civilisation = 0;
