@@ -26,8 +26,8 @@
 //                    at least FACTOR times as many pixels of slot S's colours in the view's lower two
 //                    thirds as in OTHER.bmp (the same town earlier: new buildings and units; the band
 //                    above holds the message lines, which a player's colour may ink)
-//     changed OTHER.bmp X Y W H SHARE
-//                    at least that share of the frame box (X, Y, W, H) differs from OTHER.bmp
+//     changed OTHER.bmp SHARE X,Y,W,H...
+//                    at least that share of one of the frame boxes differs from OTHER.bmp
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceLayout.h"
 
@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -251,21 +252,34 @@ int main(int argc, char** argv) {
             std::snprintf(figures, sizeof figures, "slot %zu: %lld px, %lld px before, %.2f times wanted", s,
                           static_cast<long long>(now.hits), static_cast<long long>(then.hits), factor);
             ok = Report(argv[1], check, figures, then.hits > 0 && double(now.hits) >= factor * double(then.hits)) && ok;
-        } else if (check == "changed" && i + 6 < argc) {
+        } else if (check == "changed" && i + 3 < argc) {
             Picture before;
-            if (!Load(argv[i + 1], before) || before.w != p.w || before.h != p.h) return 2;
-            const SDL_Rect box{std::atoi(argv[i + 2]), std::atoi(argv[i + 3]), std::atoi(argv[i + 4]), std::atoi(argv[i + 5])};
-            const double want = std::atof(argv[i + 6]);
-            i += 6;
-            Count differ;
-            for (int y = std::max(0, box.y); y < std::min(p.h, box.y + box.h); ++y)
-                for (int x = std::max(0, box.x); x < std::min(p.w, box.x + box.w); ++x) {
-                    ++differ.all;
-                    if (p.At(x, y) != before.At(x, y)) ++differ.hits;
+            const char* other = argv[i + 1];
+            if (!Load(other, before) || before.w != p.w || before.h != p.h) return 2;
+            const double want = std::atof(argv[i + 2]);
+            i += 2;
+            std::string figures;
+            bool any = false;
+            while (i + 1 < argc && std::strchr(argv[i + 1], ',')) {
+                SDL_Rect box{};
+                if (std::sscanf(argv[++i], "%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4) {
+                    std::fprintf(stderr, "[Check] changed: a box is X,Y,W,H: %s\n", argv[i]);
+                    return 2;
                 }
-            ok = Report(argv[1], check, Percent(differ.Share()) + " of the box differs from " + argv[i - 5] + ", " +
-                                            Percent(want) + " wanted",
-                        differ.all > 0 && differ.Share() >= want) && ok;
+                Count differ;
+                for (int y = std::max(0, box.y); y < std::min(p.h, box.y + box.h); ++y)
+                    for (int x = std::max(0, box.x); x < std::min(p.w, box.x + box.w); ++x) {
+                        ++differ.all;
+                        if (p.At(x, y) != before.At(x, y)) ++differ.hits;
+                    }
+                any = any || (differ.all > 0 && differ.Share() >= want);
+                figures += (figures.empty() ? "" : ", ") + Percent(differ.Share()) + " of " + argv[i];
+            }
+            if (figures.empty()) {
+                std::fprintf(stderr, "[Check] changed: no box\n");
+                return 2;
+            }
+            ok = Report(argv[1], check, figures + " differs from " + other + ", " + Percent(want) + " wanted in one", any) && ok;
         } else {
             std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
             return 2;
