@@ -111,19 +111,41 @@ void FogVeil(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<Rend
 
 namespace EntityRenderer {
 
+namespace {
+
+bool Tall(const RenderEntry& b) { return Standing(b) && b.destination.h > 64; }
+
+// Whether tall record b covers the middle of record a.
+bool Covers(const RenderEntry& a, const RenderEntry& b) {
+    if (!Overlap(a.destination, b.destination)) return false;
+    if (!b.atlas || b.atlas->coverage.empty()) return true;
+    int32_t column = int32_t(a.destination.x + a.destination.w / 2 - b.destination.x);
+    if (b.mirrored) column = int32_t(b.destination.w) - column - 1;
+    for (const float f : {0.25f, 0.5f, 0.85f}) {
+        const int32_t row = int32_t(a.destination.y + f * a.destination.h - b.destination.y);
+        if (b.atlas->Covers(b.frame, column, row)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Hidden(const std::vector<RenderEntry>& list, size_t i) {
     const RenderEntry& a = list[i];
     for (size_t j = i + 1; j < list.size(); ++j) {
         const RenderEntry& b = list[j];
         if (b.depth > a.depth + 12) break;
-        if (!Standing(b) || !(b.destination.h > 64) || !Overlap(a.destination, b.destination)) continue;
-        if (!b.atlas || b.atlas->coverage.empty()) return true;
-        int32_t column = int32_t(a.destination.x + a.destination.w / 2 - b.destination.x);
-        if (b.mirrored) column = int32_t(b.destination.w) - column - 1;
-        for (const float f : {0.25f, 0.5f, 0.85f}) {
-            const int32_t row = int32_t(a.destination.y + f * a.destination.h - b.destination.y);
-            if (b.atlas->Covers(b.frame, column, row)) return true;
-        }
+        if (Tall(b) && Covers(a, b)) return true;
+    }
+    return false;
+}
+
+bool HiddenAmongTall(const std::vector<RenderEntry>& list, const std::vector<size_t>& tall, size_t i) {
+    const RenderEntry& a = list[i];
+    for (auto k = std::upper_bound(tall.begin(), tall.end(), i); k != tall.end(); ++k) {
+        const RenderEntry& b = list[*k];
+        if (b.depth > a.depth + 12) break;
+        if (Covers(a, b)) return true;
     }
     return false;
 }
@@ -133,11 +155,16 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
     std::vector<RenderEntry>& list = Entries();
     const std::vector<SelectionMark>& marks = Marks();
 
-    // 1. Only standing sprites hidden behind a taller one keep their outline.
+    // 1. Only standing sprites hidden behind a taller one keep their outline. The list is in depth
+    // order, so only the tall records after one need a look, and a crowd of short ones costs nothing.
+    static std::vector<size_t> tall;
+    tall.clear();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (Tall(list[i])) tall.push_back(i);
     for (size_t i = 0; i < list.size(); ++i) {
         RenderEntry& r = list[i];
         if (!r.outline_texture) continue;
-        if (!(Standing(r) && i + 1 < list.size() && Hidden(list, i))) r.outline_texture = nullptr;
+        if (!(Standing(r) && i + 1 < list.size() && HiddenAmongTall(list, tall, i))) r.outline_texture = nullptr;
     }
 
     // 2. The standing sprites, each after its mark's ring.

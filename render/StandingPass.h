@@ -38,6 +38,8 @@ void ArtOffset(const ECS::Registry& registry, ECS::Entity entity, float& dx, flo
 
 // Record i of the list is hidden behind a taller standing record drawn after it (the outline test).
 bool Hidden(const std::vector<RenderEntry>& list, size_t i);
+// The same for a list in depth order, given the indices of its tall standing records in order.
+bool HiddenAmongTall(const std::vector<RenderEntry>& list, const std::vector<size_t>& tall, size_t i);
 
 } // namespace EntityRenderer
 } // namespace Rendering
