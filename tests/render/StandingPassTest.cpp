@@ -333,13 +333,6 @@ std::vector<RenderEntry> ListOf(const std::vector<Rec>& recs) {
     return list;
 }
 
-std::vector<size_t> TallOf(const std::vector<RenderEntry>& list) {
-    std::vector<size_t> tall;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (!list[i].ground_level && list[i].texture && list[i].destination.h > 64) tall.push_back(i);
-    return tall;
-}
-
 struct HiddenCase {
     const char* name;
     std::vector<Rec> list;  // in depth order; record 0 is asked about
@@ -366,11 +359,11 @@ TEST(OutlineTest, OnlyATallStandingRecordCloseBehindInDepthOrderHidesOne) {
     for (const HiddenCase& c : cases) {
         const std::vector<RenderEntry> list = ListOf(c.list);
         EXPECT_EQ(ER::Hidden(list, 0), c.hidden) << c.name;
-        EXPECT_EQ(ER::HiddenAmongTall(list, TallOf(list), 0), c.hidden) << c.name;
+        EXPECT_EQ(ER::Hidden(list, ER::IndexTall(list), 0), c.hidden) << c.name;
     }
 }
 
-TEST(OutlineTest, TheTallOnlySearchAgreesWithTheWholeOneOnACrowd) {
+TEST(OutlineTest, TheColumnSearchAgreesWithTheWholeOneOnACrowd) {
     // A battle's crowd in depth order: short units, with a tall record every seventh, in a few columns.
     std::vector<Rec> recs;
     for (int32_t k = 0; k < 400; ++k) {
@@ -379,11 +372,11 @@ TEST(OutlineTest, TheTallOnlySearchAgreesWithTheWholeOneOnACrowd) {
                         tall ? 100.0f : 50.0f, k % 11 != 5});
     }
     const std::vector<RenderEntry> list = ListOf(recs);
-    const std::vector<size_t> tall = TallOf(list);
+    const ER::TallIndex tall = ER::IndexTall(list);
     int32_t hidden = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         const bool whole = ER::Hidden(list, i);
-        EXPECT_EQ(ER::HiddenAmongTall(list, tall, i), whole) << "record " << i;
+        EXPECT_EQ(ER::Hidden(list, tall, i), whole) << "record " << i;
         hidden += whole ? 1 : 0;
     }
     // Both answers occur, so the agreement says something.
