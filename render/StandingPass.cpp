@@ -111,18 +111,80 @@ void FogVeil(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<Rend
 
 namespace EntityRenderer {
 
+namespace {
+
+bool Tall(const RenderEntry& b) { return Standing(b) && b.destination.h > 64; }
+
+// Whether tall record b covers the middle of record a.
+bool Covers(const RenderEntry& a, const RenderEntry& b) {
+    if (!Overlap(a.destination, b.destination)) return false;
+    if (!b.atlas || b.atlas->coverage.empty()) return true;
+    int32_t column = int32_t(a.destination.x + a.destination.w / 2 - b.destination.x);
+    if (b.mirrored) column = int32_t(b.destination.w) - column - 1;
+    for (const float f : {0.25f, 0.5f, 0.85f}) {
+        const int32_t row = int32_t(a.destination.y + f * a.destination.h - b.destination.y);
+        if (b.atlas->Covers(b.frame, column, row)) return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool Hidden(const std::vector<RenderEntry>& list, size_t i) {
     const RenderEntry& a = list[i];
     for (size_t j = i + 1; j < list.size(); ++j) {
         const RenderEntry& b = list[j];
         if (b.depth > a.depth + 12) break;
-        if (!Standing(b) || !(b.destination.h > 64) || !Overlap(a.destination, b.destination)) continue;
-        if (!b.atlas || b.atlas->coverage.empty()) return true;
-        int32_t column = int32_t(a.destination.x + a.destination.w / 2 - b.destination.x);
-        if (b.mirrored) column = int32_t(b.destination.w) - column - 1;
-        for (const float f : {0.25f, 0.5f, 0.85f}) {
-            const int32_t row = int32_t(a.destination.y + f * a.destination.h - b.destination.y);
-            if (b.atlas->Covers(b.frame, column, row)) return true;
+        if (Tall(b) && Covers(a, b)) return true;
+    }
+    return false;
+}
+
+TallIndex IndexTall(const std::vector<RenderEntry>& list) {
+    TallIndex index;
+    float lo = 0, hi = 0;
+    bool any = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SDL_FRect& d = list[i].destination;
+        // A record with no finite extent overlaps nothing.
+        if (!Tall(list[i]) || !std::isfinite(d.x) || !std::isfinite(d.w) || !(d.w > 0)) continue;
+        lo = any ? std::min(lo, d.x) : d.x;
+        hi = any ? std::max(hi, d.x + d.w) : d.x + d.w;
+        any = true;
+    }
+    if (!any) return index;
+    index.left = lo;
+    index.width = std::max((hi - lo) / float(TallIndex::kColumns), 1.0f);
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SDL_FRect& d = list[i].destination;
+        if (!Tall(list[i]) || !std::isfinite(d.x) || !std::isfinite(d.w) || !(d.w > 0)) continue;
+        const auto [first, last] = index.Columns(d.x, d.x + d.w);
+        for (int32_t c = first; c <= last; ++c) index.columns[size_t(c)].push_back(i);
+    }
+    return index;
+}
+
+std::pair<int32_t, int32_t> TallIndex::Columns(float x0, float x1) const {
+    const auto column = [&](float x) {
+        const float c = std::floor((x - left) / width);
+        return int32_t(std::clamp(c, 0.0f, float(kColumns - 1)));
+    };
+    return {column(x0), column(x1)};
+}
+
+bool Hidden(const std::vector<RenderEntry>& list, const TallIndex& tall, size_t i) {
+    const RenderEntry& a = list[i];
+    const SDL_FRect& d = a.destination;
+    if (!(tall.width > 0) || !std::isfinite(d.x) || !std::isfinite(d.w) || !(d.w > 0)) return false;
+    // Every tall record that can overlap a is in the columns its box spans; each column is in list
+    // order, and the list in depth order, so a column's search ends past the depth band.
+    const auto [first, last] = tall.Columns(d.x, d.x + d.w);
+    for (int32_t c = first; c <= last; ++c) {
+        const std::vector<size_t>& column = tall.columns[size_t(c)];
+        for (auto k = std::upper_bound(column.begin(), column.end(), i); k != column.end(); ++k) {
+            const RenderEntry& b = list[*k];
+            if (b.depth > a.depth + 12) break;
+            if (Covers(a, b)) return true;
         }
     }
     return false;
@@ -133,11 +195,13 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
     std::vector<RenderEntry>& list = Entries();
     const std::vector<SelectionMark>& marks = Marks();
 
-    // 1. Only standing sprites hidden behind a taller one keep their outline.
+    // 1. Only standing sprites hidden behind a taller one keep their outline. The list is in depth
+    // order; only the tall records after one, in the columns of the view its box spans, need a look.
+    const TallIndex tall = IndexTall(list);
     for (size_t i = 0; i < list.size(); ++i) {
         RenderEntry& r = list[i];
         if (!r.outline_texture) continue;
-        if (!(Standing(r) && i + 1 < list.size() && Hidden(list, i))) r.outline_texture = nullptr;
+        if (!(Standing(r) && i + 1 < list.size() && Hidden(list, tall, i))) r.outline_texture = nullptr;
     }
 
     // 2. The standing sprites, each after its mark's ring.

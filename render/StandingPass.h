@@ -15,6 +15,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace Rendering {
@@ -38,6 +40,17 @@ void ArtOffset(const ECS::Registry& registry, ECS::Entity entity, float& dx, flo
 
 // Record i of the list is hidden behind a taller standing record drawn after it (the outline test).
 bool Hidden(const std::vector<RenderEntry>& list, size_t i);
+// The tall standing records of a list (more than 64 rows high), by the columns of the frame their
+// boxes span, each column in list order.
+struct TallIndex {
+    static constexpr int32_t kColumns = 16;
+    float left = 0, width = 0;  // of a column, in frame pixels; 0: no tall record
+    std::array<std::vector<size_t>, kColumns> columns;
+    std::pair<int32_t, int32_t> Columns(float x0, float x1) const;  // the first and last a span touches
+};
+TallIndex IndexTall(const std::vector<RenderEntry>& list);
+// Hidden for a list in depth order, searching only the index's columns under record i.
+bool Hidden(const std::vector<RenderEntry>& list, const TallIndex& tall, size_t i);
 
 } // namespace EntityRenderer
 } // namespace Rendering

@@ -189,7 +189,7 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     State& s = Get();
     const Physics::Grid& grid = world.grid;
     s.frame += 1;
-    s.last_composed = s.last_used = 0;
+    s.last_composed = s.last_used = s.last_overview_composed = 0;
     s.last_visible = s.last_missing = 0;
     s.last_overview_drawn = 0;
     const ECS::Fog::Memory* memory = ECS::Fog::Read(world.registry);
@@ -355,6 +355,7 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
             saved.Restore(sdl);
             spent += Now(s) - before;
             o.composed[size_t(p)] = 1;
+            ++s.last_overview_composed;
         }
     }
 

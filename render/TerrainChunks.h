@@ -67,6 +67,7 @@ struct State {
     // What the last frame did.
     uint64_t last_budget = 0;
     int32_t last_visible = 0, last_missing = 0, last_composed = 0, last_used = 0;
+    int32_t last_overview_composed = 0;  // chunks drawn into the overview
     uint8_t last_overview_drawn = 0;
 };
 State& Get();

@@ -16,6 +16,8 @@
 #include "core/ConfigManager.h"
 #include "core/Fixed32.h"
 #include "net/Session.h"
+#include "platform/GraphicCache.h"
+#include "render/TerrainChunks.h"
 #include "sim/Simulation.h"
 #include "sim/units/Units.h"
 
@@ -154,6 +156,9 @@ void BM_GameFrame(benchmark::State& state) {
 
     std::vector<int64_t> frame_us, unshown_us, cpu_us;
     std::array<int64_t, 6> layers{};
+    int64_t composed = 0, overview = 0;
+    const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const size_t placed_before = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
     const uint64_t tick_before = world.tick;
     bool ended = false;
     for (auto _ : state) {
@@ -173,12 +178,15 @@ void BM_GameFrame(benchmark::State& state) {
         unshown_us.push_back(us - r.present_us);
         const int64_t now[6] = {r.terrain_us, r.ground_us, r.fog_us, r.standing_us, r.interface_us, r.present_us};
         for (size_t i = 0; i < layers.size(); ++i) layers[i] += now[i];
+        composed += Rendering::TerrainRenderer::Get().last_composed;
+        overview += Rendering::TerrainRenderer::Get().last_overview_composed;
         if (!running) {
             ended = true;
             break;
         }
     }
     const uint64_t ticks = world.tick - tick_before;
+    const size_t placed = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size() - placed_before;
     game.reset();
     if (ended) state.SkipWithError("the game ended during the measurement");
 
@@ -200,6 +208,11 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["ticks_per_frame"] =
         frame_us.empty() ? 0.0 : static_cast<double>(ticks) / static_cast<double>(frame_us.size());
     state.counters["entities"] = static_cast<double>(entities);
+    // Work that falls on some frames only: terrain chunks composed anew, art sheets first placed.
+    const double frames = frame_us.empty() ? 1.0 : static_cast<double>(frame_us.size());
+    state.counters["chunks_per_frame"] = static_cast<double>(composed) / frames;
+    state.counters["overview_chunks_per_frame"] = static_cast<double>(overview) / frames;
+    state.counters["sheets_placed"] = static_cast<double>(placed);
     state.SetLabel("driver " + DriverName(desk.window.renderer));
 }
 BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->ArgName("battle_8x200_on_240")->Unit(benchmark::kMillisecond)

@@ -29,6 +29,16 @@ mkdir -p "$out"
 # page, Build House, a click). The marker of "order-0" fades in under half a second of wall time, so it
 # is asked for in a small share of its box, against the same ground in "selection".
 select='down:150,250;move:500,400;up:880,560'
+# No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
+# box, a move, one villager picked, a click on the minimap below the town (the view moves south to the
+# forest) and a right click on a tree. After 1200 frames the villager carries wood (a row of the unit
+# panel that "gather-0", the same villager just sent, lacks) or has handed it in (the top bar's wood
+# figure is no longer the start's). The frames run on wall time: 1200 are most of a minute of game
+# time on software GL with a forest in view; at the frame cap they are ten seconds, which may be too
+# few for the walk and the first stroke, so a faster machine needs more.
+gather="$select;right:200,480;212,320;899,714;right:430,490"
+# The computer opponent's town (tile 25, 60 at seed 42), at the start and four game minutes later: more
+# of its colour (houses, a camp, villagers) than at the start.
 runs=(
   "start|--frames 30|start"
   "zoomed-out|--zoom 0.4 --frames 30|dark"
@@ -37,6 +47,10 @@ runs=(
   "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
+  "gather-0|--reveal all --clicks $gather --frames 1|panel 0.08"
+  "gather|--reveal all --clicks $gather --frames 1200|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
+  "opponent|--reveal all --advance 240 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.1"
 )
 
 status=0
@@ -74,12 +88,15 @@ if [ -z "${entities[0]}" ] || [ -z "${entities[120]}" ] || [ "${entities[120]}" 
   status=1
 fi
 
-# The played run: select, move, pick one villager, lay out a house (the Buildings page, Build House, a
-# click on open ground), select the town centre and train a villager; one step every eight frames.
-played='down:150,250;move:500,400;up:880,560;right:200,480;212,320;key:b;key:e;300,200;500,250;key:c'
+# The played run: the gathering run's steps (select, move, one villager sent to a tree in the view the
+# minimap click moved to), then a hundred idle pointer moves while it gathers (one step every eight
+# frames), then the same villager lays out a house (the Buildings page, Build House, a click on open
+# grass), and the town centre, at the top of that view, trains a villager.
+wait=$(printf 'move:700,300;%.0s' $(seq 1 100))
+played="$gather;${wait}key:b;key:e;700,250;620,80;key:c"
 play() {  # build seconds log audio
   (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
-       ../../app/fieldmarch --game --seed 42 --frames 1 --clicks "$played") >"$3" 2>&1
+       ../../app/fieldmarch --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$3" 2>&1
 }
 play build/release 60 "$out/played.log" "$out/played.raw"
 code=$?

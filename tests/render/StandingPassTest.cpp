@@ -309,3 +309,79 @@ TEST_F(EntityPass, AnEntityGoneBetweenThePassesDrawsNothingInTheSecond) {
 }
 
 } // namespace
+
+namespace {
+
+// Records by (depth, x, y, w, h, standing): no atlas, so a tall one covers its whole box.
+struct Rec {
+    float depth, x, y, w, h;
+    bool standing;
+};
+
+std::vector<RenderEntry> ListOf(const std::vector<Rec>& recs) {
+    // Never drawn: the outline test only asks whether a record has a texture.
+    SDL_Texture* const some = reinterpret_cast<SDL_Texture*>(uintptr_t{64});
+    std::vector<RenderEntry> list;
+    for (const Rec& r : recs) {
+        RenderEntry e;
+        e.depth = r.depth;
+        e.destination = {r.x, r.y, r.w, r.h};
+        e.texture = some;
+        e.ground_level = r.standing ? 0 : 1;
+        list.push_back(e);
+    }
+    return list;
+}
+
+struct HiddenCase {
+    const char* name;
+    std::vector<Rec> list;  // in depth order; record 0 is asked about
+    bool hidden;
+};
+
+TEST(OutlineTest, OnlyATallStandingRecordCloseBehindInDepthOrderHidesOne) {
+    const Rec unit{10, 100, 100, 30, 50, true};
+    const HiddenCase cases[] = {
+        {"a tall house drawn after it over it", {unit, {14, 80, 60, 120, 110, true}}, true},
+        {"the house 12 deep is still near", {unit, {22, 80, 60, 120, 110, true}}, true},
+        {"the house past 12 deep is not", {unit, {22.5f, 80, 60, 120, 110, true}}, false},
+        {"a house beside it", {unit, {14, 200, 60, 120, 110, true}}, false},
+        {"a house of 64 rows is not tall", {unit, {14, 80, 60, 120, 64, true}}, false},
+        {"a tall ground-level record hides nothing", {unit, {14, 80, 60, 120, 110, false}}, false},
+        {"short units in a crowd, then the house",
+         {unit, {10, 100, 100, 30, 50, true}, {11, 95, 98, 30, 50, true}, {12, 105, 102, 30, 50, true},
+          {15, 80, 60, 120, 110, true}},
+         true},
+        {"everything past the band is out of reach",
+         {unit, {30, 100, 100, 30, 50, true}, {31, 80, 60, 120, 110, true}},
+         false},
+    };
+    for (const HiddenCase& c : cases) {
+        const std::vector<RenderEntry> list = ListOf(c.list);
+        EXPECT_EQ(ER::Hidden(list, 0), c.hidden) << c.name;
+        EXPECT_EQ(ER::Hidden(list, ER::IndexTall(list), 0), c.hidden) << c.name;
+    }
+}
+
+TEST(OutlineTest, TheColumnSearchAgreesWithTheWholeOneOnACrowd) {
+    // A battle's crowd in depth order: short units, with a tall record every seventh, in a few columns.
+    std::vector<Rec> recs;
+    for (int32_t k = 0; k < 400; ++k) {
+        const bool tall = k % 7 == 3;
+        recs.push_back({float(k) * 0.2f, float((k * 37) % 300), float((k * 53) % 200), tall ? 90.0f : 30.0f,
+                        tall ? 100.0f : 50.0f, k % 11 != 5});
+    }
+    const std::vector<RenderEntry> list = ListOf(recs);
+    const ER::TallIndex tall = ER::IndexTall(list);
+    int32_t hidden = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const bool whole = ER::Hidden(list, i);
+        EXPECT_EQ(ER::Hidden(list, tall, i), whole) << "record " << i;
+        hidden += whole ? 1 : 0;
+    }
+    // Both answers occur, so the agreement says something.
+    EXPECT_GT(hidden, 20);
+    EXPECT_LT(hidden, 380);
+}
+
+} // namespace

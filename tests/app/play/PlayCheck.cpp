@@ -22,6 +22,12 @@
 //     marker OTHER.bmp X Y SHARE
 //                    a move marker round frame point (X, Y): at least that share of the box about it in the
 //                    marker's ink, and more of it than in OTHER.bmp (the same ground before the order)
+//     grown S OTHER.bmp FACTOR
+//                    at least FACTOR times as many pixels of slot S's colours in the view's lower two
+//                    thirds as in OTHER.bmp (the same town earlier: new buildings and units; the band
+//                    above holds the message lines, which a player's colour may ink)
+//     changed OTHER.bmp SHARE X,Y,W,H...
+//                    at least that share of one of the frame boxes differs from OTHER.bmp
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceLayout.h"
 
@@ -31,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -233,6 +240,46 @@ int main(int argc, char** argv) {
                                             std::to_string(y) + " in the marker's ink, " + Percent(then.Share()) +
                                             " before, " + Percent(want) + " wanted",
                         now.Share() >= want && now.hits > then.hits) && ok;
+        } else if (check == "grown" && i + 3 < argc) {
+            const size_t s = std::strtoul(argv[i + 1], nullptr, 10);
+            Picture before;
+            if (!Load(argv[i + 2], before) || before.w != p.w || before.h != p.h) return 2;
+            const double factor = std::atof(argv[i + 3]);
+            i += 3;
+            const SDL_Rect lower{view.x, view.y + view.h / 3, view.w, view.h - view.h / 3};
+            const Count now = Scan(p, lower, slot(s)), then = Scan(before, lower, slot(s));
+            char figures[160];
+            std::snprintf(figures, sizeof figures, "slot %zu: %lld px, %lld px before, %.2f times wanted", s,
+                          static_cast<long long>(now.hits), static_cast<long long>(then.hits), factor);
+            ok = Report(argv[1], check, figures, then.hits > 0 && double(now.hits) >= factor * double(then.hits)) && ok;
+        } else if (check == "changed" && i + 3 < argc) {
+            Picture before;
+            const char* other = argv[i + 1];
+            if (!Load(other, before) || before.w != p.w || before.h != p.h) return 2;
+            const double want = std::atof(argv[i + 2]);
+            i += 2;
+            std::string figures;
+            bool any = false;
+            while (i + 1 < argc && std::strchr(argv[i + 1], ',')) {
+                SDL_Rect box{};
+                if (std::sscanf(argv[++i], "%d,%d,%d,%d", &box.x, &box.y, &box.w, &box.h) != 4) {
+                    std::fprintf(stderr, "[Check] changed: a box is X,Y,W,H: %s\n", argv[i]);
+                    return 2;
+                }
+                Count differ;
+                for (int y = std::max(0, box.y); y < std::min(p.h, box.y + box.h); ++y)
+                    for (int x = std::max(0, box.x); x < std::min(p.w, box.x + box.w); ++x) {
+                        ++differ.all;
+                        if (p.At(x, y) != before.At(x, y)) ++differ.hits;
+                    }
+                any = any || (differ.all > 0 && differ.Share() >= want);
+                figures += (figures.empty() ? "" : ", ") + Percent(differ.Share()) + " of " + argv[i];
+            }
+            if (figures.empty()) {
+                std::fprintf(stderr, "[Check] changed: no box\n");
+                return 2;
+            }
+            ok = Report(argv[1], check, figures + " differs from " + other + ", " + Percent(want) + " wanted in one", any) && ok;
         } else {
             std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
             return 2;
