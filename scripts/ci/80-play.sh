@@ -31,11 +31,10 @@ mkdir -p "$out"
 select='down:150,250;move:500,400;up:880,560'
 # No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
 # box, a move, one villager picked, a click on the minimap below the town (the view moves south to the
-# forest) and a right click on a tree. After 1200 frames the villager carries wood (a row of the unit
-# panel that "gather-0", the same villager just sent, lacks) or has handed it in (the top bar's wood
-# figure is no longer the start's). The frames run on wall time: 1200 are most of a minute of game
-# time on software GL with a forest in view; at the frame cap they are ten seconds, which may be too
-# few for the walk and the first stroke, so a faster machine needs more.
+# forest) and a right click on a tree. About 45 game seconds later the villager carries wood (a row of
+# the unit panel that "gather-0", the same villager just sent, lacks) or has handed it in (the top bar's
+# wood figure is no longer the start's); the walk and the first stroke take 15 to 25. The game runs on
+# wall time, so the frames for 45 seconds come from the "order" run's average frame.
 gather="$select;right:200,480;212,320;899,714;right:430,490"
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and four game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
@@ -48,7 +47,7 @@ runs=(
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
   "gather-0|--reveal all --clicks $gather --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather --frames 1200|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 240 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.1"
 )
@@ -57,6 +56,12 @@ status=0
 for row in "${runs[@]}"; do
   IFS='|' read -r name options checks <<<"$row"
   shot=$out/$name.bmp
+  if [[ $options == *@GATHER_FRAMES@* ]]; then
+    ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
+    frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print f < 300 ? 300 : (f > 6000 ? 6000 : f) }')
+    echo "[Play] $name: $frames frames (the order run's frames took ${ms:-?} ms)"
+    options=${options//@GATHER_FRAMES@/$frames}
+  fi
   read -r -a args <<<"$options"
   (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
        "${args[@]}" --screenshot "$shot") >"$out/$name.log" 2>&1
