@@ -176,7 +176,11 @@ TEST(RouteGolden, AViewAnswersAsTheBoxesItSees) {
                 const int x0 = m.Below(g.width), y0 = m.Below(g.height);
                 for (int k = 0; k < 10; ++k) at(x0 + k % 5, y0 + k / 5, Fixed32::FromRaw(0x60000000));
             }
-            for (int b = 0; b < 150; ++b) at(m.Below(g.width), m.Below(g.height), Fixed32{0x20000000 + static_cast<int64_t>(m.Below(0x60000000))});
+            for (int b = 0; b < 150; ++b) {
+                const Fixed32 r{0x20000000 + static_cast<int64_t>(m.Below(0x60000000))};
+                const auto [x, y] = m.SpotIn(g.width, g.height);
+                at(x, y, r);
+            }
             boxes.push_back({Fixed32::FromInt(3), Fixed32::FromInt(3), Fixed32::FromInt(9), Fixed32::FromRaw(0x3C0000000)});
             boxes.push_back({Fixed32::FromInt(12), Fixed32::FromInt(12), Fixed32::FromInt(10), Fixed32::FromInt(14)});
             boxes.push_back({Fixed32::FromInt(-3), Fixed32::FromInt(5), Fixed32::FromRaw(-0x80000000), Fixed32::FromInt(30)});

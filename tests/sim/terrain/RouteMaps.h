@@ -37,6 +37,15 @@ struct Mixer {
     // 0 .. n - 1 (n > 0).
     int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
     bool Percent(int p) { return Below(100) < p; }
+    // A tile of a w x h map. The row is drawn before the column: the recorded routes were made so, and
+    // two draws as arguments of one call would come in whatever order the compiler picks.
+    struct Spot {
+        int x, y;
+    };
+    Spot SpotIn(int w, int h) {
+        const int y = Below(h);
+        return {Below(w), y};
+    }
 };
 
 inline void Blob(Grid& g, int cx, int cy, int r, Mixer& m, bool block, TerrainType terrain) {
@@ -56,14 +65,27 @@ inline void Make(Grid& g, Kind kind, int w, int h, uint64_t seed) {
     const int area = w * h;
     switch (kind) {
     case Kind::Open:
-        for (int i = 0; i < area / 50; ++i) g.SetWalkable(m.Below(w), m.Below(h), false);
+        for (int i = 0; i < area / 50; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            g.SetWalkable(x, y, false);
+        }
         break;
     case Kind::Rocks:
-        for (int i = 0; i < area * 18 / 100; ++i) g.SetWalkable(m.Below(w), m.Below(h), false);
-        for (int i = 0; i < area / 200; ++i) Blob(g, m.Below(w), m.Below(h), 1, m, true, TerrainType::Grass1);
+        for (int i = 0; i < area * 18 / 100; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            g.SetWalkable(x, y, false);
+        }
+        for (int i = 0; i < area / 200; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            Blob(g, x, y, 1, m, true, TerrainType::Grass1);
+        }
         break;
     case Kind::Forest:
-        for (int i = 0; i < area / 45; ++i) Blob(g, m.Below(w), m.Below(h), 1 + m.Below(3), m, true, TerrainType::Grass1);
+        for (int i = 0; i < area / 45; ++i) {
+            const int r = 1 + m.Below(3);  // drawn before the centre, as recorded
+            const auto [x, y] = m.SpotIn(w, h);
+            Blob(g, x, y, r, m, true, TerrainType::Grass1);
+        }
         break;
     case Kind::Walls: {
         const int every = std::max(5, std::min(w, h) / 4);
@@ -80,7 +102,10 @@ inline void Make(Grid& g, Kind kind, int w, int h, uint64_t seed) {
             g.SetGate(wx, m.Below(h), 2);
         }
         g.SetGatePasses(1, 1 << 2);
-        for (int i = 0; i < area / 100; ++i) g.SetWalkable(m.Below(w), m.Below(h), false);
+        for (int i = 0; i < area / 100; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            g.SetWalkable(x, y, false);
+        }
         break;
     }
     case Kind::River: {
@@ -92,19 +117,28 @@ inline void Make(Grid& g, Kind kind, int w, int h, uint64_t seed) {
             for (int x = centre - half; x <= centre + half; ++x)
                 g.SetTerrain(x, y, ford ? TerrainType::ShallowWater : TerrainType::DeepWater);
         }
-        for (int i = 0; i < area / 80; ++i) g.SetWalkable(m.Below(w), m.Below(h), false);
+        for (int i = 0; i < area / 80; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            g.SetWalkable(x, y, false);
+        }
         break;
     }
     case Kind::Islands:
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) g.SetTerrain(x, y, TerrainType::DeepWater);
-        for (int i = 0; i < std::max(2, area / 300); ++i)
-            Blob(g, m.Below(w), m.Below(h), 2 + m.Below(std::max(2, std::min(w, h) / 8)), m, false, TerrainType::Grass1);
+        for (int i = 0; i < std::max(2, area / 300); ++i) {
+            const int r = 2 + m.Below(std::max(2, std::min(w, h) / 8));  // drawn before the centre, as recorded
+            const auto [x, y] = m.SpotIn(w, h);
+            Blob(g, x, y, r, m, false, TerrainType::Grass1);
+        }
         for (int i = 0; i < std::max(1, area / 900); ++i) {
             const int y = m.Below(h), x0 = m.Below(w), len = 3 + m.Below(std::max(3, w / 4));
             for (int x = x0; x < x0 + len; ++x) g.SetTerrain(x, y, TerrainType::ShallowWater);
         }
-        for (int i = 0; i < area / 150; ++i) g.SetWalkable(m.Below(w), m.Below(h), false);
+        for (int i = 0; i < area / 150; ++i) {
+            const auto [x, y] = m.SpotIn(w, h);
+            g.SetWalkable(x, y, false);
+        }
         break;
     }
 }
@@ -166,7 +200,8 @@ inline Request RandomRequest(const Grid& g, Kind kind, Mixer& m) {
         const int y0 = std::min(sy, gy) - 3, y1 = std::max(sy, gy) + 3;
         for (int b = 0; b < bodies; ++b) {
             const Fixed32 r{0x40000000 + static_cast<int64_t>(m.Below(0x40000000))};
-            const Vector2D at = CentreOf(x0 + m.Below(x1 - x0 + 1), y0 + m.Below(y1 - y0 + 1));
+            const auto [dx, dy] = m.SpotIn(x1 - x0 + 1, y1 - y0 + 1);
+            const Vector2D at = CentreOf(x0 + dx, y0 + dy);
             q.standing.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
         }
     }

@@ -29,8 +29,10 @@ std::vector<Answer> SearchAway(Grid& g, Kind kind, uint64_t seed) {
     std::vector<Answer> out;
     for (int i = 0; i < 160; ++i) {
         if (i % 40 == 39) {
-            g.SetWalkable(m.Below(g.width), m.Below(g.height), false);
-            g.SetTerrain(m.Below(g.width), m.Below(g.height), TerrainType::DeepWater);
+            const auto [bx, by] = m.SpotIn(g.width, g.height);
+            g.SetWalkable(bx, by, false);
+            const auto [wx, wy] = m.SpotIn(g.width, g.height);
+            g.SetTerrain(wx, wy, TerrainType::DeepWater);
             Pathfinding::Prepare(g);
         }
         const Request q = RandomRequest(g, kind, m);
