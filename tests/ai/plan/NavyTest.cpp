@@ -16,7 +16,7 @@ namespace {
 
 using AI::Lang::FindStrategic;
 
-constexpr int32_t kFishingShip = 13, kFish = 835, kFishTrap = 199, kDock = 45, kGalley = 539;
+constexpr int32_t kFishingShip = 13, kFish = 835, kFishTrap = 199, kDock = 45;
 
 // A sea on the east half of the map (x 30 and beyond), a pond in the south-west across land, the dock
 // on the sea's shore at (28, 20), the ship out at sea.
