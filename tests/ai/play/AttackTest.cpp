@@ -1,16 +1,15 @@
 // The computer seat's attack groups on the sample script map: a later game staged at the start (the seat in
 // the second age with stock to spend and a standing army, the map explored), then watched minute by minute
 // as a player would watch it: do its soldiers reach the idle neighbour's town, and does that town suffer?
+#include "tests/ai/play/PlayWorld.h"
+
 #include "ai/brain/Census.h"
 #include "sim/Cheats.h"
 #include "sim/Components.h"
-#include "sim/Simulation.h"
-#include "tools/digest-trace/CommandScript.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,14 +18,9 @@ namespace {
 
 namespace C = ECS::Components;
 
-const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data";
 constexpr int kMinutes = 3;
 constexpr int32_t kReach = 16;  // tiles from the idle town's centre that count as in its town
 constexpr uint8_t kComputer = 1, kIdle = 2;
-
-std::function<bool(uint32_t, std::string&)> Texts() {
-  return CommandScript::WithStandardScripts(CommandScript::MapTexts(kData + "/../map_scripts"), kData + "/../ai_scripts");
-}
 
 struct Minute {
   int soldiers = 0;  // the computer's, its scout left out
@@ -53,22 +47,12 @@ int Hurt(const ECS::Registry& r, uint8_t seat) {
 class Attack : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(CommandScript::LoadTables(kData)) << "the sample tables do not load";
-    Core::GameSetup setup;
-    setup.seed = 42;
-    setup.map_tiles = 120;
+    Core::GameSetup setup = AIPlay::AgainstIdle(42);
     setup.reveal = Core::Reveal::Explored;  // the enemy town is known from the start
     setup.starting_resources = 3;
-    setup.players[0].present = 1;
-    for (size_t p = kComputer; p <= kIdle; ++p) {
-      setup.players[p].present = 1;
-      setup.players[p].civilisation = 1;
-    }
-    setup.players[kComputer].computer = 1;
     setup.players[kComputer].starting_age = 1;
-    auto world = std::make_unique<ECS::Simulation>();
-    world->mapTexts = Texts();
-    ASSERT_TRUE(world->Init(setup));
+    const auto world = AIPlay::Start(setup);
+    ASSERT_TRUE(world) << "the sample game does not start";
     // A standing army of the first two ages' foot soldiers, at the town centre's door.
     for (const char* kind : {"ARCHR", "ARCHR", "ARCHR", "ARCHR", "ARCHR", "MANAR", "MANAR", "MANAR", "MANAR", "MANAR"})
       ASSERT_NE(ECS::Cheats::Gift(world->registry, world->grid, kComputer, kind), ECS::kNull) << kind;
@@ -78,7 +62,7 @@ class Attack : public ::testing::Test {
     const AI::Census idle = AI::Take(world->registry, kIdle);
     ASSERT_NE(idle.townCentre, ECS::kNull);
     for (int m = 0; m < kMinutes; ++m) {
-      for (int i = 0; i < 60000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+      AIPlay::PlayMinute(*world);
       minutes_.push_back(Look(world->registry, idle.home));
     }
   }

@@ -1,26 +1,19 @@
 // The computer seat on the standard scripts against a player who never gives a command, on the sample
 // script map, watched through its first game minutes: where its villagers work and how its town grows.
 // The whole game (the ages, the army, the attack, the walls) is played by digest-trace --play in CI.
+#include "tests/ai/play/PlayWorld.h"
+
 #include "ai/brain/Census.h"
-#include "sim/Simulation.h"
-#include "tools/digest-trace/CommandScript.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data";
 constexpr int kMinutes = 6;
-
-// The map scripts, and the standard scripts by the text id that leads their file names.
-std::function<bool(uint32_t, std::string&)> Texts() {
-  return CommandScript::WithStandardScripts(CommandScript::MapTexts(kData + "/../map_scripts"), kData + "/../ai_scripts");
-}
 
 // What the computer seat's town looks like at the end of each minute.
 struct Minute {
@@ -33,22 +26,11 @@ struct Minute {
 class Opening : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ASSERT_TRUE(CommandScript::LoadTables(kData)) << "the sample tables do not load";
-    Core::GameSetup setup;
-    setup.seed = 42;
-    setup.map_tiles = 120;
-    setup.players[0].present = 1;
-    for (size_t p = 1; p <= 2; ++p) {
-      setup.players[p].present = 1;
-      setup.players[p].civilisation = 1;
-    }
-    setup.players[1].computer = 1;
-    auto world = std::make_unique<ECS::Simulation>();
-    world->mapTexts = Texts();
-    ASSERT_TRUE(world->Init(setup));
+    const auto world = AIPlay::Start(AIPlay::AgainstIdle(42));
+    ASSERT_TRUE(world) << "the sample game does not start";
     start_ = Look(*world);
     for (int m = 0; m < kMinutes; ++m) {
-      for (int i = 0; i < 60000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+      AIPlay::PlayMinute(*world);
       minutes_.push_back(Look(*world));
     }
   }

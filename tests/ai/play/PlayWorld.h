@@ -1,0 +1,43 @@
+// The sample script map as the play tests start it: seat 1 a computer on the standard scripts, seat 2 a
+// player who never gives a command, both of civilisation 1, on 120 tiles.
+#pragma once
+
+#include "sim/Simulation.h"
+#include "tools/digest-trace/CommandScript.h"
+
+#include <memory>
+#include <string>
+
+namespace AIPlay {
+
+inline const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data";
+
+inline Core::GameSetup AgainstIdle(uint32_t seed) {
+    Core::GameSetup setup;
+    setup.seed = seed;
+    setup.map_tiles = 120;
+    setup.players[0].present = 1;
+    for (size_t p = 1; p <= 2; ++p) {
+        setup.players[p].present = 1;
+        setup.players[p].civilisation = 1;
+    }
+    setup.players[1].computer = 1;
+    return setup;
+}
+
+// The world started on the sample tables, the map scripts and the standard scripts; null when the
+// tables do not load or the world does not start.
+inline std::unique_ptr<ECS::Simulation> Start(const Core::GameSetup& setup) {
+    if (!CommandScript::LoadTables(kData)) return nullptr;
+    auto world = std::make_unique<ECS::Simulation>();
+    world->mapTexts = CommandScript::WithStandardScripts(CommandScript::MapTexts(kData + "/../map_scripts"),
+                                                         kData + "/../ai_scripts");
+    if (!world->Init(setup)) return nullptr;
+    return world;
+}
+
+inline void PlayMinute(ECS::Simulation& world) {
+    for (int i = 0; i < 60000 / ECS::kStepMs; ++i) world.Update(ECS::kStepMs);
+}
+
+} // namespace AIPlay
