@@ -36,7 +36,7 @@ select='down:150,250;move:500,400;up:880,560'
 # wood figure is no longer the start's); the walk and the first stroke take 15 to 25. The game runs on
 # wall time, so the frames for 45 seconds come from the "order" run's average frame.
 gather="$select;right:200,480;212,320;899,714;right:430,490"
-# The computer opponent's town (tile 25, 60 at seed 42), at the start and four game minutes later: more
+# The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
   "start|--frames 30|start"
@@ -49,7 +49,7 @@ runs=(
   "gather-0|--reveal all --clicks $gather --frames 1|panel 0.08"
   "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
-  "opponent|--reveal all --advance 240 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.1"
+  "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
 )
 
 status=0
