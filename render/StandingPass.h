@@ -38,7 +38,8 @@ bool PickedByArt(const ECS::Registry& registry, ECS::Entity entity);
 // whole); 0 for gates and anything that is no building.
 void ArtOffset(const ECS::Registry& registry, ECS::Entity entity, float& dx, float& dy);
 
-// Record i of the list is hidden behind a taller standing record drawn after it (the outline test).
+// Record i of the list is hidden behind a taller standing record drawn after it (the outline test),
+// by a walk of the records after it: the plain rule, kept as what the indexed search below must answer.
 bool Hidden(const std::vector<RenderEntry>& list, size_t i);
 // The tall standing records of a list (more than 64 rows high), by the columns of the frame their
 // boxes span, each column in list order.

@@ -566,6 +566,12 @@ int CentreTile(const Physics::Grid& grid, const Standing& s) {
     return grid.OnMap(x, y) ? x + y * grid.width : -1;
 }
 
+int64_t Reach(const Standing& s) {
+    const i128 cx = Mid(s.minX, s.maxX), cy = Mid(s.minY, s.maxY);
+    const i128 far = std::max({cx - s.minX.raw, i128{s.maxX.raw} - cx, cy - s.minY.raw, i128{s.maxY.raw} - cy});
+    return far > (i128{1} << 40) ? int64_t{1} << 40 : static_cast<int64_t>(far);
+}
+
 void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes, const std::vector<uint32_t>* ids,
                   StandingFile& out) {
     out.width = grid.width;
@@ -584,9 +590,7 @@ void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes,
         if (at[i] < 0) continue;
         ++out.first[static_cast<size_t>(at[i]) + 1];
         ++filed;
-        const i128 cx = Mid(s.minX, s.maxX), cy = Mid(s.minY, s.maxY);
-        const i128 far = std::max({cx - s.minX.raw, i128{s.maxX.raw} - cx, cy - s.minY.raw, i128{s.maxY.raw} - cy});
-        if (far > out.reach) out.reach = far > (i128{1} << 40) ? int64_t{1} << 40 : static_cast<int64_t>(far);
+        out.reach = std::max(out.reach, Reach(s));
     }
     for (size_t t = 0; t < tiles; ++t) out.first[t + 1] += out.first[t];
     out.boxes.resize(filed);

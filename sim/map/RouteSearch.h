@@ -66,6 +66,8 @@ void FileStanding(const Physics::Grid& grid, const std::vector<Standing>& boxes,
                   StandingFile& out);
 // The tile index of a box's centre, or -1 off the map.
 int CentreTile(const Physics::Grid& grid, const Standing& box);
+// How far a box reaches from its centre along either axis (raw), held to 2^40: a file's `reach`.
+int64_t Reach(const Standing& box);
 
 // What a search answers: the waypoints to walk in order (the start itself is not among them), and the
 // last of them as destination. No waypoints: no route (destination (0, 0), destinationSet 0).

@@ -208,16 +208,13 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
     file.boxes.reserve(traffic.bodies.size());
     file.ids.reserve(traffic.bodies.size());
     file.tiles.reserve(traffic.bodies.size());
-    using i128 = __int128;
     for (size_t t = 0; t + 1 < traffic.first.size(); ++t) {
         for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
             const Body& b = traffic.bodies[static_cast<size_t>(i)];
             if (b.moving) continue;
             const Pathfinding::Standing s = BoxOf(b);
             if (Pathfinding::CentreTile(grid, s) != static_cast<int>(t)) return false;
-            const i128 cx = (i128{s.minX.raw} + s.maxX.raw) / 2, cy = (i128{s.minY.raw} + s.maxY.raw) / 2;
-            const i128 far = std::max({cx - s.minX.raw, i128{s.maxX.raw} - cx, cy - s.minY.raw, i128{s.maxY.raw} - cy});
-            if (far > file.reach) file.reach = far > (i128{1} << 40) ? int64_t{1} << 40 : static_cast<int64_t>(far);
+            file.reach = std::max(file.reach, Pathfinding::Reach(s));
             file.boxes.push_back(s);
             file.ids.push_back(RawOf(b.entity));
             file.tiles.push_back(static_cast<int>(t));
