@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The fixed games of tools/digest-trace (the scripted one of tests/determinism/commands.txt, one with
 # computer seats, one started from the sample scenario with triggers) traced by four builds: the
-# sanitizer build of ./test.sh, the clang -O2 build of 20-clang-werror.sh, the g++ -O2 release build
-# (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it) and g++
-# at -O0; of the last two only the trace program is built. The four traces must be byte-identical; else
+# clang -O0 sanitizer build of ./test.sh, the clang -O2 build of 20-clang-O2.sh, the g++ -O2 release
+# build (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it)
+# and g++ at -O0 (whose map test 70-map-digests.sh builds); of the last two only the trace program is
+# built here. The four traces must be byte-identical; else
 # the first differing line of each is shown. Then the trace program's economy game (one computer seat
 # alone) and its game of eight computer seats in two worlds from the two optimised builds.
 set -euo pipefail
@@ -22,7 +23,8 @@ done
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >/dev/null
 cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
-      -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_BENCH=OFF >/dev/null
+      -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
+      >/dev/null
 builds=(build/test build/clang build/release build/det-gcc-O0)
 for dir in "${builds[@]}"; do
   cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null

@@ -1,24 +1,32 @@
 #!/usr/bin/env bash
-# The same script maps from the g++ sanitizer build of ./test.sh and the clang -O2 build of
-# 20-clang-werror.sh (build/clang, of whose tests only test_mapgen is built, with -Werror like the rest):
-# the whole-map digests of a few sample maps must be identical.
+# The same script maps from three builds of test_mapgen: the clang sanitizer build of ./test.sh, the
+# clang -O2 build of 20-clang-O2.sh and the g++ -O0 build that 60-determinism.sh configures. The
+# whole-map digests of a few sample maps must be identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 out=build/map-digests
 mkdir -p "$out"
-for dir in build/test build/clang; do
+builds=(build/test build/clang build/det-gcc-O0)
+for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[MapDigests] $dir is not configured"; exit 1; fi
 done
-cmake --build build/clang -j "$(nproc)" --target test_mapgen >/dev/null
-for dir in build/test build/clang; do
+for dir in build/clang build/det-gcc-O0; do
+  cmake --build "$dir" -j "$(nproc)" --target test_mapgen >/dev/null
+done
+for dir in "${builds[@]}"; do
   if [ ! -x "$dir/tests/test_mapgen" ]; then echo "[MapDigests] $dir has no test_mapgen"; exit 1; fi
   FM_MAP_DIGESTS="$out/$(basename "$dir").txt" "$dir/tests/test_mapgen" \
     --gtest_filter=Pipeline.SampleMapDigests >/dev/null
 done
-if ! cmp -s "$out/test.txt" "$out/clang.txt"; then
-  echo "[MapDigests] the builds make different maps:"
-  diff "$out/test.txt" "$out/clang.txt" || true
-  exit 1
-fi
-echo "[MapDigests] g++ and clang make the same $(wc -l <"$out/test.txt") maps"
+status=0
+for dir in "${builds[@]:1}"; do
+  name=$(basename "$dir")
+  if ! cmp -s "$out/test.txt" "$out/$name.txt"; then
+    echo "[MapDigests] build/test and $dir make different maps:"
+    diff "$out/test.txt" "$out/$name.txt" || true
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "[MapDigests] clang -O0, clang -O2 and g++ -O0 make the same $(wc -l <"$out/test.txt") maps"
+exit $status
