@@ -1,6 +1,6 @@
 // The computer seat whose scout is lost before it has found an enemy, on the sample script map: staged in
 // the second age with the scout gone, then watched as a player would watch it. Its army only sets out
-// against an enemy it knows of, so a villager must walk on where the scout left off, until an enemy
+// against an enemy it knows of, so villagers must walk on where the scout left off, until an enemy
 // building has been seen.
 #include "tests/ai/play/PlayWorld.h"
 
@@ -24,6 +24,7 @@ namespace C = ECS::Components;
 constexpr int kSearchMinutes = 5;
 constexpr int64_t kAway = 20;  // tiles from the town centre: beyond the town and its gatherers' usual walks
 constexpr uint8_t kComputer = 1;
+constexpr size_t kLookers = 2;  // the most villagers the script sends
 constexpr int32_t kAllVisible = 6;  // the cheat: every object of the map in sight
 
 size_t Explorers(const ECS::Simulation& world) {
@@ -52,7 +53,7 @@ int64_t Farthest(const ECS::Simulation& world) {
   return most;
 }
 
-TEST(LostScout, AVillagerLooksForTheEnemyUntilItsTownIsKnown) {
+TEST(LostScout, VillagersLookForTheEnemyUntilItsTownHasBeenSeen) {
   Core::GameSetup setup = AIPlay::AgainstIdle(42);
   setup.cheats = 1;
   setup.players[kComputer].starting_age = 1;
@@ -68,11 +69,12 @@ TEST(LostScout, AVillagerLooksForTheEnemyUntilItsTownIsKnown) {
     AIPlay::PlayMinute(*world);
     seen += " " + std::to_string(Explorers(*world));
   }
-  // One villager, no more: the town keeps working while it looks.
-  EXPECT_EQ(Explorers(*world), 1u) << "explorers by minute:" << seen;
-  EXPECT_GE(Farthest(*world), kAway) << "the explorer is not out of the town; explorers by minute:" << seen;
+  // Two villagers at most (one while the town is under eleven): the town keeps working while they look.
+  EXPECT_GE(Explorers(*world), 1u) << "explorers by minute:" << seen;
+  EXPECT_LE(Explorers(*world), kLookers) << "explorers by minute:" << seen;
+  EXPECT_GE(Farthest(*world), kAway) << "no explorer is out of the town; explorers by minute:" << seen;
 
-  // Once the enemy's town has been seen the villager goes back to work, and stays there when it is out of
+  // Once the enemy's town has been seen the villagers go back to work, and stay there when it is out of
   // sight again.
   ASSERT_TRUE(ECS::Cheats::Apply(world->registry, world->grid, kComputer, kAllVisible));
   AIPlay::PlayMinute(*world);
