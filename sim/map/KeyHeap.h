@@ -86,12 +86,15 @@ struct TieBuckets {
     bool Empty() const { return size == 0; }
 
     void Clear() {
-        for (size_t w = 0; w < kSpan / 64; ++w)
-            while (bits[w]) {
-                buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
-                bits[w] &= bits[w] - 1;
-            }
-        spill.Clear();
+        // Empty, no bucket holds a key and no bit is set: nothing to look through.
+        if (size != 0) {
+            for (size_t w = 0; w < kSpan / 64; ++w)
+                while (bits[w]) {
+                    buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
+                    bits[w] &= bits[w] - 1;
+                }
+            spill.Clear();
+        }
         size = 0;
         low = kSpan;
     }

@@ -37,12 +37,14 @@ bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
 struct Segment {
     int64_t ax, ay, bx, by;
     int64_t loX, hiX, loY, hiY;
-    i128 dx, dy;
+    // Clamped to 2^61, every difference of two coordinates fits 63 bits: the products below are single
+    // 64 x 64 -> 128 multiplications.
+    int64_t dx, dy;
 
     Segment(Vector2D a, Vector2D b)
         : ax(Clamp61(a.x.raw)), ay(Clamp61(a.y.raw)), bx(Clamp61(b.x.raw)), by(Clamp61(b.y.raw)),
           loX(std::min(ax, bx)), hiX(std::max(ax, bx)), loY(std::min(ay, by)), hiY(std::max(ay, by)),
-          dx(i128{bx} - ax), dy(i128{by} - ay) {}
+          dx(bx - ax), dy(by - ay) {}
 
     // SegmentTouches on a box already clamped: of the four corners' sides of the line, the extremes are
     // the corners the line's direction picks, so two products tell whether all lie on one side.
@@ -52,8 +54,8 @@ struct Segment {
         const int64_t xs = std::min(x0, x1), xl = std::max(x0, x1), ys = std::min(y0, y1), yl = std::max(y0, y1);
         const int64_t yMax = dx > 0 ? yl : ys, yMin = dx > 0 ? ys : yl;
         const int64_t xMax = dy > 0 ? xs : xl, xMin = dy > 0 ? xl : xs;
-        const i128 most = dx * (i128{yMax} - ay) - dy * (i128{xMax} - ax);
-        const i128 least = dx * (i128{yMin} - ay) - dy * (i128{xMin} - ax);
+        const i128 most = i128{dx} * (yMax - ay) - i128{dy} * (xMax - ax);
+        const i128 least = i128{dx} * (yMin - ay) - i128{dy} * (xMin - ax);
         return !(least > 0) && !(most < 0);
     }
 };
@@ -169,24 +171,28 @@ struct Seen {
         return false;
     }
 
-    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells within one of
-    // the segment's own stretch across that row: a long diagonal asks the boxes along it, not those of
-    // its whole bounding box.
+    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells of the
+    // segment's own stretch across that row: a long diagonal asks the boxes along it, not those of its
+    // whole bounding box. A box touches the segment at a point of it, and is gathered into the cell of
+    // that point, so the cells the segment passes are enough; they are found to within a raw unit. A
+    // segment that clamping moves is given a cell either way.
     bool AnyTouches(Vector2D a, Vector2D b) {
         if (!file) return false;
         const Segment seg(a, b);
+        const bool exact = seg.ax == a.x.raw && seg.ay == a.y.raw && seg.bx == b.x.raw && seg.by == b.y.raw;
         if (b.y < a.y) std::swap(a, b);
         const int r0 = Row(a.y), r1 = Row(b.y);
         const int64_t dy = b.y.raw - a.y.raw;
         const i128 dx = i128{b.x.raw} - a.x.raw;
-        // The segment's x where it meets height y (a.y <= y <= b.y), a tile either way being harmless.
+        // The segment's x where it meets height y (a.y <= y <= b.y), to within a raw unit.
         auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
         for (int r = r0; r <= r1; ++r) {
             const int64_t lo = r == r0 ? a.y.raw : std::max(a.y.raw, int64_t{r} << (32 + kCellShift));
             const int64_t hi = r == r1 ? b.y.raw : std::min(b.y.raw, int64_t{r + 1} << (32 + kCellShift));
             int64_t x0 = dy == 0 ? std::min(a.x.raw, b.x.raw) : xAt(lo), x1 = dy == 0 ? std::max(a.x.raw, b.x.raw) : xAt(hi);
             if (x1 < x0) std::swap(x0, x1);
-            const int c0 = std::max(Col(Core::Fixed32{x0}) - 1, 0), c1 = std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
+            const int c0 = exact ? Col(Core::Fixed32{x0 - 1}) : std::max(Col(Core::Fixed32{x0}) - 1, 0);
+            const int c1 = exact ? Col(Core::Fixed32{x1 + 1}) : std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
             for (int c = c0; c <= c1; ++c)
                 if (CellTouches(seg, c, r)) return true;
         }
