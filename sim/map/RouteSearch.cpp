@@ -351,7 +351,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     int diff[kLandmarks];
     for (int k = 0; k < kLandmarks; ++k)
         diff[k] = (atGoal[k] == kFar || atStart[k] == kFar) ? -1 : std::abs(int{atGoal[k]} - int{atStart[k]});
-    int chosen[3];
+    int chosen[3] = {0, 0, 0};
     int chosenCount = 0;
     while (chosenCount < 3) {
         int pick = -1;
@@ -361,14 +361,19 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         chosen[chosenCount++] = pick;
         diff[pick] = -1;
     }
+    // Fewer than three landmarks chosen: the first stands in for the missing ones (a maximum taken twice
+    // is the same), so that every estimate reads three without a loop.
+    for (int c = chosenCount; c > 0 && c < 3; ++c) chosen[c] = chosen[0];
+    const int k0 = chosen[0], k1 = chosen[1], k2 = chosen[2];
+    const int g0 = chosenCount ? int{atGoal[k0]} : 0, g1 = chosenCount ? int{atGoal[k1]} : 0, g2 = chosenCount ? int{atGoal[k2]} : 0;
     auto heuristic = [&](int x, int y, int tile) {
         const int dx = std::abs(x - gx), dy = std::abs(y - gy);
         int h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+        if (chosenCount == 0) return h;
         const uint16_t* at = D + static_cast<size_t>(tile) * kLandmarks;
-        for (int c = 0; c < chosenCount; ++c) {
-            const int k = chosen[c];
-            if (at[k] != kFar) h = std::max(h, std::abs(int{at[k]} - int{atGoal[k]}));
-        }
+        if (at[k0] != kFar) h = std::max(h, std::abs(int{at[k0]} - g0));
+        if (at[k1] != kFar) h = std::max(h, std::abs(int{at[k1]} - g1));
+        if (at[k2] != kFar) h = std::max(h, std::abs(int{at[k2]} - g2));
         return h;
     };
     auto push = [&](int64_t g, int h, int tile) {
@@ -394,11 +399,33 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     // --- Search -------------------------------------------------------------------------------------
     const uint8_t* open8 = pass.bits.data();
     const int stride = w + 2;
-    int framed[8], plain[8];
-    for (int i = 0; i < 8; ++i) {
-        framed[i] = kDx[i] + kDy[i] * stride;
-        plain[i] = kDx[i] + kDy[i] * w;
-    }
+    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
+    // below 2^20, too little to reach the next whole number for a width below 2^15.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
+    const bool narrow = w < (1 << 15) && int64_t{w} * grid.height <= (int64_t{1} << 20);
+    // One neighbour (kDx[i], kDy[i]) whose byte is open; written out for each i, the offsets are constants.
+    auto relax = [&](const int i, const uint8_t bits, const int tile, const int x, const int y, const int g) __attribute__((always_inline)) {
+        const int ni = tile + kDx[i] + kDy[i] * w;
+        SearchNode& n = nodes[static_cast<size_t>(ni)];
+        if (n.generation != gen) {
+            n.generation = gen;
+            n.closed = 0;
+            n.cost = INT_MAX;
+            n.parent = -1;
+            n.h = heuristic(x + kDx[i], y + kDy[i], ni);
+            crowdOf(n, ni);
+        } else if (n.closed) {
+            return;
+        }
+        int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
+        step += int64_t{n.crowd} * kCrowdCost;
+        const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
+        if (next < n.cost) {
+            n.cost = static_cast<int>(next);
+            n.parent = tile;
+            push(next, n.h, ni);
+        }
+    };
     int count = 0;
     bool reached = false, budgetHit = false;
     while (!open.Empty()) {
@@ -421,7 +448,8 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             break;
         }
         const int g = node.cost;
-        const int x = tile % w, y = tile / w;
+        const int y = narrow ? static_cast<int>((static_cast<uint64_t>(tile) * perRow) >> 40) : tile / w;
+        const int x = tile - y * w;
         const int here = (x + 1) + (y + 1) * stride;
         // The rows above and below are far away in memory: ask for them before they are needed.
         if (y > 0 && x > 0) {
@@ -432,31 +460,21 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             __builtin_prefetch(&nodes[static_cast<size_t>(tile + w - 1)]);
             __builtin_prefetch(D + static_cast<size_t>(tile + w - 1) * kLandmarks);
         }
-        for (int i = 0; i < 8; ++i) {
-            const uint8_t bits = open8[here + framed[i]];
-            if (!(bits & kOpen)) continue;
-            if (i >= 4 && (!(open8[here + kDy[i] * stride] & kOpen) || !(open8[here + kDx[i]] & kOpen))) continue;
-            const int ni = tile + plain[i];
-            SearchNode& n = nodes[static_cast<size_t>(ni)];
-            if (n.generation != gen) {
-                n.generation = gen;
-                n.closed = 0;
-                n.cost = INT_MAX;
-                n.parent = -1;
-                n.h = heuristic(x + kDx[i], y + kDy[i], ni);
-                crowdOf(n, ni);
-            } else if (n.closed) {
-                continue;
-            }
-            int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
-            step += int64_t{n.crowd} * kCrowdCost;
-            const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
-            if (next < n.cost) {
-                n.cost = static_cast<int>(next);
-                n.parent = tile;
-                push(next, n.h, ni);
-            }
-        }
+        // The four sides first, then the corners, each corner only when both sides beside it are open.
+        const uint8_t* at = open8 + here;
+        const uint8_t up = at[-stride], down = at[stride], right = at[1], left = at[-1];
+        if (up & kOpen) relax(0, up, tile, x, y, g);
+        if (down & kOpen) relax(1, down, tile, x, y, g);
+        if (right & kOpen) relax(2, right, tile, x, y, g);
+        if (left & kOpen) relax(3, left, tile, x, y, g);
+        if (up & right & kOpen)
+            if (const uint8_t b = at[1 - stride]; b & kOpen) relax(4, b, tile, x, y, g);
+        if (up & left & kOpen)
+            if (const uint8_t b = at[-1 - stride]; b & kOpen) relax(5, b, tile, x, y, g);
+        if (down & right & kOpen)
+            if (const uint8_t b = at[1 + stride]; b & kOpen) relax(6, b, tile, x, y, g);
+        if (down & left & kOpen)
+            if (const uint8_t b = at[-1 + stride]; b & kOpen) relax(7, b, tile, x, y, g);
     }
 
     const int end = reached ? goalTile : best;
@@ -475,9 +493,6 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     std::reverse(route.begin(), route.end());
     points.clear();
     points.push_back(start);
-    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
-    // below 2^20, too little to reach the next whole number for a width below 2^15.
-    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
     for (int t : route) {
         const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
         points.push_back({Core::Fixed32::FromInt(t - y * w), Core::Fixed32::FromInt(y)});
