@@ -121,7 +121,7 @@ struct TieBuckets {
         Clear();
     }
 
-    void Push(uint64_t key) {
+    [[gnu::always_inline]] void Push(uint64_t key) {
         ++size;
         const uint64_t m = Mid(key);
         if (m < base || m - base >= kSpan) {
@@ -142,7 +142,7 @@ struct TieBuckets {
     }
 
     // The smallest key, removed; must not be empty.
-    uint64_t Pop() {
+    [[gnu::always_inline]] uint64_t Pop() {
         Settle();
         --size;
         if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) {
@@ -203,7 +203,7 @@ struct KeyBuckets {
 
     bool Empty() const { return size == 0; }
 
-    void Push(uint64_t key) {
+    [[gnu::always_inline]] void Push(uint64_t key) {
         const uint64_t group = key >> kShift;
         if (!started) {
             if (groups.size() < kSpan) groups.resize(kSpan);
@@ -223,7 +223,7 @@ struct KeyBuckets {
     }
 
     // The smallest key, removed. The list must not be empty.
-    uint64_t Pop() {
+    [[gnu::always_inline]] uint64_t Pop() {
         --size;
         while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
             if (lowest == active) active = kNone;

@@ -186,10 +186,23 @@ struct Seen {
         const i128 dx = i128{b.x.raw} - a.x.raw;
         // The segment's x where it meets height y (a.y <= y <= b.y), to within a raw unit.
         auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
+        // A row's bottom is the next one's top: its x is worked out once.
+        int64_t lastY = 0, lastX = 0;
+        bool last = false;
         for (int r = r0; r <= r1; ++r) {
             const int64_t lo = r == r0 ? a.y.raw : std::max(a.y.raw, int64_t{r} << (32 + kCellShift));
             const int64_t hi = r == r1 ? b.y.raw : std::min(b.y.raw, int64_t{r + 1} << (32 + kCellShift));
-            int64_t x0 = dy == 0 ? std::min(a.x.raw, b.x.raw) : xAt(lo), x1 = dy == 0 ? std::max(a.x.raw, b.x.raw) : xAt(hi);
+            int64_t x0 = 0, x1 = 0;
+            if (dy == 0) {
+                x0 = std::min(a.x.raw, b.x.raw);
+                x1 = std::max(a.x.raw, b.x.raw);
+            } else {
+                x0 = last && lastY == lo ? lastX : xAt(lo);
+                x1 = xAt(hi);
+                lastY = hi;
+                lastX = x1;
+                last = true;
+            }
             if (x1 < x0) std::swap(x0, x1);
             const int c0 = exact ? Col(Core::Fixed32{x0 - 1}) : std::max(Col(Core::Fixed32{x0}) - 1, 0);
             const int c1 = exact ? Col(Core::Fixed32{x1 + 1}) : std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
