@@ -122,10 +122,12 @@ struct Seen {
             cellEnd.assign(cells, 0);
         }
         cellBoxes.clear();
-        // A box centred in tile t lies within half a tile and its reach of t, grown by `grow`.
+        // A box centred in tile t lies within half a tile and its reach of t, grown by `grow`: one that
+        // reaches into a cell is centred within that distance, rounded down, of the cell's tiles (one more
+        // is kept in hand).
         const int64_t far = int64_t{grid.width} + grid.height + (1 << kCellShift);
         const int64_t reach = std::min<int64_t>(file->reach, int64_t{1} << 40) + std::max<int64_t>(grow.raw, 0);
-        margin = static_cast<int>(std::min<int64_t>((reach >> 32) + 2, far));
+        margin = static_cast<int>(std::min<int64_t>(((reach + 0x80000000) >> 32) + 1, far));
     }
 
     void Take(const Standing& s, int centre, int c, int r) {
