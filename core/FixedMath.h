@@ -3,6 +3,7 @@
 //
 //   kTan                    tangents of the first 32 heading steps, raw 32.32
 //   Sqrt                    floor of the root, 16 fraction bits
+//   LengthBelow             whether a vector's root length lies below a bound, without the root
 //   WorldVectorToHeading    0..255, heading 0 along (+1, +1), turning towards +y
 #pragma once
 
@@ -26,6 +27,15 @@ inline constexpr int64_t kMaxRoot = 3037000499;
 
 // floor(sqrt(raw)) << 16, i.e. the root truncated to 16 fraction bits; 0 for x <= 0; at most raw 0xB504F3330000.
 Fixed32 Sqrt(Fixed32 x);
+
+// Sqrt(x x x + y x y) < t, the sum as Fixed32 adds it, without taking the root: the root's floor lies
+// below t exactly when the sum lies below the square of the least whole root that reaches t.
+inline bool LengthBelow(Fixed32 x, Fixed32 y, Fixed32 t) {
+    if (t.raw <= 0) return false;
+    const int64_t sum = (x * x + y * y).raw;
+    const __int128 least = (static_cast<__int128>(t.raw) + 0xFFFF) >> 16;
+    return static_cast<__int128>(sum) < least * least;
+}
 
 // Heading 0..255 of the tile-space direction (x, y): 0 (+1, +1), 32 (0, +1), 64 (-1, +1), 96 (-1, 0),
 // 128 (-1, -1), 160 (0, -1), 192 (+1, -1), 224 (+1, 0); 0 for the zero vector; any raw values, no overflow.

@@ -75,6 +75,24 @@ struct Crowd {
 
     double wall = 0;  // µs of the last step by the clock on the wall
 
+    // The low 48 bits of a hash of every commanded unit's route (its waypoints and destination), to tell
+    // a faster order step from one that routes differently.
+    double RoutesLow() const {
+        uint64_t h = 1469598103934665603ull;
+        const auto feed = [&](int64_t v) {
+            for (int i = 0; i < 8; ++i) h = (h ^ ((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF)) * 1099511628211ull;
+        };
+        for (const auto& [e, player] : units) {
+            const ECS::Components::Path* p = world->registry.TryGet<ECS::Components::Path>(e);
+            feed(p ? static_cast<int64_t>(p->waypoints.size()) : -1);
+            if (!p) continue;
+            for (const Vector2D& w : p->waypoints) feed(w.x.raw), feed(w.y.raw);
+            feed(p->destination.x.raw);
+            feed(p->destination.y.raw);
+        }
+        return static_cast<double>(h & 0xFFFFFFFFFFFFull);
+    }
+
     double Step() {
         const auto start = std::chrono::steady_clock::now();
         const double begin = Bench::ThreadMicros();
@@ -96,7 +114,7 @@ void BM_OrderStep(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(static_cast<int>(state.range(1)));
-    double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0;
+    double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
@@ -115,6 +133,7 @@ void BM_OrderStep(benchmark::State& state) {
         expansions += static_cast<double>(costs.expansions);
         for (int p = 0; p < Core::Costs::kPartCount; ++p) parts[p] += static_cast<double>(costs.total[p]);
         state.SetIterationTime(us / 1e6);
+        routes = crowd.RoutesLow();
         wall += crowd.wall;
         worst = std::max(worst, us);
         routed += static_cast<double>(tally.routed);
@@ -128,6 +147,7 @@ void BM_OrderStep(benchmark::State& state) {
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
     state.counters["worst_ms"] = worst / 1e3;
+    state.counters["routes_low"] = routes;
     state.counters["searches"] = searches / n;
     state.counters["expansions_per_search"] = searches > 0 ? expansions / searches : 0;
     double whole = 0;

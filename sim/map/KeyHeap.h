@@ -86,12 +86,15 @@ struct TieBuckets {
     bool Empty() const { return size == 0; }
 
     void Clear() {
-        for (size_t w = 0; w < kSpan / 64; ++w)
-            while (bits[w]) {
-                buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
-                bits[w] &= bits[w] - 1;
-            }
-        spill.Clear();
+        // Empty, no bucket holds a key and no bit is set: nothing to look through.
+        if (size != 0) {
+            for (size_t w = 0; w < kSpan / 64; ++w)
+                while (bits[w]) {
+                    buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
+                    bits[w] &= bits[w] - 1;
+                }
+            spill.Clear();
+        }
         size = 0;
         low = kSpan;
     }
@@ -118,7 +121,7 @@ struct TieBuckets {
         Clear();
     }
 
-    void Push(uint64_t key) {
+    [[gnu::always_inline]] void Push(uint64_t key) {
         ++size;
         const uint64_t m = Mid(key);
         if (m < base || m - base >= kSpan) {
@@ -139,7 +142,7 @@ struct TieBuckets {
     }
 
     // The smallest key, removed; must not be empty.
-    uint64_t Pop() {
+    [[gnu::always_inline]] uint64_t Pop() {
         Settle();
         --size;
         if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) {
@@ -200,7 +203,7 @@ struct KeyBuckets {
 
     bool Empty() const { return size == 0; }
 
-    void Push(uint64_t key) {
+    [[gnu::always_inline]] void Push(uint64_t key) {
         const uint64_t group = key >> kShift;
         if (!started) {
             if (groups.size() < kSpan) groups.resize(kSpan);
@@ -220,7 +223,7 @@ struct KeyBuckets {
     }
 
     // The smallest key, removed. The list must not be empty.
-    uint64_t Pop() {
+    [[gnu::always_inline]] uint64_t Pop() {
         --size;
         while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
             if (lowest == active) active = kNone;

@@ -37,12 +37,14 @@ bool OverlapsSquare(const Standing& s, Vector2D c, Core::Fixed32 r) {
 struct Segment {
     int64_t ax, ay, bx, by;
     int64_t loX, hiX, loY, hiY;
-    i128 dx, dy;
+    // Clamped to 2^61, every difference of two coordinates fits 63 bits: the products below are single
+    // 64 x 64 -> 128 multiplications.
+    int64_t dx, dy;
 
     Segment(Vector2D a, Vector2D b)
         : ax(Clamp61(a.x.raw)), ay(Clamp61(a.y.raw)), bx(Clamp61(b.x.raw)), by(Clamp61(b.y.raw)),
           loX(std::min(ax, bx)), hiX(std::max(ax, bx)), loY(std::min(ay, by)), hiY(std::max(ay, by)),
-          dx(i128{bx} - ax), dy(i128{by} - ay) {}
+          dx(bx - ax), dy(by - ay) {}
 
     // SegmentTouches on a box already clamped: of the four corners' sides of the line, the extremes are
     // the corners the line's direction picks, so two products tell whether all lie on one side.
@@ -52,8 +54,8 @@ struct Segment {
         const int64_t xs = std::min(x0, x1), xl = std::max(x0, x1), ys = std::min(y0, y1), yl = std::max(y0, y1);
         const int64_t yMax = dx > 0 ? yl : ys, yMin = dx > 0 ? ys : yl;
         const int64_t xMax = dy > 0 ? xs : xl, xMin = dy > 0 ? xl : xs;
-        const i128 most = dx * (i128{yMax} - ay) - dy * (i128{xMax} - ax);
-        const i128 least = dx * (i128{yMin} - ay) - dy * (i128{xMin} - ax);
+        const i128 most = i128{dx} * (yMax - ay) - i128{dy} * (xMax - ax);
+        const i128 least = i128{dx} * (yMin - ay) - i128{dy} * (xMin - ax);
         return !(least > 0) && !(most < 0);
     }
 };
@@ -120,10 +122,12 @@ struct Seen {
             cellEnd.assign(cells, 0);
         }
         cellBoxes.clear();
-        // A box centred in tile t lies within half a tile and its reach of t, grown by `grow`.
+        // A box centred in tile t lies within half a tile and its reach of t, grown by `grow`: one that
+        // reaches into a cell is centred within that distance, rounded down, of the cell's tiles (one more
+        // is kept in hand).
         const int64_t far = int64_t{grid.width} + grid.height + (1 << kCellShift);
         const int64_t reach = std::min<int64_t>(file->reach, int64_t{1} << 40) + std::max<int64_t>(grow.raw, 0);
-        margin = static_cast<int>(std::min<int64_t>((reach >> 32) + 2, far));
+        margin = static_cast<int>(std::min<int64_t>(((reach + 0x80000000) >> 32) + 1, far));
     }
 
     void Take(const Standing& s, int centre, int c, int r) {
@@ -169,24 +173,41 @@ struct Seen {
         return false;
     }
 
-    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells within one of
-    // the segment's own stretch across that row: a long diagonal asks the boxes along it, not those of
-    // its whole bounding box.
+    // Walks the rows of cells the segment's bounding box spans and, in each, only the cells of the
+    // segment's own stretch across that row: a long diagonal asks the boxes along it, not those of its
+    // whole bounding box. A box touches the segment at a point of it, and is gathered into the cell of
+    // that point, so the cells the segment passes are enough; they are found to within a raw unit. A
+    // segment that clamping moves is given a cell either way.
     bool AnyTouches(Vector2D a, Vector2D b) {
         if (!file) return false;
         const Segment seg(a, b);
+        const bool exact = seg.ax == a.x.raw && seg.ay == a.y.raw && seg.bx == b.x.raw && seg.by == b.y.raw;
         if (b.y < a.y) std::swap(a, b);
         const int r0 = Row(a.y), r1 = Row(b.y);
         const int64_t dy = b.y.raw - a.y.raw;
         const i128 dx = i128{b.x.raw} - a.x.raw;
-        // The segment's x where it meets height y (a.y <= y <= b.y), a tile either way being harmless.
+        // The segment's x where it meets height y (a.y <= y <= b.y), to within a raw unit.
         auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
+        // A row's bottom is the next one's top: its x is worked out once.
+        int64_t lastY = 0, lastX = 0;
+        bool last = false;
         for (int r = r0; r <= r1; ++r) {
             const int64_t lo = r == r0 ? a.y.raw : std::max(a.y.raw, int64_t{r} << (32 + kCellShift));
             const int64_t hi = r == r1 ? b.y.raw : std::min(b.y.raw, int64_t{r + 1} << (32 + kCellShift));
-            int64_t x0 = dy == 0 ? std::min(a.x.raw, b.x.raw) : xAt(lo), x1 = dy == 0 ? std::max(a.x.raw, b.x.raw) : xAt(hi);
+            int64_t x0 = 0, x1 = 0;
+            if (dy == 0) {
+                x0 = std::min(a.x.raw, b.x.raw);
+                x1 = std::max(a.x.raw, b.x.raw);
+            } else {
+                x0 = last && lastY == lo ? lastX : xAt(lo);
+                x1 = xAt(hi);
+                lastY = hi;
+                lastX = x1;
+                last = true;
+            }
             if (x1 < x0) std::swap(x0, x1);
-            const int c0 = std::max(Col(Core::Fixed32{x0}) - 1, 0), c1 = std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
+            const int c0 = exact ? Col(Core::Fixed32{x0 - 1}) : std::max(Col(Core::Fixed32{x0}) - 1, 0);
+            const int c1 = exact ? Col(Core::Fixed32{x1 + 1}) : std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
             for (int c = c0; c <= c1; ++c)
                 if (CellTouches(seg, c, r)) return true;
         }
@@ -345,7 +366,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     int diff[kLandmarks];
     for (int k = 0; k < kLandmarks; ++k)
         diff[k] = (atGoal[k] == kFar || atStart[k] == kFar) ? -1 : std::abs(int{atGoal[k]} - int{atStart[k]});
-    int chosen[3];
+    int chosen[3] = {0, 0, 0};
     int chosenCount = 0;
     while (chosenCount < 3) {
         int pick = -1;
@@ -355,14 +376,19 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         chosen[chosenCount++] = pick;
         diff[pick] = -1;
     }
+    // Fewer than three landmarks chosen: the first stands in for the missing ones (a maximum taken twice
+    // is the same), so that every estimate reads three without a loop.
+    for (int c = chosenCount; c > 0 && c < 3; ++c) chosen[c] = chosen[0];
+    const int k0 = chosen[0], k1 = chosen[1], k2 = chosen[2];
+    const int g0 = chosenCount ? int{atGoal[k0]} : 0, g1 = chosenCount ? int{atGoal[k1]} : 0, g2 = chosenCount ? int{atGoal[k2]} : 0;
     auto heuristic = [&](int x, int y, int tile) {
         const int dx = std::abs(x - gx), dy = std::abs(y - gy);
         int h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+        if (chosenCount == 0) return h;
         const uint16_t* at = D + static_cast<size_t>(tile) * kLandmarks;
-        for (int c = 0; c < chosenCount; ++c) {
-            const int k = chosen[c];
-            if (at[k] != kFar) h = std::max(h, std::abs(int{at[k]} - int{atGoal[k]}));
-        }
+        if (at[k0] != kFar) h = std::max(h, std::abs(int{at[k0]} - g0));
+        if (at[k1] != kFar) h = std::max(h, std::abs(int{at[k1]} - g1));
+        if (at[k2] != kFar) h = std::max(h, std::abs(int{at[k2]} - g2));
         return h;
     };
     auto push = [&](int64_t g, int h, int tile) {
@@ -388,11 +414,33 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     // --- Search -------------------------------------------------------------------------------------
     const uint8_t* open8 = pass.bits.data();
     const int stride = w + 2;
-    int framed[8], plain[8];
-    for (int i = 0; i < 8; ++i) {
-        framed[i] = kDx[i] + kDy[i] * stride;
-        plain[i] = kDx[i] + kDy[i] * w;
-    }
+    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
+    // below 2^20, too little to reach the next whole number for a width below 2^15.
+    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
+    const bool narrow = w < (1 << 15) && int64_t{w} * grid.height <= (int64_t{1} << 20);
+    // One neighbour (kDx[i], kDy[i]) whose byte is open; written out for each i, the offsets are constants.
+    auto relax = [&](const int i, const uint8_t bits, const int tile, const int x, const int y, const int g) __attribute__((always_inline)) {
+        const int ni = tile + kDx[i] + kDy[i] * w;
+        SearchNode& n = nodes[static_cast<size_t>(ni)];
+        if (n.generation != gen) {
+            n.generation = gen;
+            n.closed = 0;
+            n.cost = INT_MAX;
+            n.parent = -1;
+            n.h = heuristic(x + kDx[i], y + kDy[i], ni);
+            crowdOf(n, ni);
+        } else if (n.closed) {
+            return;
+        }
+        int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
+        step += int64_t{n.crowd} * kCrowdCost;
+        const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
+        if (next < n.cost) {
+            n.cost = static_cast<int>(next);
+            n.parent = tile;
+            push(next, n.h, ni);
+        }
+    };
     int count = 0;
     bool reached = false, budgetHit = false;
     while (!open.Empty()) {
@@ -415,7 +463,8 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             break;
         }
         const int g = node.cost;
-        const int x = tile % w, y = tile / w;
+        const int y = narrow ? static_cast<int>((static_cast<uint64_t>(tile) * perRow) >> 40) : tile / w;
+        const int x = tile - y * w;
         const int here = (x + 1) + (y + 1) * stride;
         // The rows above and below are far away in memory: ask for them before they are needed.
         if (y > 0 && x > 0) {
@@ -426,31 +475,21 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             __builtin_prefetch(&nodes[static_cast<size_t>(tile + w - 1)]);
             __builtin_prefetch(D + static_cast<size_t>(tile + w - 1) * kLandmarks);
         }
-        for (int i = 0; i < 8; ++i) {
-            const uint8_t bits = open8[here + framed[i]];
-            if (!(bits & kOpen)) continue;
-            if (i >= 4 && (!(open8[here + kDy[i] * stride] & kOpen) || !(open8[here + kDx[i]] & kOpen))) continue;
-            const int ni = tile + plain[i];
-            SearchNode& n = nodes[static_cast<size_t>(ni)];
-            if (n.generation != gen) {
-                n.generation = gen;
-                n.closed = 0;
-                n.cost = INT_MAX;
-                n.parent = -1;
-                n.h = heuristic(x + kDx[i], y + kDy[i], ni);
-                crowdOf(n, ni);
-            } else if (n.closed) {
-                continue;
-            }
-            int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
-            step += int64_t{n.crowd} * kCrowdCost;
-            const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
-            if (next < n.cost) {
-                n.cost = static_cast<int>(next);
-                n.parent = tile;
-                push(next, n.h, ni);
-            }
-        }
+        // The four sides first, then the corners, each corner only when both sides beside it are open.
+        const uint8_t* at = open8 + here;
+        const uint8_t up = at[-stride], down = at[stride], right = at[1], left = at[-1];
+        if (up & kOpen) relax(0, up, tile, x, y, g);
+        if (down & kOpen) relax(1, down, tile, x, y, g);
+        if (right & kOpen) relax(2, right, tile, x, y, g);
+        if (left & kOpen) relax(3, left, tile, x, y, g);
+        if (up & right & kOpen)
+            if (const uint8_t b = at[1 - stride]; b & kOpen) relax(4, b, tile, x, y, g);
+        if (up & left & kOpen)
+            if (const uint8_t b = at[-1 - stride]; b & kOpen) relax(5, b, tile, x, y, g);
+        if (down & right & kOpen)
+            if (const uint8_t b = at[1 + stride]; b & kOpen) relax(6, b, tile, x, y, g);
+        if (down & left & kOpen)
+            if (const uint8_t b = at[-1 + stride]; b & kOpen) relax(7, b, tile, x, y, g);
     }
 
     const int end = reached ? goalTile : best;
@@ -469,9 +508,6 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     std::reverse(route.begin(), route.end());
     points.clear();
     points.push_back(start);
-    // t / w as a multiplication: rounding 2^40 / w up adds less than 2^-20 to t / w for a tile index
-    // below 2^20, too little to reach the next whole number for a width below 2^15.
-    const uint64_t perRow = ((uint64_t{1} << 40) + static_cast<uint64_t>(w) - 1) / static_cast<uint64_t>(w);
     for (int t : route) {
         const int y = static_cast<int>((static_cast<uint64_t>(t) * perRow) >> 40);
         points.push_back({Core::Fixed32::FromInt(t - y * w), Core::Fixed32::FromInt(y)});

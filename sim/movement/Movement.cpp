@@ -196,7 +196,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     // 3. Corner cutting.
     if (path.next + 1 < path.waypoints.size()) {
         const Vector2D at = path.waypoints[path.next];
-        if (Length(at.x - o.x, at.y - o.y) <= kCornerCut &&
+        if (Core::FixedMath::LengthBelow(at.x - o.x, at.y - o.y, kCornerCut + Fixed32::FromRaw(1)) &&
             Pathfinding::AStar::BodyClear(grid, o, path.waypoints[path.next + 1], w.layer, w.radius))
             ++path.next;
     }
@@ -220,7 +220,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
             if (b.entity == e) return true;
             const Fixed32 reach = w.radius + b.radius;
             const Fixed32 dx = path.destination.x - b.position.x, dy = path.destination.y - b.position.y;
-            if (Abs(dx) < reach && Abs(dy) < reach && Length(dx, dy) < reach) {
+            if (Abs(dx) < reach && Abs(dy) < reach && Core::FixedMath::LengthBelow(dx, dy, reach)) {
                 occupant = &b;
                 return false;
             }
@@ -288,9 +288,8 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
             if (b.entity == e || b.entity == path.target) return true;
             const Fixed32 t = (w.radius + b.radius) * kSeparation;
             const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
-            if (!(Abs(dx) < t && Abs(dy) < t)) return true;
+            if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
             const Fixed32 gap = Length(dx, dy);
-            if (gap >= t) return true;
             if (gap.raw > 0) {
                 push.x += (dx * (t - gap)) / gap;
                 push.y += (dy * (t - gap)) / gap;

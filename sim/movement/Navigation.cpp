@@ -61,6 +61,23 @@ const Core::Rules::UnitRules* RulesOf(const Registry& registry, Entity e) {
     return Players::UnitOf(registry, Players::RulesPlayer(registry, e), identity->unit);
 }
 
+// The storage and the players' rules RulesOf reads, found once for a walk over many entities; Rules
+// answers what RulesOf answers.
+struct RulesLook {
+    const Storage<Components::Identity>* identities = nullptr;
+    const Players::Table* table = nullptr;
+
+    explicit RulesLook(const Registry& registry)
+        : identities(registry.FindStorage<Components::Identity>()), table(registry.Ctx().Find<Players::Table>()) {}
+
+    const Core::Rules::UnitRules* Rules(const Registry& registry, Entity e) const {
+        const Components::Identity* identity = identities ? identities->TryGet(e) : nullptr;
+        if (!identity) return nullptr;
+        const uint8_t player = Players::RulesPlayer(registry, e);
+        return table ? Players::UnitOf(*table, player, identity->unit) : Players::UnitOf(registry, player, identity->unit);
+    }
+};
+
 bool Marches(const std::vector<Entity>* marching, Entity e) {
     return marching && std::binary_search(marching->begin(), marching->end(), e,
                                           [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
@@ -355,6 +372,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
     const Storage<Components::Flier>* fliers = registry.FindStorage<Components::Flier>();
     const Storage<Components::Path>* paths = registry.FindStorage<Components::Path>();
+    const RulesLook look(registry);
     registry.View<Components::Transform, Components::Animation>().Each(
         [&](Entity e, Components::Transform& t, Components::Animation&) {
             if ((buildings && buildings->Contains(e)) || (dying && dying->Contains(e)) ||
@@ -367,7 +385,8 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
             ++first[tile + 1];
-            made.push_back(Body{e, t.position, RadiusOf(registry, e), moving});
+            const Core::Rules::UnitRules* rules = look.Rules(registry, e);
+            made.push_back(Body{e, t.position, rules ? rules->size_x : Fixed32{}, moving});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
             const int64_t r = made.back().radius.raw;
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)

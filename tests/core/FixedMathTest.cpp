@@ -83,6 +83,37 @@ TEST(FixedMath, SqrtWorkedValues) {
         EXPECT_EQ(Sqrt(Fixed32::FromRaw(n * n)).raw - Sqrt(Fixed32::FromRaw(n * n - 1)).raw, int64_t{1} << 16) << n;
 }
 
+TEST(FixedMath, LengthBelowAnswersAsTheRootDoes) {
+    // Bounds on either side of each root and of each step of the root's 16 fraction bits, sums that are
+    // squares or one off, zero and negative bounds, and vectors whose sum wraps.
+    struct Case { int64_t x, y, t; };
+    std::vector<Case> cases;
+    const auto around = [&](int64_t x, int64_t y) {
+        const int64_t root = Sqrt(Fixed32::FromRaw(x) * Fixed32::FromRaw(x) + Fixed32::FromRaw(y) * Fixed32::FromRaw(y)).raw;
+        for (int64_t d : {int64_t{-65537}, int64_t{-65536}, int64_t{-1}, int64_t{0}, int64_t{1}, int64_t{65535}, int64_t{65536}})
+            cases.push_back({x, y, root + d});
+    };
+    for (int64_t x : {int64_t{0}, int64_t{1}, int64_t{1} << 16, int64_t{3} << 32, int64_t{-5} << 31, int64_t{1} << 40})
+        for (int64_t y : {int64_t{0}, int64_t{-1}, int64_t{4} << 32, int64_t{1} << 31}) around(x, y);
+    cases.push_back({0, 0, 0});
+    cases.push_back({0, 0, 1});
+    cases.push_back({int64_t{1} << 32, 0, -(int64_t{1} << 32)});
+    cases.push_back({INT64_MAX, INT64_MAX, INT64_MAX});
+    cases.push_back({int64_t{3} << 46, int64_t{3} << 46, int64_t{1} << 32});  // the sum wraps below zero
+    uint64_t s = 11;
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t a = Spread(s), b = Spread(s);
+        // Tile distances of every size, most of them map-sized.
+        const int64_t x = static_cast<int64_t>(a) >> (16 + a % 40), y = static_cast<int64_t>(b) >> (16 + b % 40);
+        around(x, y);
+        cases.push_back({x, y, static_cast<int64_t>(Spread(s)) >> (20 + i % 30)});
+    }
+    for (const Case& c : cases) {
+        const Fixed32 x = Fixed32::FromRaw(c.x), y = Fixed32::FromRaw(c.y), t = Fixed32::FromRaw(c.t);
+        ASSERT_EQ(Core::FixedMath::LengthBelow(x, y, t), Sqrt(x * x + y * y) < t) << c.x << " " << c.y << " " << c.t;
+    }
+}
+
 TEST(FixedMath, HeadingsOfTheCompassDirections) {
     struct Case { int x, y, heading; };
     const Case cases[] = {

@@ -149,6 +149,103 @@ TEST(RouteSearch, CostEqualsAnUnbudgetedDijkstraOnRandomMapsWithBodies) {
     EXPECT_GT(searched, 150);
 }
 
+// The route's smoothing recomputed over every box, without the search's cells: from each anchor on to
+// the last of a run of clear points, a segment clear when the body fits along it on the map and it touches
+// no box grown by half the radius, leaving out the boxes over the start or the goal and, once the route
+// is known, those centred on one of its tiles.
+struct PlainSmoothing {
+    const Query& q;
+    const Grid& g;
+    std::set<int> route;
+
+    static bool Over(const Standing& s, Vector2D c, Fixed32 r) {
+        return s.minX < c.x + r && c.x - r < s.maxX && s.minY < c.y + r && c.y - r < s.maxY;
+    }
+    bool Clear(Vector2D a, Vector2D b, bool crossed) const {
+        const Fixed32 grow{q.radius.raw / 2};
+        for (const Standing& s : q.standing) {
+            if (Over(s, q.from, q.radius) || Over(s, q.to, q.radius)) continue;
+            const int centre = Pathfinding::CentreTile(g, s);
+            if (crossed && centre >= 0 && route.count(centre)) continue;
+            if (Pathfinding::AStar::SegmentTouches(a, b, {s.minX - grow, s.minY - grow, s.maxX + grow, s.maxY + grow}))
+                return false;
+        }
+        return Pathfinding::AStar::BodyClear(g, a, b, q.lb, q.radius);
+    }
+    std::vector<Vector2D> Of(const Trace& trace) {
+        route.insert(trace.tiles.begin(), trace.tiles.end());
+        std::vector<Vector2D> points{q.from};
+        for (int t : trace.tiles) points.push_back(Centre(t % g.width, t / g.width));
+        if (trace.reached) points.back() = q.to;
+        std::vector<Vector2D> out;
+        for (size_t anchor = 0, i = 1; i < points.size();) {
+            size_t j = i;
+            while (j + 1 < points.size() && Clear(points[anchor], points[j + 1], true)) ++j;
+            out.push_back(points[j]);
+            anchor = j;
+            i = j + 1;
+        }
+        return out;
+    }
+};
+
+TEST(RouteSearch, SmoothingAgreesWithATestOfEveryBox) {
+    // Long routes across maps of several 8-tile cells, through crowds of bodies of every size, some
+    // standing on the cells' borders, others reaching over them or off the map.
+    std::mt19937 rng(11);
+    int compared = 0, straight = 0;
+    for (int m = 0; m < 24; ++m) {
+        Grid g;
+        Random(g, 33 + m % 9 * 3, 29 + m % 5 * 4, rng, 4 + m % 6, 2);
+        std::uniform_int_distribution<int> x(0, g.width - 1), y(0, g.height - 1), pick(0, 99);
+        std::uniform_int_distribution<int64_t> frac(-0x7FFFFFFF, 0x7FFFFFFF);
+        std::vector<Standing> bodies;
+        for (int c = 0; c < 5; ++c) {  // crowds
+            const int cx = x(rng), cy = y(rng);
+            for (int k = 0; k < 14; ++k) {
+                const Fixed32 r = pick(rng) < 10 ? Fixed32::FromRaw(0x180000000) : pick(rng) < 50 ? kBody : Fixed32::FromRaw(0x30000000);
+                const Vector2D at{Fixed32::FromInt(cx + k % 5 - 2) + Fixed32{frac(rng) / 2}, Fixed32::FromInt(cy + k / 5 - 1) + Fixed32{frac(rng) / 2}};
+                bodies.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+            }
+        }
+        for (int k = 0; k < 20; ++k) {  // on the cells' borders, a raw unit either side, and off the map
+            const Fixed32 r = pick(rng) < 30 ? Fixed32::FromRaw(0x100000000) : kBody;
+            const int64_t bx = (int64_t{8 * (1 + k % 4)} << 32) - (int64_t{1} << 31) + (k % 3) - 1;
+            const Vector2D at{Fixed32::FromRaw(bx), Fixed32::FromInt(y(rng))};
+            bodies.push_back({at.x - r, at.y - r, at.x + r, at.y + r});
+            const Vector2D swapped{Fixed32::FromInt(x(rng)), Fixed32::FromRaw(bx)};
+            bodies.push_back({swapped.x - r, swapped.y - r, swapped.x + r, swapped.y + r});
+        }
+        bodies.push_back(BoxAt(-2, y(rng), kBody));
+        bodies.push_back(BoxAt(x(rng), g.height + 1, Fixed32::FromInt(2)));
+        for (int i = 0; i < 12; ++i) {
+            // Across the map one way or the other, and off-centre points with thin and fat walkers.
+            Query q{&g, kLand, Centre(x(rng) % 6, y(rng)), Centre(g.width - 1 - x(rng) % 6, y(rng)), kBody, bodies};
+            if (i % 3 == 1) {
+                q.from = Centre(x(rng), y(rng) % 6);
+                q.to = Centre(x(rng), g.height - 1 - y(rng) % 6);
+            }
+            if (i % 2) {
+                q.from.x += Fixed32{frac(rng)};
+                q.to.y += Fixed32{frac(rng)};
+                q.radius = Fixed32{frac(rng) / 2 + 0x50000000};
+            }
+            Trace trace;
+            const Route r = FindRoute(g, q.from, q.to, q.lb, q.radius, q.standing, &trace);
+            PlainSmoothing plain{q, g, {}};
+            if (!trace.searched) {
+                if (r.waypoints.size() == 1 && plain.Clear(q.from, q.to, false)) ++straight;
+                continue;
+            }
+            EXPECT_FALSE(plain.Clear(q.from, q.to, false)) << "map " << m << " query " << i << ": a straight walk";
+            EXPECT_EQ(r.waypoints, plain.Of(trace)) << "map " << m << " query " << i;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 150);
+    EXPECT_GT(straight, 0);
+}
+
 TEST(RouteSearch, ABigCrowdAtTheGoalAddsNothing) {
     Grid g;
     Build(g, {"...............",

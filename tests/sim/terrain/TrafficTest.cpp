@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -19,14 +20,19 @@ namespace Nav = ECS::Navigation;
 
 TEST(Traffic, OrderIsAPlainSortOfTileAndEntity) {
     World w(20, 14);
+    // Each body's radius is its rules': the two players' walkers differ, a converted unit keeps its
+    // former player's, a unit without rules or without an identity has none.
+    w.Rules(kWalker, 2).size_x = Core::FromDecimal(0.35);
     Core::Random random(77);
     std::vector<Entity> all;
     for (int i = 0; i < 400; ++i) {
         // Many bodies share tiles; some stand off the map.
         const double x = static_cast<double>(random.NextInt(2400)) / 100.0 - 2.0;
         const double y = static_cast<double>(random.NextInt(1800)) / 100.0 - 2.0;
-        all.push_back(w.Spawn(kWalker, At(x, y)));
+        all.push_back(w.Spawn(i % 11 == 10 ? 99 : kWalker, At(x, y), static_cast<uint8_t>(1 + i % 2)));
         if (i % 3 == 0) w.PathOf(all.back()).waypoints = {At(1, 1)};
+        if (i % 5 == 0) w.registry.Emplace<ECS::Components::RulesOf>(all.back(), ECS::Components::RulesOf{static_cast<uint8_t>(2 - i % 2)});
+        if (i % 13 == 12) w.registry.Remove<ECS::Components::Identity>(all.back());
     }
     // Destroying a few reorders the storages, as a real game does.
     for (int i = 0; i < 40; ++i) w.registry.Destroy(all[static_cast<size_t>(i * 7)]);
@@ -63,16 +69,19 @@ TEST(Traffic, OrderIsAPlainSortOfTileAndEntity) {
         ASSERT_EQ(traffic->bodies.size(), expected.size());
         ASSERT_EQ(traffic->first.size(), static_cast<size_t>(w.grid.width * w.grid.height + 1));
         EXPECT_EQ(traffic->first.back(), static_cast<int>(expected.size()));
+        std::set<int64_t> radii;
         for (size_t i = 0; i < expected.size(); ++i) {
             const Nav::Body& b = traffic->bodies[i];
             ASSERT_EQ(b.entity, expected[i].second) << i;
             const int tile = static_cast<int>(expected[i].first);
             EXPECT_LE(traffic->first[static_cast<size_t>(tile)], static_cast<int>(i));
             EXPECT_GT(traffic->first[static_cast<size_t>(tile) + 1], static_cast<int>(i));
-            EXPECT_EQ(b.radius, Core::FromDecimal(0.2));
+            EXPECT_EQ(b.radius, Nav::RadiusOf(w.registry, b.entity)) << i;
+            radii.insert(b.radius.raw);
             const ECS::Components::Path& path = w.PathOf(b.entity);
             EXPECT_EQ(b.moving, path.next < path.waypoints.size() ? 1 : 0);
         }
+        EXPECT_EQ(radii, (std::set<int64_t>{0, Core::FromDecimal(0.2).raw, Core::FromDecimal(0.35).raw}));
         // Everyone takes a step; the next survey sees the new places.
         for (Entity e : w.registry.Entities())
             if (auto* t = w.registry.TryGet<ECS::Components::Transform>(e)) t->position.x += Core::FromDecimal(0.6);
