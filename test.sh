@@ -4,15 +4,15 @@
 # build dominates a CI run on two cores. Under .ci/run each part's time goes to the step table.
 # clang compiles the test build in about two thirds of g++'s time, and its warnings are errors here, so
 # this one build is also the warning check of every library, program and test. Its libraries carry the
-# fuzzers' coverage hooks (inert in the tests), so scripts/ci/50-fuzz.sh links its targets from them
-# instead of compiling everything a second time.
+# fuzzers' edge counters (next to free in the tests), so scripts/ci/50-fuzz.sh links its targets from
+# them instead of compiling everything a second time.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/steps.sh
 fm_step "test.sh: install check" ./scripts/install-deps.sh
 jobs=$(nproc)
 fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON -DFM_FUZZ_EDGES=ON \
         -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" >/dev/null
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.

@@ -4,7 +4,8 @@
 # shared by the targets (at least 5 s), so more cores fuzz each target longer and fewer do not stretch
 # the run. Usage: scripts/fuzz.sh [wall seconds of the whole run, default 120]
 # The targets are built in build/fuzz (configured here, -O1), or in the build that FM_FUZZ_BUILD names,
-# which must be a clang build configured with -DFM_FUZZ=ON (./test.sh's build/test is one).
+# which must be a clang build configured with -DFM_FUZZ=ON (./test.sh's build/test is one, with the
+# edge counters only: no comparison hooks guide the search there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${1:-120}
