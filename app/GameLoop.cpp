@@ -389,8 +389,8 @@ void Run::AfterGame() {
 
 void Run::Frame(const FrameTimer& timer) {
     GameDialogs::State& dialogs = GameDialogs::S();
-    // 1-2. Clock and game time.
-    const FrameClock::time_point frame_start = FrameClock::now();
+    // 1-2. Clock and game time, on the caller's clock (the frame benchmark paces it at the budget).
+    const FrameClock::time_point frame_start = timer.now();
     const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_start.time_since_epoch()).count();
     const int64_t frame_us = Game::FrameTimeUs(previous_ns, start_ns);
     previous_ns = start_ns;
