@@ -182,6 +182,8 @@ void BM_GameFrame(benchmark::State& state) {
     int64_t composed = 0, overview = 0;
     const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
     const size_t placed_before = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
+    size_t placed_last = placed_before;
+    std::vector<int64_t> placing_cpu_us;  // the main thread's CPU of the frames that placed art first
     const uint64_t tick_before = world.tick;
     const bench_app::Threads threads = bench_app::Threads::Now();
     g_paced = App::FrameClock::now();
@@ -208,6 +210,9 @@ void BM_GameFrame(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(us) / 1e6);
         frame_us.push_back(us);
         cpu_us.push_back(ThreadCpuUs() - cpu_start);
+        const size_t placed_now = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
+        if (placed_now != placed_last) placing_cpu_us.push_back(cpu_us.back());
+        placed_last = placed_now;
         raster_us.push_back(threads.Read()[bench_app::kRaster] - threads_start[bench_app::kRaster]);
         const Rendering::Renderer& r = desk.renderer;
         unshown_us.push_back(us - r.present_us);
@@ -268,6 +273,8 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["chunks_per_frame"] = static_cast<double>(composed) / frames;
     state.counters["overview_chunks_per_frame"] = static_cast<double>(overview) / frames;
     state.counters["sheets_placed"] = static_cast<double>(placed);
+    state.counters["placing_frames"] = static_cast<double>(placing_cpu_us.size());
+    state.counters["placing_cpu_median_ms"] = static_cast<double>(Percentile(placing_cpu_us, 50)) / 1000.0;
     state.SetLabel("driver " + DriverName(desk.window.renderer));
 }
 BENCHMARK(BM_GameFrame)
