@@ -177,6 +177,14 @@ void BM_GameFrame(benchmark::State& state) {
         if (!App::GameRunFrame(*game, kMarkedTimer)) break;
     }
 
+    g_paced = App::FrameClock::now();
+    if (paced) {
+        HAL::Clock::Hold(HAL::Clock::Ticks());
+        // One frame unmeasured: the first paced frame still counts the wall time since the last played one.
+        Quiet quiet;
+        App::GameRunFrame(*game, kPacedTimer);
+    }
+
     std::vector<int64_t> frame_us, unshown_us, cpu_us, raster_us;
     std::array<int64_t, 6> layers{};
     int64_t composed = 0, overview = 0;
@@ -186,8 +194,6 @@ void BM_GameFrame(benchmark::State& state) {
     std::vector<int64_t> placing_cpu_us;  // the main thread's CPU of the frames that placed art first
     const uint64_t tick_before = world.tick;
     const bench_app::Threads threads = bench_app::Threads::Now();
-    g_paced = App::FrameClock::now();
-    if (paced) HAL::Clock::Hold(HAL::Clock::Ticks());
     int64_t paced_us = 0;
     bool ended = false;
     bench_app::Sampler sampler;
