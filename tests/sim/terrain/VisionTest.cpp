@@ -364,7 +364,7 @@ TEST(VisionLooks, AnswersAsShowsOnRandomWorlds) {
         if (c.map) {
             V::Update(r);
             // Move the seers of player 1 away: what they saw stays explored but out of sight.
-            for (Entity e : r.View<C::Sight, C::Owner>())
+            for (Entity e : r.View<C::Sight, C::Owner, C::Transform>())
                 if (r.Get<C::Owner>(e).player == 1 && pick(2) == 0) r.Get<C::Transform>(e).position = At(22, 22);
             V::Update(r);
             if (c.seed == 5) V::ToggleSeeAll(r, 2);
@@ -382,7 +382,9 @@ TEST(VisionLooks, AnswersAsShowsOnRandomWorlds) {
         }
         // Both answers come up, so the comparison tells something.
         EXPECT_GT(shown, 0) << c.seed;
-        if (c.map) EXPECT_GT(hidden, 0) << c.seed;
+        if (c.map) {
+            EXPECT_GT(hidden, 0) << c.seed;
+        }
     }
 }
 
