@@ -163,6 +163,11 @@ void BM_GameFrame(benchmark::State& state) {
     ECS::Simulation& world = App::GameRunWorld(*game);
     if (battle) {
         const auto [tx, ty] = StageBattle(world);
+        {
+            // As the game's set-up places the art of what its staging flags put down.
+            Quiet quiet;
+            App::GameRunWarmArt(*game);
+        }
         App::Game::CentreCamera(desk.renderer, tx, ty, desk.window.game_width, desk.window.game_height);
     }
     if (desk.window.game_width != 1920 || desk.window.game_height != 1080) {
