@@ -15,8 +15,10 @@
 // (where a software driver rasterises), the main thread's CPU time per frame, the shares of the
 // renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. Where the
 // CPU went: the main thread sampled by code (ours, SDL, the driver with its generated code, the run-time
-// libraries), our share of its CPU time per frame, and the driver's rasteriser threads' CPU per frame. On
-// a loaded machine the wall times grow with the load; the CPU times much less so.
+// libraries), and the driver's rasteriser threads' CPU per frame. The samples come every kernel tick of
+// the main thread's CPU time and are too few for single frames, so "own_cpu" is the main thread's median
+// and 95th percentile CPU time scaled by our share of all samples: an estimate, not a per-frame count.
+// On a loaded machine the wall times grow with the load; the CPU times much less so.
 #include "bench/app/CpuWhere.h"
 #include "bench/app/GameDesk.h"
 #include "bench/Quiet.h"
