@@ -4,7 +4,8 @@
 //   kFrameBudgetUs   the budget of one frame
 //   FrameClock       the clock frames are measured on: steady, so a change of the system time never
 //                    stretches or skips a frame
-//   FrameTimer       the clock reading and the sleep HoldFrame uses; tests put their own
+//   FrameTimer       the clock a game frame starts on and HoldFrame measures on, and its sleep; tests and
+//                    the frame benchmark put their own
 //   FrameSleepUs     what HoldFrame sleeps after a given work time
 //   HoldFrame        sleeps out the rest of the budget
 //   Script, g_script the scripted input steps and their process-wide position

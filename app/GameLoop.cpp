@@ -119,22 +119,28 @@ uint64_t NewestDisplayStamp(const ECS::Registry& registry) {
     return newest;
 }
 
-// Every sheet the world shows now placed in the art pages, then what the textures take.
+// Every sheet the world shows now, and every sheet its units' animations can turn to (walking, attacking,
+// dying, working, carrying), placed in the art pages, then what the textures take: a sheet placed for
+// the first time mid-game costs its frame some 15 ms on the processor.
 void WarmArt(ECS::Simulation& world) {
     HAL::GraphicCache& cache = HAL::GraphicCache::Get();
     const auto& shadows = Core::ConfigManager::Get().shadow_graphics;
-    if (const auto* sprites = world.registry.FindStorage<ECS::Components::Sprite>()) {
-        sprites->Each([&](ECS::Entity e, const ECS::Components::Sprite& s) {
-            if (s.art < 0) return;
-            const uint32_t slp = static_cast<uint32_t>(s.art);
-            if (!cache.GetAtlas(slp)) return;
-            const auto* owner = world.registry.TryGet<ECS::Components::Owner>(e);
-            cache.Art(slp, owner ? owner->player : 0);
-            cache.Outline(slp);
-            const auto shadow = shadows.find(s.art);
-            if (shadow != shadows.end() && shadow->second >= 0) cache.Shadow(static_cast<uint32_t>(shadow->second));
+    auto warm = [&](ECS::Entity e, int32_t art) {
+        if (art < 0) return;
+        const uint32_t slp = static_cast<uint32_t>(art);
+        if (!cache.GetAtlas(slp)) return;
+        const auto* owner = world.registry.TryGet<ECS::Components::Owner>(e);
+        cache.Art(slp, owner ? owner->player : 0);
+        cache.Outline(slp);
+        const auto shadow = shadows.find(art);
+        if (shadow != shadows.end() && shadow->second >= 0) cache.Shadow(static_cast<uint32_t>(shadow->second));
+    };
+    if (const auto* sprites = world.registry.FindStorage<ECS::Components::Sprite>())
+        sprites->Each([&](ECS::Entity e, const ECS::Components::Sprite& s) { warm(e, s.art); });
+    if (const auto* sets = world.registry.FindStorage<ECS::Components::Animation>())
+        sets->Each([&](ECS::Entity e, const ECS::Components::Animation& a) {
+            for (const int32_t art : a.arts) warm(e, art);
         });
-    }
     std::vector<SDL_Texture*> textures;
     for (const auto& pool : cache.pools)
         for (const HAL::GraphicCache::Page& page : pool)
@@ -389,8 +395,8 @@ void Run::AfterGame() {
 
 void Run::Frame(const FrameTimer& timer) {
     GameDialogs::State& dialogs = GameDialogs::S();
-    // 1-2. Clock and game time.
-    const FrameClock::time_point frame_start = FrameClock::now();
+    // 1-2. Clock and game time, on the caller's clock (the frame benchmark paces it at the budget).
+    const FrameClock::time_point frame_start = timer.now();
     const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_start.time_since_epoch()).count();
     const int64_t frame_us = Game::FrameTimeUs(previous_ns, start_ns);
     previous_ns = start_ns;
@@ -614,6 +620,8 @@ bool GameRunFrame(GameRun& game, const FrameTimer& timer) {
 }
 
 ECS::Simulation& GameRunWorld(GameRun& game) { return *game.run.world; }
+
+void GameRunWarmArt(GameRun& game) { WarmArt(*game.run.world); }
 
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play) {

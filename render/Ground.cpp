@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace Rendering::Ground {
 
@@ -45,8 +46,20 @@ float HeightPx(const Physics::Grid& grid, float fx, float fy) {
     const int ix = TileOf(grid, u), iy = TileOf(grid, v);
     // Beyond the clamped tiles the ground is flat, so the fraction only matters within them.
     const float tx = Within(u, ix), ty = Within(v, iy);
-    const float c00 = CornerLevel(grid, ix, iy), c10 = CornerLevel(grid, ix + 1, iy);
-    const float c01 = CornerLevel(grid, ix, iy + 1), c11 = CornerLevel(grid, ix + 1, iy + 1);
+    // The four corners share the 3 x 3 tiles round (ix - 1, iy - 1): each read once (every entity on
+    // screen asks this once a frame), the corners summed as CornerLevel sums them.
+    int64_t level[3][3] = {};
+    if (grid.width > 0 && grid.height > 0 && grid.tiles.size() >= size_t(grid.width) * size_t(grid.height))
+        for (int dy = 0; dy < 3; ++dy) {
+            const size_t row = size_t(std::clamp(iy - 1 + dy, 0, grid.height - 1)) * size_t(grid.width);
+            for (int dx = 0; dx < 3; ++dx)
+                level[dy][dx] = grid.tiles[size_t(std::clamp(ix - 1 + dx, 0, grid.width - 1)) + row].elevation;
+        }
+    auto corner = [&](int cx, int cy) {
+        return float(level[cy][cx] + level[cy][cx + 1] + level[cy + 1][cx] + level[cy + 1][cx + 1]) * 0.25f;
+    };
+    const float c00 = corner(0, 0), c10 = corner(1, 0);
+    const float c01 = corner(0, 1), c11 = corner(1, 1);
     return ((1 - ty) * (c00 * (1 - tx) + c10 * tx) + ty * (c01 * (1 - tx) + c11 * tx)) * kLevelPx;
 }
 

@@ -377,11 +377,17 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
         return player_colour[player];
     };
 
+    // Every dot asks whether the local player sees its entity: the storages that needs found once.
+    const ECS::Vision::Looks looks = ECS::Vision::LooksFor(registry, local);
+    const ECS::Storage<C::Building>* buildings = registry.FindStorage<C::Building>();
+    const ECS::Storage<C::Worker>* workers = registry.FindStorage<C::Worker>();
+    const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+
     // 3. Objects.
     if (mode != 1) {
         registry.View<C::Transform, C::MinimapMarker>().Each(
             [&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
-                if (ECS::Vision::Shows(registry, local, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
+                if (ECS::Vision::Shows(looks, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
             });
         buckets.Flush(batch);
     }
@@ -393,11 +399,11 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
     registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
         .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
             if (o.player == 0) return;
-            const bool building = registry.Has<C::Building>(e);
-            const bool mixed = building || registry.Has<C::Worker>(e);
+            const bool building = buildings && buildings->Contains(e);
+            const bool mixed = building || (workers && workers->Contains(e));
             if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
-            if (!ECS::Vision::Shows(registry, local, e)) return;
-            const C::Identity* id = registry.TryGet<C::Identity>(e);
+            if (!ECS::Vision::Shows(looks, e)) return;
+            const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
             Dot(to, grid, buckets, colour_of(o.player), t.position, DotSize(id ? id->unit : -1, building));
         });
     buckets.Flush(batch);

@@ -1,21 +1,35 @@
 // One whole game frame at 1920 x 1080 as the game loop runs it: events, camera and intent, the ticks due,
 // the world and interface drawn, sound, messages, alerts, the cursor and the frame presented into the
-// offscreen target. The frames are paced as in play (so about one tick falls due every other frame), but
-// the time measured ends where the frame starts to wait. Two games: the default one at its start, and
-// eight players of 200 units each in one battle on a 240-tile map.
+// offscreen target. The time measured ends where the frame starts to wait. Two games: the default one at
+// its start, and eight players of 200 units each in one battle on a 240-tile map.
+//
+// Each game is measured twice. Played ("paced_at_budget" 0): the frames are paced on the wall clock as in
+// play, so the ticks due follow the wall time between frames; on a software renderer a slow frame makes
+// more ticks fall due and the figures measure the driver as much as the game. At the budget (1): the
+// loop's clock advances by the frame budget each frame, so the ticks due are those of an 8.3 ms frame
+// (8333 us x the game speed / 16 000 us a tick: 0.78 at the default 150 %), and the interface's clock
+// (markers, alerts, the minimap's fog every 250 ms) moves on by the same: the frame's own work as it
+// would be if the driver kept up.
 //
 // Reported beside the usual figures: the median and 95th percentile frame, the same without the present
 // (where a software driver rasterises), the main thread's CPU time per frame, the shares of the
-// renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. On a
-// loaded machine the wall times grow with the load; the CPU time much less so.
+// renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. Where the
+// CPU went: the main thread sampled by code (ours, SDL, the driver with its generated code, the run-time
+// libraries), and the driver's rasteriser threads' CPU per frame. The samples come every kernel tick of
+// the main thread's CPU time and are too few for single frames, so "own_cpu" is the main thread's median
+// and 95th percentile CPU time scaled by our share of all samples: an estimate, not a per-frame count.
+// On a loaded machine the wall times grow with the load; the CPU times much less so.
+#include "bench/app/CpuWhere.h"
 #include "bench/app/GameDesk.h"
 #include "bench/Quiet.h"
 
+#include "app/Frame.h"
 #include "app/Game.h"
 #include "app/GameRun.h"
 #include "core/ConfigManager.h"
 #include "core/Fixed32.h"
 #include "net/Session.h"
+#include "platform/Clock.h"
 #include "platform/GraphicCache.h"
 #include "render/TerrainChunks.h"
 #include "sim/Simulation.h"
@@ -27,6 +41,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -57,6 +72,19 @@ void Nap(std::chrono::microseconds span) {
 }
 
 const App::FrameTimer kMarkedTimer = {&MarkedNow, &Nap};
+
+// The loop's clock at the budget: it stands still within a frame and the benchmark moves it on by the
+// budget before each one; the hold finds the whole budget left, and its sleep is skipped.
+App::FrameClock::time_point g_paced;
+
+App::FrameClock::time_point PacedNow() {
+    g_held_at = App::FrameClock::now();
+    return g_paced;
+}
+
+void NoNap(std::chrono::microseconds) {}
+
+const App::FrameTimer kPacedTimer = {&PacedNow, &NoNap};
 
 // The renderer's driver, and for an OpenGL one the GL renderer string (Mesa's software one says so).
 std::string DriverName(SDL_Renderer* renderer) {
@@ -99,11 +127,7 @@ std::pair<int32_t, int32_t> StageBattle(ECS::Simulation& world) {
     return {cx, cy};
 }
 
-int64_t ThreadCpuUs() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_nsec / 1000;
-}
+int64_t ThreadCpuUs() { return bench_app::ClockUs(CLOCK_THREAD_CPUTIME_ID); }
 
 int64_t Percentile(std::vector<int64_t> values, int32_t percent) {
     if (values.empty()) return 0;
@@ -119,6 +143,7 @@ void BM_GameFrame(benchmark::State& state) {
         return;
     }
     const bool battle = state.range(0) != 0;
+    const bool paced = state.range(1) != 0;
     App::Launch launch = desk.launch;
     launch.screenshot.clear();
     launch.width = 1920;
@@ -140,6 +165,11 @@ void BM_GameFrame(benchmark::State& state) {
     ECS::Simulation& world = App::GameRunWorld(*game);
     if (battle) {
         const auto [tx, ty] = StageBattle(world);
+        {
+            // As the game's set-up places the art of what its staging flags put down.
+            Quiet quiet;
+            App::GameRunWarmArt(*game);
+        }
         App::Game::CentreCamera(desk.renderer, tx, ty, desk.window.game_width, desk.window.game_height);
     }
     if (desk.window.game_width != 1920 || desk.window.game_height != 1080) {
@@ -154,26 +184,49 @@ void BM_GameFrame(benchmark::State& state) {
         if (!App::GameRunFrame(*game, kMarkedTimer)) break;
     }
 
-    std::vector<int64_t> frame_us, unshown_us, cpu_us;
+    g_paced = App::FrameClock::now();
+    if (paced) {
+        HAL::Clock::Hold(HAL::Clock::Ticks());
+        // One frame unmeasured: the first paced frame still counts the wall time since the last played one.
+        Quiet quiet;
+        App::GameRunFrame(*game, kPacedTimer);
+    }
+
+    std::vector<int64_t> frame_us, unshown_us, cpu_us, raster_us;
     std::array<int64_t, 6> layers{};
     int64_t composed = 0, overview = 0;
     const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
     const size_t placed_before = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
+    size_t placed_last = placed_before;
+    std::vector<int64_t> placing_cpu_us;  // the main thread's CPU of the frames that placed art first
     const uint64_t tick_before = world.tick;
+    const bench_app::Threads threads = bench_app::Threads::Now();
+    int64_t paced_us = 0;
     bool ended = false;
+    bench_app::Sampler sampler;
     for (auto _ : state) {
         const App::FrameClock::time_point start = App::FrameClock::now();
         g_held_at = start;
+        g_paced += std::chrono::microseconds(App::kFrameBudgetUs);
+        if (paced) {
+            HAL::Clock::Advance(static_cast<uint32_t>((paced_us + App::kFrameBudgetUs) / 1000 - paced_us / 1000));
+            paced_us += App::kFrameBudgetUs;
+        }
         bool running = false;
         const int64_t cpu_start = ThreadCpuUs();
+        const auto threads_start = threads.Read();
         {
             Quiet quiet;
-            running = App::GameRunFrame(*game, kMarkedTimer);
+            running = App::GameRunFrame(*game, paced ? kPacedTimer : kMarkedTimer);
         }
         const int64_t us = std::chrono::duration_cast<std::chrono::microseconds>(g_held_at - start).count();
         state.SetIterationTime(static_cast<double>(us) / 1e6);
         frame_us.push_back(us);
         cpu_us.push_back(ThreadCpuUs() - cpu_start);
+        const size_t placed_now = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
+        if (placed_now != placed_last) placing_cpu_us.push_back(cpu_us.back());
+        placed_last = placed_now;
+        raster_us.push_back(threads.Read()[bench_app::kRaster] - threads_start[bench_app::kRaster]);
         const Rendering::Renderer& r = desk.renderer;
         unshown_us.push_back(us - r.present_us);
         const int64_t now[6] = {r.terrain_us, r.ground_us, r.fog_us, r.standing_us, r.interface_us, r.present_us};
@@ -186,6 +239,10 @@ void BM_GameFrame(benchmark::State& state) {
         }
     }
     const uint64_t ticks = world.tick - tick_before;
+    if (paced) HAL::Clock::Release();
+    const bench_app::Split split = sampler.Count();
+    if (const char* folder = std::getenv("FM_FRAME_SAMPLES"))
+        sampler.Write(std::string(folder) + "/frame_samples_" + std::to_string(state.range(0)) + std::to_string(state.range(1)) + ".txt");
     const size_t placed = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size() - placed_before;
     game.reset();
     if (ended) state.SkipWithError("the game ended during the measurement");
@@ -198,6 +255,22 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["unshown_median_ms"] = static_cast<double>(Percentile(unshown_us, 50)) / 1000.0;
     state.counters["unshown_p95_ms"] = static_cast<double>(Percentile(unshown_us, 95)) / 1000.0;
     state.counters["cpu_median_ms"] = static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
+    state.counters["cpu_p95_ms"] = static_cast<double>(Percentile(cpu_us, 95)) / 1000.0;
+    // The main thread's CPU time that the samples put in our code, with the run-time library calls (memcpy,
+    // memset) whose caller was ours; the rest of the run-time share is given apart.
+    const double ours = (split.Share(bench_app::kOurs) + split.RuntimeFor(bench_app::kOurs)) / 100.0;
+    state.counters["own_cpu_median_ms"] = ours * static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
+    state.counters["own_cpu_p95_ms"] = ours * static_cast<double>(Percentile(cpu_us, 95)) / 1000.0;
+    state.counters["main_ours_pct"] = split.Share(bench_app::kOurs);
+    state.counters["main_sdl_pct"] = split.Share(bench_app::kSdl);
+    state.counters["main_driver_pct"] = split.Share(bench_app::kDriver);
+    state.counters["main_runtime_pct"] = split.Share(bench_app::kRuntime);
+    state.counters["main_runtime_ours_pct"] = split.RuntimeFor(bench_app::kOurs);
+    state.counters["main_runtime_driver_pct"] = split.RuntimeFor(bench_app::kDriver) + split.RuntimeFor(bench_app::kSdl);
+    state.counters["main_samples"] = static_cast<double>(split.total);
+    state.counters["raster_cpu_median_ms"] = static_cast<double>(Percentile(raster_us, 50)) / 1000.0;
+    state.counters["raster_cpu_p95_ms"] = static_cast<double>(Percentile(raster_us, 95)) / 1000.0;
+    state.counters["raster_threads"] = static_cast<double>(threads.Count(bench_app::kRaster));
     state.counters["goal_ms"] = 8.3;
     state.counters["terrain_pct"] = share(layers[0]);
     state.counters["ground_pct"] = share(layers[1]);
@@ -213,9 +286,15 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["chunks_per_frame"] = static_cast<double>(composed) / frames;
     state.counters["overview_chunks_per_frame"] = static_cast<double>(overview) / frames;
     state.counters["sheets_placed"] = static_cast<double>(placed);
+    state.counters["placing_frames"] = static_cast<double>(placing_cpu_us.size());
+    state.counters["placing_cpu_median_ms"] = static_cast<double>(Percentile(placing_cpu_us, 50)) / 1000.0;
     state.SetLabel("driver " + DriverName(desk.window.renderer));
 }
-BENCHMARK(BM_GameFrame)->Arg(0)->Arg(1)->ArgName("battle_8x200_on_240")->Unit(benchmark::kMillisecond)
-    ->UseManualTime()->Iterations(600);
+BENCHMARK(BM_GameFrame)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"battle_8x200_on_240", "paced_at_budget"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(600);
 
 } // namespace

@@ -305,4 +305,57 @@ bool Shows(const Registry& registry, uint8_t player, Entity entity) {
     return (!owner || owner->player == 0) && !registry.Has<Components::Health>(e);
 }
 
+Looks LooksFor(const Registry& registry, uint8_t player) {
+    Looks l;
+    l.registry = &registry;
+    l.player = player;
+    l.map = MapOf(registry);
+    l.copies = registry.FindStorage<Components::Doppelganger>();
+    l.parts = registry.FindStorage<Components::PartOf>();
+    l.owners = registry.FindStorage<Components::Owner>();
+    l.buildings = registry.FindStorage<Components::Building>();
+    l.transforms = registry.FindStorage<Components::Transform>();
+    l.remembered = registry.FindStorage<Components::Remembered>();
+    l.identities = registry.FindStorage<Components::Identity>();
+    l.healths = registry.FindStorage<Components::Health>();
+    return l;
+}
+
+namespace {
+
+template <class T>
+const T* In(const Storage<T>* storage, Entity e) {
+    return storage ? storage->TryGet(e) : nullptr;
+}
+
+} // namespace
+
+// Shows above, step for step, with the storages found beforehand.
+bool Shows(const Looks& l, Entity entity) {
+    const uint8_t player = l.player;
+    if (const Components::Doppelganger* copy = In(l.copies, entity)) return copy->player == player;
+    Entity e = entity;
+    if (const Components::PartOf* part = In(l.parts, entity))
+        if (l.registry->Valid(part->whole)) e = part->whole;
+
+    const Components::Owner* owner = In(l.owners, e);
+    if (owner) {
+        if (owner->player == player) return true;
+        if (const Components::Building* building = In(l.buildings, e))
+            if (!building->footprintHeld) return Diplomacy::Allied(*l.registry, player, owner->player);
+    }
+
+    const Components::Transform* transform = In(l.transforms, e);
+    if (!transform || !l.map) return true;
+    const int x = TileOf(transform->position.x), y = TileOf(transform->position.y);
+    if (Visible(l.map, player, x, y)) return true;
+    if (!Explored(l.map, player, x, y)) return false;
+    if (const Components::Remembered* remembered = In(l.remembered, e))
+        if (player < kPlayers && (remembered->players & Bit(player))) return false;
+    if (const Components::Identity* identity = In(l.identities, e))
+        if (const Core::Rules::UnitRules* rules = ECS::Data::Of(*l.registry).Unit(identity->unit))
+            return rules->fog_visibility != 0;
+    return (!owner || owner->player == 0) && !(l.healths && l.healths->Contains(e));
+}
+
 } // namespace ECS::Vision

@@ -8,6 +8,7 @@
 //   Setup, Update     make the map; bring it up to date (vision stage, and once at the end of a start)
 //   MapOf             the map or null
 //   Visible, Explored, Shows           the three questions (true everywhere without a map)
+//   Looks, LooksFor                    Shows for one player over many entities, its look-ups done once
 //   Explore, ToggleSeeAll              start areas of team mates; the see-everything cheat
 //   EachTile, Add, Remove              a seer's tiles, putting its sight on and off the tables
 //   ShareSets                          whose sight and exploration each player receives this step
@@ -23,6 +24,7 @@
 #include "core/GameSetup.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/Registry.h"
+#include "sim/WorldTypes.h"
 
 #include <array>
 #include <cstdint>
@@ -95,6 +97,25 @@ bool Explored(const Map* map, uint8_t player, int x, int y);
 // Whether the entity is drawn for / may be picked by the player (fog copies, pieces, own entities,
 // allies' foundations, sight, exploration, remembered sources, the rules' fog_visibility).
 bool Shows(const Registry& registry, uint8_t player, Entity entity);
+
+// Shows for one player over many entities in a row (the minimap asks it of every owned entity each
+// frame): the map and the storages it reads found once. The same answers as Shows while no storage is
+// made and no map set up in between.
+struct Looks {
+    const Registry* registry = nullptr;
+    uint8_t player = 0;
+    const Map* map = nullptr;
+    const Storage<Components::Doppelganger>* copies = nullptr;
+    const Storage<Components::PartOf>* parts = nullptr;
+    const Storage<Components::Owner>* owners = nullptr;
+    const Storage<Components::Building>* buildings = nullptr;
+    const Storage<Components::Transform>* transforms = nullptr;
+    const Storage<Components::Remembered>* remembered = nullptr;
+    const Storage<Components::Identity>* identities = nullptr;
+    const Storage<Components::Health>* healths = nullptr;
+};
+Looks LooksFor(const Registry& registry, uint8_t player);
+bool Shows(const Looks& looks, Entity entity);
 
 // Marks the disc of the radius round (x, y), clipped to the map, explored by the player; visible masks
 // stay. Nothing without a map, for a player above 15 or a negative radius.

@@ -70,8 +70,9 @@ TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGa
             ++frames;
         }
         EXPECT_GT(world.tick, first) << "no tick in " << frames << " frames";
-        // The hold reads the caller's clock once a frame (it sleeps only when the frame left time over).
-        EXPECT_EQ(g_reads, frames);
+        // The frame reads the caller's clock twice: where it starts and where it is held (it sleeps only
+        // when the frame left time over).
+        EXPECT_EQ(g_reads, 2 * frames);
 
         SDL_Event quit{};
         quit.type = SDL_QUIT;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -103,6 +105,42 @@ TEST(Ground, PickFindsTheProjectedPointOnHills) {
         worst = std::max({worst, double(std::fabs(s.x - fx)), double(std::fabs(s.y - fy))});
     }
     EXPECT_LT(worst, 0.1);
+}
+
+// The height is its tile's four corner levels interpolated: the rule written out with CornerLevel, the
+// answer compared bit for bit on random ground of every steepness, at points inside, on the edges of and
+// far outside small maps (where the clamped reads of neighbouring corners meet).
+TEST(Ground, HeightIsTheCornerLevelsInterpolatedEverywhere) {
+    auto rule = [](const Physics::Grid& g, float fx, float fy) {
+        const float u = fx + 0.5f, v = fy + 0.5f;
+        const float hi = float(std::max(g.width, g.height)) + 2;
+        auto tile = [&](float w) { return w == w ? int(std::clamp(std::floor(w), -2.0f, hi)) : 0; };
+        auto within = [](float w, int i) { const float t = w - float(i); return t == t ? std::clamp(t, 0.0f, 1.0f) : 0.0f; };
+        const int ix = tile(u), iy = tile(v);
+        const float tx = within(u, ix), ty = within(v, iy);
+        const float c00 = Ground::CornerLevel(g, ix, iy), c10 = Ground::CornerLevel(g, ix + 1, iy);
+        const float c01 = Ground::CornerLevel(g, ix, iy + 1), c11 = Ground::CornerLevel(g, ix + 1, iy + 1);
+        return ((1 - ty) * (c00 * (1 - tx) + c10 * tx) + ty * (c01 * (1 - tx) + c11 * tx)) * Ground::kLevelPx;
+    };
+    struct Case {
+        int w, h, spread;
+    };
+    std::mt19937 random(58);
+    for (const Case c : {Case{1, 1, 3}, Case{2, 5, 1}, Case{7, 3, 8}, Case{16, 16, 2}, Case{5, 5, 1 << 29}}) {
+        Physics::Grid g;
+        ASSERT_TRUE(g.Resize(c.w, c.h));
+        for (Physics::Tile& t : g.tiles) t.elevation = int32_t(int64_t(random() % uint32_t(2 * c.spread + 1)) - c.spread);
+        for (int i = 0; i < 3000; ++i) {
+            const float fx = float(int(random() % 4000) - 1000) / 100, fy = float(int(random() % 4000) - 1000) / 100;
+            const float want = rule(g, fx, fy), got = Ground::HeightPx(g, fx, fy);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << got << " for " << want << " at " << fx << "," << fy
+                                                                << " on " << c.w << "x" << c.h;
+        }
+        for (float edge : {-1e30f, -2.5f, -0.5f, 0.0f, float(c.w) - 0.5f, float(c.w), 1e9f, std::nanf("")}) {
+            const float want = rule(g, edge, edge), got = Ground::HeightPx(g, edge, edge);
+            EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0) << edge;
+        }
+    }
 }
 
 } // namespace

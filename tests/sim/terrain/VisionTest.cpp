@@ -305,6 +305,89 @@ TEST_F(Vision, ShowsByOwnerSightMemoryAndRules) {
     EXPECT_FALSE(V::Shows(r, 2, copy));
 }
 
+// The minimap's look-up, its storages found once, answers as Shows for every entity and every player
+// (0 to 17, past the map's 16) on random worlds: entities with and without each component Shows reads,
+// pieces of live and destroyed wholes, copies, foundations of allies and enemies, positions in sight, in
+// the fog, unexplored and off the map; also with storages never made and without a vision map.
+TEST(VisionLooks, AnswersAsShowsOnRandomWorlds) {
+    struct Case {
+        int seed;
+        bool map;       // a vision map set up
+        bool sparse;    // only owners and transforms: the other storages are never made
+    };
+    for (const Case c : {Case{1, true, false}, Case{2, true, false}, Case{3, true, true}, Case{4, false, false},
+                         Case{5, true, false}}) {
+        Registry r;
+        std::mt19937 random(static_cast<uint32_t>(c.seed));
+        if (c.map) {
+            MakeWorld(r, 24, 24, 3);
+        } else {
+            SimTest::Built tables;
+            tables.Rules(kUnits);
+            SimTest::Attach(r, nullptr, tables.Data());
+            r.Ctx().Emplace<ECS::Diplomacy::Table>();
+        }
+        if (c.map) {
+            SetStance(r, 1, 3, 0);
+            SetStance(r, 3, 1, 0);
+            SetStance(r, 2, 3, 0);  // one-sided: not allied
+        }
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+        std::vector<Entity> all;
+        for (int i = 0; i < 300; ++i) {
+            const Entity e = r.Create();
+            all.push_back(e);
+            if (pick(6) != 0) {
+                const Vector2D at = At(pick(30) - 3, pick(30) - 3);
+                r.Emplace<C::Transform>(e, C::Transform{at, at});
+            }
+            if (pick(5) != 0) r.Emplace<C::Owner>(e, C::Owner{static_cast<uint8_t>(pick(4))});
+            if (pick(4) == 0) r.Emplace<C::Sight>(e, C::Sight{pick(5), 0});
+            if (c.sparse) continue;
+            if (pick(5) == 0) r.Emplace<C::Identity>(e, C::Identity{pick(6) - 1});
+            if (pick(6) == 0) {
+                C::Building b;
+                b.footprintHeld = static_cast<uint8_t>(pick(2));
+                r.Emplace<C::Building>(e, b);
+            }
+            if (pick(3) == 0) r.Emplace<C::Health>(e);
+            if (pick(8) == 0) r.Emplace<C::Remembered>(e, C::Remembered{static_cast<uint16_t>(random() & 0xFFFF)});
+            if (pick(10) == 0 && !all.empty()) r.Emplace<C::PartOf>(e, C::PartOf{all[static_cast<size_t>(pick(static_cast<int>(all.size())))]});
+            if (pick(20) == 0)
+                r.Emplace<C::Doppelganger>(e, C::Doppelganger{static_cast<uint8_t>(pick(4)), 1, ECS::kNull, 1, At(3, 3), 1});
+        }
+        // Some wholes go: their pieces fall back on themselves.
+        for (int i = 0; i < 20; ++i) {
+            const Entity e = all[static_cast<size_t>(pick(static_cast<int>(all.size())))];
+            if (r.Valid(e)) r.Destroy(e);
+        }
+        if (c.map) {
+            V::Update(r);
+            // Move the seers of player 1 away: what they saw stays explored but out of sight.
+            for (Entity e : r.View<C::Sight, C::Owner, C::Transform>())
+                if (r.Get<C::Owner>(e).player == 1 && pick(2) == 0) r.Get<C::Transform>(e).position = At(22, 22);
+            V::Update(r);
+            if (c.seed == 5) V::ToggleSeeAll(r, 2);
+        }
+        int shown = 0, hidden = 0;
+        for (int player = 0; player <= 17; ++player) {
+            const V::Looks looks = V::LooksFor(r, static_cast<uint8_t>(player));
+            for (Entity e : all) {
+                if (!r.Valid(e)) continue;
+                const bool want = V::Shows(r, static_cast<uint8_t>(player), e);
+                ASSERT_EQ(V::Shows(looks, e), want) << "seed " << c.seed << ", player " << player << ", entity "
+                                                    << ECS::RawOf(e);
+                (want ? shown : hidden)++;
+            }
+        }
+        // Both answers come up, so the comparison tells something.
+        EXPECT_GT(shown, 0) << c.seed;
+        if (c.map) {
+            EXPECT_GT(hidden, 0) << c.seed;
+        }
+    }
+}
+
 // --- The oracle: after random changes of every kind, the incremental tables equal a recomputation ----
 
 struct Oracle {
