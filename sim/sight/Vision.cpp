@@ -278,31 +278,7 @@ void ToggleSeeAll(Registry& registry, uint8_t player) {
 }
 
 bool Shows(const Registry& registry, uint8_t player, Entity entity) {
-    if (const Components::Doppelganger* copy = registry.TryGet<Components::Doppelganger>(entity))
-        return copy->player == player;
-    Entity e = entity;
-    if (const Components::PartOf* part = registry.TryGet<Components::PartOf>(entity))
-        if (registry.Valid(part->whole)) e = part->whole;
-
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(e);
-    if (owner) {
-        if (owner->player == player) return true;
-        if (const Components::Building* building = registry.TryGet<Components::Building>(e))
-            if (!building->footprintHeld) return Diplomacy::Allied(registry, player, owner->player);
-    }
-
-    const Map* map = MapOf(registry);
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(e);
-    if (!transform || !map) return true;
-    const int x = TileOf(transform->position.x), y = TileOf(transform->position.y);
-    if (Visible(map, player, x, y)) return true;
-    if (!Explored(map, player, x, y)) return false;
-    if (const Components::Remembered* remembered = registry.TryGet<Components::Remembered>(e))
-        if (player < kPlayers && (remembered->players & Bit(player))) return false;
-    if (const Components::Identity* identity = registry.TryGet<Components::Identity>(e))
-        if (const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit))
-            return rules->fog_visibility != 0;
-    return (!owner || owner->player == 0) && !registry.Has<Components::Health>(e);
+    return Shows(LooksFor(registry, player), entity);
 }
 
 Looks LooksFor(const Registry& registry, uint8_t player) {
@@ -330,7 +306,6 @@ const T* In(const Storage<T>* storage, Entity e) {
 
 } // namespace
 
-// Shows above, step for step, with the storages found beforehand.
 bool Shows(const Looks& l, Entity entity) {
     const uint8_t player = l.player;
     if (const Components::Doppelganger* copy = In(l.copies, entity)) return copy->player == player;

@@ -99,8 +99,8 @@ bool Explored(const Map* map, uint8_t player, int x, int y);
 bool Shows(const Registry& registry, uint8_t player, Entity entity);
 
 // Shows for one player over many entities in a row (the minimap asks it of every owned entity each
-// frame): the map and the storages it reads found once. The same answers as Shows while no storage is
-// made and no map set up in between.
+// frame): the map and the storages it reads found once; Shows above is one look taken and asked once.
+// A look is good until a storage it reads is made or the map is set up.
 struct Looks {
     const Registry* registry = nullptr;
     uint8_t player = 0;
