@@ -135,14 +135,20 @@ TEST(RouteSearch, CostEqualsAnUnbudgetedDijkstraOnRandomMapsWithBodies) {
         std::uniform_int_distribution<int> x(0, g.width - 1), y(0, g.height - 1);
         std::uniform_int_distribution<int64_t> frac(-0x7FFFFFFF, 0x7FFFFFFF);
         for (int i = 0; i < 30; ++i) {
-            Query q{&g, kLand, Centre(x(rng), y(rng)), Centre(x(rng), y(rng)), kBody, {}};
+            // Each row drawn before its column, one statement at a time: the order of a call's
+            // arguments is the compiler's, and the maps must not depend on it.
+            const int fy = y(rng), fx = x(rng), ty = y(rng), tx = x(rng);
+            Query q{&g, kLand, Centre(fx, fy), Centre(tx, ty), kBody, {}};
             if (i % 2) {  // off-centre points, thin and fat bodies
                 q.from.x += Fixed32{frac(rng)};
                 q.to.y += Fixed32{frac(rng)};
                 q.radius = Fixed32{frac(rng) + 0x80000000};
             }
             const int bodies = i % 3 == 0 ? 0 : 1 + i % 5;
-            for (int b = 0; b < bodies; ++b) q.standing.push_back(BoxAt(x(rng), y(rng), kBody));
+            for (int b = 0; b < bodies; ++b) {
+                const int by = y(rng), bx = x(rng);
+                q.standing.push_back(BoxAt(bx, by, kBody));
+            }
             searched += CheckAgainstOracle(q);
         }
     }
@@ -220,10 +226,14 @@ TEST(RouteSearch, SmoothingAgreesWithATestOfEveryBox) {
         bodies.push_back(BoxAt(x(rng), g.height + 1, Fixed32::FromInt(2)));
         for (int i = 0; i < 12; ++i) {
             // Across the map one way or the other, and off-centre points with thin and fat walkers.
-            Query q{&g, kLand, Centre(x(rng) % 6, y(rng)), Centre(g.width - 1 - x(rng) % 6, y(rng)), kBody, bodies};
+            // Each row drawn before its column, one statement at a time (see above).
+            const int fy = y(rng), fx = x(rng) % 6, ty = y(rng), tx = g.width - 1 - x(rng) % 6;
+            Query q{&g, kLand, Centre(fx, fy), Centre(tx, ty), kBody, bodies};
             if (i % 3 == 1) {
-                q.from = Centre(x(rng), y(rng) % 6);
-                q.to = Centre(x(rng), g.height - 1 - y(rng) % 6);
+                const int ay = y(rng) % 6, ax = x(rng);
+                q.from = Centre(ax, ay);
+                const int by = g.height - 1 - y(rng) % 6, bx = x(rng);
+                q.to = Centre(bx, by);
             }
             if (i % 2) {
                 q.from.x += Fixed32{frac(rng)};
