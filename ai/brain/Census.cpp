@@ -197,6 +197,8 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     }
   }
 
+  // The seat's look at the world, its storages found once for the whole walk.
+  const ECS::Vision::Looks looks = ECS::Vision::LooksFor(registry, seat);
   registry.View<C::Health, C::Owner, C::Identity>().Each(
       [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
         const uint8_t L = o.player;
@@ -211,7 +213,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
         const C::Worker* w = registry.TryGet<C::Worker>(e);
         const int32_t i = (w && w->own_unit < 0) ? kVillagerSlot : world.shown[L][static_cast<size_t>(u)];
         Tally* records[2] = {&world.all[L], nullptr};
-        if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(registry, seat, e)) records[1] = &world.known[L];
+        if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(looks, e)) records[1] = &world.known[L];
         for (Tally* t : records) {
           if (!t) continue;
           if (building) {

@@ -219,11 +219,12 @@ bool EnemyBuildingsInTown(const Turn& turn) {
   const ECS::Registry& reg = turn.registry;
   const Core::Fixed32 radius = Core::Fixed32::FromInt(turn.mind.strategic[static_cast<size_t>(Lang::FindStrategic("sn-maximum-town-size"))]);
   bool found = false;
+  const ECS::Vision::Looks looks = ECS::Vision::LooksFor(reg, turn.seat);
   reg.View<C::Building, C::Owner, C::Transform>().Each(
       [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
         if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
         if (AI::Economy::Distance(t.position, turn.census.home) > radius) return;
-        if (ECS::Vision::Shows(reg, turn.seat, e)) found = true;
+        if (ECS::Vision::Shows(looks, e)) found = true;
       });
   return found;
 }
