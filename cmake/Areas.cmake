@@ -31,12 +31,27 @@ function(fm_glob var folder)
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
-# fm_area(<target> DIRS <folder>... [DEPS <target>...])
+# ccache caches what uses a precompiled header only where it may ignore its time stamps.
+function(fm_pch_launcher target)
+  if(FM_CCACHE)
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+                 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
+  endif()
+endfunction()
+
+# The world's headers that most files of the simulation and of the libraries drawing it parse: without a
+# precompiled header, a third of their compile time.
+set(FM_WORLD_PCH <algorithm> <array> <memory> <string> <vector> core/ArtTables.h core/RuleTables.h sim/Registry.h
+    sim/Data.h sim/Components.h sim/Players.h sim/movement/Navigation.h sim/buildings/Buildings.h
+    sim/combat/Combat.h)
+
+# fm_area(<target> DIRS <folder>... [DEPS <target>...] [PCH <header>...])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
 # sources yet is an interface library, so the build never needs empty folders filled. Each folder
-# belongs to one library only.
+# belongs to one library only. With FM_PCH, the PCH headers (standard ones in <>, the project's by their
+# path from the top) are compiled once into a precompiled header every file of the library starts with.
 function(fm_area target)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "DIRS;DEPS;PCH" ${ARGN})
   set(sources)
   foreach(dir ${A_DIRS})
     # A folder belongs to one library: a second claim would compile its sources twice.
@@ -52,6 +67,13 @@ function(fm_area target)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
+    # g++'s precompiled header of the world is five times clang's, and reading it in every file costs
+    # about what it saves; clang's saves a third of the files' time.
+    if(FM_PCH AND A_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+      list(TRANSFORM A_PCH REPLACE "^([^<].*)$" "${PROJECT_SOURCE_DIR}/\\1")
+      target_precompile_headers(${target} PRIVATE ${A_PCH})
+      fm_pch_launcher(${target})
+    endif()
   else()
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
@@ -71,10 +93,8 @@ function(fm_test_settings target libs)
     # loader's million relocations of the sanitizers' tables, a third of each start.
     target_link_options(${target} PRIVATE -no-pie)
   endif()
-  if(FM_PCH AND FM_CCACHE)
-    # ccache caches what uses a precompiled header only where it may ignore its time stamps.
-    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
-                 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${FM_CCACHE})
+  if(FM_PCH)
+    fm_pch_launcher(${target})
   endif()
 endfunction()
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build pkg-config g++ clang ccache libclang-rt-14-dev
+  cmake ninja-build pkg-config g++ clang lld ccache libclang-rt-14-dev
   libsdl2-dev libgl1 libegl1 libegl-mesa0 libgl1-mesa-dri libfreetype-dev nlohmann-json3-dev libstb-dev zlib1g-dev libmpg123-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   ffmpeg python3 universal-ctags

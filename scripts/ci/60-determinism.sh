@@ -53,16 +53,27 @@ for name in "${names[@]:1}"; do
     status=1
   fi
 done
+# both --<game>: the game of the two optimised builds, played at once (a core each), into
+# $out/<build>.<game>; a failure shows the last line it printed.
+both() {
+  local game=${1#--} pids=() dir i=0
+  for dir in build/release build/clang; do
+    "$dir/tools/digest-trace/digest-trace" "$data" "$@" >"$out/$(basename "$dir").$game" &
+    pids+=($!)
+  done
+  for dir in build/release build/clang; do
+    if ! wait "${pids[$i]}"; then
+      echo "[Determinism] $(basename "$dir"): $(tail -n 1 "$out/$(basename "$dir").$game")"
+      status=1
+    fi
+    i=$((i + 1))
+  done
+}
+
 # One computer seat alone on the map for twelve game minutes must gather all four resources, train
 # villagers and build a house; the two optimised builds, and the release build on one thread, must agree
 # on every minute of it (the sanitizer builds would take minutes over it).
-for dir in build/release build/clang; do
-  name=$(basename "$dir")
-  if ! "$dir/tools/digest-trace/digest-trace" "$data" --economy >"$out/$name.economy"; then
-    echo "[Determinism] $name: $(tail -n 1 "$out/$name.economy")"
-    status=1
-  fi
-done
+both --economy
 build/release/tools/digest-trace/digest-trace "$data" --economy 12 1 >"$out/release-1.economy" || true
 if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/release.economy" "$out/release-1.economy"; then
   echo "[Determinism] the computer seat's economy differs between build/release, build/clang and one thread"
@@ -70,13 +81,7 @@ if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/releas
 fi
 # Eight computer seats in two worlds started alike for ten game minutes: the worlds must agree every
 # minute, and the two optimised builds on all of it (about 11 s in build/release).
-for dir in build/release build/clang; do
-  name=$(basename "$dir")
-  if ! "$dir/tools/digest-trace/digest-trace" "$data" --eight >"$out/$name.eight"; then
-    echo "[Determinism] $name: $(tail -n 1 "$out/$name.eight")"
-    status=1
-  fi
-done
+both --eight
 if ! cmp -s "$out/release.eight" "$out/clang.eight"; then
   echo "[Determinism] the eight computer seats' game differs between build/release and build/clang"
   status=1
@@ -84,13 +89,7 @@ fi
 # The computer seat against a player who never moves, for thirty game minutes: it must reach the second
 # age, keep its villagers to the script's targets, build an army, harm the idle town, and wall itself in
 # with a gate; the two optimised builds must agree on every minute of it.
-for dir in build/release build/clang; do
-  name=$(basename "$dir")
-  if ! "$dir/tools/digest-trace/digest-trace" "$data" --play >"$out/$name.play"; then
-    echo "[Determinism] $name: $(tail -n 1 "$out/$name.play")"
-    status=1
-  fi
-done
+both --play
 if ! cmp -s "$out/release.play" "$out/clang.play"; then
   echo "[Determinism] the game against an idle player differs between build/release and build/clang"
   status=1

@@ -4,7 +4,7 @@
 # (tests/app/play/PlayCheck.cpp: regions from the interface layout, colours from the sample palette;
 # never a stored image), with every picture left as PNG in build/release/play-check/ to look at. Then
 # one played run of 60 seconds with sound under SDL's disk audio driver, ended by SIGTERM as a closed
-# window ends it, and the same run for 30 seconds from the sanitizer build.
+# window ends it, and beside it the same run for 30 seconds from the sanitizer build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -103,6 +103,9 @@ play() {  # build seconds log audio
   (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
        ../../app/fieldmarch --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$3" 2>&1
 }
+# Both runs last their wall time whatever their frames cost, so the sanitizer build's runs beside the other.
+play build/test 30 "$out/played-sanitizer.log" "$out/played-sanitizer.raw" &
+sanitizer=$!
 play build/release 60 "$out/played.log" "$out/played.raw"
 code=$?
 line=$(grep -m1 'frames, average' "$out/played.log")
@@ -121,7 +124,7 @@ print("[Play] played audio, peak of each of the first seconds: " + " ".join(str(
 sys.exit(0 if any(p > 64 for p in peaks[:6]) else 1)
 EOF
 
-play build/test 30 "$out/played-sanitizer.log" "$out/played-sanitizer.raw"
+wait $sanitizer
 code=$?
 if [ $code -ne 0 ] || grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/played-sanitizer.log"; then
   echo "[Play] the sanitizer build's 30 s run: status $code (log: $out/played-sanitizer.log)"
