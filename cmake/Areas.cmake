@@ -143,15 +143,8 @@ function(fm_test area)
   gtest_discover_tests(test_${name} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# fm_tests_unity(): once every test program has all its files, compiles each in batches of eight
-# files, which parse GoogleTest and the precompiled header once instead of eight times. Only the
-# program's own test files take part, and of those only the ones scripts/unity-safe.py finds safe to
-# paste together: none may declare a name that another one declares or opens. Without Python or
-# Universal Ctags every file is compiled alone.
-function(fm_tests_unity)
-  if(NOT FM_UNITY)
-    return()
-  endif()
+# fm_unity_usable(<variable>): whether scripts/unity-safe.py can run (Python 3 and Universal Ctags).
+function(fm_unity_usable var)
   find_package(Python3 COMPONENTS Interpreter QUIET)
   find_program(FM_CTAGS NAMES ctags-universal universal-ctags ctags)
   set(usable OFF)
@@ -161,6 +154,70 @@ function(fm_tests_unity)
       set(usable ON)
     endif()
   endif()
+  set(${var} ${usable} PARENT_SCOPE)
+  set(Python3_EXECUTABLE ${Python3_EXECUTABLE} PARENT_SCOPE)
+endfunction()
+
+# fm_libraries_unity(<target>...): with FM_UNITY_LIBS, the libraries' files compiled in batches of
+# eight, which parse the world's headers and instantiate its templates once instead of eight times (a
+# third of a g++ build's time at -O0). Only the files scripts/unity-safe.py finds safe in its strict form
+# take part: no two may declare one name in the same or nested namespaces, and none may declare for
+# itself a name a header declares there. Off in the build ./play.sh makes, so that the determinism check
+# compares the pasted files with the files alone, and a change there recompiles one file.
+function(fm_libraries_unity)
+  if(NOT FM_UNITY_LIBS)
+    return()
+  endif()
+  fm_unity_usable(usable)
+  if(NOT usable)
+    message(STATUS "[Build] library files compiled one by one: no Python 3 or no Universal Ctags")
+    return()
+  endif()
+  set(list "")
+  foreach(target ${ARGN})
+    get_target_property(sources ${target} SOURCES)
+    foreach(source ${sources})
+      string(APPEND list "${target} ${source}\n")
+    endforeach()
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/unity-library-candidates.txt "${list}")
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/unity-library-candidates.txt strict
+                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(STATUS "[Build] library files compiled one by one: scripts/unity-safe.py failed")
+    return()
+  endif()
+  string(REPLACE "\n" ";" apart "${apart}")
+  set(count 0)
+  foreach(line ${apart})
+    if(line MATCHES "^([^ ]+) (.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  foreach(target ${ARGN})
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      # A struct of one pasted file holding a type of another's anonymous namespace is no fault here.
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endforeach()
+  message(STATUS "[Build] library files in batches, ${count} kept apart")
+endfunction()
+
+# fm_tests_unity(): once every test program has all its files, compiles each in batches of eight
+# files, which parse GoogleTest and the precompiled header once instead of eight times. Only the
+# program's own test files take part, and of those only the ones scripts/unity-safe.py finds safe to
+# paste together: none may declare a name that another one declares or opens. Without Python or
+# Universal Ctags every file is compiled alone.
+function(fm_tests_unity)
+  if(NOT FM_UNITY)
+    return()
+  endif()
+  fm_unity_usable(usable)
   if(NOT usable)
     message(STATUS "[Build] test files compiled one by one: no Python 3 or no Universal Ctags")
     return()

@@ -7,8 +7,11 @@ is seen by the files after it. A name two files each declare for themselves woul
 Likewise a using-directive opens a whole namespace to the files that follow. This script keeps such
 files apart: it prints, one per line, the files to leave out of the unity build.
 
-usage: unity-safe.py <ctags> <project root> <list>
+usage: unity-safe.py <ctags> <project root> <list> [strict]
 The list holds one "<program> <file>" per line; the answer is the same pairs, for the files left out.
+With strict (for a library's files), a name also meets the same name of an enclosing or enclosed
+namespace, and a file's own name that no header declares meets any header's name of that kind: an
+inner name hides an outer one from the code of a file pasted after it.
 """
 import json
 import re
@@ -57,6 +60,7 @@ def namespace_of(tag):
 
 def main():
     ctags, root = sys.argv[1], Path(sys.argv[2])
+    strict = len(sys.argv) > 4 and sys.argv[4] == "strict"
     programs = defaultdict(list)
     for line in Path(sys.argv[3]).read_text().splitlines():
         if line.strip():
@@ -70,13 +74,37 @@ def main():
         if ns is not None and (tag["kind"] in KINDS or tag["kind"] == "namespace"):
             in_namespace[ns].add(tag["name"])
     for program in sorted(programs):
-        for f in left_out(ctags, programs[program], in_namespace):
+        for f in left_out(ctags, programs[program], in_namespace, strict):
             print(program, f)
 
 
-def left_out(ctags, files, in_namespace):
+def nested(a, b):
+    """Whether one of two namespaces ("" the global one) is the other or encloses it."""
+    return a == b or not a or not b or a.startswith(b + "::") or b.startswith(a + "::")
+
+
+def split(qualified):
+    ns, _, name = qualified.rpartition("::")
+    return ns, name
+
+
+def meet(names_a, names_b):
+    """Some name of one set is the same name as one of the other in a nested namespace."""
+    by_name = defaultdict(list)
+    for q in names_b:
+        ns, name = split(q)
+        by_name[name].append(ns)
+    for q in names_a:
+        ns, name = split(q)
+        if any(nested(ns, other) for other in by_name.get(name, ())):
+            return True
+    return False
+
+
+def left_out(ctags, files, in_namespace, strict=False):
 
     own = defaultdict(set)      # file -> qualified names it declares itself
+    internal = defaultdict(set)  # file -> those of them in an anonymous namespace
     visible = defaultdict(set)  # file -> unqualified names it makes visible at file level to what follows
     opened = defaultdict(set)   # file -> namespaces it opens with a using-directive
     for tag in tags(ctags, files):
@@ -84,6 +112,8 @@ def left_out(ctags, files, in_namespace):
         if ns is None or tag["kind"] not in KINDS or TEST_MACROS.match(tag["name"]) or tag["name"].startswith("__anon"):
             continue
         own[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
+        if "__anon" in tag.get("scope", ""):
+            internal[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
     for f in files:
         text = Path(f).read_text(errors="replace")
         for m in USING_DIRECTIVE.finditer(text):
@@ -92,7 +122,7 @@ def left_out(ctags, files, in_namespace):
             visible[f].add((m.group(2), m.group(1).strip(":") + "::" + m.group(2)))
 
     def clash(a, b):
-        if own[a] & own[b]:
+        if own[a] & own[b] or (strict and meet(own[a], own[b])):
             return True
         a_top = {n for n in own[a] if "::" not in n}
         b_top = {n for n in own[b] if "::" not in n}
@@ -109,6 +139,11 @@ def left_out(ctags, files, in_namespace):
     # A file that declares for itself a name some header puts in the global namespace could take over
     # calls of a file that includes that header: it stays alone.
     alone = [f for f in files if {n for n in own[f] if "::" not in n} & in_namespace.get("", set())]
+    if strict:
+        declared = {f"{ns}::{n}" if ns else n for ns, names in in_namespace.items() for n in names}
+        for f in files:
+            if f not in alone and meet((own[f] - declared) | internal[f], declared):
+                alone.append(f)
     edges = defaultdict(set)
     for i, a in enumerate(files):
         for b in files[i + 1:]:

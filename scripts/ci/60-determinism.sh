@@ -22,9 +22,11 @@ done
 # The same line as in ./play.sh.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >/dev/null
+# The g++ -O0 build pastes the library files together in batches (FM_UNITY_LIBS: half its time), so the
+# trace also compares them with the files compiled alone of build/release.
 cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
       -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-      >/dev/null
+      -DFM_UNITY_LIBS=ON >/dev/null
 builds=(build/test build/clang build/release build/det-gcc-O0)
 for dir in "${builds[@]}"; do
   cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
