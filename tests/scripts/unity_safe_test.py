@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""scripts/unity-safe.py on a small tree: which files it keeps out of a unity build, plain and strict.
+
+usage: unity_safe_test.py <ctags> <project root>; exits non-zero on the first wrong answer.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HEADER = "namespace ECS { int Range(int v); }\nnamespace Core { int Clamp(int v); }\n"
+FILES = {
+    # Two files with the same helper of one namespace: redefined when pasted together.
+    "a.cpp": "namespace ECS::Combat { namespace { int Abs(int v) { return v; } } }\n",
+    "b.cpp": "namespace ECS::Combat { namespace { int Abs(int v) { return -v; } } }\n",
+    # The same name in nested namespaces: the inner one would hide the outer one from what follows.
+    "c.cpp": "namespace ECS { namespace { int Near(int) { return 0; } } }\n",
+    "d.cpp": "namespace ECS::Units { namespace { int Near(long) { return 1; } } }\n",
+    # A helper named as a header's function of an enclosing namespace: calls could reach either.
+    "e.cpp": "namespace ECS::Combat { namespace { int Range(long v) { return int(v); } } }\n",
+    # A helper of the header's own namespace and name: an overload that calls could reach.
+    "h.cpp": "namespace ECS { namespace { int Range(long v) { return int(v) + 1; } } }\n",
+    # The definition of what the header declares, and a file with nothing in common: both may join.
+    "k.cpp": "namespace ECS { int Range(int v) { return v; } }\n",
+    "g.cpp": "namespace Core { namespace { int Twice(int v) { return 2 * v; } } }\n",
+}
+CASES = [
+    # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
+    ("plain", [], ["c.cpp", "d.cpp", "e.cpp", "g.cpp"]),
+    ("strict", ["e.cpp", "h.cpp"], ["k.cpp", "g.cpp"]),
+]
+
+
+def main():
+    ctags, root = sys.argv[1], Path(sys.argv[2])
+    work = Path(tempfile.mkdtemp(prefix="unity-safe-", dir=os.environ.get("TMPDIR")))
+    failed = 0
+    try:
+        (work / "core").mkdir()
+        (work / "core" / "Header.h").write_text(HEADER)
+        for name, text in FILES.items():
+            (work / name).write_text(text)
+        listing = work / "list.txt"
+        listing.write_text("".join(f"lib {work / name}\n" for name in FILES))
+        for mode, held, not_held in CASES:
+            args = [sys.executable, str(root / "scripts" / "unity-safe.py"), ctags, str(work), str(listing)]
+            out = subprocess.run(args + ([mode] if mode == "strict" else []), check=True,
+                                 capture_output=True, text=True).stdout
+            apart = {Path(line.split(" ", 1)[1]).name for line in out.splitlines() if line.strip()}
+            wrong = [f"{f} not kept apart" for f in held if f not in apart]
+            wrong += [f"{f} kept apart" for f in not_held if f in apart]
+            if len(apart & {"a.cpp", "b.cpp"}) != 1:
+                wrong.append(f"of a.cpp and b.cpp, {sorted(apart & {'a.cpp', 'b.cpp'})} kept apart")
+            nested = len(apart & {"c.cpp", "d.cpp"})
+            if mode == "strict" and nested != 1:
+                wrong.append(f"of c.cpp and d.cpp, {nested} kept apart")
+            for w in wrong:
+                print(f"[UnitySafe] {mode}: {w}")
+            failed += len(wrong)
+    finally:
+        shutil.rmtree(work)
+    print(f"[UnitySafe] {len(CASES)} modes, {failed} wrong")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
