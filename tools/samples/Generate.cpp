@@ -207,6 +207,31 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         research_icons = std::max(research_icons, icon + 1);
     }
 
+    // The terrains with art and the sound sets' items, also checked before anything is drawn: a fault
+    // found after the graphics cost a whole drawing of them.
+    const json slps = terrain.value("slps", json::object());
+    const json engine = terrain.value("engine", json::object());
+    std::map<int32_t, TerrainIn> by_slp;
+    for (const auto& [name, e] : engine.items()) {
+        const int32_t slp = IntOf(e, "slp", 0);
+        const auto variants = slps.find(std::to_string(slp));
+        if (slp <= 0 || variants == slps.end()) continue;  // no art (the unused entry)
+        by_slp[slp] = {name, IntOf(e, "terrain", 0), IntOf(e, "minimap", 0)};
+        if (std::string fault = TerrainVariantsFault(by_slp[slp], IntOf(*variants, "frames", 0)); !fault.empty()) return fault;
+    }
+    std::map<uint32_t, SoundRole> sounds;
+    const json sets = media.value("sounds", json::object());
+    for (const auto& [key, set] : sets.items()) {
+        const int32_t row = std::atoi(key.c_str());
+        const SoundRole role = RoleOfSet(row);
+        const json items = set.value("items", json::array());
+        for (const auto& item : items) {
+            const int32_t id = IntOf(item, "resource", -1);
+            if (id < 0) return "sound " + key + " of media.json: an item without a sound id";
+            sounds.emplace(uint32_t(id), role);
+        }
+    }
+
     // graphics.drs: every graphic, in id order.
     std::set<int32_t> shadow_sheets;
     for (const auto& [key, value] : shadows.items()) {
@@ -299,15 +324,6 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
 
     // terrain.drs: the tiles of every engine terrain that has art.
     DrsTableIn tiles{DrsKind("slp "), {}};
-    const json slps = terrain.value("slps", json::object());
-    const json engine = terrain.value("engine", json::object());
-    std::map<int32_t, TerrainIn> by_slp;
-    for (const auto& [name, e] : engine.items()) {
-        const int32_t slp = IntOf(e, "slp", 0);
-        const auto variants = slps.find(std::to_string(slp));
-        if (slp <= 0 || variants == slps.end()) continue;  // no art (the unused entry)
-        by_slp[slp] = {name, IntOf(e, "terrain", 0), IntOf(e, "minimap", 0)};
-    }
     for (const auto& [slp, t] : by_slp) {
         std::string reason = TerrainTiles(t, IntOf(slps[std::to_string(slp)], "frames", 0), frames);
         if (reason.empty()) reason = Sheet(uint32_t(slp), frames, tiles.entries);
@@ -400,18 +416,6 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     }
 
     // sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
-    std::map<uint32_t, SoundRole> sounds;
-    const json sets = media.value("sounds", json::object());
-    for (const auto& [key, set] : sets.items()) {
-        const int32_t row = std::atoi(key.c_str());
-        const SoundRole role = RoleOfSet(row);
-        const json items = set.value("items", json::array());
-        for (const auto& item : items) {
-            const int32_t id = IntOf(item, "resource", -1);
-            if (id < 0) return "sound " + key + " of media.json: an item without a sound id";
-            sounds.emplace(uint32_t(id), role);
-        }
-    }
     for (uint32_t id : kNoticeSounds) {
         sounds.emplace(id, SoundRole::Notice);
     }

@@ -48,11 +48,14 @@ Ground GroundOf(const std::string& n) {
 
 } // namespace
 
+std::string TerrainVariantsFault(const TerrainIn& t, int32_t variants) {
+    if (variants >= 1 && variants <= 64) return {};
+    return "terrain " + t.name + " of terrain.json: " + std::to_string(variants) + " tile variants, outside 1..64";
+}
+
 std::string TerrainTiles(const TerrainIn& t, int32_t variants, std::vector<SlpPicture>& frames) {
     frames.clear();
-    if (variants < 1 || variants > 64) {
-        return "terrain " + t.name + " of terrain.json: " + std::to_string(variants) + " tile variants, outside 1..64";
-    }
+    if (std::string fault = TerrainVariantsFault(t, variants); !fault.empty()) return fault;
     const Ground g = GroundOf(t.name);
     uint8_t base = uint8_t(std::clamp(t.minimap, 0, 255)), light = base, dark = base;
     switch (g) {

@@ -26,6 +26,8 @@ struct TerrainIn {
 
 // The variants of one terrain's tiles. "" on success, else why (a variant count outside 1..64).
 std::string TerrainTiles(const TerrainIn& terrain, int32_t variants, std::vector<SlpPicture>& frames);
+// What TerrainTiles would refuse in a variant count, without drawing: "" when it draws them.
+std::string TerrainVariantsFault(const TerrainIn& terrain, int32_t variants);
 
 // The blend mask picture: RGBA, kBlendMasks x 97 wide, kBlendModes x 49 tall; only alpha matters.
 std::vector<uint8_t> BlendMasks(int32_t& width, int32_t& height);
