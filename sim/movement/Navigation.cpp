@@ -386,7 +386,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             tileOf.push_back(tile);
             ++first[tile + 1];
             const Core::Rules::UnitRules* rules = look.Rules(registry, e);
-            made.push_back(Body{e, t.position, rules ? rules->size_x : Fixed32{}, moving});
+            made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
             const int64_t r = made.back().radius.raw;
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)

@@ -59,10 +59,12 @@ using Components::Vector2D;
 // One body of the traffic index.
 struct Body {
     Entity entity = kNull;
+    uint8_t moving = 0;      // had a Path with waypoints ahead when the step began
     Vector2D position;       // when the step began
     Core::Fixed32 radius;    // as RadiusOf
-    uint8_t moving = 0;      // had a Path with waypoints ahead when the step began
 };
+// Every walker reads the bodies round it each step: kept to half a cache line.
+static_assert(sizeof(Body) == 32);
 
 // Registry context, made by the first Survey.
 struct Traffic {
