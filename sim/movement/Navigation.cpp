@@ -364,6 +364,8 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     tileOf.clear();
     std::vector<Body>& made = traffic->made;
     made.clear();
+    std::vector<uint32_t>& crowded = traffic->crowded;
+    crowded.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     std::vector<int>& first = traffic->first;
     first.assign(tiles + 1, 0);
@@ -384,7 +386,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
-            ++first[tile + 1];
+            if (++first[tile + 1] == 2) crowded.push_back(tile);
             const Core::Rules::UnitRules* rules = look.Rules(registry, e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
@@ -399,12 +401,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     bodies.resize(made.size());
     for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(cursor[tileOf[i]]++)] = made[i];
     auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
-    for (const uint32_t t : tileOf) {
-        const int b = first[t], e = first[t + 1];
-        if (e - b < 2 || cursor[t] < 0) continue;
-        cursor[t] = -1;  // put in order
-        std::sort(bodies.begin() + b, bodies.begin() + e, byEntity);
-    }
+    for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);
 }
 
 const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {

@@ -76,6 +76,7 @@ struct Traffic {
                                  // radius lies 16 tiles or more from 0
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
     std::vector<uint32_t> tileOf;  // of each body made
+    std::vector<uint32_t> crowded; // the tiles of two bodies or more, each once
     std::vector<int> cursor;
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
