@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
 namespace ECS::Systems::MovementSystem {
 
@@ -378,42 +377,6 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     if (arrived || path.next >= path.waypoints.size()) EndWalk(path);
 }
 
-// Walks visit the path storage from its last element down and each reads its waypoints, its tile and
-// the bodies round it, all far apart in memory: fetch those of the walkers a few places ahead into the
-// cache while this one walks. Only a hint to the processor; nothing read here decides anything.
-void Foretell(const Physics::Grid& grid, const Traffic* traffic, const Storage<Path>& paths,
-              const Storage<Components::Transform>& transforms, uint32_t position) {
-    constexpr uint32_t kFar = 6, kNear = 3;  // the walkers whose tables, then whose bodies, are fetched
-    if (position == SparseSet::kNoPosition || position < kNear) return;
-    const std::span<const Entity> walkers = paths.Entities();
-    const auto tileOf = [&](uint32_t at) -> int64_t {
-        const Components::Transform* t = transforms.TryGet(walkers[at]);
-        if (!t) return -1;
-        const int x = Components::TileOf(t->position.x), y = Components::TileOf(t->position.y);
-        return grid.OnMap(x, y) ? int64_t{x} + int64_t{y} * grid.width : -1;
-    };
-    if (position >= kFar) {
-        const uint32_t at = position - kFar;
-        const Path& far = paths.Values()[at];
-        if (far.next < far.waypoints.size()) __builtin_prefetch(far.waypoints.data() + far.next);
-        if (const int64_t tile = tileOf(at); tile >= 0) {
-            __builtin_prefetch(grid.tiles.data() + tile);
-            if (traffic)
-                for (int64_t row = tile - grid.width; row <= tile + grid.width; row += grid.width)
-                    if (row - 1 >= 0 && static_cast<size_t>(row + 2) < traffic->first.size())
-                        __builtin_prefetch(traffic->first.data() + row - 1);
-        }
-    }
-    if (!traffic) return;
-    if (const int64_t tile = tileOf(position - kNear); tile >= 0)
-        for (int64_t row = tile - grid.width; row <= tile + grid.width; row += grid.width) {
-            if (row - 1 < 0 || static_cast<size_t>(row + 2) >= traffic->first.size()) continue;
-            const int from = traffic->first[static_cast<size_t>(row - 1)], to = traffic->first[static_cast<size_t>(row + 2)];
-            for (int i = from; i < to && static_cast<size_t>(i) < traffic->bodies.size(); i += 2)
-                __builtin_prefetch(traffic->bodies.data() + i);
-        }
-}
-
 } // namespace
 
 void Update(Registry& registry, Physics::Grid& grid, int ms) {
@@ -427,11 +390,8 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     looks.owners = registry.FindStorage<Components::Owner>();
     looks.rulesOf = registry.FindStorage<Components::RulesOf>();
     looks.table = registry.Ctx().Find<Players::Table>();
-    const Storage<Path>* paths = registry.FindStorage<Path>();
-    const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
-            if (paths && transforms) Foretell(grid, traffic, *paths, *transforms, paths->Set().PositionOf(e));
             Walk(registry, grid, traffic, looks, e, t, path, sprite);
         });
 }
