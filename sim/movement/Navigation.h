@@ -77,7 +77,6 @@ struct Traffic {
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
     std::vector<uint32_t> tileOf;  // of each body made
     std::vector<uint32_t> crowded; // the tiles of two bodies or more, each once
-    std::vector<int> cursor;
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
     // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each
