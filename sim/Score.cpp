@@ -47,13 +47,24 @@ void Take(Players::Player& p, int slot, int32_t amount) {
 void CountPopulation(Registry& registry) {
     std::array<std::array<int64_t, 2>, 9> counts{};
     const Players::Table* table = registry.Ctx().Find<Players::Table>();
+    // Entities made together stand together in the storages: the kind of the last (player, unit) seen
+    // answers most of them without a look at the rules.
+    uint8_t lastPlayer = 0;
+    int32_t lastUnit = 0;
+    ClassKind lastKind = ClassKind::None;
+    bool seen = false;
     registry.View<Components::Identity, Components::Owner>(Exclude<Components::Corpse, Components::Projectile>)
         .Each([&](Entity, Components::Identity& id, Components::Owner& owner) {
             if (owner.player < 1 || owner.player > 8) return;
-            const Core::Rules::UnitRules* rules =
-                table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
-            if (!rules) return;
-            switch (KindOf(rules->unit_class)) {
+            if (!seen || owner.player != lastPlayer || id.unit != lastUnit) {
+                const Core::Rules::UnitRules* rules =
+                    table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
+                seen = true;
+                lastPlayer = owner.player;
+                lastUnit = id.unit;
+                lastKind = rules ? KindOf(rules->unit_class) : ClassKind::None;
+            }
+            switch (lastKind) {
             case ClassKind::Civilian: ++counts[owner.player][0]; break;
             case ClassKind::Military: ++counts[owner.player][1]; break;
             case ClassKind::None: break;

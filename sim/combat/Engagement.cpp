@@ -382,6 +382,9 @@ void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby
     if (!health || health->hitPoints < 1) return;
     c.cooldownMs = Less16(c.cooldownMs);
     c.swingMs = Less16(c.swingMs);
+    // An idle fighter on a walk its player sent it on neither looks round nor gives anything up; found
+    // before its rules, since a marching army is mostly such.
+    if (c.state == 0 && Sent(registry, t)) return;
     const Core::Rules::UnitRules* rules = FightingRules(registry, t);
     if (!rules || rules->attack_count <= 0) return;
     const bool building = IsBuilding(registry, t);

@@ -359,14 +359,18 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     ++traffic->survey;
 
     // Bodies filed by tile (a count, then a place each), then each tile's few put in entity order: the
-    // index order without sorting them all together.
+    // index order without sorting them all together. Tile t is counted two places on, so that after
+    // the sums first[t + 1] is where t's bodies start and serves as its cursor, ending where t + 1's
+    // start: the table needs no copy to place them (the extra entry is dropped after).
     std::vector<uint32_t>& tileOf = traffic->tileOf;
     tileOf.clear();
     std::vector<Body>& made = traffic->made;
     made.clear();
+    std::vector<uint32_t>& crowded = traffic->crowded;
+    crowded.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     std::vector<int>& first = traffic->first;
-    first.assign(tiles + 1, 0);
+    first.assign(tiles + 2, 0);
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -384,27 +388,21 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
-            ++first[tile + 1];
+            if (++first[tile + 2] == 2) crowded.push_back(tile);
             const Core::Rules::UnitRules* rules = look.Rules(registry, e);
-            made.push_back(Body{e, t.position, rules ? rules->size_x : Fixed32{}, moving});
+            made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
             const int64_t r = made.back().radius.raw;
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
                                                                                        : std::max(traffic->widest, made.back().radius);
         });
-    for (size_t t = 0; t < tiles; ++t) first[t + 1] += first[t];
-    std::vector<int>& cursor = traffic->cursor;
-    cursor.assign(first.begin(), first.end() - 1);
+    for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
     std::vector<Body>& bodies = traffic->bodies;
     bodies.resize(made.size());
-    for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(cursor[tileOf[i]]++)] = made[i];
+    for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(first[tileOf[i] + 1]++)] = made[i];
+    first.pop_back();
     auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
-    for (const uint32_t t : tileOf) {
-        const int b = first[t], e = first[t + 1];
-        if (e - b < 2 || cursor[t] < 0) continue;
-        cursor[t] = -1;  // put in order
-        std::sort(bodies.begin() + b, bodies.begin() + e, byEntity);
-    }
+    for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);
 }
 
 const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {

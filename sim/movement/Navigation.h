@@ -59,10 +59,12 @@ using Components::Vector2D;
 // One body of the traffic index.
 struct Body {
     Entity entity = kNull;
+    uint8_t moving = 0;      // had a Path with waypoints ahead when the step began
     Vector2D position;       // when the step began
     Core::Fixed32 radius;    // as RadiusOf
-    uint8_t moving = 0;      // had a Path with waypoints ahead when the step began
 };
+// Every walker reads the bodies round it each step: kept to half a cache line.
+static_assert(sizeof(Body) == 32);
 
 // Registry context, made by the first Survey.
 struct Traffic {
@@ -74,7 +76,7 @@ struct Traffic {
                                  // radius lies 16 tiles or more from 0
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
     std::vector<uint32_t> tileOf;  // of each body made
-    std::vector<int> cursor;
+    std::vector<uint32_t> crowded; // the tiles of two bodies or more, each once
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
     // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each
