@@ -9,7 +9,6 @@
 #include "sim/map/Clearance.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Units.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>
@@ -164,16 +163,13 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
 struct Looks {
     const Storage<Components::Identity>* identities = nullptr;
     const Storage<Components::Owner>* owners = nullptr;
-    const Storage<Components::RulesOf>* rulesOf = nullptr;
     const Players::Table* table = nullptr;
 };
 
-// Players::UnitOf of Players::RulesPlayer, from the storages found and the walker's owner (null: none).
-const Core::Rules::UnitRules* RulesFor(const Registry& registry, const Looks& looks, Entity e, const Components::Identity& identity,
-                                       const Components::Owner* owner) {
+// Players::UnitOf of Players::RulesPlayer, from the storages found.
+const Core::Rules::UnitRules* RulesFor(const Registry& registry, const Looks& looks, Entity e, const Components::Identity& identity) {
     if (identity.unit < 0) return nullptr;
-    const Components::RulesOf* r = looks.rulesOf ? looks.rulesOf->TryGet(e) : nullptr;
-    const uint8_t player = r ? r->player : owner ? owner->player : 0;
+    const uint8_t player = Players::RulesPlayer(registry, e);
     return looks.table ? Players::UnitOf(*looks.table, player, identity.unit) : Players::UnitOf(registry, player, identity.unit);
 }
 
@@ -190,7 +186,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
     const Components::Owner* owner = looks.owners ? looks.owners->TryGet(e) : nullptr;
-    if (identity) w.rules = RulesFor(registry, looks, e, *identity, owner);
+    if (identity) w.rules = RulesFor(registry, looks, e, *identity);
     w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
                                    (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
@@ -388,7 +384,6 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     Looks looks;
     looks.identities = registry.FindStorage<Components::Identity>();
     looks.owners = registry.FindStorage<Components::Owner>();
-    looks.rulesOf = registry.FindStorage<Components::RulesOf>();
     looks.table = registry.Ctx().Find<Players::Table>();
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
