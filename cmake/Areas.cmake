@@ -158,6 +158,34 @@ function(fm_unity_usable var)
   set(Python3_EXECUTABLE ${Python3_EXECUTABLE} PARENT_SCOPE)
 endfunction()
 
+# fm_unity_apart(<file> <list> <plain|strict> <count>): scripts/unity-safe.py on the list's
+# "<target> <source>" lines (written to <file> in the build folder); every source it keeps apart is left
+# out of its target's unity batches. <count> is how many, or -1 when the script failed.
+function(fm_unity_apart file list mode count)
+  file(WRITE ${CMAKE_BINARY_DIR}/${file} "${list}")
+  set(strict)
+  if(mode STREQUAL "strict")
+    set(strict strict)
+  endif()
+  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict}
+                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    set(${count} -1 PARENT_SCOPE)
+    return()
+  endif()
+  string(REPLACE "\n" ";" apart "${apart}")
+  set(n 0)
+  foreach(line ${apart})
+    if(line MATCHES "^([^ ]+) (.+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      math(EXPR n "${n} + 1")
+    endif()
+  endforeach()
+  set(${count} ${n} PARENT_SCOPE)
+endfunction()
+
 # fm_libraries_unity(<target>...): with FM_UNITY_LIBS, the libraries' files compiled in batches of
 # eight, which parse the world's headers and instantiate its templates once instead of eight times (a
 # third of a g++ build's time at -O0). Only the files scripts/unity-safe.py finds safe in its strict form
@@ -180,23 +208,11 @@ function(fm_libraries_unity)
       string(APPEND list "${target} ${source}\n")
     endforeach()
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/unity-library-candidates.txt "${list}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/unity-library-candidates.txt strict
-                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
+  fm_unity_apart(unity-library-candidates.txt "${list}" strict count)
+  if(count LESS 0)
     message(STATUS "[Build] library files compiled one by one: scripts/unity-safe.py failed")
     return()
   endif()
-  string(REPLACE "\n" ";" apart "${apart}")
-  set(count 0)
-  foreach(line ${apart})
-    if(line MATCHES "^([^ ]+) (.+)$")
-      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
-                                  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      math(EXPR count "${count} + 1")
-    endif()
-  endforeach()
   foreach(target ${ARGN})
     set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
     set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
@@ -243,25 +259,14 @@ function(fm_tests_unity)
     set_property(TARGET ${program} PROPERTY UNITY_BUILD ON)
     set_property(TARGET ${program} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
   endforeach()
-  file(WRITE ${CMAKE_BINARY_DIR}/unity-candidates.txt "${list}")
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/unity-candidates.txt
-                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
-  if(NOT status EQUAL 0)
+  fm_unity_apart(unity-candidates.txt "${list}" plain count)
+  if(count LESS 0)
     message(STATUS "[Build] test files compiled one by one: scripts/unity-safe.py failed")
     foreach(program ${programs})
       set_property(TARGET ${program} PROPERTY UNITY_BUILD OFF)
     endforeach()
     return()
   endif()
-  string(REPLACE "\n" ";" apart "${apart}")
-  set(count 0)
-  foreach(line ${apart})
-    if(line MATCHES "^[^ ]+ (.+)$")
-      set_source_files_properties(${CMAKE_MATCH_1} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      math(EXPR count "${count} + 1")
-    endif()
-  endforeach()
   message(STATUS "[Build] test files in batches, ${count} kept apart")
 endfunction()
 
