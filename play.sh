@@ -11,7 +11,7 @@ if [ ! -f build/release/build.ninja ]; then
   echo "[Play] configuring the release build in build/release (once, some seconds)"
   mkdir -p build/release
   if ! cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-       -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >build/release/configure.log 2>&1; then
+       -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >build/release/configure.log 2>&1; then
     cat build/release/configure.log >&2
     echo "[Play] the configure failed (its output is above and in build/release/configure.log)" >&2
     rm -f build/release/build.ninja

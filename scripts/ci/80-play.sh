@@ -16,7 +16,7 @@ terrain=$root/assets/extracted_data/terrain.json
 if [ ! -f build/test/build.ninja ]; then echo "[Play] build/test is not configured"; exit 1; fi
 # The same line as in ./play.sh.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF >/dev/null || exit 1
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
 cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
 cmake --build build/test -j "$(nproc)" --target fieldmarch sample_data play_check >/dev/null || exit 1
 check=$root/build/test/tests/play_check
