@@ -1,21 +1,14 @@
 // Opens arbitrary bytes as a movie file and reads every chunk it lists: no crash, no read outside the
 // buffers and no allocation beyond what the file holds.
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "fuzz/core/ScratchFile.h"
 #include "platform/Avi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/fm_fuzz_avi_" + std::to_string(getpid()) + ".avi";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
+    const std::string path = FuzzCore::ScratchFile("input.avi", data, size);
     HAL::Avi::File file;
     std::string error;
     if (HAL::Avi::Open(path, file, error)) {
