@@ -10,22 +10,27 @@ cxx=(g++)
 command -v ccache >/dev/null 2>&1 && cxx=(ccache g++)
 sources=(tests/sim/terrain/ThreadsTest.cpp sim/map/Grid.cpp sim/map/Regions.cpp sim/map/RouteSearch.cpp
          sim/map/Clearance.cpp core/Fixed32.cpp core/FixedMath.cpp core/Costs.cpp)
+# compile <object array name> <source>...: every source at once (a failed one fails the script).
+compile() {
+  local -n into=$1
+  local s o pids=() pid
+  shift
+  for s in "$@"; do
+    o="$out/$(echo "$s" | tr / _).o"
+    "${cxx[@]}" -std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o" &
+    pids+=($!)
+    into+=("$o")
+  done
+  for pid in "${pids[@]}"; do wait "$pid"; done
+}
 objects=()
-for s in "${sources[@]}"; do
-  o="$out/$(echo "$s" | tr / _).o"
-  "${cxx[@]}" -std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o"
-  objects+=("$o")
-done
+compile objects "${sources[@]}"
 g++ -fsanitize=thread "${objects[@]}" -lgtest -lgtest_main -pthread -o "$out/threads_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/threads_test"
 
 # The computer players' thing array, first asked for by two threads at once: a program of that test
 # alone, so that its call is the first.
 things=()
-for s in tests/ai/script/TableThreadsTest.cpp ai/script/Things.cpp; do
-  o="$out/$(echo "$s" | tr / _).o"
-  "${cxx[@]}" -std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o"
-  things+=("$o")
-done
+compile things tests/ai/script/TableThreadsTest.cpp ai/script/Things.cpp
 g++ -fsanitize=thread "${things[@]}" -lgtest -lgtest_main -pthread -o "$out/ai_table_threads_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/ai_table_threads_test"

@@ -12,11 +12,15 @@ flags=(-std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. $(pkg-config --cfl
 sources=(tests/platform/AudioThreadsTest.cpp platform/Audio.cpp platform/Mp3.cpp platform/Drs.cpp
          platform/GraphicCache.cpp platform/Slp.cpp platform/Palette.cpp)
 objects=()
+pids=()
+# Every source at once; a failed one fails the script.
 for s in "${sources[@]}"; do
   o="$out/$(echo "$s" | tr / _).o"
-  "${cxx[@]}" "${flags[@]}" -c "$s" -o "$o"
+  "${cxx[@]}" "${flags[@]}" -c "$s" -o "$o" &
+  pids+=($!)
   objects+=("$o")
 done
+for pid in "${pids[@]}"; do wait "$pid"; done
 g++ -fsanitize=thread "${objects[@]}" $(pkg-config --libs sdl2 libmpg123) -lstb -lgtest -lgtest_main -pthread \
     -o "$out/audio_threads_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/audio_threads_test"
