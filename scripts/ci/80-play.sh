@@ -52,38 +52,62 @@ runs=(
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
 )
 
-status=0
+# shoot <name> <options>: the release game run for one picture, its output in $out/<name>.log and its
+# status in $out/<name>.status.
+shoot() {
+  local name=$1 args
+  read -r -a args <<<"$2"
+  (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
+       "${args[@]}" --screenshot "$out/$name.bmp") >"$out/$name.log" 2>&1
+  echo $? >"$out/$name.status"
+}
+# A run spends about half its time starting on one core, so the runs whose time decides nothing go two at
+# a time (a core each at most). "order" times the frames that "gather" needs for its 45 game seconds, so
+# both run alone.
+pool=$(( $(nproc) / 2 > 2 ? $(nproc) / 2 : 2 ))
+declare -A options_of checks_of
+names=()
 for row in "${runs[@]}"; do
   IFS='|' read -r name options checks <<<"$row"
+  names+=("$name")
+  options_of[$name]=$options
+  checks_of[$name]=$checks
+  [ "$name" = order ] || [ "$name" = gather ] && continue
+  while [ "$(jobs -rp | wc -l)" -ge "$pool" ]; do wait -n; done
+  shoot "$name" "$options" &
+done
+# A battle played out (120 game seconds run before the first frame) leaves fewer entities than one just
+# begun: the fallen leave the world. The end-of-game line counts them; its frames are measured from the
+# 61st.
+for advance in 0 120; do
+  while [ "$(jobs -rp | wc -l)" -ge "$pool" ]; do wait -n; done
+  shoot "battle-$advance" "--battle 3 --advance $advance --frames 62" &
+done
+wait
+shoot order "${options_of[order]}"
+ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
+frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print f < 300 ? 300 : (f > 6000 ? 6000 : f) }')
+echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
+shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
+
+status=0
+for name in "${names[@]}"; do
   shot=$out/$name.bmp
-  if [[ $options == *@GATHER_FRAMES@* ]]; then
-    ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
-    frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print f < 300 ? 300 : (f > 6000 ? 6000 : f) }')
-    echo "[Play] $name: $frames frames (the order run's frames took ${ms:-?} ms)"
-    options=${options//@GATHER_FRAMES@/$frames}
-  fi
-  read -r -a args <<<"$options"
-  (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
-       "${args[@]}" --screenshot "$shot") >"$out/$name.log" 2>&1
-  code=$?
-  if [ $code -ne 0 ] || [ ! -s "$shot" ]; then
+  code=$(cat "$out/$name.status")
+  if [ "$code" -ne 0 ] || [ ! -s "$shot" ]; then
     echo "[Play] $name: status $code, $( [ -s "$shot" ] && echo "a picture" || echo "no picture" ) (log: $out/$name.log)"
     tail -5 "$out/$name.log"
     status=1
     continue
   fi
   command -v ffmpeg >/dev/null && ffmpeg -loglevel error -y -i "$shot" "$out/$name.png"
-  read -r -a tests <<<"$checks"
+  read -r -a tests <<<"${checks_of[$name]}"
   "$check" "$shot" "$terrain" "${tests[@]}" || status=1
 done
 
-# A battle played out (120 game seconds run before the first frame) leaves fewer entities than one just
-# begun: the fallen leave the world. The end-of-game line counts them; its frames are measured from the
-# 61st.
 declare -A entities
 for advance in 0 120; do
-  (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 --battle 3 \
-       --advance "$advance" --frames 62 --screenshot "$out/battle-$advance.bmp") >"$out/battle-$advance.log" 2>&1 || status=1
+  [ "$(cat "$out/battle-$advance.status")" -eq 0 ] || status=1
   line=$(grep -m1 'frames, average' "$out/battle-$advance.log")
   echo "[Play] battle after $advance s: ${line:-no end-of-game line}"
   entities[$advance]=$(sed -n 's/.*; \([0-9][0-9]*\) entities$/\1/p' <<<"$line")
