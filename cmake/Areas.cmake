@@ -190,9 +190,9 @@ endfunction()
 # eight, which parse the world's headers and instantiate its templates once instead of eight times (a
 # third of a g++ build's time at -O0, 40 % at -O2). Only the files scripts/unity-safe.py finds safe in its
 # strict form take part: no two may declare one name in the same or nested namespaces, and none may
-# declare for itself a name a header declares there. On in the g++ builds (./play.sh's release build and
-# the determinism check's -O0 one), off in the clang builds, so the determinism check compares the pasted
-# files with the files alone; a change to a pasted file recompiles its batch.
+# declare for itself a name a header declares there. On in ./play.sh's release build and CI's optimised
+# and g++ -O0 builds, off in ./test.sh's build, so the determinism check compares the pasted files with
+# the files alone; a change to a pasted file recompiles its batch.
 function(fm_libraries_unity)
   if(NOT FM_UNITY_LIBS)
     return()
