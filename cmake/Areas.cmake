@@ -145,17 +145,15 @@ endfunction()
 
 # fm_unity_usable(<variable>): whether scripts/unity-safe.py can run (Python 3 and Universal Ctags).
 function(fm_unity_usable var)
-  find_package(Python3 COMPONENTS Interpreter QUIET)
   find_program(FM_CTAGS NAMES ctags-universal universal-ctags ctags)
   set(usable OFF)
-  if(Python3_Interpreter_FOUND AND FM_CTAGS)
+  if(FM_PYTHON AND FM_CTAGS)
     execute_process(COMMAND ${FM_CTAGS} --version OUTPUT_VARIABLE version ERROR_QUIET)
     if(version MATCHES "Universal Ctags")
       set(usable ON)
     endif()
   endif()
   set(${var} ${usable} PARENT_SCOPE)
-  set(Python3_EXECUTABLE ${Python3_EXECUTABLE} PARENT_SCOPE)
 endfunction()
 
 # fm_unity_apart(<file> <list> <plain|strict> <count>): scripts/unity-safe.py on the list's
@@ -167,7 +165,7 @@ function(fm_unity_apart file list mode count)
   if(mode STREQUAL "strict")
     set(strict strict)
   endif()
-  execute_process(COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
+  execute_process(COMMAND ${FM_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
                           ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict}
                   OUTPUT_VARIABLE apart RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
