@@ -41,6 +41,9 @@ struct Fixed32 {
     // (a << 32) / b in 128 bits, truncated towards zero; the low 64 bits. A zero divisor gives 0.
     friend constexpr Fixed32 operator/(Fixed32 a, Fixed32 b) {
         if (b.raw == 0) return Fixed32{0};
+        // Below half a unit the shifted dividend fits 64 bits, and so does the quotient: the same
+        // answer without the wide division's call.
+        if (a.raw > -(int64_t{1} << 31) && a.raw < (int64_t{1} << 31)) return Fixed32{(a.raw * (int64_t{1} << 32)) / b.raw};
         return Fixed32{static_cast<int64_t>((static_cast<__int128>(a.raw) * (static_cast<__int128>(1) << 32)) / b.raw)};
     }
     constexpr Fixed32& operator+=(Fixed32 o) { return *this = *this + o; }

@@ -184,6 +184,20 @@ uint8_t RulesPlayer(const Registry& registry, Entity entity) {
     return 0;
 }
 
+RulesLook::RulesLook(const Registry& r)
+    : registry(&r), rulesOf(r.FindStorage<Components::RulesOf>()), owners(r.FindStorage<Components::Owner>()),
+      table(r.Ctx().Find<Table>()) {
+    if (rulesOf && rulesOf->Empty()) rulesOf = nullptr;
+}
+
+uint8_t RulesLook::Player(Entity entity, const Components::Owner* owner) const {
+    if (rulesOf)
+        if (const Components::RulesOf* r = rulesOf->TryGet(entity)) return r->player;
+    return owner ? owner->player : 0;
+}
+
+uint8_t RulesLook::Player(Entity entity) const { return Player(entity, owners ? owners->TryGet(entity) : nullptr); }
+
 int32_t ArtOf(const Registry& registry, uint8_t player, int32_t unit) {
     const Player* p = Find(registry, player);
     if (!p || unit < 0 || static_cast<size_t>(unit) >= p->art.size()) return unit;

@@ -34,6 +34,8 @@
 #include <memory>
 #include <vector>
 
+namespace ECS::Components { struct Owner; struct RulesOf; }
+
 namespace ECS::Players {
 
 // Resource numbers with a meaning for the match rules (the data gives every other slot its meaning).
@@ -141,6 +143,22 @@ const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, i
 const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit);
 // The player whose rules apply to an entity: its RulesOf player, else its Owner, else 0.
 uint8_t RulesPlayer(const Registry& registry, Entity entity);
+// RulesPlayer and UnitOf with their storages and table found once, for a walk over many entities that
+// adds and drops none of those components.
+struct RulesLook {
+    explicit RulesLook(const Registry& registry);
+    // RulesPlayer, given the entity's Owner as already found (null: it has none).
+    uint8_t Player(Entity entity, const Components::Owner* owner) const;
+    uint8_t Player(Entity entity) const;
+    const Core::Rules::UnitRules* Unit(uint8_t player, int32_t unit) const {
+        return table ? UnitOf(*table, player, unit) : UnitOf(*registry, player, unit);
+    }
+
+    const Registry* registry = nullptr;
+    const Storage<Components::RulesOf>* rulesOf = nullptr;  // null or empty: no entity has one
+    const Storage<Components::Owner>* owners = nullptr;
+    const Table* table = nullptr;
+};
 // The player's art id for a unit id; the id itself without a record, for a negative id or one past
 // the art table.
 int32_t ArtOf(const Registry& registry, uint8_t player, int32_t unit);

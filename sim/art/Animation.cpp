@@ -37,18 +37,43 @@ void VillagerArt(Registry& registry) {
     });
 }
 
-uint8_t Choose(const Registry& registry, Entity e, const Animation& a) {
-    if (registry.Has<Components::Dying>(e) && Usable(a, kDying)) return kDying;
-    if (const Components::Combat* c = registry.TryGet<Components::Combat>(e); c && c->swingMs > 0 && Usable(a, kAttack))
-        return kAttack;
-    if (const Components::Monk* m = registry.TryGet<Components::Monk>(e); m && m->busy && Usable(a, kAttack))
-        return kAttack;
-    const Components::Path* path = registry.TryGet<Components::Path>(e);
-    const bool walking = Usable(a, kWalking) && path && path->next < path->waypoints.size();
+// The storages Choose reads, found once for ChooseAll, whose walk makes and drops only SpritePieces; a
+// storage missing then is asked of the registry.
+struct ChoiceLook {
+    const Storage<Components::Dying>* dying = nullptr;
+    const Storage<Components::Combat>* combat = nullptr;
+    const Storage<Components::Monk>* monks = nullptr;
+    const Storage<Components::Path>* paths = nullptr;
+    const Storage<Components::Worker>* workers = nullptr;
+
+    explicit ChoiceLook(const Registry& registry)
+        : dying(registry.FindStorage<Components::Dying>()), combat(registry.FindStorage<Components::Combat>()),
+          monks(registry.FindStorage<Components::Monk>()), paths(registry.FindStorage<Components::Path>()),
+          workers(registry.FindStorage<Components::Worker>()) {}
+};
+
+template <class T>
+const T* Find(const Registry& registry, const Storage<T>* storage, Entity e) {
+    return storage ? storage->TryGet(e) : registry.TryGet<T>(e);
+}
+
+// The animation's own art is tested first: a component is read only where its answer can count.
+uint8_t Choose(const Registry& registry, const ChoiceLook& look, Entity e, const Animation& a) {
+    if (Usable(a, kDying) && Find(registry, look.dying, e)) return kDying;
+    const bool attack = Usable(a, kAttack);
+    if (attack) {
+        if (const Components::Combat* c = Find(registry, look.combat, e); c && c->swingMs > 0) return kAttack;
+        if (const Components::Monk* m = Find(registry, look.monks, e); m && m->busy) return kAttack;
+    }
+    bool walking = false;
+    if (Usable(a, kWalking)) {
+        const Components::Path* path = Find(registry, look.paths, e);
+        walking = path && path->next < path->waypoints.size();
+    }
     uint8_t k = walking ? kWalking : kIdle;
-    if (const Components::Worker* w = registry.TryGet<Components::Worker>(e)) {
+    if (const Components::Worker* w = Find(registry, look.workers, e)) {
         if (walking && Usable(a, kCarry) && Carries(*w)) k = kCarry;
-        if (w->state == 2 && Felling::Standing(registry, w->target) && Usable(a, kAttack)) k = kAttack;
+        if (w->state == 2 && Felling::Standing(registry, w->target) && attack) k = kAttack;
         else if (w->working && Usable(a, kWork)) k = kWork;
     }
     return k;
@@ -86,8 +111,9 @@ void Apply(Registry& registry, Entity e, Animation& a, Sprite& sprite, uint8_t s
 }
 
 void ChooseAll(Registry& registry) {
+    const ChoiceLook look(registry);
     registry.View<Animation, Sprite>().Each([&](Entity e, Animation& a, Sprite& sprite) {
-        const uint8_t k = Choose(registry, e, a);
+        const uint8_t k = Choose(registry, look, e, a);
         if (!a.restart && k == a.requested) return;
         if (Usable(a, k)) {
             Apply(registry, e, a, sprite, k);

@@ -375,16 +375,45 @@ void WalkOn(Registry& registry, Entity t, Vector2D point) {
     path->destination = point;
 }
 
-void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby::Buckets& buckets, Entity t,
-             Components::Combat& c) {
-    if (registry.Has<Components::Dying>(t)) return;
-    const Components::Health* health = registry.TryGet<Components::Health>(t);
+// The storages and the setup every fighter's first tests read, found once a step. A storage missing then
+// may be made by a fighter's walk: its look-ups go through the registry.
+struct FighterLook {
+    const Storage<Components::Dying>* dying = nullptr;
+    const Storage<Components::Health>* health = nullptr;
+    const Storage<Components::Path>* paths = nullptr;
+    const Storage<Components::Owner>* owners = nullptr;
+    const Core::GameSetup* setup = nullptr;
+
+    explicit FighterLook(const Registry& registry)
+        : dying(registry.FindStorage<Components::Dying>()), health(registry.FindStorage<Components::Health>()),
+          paths(registry.FindStorage<Components::Path>()), owners(registry.FindStorage<Components::Owner>()),
+          setup(SetupIn(registry)) {}
+
+    template <class T>
+    static const T* Find(const Registry& registry, const Storage<T>* storage, Entity e) {
+        return storage ? storage->TryGet(e) : registry.TryGet<T>(e);
+    }
+    // Sent, from the storages found.
+    bool Sent(const Registry& registry, Entity e) const {
+        const Components::Path* path = Find(registry, paths, e);
+        if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
+        const Components::Owner* owner = Find(registry, owners, e);
+        const uint8_t player = owner ? owner->player : 0;
+        if (player > 8 || !setup) return true;
+        return setup->players[player].computer == 0;
+    }
+};
+
+void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby::Buckets& buckets, const FighterLook& look,
+             Entity t, Components::Combat& c) {
+    if (FighterLook::Find(registry, look.dying, t)) return;
+    const Components::Health* health = FighterLook::Find(registry, look.health, t);
     if (!health || health->hitPoints < 1) return;
     c.cooldownMs = Less16(c.cooldownMs);
     c.swingMs = Less16(c.swingMs);
     // An idle fighter on a walk its player sent it on neither looks round nor gives anything up; found
     // before its rules, since a marching army is mostly such.
-    if (c.state == 0 && Sent(registry, t)) return;
+    if (c.state == 0 && look.Sent(registry, t)) return;
     const Core::Rules::UnitRules* rules = FightingRules(registry, t);
     if (!rules || rules->attack_count <= 0) return;
     const bool building = IsBuilding(registry, t);
@@ -508,8 +537,9 @@ void Update(Registry& registry, Physics::Grid& grid, int /*ms: always the step l
     Nearby::Build(buckets, registry, grid);
     lists.chases.clear();
 
+    const FighterLook look(registry);
     registry.View<Components::Combat, Components::Transform>().Each(
-        [&](Entity t, Components::Combat& c, Components::Transform&) { Fighter(registry, grid, lists, buckets, t, c); });
+        [&](Entity t, Components::Combat& c, Components::Transform&) { Fighter(registry, grid, lists, buckets, look, t, c); });
 
     for (const auto& [shooter, target] : lists.volleys) {
         if (!registry.Valid(shooter) || !Alive(registry, target)) continue;

@@ -38,6 +38,9 @@ Fixed32 Length(Fixed32 x, Fixed32 y) { return Core::FixedMath::Sqrt(x * x + y * 
 
 // A per-second rate over one 16 ms step: raw x 16 / 1000, truncated.
 Fixed32 PerStep(Fixed32 perSecond) {
+    // Any rate of the tables: the product fits 64 bits and truncates alike.
+    constexpr int64_t kNarrow = int64_t{1} << 59;
+    if (perSecond.raw > -kNarrow && perSecond.raw < kNarrow) return Fixed32::FromRaw(perSecond.raw * 16 / 1000);
     return Fixed32::FromRaw(static_cast<int64_t>(static_cast<__int128>(perSecond.raw) * 16 / 1000));
 }
 
@@ -98,10 +101,16 @@ bool MayTouchNear(Vector2D o, const Path& path, Fixed32 s, Fixed32 reach) {
     if (!Sane(o) || !Sane(path.destination) || reach.raw < 0 || reach.raw >= kSaneReach) return true;
     for (uint64_t k = path.next; k < path.waypoints.size(); ++k)
         if (!Sane(path.waypoints[k])) return true;
-    const __int128 dx = static_cast<__int128>(o.x.raw) - path.destination.x.raw;
-    const __int128 dy = static_cast<__int128>(o.y.raw) - path.destination.y.raw;
-    const __int128 apart = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
-    return apart < static_cast<__int128>(s.raw) * 4 + static_cast<__int128>(reach.raw) * 2;
+    if (s.raw < 0 || s.raw >= (int64_t{1} << 60)) {
+        const __int128 dx = static_cast<__int128>(o.x.raw) - path.destination.x.raw;
+        const __int128 dy = static_cast<__int128>(o.y.raw) - path.destination.y.raw;
+        const __int128 apart = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+        return apart < static_cast<__int128>(s.raw) * 4 + static_cast<__int128>(reach.raw) * 2;
+    }
+    // Both points sane, the reach below 2^37 and s below 2^60: 64 bits hold every term.
+    const int64_t dx = o.x.raw - path.destination.x.raw, dy = o.y.raw - path.destination.y.raw;
+    const int64_t apart = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
+    return apart < s.raw * 4 + reach.raw * 2;
 }
 
 bool Arrived(const Buildings::Bounds& box, Vector2D p, Fixed32 range) {
@@ -116,6 +125,26 @@ void EndWalk(Path& path) {
     path.reroutes = 0;
     path.destinationSet = 0;
     path.sent = 0;
+}
+
+// The push of one body nearer than t to a walker that moved by m: kept out of the walk's look at its
+// neighbours, of which most are further off, so that the look stays small.
+[[gnu::noinline]] void Repel(Vector2D& push, Entity e, Entity other, Fixed32 dx, Fixed32 dy, Fixed32 t, Vector2D m,
+                             Fixed32 mLength) {
+    const Fixed32 gap = Length(dx, dy);
+    if (gap.raw > 0) {
+        push.x += (dx * (t - gap)) / gap;
+        push.y += (dy * (t - gap)) / gap;
+    } else if (mLength.raw > 0) {
+        // Bodies exactly on top of one another go opposite ways, decided by id.
+        if (RawOf(e) < RawOf(other)) {
+            push.x += (-m.y * t) / mLength;
+            push.y += (m.x * t) / mLength;
+        } else {
+            push.x += (m.y * t) / mLength;
+            push.y += (-m.x * t) / mLength;
+        }
+    }
 }
 
 struct Walker {
@@ -162,16 +191,8 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
 // The storages and the players' rules every walk reads, found once a step.
 struct Looks {
     const Storage<Components::Identity>* identities = nullptr;
-    const Storage<Components::Owner>* owners = nullptr;
-    const Players::Table* table = nullptr;
+    const Players::RulesLook* players = nullptr;
 };
-
-// Players::UnitOf of Players::RulesPlayer, from the storages found.
-const Core::Rules::UnitRules* RulesFor(const Registry& registry, const Looks& looks, Entity e, const Components::Identity& identity) {
-    if (identity.unit < 0) return nullptr;
-    const uint8_t player = Players::RulesPlayer(registry, e);
-    return looks.table ? Players::UnitOf(*looks.table, player, identity.unit) : Players::UnitOf(registry, player, identity.unit);
-}
 
 void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
           Components::Transform& transform, Path& path, Components::Sprite& sprite) {
@@ -185,8 +206,8 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     Walker w;
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
-    const Components::Owner* owner = looks.owners ? looks.owners->TryGet(e) : nullptr;
-    if (identity) w.rules = RulesFor(registry, looks, e, *identity);
+    const Components::Owner* owner = looks.players->owners ? looks.players->owners->TryGet(e) : nullptr;
+    if (identity) w.rules = looks.players->Unit(looks.players->Player(e, owner), identity->unit);
     w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
                                    (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
@@ -289,20 +310,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
             const Fixed32 t = (w.radius + b.radius) * kSeparation;
             const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
             if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
-            const Fixed32 gap = Length(dx, dy);
-            if (gap.raw > 0) {
-                push.x += (dx * (t - gap)) / gap;
-                push.y += (dy * (t - gap)) / gap;
-            } else if (mLength.raw > 0) {
-                // Bodies exactly on top of one another go opposite ways, decided by id.
-                if (RawOf(e) < RawOf(b.entity)) {
-                    push.x += (-m.y * t) / mLength;
-                    push.y += (m.x * t) / mLength;
-                } else {
-                    push.x += (m.y * t) / mLength;
-                    push.y += (-m.x * t) / mLength;
-                }
-            }
+            Repel(push, e, b.entity, dx, dy, t, m, mLength);
             return true;
         });
         if (!(push == Vector2D{}) && mLength.raw > 0) {
@@ -383,8 +391,8 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     // A walk adds and drops no components, so what is found here stays good while they walk.
     Looks looks;
     looks.identities = registry.FindStorage<Components::Identity>();
-    looks.owners = registry.FindStorage<Components::Owner>();
-    looks.table = registry.Ctx().Find<Players::Table>();
+    const Players::RulesLook players(registry);
+    looks.players = &players;
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
             Walk(registry, grid, traffic, looks, e, t, path, sprite);

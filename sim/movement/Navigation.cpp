@@ -61,20 +61,19 @@ const Core::Rules::UnitRules* RulesOf(const Registry& registry, Entity e) {
     return Players::UnitOf(registry, Players::RulesPlayer(registry, e), identity->unit);
 }
 
-// The storage and the players' rules RulesOf reads, found once for a walk over many entities; Rules
+// The storages and the players' rules RulesOf reads, found once for a walk over many entities; Rules
 // answers what RulesOf answers.
 struct RulesLook {
     const Storage<Components::Identity>* identities = nullptr;
-    const Players::Table* table = nullptr;
+    Players::RulesLook players;
 
     explicit RulesLook(const Registry& registry)
-        : identities(registry.FindStorage<Components::Identity>()), table(registry.Ctx().Find<Players::Table>()) {}
+        : identities(registry.FindStorage<Components::Identity>()), players(registry) {}
 
-    const Core::Rules::UnitRules* Rules(const Registry& registry, Entity e) const {
+    const Core::Rules::UnitRules* Rules(const Registry&, Entity e) const {
         const Components::Identity* identity = identities ? identities->TryGet(e) : nullptr;
         if (!identity) return nullptr;
-        const uint8_t player = Players::RulesPlayer(registry, e);
-        return table ? Players::UnitOf(*table, player, identity->unit) : Players::UnitOf(registry, player, identity->unit);
+        return players.Unit(players.Player(e), identity->unit);
     }
 };
 

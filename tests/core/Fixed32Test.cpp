@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 using Core::Fixed32;
 
@@ -22,6 +24,33 @@ TEST(Fixed32, ArithmeticRoundsAsDefined) {
         {"sum wraps", (Fixed32::FromRaw(INT64_MAX) + Fixed32::FromRaw(1)).raw, INT64_MIN},
     };
     for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+// Dividends either side of half a unit (where the quotient leaves the wide division), every divisor's
+// sign and size, and quotients that wrap: each as (a << 32) / b in 128 bits, truncated, its low 64 bits.
+TEST(Fixed32, QuotientIsTheWideOneOnEitherSideOfHalf) {
+    const int64_t half = int64_t{1} << 31;
+    const int64_t dividends[] = {0, 1, -1, half - 1, half, half + 1, -(half - 1), -half, -half - 1,
+                                 int64_t{3} << 40, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+    const int64_t divisors[] = {1, -1, 2, -3, 7, half - 1, half, -half, int64_t{1} << 32, -(int64_t{5} << 33),
+                                0x346DC5D, INT64_MAX, INT64_MIN};
+    uint64_t s = 3;
+    std::vector<std::pair<int64_t, int64_t>> pairs;
+    for (int64_t a : dividends)
+        for (int64_t b : divisors) pairs.emplace_back(a, b);
+    for (int i = 0; i < 20000; ++i) {
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const uint64_t ra = s;
+        s = s * 6364136223846793005ull + 1442695040888963407ull;
+        const uint64_t rb = s;
+        // Dividends of every size round half a unit, divisors of every size.
+        pairs.emplace_back(static_cast<int64_t>(ra) >> (30 + ra % 34), static_cast<int64_t>(rb) >> (rb % 63));
+    }
+    for (const auto& [a, b] : pairs) {
+        if (b == 0) continue;
+        const int64_t want = static_cast<int64_t>((static_cast<__int128>(a) << 32) / b);
+        ASSERT_EQ((Fixed32::FromRaw(a) / Fixed32::FromRaw(b)).raw, want) << a << " / " << b;
+    }
 }
 
 TEST(Fixed32, DecimalsGoThroughThousandths) {

@@ -179,4 +179,29 @@ TEST(FixedMath, HeadingAgreesWithTheAngle) {
     EXPECT_GT(compared, 15000);
 }
 
+// Vectors exactly on each step's boundary ray and two raw short of it, small, map-sized and past 2^61
+// (the wide products), turned a quarter at a time: a boundary belongs to the step it begins.
+TEST(FixedMath, HeadingStepsBeginOnTheirTangents) {
+    for (int shift : {0, 10, 27, 28, 29}) {
+        for (int i = 0; i < 32; ++i) {
+            // (u, v) = (x + y, y - x) with v = u tan exactly; u and v stay even, so x and y are whole.
+            const int64_t u = int64_t{1} << (33 + shift);
+            const int64_t t = Core::FixedMath::kTan[static_cast<size_t>(i)];
+            const int64_t on = static_cast<int64_t>((static_cast<__int128>(u) * t) >> 32);
+            for (int below : {0, 1}) {
+                const int64_t v = on - 2 * below;
+                int64_t x = (u - v) / 2, y = u / 2 + v / 2;
+                for (int quarter = 0; quarter < 4; ++quarter) {
+                    const int want = quarter * 64 + i + 1 - below;
+                    ASSERT_EQ(WorldVectorToHeading(Fixed32::FromRaw(x), Fixed32::FromRaw(y)), want)
+                        << "step " << i << " shift " << shift << " below " << below << " quarter " << quarter;
+                    const int64_t turned = -y;
+                    y = x;
+                    x = turned;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
