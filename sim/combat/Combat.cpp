@@ -190,10 +190,11 @@ bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighte
 }
 
 bool Sent(const Registry& registry, Entity entity) {
-    const Components::Path* path = registry.TryGet<Components::Path>(entity);
+    return SentWith(registry.TryGet<Components::Path>(entity), OwnerOf(registry, entity), SetupIn(registry));
+}
+
+bool SentWith(const Components::Path* path, uint8_t player, const Core::GameSetup* setup) {
     if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
-    const uint8_t player = OwnerOf(registry, entity);
-    const Core::GameSetup* setup = SetupIn(registry);
     if (player > 8 || !setup) return true;
     return setup->players[player].computer == 0;
 }

@@ -395,12 +395,8 @@ struct FighterLook {
     }
     // Sent, from the storages found.
     bool Sent(const Registry& registry, Entity e) const {
-        const Components::Path* path = Find(registry, paths, e);
-        if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
         const Components::Owner* owner = Find(registry, owners, e);
-        const uint8_t player = owner ? owner->player : 0;
-        if (player > 8 || !setup) return true;
-        return setup->players[player].computer == 0;
+        return SentWith(Find(registry, paths, e), owner ? owner->player : 0, setup);
     }
 };
 

@@ -9,7 +9,7 @@
 #include "sim/combat/Nearby.h"
 
 namespace Physics { struct Grid; }
-namespace ECS::Components { struct Combat; }
+namespace ECS::Components { struct Combat; struct Path; }
 
 namespace ECS::Combat {
 
@@ -31,6 +31,8 @@ bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighte
 // Walking a player's walk order that it neither searches nor fights back during: a human's unit (or any
 // unit without a game setup or above player 8), a computer's unit never.
 bool Sent(const Registry& registry, Entity entity);
+// Sent, given the entity's path (null: none), its owner's player and the world's setup.
+bool SentWith(const Components::Path* path, uint8_t player, const Core::GameSetup* setup);
 
 // The setup of the world (Standing::SetupOf: the world's own copy); null before the start.
 const Core::GameSetup* SetupIn(const Registry& registry);
