@@ -245,7 +245,9 @@ TEST_F(BuiltInMap, SmallMapsKeepTheRingsRadiusAndTheirStartsOnTheMapAndApart) {
                     const int dx = x - c.tiles / 2, dy = y - c.tiles / 2;
                     // Truncation takes less than a tile off each axis: (8 - 1.5)^2 at the least; only the edge
                     // pulls a start closer.
-                    if (c.tiles >= 40) EXPECT_GE(dx * dx + dy * dy, 42) << x << "," << y;
+                    if (c.tiles >= 40) {
+                        EXPECT_GE(dx * dx + dy * dy, 42) << x << "," << y;
+                    }
                 }
             }
         }
