@@ -725,4 +725,11 @@ private:
     Context context_;
 };
 
+// e's T through a storage found once for a walk over many entities; where there was none then, through
+// the registry (the walk may have made one).
+template <class T>
+const T* TryGetThrough(const Registry& registry, const Storage<T>* storage, Entity e) {
+    return storage ? storage->TryGet(e) : registry.TryGet<T>(e);
+}
+
 } // namespace ECS

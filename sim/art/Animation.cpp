@@ -52,26 +52,21 @@ struct ChoiceLook {
           workers(registry.FindStorage<Components::Worker>()) {}
 };
 
-template <class T>
-const T* Find(const Registry& registry, const Storage<T>* storage, Entity e) {
-    return storage ? storage->TryGet(e) : registry.TryGet<T>(e);
-}
-
 // The animation's own art is tested first: a component is read only where its answer can count.
 uint8_t Choose(const Registry& registry, const ChoiceLook& look, Entity e, const Animation& a) {
-    if (Usable(a, kDying) && Find(registry, look.dying, e)) return kDying;
+    if (Usable(a, kDying) && TryGetThrough(registry, look.dying, e)) return kDying;
     const bool attack = Usable(a, kAttack);
     if (attack) {
-        if (const Components::Combat* c = Find(registry, look.combat, e); c && c->swingMs > 0) return kAttack;
-        if (const Components::Monk* m = Find(registry, look.monks, e); m && m->busy) return kAttack;
+        if (const Components::Combat* c = TryGetThrough(registry, look.combat, e); c && c->swingMs > 0) return kAttack;
+        if (const Components::Monk* m = TryGetThrough(registry, look.monks, e); m && m->busy) return kAttack;
     }
     bool walking = false;
     if (Usable(a, kWalking)) {
-        const Components::Path* path = Find(registry, look.paths, e);
+        const Components::Path* path = TryGetThrough(registry, look.paths, e);
         walking = path && path->next < path->waypoints.size();
     }
     uint8_t k = walking ? kWalking : kIdle;
-    if (const Components::Worker* w = Find(registry, look.workers, e)) {
+    if (const Components::Worker* w = TryGetThrough(registry, look.workers, e)) {
         if (walking && Usable(a, kCarry) && Carries(*w)) k = kCarry;
         if (w->state == 2 && Felling::Standing(registry, w->target) && attack) k = kAttack;
         else if (w->working && Usable(a, kWork)) k = kWork;

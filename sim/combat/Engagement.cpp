@@ -389,21 +389,17 @@ struct FighterLook {
           paths(registry.FindStorage<Components::Path>()), owners(registry.FindStorage<Components::Owner>()),
           setup(SetupIn(registry)) {}
 
-    template <class T>
-    static const T* Find(const Registry& registry, const Storage<T>* storage, Entity e) {
-        return storage ? storage->TryGet(e) : registry.TryGet<T>(e);
-    }
     // Sent, from the storages found.
     bool Sent(const Registry& registry, Entity e) const {
-        const Components::Owner* owner = Find(registry, owners, e);
-        return SentWith(Find(registry, paths, e), owner ? owner->player : 0, setup);
+        const Components::Owner* owner = TryGetThrough(registry, owners, e);
+        return SentWith(TryGetThrough(registry, paths, e), owner ? owner->player : 0, setup);
     }
 };
 
 void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby::Buckets& buckets, const FighterLook& look,
              Entity t, Components::Combat& c) {
-    if (FighterLook::Find(registry, look.dying, t)) return;
-    const Components::Health* health = FighterLook::Find(registry, look.health, t);
+    if (TryGetThrough(registry, look.dying, t)) return;
+    const Components::Health* health = TryGetThrough(registry, look.health, t);
     if (!health || health->hitPoints < 1) return;
     c.cooldownMs = Less16(c.cooldownMs);
     c.swingMs = Less16(c.swingMs);

@@ -70,7 +70,7 @@ struct RulesLook {
     explicit RulesLook(const Registry& registry)
         : identities(registry.FindStorage<Components::Identity>()), players(registry) {}
 
-    const Core::Rules::UnitRules* Rules(const Registry&, Entity e) const {
+    const Core::Rules::UnitRules* Rules(Entity e) const {
         const Components::Identity* identity = identities ? identities->TryGet(e) : nullptr;
         if (!identity) return nullptr;
         return players.Unit(players.Player(e), identity->unit);
@@ -388,7 +388,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
             if (++first[tile + 2] == 2) crowded.push_back(tile);
-            const Core::Rules::UnitRules* rules = look.Rules(registry, e);
+            const Core::Rules::UnitRules* rules = look.Rules(e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
             const int64_t r = made.back().radius.raw;
