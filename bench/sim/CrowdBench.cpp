@@ -184,15 +184,39 @@ void March(benchmark::State& state) {
                 n += p->next < p->waypoints.size() ? 1 : 0;
         return n;
     };
+    // The bodies of the 3 x 3 tiles round each walking unit in the traffic index, which the walk's goal
+    // test and push look through: a unit's share of a step grows with them, so the march is linear when
+    // the time per walker and body stays flat. Counted after each step, outside its time.
+    int64_t walkers = 0, near = 0;
+    const auto countNear = [&] {
+        const ECS::Navigation::Traffic* traffic = ECS::Navigation::TrafficOf(crowd.world->registry);
+        if (!traffic || traffic->first.size() != static_cast<size_t>(traffic->width) * static_cast<size_t>(traffic->height) + 1)
+            return;
+        for (const auto& [e, player] : crowd.units) {
+            const ECS::Components::Path* p = crowd.world->registry.TryGet<ECS::Components::Path>(e);
+            const ECS::Components::Transform* t = crowd.world->registry.TryGet<ECS::Components::Transform>(e);
+            if (!p || !t || p->next >= p->waypoints.size()) continue;
+            ++walkers;
+            const int tx = ECS::Components::TileOf(t->position.x), ty = ECS::Components::TileOf(t->position.y);
+            const int left = std::max(tx - 1, 0), right = std::min(tx + 1, traffic->width - 1);
+            for (int y = std::max(ty - 1, 0); y <= std::min(ty + 1, traffic->height - 1) && left <= right; ++y) {
+                const size_t row = static_cast<size_t>(y) * static_cast<size_t>(traffic->width);
+                near += traffic->first[row + static_cast<size_t>(right) + 1] - traffic->first[row + static_cast<size_t>(left)];
+            }
+        }
+    };
     state.counters["walking_first"] = walking();
     std::vector<double> steps;
     for (auto _ : state) {
         const double us = crowd.Step();
         state.SetIterationTime(us / 1e6);
         steps.push_back(us);
+        countNear();
     }
     costs.on = 0;
     state.counters["walking_last"] = walking();
+    state.counters["walkers_per_step"] = static_cast<double>(walkers) / static_cast<double>(std::max<size_t>(steps.size(), 1));
+    state.counters["bodies_near_walker"] = walkers > 0 ? static_cast<double>(near) / static_cast<double>(walkers) : 0;
     state.counters["digest_low"] = static_cast<double>(ECS::Digest::Of(crowd.world->registry) & 0xFFFFFFFFFFFFull);
     std::sort(steps.begin(), steps.end());
     state.counters["median_ms"] = steps[steps.size() / 2] / 1e3;
