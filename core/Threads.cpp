@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
@@ -11,6 +12,15 @@
 namespace Core::Threads {
 
 namespace {
+
+// How long a roused helper waits awake for the run.
+constexpr std::chrono::microseconds kAwake{2000};
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 struct Pool {
     std::mutex lock;
@@ -23,6 +33,8 @@ struct Pool {
     int joining = 0;
     int inside = 0;
     uint64_t run = 0;
+    std::atomic<uint64_t> posted{0};  // `run`, for helpers that wait without the lock
+    uint64_t rouse = 0;               // counts the Rouses
     bool stop = false;
     std::atomic<int> wanted{std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMost)};
     std::mutex busy;  // held by the thread whose run owns the pool
@@ -37,12 +49,24 @@ struct Pool {
     }
 
     void Help(int index) {
-        uint64_t seen = 0;
+        uint64_t seen = 0, roused = 0;
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            wake.wait(hold, [&] { return stop || run != seen; });
+            wake.wait(hold, [&] { return stop || run != seen || rouse != roused; });
             if (stop) return;
+            if (run == seen) {
+                // Roused ahead of a run: wait for it awake, for a while, so that it finds this thread
+                // running; a sleeping core of a virtual machine can take a millisecond to wake.
+                roused = rouse;
+                hold.unlock();
+                const auto until = std::chrono::steady_clock::now() + kAwake;
+                while (posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                    for (int k = 0; k < 64; ++k) Relax();
+                hold.lock();
+                continue;
+            }
             seen = run;
+            roused = rouse;  // a rouse ahead of this run is spent
             // A run that ended before this helper woke has no items left: count is 0 then.
             if (index >= joining || count == 0) continue;
             const std::function<void(size_t, int)>* items = work;
@@ -69,6 +93,22 @@ int Count() { return ThePool().wanted.load(); }
 
 void SetCount(int threads) { ThePool().wanted.store(std::clamp(threads, 1, kMost)); }
 
+void Rouse() {
+    Pool& pool = ThePool();
+    const int threads = pool.wanted.load();
+    std::unique_lock<std::mutex> owner(pool.busy, std::defer_lock);
+    if (threads <= 1 || running || !owner.try_lock()) return;
+    {
+        std::lock_guard<std::mutex> hold(pool.lock);
+        while (static_cast<int>(pool.helpers.size()) < threads - 1) {
+            const int index = static_cast<int>(pool.helpers.size());
+            pool.helpers.emplace_back([&pool, index] { pool.Help(index); });
+        }
+        ++pool.rouse;
+    }
+    pool.wake.notify_all();
+}
+
 void Run(size_t n, const std::function<void(size_t, int)>& work) {
     Pool& pool = ThePool();
     const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(pool.wanted.load()), n));
@@ -89,6 +129,7 @@ void Run(size_t n, const std::function<void(size_t, int)>& work) {
         pool.next.store(0);
         pool.joining = threads - 1;
         ++pool.run;
+        pool.posted.store(pool.run, std::memory_order_release);
     }
     pool.wake.notify_all();
     for (size_t i; (i = pool.next.fetch_add(1)) < n;) work(i, 0);

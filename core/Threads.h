@@ -7,6 +7,7 @@
 //                     machine's cores, at most 8)
 //   Run               work(i, slot) for every i in [0, n), on the caller (slot 0) and the helpers (slots
 //                     1 .. Count() - 1, one thread each while the run lasts); returns when all ran
+//   Rouse             wakes the helpers ahead of a run the caller is about to make
 #pragma once
 
 #include <cstddef>
@@ -25,5 +26,10 @@ void SetCount(int threads);
 // slot. A run from inside a run, or while another thread's run holds the pool, runs its items on the
 // caller, in slot 0.
 void Run(size_t n, const std::function<void(size_t item, int slot)>& work);
+
+// Wakes the helpers to wait awake, for up to 2 ms, for the caller's next run: a helper asleep can take
+// longer to wake than a short run lasts. Changes no run's answers; nothing while another run holds
+// the pool or with one thread.
+void Rouse();
 
 } // namespace Core::Threads

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Under ThreadSanitizer: route searches of two worlds on two threads, and the first call of the computer
-# players' thing table from two threads: small builds of just those tests and the sources they stand on
+# Under ThreadSanitizer: route searches of two worlds on two threads, the first call of the computer
+# players' thing table from two threads, and the process's pool woken ahead of its runs: small builds of just those tests and the sources they stand on
 # (the whole test build runs under AddressSanitizer instead).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -34,3 +34,9 @@ things=()
 compile things tests/ai/script/TableThreadsTest.cpp ai/script/Things.cpp
 g++ -fsanitize=thread "${things[@]}" -lgtest -lgtest_main -pthread -o "$out/ai_table_threads_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/ai_table_threads_test"
+
+# The pool: runs after a rouse, a rouse with no run, nested runs.
+pool=()
+compile pool tests/core/ThreadsTest.cpp core/Threads.cpp
+g++ -fsanitize=thread "${pool[@]}" -lgtest -lgtest_main -pthread -o "$out/pool_test"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/pool_test"

@@ -447,6 +447,8 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     if (!traffic) return;
     traffic->ahead.clear();
     if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic->width <= 0 || traffic->height <= 0) return;
+    // The helpers wake while the walks are planned, not when the searches are handed out.
+    Core::Threads::Rouse();
     const Pathfinding::StandingFile* still = StillFile(*traffic, grid);
     if (!still) return;
     // Planned in place, in the list's order; the routes searched are moved nowhere after.
