@@ -506,14 +506,19 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     auto& slots = traffic->aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
-    // One trace a slot: its list of the route's tiles is not made anew for every search.
-    std::vector<Pathfinding::AStar::Trace> traces(static_cast<size_t>(Core::Threads::kMost));
+    // What each slot writes as it searches, a cache line of its own apart from the other slots': one trace
+    // (its list of the route's tiles is not made anew for every search) and the walks of the goal that
+    // searched.
+    struct alignas(64) SlotWork {
+        Pathfinding::AStar::Trace trace;
+        std::vector<uint32_t> searched;
+    };
+    std::vector<SlotWork> perSlot(static_cast<size_t>(Core::Threads::kMost));
     std::vector<int> expansions(planned.size(), -1);  // of the tile search, when one ran
-    std::vector<std::vector<uint32_t>> searchedBy(static_cast<size_t>(Core::Threads::kMost));
     Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
         // The stepping thread searches in the world's own buffers, warm since the start.
         Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
-        std::vector<uint32_t>& searched = searchedBy[static_cast<size_t>(slot)];
+        std::vector<uint32_t>& searched = perSlot[static_cast<size_t>(slot)].searched;
         searched.clear();
         for (uint32_t o = groups[g].begin; o < groups[g].end; ++o) {
             const uint32_t i = order[o];
@@ -524,7 +529,7 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
             if (w.shares >= 0) continue;
             const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
             const Pathfinding::StandingView view = ViewFor(*traffic, still, w.mover, w.from, w.to, kNull);
-            Pathfinding::AStar::Trace& trace = traces[static_cast<size_t>(slot)];
+            Pathfinding::AStar::Trace& trace = perSlot[static_cast<size_t>(slot)].trace;
             w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.from, w.to, w.lb, w.radius, view, &trace);
             if (trace.searched) expansions[i] = trace.expansions;
             w.searched = 1;
