@@ -104,7 +104,7 @@ struct Crowd {
 };
 
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
-// searches on 1 or 8 threads (the second argument); the time is the stepping thread's, wall_ms the
+// searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's, wall_ms the
 // clock's.
 void BM_OrderStep(benchmark::State& state) {
     if (!Bench::LoadSample()) {
@@ -155,7 +155,7 @@ void BM_OrderStep(benchmark::State& state) {
     for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p)
         if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
 }
-BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 2, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The march: the steps after the order step, each timed; the median, and what each unit added to it over
 // the game without them (Arg 0). The low 48 bits of the world's digest at the end tell a faster march
