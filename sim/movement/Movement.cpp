@@ -129,13 +129,12 @@ void EndWalk(Path& path) {
 
 // The push of one body nearer than t to a walker that moved by m: kept out of the walk's look at its
 // neighbours, of which most are further off, so that the look stays small.
-[[gnu::noinline]] void Repel(Vector2D& push, Entity e, Entity other, Fixed32 dx, Fixed32 dy, Fixed32 t, Vector2D m,
-                             Fixed32 mLength) {
+[[gnu::noinline]] void Repel(Vector2D& push, Entity e, Entity other, Fixed32 dx, Fixed32 dy, Fixed32 t, Vector2D m) {
     const Fixed32 gap = Length(dx, dy);
     if (gap.raw > 0) {
         push.x += (dx * (t - gap)) / gap;
         push.y += (dy * (t - gap)) / gap;
-    } else if (mLength.raw > 0) {
+    } else if (const Fixed32 mLength = Length(m.x, m.y); mLength.raw > 0) {
         // Bodies exactly on top of one another go opposite ways, decided by id.
         if (RawOf(e) < RawOf(other)) {
             push.x += (-m.y * t) / mLength;
@@ -320,7 +319,6 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     // 7. Separation.
     if (traffic && !(p == o)) {
         const Vector2D m{p.x - o.x, p.y - o.y};
-        const Fixed32 mLength = Length(m.x, m.y);
         Vector2D push{};
         const Fixed32 reach = ReachOf(w.radius, *traffic);
         Near(*traffic, p, reach.raw < 0 ? reach : reach * kSeparation, [&](const Body& b) {
@@ -328,9 +326,11 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
             const Fixed32 t = (w.radius + b.radius) * kSeparation;
             const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
             if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
-            Repel(push, e, b.entity, dx, dy, t, m, mLength);
+            Repel(push, e, b.entity, dx, dy, t, m);
             return true;
         });
+        // The move's length only for a walker pushed: most are not.
+        const Fixed32 mLength = push == Vector2D{} ? Fixed32{} : Length(m.x, m.y);
         if (!(push == Vector2D{}) && mLength.raw > 0) {
             const Vector2D u{m.x / mLength, m.y / mLength};
             const Fixed32 k = push.x * u.x + push.y * u.y;
