@@ -1,32 +1,21 @@
 #include "core/FixedMath.h"
 
-#include <cmath>
-
 namespace Core::FixedMath {
-
-Fixed32 Sqrt(Fixed32 x) {
-    const int64_t raw = x.raw;
-    if (raw <= 0) return Fixed32{0};
-    // The double is only a guess; the two loops below make the root exact whatever it was.
-    int64_t n = static_cast<int64_t>(std::sqrt(static_cast<double>(raw)));
-    if (n > kMaxRoot) n = kMaxRoot;
-    while (n * n > raw) --n;
-    while (n < kMaxRoot && (n + 1) * (n + 1) <= raw) ++n;
-    return Fixed32{n << 16};
-}
 
 namespace {
 
 // The count of tangents t with v x 2^32 >= u x t, for 0 <= v <= u below 2^64: the step within the
-// octant. Searched without branches: the headings of a crowd's walkers come in no order a predictor
-// could follow.
+// octant. Without branches (the headings of a crowd's walkers come in no order a predictor could
+// follow), and in three rounds of products made side by side rather than six one after another: the
+// tangents rise, so the tests that pass are a prefix and their count places the next round.
 int OctantStep(uint64_t u, uint64_t v) {
     const unsigned __int128 su = u, sv = static_cast<unsigned __int128>(v) << 32;
-    int lo = 0;
-    for (int step = 16; step > 0; step /= 2)
-        lo += (sv >= su * static_cast<uint64_t>(kTan[static_cast<size_t>(lo + step - 1)])) ? step : 0;
-    // Every tangent below lo is reached and the one at lo is not, save past the 31st.
-    return lo + ((sv >= su * static_cast<uint64_t>(kTan[static_cast<size_t>(lo)])) ? 1 : 0);
+    const auto reaches = [&](int i) { return sv >= su * static_cast<uint64_t>(kTan[static_cast<size_t>(i)]) ? 1 : 0; };
+    // Eights: the count lies in [8k, 8k + 8].
+    const int eighth = 8 * (reaches(7) + reaches(15) + reaches(23));
+    // Pairs within the eight: the count lies in [lo, lo + 2].
+    const int lo = eighth + 2 * (reaches(eighth + 1) + reaches(eighth + 3) + reaches(eighth + 5));
+    return lo + reaches(lo) + reaches(lo + 1);
 }
 
 // Any raw values: 65 bits needed, hence 128.

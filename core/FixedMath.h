@@ -10,6 +10,7 @@
 #include "core/Fixed32.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace Core::FixedMath {
@@ -26,7 +27,17 @@ inline constexpr std::array<int64_t, 32> kTan = {
 inline constexpr int64_t kMaxRoot = 3037000499;
 
 // floor(sqrt(raw)) << 16, i.e. the root truncated to 16 fraction bits; 0 for x <= 0; at most raw 0xB504F3330000.
-Fixed32 Sqrt(Fixed32 x);
+// Inline: the walkers take several roots each step, and the call cost as much as the root.
+inline Fixed32 Sqrt(Fixed32 x) {
+    const int64_t raw = x.raw;
+    if (raw <= 0) return Fixed32{0};
+    // The double is only a guess; the two loops below make the root exact whatever it was.
+    int64_t n = static_cast<int64_t>(std::sqrt(static_cast<double>(raw)));
+    if (n > kMaxRoot) n = kMaxRoot;
+    while (n * n > raw) --n;
+    while (n < kMaxRoot && (n + 1) * (n + 1) <= raw) ++n;
+    return Fixed32{n << 16};
+}
 
 // Sqrt(x x x + y x y) < t, the sum as Fixed32 adds it, without taking the root: the root's floor lies
 // below t exactly when the sum lies below the square of the least whole root that reaches t.

@@ -145,8 +145,9 @@ public:
     bool Empty() const { return packed_.empty(); }
     // True only for that exact index and version; false for kNull.
     bool Contains(Entity e) const { return PositionOf(e) != kNoPosition; }
-    // Position in the packed array, kNoPosition when absent.
-    uint32_t PositionOf(Entity e) const {
+    // Position in the packed array, kNoPosition when absent. Always inline: every system's walk asks
+    // it of several storages per entity, and the call cost more than the look-up.
+    [[gnu::always_inline]] uint32_t PositionOf(Entity e) const {
         const uint32_t raw = RawOf(e);
         const uint32_t page = (raw & kIndexMask) >> kPageBits;
         if (page >= pages_.size() || !pages_[page]) return kNoPosition;

@@ -129,13 +129,12 @@ void EndWalk(Path& path) {
 
 // The push of one body nearer than t to a walker that moved by m: kept out of the walk's look at its
 // neighbours, of which most are further off, so that the look stays small.
-[[gnu::noinline]] void Repel(Vector2D& push, Entity e, Entity other, Fixed32 dx, Fixed32 dy, Fixed32 t, Vector2D m,
-                             Fixed32 mLength) {
+[[gnu::noinline]] void Repel(Vector2D& push, Entity e, Entity other, Fixed32 dx, Fixed32 dy, Fixed32 t, Vector2D m) {
     const Fixed32 gap = Length(dx, dy);
     if (gap.raw > 0) {
         push.x += (dx * (t - gap)) / gap;
         push.y += (dy * (t - gap)) / gap;
-    } else if (mLength.raw > 0) {
+    } else if (const Fixed32 mLength = Length(m.x, m.y); mLength.raw > 0) {
         // Bodies exactly on top of one another go opposite ways, decided by id.
         if (RawOf(e) < RawOf(other)) {
             push.x += (-m.y * t) / mLength;
@@ -192,6 +191,13 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
 struct Looks {
     const Storage<Components::Identity>* identities = nullptr;
     const Players::RulesLook* players = nullptr;
+    // The rules of the last (player, unit) looked up and their layer bits: walkers made together walk
+    // together, and no walk changes the rules or the grid's layers.
+    mutable bool seen = false;
+    mutable uint8_t lastPlayer = 0;
+    mutable int32_t lastUnit = 0;
+    mutable const Core::Rules::UnitRules* lastRules = nullptr;
+    mutable uint8_t lastLayer = 0;
 };
 
 void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
@@ -207,9 +213,20 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
     const Components::Owner* owner = looks.players->owners ? looks.players->owners->TryGet(e) : nullptr;
-    if (identity) w.rules = looks.players->Unit(looks.players->Player(e, owner), identity->unit);
-    w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
-                                   (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
+    uint8_t layer = 0;
+    if (identity) {
+        const uint8_t player = looks.players->Player(e, owner);
+        if (!looks.seen || player != looks.lastPlayer || identity->unit != looks.lastUnit) {
+            looks.seen = true;
+            looks.lastPlayer = player;
+            looks.lastUnit = identity->unit;
+            looks.lastRules = looks.players->Unit(player, identity->unit);
+            looks.lastLayer = looks.lastRules ? static_cast<uint8_t>(grid.LayerOf(looks.lastRules->terrain_restriction) & 7) : 0;
+        }
+        w.rules = looks.lastRules;
+        layer = looks.lastLayer;
+    }
+    w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) | layer);
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
     const bool usable = identity && owner && w.rules;
     const Vector2D o = transform.position;
@@ -302,7 +319,6 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     // 7. Separation.
     if (traffic && !(p == o)) {
         const Vector2D m{p.x - o.x, p.y - o.y};
-        const Fixed32 mLength = Length(m.x, m.y);
         Vector2D push{};
         const Fixed32 reach = ReachOf(w.radius, *traffic);
         Near(*traffic, p, reach.raw < 0 ? reach : reach * kSeparation, [&](const Body& b) {
@@ -310,9 +326,11 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
             const Fixed32 t = (w.radius + b.radius) * kSeparation;
             const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
             if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
-            Repel(push, e, b.entity, dx, dy, t, m, mLength);
+            Repel(push, e, b.entity, dx, dy, t, m);
             return true;
         });
+        // The move's length only for a walker pushed: most are not.
+        const Fixed32 mLength = push == Vector2D{} ? Fixed32{} : Length(m.x, m.y);
         if (!(push == Vector2D{}) && mLength.raw > 0) {
             const Vector2D u{m.x / mLength, m.y / mLength};
             const Fixed32 k = push.x * u.x + push.y * u.y;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 using Core::Fixed32;
@@ -199,6 +200,53 @@ TEST(FixedMath, HeadingStepsBeginOnTheirTangents) {
                     y = x;
                     x = turned;
                 }
+            }
+        }
+    }
+}
+
+// The heading by the definition: the vector turned into the first octant in 128 bits, then every
+// tangent it reaches counted one by one. Random vectors of every size and vectors on and beside the
+// step boundaries, where a search that skips a tangent or stops one short would answer another step.
+int CountedHeading(int64_t x, int64_t y) {
+    __int128 u = static_cast<__int128>(x) + y, v = static_cast<__int128>(y) - x;
+    if (u == 0 && v == 0) return 0;
+    int h = 0;
+    while (!(u > 0 && v >= 0)) {
+        const __int128 t = u;
+        u = v;
+        v = -t;
+        h += 64;
+    }
+    if (u < v) {
+        const __int128 t = u;
+        u = t + v;
+        v = v - t;
+        h += 32;
+    }
+    for (const int64_t t : Core::FixedMath::kTan) h += v * (static_cast<__int128>(1) << 32) >= u * t ? 1 : 0;
+    return h;
+}
+
+TEST(FixedMath, HeadingCountsTheTangentsReached) {
+    uint64_t s = 23;
+    for (int i = 0; i < 200000; ++i) {
+        const int shift = static_cast<int>(Spread(s) % 64);
+        const int64_t x = static_cast<int64_t>(Spread(s)) >> shift;
+        const int64_t y = static_cast<int64_t>(Spread(s)) >> shift;
+        ASSERT_EQ(WorldVectorToHeading(Fixed32::FromRaw(x), Fixed32::FromRaw(y)), CountedHeading(x, y)) << x << "," << y;
+    }
+    for (int shift : {0, 8, 20, 30, 40, 58}) {
+        for (int i = 0; i < 32; ++i) {
+            const int64_t u = int64_t{1} << (3 + shift);
+            const int64_t on = static_cast<int64_t>((static_cast<__int128>(u) * Core::FixedMath::kTan[static_cast<size_t>(i)]) >> 32);
+            for (int64_t off = -3; off <= 3; ++off) {
+                const int64_t v = on + off;
+                // (x, y) with x + y and y - x near (u, v); odd sums fall a raw either side.
+                const int64_t x = (u - v) / 2, y = (u + v) / 2;
+                for (const auto& [a, b] : {std::pair{x, y}, std::pair{-y, x}, std::pair{-x, -y}, std::pair{y, -x}})
+                    ASSERT_EQ(WorldVectorToHeading(Fixed32::FromRaw(a), Fixed32::FromRaw(b)), CountedHeading(a, b))
+                        << a << "," << b << " step " << i;
             }
         }
     }

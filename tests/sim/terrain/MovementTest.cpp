@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -266,6 +269,43 @@ TEST(Movement, ACrowdPassesAGapWithoutOverlapAndNobodyStuck) {
             const Fixed32 d = Core::FixedMath::Sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
             EXPECT_GE(d, Core::FromDecimal(0.3)) << i << " " << j;
         }
+    }
+}
+
+// Walkers made one after another that differ in the player alone or the unit alone: each walks at the
+// speed, and stands in the traffic index with the radius, of its own player's rules for its unit.
+TEST(Movement, EachWalkerReadsItsOwnPlayersRulesForItsUnit) {
+    World w(32, 32);
+    struct Kind {
+        uint8_t player;
+        int32_t unit;
+        double speed, radius;
+    };
+    const Kind kinds[] = {{1, kWalker, 1.0, 0.2}, {1, kArcher, 1.5, 0.3}, {2, kArcher, 0.5, 0.25}, {2, kWalker, 2.0, 0.35}};
+    for (const Kind& k : kinds) {
+        w.Rules(k.unit, k.player).speed = Core::FromDecimal(k.speed);
+        w.Rules(k.unit, k.player).size_x = Core::FromDecimal(k.radius);
+    }
+    // Every change of kind between neighbours in the storages, both ways; rows 2 tiles apart push no one.
+    const int order[] = {0, 1, 2, 3, 0, 2, 1, 3, 3, 0, 0, 1};
+    std::vector<std::pair<Entity, Kind>> walkers;
+    for (int i = 0; i < static_cast<int>(std::size(order)); ++i) {
+        const Kind& k = kinds[order[i]];
+        const Entity e = w.Spawn(k.unit, At(3, 2 + 2 * i), k.player);
+        w.PathOf(e).waypoints = {At(20, 2 + 2 * i)};
+        walkers.emplace_back(e, k);
+    }
+    Step(w);
+    const Nav::Traffic* traffic = Nav::TrafficOf(w.registry);
+    ASSERT_NE(traffic, nullptr);
+    for (const auto& [walker, k] : walkers) {
+        const Entity e = walker;
+        EXPECT_EQ(w.Position(e).x.raw - At(3, 0).x.raw, Core::FromDecimal(k.speed).raw * 16 / 1000)
+            << "player " << int{k.player} << " unit " << k.unit;
+        const auto body = std::find_if(traffic->bodies.begin(), traffic->bodies.end(),
+                                       [&](const Nav::Body& b) { return b.entity == e; });
+        ASSERT_NE(body, traffic->bodies.end());
+        EXPECT_EQ(body->radius, Core::FromDecimal(k.radius)) << "player " << int{k.player} << " unit " << k.unit;
     }
 }
 
