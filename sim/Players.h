@@ -144,20 +144,34 @@ const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t
 // The player whose rules apply to an entity: its RulesOf player, else its Owner, else 0.
 uint8_t RulesPlayer(const Registry& registry, Entity entity);
 // RulesPlayer and UnitOf with their storages and table found once, for a walk over many entities that
-// adds and drops none of those components.
+// adds and drops none of those components and changes no player's rules.
 struct RulesLook {
     explicit RulesLook(const Registry& registry);
     // RulesPlayer, given the entity's Owner as already found (null: it has none).
     uint8_t Player(Entity entity, const Components::Owner* owner) const;
     uint8_t Player(Entity entity) const;
+    // UnitOf; the last (player, unit) asked is remembered, since entities made together stand together
+    // in the storages.
     const Core::Rules::UnitRules* Unit(uint8_t player, int32_t unit) const {
-        return table ? UnitOf(*table, player, unit) : UnitOf(*registry, player, unit);
+        if (!seen || player != lastPlayer || unit != lastUnit) {
+            seen = true;
+            lastPlayer = player;
+            lastUnit = unit;
+            last = table ? UnitOf(*table, player, unit) : UnitOf(*registry, player, unit);
+        }
+        return last;
     }
 
     const Registry* registry = nullptr;
     const Storage<Components::RulesOf>* rulesOf = nullptr;  // null or empty: no entity has one
     const Storage<Components::Owner>* owners = nullptr;
     const Table* table = nullptr;
+
+private:
+    mutable bool seen = false;
+    mutable uint8_t lastPlayer = 0;
+    mutable int32_t lastUnit = 0;
+    mutable const Core::Rules::UnitRules* last = nullptr;
 };
 // The player's art id for a unit id; the id itself without a record, for a negative id or one past
 // the art table.

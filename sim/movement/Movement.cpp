@@ -191,13 +191,6 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
 struct Looks {
     const Storage<Components::Identity>* identities = nullptr;
     const Players::RulesLook* players = nullptr;
-    // The rules of the last (player, unit) looked up and their layer bits: walkers made together walk
-    // together, and no walk changes the rules or the grid's layers.
-    mutable bool seen = false;
-    mutable uint8_t lastPlayer = 0;
-    mutable int32_t lastUnit = 0;
-    mutable const Core::Rules::UnitRules* lastRules = nullptr;
-    mutable uint8_t lastLayer = 0;
 };
 
 void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
@@ -213,20 +206,9 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
     const Components::Owner* owner = looks.players->owners ? looks.players->owners->TryGet(e) : nullptr;
-    uint8_t layer = 0;
-    if (identity) {
-        const uint8_t player = looks.players->Player(e, owner);
-        if (!looks.seen || player != looks.lastPlayer || identity->unit != looks.lastUnit) {
-            looks.seen = true;
-            looks.lastPlayer = player;
-            looks.lastUnit = identity->unit;
-            looks.lastRules = looks.players->Unit(player, identity->unit);
-            looks.lastLayer = looks.lastRules ? static_cast<uint8_t>(grid.LayerOf(looks.lastRules->terrain_restriction) & 7) : 0;
-        }
-        w.rules = looks.lastRules;
-        layer = looks.lastLayer;
-    }
-    w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) | layer);
+    if (identity) w.rules = looks.players->Unit(looks.players->Player(e, owner), identity->unit);
+    w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
+                                   (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
     const bool usable = identity && owner && w.rules;
     const Vector2D o = transform.position;

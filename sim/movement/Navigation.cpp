@@ -75,24 +75,6 @@ struct RulesLook {
         if (!identity) return nullptr;
         return players.Unit(players.Player(e), identity->unit);
     }
-    // Rules, remembering the last (player, unit): entities made together stand together in the
-    // storages. Only while the rules stay as they are.
-    const Core::Rules::UnitRules* RulesAgain(Entity e) {
-        const Components::Identity* identity = identities ? identities->TryGet(e) : nullptr;
-        if (!identity) return nullptr;
-        const uint8_t player = players.Player(e);
-        if (!seen || player != lastPlayer || identity->unit != lastUnit) {
-            seen = true;
-            lastPlayer = player;
-            lastUnit = identity->unit;
-            last = players.Unit(player, identity->unit);
-        }
-        return last;
-    }
-    bool seen = false;
-    uint8_t lastPlayer = 0;
-    int32_t lastUnit = 0;
-    const Core::Rules::UnitRules* last = nullptr;
 };
 
 bool Marches(const std::vector<Entity>* marching, Entity e) {
@@ -393,7 +375,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
     const Storage<Components::Flier>* fliers = registry.FindStorage<Components::Flier>();
     const Storage<Components::Path>* paths = registry.FindStorage<Components::Path>();
-    RulesLook look(registry);
+    const RulesLook look(registry);
     registry.View<Components::Transform, Components::Animation>().Each(
         [&](Entity e, Components::Transform& t, Components::Animation&) {
             if ((buildings && buildings->Contains(e)) || (dying && dying->Contains(e)) ||
@@ -406,7 +388,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
             if (++first[tile + 2] == 2) crowded.push_back(tile);
-            const Core::Rules::UnitRules* rules = look.RulesAgain(e);
+            const Core::Rules::UnitRules* rules = look.Rules(e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
             const int64_t r = made.back().radius.raw;
