@@ -16,12 +16,6 @@ namespace {
 // How long a roused helper waits awake for the run.
 constexpr std::chrono::microseconds kAwake{2000};
 
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 struct Pool {
     std::mutex lock;
     std::condition_variable wake, done;
@@ -85,9 +79,24 @@ Pool& ThePool() {
     return pool;
 }
 
-thread_local bool running = false;
+thread_local bool running = false;  // this thread's run holds the pool, not yet finished
+thread_local bool inItem = false;   // this thread is running an item of a run
+
+// Runs one item on the caller: from inside it, Help and Finish leave the caller's run alone.
+void OnCaller(const std::function<void(size_t, int)>& work, size_t i) {
+    const bool was = inItem;
+    inItem = true;
+    work(i, 0);
+    inItem = was;
+}
 
 } // namespace
+
+void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 int Count() { return ThePool().wanted.load(); }
 
@@ -109,13 +118,12 @@ void Rouse() {
     pool.wake.notify_all();
 }
 
-void Run(size_t n, const std::function<void(size_t, int)>& work) {
+bool Start(size_t n, const std::function<void(size_t, int)>& work) {
     Pool& pool = ThePool();
     const int threads = static_cast<int>(std::min<size_t>(static_cast<size_t>(pool.wanted.load()), n));
-    std::unique_lock<std::mutex> owner(pool.busy, std::defer_lock);
-    if (threads <= 1 || running || !owner.try_lock()) {
-        for (size_t i = 0; i < n; ++i) work(i, 0);
-        return;
+    if (threads <= 1 || running || !pool.busy.try_lock()) {
+        for (size_t i = 0; i < n; ++i) OnCaller(work, i);
+        return false;
     }
     running = true;
     {
@@ -132,7 +140,23 @@ void Run(size_t n, const std::function<void(size_t, int)>& work) {
         pool.posted.store(pool.run, std::memory_order_release);
     }
     pool.wake.notify_all();
-    for (size_t i; (i = pool.next.fetch_add(1)) < n;) work(i, 0);
+    return true;
+}
+
+bool Help() {
+    if (!running || inItem) return false;
+    Pool& pool = ThePool();
+    // `work` and `count` were set by this thread in Start and stay until its Finish.
+    const size_t i = pool.next.fetch_add(1);
+    if (i >= pool.count) return false;
+    OnCaller(*pool.work, i);
+    return true;
+}
+
+void Finish() {
+    if (!running || inItem) return;
+    Pool& pool = ThePool();
+    while (Help()) {}
     {
         std::unique_lock<std::mutex> hold(pool.lock);
         pool.done.wait(hold, [&] { return pool.inside == 0; });
@@ -140,6 +164,11 @@ void Run(size_t n, const std::function<void(size_t, int)>& work) {
         pool.count = 0;
     }
     running = false;
+    pool.busy.unlock();
+}
+
+void Run(size_t n, const std::function<void(size_t, int)>& work) {
+    if (Start(n, work)) Finish();
 }
 
 } // namespace Core::Threads

@@ -7,7 +7,10 @@
 //                     machine's cores, at most 8)
 //   Run               work(i, slot) for every i in [0, n), on the caller (slot 0) and the helpers (slots
 //                     1 .. Count() - 1, one thread each while the run lasts); returns when all ran
+//   Start, Help,      the same run, which the caller goes on beside: Start hands the items out and
+//   Finish            returns, Help runs the next one on the caller, Finish returns when all ran
 //   Rouse             wakes the helpers ahead of a run the caller is about to make
+//   Relax             a short pause for a caller waiting on an item another thread runs
 #pragma once
 
 #include <cstddef>
@@ -27,9 +30,23 @@ void SetCount(int threads);
 // caller, in slot 0.
 void Run(size_t n, const std::function<void(size_t item, int slot)>& work);
 
+// Run in three calls, for a caller with work of its own that can use items as they are done. Start hands
+// the items out, lowest index first, and returns at once: true when the run is under way, and then the
+// caller must end it with Finish before it makes another run its own or lets go of what `work` reads;
+// false when it ran every item on the caller already (one thread, a run inside a run, or the pool held
+// by another thread's run). Help runs the next item not yet handed out on the caller (slot 0): false
+// when none was left or the caller has no run under way. Finish runs what is left on the caller and
+// returns when every item has run. A run the caller makes between Start and Finish runs on the caller;
+// from inside an item, Help and Finish do nothing.
+bool Start(size_t n, const std::function<void(size_t item, int slot)>& work);
+bool Help();
+void Finish();
+
 // Wakes the helpers to wait awake, for up to 2 ms, for the caller's next run: a helper asleep can take
 // longer to wake than a short run lasts. Changes no run's answers; nothing while another run holds
 // the pool or with one thread.
 void Rouse();
+
+void Relax();
 
 } // namespace Core::Threads

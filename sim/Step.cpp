@@ -36,9 +36,17 @@ int32_t DecayFrame(int32_t total, int32_t left, int32_t frameCount) {
 
 void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) {
     const std::vector<Core::Command> taken = inbox.PopAllCommands();
-    ECS::Orders::SearchAhead(registry, grid, taken);
-    for (const Core::Command& command : taken) ECS::Orders::Execute(registry, grid, command);
-    Navigation::ForgetAhead(registry);
+    // The walks' searches run on the pool while the commands are carried out, each when its own are done;
+    // whatever happens, none is left running when the stage ends.
+    struct Forget {
+        Registry& registry;
+        ~Forget() { Navigation::ForgetAhead(registry); }
+    } forget{registry};
+    ECS::Orders::StartAhead(registry, grid, taken);
+    for (const Core::Command& command : taken) {
+        ECS::Orders::AwaitAhead(registry, grid, command);
+        ECS::Orders::Execute(registry, grid, command);
+    }
 }
 
 void PreviousPositions(Registry& registry) {

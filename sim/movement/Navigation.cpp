@@ -19,7 +19,9 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 
@@ -442,17 +444,161 @@ bool WouldShare(const Physics::Grid& grid, const Ahead& by, const Ahead& w) {
 
 } // namespace
 
-void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
-    Traffic* traffic = registry.Ctx().Find<Traffic>();
-    if (!traffic) return;
-    traffic->ahead.clear();
-    if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic->width <= 0 || traffic->height <= 0) return;
+// The searches of one StartAhead or SearchAhead. A walk shares only a route searched for a walk to the
+// same goal that starts within 2 tiles of it on each axis: the walks of a goal fall into bunches, linked
+// by such starts, that never share with each other, each worked out on one thread in list order; when a
+// goal's last bunch is done, its walks learn their places among the goal's searched walks.
+struct Traffic::AheadWork {
+    struct Goal {
+        uint32_t begin, end;  // its walks in `order`
+    };
+    struct Bunch {
+        uint32_t goal;
+        uint32_t begin, end;  // its walks in `members`, in list order
+    };
+    std::vector<uint32_t> order;    // indices of the walks planned, by goal, then list order
+    std::vector<Goal> goals;
+    std::vector<uint32_t> members;  // indices of the walks planned, by bunch
+    std::vector<Bunch> bunches;     // in the order they are handed out
+    std::unique_ptr<std::atomic<int>[]> left;      // of each goal, its bunches not yet done
+    std::unique_ptr<std::atomic<uint8_t>[]> done;  // of each goal, once its walks are worked out
+    size_t goalRoom = 0;
+    std::vector<uint8_t> lbs;
+    std::vector<Pathfinding::AStar::Reads> reads;  // of each layer byte in `lbs`
+    const Pathfinding::StandingFile* still = nullptr;
+    // What each slot writes as it searches, a cache line of its own apart from the other slots': one
+    // trace (its list of the route's tiles is not made anew for every search) and the walks of the bunch
+    // (or goal) that searched.
+    struct alignas(64) SlotWork {
+        Pathfinding::AStar::Trace trace;
+        std::vector<uint32_t> searched;
+    };
+    std::vector<SlotWork> perSlot = std::vector<SlotWork>(static_cast<size_t>(Core::Threads::kMost));
+    std::vector<int> expansions;  // of each walk's tile search, when one ran
+    // Bunch's scratch: the links of its union-find, the walks of a goal by start.
+    std::vector<uint32_t> link, byX;
+    std::function<void(size_t, int)> search;
+    bool underway = false;
+};
+
+namespace {
+
+using AheadWork = Traffic::AheadWork;
+
+// Its walks in list order: each either shares a route searched for one before it or searches its own.
+// `shares` holds, until the goal is done, the index of the walk shared.
+void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, size_t b, int slot) {
+    std::vector<Ahead>& planned = traffic.ahead;
+    // The stepping thread searches in the world's own buffers, warm since the start.
+    Pathfinding::SearchScratch& scratch =
+        slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic.aheadScratch.slots[static_cast<size_t>(slot)];
+    AheadWork::SlotWork& mine = work.perSlot[static_cast<size_t>(slot)];
+    std::vector<uint32_t>& searched = mine.searched;
+    searched.clear();
+    const AheadWork::Bunch& bunch = work.bunches[b];
+    for (uint32_t m = bunch.begin; m < bunch.end; ++m) {
+        const uint32_t i = work.members[m];
+        Ahead& w = planned[i];
+        for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
+            if (WouldShare(grid, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
+        if (w.shares >= 0) continue;
+        const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
+        const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
+        w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
+                                                     &mine.trace);
+        if (mine.trace.searched) work.expansions[i] = mine.trace.expansions;
+        w.searched = 1;
+        if (!w.found.waypoints.empty()) searched.push_back(i);
+    }
+    // The last bunch of the goal done (and the others' writes seen): the goal's searched walks in list
+    // order, each walk's count of those before it and the place of the one it shares.
+    if (work.left[bunch.goal].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    const AheadWork::Goal& goal = work.goals[bunch.goal];
+    searched.clear();
+    for (uint32_t o = goal.begin; o < goal.end; ++o) {
+        const uint32_t i = work.order[o];
+        Ahead& w = planned[i];
+        w.before = static_cast<int>(searched.size());
+        if (w.shares >= 0)
+            w.shares = static_cast<int>(std::lower_bound(searched.begin(), searched.end(), static_cast<uint32_t>(w.shares)) -
+                                        searched.begin());
+        else if (w.searched && !w.found.waypoints.empty())
+            searched.push_back(i);
+    }
+    work.done[bunch.goal].store(1, std::memory_order_release);
+}
+
+// Splits the goal's walks into bunches in `work.members` and `work.bunches`, in the order of their first
+// walks, each in list order: two walks whose starts lie within 2 tiles on both axes are in one bunch.
+// Starts far off any map, where the sharing test's differences could wrap, put them all in one.
+void Bunch(const std::vector<Ahead>& planned, AheadWork& work, uint32_t goal) {
+    const AheadWork::Goal& g = work.goals[goal];
+    const uint32_t n = g.end - g.begin;
+    const auto startOf = [&](uint32_t k) -> const Vector2D& { return planned[work.order[g.begin + k]].from; };
+    constexpr int64_t kFar = int64_t{1} << 40;
+    bool near = true;
+    for (uint32_t k = 0; k < n && near; ++k)
+        near = startOf(k).x.raw > -kFar && startOf(k).x.raw < kFar && startOf(k).y.raw > -kFar && startOf(k).y.raw < kFar;
+    // Union-find over the walks' places in the goal; a bunch's root is its first walk.
+    std::vector<uint32_t>& link = work.link;
+    link.resize(n);
+    for (uint32_t k = 0; k < n; ++k) link[k] = near ? k : 0;
+    const auto root = [&](uint32_t k) {
+        while (link[k] != k) k = link[k] = link[link[k]];
+        return k;
+    };
+    std::vector<uint32_t>& byX = work.byX;
+    if (near) {
+        byX.resize(n);
+        for (uint32_t k = 0; k < n; ++k) byX[k] = k;
+        std::sort(byX.begin(), byX.end(), [&](uint32_t a, uint32_t b) {
+            return startOf(a).x.raw != startOf(b).x.raw ? startOf(a).x.raw < startOf(b).x.raw : a < b;
+        });
+        const int64_t two = Fixed32::FromInt(2).raw;
+        for (uint32_t p = 0; p < n; ++p)
+            for (uint32_t q = p + 1; q < n && startOf(byX[q]).x.raw - startOf(byX[p]).x.raw <= two; ++q) {
+                const int64_t dy = startOf(byX[q]).y.raw - startOf(byX[p]).y.raw;
+                if (dy > two || dy < -two) continue;
+                const uint32_t ra = root(byX[p]), rb = root(byX[q]);
+                if (ra != rb) link[std::max(ra, rb)] = std::min(ra, rb);
+            }
+    }
+    // Each walk's bunch, numbered by first walk; then each bunch's room, and the walks placed in order.
+    std::vector<uint32_t>& number = byX;
+    number.resize(n);
+    const size_t first = work.bunches.size();
+    for (uint32_t k = 0; k < n; ++k) {
+        const uint32_t r = root(k);
+        if (r == k) {
+            number[k] = static_cast<uint32_t>(work.bunches.size() - first);
+            work.bunches.push_back({goal, 0, 0});
+        } else {
+            number[k] = number[r];
+        }
+        ++work.bunches[first + number[k]].end;
+    }
+    uint32_t cursor = static_cast<uint32_t>(work.members.size());
+    for (size_t c = first; c < work.bunches.size(); ++c) {
+        const uint32_t size = work.bunches[c].end;
+        work.bunches[c].begin = work.bunches[c].end = cursor;
+        cursor += size;
+    }
+    work.members.resize(cursor);
+    for (uint32_t k = 0; k < n; ++k) work.members[work.bunches[first + number[k]].end++] = work.order[g.begin + k];
+}
+
+// Plans the walks into the index's `ahead`, in the list's order, and their searches into the work's
+// bunches: for StartAhead the goals in the order the walks carried out in turn need them, else the
+// largest bunches first. Null, nothing planned, when nothing is to be searched ahead.
+AheadWork* Plan(Registry& registry, const Physics::Grid& grid, Traffic& traffic,
+                const std::vector<std::pair<Entity, Vector2D>>& walks, bool inTurn) {
+    if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic.width <= 0 || traffic.height <= 0) return nullptr;
     // The helpers wake while the walks are planned, not when the searches are handed out.
     Core::Threads::Rouse();
-    const Pathfinding::StandingFile* still = StillFile(*traffic, grid);
-    if (!still) return;
-    // Planned in place, in the list's order; the routes searched are moved nowhere after.
-    std::vector<Ahead>& planned = traffic->ahead;
+    const Pathfinding::StandingFile* still = StillFile(traffic, grid);
+    if (!still) return nullptr;
+    // Planned in place; the routes searched are moved nowhere after.
+    std::vector<Ahead>& planned = traffic.ahead;
     planned.reserve(walks.size());
     for (const auto& [e, point] : walks) {
         const Components::Transform* at = registry.Valid(e) ? registry.TryGet<Components::Transform>(e) : nullptr;
@@ -466,36 +612,53 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
         p.radius = frame.radius;
         p.to = TowardFrom(grid, p.from, p.lb, point);
     }
-    const auto forget = [&] { planned.clear(); };
-    // The walks by goal, in order: within a goal each walk either shares a route searched for one before
-    // it or searches its own, and walks to different goals never share; so each goal's walks are gone
-    // through in order on one thread, the goals on several, the largest first. A stable sort of the
-    // indices by goal gives each goal's walks in list order.
-    std::vector<uint32_t> order(planned.size());
+    const auto forget = [&]() -> AheadWork* {
+        planned.clear();
+        return nullptr;
+    };
+    if (!traffic.aheadUnderway.work) traffic.aheadUnderway.work = std::make_shared<AheadWork>();
+    AheadWork& work = *traffic.aheadUnderway.work;
+    work.still = still;
+    // The walks by goal: a stable sort of the indices gives each goal's walks in list order, its first
+    // the one that needs the goal's searches first.
+    std::vector<uint32_t>& order = work.order;
+    order.resize(planned.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
     std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
         const Vector2D& ga = planned[a].to;
         const Vector2D& gb = planned[b].to;
         return ga.x.raw != gb.x.raw ? ga.x.raw < gb.x.raw : ga.y.raw < gb.y.raw;
     });
-    struct Group {
-        uint32_t begin, end;
-    };
-    std::vector<Group> groups;
+    std::vector<AheadWork::Goal>& goals = work.goals;
+    goals.clear();
     for (size_t i = 0; i < order.size();) {
         size_t j = i + 1;
         while (j < order.size() && planned[order[j]].to == planned[order[i]].to) ++j;
-        groups.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
+        goals.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
         i = j;
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) { return a.end - a.begin > b.end - b.begin; });
+    if (inTurn)
+        std::sort(goals.begin(), goals.end(),
+                  [&](const AheadWork::Goal& a, const AheadWork::Goal& b) { return order[a.begin] < order[b.begin]; });
+    work.members.clear();
+    work.bunches.clear();
+    for (uint32_t g = 0; g < goals.size(); ++g) {
+        for (uint32_t o = goals[g].begin; o < goals[g].end; ++o) planned[order[o]].group = g;
+        Bunch(planned, work, g);
+    }
+    if (!inTurn)
+        std::stable_sort(work.bunches.begin(), work.bunches.end(), [](const AheadWork::Bunch& a, const AheadWork::Bunch& b) {
+            return a.end - a.begin > b.end - b.begin;
+        });
     // The caches a search reads, made ready for every layer byte first. A later layer byte's passage may
     // have pushed out an earlier one's: asked again, each must then be found as it is, or the walks
     // search one by one as they are carried out.
-    std::vector<uint8_t> lbs;
+    std::vector<uint8_t>& lbs = work.lbs;
+    lbs.clear();
     for (const Ahead& p : planned)
         if (std::find(lbs.begin(), lbs.end(), p.lb) == lbs.end()) lbs.push_back(p.lb);
-    std::vector<Pathfinding::AStar::Reads> reads;
+    std::vector<Pathfinding::AStar::Reads>& reads = work.reads;
+    reads.clear();
     for (uint8_t lb : lbs) reads.push_back(Pathfinding::AStar::ReadyAhead(grid, lb));
     const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(grid);
     for (size_t k = 0; k < lbs.size(); ++k)
@@ -503,60 +666,115 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
     if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
         return forget();
-    auto& slots = traffic->aheadScratch.slots;
+    auto& slots = traffic.aheadScratch.slots;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
-    // What each slot writes as it searches, a cache line of its own apart from the other slots': one trace
-    // (its list of the route's tiles is not made anew for every search) and the walks of the goal that
-    // searched.
-    struct alignas(64) SlotWork {
-        Pathfinding::AStar::Trace trace;
-        std::vector<uint32_t> searched;
-    };
-    std::vector<SlotWork> perSlot(static_cast<size_t>(Core::Threads::kMost));
-    std::vector<int> expansions(planned.size(), -1);  // of the tile search, when one ran
-    Core::Threads::Run(groups.size(), [&](size_t g, int slot) {
-        // The stepping thread searches in the world's own buffers, warm since the start.
-        Pathfinding::SearchScratch& scratch = slot == 0 ? Pathfinding::CacheOf(grid).scratch : *slots[static_cast<size_t>(slot)];
-        std::vector<uint32_t>& searched = perSlot[static_cast<size_t>(slot)].searched;
-        searched.clear();
-        for (uint32_t o = groups[g].begin; o < groups[g].end; ++o) {
-            const uint32_t i = order[o];
-            Ahead& w = planned[i];
-            w.before = static_cast<int>(searched.size());
-            for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
-                if (WouldShare(grid, planned[searched[k]], w)) w.shares = static_cast<int>(k);
-            if (w.shares >= 0) continue;
-            const size_t at = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), w.lb) - lbs.begin());
-            const Pathfinding::StandingView view = ViewFor(*traffic, still, w.mover, w.from, w.to, kNull);
-            Pathfinding::AStar::Trace& trace = perSlot[static_cast<size_t>(slot)].trace;
-            w.found = Pathfinding::AStar::FindRouteAhead(grid, reads[at], scratch, w.from, w.to, w.lb, w.radius, view, &trace);
-            if (trace.searched) expansions[i] = trace.expansions;
-            w.searched = 1;
-            if (!w.found.waypoints.empty()) searched.push_back(i);
-        }
-    });
-    size_t routes = 0;
-    for (const int e : expansions)
+    work.expansions.assign(planned.size(), -1);
+    if (work.goalRoom < goals.size()) {
+        work.left = std::make_unique<std::atomic<int>[]>(goals.size());
+        work.done = std::make_unique<std::atomic<uint8_t>[]>(goals.size());
+        work.goalRoom = goals.size();
+    }
+    for (size_t g = 0; g < goals.size(); ++g) {
+        work.left[g].store(0, std::memory_order_relaxed);
+        work.done[g].store(0, std::memory_order_relaxed);
+    }
+    for (const AheadWork::Bunch& b : work.bunches) work.left[b.goal].fetch_add(1, std::memory_order_relaxed);
+    Traffic* t = &traffic;
+    AheadWork* w = &work;
+    work.search = [&grid, t, w](size_t b, int slot) { SearchBunch(grid, *t, *w, b, slot); };
+    return &work;
+}
+
+// After the run: the searches counted by the thread that asked for them.
+void Counted(const AheadWork& work) {
+    for (const int e : work.expansions)
         if (e >= 0) Core::Costs::CountRoute(e);
+}
+
+// The plan holds for the map and the index as they are now.
+void Stamp(Traffic& traffic, const Physics::Grid& grid) {
+    traffic.aheadSurvey = traffic.survey;
+    ++traffic.aheadRun;
+    traffic.aheadSerial = grid.serial;
+    traffic.aheadEdits = grid.editCount;
+    traffic.aheadChanges.assign(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers);
+}
+
+const auto kByMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); };
+
+} // namespace
+
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic) return;
+    FinishAhead(registry);
+    traffic->ahead.clear();
+    AheadWork* work = Plan(registry, grid, *traffic, walks, false);
+    if (!work) return;
+    Core::Threads::Run(work->bunches.size(), work->search);
+    Counted(*work);
+    std::vector<Ahead>& planned = traffic->ahead;
+    size_t routes = 0;
     for (const Ahead& w : planned) routes += w.searched && !w.found.waypoints.empty() ? 1 : 0;
     // Each route found is shared as its walk is carried out: room for them all at once.
     if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->walks.reserve(shared->walks.size() + routes);
     // By mover ascending, as the lookups ask; a walker listed twice keeps its first plan only. Walks are
     // mostly listed in that order already: then nothing moves.
-    const auto byMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover) < RawOf(b.mover); };
-    if (!std::is_sorted(planned.begin(), planned.end(), byMover))
-        std::stable_sort(planned.begin(), planned.end(), byMover);
+    if (!std::is_sorted(planned.begin(), planned.end(), kByMover)) std::stable_sort(planned.begin(), planned.end(), kByMover);
     planned.erase(std::unique(planned.begin(), planned.end(), [](const Ahead& a, const Ahead& b) { return a.mover == b.mover; }),
                   planned.end());
-    traffic->aheadSurvey = traffic->survey;
-    ++traffic->aheadRun;
-    traffic->aheadSerial = grid.serial;
-    traffic->aheadEdits = grid.editCount;
-    traffic->aheadChanges.assign(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers);
+    Stamp(*traffic, grid);
+}
+
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
+    // The lookups find a walker's plan by walker: a list in any other order, or with a walker twice, is
+    // sorted after its searches.
+    bool inTurn = true;
+    for (size_t i = 1; i < walks.size() && inTurn; ++i) inTurn = RawOf(walks[i - 1].first) < RawOf(walks[i].first);
+    if (!inTurn) return SearchAhead(registry, grid, walks);
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic) return;
+    FinishAhead(registry);
+    traffic->ahead.clear();
+    AheadWork* work = Plan(registry, grid, *traffic, walks, true);
+    if (!work) return;
+    Stamp(*traffic, grid);
+    work->underway = Core::Threads::Start(work->bunches.size(), work->search);
+    if (!work->underway) Counted(*work);
+}
+
+bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic || traffic->ahead.empty()) return false;
+    const auto at = std::lower_bound(traffic->ahead.begin(), traffic->ahead.end(), RawOf(walker),
+                                     [](const Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point)) return false;
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!transform || !(at->from == transform->position)) return false;
+    if (AheadWork* work = traffic->aheadUnderway.work.get(); work && work->underway) {
+        const std::atomic<uint8_t>& done = work->done[at->group];
+        while (!done.load(std::memory_order_acquire))
+            if (!Core::Threads::Help()) Core::Threads::Relax();
+    }
+    return true;
+}
+
+bool AheadUnderway(const Registry& registry) {
+    const Traffic* traffic = TrafficOf(registry);
+    return traffic && traffic->aheadUnderway.work && traffic->aheadUnderway.work->underway;
+}
+
+void FinishAhead(Registry& registry) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (!traffic || !traffic->aheadUnderway.work || !traffic->aheadUnderway.work->underway) return;
+    Core::Threads::Finish();
+    traffic->aheadUnderway.work->underway = false;
+    Counted(*traffic->aheadUnderway.work);
 }
 
 void ForgetAhead(Registry& registry) {
+    FinishAhead(registry);
     if (Traffic* traffic = registry.Ctx().Find<Traffic>()) traffic->ahead.clear();
 }
 
@@ -570,6 +788,9 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     // asked here, the first orders find the answer kept.
     for (int player = 1; player < Core::kMaxPlayers; ++player)
         Pathfinding::PassageOf(grid, static_cast<uint8_t>(player << 3));
+    // The file of the bodies standing still holds a table over every tile: its memory taken here.
+    const size_t tiles = static_cast<size_t>(std::max(grid.width, 0)) * static_cast<size_t>(std::max(grid.height, 0));
+    traffic->still.first.assign(tiles + 1, 0);
     // Slot 0 is the grid's own scratch; the others written through on the pool, side by side.
     const size_t helpers = static_cast<size_t>(std::max(Core::Threads::Count() - 1, 0));
     Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });

@@ -11,6 +11,8 @@
 //                     (passed to Route by the code that sends the group)
 //   Shared walks      routes ordered walks found in this step, reused by walkers sent to the same goal
 //   SearchAhead       the searches a list of walks will ask for, made beforehand on several threads
+//   StartAhead        the same searches left running while the walks are carried out (AwaitWalk,
+//                     FinishAhead)
 //
 // Positions and radii in tiles; a position's tile is each coordinate rounded, halves up (TileOf). The
 // movement layer byte: bits 0-2 the layer, bits 3+ the player whose gates the walker may pass.
@@ -98,7 +100,10 @@ struct Traffic {
         uint8_t searched = 0;
         int before = 0;      // walks to the goal before it that searched and found a route
         int shares = -1;     // which of those it shares; -1: none, it searches
+        uint32_t group = 0;  // its goal's place among the run's goals
     };
+    // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
+    // `shares` of each walk until its group is done; the other fields and the list's order stay.
     std::vector<Ahead> ahead;
     // The scratch of the searches made ahead, one per slot of the process's pool: the world's own, so
     // two worlds never search in the same buffers. A copy of the index starts without any.
@@ -113,6 +118,20 @@ struct Traffic {
         AheadScratch(AheadScratch&&) = default;
         AheadScratch& operator=(AheadScratch&&) = default;
     } aheadScratch;
+    // The searches ahead under way, and what they read that the world does not hold elsewhere: the
+    // world's own, kept for its capacity; a copy of the index starts without.
+    struct AheadWork;
+    struct AheadUnderway {
+        std::shared_ptr<AheadWork> work;
+        AheadUnderway() = default;
+        AheadUnderway(const AheadUnderway&) {}
+        AheadUnderway& operator=(const AheadUnderway&) {
+            work.reset();
+            return *this;
+        }
+        AheadUnderway(AheadUnderway&&) = default;
+        AheadUnderway& operator=(AheadUnderway&&) = default;
+    } aheadUnderway;
     uint64_t aheadSurvey = 0;
     uint64_t aheadRun = 0;  // counts the SearchAheads that planned
     uint32_t aheadSerial = 0;
@@ -160,6 +179,21 @@ void Survey(Registry& registry, const Physics::Grid& grid);
 // the map and the index are as they were when it ran, so every answer is what it would be without;
 // ForgetAhead drops them.
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
+// SearchAhead, its searches left running on the pool's helpers while the caller carries the walks out in
+// the list's order, each after AwaitWalk. Until FinishAhead nothing may change the map, the traffic
+// index or the caches of the grid's searches, nor search a route: a walk AwaitWalk does not answer
+// for, and anything else that may, comes after FinishAhead. When the walks are not listed by walker
+// ascending, once each, this is SearchAhead.
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
+// Waits until the searches of the walker's plan, the walks to its goal, are done (running others
+// meanwhile): true for a walk planned from where the walker stands, which WalkTo may then carry out
+// while the rest run (it calls FinishAhead itself when the plan does not answer for it after all);
+// false for a walk not planned.
+bool AwaitWalk(Registry& registry, Entity walker, Vector2D point);
+// Whether a StartAhead's searches are under way; FinishAhead waits for them all.
+bool AheadUnderway(const Registry& registry);
+void FinishAhead(Registry& registry);
+// Drops the searches made ahead, after FinishAhead.
 void ForgetAhead(Registry& registry);
 // Makes at the start the scratch of the searches made ahead, for the pool's threads as many as it has
 // now, so that the first orders of a game do not pay for fresh memory.

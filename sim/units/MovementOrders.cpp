@@ -76,6 +76,8 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     const Vector2D start = at->position;
     // A plain walk planned ahead knows its goal and what it shares: neither is worked out again.
     const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
+    // A walk the plan does not answer for searches the map itself: never beside the searches still running.
+    if (!seen.known) Navigation::FinishAhead(registry);
     const Vector2D goal = seen.known ? seen.goal : Navigation::Toward(registry, grid, u, point);
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
@@ -93,7 +95,11 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     return true;
 }
 
-void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
+namespace {
+
+// The walks of the list's plain Move commands, in order.
+std::vector<std::pair<Entity, Vector2D>> PlainWalks(const Registry& registry, const Physics::Grid& grid,
+                                                    const std::vector<Core::Command>& commands) {
     std::vector<std::pair<Entity, Vector2D>> walks;
     for (const Core::Command& command : commands) {
         const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command);
@@ -102,7 +108,30 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
         if (!Commands(registry, unit, move->player) || registry.Has<Components::InFormation>(unit)) continue;
         walks.emplace_back(unit, Vector2D{move->x, move->y});
     }
-    Navigation::SearchAhead(registry, grid, walks);
+    return walks;
+}
+
+} // namespace
+
+void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
+    Navigation::SearchAhead(registry, grid, PlainWalks(registry, grid, commands));
+}
+
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
+    Navigation::StartAhead(registry, grid, PlainWalks(registry, grid, commands));
+}
+
+void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command) {
+    if (!Navigation::AheadUnderway(registry)) return;
+    // A plain Move command planned as it stands is carried out from the plan; anything else may read or
+    // change what the searches read.
+    if (const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command); move && Admissible(grid, command)) {
+        const Entity unit = Named(move->unit);
+        if (Commands(registry, unit, move->player) && !registry.Has<Components::InFormation>(unit) &&
+            Navigation::AwaitWalk(registry, unit, Vector2D{move->x, move->y}))
+            return;
+    }
+    Navigation::FinishAhead(registry);
 }
 
 void MarchInFormation(Registry& registry, Physics::Grid& grid, const std::vector<Core::EntityId>& units, Vector2D point,

@@ -84,6 +84,11 @@ void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& comma
 // Execute carries them out in order (Navigation::SearchAhead); Execute's answers stay exactly what they
 // are without. Navigation::ForgetAhead drops the searches after the list.
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands);
+// The same searches left running while the list is carried out (Navigation::StartAhead): AwaitAhead
+// before each command's Execute waits for what it reads of them, or for all of them when the command is
+// not a walk they planned; Navigation::ForgetAhead after the list.
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands);
+void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command);
 // Whether Execute lets the command through to its handler: the issuer 0 to 8; points and tiles on the
 // map (a wall's second end may leave it: the line is held to the map); every list at most
 // kMaxCommandUnits long (far within the encoding's 65535) and a text within the encoding's 65535

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,81 @@ TEST(Threads, ARouseFromInsideARunOrOnOneThreadChangesNothing) {
     PoolOf pool(1);
     Core::Threads::Rouse();
     Core::Threads::Run(8, [](size_t, int slot) { EXPECT_EQ(slot, 0); });
+}
+
+// A run the caller goes on beside: the caller's own items and work between them, every item once, each
+// slot on one thread at a time; and the cases where Start runs everything itself and Help and Finish
+// then have nothing to do.
+TEST(Threads, AStartedRunRunsEveryItemOnceBesideTheCaller) {
+    PoolOf pool(8);
+    constexpr size_t kItems = 2000;
+    std::vector<std::atomic<int>> ran(kItems);
+    std::atomic<int> inSlot[Core::Threads::kMost] = {};
+    std::atomic<bool> shared{false};
+    std::atomic<size_t> finished{0};
+    const std::function<void(size_t, int)> work = [&](size_t i, int slot) {
+        if (inSlot[slot].fetch_add(1) != 0) shared = true;
+        ran[i].fetch_add(1);
+        inSlot[slot].fetch_sub(1);
+        finished.fetch_add(1);
+    };
+    ASSERT_TRUE(Core::Threads::Start(kItems, work));
+    // The caller helps until nothing is left to hand out; the helpers' items may still be running.
+    size_t helped = 0;
+    while (Core::Threads::Help()) ++helped;
+    Core::Threads::Finish();
+    EXPECT_EQ(finished.load(), kItems);
+    for (size_t i = 0; i < kItems; ++i) EXPECT_EQ(ran[i].load(), 1) << "item " << i;
+    EXPECT_FALSE(shared);
+    EXPECT_LE(helped, kItems);
+    EXPECT_FALSE(Core::Threads::Help());  // the run is over
+    Core::Threads::Finish();              // and a second Finish does nothing
+    ExpectWhole(100);                     // the pool is free again
+}
+
+TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
+    const auto expectRanAtStart = [](const char* when) {
+        SCOPED_TRACE(when);
+        std::vector<int> ran(50, 0);
+        std::vector<int> slots;
+        EXPECT_FALSE(Core::Threads::Start(ran.size(), [&](size_t i, int slot) {
+            ++ran[i];
+            slots.push_back(slot);
+        }));
+        for (int r : ran) EXPECT_EQ(r, 1);
+        for (int slot : slots) EXPECT_EQ(slot, 0);
+        EXPECT_FALSE(Core::Threads::Help());
+        Core::Threads::Finish();
+    };
+    {
+        PoolOf pool(1);
+        expectRanAtStart("one thread");
+    }
+    PoolOf pool(8);
+    // Inside a run, from its items on the caller and on the helpers.
+    Core::Threads::Run(4, [&](size_t, int) { expectRanAtStart("inside a run"); });
+    // While the caller's own started run holds the pool: a second Start, between its Helps.
+    std::atomic<int> outer{0};
+    const std::function<void(size_t, int)> count = [&](size_t, int) { outer.fetch_add(1); };
+    ASSERT_TRUE(Core::Threads::Start(64, count));
+    expectRanAtStart("beside the caller's own run");
+    Core::Threads::Finish();
+    EXPECT_EQ(outer.load(), 64);
+    // While another thread's started run holds it.
+    std::atomic<bool> holding{false}, release{false};
+    std::thread other([&] {
+        const std::function<void(size_t, int)> wait = [&](size_t, int) {
+            while (!release.load()) std::this_thread::yield();
+        };
+        EXPECT_TRUE(Core::Threads::Start(2, wait));
+        holding = true;
+        while (!release.load()) std::this_thread::yield();
+        Core::Threads::Finish();
+    });
+    while (!holding.load()) std::this_thread::yield();
+    expectRanAtStart("while another thread's run holds the pool");
+    release = true;
+    other.join();
 }
 
 } // namespace

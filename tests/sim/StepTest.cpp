@@ -441,10 +441,11 @@ struct Crowd {
         world.Update(kStepMs);
     }
 
-    void Order() { Order(0, walkers.size()); }
-    void Order(size_t from, size_t to) {
+    // Ten to a goal; with fewer goals than 30, the tens of a goal come from rows far apart.
+    void Order(int goals = 30) { Order(0, walkers.size(), goals); }
+    void Order(size_t from, size_t to, int goals = 30) {
         for (size_t i = from; i < to; ++i) {
-            const int goal = static_cast<int>(i / 10);
+            const int goal = static_cast<int>(i / 10) % goals;
             world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[i]), Fixed32::FromInt(75 + goal % 6 * 6),
                                                       Fixed32::FromInt(70 + goal / 6 * 8), static_cast<uint8_t>(1 + i / 150)});
         }
@@ -458,26 +459,32 @@ struct PoolOf {
     ~PoolOf() { Core::Threads::SetCount(was); }
 };
 
+// The walks of a goal from rows apart never share: they are searched ahead as bunches of their own,
+// and each walk must still count the routes of the goal's other bunches before it.
 TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
     EmptyQueue();
-    std::vector<uint64_t> digests[2];
-    Orders::WalkTally tallies[2];
-    for (int run = 0; run < 2; ++run) {
-        PoolOf pool(run == 0 ? 1 : 8);
-        Crowd crowd;
-        Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
-        crowd.Order();
-        for (int step = 0; step < 40; ++step) {
-            crowd.world.Update(kStepMs);
-            digests[run].push_back(Digest::Of(crowd.world.registry));
+    for (const int goals : {30, 4}) {
+        SCOPED_TRACE(goals);
+        std::vector<uint64_t> digests[2];
+        Orders::WalkTally tallies[2];
+        for (int run = 0; run < 2; ++run) {
+            PoolOf pool(run == 0 ? 1 : 8);
+            Crowd crowd;
+            Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
+            crowd.Order(goals);
+            for (int step = 0; step < 40; ++step) {
+                crowd.world.Update(kStepMs);
+                digests[run].push_back(Digest::Of(crowd.world.registry));
+            }
+            tallies[run] = tally;
         }
-        tallies[run] = tally;
+        EXPECT_EQ(digests[0], digests[1]);
+        EXPECT_EQ(tallies[0].routed, tallies[1].routed);
+        EXPECT_EQ(tallies[0].shared, tallies[1].shared);
+        EXPECT_EQ(tallies[1].foreseen, 300u);  // every walk carried out from the plan
+        EXPECT_GT(tallies[1].routed, 30u);     // several searches per wall crossed, not one for all
+        EXPECT_GT(tallies[1].shared, 100u);
     }
-    EXPECT_EQ(digests[0], digests[1]);
-    EXPECT_EQ(tallies[0].routed, tallies[1].routed);
-    EXPECT_EQ(tallies[0].shared, tallies[1].shared);
-    EXPECT_GT(tallies[1].routed, 30u);  // several searches per wall crossed, not one for all
-    EXPECT_GT(tallies[1].shared, 100u);
 }
 
 void Send(Crowd& c, size_t i, int x, int y) {
@@ -538,6 +545,56 @@ TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
         EXPECT_EQ(tallies[0].shared, tallies[1].shared);
         EXPECT_EQ(tallies[0].foreseen, 0u);  // one thread plans nothing ahead
         EXPECT_GE(tallies[1].foreseen, test.foreseen);
+    }
+}
+
+// While the searches ahead run, a command is carried out beside them only when it is a walk they planned,
+// and then only once the searches of its goal are done: anything else waits for all of them, as it may
+// change or read what they read.
+TEST(Step, OnlyWalksThePlanAnswersForAreCarriedOutBesideTheSearches) {
+    EmptyQueue();
+    PoolOf pool(8);
+    struct Case {
+        const char* name;
+        Core::Command (*odd)(const Crowd&);
+    };
+    const Case cases[] = {
+        {"a stop", [](const Crowd& c) -> Core::Command { return Core::StopCommand{RawOf(c.walkers[40]), 1}; }},
+        {"a formation's march", [](const Crowd& c) -> Core::Command {
+             return Core::FormationMoveCommand{{RawOf(c.walkers[41])}, Fixed32::FromInt(90), Fixed32::FromInt(90),
+                                               Core::Formation::Line, 1};
+         }},
+        {"a walk to a point not planned", [](const Crowd& c) -> Core::Command {
+             return Core::MoveCommand{RawOf(c.walkers[42]), Fixed32::FromInt(20), Fixed32::FromInt(100), 1};
+         }},
+        {"a walk of a unit not planned", [](const Crowd& c) -> Core::Command {
+             return Core::MoveCommand{RawOf(c.walkers[299]), Fixed32::FromInt(20), Fixed32::FromInt(100), 2};
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Crowd crowd;
+        Registry& r = crowd.world.registry;
+        Physics::Grid& g = crowd.world.grid;
+        std::vector<Core::Command> commands;
+        for (size_t i = 0; i < 200; ++i) {
+            const int goal = static_cast<int>(i / 10);
+            commands.push_back(Core::MoveCommand{RawOf(crowd.walkers[i]), Fixed32::FromInt(75 + goal % 6 * 6),
+                                                 Fixed32::FromInt(70 + goal / 6 * 8), static_cast<uint8_t>(1 + i / 150)});
+        }
+        Orders::StartAhead(r, g, commands);
+        ASSERT_TRUE(Navigation::AheadUnderway(r));
+        for (size_t i = 0; i < 30; ++i) {
+            Orders::AwaitAhead(r, g, commands[i]);
+            const auto& move = std::get<Core::MoveCommand>(commands[i]);
+            EXPECT_TRUE(Navigation::Foresee(r, g, crowd.walkers[i], {move.x, move.y}).known) << "walk " << i;
+            Orders::Execute(r, g, commands[i]);
+        }
+        const Core::Command odd = test.odd(crowd);
+        Orders::AwaitAhead(r, g, odd);
+        EXPECT_FALSE(Navigation::AheadUnderway(r));
+        Orders::Execute(r, g, odd);
+        Navigation::ForgetAhead(r);
     }
 }
 
