@@ -491,7 +491,7 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
     std::vector<Ahead>& planned = traffic.ahead;
     // The stepping thread searches in the world's own buffers, warm since the start.
     Pathfinding::SearchScratch& scratch =
-        slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic.aheadScratch.slots[static_cast<size_t>(slot)];
+        slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic.aheadScratch.value[static_cast<size_t>(slot)];
     AheadWork::SlotWork& mine = work.perSlot[static_cast<size_t>(slot)];
     std::vector<uint32_t>& searched = mine.searched;
     searched.clear();
@@ -587,11 +587,17 @@ void Bunch(const std::vector<Ahead>& planned, AheadWork& work, uint32_t goal) {
     for (uint32_t k = 0; k < n; ++k) work.members[work.bunches[first + number[k]].end++] = work.order[g.begin + k];
 }
 
-// Plans the walks into the index's `ahead`, in the list's order, and their searches into the work's
-// bunches: for StartAhead the goals in the order the walks carried out in turn need them, else the
-// largest bunches first. Null, nothing planned, when nothing is to be searched ahead.
-AheadWork* Plan(Registry& registry, const Physics::Grid& grid, Traffic& traffic,
-                const std::vector<std::pair<Entity, Vector2D>>& walks, bool inTurn) {
+// Plans the walks into the index's `ahead` afresh, once any searches under way are done, in the list's
+// order, and their searches into the work's bunches: for StartAhead the goals in the order the walks
+// carried out in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
+// to be searched ahead.
+AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
+                bool inTurn) {
+    Traffic* found = registry.Ctx().Find<Traffic>();
+    if (!found) return nullptr;
+    Traffic& traffic = *found;
+    FinishAhead(registry);
+    traffic.ahead.clear();
     if (walks.size() < 2 || Core::Threads::Count() < 2 || traffic.width <= 0 || traffic.height <= 0) return nullptr;
     // The helpers wake while the walks are planned, not when the searches are handed out.
     Core::Threads::Rouse();
@@ -616,8 +622,8 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, Traffic& traffic,
         planned.clear();
         return nullptr;
     };
-    if (!traffic.aheadUnderway.work) traffic.aheadUnderway.work = std::make_shared<AheadWork>();
-    AheadWork& work = *traffic.aheadUnderway.work;
+    if (!traffic.aheadWork.value) traffic.aheadWork.value = std::make_shared<AheadWork>();
+    AheadWork& work = *traffic.aheadWork.value;
     work.still = still;
     // The walks by goal: a stable sort of the indices gives each goal's walks in list order, its first
     // the one that needs the goal's searches first.
@@ -666,7 +672,7 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, Traffic& traffic,
     const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
     if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
         return forget();
-    auto& slots = traffic.aheadScratch.slots;
+    auto& slots = traffic.aheadScratch.value;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     work.expansions.assign(planned.size(), -1);
@@ -706,14 +712,11 @@ const auto kByMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover)
 } // namespace
 
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
-    Traffic* traffic = registry.Ctx().Find<Traffic>();
-    if (!traffic) return;
-    FinishAhead(registry);
-    traffic->ahead.clear();
-    AheadWork* work = Plan(registry, grid, *traffic, walks, false);
+    AheadWork* work = Plan(registry, grid, walks, false);
     if (!work) return;
     Core::Threads::Run(work->bunches.size(), work->search);
     Counted(*work);
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
     std::vector<Ahead>& planned = traffic->ahead;
     size_t routes = 0;
     for (const Ahead& w : planned) routes += w.searched && !w.found.waypoints.empty() ? 1 : 0;
@@ -733,13 +736,9 @@ void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector
     bool inTurn = true;
     for (size_t i = 1; i < walks.size() && inTurn; ++i) inTurn = RawOf(walks[i - 1].first) < RawOf(walks[i].first);
     if (!inTurn) return SearchAhead(registry, grid, walks);
-    Traffic* traffic = registry.Ctx().Find<Traffic>();
-    if (!traffic) return;
-    FinishAhead(registry);
-    traffic->ahead.clear();
-    AheadWork* work = Plan(registry, grid, *traffic, walks, true);
+    AheadWork* work = Plan(registry, grid, walks, true);
     if (!work) return;
-    Stamp(*traffic, grid);
+    Stamp(*registry.Ctx().Find<Traffic>(), grid);
     work->underway = Core::Threads::Start(work->bunches.size(), work->search);
     if (!work->underway) Counted(*work);
 }
@@ -752,7 +751,7 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point)) return false;
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
     if (!transform || !(at->from == transform->position)) return false;
-    if (AheadWork* work = traffic->aheadUnderway.work.get(); work && work->underway) {
+    if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
         const std::atomic<uint8_t>& done = work->done[at->group];
         while (!done.load(std::memory_order_acquire))
             if (!Core::Threads::Help()) Core::Threads::Relax();
@@ -762,15 +761,15 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
 
 bool AheadUnderway(const Registry& registry) {
     const Traffic* traffic = TrafficOf(registry);
-    return traffic && traffic->aheadUnderway.work && traffic->aheadUnderway.work->underway;
+    return traffic && traffic->aheadWork.value && traffic->aheadWork.value->underway;
 }
 
 void FinishAhead(Registry& registry) {
     Traffic* traffic = registry.Ctx().Find<Traffic>();
-    if (!traffic || !traffic->aheadUnderway.work || !traffic->aheadUnderway.work->underway) return;
+    if (!traffic || !traffic->aheadWork.value || !traffic->aheadWork.value->underway) return;
     Core::Threads::Finish();
-    traffic->aheadUnderway.work->underway = false;
-    Counted(*traffic->aheadUnderway.work);
+    traffic->aheadWork.value->underway = false;
+    Counted(*traffic->aheadWork.value);
 }
 
 void ForgetAhead(Registry& registry) {
@@ -781,7 +780,7 @@ void ForgetAhead(Registry& registry) {
 void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
-    auto& slots = traffic->aheadScratch.slots;
+    auto& slots = traffic->aheadScratch.value;
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     // Each seat's land layer byte asks once whether its gates open anything, a look over every tile:

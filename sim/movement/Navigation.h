@@ -105,33 +105,26 @@ struct Traffic {
     // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
     // `shares` of each walk until its group is done; the other fields and the list's order stay.
     std::vector<Ahead> ahead;
+    // A member a copy of the index starts without.
+    template <class T>
+    struct Uncopied {
+        T value{};
+        Uncopied() = default;
+        Uncopied(const Uncopied&) {}
+        Uncopied& operator=(const Uncopied&) {
+            value = T{};
+            return *this;
+        }
+        Uncopied(Uncopied&&) = default;
+        Uncopied& operator=(Uncopied&&) = default;
+    };
     // The scratch of the searches made ahead, one per slot of the process's pool: the world's own, so
-    // two worlds never search in the same buffers. A copy of the index starts without any.
-    struct AheadScratch {
-        std::vector<std::shared_ptr<Pathfinding::SearchScratch>> slots;
-        AheadScratch() = default;
-        AheadScratch(const AheadScratch&) {}
-        AheadScratch& operator=(const AheadScratch&) {
-            slots.clear();
-            return *this;
-        }
-        AheadScratch(AheadScratch&&) = default;
-        AheadScratch& operator=(AheadScratch&&) = default;
-    } aheadScratch;
+    // two worlds never search in the same buffers.
+    Uncopied<std::vector<std::shared_ptr<Pathfinding::SearchScratch>>> aheadScratch;
     // The searches ahead under way, and what they read that the world does not hold elsewhere: the
-    // world's own, kept for its capacity; a copy of the index starts without.
+    // world's own, kept for its capacity.
     struct AheadWork;
-    struct AheadUnderway {
-        std::shared_ptr<AheadWork> work;
-        AheadUnderway() = default;
-        AheadUnderway(const AheadUnderway&) {}
-        AheadUnderway& operator=(const AheadUnderway&) {
-            work.reset();
-            return *this;
-        }
-        AheadUnderway(AheadUnderway&&) = default;
-        AheadUnderway& operator=(AheadUnderway&&) = default;
-    } aheadUnderway;
+    Uncopied<std::shared_ptr<AheadWork>> aheadWork;
     uint64_t aheadSurvey = 0;
     uint64_t aheadRun = 0;  // counts the SearchAheads that planned
     uint32_t aheadSerial = 0;

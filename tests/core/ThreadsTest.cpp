@@ -95,7 +95,8 @@ TEST(Threads, AStartedRunRunsEveryItemOnceBesideTheCaller) {
 }
 
 TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
-    const auto expectRanAtStart = [](const char* when) {
+    // `alone`: the caller has no run of its own under way, so Help and Finish have nothing to do.
+    const auto expectRanAtStart = [](const char* when, bool alone = true) {
         SCOPED_TRACE(when);
         std::vector<int> ran(50, 0);
         std::vector<int> slots;
@@ -105,6 +106,7 @@ TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
         }));
         for (int r : ran) EXPECT_EQ(r, 1);
         for (int slot : slots) EXPECT_EQ(slot, 0);
+        if (!alone) return;
         EXPECT_FALSE(Core::Threads::Help());
         Core::Threads::Finish();
     };
@@ -119,7 +121,7 @@ TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
     std::atomic<int> outer{0};
     const std::function<void(size_t, int)> count = [&](size_t, int) { outer.fetch_add(1); };
     ASSERT_TRUE(Core::Threads::Start(64, count));
-    expectRanAtStart("beside the caller's own run");
+    expectRanAtStart("beside the caller's own run", false);
     Core::Threads::Finish();
     EXPECT_EQ(outer.load(), 64);
     // While another thread's started run holds it.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -459,25 +460,35 @@ struct PoolOf {
     ~PoolOf() { Core::Threads::SetCount(was); }
 };
 
+// The crowd ordered by `order`, then stepped on one thread and on eight: each run's digest after every
+// step and its tally of walks.
+struct OneAndEight {
+    std::vector<uint64_t> digests[2];
+    Orders::WalkTally tallies[2];
+};
+OneAndEight StepOnOneAndEight(const std::function<void(Crowd&)>& order, int steps) {
+    OneAndEight runs;
+    for (int run = 0; run < 2; ++run) {
+        PoolOf pool(run == 0 ? 1 : 8);
+        Crowd crowd;
+        Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
+        order(crowd);
+        for (int step = 0; step < steps; ++step) {
+            crowd.world.Update(kStepMs);
+            runs.digests[run].push_back(Digest::Of(crowd.world.registry));
+        }
+        runs.tallies[run] = tally;
+    }
+    return runs;
+}
+
 // The walks of a goal from rows apart never share: they are searched ahead as bunches of their own,
 // and each walk must still count the routes of the goal's other bunches before it.
 TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
     EmptyQueue();
     for (const int goals : {30, 4}) {
         SCOPED_TRACE(goals);
-        std::vector<uint64_t> digests[2];
-        Orders::WalkTally tallies[2];
-        for (int run = 0; run < 2; ++run) {
-            PoolOf pool(run == 0 ? 1 : 8);
-            Crowd crowd;
-            Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
-            crowd.Order(goals);
-            for (int step = 0; step < 40; ++step) {
-                crowd.world.Update(kStepMs);
-                digests[run].push_back(Digest::Of(crowd.world.registry));
-            }
-            tallies[run] = tally;
-        }
+        const auto [digests, tallies] = StepOnOneAndEight([&](Crowd& crowd) { crowd.Order(goals); }, 40);
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(tallies[0].routed, tallies[1].routed);
         EXPECT_EQ(tallies[0].shared, tallies[1].shared);
@@ -525,21 +536,13 @@ TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        std::vector<uint64_t> digests[2];
-        Orders::WalkTally tallies[2];
-        for (int run = 0; run < 2; ++run) {
-            PoolOf pool(run == 0 ? 1 : 8);
-            Crowd crowd;
-            Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
-            crowd.Order(0, 155);
-            test.extra(crowd);
-            crowd.Order(155, crowd.walkers.size());
-            for (int step = 0; step < 30; ++step) {
-                crowd.world.Update(kStepMs);
-                digests[run].push_back(Digest::Of(crowd.world.registry));
-            }
-            tallies[run] = tally;
-        }
+        const auto [digests, tallies] = StepOnOneAndEight(
+            [&](Crowd& crowd) {
+                crowd.Order(0, 155);
+                test.extra(crowd);
+                crowd.Order(155, crowd.walkers.size());
+            },
+            30);
         EXPECT_EQ(digests[0], digests[1]);
         EXPECT_EQ(tallies[0].routed, tallies[1].routed);
         EXPECT_EQ(tallies[0].shared, tallies[1].shared);
