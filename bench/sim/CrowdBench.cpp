@@ -115,6 +115,7 @@ void BM_OrderStep(benchmark::State& state) {
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(static_cast<int>(state.range(1)));
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
+    double first = -1, last = 0;
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
@@ -136,6 +137,8 @@ void BM_OrderStep(benchmark::State& state) {
         routes = crowd.RoutesLow();
         wall += crowd.wall;
         worst = std::max(worst, us);
+        if (first < 0) first = us;
+        last = us;
         routed += static_cast<double>(tally.routed);
         shared += static_cast<double>(tally.shared);
         foreseen += static_cast<double>(tally.foreseen);
@@ -147,6 +150,10 @@ void BM_OrderStep(benchmark::State& state) {
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
     state.counters["worst_ms"] = worst / 1e3;
+    // The first order of the process meets its memory fresh: on this kind of virtual machine each new
+    // page costs tens of microseconds. The last is the step with its memory in hand.
+    state.counters["first_ms"] = first / 1e3;
+    state.counters["last_ms"] = last / 1e3;
     state.counters["routes_low"] = routes;
     state.counters["searches"] = searches / n;
     state.counters["expansions_per_search"] = searches > 0 ? expansions / searches : 0;
