@@ -103,7 +103,7 @@ struct Traffic {
         uint32_t group = 0;  // its goal's place among the run's goals
     };
     // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
-    // `shares` of each walk until its group is done; the other fields and the list's order stay.
+    // `shares` of each walk until its goal's searches are done; the other fields and the list's order stay.
     std::vector<Ahead> ahead;
     // A member a copy of the index starts without.
     template <class T>
@@ -186,7 +186,7 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point);
 // Whether a StartAhead's searches are under way; FinishAhead waits for them all.
 bool AheadUnderway(const Registry& registry);
 void FinishAhead(Registry& registry);
-// Drops the searches made ahead, after FinishAhead.
+// Drops the searches made ahead, once any under way are done (FinishAhead).
 void ForgetAhead(Registry& registry);
 // Makes at the start the scratch of the searches made ahead, for the pool's threads as many as it has
 // now, so that the first orders of a game do not pay for fresh memory.
