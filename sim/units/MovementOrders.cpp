@@ -113,10 +113,6 @@ std::vector<std::pair<Entity, Vector2D>> PlainWalks(const Registry& registry, co
 
 } // namespace
 
-void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
-    Navigation::SearchAhead(registry, grid, PlainWalks(registry, grid, commands));
-}
-
 void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
     Navigation::StartAhead(registry, grid, PlainWalks(registry, grid, commands));
 }

@@ -80,13 +80,11 @@ struct WalkTally {
 // be carried out changes nothing. The kinds whose subsystems are not built yet go to named handlers
 // that do nothing.
 void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
-// Searches ahead, on the process's threads, the routes the list's plain Move commands will search when
-// Execute carries them out in order (Navigation::SearchAhead); Execute's answers stay exactly what they
-// are without. Navigation::ForgetAhead drops the searches after the list.
-void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands);
-// The same searches left running while the list is carried out (Navigation::StartAhead): AwaitAhead
-// before each command's Execute waits for what it reads of them, or for all of them when the command is
-// not a walk they planned; Navigation::ForgetAhead after the list.
+// Starts searching ahead, on the process's threads, the routes the list's plain Move commands will search
+// when Execute carries them out in order, and leaves them running while it does (Navigation::StartAhead);
+// Execute's answers stay exactly what they are without. AwaitAhead before each command's Execute waits
+// for what it reads of them, or for all of them when the command is not a walk they planned;
+// Navigation::ForgetAhead after the list.
 void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands);
 void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command);
 // Whether Execute lets the command through to its handler: the issuer 0 to 8; points and tiles on the
