@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -33,6 +35,24 @@ struct Pool {
     std::atomic<int> wanted{std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMost)};
     std::mutex busy;  // held by the thread whose run owns the pool
 
+    Pool() { pthread_atfork(nullptr, nullptr, [] { ThePoolForked(); }); }
+
+    // In the child of a fork none of the helpers exists and the locks may have been copied mid-use: the
+    // child starts with fresh locks and no helpers. The helpers' handles are let go of unjoined (there
+    // is nothing to join), so that neither a later run nor the end of the process waits for them.
+    static void ThePoolForked();
+    void Forked() {
+        new (&lock) std::mutex();
+        new (&busy) std::mutex();
+        new (&wake) std::condition_variable();
+        new (&done) std::condition_variable();
+        new std::vector<std::thread>(std::move(helpers));
+        helpers.clear();
+        work = nullptr;
+        count = 0;
+        joining = inside = 0;
+    }
+
     ~Pool() {
         {
             std::lock_guard<std::mutex> hold(lock);
@@ -40,6 +60,14 @@ struct Pool {
         }
         wake.notify_all();
         for (std::thread& t : helpers) t.join();
+    }
+
+    // Helpers enough for a run on `threads`, the caller's own included; under `lock`.
+    void Staff(int threads) {
+        while (static_cast<int>(helpers.size()) < threads - 1) {
+            const int index = static_cast<int>(helpers.size());
+            helpers.emplace_back([this, index] { Help(index); });
+        }
     }
 
     void Help(int index) {
@@ -79,6 +107,8 @@ Pool& ThePool() {
     return pool;
 }
 
+void Pool::ThePoolForked() { ThePool().Forked(); }
+
 thread_local bool running = false;  // this thread's run holds the pool, not yet finished
 thread_local bool inItem = false;   // this thread is running an item of a run
 
@@ -109,10 +139,7 @@ void Rouse() {
     if (threads <= 1 || running || !owner.try_lock()) return;
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        while (static_cast<int>(pool.helpers.size()) < threads - 1) {
-            const int index = static_cast<int>(pool.helpers.size());
-            pool.helpers.emplace_back([&pool, index] { pool.Help(index); });
-        }
+        pool.Staff(threads);
         ++pool.rouse;
     }
     pool.wake.notify_all();
@@ -128,10 +155,7 @@ bool Start(size_t n, const std::function<void(size_t, int)>& work) {
     running = true;
     {
         std::lock_guard<std::mutex> hold(pool.lock);
-        while (static_cast<int>(pool.helpers.size()) < threads - 1) {
-            const int index = static_cast<int>(pool.helpers.size());
-            pool.helpers.emplace_back([&pool, index] { pool.Help(index); });
-        }
+        pool.Staff(threads);
         pool.work = &work;
         pool.count = n;
         pool.next.store(0);

@@ -47,6 +47,7 @@ void Finish();
 // the pool or with one thread.
 void Rouse();
 
+// A short pause for a caller spinning while another thread runs the item it waits for.
 void Relax();
 
 } // namespace Core::Threads

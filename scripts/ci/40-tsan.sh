@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Under ThreadSanitizer: route searches of two worlds on two threads, the first call of the computer
-# players' thing table from two threads, and the process's pool woken ahead of its runs: small builds of just those tests and the sources they stand on
-# (the whole test build runs under AddressSanitizer instead).
+# players' thing table from two threads, and the process's pool: small builds of just those tests and
+# the sources they stand on (the whole test build runs under AddressSanitizer instead).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/tsan

@@ -289,15 +289,20 @@ bool MapAsAhead(const Traffic& traffic, const Physics::Grid& grid) {
     return true;
 }
 
+// The walker's plan (the plans are by walker ascending); null when it has none.
+const Traffic::Ahead* PlanOf(const Traffic& traffic, Entity walker) {
+    const auto at = std::lower_bound(traffic.ahead.begin(), traffic.ahead.end(), RawOf(walker),
+                                     [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+    return at == traffic.ahead.end() || at->mover != walker ? nullptr : &*at;
+}
+
 const Traffic::Ahead* SearchedAhead(const Traffic& traffic, const Physics::Grid& grid, Entity mover, Vector2D from,
                                     Vector2D to, uint8_t lb, Fixed32 radius) {
-    if (traffic.ahead.empty()) return nullptr;
-    const auto at = std::lower_bound(traffic.ahead.begin(), traffic.ahead.end(), RawOf(mover),
-                                     [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
-    if (at == traffic.ahead.end() || at->mover != mover || !at->searched || !(at->from == from) || !(at->to == to) ||
-        at->lb != lb || at->radius != radius || !MapAsAhead(traffic, grid))
+    const Traffic::Ahead* at = PlanOf(traffic, mover);
+    if (!at || !at->searched || !(at->from == from) || !(at->to == to) || at->lb != lb || at->radius != radius ||
+        !MapAsAhead(traffic, grid))
         return nullptr;
-    return &*at;
+    return at;
 }
 
 } // namespace
@@ -745,10 +750,8 @@ void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector
 
 bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     Traffic* traffic = registry.Ctx().Find<Traffic>();
-    if (!traffic || traffic->ahead.empty()) return false;
-    const auto at = std::lower_bound(traffic->ahead.begin(), traffic->ahead.end(), RawOf(walker),
-                                     [](const Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
-    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point)) return false;
+    const Ahead* at = traffic ? PlanOf(*traffic, walker) : nullptr;
+    if (!at || !(at->point == point)) return false;
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
     if (!transform || !(at->from == transform->position)) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
@@ -811,11 +814,8 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
     const Traffic* traffic = TrafficOf(registry);
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!traffic || traffic->ahead.empty() || !transform) return {};
-    const auto at = std::lower_bound(traffic->ahead.begin(), traffic->ahead.end(), RawOf(walker),
-                                     [](const Traffic::Ahead& a, uint32_t raw) { return RawOf(a.mover) < raw; });
-    if (at == traffic->ahead.end() || at->mover != walker || !(at->point == point) || !(at->from == transform->position))
-        return {};
+    const Traffic::Ahead* at = traffic && transform ? PlanOf(*traffic, walker) : nullptr;
+    if (!at || !(at->point == point) || !(at->from == transform->position)) return {};
     const Frame frame = FrameOf(registry, grid, walker);
     if (at->lb != frame.lb || at->radius != frame.radius || !MapAsAhead(*traffic, grid)) return {};
     // The walks shared to the goal must be the plan's, the ones that searched before this one, in order:

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -139,6 +142,39 @@ TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
     expectRanAtStart("while another thread's run holds the pool");
     release = true;
     other.join();
+}
+
+// A child of fork has none of the parent's helpers, and their locks may have been copied mid-use: its
+// runs must still run every item and end (the child stops itself after 20 s instead of hanging).
+TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "threads made after a fork are not followed by ThreadSanitizer";
+#else
+    PoolOf pool(8);
+    // Forked while the parent's helpers sleep, wake, or wait awake after a rouse.
+    for (int fork_ = 0; fork_ < 24; ++fork_) {
+        SCOPED_TRACE(fork_);
+        ExpectWhole(64);
+        if (fork_ % 2) Core::Threads::Rouse();
+        if (fork_ % 3 == 1) std::this_thread::sleep_for(std::chrono::microseconds(50 * fork_));
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(20);
+            std::atomic<int> ran{0};
+            Core::Threads::Rouse();
+            Core::Threads::Run(500, [&](size_t, int) { ran.fetch_add(1); });
+            const std::function<void(size_t, int)> count = [&](size_t, int) { ran.fetch_add(1); };
+            if (Core::Threads::Start(500, count)) Core::Threads::Finish();
+            _exit(ran.load() == 1000 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "the child hung or died";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    ExpectWhole(64);  // and the parent's pool is as it was
+#endif
 }
 
 } // namespace
