@@ -3,7 +3,9 @@
 // the unit and graphic tables did not load.
 #pragma once
 
+#include "core/Memory.h"
 #include "core/Tables.h"
+#include "core/Threads.h"
 #include "sim/Data.h"
 
 #include <cstdio>
@@ -14,6 +16,9 @@ namespace Bench {
 
 inline bool LoadSample() {
     static const bool loaded = [] {
+        // The heap and the pool held ready as the game holds them from its start.
+        Core::Memory::Keep(Core::Memory::kGame);
+        Core::Threads::Ready();
         std::string why;
         const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data", &why).required;
         if (!ok) std::fprintf(stderr, "[Bench] sample tables: %s\n", why.c_str());

@@ -1,5 +1,7 @@
 #include "core/Threads.h"
 
+#include "core/Memory.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -28,6 +30,7 @@ struct Pool {
     std::atomic<size_t> next{0};
     int joining = 0;
     int inside = 0;
+    size_t ready = 0;  // helpers past their start, their heap reserve touched
     uint64_t run = 0;
     std::atomic<uint64_t> posted{0};  // `run`, for helpers that wait without the lock
     uint64_t rouse = 0;               // counts the Rouses
@@ -51,6 +54,7 @@ struct Pool {
         work = nullptr;
         count = 0;
         joining = inside = 0;
+        ready = 0;
     }
 
     ~Pool() {
@@ -71,8 +75,11 @@ struct Pool {
     }
 
     void Help(int index) {
+        Memory::Warm();
         uint64_t seen = 0, roused = 0;
         std::unique_lock<std::mutex> hold(lock);
+        ++ready;
+        done.notify_all();
         for (;;) {
             wake.wait(hold, [&] { return stop || run != seen || rouse != roused; });
             if (stop) return;
@@ -131,6 +138,13 @@ void Relax() {
 int Count() { return ThePool().wanted.load(); }
 
 void SetCount(int threads) { ThePool().wanted.store(std::clamp(threads, 1, kMost)); }
+
+void Ready() {
+    Pool& pool = ThePool();
+    std::unique_lock<std::mutex> hold(pool.lock);
+    pool.Staff(pool.wanted.load());
+    pool.done.wait(hold, [&] { return pool.ready == pool.helpers.size(); });
+}
 
 void Rouse() {
     Pool& pool = ThePool();

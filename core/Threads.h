@@ -9,6 +9,7 @@
 //                     1 .. Count() - 1, one thread each while the run lasts); returns when all ran
 //   Start, Help,      the same run, which the caller goes on beside: Start hands the items out and
 //   Finish            returns, Help runs the next one on the caller, Finish returns when all ran
+//   Ready             makes the helpers now, at the start of a program
 //   Rouse             wakes the helpers ahead of a run the caller is about to make
 //   Relax             a short pause for a caller waiting on an item another thread runs
 #pragma once
@@ -41,6 +42,10 @@ void Run(size_t n, const std::function<void(size_t item, int slot)>& work);
 bool Start(size_t n, const std::function<void(size_t item, int slot)>& work);
 bool Help();
 void Finish();
+
+// Makes the helpers of Count() threads now and returns once each has started (and touched its heap
+// reserve, Core::Memory): the program's first runs then find them waiting.
+void Ready();
 
 // Wakes the helpers to wait awake, for up to 2 ms, for the caller's next run: a helper asleep can take
 // longer to wake than a short run lasts. Changes no run's answers; nothing while another run holds

@@ -5,7 +5,9 @@
 #include "app/Loops.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
+#include "core/Memory.h"
 #include "core/Profile.h"
+#include "core/Threads.h"
 #include "editor/EditorLoop.h"
 #include "net/Recording.h"
 #include "platform/Audio.h"
@@ -323,6 +325,8 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
 }
 
 int Main(int argc, char** argv) {
+    Core::Memory::Keep(Core::Memory::kGame);
+    Core::Threads::Ready();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // The profile lives in the preference folder "Profile"; when SDL cannot name it, the empty folder

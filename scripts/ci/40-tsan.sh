@@ -37,6 +37,6 @@ TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/ai_table_threads_test
 
 # The pool: runs after a rouse, a rouse with no run, nested runs, runs the caller goes on beside.
 pool=()
-compile pool tests/core/ThreadsTest.cpp core/Threads.cpp
+compile pool tests/core/ThreadsTest.cpp core/Threads.cpp core/Memory.cpp
 g++ -fsanitize=thread "${pool[@]}" -lgtest -lgtest_main -pthread -o "$out/pool_test"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/pool_test"

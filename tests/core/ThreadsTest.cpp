@@ -162,6 +162,8 @@ TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {
         if (child == 0) {
             alarm(20);
             std::atomic<int> ran{0};
+            // The child's helpers made at once, as a program starting makes them, or by its first run.
+            if (fork_ % 4 == 0) Core::Threads::Ready();
             Core::Threads::Rouse();
             Core::Threads::Run(500, [&](size_t, int) { ran.fetch_add(1); });
             const std::function<void(size_t, int)> count = [&](size_t, int) { ran.fetch_add(1); };

@@ -1,0 +1,58 @@
+#include "core/Memory.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace Core::Memory {
+
+namespace {
+
+// Pieces well under the threshold below, so that the reserve comes from the thread's own heap and
+// stays there once freed.
+constexpr size_t kPiece = size_t{1} << 20;
+constexpr size_t kPage = 4096;
+// Blocks this large or larger are still mapped apart, and handed back when freed.
+constexpr int kMapApart = 32 << 20;
+// Free memory at the top of a heap goes back to the system only past this much.
+constexpr int kTrimPast = 512 << 20;
+
+std::once_flag kept;
+std::atomic<size_t> perThreadBytes{0};
+
+void Touch(size_t bytes) {
+    std::vector<void*> pieces;
+    pieces.reserve(bytes / kPiece + 1);
+    for (size_t done = 0; done < bytes; done += kPiece) {
+        void* piece = std::malloc(kPiece);
+        if (!piece) break;
+        // One write a page through a volatile pointer: a compiler may drop a plain fill of memory freed
+        // right after.
+        volatile char* bytesOf = static_cast<volatile char*>(piece);
+        for (size_t at = 0; at < kPiece; at += kPage) bytesOf[at] = 0;
+        pieces.push_back(piece);
+    }
+    for (void* piece : pieces) std::free(piece);
+}
+
+} // namespace
+
+void Keep(Reserve reserve) {
+    std::call_once(kept, [&] {
+#if defined(__GLIBC__)
+        mallopt(M_MMAP_THRESHOLD, kMapApart);
+        mallopt(M_TRIM_THRESHOLD, kTrimPast);
+#endif
+        perThreadBytes.store(reserve.perThread);
+        Touch(reserve.main);
+    });
+}
+
+void Warm() { Touch(perThreadBytes.load()); }
+
+} // namespace Core::Memory
