@@ -26,6 +26,8 @@ std::once_flag kept;
 std::atomic<size_t> perThreadBytes{0};
 
 void Touch(size_t bytes) {
+    // Nothing asked: a helper starting allocates nothing.
+    if (bytes == 0) return;
     std::vector<void*> pieces;
     pieces.reserve(bytes / kPiece + 1);
     for (size_t done = 0; done < bytes; done += kPiece) {

@@ -151,6 +151,9 @@ TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {
     GTEST_SKIP() << "threads made after a fork are not followed by ThreadSanitizer";
 #else
     PoolOf pool(8);
+    // The parent's helpers all started first: forked while one is still starting, the child may copy a
+    // lock of AddressSanitizer's allocator held (it has no fork handler), and its own threads hang on it.
+    Core::Threads::Ready();
     // Forked while the parent's helpers sleep, wake, or wait awake after a rouse.
     for (int fork_ = 0; fork_ < 24; ++fork_) {
         SCOPED_TRACE(fork_);
