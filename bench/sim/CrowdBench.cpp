@@ -150,8 +150,8 @@ void BM_OrderStep(benchmark::State& state) {
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
     state.counters["worst_ms"] = worst / 1e3;
-    // Run alone, the first of the steps is the process's first order, which meets its memory fresh: on
-    // this kind of virtual machine each new page costs tens of microseconds. The last has it in hand.
+    // Run alone, the first of the steps is the process's first order: with the heap held as the game
+    // holds it (Core::Memory), it meets no fresh memory and is no slower than the last.
     state.counters["first_ms"] = first / 1e3;
     state.counters["last_ms"] = last / 1e3;
     state.counters["routes_low"] = routes;

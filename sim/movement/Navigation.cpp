@@ -296,6 +296,14 @@ const Traffic::Ahead* PlanOf(const Traffic& traffic, Entity walker) {
     return at == traffic.ahead.end() || at->mover != walker ? nullptr : &*at;
 }
 
+// The walker's plan when it is for a walk to `point` from where the walker stands; else null.
+const Traffic::Ahead* PlanFrom(const Registry& registry, const Traffic& traffic, Entity walker, Vector2D point) {
+    const Traffic::Ahead* at = PlanOf(traffic, walker);
+    if (!at || !(at->point == point)) return nullptr;
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    return transform && at->from == transform->position ? at : nullptr;
+}
+
 const Traffic::Ahead* SearchedAhead(const Traffic& traffic, const Physics::Grid& grid, Entity mover, Vector2D from,
                                     Vector2D to, uint8_t lb, Fixed32 radius) {
     const Traffic::Ahead* at = PlanOf(traffic, mover);
@@ -750,10 +758,8 @@ void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector
 
 bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     Traffic* traffic = registry.Ctx().Find<Traffic>();
-    const Ahead* at = traffic ? PlanOf(*traffic, walker) : nullptr;
-    if (!at || !(at->point == point)) return false;
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!transform || !(at->from == transform->position)) return false;
+    const Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
+    if (!at) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
         const std::atomic<uint8_t>& done = work->done[at->group];
         while (!done.load(std::memory_order_acquire))
@@ -813,9 +819,8 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
 
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
     const Traffic* traffic = TrafficOf(registry);
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    const Traffic::Ahead* at = traffic && transform ? PlanOf(*traffic, walker) : nullptr;
-    if (!at || !(at->point == point) || !(at->from == transform->position)) return {};
+    const Traffic::Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
+    if (!at) return {};
     const Frame frame = FrameOf(registry, grid, walker);
     if (at->lb != frame.lb || at->radius != frame.radius || !MapAsAhead(*traffic, grid)) return {};
     // The walks shared to the goal must be the plan's, the ones that searched before this one, in order:

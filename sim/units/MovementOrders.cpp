@@ -15,6 +15,7 @@
 #include "sim/units/Workers.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -97,36 +98,31 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
 
 namespace {
 
-// The walks of the list's plain Move commands, in order.
-std::vector<std::pair<Entity, Vector2D>> PlainWalks(const Registry& registry, const Physics::Grid& grid,
-                                                    const std::vector<Core::Command>& commands) {
-    std::vector<std::pair<Entity, Vector2D>> walks;
-    for (const Core::Command& command : commands) {
-        const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command);
-        if (!move || !Admissible(grid, command)) continue;
-        const Entity unit = Named(move->unit);
-        if (!Commands(registry, unit, move->player) || registry.Has<Components::InFormation>(unit)) continue;
-        walks.emplace_back(unit, Vector2D{move->x, move->y});
-    }
-    return walks;
+// The walk of a plain Move command: an admissible order to a unit of the issuer's, not in a formation.
+std::optional<std::pair<Entity, Vector2D>> PlainWalk(const Registry& registry, const Physics::Grid& grid,
+                                                     const Core::Command& command) {
+    const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command);
+    if (!move || !Admissible(grid, command)) return std::nullopt;
+    const Entity unit = Named(move->unit);
+    if (!Commands(registry, unit, move->player) || registry.Has<Components::InFormation>(unit)) return std::nullopt;
+    return std::pair{unit, Vector2D{move->x, move->y}};
 }
 
 } // namespace
 
 void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<Core::Command>& commands) {
-    Navigation::StartAhead(registry, grid, PlainWalks(registry, grid, commands));
+    std::vector<std::pair<Entity, Vector2D>> walks;
+    for (const Core::Command& command : commands)
+        if (const auto walk = PlainWalk(registry, grid, command)) walks.push_back(*walk);
+    Navigation::StartAhead(registry, grid, walks);
 }
 
 void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command) {
     if (!Navigation::AheadUnderway(registry)) return;
     // A plain Move command planned as it stands is carried out from the plan; anything else may read or
     // change what the searches read.
-    if (const Core::MoveCommand* move = std::get_if<Core::MoveCommand>(&command); move && Admissible(grid, command)) {
-        const Entity unit = Named(move->unit);
-        if (Commands(registry, unit, move->player) && !registry.Has<Components::InFormation>(unit) &&
-            Navigation::AwaitWalk(registry, unit, Vector2D{move->x, move->y}))
-            return;
-    }
+    const auto walk = PlainWalk(registry, grid, command);
+    if (walk && Navigation::AwaitWalk(registry, walk->first, walk->second)) return;
     Navigation::FinishAhead(registry);
 }
 
