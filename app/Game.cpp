@@ -8,7 +8,7 @@
 #include "render/Renderer.h"
 #include "render/TerrainChunks.h"
 #include "save/Save.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/units/Selection.h"
 #include "ui/Alerts.h"
 #include "ui/InterfaceLayout.h"

@@ -2,7 +2,7 @@
 
 #include "core/Costs.h"
 #include "render/Renderer.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -6,7 +6,6 @@
 #include "mapgen/Painting.h"
 #include "sim/Components.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 

@@ -11,7 +11,6 @@
 #include "mapgen/RMSParser.h"
 #include "sim/Components.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>

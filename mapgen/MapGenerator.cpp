@@ -6,7 +6,7 @@
 #include "mapgen/MapMath.h"
 #include "mapgen/Twister.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
+#include "sim/Components.h"
 
 #include <algorithm>
 #include <cstdlib>

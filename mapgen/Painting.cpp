@@ -4,7 +4,7 @@
 #include "sim/Data.h"
 #include "mapgen/ObjectArt.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
+#include "sim/Components.h"
 #include "sim/units/Resources.h"
 
 #include <algorithm>

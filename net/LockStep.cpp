@@ -2,7 +2,7 @@
 #include "net/Session.h"
 
 #include "net/Wire.h"
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 
 #include <algorithm>
 

@@ -2,8 +2,8 @@
 
 #include "net/Files.h"
 #include "net/Wire.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
 
 #include <cstring>
 #include <ctime>

@@ -11,7 +11,7 @@
 #include "render/StandingPass.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"

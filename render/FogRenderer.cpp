@@ -5,7 +5,7 @@
 #include "render/Ground.h"
 #include "render/Renderer.h"
 #include "render/Sprites.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
 #include "sim/sight/Vision.h"
 

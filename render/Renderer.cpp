@@ -6,7 +6,7 @@
 #include "render/Sprites.h"
 #include "render/StandingPass.h"
 #include "render/TerrainChunks.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
 #include "ui/HelpTexts.h"
 #include "ui/InputManager.h"

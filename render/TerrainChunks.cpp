@@ -2,7 +2,7 @@
 
 #include "core/LocalPlayer.h"
 #include "render/Renderer.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
 #include "sim/sight/Fog.h"
 

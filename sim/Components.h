@@ -3,9 +3,13 @@
 // passes take an entity without an Owner as nature's (player 0).
 #pragma once
 
+#include "core/Commands.h"
 #include "core/Fixed32.h"
+#include "core/Types.h"
+#include "sim/Registry.h"
 
 #include <cstdint>
+#include <vector>
 
 namespace ECS::Components {
 
@@ -29,6 +33,46 @@ struct Health {
 // The palette index of a map object's dot on the minimap; objects without a mark have none.
 struct MinimapMarker {
     uint8_t colour = 0;
+};
+
+// Where an entity stands (tiles; tile centres on whole numbers).
+struct Transform {
+    Vector2D position;
+    Vector2D previous;  // position when this step's movement began; drawing blends the two
+};
+
+// Where an entity walks; a value that copies deeply.
+struct Path {
+    std::vector<Vector2D> waypoints;
+    uint64_t next = 0;             // waypoint walked to; finished when not below the count
+    Vector2D destination;
+    uint8_t destinationSet = 0;
+    Core::Fixed32 speedCap;        // tiles per second; 0 or less none
+    Entity target = kNull;         // the entity whose box ends the walk
+    Core::Fixed32 range;           // how near the target's grown box counts as arrived
+    uint8_t reroutes = 0;          // new routes after being blocked on this walk, at most 4
+    uint8_t detours = 0;           // destinations moved aside, at most 4 (kept across walks)
+    uint8_t sent = 0;              // ordered through a player command
+};
+
+struct InFormation {
+    int32_t group = 0;
+    Core::Formation formation = Core::Formation::Line;
+};
+
+// On each fog copy.
+struct Doppelganger {
+    uint8_t player = 0;       // who sees this copy
+    uint8_t owner = 0;        // of the source; 0 when it had none
+    Entity source = kNull;    // the entity this is a picture of (it may be gone)
+    int32_t unit = -1;        // of the source; -1 when it had none
+    Vector2D position;        // of the source when the copy was made
+    uint8_t main = 0;         // 1: the copy of the source itself, 0: of one of its pieces
+};
+
+// On a source entity while players hold copies of it: their mask (never 0 while present).
+struct Remembered {
+    uint16_t players = 0;
 };
 
 } // namespace ECS::Components

@@ -53,7 +53,11 @@ struct Data {
     const Core::Rules::CivRules* Civ(int32_t id) const { return Core::Rules::CivIn(*rules, id); }
     const std::string& TechLabel(int32_t id) const { return Core::Rules::TechLabelIn(*rules, id); }
 
-    // Builds the derived look-ups; a null table of the set counts as empty.
+    // The tables with every derived look-up still at its default; a null table of the set counts as
+    // empty. Make adds the look-ups.
+    static std::shared_ptr<Data> Bare(Core::Tables::Set set);
+    // Bare, then the derived look-ups, each built by the subsystem that reads it (the world's assembly,
+    // sim/world/WorldData.cpp, calls them).
     static std::shared_ptr<const Data> Make(Core::Tables::Set set);
     // The one Data without tables (hash 0).
     static const std::shared_ptr<const Data>& Empty();

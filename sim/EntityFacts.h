@@ -13,7 +13,6 @@
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
-#include "sim/movement/Navigation.h"
 
 #include <cstdint>
 

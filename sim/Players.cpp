@@ -2,7 +2,7 @@
 #include "sim/Players.h"
 
 #include "sim/Components.h"
-#include "sim/units/Units.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/Players.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 #include "ui/InterfaceFrame.h"

@@ -4,7 +4,7 @@
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
 #include "sim/Data.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"

@@ -2,9 +2,9 @@
 
 #include "sim/Data.h"
 #include "sim/Players.h"
-#include "sim/Spies.h"
-#include "sim/Techs.h"
-#include "sim/units/Villagers.h"
+#include "sim/match/Spies.h"
+#include "sim/match/Techs.h"
+#include "sim/art/Villagers.h"
 
 #include <algorithm>
 #include <string>

@@ -8,7 +8,7 @@
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Walls.h"
 #include "sim/map/Grid.h"
-#include "sim/movement/Navigation.h"
+#include "sim/Components.h"
 #include "sim/sight/Vision.h"
 
 #include <algorithm>

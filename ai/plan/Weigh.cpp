@@ -4,7 +4,7 @@
 
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
-#include "sim/Victory.h"
+#include "sim/match/Victory.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Monks.h"
 #include "sim/combat/Relics.h"

@@ -32,7 +32,7 @@
 #include "platform/Clock.h"
 #include "platform/GraphicCache.h"
 #include "render/TerrainChunks.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/units/Units.h"
 
 #include <SDL.h>

@@ -7,8 +7,8 @@
 #include "core/GameSetup.h"
 #include "core/Random.h"
 #include "core/Rules.h"
-#include "sim/Simulation.h"
-#include "sim/Start.h"
+#include "sim/world/Simulation.h"
+#include "sim/world/Start.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
-#include "sim/Simulation.h"
-#include "sim/Start.h"
+#include "sim/world/Simulation.h"
+#include "sim/world/Start.h"
 
 #include <benchmark/benchmark.h>
 

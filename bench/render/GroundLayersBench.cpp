@@ -10,7 +10,7 @@
 #include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "render/TerrainChunks.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
 #include "sim/sight/Vision.h"
 

@@ -6,7 +6,7 @@
 #include "bench/SampleData.h"
 #include "save/Images.h"
 #include "save/Save.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <benchmark/benchmark.h>
 

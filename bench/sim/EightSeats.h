@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/GameSetup.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 
 #include <fcntl.h>

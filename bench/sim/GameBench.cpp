@@ -11,7 +11,7 @@
 #include "bench/sim/Skirmish.h"
 #include "core/Costs.h"
 #include "core/GameSetup.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <benchmark/benchmark.h>
 

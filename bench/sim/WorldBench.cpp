@@ -1,7 +1,7 @@
 // One step of a world without match-wide objects, and the world digest, by the number of entities.
 #include "sim/Components.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
 #include "sim/movement/Navigation.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
 #include "render/Renderer.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/TextRenderer.h"
 #include "core/ConfigManager.h"

@@ -1,9 +1,9 @@
 // The message lines' frame pass over a full notice log (goal: under 100 µs): 300 log ticks of notices,
 // a few a tick, most of them kinds the lines pass over, read from the start each time.
 #include "platform/Clock.h"
-#include "sim/Chat.h"
+#include "sim/match/Chat.h"
 #include "sim/Events.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "ui/MessageLines.h"
 
 #include <benchmark/benchmark.h>

@@ -6,7 +6,7 @@
 // A setup of a map above 64 tiles a side is passed over: its start alone would take the time.
 #include "fuzz/SampleTables.h"
 #include "save/Save.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "fuzz/SampleTables.h"
 #include "fuzz/sim/CommandBytes.h"
 #include "sim/Components.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/movement/Navigation.h"
 
 #include <cstddef>

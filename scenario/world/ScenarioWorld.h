@@ -15,7 +15,7 @@
 #include "core/Types.h"
 #include "scenario/file/Model.h"
 #include "sim/Registry.h"
-#include "sim/movement/Navigation.h"
+#include "sim/Components.h"
 
 #include <array>
 #include <cstdint>

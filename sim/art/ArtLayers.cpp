@@ -3,7 +3,7 @@
 
 #include "core/MediaLists.h"
 #include "sim/Components.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/art/Animation.h"
 #include "sim/movement/Navigation.h"
 

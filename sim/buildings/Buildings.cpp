@@ -6,13 +6,13 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Score.h"
-#include "sim/Techs.h"
+#include "sim/match/Score.h"
+#include "sim/match/Techs.h"
 #include "sim/art/Art.h"
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Production.h"
 #include "sim/buildings/Walls.h"
-#include "sim/combat/Combat.h"
+#include "sim/CombatComponents.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Relics.h"
 #include "sim/art/Animation.h"
@@ -20,10 +20,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/units/Mortality.h"
-#include "sim/units/Resources.h"
-#include "sim/units/Selection.h"
-#include "sim/units/Sight.h"
-#include "sim/units/Workers.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <climits>

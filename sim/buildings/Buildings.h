@@ -3,6 +3,7 @@
 // comes into or leaves the world.
 #pragma once
 
+#include "sim/BuildingComponents.h"
 #include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "core/RuleTables.h"
@@ -14,26 +15,6 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-struct Building {
-    uint8_t complete = 0;          // 1 when construction is finished
-    Core::Fixed32 progress;        // construction 0 to 1.0
-    uint8_t footprintHeld = 0;     // its footprint is held in the grid; 0 for a planned site
-    uint16_t seen = 0;             // players 1 to 8 who saw its centre tile in the last fog pass
-};
-// Saved games store it as its 24 raw bytes.
-static_assert(sizeof(Building) == 24 && offsetof(Building, progress) == 8 && offsetof(Building, footprintHeld) == 16 &&
-                  offsetof(Building, seen) == 18,
-              "the building keeps its saved-game layout");
-
-// The entity a piece (an art piece of a building, a site piece) belongs to.
-struct PartOf {
-    Entity whole = kNull;
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Components { struct Resource; }
 

@@ -4,15 +4,14 @@
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/sight/Vision.h"
-#include "sim/units/Mortality.h"
-#include "sim/units/Resources.h"
+#include "sim/UnitComponents.h"
 
 #include <cstdlib>
 #include <vector>

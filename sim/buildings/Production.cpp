@@ -3,17 +3,17 @@
 
 #include "core/Random.h"
 #include "core/RuleTables.h"
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Population.h"
-#include "sim/Techs.h"
+#include "sim/match/Population.h"
+#include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -11,6 +11,7 @@
 //   DurationMs, WhoEmerges        an item's full time; which unit a finished unit item makes
 #pragma once
 
+#include "sim/BuildingComponents.h"
 #include "sim/Registry.h"
 
 #include <array>
@@ -18,31 +19,6 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// One queued unit or technology.
-struct QueueItem {
-    int32_t id = -1;   // unit or technology id
-    uint8_t tech = 0;  // 1 for a technology
-};
-
-// Up to 15 items, item 0 the head; entries past the count are never read.
-struct ProductionQueue {
-    std::array<QueueItem, 15> items{};
-    int32_t count = 0;
-    int32_t progress = 0;  // ms of work done on the head
-    uint8_t started = 0;   // the head has begun (a unit's population place is taken)
-    uint8_t waiting = 0;   // the head unit is held up for want of housing
-};
-// Saved games store both as their raw bytes.
-static_assert(sizeof(QueueItem) == 8 && offsetof(QueueItem, tech) == 4, "the queue item keeps its saved-game layout");
-static_assert(sizeof(ProductionQueue) == 132 && offsetof(ProductionQueue, count) == 120 &&
-                  offsetof(ProductionQueue, progress) == 124 && offsetof(ProductionQueue, started) == 128 &&
-                  offsetof(ProductionQueue, waiting) == 129,
-              "the production queue keeps its saved-game layout");
-
-} // namespace ECS::Components
 
 namespace ECS::Production {
 

@@ -4,7 +4,7 @@
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -16,7 +16,6 @@
 #include "sim/combat/Combat.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
-#include "sim/movement/Navigation.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -9,12 +9,12 @@
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Mortality.h"
+#include "sim/UnitComponents.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>
@@ -317,6 +317,31 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
     FlyBirds(registry, grid, *random);
     Herd(registry, grid);
     Wander(registry, grid, *random);
+}
+
+void Derive(Data& d) {
+    const Core::Rules::Tables& tables = *d.rules;
+    const size_t n = tables.units.size();
+    d.grazes.assign(n, 0);
+    d.flies.assign(n, 0);
+    for (size_t u = 0; u < n; ++u) {
+        const Core::Rules::UnitRules& r = tables.units[u];
+        if (!r.present) continue;
+        d.grazes[u] = Lists(&r, kGrazes);
+        d.flies[u] = Lists(&r, kFlies);
+    }
+    auto in = [&](int32_t id) { return id >= 0 && static_cast<size_t>(id) < n; };
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Core::Rules::Effect& effect : tables.effects)
+            for (const Core::Rules::EffectCommand& c : effect.commands) {
+                if (c.type != 3 || !in(c.a) || !in(c.b)) continue;
+                if (d.grazes[static_cast<size_t>(c.b)] && !d.grazes[static_cast<size_t>(c.a)]) {
+                    d.grazes[static_cast<size_t>(c.a)] = 1;
+                    grew = true;
+                }
+            }
+    }
 }
 
 } // namespace ECS::Animals

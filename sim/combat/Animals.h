@@ -13,6 +13,7 @@
 // Every draw comes from the world's Core::Random, in visit order.
 #pragma once
 
+#include "sim/CombatComponents.h"
 #include "sim/Data.h"
 
 #include "core/Fixed32.h"
@@ -21,23 +22,6 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// On grazing animals.
-struct Grazer {
-    Vector2D home;             // the point it wanders around
-    int32_t wanderMs = 0;      // until the next wander step
-    int32_t fleeMs = 0;        // after it was hurt; it does not wander while above 0
-};
-
-// On birds; the traffic index leaves them out.
-struct Flier {
-    uint8_t phase = 0;      // 0 landed, 1 or 2 flying with the first or second flight graphic
-    int32_t phaseMs = 0;    // until the next change of flight graphic
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Animals {
 
@@ -58,6 +42,9 @@ bool Herdable(const Registry& registry, Entity entity);
 bool Prey(const Registry& registry, Entity entity);
 // The global rules of the unit id list a grazing task (action type 6), or an effect command of type 3
 // turns it into such a unit (directly or through a chain). False for ids outside the rules.
+// Fills data.grazes and data.flies from its rules: the units that graze or fly (a unit an effect upgrades
+// a grazer into grazes too). Called once as the world's Data is made.
+void Derive(Data& data);
 bool MayGraze(const Data& data, int32_t unit);
 // The global rules of the unit id list a flying task (action type 10).
 bool MayFly(const Data& data, int32_t unit);

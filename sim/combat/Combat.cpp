@@ -3,16 +3,16 @@
 #include "core/FixedMath.h"
 #include "core/GameSetup.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/Standing.h"
+#include "sim/match/Standing.h"
 #include "sim/combat/Reach.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Mortality.h"
-#include "sim/units/Villagers.h"
+#include "sim/UnitComponents.h"
+#include "sim/art/Villagers.h"
 
 #include <algorithm>
 #include <climits>

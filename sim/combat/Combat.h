@@ -3,48 +3,18 @@
 // occupies), the combat stage and the one way to set a fighter on a target are here.
 #pragma once
 
+#include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "core/RuleTables.h"
 #include "sim/Registry.h"
-#include "sim/buildings/Buildings.h"
-#include "sim/movement/Navigation.h"
+#include "sim/BuildingComponents.h"
+#include "sim/Components.h"
 
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// The combat stance of a fighter, kept as Combat's `stance`; a new fighter is aggressive.
-enum class Stance : uint8_t {
-    Aggressive = 0,   // searches its search radius, chases freely, comes to help from its sight
-    Defensive = 1,    // gives up far chases it was not ordered into and walks back
-    Hold = 2,         // searches only within its reach and never chases unordered
-    Passive = 3,      // picks no target, is never called to help, does not fight back
-};
-inline constexpr uint8_t kStanceCount = 4;
-
-// Every unit or building that can fight. A fresh one has every field 0 but target, strikeMs and
-// lastAnswered, which are -1.
-struct Combat {
-    uint8_t state = 0;          // 0 idle, 1 closing, 2 striking
-    uint8_t stance = 0;         // 0 aggressive, 1 defensive, 2 hold, 3 passive
-    Entity target = kNull;
-    uint8_t ordered = 0;        // the fight was ordered
-    int32_t cooldownMs = 0;     // until the next attack may start
-    int32_t strikeMs = -1;      // until the started attack strikes; -1 none under way
-    int32_t swingMs = 0;        // the attack animation still runs (the animation shows the attack art)
-    int32_t replanMs = 0;
-    int32_t searchMs = 0;
-    int32_t chaseFailures = 0;
-    Vector2D start{};           // where it stood when the current fight began
-    uint8_t startKept = 0;
-    Entity lastAnswered = kNull;
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Combat {
 

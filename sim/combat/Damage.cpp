@@ -6,9 +6,9 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Score.h"
-#include "sim/Timeline.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/match/Score.h"
+#include "sim/match/Timeline.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Reach.h"
@@ -16,7 +16,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Orders.h"
-#include "sim/units/Workers.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <array>

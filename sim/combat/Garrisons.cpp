@@ -12,8 +12,8 @@
 #include "sim/map/Regions.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/units/Orders.h"
-#include "sim/units/Selection.h"
-#include "sim/units/Villagers.h"
+#include "sim/UnitComponents.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "core/FixedMath.h"
 #include "core/Random.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Footprints.h"
@@ -13,7 +13,6 @@
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Reach.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
 

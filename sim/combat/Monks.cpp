@@ -6,12 +6,12 @@
 #include "core/RuleTables.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Score.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/match/Score.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Relics.h"
 #include "sim/movement/Navigation.h"
@@ -232,6 +232,11 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         }
         Allegiance::Change(registry, grid, target, owner);
     }
+}
+
+void Derive(Data& d) {
+    for (size_t i = 0; i < kNeverConvertedUnits.size(); ++i)
+        d.neverConverted[i] = d.art->GetUnitIdByName(kNeverConvertedUnits[i]);
 }
 
 } // namespace ECS::Monks

@@ -12,6 +12,7 @@
 // progress, in view order.
 #pragma once
 
+#include "sim/CombatComponents.h"
 #include "sim/Data.h"
 
 #include "core/Fixed32.h"
@@ -21,23 +22,6 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// A monk's healing and conversion. A new one is {100.0, -1, 0, ...}.
-struct Monk {
-    Core::Fixed32 faith = Core::Fixed32::FromInt(100);  // 0 to 100.0
-    Entity target = kNull;      // being healed or converted
-    uint8_t converting = 0;     // 1 convert, 0 heal
-    uint8_t ordered = 0;        // the target was given by a command
-    int32_t progressMs = 0;     // spent converting the current target; 0 not begun
-    int32_t chaseMs = 0;        // until the next re-route towards a target out of range
-    int32_t searchMs = 0;       // until the next look for someone to heal
-    int32_t rollMs = 0;         // until the next conversion roll
-    uint8_t busy = 0;           // healed or worked on a conversion in this step (its animation reads it)
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Monks {
 
@@ -61,5 +45,7 @@ bool CanConvert(const Registry& registry, Entity monk, Entity target);
 bool CanHeal(const Registry& registry, Entity monk, Entity target);
 // The unit id of each kNeverConvertedUnits name, in order.
 std::array<int32_t, 4> NeverConverted(const Data& data);
+// Fills data.neverConverted from its art tables. Called once as the world's Data is made.
+void Derive(Data& data);
 
 } // namespace ECS::Monks

@@ -5,7 +5,7 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"

@@ -10,31 +10,12 @@
 //   Update                     stage 8: changes counted down and finished in entity order, assaults
 #pragma once
 
+#include "sim/CombatComponents.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// On a unit changing form; it cannot move or fight meanwhile.
-struct Transforming {
-    int32_t counterpart = -1;     // unit id it becomes
-    int32_t msLeft = 4000;        // drops 16 a step
-    int32_t msTotal = 4000;       // length of the change, for progress display
-    uint8_t toPacked = 0;         // 1 packing, 0 unpacking
-    Entity thenAttack = kNull;    // attacked once unpacked; null none
-};
-
-// On a packed unit ordered to attack: it walks into range, unpacks and attacks.
-struct Assaulting {
-    Entity target = kNull;
-    int32_t replanMs = 0;         // until the route is looked at again
-    int32_t failures = 0;         // routes that came back empty in a row
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Packing {
 

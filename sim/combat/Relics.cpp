@@ -7,13 +7,13 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
-#include "sim/units/Selection.h"
+#include "sim/UnitComponents.h"
 #include "sim/units/Units.h"
 
 #include <algorithm>

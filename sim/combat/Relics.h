@@ -12,6 +12,7 @@
 // kept (no Transform, listed by a RelicShrine, owned by the building's owner).
 #pragma once
 
+#include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -19,29 +20,6 @@
 #include <vector>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// On a unit carrying a relic; the relic has no Transform meanwhile.
-struct RelicBearer {
-    Entity relic = kNull;
-    int32_t formerUnit = -1;   // unit id before it took the relic
-};
-
-// On a building keeping relics.
-struct RelicShrine {
-    std::vector<Entity> relics;  // in deposit order
-    Core::Fixed32 goldCarry;     // earned, not yet credited
-};
-
-// On a unit sent to fetch a relic or to put one into a building.
-struct RelicErrand {
-    Entity relic = kNull;      // to fetch; null when depositing
-    Entity shrine = kNull;     // to deposit in; null when fetching
-    int32_t attempts = 0;      // re-routes made
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Relics {
 

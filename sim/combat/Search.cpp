@@ -10,7 +10,7 @@
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
 #include "sim/map/Grid.h"
-#include "sim/units/Mortality.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,9 +1,9 @@
 #include "sim/movement/Formations.h"
 
 #include "core/FixedMath.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
-#include "sim/movement/Navigation.h"
+#include "sim/Components.h"
 
 #include <algorithm>
 #include <numeric>

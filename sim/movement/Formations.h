@@ -9,6 +9,7 @@
 //   Leave         takes an entity out of its group; a group of one is dissolved
 #pragma once
 
+#include "sim/Components.h"
 #include "core/Commands.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -16,15 +17,6 @@
 #include <cstdint>
 #include <utility>
 #include <vector>
-
-namespace ECS::Components {
-
-struct InFormation {
-    int32_t group = 0;
-    Core::Formation formation = Core::Formation::Line;
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Formations {
 

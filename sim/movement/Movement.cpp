@@ -3,7 +3,7 @@
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Clearance.h"

@@ -6,17 +6,17 @@
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
-#include "sim/combat/Animals.h"
+#include "sim/BuildingComponents.h"
+#include "sim/CombatComponents.h"
 #include "sim/combat/Combat.h"
-#include "sim/art/Animation.h"
+#include "sim/ArtComponents.h"
+#include "sim/UnitComponents.h"
 #include "sim/map/Clearance.h"
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
 #include "sim/map/RouteSearch.h"
 #include "sim/map/SearchCache.h"
 #include "sim/map/StandingSpots.h"
-#include "sim/units/Mortality.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,7 +43,7 @@ struct SharedWalk {
 
 } // namespace
 
-// Registry context (listed in sim/WorldTypes.h): this step's shared routes.
+// Registry context (listed in sim/world/WorldTypes.h): this step's shared routes.
 struct SharedWalks {
     std::vector<SharedWalk> walks;
     // The walks by goal, each goal's in the order they were shared.

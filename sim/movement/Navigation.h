@@ -19,6 +19,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "sim/Components.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -29,30 +30,6 @@
 #include "sim/map/RouteSearch.h"
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// Where an entity stands (tiles; tile centres on whole numbers).
-struct Transform {
-    Vector2D position;
-    Vector2D previous;  // position when this step's movement began; drawing blends the two
-};
-
-// Where an entity walks; a value that copies deeply.
-struct Path {
-    std::vector<Vector2D> waypoints;
-    uint64_t next = 0;             // waypoint walked to; finished when not below the count
-    Vector2D destination;
-    uint8_t destinationSet = 0;
-    Core::Fixed32 speedCap;        // tiles per second; 0 or less none
-    Entity target = kNull;         // the entity whose box ends the walk
-    Core::Fixed32 range;           // how near the target's grown box counts as arrived
-    uint8_t reroutes = 0;          // new routes after being blocked on this walk, at most 4
-    uint8_t detours = 0;           // destinations moved aside, at most 4 (kept across walks)
-    uint8_t sent = 0;              // ordered through a player command
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Navigation {
 

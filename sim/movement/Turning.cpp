@@ -3,7 +3,8 @@
 #include "core/FixedMath.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/art/Animation.h"
+#include "sim/ArtComponents.h"
+#include "sim/UnitComponents.h"
 #include "sim/movement/Navigation.h"
 
 #include <algorithm>

@@ -6,7 +6,6 @@
 #include "sim/buildings/Footprints.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
-#include "sim/movement/Navigation.h"
 #include "sim/sight/Vision.h"
 
 #include <algorithm>

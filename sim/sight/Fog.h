@@ -20,6 +20,7 @@
 // and 0 without one, which switches the ground memory off.
 #pragma once
 
+#include "sim/Components.h"
 #include "core/Fixed32.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
@@ -30,25 +31,6 @@
 #include <vector>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// On each fog copy.
-struct Doppelganger {
-    uint8_t player = 0;       // who sees this copy
-    uint8_t owner = 0;        // of the source; 0 when it had none
-    Entity source = kNull;    // the entity this is a picture of (it may be gone)
-    int32_t unit = -1;        // of the source; -1 when it had none
-    Vector2D position;        // of the source when the copy was made
-    uint8_t main = 0;         // 1: the copy of the source itself, 0: of one of its pieces
-};
-
-// On a source entity while players hold copies of it: their mask (never 0 while present).
-struct Remembered {
-    uint16_t players = 0;
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Fog {
 

@@ -3,14 +3,13 @@
 
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
-#include "sim/Flares.h"
+#include "sim/match/Flares.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/sight/Fog.h"
-#include "sim/movement/Navigation.h"
-#include "sim/units/Sight.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 

@@ -24,7 +24,6 @@
 #include "core/GameSetup.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/Registry.h"
-#include "sim/WorldTypes.h"
 
 #include <array>
 #include <cstdint>

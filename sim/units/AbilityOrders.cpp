@@ -3,7 +3,7 @@
 #include "sim/units/OrderHandlers.h"
 
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
@@ -11,7 +11,6 @@
 #include "sim/combat/Packing.h"
 #include "sim/combat/Relics.h"
 #include "sim/movement/Formations.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Duties.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Workers.h"

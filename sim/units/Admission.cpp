@@ -6,7 +6,8 @@
 
 #include "sim/Components.h"
 #include "sim/buildings/Production.h"
-#include "sim/combat/Combat.h"
+#include "sim/CombatComponents.h"
+#include "sim/BuildingComponents.h"
 #include "sim/map/Grid.h"
 
 #include <string>

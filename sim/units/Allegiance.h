@@ -3,18 +3,12 @@
 // its former owner's rules.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// On a nature-owned object that the first player who sees it takes (scenario placement gives it).
-struct Capturable {};
-
-} // namespace ECS::Components
 
 namespace ECS::Allegiance {
 

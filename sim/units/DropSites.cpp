@@ -5,8 +5,8 @@
 #include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
-#include "sim/units/Villagers.h"
+#include "sim/BuildingComponents.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

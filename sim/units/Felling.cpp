@@ -6,7 +6,6 @@
 #include "sim/Components.h"
 #include "sim/art/Animation.h"
 #include "sim/sight/Fog.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Resources.h"
 
 namespace ECS::Felling {

@@ -5,7 +5,7 @@
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 
 #include <algorithm>
 

@@ -2,36 +2,12 @@
 // calls it makes are here; the units subsystem fills the calls in.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
 #include <cstddef>
 #include <cstdint>
-
-namespace ECS::Components {
-
-// On a unit while its death plays.
-struct Dying {
-    int32_t msLeft = 0;  // of the death animation; the mortality pass takes 16 off per step
-};
-
-// Remains: plain remains (bodies, bones, a felled farm's field) that fade and vanish, or a carcass when
-// the entity also has a Resource of food, which decays instead. Not population.
-struct Corpse {
-    int32_t msLeft = 0;             // until plain remains vanish
-    int32_t msTotal = 0;            // their whole lifetime, for the fading frames
-    Core::Fixed32 decay;            // food a carcass loses per second
-    Core::Fixed32 decayCarry;       // food lost that has not yet made a whole unit
-    int32_t sourceUnit = -1;        // unit id whose carcass this is; -1 plain remains
-    int32_t remainsUnit = -1;       // unit id of the remains (the dead unit of the dead unit's rules)
-};
-// Saved games store it as its 32 raw bytes.
-static_assert(sizeof(Corpse) == 32 && offsetof(Corpse, msTotal) == 4 && offsetof(Corpse, decay) == 8 &&
-                  offsetof(Corpse, decayCarry) == 16 && offsetof(Corpse, sourceUnit) == 24 &&
-                  offsetof(Corpse, remainsUnit) == 28,
-              "the corpse keeps its saved-game layout");
-
-} // namespace ECS::Components
 
 namespace Physics { struct Grid; }
 

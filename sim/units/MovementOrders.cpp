@@ -5,13 +5,13 @@
 #include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
-#include "sim/combat/Combat.h"
+#include "sim/BuildingComponents.h"
+#include "sim/CombatComponents.h"
 #include "sim/combat/Packing.h"
 #include "sim/movement/Formations.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Trade.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

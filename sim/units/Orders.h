@@ -21,6 +21,7 @@
 // must replace or check that stamp against the sending seat before the command gets here.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "core/Commands.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -31,35 +32,6 @@
 #include <vector>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// The memory of a worker that a fight pulled off its work; made only by Interrupt, removed by any
-// DropCurrentJob and by the combat stage when it sends the worker back.
-struct Interrupted {
-    Entity target = kNull;  // the resource it gathered from; null when it built or repaired
-    Entity site = kNull;    // the site it built or repaired; null when it gathered or carried
-};
-
-// The points a unit walks to after its current walk, the next one first.
-struct Waypoints {
-    static constexpr uint8_t kMax = 10;
-    std::array<Vector2D, kMax> points{};
-    uint8_t count = 0;         // points in use, 0 to 10
-    Core::Fixed32 speed_cap;   // tiles per second given to each walk taken from the queue; 0 none
-};
-// Saved games store both as their raw bytes.
-static_assert(sizeof(Waypoints) == 176 && offsetof(Waypoints, count) == 160 && offsetof(Waypoints, speed_cap) == 168,
-              "the waypoints keep their saved-game layout");
-
-// On a building: where the units it trains go, or what they work on.
-struct RallyPoint {
-    Vector2D point;
-    Entity target = kNull;     // a resource or trade partner to work on instead; null none
-};
-static_assert(sizeof(RallyPoint) == 24 && offsetof(RallyPoint, target) == 16, "the rally point keeps its saved-game layout");
-
-} // namespace ECS::Components
 
 namespace ECS::Orders {
 

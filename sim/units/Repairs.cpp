@@ -3,11 +3,11 @@
 
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -9,7 +9,6 @@
 #include "sim/art/Animation.h"
 #include "sim/sight/Fog.h"
 #include "sim/map/Grid.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 
 #include <algorithm>
 

@@ -8,23 +8,11 @@
 //   Inspected    whose details the interface shows
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
 #include <vector>
-
-namespace ECS::Components {
-
-// Written by the interface (selected, group) and by whatever makes the entity: {1, 1, 0} after the flag
-// for units, {2, 1, 0} for foundations and buildings, {1, 0, 0} for carcasses and map objects.
-struct Selectable {
-    uint8_t selected = 0;
-    int32_t priority = 0;      // above 0 admits box selection; the higher wins a click
-    int32_t holdsGround = 0;   // above 0: a body building doorsteps keep clear of
-    int32_t group = 0;         // control group 1 to 9, 0 none
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Selection {
 

@@ -2,13 +2,6 @@
 // they are made, buildings when they are placed; ECS::Vision reads it every step.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include <cstdint>
 
-namespace ECS::Components {
-
-struct Sight {
-    int32_t range = 0;        // tiles; negative sees nothing
-    uint8_t unfinished = 0;   // set while a building is unfinished: it sees its own footprint only
-};
-
-} // namespace ECS::Components

@@ -3,6 +3,7 @@
 // class that walks with the trade task's carrying graphic).
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
@@ -10,25 +11,6 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
-
-namespace ECS::Components {
-
-// A trade unit's trip: a plain record, stored by saved games as its 32 raw bytes.
-struct Trader {
-    Entity home = kNull;          // the own trade site it returns to
-    Entity destination = kNull;   // the foreign trade site
-    Core::Fixed32 gold;           // carried home
-    uint8_t loaded = 0;           // 1 while it carries gold home
-    uint8_t active = 0;           // 1 while the trip goes on
-    int32_t baseUnit = -1;        // unit id of the empty form; -1 until the first trip
-    int32_t retries = 0;          // failed attempts to find a way to the current goal
-};
-static_assert(sizeof(Trader) == 32 && offsetof(Trader, destination) == 4 && offsetof(Trader, gold) == 8 &&
-                  offsetof(Trader, loaded) == 16 && offsetof(Trader, active) == 17 &&
-                  offsetof(Trader, baseUnit) == 20 && offsetof(Trader, retries) == 24,
-              "the trader keeps its saved-game layout");
-
-} // namespace ECS::Components
 
 namespace ECS::Trade {
 

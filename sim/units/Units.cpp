@@ -4,16 +4,15 @@
 #include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/Score.h"
+#include "sim/match/Score.h"
 #include "sim/art/Animation.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Sight.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"
-#include "sim/combat/Monks.h"
+#include "sim/CombatComponents.h"
 
 #include <algorithm>
 #include <climits>

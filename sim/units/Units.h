@@ -2,19 +2,11 @@
 // world and Become the one way it changes its type in place.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
-
-namespace ECS::Components {
-
-// A unit whose rules are not its owner's (a converted unit keeps its former player's).
-struct RulesOf {
-    uint8_t player = 0;
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Units {
 

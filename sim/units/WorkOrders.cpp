@@ -12,11 +12,11 @@
 #include "sim/buildings/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Combat.h"
-#include "sim/combat/Garrisons.h"
+#include "sim/CombatComponents.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/DropSites.h"
 #include "sim/units/Repairs.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

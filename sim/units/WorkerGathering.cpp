@@ -1,11 +1,11 @@
 #include "sim/units/WorkerPass.h"
 
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"

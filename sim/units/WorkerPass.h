@@ -13,8 +13,8 @@
 #include "core/RuleTables.h"
 #include "sim/Registry.h"
 #include "sim/buildings/Footprints.h"
-#include "sim/movement/Navigation.h"
-#include "sim/units/Villagers.h"
+#include "sim/Components.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

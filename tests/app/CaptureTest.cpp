@@ -8,7 +8,7 @@
 #include "core/LocalPlayer.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Footprints.h"
 #include "sim/buildings/Placement.h"

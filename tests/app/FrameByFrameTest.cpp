@@ -8,7 +8,7 @@
 #include "app/GameRun.h"
 #include "app/start/Start.h"
 #include "net/Session.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

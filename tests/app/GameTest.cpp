@@ -13,7 +13,7 @@
 #include "render/EntityDrawList.h"
 #include "render/Renderer.h"
 #include "sim/Registry.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/units/Selection.h"
 #include "ui/Alerts.h"
 #include "ui/InputManager.h"

@@ -5,7 +5,7 @@
 #include "core/CommandQueue.h"
 #include "core/Tables.h"
 #include "net/Recording.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A whole headless game recorded, written, read back and replayed into a fresh world: the game of the
 // determinism trace (four seats, seed 42, 120 tiles, tests/determinism/commands.txt), as far as tick 2048.
 #include "net/Recording.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "tests/TempFolder.h"
 #include "tools/digest-trace/CommandScript.h"
 

@@ -2,8 +2,8 @@
 // damaged forms, and the file names a player's name may give.
 #include "net/Recording.h"
 #include "net/Wire.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "render/Renderer.h"
 #include "render/StandingPass.h"
 #include "sim/Components.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"

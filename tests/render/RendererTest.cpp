@@ -1,5 +1,5 @@
 #include "render/Renderer.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
 #include "tests/SdlWindow.h"
 

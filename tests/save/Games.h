@@ -7,8 +7,8 @@
 #include "scenario/file/Model.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 #include "tools/samples/scenarios/Scenarios.h"
 

@@ -4,9 +4,9 @@
 
 #include "net/Files.h"
 #include "net/Wire.h"
-#include "sim/Chat.h"
+#include "sim/match/Chat.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Production.h"

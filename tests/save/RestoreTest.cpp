@@ -6,9 +6,9 @@
 #include "ai/brain/Brain.h"
 #include "save/Images.h"
 #include "scenario/world/Triggers.h"
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Events.h"
-#include "sim/WorldTypes.h"
+#include "sim/world/WorldTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/sight/Fog.h"

@@ -1,8 +1,8 @@
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 
 #include "MatchFixture.h"
-#include "sim/Tribute.h"
-#include "sim/Victory.h"
+#include "sim/match/Tribute.h"
+#include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"
 
 using namespace ECS;

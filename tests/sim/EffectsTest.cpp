@@ -1,4 +1,4 @@
-#include "sim/Effects.h"
+#include "sim/match/Effects.h"
 
 #include "MatchFixture.h"
 #include "sim/buildings/Buildings.h"

@@ -1,4 +1,4 @@
-#include "sim/Flares.h"
+#include "sim/match/Flares.h"
 
 #include "sim/Events.h"
 #include "tests/sim/Tables.h"

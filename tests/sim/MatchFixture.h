@@ -6,13 +6,13 @@
 
 #include "core/GameSetup.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
-#include "sim/Simulation.h"
-#include "sim/Standing.h"
-#include "sim/Start.h"
+#include "sim/world/Simulation.h"
+#include "sim/match/Standing.h"
+#include "sim/world/Start.h"
 #include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "sim/Spies.h"
+#include "sim/match/Spies.h"
 
 #include "MatchFixture.h"
-#include "sim/Flares.h"
-#include "sim/Techs.h"
-#include "sim/Victory.h"
+#include "sim/match/Flares.h"
+#include "sim/match/Techs.h"
+#include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/movement/Navigation.h"

@@ -4,9 +4,9 @@
 
 #include "core/ConfigManager.h"
 #include "core/Random.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
-#include "sim/Start.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
+#include "sim/world/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/sight/Vision.h"

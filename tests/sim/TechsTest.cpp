@@ -1,8 +1,8 @@
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 
 #include "MatchFixture.h"
-#include "sim/Score.h"
-#include "sim/Timeline.h"
+#include "sim/match/Score.h"
+#include "sim/match/Timeline.h"
 
 using namespace ECS;
 using Core::Fixed32;

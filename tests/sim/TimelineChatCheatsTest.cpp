@@ -1,8 +1,8 @@
 #include "MatchWorld.h"
 
 #include "core/Commands.h"
-#include "sim/Cheats.h"
-#include "sim/Timeline.h"
+#include "sim/match/Cheats.h"
+#include "sim/match/Timeline.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 

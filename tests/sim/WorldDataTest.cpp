@@ -6,8 +6,8 @@
 #include "core/Media.h"
 #include "core/Rules.h"
 #include "core/Tables.h"
-#include "sim/Digest.h"
-#include "sim/Simulation.h"
+#include "sim/world/Digest.h"
+#include "sim/world/Simulation.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
 #include <gtest/gtest.h>

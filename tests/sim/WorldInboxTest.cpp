@@ -4,8 +4,8 @@
 
 #include "core/CommandQueue.h"
 #include "core/Commands.h"
-#include "sim/Digest.h"
-#include "sim/Standing.h"
+#include "sim/world/Digest.h"
+#include "sim/match/Standing.h"
 
 #include <gtest/gtest.h>
 

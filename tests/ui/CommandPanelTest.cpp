@@ -2,7 +2,7 @@
 // slot (kind, frame, lit, enabled, help, hotkey), in slot order.
 #include "tests/ui/PanelFixture.h"
 
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Garrisons.h"

@@ -2,8 +2,8 @@
 // panel art, the countdown and score lines, the art sheet by civilisation and the cursor's frame.
 #include "ui/InterfaceFrame.h"
 
-#include "sim/Score.h"
-#include "sim/Victory.h"
+#include "sim/match/Score.h"
+#include "sim/match/Victory.h"
 #include "tests/sim/MatchFixture.h"
 
 #include <gtest/gtest.h>

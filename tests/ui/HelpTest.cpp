@@ -4,7 +4,7 @@
 #include "tests/ui/TextFixture.h"
 
 #include "core/Profile.h"
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 #include "ui/Hotkeys.h"
 
 #include <gtest/gtest.h>

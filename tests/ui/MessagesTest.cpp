@@ -3,9 +3,9 @@
 #include "core/Strings.h"
 #include "platform/Clock.h"
 #include "scenario/world/Triggers.h"
-#include "sim/Chat.h"
+#include "sim/match/Chat.h"
 #include "sim/Events.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "ui/UnitPanel.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/ui/InputFixture.h"
 
 #include "render/Ground.h"
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 #include "sim/EntityFacts.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"

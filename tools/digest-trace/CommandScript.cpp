@@ -4,8 +4,7 @@
 #include "core/ConfigManager.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
-#include "sim/Simulation.h"
-#include "sim/movement/Navigation.h"
+#include "sim/world/Simulation.h"
 
 #include <algorithm>
 #include <cstdio>

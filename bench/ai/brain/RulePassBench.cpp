@@ -8,7 +8,7 @@
 #include "ai/script/Standard.h"
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
-#include "sim/Standing.h"
+#include "sim/match/Standing.h"
 #include "tools/digest-trace/CommandScript.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // Each iteration is one pass (the stage's countdown set to run it). Goal: a pass under 1 ms.
 #include "bench/SampleData.h"
 #include "scenario/world/Triggers.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,18 +2,18 @@
 // grid, finished at once or as sites that builders begin, then every one destroyed ("per_building" is the
 // time of one place and one destroy).
 #include "bench/SampleData.h"
-#include "sim/Standing.h"
+#include "sim/match/Standing.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Media.h"
 #include "core/Rules.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/Registry.h"
-#include "sim/Score.h"
-#include "sim/Simulation.h"
-#include "sim/Start.h"
+#include "sim/match/Score.h"
+#include "sim/world/Simulation.h"
+#include "sim/world/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/map/Grid.h"
 

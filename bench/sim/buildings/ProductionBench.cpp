@@ -6,7 +6,7 @@
 #include "core/GameSetup.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 

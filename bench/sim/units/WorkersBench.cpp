@@ -8,8 +8,8 @@
 #include "core/Rules.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/Simulation.h"
-#include "sim/Start.h"
+#include "sim/world/Simulation.h"
+#include "sim/world/Start.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Movement.h"
 #include "sim/movement/Navigation.h"
@@ -17,7 +17,7 @@
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Units.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <benchmark/benchmark.h>

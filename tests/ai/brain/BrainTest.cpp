@@ -4,7 +4,7 @@
 #include "ai/plan/Planners.h"
 #include "core/Tables.h"
 #include "scenario/file/Model.h"
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Monks.h"

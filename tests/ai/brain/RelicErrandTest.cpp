@@ -1,8 +1,8 @@
 // The relic errands of a computer player's think, on the sample rules: idle monks sent to the explored
 // relics nearest home, bearers sent to the nearest monastery, and the cases in which nothing is sent.
 #include "ai/Brains.h"
-#include "sim/Chat.h"
-#include "sim/Victory.h"
+#include "sim/match/Chat.h"
+#include "sim/match/Victory.h"
 #include "sim/sight/Vision.h"
 #include "tests/sim/units/UnitsWorld.h"
 

@@ -4,7 +4,7 @@
 
 #include "ai/plan/Facts.h"
 #include "ai/script/Signatures.h"
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 #include "sim/combat/Relics.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"

@@ -5,7 +5,7 @@
 
 #include "ai/plan/Things.h"
 #include "ai/script/Things.h"
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 
 #include <string_view>
 

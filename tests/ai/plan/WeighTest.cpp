@@ -1,7 +1,7 @@
 // Target weighing: the parts, the exposure part, the tiers and the specials on small staged worlds of
 // the sample tables (seat 1 against players 2 and 3, everything in sight).
 #include "ai/plan/Weigh.h"
-#include "sim/Victory.h"
+#include "sim/match/Victory.h"
 #include "sim/combat/Monks.h"
 #include "sim/sight/Vision.h"
 #include "tests/ai/plan/PlanWorld.h"

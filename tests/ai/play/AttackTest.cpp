@@ -4,7 +4,7 @@
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
-#include "sim/Score.h"
+#include "sim/match/Score.h"
 
 #include <gtest/gtest.h>
 

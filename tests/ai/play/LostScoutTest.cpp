@@ -6,7 +6,7 @@
 
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
 #include "sim/units/Orders.h"
 

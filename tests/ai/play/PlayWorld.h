@@ -2,7 +2,7 @@
 // player who never gives a command, both of civilisation 1, on 120 tiles.
 #pragma once
 
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 
 #include <memory>

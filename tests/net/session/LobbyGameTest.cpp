@@ -3,7 +3,7 @@
 #include "Machines.h"
 
 #include "sim/Components.h"
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 
 #include <gtest/gtest.h>
 

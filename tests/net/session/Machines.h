@@ -3,7 +3,7 @@
 #pragma once
 
 #include "net/Session.h"
-#include "sim/Simulation.h"
+#include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/Media.h"
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 #include "sim/art/ArtLayers.h"
 #include "core/ArtText.h"
 #include "tests/sim/Tables.h"

@@ -2,7 +2,7 @@
 
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
-#include "sim/Step.h"
+#include "sim/world/Step.h"
 #include "sim/buildings/Placement.h"
 #include "sim/combat/Combat.h"
 #include "sim/units/Resources.h"

@@ -1,9 +1,9 @@
 #include "BuildingWorld.h"
 
 #include "core/Random.h"
-#include "sim/Cheats.h"
-#include "sim/Population.h"
-#include "sim/Techs.h"
+#include "sim/match/Cheats.h"
+#include "sim/match/Population.h"
+#include "sim/match/Techs.h"
 #include "sim/buildings/Production.h"
 #include "sim/units/Orders.h"
 

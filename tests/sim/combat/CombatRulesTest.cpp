@@ -3,7 +3,7 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Reach.h"
 #include "core/FixedMath.h"
-#include "sim/Score.h"
+#include "sim/match/Score.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/units/UnitsWorld.h"
 

@@ -6,9 +6,9 @@
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
 #include "core/Random.h"
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 #include "sim/art/Animation.h"
-#include "sim/Step.h"
+#include "sim/world/Step.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/units/UnitsWorld.h"
 

@@ -1,9 +1,9 @@
 #include "sim/sight/Vision.h"
 
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
-#include "sim/Flares.h"
+#include "sim/match/Flares.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/sight/Fog.h"

@@ -2,7 +2,7 @@
 
 #include "sim/movement/Formations.h"
 #include "sim/units/Mortality.h"
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 
 #include <functional>
 #include <set>

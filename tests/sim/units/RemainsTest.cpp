@@ -1,6 +1,6 @@
 // What a death leaves: a carcass that keeps the food and the hunters, decays and leaves bones; plain
 // remains that fade over the lifetime their rules store; nothing for a unit without a dead unit.
-#include "sim/Step.h"
+#include "sim/world/Step.h"
 #include "sim/art/Animation.h"
 #include "sim/units/Mortality.h"
 #include "tests/sim/units/UnitsWorld.h"

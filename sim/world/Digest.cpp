@@ -1,10 +1,9 @@
-#include "sim/Digest.h"
+#include "sim/world/Digest.h"
 
-#include "sim/Cheats.h"
+#include "sim/match/Cheats.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Market.h"
 
 #include <algorithm>

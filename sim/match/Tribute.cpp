@@ -1,10 +1,10 @@
-#include "sim/Tribute.h"
+#include "sim/match/Tribute.h"
 
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Standing.h"
+#include "sim/match/Standing.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/units/Market.h"
 

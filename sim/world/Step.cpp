@@ -1,4 +1,4 @@
-#include "sim/Step.h"
+#include "sim/world/Step.h"
 
 #include "core/CommandQueue.h"
 #include "sim/Components.h"

@@ -1,8 +1,8 @@
 #include "sim/Data.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 
 #include "core/RuleTables.h"
-#include "sim/Effects.h"
+#include "sim/match/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 

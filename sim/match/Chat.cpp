@@ -1,9 +1,9 @@
-#include "sim/Chat.h"
+#include "sim/match/Chat.h"
 
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Victory.h"
+#include "sim/match/Victory.h"
 
 namespace ECS::Chat {
 

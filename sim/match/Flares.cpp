@@ -1,4 +1,4 @@
-#include "sim/Flares.h"
+#include "sim/match/Flares.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"

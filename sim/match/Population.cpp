@@ -1,4 +1,4 @@
-#include "sim/Population.h"
+#include "sim/match/Population.h"
 
 #include "sim/Components.h"
 #include "sim/Players.h"

@@ -1,4 +1,4 @@
-#include "sim/Effects.h"
+#include "sim/match/Effects.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"

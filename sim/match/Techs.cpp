@@ -1,13 +1,13 @@
 #include "sim/Data.h"
-#include "sim/Techs.h"
+#include "sim/match/Techs.h"
 
 #include "core/RuleTables.h"
-#include "sim/Effects.h"
+#include "sim/match/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/Score.h"
-#include "sim/Standing.h"
-#include "sim/Timeline.h"
+#include "sim/match/Score.h"
+#include "sim/match/Standing.h"
+#include "sim/match/Timeline.h"
 
 #include <algorithm>
 #include <array>

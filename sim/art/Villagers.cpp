@@ -1,4 +1,4 @@
-#include "sim/units/Villagers.h"
+#include "sim/art/Villagers.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"
@@ -6,7 +6,7 @@
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/art/Animation.h"
-#include "sim/units/Resources.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <array>
@@ -98,6 +98,16 @@ VillagerJob JobForTarget(const Registry& registry, Entity target, bool& hunted) 
     if (const Components::Resource* resource = registry.TryGet<Components::Resource>(target))
         return JobOf(1, resource->kind, 0);
     return VillagerJob::Plain;
+}
+
+void Derive(Data& d) {
+    for (uint8_t j = 0; j < 12; ++j)
+        for (int female = 0; female < 2; ++female) {
+            const size_t slot = static_cast<size_t>(j) * 2 + static_cast<size_t>(female);
+            const int32_t unit = d.art->GetUnitIdByName(DatName(static_cast<Components::VillagerJob>(j), female != 0));
+            d.jobUnits[slot] = unit;
+            d.jobShown[slot] = unit >= 0 && d.art->GetUnitInterface(unit) ? unit : -1;
+        }
 }
 
 } // namespace ECS::Villagers

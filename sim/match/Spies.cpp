@@ -1,18 +1,17 @@
-#include "sim/Spies.h"
+#include "sim/match/Spies.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
-#include "sim/Flares.h"
+#include "sim/match/Flares.h"
 #include "sim/Players.h"
-#include "sim/Standing.h"
-#include "sim/Techs.h"
+#include "sim/match/Standing.h"
+#include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Garrisons.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "sim/Standing.h"
+#include "sim/match/Standing.h"
 
-#include "sim/Victory.h"
+#include "sim/match/Victory.h"
 
 namespace ECS::Standing {
 

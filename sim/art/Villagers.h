@@ -12,31 +12,13 @@
 // (Core::Tables): a load makes them fill again.
 #pragma once
 
+#include "sim/UnitComponents.h"
 #include "sim/Data.h"
 
 #include "sim/Registry.h"
 
 #include <cstdint>
 #include <string>
-
-namespace ECS::Components {
-
-enum class VillagerJob : uint8_t {
-    None = 0,
-    Plain = 1,       // BAS
-    Builder = 2,     // BLD
-    Farmer = 3,      // FAR
-    Forager = 4,     // FOR
-    GoldMiner = 5,   // GLD
-    Hunter = 6,      // HUN
-    Lumberjack = 7,  // LUM
-    StoneMiner = 8,  // MIN
-    Shepherd = 9,    // SHE
-    Fisher = 10,     // FIS
-    Repairer = 11,   // REP
-};
-
-} // namespace ECS::Components
 
 namespace ECS::Villagers {
 
@@ -47,6 +29,8 @@ std::string DatName(VillagerJob job, bool female);
 // The job unit's id by DatName; -1 when the data has no such unit (cached like any other answer; jobs
 // above 11 are looked up each call under "BAS").
 int32_t UnitId(const Data& data, VillagerJob job, bool female);
+// Fills data.jobUnits and data.jobShown from its art tables. Called once as the world's Data is made.
+void Derive(Data& data);
 // The job a worker in `state` shows: 4 builder, 5 repairer; 1 to 3 its own `job` when not 0, else by
 // the resource `kind` (wood lumberjack, gold gold miner, stone stone miner, anything else forager);
 // every other state the plain villager.

@@ -1,0 +1,24 @@
+// The world's Data as the assembly makes it: the tables, then the look-ups each subsystem derives from
+// them.
+#include "sim/Data.h"
+
+#include "sim/combat/Animals.h"
+#include "sim/combat/Monks.h"
+#include "sim/art/Villagers.h"
+
+namespace ECS {
+
+std::shared_ptr<const Data> Data::Make(Core::Tables::Set set) {
+    std::shared_ptr<Data> d = Bare(std::move(set));
+    Animals::Derive(*d);
+    Monks::Derive(*d);
+    Villagers::Derive(*d);
+    return d;
+}
+
+const std::shared_ptr<const Data>& Data::Empty() {
+    static const std::shared_ptr<const Data> empty = Make(Core::Tables::Set{});
+    return empty;
+}
+
+} // namespace ECS
