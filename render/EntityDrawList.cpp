@@ -14,7 +14,7 @@
 #include "sim/world/Simulation.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/movement/Navigation.h"

@@ -9,7 +9,7 @@
 #include "sim/world/Simulation.h"
 #include "sim/match/Techs.h"
 #include "sim/art/Art.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "ui/InputManager.h"
 

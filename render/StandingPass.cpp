@@ -8,7 +8,7 @@
 #include "sim/Data.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/units/Selection.h"
 

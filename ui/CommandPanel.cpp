@@ -19,7 +19,7 @@
 #include "sim/movement/Formations.h"
 #include "sim/units/Market.h"
 #include "sim/units/Selection.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 #include "ui/HelpTexts.h"
 #include "ui/InputManager.h"

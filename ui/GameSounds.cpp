@@ -10,7 +10,7 @@
 #include "sim/match/Diplomacy.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/match/Techs.h"
 #include "sim/art/Animation.h"

@@ -16,7 +16,7 @@
 #include "sim/EntityFacts.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Animals.h"
 #include "sim/sight/Vision.h"

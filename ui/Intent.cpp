@@ -20,7 +20,7 @@
 #include "sim/Players.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"

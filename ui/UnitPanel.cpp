@@ -15,7 +15,7 @@
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Selection.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 #include "sim/combat/Garrisons.h"
 #include "ui/CommandPanel.h"

@@ -7,7 +7,7 @@
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/units/Selection.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 namespace Audio {
 

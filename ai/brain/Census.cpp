@@ -8,7 +8,7 @@
 #include "sim/match/Victory.h"
 #include "sim/match/Standing.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"
@@ -19,7 +19,7 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Duties.h"
 #include "sim/units/Mortality.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

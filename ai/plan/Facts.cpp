@@ -15,7 +15,7 @@
 #include "sim/match/Score.h"
 #include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Animals.h"
 #include "sim/Components.h"
 #include "sim/sight/Vision.h"
@@ -23,7 +23,7 @@
 #include "sim/units/Market.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Resources.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Monks.h"

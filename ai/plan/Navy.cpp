@@ -6,7 +6,7 @@
 #include "core/RuleTables.h"
 #include "sim/Data.h"
 #include "sim/Players.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/DropSites.h"

@@ -15,7 +15,7 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/DropSites.h"
 #include "sim/units/Resources.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "sim/Players.h"
 #include "sim/match/Spies.h"
 #include "sim/match/Techs.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <algorithm>
 #include <string>

@@ -4,7 +4,7 @@
 #include "sim/Data.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Walls.h"
 #include "sim/map/Grid.h"

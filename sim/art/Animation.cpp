@@ -1,15 +1,13 @@
 #include "sim/art/Animation.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/MediaLists.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Combat.h"
-#include "sim/combat/Monks.h"
+#include "sim/CombatComponents.h"
 #include "sim/units/Felling.h"
 #include "sim/UnitComponents.h"
-#include "sim/units/Workers.h"
 #include "sim/Components.h"
 
 #include <algorithm>

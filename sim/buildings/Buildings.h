@@ -9,7 +9,7 @@
 #include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ namespace ECS::Buildings {
 
 using Components::Vector2D;
 
-// Footprints, boxes and the placed unit: sim/buildings/Footprints.h; the placement rules, UnitOn and
+// Footprints, boxes and the placed unit: sim/Footprints.h; the placement rules, UnitOn and
 // StepAside: sim/buildings/Placement.h; art: sim/art/Art.h.
 
 // ---- Placing and raising ----

@@ -1,7 +1,7 @@
 // The ground a building lays under its footprint (foundations, farms), remembered first by the players
 // who explored a tile but do not see it.
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/sight/Fog.h"
 
 namespace ECS::Buildings {

@@ -4,7 +4,7 @@
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "sim/Registry.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 
 #include <cstdint>
 #include <utility>

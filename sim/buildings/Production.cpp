@@ -13,7 +13,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <algorithm>
 #include <cstdint>

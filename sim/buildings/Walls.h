@@ -137,7 +137,7 @@ void Update(Registry& registry, const Physics::Grid& grid);
 
 } // namespace ECS::Walls
 
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/map/Grid.h"
 
 namespace ECS::Walls {

@@ -15,7 +15,6 @@
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
 #include "sim/UnitComponents.h"
-#include "sim/units/Workers.h"
 
 #include <algorithm>
 #include <array>

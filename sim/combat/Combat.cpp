@@ -3,7 +3,7 @@
 #include "core/FixedMath.h"
 #include "core/GameSetup.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/match/Standing.h"
@@ -12,96 +12,12 @@
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
 #include "sim/UnitComponents.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <algorithm>
 #include <climits>
 
 namespace ECS::Combat {
-
-const Core::Rules::UnitRules* FightingRules(const Registry& registry, Entity entity) {
-    const int32_t unit = Villagers::DisplayUnit(registry, entity);
-    if (unit < 0) return nullptr;
-    return Players::UnitOf(registry, Players::RulesPlayer(registry, entity), unit);
-}
-
-const Core::Rules::UnitRules* DefendingRules(const Registry& registry, Entity entity) {
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
-    if (!identity) return nullptr;
-    return Players::UnitOf(registry, Players::RulesPlayer(registry, entity), identity->unit);
-}
-
-bool Alive(const Registry& registry, Entity entity) {
-    if (!registry.Valid(entity) || registry.Has<Components::Dying>(entity) ||
-        !registry.Has<Components::Transform>(entity))
-        return false;
-    const Components::Health* health = registry.TryGet<Components::Health>(entity);
-    return health && health->hitPoints > 0;
-}
-
-Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);
-    const Components::Vector2D p = transform ? transform->position : Components::Vector2D{};
-    if (registry.Has<Components::Building>(entity)) {
-        if (const Components::Identity* identity = registry.TryGet<Components::Identity>(entity))
-            return Buildings::FootprintBounds(ECS::Data::Of(registry), p, identity->unit);
-    }
-    const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
-    if (!rules) return Buildings::Bounds{p.x, p.y, p.x, p.y};
-    return Buildings::Bounds{p.x - rules->size_y, p.y - rules->size_x, p.x + rules->size_y, p.y + rules->size_x};
-}
-
-
-namespace {
-
-// The owner number, or -1 without an Owner.
-int OwnerOrNone(const Registry& registry, Entity entity) {
-    const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
-    return owner ? owner->player : -1;
-}
-
-bool ArmedNature(const Registry& registry, Entity entity) {
-    const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
-    return rules && rules->attack_count > 0 && rules->combat_level == 4 &&
-           registry.Has<Components::Combat>(entity);
-}
-
-} // namespace
-
-bool Friendly(const Registry& registry, Entity a, Entity b) {
-    const int oa = OwnerOrNone(registry, a), ob = OwnerOrNone(registry, b);
-    if (oa < 0 && ob < 0) return true;
-    const uint8_t pa = static_cast<uint8_t>(oa < 0 ? 0 : oa), pb = static_cast<uint8_t>(ob < 0 ? 0 : ob);
-    if (pa == pb) return true;
-    return Diplomacy::StanceOf(registry, pa, pb) == 0;
-}
-
-bool Hostile(const Registry& registry, Entity a, Entity b) {
-    const int oa = OwnerOrNone(registry, a), ob = OwnerOrNone(registry, b);
-    Entity nature = kNull;
-    if (oa >= 0 && ob >= 0) {
-        if (oa == ob) return false;
-        if (oa != 0 && ob != 0)
-            return Diplomacy::StanceOf(registry, static_cast<uint8_t>(oa), static_cast<uint8_t>(ob)) == 3;
-        nature = oa == 0 ? a : b;
-    } else if (oa >= 0) {
-        if (oa == 0) return false;
-        nature = b;
-    } else {
-        if (ob <= 0) return false;
-        nature = a;
-    }
-    return ArmedNature(registry, nature);
-}
-
-Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) {
-    const Buildings::Bounds A = BoxOf(registry, a), B = BoxOf(registry, b);
-    Core::Fixed32 dx = std::max(A.minX - B.maxX, B.minX - A.maxX);
-    Core::Fixed32 dy = std::max(A.minY - B.maxY, B.minY - A.maxY);
-    if (dx.raw < 0) dx = {};
-    if (dy.raw < 0) dy = {};
-    return Core::FixedMath::Sqrt(dx * dx + dy * dy);
-}
 
 int32_t LevelOf(const Registry& registry, const Physics::Grid& grid, Entity entity) {
     const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);

@@ -7,7 +7,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/match/Score.h"
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 #include "sim/BuildingComponents.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Garrisons.h"

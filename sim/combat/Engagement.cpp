@@ -18,7 +18,7 @@
 #include "sim/movement/Turning.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Orders.h"
-#include "sim/units/Workers.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,15 +6,14 @@
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/Regions.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/units/Orders.h"
 #include "sim/UnitComponents.h"
-#include "sim/art/Villagers.h"
-#include "sim/units/Workers.h"
+#include "sim/Villagers.h"
 
 #include <algorithm>
 #include <utility>

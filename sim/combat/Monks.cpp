@@ -6,7 +6,7 @@
 #include "core/RuleTables.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"

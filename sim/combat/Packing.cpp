@@ -6,7 +6,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"

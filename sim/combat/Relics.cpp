@@ -8,7 +8,7 @@
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"

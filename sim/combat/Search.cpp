@@ -6,7 +6,7 @@
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
 #include "sim/map/Grid.h"

@@ -1,6 +1,6 @@
 #include "sim/match/Chat.h"
 
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/match/Victory.h"

@@ -7,7 +7,7 @@
 #include "core/GameSetup.h"
 #include "core/Types.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/match/Victory.h"

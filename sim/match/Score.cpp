@@ -2,9 +2,9 @@
 #include "sim/match/Score.h"
 
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Players.h"
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 #include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Missiles.h"

@@ -7,7 +7,7 @@
 #include "sim/Players.h"
 #include "sim/match/Score.h"
 #include "sim/match/Standing.h"
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 
 #include <algorithm>
 #include <array>

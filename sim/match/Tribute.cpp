@@ -1,7 +1,7 @@
 #include "sim/match/Tribute.h"
 
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/match/Standing.h"

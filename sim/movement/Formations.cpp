@@ -2,7 +2,9 @@
 
 #include "core/FixedMath.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Combat.h"
+#include "sim/CombatComponents.h"
+#include "sim/Fighting.h"
+#include "sim/Registry.h"
 #include "sim/Components.h"
 
 #include <algorithm>

@@ -4,12 +4,14 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Combat.h"
-#include "sim/art/Animation.h"
+#include "sim/CombatComponents.h"
+#include "sim/Fighting.h"
+#include "sim/Registry.h"
+#include "sim/ArtComponents.h"
+#include "sim/UnitComponents.h"
 #include "sim/map/Clearance.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Workers.h"
 
 #include <algorithm>
 #include <optional>

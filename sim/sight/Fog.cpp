@@ -3,8 +3,9 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
-#include "sim/art/Animation.h"
+#include "sim/Footprints.h"
+#include "sim/ArtComponents.h"
+#include "sim/UnitComponents.h"
 #include "sim/map/Grid.h"
 #include "sim/sight/Vision.h"
 

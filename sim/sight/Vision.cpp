@@ -3,9 +3,9 @@
 
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Events.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
 #include "sim/sight/Fog.h"

@@ -22,7 +22,7 @@
 
 #include "sim/Data.h"
 #include "core/GameSetup.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/Registry.h"
 
 #include <array>

@@ -3,7 +3,7 @@
 #include "sim/units/OrderHandlers.h"
 
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"

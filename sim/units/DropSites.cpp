@@ -6,7 +6,7 @@
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

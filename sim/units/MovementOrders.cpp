@@ -11,7 +11,7 @@
 #include "sim/movement/Formations.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Trade.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

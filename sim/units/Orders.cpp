@@ -13,7 +13,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Trade.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

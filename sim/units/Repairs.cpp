@@ -3,11 +3,13 @@
 
 #include "core/RuleTables.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Combat.h"
-#include "sim/art/Villagers.h"
+#include "sim/CombatComponents.h"
+#include "sim/Fighting.h"
+#include "sim/Registry.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "sim/art/Animation.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Sight.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 #include "sim/combat/Animals.h"
 #include "sim/combat/Combat.h"

@@ -12,9 +12,9 @@
 #include "core/Fixed32.h"
 #include "core/RuleTables.h"
 #include "sim/Registry.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/Components.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "sim/match/Cheats.h"
 #include "sim/Components.h"
-#include "sim/match/Diplomacy.h"
+#include "sim/Stances.h"
 #include "sim/Players.h"
 #include "sim/units/Market.h"
 

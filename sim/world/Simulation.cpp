@@ -5,7 +5,7 @@
 #include "core/Tables.h"
 #include "scenario/world/Triggers.h"
 #include "sim/Events.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/match/Score.h"
 #include "sim/match/Spies.h"
 #include "sim/match/Standing.h"

@@ -4,7 +4,7 @@
 
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 namespace ECS {
 

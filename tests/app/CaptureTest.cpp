@@ -10,7 +10,7 @@
 #include "sim/Components.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/buildings/Placement.h"
 #include "sim/movement/Navigation.h"
 #include "sim/sight/Vision.h"

@@ -1,4 +1,4 @@
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 
 #include "sim/Events.h"
 #include "tests/sim/Tables.h"

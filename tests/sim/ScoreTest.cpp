@@ -1,6 +1,6 @@
 #include "MatchWorld.h"
 
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Units.h"
 

@@ -1,7 +1,7 @@
 #include "sim/match/Spies.h"
 
 #include "MatchFixture.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/match/Techs.h"
 #include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"

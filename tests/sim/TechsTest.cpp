@@ -2,7 +2,7 @@
 
 #include "MatchFixture.h"
 #include "sim/match/Score.h"
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 
 using namespace ECS;
 using Core::Fixed32;

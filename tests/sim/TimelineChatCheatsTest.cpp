@@ -2,7 +2,7 @@
 
 #include "core/Commands.h"
 #include "sim/match/Cheats.h"
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 

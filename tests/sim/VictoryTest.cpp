@@ -1,6 +1,6 @@
 #include "MatchWorld.h"
 
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Relics.h"
 #include "sim/units/Mortality.h"

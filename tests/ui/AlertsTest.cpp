@@ -4,7 +4,7 @@
 #include "core/Strings.h"
 #include "platform/Clock.h"
 #include "render/EntityDrawList.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"

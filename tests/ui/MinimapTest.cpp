@@ -10,7 +10,7 @@
 #include "render/Renderer.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"

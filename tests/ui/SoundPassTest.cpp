@@ -9,7 +9,7 @@
 #include "platform/Music.h"
 #include "scenario/world/Triggers.h"
 #include "sim/match/Chat.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/match/Techs.h"
 #include "sim/art/Animation.h"
 #include "sim/movement/Navigation.h"

@@ -17,7 +17,7 @@
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Units.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "sim/units/Workers.h"
 
 #include <benchmark/benchmark.h>

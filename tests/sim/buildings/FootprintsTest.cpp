@@ -1,4 +1,4 @@
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 
 #include "core/FixedMath.h"
 #include "tests/sim/Tables.h"

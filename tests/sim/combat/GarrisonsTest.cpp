@@ -1,6 +1,6 @@
 #include "tests/sim/units/UnitsWorld.h"
 
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 #include "sim/map/Regions.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Mortality.h"

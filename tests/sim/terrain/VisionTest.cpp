@@ -3,7 +3,7 @@
 #include "sim/Components.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/sight/Fog.h"

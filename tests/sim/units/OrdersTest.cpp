@@ -2,7 +2,7 @@
 
 #include "sim/movement/Formations.h"
 #include "sim/units/Mortality.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <functional>
 #include <set>

@@ -1,7 +1,7 @@
 #include "UnitsWorld.h"
 
 #include "scenario/world/Triggers.h"
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 #include "sim/match/Standing.h"
 #include "sim/buildings/Production.h"
 #include "sim/units/Mortality.h"

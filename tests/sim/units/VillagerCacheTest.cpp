@@ -6,7 +6,7 @@
 #include "sim/Components.h"
 #include "sim/Registry.h"
 #include "sim/art/Animation.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "UnitsWorld.h"
 
 #include "sim/art/Animation.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 #include "tests/sim/Tables.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "sim/units/Mortality.h"
 #include "sim/units/Repairs.h"
 #include "sim/buildings/Walls.h"
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include <vector>
 

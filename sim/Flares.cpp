@@ -1,4 +1,4 @@
-#include "sim/match/Flares.h"
+#include "sim/Flares.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"

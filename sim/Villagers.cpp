@@ -1,11 +1,11 @@
-#include "sim/art/Villagers.h"
+#include "sim/Villagers.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
-#include "sim/art/Animation.h"
+#include "sim/ArtComponents.h"
 #include "sim/UnitComponents.h"
 
 #include <algorithm>

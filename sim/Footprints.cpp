@@ -1,4 +1,4 @@
-#include "sim/buildings/Footprints.h"
+#include "sim/Footprints.h"
 
 #include "core/ArtTables.h"
 #include "sim/Data.h"

@@ -1,4 +1,4 @@
-#include "sim/match/Timeline.h"
+#include "sim/Timeline.h"
 
 #include "sim/Players.h"
 

@@ -1,0 +1,39 @@
+// ECS::Combat's shared questions, which every stage asks of an entity it may meet or fight: the rules it
+// fights and defends with, whether it is alive, the box it occupies, and whether two entities are
+// friends, foes or how far apart. Kept in the kernel: they read components, the players' rules, the
+// footprints and the stances, and nothing of the combat stage.
+//
+//   FightingRules, DefendingRules   the rules it attacks and reaches with / is damaged and sized with
+//   Alive, BoxOf                    alive and placed; the box it occupies
+//   Friendly, Hostile, Gap          friends, foes, the distance between two boxes
+#pragma once
+
+#include "core/Fixed32.h"
+#include "core/RuleTables.h"
+#include "sim/Footprints.h"
+#include "sim/Registry.h"
+
+namespace ECS::Combat {
+
+// The rules of the unit the entity shows now (Villagers::DisplayUnit) under its rules player; null
+// when there are none. An entity attacks, reaches and is timed with these.
+const Core::Rules::UnitRules* FightingRules(const Registry& registry, Entity entity);
+// The rules of the entity's Identity unit under its rules player; null without Identity or rules. An
+// entity is damaged, sized and classed with these.
+const Core::Rules::UnitRules* DefendingRules(const Registry& registry, Entity entity);
+// Valid, not Dying, with a Transform and a Health above 0 hit points.
+bool Alive(const Registry& registry, Entity entity);
+// The box the entity occupies: a Building with Identity its footprint's box; otherwise its position
+// minus and plus its defending rules' second size value along x and first along y; the point itself
+// without rules. The entity must have a Transform (without one: the box at (0, 0)).
+Buildings::Bounds BoxOf(const Registry& registry, Entity entity);
+
+// Neither has an Owner, the owners (0 without one) are equal, or a's stance towards b is ally.
+bool Friendly(const Registry& registry, Entity a, Entity b);
+// Whether a may fight b on its own: enemies between players; nature's side only when its defending
+// rules attack with combat level 4 and it has a Combat; two of nature never.
+bool Hostile(const Registry& registry, Entity a, Entity b);
+// The distance between the boxes of a and b (tiles); 0 when they touch or overlap.
+Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b);
+
+} // namespace ECS::Combat
