@@ -13,13 +13,13 @@
 #include "sim/buildings/Production.h"
 #include "sim/buildings/Walls.h"
 #include "sim/CombatComponents.h"
-#include "sim/combat/Garrisons.h"
-#include "sim/combat/Relics.h"
+#include "sim/combat/Service.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
-#include "sim/units/Mortality.h"
+#include "sim/units/Service.h"
+#include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 
 #include "core/Random.h"
 #include "core/RuleTables.h"
-#include "sim/match/Cheats.h"
+#include "sim/CheatToggles.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
@@ -11,8 +11,9 @@
 #include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Orders.h"
-#include "sim/units/Units.h"
+#include "sim/units/Service.h"
+#include "sim/UnitComponents.h"
+#include "sim/Registry.h"
 #include "sim/Villagers.h"
 
 #include <algorithm>

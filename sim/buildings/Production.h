@@ -11,6 +11,7 @@
 //   DurationMs, WhoEmerges        an item's full time; which unit a finished unit item makes
 #pragma once
 
+#include "sim/buildings/Service.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Registry.h"
 
@@ -22,7 +23,6 @@ namespace Physics { struct Grid; }
 
 namespace ECS::Production {
 
-inline constexpr int32_t kQueueSize = 15;
 
 enum Code : uint8_t {
     Queued = 0,       // CheckBuilding: the building is fit
@@ -45,8 +45,6 @@ uint8_t EnqueueTech(Registry& registry, Entity building, int32_t tech, uint8_t p
 // Removes item index (0 the head) and refunds its full price; a queued technology's state goes back to 0.
 // False, nothing changed, for a bad building, another owner or an index outside 0 to count - 1.
 bool Cancel(Registry& registry, Entity building, int32_t index, uint8_t player);
-// Cancels every item, last first, refunding the current owner. Nothing without a queue or Owner.
-void Abandon(Registry& registry, Entity building);
 // The production stage: every queue's head advances by ms; done units emerge, done technologies
 // complete, after all queues were walked.
 void Update(Registry& registry, Physics::Grid& grid, int ms);

@@ -15,6 +15,7 @@
 //   SetAllies, Update                  pass masks from diplomacy; gates open for friends near them
 #pragma once
 
+#include "sim/buildings/Service.h"
 #include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -32,10 +33,6 @@ using Components::Vector2D;
 inline constexpr int32_t kWallClass = 27;
 inline constexpr int32_t kGateClass = 39;
 
-// A wall piece: global rules with a non-zero adjacent_mode and class 27.
-bool IsWall(const ECS::Data& data, int32_t unit);
-// A gate: global rules of class 39.
-bool IsGate(const ECS::Data& data, int32_t unit);
 
 // ---- Lines and pieces ----
 
@@ -75,11 +72,6 @@ void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t
 // The same for the walls one tile beyond a wall-like building's box; nothing for any other building.
 void RefreshAround(Registry& registry, Entity building);
 
-// Pays for and places a line of wall foundations (its ends held to the map): tiles the player may not build on are skipped, the
-// first one it cannot pay ends the line. The sites made, in line order; empty for a unit that is no wall
-// or a player without rules or a record.
-std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x0,
-                        int32_t y0, int32_t x1, int32_t y1);
 
 // One drawn element of a preview.
 struct GhostTile {
@@ -100,28 +92,15 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
 // The position plus the middle of the unit's footprint offsets, exact halves.
 Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit);
 
-// The gate variant (class 39 with a stack unit and the requested gate's hp) whose five-tile run through
-// the tile covers most of the player's wall-like tiles; the lower id on a tie; the requested unit when
-// none covers any.
-int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y);
 // Every footprint tile of the placed gate on the map, on terrain it may stand on, and free or one of the
 // player's own wall tiles; and nothing above ground in the way.
 bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
                   int32_t y);
-// The placement test for any building a player lays out: the gate test for a gate with a stack unit
-// (oriented by GateFor), else the terrain and above-ground tests.
-bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
-              int32_t y);
-// Destroys, without remains, the player's wall pieces standing on the placed gate's footprint tiles.
-void ClearForGate(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x, int32_t y);
 
 // A finished gate writes its owner (and lock bit) into its arch tiles; gives it a Gate when it has none.
 void GateFinished(Registry& registry, Physics::Grid& grid, Entity gate);
 // The gate bytes of every footprint tile of a gate cleared.
 void GateGone(Registry& registry, Physics::Grid& grid, Entity gate);
-// Locks or unlocks a finished gate: its arch's lock bits, units inside moved out when locking, notice
-// GateLocked or GateUnlocked. Nothing for an unfinished gate or when the state is already so.
-void SetLocked(Registry& registry, Physics::Grid& grid, Entity gate, bool locked);
 
 // The arch's tiles on the map: footprint tiles strictly closer to the middle than the rules' size on each
 // axis (x against the second size value, y against the first).

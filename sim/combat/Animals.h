@@ -13,6 +13,7 @@
 // Every draw comes from the world's Core::Random, in visit order.
 #pragma once
 
+#include "sim/combat/Service.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
 
@@ -24,12 +25,6 @@
 namespace Physics { struct Grid; }
 
 namespace ECS::Animals {
-
-// Registry context: 1 when new entities may need a Grazer or a Flier (a unit made, placed or changed in
-// type). Never saved: a restored world has none, and its first Update surveys every entity again.
-struct Unsurveyed {
-    uint8_t flag = 0;
-};
 
 // Stage 16: takes up new grazers and birds (when Unsurveyed is set), flies the birds, hands herdable
 // animals to the players whose units come near, and lets idle nature's grazers wander. Makes the

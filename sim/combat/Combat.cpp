@@ -6,7 +6,7 @@
 #include "sim/Stances.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/match/Standing.h"
+#include "sim/WorldSetup.h"
 #include "sim/combat/Reach.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"

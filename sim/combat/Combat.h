@@ -3,6 +3,7 @@
 // occupies), the combat stage and the one way to set a fighter on a target are here.
 #pragma once
 
+#include "sim/combat/Service.h"
 #include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "core/RuleTables.h"
@@ -62,14 +63,6 @@ struct Lists {
 // and deaths after blows are carried out after the walk; workers whose fight is over go back to work.
 // ms is the step length: every timer counts 16 per call.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
-// Called when a fighter is made: a hunter (class 10, not unit 48) waits 4500..7499 ms before it first
-// looks for prey.
-void FirstLook(Registry& registry, Entity entity);
-// Sets fighter a on target b (ordered: by a command or a job rather than by its own search): a new
-// target lengthens the reload by a first-blow delay of 0..599 ms from the step and a; striking when b
-// is in reach (the Path dropped), closing otherwise; a computer player's unit b set on by a foe raises
-// an alarm. Nothing when a has no Combat, a == b or b is not valid.
-void Engage(Registry& registry, Entity a, Entity b, bool ordered);
 
 // The elevation level of the tile under the entity; 0 without a Transform.
 int32_t LevelOf(const Registry& registry, const Physics::Grid& grid, Entity entity);
@@ -79,8 +72,6 @@ int32_t Damage(const Core::Rules::ClassAmount* attacks, int32_t count, const Cor
 // The damage of a blow from the attacker's level onto the victim's: a quarter more from above, a quarter
 // less from below, at least 1.0.
 Core::Fixed32 HeightAdjusted(int32_t damage, int32_t attackerLevel, int32_t victimLevel);
-// Turns a's sprite towards b; nothing for a building, without a Sprite or Transforms, or on one point.
-void Face(Registry& registry, Entity a, Entity b);
 
 // Takes the damage (above 0) off the victim's hit points, the fraction below one point carried to the
 // next hit; posts the attack notice for a valid attacker; on the last hit point books the kill for the

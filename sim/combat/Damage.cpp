@@ -14,8 +14,8 @@
 #include "sim/combat/Reach.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Mortality.h"
-#include "sim/units/Orders.h"
+#include "sim/units/Service.h"
+#include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 
 #include <algorithm>

@@ -16,8 +16,8 @@
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/movement/Turning.h"
-#include "sim/units/Mortality.h"
-#include "sim/units/Orders.h"
+#include "sim/units/Service.h"
+#include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 
 #include <algorithm>

@@ -13,8 +13,9 @@
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Reach.h"
 #include "sim/art/Animation.h"
-#include "sim/units/Mortality.h"
-#include "sim/units/Resources.h"
+#include "sim/units/Service.h"
+#include "sim/UnitComponents.h"
+#include "sim/Registry.h"
 
 #include <algorithm>
 #include <vector>

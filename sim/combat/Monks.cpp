@@ -15,7 +15,9 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Relics.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Allegiance.h"
+#include "sim/units/Service.h"
+#include "sim/UnitComponents.h"
+#include "sim/Registry.h"
 
 #include <algorithm>
 #include <utility>

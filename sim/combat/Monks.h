@@ -12,6 +12,7 @@
 // progress, in view order.
 #pragma once
 
+#include "sim/combat/Service.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
 
@@ -38,11 +39,6 @@ bool Converts(const Registry& registry, Entity entity);
 // and not nature; not of class 27, 39, 49 or 52 nor a never-converted unit; a building or a unit of
 // class 13, 51, 54 or 55 only with the player's resource 28 above 0, a monk (class 18) only with 27.
 bool Convertible(const Registry& registry, uint8_t player, Entity target);
-// The monk is alive, is not the target, has a convert task and its owner may convert the target.
-bool CanConvert(const Registry& registry, Entity monk, Entity target);
-// The monk has a heal task (action type 105); the target is another living unit (no building) of the
-// monk's owner or an ally, below its maximum hit points.
-bool CanHeal(const Registry& registry, Entity monk, Entity target);
 // The unit id of each kNeverConvertedUnits name, in order.
 std::array<int32_t, 4> NeverConverted(const Data& data);
 // Fills data.neverConverted from its art tables. Called once as the world's Data is made.

@@ -10,7 +10,9 @@
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
-#include "sim/units/Units.h"
+#include "sim/units/Service.h"
+#include "sim/UnitComponents.h"
+#include "sim/Registry.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,6 +10,7 @@
 //   Update                     stage 8: changes counted down and finished in entity order, assaults
 #pragma once
 
+#include "sim/combat/Service.h"
 #include "sim/CombatComponents.h"
 #include "sim/Registry.h"
 
@@ -22,19 +23,8 @@ namespace ECS::Packing {
 // Length of a change of form, ms.
 inline constexpr int32_t kChangeMs = 4000;
 
-// A valid entity, not a building, whose rules name a counterpart (transform_unit 0 or more).
-bool Packs(const Registry& registry, Entity entity);
 // Its rules have class 51 (the packed form).
 bool Packed(const Registry& registry, Entity entity);
-// The entity is valid and changing form (has Transforming).
-bool Busy(const Registry& registry, Entity entity);
-// Begins packing (true) or unpacking (false): false, changing nothing, for a unit that does not pack,
-// is changing already, has no Transform or is in that form already. Otherwise its Path, Assaulting and
-// Combat go and a 4000 ms Transforming towards its counterpart begins.
-bool Start(Registry& registry, Entity entity, bool packed);
-// An entity whose Identity rules (under its rules player) give an attack and a reload above 0 keeps its
-// Combat or gets a fresh one; any other entity loses its Combat.
-void ArmFor(Registry& registry, Entity entity);
 
 // Stage 8: living units' changes count down and those finished become their counterparts in the order
 // of their entity ids (notices 16 packed, 17 unpacked; an unpacked unit attacks its thenAttack); then

@@ -14,7 +14,8 @@
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/UnitComponents.h"
-#include "sim/units/Units.h"
+#include "sim/units/Service.h"
+#include "sim/Registry.h"
 
 #include <algorithm>
 #include <utility>

@@ -12,6 +12,7 @@
 // kept (no Transform, listed by a RelicShrine, owned by the building's owner).
 #pragma once
 
+#include "sim/combat/Service.h"
 #include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -23,22 +24,8 @@ namespace Physics { struct Grid; }
 
 namespace ECS::Relics {
 
-// The relic lies on the map; the unit carries none, is alive and has a pick-up task (action type 132)
-// naming the relic's unit id.
-bool CanFetch(const Registry& registry, Entity unit, Entity relic);
-// The bearer carries a relic; the building is alive, finished, of the bearer's owner and of a unit id
-// the bearer's deposit task (action type 136) names.
-bool CanDeposit(const Registry& registry, Entity bearer, Entity building);
 // Relics the building keeps; 0 without RelicShrine.
 int Held(const Registry& registry, Entity building);
-// A building's relics back onto the map, owned by nature: the k-th (from 0) half a tile beyond the far
-// corner of its footprint, k tiles less along x, each position held inside the grid; its owner's relic
-// count (resource 7) goes down by the number listed. Nothing without RelicShrine.
-void Release(Registry& registry, const Physics::Grid& grid, Entity building);
-// A carrier's relic laid at the point, owned by nature; the carrier loses its RelicBearer and keeps its
-// unit type. For carriers that die where Update cannot see them (inside a transport). Nothing for an
-// entity without RelicBearer.
-void Drop(Registry& registry, Entity carrier, Components::Vector2D at);
 // Stage 15: errands walked and finished, fallen carriers' relics dropped, kept relics' gold credited.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
 

@@ -118,15 +118,6 @@ bool Apply(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t code
     return true;
 }
 
-bool Aegis(const Registry& registry, uint8_t player) {
-    const Toggles* t = registry.Ctx().Find<Toggles>();
-    return t && (t->instantBuild & Bit(player));
-}
-
-bool CommandsNature(const Registry& registry, uint8_t player) {
-    const Toggles* t = registry.Ctx().Find<Toggles>();
-    return t && (t->commandNature & Bit(player));
-}
 
 Toggles& TogglesOf(Registry& registry) {
     if (Toggles* t = registry.Ctx().Find<Toggles>()) return *t;

@@ -16,6 +16,7 @@
 // or "HDSQD"; 101 to 108 player (number - 100) is out.
 #pragma once
 
+#include "sim/CheatToggles.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -26,11 +27,6 @@ namespace Physics { struct Grid; }
 
 namespace ECS::Cheats {
 
-// Registry context, made all zero the first time a cheat needs it; bit p for player p.
-struct Toggles {
-    uint16_t instantBuild = 0;
-    uint16_t commandNature = 0;
-};
 
 // The cheat number of a line, 0 for none: white space (space, tab, line feed, vertical tab, form feed,
 // carriage return) round it dropped and ASCII letters lower-cased, it must equal a phrase exactly;
@@ -40,10 +36,6 @@ int32_t Recognise(std::string_view text);
 // it changed nothing. False, with no effect, when the context holds no setup or the setup allows no
 // cheats, the player is not 1 to 8 with a present slot and a record, or the number is no cheat.
 bool Apply(Registry& registry, Physics::Grid& grid, uint8_t player, int32_t code);
-// Bit (player mod 16) of the instant-build mask; false without toggles.
-bool Aegis(const Registry& registry, uint8_t player);
-// Bit (player mod 16) of the command-nature mask; false without toggles.
-bool CommandsNature(const Registry& registry, uint8_t player);
 // The toggles, made all zero when missing.
 Toggles& TogglesOf(Registry& registry);
 // A unit of the named kind for the player at the door of its town centre ("RTWC"; else any of its

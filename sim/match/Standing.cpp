@@ -4,10 +4,6 @@
 
 namespace ECS::Standing {
 
-const Core::GameSetup* SetupOf(const Registry& registry) {
-    const WorldSetup* ref = registry.Ctx().Find<WorldSetup>();
-    return ref ? ref->setup : nullptr;
-}
 
 bool Defeated(const Registry& registry, uint8_t player) {
     const Victory::State* state = Victory::Read(registry);

@@ -6,6 +6,7 @@
 //   Defeated    whether a player is out
 #pragma once
 
+#include "sim/WorldSetup.h"
 #include "core/GameSetup.h"
 #include "sim/Registry.h"
 
@@ -13,14 +14,6 @@
 
 namespace ECS::Standing {
 
-// Registry context: the setup the stages read. It refers to the world's own (ECS::Simulation::setup,
-// put here by Simulation::TakeSetup); the world keeps the one copy.
-struct WorldSetup {
-    const Core::GameSetup* setup = nullptr;
-};
-
-// The setup the registry context refers to; null without one.
-const Core::GameSetup* SetupOf(const Registry& registry);
 // The player's defeated bit in the victory state; false for a player above 8 and without the state.
 bool Defeated(const Registry& registry, uint8_t player);
 

@@ -120,12 +120,6 @@ bool Available(const Registry& registry, uint8_t player, int32_t tech) {
     return p && rules && InStates(*p, tech) && p->techs[tech].state == 0 && PrerequisitesMet(*p, *rules);
 }
 
-int32_t Age(const Registry& registry, uint8_t player) {
-    const Player* p = Players::Find(registry, player);
-    if (!p) return 0;
-    return static_cast<int32_t>(std::clamp<int64_t>(Players::Resource(*p, Slots::kAge).Whole(), INT32_MIN, INT32_MAX));
-}
-
 int32_t AgeTech(const Registry& registry, uint8_t player, int step) {
     const Player* p = Players::Find(registry, player);
     if (!p || step < 0 || step > 3) return -1;

@@ -13,6 +13,7 @@
 // 101, 102 and 103 are the three age advances for the bookkeeping, whatever the data says.
 #pragma once
 
+#include "sim/Ages.h"
 #include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -29,8 +30,6 @@ bool Researched(const Registry& registry, uint8_t player, int32_t tech);
 // The player has a record, the rules hold the tech, its state is 0, and at least "required_count" of its
 // first min(listed, 6) prerequisites are researched. Building, price and civilisation are not looked at.
 bool Available(const Registry& registry, uint8_t player, int32_t tech);
-// Whole part of slot 6; 0 without a record.
-int32_t Age(const Registry& registry, uint8_t player);
 // The technology id of age step 0 to 3 (whole part of slot 58, 25, 23, 24) when the rules hold it; -1 for
 // another step, without a record, or when the slot names no technology.
 int32_t AgeTech(const Registry& registry, uint8_t player, int step);

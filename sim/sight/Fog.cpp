@@ -2,7 +2,9 @@
 
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/BuildingComponents.h"
+#include "sim/Data.h"
+#include "sim/Registry.h"
 #include "sim/Footprints.h"
 #include "sim/ArtComponents.h"
 #include "sim/UnitComponents.h"

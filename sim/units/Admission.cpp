@@ -5,7 +5,8 @@
 #include "sim/units/Orders.h"
 
 #include "sim/Components.h"
-#include "sim/buildings/Production.h"
+#include "sim/buildings/Service.h"
+#include "sim/Registry.h"
 #include "sim/CombatComponents.h"
 #include "sim/BuildingComponents.h"
 #include "sim/map/Grid.h"

@@ -3,6 +3,7 @@
 // its former owner's rules.
 #pragma once
 
+#include "sim/units/Service.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 
@@ -12,9 +13,6 @@ namespace Physics { struct Grid; }
 
 namespace ECS::Allegiance {
 
-// Gives the entity to the player; nothing without Owner and Identity or to its current owner. A
-// transport's passengers change with it, a building lets its units out.
-void Change(Registry& registry, Physics::Grid& grid, Entity entity, uint8_t owner);
 // Stage 29: nature's capturable entities go to the first player 1 to 8 who sees them.
 void Capture(Registry& registry, Physics::Grid& grid);
 

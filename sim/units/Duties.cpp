@@ -2,7 +2,12 @@
 
 #include "core/FixedMath.h"
 #include "sim/EntityFacts.h"
-#include "sim/combat/Combat.h"
+#include "sim/combat/Service.h"
+#include "sim/CombatComponents.h"
+#include "sim/Fighting.h"
+#include "sim/Registry.h"
+#include "sim/BuildingComponents.h"
+#include "sim/Components.h"
 #include "sim/movement/Navigation.h"
 
 #include <utility>

@@ -2,7 +2,7 @@
 #include "sim/units/Orders.h"
 
 #include "core/RuleTables.h"
-#include "sim/match/Cheats.h"
+#include "sim/CheatToggles.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"

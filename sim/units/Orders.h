@@ -21,6 +21,7 @@
 // must replace or check that stamp against the sending seat before the command gets here.
 #pragma once
 
+#include "sim/units/Service.h"
 #include "sim/UnitComponents.h"
 #include "core/Commands.h"
 #include "core/Fixed32.h"
@@ -79,9 +80,6 @@ bool Commands(const Registry& registry, Entity entity, uint8_t player);
 // drop_ordered) and a Combat (state, target, ordered, strikeMs -1, startKept). Never touches Path; safe on
 // any entity, valid or not.
 void DropCurrentJob(Registry& registry, Entity entity);
-// A unit pulled into a fight: DropCurrentJob and no Path; a worker that was busy remembers its target
-// (or, building and repairing, its site) in a fresh Interrupted.
-void Interrupt(Registry& registry, Entity entity);
 // Sets the worker to gather from the target when it may (a Resource; a worker that is no villager needs
 // a gather task naming the target; a farm must be finished and the worker's owner's); false and nothing
 // changed otherwise.
@@ -91,15 +89,9 @@ void PutToWork(Registry& registry, Entity worker, Entity site);
 // Sets the worker to repair the site (state 5, progress and failures 0); callers ask
 // ECS::Repairs::CanRepair first. Nothing without a Worker.
 void Repair(Registry& registry, Entity worker, Entity site);
-// Sends a worker back to its earlier work: gathering from the target when it still may, else building
-// the site while it is unfinished, or repairing it when ECS::Repairs::CanRepair allows; else it stays idle.
-void GoBackToWork(Registry& registry, Physics::Grid& grid, Entity worker, Entity target, Entity site);
 
 // Stage 7: every unit with Waypoints (by entity id, ascending) whose walk is over takes its next point;
 // a queue found empty is removed one pass after its last point was taken.
 void WalkOnToWaypoints(Registry& registry, Physics::Grid& grid);
-// A unit just trained at a building with a rally point: gathers from the target, or trades with it,
-// or else walks to the point. Nothing for an invalid unit.
-void FollowRally(Registry& registry, Physics::Grid& grid, Entity unit, Vector2D point, Entity target);
 
 } // namespace ECS::Orders

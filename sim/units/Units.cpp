@@ -10,8 +10,10 @@
 #include "sim/units/Sight.h"
 #include "sim/Villagers.h"
 #include "sim/units/Workers.h"
-#include "sim/combat/Animals.h"
-#include "sim/combat/Combat.h"
+#include "sim/combat/Service.h"
+#include "sim/Registry.h"
+#include "sim/Fighting.h"
+#include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
 
 #include <algorithm>

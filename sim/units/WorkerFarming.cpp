@@ -3,7 +3,10 @@
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/EntityFacts.h"
-#include "sim/buildings/Buildings.h"
+#include "sim/buildings/Service.h"
+#include "sim/BuildingComponents.h"
+#include "sim/Registry.h"
+#include "sim/Footprints.h"
 #include "sim/units/Resources.h"
 
 namespace ECS::Systems::WorkerDetail {
