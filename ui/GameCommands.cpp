@@ -12,7 +12,7 @@
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"

@@ -8,7 +8,7 @@
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Score.h"
 #include "sim/world/Simulation.h"
 #include "sim/match/Techs.h"

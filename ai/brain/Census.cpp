@@ -3,7 +3,7 @@
 #include "ai/script/Things.h"
 #include "sim/Data.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 #include "sim/match/Victory.h"
 #include "sim/match/Standing.h"

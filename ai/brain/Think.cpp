@@ -6,7 +6,7 @@
 #include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Standing.h"
 #include "sim/match/Victory.h"
 #include "sim/combat/Combat.h"

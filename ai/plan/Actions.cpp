@@ -13,7 +13,7 @@
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Placement.h"

@@ -8,7 +8,7 @@
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/world/Simulation.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Placement.h"

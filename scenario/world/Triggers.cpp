@@ -355,4 +355,10 @@ std::vector<Objective> Objectives(const Registry& registry) {
     return rows;
 }
 
+void Select(Registry& registry, uint8_t player, std::vector<Entity> entities) {
+    State* state = registry.Ctx().Find<State>();
+    if (!state || player > 8) return;
+    state->selections[player] = std::move(entities);
+}
+
 } // namespace ECS::Triggers

@@ -107,4 +107,8 @@ std::vector<Objective> Objectives(const Registry& registry);
 // Whether the entity is alive: valid, neither dying nor a corpse, hit points above 0 when it has any.
 bool Present(const Registry& registry, Entity entity);
 
+// The player's (0 to 8) selection, as the selection command named it, kept for the triggers that ask;
+// nothing outside a scenario game (no State).
+void Select(Registry& registry, uint8_t player, std::vector<Entity> entities);
+
 } // namespace ECS::Triggers

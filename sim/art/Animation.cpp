@@ -6,7 +6,7 @@
 #include "core/MediaLists.h"
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
-#include "sim/units/Felling.h"
+#include "sim/Trees.h"
 #include "sim/UnitComponents.h"
 #include "sim/Components.h"
 

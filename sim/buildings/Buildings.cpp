@@ -6,8 +6,8 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Score.h"
-#include "sim/match/Techs.h"
+#include "sim/Tallies.h"
+#include "sim/Upcalls.h"
 #include "sim/art/Art.h"
 #include "sim/buildings/Placement.h"
 #include "sim/buildings/Production.h"
@@ -151,7 +151,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
         SpawnArt(registry, e);
         Arm(registry, e);
         Finished(registry, player, unit);
-        Techs::BuildingFinished(registry, player, unit);
+        Upcalls::BuildingFinished(registry, player, unit);
     } else {
         if (LaysCrop(ECS::Data::Of(registry), rules)) LayGround(registry, grid, unit, tx, ty, Core::TerrainType::FarmBuild1);
         Players::Contribute(registry, player, unit, kPlacedShares, 1);
@@ -303,7 +303,7 @@ void Complete(Registry& registry, Physics::Grid& grid, Entity e) {
     finished.value = unit;
     finished.position = at;
     Events::Emit(registry, finished);
-    Techs::BuildingFinished(registry, owner, unit);
+    Upcalls::BuildingFinished(registry, owner, unit);
     Walls::RefreshAround(registry, e);
 }
 

@@ -7,8 +7,8 @@
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Population.h"
-#include "sim/match/Techs.h"
+#include "sim/buildings/Population.h"
+#include "sim/Upcalls.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Service.h"
@@ -124,7 +124,7 @@ uint8_t EnqueueTech(Registry& registry, Entity building, int32_t tech, uint8_t p
     if (const uint8_t code = CheckBuilding(registry, building, player, here)) return code;
     const Core::Rules::TechRules* rules = ECS::Data::Of(registry).Tech(tech);
     if (!rules || rules->location != here) return NotMadeHere;
-    if (!Techs::Available(registry, player, tech)) return NotEnabled;
+    if (!Upcalls::TechAvailable(registry, player, tech)) return NotEnabled;
     if (!registry.Has<ProductionQueue>(building)) registry.Emplace<ProductionQueue>(building, FreshQueue());
     ProductionQueue& q = registry.Get<ProductionQueue>(building);
     if (q.count >= kQueueSize) return Full;
@@ -274,7 +274,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
         Events::Emit(registry, notice);
         if (a.hasRally) Orders::FollowRally(registry, grid, made, a.rally, a.rallyTarget);
     }
-    for (const Discovery& d : discoveries) Techs::Complete(registry, d.player, d.tech, d.building);
+    for (const Discovery& d : discoveries) Upcalls::TechComplete(registry, d.player, d.tech, d.building);
 }
 
 } // namespace ECS::Production

@@ -10,7 +10,7 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Score.h"
+#include "sim/Tallies.h"
 #include "sim/BuildingComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Relics.h"

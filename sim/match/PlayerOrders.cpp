@@ -6,7 +6,7 @@
 
 #include "core/GameSetup.h"
 #include "core/RuleTables.h"
-#include "scenario/world/Triggers.h"
+#include "sim/Upcalls.h"
 #include "sim/match/Chat.h"
 #include "sim/match/Cheats.h"
 #include "sim/Components.h"
@@ -174,15 +174,14 @@ void OnComputerResource(Registry& registry, Physics::Grid&, const Core::Computer
 }
 
 void OnSelection(Registry& registry, Physics::Grid&, const Core::SelectionCommand& command) {
-    Triggers::State* state = registry.Ctx().Find<Triggers::State>();
-    if (!state || command.player > 8 || command.units.size() > kMaxCommandUnits) return;
+    if (command.player > 8 || command.units.size() > kMaxCommandUnits) return;
     // Only live entities are kept, so a peer cannot fill the triggers' state with made-up ids.
-    std::vector<Entity>& selected = state->selections[command.player];
-    selected.clear();
+    std::vector<Entity> selected;
     for (Core::EntityId raw : command.units) {
         const Entity e = Named(raw);
         if (registry.Valid(e)) selected.push_back(e);
     }
+    Upcalls::Selected(registry, command.player, std::move(selected));
 }
 
 void OnTreason(Registry& registry, Physics::Grid&, const Core::TreasonCommand& command) {

@@ -1,5 +1,7 @@
 #include "sim/units/Felling.h"
 
+#include "sim/Trees.h"
+
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/RuleTables.h"
@@ -10,22 +12,6 @@
 
 namespace ECS::Felling {
 
-namespace {
-constexpr int32_t kTreeClass = 15;
-
-const Core::Rules::UnitRules* TreeRules(const Registry& registry, Entity entity) {
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(entity);
-    if (!identity) return nullptr;
-    const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(identity->unit);
-    return rules && rules->unit_class == kTreeClass && rules->dying_graphic >= 0 ? rules : nullptr;
-}
-} // namespace
-
-bool Standing(const Registry& registry, Entity entity) {
-    if (!registry.Valid(entity) || registry.Has<Components::Felled>(entity) || !registry.Has<Components::Resource>(entity))
-        return false;
-    return TreeRules(registry, entity) != nullptr;
-}
 
 void Fell(Registry& registry, Entity entity) {
     if (!registry.Valid(entity)) return;

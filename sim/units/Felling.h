@@ -1,13 +1,11 @@
 // ECS::Felling — standing trees, which must be felled before they are gathered.
 #pragma once
 
+#include "sim/Trees.h"
 #include "sim/Registry.h"
 
 namespace ECS::Felling {
 
-// True for a valid entity without Felled that has a Resource and an Identity whose global rules are of
-// class 15 (trees) with a dying graphic of 0 or more; false for anything else (kNull included).
-bool Standing(const Registry& registry, Entity entity);
 // Turns a tree (class 15 with a dying graphic) into a felled one: Felled {frame}, frame = (tile x + tile y)
 // mod the felled graphic's frames (1 when unknown), and its sprite shows that frame of the graphic. It keeps
 // its Resource. Nothing for anything that is not such a tree.

@@ -4,7 +4,7 @@
 #include "sim/Data.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
-#include "sim/match/Score.h"
+#include "sim/Tallies.h"
 #include "sim/art/Animation.h"
 #include "sim/units/Selection.h"
 #include "sim/units/Sight.h"

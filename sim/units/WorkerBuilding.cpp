@@ -8,7 +8,7 @@
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
-#include "sim/match/Victory.h"
+#include "sim/Upcalls.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Service.h"
 #include "sim/Footprints.h"
@@ -225,7 +225,7 @@ void Pass::Build(Entity e) {
     if (b.progress > kOne) b.progress = kOne;
     const Fixed32 after = b.progress;
     if (before.raw == 0 && after.raw > 0) {
-        Victory::Begun(registry, site);
+        Upcalls::ConstructionBegun(registry, site);
         Events::Event event;
         event.kind = Events::Kind::ConstructionBegun;
         event.entity = site;

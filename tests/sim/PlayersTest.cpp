@@ -1,7 +1,7 @@
 #include "sim/Players.h"
 
 #include "sim/Components.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/buildings/Production.h"
 #include "sim/units/Units.h"
 #include "tests/sim/Tables.h"

@@ -47,7 +47,7 @@
 #include "scenario/world/Triggers.h"
 #include "sim/Components.h"
 #include "sim/world/Digest.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Score.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"

@@ -2,7 +2,7 @@
 
 #include "core/Random.h"
 #include "sim/match/Cheats.h"
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 #include "sim/buildings/Production.h"
 #include "sim/units/Orders.h"

@@ -1,4 +1,4 @@
-#include "sim/match/Population.h"
+#include "sim/buildings/Population.h"
 
 #include "sim/Components.h"
 #include "sim/Players.h"
