@@ -16,6 +16,7 @@
 #include "sim/ArtComponents.h"
 #include "sim/Registry.h"
 #include "sim/UnitComponents.h"
+#include "sim/Villagers.h"
 
 #include <array>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // comes into or leaves the world.
 #pragma once
 
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Data.h"
 #include "core/Fixed32.h"

@@ -11,7 +11,7 @@
 #include "sim/Upcalls.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 #include "sim/Villagers.h"

@@ -11,7 +11,7 @@
 //   DurationMs, WhoEmerges        an item's full time; which unit a finished unit item makes
 #pragma once
 
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Registry.h"
 

@@ -1,5 +1,7 @@
 #include "sim/buildings/Walls.h"
 
+#include "sim/art/WallPieces.h"
+
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/RuleTables.h"
@@ -34,11 +36,6 @@ namespace Rules = Core::Rules;
 constexpr int32_t kAllowed = 50;  // a restriction value above this lets a building stand
 constexpr int64_t kNear = 0x180000000;  // 1.5 tiles
 
-bool WallLike(const ECS::Data& data, int32_t unit) {
-    const Rules::UnitRules* rules = data.Unit(unit);
-    return rules && rules->adjacent_mode != 0;
-}
-
 int Sign(int64_t v) { return (v > 0) - (v < 0); }
 
 // The sprite resource of a graphic id; -1 past the table or without one.
@@ -70,16 +67,6 @@ bool TerrainAllows(const Physics::Grid& grid, const Rules::UnitRules& rules, int
 
 } // namespace
 
-bool IsWall(const ECS::Data& data, int32_t unit) {
-    const Rules::UnitRules* rules = data.Unit(unit);
-    return rules && rules->adjacent_mode != 0 && rules->unit_class == kWallClass;
-}
-
-bool IsGate(const ECS::Data& data, int32_t unit) {
-    const Rules::UnitRules* rules = data.Unit(unit);
-    return rules && rules->unit_class == kGateClass;
-}
-
 // ---- Lines and pieces ----
 
 void HoldToMap(const Physics::Grid& grid, int32_t& x, int32_t& y) {
@@ -109,74 +96,6 @@ std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1
         }
     }
     return out;
-}
-
-bool Occupancy::Taken(int32_t x, int32_t y) const {
-    const int64_t cx = int64_t{x} - x0, cy = int64_t{y} - y0;
-    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return false;
-    return cells[static_cast<size_t>(cx + cy * width)] != 0;
-}
-
-void Occupancy::Mark(int32_t x, int32_t y) {
-    const int64_t cx = int64_t{x} - x0, cy = int64_t{y} - y0;
-    if (cx < 0 || cy < 0 || cx >= width || cy >= height) return;
-    cells[static_cast<size_t>(cx + cy * width)] = 1;
-}
-
-Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
-    Occupancy o;
-    o.x0 = x0;
-    o.y0 = y0;
-    // A rectangle beyond the largest map side is held to it: nothing stands outside the map anyway.
-    o.width = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x1} - x0 + 1, 0, Physics::kMaxSide));
-    o.height = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y1} - y0 + 1, 0, Physics::kMaxSide));
-    if (int64_t{o.width} * o.height > Physics::kMaxTiles) o.height = Physics::kMaxTiles / std::max(o.width, 1);
-    o.cells.assign(static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 0);
-    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
-        [&](Entity, const auto&, const auto& id, const auto& t, const auto& owner) {
-            if (owner.player != player || !WallLike(ECS::Data::Of(registry), id.unit)) return;
-            Buildings::ForEachFootprintTile(ECS::Data::Of(registry), id.unit, Components::TileOf(t.position.x), Components::TileOf(t.position.y),
-                                            [&](int x, int y) { o.Mark(x, y); });
-        });
-    return o;
-}
-
-int32_t PieceFrom(const Occupancy& o, int32_t x, int32_t y) {
-    const bool n = o.Taken(x, y - 1), s = o.Taken(x, y + 1), w = o.Taken(x - 1, y), e = o.Taken(x + 1, y);
-    if (n && s && !w && !e) return 0;
-    if (w && e && !n && !s) return 1;
-    if (!n && !s && !w && !e) {
-        const bool ne = o.Taken(x + 1, y - 1), sw = o.Taken(x - 1, y + 1);
-        const bool nw = o.Taken(x - 1, y - 1), se = o.Taken(x + 1, y + 1);
-        if (ne && sw && !nw && !se) return 3;
-        if (nw && se && !ne && !sw) return 4;
-    }
-    return 2;
-}
-
-int32_t PieceOf(const Registry& registry, Entity e) {
-    const Components::Transform* t = registry.TryGet<Components::Transform>(e);
-    if (!t) return 2;
-    const int32_t x = Components::TileOf(t->position.x), y = Components::TileOf(t->position.y);
-    return PieceFrom(Occupied(registry, OwnerOf(registry, e), x - 1, y - 1, x + 1, y + 1), x, y);
-}
-
-void SiteArt(Registry& registry, Entity e) {
-    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
-    if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(ECS::Data::Of(registry), id->unit)) return;
-    const Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
-    if (!rules) return;
-    const auto& table = (*ECS::Data::Of(registry).art).graphic_table;
-    const int32_t g = rules->construction_graphic;
-    if (g < 0 || static_cast<size_t>(g) >= table.size() || table[static_cast<size_t>(g)].slp < 0) return;
-    const Core::ArtTables::UnitGraphic graphic = table[static_cast<size_t>(g)];
-    const int32_t piece = PieceOf(registry, e);
-    const int32_t frames = std::max(graphic.frame_count, 1);
-    const int32_t first = graphic.angle_count > piece ? piece * frames : 0;
-    Components::Sprite& sprite = registry.Get<Components::Sprite>(e);
-    sprite.progressFrames = frames;
-    sprite.firstProgressFrame = first;
-    sprite.frame = first;
 }
 
 void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {

@@ -3,10 +3,10 @@
 // whether it may stand there, and the gate bytes and pass masks of the grid that let owners and allies
 // through. The step calls SetAllies (stage 6) and Update (stage 21).
 //
-//   IsWall, IsGate                     what a unit id is
+//   IsWall, IsGate, pieces             what a unit id is; the piece a wall tile shows (sim/art/WallPieces.h)
 //   HoldToMap                          a drag's end held to the map
-//   Line, Occupied, PieceFrom, PieceOf the tiles of a drag and the piece of a wall tile
-//   SiteArt, Refresh, RefreshAround    re-picking the art of walls after a change
+//   Line                               the tiles of a drag
+//   Refresh, RefreshAround             re-picking the art of walls after a change
 //   Lay, Ghost                         a line of foundations at once; the drag preview
 //   MiddleOf, ForEachArchTile          a gate's middle and the tiles of its arch
 //   GateFor, CanPlaceGate, SiteOpen    which gate fits, and may it (or any building) stand here
@@ -15,7 +15,8 @@
 //   SetAllies, Update                  pass masks from diplomacy; gates open for friends near them
 #pragma once
 
-#include "sim/buildings/Service.h"
+#include "sim/art/WallPieces.h"
+#include "sim/BuildingService.h"
 #include "sim/Data.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
@@ -30,8 +31,6 @@ namespace ECS::Walls {
 
 using Components::Vector2D;
 
-inline constexpr int32_t kWallClass = 27;
-inline constexpr int32_t kGateClass = 39;
 
 
 // ---- Lines and pieces ----
@@ -44,28 +43,7 @@ void HoldToMap(const Physics::Grid& grid, int32_t& x, int32_t& y);
 // diagonal steps.
 std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
-// Which tiles of a rectangle hold a player's wall-like buildings; tiles outside count as free.
-struct Occupancy {
-    int32_t x0 = 0, y0 = 0;
-    int32_t width = 0, height = 0;   // never negative
-    std::vector<uint8_t> cells;      // (x - x0) + (y - y0) * width; 1 taken
-    bool Taken(int32_t x, int32_t y) const;
-    void Mark(int32_t x, int32_t y);
-};
 
-// The footprints of the player's wall-like buildings (adjacent_mode set; sites too) inside the rectangle
-// from (x0, y0) to (x1, y1) inclusive.
-Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
-
-// The piece 0 to 4 the tile shows from its eight neighbours: 0 a vertical run, 1 a horizontal run, 3 the
-// diagonal from upper right to lower left, 4 the other diagonal, 2 anything else.
-int32_t PieceFrom(const Occupancy& occupancy, int32_t x, int32_t y);
-// The piece of a building from its owner's wall-like buildings round its tile; 2 without a Transform.
-int32_t PieceOf(const Registry& registry, Entity building);
-
-// A wall site's sprite set to the frame group of its piece in its construction graphic (the first group
-// when the graphic has no more angles than the piece).
-void SiteArt(Registry& registry, Entity building);
 // Re-picks the art of the player's walls whose tile lies in [x0, x1] x [y0, y1]: finished ones are made
 // afresh, sites choose their frame group.
 void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

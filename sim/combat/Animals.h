@@ -13,7 +13,7 @@
 // Every draw comes from the world's Core::Random, in visit order.
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
 

@@ -3,7 +3,7 @@
 // occupies), the combat stage and the one way to set a fighter on a target are here.
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "core/RuleTables.h"

@@ -14,7 +14,7 @@
 #include "sim/combat/Reach.h"
 #include "sim/map/Grid.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 

@@ -16,7 +16,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/movement/Turning.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 

@@ -3,7 +3,7 @@
 // Garrison; holders let their units out beside them, transports put theirs ashore.
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"

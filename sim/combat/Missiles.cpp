@@ -13,7 +13,7 @@
 #include "sim/combat/Garrisons.h"
 #include "sim/combat/Reach.h"
 #include "sim/art/Animation.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 

@@ -15,7 +15,7 @@
 #include "sim/combat/Combat.h"
 #include "sim/combat/Relics.h"
 #include "sim/movement/Navigation.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 

@@ -12,7 +12,7 @@
 // progress, in view order.
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
 

@@ -10,7 +10,7 @@
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 

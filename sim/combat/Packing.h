@@ -10,7 +10,7 @@
 //   Update                     stage 8: changes counted down and finished in entity order, assaults
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Registry.h"
 

@@ -14,7 +14,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/UnitComponents.h"
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/Registry.h"
 
 #include <algorithm>

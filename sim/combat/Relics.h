@@ -12,7 +12,7 @@
 // kept (no Transform, listed by a RelicShrine, owned by the building's owner).
 #pragma once
 
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"

@@ -23,6 +23,8 @@
 #include "sim/Data.h"
 #include "core/GameSetup.h"
 #include "sim/Footprints.h"
+#include "sim/BuildingComponents.h"
+#include "sim/Components.h"
 #include "sim/Registry.h"
 
 #include <array>

@@ -4,11 +4,11 @@
 
 #include "sim/Components.h"
 #include "sim/Stances.h"
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/Footprints.h"
 #include "sim/Fighting.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
 #include "sim/Registry.h"

@@ -5,7 +5,7 @@
 #include "sim/units/Orders.h"
 
 #include "sim/Components.h"
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/Registry.h"
 #include "sim/CombatComponents.h"
 #include "sim/BuildingComponents.h"

@@ -3,7 +3,7 @@
 // its former owner's rules.
 #pragma once
 
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 

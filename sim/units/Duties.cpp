@@ -2,7 +2,7 @@
 
 #include "core/FixedMath.h"
 #include "sim/EntityFacts.h"
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Fighting.h"
 #include "sim/Registry.h"

@@ -2,7 +2,7 @@
 // calls it makes are here; the units subsystem fills the calls in.
 #pragma once
 
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"

@@ -7,7 +7,7 @@
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/Registry.h"
 #include "sim/movement/Formations.h"
 #include "sim/movement/Navigation.h"

@@ -21,7 +21,7 @@
 // must replace or check that stamp against the sending seat before the command gets here.
 #pragma once
 
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "core/Commands.h"
 #include "core/Fixed32.h"

@@ -5,7 +5,7 @@
 #include "core/RuleTables.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Registry.h"
 #include "sim/Footprints.h"

@@ -1,7 +1,7 @@
 // ECS::Resources — resource objects: trees, mines, forage, farms and carcasses.
 #pragma once
 
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "sim/Registry.h"
 

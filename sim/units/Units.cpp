@@ -10,7 +10,7 @@
 #include "sim/units/Sight.h"
 #include "sim/Villagers.h"
 #include "sim/units/Workers.h"
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/Registry.h"
 #include "sim/Fighting.h"
 #include "sim/BuildingComponents.h"

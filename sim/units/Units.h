@@ -2,7 +2,7 @@
 // world and Become the one way it changes its type in place.
 #pragma once
 
-#include "sim/units/Service.h"
+#include "sim/UnitService.h"
 #include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"

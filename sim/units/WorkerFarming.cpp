@@ -3,7 +3,7 @@
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/EntityFacts.h"
-#include "sim/buildings/Service.h"
+#include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Registry.h"
 #include "sim/Footprints.h"

@@ -6,7 +6,7 @@
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
 #include "sim/BuildingComponents.h"
-#include "sim/combat/Service.h"
+#include "sim/CombatService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Fighting.h"
 #include "sim/Registry.h"

@@ -1,6 +1,7 @@
-// ECS's units as the other subsystems beside them (buildings, combat) call them: a unit made, changed,
-// killed, sent back to work. Its declarations stand on the kernel alone, so including it brings nothing of
-// the units' own rules.
+// The calls the units offer the subsystems beside them (units, buildings and combat call one another only
+// through these three headers): a unit made, changed, killed or sent back to work. Declared in the kernel,
+// standing on it alone, and defined in sim/units/, so that including them brings nothing of the units' own
+// rules and the folders beside each other never include each other.
 #pragma once
 
 #include "core/Fixed32.h"

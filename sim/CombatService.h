@@ -1,5 +1,7 @@
-// ECS's combat as the other subsystems beside it (units, buildings) call it: engaging, garrisons, relics,
-// monks and packing. Its declarations stand on the kernel alone.
+// The calls the combat offer the subsystems beside them (units, buildings and combat call one another only
+// through these three headers): engaging, garrisons, relics, monks and packing. Declared in the kernel,
+// standing on it alone, and defined in sim/combat/, so that including them brings nothing of the combat'
+// own rules and the folders beside each other never include each other.
 #pragma once
 
 #include "core/Fixed32.h"

@@ -1,6 +1,8 @@
-// ECS's buildings as the other subsystems beside them (units, combat) call them: placing, beginning and
-// destroying a building, its doorstep, the farm ground, a production queue and the wall lines. Its
-// declarations stand on the kernel alone.
+// The calls the buildings offer the subsystems beside them (units, buildings and combat call one another
+// only through these three headers): placing, beginning and destroying a building, its doorstep, the farm
+// ground, a production queue and the wall lines. Declared in the kernel, standing on it alone, and defined
+// in sim/buildings/, so that including them brings nothing of the buildings' own rules and the folders
+// beside each other never include each other.
 #pragma once
 
 #include "core/Fixed32.h"
@@ -66,10 +68,6 @@ void ClearForGate(Registry& registry, Physics::Grid& grid, uint8_t player, int32
 // the tile covers most of the player's wall-like tiles; the lower id on a tie; the requested unit when
 // none covers any.
 int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y);
-// A gate: global rules of class 39.
-bool IsGate(const ECS::Data& data, int32_t unit);
-// A wall piece: global rules with a non-zero adjacent_mode and class 27.
-bool IsWall(const ECS::Data& data, int32_t unit);
 // Pays for and places a line of wall foundations (its ends held to the map): tiles the player may not build on are skipped, the
 // first one it cannot pay ends the line. The sites made, in line order; empty for a unit that is no wall
 // or a player without rules or a record.
