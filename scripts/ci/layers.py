@@ -42,8 +42,8 @@ class Rules:
                         self.services[header] = layer
                 else:
                     layer += 1
-                    folders, on = (words[:words.index('on')], words[words.index('on') + 1:]) \
-                        if 'on' in words else (words, None)
+                    cut = words.index('on') if 'on' in words else len(words)
+                    folders, on = words[:cut], words[cut + 1:] if cut < len(words) else None
                     for name in folders:
                         if name in self.rank:
                             self.errors.append(f'{where}: {name} is placed twice')
