@@ -516,6 +516,7 @@ void Run::Frame(const FrameTimer& timer) {
     Rendering::HudState().game_speed = speed;
     const float fraction = std::min(static_cast<float>(accumulator) / static_cast<float>(Game::kTickUs), 1.0f);
     renderer.Render(*world, window, fraction);
+    Rendering::UIRenderer::DrawInterface(*world, renderer, window);
     GameDialogs::Draw(window.renderer, *world, Width(), Height());
 
     // 15. Sound and messages.

@@ -1,17 +1,18 @@
-// App::RunEditor — the shell's loop around the scenario editor.
+// App::RunEditor — the shell's loop around the scenario editor. It takes of the launch options only what
+// the editor reads (the shell passes them), so it stands below the shell.
 #pragma once
 
-#include "app/Launch.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
 
+#include <cstdint>
 #include <string>
 
 namespace App {
 
-// The editor on path (empty: a new scenario), with its open list when asked; false ends the program.
-// Not built yet: says so and answers false.
-bool RunEditor(HAL::Window& window, Rendering::Renderer& renderer, const Launch& launch, const std::string& path,
-               bool open_list);
+// The editor on path (empty: a new scenario), with its open list when asked, on the tab "--editor-tab"
+// gave; false ends the program. Not built yet: says so and answers false.
+bool RunEditor(HAL::Window& window, Rendering::Renderer& renderer, const std::string& path, bool open_list,
+               int32_t tab);
 
 } // namespace App

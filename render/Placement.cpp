@@ -4,6 +4,7 @@
 #include "core/LocalPlayer.h"
 #include "platform/Window.h"
 #include "render/Ground.h"
+#include "render/InputRecord.h"
 #include "render/Renderer.h"
 #include "sim/Players.h"
 #include "sim/world/Simulation.h"
@@ -11,7 +12,6 @@
 #include "sim/art/Art.h"
 #include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
-#include "ui/InputManager.h"
 
 #include <algorithm>
 #include <cmath>

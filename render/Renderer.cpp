@@ -8,13 +8,6 @@
 #include "render/TerrainChunks.h"
 #include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
-#include "ui/HelpTexts.h"
-#include "ui/InputManager.h"
-#include "ui/InterfaceFrame.h"
-#include "ui/InterfaceLayout.h"
-#include "ui/MessageLines.h"
-#include "ui/ProductionQueue.h"
-#include "ui/TextRenderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -175,29 +168,8 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
         if (show_grid) DrawGridOutline(*this, grid, sdl);
     }
 
-    // 6. The interface in frame pixels.
+    // 6. Scale 1 for what is drawn over the world (the interface, UIRenderer::DrawInterface).
     SetZoom(sdl, 1);
-    const int32_t queue_height = UIRenderer::DrawQueueOverview(world, *this, sdl);
-    Messages::Draw(world, sdl, queue_height);
-    UIRenderer::DrawClock(world, sdl);
-    UIRenderer::DrawTimePanels(world, sdl);
-    UIRenderer::DrawScores(world, sdl);
-    UIRenderer::DrawBottomPanel(world, *this, sdl);
-    UIRenderer::DrawTopBar(world, sdl);
-    UIRenderer::DrawHelpText(world, sdl, w, h);
-    SDL_Point start{}, mouse{};
-    if (Core::Input::DraggedBox(start, mouse)) DrawSelectionBox(sdl, start, mouse);
-    if (!status.empty())
-        Text::DrawShadowed(sdl, 3, (w - Text::Width(3, status)) / 2, 48, status, SDL_Color{255, 255, 255, 255},
-                           SDL_Color{0, 0, 0, 255});
-    if (show_fps) {
-        const std::string fps = std::to_string(frames_last_second);
-        const SDL_Rect view = UIRenderer::ViewRect(w, h);
-        Text::DrawShadowed(sdl, 7, (w - Text::Width(7, fps)) / 2, view.y + 4, fps);
-    }
-
-    // 7. The interface's time.
-    interface_us = Micros(mark, Clock::now());
 }
 
 } // namespace Rendering

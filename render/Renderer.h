@@ -1,7 +1,8 @@
-// Rendering::Renderer — the game's camera and the owner of one frame's drawing. Render draws a whole
-// frame of a running world into the window's game frame: the world at the current zoom (terrain, the
-// ground-level entities, the fog, the standing entities, the grid outline), then the interface at scale
-// 1. The passes are in their own headers; this file holds their order.
+// Rendering::Renderer — the game's camera and the owner of one frame's drawing. Render draws the world
+// of a frame into the window's game frame at the current zoom (terrain, the ground-level entities, the
+// fog, the standing entities, the grid outline) and leaves scale 1 behind; the frame then draws the
+// interface over it at scale 1 (UIRenderer::DrawInterface, ui/InterfaceFrame.h), which reads the frame
+// size and the camera from here. The passes are in their own headers; this file holds their order.
 //
 // While the world is drawn, positions are world pixels relative to the camera at zoom 1 and the SDL
 // renderer's scale is the zoom: tile (x, y) is centred at ((x - y) x 48, (x + y) x 24). Main thread only.
@@ -43,7 +44,8 @@ struct Renderer {
     float view_height = 900;
     int32_t frames_last_second = 0;
     uint8_t show_fps = 0;
-    // The last frame's layers in microseconds (Render); cursor and present together (the game loop).
+    // The last frame's layers in microseconds (Render, the interface's DrawInterface); cursor and present
+    // together (the game loop).
     int64_t terrain_us = 0;
     int64_t ground_us = 0;
     int64_t fog_us = 0;
@@ -54,7 +56,7 @@ struct Renderer {
     std::string status;         // one centred line over the world when not empty
 
     // One frame of world at alpha (0 <= alpha < 1, the fraction of the current tick) into the game
-    // frame. A world without a map (0 x 0) gets a cleared frame and the interface.
+    // frame. A world without a map (0 x 0) gets a cleared frame.
     void Render(ECS::Simulation& world, HAL::Window& window, float alpha);
 
     // Zoom by factor around screen point (sx, sy), which keeps the world point under it; the target

@@ -4,6 +4,7 @@
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
+#include "platform/Window.h"
 #include "render/Renderer.h"
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
@@ -15,11 +16,16 @@
 #include "sim/match/Victory.h"
 #include "ui/CommandPanel.h"
 #include "ui/Format.h"
+#include "ui/HelpTexts.h"
+#include "ui/InputManager.h"
+#include "ui/MessageLines.h"
 #include "ui/Minimap.h"
+#include "ui/ProductionQueue.h"
 #include "ui/TextRenderer.h"
 #include "ui/UnitPanel.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -358,6 +364,34 @@ void DrawCursor(ECS::Simulation&, SDL_Renderer* sdl, uint8_t kind) {
     SDL_RenderDrawLine(sdl, mouse.x - 10, mouse.y, mouse.x + 10, mouse.y);
     SDL_RenderDrawLine(sdl, mouse.x, mouse.y - 10, mouse.x, mouse.y + 10);
     SDL_SetRenderDrawColor(sdl, r, g, b, a);
+}
+
+void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& window) {
+    SDL_Renderer* sdl = window.renderer;
+    if (!sdl || !window.game_frame) return;
+    const auto start = std::chrono::steady_clock::now();
+    const int32_t w = CurrentFrame.width, h = CurrentFrame.height;
+    SetZoom(sdl, 1);
+    const int32_t queue_height = DrawQueueOverview(world, renderer, sdl);
+    Messages::Draw(world, sdl, queue_height);
+    DrawClock(world, sdl);
+    DrawTimePanels(world, sdl);
+    DrawScores(world, sdl);
+    DrawBottomPanel(world, renderer, sdl);
+    DrawTopBar(world, sdl);
+    DrawHelpText(world, sdl, w, h);
+    SDL_Point from{}, mouse{};
+    if (Core::Input::DraggedBox(from, mouse)) DrawSelectionBox(sdl, from, mouse);
+    if (!renderer.status.empty())
+        Text::DrawShadowed(sdl, 3, (w - Text::Width(3, renderer.status)) / 2, 48, renderer.status,
+                           SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+    if (renderer.show_fps) {
+        const std::string fps = std::to_string(renderer.frames_last_second);
+        const SDL_Rect view = ViewRect(w, h);
+        Text::DrawShadowed(sdl, 7, (w - Text::Width(7, fps)) / 2, view.y + 4, fps);
+    }
+    renderer.interface_us = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                std::chrono::steady_clock::now() - start).count() / 1000;
 }
 
 } // namespace UIRenderer

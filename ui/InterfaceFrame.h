@@ -2,7 +2,8 @@
 // strips, resource frame, stockpiles, population, age, bar buttons) and the bottom panel (art, then the
 // command panel, the unit panel or selection cards, the minimap and its buttons), each drawn through its
 // panel space; and over the world view, at scale 1, the clock, the countdown panels and the scores.
-// The cursor is drawn last of all, over everything.
+// DrawInterface draws all of the interface in its order once Render has drawn the world. The cursor is
+// drawn last of all, over everything.
 //
 // The pieces that decide what is shown (ClockText, Countdowns, ScoreLines, ArtPieces, ArtSlp,
 // CursorFrame) are free of drawing, so they answer without a window. Main thread only.
@@ -18,6 +19,7 @@
 #include <vector>
 
 namespace ECS { struct Simulation; }
+namespace HAL { struct Window; }
 
 namespace Rendering {
 
@@ -79,6 +81,12 @@ void DrawTimePanels(ECS::Simulation& world, SDL_Renderer* sdl);
 void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl);
 void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
 void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl);
+
+// The interface over the world Render drew into the window's game frame, at scale 1 in the frame size
+// Render set, in this order: the queue overview, the message lines, the clock, the countdown panels, the
+// scores, the bottom panel, the top bar, the help text, the box being dragged, the renderer's status
+// line and its frame rate. Its time goes to renderer.interface_us. Nothing without the game frame.
+void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& window);
 
 // The cursor sheet's frame for a cursor kind.
 int32_t CursorFrame(uint8_t kind);

@@ -1,9 +1,9 @@
-// AI, the running players: their set-up at a match start, the think loop of every step, the news of
-// a think and the one rule by which every strategic number is stored.
+// AI, the running players: their set-up at a match start, the context of a think and the orders it
+// gives, and the one rule by which every strategic number is stored.
 //
 //   1. SetStrategic, Reset       a number stored with the difficulty scaling and clamps; a fresh mind
 //   2. Setup, UseScenario        the brains of a match; the scripts a scenario gives its seats
-//   3. Turn, Update              the context of one think; stage 5 of the step
+//   3. Turn                      the context of one think (the think loop, AI::Update, is ai/plan's)
 //   4. Issue, Describe           every order a brain gives, through the orders as a player's would be
 //   5. Refresh, TauntNumber      the stock and population re-read after a think; a chat line as a taunt
 #pragma once
@@ -46,7 +46,7 @@ void Setup(ECS::Registry& registry, const Core::GameSetup& setup, const IdReader
 void UseScenario(ECS::Registry& registry, const Core::GameSetup& setup, const Scenario::File& file,
                  const IdReader& ids);
 
-// ---- 3. The think loop ----------------------------------------------------------------------------
+// ---- 3. A think -----------------------------------------------------------------------------------
 
 struct Turn {
   ECS::Registry& registry;
@@ -62,10 +62,6 @@ struct Turn {
   std::int64_t clock = 0;
   std::array<std::int32_t, 11> thisAny{};
 };
-
-// Stage 5: the AI clock, the players' ages, each brain's countdown; a due brain thinks. ms is taken
-// as 16 whatever it says.
-void Update(ECS::Registry& registry, Physics::Grid& grid, int ms);
 
 // ---- 4. Orders ------------------------------------------------------------------------------------
 

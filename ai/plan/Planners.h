@@ -1,5 +1,6 @@
-// AI, the planners a think calls in order: the rule pass, economy (ai/plan/Economy.h), scouting,
-// military (ai/plan/Military.cpp; Weigh in ai/plan/Weigh.h) and navy (ai/plan/Navy.cpp).
+// AI, the think loop of every step (ai/plan/Think.cpp) and the planners a think calls in order: the rule
+// pass, economy (ai/plan/Economy.h), scouting, military (ai/plan/Military.cpp; Weigh in ai/plan/Weigh.h)
+// and navy (ai/plan/Navy.cpp).
 #pragma once
 
 #include "ai/brain/Think.h"
@@ -10,6 +11,10 @@
 #include <vector>
 
 namespace AI {
+
+// Stage 5: the AI clock, the players' ages, each brain's countdown; a due brain thinks: its news, then
+// the planners below in order (ai/plan/Think.cpp). ms is taken as 16 whatever it says.
+void Update(ECS::Registry& registry, Physics::Grid& grid, int ms);
 
 // One pass over the script's rules in order: each enabled rule whose conditions all hold runs its
 // actions; disable-self turns the rule off after its last action. The this-any slots live for one rule.

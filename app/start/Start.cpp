@@ -312,8 +312,8 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
         }
         case Screens::Request::kEditorNew:
         case Screens::Request::kEditorOpen: {
-            const bool go_on =
-                RunEditor(window, renderer, launch, request.path, request.kind == Screens::Request::kEditorOpen);
+            const bool go_on = RunEditor(window, renderer, request.path, request.kind == Screens::Request::kEditorOpen,
+                                         launch.editor_tab);
             Core::g_local = Core::kDefaultLocalPlayer;
             if (!go_on) return;
             Screens::Open(Screens::kMainScreen);
@@ -398,7 +398,7 @@ int Main(int argc, char** argv) {
         return status;
     }
     if (launch.editor) {
-        RunEditor(window, renderer, launch, launch.editor_file, false);
+        RunEditor(window, renderer, launch.editor_file, false, launch.editor_tab);
     } else if (launch.game) {
         Play play;
         play.saved_game = launch.load;

@@ -1,6 +1,7 @@
 #include "render/Renderer.h"
 #include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
+#include "ui/InterfaceFrame.h"
 #include "tests/SdlWindow.h"
 
 #include <gtest/gtest.h>
@@ -95,12 +96,14 @@ protected:
         OpenFrame(400, 300);
     }
 
-    // The frame painted green first, so that a cleared frame shows.
+    // The frame painted green first, so that a cleared frame shows; then the world and the interface, as
+    // the game loop draws them.
     void Draw(float alpha = 0) {
         SDL_SetRenderTarget(win.renderer, win.game_frame);
         SDL_SetRenderDrawColor(win.renderer, 0, 255, 0, 255);
         SDL_RenderClear(win.renderer);
         renderer.Render(world, win, alpha);
+        Rendering::UIRenderer::DrawInterface(world, renderer, win);
     }
 
     ECS::Simulation world;

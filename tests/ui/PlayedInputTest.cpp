@@ -11,6 +11,7 @@
 #include "sim/sight/Vision.h"
 #include "tools/digest-trace/CommandScript.h"
 #include "ui/InputParts.h"
+#include "ui/InterfaceFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ TEST_F(PlayedInput, BoxSelectedVillagersSentToATreeGatherWood) {
     cy /= float(villagers.size());
     IM::LookAt(renderer, cx, cy);
     renderer.Render(*played, win, 0);
+    Rendering::UIRenderer::DrawInterface(*played, renderer, win);
 
     // A box round every villager, from above its top-left to below its bottom-right.
     SDL_Point lo{1 << 20, 1 << 20}, hi{-(1 << 20), -(1 << 20)};
@@ -112,6 +114,7 @@ TEST_F(PlayedInput, BoxSelectedVillagersSentToATreeGatherWood) {
     ASSERT_NE(tree, ECS::kNull);
     IM::LookAt(renderer, tx, ty);
     renderer.Render(*played, win, 0);
+    Rendering::UIRenderer::DrawInterface(*played, renderer, win);
     const SDL_Point at = Raised(*played, tx, ty);
     Motion(at.x, at.y);
     IM::UpdateIntent(*played, renderer);
