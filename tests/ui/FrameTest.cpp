@@ -4,7 +4,7 @@
 
 #include "sim/Score.h"
 #include "sim/Victory.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 
 #include <gtest/gtest.h>
 
