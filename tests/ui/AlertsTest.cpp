@@ -9,7 +9,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 #include "sim/movement/Navigation.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 #include "ui/InterfaceLayout.h"
 #include "ui/MessageLines.h"
 

@@ -4,7 +4,7 @@
 
 #include "sim/match/Score.h"
 #include "sim/match/Victory.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 
 #include <gtest/gtest.h>
 

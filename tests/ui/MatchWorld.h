@@ -1,9 +1,9 @@
 // The interface tests' small match world: nature and player 1 (civilisation 1) seated on the match
-// tables of tests/sim/MatchFixture.h, started through Start::ForTest, with player 1 the local player.
+// tables of tests/sim/match/MatchFixture.h, started through Start::ForTest, with player 1 the local player.
 #pragma once
 
 #include "core/LocalPlayer.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 
 #include <gtest/gtest.h>
 

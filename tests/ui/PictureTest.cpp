@@ -9,7 +9,7 @@
 #include "sim/match/Score.h"
 #include "sim/world/Simulation.h"
 #include "sim/match/Victory.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/TextRenderer.h"

@@ -10,7 +10,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Production.h"
 #include "tests/SdlWindow.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 #include "tests/ui/MatchWorld.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/InterfaceLayout.h"

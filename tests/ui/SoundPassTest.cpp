@@ -18,7 +18,7 @@
 #include "sim/units/Workers.h"
 #include "tests/TempFolder.h"
 #include "tests/platform/AudioFiles.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 #include "ui/Alerts.h"
 
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "sim/units/Selection.h"
 #include "sim/units/Workers.h"
 #include "tests/SdlWindow.h"
-#include "tests/sim/MatchFixture.h"
+#include "tests/sim/match/MatchFixture.h"
 #include "tests/ui/MatchWorld.h"
 #include "ui/InterfaceLayout.h"
 

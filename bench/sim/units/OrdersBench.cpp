@@ -3,7 +3,7 @@
 // others share it), and each unit to a point of its own (a route search per command). And whole steps of
 // a started two-seat game on 120 tiles, each given one hostile command, beside steps given none.
 #include "bench/SampleData.h"
-#include "tests/sim/orders/CountingAllocator.h"
+#include "tests/CountingAllocator.h"
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"

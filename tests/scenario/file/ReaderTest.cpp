@@ -5,7 +5,7 @@
 #include "scenario/file/Reader.h"
 #include "scenario/file/Sections.h"
 #include "tests/TempFolder.h"
-#include "tests/sim/orders/CountingAllocator.h"
+#include "tests/CountingAllocator.h"
 #include "tests/scenario/file/Builder.h"
 
 #include "core/Strings.h"

@@ -1,0 +1,268 @@
+#include "sim/map/Regions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "tests/sim/map/Maps.h"
+
+namespace {
+
+using namespace TerrainTest;
+using Physics::Grid;
+using Pathfinding::CacheWorkDone;
+
+// Random art: grass with walls, water, shallows and gates of every kind.
+std::vector<std::string> RandomArt(int w, int h, std::mt19937& rng) {
+    static const char kinds[] = "......#~~,oax";
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof kinds) - 2);
+    std::vector<std::string> rows(static_cast<size_t>(h), std::string(static_cast<size_t>(w), '.'));
+    for (auto& row : rows)
+        for (char& c : row) c = kinds[pick(rng)];
+    return rows;
+}
+
+// Openness read off the art alone: land (unlocked gates count), or the water layer.
+std::vector<uint8_t> ArtOpen(const std::vector<std::string>& rows, uint8_t layer) {
+    const char* open = layer == kLand ? ".,oa" : "~,";
+    std::vector<uint8_t> out;
+    for (const auto& row : rows)
+        for (char c : row) out.push_back(std::strchr(open, c) != nullptr);
+    return out;
+}
+
+std::vector<std::vector<std::string>> AllArt() {
+    std::vector<std::vector<std::string>> all;
+    for (const ArtMap& m : Maps()) all.push_back(m.rows);
+    std::mt19937 rng(5);
+    for (int i = 0; i < 24; ++i) all.push_back(RandomArt(6 + i % 13, 4 + i % 9, rng));
+    return all;
+}
+
+TEST(Regions, LabelsEqualAUnionFindLabelling) {
+    for (const auto& rows : AllArt()) {
+        Grid g;
+        Build(g, rows);
+        for (uint8_t layer : {kLand, kWater}) {
+            const auto expected = UnionFindLabels(g.width, g.height, ArtOpen(rows, layer));
+            std::vector<int> counts;
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    const int want = expected[static_cast<size_t>(x + y * g.width)];
+                    ASSERT_EQ(Pathfinding::RegionAt(g, x, y, layer), want) << rows[0] << " layer " << int{layer};
+                    if (want >= 0) {
+                        if (counts.size() <= static_cast<size_t>(want)) counts.resize(static_cast<size_t>(want) + 1);
+                        ++counts[static_cast<size_t>(want)];
+                    }
+                }
+            for (size_t r = 0; r < counts.size(); ++r)
+                EXPECT_EQ(Pathfinding::RegionSize(g, static_cast<int>(r), layer), counts[r]);
+            EXPECT_EQ(Pathfinding::RegionSize(g, static_cast<int>(counts.size()), layer), 0);
+            EXPECT_EQ(Pathfinding::RegionSize(g, -1, layer), 0);
+            EXPECT_EQ(Pathfinding::RegionAt(g, -1, 0, layer), -1);
+        }
+    }
+}
+
+TEST(Regions, GatesJoinUntilLockedAndThePlayerBitsPlayNoPart) {
+    Grid g;
+    Build(g, Maps()[3].rows);  // gated walls
+    const uint8_t stranger = Physics::LayerByte(0, 5);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 0, 0, kLand), 0);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 15, 7, kLand), 0);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 15, 7, stranger), 0);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 7, 6, kLand), -1) << "the locked gate";
+    g.SetGate(7, 2, 0x81);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 15, 7, kLand), 0) << "the second gate still joins";
+    g.SetGate(7, 4, 0x82);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 0, 0, kLand), 0);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 15, 7, kLand), 1);
+}
+
+TEST(Regions, ApproachableLooksAtTheThreeByThreeBlock) {
+    Grid g;
+    Build(g, {"###..", "#.#..", "###.."});
+    const int inner = Pathfinding::RegionAt(g, 1, 1, kLand);
+    const int outer = Pathfinding::RegionAt(g, 4, 0, kLand);
+    ASSERT_GE(inner, 0);
+    ASSERT_NE(inner, outer);
+    EXPECT_TRUE(Pathfinding::Approachable(g, inner, 1, 1, kLand));
+    EXPECT_FALSE(Pathfinding::Approachable(g, outer, 1, 1, kLand));
+    EXPECT_TRUE(Pathfinding::Approachable(g, outer, 2, 1, kLand)) << "a wall tile beside the region";
+    EXPECT_TRUE(Pathfinding::Approachable(g, outer, 5, 3, kLand)) << "off-map centre, corner on the map";
+    EXPECT_FALSE(Pathfinding::Approachable(g, -1, 1, 1, kLand));
+}
+
+// The landmark tile the rings find: the open tile nearest the seed by the larger coordinate distance,
+// first by row then column; distances by an independent Dijkstra over terrain openness.
+std::vector<uint16_t> LandmarkOracle(const Grid& g, uint8_t layer) {
+    const int w = g.width, h = g.height;
+    std::vector<uint8_t> open;
+    for (const Physics::Tile& t : g.tiles)
+        open.push_back(layer == kLand ? g.LandPassable(t.terrain)
+                                      : g.layerTerrains[1][static_cast<size_t>(t.terrain)]);
+    std::vector<uint16_t> table(static_cast<size_t>(w * h * 8), Pathfinding::kFar);
+    const int seeds[8][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, 0}, {0, h / 2}, {w - 1, h / 2}, {w / 2, h - 1}};
+    for (int k = 0; k < 8; ++k) {
+        int best = -1, bestR = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if (!open[static_cast<size_t>(x + y * w)]) continue;
+                const int r = std::max(std::abs(x - seeds[k][0]), std::abs(y - seeds[k][1]));
+                if (best < 0 || r < bestR) best = x + y * w, bestR = r;  // row-major scan keeps the first
+            }
+        if (best < 0) continue;
+        const auto dist = Dijkstra(w, h, best, [&](int nx, int ny, int x, int y, bool diagonal) -> int64_t {
+            auto at = [&](int ax, int ay) { return open[static_cast<size_t>(ax + ay * w)] != 0; };
+            if (!at(nx, ny) || (diagonal && (!at(x, ny) || !at(nx, y)))) return -1;
+            return diagonal ? 14 : 10;
+        });
+        for (int t = 0; t < w * h; ++t)
+            if (dist[static_cast<size_t>(t)] >= 0)
+                table[static_cast<size_t>(t * 8 + k)] = static_cast<uint16_t>(std::min<int64_t>(dist[static_cast<size_t>(t)], 0xFFFE));
+    }
+    return table;
+}
+
+TEST(Landmarks, DistancesEqualABruteForceSearchFromTheRingChosenTile) {
+    for (const auto& rows : AllArt()) {
+        Grid g;
+        Build(g, rows);
+        for (uint8_t layer : {kLand, kWater}) {
+            const auto expected = LandmarkOracle(g, layer);
+            const Pathfinding::Landmarks& got = Pathfinding::LandmarksOf(g, layer);
+            ASSERT_EQ(got.distance, expected) << rows[0] << " layer " << int{layer};
+        }
+    }
+    Grid one;
+    one.Resize(1, 1);
+    EXPECT_EQ(Pathfinding::LandmarksOf(one, kLand).distance, std::vector<uint16_t>(8, 0));
+    Grid none;
+    none.Resize(0, 5);
+    EXPECT_TRUE(Pathfinding::LandmarksOf(none, kLand).distance.empty());
+}
+
+TEST(Landmarks, HeuristicNeverExceedsTheTrueCostOnRandomMaps) {
+    std::mt19937 rng(11);
+    int checked = 0;
+    for (int m = 0; m < 12; ++m) {
+        Grid g;
+        Random(g, 14 + m, 12 + m % 5, rng, 10 + 3 * m, 12);
+        const int w = g.width, h = g.height;
+        const std::vector<uint16_t> D = Pathfinding::LandmarksOf(g, kLand).distance;
+        std::uniform_int_distribution<int> tile(0, w * h - 1);
+        for (int q = 0; q < 8; ++q) {
+            const int goal = tile(rng);
+            if (!g.Passable(kLand, goal % w, goal / w)) continue;
+            const auto truth = Dijkstra(w, h, goal, [&](int nx, int ny, int x, int y, bool diagonal) -> int64_t {
+                if (!g.Passable(kLand, nx, ny) || (diagonal && (!g.Passable(kLand, x, ny) || !g.Passable(kLand, nx, y))))
+                    return -1;
+                return diagonal ? 14 : 10;
+            });
+            for (int t = 0; t < w * h; ++t) {
+                const int64_t cost = truth[static_cast<size_t>(t)];
+                if (cost < 0) continue;
+                for (int k = 0; k < 8; ++k) {
+                    const int a = D[static_cast<size_t>(t * 8 + k)], b = D[static_cast<size_t>(goal * 8 + k)];
+                    if (a == Pathfinding::kFar || b == Pathfinding::kFar) continue;
+                    ASSERT_LE(std::abs(a - b), cost) << "map " << m << " tile " << t << " landmark " << k;
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+TEST(Caches, RebuiltAfterAOneTileEditAndOnlyThen) {
+    Grid g;
+    Build(g, Maps()[2].rows);  // river
+    Pathfinding::Prepare(g);
+    Pathfinding::RegionAt(g, 0, 0, kLand);
+    const Pathfinding::CacheWork start = CacheWorkDone(g);
+
+    // Nothing changed: nothing is redone.
+    Pathfinding::Prepare(g);
+    Pathfinding::RegionAt(g, 1, 0, kLand);
+    Pathfinding::RegionAt(g, 1, 0, Physics::LayerByte(0, 3));
+    EXPECT_EQ(CacheWorkDone(g).labellings, start.labellings);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles);
+
+    // A building on a tile: the labels once, the landmark tables not at all.
+    g.SetWalkable(2, 2, false);
+    Pathfinding::Prepare(g);
+    Pathfinding::RegionAt(g, 0, 0, kLand);
+    Pathfinding::RegionAt(g, 0, 1, kLand);
+    EXPECT_EQ(CacheWorkDone(g).labellings, start.labellings + 1);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 2, 2, kLand), -1);
+
+    // Grass1 to Grass2: one tile compared per layer, nothing re-measured.
+    g.SetTerrain(3, 3, TerrainType::Grass2);
+    Pathfinding::Prepare(g);
+    Pathfinding::Prepare(g);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles + 2);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures);
+
+    // Grass to water: both layers re-measured once.
+    g.SetTerrain(3, 3, TerrainType::DeepWater);
+    Pathfinding::Prepare(g);
+    Pathfinding::Prepare(g);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, start.comparedTiles + 4);
+    EXPECT_EQ(CacheWorkDone(g).measures, start.measures + 2);
+    EXPECT_EQ(Pathfinding::LandmarksOf(g, kLand).distance, LandmarkOracle(g, kLand));
+
+    // Past the log's reach: the whole map is compared.
+    for (int i = 0; i < 1030; ++i) g.SetTerrain(0, 0, i % 2 ? TerrainType::Dirt1 : TerrainType::Dirt2);
+    const Pathfinding::CacheWork before = CacheWorkDone(g);
+    Pathfinding::LandmarksOf(g, kLand);
+    EXPECT_EQ(CacheWorkDone(g).comparedTiles, before.comparedTiles + g.tiles.size());
+    EXPECT_EQ(CacheWorkDone(g).measures, before.measures);
+}
+
+// Each grid keeps its own tables: working on many grids in turn rebuilds nothing, a moved grid takes
+// its tables along, and a new grid in a moved-from grid's place starts afresh.
+TEST(Caches, EachGridKeepsItsOwnTables) {
+    std::vector<Grid> grids(6);
+    for (Grid& g : grids) Build(g, Maps()[2].rows);
+    for (const Grid& g : grids) {
+        Pathfinding::RegionAt(g, 0, 0, kLand);
+        Pathfinding::Prepare(g);
+    }
+    for (int round = 0; round < 3; ++round)
+        for (const Grid& g : grids) {
+            const Pathfinding::CacheWork before = CacheWorkDone(g);
+            Pathfinding::RegionAt(g, 1, 0, kLand);
+            Pathfinding::Prepare(g);
+            EXPECT_EQ(CacheWorkDone(g).labellings, before.labellings);
+            EXPECT_EQ(CacheWorkDone(g).measures, before.measures);
+        }
+    Grid moved(std::move(grids[0]));
+    EXPECT_EQ(CacheWorkDone(moved).labellings, 1u);
+    Pathfinding::RegionAt(moved, 0, 0, kLand);
+    EXPECT_EQ(CacheWorkDone(moved).labellings, 1u) << "the tables moved with the grid";
+    Build(grids[0], Maps()[0].rows);
+    EXPECT_EQ(Pathfinding::RegionSize(grids[0], 0, kLand), 16 * 8) << "the emptied grid answers for its own map";
+    EXPECT_EQ(Pathfinding::RegionAt(moved, 6, 0, kLand), -1) << "the moved grid still answers for the river";
+}
+
+// A resize to the same size is an edit like any other: landmark distances measured before it never
+// linger into a map painted afresh with less water.
+TEST(Landmarks, ASameSizeResizeAndLessWaterLeaveNoStaleDistances) {
+    std::vector<std::string> wet(12, std::string(20, '~'));
+    for (auto& row : wet) row.replace(0, 3, "...");
+    std::vector<std::string> dry(12, std::string(20, '.'));
+    for (int y = 0; y < 11; ++y) dry[static_cast<size_t>(y)][10] = '~';
+    Grid g;
+    Build(g, wet);
+    Pathfinding::Prepare(g);
+    Build(g, dry);  // Resize to the same size, then paint
+    Pathfinding::Prepare(g);
+    EXPECT_EQ(Pathfinding::LandmarksOf(g, kLand).distance, LandmarkOracle(g, kLand));
+    EXPECT_TRUE(g.editLog.empty() || g.editLog.front().edit > 1);
+}
+
+} // namespace

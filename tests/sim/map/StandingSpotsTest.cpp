@@ -1,0 +1,180 @@
+#include "sim/map/StandingSpots.h"
+
+#include <gtest/gtest.h>
+
+#include "sim/map/Regions.h"
+#include "tests/sim/map/Maps.h"
+
+namespace {
+
+using namespace TerrainTest;
+using Pathfinding::ApproachRequest;
+using Pathfinding::FindStandingSpot;
+using Pathfinding::StandingSpot;
+using Physics::Grid;
+
+Fixed32 F(double v) { return Fixed32{static_cast<int64_t>(v * 4294967296.0)}; }
+Vector2D P(double x, double y) { return {F(x), F(y)}; }
+
+// The box of the tile (x, y).
+ApproachRequest TileBox(int x, int y, Vector2D from, double reach, double spacing) {
+    ApproachRequest q;
+    q.min = P(x - 0.5, y - 0.5);
+    q.max = P(x + 0.5, y + 0.5);
+    q.from = from;
+    q.reach = F(reach);
+    q.spacing = F(spacing);
+    return q;
+}
+
+Grid OpenMap(int w = 16, int h = 12) {
+    Grid g;
+    g.Resize(w, h);
+    SetUpLayers(g);
+    return g;
+}
+
+TEST(StandingSpots, FacingPointsOnAnOpenMap) {
+    Grid g = OpenMap();
+    struct Case {
+        const char* situation;
+        Vector2D from;
+        double reach;
+        Vector2D spot;
+    } cases[] = {
+        {"due west: the middle of the west face", P(1, 5), 0, P(4.5, 5)},
+        {"due north", P(5, 0), 0, P(5, 4.5)},
+        {"at the centre: the grown box's smaller corner", P(5, 5), 0, P(4.5, 4.5)},
+        {"north-west with reach: the corner face, inset by half a step", P(1, 1), 0.5, P(4, 4.75)},
+    };
+    for (const Case& c : cases) {
+        const StandingSpot s = FindStandingSpot(g, TileBox(5, 5, c.from, c.reach, 0.5));
+        ASSERT_EQ(s.found, 1) << c.situation;
+        EXPECT_EQ(s.crowded, 0);
+        EXPECT_EQ(s.spot, c.spot) << c.situation << ": " << s.spot.x.ToDouble() << ", " << s.spot.y.ToDouble();
+    }
+}
+
+TEST(StandingSpots, TheFourDiagonalsMirrorEachOther) {
+    Grid g = OpenMap();
+    const StandingSpot nw = FindStandingSpot(g, TileBox(5, 5, P(1, 2), 0.5, 0.5));
+    const StandingSpot ne = FindStandingSpot(g, TileBox(5, 5, P(9, 2), 0.5, 0.5));
+    const StandingSpot sw = FindStandingSpot(g, TileBox(5, 5, P(1, 8), 0.5, 0.5));
+    const StandingSpot se = FindStandingSpot(g, TileBox(5, 5, P(9, 8), 0.5, 0.5));
+    ASSERT_TRUE(nw.found && ne.found && sw.found && se.found);
+    const Fixed32 ten = Fixed32::FromInt(10);
+    EXPECT_EQ(nw.spot.x + ne.spot.x, ten);
+    EXPECT_EQ(nw.spot.y, ne.spot.y);
+    EXPECT_EQ(sw.spot.x + se.spot.x, ten);
+    EXPECT_EQ(nw.spot.y + sw.spot.y, ten);
+    EXPECT_NE(nw.spot, se.spot);
+}
+
+TEST(StandingSpots, TakenSpotsPushTheAnswerAlongTheFace) {
+    Grid g = OpenMap();
+    ApproachRequest q;
+    q.min = P(2.5, 4.5);
+    q.max = P(12.5, 5.5);
+    q.from = P(7.5, 0);
+    q.spacing = F(0.5);
+    const Vector2D taken[] = {P(7.5, 4.5)};
+    q.taken = taken;
+    q.takenCount = 1;
+    StandingSpot s = FindStandingSpot(g, q);
+    ASSERT_EQ(s.found, 1);
+    EXPECT_EQ(s.crowded, 0) << "cleared again by the success";
+    EXPECT_EQ(s.spot, P(7.0, 4.5)) << "0.5 before the taken spot, tried before 0.5 after it";
+
+    q.spacing = Fixed32{0};  // steps of 0.5 but no distance kept
+    s = FindStandingSpot(g, q);
+    EXPECT_EQ(s.spot, P(7.5, 4.5));
+
+    const Fixed32 wide[] = {Fixed32::FromInt(100)};
+    q.clearances = wide;
+    s = FindStandingSpot(g, q);
+    EXPECT_EQ(s.found, 0);
+    EXPECT_EQ(s.crowded, 1);
+    EXPECT_EQ(s.spot, Vector2D{});
+}
+
+TEST(StandingSpots, OnlyTheUnitsOwnRegionAndOtherFacesLater) {
+    Grid g;
+    Build(g, {"..........",
+              "..........",
+              "..#####...",
+              "..#...#...",
+              "..#...#...",
+              "..#...#...",
+              "..#####...",
+              ".........."});
+    // A target inside the walled pocket: nothing the unit outside can reach.
+    StandingSpot s = FindStandingSpot(g, TileBox(4, 4, P(0, 4), 0.5, 0.5));
+    EXPECT_EQ(s.found, 0);
+    EXPECT_EQ(s.crowded, 0);
+    // A unit inside the pocket finds a spot in it.
+    s = FindStandingSpot(g, TileBox(4, 4, P(3, 3), 0.5, 0.5));
+    ASSERT_EQ(s.found, 1);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 3, 3, kLand),
+              Pathfinding::RegionAt(g, ECS::Components::TileOf(s.spot.x), ECS::Components::TileOf(s.spot.y), kLand));
+    // The facing face of the pocket's wall is blocked from the west: the second pass finds another face.
+    ApproachRequest q;
+    q.min = P(1.5, 1.5);
+    q.max = P(6.5, 6.5);
+    q.reach = F(0.5);
+    q.spacing = F(0.5);
+    Build(g, {"..........",
+              ".......#..",
+              ".......#..",
+              ".......#..",
+              ".......#..",
+              ".......#..",
+              ".......#..",
+              ".......#.."});
+    q.from = P(9, 4);
+    s = FindStandingSpot(g, q);
+    ASSERT_EQ(s.found, 1);
+    EXPECT_NE(s.spot.x, F(7.0)) << "not on the east face";
+}
+
+TEST(StandingSpots, DegenerateRequestsEndAndAnswer) {
+    Grid g = OpenMap();
+    struct Case {
+        const char* situation;
+        Vector2D min, max;
+        double reach;
+        int64_t spacingRaw;
+        bool found;
+    } cases[] = {
+        {"step of 0 raw units (spacing 3 raw)", P(4.5, 4.5), P(5.5, 5.5), 0, 3, true},
+        {"spacing of 1 raw unit", P(4.5, 4.5), P(5.5, 5.5), 0.25, 1, true},
+        {"zero-size box, no reach", P(5, 5), P(5, 5), 0, 0x80000000, true},
+        {"zero-size box on a wall", P(7, 7), P(7, 7), 0, 0x80000000, false},
+        {"zero-size box, tiny step", P(5, 5), P(5, 5), 0, 1, true},
+        {"zero-width box", P(5, 3), P(5, 8), 0, 0x80000000, true},
+        {"inverted box", P(6, 6), P(4, 4), 0, 0x80000000, true},
+        {"huge box, tiny step, all off the map", P(-5000, -5000), P(5000, 5000), 0, 1, false},
+    };
+    g.SetWalkable(7, 7, false);
+    for (const Case& c : cases) {
+        ApproachRequest q;
+        q.min = c.min;
+        q.max = c.max;
+        q.reach = F(c.reach);
+        q.spacing = Fixed32{c.spacingRaw};
+        q.from = P(1, 5);
+        const StandingSpot s = FindStandingSpot(g, q);
+        EXPECT_EQ(s.found == 1, c.found) << c.situation;
+        if (s.found) {
+            EXPECT_TRUE(g.Passable(kLand, ECS::Components::TileOf(s.spot.x), ECS::Components::TileOf(s.spot.y)));
+        }
+    }
+    ApproachRequest point;
+    point.min = point.max = P(5, 5);
+    point.from = P(1, 5);
+    EXPECT_EQ(FindStandingSpot(g, point).spot, P(5, 5));
+    point.min = P(6, 6);
+    point.max = P(4, 4);
+    EXPECT_EQ(FindStandingSpot(g, point).spot, P(5, 5)) << "an inverted box collapses to its middle";
+}
+
+} // namespace
