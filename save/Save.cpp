@@ -26,8 +26,11 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Market.h"
 
+#include <array>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace Save {
@@ -612,6 +615,269 @@ void WarningsBlock(Io& io, ECS::Combat::Warnings& w) {
     });
 }
 
+// ---- The context blocks of an image ---------------------------------------------------------------
+// Every type of ECS::WorldTypes::SavedContext has a Block: its fields, what Write does with a world that
+// lacks it, and what Read reads it over. The image holds them in the order of kContextBlocks.
+
+enum class Absent : uint8_t {
+    Refused,  // Write refuses a world without it
+    Default,  // a world without it is written as a default-made one
+    Flagged,  // a U8 tells whether it follows (0 for a world without it)
+    Follows,  // there only where the flagged block before it is; a default-made one when the world lacks it
+};
+
+// Fresh: a default-made object. Start: a copy of the freshly started world's (which a type made at start
+// must have), so that what the file does not carry keeps its start value.
+enum class Over : uint8_t { Fresh, Start };
+
+template <class T>
+struct Block;  // left undefined: a saved context type without one does not build
+
+template <>
+struct Block<Core::Random> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, Core::Random& v, const Physics::Grid&, int) { io.U64(v.state); }
+};
+template <>
+struct Block<ECS::Combat::HuntRandom> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Combat::HuntRandom& v, const Physics::Grid&, int) { io.U64(v.state); }
+};
+template <>
+struct Block<ECS::Formations::Groups> {
+    static constexpr Absent kAbsent = Absent::Default;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Formations::Groups& v, const Physics::Grid&, int) { io.I32(v.next); }
+};
+template <>
+struct Block<ECS::Players::Table> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Start;
+    static void Fields(auto& io, ECS::Players::Table& v, const Physics::Grid&, int) { PlayersBlock(io, v); }
+};
+// In two parts, the cheat toggles between them.
+template <>
+struct Block<ECS::Victory::State> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Start;
+    static constexpr int kParts = 2;
+    static void Fields(auto& io, ECS::Victory::State& v, const Physics::Grid&, int part) {
+        if (part == 0) VictoryHead(io, v);
+        else VictoryRest(io, v);
+    }
+};
+template <>
+struct Block<ECS::Cheats::Toggles> {
+    static constexpr Absent kAbsent = Absent::Default;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Cheats::Toggles& v, const Physics::Grid&, int) {
+        io.U16(v.instantBuild);
+        io.U16(v.commandNature);
+    }
+};
+template <>
+struct Block<ECS::Vision::Map> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Vision::Map& v, const Physics::Grid& grid, int) { VisionBlock(io, v, grid); }
+};
+template <>
+struct Block<AI::Brains> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Start;
+    static void Fields(auto& io, AI::Brains& v, const Physics::Grid&, int) { BrainsBlock(io, v); }
+};
+template <>
+struct Block<ECS::Market::Prices> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Market::Prices& v, const Physics::Grid&, int) { io.Image(v.prices); }
+};
+template <>
+struct Block<ECS::Diplomacy::Table> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Diplomacy::Table& v, const Physics::Grid&, int) { DiplomacyBlock(io, v); }
+};
+template <>
+struct Block<ECS::Chat::Log> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Chat::Log& v, const Physics::Grid&, int) { ChatBlock(io, v); }
+};
+template <>
+struct Block<ECS::Flares::Log> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Flares::Log& v, const Physics::Grid&, int) { FlaresBlock(io, v); }
+};
+template <>
+struct Block<ECS::Fog::Memory> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Fog::Memory& v, const Physics::Grid& grid, int) { FogBlock(io, v, grid); }
+};
+template <>
+struct Block<ECS::Score::Table> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Score::Table& v, const Physics::Grid&, int) {
+        io.Image(v.records);
+        io.I32(v.gameMs);
+        io.I32(v.secondMs);
+    }
+};
+template <>
+struct Block<ECS::Timeline::Table> {
+    static constexpr Absent kAbsent = Absent::Refused;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Timeline::Table& v, const Physics::Grid&, int) { TimelineBlock(io, v); }
+};
+template <>
+struct Block<ECS::Events::Log> {
+    static constexpr Absent kAbsent = Absent::Default;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Events::Log& v, const Physics::Grid&, int) { EventsBlock(io, v); }
+};
+template <>
+struct Block<ECS::Triggers::State> {
+    static constexpr Absent kAbsent = Absent::Flagged;
+    static constexpr Over kOver = Over::Start;
+    static void Fields(auto& io, ECS::Triggers::State& v, const Physics::Grid&, int) { TriggerState(io, v); }
+};
+template <>
+struct Block<ECS::Triggers::Display> {
+    static constexpr Absent kAbsent = Absent::Follows;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Triggers::Display& v, const Physics::Grid&, int) { TriggerDisplay(io, v); }
+};
+template <>
+struct Block<ECS::Combat::Warnings> {
+    static constexpr Absent kAbsent = Absent::Default;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Combat::Warnings& v, const Physics::Grid&, int) { WarningsBlock(io, v); }
+};
+
+template <class B>
+constexpr int kPartsOf = [] {
+    if constexpr (requires { B::kParts; }) return B::kParts;
+    else return 1;
+}();
+
+// kContextBlocks as places in SavedContext: the entry of each block, and which of its type's parts it is.
+struct Slot {
+    uint32_t entry = UINT32_MAX;  // none: the name is not a saved context type's
+    int part = 0;
+};
+constexpr size_t kBlocks = std::size(kContextBlocks);
+
+template <class... E>
+constexpr uint32_t EntryNamed(std::string_view name, ECS::WorldTypes::List<E...>) {
+    uint32_t at = 0, found = UINT32_MAX;
+    ((found = std::string_view(E::kName) == name ? at : found, ++at), ...);
+    return found;
+}
+
+constexpr int TimesListed(std::string_view name) {
+    int n = 0;
+    for (std::string_view block : kContextBlocks) n += block == name ? 1 : 0;
+    return n;
+}
+
+constexpr std::array<Slot, kBlocks> kSlots = [] {
+    std::array<Slot, kBlocks> out{};
+    for (size_t k = 0; k < kBlocks; ++k) {
+        out[k].entry = EntryNamed(kContextBlocks[k], ECS::WorldTypes::SavedContext{});
+        for (size_t j = 0; j < k; ++j) out[k].part += kContextBlocks[j] == kContextBlocks[k] ? 1 : 0;
+    }
+    return out;
+}();
+
+constexpr bool EveryBlockNamesASavedType() {
+    for (const Slot& s : kSlots)
+        if (s.entry == UINT32_MAX) return false;
+    return true;
+}
+static_assert(EveryBlockNamesASavedType(), "a name in Save::kContextBlocks is no saved context type's");
+
+template <class... E>
+constexpr bool NamesOfTheirOwn(ECS::WorldTypes::List<E...> list) {
+    uint32_t at = 0;
+    return ((EntryNamed(E::kName, list) == at++) && ...);
+}
+static_assert(NamesOfTheirOwn(ECS::WorldTypes::SavedContext{}), "two saved context types by one name");
+
+// A saved context type has its Block and is listed once for each of its parts.
+template <class E>
+constexpr bool HasItsBlocks() {
+    using B = Block<typename E::Type>;
+    static_assert(sizeof(B) > 0, "a saved context type without a Block");
+    static_assert(TimesListed(E::kName) == kPartsOf<B>, "a saved context type without its blocks in Save::kContextBlocks");
+    return true;
+}
+template <class... E>
+constexpr bool EverySavedTypeListed(ECS::WorldTypes::List<E...>) {
+    return (HasItsBlocks<E>() && ...);
+}
+static_assert(EverySavedTypeListed(ECS::WorldTypes::SavedContext{}));
+
+template <size_t I, class... E>
+auto EntryOf(ECS::WorldTypes::List<E...>) -> std::tuple_element_t<I, std::tuple<E...>>;
+// The world-types entry of block K.
+template <size_t K>
+using BlockEntry = decltype(EntryOf<kSlots[K].entry>(ECS::WorldTypes::SavedContext{}));
+
+// Block K of the world; false when the world lacks what a saved game cannot do without. `flagged`: whether
+// the last flagged block was there.
+template <size_t K>
+bool PutBlock(Out& o, const ECS::Context& ctx, const Physics::Grid& grid, bool& flagged) {
+    using T = typename BlockEntry<K>::Type;
+    using B = Block<T>;
+    const T* held = ctx.Find<T>();
+    if constexpr (B::kAbsent == Absent::Flagged) {
+        flagged = held != nullptr;
+        o.w.U8(flagged ? 1 : 0);
+    }
+    if constexpr (B::kAbsent == Absent::Follows)
+        if (!flagged) return true;
+    if (held) {
+        B::Fields(o, const_cast<T&>(*held), grid, kSlots[K].part);
+        return true;
+    }
+    if constexpr (B::kAbsent == Absent::Default || B::kAbsent == Absent::Follows) {
+        T none{};
+        B::Fields(o, none, grid, kSlots[K].part);
+    }
+    return B::kAbsent != Absent::Refused;
+}
+
+// Block K into `ctx`, over `start` (the freshly started world's) where its Block says so; false when the
+// start lacks an object it must have made.
+template <size_t K>
+bool GetBlock(In& in, ECS::Context& ctx, const ECS::Context& start, const Physics::Grid& grid, bool& flagged) {
+    using E = BlockEntry<K>;
+    using T = typename E::Type;
+    using B = Block<T>;
+    constexpr int part = kSlots[K].part;
+    if constexpr (B::kAbsent == Absent::Flagged) flagged = in.r.U8() != 0;
+    if constexpr (B::kAbsent == Absent::Flagged || B::kAbsent == Absent::Follows)
+        if (!flagged) return true;
+    T* into = nullptr;
+    if constexpr (part > 0) {
+        into = ctx.Find<T>();  // made by its first part
+    } else if constexpr (B::kOver == Over::Start) {
+        const T* begun = start.Find<T>();
+        if (!begun && E::kMade == ECS::WorldTypes::Made::AtStart) return false;
+        into = begun ? &ctx.Emplace<T>(*begun) : &ctx.Emplace<T>();
+    } else {
+        into = &ctx.Emplace<T>();
+    }
+    B::Fields(in, *into, grid, part);
+    return true;
+}
+
 // ---- The header -----------------------------------------------------------------------------------
 
 template <class... T>
@@ -656,24 +922,6 @@ uint64_t Fingerprint() {
 }
 
 bool Write(const ECS::Simulation& world, std::vector<uint8_t>& out) {
-    const ECS::Context& ctx = world.registry.Ctx();
-    const Core::Random* random = ctx.Find<Core::Random>();
-    const ECS::Players::Table* players = ctx.Find<ECS::Players::Table>();
-    const ECS::Victory::State* victory = ctx.Find<ECS::Victory::State>();
-    const ECS::Vision::Map* vision = ctx.Find<ECS::Vision::Map>();
-    const AI::Brains* brains = ctx.Find<AI::Brains>();
-    const ECS::Market::Prices* market = ctx.Find<ECS::Market::Prices>();
-    const ECS::Diplomacy::Table* diplomacy = ctx.Find<ECS::Diplomacy::Table>();
-    const ECS::Chat::Log* chat = ctx.Find<ECS::Chat::Log>();
-    const ECS::Flares::Log* flares = ctx.Find<ECS::Flares::Log>();
-    const ECS::Fog::Memory* fog = ctx.Find<ECS::Fog::Memory>();
-    const ECS::Score::Table* score = ctx.Find<ECS::Score::Table>();
-    const ECS::Timeline::Table* timeline = ctx.Find<ECS::Timeline::Table>();
-    const ECS::Combat::HuntRandom* hunt = ctx.Find<ECS::Combat::HuntRandom>();
-    if (!random || !players || !victory || !vision || !brains || !market || !diplomacy || !chat || !flares ||
-        !fog || !score || !timeline || !hunt)
-        return false;
-
     W::Writer w;
     w.bytes.assign(kSaveMagic, kSaveMagic + 8);
     w.U32(kSaveVersion);
@@ -693,43 +941,11 @@ bool Write(const ECS::Simulation& world, std::vector<uint8_t>& out) {
     PutStores(w, world.registry);
 
     Out o{w};
-    const auto mut = [](const auto& v) -> auto& { return const_cast<std::remove_const_t<std::remove_reference_t<decltype(v)>>&>(v); };
-    o.U64(random->state);
-    o.U64(hunt->state);
-    const ECS::Formations::Groups* groups = ctx.Find<ECS::Formations::Groups>();
-    o.I32(groups ? groups->next : ECS::Formations::Groups{}.next);
-    PlayersBlock(o, mut(*players));
-    VictoryHead(o, mut(*victory));
-    const ECS::Cheats::Toggles* toggles = ctx.Find<ECS::Cheats::Toggles>();
-    const ECS::Cheats::Toggles cheats = toggles ? *toggles : ECS::Cheats::Toggles{};
-    o.U16(cheats.instantBuild);
-    o.U16(cheats.commandNature);
-    VictoryRest(o, mut(*victory));
-    VisionBlock(o, mut(*vision), world.grid);
-    BrainsBlock(o, mut(*brains));
-    o.Image(market->prices);
-    DiplomacyBlock(o, mut(*diplomacy));
-    ChatBlock(o, mut(*chat));
-    FlaresBlock(o, mut(*flares));
-    FogBlock(o, mut(*fog), world.grid);
-    o.Image(score->records);
-    o.I32(score->gameMs);
-    o.I32(score->secondMs);
-    TimelineBlock(o, mut(*timeline));
-    ECS::Events::Log noEvents;
-    const ECS::Events::Log* events = ctx.Find<ECS::Events::Log>();
-    EventsBlock(o, mut(events ? *events : noEvents));
-    const ECS::Triggers::State* triggers = ctx.Find<ECS::Triggers::State>();
-    w.U8(triggers ? 1 : 0);
-    if (triggers) {
-        TriggerState(o, mut(*triggers));
-        ECS::Triggers::Display noLines;
-        const ECS::Triggers::Display* display = ctx.Find<ECS::Triggers::Display>();
-        TriggerDisplay(o, mut(display ? *display : noLines));
-    }
-    ECS::Combat::Warnings noWarnings;
-    const ECS::Combat::Warnings* warnings = ctx.Find<ECS::Combat::Warnings>();
-    WarningsBlock(o, mut(warnings ? *warnings : noWarnings));
+    bool flagged = false;
+    const bool whole = [&]<size_t... K>(std::index_sequence<K...>) {
+        return (PutBlock<K>(o, world.registry.Ctx(), world.grid, flagged) && ...);
+    }(std::make_index_sequence<kBlocks>{});
+    if (!whole) return false;
     const std::vector<uint8_t> tiles = Physics::TilesToBytes(world.grid.tiles);
     w.U32(static_cast<uint32_t>(world.grid.tiles.size()));
     w.bytes.insert(w.bytes.end(), tiles.begin(), tiles.end());
@@ -789,41 +1005,11 @@ bool Read(ECS::Simulation& world, const std::vector<uint8_t>& bytes, std::string
     ECS::Context& ctx = fresh.Ctx();
     ctx.Emplace<ECS::Standing::WorldSetup>(ECS::Standing::WorldSetup{&world.setup});
     ctx.Emplace<ECS::WorldData>(ECS::WorldData{world.data});
-    ctx.Emplace<Core::Random>().state = r.U64();
-    ctx.Emplace<ECS::Combat::HuntRandom>().state = r.U64();
-    in.I32(ctx.Emplace<ECS::Formations::Groups>().next);
-    // Read over copies of the fresh start's, so whatever the file does not carry keeps its start value.
-    const ECS::Players::Table* startPlayers = old.Find<ECS::Players::Table>();
-    const ECS::Victory::State* startVictory = old.Find<ECS::Victory::State>();
-    const AI::Brains* startBrains = old.Find<AI::Brains>();
-    if (!startPlayers || !startVictory || !startBrains) return fail(kLobbyDamaged);
-    PlayersBlock(in, ctx.Emplace<ECS::Players::Table>(*startPlayers));
-    ECS::Victory::State& victory = ctx.Emplace<ECS::Victory::State>(*startVictory);
-    VictoryHead(in, victory);
-    ECS::Cheats::Toggles& cheats = ctx.Emplace<ECS::Cheats::Toggles>();
-    in.U16(cheats.instantBuild);
-    in.U16(cheats.commandNature);
-    VictoryRest(in, victory);
-    VisionBlock(in, ctx.Emplace<ECS::Vision::Map>(), world.grid);
-    BrainsBlock(in, ctx.Emplace<AI::Brains>(*startBrains));
-    in.Image(ctx.Emplace<ECS::Market::Prices>().prices);
-    DiplomacyBlock(in, ctx.Emplace<ECS::Diplomacy::Table>());
-    ChatBlock(in, ctx.Emplace<ECS::Chat::Log>());
-    FlaresBlock(in, ctx.Emplace<ECS::Flares::Log>());
-    FogBlock(in, ctx.Emplace<ECS::Fog::Memory>(), world.grid);
-    ECS::Score::Table& score = ctx.Emplace<ECS::Score::Table>();
-    in.Image(score.records);
-    in.I32(score.gameMs);
-    in.I32(score.secondMs);
-    TimelineBlock(in, ctx.Emplace<ECS::Timeline::Table>());
-    EventsBlock(in, ctx.Emplace<ECS::Events::Log>());
-    if (r.U8() != 0) {
-        const ECS::Triggers::State* startTriggers = old.Find<ECS::Triggers::State>();
-        TriggerState(in, startTriggers ? ctx.Emplace<ECS::Triggers::State>(*startTriggers)
-                                       : ctx.Emplace<ECS::Triggers::State>());
-        TriggerDisplay(in, ctx.Emplace<ECS::Triggers::Display>());
-    }
-    WarningsBlock(in, ctx.Emplace<ECS::Combat::Warnings>());
+    bool flagged = false;
+    const bool whole = [&]<size_t... K>(std::index_sequence<K...>) {
+        return (GetBlock<K>(in, ctx, old, world.grid, flagged) && ...);
+    }(std::make_index_sequence<kBlocks>{});
+    if (!whole) return fail(kLobbyDamaged);
     if (Scenario::File* scenario = old.Find<Scenario::File>())
         ctx.Emplace<Scenario::File>(std::move(*scenario));
     const uint32_t tileCount = r.U32();

@@ -11,11 +11,10 @@
 // the world runs on, the setup (net/Wire.h), U64 tick, the start tiles (U32 count, x and y as U32),
 // the entity pool (U32 total, U32 live, the identifiers in pool order), one store per type of
 // ECS::WorldTypes::SavedComponents in that order (U32 count, then each entity with its record image or,
-// for the three records with lists, their fields), the context blocks, the map tiles (U32 count, 16-byte
-// images) and U64 the world digest. Context blocks, in order: world generator, hunting generator,
-// formation counter, players, victory (head, cheat toggles, rest), vision map, computer players,
-// market, diplomacy, chat, flares, fog memory, score, timeline, notice log, triggers (U8 present, then
-// state and display), combat warnings. Padding inside an image is written as zero.
+// for the three records with lists, their fields), the context blocks in the order of kContextBlocks,
+// the map tiles (U32 count, 16-byte images) and U64 the world digest. The trigger state's block opens
+// with a U8 present (its display's block follows it only when 1); an object a world may lack (see
+// Write) is written as a fresh one. Padding inside an image is written as zero.
 //
 // Nothing read is trusted: counts are held against the bytes left before anything is made from them,
 // and every value that the step uses as a player, an index, a count or a kind is held against its
@@ -27,6 +26,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ECS { struct Simulation; }
@@ -47,6 +47,16 @@ inline constexpr const char* kNotTheSameWorld = "the restored world is not the o
 // outside its range (the reason then goes on with what it was, "...: an owner above 8").
 inline constexpr const char* kOtherTables = "the save was made on other tables";
 inline constexpr const char* kOutOfRange = "the save holds a value out of range";
+
+// The context blocks of an image, in order, by the names ECS::WorldTypes gives their types; victory is
+// saved in two parts (its head, then the rest), the cheat toggles between them. The saved-game code
+// walks this list and holds it to ECS::WorldTypes::SavedContext: a saved context type missing here, or
+// without a block of its own, does not build. Its order is the file's: a change to it needs another
+// layout revision (Fingerprint).
+inline constexpr std::string_view kContextBlocks[] = {
+    "random generator", "hunting generator", "formation groups", "players", "victory", "cheat toggles",
+    "victory", "vision map", "computer players", "market", "diplomacy", "chat", "flares", "fog memory",
+    "score", "timeline", "notice log", "trigger state", "trigger display", "combat warnings"};
 
 // The layouts this build stores: a hash of the version and the size of every record it copies, so
 // builds that store different records never read each other's files.

@@ -3,7 +3,7 @@
 // load from the saved state, the setup or the tables, and never saved). A world makes the storages of
 // every listed component type when it is made, in the order below, so the order in which storages are
 // walked and emptied never depends on which code ran first; a type off the list never gets a storage
-// in a world. The saved-game code walks these lists in this order.
+// in a world. The saved-game code walks the component lists in this order.
 //
 //   List, Size          a list of types
 //   SavedComponents     every component type that is saved, in storage order
@@ -109,7 +109,7 @@ struct Entry {
     static constexpr Made kMade = M;
 };
 
-// In the order of a saved game's blocks.
+// Each has its block in a saved game, in the saved-game code's own order; a build without one fails.
 using SavedContext = List<
     Entry<Players::Table, "players">, Entry<Victory::State, "victory">,
     Entry<Cheats::Toggles, "cheat toggles", Made::Lazily>, Entry<Vision::Map, "vision map">,

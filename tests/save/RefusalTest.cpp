@@ -8,6 +8,7 @@
 #include "sim/Components.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
+#include "sim/WorldTypes.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Production.h"
 #include "sim/movement/Navigation.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -263,6 +265,29 @@ TEST(SaveRefusal, AWorldWithoutMarketPricesCannotBeSaved) {
     std::vector<uint8_t> out{7, 7, 7};
     EXPECT_FALSE(Save::Write(*world, out));
     EXPECT_EQ(out, (std::vector<uint8_t>{7, 7, 7}));
+}
+
+// Write's contract over every saved context type: a world without one that a saved game cannot do
+// without is refused and `out` is untouched; a world without any other is saved, and the save loads.
+TEST(SaveRefusal, AWorldLackingASavedObjectIsRefusedOnlyWhenWriteSaysSo) {
+    const std::vector<std::string> needed = {"players", "victory", "vision map", "computer players", "market",
+                                             "diplomacy", "chat", "flares", "fog memory", "score", "timeline",
+                                             "random generator", "hunting generator"};
+    const auto without = [&]<class E>() {
+        auto world = save_test::Started(save_test::Computers(60));
+        world->registry.Ctx().Erase<typename E::Type>();
+        std::vector<uint8_t> out{7, 7, 7};
+        if (std::find(needed.begin(), needed.end(), E::kName) != needed.end()) {
+            EXPECT_FALSE(Save::Write(*world, out)) << E::kName;
+            EXPECT_EQ(out, (std::vector<uint8_t>{7, 7, 7})) << E::kName;
+            return;
+        }
+        ASSERT_TRUE(Save::Write(*world, out)) << E::kName;
+        EXPECT_EQ(Refusal(out), "") << "a save without " << E::kName;
+    };
+    [&]<class... E>(ECS::WorldTypes::List<E...>) {
+        (without.template operator()<E>(), ...);
+    }(ECS::WorldTypes::SavedContext{});
 }
 
 TEST(SaveFile, TheTypedNameStaysInItsFolder) {

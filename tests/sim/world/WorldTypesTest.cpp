@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace ECS;
@@ -59,6 +60,20 @@ TEST(WorldTypes, AWorldIsMadeWithEveryListedStorageInListOrder) {
     b.registry.Emplace<Components::Worker>(b.registry.Create());
     b.registry.View<Components::Sight, Components::Owner>();
     EXPECT_EQ(StorageTypes(b.registry), listed);
+}
+
+// A refused start names what it lacks, and a saved game finds each context type's block, by these names.
+TEST(WorldTypes, EveryContextTypeIsListedOnceByANameOfItsOwn) {
+    const std::vector<WorldTypes::ContextEntry>& entries = WorldTypes::ContextEntries();
+    ASSERT_EQ(entries.size(), WorldTypes::Size<WorldTypes::SavedContext>::kValue +
+                                  WorldTypes::Size<WorldTypes::DerivedContext>::kValue);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_GT(std::string_view(entries[i].name).size(), 0u) << "entry " << i;
+        for (size_t j = i + 1; j < entries.size(); ++j) {
+            EXPECT_NE(entries[i].type, entries[j].type) << entries[i].name << " and " << entries[j].name;
+            EXPECT_STRNE(entries[i].name, entries[j].name);
+        }
+    }
 }
 
 class BusyWorld : public testing::Test {
