@@ -393,6 +393,179 @@ void Run::AfterGame() {
     GameDialogs::Open(GameDialogs::kStatistics);
 }
 
+// 3-5. The frame's input: text input wanted while a dialog takes typing, then the window's events and
+// the scripted clicks, each to the dialogs first; the speed keys of a local game between.
+void TakeInput(Run& run) {
+    GameDialogs::State& dialogs = GameDialogs::S();
+    const bool typing = dialogs.open == GameDialogs::kChatTo || dialogs.open == GameDialogs::kSaveGame ||
+                        dialogs.open == GameDialogs::kChat;
+    HAL::TextInput::Want(typing ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
+
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) run.result = kLeaveProgram, run.running = false;
+        run.window.TranslateEvent(event);
+        if (GameDialogs::HandleEvent(event, *run.world)) continue;
+        if (run.local && event.type == SDL_KEYDOWN) {
+            if (Core::Hotkeys::Is(event.key, 1, 21)) run.speed = Game::SpeedAfterKey(run.speed, 21, run.local);
+            else if (Core::Hotkeys::Is(event.key, 1, 22)) run.speed = Game::SpeedAfterKey(run.speed, 22, run.local);
+        }
+        Core::InputManager::ProcessEvent(event, *run.world, run.renderer);
+    }
+
+    SDL_Event first, second;
+    if (ScriptedClick(first, second)) {
+        for (SDL_Event* e : {&first, &second})
+            if (!GameDialogs::HandleEvent(*e, *run.world)) Core::InputManager::ProcessEvent(*e, *run.world, run.renderer);
+    }
+}
+
+// 6-7. The dialog a top-bar button asks for opened, and what the dialogs answered to the loop done.
+void TakeDialogAnswer(Run& run) {
+    GameDialogs::State& dialogs = GameDialogs::S();
+    if (const GameDialogs::Dialog asked = Game::TakePanelRequest(); asked != GameDialogs::kNone) GameDialogs::Open(asked);
+
+    const int32_t answer = dialogs.result;
+    dialogs.result = GameDialogs::kNoResult;
+    switch (answer) {
+    case GameDialogs::kToMenus: run.result = kToMenus, run.running = false; break;
+    case GameDialogs::kQuit: run.result = kLeaveProgram, run.running = false; break;
+    case GameDialogs::kRestart: run.result = kRestart, run.running = false; break;
+    case GameDialogs::kResign: Core::CommandQueue::Get().PushCommand(Core::ResignCommand{run.Local()}); break;
+    case GameDialogs::kSave: {
+        const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_name);
+        std::vector<uint8_t> bytes;
+        // Written through a temporary file and a rename: a failed save leaves the old one whole.
+        if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes))
+            Rendering::Messages::Post(Core::Strings::Get(2402), Rendering::Messages::kWhite);
+        break;
+    }
+    case GameDialogs::kLoad: run.result = kSavedGames, run.running = false; break;
+    case GameDialogs::kAfterGame: run.AfterGame(); break;
+    default: break;
+    }
+}
+
+// 9. A changed selection sent as a command, for the scenario triggers that ask about it.
+void ReportSelection(Run& run) {
+    if (run.reports && Game::SelectionChanged(run.world->registry, run.last_selection)) {
+        Core::SelectionCommand command;
+        command.player = run.Local();
+        for (ECS::Entity e : run.last_selection) command.units.push_back(ECS::RawOf(e));
+        Core::CommandQueue::Get().PushCommand(std::move(command));
+    }
+}
+
+// 11. The camera moved to every trigger's view line for the local player posted since the last frame.
+void FollowTriggerViews(Run& run) {
+    if (const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(run.world->registry)) {
+        uint64_t newest = run.display_mark;
+        for (const ECS::Triggers::Shown& line : display->lines) {
+            const uint64_t stamp = static_cast<uint64_t>(std::max<int64_t>(line.stamp, 0));
+            newest = std::max(newest, stamp);
+            if (stamp <= run.display_mark || line.kind != static_cast<uint8_t>(ECS::Triggers::Show::View)) continue;
+            if (line.player != 0 && line.player != run.Local()) continue;
+            Game::CentreCamera(run.renderer, line.x, line.y, run.Width(), run.Height());
+        }
+        run.display_mark = newest;
+    }
+}
+
+// 12. The local player's victory or defeat, met once: its dialog and its music.
+void SeeGameOver(Run& run) {
+    if (!run.over_seen) {
+        if (const ECS::Victory::State* state = ECS::Victory::Read(run.world->registry)) {
+            const uint16_t bit = static_cast<uint16_t>(1u << run.Local());
+            if (state->winners & bit) {
+                GameDialogs::GameOver(true, run.local);
+                OnceOnly("WON1.MP3");
+                run.won = true;
+                if (run.play.won) *run.play.won = true;
+                run.over_seen = true;
+            } else if (state->defeated & bit) {
+                GameDialogs::GameOver(false, run.local);
+                OnceOnly("LOST.MP3");
+                run.over_seen = true;
+            }
+        }
+    }
+}
+
+// 13. The music decoded ahead, and the playlist's next track once the last has stopped.
+void KeepMusicGoing() {
+    HAL::Audio::Device& device = HAL::Audio::g_device;
+    bool stopped = true;
+    if (device.id != 0) {
+        HAL::Audio::DecodeAhead(device.music, 1.0f);
+        HAL::Audio::DeviceLock lock;
+        stopped = !device.music.audible;
+    }
+    if (stopped && Audio::Music::S().mode == Audio::Music::kPlaylist) Audio::Music::NextInPlaylist();
+}
+
+// 14. The world and the dialogs drawn, the world a fraction of a tick on.
+void DrawGame(Run& run) {
+    Rendering::HudState().game_speed = run.speed;
+    const float fraction = std::min(static_cast<float>(run.accumulator) / static_cast<float>(Game::kTickUs), 1.0f);
+    run.renderer.Render(*run.world, run.window, fraction);
+    Rendering::UIRenderer::DrawInterface(*run.world, run.renderer, run.window);
+    GameDialogs::Draw(run.window.renderer, *run.world, run.Width(), run.Height());
+}
+
+// 15-16. The sounds heard from the view, the messages, and the alerts: the alarms the sounds raised, the
+// notices and the flares the local player sees.
+void HearAndTell(Run& run) {
+    const float zoom = run.renderer.zoom > 0 ? run.renderer.zoom : 1.0f;
+    Audio::Update(run.world->registry,
+                  Audio::Listener{run.renderer.camera_x, run.renderer.camera_y, static_cast<float>(run.Width()) / zoom,
+                                  static_cast<float>(run.Height()) / zoom},
+                  run.Local());
+    Rendering::Messages::Update(run.world->registry, run.Local());
+    Rendering::Alerts::Update(run.world->registry, run.Local());
+}
+
+// 17. The screenshot asked for on the command line, once due; the game ends with it, written or not.
+void TakeScreenshot(Run& run) {
+    const Launch& launch = run.launch;
+    if (!launch.screenshot.empty() && Game::ScreenshotDue(run.countdown, run.StepsLeft())) {
+        const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
+        if (pointer_last) Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);
+        if (run.window.CaptureFrame(launch.screenshot)) {
+            std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << run.Width() << "x" << run.Height() << ")"
+                      << std::endl;
+        } else {
+            std::cerr << "[App] The screenshot " << launch.screenshot << " was not written.\n";
+            run.capture_failed = true;
+        }
+        run.result = kLeaveProgram, run.running = false;
+    }
+}
+
+// 18. The cursor drawn and the frame shown; the time the showing took kept for the figures.
+void ShowFrame(Run& run) {
+    const FrameClock::time_point shown_start = FrameClock::now();
+    Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);
+    run.window.Present();
+    run.renderer.present_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(FrameClock::now() - shown_start).count();
+}
+
+// 20. Once a second of frame time: the frames of the second kept and the performance report printed.
+void EverySecond(Run& run, int64_t frame_us) {
+    ++run.frames_this_second;
+    run.seconds += static_cast<float>(frame_us) / 1e6f;
+    if (run.seconds >= 1.0f) {
+        run.seconds -= 1.0f;
+        run.renderer.frames_last_second = run.frames_this_second;
+        const std::string report = Perf::Report(run.perf, run.launch, run.world->registry.Pool().size());
+        if (!report.empty()) {
+            std::cout << report;
+            std::cout.flush();
+        }
+        run.frames_this_second = 0;
+    }
+}
+
 void Run::Frame(const FrameTimer& timer) {
     GameDialogs::State& dialogs = GameDialogs::S();
     // 1-2. Clock and game time, on the caller's clock (the frame benchmark paces it at the budget).
@@ -402,67 +575,15 @@ void Run::Frame(const FrameTimer& timer) {
     previous_ns = start_ns;
     accumulator = Game::Accumulate(accumulator, frame_us, speed, Game::ClockRuns(local, dialogs.open, dialogs.paused));
 
-    // 3. Text input.
-    const bool typing = dialogs.open == GameDialogs::kChatTo || dialogs.open == GameDialogs::kSaveGame ||
-                        dialogs.open == GameDialogs::kChat;
-    HAL::TextInput::Want(typing ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
-
-    // 4. Events: the dialogs first, then the speed keys, then the input manager.
-    SDL_Event event;
-    while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_QUIT) result = kLeaveProgram, running = false;
-        window.TranslateEvent(event);
-        if (GameDialogs::HandleEvent(event, *world)) continue;
-        if (local && event.type == SDL_KEYDOWN) {
-            if (Core::Hotkeys::Is(event.key, 1, 21)) speed = Game::SpeedAfterKey(speed, 21, local);
-            else if (Core::Hotkeys::Is(event.key, 1, 22)) speed = Game::SpeedAfterKey(speed, 22, local);
-        }
-        Core::InputManager::ProcessEvent(event, *world, renderer);
-    }
-
-    // 5. Scripted input.
-    SDL_Event first, second;
-    if (ScriptedClick(first, second)) {
-        for (SDL_Event* e : {&first, &second})
-            if (!GameDialogs::HandleEvent(*e, *world)) Core::InputManager::ProcessEvent(*e, *world, renderer);
-    }
-
-    // 6. A top-bar button asks for its dialog.
-    if (const GameDialogs::Dialog asked = Game::TakePanelRequest(); asked != GameDialogs::kNone) GameDialogs::Open(asked);
-
-    // 7. The dialogs' answer to the loop.
-    const int32_t answer = dialogs.result;
-    dialogs.result = GameDialogs::kNoResult;
-    switch (answer) {
-    case GameDialogs::kToMenus: result = kToMenus, running = false; break;
-    case GameDialogs::kQuit: result = kLeaveProgram, running = false; break;
-    case GameDialogs::kRestart: result = kRestart, running = false; break;
-    case GameDialogs::kResign: Core::CommandQueue::Get().PushCommand(Core::ResignCommand{Local()}); break;
-    case GameDialogs::kSave: {
-        const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_name);
-        std::vector<uint8_t> bytes;
-        // Written through a temporary file and a rename: a failed save leaves the old one whole.
-        if (!Save::Write(*world, bytes) || !Save::WriteBytes(path, bytes))
-            Rendering::Messages::Post(Core::Strings::Get(2402), Rendering::Messages::kWhite);
-        break;
-    }
-    case GameDialogs::kLoad: result = kSavedGames, running = false; break;
-    case GameDialogs::kAfterGame: AfterGame(); break;
-    default: break;
-    }
+    TakeInput(*this);
+    TakeDialogAnswer(*this);
 
     // 8. Camera and intent.
     if (launch.screenshot.empty() && dialogs.open == GameDialogs::kNone)
         Core::InputManager::Update(renderer, static_cast<float>(frame_us) / 1e6f, Width(), Height());
     Core::InputManager::UpdateIntent(*world, renderer);
 
-    // 9. Selection reports.
-    if (reports && Game::SelectionChanged(world->registry, last_selection)) {
-        Core::SelectionCommand command;
-        command.player = Local();
-        for (ECS::Entity e : last_selection) command.units.push_back(ECS::RawOf(e));
-        Core::CommandQueue::Get().PushCommand(std::move(command));
-    }
+    ReportSelection(*this);
 
     // 10. Ticks.
     const uint64_t tick_before = world->tick;
@@ -471,103 +592,19 @@ void Run::Frame(const FrameTimer& timer) {
     else NetworkTicks();
     const int64_t tick_end = SteadyNs();
 
-    // 11. Trigger camera.
-    if (const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(world->registry)) {
-        uint64_t newest = display_mark;
-        for (const ECS::Triggers::Shown& line : display->lines) {
-            const uint64_t stamp = static_cast<uint64_t>(std::max<int64_t>(line.stamp, 0));
-            newest = std::max(newest, stamp);
-            if (stamp <= display_mark || line.kind != static_cast<uint8_t>(ECS::Triggers::Show::View)) continue;
-            if (line.player != 0 && line.player != Local()) continue;
-            Game::CentreCamera(renderer, line.x, line.y, Width(), Height());
-        }
-        display_mark = newest;
-    }
-
-    // 12. Victory and defeat.
-    if (!over_seen) {
-        if (const ECS::Victory::State* state = ECS::Victory::Read(world->registry)) {
-            const uint16_t bit = static_cast<uint16_t>(1u << Local());
-            if (state->winners & bit) {
-                GameDialogs::GameOver(true, local);
-                OnceOnly("WON1.MP3");
-                won = true;
-                if (play.won) *play.won = true;
-                over_seen = true;
-            } else if (state->defeated & bit) {
-                GameDialogs::GameOver(false, local);
-                OnceOnly("LOST.MP3");
-                over_seen = true;
-            }
-        }
-    }
-
-    // 13. Music.
-    HAL::Audio::Device& device = HAL::Audio::g_device;
-    bool stopped = true;
-    if (device.id != 0) {
-        HAL::Audio::DecodeAhead(device.music, 1.0f);
-        HAL::Audio::DeviceLock lock;
-        stopped = !device.music.audible;
-    }
-    if (stopped && Audio::Music::S().mode == Audio::Music::kPlaylist) Audio::Music::NextInPlaylist();
-
-    // 14. Drawing.
-    Rendering::HudState().game_speed = speed;
-    const float fraction = std::min(static_cast<float>(accumulator) / static_cast<float>(Game::kTickUs), 1.0f);
-    renderer.Render(*world, window, fraction);
-    Rendering::UIRenderer::DrawInterface(*world, renderer, window);
-    GameDialogs::Draw(window.renderer, *world, Width(), Height());
-
-    // 15. Sound and messages.
-    const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
-    Audio::Update(world->registry,
-                  Audio::Listener{renderer.camera_x, renderer.camera_y, static_cast<float>(Width()) / zoom,
-                                  static_cast<float>(Height()) / zoom},
-                  Local());
-    Rendering::Messages::Update(world->registry, Local());
-
-    // 16. Alerts: the alarms the sounds raised, the notices and the flares the local player sees.
-    Rendering::Alerts::Update(world->registry, Local());
-
-    // 17. Screenshot.
-    if (!launch.screenshot.empty() && Game::ScreenshotDue(countdown, StepsLeft())) {
-        const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
-        if (pointer_last) Rendering::UIRenderer::DrawCursor(*world, window.renderer, Core::InputManager::Get().cursor);
-        if (window.CaptureFrame(launch.screenshot)) {
-            std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << Width() << "x" << Height() << ")"
-                      << std::endl;
-        } else {
-            std::cerr << "[App] The screenshot " << launch.screenshot << " was not written.\n";
-            capture_failed = true;
-        }
-        result = kLeaveProgram, running = false;
-    }
-
-    // 18. Show.
-    const FrameClock::time_point shown_start = FrameClock::now();
-    Rendering::UIRenderer::DrawCursor(*world, window.renderer, Core::InputManager::Get().cursor);
-    window.Present();
-    renderer.present_us =
-        std::chrono::duration_cast<std::chrono::microseconds>(FrameClock::now() - shown_start).count();
+    FollowTriggerViews(*this);
+    SeeGameOver(*this);
+    KeepMusicGoing();
+    DrawGame(*this);
+    HearAndTell(*this);
+    TakeScreenshot(*this);
+    ShowFrame(*this);
 
     // 19. Measuring.
     Perf::Measure(perf, launch, renderer, static_cast<int64_t>(world->tick - tick_before), tick_start, tick_end,
                   start_ns, SteadyNs());
 
-    // 20. Once a second.
-    ++frames_this_second;
-    seconds += static_cast<float>(frame_us) / 1e6f;
-    if (seconds >= 1.0f) {
-        seconds -= 1.0f;
-        renderer.frames_last_second = frames_this_second;
-        const std::string report = Perf::Report(perf, launch, world->registry.Pool().size());
-        if (!report.empty()) {
-            std::cout << report;
-            std::cout.flush();
-        }
-        frames_this_second = 0;
-    }
+    EverySecond(*this, frame_us);
 
     // 21. Hold.
     HoldFrame(frame_start, timer);

@@ -185,16 +185,23 @@ void Reset() {
     s = State{};
 }
 
-void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
-    State& s = Get();
-    const Physics::Grid& grid = world.grid;
-    s.frame += 1;
-    s.last_composed = s.last_used = s.last_overview_composed = 0;
-    s.last_visible = s.last_missing = 0;
-    s.last_overview_drawn = 0;
-    const ECS::Fog::Memory* memory = ECS::Fog::Read(world.registry);
+namespace {
 
-    // 1-2. Another grid than the cache was made for: its chunks would show the other world's ground.
+// One drawing of the ground as the steps of DrawTerrain below share it.
+struct GroundPass {
+    State& s;
+    const Physics::Grid& grid;
+    SDL_Renderer* sdl;
+    float vx, vy, vw, vh;   // the view, in world pixels
+    bool low;               // zoomed out far enough for the half-size chunks
+    int32_t cw, ch;         // the grid in chunks
+    uint64_t budget = 0;    // performance-counter ticks this frame may spend composing
+    uint64_t spent = 0;
+};
+
+// 1-2. The chunks the grid's edits and the fog's remembered changes made stale, dropped; all of them for
+// another grid than the cache was made for, whose chunks would show the other world's ground.
+void FollowChanges(State& s, const Physics::Grid& grid, const ECS::Fog::Memory* memory) {
     if (grid.serial != s.grid) {
         InvalidateChunks();
         s.grid = grid.serial;
@@ -210,27 +217,16 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
         for (const ECS::Fog::Change& c : memory->changes) log.push_back({uint32_t(c.number), {c.x, c.y}});
         FollowLog(log, uint32_t(memory->changeNumber), s.seen_remembered);
     }
-    g_registry = &world.registry;
-    g_viewer = Core::g_local;
-    if (!sdl) return;
+}
 
-    // 3. View rectangles.
-    const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
-    const float vx = renderer.camera_x, vy = renderer.camera_y;
-    const float vw = renderer.view_width / z, vh = renderer.view_height / z;
-    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vw) || !std::isfinite(vh)) return;
-    const bool low = z < 0.6f;
-    const bool has_tiles = grid.width > 0 && grid.height > 0;
-    const int32_t cw = has_tiles ? (grid.width + 7) / 8 : 0, ch = has_tiles ? (grid.height + 7) / 8 : 0;
-
-    // 4. The chunks near the view.
-    static std::vector<Spot> spots;
-    static std::vector<std::pair<int32_t, int32_t>> ahead;
-    spots.clear();
-    ahead.clear();
+// 4. The chunks near the view, in row order, each marked whether it shows; counts the visible and the
+// missing ones.
+void FindSpots(GroundPass& g, std::vector<Spot>& spots) {
+    State& s = g.s;
+    const float vx = g.vx, vy = g.vy, vw = g.vw, vh = g.vh;
     auto cached = [&](int32_t cx, int32_t cy, bool l) { return s.chunks.count(ChunkKey(cx, cy, l)) != 0; };
-    for (int32_t cy = 0; cy < ch; ++cy)
-        for (int32_t cx = 0; cx < cw; ++cx) {
+    for (int32_t cy = 0; cy < g.ch; ++cy)
+        for (int32_t cx = 0; cx < g.cw; ++cx) {
             const ChunkBox b = BoxOf(cx, cy);
             const float x0 = b.x, x1 = b.x + 768 + 96, y0 = b.y + 96, y1 = b.y + 96 + 384 + 48;
             if (!Meets(x0, x1, y0, y1, vx - 768, vx + vw + 768, vy - 768, vy + vh + 768)) continue;
@@ -241,23 +237,34 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
                 if (!cached(cx, cy, false) && !cached(cx, cy, true)) ++s.last_missing;
             }
         }
+}
 
-    // 5. The budget.
+// 5. The frame's composing budget: 4 ms, twice that while most of the view is missing.
+void SetBudget(GroundPass& g) {
+    State& s = g.s;
     const uint64_t freq = s.frequency ? s.frequency : SDL_GetPerformanceFrequency();
     uint64_t budget = freq * 4000 / 1000000;
-    if (ch > 0 && s.last_visible < 4 * s.last_missing) budget *= 2;
+    if (g.ch > 0 && s.last_visible < 4 * s.last_missing) budget *= 2;
     s.last_budget = budget;
-    uint64_t spent = 0;
-    auto compose = [&](int32_t cx, int32_t cy) {
-        const uint64_t before = Now(s);
-        TerrainChunk c = ComposeChunk(sdl, grid, cx, cy, low);
-        spent += Now(s) - before;
-        ++s.last_composed;
-        return c;
-    };
+    g.budget = budget;
+}
 
-    // 6. The overview.
-    Overview& o = s.overview;
+// One chunk composed, its time counted against the budget.
+TerrainChunk ComposeCounted(GroundPass& g, int32_t cx, int32_t cy) {
+    State& s = g.s;
+    const uint64_t before = Now(s);
+    TerrainChunk c = ComposeChunk(g.sdl, g.grid, cx, cy, g.low);
+    g.spent += Now(s) - before;
+    ++s.last_composed;
+    return c;
+}
+
+// 6. The overview texture, made afresh (cleared, nothing composed) when the grid or its size changed.
+void MakeOverview(GroundPass& g) {
+    Overview& o = g.s.overview;
+    SDL_Renderer* sdl = g.sdl;
+    const Physics::Grid& grid = g.grid;
+    const int32_t cw = g.cw, ch = g.ch;
     if (cw > 0 && ch > 0 && !(o.texture && o.grid == grid.serial && o.cw == cw && o.ch == ch)) {
         ResetOverview(o);
         const ChunkBox left = BoxOf(0, ch - 1), right = BoxOf(cw - 1, 0), top = BoxOf(0, 0), bottom = BoxOf(cw - 1, ch - 1);
@@ -288,23 +295,20 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
             o.composed.assign(size_t(cw) * size_t(ch), 0);
         }
     }
+}
 
-    // 7. The overview under missing chunks.
-    if (s.last_missing > 0 && o.texture) {
-        const SDL_FRect to{o.origin_x - vx, o.origin_y - vy - 24, float(o.width) * float(o.divisor),
-                           float(o.height) * float(o.divisor)};
-        SDL_RenderCopyF(sdl, o.texture, nullptr, &to);
-        s.last_overview_drawn = 1;
-    }
-
-    // 8-9. The chunks near the view, composed within the budget.
+// 8-9. The chunks near the view drawn where they show, the missing visible ones composed within the
+// budget (the other size standing in meanwhile), the missing hidden ones put ahead; answers how many
+// chunks were used.
+int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<std::pair<int32_t, int32_t>>& ahead) {
+    State& s = g.s;
     int32_t used = 0;
     for (const Spot& p : spots) {
-        const uint64_t key = ChunkKey(p.cx, p.cy, low), other = ChunkKey(p.cx, p.cy, !low);
+        const uint64_t key = ChunkKey(p.cx, p.cy, g.low), other = ChunkKey(p.cx, p.cy, !g.low);
         auto found = s.chunks.find(key);
         if (found == s.chunks.end()) {
-            if (p.visible && spent < budget) {
-                TerrainChunk c = compose(p.cx, p.cy);
+            if (p.visible && g.spent < g.budget) {
+                TerrainChunk c = ComposeCounted(g, p.cx, p.cy);
                 if (c.texture) found = s.chunks.emplace(key, c).first;
             } else if (!p.visible) {
                 ahead.emplace_back(p.cx, p.cy);
@@ -316,48 +320,101 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
         c.last_used = s.frame;
         ++used;
         if (p.visible) {
-            const SDL_FRect to{c.x - vx, c.y - vy - 24, c.width, c.height};
-            SDL_RenderCopyF(sdl, c.texture, nullptr, &to);
+            const SDL_FRect to{c.x - g.vx, c.y - g.vy - 24, c.width, c.height};
+            SDL_RenderCopyF(g.sdl, c.texture, nullptr, &to);
         }
     }
+    return used;
+}
 
-    // 10. Ahead of the view.
+// 10. The chunks just outside the view composed while the budget lasts; answers how many were.
+int32_t ComposeAhead(GroundPass& g, const std::vector<std::pair<int32_t, int32_t>>& ahead) {
+    int32_t used = 0;
     for (const auto& [cx, cy] : ahead) {
-        if (spent >= budget) break;
-        TerrainChunk c = compose(cx, cy);
+        if (g.spent >= g.budget) break;
+        TerrainChunk c = ComposeCounted(g, cx, cy);
         if (!c.texture) continue;
-        s.chunks[ChunkKey(cx, cy, low)] = c;
+        g.s.chunks[ChunkKey(cx, cy, g.low)] = c;
         ++used;
     }
+    return used;
+}
 
-    // 11. The overview, a chunk at a time.
-    if (o.texture) {
-        const uint64_t all = uint64_t(o.cw) * uint64_t(o.ch);
-        for (uint64_t step = 0; step < all && spent < budget; ++step) {
-            const uint64_t p = o.cursor;
-            o.cursor = (p + 1) % all;
-            if (o.composed[size_t(p)]) continue;
-            const int32_t cx = int32_t(p % uint64_t(o.cw)), cy = int32_t(p / uint64_t(o.cw));
-            const ChunkBox box = BoxOf(cx, cy);
-            const uint64_t before = Now(s);
-            const Saved saved(sdl);
-            if (SDL_Texture* scratch = Scratch(s, sdl, box.width + 1, box.height + 1)) {
-                Compose(sdl, grid, cx, cy, box, scratch);
-                SDL_SetRenderTarget(sdl, o.texture);
-                SDL_RenderSetScale(sdl, 1, 1);
-                SDL_SetTextureScaleMode(scratch, SDL_ScaleModeLinear);
-                const SDL_Rect from{0, 0, box.width, box.height};
-                const float d = float(o.divisor);
-                const SDL_FRect to{(box.x - o.origin_x) / d, (box.y - o.origin_y) / d, float(box.width) / d, float(box.height) / d};
-                SDL_RenderCopyF(sdl, scratch, &from, &to);
-                SDL_SetTextureScaleMode(scratch, SDL_ScaleModeNearest);
-            }
-            saved.Restore(sdl);
-            spent += Now(s) - before;
-            o.composed[size_t(p)] = 1;
-            ++s.last_overview_composed;
+// 11. The overview filled in while the budget lasts, a chunk at a time from where it stopped last frame.
+void ComposeOverview(GroundPass& g) {
+    State& s = g.s;
+    Overview& o = s.overview;
+    SDL_Renderer* sdl = g.sdl;
+    const uint64_t all = uint64_t(o.cw) * uint64_t(o.ch);
+    for (uint64_t step = 0; step < all && g.spent < g.budget; ++step) {
+        const uint64_t p = o.cursor;
+        o.cursor = (p + 1) % all;
+        if (o.composed[size_t(p)]) continue;
+        const int32_t cx = int32_t(p % uint64_t(o.cw)), cy = int32_t(p / uint64_t(o.cw));
+        const ChunkBox box = BoxOf(cx, cy);
+        const uint64_t before = Now(s);
+        const Saved saved(sdl);
+        if (SDL_Texture* scratch = Scratch(s, sdl, box.width + 1, box.height + 1)) {
+            Compose(sdl, g.grid, cx, cy, box, scratch);
+            SDL_SetRenderTarget(sdl, o.texture);
+            SDL_RenderSetScale(sdl, 1, 1);
+            SDL_SetTextureScaleMode(scratch, SDL_ScaleModeLinear);
+            const SDL_Rect from{0, 0, box.width, box.height};
+            const float d = float(o.divisor);
+            const SDL_FRect to{(box.x - o.origin_x) / d, (box.y - o.origin_y) / d, float(box.width) / d, float(box.height) / d};
+            SDL_RenderCopyF(sdl, scratch, &from, &to);
+            SDL_SetTextureScaleMode(scratch, SDL_ScaleModeNearest);
         }
+        saved.Restore(sdl);
+        g.spent += Now(s) - before;
+        o.composed[size_t(p)] = 1;
+        ++s.last_overview_composed;
     }
+}
+
+} // namespace
+
+void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
+    State& s = Get();
+    const Physics::Grid& grid = world.grid;
+    s.frame += 1;
+    s.last_composed = s.last_used = s.last_overview_composed = 0;
+    s.last_visible = s.last_missing = 0;
+    s.last_overview_drawn = 0;
+    FollowChanges(s, grid, ECS::Fog::Read(world.registry));
+    g_registry = &world.registry;
+    g_viewer = Core::g_local;
+    if (!sdl) return;
+
+    // 3. View rectangles.
+    const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    const float vx = renderer.camera_x, vy = renderer.camera_y;
+    const float vw = renderer.view_width / z, vh = renderer.view_height / z;
+    if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vw) || !std::isfinite(vh)) return;
+    const bool has_tiles = grid.width > 0 && grid.height > 0;
+    GroundPass g{s, grid, sdl, vx, vy, vw, vh, z < 0.6f, has_tiles ? (grid.width + 7) / 8 : 0,
+                 has_tiles ? (grid.height + 7) / 8 : 0};
+
+    static std::vector<Spot> spots;
+    static std::vector<std::pair<int32_t, int32_t>> ahead;
+    spots.clear();
+    ahead.clear();
+    FindSpots(g, spots);
+    SetBudget(g);
+    MakeOverview(g);
+
+    // 7. The overview under missing chunks.
+    const Overview& o = s.overview;
+    if (s.last_missing > 0 && o.texture) {
+        const SDL_FRect to{o.origin_x - vx, o.origin_y - vy - 24, float(o.width) * float(o.divisor),
+                           float(o.height) * float(o.divisor)};
+        SDL_RenderCopyF(sdl, o.texture, nullptr, &to);
+        s.last_overview_drawn = 1;
+    }
+
+    int32_t used = DrawChunks(g, spots, ahead);
+    used += ComposeAhead(g, ahead);
+    if (o.texture) ComposeOverview(g);
 
     // 12. Eviction.
     s.last_used = used;

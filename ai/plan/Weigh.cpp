@@ -92,24 +92,47 @@ Fixed32 ExposurePart(Fixed32 v, Fixed32 lo, Fixed32 hi) {
   return Fixed32::FromRaw(static_cast<std::int64_t>(static_cast<__int128>(kPart.raw) * (v.raw - lo.raw) / (hi.raw - lo.raw)));
 }
 
-std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player) {
-  const ECS::Registry& r = turn.registry;
-  std::vector<Prospect> out;
+namespace {
 
-  // 1. The group: fighters by rules, converters by owner, the centre, the leader's ground and bodies.
-  struct Tally { const Rules* rules; std::int64_t count; };
-  std::vector<Tally> fighters;
+struct FighterTally { const Rules* rules; std::int64_t count; };
+
+// The attack group as the weighing reads it.
+struct OwnSide {
+  std::vector<FighterTally> fighters;
   std::vector<std::pair<std::uint8_t, std::int64_t>> converters;
   std::vector<const Rules*> memberTypes;
   std::vector<Body> bodies;
   std::vector<ECS::Entity> bodyOf;  // the member each body came from, for the convert masks below
+  C::Vector2D centre;
+  std::uint8_t layer = 0;
+  int region = -1;
+};
+
+// The enemies the seat knows of and may strike, and those among them that threaten.
+struct EnemySide {
+  const ECS::Victory::State* victory = nullptr;
+  std::vector<ECS::Entity> candidates;
+  std::vector<Threat> threats;
+  std::vector<const Rules*> enemyFighters;
+  std::vector<std::uint8_t> enemyConverters;
+};
+
+// 1. The group: fighters by rules, converters by owner, the centre, the leader's ground and bodies;
+// false when no member stands on the map.
+bool ReadOwnSide(const Turn& turn, const Group& group, OwnSide& own) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<FighterTally>& fighters = own.fighters;
+  std::vector<std::pair<std::uint8_t, std::int64_t>>& converters = own.converters;
+  std::vector<const Rules*>& memberTypes = own.memberTypes;
+  std::vector<Body>& bodies = own.bodies;
+  std::vector<ECS::Entity>& bodyOf = own.bodyOf;
   std::int64_t sumX = 0, sumY = 0, placed = 0;
   ECS::Entity lead = ECS::kNull;
   for (ECS::Entity e : group.members) {
     if (!r.Valid(e) || !ECS::Combat::Alive(r, e)) continue;
     const Rules* fighting = ECS::Combat::FightingRules(r, e);
     if (Fighter(fighting)) {
-      auto it = std::find_if(fighters.begin(), fighters.end(), [&](const Tally& t) { return t.rules == fighting; });
+      auto it = std::find_if(fighters.begin(), fighters.end(), [&](const FighterTally& t) { return t.rules == fighting; });
       if (it == fighters.end()) fighters.push_back({fighting, 1}); else ++it->count;
     } else if ((!fighting || fighting->attack_count <= 0) && ECS::Monks::Converts(r, e)) {
       const C::Owner* o = r.TryGet<C::Owner>(e);
@@ -123,22 +146,22 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
       ++placed;
       if (lead == ECS::kNull) lead = e;
     }
-    if (const Rules* own = ECS::Combat::DefendingRules(r, e)) {
-      bodies.push_back({static_cast<std::int32_t>(IndexOf(memberTypes, own)), HitPoints(r, e), 0, 1});
+    if (const Rules* mine = ECS::Combat::DefendingRules(r, e)) {
+      bodies.push_back({static_cast<std::int32_t>(IndexOf(memberTypes, mine)), HitPoints(r, e), 0, 1});
       bodyOf.push_back(e);
     }
   }
-  if (placed == 0) return out;
-  const C::Vector2D centre{Fixed32::FromRaw(sumX / placed), Fixed32::FromRaw(sumY / placed)};
-  const std::uint8_t layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, lead));
-  const int region = ECS::Navigation::RegionOf(r, turn.grid, lead);
+  if (placed == 0) return false;
+  own.centre = C::Vector2D{Fixed32::FromRaw(sumX / placed), Fixed32::FromRaw(sumY / placed)};
+  own.layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, lead));
+  own.region = ECS::Navigation::RegionOf(r, turn.grid, lead);
+  return true;
+}
 
-  // 2. Candidates and threats, in the registry's order.
-  const ECS::Victory::State* victory = ECS::Victory::Read(r);
-  std::vector<ECS::Entity> candidates;
-  std::vector<Threat> threats;
-  std::vector<const Rules*> enemyFighters;
-  std::vector<std::uint8_t> enemyConverters;
+// 2. Candidates and threats, in the registry's order.
+void ReadEnemySide(const Turn& turn, EnemySide& enemy) {
+  const ECS::Registry& r = turn.registry;
+  const ECS::Victory::State* victory = enemy.victory = ECS::Victory::Read(r);
   r.View<C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
     const std::uint8_t p = o.player;
     if (p < 1 || p > 8 || p == turn.seat || turn.mind.stances[p] != 2) return;
@@ -147,21 +170,26 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
     const bool known = r.Has<C::Building>(e) ? Knowledge::Explored(turn, tx, ty) : Knowledge::Sees(turn, e);
     if (!known) return;
-    candidates.push_back(e);
+    enemy.candidates.push_back(e);
     const Rules* fighting = ECS::Combat::FightingRules(r, e);
     if (!fighting) return;
     // A range past the widest map is no wider in effect, and its square stays inside 64 bits.
     Threat threat{ECS::Combat::BoxOf(r, e), std::min(fighting->max_range, Fixed32::FromInt(32767))};
-    if (Fighter(fighting)) threat.fighterType = static_cast<std::int32_t>(IndexOf(enemyFighters, fighting));
-    else if (fighting->attack_count <= 0 && ECS::Monks::Converts(r, e)) threat.converter = static_cast<std::int32_t>(IndexOf(enemyConverters, p));
+    if (Fighter(fighting)) threat.fighterType = static_cast<std::int32_t>(IndexOf(enemy.enemyFighters, fighting));
+    else if (fighting->attack_count <= 0 && ECS::Monks::Converts(r, e)) threat.converter = static_cast<std::int32_t>(IndexOf(enemy.enemyConverters, p));
     else return;
-    threats.push_back(threat);
+    enemy.threats.push_back(threat);
   });
+}
 
-  // The bodies, with the enemy converters who may turn each, sorted and merged.
+// The group's bodies, with the enemy converters who may turn each, sorted and merged.
+std::vector<Body> MergedBodies(const Turn& turn, OwnSide& own, const EnemySide& enemy) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<Body>& bodies = own.bodies;
+  const std::vector<std::uint8_t>& enemyConverters = enemy.enemyConverters;
   for (std::size_t i = 0; i < bodies.size(); ++i)
     for (std::size_t k = 0; k < enemyConverters.size() && k < 32; ++k)
-      if (ECS::Monks::Convertible(r, enemyConverters[k], bodyOf[i])) bodies[i].convertMask |= 1u << k;
+      if (ECS::Monks::Convertible(r, enemyConverters[k], own.bodyOf[i])) bodies[i].convertMask |= 1u << k;
   std::sort(bodies.begin(), bodies.end(), [](const Body& a, const Body& b) {
     if (a.type != b.type) return a.type < b.type;
     if (a.hitPoints.raw != b.hitPoints.raw) return a.hitPoints.raw < b.hitPoints.raw;
@@ -175,11 +203,19 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     else
       merged.push_back(b);
   }
+  return merged;
+}
 
-  // 3, 4. Filters and the prospects' measures.
+// 3, 4. The candidates that pass the filters, each with its reach, flags, distance and kill time.
+std::vector<Prospect> Measured(const Turn& turn, const OwnSide& own, const EnemySide& enemy, bool boats,
+                               std::uint8_t player) {
+  const ECS::Registry& r = turn.registry;
+  const int region = own.region;
+  const std::uint8_t layer = own.layer;
+  std::vector<Prospect> out;
   std::map<const Rules*, Fixed32> fighterRate;  // looked up only, never walked
   const Fixed32 ten = Fixed32::FromInt(10);
-  for (ECS::Entity e : candidates) {
+  for (ECS::Entity e : enemy.candidates) {
     const C::Owner& o = r.Get<C::Owner>(e);
     if (player != 0 && o.player != player) continue;
     const Rules* rules = ECS::Combat::DefendingRules(r, e);
@@ -203,27 +239,36 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     p.attackable = p.reach && !(r.Has<C::Building>(e) && boats) ? 1 : 0;
     p.economic = (cls == 3 || cls == 49) && In(kEconomicUnits, unit) ? 1 : 0;
     p.wall = cls == kWallClass || cls == kGateClass ? 1 : 0;
-    p.distance = ECS::Combat::BoxOf(r, e).DistanceFrom(centre);
+    p.distance = ECS::Combat::BoxOf(r, e).DistanceFrom(own.centre);
     if (rules) {
       auto it = fighterRate.find(rules);
       if (it == fighterRate.end()) {
         Fixed32 sum;
-        for (const Tally& f : fighters) sum += Rate(*f.rules, *rules, f.count);
+        for (const FighterTally& f : own.fighters) sum += Rate(*f.rules, *rules, f.count);
         it = fighterRate.emplace(rules, sum).first;
       }
       Fixed32 rate = it->second;
       const bool health = r.Has<C::Health>(e);
       const Fixed32 hp = HitPoints(r, e);
       if (health)
-        for (const auto& c : converters)
+        for (const auto& c : own.converters)
           if (ECS::Monks::Convertible(r, c.first, e)) rate += Fixed32::FromInt(c.second) * (hp / ten);
       p.killTime = rate.raw <= 0 ? kNone : !health ? Fixed32{} : hp / rate;
     }
     out.push_back(p);
   }
+  return out;
+}
 
-  // 5. Exposure: the group's staying power against the threats that cover the target.
-  std::vector<std::int64_t> coveringFighters(enemyFighters.size()), coveringConverters(enemyConverters.size());
+// 5. Exposure: the group's staying power against the threats that cover the target.
+void AddExposure(const Turn& turn, const OwnSide& own, const EnemySide& enemy, const std::vector<Body>& merged,
+                 std::vector<Prospect>& out) {
+  const ECS::Registry& r = turn.registry;
+  const std::vector<Threat>& threats = enemy.threats;
+  const std::vector<const Rules*>& enemyFighters = enemy.enemyFighters;
+  const std::vector<const Rules*>& memberTypes = own.memberTypes;
+  const Fixed32 ten = Fixed32::FromInt(10);
+  std::vector<std::int64_t> coveringFighters(enemyFighters.size()), coveringConverters(enemy.enemyConverters.size());
   std::vector<Fixed32> danger(memberTypes.size());
   // Each threat is filed under the cells of kCell tiles its reach overlaps, so a target only checks
   // the threats of its own cell; points off the map fall to the edge cells on both sides.
@@ -268,9 +313,11 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
     }
     p.exposure = exposure;
   }
+}
 
-  // 6-10. Parts, specials, the cap and the tiers.
-  if (out.empty()) return out;
+// 6-10. Each prospect's score and tier: the parts, the specials, the cap and the tiers (out not empty).
+void ScoreAndTier(const Turn& turn, const ECS::Victory::State* victory, std::vector<Prospect>& out) {
+  const ECS::Registry& r = turn.registry;
   const auto range = [&](Fixed32 Prospect::*m) {
     Fixed32 lo = out.front().*m, hi = lo;
     for (const Prospect& p : out) {
@@ -329,6 +376,20 @@ std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, st
       p.tier = tierByFlags(p);
     }
   }
+}
+
+} // namespace
+
+std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player) {
+  OwnSide own;
+  if (!ReadOwnSide(turn, group, own)) return {};
+  EnemySide enemy;
+  ReadEnemySide(turn, enemy);
+  const std::vector<Body> merged = MergedBodies(turn, own, enemy);
+  std::vector<Prospect> out = Measured(turn, own, enemy, boats, player);
+  AddExposure(turn, own, enemy, merged, out);
+  if (out.empty()) return out;
+  ScoreAndTier(turn, enemy.victory, out);
 
   // 11. Tier ascending, then score descending; ties keep the candidate order.
   std::stable_sort(out.begin(), out.end(), [](const Prospect& a, const Prospect& b) {

@@ -285,6 +285,8 @@ bool SegmentTouches(Vector2D a, Vector2D b, const Standing& box) {
 
 namespace {
 
+// One function on purpose: the search loop's locals (the node array, the open list, the landmark rows,
+// the goal and the generation) stay in registers across relax and push, with no record to pass them in.
 Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads, Vector2D start, Vector2D goal,
              uint8_t lb, Core::Fixed32 radius, const StandingFile* file, const StandingView& view, Trace* trace) {
     KeyBuckets& open = cache.open;

@@ -195,16 +195,22 @@ struct Looks {
     const Players::RulesLook* players = nullptr;
 };
 
-void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
-          Components::Transform& transform, Path& path, Components::Sprite& sprite) {
-    if (path.next >= path.waypoints.size()) return;
-    // 1. Destination.
-    if (!path.destinationSet) {
-        path.destination = path.waypoints.back();
-        path.destinationSet = 1;
-    }
-    // 2. Body data.
+// One walker's step as the steps of Walk below share it: what it read at the start and what it has
+// done so far.
+struct Stride {
     Walker w;
+    bool usable = false;                      // identity, owner and rules all found
+    Vector2D o;                               // where the walker stood
+    std::optional<Buildings::Bounds> goal;    // the target's box grown by the walker's radius
+    const Body* occupant = nullptr;           // a body standing on the destination
+    Vector2D p;                               // where it stands now
+    Vector2D d{};                             // the last leg it walked, for its facing
+    bool arrived = false, blocked = false, touched = false;
+};
+
+// 2. Which walker this is: its rules, its layer (owner and terrain) and its radius.
+void ReadBody(const Physics::Grid& grid, const Looks& looks, Entity e, Stride& st) {
+    Walker& w = st.w;
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
     const Components::Owner* owner = looks.players->owners ? looks.players->owners->TryGet(e) : nullptr;
@@ -212,59 +218,71 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
                                    (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
-    const bool usable = identity && owner && w.rules;
-    const Vector2D o = transform.position;
+    st.usable = identity && owner && w.rules;
+}
 
-    // 3. Corner cutting.
+// 3. Whether the walker may skip the waypoint it is about to reach for the one after.
+void CutCorner(const Physics::Grid& grid, Path& path, const Stride& st) {
+    const Vector2D o = st.o;
     if (path.next + 1 < path.waypoints.size()) {
         const Vector2D at = path.waypoints[path.next];
         if (Core::FixedMath::LengthBelow(at.x - o.x, at.y - o.y, kCornerCut + Fixed32::FromRaw(1)) &&
-            Pathfinding::AStar::BodyClear(grid, o, path.waypoints[path.next + 1], w.layer, w.radius))
+            Pathfinding::AStar::BodyClear(grid, o, path.waypoints[path.next + 1], st.w.layer, st.w.radius))
             ++path.next;
     }
-    // 4. Step distance.
-    Fixed32 s = usable ? PerStep(std::max(w.rules->speed, Fixed32{})) : Fixed32::FromRaw(kDefaultStep);
-    if (path.speedCap.raw > 0) s = std::min(s, PerStep(path.speedCap));
-    if (s.raw == 0) return;
+}
 
-    // 5. Goal test.
-    std::optional<Buildings::Bounds> goal;
-    const Body* occupant = nullptr;
+// 4. How far the walker goes this step (tiles).
+Fixed32 StepOf(const Path& path, const Stride& st) {
+    Fixed32 s = st.usable ? PerStep(std::max(st.w.rules->speed, Fixed32{})) : Fixed32::FromRaw(kDefaultStep);
+    if (path.speedCap.raw > 0) s = std::min(s, PerStep(path.speedCap));
+    return s;
+}
+
+// 5. What ends the walk early: the target's box, or a body standing on the destination.
+void FindGoal(Registry& registry, const Traffic* traffic, const Path& path, Entity e, Fixed32 s, Stride& st) {
+    const Walker& w = st.w;
+    const Vector2D o = st.o;
     if (path.target != kNull && registry.Valid(path.target) && registry.Has<Components::Transform>(path.target)) {
         Buildings::Bounds box = Combat::BoxOf(registry, path.target);
         box.minX -= w.radius;
         box.minY -= w.radius;
         box.maxX += w.radius;
         box.maxY += w.radius;
-        goal = box;
+        st.goal = box;
     } else if (traffic && MayTouchNear(o, path, s, ReachOf(w.radius, *traffic))) {
         Near(*traffic, path.destination, ReachOf(w.radius, *traffic), [&](const Body& b) {
             if (b.entity == e) return true;
             const Fixed32 reach = w.radius + b.radius;
             const Fixed32 dx = path.destination.x - b.position.x, dy = path.destination.y - b.position.y;
             if (Abs(dx) < reach && Abs(dy) < reach && Core::FixedMath::LengthBelow(dx, dy, reach)) {
-                occupant = &b;
+                st.occupant = &b;
                 return false;
             }
             return true;
         });
     }
+}
 
-    // 6. Walk.
-    Vector2D p = o;
+// 6. Where s tiles along the waypoints take the walker, and whether it arrived or was blocked on the way.
+void Advance(const Physics::Grid& grid, Path& path, Fixed32 s, Stride& st) {
+    const Walker& w = st.w;
+    const std::optional<Buildings::Bounds>& goal = st.goal;
+    const Body* occupant = st.occupant;
+    Vector2D& p = st.p;
+    Vector2D& d = st.d;
+    p = st.o;
     Fixed32 budget = s;
-    Vector2D d{};
-    bool arrived = false, blocked = false, touched = false;
     while (budget.raw > 0) {
         if (path.next >= path.waypoints.size()) break;
         if (goal && Arrived(*goal, p, path.range)) {
-            arrived = true;
+            st.arrived = true;
             break;
         }
         if (occupant) {
             const Fixed32 reach = w.radius + occupant->radius;
             if (Abs(p.x - occupant->position.x) <= reach && Abs(p.y - occupant->position.y) <= reach) {
-                arrived = touched = true;
+                st.arrived = st.touched = true;
                 break;
             }
         }
@@ -273,7 +291,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
         const Fixed32 dist = Length(v.x, v.y);
         if (dist.raw == 0) {
             if (!Pathfinding::AStar::MiddleClear(grid, p, wp, w.layer)) {
-                blocked = true;
+                st.blocked = true;
                 break;
             }
             ++path.next;
@@ -285,12 +303,12 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
                 p = q;
                 d = v;
             } else {
-                blocked = true;
+                st.blocked = true;
             }
             break;
         }
         if (!Pathfinding::AStar::MiddleClear(grid, p, wp, w.layer)) {
-            blocked = true;
+            st.blocked = true;
             break;
         }
         budget -= dist;
@@ -299,88 +317,118 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
         ++path.next;
         if (budget.raw == 0) break;
     }
+}
 
-    // 7. Separation.
-    if (traffic && !(p == o)) {
-        const Vector2D m{p.x - o.x, p.y - o.y};
-        Vector2D push{};
-        const Fixed32 reach = ReachOf(w.radius, *traffic);
-        Near(*traffic, p, reach.raw < 0 ? reach : reach * kSeparation, [&](const Body& b) {
-            if (b.entity == e || b.entity == path.target) return true;
-            const Fixed32 t = (w.radius + b.radius) * kSeparation;
-            const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
-            if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
-            Repel(push, e, b.entity, dx, dy, t, m);
+// 7. Where the bodies the walker came too near push it, never back along its move nor further than it moved.
+void Separate(const Physics::Grid& grid, const Traffic& traffic, const Path& path, Entity e, Stride& st) {
+    const Walker& w = st.w;
+    const Vector2D o = st.o;
+    Vector2D& p = st.p;
+    const Vector2D m{p.x - o.x, p.y - o.y};
+    Vector2D push{};
+    const Fixed32 reach = ReachOf(w.radius, traffic);
+    Near(traffic, p, reach.raw < 0 ? reach : reach * kSeparation, [&](const Body& b) {
+        if (b.entity == e || b.entity == path.target) return true;
+        const Fixed32 t = (w.radius + b.radius) * kSeparation;
+        const Fixed32 dx = p.x - b.position.x, dy = p.y - b.position.y;
+        if (!(Abs(dx) < t && Abs(dy) < t) || !Core::FixedMath::LengthBelow(dx, dy, t)) return true;
+        Repel(push, e, b.entity, dx, dy, t, m);
+        return true;
+    });
+    // The move's length only for a walker pushed: most are not.
+    const Fixed32 mLength = push == Vector2D{} ? Fixed32{} : Length(m.x, m.y);
+    if (!(push == Vector2D{}) && mLength.raw > 0) {
+        const Vector2D u{m.x / mLength, m.y / mLength};
+        const Fixed32 k = push.x * u.x + push.y * u.y;
+        if (k.raw < 0) {
+            push.x -= u.x * k;
+            push.y -= u.y * k;
+            const Fixed32 g = Length(push.x, push.y);
+            const Fixed32 missing = -k - g;
+            if (missing.raw > 0) {
+                const Vector2D side = g.raw > 0 ? Vector2D{push.x / g, push.y / g} : Vector2D{-u.y, u.x};
+                push.x += side.x * missing;
+                push.y += side.y * missing;
+            }
+        }
+        const Fixed32 pushLength = Length(push.x, push.y);
+        if (pushLength > mLength) {
+            push.x = (push.x * mLength) / pushLength;
+            push.y = (push.y * mLength) / pushLength;
+        }
+        const Vector2D c{p.x + push.x, p.y + push.y};
+        if (grid.Passable(w.layer, Components::TileOf(c.x), Components::TileOf(c.y)) &&
+            Pathfinding::AStar::MiddleClear(grid, o, c, w.layer))
+            p = c;
+    }
+}
+
+// 9. A blocked walker's new route from where it stands; it gives up (arrives) after kMostReroutes or
+// when no route is found.
+void Reroute(Registry& registry, Physics::Grid& grid, Entity e, Vector2D at, Path& path, Stride& st) {
+    if (path.reroutes < kMostReroutes) {
+        Path found = Navigation::Route(registry, grid, e, at, path.destination, path.target, path.range);
+        if (!found.waypoints.empty()) {
+            path.waypoints = std::move(found.waypoints);
+            ++path.reroutes;
+            path.next = 0;
+        } else {
+            st.arrived = true;
+        }
+    } else {
+        st.arrived = true;
+    }
+}
+
+// 10. Whether the walker, touching a body that stands on its destination, was sent to a free spot
+// beside it instead (only when that body can move itself and the walker is no worker at work).
+bool Detour(Registry& registry, Physics::Grid& grid, const Traffic& traffic, Entity e, Path& path, const Stride& st) {
+    const Body* occupant = st.occupant;
+    const Components::Identity* id = registry.TryGet<Components::Identity>(occupant->entity);
+    const Core::Rules::UnitRules* theirs =
+        id ? Players::UnitOf(registry, Players::RulesPlayer(registry, occupant->entity), id->unit) : nullptr;
+    const Components::Worker* worker = registry.TryGet<Components::Worker>(e);
+    if (theirs && theirs->speed.raw > 0 && (!worker || worker->state == 0) && path.detours < kMostDetours) {
+        if (const std::optional<Vector2D> spot = FreeSpot(registry, grid, traffic, st.w, path.destination, st.p)) {
+            path.waypoints.assign(1, *spot);
+            path.destination = *spot;
+            ++path.detours;
+            path.next = 0;
             return true;
-        });
-        // The move's length only for a walker pushed: most are not.
-        const Fixed32 mLength = push == Vector2D{} ? Fixed32{} : Length(m.x, m.y);
-        if (!(push == Vector2D{}) && mLength.raw > 0) {
-            const Vector2D u{m.x / mLength, m.y / mLength};
-            const Fixed32 k = push.x * u.x + push.y * u.y;
-            if (k.raw < 0) {
-                push.x -= u.x * k;
-                push.y -= u.y * k;
-                const Fixed32 g = Length(push.x, push.y);
-                const Fixed32 missing = -k - g;
-                if (missing.raw > 0) {
-                    const Vector2D side = g.raw > 0 ? Vector2D{push.x / g, push.y / g} : Vector2D{-u.y, u.x};
-                    push.x += side.x * missing;
-                    push.y += side.y * missing;
-                }
-            }
-            const Fixed32 pushLength = Length(push.x, push.y);
-            if (pushLength > mLength) {
-                push.x = (push.x * mLength) / pushLength;
-                push.y = (push.y * mLength) / pushLength;
-            }
-            const Vector2D c{p.x + push.x, p.y + push.y};
-            if (grid.Passable(w.layer, Components::TileOf(c.x), Components::TileOf(c.y)) &&
-                Pathfinding::AStar::MiddleClear(grid, o, c, w.layer))
-                p = c;
         }
     }
+    return false;
+}
+
+void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
+          Components::Transform& transform, Path& path, Components::Sprite& sprite) {
+    if (path.next >= path.waypoints.size()) return;
+    // 1. Destination.
+    if (!path.destinationSet) {
+        path.destination = path.waypoints.back();
+        path.destinationSet = 1;
+    }
+    Stride st;
+    ReadBody(grid, looks, e, st);
+    st.o = transform.position;
+    CutCorner(grid, path, st);
+    const Fixed32 s = StepOf(path, st);
+    if (s.raw == 0) return;
+    FindGoal(registry, traffic, path, e, s, st);
+    Advance(grid, path, s, st);
+    if (traffic && !(st.p == st.o)) Separate(grid, *traffic, path, e, st);
 
     // 8. Position and facing.
+    const Vector2D p = st.p, d = st.d;
     transform.position = p;
     if (!(d == Vector2D{})) sprite.facing = static_cast<uint8_t>(Core::FixedMath::WorldVectorToHeading(d.x, d.y));
-    if (goal && Arrived(*goal, p, path.range)) arrived = true;
+    if (st.goal && Arrived(*st.goal, p, path.range)) st.arrived = true;
 
-    // 9. Re-route.
-    if (blocked && !arrived) {
-        if (path.reroutes < kMostReroutes) {
-            Path found = Navigation::Route(registry, grid, e, transform.position, path.destination, path.target, path.range);
-            if (!found.waypoints.empty()) {
-                path.waypoints = std::move(found.waypoints);
-                ++path.reroutes;
-                path.next = 0;
-            } else {
-                arrived = true;
-            }
-        } else {
-            arrived = true;
-        }
-    }
-
-    // 10. Detour round a body standing on the destination.
-    if (touched && traffic) {
-        const Components::Identity* id = registry.TryGet<Components::Identity>(occupant->entity);
-        const Core::Rules::UnitRules* theirs =
-            id ? Players::UnitOf(registry, Players::RulesPlayer(registry, occupant->entity), id->unit) : nullptr;
-        const Components::Worker* worker = registry.TryGet<Components::Worker>(e);
-        if (theirs && theirs->speed.raw > 0 && (!worker || worker->state == 0) && path.detours < kMostDetours) {
-            if (const std::optional<Vector2D> spot = FreeSpot(registry, grid, *traffic, w, path.destination, p)) {
-                path.waypoints.assign(1, *spot);
-                path.destination = *spot;
-                ++path.detours;
-                path.next = 0;
-                return;
-            }
-        }
-    }
+    if (st.blocked && !st.arrived) Reroute(registry, grid, e, transform.position, path, st);
+    if (st.touched && traffic && Detour(registry, grid, *traffic, e, path, st)) return;
 
     // 11. End of walk.
-    if (arrived || path.next >= path.waypoints.size()) EndWalk(path);
+    if (st.arrived || path.next >= path.waypoints.size()) EndWalk(path);
 }
 
 } // namespace

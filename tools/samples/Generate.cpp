@@ -163,22 +163,55 @@ bool ScriptIdOf(const std::string& path, const std::vector<std::pair<std::string
     return false;
 }
 
-std::string GenerateSampleSet(const std::string& tables_dir, const std::string& out_dir,
-                              const std::vector<std::string>& scripts, GenerateReport& report) {
+namespace {
+
+// Strips of a few kinds: standing in all eight facings, then walking, striking and dying.
+constexpr int32_t kStripUnits[] = {811, 75, 4, 38, 125};
+
+// The standing frame of a unit with a card, for its icons; the contact sheet shows every kind of person,
+// rider and engine among them.
+struct Standing {
+    int32_t unit;
+    std::string name;
+    bool shown;
+};
+
+// The tables and what the steps of GenerateSampleSet below draw from them, handed from step to step.
+struct Making {
     json graphics, units, interface, shadows, terrain, media, rules;
-    for (auto [name, doc] : {std::pair{"graphics.json", &graphics}, std::pair{"units.json", &units},
-                             std::pair{"interface.json", &interface}, std::pair{"shadows.json", &shadows},
-                             std::pair{"terrain.json", &terrain}, std::pair{"media.json", &media},
-                             std::pair{"rules.json", &rules}}) {
+    json cards, techs, slps;  // interface's units, rules' techs, terrain's slps
+    Output out;
+    std::map<int32_t, UnitLook> looks;
+    int32_t unit_icons = 1, research_icons = 1;
+    std::map<int32_t, TerrainIn> by_slp;
+    std::map<uint32_t, SoundRole> sounds;
+    std::map<std::string, SlpPicture> figures;
+    std::map<int32_t, SlpPicture> unit_pictures;
+    std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
+    std::map<int32_t, std::string> labels;  // unit -> its label in the rules
+    std::map<int32_t, std::vector<Labelled>> strips;
+    std::vector<int32_t> ramps, minimap;
+    std::string palette;
+    std::vector<SlpPicture> frames;  // the sheet being drawn
+};
+
+// The seven tables read; the reason when one cannot be.
+std::string ReadTables(const std::string& tables_dir, Making& m) {
+    for (auto [name, doc] : {std::pair{"graphics.json", &m.graphics}, std::pair{"units.json", &m.units},
+                             std::pair{"interface.json", &m.interface}, std::pair{"shadows.json", &m.shadows},
+                             std::pair{"terrain.json", &m.terrain}, std::pair{"media.json", &m.media},
+                             std::pair{"rules.json", &m.rules}}) {
         const std::string reason = ReadTable(tables_dir, name, *doc);
         if (!reason.empty()) return reason;
     }
-    Output out{out_dir, &report, {}};
+    return "";
+}
 
-    // The units' looks: every unit of units.json, typed by its interface card where it has one.
-    std::map<int32_t, UnitLook> looks;
-    const json cards = interface.value("units", json::object());
-    for (const auto& [key, unit] : units.items()) {
+// The units' looks: every unit of units.json, typed by its interface card where it has one.
+void ReadLooks(Making& m) {
+    m.cards = m.interface.value("units", json::object());
+    const json& cards = m.cards;
+    for (const auto& [key, unit] : m.units.items()) {
         const int32_t id = IntOf(unit, "id", -1);
         const std::string name = unit.value("name", std::string());
         const auto card = cards.find(key);
@@ -189,29 +222,34 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         u.footprint = card != cards.end() ? IntOf(*card, "footprint", 0) : 0;
         u.female = name.rfind("VF", 0) == 0;
         if (!LookOf(type, cls, name, u.look)) continue;  // a unit without art is fine until a graphic names it
-        looks[id] = u;
+        m.looks[id] = u;
     }
+}
 
-    // The icon sheets' lengths, checked before anything is drawn: an icon number past what a sheet can
-    // hold would ask for a sheet of millions of frames.
-    const json techs = rules.value("techs", json::object());
-    int32_t unit_icons = 1, research_icons = 1;
-    for (const auto& [key, card] : cards.items()) {
+// The icon sheets' lengths, checked before anything is drawn: an icon number past what a sheet can
+// hold would ask for a sheet of millions of frames.
+std::string CountIcons(Making& m) {
+    m.techs = m.rules.value("techs", json::object());
+    for (const auto& [key, card] : m.cards.items()) {
         const int32_t icon = IntOf(card, "icon", -1);
         if (icon >= kMaxIcons) return "unit " + key + " of interface.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
-        unit_icons = std::max(unit_icons, icon + 1);
+        m.unit_icons = std::max(m.unit_icons, icon + 1);
     }
-    for (const auto& [key, tech] : techs.items()) {
+    for (const auto& [key, tech] : m.techs.items()) {
         const int32_t icon = IntOf(tech, "icon", -1);
         if (icon >= kMaxIcons) return "tech " + key + " of rules.json: icon " + std::to_string(icon) + " is past the sheet's " + std::to_string(kMaxIcons) + " icons";
-        research_icons = std::max(research_icons, icon + 1);
+        m.research_icons = std::max(m.research_icons, icon + 1);
     }
+    return "";
+}
 
-    // The terrains with art and the sound sets' items, also checked before anything is drawn: a fault
-    // found after the graphics cost a whole drawing of them.
-    const json slps = terrain.value("slps", json::object());
-    const json engine = terrain.value("engine", json::object());
-    std::map<int32_t, TerrainIn> by_slp;
+// The terrains with art and the sound sets' items, also checked before anything is drawn: a fault
+// found after the graphics cost a whole drawing of them.
+std::string ReadTerrainsAndSounds(Making& m) {
+    m.slps = m.terrain.value("slps", json::object());
+    const json& slps = m.slps;
+    const json engine = m.terrain.value("engine", json::object());
+    std::map<int32_t, TerrainIn>& by_slp = m.by_slp;
     for (const auto& [name, e] : engine.items()) {
         const int32_t slp = IntOf(e, "slp", 0);
         const auto variants = slps.find(std::to_string(slp));
@@ -219,8 +257,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         by_slp[slp] = {name, IntOf(e, "terrain", 0), IntOf(e, "minimap", 0)};
         if (std::string fault = TerrainVariantsFault(by_slp[slp], IntOf(*variants, "frames", 0)); !fault.empty()) return fault;
     }
-    std::map<uint32_t, SoundRole> sounds;
-    const json sets = media.value("sounds", json::object());
+    const json sets = m.media.value("sounds", json::object());
     for (const auto& [key, set] : sets.items()) {
         const int32_t row = std::atoi(key.c_str());
         const SoundRole role = RoleOfSet(row);
@@ -228,17 +265,76 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         for (const auto& item : items) {
             const int32_t id = IntOf(item, "resource", -1);
             if (id < 0) return "sound " + key + " of media.json: an item without a sound id";
-            sounds.emplace(uint32_t(id), role);
+            m.sounds.emplace(uint32_t(id), role);
         }
     }
+    return "";
+}
 
-    // graphics.drs: every graphic, in id order.
+// The standing graphic of every unit with a card, the unit of each unit icon, and the rules' labels.
+std::map<int32_t, Standing> ReadStanding(Making& m) {
+    std::map<int32_t, Standing> standing;  // by graphic
+    std::map<int32_t, int32_t>& icon_units = m.icon_units;
+    for (const auto& [key, unit] : m.units.items()) {
+        const auto card = m.cards.find(key);
+        if (card == m.cards.end()) continue;
+        const int32_t id = IntOf(unit, "id", -1);
+        const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
+        const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
+        standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
+        const int32_t icon = IntOf(*card, "icon", -1);
+        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
+    }
+    const json rule_units = m.rules.value("units", json::object());
+    for (const auto& [key, unit] : rule_units.items()) m.labels[std::atoi(key.c_str())] = unit.value("label", std::string());
+    return standing;
+}
+
+// Graphic id's frames added to the strip of the unit it shows, when it is one of the strip units' first
+// four graphics.
+void AddToStrips(Making& m, int32_t id, const GraphicIn& g) {
+    const std::vector<SlpPicture>& frames = m.frames;
+    const auto shown_name = [&](int32_t unit) {
+        const json u = m.units.value(std::to_string(unit), json::object());
+        return u.value("name", std::string());
+    };
+    for (const int32_t unit : kStripUnits) {
+        const int32_t slot = id - 10000 - 20 * unit;
+        if (slot < 0 || slot > 3 || frames.empty() || g.angles < 8) continue;
+        std::vector<Labelled>& strip = m.strips[unit];
+        const int32_t stored = StoredAngles(g.angles);
+        if (slot == 0) {
+            // Facings 0 .. n/2 as stored, the rest mirrored as the renderer mirrors them.
+            for (int32_t a = 0; a < g.angles; ++a) {
+                const int32_t from = a < stored ? a : g.angles - a;
+                SlpPicture pic = frames[size_t(from * g.frames)];
+                if (a >= stored) {
+                    for (int32_t r = 0; r < pic.height; ++r) {
+                        auto* k = pic.kind.data() + size_t(r) * size_t(pic.width);
+                        auto* v = pic.value.data() + size_t(r) * size_t(pic.width);
+                        std::reverse(k, k + pic.width);
+                        std::reverse(v, v + pic.width);
+                    }
+                    pic.hotspot_x = pic.width - 1 - pic.hotspot_x;
+                }
+                strip.insert(strip.begin() + a, {a == 0 ? shown_name(unit) : std::string(), std::move(pic)});
+            }
+        } else {
+            for (int32_t f = 0; f < g.frames; f += std::max(1, g.frames / 5)) {
+                strip.push_back({std::string(), frames[size_t(g.frames + f)]});
+            }
+        }
+    }
+}
+
+// graphics.drs: every graphic, in id order; the units' pictures and the strips taken on the way.
+std::string MakeGraphics(Making& m) {
     std::set<int32_t> shadow_sheets;
-    for (const auto& [key, value] : shadows.items()) {
+    for (const auto& [key, value] : m.shadows.items()) {
         if (value.is_number_integer()) shadow_sheets.insert(int32_t(value.get<int64_t>()));
     }
     std::map<int32_t, GraphicIn> order;
-    for (const auto& [key, g] : graphics.items()) {
+    for (const auto& [key, g] : m.graphics.items()) {
         GraphicIn in;
         in.id = IntOf(g, "slp_id", -1);
         in.name = g.value("name", std::string());
@@ -247,117 +343,62 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         if (in.id < 0) return "graphic " + key + " of graphics.json: no SLP id";
         order[in.id] = in;
     }
-    // The standing frame of every unit with a card, for its icons; the contact sheet shows every kind
-    // of person, rider and engine among them.
-    struct Standing {
-        int32_t unit;
-        std::string name;
-        bool shown;
-    };
-    std::map<int32_t, Standing> standing;  // by graphic
-    std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
-    std::map<int32_t, std::string> labels;  // unit -> its label in the rules
-    for (const auto& [key, unit] : units.items()) {
-        const auto card = cards.find(key);
-        if (card == cards.end()) continue;
-        const int32_t id = IntOf(unit, "id", -1);
-        const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
-        const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
-        standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
-        const int32_t icon = IntOf(*card, "icon", -1);
-        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
-    }
-    const json rule_units = rules.value("units", json::object());
-    for (const auto& [key, unit] : rule_units.items()) labels[std::atoi(key.c_str())] = unit.value("label", std::string());
-    std::map<std::string, SlpPicture> figures;
-    std::map<int32_t, SlpPicture> unit_pictures;
-    // Strips of a few kinds: standing in all eight facings, then walking, striking and dying.
-    const std::vector<int32_t> strip_units = {811, 75, 4, 38, 125};
-    std::map<int32_t, std::vector<Labelled>> strips;
-    const auto shown_name = [&](int32_t unit) {
-        const json u = units.value(std::to_string(unit), json::object());
-        return u.value("name", std::string());
-    };
+    const std::map<int32_t, Standing> standing = ReadStanding(m);
+    std::vector<SlpPicture>& frames = m.frames;
     DrsTableIn art{DrsKind("slp "), {}};
-    std::vector<SlpPicture> frames;
     for (const auto& [id, g] : order) {
-        std::string reason = DrawGraphic(g, looks, shadow_sheets.count(id) > 0, frames);
+        std::string reason = DrawGraphic(g, m.looks, shadow_sheets.count(id) > 0, frames);
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
-        for (const int32_t unit : strip_units) {
-            const int32_t slot = id - 10000 - 20 * unit;
-            if (slot < 0 || slot > 3 || frames.empty() || g.angles < 8) continue;
-            std::vector<Labelled>& strip = strips[unit];
-            const int32_t stored = StoredAngles(g.angles);
-            if (slot == 0) {
-                // Facings 0 .. n/2 as stored, the rest mirrored as the renderer mirrors them.
-                for (int32_t a = 0; a < g.angles; ++a) {
-                    const int32_t from = a < stored ? a : g.angles - a;
-                    SlpPicture pic = frames[size_t(from * g.frames)];
-                    if (a >= stored) {
-                        for (int32_t r = 0; r < pic.height; ++r) {
-                            auto* k = pic.kind.data() + size_t(r) * size_t(pic.width);
-                            auto* v = pic.value.data() + size_t(r) * size_t(pic.width);
-                            std::reverse(k, k + pic.width);
-                            std::reverse(v, v + pic.width);
-                        }
-                        pic.hotspot_x = pic.width - 1 - pic.hotspot_x;
-                    }
-                    strip.insert(strip.begin() + a, {a == 0 ? shown_name(unit) : std::string(), std::move(pic)});
-                }
-            } else {
-                for (int32_t f = 0; f < g.frames; f += std::max(1, g.frames / 5)) {
-                    strip.push_back({std::string(), frames[size_t(g.frames + f)]});
-                }
-            }
-        }
+        AddToStrips(m, id, g);
         const auto shown = standing.find(id);
         if (shown != standing.end() && !frames.empty()) {
             // Turned a little toward the viewer, where gear on both sides shows.
             const size_t at = StoredAngles(g.angles) > 1 ? size_t(g.frames) : 0;
-            unit_pictures[shown->second.unit] = frames[std::min(at, frames.size() - 1)];
-            if (shown->second.shown) figures[shown->second.name] = unit_pictures[shown->second.unit];
+            m.unit_pictures[shown->second.unit] = frames[std::min(at, frames.size() - 1)];
+            if (shown->second.shown) m.figures[shown->second.name] = m.unit_pictures[shown->second.unit];
         }
     }
-    if (std::string r = Archive(out, "graphics.drs", {art}); !r.empty()) return r;
+    if (std::string r = Archive(m.out, "graphics.drs", {art}); !r.empty()) return r;
     art.entries.clear();
+    return "";
+}
 
-    // terrain.drs: the tiles of every engine terrain that has art.
+// terrain.drs: the tiles of every engine terrain that has art.
+std::string MakeTerrain(Making& m) {
+    const json& slps = m.slps;
     DrsTableIn tiles{DrsKind("slp "), {}};
-    for (const auto& [slp, t] : by_slp) {
-        std::string reason = TerrainTiles(t, IntOf(slps[std::to_string(slp)], "frames", 0), frames);
-        if (reason.empty()) reason = Sheet(uint32_t(slp), frames, tiles.entries);
+    for (const auto& [slp, t] : m.by_slp) {
+        std::string reason = TerrainTiles(t, IntOf(slps[std::to_string(slp)], "frames", 0), m.frames);
+        if (reason.empty()) reason = Sheet(uint32_t(slp), m.frames, tiles.entries);
         if (!reason.empty()) return reason;
     }
-    if (std::string r = Archive(out, "terrain.drs", {tiles}); !r.empty()) return r;
+    return Archive(m.out, "terrain.drs", {tiles});
+}
 
-    // The palette, as the loose file and as the interface archive's palette text.
-    std::vector<int32_t> ramps, minimap;
-    const json ramp_list = terrain.value("player_ramps", json::array());
-    const json minimap_list = terrain.value("player_minimap", json::array());
-    for (const auto& v : ramp_list) ramps.push_back(v.is_number_integer() ? int32_t(v) : -1);
-    for (const auto& v : minimap_list) minimap.push_back(v.is_number_integer() ? int32_t(v) : -1);
-    const std::string palette = JascPaletteText(SamplePalette(ramps, minimap));
-    if (std::string r = out.Write("assets/original/interfac_extracted/50500.bina", Bytes(palette.begin(), palette.end())); !r.empty()) return r;
+// The palette, as the loose file and (kept for interfac.drs) as its palette text.
+std::string MakePalette(Making& m) {
+    const json ramp_list = m.terrain.value("player_ramps", json::array());
+    const json minimap_list = m.terrain.value("player_minimap", json::array());
+    for (const auto& v : ramp_list) m.ramps.push_back(v.is_number_integer() ? int32_t(v) : -1);
+    for (const auto& v : minimap_list) m.minimap.push_back(v.is_number_integer() ? int32_t(v) : -1);
+    m.palette = JascPaletteText(SamplePalette(m.ramps, m.minimap));
+    const std::string& palette = m.palette;
+    return m.out.Write("assets/original/interfac_extracted/50500.bina", Bytes(palette.begin(), palette.end()));
+}
 
-    // interfac.drs.
-    DrsTableIn ui{DrsKind("slp "), {}};
-    const json icon_slp = interface.value("icon_slp", json::object());
-    std::map<uint32_t, std::vector<SlpPicture>> sheets;
-    const auto sheet_id = [&](const char* key, uint32_t fallback) {
-        const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
-        return uint32_t(v);
-    };
-    // Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
-    // unit, others a symbol of what they improve; commands a symbol of the order.
-    std::map<int32_t, IconArt> unit_art, command_art, research_art;
-    for (const auto& [icon, unit] : icon_units) {
+// Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
+// unit, others a symbol of what they improve; commands a symbol of the order.
+void IconArts(Making& m, std::map<int32_t, IconArt>& unit_art, std::map<int32_t, IconArt>& command_art,
+              std::map<int32_t, IconArt>& research_art) {
+    std::map<int32_t, SlpPicture>& unit_pictures = m.unit_pictures;
+    for (const auto& [icon, unit] : m.icon_units) {
         const auto picture = unit_pictures.find(unit);
         if (picture != unit_pictures.end()) unit_art[icon].sprite = picture->second;
     }
     for (int32_t i = 0; i < kCommandIcons; ++i) command_art[i].symbol = CommandSymbol(i);
     std::map<int32_t, const json*> tech_order;
-    for (const auto& [key, tech] : techs.items()) tech_order[std::atoi(key.c_str())] = &tech;
+    for (const auto& [key, tech] : m.techs.items()) tech_order[std::atoi(key.c_str())] = &tech;
     const auto lower = [](std::string t) {
         for (char& c : t) c = char(std::tolower(static_cast<unsigned char>(c)));
         return t;
@@ -367,7 +408,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         if (icon < 0 || research_art.count(icon)) continue;
         const std::string name = lower(tech->value("name", std::string()));
         IconArt& a = research_art[icon];
-        for (const auto& [unit, label] : labels) {
+        for (const auto& [unit, label] : m.labels) {
             const std::string l = lower(label);
             if (name.empty() || l.rfind(name, 0) != 0 || !unit_pictures.count(unit)) continue;
             a.sprite = unit_pictures[unit];
@@ -375,10 +416,24 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         }
         if (a.sprite.width == 0) a.symbol = ResearchSymbol(name);
     }
-    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, unit_icons, unit_art);
-    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, unit_icons, unit_art);
+}
+
+// interfac.drs: the icon sheets, the panels, buttons, cursors and badges, and the palette text; then
+// the contact sheet of the figures, strips, icons and cursors.
+std::string MakeInterface(Making& m) {
+    DrsTableIn ui{DrsKind("slp "), {}};
+    const json icon_slp = m.interface.value("icon_slp", json::object());
+    std::map<uint32_t, std::vector<SlpPicture>> sheets;
+    const auto sheet_id = [&](const char* key, uint32_t fallback) {
+        const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
+        return uint32_t(v);
+    };
+    std::map<int32_t, IconArt> unit_art, command_art, research_art;
+    IconArts(m, unit_art, command_art, research_art);
+    sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, m.unit_icons, unit_art);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, m.unit_icons, unit_art);
     sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons, command_art);
-    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, research_icons, research_art);
+    sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, m.research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < kCivOffsets; ++civ) {
             sheets[kPanelArt[layout] + uint32_t(civ)] = {PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ)};
@@ -394,38 +449,42 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         if (std::string r = Sheet(id, s, ui.entries); !r.empty()) return r;
     }
     ContactSheetIn contact;
-    for (auto& [name, picture] : figures) contact.figures.push_back({name, std::move(picture)});
-    for (const int32_t unit : strip_units) contact.strips.push_back(std::move(strips[unit]));
+    for (auto& [name, picture] : m.figures) contact.figures.push_back({name, std::move(picture)});
+    for (const int32_t unit : kStripUnits) contact.strips.push_back(std::move(m.strips[unit]));
     for (const char* key : {"unit", "building", "research", "command"}) {
         const auto it = sheets.find(sheet_id(key, 0));
         if (it != sheets.end()) contact.icon_sheets.push_back(it->second);
     }
     contact.cursors = sheets[kCursors];
-    contact.palette = SamplePalette(ramps, minimap);
-    contact.ramp = ramps.empty() ? 16 : ramps[0];
+    contact.palette = SamplePalette(m.ramps, m.minimap);
+    contact.ramp = m.ramps.empty() ? 16 : m.ramps[0];
+    const std::string& palette = m.palette;
     const DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
     sheets.clear();
-    if (std::string r = Archive(out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
-    {
-        int32_t cw = 0, ch = 0;
-        const std::vector<uint8_t> rgba = ContactSheet(contact, cw, ch);
-        std::string why;
-        Bytes sheet_png = PngBytes(cw, ch, rgba, why);
-        if (!why.empty()) return "contact-sheet.png: " + why;
-        out.Write("contact-sheet.png", std::move(sheet_png));
-    }
+    if (std::string r = Archive(m.out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
+    int32_t cw = 0, ch = 0;
+    const std::vector<uint8_t> rgba = ContactSheet(contact, cw, ch);
+    std::string why;
+    Bytes sheet_png = PngBytes(cw, ch, rgba, why);
+    if (!why.empty()) return "contact-sheet.png: " + why;
+    m.out.Write("contact-sheet.png", std::move(sheet_png));
+    return "";
+}
 
-    // sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
+// sounds.drs: each sound id of the sound sets in the role its set plays, then the notices.
+std::string MakeSounds(Making& m) {
     for (uint32_t id : kNoticeSounds) {
-        sounds.emplace(id, SoundRole::Notice);
+        m.sounds.emplace(id, SoundRole::Notice);
     }
     DrsTableIn wavs{DrsKind("wav "), {}};
-    for (const auto& [id, role] : sounds) wavs.entries.push_back({id, WavBytes(SampleSound(id, role), kSoundRate)});
-    if (std::string r = Archive(out, "sounds.drs", {wavs}); !r.empty()) return r;
+    for (const auto& [id, role] : m.sounds) wavs.entries.push_back({id, WavBytes(SampleSound(id, role), kSoundRate)});
+    return Archive(m.out, "sounds.drs", {wavs});
+}
 
-    // gamedata.drs: the script texts.
+// gamedata.drs: the script texts, each under the text id its name gives.
+std::string MakeScripts(Making& m, const std::vector<std::string>& scripts, GenerateReport& report) {
     std::vector<std::pair<std::string, uint32_t>> names;
-    const json script_names = terrain.value("scripts", json::object());
+    const json script_names = m.terrain.value("scripts", json::object());
     for (const auto& [name, id] : script_names.items()) {
         if (id.is_number_integer()) names.emplace_back(name, uint32_t(id.get<int64_t>()));
     }
@@ -450,22 +509,41 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
         const std::string t = s.str();
         text.entries.push_back({id, Bytes(t.begin(), t.end())});
     }
-    if (std::string r = Archive(out, "gamedata.drs", text.entries.empty() ? std::vector<DrsTableIn>{} : std::vector<DrsTableIn>{text}); !r.empty()) return r;
+    return Archive(m.out, "gamedata.drs", text.entries.empty() ? std::vector<DrsTableIn>{} : std::vector<DrsTableIn>{text});
+}
 
-    // The fog edge tables and the blend masks.
+// The fog edge tables and the blend masks.
+std::string MakeEdgesAndMasks(Making& m) {
     std::string reason;
     const Bytes tile_edges = EdgeTableBytes(TileEdgeGroups(), reason);
     if (!reason.empty()) return "TileEdge.Dat: " + reason;
     const Bytes black_edges = EdgeTableBytes(BlackEdgeGroups(), reason);
     if (!reason.empty()) return "BlkEdge.Dat: " + reason;
-    if (std::string r = out.Write("assets/original/Data/TileEdge.Dat", tile_edges); !r.empty()) return r;
-    if (std::string r = out.Write("assets/original/Data/BlkEdge.Dat", black_edges); !r.empty()) return r;
+    if (std::string r = m.out.Write("assets/original/Data/TileEdge.Dat", tile_edges); !r.empty()) return r;
+    if (std::string r = m.out.Write("assets/original/Data/BlkEdge.Dat", black_edges); !r.empty()) return r;
     int32_t w = 0, h = 0;
     const std::vector<uint8_t> masks = BlendMasks(w, h);
     const Bytes png = PngBytes(w, h, masks, reason);
     if (!reason.empty()) return "blendmasks.png: " + reason;
-    out.Write("assets/sprites/terrain/blendmasks.png", png);
-    return out.Flush();
+    m.out.Write("assets/sprites/terrain/blendmasks.png", png);
+    return "";
+}
+
+} // namespace
+
+std::string GenerateSampleSet(const std::string& tables_dir, const std::string& out_dir,
+                              const std::vector<std::string>& scripts, GenerateReport& report) {
+    Making m{};
+    if (std::string r = ReadTables(tables_dir, m); !r.empty()) return r;
+    m.out = Output{out_dir, &report, {}};
+    ReadLooks(m);
+    for (const auto step : {CountIcons, ReadTerrainsAndSounds, MakeGraphics, MakeTerrain, MakePalette, MakeInterface,
+                            MakeSounds}) {
+        if (std::string r = step(m); !r.empty()) return r;
+    }
+    if (std::string r = MakeScripts(m, scripts, report); !r.empty()) return r;
+    if (std::string r = MakeEdgesAndMasks(m); !r.empty()) return r;
+    return m.out.Flush();
 }
 
 } // namespace Samples

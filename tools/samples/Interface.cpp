@@ -174,8 +174,8 @@ Symbol ResearchSymbol(const std::string& name) {
 
 namespace {
 
-// Draws a symbol centred in a 36 x 36 icon.
-void DrawSymbol(SlpPicture& p, Symbol s) {
+// Draws a command's symbol (or the age's crown) centred in a 36 x 36 icon; false for any other symbol.
+bool DrawCommandSymbol(SlpPicture& p, Symbol s) {
     const Ink white = Colour(kWhite), dark = Colour(kDark), steel = Colour(kSteelLight), red = Colour(kBerry);
     switch (s) {
     case Symbol::Cancel: Line(p, 9, 9, 27, 27, 4, red); Line(p, 27, 9, 9, 27, 4, red); break;
@@ -283,6 +283,15 @@ void DrawSymbol(SlpPicture& p, Symbol s) {
         Line(p, 20, 28, 28, 10, 2.5f, Colour(kWood));
         Line(p, 24, 8, 32, 12, 3, steel);
         break;
+    default: return false;
+    }
+    return true;
+}
+
+// Draws a technology's symbol centred in a 36 x 36 icon; nothing for any other symbol.
+void DrawResearchSymbol(SlpPicture& p, Symbol s) {
+    const Ink white = Colour(kWhite), dark = Colour(kDark), steel = Colour(kSteelLight);
+    switch (s) {
     case Symbol::Arrow: ArrowHead(p, 6, 30, 28, 8, 7, steel); Line(p, 6, 30, 10, 26, 4, Colour(kBerry)); break;
     case Symbol::Armour:
         FillEllipse(p, 18, 18, 10, 12, Colour(kSteel));
@@ -380,8 +389,13 @@ void DrawSymbol(SlpPicture& p, Symbol s) {
         Line(p, 10, 6, 20, 22, 2.5f, Colour(kWood));
         FillEllipse(p, 22, 26, 6, 5, steel);
         break;
-    case Symbol::Count: break;
+    default: break;
     }
+}
+
+// Draws a symbol centred in a 36 x 36 icon.
+void DrawSymbol(SlpPicture& p, Symbol s) {
+    if (!DrawCommandSymbol(p, s)) DrawResearchSymbol(p, s);
 }
 
 // The sprite's drawn part shrunk (or kept) into the icon's well, centred, nearest-neighbour.
