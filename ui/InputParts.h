@@ -4,9 +4,12 @@
 //   Own, OwnSelected       whose the entity is; the selection in registry order
 //   TileOf, Raw            a position as float tiles; a float tile as a 32.32 command value
 //   GroundAt               the ground point under a game-frame pixel
+//   ClickSpot, RightClick  where a right click lands; what it means (cursor, hint, commands)
+//   SpotAt, DecideRightClick  the spot under a pixel; the one decision the cursor and the press share
 //   RightPress             the right button's chain
 #pragma once
 
+#include "core/Commands.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
 #include "ui/InputManager.h"
@@ -48,6 +51,39 @@ float ZoomOf(const Rendering::Renderer& renderer);
 // The ground point seen under game-frame pixel (x, y).
 void GroundAt(const ECS::Simulation& world, const Rendering::Renderer& renderer, int32_t x, int32_t y, float& gx,
               float& gy);
+
+// Where a right click lands: the ground point under it, the entity whose art covers it when the player
+// sees it, and whether it is a point of the minimap (no entity is looked for there).
+struct ClickSpot {
+    float gx = 0, gy = 0;
+    ECS::Entity art = ECS::kNull;
+    bool minimap = false;
+};
+
+// What a right click means now: the cursor and hint the frame shows for it and what a press does. An
+// armed order is given by GivePendingOrder instead; otherwise the commands in the order they are pushed,
+// then what answers them.
+struct RightClick {
+    uint8_t cursor = 0;
+    int32_t hint = -1;  // -1: the hint is left as it is
+    bool armed = false;
+    std::vector<Core::Command> commands;
+    ECS::Entity answered = ECS::kNull;  // acknowledges with answer_kind; answer_target flashes
+    uint8_t answer_kind = 0;
+    ECS::Entity answer_target = ECS::kNull;
+    std::vector<ECS::Entity> flashed;  // the targets of the buildings that shoot
+    int32_t message = 0;               // a string id for the message lines
+    int32_t sown = -1;                 // the farm type sown again, for its placing voice
+    bool marker = false;               // a move marker at the ground point
+    bool placement_ends = false;
+};
+
+// The spot under game-frame pixel (x, y) of the world.
+ClickSpot SpotAt(const ECS::Simulation& world, const Rendering::Renderer& renderer, int32_t x, int32_t y);
+
+// The one answer for the cursor pass and the press alike, from the selection, the input manager's armed
+// order and placement, and the spot. Changes nothing.
+RightClick DecideRightClick(const ECS::Simulation& world, const ClickSpot& spot, uint16_t mods);
 
 // A right press at game-frame pixel (x, y), on the minimap or the world.
 void RightPress(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t x, int32_t y, uint16_t mods);
