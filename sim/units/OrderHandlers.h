@@ -6,7 +6,7 @@
 //   sim/units/WorkOrders.cpp       Gather, Build, Wall, Gate, Repair, DropOff, BackToWork
 //   sim/units/AbilityOrders.cpp    Attack, Garrison, Ungarrison, TownBell, Patrol, Guard, Follow, Heal,
 //                                  Relic, Unload, Pack, Form, Disband
-//   sim/units/PlayerOrders.cpp     Delete, Train, CancelTrain, Research, Resign, Market, Trade, Tribute,
+//   sim/match/PlayerOrders.cpp     Delete, Train, CancelTrain, Research, Resign, Market, Trade, Tribute,
 //                                  Diplomacy, AlliedVictory, Chat, Flare, Cheat, ComputerResource,
 //                                  Selection, Treason, Difficulty
 //

@@ -8,7 +8,7 @@
 #include "sim/Components.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
-#include "sim/WorldTypes.h"
+#include "sim/world/WorldTypes.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Production.h"
 #include "sim/movement/Navigation.h"

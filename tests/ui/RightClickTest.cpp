@@ -4,7 +4,7 @@
 
 #include "core/LocalPlayer.h"
 #include "core/Strings.h"
-#include "sim/Diplomacy.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/combat/Monks.h"
 #include "sim/units/Resources.h"
 #include "ui/InputParts.h"
