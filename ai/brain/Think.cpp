@@ -4,6 +4,7 @@
 #include "sim/Players.h"
 #include "sim/buildings/Population.h"
 #include "sim/units/Orders.h"
+#include "sim/match/Execute.h"
 
 #include <algorithm>
 #include <string>

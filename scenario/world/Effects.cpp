@@ -19,6 +19,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Trade.h"
 #include "sim/units/Workers.h"
+#include "sim/match/Execute.h"
 
 #include <algorithm>
 

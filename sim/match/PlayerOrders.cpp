@@ -2,6 +2,7 @@
 // the choice of building for queued production, the ownership checks and the records written straight
 // into match-wide state (flares, selections, resources, percentages).
 #include "sim/Data.h"
+#include "sim/match/PlayerOrders.h"
 #include "sim/units/OrderHandlers.h"
 
 #include "core/GameSetup.h"

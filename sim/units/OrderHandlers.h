@@ -1,12 +1,12 @@
 // The handlers of ECS::Orders::Execute, one per command kind, grouped by the file that carries them
 // out, and the walking helpers the handlers share. Private to the orders: everything else calls
-// ECS::Orders::Execute (sim/units/Orders.h).
+// ECS::Orders::Execute (sim/match/Execute.h).
 //
 //   sim/units/MovementOrders.cpp   Move, FormationMove, Waypoint, Stop, Stance, Rally; WalkTo, MarchInFormation
 //   sim/units/WorkOrders.cpp       Gather, Build, Wall, Gate, Repair, DropOff, BackToWork
 //   sim/units/AbilityOrders.cpp    Attack, Garrison, Ungarrison, TownBell, Patrol, Guard, Follow, Heal,
 //                                  Relic, Unload, Pack, Form, Disband
-//   sim/match/PlayerOrders.cpp     Delete, Train, CancelTrain, Research, Resign, Market, Trade, Tribute,
+//   sim/match/PlayerOrders.cpp     (declared in sim/match/PlayerOrders.h) Delete, Train, CancelTrain, Research, Resign, Market, Trade, Tribute,
 //                                  Diplomacy, AlliedVictory, Chat, Flare, Cheat, ComputerResource,
 //                                  Selection, Treason, Difficulty
 //
@@ -76,25 +76,6 @@ void OnUnload(Registry& registry, Physics::Grid& grid, const Core::UnloadCommand
 void OnPack(Registry& registry, Physics::Grid& grid, const Core::PackCommand& command);
 void OnForm(Registry& registry, Physics::Grid& grid, const Core::FormCommand& command);
 void OnDisband(Registry& registry, Physics::Grid& grid, const Core::DisbandCommand& command);
-
-// Player-level orders. Market does nothing until the market's deals are built.
-void OnDelete(Registry& registry, Physics::Grid& grid, const Core::DeleteCommand& command);
-void OnTrain(Registry& registry, Physics::Grid& grid, const Core::TrainCommand& command);
-void OnCancelTrain(Registry& registry, Physics::Grid& grid, const Core::CancelTrainCommand& command);
-void OnResearch(Registry& registry, Physics::Grid& grid, const Core::ResearchCommand& command);
-void OnResign(Registry& registry, Physics::Grid& grid, const Core::ResignCommand& command);
-void OnMarket(Registry& registry, Physics::Grid& grid, const Core::MarketCommand& command);
-void OnTrade(Registry& registry, Physics::Grid& grid, const Core::TradeCommand& command);
-void OnTribute(Registry& registry, Physics::Grid& grid, const Core::TributeCommand& command);
-void OnDiplomacy(Registry& registry, Physics::Grid& grid, const Core::DiplomacyCommand& command);
-void OnAlliedVictory(Registry& registry, Physics::Grid& grid, const Core::AlliedVictoryCommand& command);
-void OnChat(Registry& registry, Physics::Grid& grid, const Core::ChatCommand& command);
-void OnFlare(Registry& registry, Physics::Grid& grid, const Core::FlareCommand& command);
-void OnCheat(Registry& registry, Physics::Grid& grid, const Core::CheatCommand& command);
-void OnComputerResource(Registry& registry, Physics::Grid& grid, const Core::ComputerResourceCommand& command);
-void OnSelection(Registry& registry, Physics::Grid& grid, const Core::SelectionCommand& command);
-void OnTreason(Registry& registry, Physics::Grid& grid, const Core::TreasonCommand& command);
-void OnDifficulty(Registry& registry, Physics::Grid& grid, const Core::DifficultyCommand& command);
 
 } // namespace Handlers
 

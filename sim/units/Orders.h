@@ -2,7 +2,7 @@
 // few operations through which a unit's activity changes.
 //
 //   Interrupted, Waypoints, RallyPoint   the components the orders own
-//   Execute                              one command through the handler of its kind (variant index order)
+//   Execute                              one command through the handler of its kind (sim/match/Execute.h)
 //   Admissible                           the door every command passes first: its fields in range
 //   Owns, Commands                       may a player command an entity; does it also stand in the world
 //   DropCurrentJob, Interrupt            the one reset of a unit's activity; a worker pulled into a fight
@@ -49,10 +49,6 @@ struct WalkTally {
     uint64_t foreseen = 0; // walks whose goal and sharing the step's searches made ahead had worked out
 };
 
-// Applies one command through the handler of its kind; a command the issuer may not give or that cannot
-// be carried out changes nothing. The kinds whose subsystems are not built yet go to named handlers
-// that do nothing.
-void Execute(Registry& registry, Physics::Grid& grid, const Core::Command& command);
 // Starts searching ahead, on the process's threads, the routes the list's plain Move commands will search
 // when Execute carries them out in order, and leaves them running while it does (Navigation::StartAhead);
 // Execute's answers stay exactly what they are without. AwaitAhead before each command's Execute waits

@@ -10,6 +10,7 @@
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
+#include "sim/match/Execute.h"
 
 #include <algorithm>
 #include <climits>

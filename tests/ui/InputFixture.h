@@ -97,6 +97,22 @@ inline std::string Id(ECS::Entity e) { return std::to_string(ECS::RawOf(e)); }
 // A tile coordinate as the input manager puts it into a command.
 inline Core::Fixed32 Fx(float v) { return Core::Fixed32::FromRaw(static_cast<int64_t>(double(v) * 4294967296.0)); }
 
+// A unit or a finished (or unfinished) building made for a test, selected or not; a null entity fails
+// the test.
+inline ECS::Entity SpawnIn(ECS::Simulation& world, int32_t unit, uint8_t player, float x, float y, bool selected) {
+    const ECS::Entity e = ECS::Units::Spawn(world.registry, unit, player, C::Vector2D{Fx(x), Fx(y)});
+    EXPECT_NE(e, ECS::kNull) << "unit " << unit;
+    if (e != ECS::kNull) world.registry.Get<C::Selectable>(e).selected = selected ? 1 : 0;
+    return e;
+}
+inline ECS::Entity PlaceIn(ECS::Simulation& world, int32_t unit, uint8_t player, int x, int y, bool complete,
+                           bool selected) {
+    const ECS::Entity e = ECS::Buildings::Place(world.registry, world.grid, unit, player, x, y, complete);
+    EXPECT_NE(e, ECS::kNull) << "building " << unit;
+    if (e != ECS::kNull) world.registry.Get<C::Selectable>(e).selected = selected ? 1 : 0;
+    return e;
+}
+
 // The panel's tables and what the world's placement, art and sight read besides, once per process.
 inline bool LoadWorldTables() {
     static const bool loaded = [] {
@@ -161,16 +177,10 @@ protected:
     ECS::Registry& Reg() { return world->registry; }
 
     ECS::Entity Spawn(int32_t unit, uint8_t player, float x, float y, bool selected = false) {
-        const ECS::Entity e = ECS::Units::Spawn(Reg(), unit, player, C::Vector2D{Fx(x), Fx(y)});
-        EXPECT_NE(e, ECS::kNull) << "unit " << unit;
-        if (e != ECS::kNull) Reg().Get<C::Selectable>(e).selected = selected ? 1 : 0;
-        return e;
+        return SpawnIn(*world, unit, player, x, y, selected);
     }
     ECS::Entity Place(int32_t unit, uint8_t player, int x, int y, bool complete = true, bool selected = false) {
-        const ECS::Entity e = ECS::Buildings::Place(Reg(), world->grid, unit, player, x, y, complete);
-        EXPECT_NE(e, ECS::kNull) << "building " << unit;
-        if (e != ECS::kNull) Reg().Get<C::Selectable>(e).selected = selected ? 1 : 0;
-        return e;
+        return PlaceIn(*world, unit, player, x, y, complete, selected);
     }
     void Select(ECS::Entity e, bool on = true) { Reg().Get<C::Selectable>(e).selected = on ? 1 : 0; }
     bool Selected(ECS::Entity e) { return Reg().Get<C::Selectable>(e).selected != 0; }

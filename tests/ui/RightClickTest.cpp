@@ -95,16 +95,10 @@ public:
 
     ECS::Registry& Reg() { return world->registry; }
     ECS::Entity Unit(int32_t unit, uint8_t player, float x, float y, bool selected = false) {
-        const ECS::Entity e = ECS::Units::Spawn(Reg(), unit, player, C::Vector2D{Fx(x), Fx(y)});
-        EXPECT_NE(e, ECS::kNull) << "unit " << unit;
-        if (e != ECS::kNull) Reg().Get<C::Selectable>(e).selected = selected ? 1 : 0;
-        return e;
+        return InputTest::SpawnIn(*world, unit, player, x, y, selected);
     }
     ECS::Entity Building(int32_t unit, uint8_t player, int x, int y, bool complete = true, bool selected = false) {
-        const ECS::Entity e = ECS::Buildings::Place(Reg(), world->grid, unit, player, x, y, complete);
-        EXPECT_NE(e, ECS::kNull) << "building " << unit;
-        if (e != ECS::kNull) Reg().Get<C::Selectable>(e).selected = selected ? 1 : 0;
-        return e;
+        return InputTest::PlaceIn(*world, unit, player, x, y, complete, selected);
     }
     // A map object: position, a resource, no health.
     ECS::Entity Object(int32_t unit, float x, float y, Core::ResourceType kind) {

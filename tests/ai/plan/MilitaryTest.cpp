@@ -12,6 +12,7 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
+#include "sim/match/Execute.h"
 #include "tests/ai/plan/PlanWorld.h"
 
 #include <algorithm>

@@ -9,6 +9,7 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
+#include "sim/match/Execute.h"
 
 #include <sstream>
 #include <string>

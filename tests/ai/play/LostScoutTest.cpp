@@ -9,6 +9,7 @@
 #include "sim/match/Cheats.h"
 #include "sim/Components.h"
 #include "sim/units/Orders.h"
+#include "sim/match/Execute.h"
 
 #include <gtest/gtest.h>
 

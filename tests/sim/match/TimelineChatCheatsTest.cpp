@@ -5,6 +5,7 @@
 #include "sim/Timeline.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
+#include "sim/match/Execute.h"
 
 #include <gtest/gtest.h>
 

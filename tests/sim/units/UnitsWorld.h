@@ -30,6 +30,7 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Units.h"
 #include "sim/units/Workers.h"
+#include "sim/match/Execute.h"
 #include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>

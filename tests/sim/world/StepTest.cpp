@@ -14,6 +14,7 @@
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
+#include "sim/match/Execute.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
+#include "sim/match/Execute.h"
 #include "tests/CountingAllocator.h"
 
 #include <gtest/gtest.h>
