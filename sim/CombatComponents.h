@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"

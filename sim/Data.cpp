@@ -17,6 +17,11 @@ std::shared_ptr<Data> Data::Bare(Core::Tables::Set set) {
     return d;
 }
 
+const std::shared_ptr<const Data>& Data::Empty() {
+    static const std::shared_ptr<const Data> empty = Bare(Core::Tables::Set{});
+    return empty;
+}
+
 const Data& Data::Of(const Registry& registry) {
     const WorldData* held = registry.Ctx().Find<WorldData>();
     return held && held->data ? *held->data : *Empty();

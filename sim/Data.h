@@ -30,6 +30,12 @@ namespace ECS {
 class Registry;
 
 struct Data {
+    static constexpr std::array<int32_t, 24> NoUnits() {
+        std::array<int32_t, 24> none{};
+        none.fill(-1);
+        return none;
+    }
+
     // Never null in a Data from Make or Empty.
     std::shared_ptr<const Core::Rules::Tables> rules;
     std::shared_ptr<const Core::ArtTables> art;
@@ -42,8 +48,8 @@ struct Data {
     std::array<int32_t, 4> neverConverted{-1, -1, -1, -1};  // ids of Monks::kNeverConvertedUnits
     // By job * 2 + female, for jobs 0 to 11: the job unit's id, and that id when it has an interface
     // card (else -1).
-    std::array<int32_t, 24> jobUnits{};
-    std::array<int32_t, 24> jobShown{};
+    std::array<int32_t, 24> jobUnits = NoUnits();
+    std::array<int32_t, 24> jobShown = NoUnits();
 
     // Lookups in the rules: null for id < 0, past the end or a slot the file did not fill (Civ: a gap
     // answers its default record; TechLabel: an empty text).
@@ -59,7 +65,8 @@ struct Data {
     // Bare, then the derived look-ups, each built by the subsystem that reads it (the world's assembly,
     // sim/world/WorldData.cpp, calls them).
     static std::shared_ptr<const Data> Make(Core::Tables::Set set);
-    // The one Data without tables (hash 0).
+    // The one Data without tables (hash 0): Bare of no tables, whose look-ups are already what the
+    // subsystems derive from none (no grazers or fliers, no unit of any name).
     static const std::shared_ptr<const Data>& Empty();
     // The Data of the world the registry or grid belongs to; Empty() when none was given.
     static const Data& Of(const Registry& registry);

@@ -2,6 +2,7 @@
 
 #include "core/FixedMath.h"
 #include "sim/BuildingComponents.h"
+#include "sim/CombatComponents.h"
 #include "sim/Components.h"
 #include "sim/Data.h"
 #include "sim/Players.h"

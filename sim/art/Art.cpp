@@ -26,6 +26,7 @@ namespace {
 
 using Core::ArtTables;
 using Components::Sprite;
+using Components::Vector2D;
 
 constexpr int32_t kLastAge = 4;
 constexpr int32_t kHouseUnit = 70;  // its site art walks through the frames of one facing only

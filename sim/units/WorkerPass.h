@@ -15,6 +15,7 @@
 #include "sim/Footprints.h"
 #include "sim/Components.h"
 #include "sim/Villagers.h"
+#include "sim/movement/Navigation.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>

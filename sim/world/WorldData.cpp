@@ -16,9 +16,4 @@ std::shared_ptr<const Data> Data::Make(Core::Tables::Set set) {
     return d;
 }
 
-const std::shared_ptr<const Data>& Data::Empty() {
-    static const std::shared_ptr<const Data> empty = Make(Core::Tables::Set{});
-    return empty;
-}
-
 } // namespace ECS

@@ -12,6 +12,7 @@
 #include "sim/world/Start.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/Regions.h"
+#include "sim/match/Execute.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
 #include "sim/Components.h"
