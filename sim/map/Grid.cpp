@@ -1,7 +1,5 @@
 #include "sim/map/Grid.h"
 
-#include "sim/Data.h"
-
 #include <cstring>
 #include <utility>
 
@@ -260,7 +258,3 @@ bool Grid::Resize(int w, int h, const char** why) {
 }
 
 } // namespace Physics
-
-// The kernel declares this look-up; it is defined here, where the grid is known, so that the kernel
-// needs nothing of the map.
-const ECS::Data& ECS::Data::Of(const Physics::Grid& grid) { return grid.data ? *grid.data : *Empty(); }

@@ -1,9 +1,10 @@
 // The world's Data as the assembly makes it: the tables, then the look-ups each subsystem derives from
-// them.
+// them; and the Data of a world's grid.
 #include "sim/Data.h"
 
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
+#include "sim/map/Grid.h"
 #include "sim/Villagers.h"
 
 namespace ECS {
@@ -15,5 +16,8 @@ std::shared_ptr<const Data> Data::Make(Core::Tables::Set set) {
     Villagers::Derive(*d);
     return d;
 }
+
+// Declared by the kernel, which knows nothing of the map; the grid holds the Data its world gave it.
+const Data& Data::Of(const Physics::Grid& grid) { return grid.data ? *grid.data : *Empty(); }
 
 } // namespace ECS
