@@ -29,8 +29,9 @@
 //     once. A turn sent is kept under kClientFrame, leftover commands going out with the next turn;
 //   - a received setup is range-checked (Net::Wire::Read) and its scenario path must stay inside the
 //     scenario folder (ScenarioPathProblem); a welcome's seat must be a human seat of that setup;
-//   - discovery answers a query only at the port it came from, and a finder keeps at most kMaxFound
-//     games; a lobby join gives up after kJoinTimeoutMs.
+//   - discovery answers only on UDP kDiscoveryPort, only a query of at least kQueryBytes (the finder pads
+//     it) and only at the port it came from, so an answer is never larger than its query; a finder keeps
+//     at most kMaxFound games; a lobby join gives up after kJoinTimeoutMs.
 #pragma once
 
 #include "core/Commands.h"
@@ -76,6 +77,7 @@ inline constexpr uint32_t kStrangerTimeoutMs = 2000;   // default wait for a str
 inline constexpr uint32_t kJoinTimeoutMs = 10000;      // a lobby join still connecting
 inline constexpr size_t kMaxFound = 64;                // games a finder keeps
 inline constexpr size_t kDatagramBytes = 1500;
+inline constexpr size_t kQueryBytes = 272;             // a discovery query, padded: no answer is longer
 
 enum class Role : uint8_t { None = 0, Host = 1, Client = 2 };
 enum class RowKind : uint8_t { Open = 0, Closed = 1, Computer = 2, Human = 3 };
