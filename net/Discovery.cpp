@@ -20,6 +20,9 @@ constexpr uint8_t kAnswerTag[4] = {'V', 'y', 'r', '!'};
 constexpr size_t kQueriesPerPump = 256;  // a flood of queries cannot hold the loop
 constexpr size_t kAnnouncedName = 255;   // bytes of the name an answer carries, so it fits one datagram
 constexpr uint32_t kForgetMs = 3000;
+// Tag, protocol, the name's length and bytes, the TCP port, humans, open rows, the restored flag.
+constexpr size_t kLongestAnswer = 4 + 1 + 2 + kAnnouncedName + 2 + 1 + 1 + 1;
+static_assert(kLongestAnswer <= kQueryBytes, "an answer may not be longer than the query it answers");
 
 bool Tagged(const uint8_t* bytes, ssize_t n, const uint8_t (&tag)[4]) {
     return n >= 4 && std::memcmp(bytes, tag, 4) == 0;
@@ -71,6 +74,7 @@ void Look(const Finder& f, const std::string& address) {
     w.bytes.assign(std::begin(kQueryTag), std::end(kQueryTag));
     w.U8(kProtocol);
     w.U16(HAL::Net::BoundPort(f.socket));
+    w.bytes.resize(kQueryBytes, 0);
     HAL::Net::SendDatagram(f.socket, address, kDiscoveryPort, w.bytes);
 }
 
@@ -125,7 +129,8 @@ void AnswerQueries(Session& s) {
     for (size_t n = 0; s.discovery >= 0 && n < kQueriesPerPump; ++n) {
         const ssize_t got = ReceiveOne(s.discovery, datagram, from);
         if (got < 0) break;
-        if (got == 0 || !Tagged(datagram.data(), got, kQueryTag)) continue;
+        // A short query goes unanswered: whoever forges a sender gets no more bytes sent than it sent.
+        if (got < static_cast<ssize_t>(kQueryBytes) || !Tagged(datagram.data(), got, kQueryTag)) continue;
         uint8_t humans = 0, open = 0;
         CountRows(s, humans, open);
         Wire::Writer w;

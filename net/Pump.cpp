@@ -32,21 +32,39 @@ constexpr int kAcceptsPerPump = 64;
 
 bool Stranger(const Peer& p) { return p.row < 0 && p.seat == 0; }
 
+bool Waiting(const Peer& p) { return Stranger(p) && p.connection.socket >= 0; }
+
 size_t Strangers(const Session& s) {
-    return static_cast<size_t>(std::count_if(s.peers.begin(), s.peers.end(), Stranger)) + s.pending.size();
+    return static_cast<size_t>(std::count_if(s.peers.begin(), s.peers.end(), Waiting) +
+                               std::count_if(s.pending.begin(), s.pending.end(), Waiting));
 }
 
-// Accepts what waits into `into`, each capped as a stranger; beyond kMaxStrangers they are closed at once.
+// A connection waits to be accepted.
+bool Knocking(int64_t listener) {
+    pollfd watch{static_cast<int>(listener), POLLIN, 0};
+    return listener >= 0 && poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN);
+}
+
+// Accepts what waits into `into`, each capped as a stranger. With the stranger places full, a newcomer
+// takes the place of the oldest stranger the host has already read since its accept: renewed silent
+// sockets cannot keep an honest hello out, and one pump's flood cannot close a stranger before its hello
+// was read. When none may go, the rest waits in the backlog for the next pump.
 void AcceptInto(Session& s, std::vector<Peer>& into, uint32_t now) {
+    std::erase_if(into, [](const Peer& p) { return Stranger(p) && p.connection.socket < 0; });
     for (int n = 0; n < kAcceptsPerPump; ++n) {
+        if (Strangers(s) >= kMaxStrangers) {
+            if (!Knocking(s.listener)) return;
+            auto oldest = std::find_if(into.begin(), into.end(),
+                                       [&](const Peer& p) { return Waiting(p) && p.pump != s.pumps; });
+            if (oldest == into.end()) return;
+            Close(*oldest);
+            into.erase(oldest);
+        }
         Peer p;
         if (!HAL::Net::Accept(s.listener, p.connection)) return;
-        if (Strangers(s) >= kMaxStrangers) {
-            Close(p);
-            continue;
-        }
         p.connection.limit = kStrangerFrame;
         p.since = now;
+        p.pump = s.pumps;
         into.push_back(std::move(p));
     }
 }
@@ -54,7 +72,7 @@ void AcceptInto(Session& s, std::vector<Peer>& into, uint32_t now) {
 // Closes strangers that have waited too long for their hello.
 void TimeOutStrangers(Session& s, std::vector<Peer>& list, uint32_t now) {
     for (Peer& p : list)
-        if (Stranger(p) && p.connection.socket >= 0 && now - p.since > s.stranger_timeout_ms) {
+        if (Waiting(p) && now - p.since > s.stranger_timeout_ms) {
             Log("a connection without a hello timed out");
             Close(p);
         }
@@ -337,9 +355,8 @@ void Pump(Session& s) {
     if (s.role == Role::Client && s.connecting && !FinishConnect(s)) return;
     const uint32_t now = NowMs();
     if (s.role == Role::Host && !s.started) {
+        ++s.pumps;
         if (s.lobby) {
-            AcceptInto(s, s.peers, now);
-            TimeOutStrangers(s, s.peers, now);
             for (Peer& p : s.peers) {
                 if (p.row >= 0 && now - p.ping_stamp > 999) {
                     p.ping_stamp = now;
@@ -356,9 +373,10 @@ void Pump(Session& s) {
             }
             AnswerQueries(s);
         } else {
-            AcceptInto(s, s.pending, now);
-            TimeOutStrangers(s, s.pending, now);
+            // Hellos are read before anyone is accepted, so a stranger that has spoken is not closed for room.
             SeatPending(s);
+            TimeOutStrangers(s, s.pending, now);
+            AcceptInto(s, s.pending, now);
             if (1 + static_cast<int>(s.peers.size()) >= s.expected_players) {
                 for (Peer& p : s.peers)
                     if (p.seat != 0) Send(p, {'S'});
@@ -388,6 +406,9 @@ void Pump(Session& s) {
         if (s.peers[i].connection.failed) Lost(s, s.peers[i]);
     }
     if (s.role == Role::Host && s.lobby && !s.started) {
+        // After the hellos were read, as for the pending list.
+        TimeOutStrangers(s, s.peers, now);
+        AcceptInto(s, s.peers, now);
         std::erase_if(s.peers, [](const Peer& p) { return p.connection.failed; });
     }
     for (Peer& p : s.peers) HAL::Net::Pump(p.connection);

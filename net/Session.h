@@ -18,7 +18,9 @@
 //   - before a peer holds a row (lobby) or a seat (game) only its hello is taken; a stranger that sends
 //     anything else is cut off, the lobby goes on. Turns and desync notices count only after the start
 //     and only from seated peers. At most kMaxStrangers connections wait unseated, each for at most the
-//     session's stranger time-out;
+//     session's stranger time-out; when they are all taken a newcomer closes the oldest of them that the
+//     host has read at least once since its accept (those accepted in this pump keep their place, and the
+//     newcomer waits in the listening backlog for the next pump), so silent sockets cannot lock the lobby;
 //   - the orders book takes a (turn, seat) once, and only turns from the first not yet run up to the
 //     current turn + kTurnsAhead (a peer may run two turns ahead and send for its own turn + 2); digests
 //     only for the kept turns. Both books are pruned behind the game, so memory stays bounded;
@@ -27,8 +29,9 @@
 //     once. A turn sent is kept under kClientFrame, leftover commands going out with the next turn;
 //   - a received setup is range-checked (Net::Wire::Read) and its scenario path must stay inside the
 //     scenario folder (ScenarioPathProblem); a welcome's seat must be a human seat of that setup;
-//   - discovery answers a query only at the port it came from, and a finder keeps at most kMaxFound
-//     games; a lobby join gives up after kJoinTimeoutMs.
+//   - discovery answers only on UDP kDiscoveryPort, only a query of at least kQueryBytes (the finder pads
+//     it) and only at the port it came from, so an answer is never larger than its query; a finder keeps
+//     at most kMaxFound games; a lobby join gives up after kJoinTimeoutMs.
 #pragma once
 
 #include "core/Commands.h"
@@ -70,10 +73,11 @@ inline constexpr uint32_t kStrangerFrame = 0x10100;    // a hello with the longe
 inline constexpr uint32_t kClientFrame = 4u << 20;     // a client's turn, a relayed turn
 inline constexpr uint32_t kHostFrame = 16u << 20;      // the welcome with its saved game
 inline constexpr size_t kMaxStrangers = 16;            // connections without a row or seat
-inline constexpr uint32_t kStrangerTimeoutMs = 10000;  // default wait for a stranger's hello
+inline constexpr uint32_t kStrangerTimeoutMs = 2000;   // default wait for a stranger's hello
 inline constexpr uint32_t kJoinTimeoutMs = 10000;      // a lobby join still connecting
 inline constexpr size_t kMaxFound = 64;                // games a finder keeps
 inline constexpr size_t kDatagramBytes = 1500;
+inline constexpr size_t kQueryBytes = 272;             // a discovery query, padded: no answer is longer
 
 enum class Role : uint8_t { None = 0, Host = 1, Client = 2 };
 enum class RowKind : uint8_t { Open = 0, Closed = 1, Computer = 2, Human = 3 };
@@ -99,6 +103,7 @@ struct Peer {
     int32_t row = -1;     // -1 while it holds none
     uint32_t ping_stamp = 0;
     uint32_t since = 0;   // when it was accepted (ms), for the stranger time-out
+    uint32_t pump = 0;    // the host's pump that accepted it
 };
 
 // Orders and digests of turns, by seat.
@@ -143,6 +148,7 @@ struct Session {
     uint32_t connect_since = 0;       // when a lobby join began connecting (ms)
     uint32_t stranger_timeout_ms = kStrangerTimeoutMs;
     bool refresh_due = true;          // a new lobby refreshes in its first pump
+    uint32_t pumps = 0;               // the host's pumps before the start, for the strangers' turns
 
     Session();
     ~Session();

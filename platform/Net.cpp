@@ -108,8 +108,8 @@ int64_t Listen(uint16_t port) {
     if (fd < 0) return -1;
     SetOption(fd, SOL_SOCKET, SO_REUSEADDR);
     const sockaddr_in address = AnyAddress(port);
-    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, 8) != 0 ||
-        !MakeNonBlocking(fd)) {
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        listen(fd, SOMAXCONN) != 0 || !MakeNonBlocking(fd)) {
         close(fd);
         return -1;
     }

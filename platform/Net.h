@@ -62,7 +62,8 @@ struct Connection {
 // ---------------------------------------------------------------------------------------------------
 
 // A non-blocking IPv4 socket listening on any local address at port (0: one the system picks), backlog
-// 8, address reuse on; -1 on failure. Any peer may connect: the session checks who it lets in.
+// SOMAXCONN, address reuse on; -1 on failure. Any peer may connect: the session checks who it lets in. The
+// long backlog lets a flood of connects wait in line rather than have an honest handshake dropped.
 int64_t Listen(uint16_t port);
 
 // The local port of a socket (host order); 0 when it cannot be read.

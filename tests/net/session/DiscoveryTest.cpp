@@ -98,26 +98,46 @@ TEST_F(Discovery, ALobbyAnnouncesItsHumansAndOpenRows) {
     Net::LeaveLobby(host);
 }
 
-TEST_F(Discovery, QueriesAreAnsweredAtThePortTheyCameFromWhateverTheyName) {
+// A forged sender gets no more bytes than it sent: only a full-sized query is answered, and the longest
+// answer (a name cut to what an answer carries) still fits in it; answers go where the query came from.
+TEST_F(Discovery, OnlyAFullSizedQueryIsAnsweredAndNeverWithMoreThanItsBytes) {
     Net::Session host;
-    ASSERT_TRUE(Net::OpenLobby(host, 0, fm_net_test::LobbySetup(), "H", false));
+    ASSERT_TRUE(Net::OpenLobby(host, 0, fm_net_test::LobbySetup(), std::string(400, 'n'), false));
     ASSERT_GE(host.discovery, 0) << "UDP 27015 is taken";
     Udp asker, victim;
+    const auto padded = [](Bytes b, size_t n) {
+        b.resize(n, 0);
+        return b;
+    };
     const Bytes tag_only = {'V', 'y', 'r', '?'};
     Bytes aimed = {'V', 'y', 'r', '?', 4, 0, 0};
     aimed[5] = uint8_t(victim.Port());
     aimed[6] = uint8_t(victim.Port() >> 8);
-    for (const Bytes& query : {tag_only, aimed, Bytes{'V', 'y', 'r', '?', 4}}) {
-        asker.To(Net::kDiscoveryPort, query);
+    const struct { const char* what; Bytes query; bool answered; } cases[] = {
+        {"the tag alone", tag_only, false},
+        {"seven bytes naming another port", aimed, false},
+        {"one byte short", padded(aimed, Net::kQueryBytes - 1), false},
+        {"the answer's tag at full size", padded({'V', 'y', 'r', '!'}, Net::kQueryBytes), false},
+        {"the tag at full size", padded(tag_only, Net::kQueryBytes), true},
+        {"full size naming another port", padded(aimed, Net::kQueryBytes), true},
+        {"longer than full size", padded(aimed, Net::kQueryBytes + 300), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        asker.To(Net::kDiscoveryPort, c.query);
         Bytes got;
-        ASSERT_TRUE(PumpUntil({&host}, [&] { return asker.Got(got); }));
-        EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{'V', 'y', 'r', '!'}));
+        if (c.answered) {
+            ASSERT_TRUE(PumpUntil({&host}, [&] { return asker.Got(got); }));
+            EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{'V', 'y', 'r', '!'}));
+            EXPECT_EQ(got.size(), 4u + 1 + 2 + 255 + 2 + 3) << "the name is cut to 255 bytes";
+            EXPECT_LE(got.size(), Net::kQueryBytes);
+        } else {
+            PumpUntil({&host}, [] { return false; }, 50);
+            EXPECT_FALSE(asker.Got(got));
+        }
     }
     Bytes none;
     EXPECT_FALSE(victim.Got(none));
-    asker.To(Net::kDiscoveryPort, {'V', 'y', 'r'});  // too short: no answer
-    PumpUntil({&host}, [] { return false; }, 50);
-    EXPECT_FALSE(asker.Got(none));
     Net::LeaveLobby(host);
 }
 

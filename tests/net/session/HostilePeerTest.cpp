@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <cerrno>
+#include <algorithm>
+#include <chrono>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -163,6 +166,80 @@ TEST_F(HostilePeer, AHundredIdleConnectionsHoldSixteenPlacesAtMostAndTimeOut) {
     ASSERT_TRUE(Net::JoinLobby(carl, "127.0.0.1", port, "Carl"));
     EXPECT_TRUE(PumpUntil({&host, &ann, &carl}, [&] { return carl.lobby && carl.own_row == 2; }));
     for (auto& raw : idle) EXPECT_TRUE(raw->Closed());
+    Net::Leave(carl);
+    ExpectLobbyIntact();
+}
+
+// Full places stay as they are until someone knocks; a newcomer then closes the oldest stranger only.
+TEST_F(HostilePeer, ANewcomerToFullPlacesClosesTheOldestStrangerOnly) {
+    host.stranger_timeout_ms = 60000;
+    std::vector<std::unique_ptr<Raw>> idle;
+    for (size_t i = 0; i < Net::kMaxStrangers; ++i) {
+        idle.push_back(std::make_unique<Raw>(port));
+        PumpFor(3);
+    }
+    PumpFor(100);
+    for (auto& raw : idle) EXPECT_FALSE(raw->Closed());
+    Raw newcomer(port);
+    ASSERT_TRUE(PumpUntil({&host, &ann}, [&] { return idle[0]->Closed(); }));
+    PumpFor(50);
+    for (size_t i = 1; i < idle.size(); ++i) EXPECT_FALSE(idle[i]->Closed()) << i;
+    EXPECT_FALSE(newcomer.Closed());
+    newcomer.Put(Framed(Hello("Late")));
+    EXPECT_TRUE(PumpUntil({&host, &ann}, [&] { return host.rows[2].name == "Late"; }));
+    ExpectLobbyIntact();
+}
+
+// Silent sockets that reconnect as soon as they are closed: they take every stranger place again and
+// again, yet an honest joiner gets its place and is seated within two seconds.
+TEST_F(HostilePeer, SixtyFourRenewedSilentSocketsDoNotKeepAnHonestJoinerOut) {
+    const auto dial = [&] {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        return fd;
+    };
+    const auto closed = [](int fd) {
+        uint8_t byte = 0;
+        const ssize_t n = recv(fd, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != ENOTCONN);
+    };
+    std::vector<int> silent(64);
+    for (int& fd : silent) fd = dial();
+    size_t renewed = 0;
+    size_t most_strangers = 0;
+    // One frame of the flood: the host and its players pump, the closed silent sockets dial again.
+    const auto frame = [&](const std::vector<Net::Session*>& sessions) {
+        for (Net::Session* s : sessions) Net::Pump(*s);
+        for (int& fd : silent)
+            if (closed(fd)) {
+                close(fd);
+                fd = dial();
+                ++renewed;
+            }
+        size_t strangers = 0;
+        for (const Net::Peer& p : host.peers) strangers += p.row < 0 && p.connection.socket >= 0;
+        most_strangers = std::max(most_strangers, strangers);
+        usleep(1000);
+    };
+    // The flood holds the places first, and keeps renewing past them.
+    for (int i = 0; i < 300 && renewed < 200; ++i) frame({&host, &ann});
+    ASSERT_GE(renewed, 200u) << "the flood never had its sockets closed";
+
+    Net::Session carl;
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Net::JoinLobby(carl, "127.0.0.1", port, "Carl"));
+    const auto seated = [&] { return carl.lobby && carl.own_row == 2; };
+    while (!seated() && std::chrono::steady_clock::now() - began < std::chrono::seconds(3)) frame({&host, &ann, &carl});
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
+    EXPECT_TRUE(seated());
+    EXPECT_LE(waited.count(), 2000);
+    EXPECT_EQ(host.rows[2].name, "Carl");
+    EXPECT_LE(most_strangers, Net::kMaxStrangers);
+    for (int fd : silent) close(fd);
     Net::Leave(carl);
     ExpectLobbyIntact();
 }
