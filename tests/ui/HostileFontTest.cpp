@@ -30,7 +30,7 @@ struct Seed {
 };
 
 // An ordinary font; 16 units per em with 30 000-unit outlines (a glyph of 30 000 pixels a side at 12
-// points); 16 units per em with the largest advance (65 535 em / 16 a glyph).
+// points); 16 units per em with the largest advance (65 535 units, 4 096 em, a glyph).
 std::vector<Seed> Seeds() {
     return {
         {"letters.ttf", WithDot(TT::Letters(1000, TT::Glyph{50, 0, 450, 700, 500}))},
@@ -88,7 +88,7 @@ TEST_F(HostileFontTest, GlyphsLargerThanTheAtlasAreMeasuredAndNeverDrawn) {
 TEST_F(HostileFontTest, HugeAdvancesAddInSixtyFourBitsAndClamp) {
     Open(Seeds()[2].font, {{"Papyrus", "99999999999", ""}});
     const int32_t a = Text::Width(0, "a");
-    ASSERT_GT(a, 4'000'000);  // 65 535 em at the largest pixel size
+    ASSERT_GT(a, 4'000'000);  // 4 096 em at the largest pixel size, 1 024
     const auto run = [](size_t n) { return std::string(n, 'a'); };
     const size_t most = size_t(INT32_MAX / a);
     EXPECT_EQ(Text::Width(0, run(most)), int32_t(most) * a);
