@@ -47,7 +47,6 @@ void Add(Parse& parse, int32_t kind, uint64_t data, uint32_t size) {
         f.audio.push_back({data, size});
         f.audio_bytes += size;
     }
-    f.largest = std::max(f.largest, HeldBytes(f, data, size));
 }
 
 // One "strl" list in memory: its kind, and the video or sound fields it carries.
@@ -246,7 +245,6 @@ bool Open(const std::string& path, File& file, std::string& error) {
         file.frames.clear();
         file.audio.clear();
         file.audio_bytes = 0;
-        file.largest = 0;
         if (!Walk(parse, movi + 4, movi_end)) {
             error = path + " nests its rec lists deeper than " + std::to_string(kMostNestedLists);
             return false;
@@ -260,6 +258,9 @@ bool Open(const std::string& path, File& file, std::string& error) {
         file.audio.clear();
         file.audio_bytes = 0;
     }
+    // Counted only now: the player reserves for the chunks it reads, not for sound it drops.
+    for (const std::vector<Chunk>* kept : {&file.frames, &file.audio})
+        for (const Chunk& c : *kept) file.largest = std::max(file.largest, HeldBytes(file, c.position, c.size));
     return true;
 }
 

@@ -43,7 +43,7 @@ struct File {
     int32_t format_tag = 0, channels = 0, sample_rate = 0, bits_per_sample = 0, block_align = 0;
     std::vector<Chunk> audio;          // one per audio chunk, in play order; empty unless PCM (tag 1)
     uint64_t audio_bytes = 0;          // sum of the audio chunks' sizes; 0 unless PCM
-    uint32_t largest = 0;              // largest listed chunk size, at most the bytes the file holds
+    uint32_t largest = 0;              // largest kept chunk's size, at most the bytes the file holds
     uint64_t end = 0;                  // usable end of the file: min(file size, RIFF size + 8)
 };
 

@@ -4,6 +4,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
 
@@ -53,6 +54,7 @@ struct State {
     int32_t atlas_w = kAtlasSide, atlas_h = kAtlasSide;
     int32_t shelf_x = 0, shelf_top = 0, shelf_h = 0;
     std::vector<uint32_t> scratch;  // one glyph's pixels
+    GlyphCounts counts;
 };
 
 State& S() {
@@ -230,21 +232,58 @@ bool OpenFace(Face& face) {
     return true;
 }
 
+int32_t Clamped(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+// The pixels the loaded glyph would take once rendered, from its outline's box before any is drawn. At
+// least FreeType's own box: its rounding keeps a pixel's centre, this one any part of a pixel.
+void PixelBox(const FT_GlyphSlot slot, int64_t& w, int64_t& h) {
+    if (slot->format == FT_GLYPH_FORMAT_BITMAP) {
+        w = slot->bitmap.width;
+        h = slot->bitmap.rows;
+    } else if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        w = ((int64_t{box.xMax} + 63) >> 6) - (int64_t{box.xMin} >> 6);
+        h = ((int64_t{box.yMax} + 63) >> 6) - (int64_t{box.yMin} >> 6);
+    } else {
+        w = ((int64_t{slot->metrics.width} + 63) >> 6) + 1;
+        h = ((int64_t{slot->metrics.height} + 63) >> 6) + 1;
+    }
+}
+
+// Whether a w x h glyph finds room where the next one is placed.
+bool Fits(const State& s, int64_t w, int64_t h) {
+    if (w > s.atlas_w || h > s.atlas_h) return false;
+    if (w + s.shelf_x > s.atlas_w) return int64_t{s.shelf_top} + s.shelf_h + 1 + h <= s.atlas_h;
+    return s.shelf_top + h <= s.atlas_h;
+}
+
 Glyph Render(Face& face, uint32_t cp) {
     State& s = S();
     Glyph glyph;
     glyph.ready = true;
     if (!face.ft) return glyph;
-    if (FT_Load_Char(face.ft, cp, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) return glyph;
+    // Loaded without its pixels first: a few bytes of font can ask for glyphs of a billion pixels, which
+    // are known by their box and never drawn.
+    if (FT_Load_Char(face.ft, cp, FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) return glyph;
     const FT_GlyphSlot slot = face.ft->glyph;
-    glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6) + face.synthetic_bold;
+    glyph.advance = Clamped(((int64_t{slot->advance.x} + 32) >> 6) + face.synthetic_bold);
+    if (!s.atlas) return glyph;
+    int64_t box_w = 0, box_h = 0;
+    PixelBox(slot, box_w, box_h);
+    if (!Fits(s, box_w + face.synthetic_bold, box_h)) {
+        ++s.counts.oversize;
+        return glyph;
+    }
+    ++s.counts.rendered;
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO) != 0) return glyph;
     glyph.left = slot->bitmap_left;
     glyph.top = slot->bitmap_top;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0 || !bitmap.buffer) return glyph;
     const int32_t w = static_cast<int32_t>(bitmap.width) + face.synthetic_bold;
     const int32_t h = static_cast<int32_t>(bitmap.rows);
-    if (w > s.atlas_w || h > s.atlas_h || !s.atlas) return glyph;
+    if (w > s.atlas_w || h > s.atlas_h) return glyph;
     if (w + s.shelf_x > s.atlas_w) {
         s.shelf_top += s.shelf_h + 1;
         s.shelf_x = 0;
@@ -286,16 +325,19 @@ const Glyph& GlyphOf(Face& face, uint32_t cp) {
     return it->second;
 }
 
-void AddGlyphs(Face& face, int32_t x, int32_t y, std::string_view text, SDL_Color colour, Quads& batch) {
+// Past this far from the origin a glyph is on no screen, and a float no longer holds its pixel.
+constexpr int64_t kFarthest = int64_t{1} << 24;
+
+void AddGlyphs(Face& face, int64_t x, int64_t y, std::string_view text, SDL_Color colour, Quads& batch) {
     const State& s = S();
     const float aw = static_cast<float>(s.atlas_w), ah = static_cast<float>(s.atlas_h);
-    int32_t pen = x;
+    int64_t pen = x;
     size_t pos = 0;
     while (pos < text.size()) {
         const uint32_t cp = DecodeNext(text, pos);
         if (cp == '\n') break;
         const Glyph& g = GlyphOf(face, cp);
-        if (g.w > 0 && g.h > 0) {
+        if (g.w > 0 && g.h > 0 && pen > -kFarthest && pen < kFarthest && y > -kFarthest && y < kFarthest) {
             const float x0 = static_cast<float>(pen + g.left), y0 = static_cast<float>(y + face.ascent - g.top);
             const float x1 = x0 + static_cast<float>(g.w), y1 = y0 + static_cast<float>(g.h);
             const float u0 = static_cast<float>(g.x) / aw, v0 = static_cast<float>(g.y) / ah;
@@ -309,6 +351,18 @@ void AddGlyphs(Face& face, int32_t x, int32_t y, std::string_view text, SDL_Colo
         }
         pen += g.advance;
     }
+}
+
+// The first line's width, unclamped: a line of a few thousand glyphs can pass the i32 range.
+int64_t LineWidth(Face& face, std::string_view text) {
+    int64_t width = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const uint32_t cp = DecodeNext(text, pos);
+        if (cp == '\n') break;
+        width += GlyphOf(face, cp).advance;
+    }
+    return width;
 }
 
 void Flush(SDL_Renderer* renderer, Quads& batch) {
@@ -411,6 +465,15 @@ void Init(SDL_Renderer* renderer, const std::string& fonts_folder) {
         SDL_UpdateTexture(s.atlas, nullptr, clear.data(), s.atlas_w * 4);
     }
     CloseFaces(s);
+    // The closed faces held every glyph placed, so the atlas is free again: the used rows are cleared,
+    // lest an old glyph's pixels show in the gap beside a new one.
+    if (s.shelf_x != 0 || s.shelf_top != 0) {
+        const int32_t rows = std::min(s.atlas_h, s.shelf_top + s.shelf_h);
+        s.scratch.assign(size_t(s.atlas_w) * size_t(rows), 0);
+        const SDL_Rect used{0, 0, s.atlas_w, rows};
+        if (rows > 0) SDL_UpdateTexture(s.atlas, &used, s.scratch.data(), s.atlas_w * 4);
+        s.shelf_x = s.shelf_top = s.shelf_h = 0;
+    }
     int32_t open = 0;
     for (int32_t i = 0; i < kBaseFonts; ++i) {
         auto face = std::make_unique<Face>();
@@ -432,6 +495,7 @@ void ResetState() {
     s.atlas = nullptr;  // ends with its renderer
     s.atlas_owner = nullptr;
     s.shelf_x = s.shelf_top = s.shelf_h = 0;
+    s.counts = {};
     s.folder.clear();
     Pending().vertices.clear();
     Pending().indices.clear();
@@ -450,7 +514,7 @@ void DrawShadowed(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
     Face* face = FaceOf(font);
     if (!face || text.empty()) return;
     Quads& batch = Pending();
-    AddGlyphs(*face, x - 1, y + 1, text, shadow, batch);
+    AddGlyphs(*face, int64_t{x} - 1, int64_t{y} + 1, text, shadow, batch);
     AddGlyphs(*face, x, y, text, colour, batch);
     Flush(renderer, batch);
 }
@@ -462,23 +526,17 @@ void DrawOutlined(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
     Quads& batch = Pending();
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-            if (dx || dy) AddGlyphs(*face, x + dx, y + dy, text, outline, batch);
+            if (dx || dy) AddGlyphs(*face, int64_t{x} + dx, int64_t{y} + dy, text, outline, batch);
     AddGlyphs(*face, x, y, text, colour, batch);
     Flush(renderer, batch);
 }
 
 int32_t Width(int32_t font, std::string_view text) {
     Face* face = FaceOf(font);
-    if (!face) return 0;
-    int32_t width = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        const uint32_t cp = DecodeNext(text, pos);
-        if (cp == '\n') break;
-        width += GlyphOf(*face, cp).advance;
-    }
-    return width;
+    return face ? Clamped(LineWidth(*face, text)) : 0;
 }
+
+GlyphCounts Counts() { return S().counts; }
 
 int32_t Height(int32_t font) { const Face* f = FaceOf(font); return f ? f->ascent + f->descent : 0; }
 int32_t GdiHeight(int32_t font) { const Face* f = FaceOf(font); return f ? f->gdi_ascent + f->gdi_descent : 0; }
@@ -491,6 +549,7 @@ int32_t Count() { return static_cast<int32_t>(S().faces.size()); }
 
 void Wrap(int32_t font, std::string_view text, int32_t limit, std::vector<std::string_view>& lines) {
     lines.clear();
+    Face* face = FaceOf(font);
     size_t start = 0;
     while (true) {
         const size_t nl = text.find('\n', start);
@@ -500,13 +559,13 @@ void Wrap(int32_t font, std::string_view text, int32_t limit, std::vector<std::s
             // Widths add up (no kerning), and every candidate end is an ASCII byte, so a line's width
             // is its pieces' between candidate ends.
             size_t t = ls;
-            int32_t width_to_t = 0;
+            int64_t width_to_t = 0;
             size_t from = ls;
             bool last = false;
             while (true) {
                 const size_t space = p.find(' ', from);
                 const size_t m = space == std::string_view::npos ? p.size() : space;
-                const int32_t width_to_m = width_to_t + Width(font, p.substr(t, m - t));
+                const int64_t width_to_m = width_to_t + (face ? LineWidth(*face, p.substr(t, m - t)) : 0);
                 if (t > ls && width_to_m > limit) break;
                 t = m;
                 width_to_t = width_to_m;

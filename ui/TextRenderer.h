@@ -4,6 +4,9 @@
 // string table (ids 110 + 3i name, 111 + 3i point size, 112 + 3i style letters B and I); derived sizes
 // and styles are appended from 34 on and stay valid for the run.
 //
+// A glyph is measured before it is drawn: one whose box cannot fit the atlas is never drawn (it
+// still advances). Widths add in 64 bits.
+//
 // Text is UTF-8 with a single-byte fall-back: a byte that starts no complete sequence is the Latin-1
 // character of its value. Drawing and measuring handle one line and stop at a newline; Wrap splits.
 // An absent font (negative, past the list, or a face that did not open) draws nothing and measures 0.
@@ -37,7 +40,7 @@ void DrawShadowed(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
 void DrawOutlined(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text,
                   SDL_Color colour, SDL_Color outline);
 
-// Pixel width of the first line: the sum of the glyph advances.
+// Pixel width of the first line: the sum of the glyph advances, held within the i32 range.
 int32_t Width(int32_t font, std::string_view text);
 int32_t Height(int32_t font);      // ascent + descent
 int32_t GdiHeight(int32_t font);
@@ -63,6 +66,14 @@ int32_t GameFont(int32_t number);
 
 // The code point at pos, which it moves past it (pos must lie inside the text).
 uint32_t DecodeNext(std::string_view text, size_t& pos);
+
+// Glyphs drawn into the atlas, and glyphs left out undrawn because their box could not fit it, since
+// the start or the last reset.
+struct GlyphCounts {
+    int64_t rendered = 0;
+    int64_t oversize = 0;
+};
+GlyphCounts Counts();
 
 // Tests' reset hook: faces closed, fonts gone, the atlas forgotten (it ends with its renderer).
 void ResetState();

@@ -213,14 +213,33 @@ TEST(AviTest, ChunksOfNoListedKindAreSkipped) {
 }
 
 TEST(AviTest, SoundThatIsNotPcmPlaysSilent) {
-    TestAvi::Movie m = Sample();
-    m.format_tag = 2;
-    auto o = OpenBytes(TestAvi::Write(m), Judge::TempPath("a"));
-    ASSERT_TRUE(o->ok);
-    EXPECT_TRUE(o->file.audio.empty());
-    EXPECT_EQ(o->file.audio_bytes, 0u);
-    EXPECT_EQ(o->file.format_tag, 2);
-    EXPECT_EQ(o->file.largest, 1000u);  // the sound chunks counted before the silence was decided
+    // One sound chunk larger than every frame: kept sound counts towards the largest chunk, dropped
+    // sound does not, whether the chunks come from the index or from the walk.
+    struct Case {
+        const char* name;
+        uint16_t format_tag;
+        TestAvi::Index index;
+        uint32_t largest;
+    };
+    const Case cases[] = {
+        {"pcm_walk", 1, TestAvi::Index::None, 5000},
+        {"pcm_indexed", 1, TestAvi::Index::Relative, 5000},
+        {"adpcm_walk", 2, TestAvi::Index::None, 1000},
+        {"adpcm_indexed", 2, TestAvi::Index::Relative, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestAvi::Movie m = Sample();
+        m.packets.push_back({1, "wb", Bytes(5000, 9)});
+        m.format_tag = c.format_tag;
+        m.index = c.index;
+        auto o = OpenBytes(TestAvi::Write(m), Judge::TempPath(c.name));
+        ASSERT_TRUE(o->ok) << o->error;
+        EXPECT_EQ(o->file.format_tag, c.format_tag);
+        EXPECT_EQ(o->file.audio.empty(), c.format_tag != 1);
+        EXPECT_EQ(o->file.audio_bytes == 0, c.format_tag != 1);
+        EXPECT_EQ(o->file.largest, c.largest);
+    }
 }
 
 TEST(AviTest, ATruncatedFileOpensAndItsMissingFramesFailToRead) {
