@@ -8,6 +8,7 @@
 #include "app/Perf.h"
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
+#include "core/Files.h"
 #include "core/LocalPlayer.h"
 #include "core/Profile.h"
 #include "core/Strings.h"
@@ -266,8 +267,9 @@ int32_t Run::SetUp() {
         std::string reason;
         bool read = true;
         if (session.saved_game.empty()) {
-            read = Save::ReadBytes(play.saved_game, file);
-            if (!read) reason = "cannot open the file";
+            const char* why = nullptr;
+            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why);
+            if (!read) reason = why == Save::kTooLarge ? why : "cannot open the file";
             bytes = &file;
         }
         // A save is restored into a world not started yet.

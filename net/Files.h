@@ -1,10 +1,8 @@
-// Save::ReadBytes — the one way a whole file comes into memory: every file format of the game is parsed
-// from a byte image, never piecewise from an open file. Save::WriteBytes — its counterpart for writing.
-//
-// Hostile at the door: only a regular file is read (a folder, FIFO, socket or device is refused without
-// waiting on it), and no file larger than the limit is taken, whatever its size says or however it
-// grows while it is read.
+// Save::WriteBytes — the counterpart for writing of Save::ReadBytes (core/Files.h, the one bounded reader
+// of whole files, included here for the readers above), and the safe file-name part of a typed name.
 #pragma once
+
+#include "core/Files.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,15 +10,6 @@
 #include <vector>
 
 namespace Save {
-
-// Largest file ReadBytes takes unless told otherwise.
-inline constexpr uint64_t kReadLimit = uint64_t{256} << 20;
-
-// Replaces `bytes` with the file's bytes, from the first to the last, and answers true. False, `bytes`
-// untouched and *why (when given) the reason, when the path cannot be opened, is not a regular file, or
-// holds more than `limit` bytes. A file that cannot be read to its end gives the bytes read, and true.
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit = kReadLimit,
-               const char** why = nullptr);
 
 // Writes the bytes as the whole file at `path`, through "<path>.partial" and a rename, so that a failed
 // or interrupted write leaves the old file as it was and no partial file behind. True once in place.

@@ -1,5 +1,6 @@
 #include "platform/Audio.h"
 
+#include "core/Files.h"
 #include "platform/GraphicCache.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 namespace HAL::Audio {
@@ -26,27 +26,13 @@ constexpr uint16_t kWavExtensible = 0xFFFE;
 
 int32_t SampleBytes(uint16_t format) { return SDL_AUDIO_BITSIZE(format) / 8; }
 
-// Reads a whole file into out; false when it cannot be opened or read, or is larger than kMaxFileBytes.
+// Reads a whole file into out; false when it cannot be opened (or is no regular file), or is larger
+// than kMaxFileBytes.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& reason) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot open the file";
-        return false;
-    }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<uint64_t>(size) > kMaxFileBytes) {
-        reason = size < 0 ? "cannot read the file" : "the file is too large";
-        return false;
-    }
-    in.seekg(0, std::ios::beg);
-    out.resize(static_cast<size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(out.data()), size)) {
-        out.clear();
-        reason = "cannot read the file";
-        return false;
-    }
-    return true;
+    const char* why = nullptr;
+    if (Save::ReadBytes(path, out, kMaxFileBytes, &why)) return true;
+    reason = why == Save::kTooLarge ? why : "cannot open the file";
+    return false;
 }
 
 void SetIdle(Voice& voice) { voice = Voice{}; }

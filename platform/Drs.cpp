@@ -1,5 +1,7 @@
 #include "platform/Drs.h"
 
+#include "core/Files.h"
+
 #include <cstdio>
 
 namespace HAL {
@@ -43,22 +45,15 @@ bool DrsIndex(DrsArchive& archive) {
 bool DrsOpen(const std::string& path, DrsArchive& archive) {
     archive.bytes.clear();
     archive.entries.clear();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        std::fprintf(stderr, "[HAL] Cannot open DRS: %s\n", path.c_str());
+    const char* why = nullptr;
+    if (!Save::ReadBytes(path, archive.bytes, kDrsMostBytes, &why)) {
+        if (why == Save::kCannotOpen)
+            std::fprintf(stderr, "[HAL] Cannot open DRS: %s\n", path.c_str());
+        else
+            std::fprintf(stderr, "[HAL] Cannot read DRS: %s (%s)\n", path.c_str(), why);
         return false;
     }
-    bool read = std::fseek(file, 0, SEEK_END) == 0;
-    const long length = read ? std::ftell(file) : -1;
-    read = read && length >= 0 && std::fseek(file, 0, SEEK_SET) == 0;
-    if (read && length >= static_cast<long>(kDrsHeaderBytes)) {
-        archive.bytes.resize(static_cast<size_t>(length));
-        read = std::fread(archive.bytes.data(), 1, archive.bytes.size(), file) == archive.bytes.size();
-    } else {
-        read = false;
-    }
-    std::fclose(file);
-    if (!read) {
+    if (archive.bytes.size() < kDrsHeaderBytes) {
         archive.bytes.clear();
         return false;
     }

@@ -25,6 +25,7 @@ namespace HAL {
 
 inline constexpr uint32_t kDrsHeaderBytes = 64;  // files shorter than this are no archive
 inline constexpr uint32_t kDrsMaxTables = 64;
+inline constexpr uint64_t kDrsMostBytes = uint64_t{1} << 30;  // a larger file is not read
 inline constexpr uint32_t kDrsRecordBytes = 12;  // one table record, and one entry record
 
 // Where an entry's bytes lie, counted from the start of the file; offset + size <= the archive's length.
@@ -43,8 +44,9 @@ struct DrsArchive {
 // ---------------------------------------------------------------------------------------------------
 
 // Reads the file at path into archive (cleared first, so nothing of an earlier open survives) and indexes
-// it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is shorter than 64 bytes,
-// cannot be read, holds more than 64 tables or a table or entry record outside the file.
+// it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is no regular file or larger
+// than kDrsMostBytes ("[HAL] Cannot read DRS: " path and the reason), is shorter than 64 bytes, holds
+// more than 64 tables or a table or entry record outside the file.
 bool DrsOpen(const std::string& path, DrsArchive& archive);
 
 // Indexes archive.bytes afresh (entries cleared first); the same rules and answers as DrsOpen.

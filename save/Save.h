@@ -1,5 +1,6 @@
 // Save — a running world as one byte image (a saved game, ".gam") and back. The image is made and read
-// in memory only; Save::WriteBytes and Save::ReadBytes (net/Files.h) move it to and from a file.
+// in memory only; Save::WriteBytes (net/Files.h) and Save::ReadBytes (core/Files.h, at most
+// kMostSaveBytes) move it to and from a file.
 //
 //   Write, Read          the whole image of a world; a world restored from it
 //   ReadSetup            the setup of an image, and nothing else (the saved-game list, a lobby)
@@ -35,6 +36,8 @@ namespace Save {
 
 inline constexpr char kSaveMagic[8] = {'V', 'Y', 'R', 'C', 'S', 'A', 'V', 'E'};
 inline constexpr uint32_t kSaveVersion = 12;
+// A saved-game file larger than this is not read.
+inline constexpr uint64_t kMostSaveBytes = uint64_t{256} << 20;
 
 // The reasons Read gives, exactly.
 inline constexpr const char* kNotASave = "not a saved game";

@@ -1,7 +1,7 @@
 #include "scenario/Setup.h"
 
 #include "core/Strings.h"
-#include "scenario/campaign/Campaign.h"
+#include "scenario/file/Reader.h"
 
 #include <utility>
 
@@ -40,7 +40,7 @@ void SetupFor(const File& file, Core::GameSetup& setup) {
 
 bool SetupFor(const std::string& path, int index, Core::GameSetup& setup, std::string* error) {
     File file;
-    if (!LoadScenario(path, index, file, error)) return false;
+    if (!Load(path, index, file, error)) return false;
     setup.scenario_path = path;
     setup.campaign_index = index < 0 ? -1 : index;
     SetupFor(file, setup);

@@ -1,15 +1,15 @@
 #include "scenario/file/Reader.h"
 
+#include "core/Files.h"
 #include "core/Strings.h"
 #include "scenario/file/Bytes.h"
+#include "scenario/file/CampaignFile.h"
 #include "scenario/file/Encoding.h"
 #include "scenario/file/Sections.h"
 
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace Scenario {
 
@@ -431,21 +431,20 @@ bool ReadBounded(const std::vector<uint8_t>& bytes, File& out, std::string* reas
 }
 
 bool Load(const std::string& path, int index, File& out, std::string* reason) {
+    std::vector<uint8_t> bytes;
     if (index >= 0) {
-        if (reason) *reason = "campaign files are not read yet";
-        return false;
-    }
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream) {
-        if (reason) *reason = "cannot open the file";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        if (reason) *reason = "cannot open the file";
+        if (!ReadCampaignScenario(path, index, bytes, reason)) return false;
+    } else if (!ReadWhole(path, kMostScenarioBytes, bytes, reason)) {
         return false;
     }
     return Read(bytes, out, reason);
+}
+
+bool ReadWhole(const std::string& path, uint64_t limit, std::vector<uint8_t>& out, std::string* reason) {
+    const char* why = nullptr;
+    if (Save::ReadBytes(path, out, limit, &why)) return true;
+    if (reason) *reason = why == Save::kTooLarge ? "the file is too large" : "cannot open the file";
+    return false;
 }
 
 bool Expand(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string* reason) {

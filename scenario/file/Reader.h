@@ -5,7 +5,8 @@
 //
 //   Read     file bytes -> File; false with the first failure's short reason (the record is then partly
 //            filled and to be discarded)
-//   Load     a file at a path (campaign index below 0) -> Read
+//   Load     a scenario file (campaign index below 0) or a campaign's member (0 or more) -> Read
+//   ReadWhole  a whole file through Save::ReadBytes, under a limit, with the readers' reasons
 //   Expand   the first H + 8 bytes followed by the inflated body
 //   Show     the string table's text of an id when it has one, else the stored text
 //   VersionNumber  the number a version text selects (1120 to 1160), 0 for a text the reader does not know
@@ -25,10 +26,17 @@ int32_t VersionNumber(const std::string& version);
 
 bool Read(const std::vector<uint8_t>& bytes, File& out, std::string* reason = nullptr);
 
-// Scenario files only: campaign members (index 0 or more) need the campaign layer, which stands above
-// this library, and fail here with "campaign files are not read yet". Scenario::LoadScenario
-// (scenario/campaign/Campaign.h) reads both.
+// A scenario file larger than this is not read.
+inline constexpr uint64_t kMostScenarioBytes = uint64_t{64} << 20;
+
+// The scenario file at path (index below 0, at most kMostScenarioBytes) or member index of the campaign
+// at path (0 or more, through Scenario::ReadCampaignScenario), read by Read; out is only written on
+// success. The reasons are ReadWhole's, ReadCampaignScenario's and Read's.
 bool Load(const std::string& path, int index, File& out, std::string* reason = nullptr);
+
+// Replaces out with the file's bytes; false with "cannot open the file" (missing, or no regular file) or
+// "the file is too large" (past limit, also when it grows past it while read), out untouched.
+bool ReadWhole(const std::string& path, uint64_t limit, std::vector<uint8_t>& out, std::string* reason = nullptr);
 
 // An empty inflated body is accepted here. out is only written on success.
 bool Expand(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& out, std::string* reason = nullptr);

@@ -1,9 +1,11 @@
 // Reading a whole file: what comes back, and what is refused without waiting on it.
-#include "net/Files.h"
+#include "core/Files.h"
 #include "tests/TempFolder.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -36,6 +38,12 @@ TEST(ReadBytes, GivesEveryByteOfAFile) {
 TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
     const std::string fifo = fm_test::TestFile("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A FIFO with bytes waiting in it: held open for writing (and reading, so the open does not wait).
+    const std::string fed = fm_test::TestFile("fed");
+    ASSERT_EQ(::mkfifo(fed.c_str(), 0600), 0);
+    const int feeder = ::open(fed.c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(feeder, 0);
+    ASSERT_EQ(::write(feeder, "0123456789", 10), 10);
     struct Case {
         const char* what;
         std::string path;
@@ -46,8 +54,11 @@ TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
         {"a missing file", fm_test::TestFile("missing"), Save::kReadLimit, "the file cannot be opened"},
         {"a folder", fm_test::TestFolder().string(), Save::kReadLimit, "not a regular file"},
         {"a FIFO without a writer", fifo, Save::kReadLimit, "not a regular file"},
+        {"a FIFO fed by a writer", fed, Save::kReadLimit, "not a regular file"},
         {"an endless device", "/dev/zero", Save::kReadLimit, "not a regular file"},
         {"a file over the limit", Written("eleven", "01234567890"), 10, "the file is too large"},
+        // A regular file whose size says 0 and which holds more: it grows past the limit while read.
+        {"a file that grows while read", "/proc/self/status", 16, "the file is too large"},
     };
     for (const Case& c : cases) {
         Bytes b = {1, 2, 3};
@@ -56,9 +67,13 @@ TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
         EXPECT_EQ(b, (Bytes{1, 2, 3})) << c.what;
         EXPECT_STREQ(why, c.why) << c.what;
     }
+    ::close(feeder);
     Bytes b;
     EXPECT_TRUE(Save::ReadBytes(Written("ten", "0123456789"), b, 10)) << "a file of the limit is taken";
     EXPECT_EQ(b.size(), 10u);
+    // Growth within the limit is read to its end, past the size taken at the start.
+    ASSERT_TRUE(Save::ReadBytes("/proc/self/status", b, 1 << 20));
+    EXPECT_NE(std::string(b.begin(), b.end()).find("\nPid:"), std::string::npos);
 }
 
 } // namespace

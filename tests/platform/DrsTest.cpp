@@ -3,6 +3,7 @@
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -148,6 +149,14 @@ TEST(Drs, OpenReadsTheFileAndClearsWhatAnEarlierOpenIndexed) {
     EXPECT_FALSE(HAL::DrsOpen((dir / "missing.drs").string(), archive));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[HAL] Cannot open DRS: " + (dir / "missing.drs").string() + "\n");
     EXPECT_TRUE(archive.entries.empty());
+    // What is no regular file is refused without waiting on it.
+    const std::string fifo = (dir / "fifo.drs").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& odd : {fifo, dir.string()}) {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(HAL::DrsOpen(odd, archive));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "[HAL] Cannot read DRS: " + odd + " (not a regular file)\n");
+    }
     std::filesystem::remove_all(dir);
 }
 

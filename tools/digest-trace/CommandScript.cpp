@@ -2,6 +2,7 @@
 
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
+#include "core/Files.h"
 #include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/world/Simulation.h"
@@ -10,10 +11,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
+#include <utility>
 
 namespace CommandScript {
 namespace {
@@ -82,11 +83,28 @@ bool Centre(ECS::Registry& r, const Line& line, int32_t& x, int32_t& y) {
     return true;
 }
 
+// A script file whole, through the game's bounded reader.
+constexpr uint64_t kMostScriptBytes = uint64_t{16} << 20;
+
+bool ReadText(const std::string& path, std::string& text) {
+    std::vector<uint8_t> bytes;
+    if (!Save::ReadBytes(path, bytes, kMostScriptBytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool ReadText(const std::string& path, std::istringstream& in) {
+    std::string text;
+    if (!ReadText(path, text)) return false;
+    in.str(std::move(text));
+    return true;
+}
+
 } // namespace
 
 bool Read(const std::string& path, std::vector<Line>& out) {
-    std::ifstream in(path);
-    if (!in) {
+    std::istringstream in;
+    if (!ReadText(path, in)) {
         std::fprintf(stderr, "[DigestTrace] Cannot open the script %s\n", path.c_str());
         return false;
     }
@@ -150,12 +168,7 @@ bool Give(ECS::Simulation& world, const Line& line) {
 
 std::function<bool(uint32_t, std::string&)> MapTexts(const std::string& folder) {
     return [folder](uint32_t id, std::string& text) {
-        std::ifstream in(folder + "/" + std::to_string(id) + ".rms", std::ios::binary);
-        if (!in) return false;
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        return true;
+        return ReadText(folder + "/" + std::to_string(id) + ".rms", text);
     };
 }
 
@@ -178,12 +191,7 @@ std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bo
     return [maps = std::move(maps), files = std::move(files)](uint32_t id, std::string& text) {
         const auto found = files.find(id);
         if (found == files.end()) return maps(id, text);
-        std::ifstream in(found->second, std::ios::binary);
-        if (!in) return false;
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
-        return true;
+        return ReadText(found->second.string(), text);
     };
 }
 

@@ -2,6 +2,7 @@
 // version and trigger version reads to the record the builder expects; every damage gives its reason
 // and leaves the caller's record as it was.
 #include "scenario/file/Bytes.h"
+#include "scenario/file/CampaignFile.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Sections.h"
 #include "tests/TempFolder.h"
@@ -11,7 +12,9 @@
 #include "core/Strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -332,21 +335,79 @@ TEST(ScenarioRead, TriggerRecordsAreBoundedByTheMemoryTheyTake) {
     EXPECT_EQ(why, Scenario::kTooMuchMemory);
 }
 
-TEST(ScenarioLoad, ReadsAFileAndNamesWhatItCannotOpen) {
-    const Built b = Build(Recipe{});
-    const std::filesystem::path path = fm_test::TestFile("made.scx");
-    {
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(b.file.data()), std::streamsize(b.file.size()));
+std::string WrittenFile(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = fm_test::TestFile(name);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// A campaign file of whole scenario files, laid out by hand: header, directory, members back to back.
+std::vector<uint8_t> CampaignOf(const std::vector<std::vector<uint8_t>>& members) {
+    std::vector<uint8_t> out = {'1', '.', '0', '0'};
+    out.resize(Scenario::kCampaignHeader + size_t{Scenario::kCampaignEntry} * members.size(), 0);
+    auto put = [&out](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) out[at + size_t(k)] = uint8_t(v >> (8 * k));
+    };
+    put(260, uint32_t(members.size()));
+    for (size_t i = 0; i < members.size(); ++i) {
+        const size_t entry = Scenario::kCampaignHeader + Scenario::kCampaignEntry * i;
+        put(entry, uint32_t(members[i].size()));
+        put(entry + 4, uint32_t(out.size()));
+        out[entry + 8] = uint8_t('A' + i);
+        out.insert(out.end(), members[i].begin(), members[i].end());
     }
-    Scenario::File file;
-    std::string why;
-    ASSERT_TRUE(Scenario::Load(path.string(), -1, file, &why)) << why;
-    EXPECT_TRUE(file == b.expect);
-    EXPECT_FALSE(Scenario::Load((fm_test::TestFolder() / "absent.scx").string(), -1, file, &why));
-    EXPECT_EQ(why, "cannot open the file");
-    EXPECT_FALSE(Scenario::Load(path.string(), 0, file, &why));
-    EXPECT_EQ(why, "campaign files are not read yet");
+    return out;
+}
+
+TEST(ScenarioLoad, ReadsAScenarioOrACampaignMemberAndNamesWhatItCannotRead) {
+    Recipe small;
+    Recipe wide = small;
+    wide.width = 12, wide.height = 10, wide.triggers = 3;
+    const Built one = Build(small), two = Build(wide);
+    const std::string scenario = WrittenFile("made.scx", one.file);
+    const std::string campaign = WrittenFile("made.cpn", CampaignOf({one.file, two.file}));
+    const struct {
+        std::string path;
+        int index;
+        const Scenario::File* expect;
+    } reads[] = {{scenario, -1, &one.expect}, {campaign, 0, &one.expect}, {campaign, 1, &two.expect}};
+    for (const auto& r : reads) {
+        Scenario::File file;
+        std::string why;
+        ASSERT_TRUE(Scenario::Load(r.path, r.index, file, &why)) << r.path << ":" << r.index << ": " << why;
+        EXPECT_EQ(FirstDifference(file, *r.expect), "") << r.path << ":" << r.index;
+    }
+
+    const std::string fifo = fm_test::TestFile("fifo.scx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Past the scenario limit without taking the disk: a file of holes.
+    const std::string huge = WrittenFile("huge.scx", one.file);
+    std::filesystem::resize_file(huge, Scenario::kMostScenarioBytes + 1);
+    const struct {
+        const char* what;
+        std::string path;
+        int index;
+        const char* why;
+    } refusals[] = {
+        {"a missing file", (fm_test::TestFolder() / "absent.scx").string(), -1, "cannot open the file"},
+        {"a folder", fm_test::TestFolder().string(), -1, "cannot open the file"},
+        {"a FIFO", fifo, -1, "cannot open the file"},
+        {"an endless device", "/dev/zero", -1, "cannot open the file"},
+        {"an endless device as a campaign", "/dev/zero", 0, "cannot open the file"},
+        {"a file over the limit", huge, -1, "the file is too large"},
+        {"a campaign read as a scenario", campaign, -1, "a scenario version this reader does not know"},
+        {"a missing member", campaign, 2, "the campaign has no such scenario"},
+        {"a scenario read as a campaign", scenario, 0, "the campaign's contents are damaged"},
+    };
+    for (const auto& r : refusals) {
+        Scenario::File file;
+        file.name = "kept";
+        std::string why;
+        EXPECT_FALSE(Scenario::Load(r.path, r.index, file, &why)) << r.what;
+        EXPECT_EQ(why, r.why) << r.what;
+        EXPECT_EQ(file.name, "kept") << r.what;
+    }
 }
 
 TEST(ScenarioShow, TheTableTextWhenTheIdHasOne) {
