@@ -573,7 +573,7 @@ TEST_F(GameCommands, TheIdleVillagerKeyVisitsEveryIdleVillagerOnceInEntityOrderT
     ASSERT_NE(high, ECS::kNull);
     r.Emplace<C::Identity>(high, 83);
     r.Emplace<C::Owner>(high, uint8_t(1));
-    r.Emplace<C::Selectable>(high, C::Selectable{0, 1, 0, 0});
+    r.Emplace<C::Selectable>(high, C::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
     r.Emplace<C::Transform>(high);
     r.Emplace<C::Worker>(high);
 
@@ -671,7 +671,7 @@ TEST_F(GameCommands, TheQueueOverviewJumpsToBuildingsMakingTheEntry) {
     const auto queued = [&](std::vector<int32_t> units, uint8_t waiting) {
         const ECS::Entity b = Building(12, true, 1, false);
         C::ProductionQueue q;
-        for (const int32_t u : units) q.items[size_t(q.count++)] = C::QueueItem{u, 0};
+        for (const int32_t u : units) q.items[size_t(q.count++)] = C::QueueItem{.id = u, .tech = 0};
         q.waiting = waiting;
         r.Emplace<C::ProductionQueue>(b, q);
         return b;

@@ -63,7 +63,7 @@ protected:
         const ECS::Entity e = r.Create();
         r.Emplace<ECS::Components::Identity>(e, unit);
         r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
-        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<ECS::Components::Transform>(e);
         r.Emplace<ECS::Components::Health>(e, ECS::Components::Health{20, 40, {}});
         return e;
@@ -90,7 +90,7 @@ TEST_F(PanelPicture, VillagerIconsFillTheirSlotsAndNothingElse) {
     const ECS::Entity villager = world.registry.Create();
     world.registry.Emplace<ECS::Components::Identity>(villager, 83);
     world.registry.Emplace<ECS::Components::Owner>(villager, uint8_t(1));
-    world.registry.Emplace<ECS::Components::Selectable>(villager, ECS::Components::Selectable{0, 1, 0, 0});
+    world.registry.Emplace<ECS::Components::Selectable>(villager, ECS::Components::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
     world.registry.Emplace<ECS::Components::Transform>(villager);
     world.registry.Emplace<ECS::Components::Worker>(villager);
     Core::g_local = 1;

@@ -68,7 +68,7 @@ protected:
         r.Emplace<C::Identity>(e, unit);
         if (owner >= 0) r.Emplace<C::Owner>(e, uint8_t(owner));
         r.Emplace<C::Transform>(e);
-        r.Emplace<C::Selectable>(e, C::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         if (health) r.Emplace<C::Health>(e, C::Health{25, 40, {}});
         return e;
     }
@@ -151,7 +151,7 @@ TEST_F(Panel, ARowForEachStatAndEachLoad) {
 
     // Without Health: no hit points, and the stock is row 0.
     const ECS::Entity mine = Make(kMine, -1, true, false);
-    r.Emplace<C::Resource>(mine, C::Resource{uint8_t(Core::ResourceType::Gold), 800});
+    r.Emplace<C::Resource>(mine, C::Resource{.kind = uint8_t(Core::ResourceType::Gold), .amount = 800});
     v = View();
     ASSERT_TRUE(v.shown);
     EXPECT_FALSE(v.health);
@@ -346,7 +346,7 @@ protected:
         const ECS::Entity e = r.Create();
         r.Emplace<C::Identity>(e, kSword);
         r.Emplace<C::Owner>(e, uint8_t(1));
-        r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<C::Health>(e, C::Health{hp, 40, {}});
         return e;
     }

@@ -32,17 +32,17 @@ void Food(World& w, int32_t amount, int32_t escrow = 0) {
 
 void Tree(World& w, int x, int y, int32_t wood = 100) {
   const ECS::Entity e = w.Body(0, At(x, y), kTree);
-  w.r.Emplace<C::Resource>(e, C::Resource{1, wood});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 1, .amount = wood});
 }
 
 // A forage bush (class 7) and a sheep (class 58, herdable) with food left.
 void Forage(World& w, int x, int y, int32_t food = 100) {
   const ECS::Entity e = w.Body(0, At(x, y), 830);
-  w.r.Emplace<C::Resource>(e, C::Resource{0, food});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 0, .amount = food});
 }
 void Sheep(World& w, int x, int y, uint8_t owner) {
   const ECS::Entity e = w.Body(owner, At(x, y), 826);
-  w.r.Emplace<C::Resource>(e, C::Resource{0, 100});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 0, .amount = 100});
 }
 
 const Stage kNothing = [](World&) {};
@@ -262,7 +262,7 @@ TEST_F(World, ResourceFoundNeedsEnoughForestAndThenStaysFound) {
 TEST_F(World, DropsiteDistanceIsTheNearestSiteOfTheGatheredKind) {
   TownCentre(30, 30);
   const ECS::Entity tree = Body(0, At(37, 30), kTree);
-  r.Emplace<C::Resource>(tree, C::Resource{1, 100});
+  r.Emplace<C::Resource>(tree, C::Resource{.kind = 1, .amount = 100});
   const ECS::Entity v = Body(1, At(36, 30), 83);
   C::Worker work;
   work.kind = 1;

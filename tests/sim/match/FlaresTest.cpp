@@ -69,8 +69,8 @@ TEST_F(Flares, LiveFromItsStartTickForItsLifetime) {
     EXPECT_TRUE(F::Live(flare, 537));
     EXPECT_FALSE(F::Live(flare, 538));
     EXPECT_FALSE(F::Live(flare, UINT64_MAX));
-    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, 0, 0}, 0)) << "no lifetime";
-    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, -5, 0}, 0));
+    EXPECT_FALSE(F::Live(F::Flare{.start = 0, .player = 1, .players = 2, .position = {}, .lifetime = 0, .radius = 0}, 0)) << "no lifetime";
+    EXPECT_FALSE(F::Live(F::Flare{.start = 0, .player = 1, .players = 2, .position = {}, .lifetime = -5, .radius = 0}, 0));
 }
 
 TEST_F(Flares, AddingDropsTheExpiredFirst) {
