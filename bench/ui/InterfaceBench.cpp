@@ -187,7 +187,7 @@ void BM_QueueOverview(benchmark::State& state) {
         r.Emplace<ECS::Components::Building>(e, building);
         r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
         ECS::Components::ProductionQueue q;
-        for (int i = 0; i < 15; ++i) q.items[size_t(q.count++)] = {(b + i / 3) % 12, uint8_t(i == 14 ? 1 : 0)};
+        for (int i = 0; i < 15; ++i) q.items[size_t(q.count++)] = {.id = (b + i / 3) % 12, .tech = uint8_t(i == 14 ? 1 : 0)};
         q.progress = 1000 * b;
         r.Emplace<ECS::Components::ProductionQueue>(e, q);
     }

@@ -231,11 +231,11 @@ TEST_F(GameCommands, ResearchChecksStoneBeforeGoldAndNeverTheHouses) {
         int32_t notice;           // -1: researched
     };
     const Case cases[] = {
-        {"paid for", {{2, 100, 1}, {3, 100, 1}}, 0, 100, 100, -1},
-        {"stone short", {{2, 100, 1}}, 0, 99, 500, 3003},
-        {"gold short", {{3, 100, 1}}, 0, 500, 0, 3004},
-        {"stone and gold short", {{3, 100, 1}, {2, 100, 1}}, 0, 0, 0, 3003},
-        {"wood and gold short", {{3, 100, 1}, {1, 10, 1}}, 0, 500, 0, 3002},
+        {"paid for", {{.resource = 2, .amount = 100, .paid = 1}, {.resource = 3, .amount = 100, .paid = 1}}, 0, 100, 100, -1},
+        {"stone short", {{.resource = 2, .amount = 100, .paid = 1}}, 0, 99, 500, 3003},
+        {"gold short", {{.resource = 3, .amount = 100, .paid = 1}}, 0, 500, 0, 3004},
+        {"stone and gold short", {{.resource = 3, .amount = 100, .paid = 1}, {.resource = 2, .amount = 100, .paid = 1}}, 0, 0, 0, 3003},
+        {"wood and gold short", {{.resource = 3, .amount = 100, .paid = 1}, {.resource = 1, .amount = 10, .paid = 1}}, 0, 500, 0, 3002},
     };
     const ECS::Entity first = Building(103);
     const ECS::Entity second = Building(103);

@@ -173,9 +173,9 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
         if (const Core::Rules::TechRules* t = world.data->Tech(id); t && t->icon >= 0) tech = id;
     ASSERT_GE(tech, 0) << "the sample rules hold no research with an icon";
     ECS::Components::ProductionQueue q;
-    q.items[0] = {83, 0};
-    q.items[1] = {tech, 1};
-    q.items[2] = {999999, 1};
+    q.items[0] = {.id = 83, .tech = 0};
+    q.items[1] = {.id = tech, .tech = 1};
+    q.items[2] = {.id = 999999, .tech = 1};
     q.count = 3;
     r.Emplace<ECS::Components::ProductionQueue>(tc, q);
     const fm_test::Picture bare = Draw();
@@ -208,7 +208,7 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
 
     // The overview's entries: a research at the head of its queue, not begun, has no bar, no count and no
     // waiting shade over its square, only its icon.
-    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {tech, 1};
+    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {.id = tech, .tech = 1};
     r.Get<ECS::Components::ProductionQueue>(tc).count = 1;
     Core::Profile::Current().production_queue = 1;
     SDL_SetRenderTarget(win.renderer, win.game_frame);

@@ -330,22 +330,22 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
         int32_t expected;  // -1 silent
     };
     const Case cases[] = {
-        {"a tribute for us", {Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kTribute},
-        {"a tribute for another", {Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 2}, -1},
-        {"goods sold", {Kind::MarketDeal, 0, ECS::kNull, ECS::kNull, 1, -1, {}, 100}, Audio::Fixed::kSold},
-        {"goods bought", {Kind::MarketDeal, 0, ECS::kNull, ECS::kNull, 1, -1, {}, -100}, Audio::Fixed::kBought},
-        {"a gate locked", {Kind::GateLocked, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kGateLocked},
-        {"a farm used up", {Kind::ResourceExhausted, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kFarmExhausted},
-        {"a sheep from nature", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 0}, Audio::Fixed::kGained},
-        {"a unit taken from a player", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 2}, -1},
-        {"treason by an enemy", {Kind::Treason, 0, ECS::kNull, ECS::kNull, 2}, Audio::Fixed::kEnemySpies},
-        {"a research without its building", {Kind::ResearchFinished, 0, ECS::kNull, ECS::kNull, 1, 5}, -1},
-        {"our research", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 5}, Audio::Fixed::kResearched},
-        {"our new age", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 101}, Audio::Fixed::kAgeReached},
-        {"an enemy's new age", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 102}, Audio::Fixed::kChat},
-        {"an enemy's spies", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 11}, Audio::Fixed::kEnemySpies},
-        {"an enemy's other research", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 5}, -1},
-        {"a kind without a sound", {Kind::Packed, 0, ECS::kNull, ECS::kNull, 1}, -1},
+        {"a tribute for us", {.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kTribute},
+        {"a tribute for another", {.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2}, -1},
+        {"goods sold", {.kind = Kind::MarketDeal, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = 100}, Audio::Fixed::kSold},
+        {"goods bought", {.kind = Kind::MarketDeal, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = -100}, Audio::Fixed::kBought},
+        {"a gate locked", {.kind = Kind::GateLocked, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kGateLocked},
+        {"a farm used up", {.kind = Kind::ResourceExhausted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kFarmExhausted},
+        {"a sheep from nature", {.kind = Kind::OwnerChanged, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 0}, Audio::Fixed::kGained},
+        {"a unit taken from a player", {.kind = Kind::OwnerChanged, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 2}, -1},
+        {"treason by an enemy", {.kind = Kind::Treason, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2}, Audio::Fixed::kEnemySpies},
+        {"a research without its building", {.kind = Kind::ResearchFinished, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 5}, -1},
+        {"our research", {.kind = Kind::ResearchFinished, .tick = 0, .entity = school, .other = ECS::kNull, .player = 1, .value = 5}, Audio::Fixed::kResearched},
+        {"our new age", {.kind = Kind::ResearchFinished, .tick = 0, .entity = school, .other = ECS::kNull, .player = 1, .value = 101}, Audio::Fixed::kAgeReached},
+        {"an enemy's new age", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 102}, Audio::Fixed::kChat},
+        {"an enemy's spies", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 11}, Audio::Fixed::kEnemySpies},
+        {"an enemy's other research", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 5}, -1},
+        {"a kind without a sound", {.kind = Kind::Packed, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, -1},
     };
     uint64_t tick = 10;
     for (const Case& c : cases) {
