@@ -110,7 +110,7 @@ struct World {
 
 struct Timer {
   std::uint8_t running = 0;
-  Core::Pad<7> pad0;
+  Core::Pad<7> pad0 = {};
   std::int64_t due = 0;
   friend bool operator==(const Timer&, const Timer&) = default;
 };

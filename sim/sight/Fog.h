@@ -42,7 +42,7 @@ inline constexpr size_t kChangeLogLimit = 1024;
 struct Ground {
     int32_t tile = 0;     // x + y x Width()
     uint8_t terrain = 0;  // Core::TerrainType as the player last saw it
-    Core::Pad<3> pad0;
+    Core::Pad<3> pad0 = {};
     friend bool operator==(const Ground&, const Ground&) = default;
 };
 
