@@ -16,6 +16,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "core/Types.h"
 
 #include <array>
@@ -74,6 +75,7 @@ struct Cost {
     int16_t resource = -1;
     int16_t amount = 0;
     uint8_t paid = 0;
+    Core::Pad<1> pad0 = {};
 };
 // True when the entry names the cost slot.
 constexpr bool Names(const Cost& c, CostSlot s) { return c.resource == SlotNumber(s); }
@@ -88,8 +90,10 @@ struct ClassAmount {
 // (the file's third value; created or placed 1|2, completed 4, lost 2).
 struct UnitStorage {
     int16_t resource = -1;
+    Core::Pad<6> pad0 = {};
     Fixed32 amount;
     uint8_t mode = 0;
+    Core::Pad<7> pad1 = {};
 };
 
 struct DamageGraphic {
@@ -101,6 +105,7 @@ struct DamageGraphic {
 // One piece of a multi-piece building: its unit and its offset in tiles.
 struct UnitAnnex {
     int32_t unit = -1;
+    Core::Pad<4> pad0 = {};
     Fixed32 dx;
     Fixed32 dy;
 };
@@ -116,8 +121,10 @@ struct UnitTask {
     int32_t ResourceOut = -1;
     int32_t CarryingGraphicID = -1;
     uint8_t AutoSearchTargets = 0;
+    Core::Pad<3> pad0 = {};
     int32_t MovingGraphicID = -1;
     int32_t ProceedingGraphicID = -1;
+    Core::Pad<4> pad1 = {};
 };
 
 // Sound ids of a unit's events; -1 none.
@@ -133,11 +140,13 @@ struct MissileBehaviour {
 // One unit slot. Graphic, unit and technology ids are -1 for none; Fixed32 distances are in tiles.
 struct UnitRules {
     uint8_t present = 0;                 // 1 for a slot the file fills
+    Core::Pad<3> pad0 = {};
     int32_t type = 0;                    // 70 living unit, 80 building
     int32_t unit_class = -1;
     int32_t hp = 1;
     Fixed32 los;
     int32_t garrison = 0;                // capacity
+    Core::Pad<4> pad1 = {};
     Fixed32 size_x, size_y;
     Fixed32 speed;                       // tiles per second
     Fixed32 rotation;
@@ -159,12 +168,14 @@ struct UnitRules {
     int32_t combat_level = 0;
     int32_t minimap_mode = 0;
     int32_t carry = 0;
+    Core::Pad<4> pad2 = {};
     Fixed32 decay;                       // resource lost per second
     std::array<UnitStorage, kMaxStorage> storage{};
     int32_t storage_count = 0;
     std::array<DamageGraphic, kMaxDamageGraphics> damage_graphics{};
     int32_t damage_graphic_count = 0;
     UnitSounds sounds;
+    Core::Pad<2> pad3 = {};
     Fixed32 search_radius;
     Fixed32 work_rate;
     std::array<ClassAmount, kMaxClassAmounts> attacks{};
@@ -176,22 +187,28 @@ struct UnitRules {
     Fixed32 max_range, min_range;
     Fixed32 blast_width;
     int32_t blast_level = 0;
+    Core::Pad<4> pad4 = {};
     Fixed32 reload;                      // seconds between attacks
     int32_t projectile = -1;
     int32_t accuracy = 0;                // percent
     Fixed32 dispersion;
     int32_t frame_delay = 0;
+    Core::Pad<4> pad5 = {};
     std::array<Fixed32, 3> displacement{};
     int32_t attack_graphic = -1;
     MissileBehaviour missile;
+    Core::Pad<7> pad6 = {};
     Fixed32 missile_arc;
     std::array<Cost, kMaxCosts> costs{};
+    Core::Pad<2> pad7 = {};
     int32_t cost_count = 0;
     int32_t train_time = 0;              // whole seconds
     int32_t train_loc = -1;              // unit id of the building that trains it
     int32_t button = 0;
+    Core::Pad<4> pad8 = {};
     Fixed32 missiles;                    // projectiles per shot
     int32_t max_missiles = 0;
+    Core::Pad<4> pad9 = {};
     std::array<Fixed32, 3> missile_area{};
     int32_t secondary_projectile = -1;
     int32_t garrison_graphic = -1;
@@ -202,14 +219,17 @@ struct UnitRules {
     int32_t transform_unit = -1;
     int32_t foundation_terrain = -1;     // terrain number laid under the building
     int32_t garrison_type = 0;           // bit mask of unit kinds it admits
+    Core::Pad<4> pad10 = {};
     Fixed32 garrison_heal;               // hit points per second
     int32_t adjacent_mode = 0;
+    Core::Pad<4> pad11 = {};
     std::array<Fixed32, 2> clearance{};
     std::array<UnitAnnex, kMaxAnnexes> annexes{};
     int32_t annex_count = 0;
     int32_t icon = -1;
     std::array<UnitTask, kMaxTasks> tasks{};
     int32_t task_count = 0;
+    Core::Pad<4> pad12 = {};
 };
 
 // A unit's texts: the internal name (as units.json "name") and the label.

@@ -185,7 +185,7 @@ bool Costs(Reader& r, const Json& obj, std::array<Cost, kMaxCosts>& out, int32_t
         if (!Entry(r, e, 2, "costs") || !IntAt(r, e, 0, "costs", resource) || !IntAt(r, e, 1, "costs", amount))
             return false;
         if (e.size() >= 3 && !IntAt(r, e, 2, "costs", paid)) return false;
-        out[count++] = Cost{static_cast<int16_t>(resource), static_cast<int16_t>(amount), static_cast<uint8_t>(paid != 0)};
+        out[count++] = Cost{.resource = static_cast<int16_t>(resource), .amount = static_cast<int16_t>(amount), .paid = static_cast<uint8_t>(paid != 0)};
     }
     return true;
 }
@@ -215,7 +215,7 @@ bool Storage(Reader& r, const Json& obj, UnitRules& u) {
         if (!Entry(r, e, 3, "storage") || !IntAt(r, e, 0, "storage", resource) ||
             !DecimalAt(r, e, 1, "storage", amount) || !IntAt(r, e, 2, "storage", mode))
             return false;
-        u.storage[u.storage_count++] = UnitStorage{static_cast<int16_t>(resource), amount, static_cast<uint8_t>(mode)};
+        u.storage[u.storage_count++] = UnitStorage{.resource = static_cast<int16_t>(resource), .amount = amount, .mode = static_cast<uint8_t>(mode)};
     }
     return true;
 }

@@ -17,7 +17,7 @@ void PlaceObjectArt(ECS::Registry& registry, ECS::Entity entity, const ArtTables
     const ArtTables& config = (*ECS::Data::Of(registry).art);
     if (art.unit_id >= 0) {
         registry.EmplaceOrReplace<C::Identity>(entity, C::Identity{art.unit_id});
-        registry.EmplaceOrReplace<C::Selectable>(entity, C::Selectable{0, 1, 0, 0});
+        registry.EmplaceOrReplace<C::Selectable>(entity, C::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
         const ArtTables::UnitInterface* card = config.GetUnitInterface(art.unit_id);
         if (card && card->unit_type == 70 && card->hp > 0)
             registry.EmplaceOrReplace<C::Health>(entity, C::Health{card->hp, card->hp, Fixed32{}});

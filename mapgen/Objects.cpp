@@ -295,7 +295,7 @@ private:
         const ArtTables& config = (*ECS::Data::Of(grid_).art);
         if (auto g = config.gaia_resources.find(s_.unit); g != config.gaia_resources.end() && g->second.resource >= 0)
             registry_.EmplaceOrReplace<ECS::Components::Resource>(
-                e, ECS::Components::Resource{static_cast<uint8_t>(g->second.resource), g->second.amount});
+                e, ECS::Components::Resource{.kind = static_cast<uint8_t>(g->second.resource), .amount = g->second.amount});
     }
 };
 

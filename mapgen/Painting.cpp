@@ -139,7 +139,7 @@ void PlantTrees(Physics::Grid& grid, ECS::Registry& registry, Random& random, co
         PlaceObjectArt(registry, e, art, random);
         if (auto g = config.gaia_resources.find(tree); g != config.gaia_resources.end() && g->second.resource >= 0)
             registry.EmplaceOrReplace<ECS::Components::Resource>(
-                e, ECS::Components::Resource{static_cast<uint8_t>(g->second.resource), g->second.amount});
+                e, ECS::Components::Resource{.kind = static_cast<uint8_t>(g->second.resource), .amount = g->second.amount});
         if (i < trees.size()) trees[i] = e;
     }
 }

@@ -1,8 +1,10 @@
 // Save::Images — every record a saved game copies as a byte image, with the size the format gives it.
-// A record copied byte for byte must be trivially copyable, and every byte pattern of it must be a
-// value (no bool, no enum without a fixed underlying type), because a file is hostile; its size is the
-// format, so a change of one of these records fails here first and asks for a new fingerprint
-// (save/Save.h).
+// A record copied byte for byte must be trivially copyable, every byte pattern of it must be a value
+// (no bool, no enum without a fixed underlying type), because a file is hostile, and it must have no
+// padding and no floating point (std::has_unique_object_representations), so that the same record is
+// the same bytes on every compiler: a record names its padding as Core::Pad fields (core/Padding.h),
+// which stay zero. Its size is the format, so a change of one of these records fails here first and
+// asks for a new fingerprint (save/Save.h).
 #pragma once
 
 #include "ai/brain/Brain.h"
@@ -49,6 +51,7 @@ template <class T>
 constexpr size_t Bytes() {
     static_assert(std::is_trivially_copyable_v<T>, "an image is copied byte for byte");
     static_assert(!std::is_empty_v<T>, "a tag has no image");
+    static_assert(std::has_unique_object_representations_v<T>, "an image has no padding and no float: name the padding with Core::Pad");
     return sizeof(T);
 }
 

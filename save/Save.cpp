@@ -43,8 +43,9 @@ namespace C = ECS::Components;
 
 constexpr uint64_t kFnvStart = 0xCBF29CE484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
-// Raised whenever the order or encoding of the blocks changes without a record changing size.
-constexpr uint64_t kLayoutRevision = 1;
+// Raised whenever the order or encoding of the blocks changes without a record changing size. 2: the
+// records' padding became zero fields (a file of revision 1 may hold values the g++ build cut short).
+constexpr uint64_t kLayoutRevision = 2;
 constexpr uint32_t kMostRows = 256;       // groups in a group list
 constexpr uint32_t kMostLists = 64;       // lists in a list of entity lists
 constexpr size_t kChatBytes = 65;         // longest chat line
@@ -56,14 +57,8 @@ constexpr size_t kChatBytes = 65;         // longest chat line
 
 template <class T>
 void PutImage(W::Writer& w, const T& value) {
-    alignas(T) unsigned char image[sizeof(T)];
-    std::memcpy(image, &value, sizeof(T));
-#if defined(__has_builtin)
-#if __has_builtin(__builtin_clear_padding)
-    // The same world gives the same bytes: padding holds whatever the last copy left there.
-    __builtin_clear_padding(reinterpret_cast<T*>(image));
-#endif
-#endif
+    // Bytes<T> holds that T has no byte outside its fields, so the image is the fields alone.
+    const auto* image = reinterpret_cast<const unsigned char*>(&value);
     w.bytes.insert(w.bytes.end(), image, image + sizeof(T));
 }
 

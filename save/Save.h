@@ -15,7 +15,8 @@
 // for the three records with lists, their fields), the context blocks in the order of kContextBlocks,
 // the map tiles (U32 count, 16-byte images) and U64 the world digest. The trigger state's block opens
 // with a U8 present (its display's block follows it only when 1); an object a world may lack (see
-// Write) is written as a fresh one. Padding inside an image is written as zero.
+// Write) is written as a fresh one. A record image has no padding the compiler fills: its padding is
+// fields of its own (Core::Pad), zero in every record the game makes, so one world is one file on every build.
 //
 // Nothing read is trusted: counts are held against the bytes left before anything is made from them,
 // and every value that the step uses as a player, an index, a count or a kind is held against its

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Components.h"
@@ -30,16 +31,20 @@ inline constexpr uint8_t kStanceCount = 4;
 struct Combat {
     uint8_t state = 0;          // 0 idle, 1 closing, 2 striking
     uint8_t stance = 0;         // 0 aggressive, 1 defensive, 2 hold, 3 passive
+    Core::Pad<2> pad0 = {};
     Entity target = kNull;
     uint8_t ordered = 0;        // the fight was ordered
+    Core::Pad<3> pad1 = {};
     int32_t cooldownMs = 0;     // until the next attack may start
     int32_t strikeMs = -1;      // until the started attack strikes; -1 none under way
     int32_t swingMs = 0;        // the attack animation still runs (the animation shows the attack art)
     int32_t replanMs = 0;
     int32_t searchMs = 0;
     int32_t chaseFailures = 0;
+    Core::Pad<4> pad2 = {};
     Vector2D start{};           // where it stood when the current fight began
     uint8_t startKept = 0;
+    Core::Pad<3> pad3 = {};
     Entity lastAnswered = kNull;
 };
 
@@ -53,6 +58,7 @@ struct Grazer {
 // On birds; the traffic index leaves them out.
 struct Flier {
     uint8_t phase = 0;      // 0 landed, 1 or 2 flying with the first or second flight graphic
+    Core::Pad<3> pad0 = {};
     int32_t phaseMs = 0;    // until the next change of flight graphic
 };
 
@@ -65,10 +71,13 @@ struct Garrison {
 // On a unit inside a holder; such a unit has no Transform and no Path meanwhile.
 struct Garrisoned {
     Entity holder = kNull;
+    Core::Pad<4> pad0 = {};
     Core::Fixed32 healCarry;   // healing below one hit point
     uint8_t backToWork = 0;    // came in by the town bell
+    Core::Pad<3> pad1 = {};
     Entity workTarget = kNull; // the earlier gather target
     Entity workSite = kNull;   // the earlier build or repair site
+    Core::Pad<4> pad2 = {};
 };
 
 // On a unit on its way into a holder.
@@ -77,6 +86,7 @@ struct Boarding {
     int32_t attempts = 0;      // re-routes towards a building, or retries towards a moving holder
     int32_t retryMs = 0;       // until the next retry towards a moving holder
     uint8_t backToWork = 0;    // sent by the town bell; copied into Garrisoned on entry
+    Core::Pad<3> pad0 = {};
     Entity workTarget = kNull;
     Entity workSite = kNull;
 };
@@ -85,6 +95,7 @@ struct Boarding {
 struct Landing {
     Vector2D point;            // where the party goes ashore
     uint8_t shoreSearched = 0; // the landing-tile search has run
+    Core::Pad<3> pad0 = {};
     int32_t tries = 0;         // unload passes that left someone inside
 };
 
@@ -93,6 +104,7 @@ struct Projectile {
     Entity shooter = kNull;
     Entity target = kNull;
     uint8_t owner = 0;                 // the shooter's at launch
+    Core::Pad<3> pad0 = {};
     int32_t projectileUnit = -1;       // unit id of the projectile's own rules
     Vector2D from;                     // the shooter's position at launch
     Vector2D aim;                      // where it lands
@@ -101,10 +113,13 @@ struct Projectile {
     Core::Fixed32 speed;               // tiles per second
     Core::Fixed32 arc;                 // height factor, at least 0.1
     uint8_t rolledHit = 0;
+    Core::Pad<1> pad1 = {};
     std::array<Core::Rules::ClassAmount, Core::Rules::kMaxClassAmounts> attacks{};
+    Core::Pad<2> pad2 = {};
     int32_t attackCount = 0;
     Core::Fixed32 blastWidth;
     int32_t blastLevel = 0;
+    Core::Pad<4> pad3 = {};
 };
 
 // A monk's healing and conversion. A new one is {100.0, -1, 0, ...}.
@@ -113,11 +128,13 @@ struct Monk {
     Entity target = kNull;      // being healed or converted
     uint8_t converting = 0;     // 1 convert, 0 heal
     uint8_t ordered = 0;        // the target was given by a command
+    Core::Pad<2> pad0 = {};
     int32_t progressMs = 0;     // spent converting the current target; 0 not begun
     int32_t chaseMs = 0;        // until the next re-route towards a target out of range
     int32_t searchMs = 0;       // until the next look for someone to heal
     int32_t rollMs = 0;         // until the next conversion roll
     uint8_t busy = 0;           // healed or worked on a conversion in this step (its animation reads it)
+    Core::Pad<7> pad1 = {};
 };
 
 // On a unit changing form; it cannot move or fight meanwhile.
@@ -126,6 +143,7 @@ struct Transforming {
     int32_t msLeft = 4000;        // drops 16 a step
     int32_t msTotal = 4000;       // length of the change, for progress display
     uint8_t toPacked = 0;         // 1 packing, 0 unpacking
+    Core::Pad<3> pad0 = {};
     Entity thenAttack = kNull;    // attacked once unpacked; null none
 };
 

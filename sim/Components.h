@@ -5,6 +5,7 @@
 
 #include "core/Commands.h"
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
 
@@ -58,16 +59,20 @@ struct Path {
 struct InFormation {
     int32_t group = 0;
     Core::Formation formation = Core::Formation::Line;
+    Core::Pad<3> pad0 = {};
 };
 
 // On each fog copy.
 struct Doppelganger {
     uint8_t player = 0;       // who sees this copy
     uint8_t owner = 0;        // of the source; 0 when it had none
+    Core::Pad<2> pad0 = {};
     Entity source = kNull;    // the entity this is a picture of (it may be gone)
     int32_t unit = -1;        // of the source; -1 when it had none
+    Core::Pad<4> pad1 = {};
     Vector2D position;        // of the source when the copy was made
     uint8_t main = 0;         // 1: the copy of the source itself, 0: of one of its pieces
+    Core::Pad<7> pad2 = {};
 };
 
 // On a source entity while players hold copies of it: their mask (never 0 while present).

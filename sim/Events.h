@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -55,14 +56,17 @@ inline constexpr uint64_t kKeptTicks = 300;
 
 struct Event {
     Kind kind = Kind::Trained;
+    Core::Pad<7> pad0 = {};
     uint64_t tick = 0;                        // the log's tick at Emit, whatever the emitter put here
     Entity entity = kNull;                    // the entity concerned
     Entity other = kNull;                     // a second entity (attacker, monk, builder, market ...)
     uint8_t player = 0;
+    Core::Pad<3> pad1 = {};
     int32_t value = -1;                       // unit id, technology id, stance, resource kind ...
     Components::Vector2D position{};          // tiles
     int32_t amount = 0;                       // tribute amount, batches, trade payment, a flag
     uint8_t otherPlayer = 0;                  // tribute giver, a stance's other side
+    Core::Pad<3> pad2 = {};
 };
 
 struct Log {

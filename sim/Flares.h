@@ -11,6 +11,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "sim/Data.h"
 #include "sim/Registry.h"
 
@@ -27,7 +28,9 @@ inline constexpr int64_t kTickMs = 16;
 struct Flare {
     uint64_t start = 0;            // notice-log tick it was set in
     uint8_t player = 0;            // who set it (for treason, the buyer)
+    Core::Pad<1> pad0 = {};
     uint16_t players = 0;          // mask of the players who see it
+    Core::Pad<4> pad1 = {};
     Components::Vector2D position; // tiles
     int32_t lifetime = 0;          // ms
     int32_t radius = 0;            // sight in tiles; 0 gives no sight

@@ -24,6 +24,7 @@
 
 #include "core/Fixed32.h"
 #include "core/GameSetup.h"
+#include "core/Padding.h"
 #include "core/RuleTables.h"
 #include "core/Types.h"
 #include "sim/Registry.h"
@@ -62,6 +63,7 @@ inline constexpr int32_t kDefaultPopulationLimit = 75;
 // per player by effects and spies, and production pays and refunds from these.
 struct TechState {
     uint8_t state = 0;  // 0 not researched, 1 queued, 2 researched, 3 disabled
+    Core::Pad<1> pad0 = {};
     std::array<Core::Rules::Cost, Core::Rules::kMaxCosts> costs{};
     int32_t costCount = 0;     // 0 to 3
     int32_t researchTime = 0;  // seconds

@@ -48,7 +48,7 @@ void Note(Registry& registry, uint8_t player, Kind kind, int time, int value, Co
     if (!table || player < 1 || player > 8) return;
     Record& r = table->records[player];
     if (r.samples.empty()) return;
-    Event e{kind, static_cast<int32_t>(r.samples.size()), time, value, amount, mark};
+    Event e{.kind = kind, .sample = static_cast<int32_t>(r.samples.size()), .time = time, .value = value, .amount = amount, .mark = mark};
     if (kind == Kind::Battle) e.mark = 1;
     r.events.insert(r.events.begin(), e);
     if (kind != Kind::Battle) return;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "sim/Registry.h"
 
 #include <array>
@@ -45,11 +46,13 @@ enum class Kind : uint8_t {
 
 struct Event {
     Kind kind = Kind::SecondAge;
+    Core::Pad<3> pad0 = {};
     int32_t sample = 0;          // samples taken when it was noted
     int32_t time = 0;            // game ms
     int32_t value = 0;
     Core::Fixed32 amount;
     int32_t mark = 0;            // 1 for battles
+    Core::Pad<4> pad1 = {};
 };
 
 struct Record {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "core/Types.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
@@ -21,11 +22,14 @@ struct Capturable {};
 // A unit's patrol, guard or follow order: a plain record, stored by saved games as its 56 raw bytes.
 struct Duty {
     uint8_t kind = 0;          // 0 patrol, 1 guard, 2 follow
+    Core::Pad<7> pad0 = {};
     Vector2D from;             // the patrol's first point (where the unit stood when ordered)
     Vector2D to;               // the patrol's second point (the ordered point)
     uint8_t outbound = 1;      // 1 while a patrol heads for `to`, 0 while it heads back
+    Core::Pad<3> pad1 = {};
     Entity target = kNull;     // guarded or followed; null for a patrol
     int32_t countdown = 0;     // ms until a guard or follower may plan a new route
+    Core::Pad<4> pad2 = {};
 };
 static_assert(sizeof(Duty) == 56 && offsetof(Duty, from) == 8 && offsetof(Duty, to) == 24 &&
                   offsetof(Duty, outbound) == 40 && offsetof(Duty, target) == 44 && offsetof(Duty, countdown) == 48,
@@ -64,6 +68,7 @@ struct Waypoints {
     static constexpr uint8_t kMax = 10;
     std::array<Vector2D, kMax> points{};
     uint8_t count = 0;         // points in use, 0 to 10
+    Core::Pad<7> pad0 = {};
     Core::Fixed32 speed_cap;   // tiles per second given to each walk taken from the queue; 0 none
 };
 // Saved games store both as their raw bytes.
@@ -74,11 +79,13 @@ static_assert(sizeof(Waypoints) == 176 && offsetof(Waypoints, count) == 160 && o
 struct RallyPoint {
     Vector2D point;
     Entity target = kNull;     // a resource or trade partner to work on instead; null none
+    Core::Pad<4> pad0 = {};
 };
 static_assert(sizeof(RallyPoint) == 24 && offsetof(RallyPoint, target) == 16, "the rally point keeps its saved-game layout");
 
 struct Resource {
     uint8_t kind = 0;     // Core::ResourceType
+    Core::Pad<3> pad0 = {};
     int32_t amount = 0;   // whole units left
 };
 
@@ -95,6 +102,7 @@ static_assert(sizeof(Felled) == 4, "the felled tree keeps its saved-game layout"
 // for units, {2, 1, 0} for foundations and buildings, {1, 0, 0} for carcasses and map objects.
 struct Selectable {
     uint8_t selected = 0;
+    Core::Pad<3> pad0 = {};
     int32_t priority = 0;      // above 0 admits box selection; the higher wins a click
     int32_t holdsGround = 0;   // above 0: a body building doorsteps keep clear of
     int32_t group = 0;         // control group 1 to 9, 0 none
@@ -103,6 +111,7 @@ struct Selectable {
 struct Sight {
     int32_t range = 0;        // tiles; negative sees nothing
     uint8_t unfinished = 0;   // set while a building is unfinished: it sees its own footprint only
+    Core::Pad<3> pad0 = {};
 };
 
 // A trade unit's trip: a plain record, stored by saved games as its 32 raw bytes.
@@ -112,8 +121,10 @@ struct Trader {
     Core::Fixed32 gold;           // carried home
     uint8_t loaded = 0;           // 1 while it carries gold home
     uint8_t active = 0;           // 1 while the trip goes on
+    Core::Pad<2> pad0 = {};
     int32_t baseUnit = -1;        // unit id of the empty form; -1 until the first trip
     int32_t retries = 0;          // failed attempts to find a way to the current goal
+    Core::Pad<4> pad1 = {};
 };
 static_assert(sizeof(Trader) == 32 && offsetof(Trader, destination) == 4 && offsetof(Trader, gold) == 8 &&
                   offsetof(Trader, loaded) == 16 && offsetof(Trader, active) == 17 &&
@@ -159,6 +170,7 @@ struct Worker {
     Vector2D target_position{};        // last known position of the target
     Entity drop_site = kNull;          // building the load is carried to
     uint8_t drop_ordered = 0;          // sent by a DropOff order: idle after delivering
+    Core::Pad<3> pad0 = {};
     Core::Fixed32 skip_distance = Core::Fixed32::FromInt(-1);  // drop sites this near are passed over
     Entity site = kNull;               // building or unit being built or repaired
     Entity field = kNull;              // farm field field_spot was chosen for
@@ -166,7 +178,9 @@ struct Worker {
     Core::Fixed32 field_walk;          // gathering done since the farmer last stepped
     uint32_t field_spots = 0;          // spots chosen so far on the field
     uint8_t on_field = 0;              // reached its spot
+    Core::Pad<3> pad1 = {};
     int32_t approach_failures = 0;     // failed approaches to a build or repair site
+    Core::Pad<4> pad2 = {};
 };
 static_assert(sizeof(Worker) == 144 && offsetof(Worker, gather_progress) == 32 && offsetof(Worker, target) == 48 &&
                   offsetof(Worker, target_position) == 64 && offsetof(Worker, skip_distance) == 88 &&

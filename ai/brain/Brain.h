@@ -14,6 +14,7 @@
 #include "ai/script/Program.h"
 #include "ai/script/Strategic.h"
 #include "core/Fixed32.h"
+#include "core/Padding.h"
 #include "core/Random.h"
 #include "sim/Registry.h"
 
@@ -109,6 +110,7 @@ struct World {
 
 struct Timer {
   std::uint8_t running = 0;
+  Core::Pad<7> pad0 = {};
   std::int64_t due = 0;
   friend bool operator==(const Timer&, const Timer&) = default;
 };

@@ -339,7 +339,7 @@ void Run(Turn& turn, const Script::Act& act, bool& disable) {
     case 32:
       if (a[0] >= 1 && a[0] <= 10)
         mind.timers[static_cast<std::size_t>(a[0])] = Timer{
-            1, static_cast<std::int64_t>(std::clamp<__int128>(static_cast<__int128>(turn.clock) + std::int64_t{a[1]} * 1000,
+            .running = 1, .due = static_cast<std::int64_t>(std::clamp<__int128>(static_cast<__int128>(turn.clock) + std::int64_t{a[1]} * 1000,
                                                              INT64_MIN, INT64_MAX))};
       break;
     case 33: if (a[0] == 1 || a[0] == 2) turn.brain.wallPerimeter = a[0]; break;

@@ -124,7 +124,7 @@ std::unique_ptr<Stress> Build() {
             sprite.facing = uint8_t(random());
             r.Emplace<C::Health>(e, C::Health{30, 40, {}});
             r.Emplace<C::Animation>(e);
-            r.Emplace<C::Selectable>(e, C::Selectable{uint8_t(p == 1 && i < 60), 1, 0, p == 1 && i < 30 ? 2 : 0});
+            r.Emplace<C::Selectable>(e, C::Selectable{.selected = uint8_t(p == 1 && i < 60), .priority = 1, .holdsGround = 0, .group = p == 1 && i < 30 ? 2 : 0});
         }
     for (int i = 0; i < 120; ++i) {
         const ECS::Entity e = put(90 + (i % 12) * 5, 90 + (i / 12) * 5, s->tall[size_t(i) % s->tall.size()], uint8_t(1 + i % 8));
@@ -132,7 +132,7 @@ std::unique_ptr<Stress> Build() {
         b.complete = 1;
         r.Emplace<C::Building>(e, b);
         r.Emplace<C::Health>(e, C::Health{500, 600, {}});
-        r.Emplace<C::Selectable>(e, C::Selectable{0, 2, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 0, .priority = 2, .holdsGround = 0, .group = 0});
     }
     for (int i = 0; i < 3000; ++i)
         put(double(random() % 24000) / 100.0, double(random() % 24000) / 100.0, s->low[size_t(i) % s->low.size()], 0);

@@ -56,7 +56,7 @@ struct PanelWorld {
         const ECS::Entity e = r.Create();
         r.Emplace<C::Identity>(e, unit);
         r.Emplace<C::Owner>(e, uint8_t(1));
-        r.Emplace<C::Selectable>(e, C::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<C::Transform>(e);
         if (worker) r.Emplace<C::Worker>(e);
         else if (!building) r.Emplace<C::Combat>(e);

@@ -187,7 +187,7 @@ void BM_QueueOverview(benchmark::State& state) {
         r.Emplace<ECS::Components::Building>(e, building);
         r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
         ECS::Components::ProductionQueue q;
-        for (int i = 0; i < 15; ++i) q.items[size_t(q.count++)] = {(b + i / 3) % 12, uint8_t(i == 14 ? 1 : 0)};
+        for (int i = 0; i < 15; ++i) q.items[size_t(q.count++)] = {.id = (b + i / 3) % 12, .tech = uint8_t(i == 14 ? 1 : 0)};
         q.progress = 1000 * b;
         r.Emplace<ECS::Components::ProductionQueue>(e, q);
     }
@@ -204,7 +204,7 @@ void BM_SelectionCards(benchmark::State& state) {
         const ECS::Entity e = r.Create();
         r.Emplace<ECS::Components::Identity>(e, 70 + i % 5);
         r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
-        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{1, 1, 0, 0});
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     }
     std::array<Rendering::UIRenderer::SelectionCard, 60> cards;
     for (auto _ : state) benchmark::DoNotOptimize(Rendering::UIRenderer::BuildSelectionCards(world, 1920, cards.data(), 60));

@@ -112,12 +112,12 @@ Entity PlaceObject(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_
     if (player != 0) {
         registry.EmplaceOrReplace<Components::Owner>(e, Components::Owner{player});
         if (rules && (rules->los.raw >> 32) > 0)
-            registry.EmplaceOrReplace<Components::Sight>(e, Components::Sight{static_cast<int32_t>(rules->los.raw >> 32), 0});
+            registry.EmplaceOrReplace<Components::Sight>(e, Components::Sight{.range = static_cast<int32_t>(rules->los.raw >> 32), .unfinished = 0});
     }
     Core::ResourceType kind{};
     int32_t amount = 0;
     if (Worth(data, unit, kind, amount))
-        registry.EmplaceOrReplace<Components::Resource>(e, Components::Resource{static_cast<uint8_t>(kind), amount});
+        registry.EmplaceOrReplace<Components::Resource>(e, Components::Resource{.kind = static_cast<uint8_t>(kind), .amount = amount});
     if (!registry.Has<Components::Health>(e) && Blocks(data, unit)) {
         const int tx = Components::TileOf(position.x), ty = Components::TileOf(position.y);
         grid.SetWalkable(tx, ty, false);

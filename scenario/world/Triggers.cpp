@@ -184,7 +184,7 @@ Entity EntityOf(const Registry& registry, int32_t id) {
 void Setup(Registry& registry, const Scenario::File& file, std::vector<Placed> placed) {
     State state;
     state.status.reserve(file.triggers.size());
-    for (const Scenario::Trigger& t : file.triggers) state.status.push_back(Status{t.enabled, 0, 0});
+    for (const Scenario::Trigger& t : file.triggers) state.status.push_back(Status{.enabled = t.enabled, .fired = 0, .timer_ms = 0});
     std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.id < b.id; });
     state.placed = std::move(placed);
 

@@ -11,6 +11,7 @@
 //   Read, ReadDisplay, ScenarioOf, EntityOf, Objectives   lookups (null or empty when absent)
 #pragma once
 
+#include "core/Padding.h"
 #include "scenario/file/Model.h"
 #include "sim/Registry.h"
 
@@ -26,6 +27,7 @@ namespace ECS::Triggers {
 struct Status {
     uint8_t enabled = 0;
     uint8_t fired = 0;     // set at the first firing, never cleared
+    Core::Pad<2> pad0 = {};
     int32_t timer_ms = 0;  // since enabled, or since the last firing of a looping trigger
 };
 

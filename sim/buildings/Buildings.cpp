@@ -129,7 +129,7 @@ Entity Place(Registry& registry, Physics::Grid& grid, int32_t unit, uint8_t play
     selectable.holdsGround = 1;
     registry.Emplace<Components::Selectable>(e, selectable);
     const int64_t los = std::clamp<int64_t>(rules.los.Whole(), 1, INT32_MAX);
-    registry.Emplace<Components::Sight>(e, Components::Sight{static_cast<int32_t>(los), static_cast<uint8_t>(complete ? 0 : 1)});
+    registry.Emplace<Components::Sight>(e, Components::Sight{.range = static_cast<int32_t>(los), .unfinished = static_cast<uint8_t>(complete ? 0 : 1)});
 
     const Bounds box = FootprintBounds(ECS::Data::Of(registry), at, unit);
     Components::Resource food;

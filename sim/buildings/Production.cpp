@@ -30,7 +30,7 @@ namespace {
 
 ProductionQueue FreshQueue() {
     ProductionQueue q;
-    for (QueueItem& item : q.items) item = QueueItem{-1, 0};
+    for (QueueItem& item : q.items) item = QueueItem{.id = -1, .tech = 0};
     return q;
 }
 
@@ -115,7 +115,7 @@ uint8_t Enqueue(Registry& registry, Entity building, int32_t unit, uint8_t playe
     Players::Player* p = Players::Find(registry, player);
     if (!p || !Players::CanPay(*p, rules->costs.data(), rules->cost_count)) return CannotPay;
     Players::Pay(*p, rules->costs.data(), rules->cost_count, -1);
-    q.items[static_cast<size_t>(q.count++)] = QueueItem{unit, 0};
+    q.items[static_cast<size_t>(q.count++)] = QueueItem{.id = unit, .tech = 0};
     return Queued;
 }
 
@@ -133,7 +133,7 @@ uint8_t EnqueueTech(Registry& registry, Entity building, int32_t tech, uint8_t p
     if (!state || !Players::CanPay(*p, state->costs.data(), state->costCount)) return CannotPay;
     Players::Pay(*p, state->costs.data(), state->costCount, -1);
     state->state = 1;
-    q.items[static_cast<size_t>(q.count++)] = QueueItem{tech, 1};
+    q.items[static_cast<size_t>(q.count++)] = QueueItem{.id = tech, .tech = 1};
     return Queued;
 }
 

@@ -187,7 +187,8 @@ void Enter(Registry& registry, Entity unit, Entity holder, Components::Boarding 
     if (!registry.Has<Components::Garrison>(holder)) registry.Emplace<Components::Garrison>(holder);
     registry.Get<Components::Garrison>(holder).inside.push_back(unit);
     registry.EmplaceOrReplace<Components::Garrisoned>(
-        unit, Components::Garrisoned{holder, Fixed32{}, boarding.backToWork, boarding.workTarget, boarding.workSite});
+        unit, Components::Garrisoned{.holder = holder, .healCarry = Fixed32{}, .backToWork = boarding.backToWork, .workTarget = boarding.workTarget,
+                                      .workSite = boarding.workSite});
     registry.Remove<Components::Boarding>(unit);
     registry.Remove<Components::Path>(unit);
     registry.Remove<Components::Transform>(unit);
@@ -297,14 +298,14 @@ bool IsTransport(const Registry& registry, Entity entity) {
 void Board(Registry& registry, Entity unit, Entity holder) {
     if (!registry.Valid(unit)) return;
     Drop(registry, unit);
-    registry.EmplaceOrReplace<Components::Boarding>(unit, Components::Boarding{holder, 0, 0, 0, kNull, kNull});
+    registry.EmplaceOrReplace<Components::Boarding>(unit, Components::Boarding{.holder = holder, .attempts = 0, .retryMs = 0, .backToWork = 0, .workTarget = kNull, .workSite = kNull});
 }
 
 void PutInside(Registry& registry, Entity unit, Entity holder) {
     if (!registry.Valid(unit) || !registry.Valid(holder) || unit == holder || registry.Has<Components::Garrisoned>(unit))
         return;
     Drop(registry, unit);
-    Enter(registry, unit, holder, Components::Boarding{holder, 0, 0, 0, kNull, kNull});
+    Enter(registry, unit, holder, Components::Boarding{.holder = holder, .attempts = 0, .retryMs = 0, .backToWork = 0, .workTarget = kNull, .workSite = kNull});
 }
 
 void Eject(Registry& registry, Physics::Grid& grid, Entity holder, bool force) {
@@ -321,7 +322,7 @@ void Eject(Registry& registry, Physics::Grid& grid, Entity holder, bool force) {
     for (Entity unit : copy) {
         if (!registry.Valid(unit)) continue;
         const Components::Garrisoned* was = registry.TryGet<Components::Garrisoned>(unit);
-        const Components::Garrisoned record = was ? *was : Components::Garrisoned{holder, {}, 0, kNull, kNull};
+        const Components::Garrisoned record = was ? *was : Components::Garrisoned{.holder = holder, .healCarry = {}, .backToWork = 0, .workTarget = kNull, .workSite = kNull};
         Vector2D spot{};
         const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, unit));
         bool found = Buildings::Doorstep(registry, grid, holder, spot, layer);
@@ -344,7 +345,7 @@ void Eject(Registry& registry, Physics::Grid& grid, Entity holder, bool force) {
 
 void Unload(Registry& registry, Physics::Grid&, Entity transport, Vector2D point) {
     if (!IsTransport(registry, transport) || Count(registry, transport) == 0) return;
-    registry.EmplaceOrReplace<Components::Landing>(transport, Components::Landing{point, 0, 0});
+    registry.EmplaceOrReplace<Components::Landing>(transport, Components::Landing{.point = point, .shoreSearched = 0, .tries = 0});
     registry.Remove<Components::Path>(transport);
 }
 
@@ -497,7 +498,7 @@ void RingBell(Registry& registry, Physics::Grid& grid, Entity building) {
             if (job.state == 4 || job.state == 5) site = job.site;
             else if (job.state != 0) target = job.target;
             Drop(registry, w);
-            registry.EmplaceOrReplace<Components::Boarding>(w, Components::Boarding{best->e, 0, 0, 1, target, site});
+            registry.EmplaceOrReplace<Components::Boarding>(w, Components::Boarding{.holder = best->e, .attempts = 0, .retryMs = 0, .backToWork = 1, .workTarget = target, .workSite = site});
             --best->free;
         }
         return;

@@ -77,7 +77,8 @@ bool Start(Registry& registry, Entity entity, bool packed) {
     registry.Remove<Components::Assaulting>(entity);
     registry.Remove<Components::Combat>(entity);
     registry.Emplace<Components::Transforming>(
-        entity, Components::Transforming{counterpart, kChangeMs, kChangeMs, static_cast<uint8_t>(packed), kNull});
+        entity, Components::Transforming{.counterpart = counterpart, .msLeft = kChangeMs, .msTotal = kChangeMs,
+                                         .toPacked = static_cast<uint8_t>(packed), .thenAttack = kNull});
     return true;
 }
 

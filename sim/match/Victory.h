@@ -18,6 +18,7 @@
 #pragma once
 
 #include "core/GameSetup.h"
+#include "core/Padding.h"
 #include "sim/Registry.h"
 
 #include <array>
@@ -36,9 +37,11 @@ struct Goal {
     int32_t scoreGoal = 0;        // score kind: the total that wins
     int32_t timeLimit = 0;        // time-limit kind: ends after timeLimit x 500 ms
     uint8_t conquest = 1;         // custom kind: conquest is a condition
+    Core::Pad<3> pad0 = {};
     int32_t relicsNeeded = 0;     // custom kind: relics to hold; 0 not a condition
     int32_t exploredNeeded = 0;   // custom kind: explored percentage; 0 not a condition
     uint8_t allConditions = 0;    // custom kind: 1 every set condition, 0 any one
+    Core::Pad<3> pad1 = {};
 };
 
 struct State {

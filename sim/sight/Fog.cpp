@@ -209,7 +209,7 @@ void RememberGround(Registry& registry, int x, int y, Core::TerrainType old) {
         const auto it = std::lower_bound(list.begin(), list.end(), tile,
                                          [](const Ground& g, int32_t t) { return g.tile < t; });
         if (it != list.end() && it->tile == tile) continue;  // the older memory stays
-        list.insert(it, Ground{tile, static_cast<uint8_t>(old)});
+        list.insert(it, Ground{.tile = tile, .terrain = static_cast<uint8_t>(old)});
         Logged(*memory, x, y);
     }
 }

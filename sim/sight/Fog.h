@@ -20,6 +20,7 @@
 // and 0 without one, which switches the ground memory off.
 #pragma once
 
+#include "core/Padding.h"
 #include "sim/Components.h"
 #include "core/Fixed32.h"
 #include "core/Types.h"
@@ -41,6 +42,7 @@ inline constexpr size_t kChangeLogLimit = 1024;
 struct Ground {
     int32_t tile = 0;     // x + y x Width()
     uint8_t terrain = 0;  // Core::TerrainType as the player last saw it
+    Core::Pad<3> pad0 = {};
     friend bool operator==(const Ground&, const Ground&) = default;
 };
 

@@ -206,7 +206,7 @@ void OnForm(Registry& registry, Physics::Grid& grid, const Core::FormCommand& co
     std::vector<Core::EntityId> sorted;
     for (Entity e : units) {
         if (!registry.Valid(e)) continue;
-        registry.EmplaceOrReplace<Components::InFormation>(e, Components::InFormation{group, command.formation});
+        registry.EmplaceOrReplace<Components::InFormation>(e, Components::InFormation{.group = group, .formation = command.formation});
         const Components::Vector2D at = registry.Get<Components::Transform>(e).position;
         sx += at.x.raw;
         sy += at.y.raw;

@@ -192,7 +192,7 @@ void LayDown(Registry& registry, Entity e) {
     registry.Emplace<Components::Owner>(carcass, Components::Owner{owner});
     registry.Emplace<Components::Resource>(carcass, meat);
     registry.Emplace<Components::Identity>(carcass, Components::Identity{rules.dead_unit});
-    registry.Emplace<Components::Selectable>(carcass, Components::Selectable{0, 1, 0, 0});
+    registry.Emplace<Components::Selectable>(carcass, Components::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
     Components::Corpse corpse;
     corpse.decay = rules.decay;
     corpse.sourceUnit = unit;

@@ -301,7 +301,7 @@ void OnRally(Registry& registry, Physics::Grid&, const Core::RallyCommand& comma
         return;
     }
     registry.EmplaceOrReplace<Components::RallyPoint>(
-        building, Components::RallyPoint{{command.x, command.y}, registry.Valid(target) ? target : kNull});
+        building, Components::RallyPoint{.point = {command.x, command.y}, .target = registry.Valid(target) ? target : kNull});
 }
 
 } // namespace Handlers

@@ -55,11 +55,11 @@ Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vecto
     Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), animation, name);
     registry.Emplace<Components::Animation>(e, animation);
     registry.Emplace<Components::Identity>(e, Components::Identity{unit});
-    registry.Emplace<Components::Selectable>(e, Components::Selectable{0, 1, 1, 0});
+    registry.Emplace<Components::Selectable>(e, Components::Selectable{.selected = 0, .priority = 1, .holdsGround = 1, .group = 0});
     const int32_t hp = rules->hp < 1 ? kFallbackHitPoints : rules->hp;
     registry.Emplace<Components::Health>(e, Components::Health{hp, hp, Core::Fixed32{}});
     const int64_t sight = rules->los.Whole();
-    registry.Emplace<Components::Sight>(e, Components::Sight{sight < 1 ? kFallbackSight : static_cast<int32_t>(sight), 0});
+    registry.Emplace<Components::Sight>(e, Components::Sight{.range = sight < 1 ? kFallbackSight : static_cast<int32_t>(sight), .unfinished = 0});
     registry.Emplace<Components::Owner>(e, Components::Owner{player});
 
     const int32_t tasks = std::clamp<int32_t>(rules->task_count, 0, Core::Rules::kMaxTasks);

@@ -104,7 +104,8 @@ void Simulation::InitScenario() {
         }
 
     const Scenario::Victory& v = file.victory;
-    Victory::SetGoal(r, Victory::Goal{v.score, v.time, v.conquest, v.relics, v.explored, v.all_conditions});
+    Victory::SetGoal(r, Victory::Goal{.scoreGoal = v.score, .timeLimit = v.time, .conquest = v.conquest, .relicsNeeded = v.relics,
+                                    .exploredNeeded = v.explored, .allConditions = v.all_conditions});
 
     const int w = static_cast<int>(file.width), h = static_cast<int>(file.height);
     const char* why = nullptr;

@@ -171,7 +171,7 @@ TEST_F(EntityPass, SelectedEntitiesGetARingABarAndABadge) {
     r.Emplace<C::Identity>(b, C::Identity{84});
     for (const ECS::Entity e : {a, b}) {
         r.Emplace<C::Health>(e, C::Health{5, 10, {}});
-        r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 3});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 3});
     }
     const ECS::Entity idle = Put(9, 3, kWalker);
     r.Emplace<C::Selectable>(idle);
@@ -216,10 +216,10 @@ TEST_F(EntityPass, FlagsStandAtTheRallyPointAndEveryWaypointOfOwnSelectedUnits) 
         return out;
     };
     const ECS::Entity barracks = Put(3, 3, kHouse, 1);
-    r.Emplace<C::Selectable>(barracks, C::Selectable{1, 2, 0, 0});
-    r.Emplace<C::RallyPoint>(barracks, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(6), Core::Fixed32::FromInt(4)}, ECS::kNull});
+    r.Emplace<C::Selectable>(barracks, C::Selectable{.selected = 1, .priority = 2, .holdsGround = 0, .group = 0});
+    r.Emplace<C::RallyPoint>(barracks, C::RallyPoint{.point = C::Vector2D{Core::Fixed32::FromInt(6), Core::Fixed32::FromInt(4)}, .target = ECS::kNull});
     const ECS::Entity walker = Put(8, 8, kWalker, 1);
-    r.Emplace<C::Selectable>(walker, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(walker, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     C::Path path;
     path.destination = C::Vector2D{Core::Fixed32::FromInt(9), Core::Fixed32::FromInt(9)};
     path.destinationSet = 1;
@@ -231,8 +231,8 @@ TEST_F(EntityPass, FlagsStandAtTheRallyPointAndEveryWaypointOfOwnSelectedUnits) 
     r.Emplace<C::Waypoints>(walker, w);
     // Another player's selected building shows no flag.
     const ECS::Entity theirs = Put(4, 6, kHouse, 2);
-    r.Emplace<C::Selectable>(theirs, C::Selectable{1, 2, 0, 0});
-    r.Emplace<C::RallyPoint>(theirs, C::RallyPoint{C::Vector2D{Core::Fixed32::FromInt(2), Core::Fixed32::FromInt(2)}, ECS::kNull});
+    r.Emplace<C::Selectable>(theirs, C::Selectable{.selected = 1, .priority = 2, .holdsGround = 0, .group = 0});
+    r.Emplace<C::RallyPoint>(theirs, C::RallyPoint{.point = C::Vector2D{Core::Fixed32::FromInt(2), Core::Fixed32::FromInt(2)}, .target = ECS::kNull});
     List();
     std::vector<std::pair<float, float>> got = flags();
     std::sort(got.begin(), got.end());
@@ -259,9 +259,9 @@ TEST_F(EntityPass, ASelectedGroupShowsItsBadgeBesideTheMark) {
     ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface(path));
     ECS::Registry& r = world.registry;
     const ECS::Entity e = Put(3, 3, kFlat);
-    r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 3});
+    r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 3});
     const ECS::Entity none = Put(8, 3, kFlat);
-    r.Emplace<C::Selectable>(none, C::Selectable{1, 1, 0, 12});  // no such group
+    r.Emplace<C::Selectable>(none, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 12});  // no such group
     const Picture p = Draw();
     ASSERT_EQ(Rendering::Marks().size(), 2u);
     const Rendering::SelectionMark m = Rendering::Marks()[size_t(Of(e)[0].mark)];
@@ -287,7 +287,7 @@ TEST_F(EntityPass, AnEntityGoneBetweenThePassesDrawsNothingInTheSecond) {
     const uint32_t owner = Argb(cache.GetPaletteColor(cache.PaletteIndexForPlayer(2, 4)));
     const ECS::Entity villager = Put(5, 5, kWalker, 2);
     r.Emplace<C::Health>(villager, C::Health{5, 10, {}});
-    r.Emplace<C::Selectable>(villager, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(villager, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Put(6, 6, kHouse, 1);
     SDL_Renderer* sdl = win.renderer;
     SDL_SetRenderTarget(sdl, win.game_frame);

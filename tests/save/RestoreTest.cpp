@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 using save_test::Blank;
@@ -165,32 +163,21 @@ TEST(SavedGame, SavedContextOfTheListIsInTheRestoredWorld) {
 
 namespace {
 
-// Padding holds whatever the last copy left there; the image must not.
-TEST(SavedGame, TheSameWorldGivesTheSameBytesWhateverItsPadding) {
-#if defined(__has_builtin) && __has_builtin(__builtin_clear_padding)
-    auto game = save_test::Started(save_test::Computers(60));
-    ECS::Registry& r = game->registry;
-    const ECS::Entity e = r.Create();
-    r.Emplace<ECS::Components::Resource>(e);
-    r.Emplace<ECS::Components::Building>(e);
-    const auto fill = [&](uint8_t garbage) {
-        ECS::Components::Resource& res = r.Get<ECS::Components::Resource>(e);
-        std::memset(static_cast<void*>(&res), garbage, sizeof res);
-        res.kind = 2;
-        res.amount = 300;
-        ECS::Components::Building& b = r.Get<ECS::Components::Building>(e);
-        std::memset(static_cast<void*>(&b), garbage, sizeof b);
-        b = ECS::Components::Building{};
-        b.complete = 1;
-        b.progress = Core::Fixed32::FromInt(1);
+// Two worlds started and played alike, one after the other, give one file: no byte of it is left to
+// what the memory held before (the padding of a record is a field of its own, save/Images.h).
+TEST(SavedGame, TwoWorldsPlayedAlikeGiveTheSameBytes) {
+    const auto played = [] {
+        auto game = save_test::Started(save_test::Computers(60));
+        for (int i = 0; i < 1200; ++i) Step(*game);
+        return game;
     };
-    fill(0x00);
-    const std::vector<uint8_t> clean = Saved(*game);
-    fill(0xAB);
-    EXPECT_TRUE(Saved(*game) == clean) << "padding reached the image";
-#else
-    GTEST_SKIP() << "this compiler cannot tell padding apart";
-#endif
+    auto first = played();
+    const std::vector<uint8_t> bytes = Saved(*first);
+    first.reset();  // the second world's records are made in what the first one left
+    auto second = played();
+    const ECS::Storage<ECS::Components::ProductionQueue>* queues = second->registry.FindStorage<ECS::Components::ProductionQueue>();
+    ASSERT_TRUE(queues && queues->Size() > 0) << "the fixture trains nothing";
+    EXPECT_TRUE(Saved(*second) == bytes) << "two worlds played alike give other files";
 }
 
 } // namespace

@@ -148,13 +148,13 @@ TEST(Players, PayingAndCanPay) {
     p.resources[3] = Fixed32::FromRaw(Fixed32::FromInt(5).raw - 1);  // just below 5
     struct Row { const char* what; Cost cost; bool payable; int64_t slotAfterPay; int slot; };
     const Row rows[] = {
-        {"enough", {0, 10, 1}, true, 0, 0},
-        {"one raw short", {3, 5, 1}, false, -1, 3},
-        {"unflagged, too much", {1, 99, 0}, true, 10, 1},
-        {"flagged 0 on slot -1", {-1, 0, 1}, true, 0, -1},
-        {"flagged 5 on slot -1", {-1, 5, 1}, false, 0, -1},
-        {"flagged 5 past the slots", {8, 5, 1}, false, 0, 8},
-        {"negative amount", {2, -3, 1}, true, 13, 2},
+        {"enough", {.resource = 0, .amount = 10, .paid = 1}, true, 0, 0},
+        {"one raw short", {.resource = 3, .amount = 5, .paid = 1}, false, -1, 3},
+        {"unflagged, too much", {.resource = 1, .amount = 99, .paid = 0}, true, 10, 1},
+        {"flagged 0 on slot -1", {.resource = -1, .amount = 0, .paid = 1}, true, 0, -1},
+        {"flagged 5 on slot -1", {.resource = -1, .amount = 5, .paid = 1}, false, 0, -1},
+        {"flagged 5 past the slots", {.resource = 8, .amount = 5, .paid = 1}, false, 0, 8},
+        {"negative amount", {.resource = 2, .amount = -3, .paid = 1}, true, 13, 2},
     };
     for (const Row& row : rows) {
         Players::Player q = p;
@@ -167,7 +167,7 @@ TEST(Players, PayingAndCanPay) {
         Players::Pay(q, &row.cost, 1, 1);  // the refund undoes it
         EXPECT_EQ(q.resources, p.resources) << row.what;
     }
-    const Cost costs[2] = {{0, 4, 1}, {3, 6, 1}};
+    const Cost costs[2] = {{.resource = 0, .amount = 4, .paid = 1}, {.resource = 3, .amount = 6, .paid = 1}};
     EXPECT_TRUE(Players::CanPay(p, costs, 1));   // only the first entry counts
     EXPECT_FALSE(Players::CanPay(p, costs, 2));
     EXPECT_TRUE(Players::CanPay(p, costs, 0));
@@ -232,8 +232,8 @@ TEST_F(PlayersFixture, PopulationCostsUseAndCapacity) {
         const Entity e = r.Create();
         r.Emplace<Components::Owner>(e, owner);
         Components::ProductionQueue q;
-        q.items[0] = {head, tech};
-        q.items[1] = {3, 0};  // waiting behind the head: never counted
+        q.items[0] = {.id = head, .tech = tech};
+        q.items[1] = {.id = 3, .tech = 0};  // waiting behind the head: never counted
         q.count = count;
         q.started = begun;
         r.Emplace<Components::ProductionQueue>(e, q);

@@ -102,26 +102,26 @@ TEST_F(Alerts, TheSameEntityRefreshesOnlyWhileItIsTheLatest) {
 
 TEST_F(Alerts, CompletedBuildingsButNotWalls) {
     const ECS::Entity barracks = Placed(kBarracks, 1, At(20, 20));
-    A::Take(r, {Kind::BuildingFinished, 0, barracks, ECS::kNull, 1, kBarracks, At(20, 20)}, 1, false);
+    A::Take(r, {.kind = Kind::BuildingFinished, .tick = 0, .entity = barracks, .other = ECS::kNull, .player = 1, .value = kBarracks, .position = At(20, 20)}, 1, false);
     EXPECT_EQ(Active(), 1);
     EXPECT_EQ(Lines(), 1u);
     EXPECT_EQ(A::Ring().alerts[0].position, A::WhereIs(r, barracks, At(0, 0)));
     const ECS::Entity wall = Placed(kWall, 1, At(30, 30));
-    A::Take(r, {Kind::BuildingFinished, 0, wall, ECS::kNull, 1, kWall, At(30, 30)}, 1, false);
+    A::Take(r, {.kind = Kind::BuildingFinished, .tick = 0, .entity = wall, .other = ECS::kNull, .player = 1, .value = kWall, .position = At(30, 30)}, 1, false);
     EXPECT_EQ(Active(), 1);
     EXPECT_EQ(Lines(), 1u);
     // Another player's building is none of ours.
-    A::Take(r, {Kind::BuildingFinished, 0, barracks, ECS::kNull, 2, kBarracks, At(20, 20)}, 1, false);
+    A::Take(r, {.kind = Kind::BuildingFinished, .tick = 0, .entity = barracks, .other = ECS::kNull, .player = 2, .value = kBarracks, .position = At(20, 20)}, 1, false);
     EXPECT_EQ(Active(), 1);
 }
 
 TEST_F(Alerts, CaptionsOffLeaveTheMinimapOnly) {
     Rendering::HudState().captions = 0;
-    A::Take(r, {Kind::AnimalClaimed, 0, ECS::kNull, ECS::kNull, 1, -1, At(7, 7)}, 1, false);
+    A::Take(r, {.kind = Kind::AnimalClaimed, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = At(7, 7)}, 1, false);
     EXPECT_EQ(Active(), 1);
     EXPECT_EQ(Lines(), 0u);
     Rendering::HudState().captions = 1;
-    A::Take(r, {Kind::RelicPickedUp, 0, ECS::kNull, ECS::kNull, 1, -1, At(7, 7)}, 1, false);
+    A::Take(r, {.kind = Kind::RelicPickedUp, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = At(7, 7)}, 1, false);
     ASSERT_EQ(Lines(), 1u);
     EXPECT_EQ(Rendering::Messages::S().lines[0].text, "caption 37164 ");
 }
@@ -130,17 +130,17 @@ TEST_F(Alerts, ADefeatedPlayerKeepsBlinksAndFlaresOnly) {
     const ECS::Entity v = Placed(kVillager, 1, At(5, 5));
     Rendering::Flashes() = {};
     const ECS::Events::Event quiet[] = {
-        {Kind::Trained, 0, v, ECS::kNull, 1, kVillager, At(5, 5)},
-        {Kind::AnimalClaimed, 0, v, ECS::kNull, 1, -1, At(5, 5)},
-        {Kind::ResourceExhausted, 0, ECS::kNull, ECS::kNull, 1, 50, At(5, 5)},
-        {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)},
-        {Kind::OwnerChanged, 0, v, ECS::kNull, 2, 1, At(5, 5)},  // lost to player 2
+        {.kind = Kind::Trained, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = kVillager, .position = At(5, 5)},
+        {.kind = Kind::AnimalClaimed, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = -1, .position = At(5, 5)},
+        {.kind = Kind::ResourceExhausted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 50, .position = At(5, 5)},
+        {.kind = Kind::RelicPickedUp, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = -1, .position = At(5, 5)},
+        {.kind = Kind::OwnerChanged, .tick = 0, .entity = v, .other = ECS::kNull, .player = 2, .value = 1, .position = At(5, 5)},  // lost to player 2
     };
     for (const ECS::Events::Event& e : quiet) A::Take(r, e, 1, true);
     EXPECT_EQ(Active(), 0);
     EXPECT_EQ(Lines(), 0u);
     // A gained unit still blinks.
-    A::Take(r, {Kind::OwnerChanged, 0, v, ECS::kNull, 1, 2, At(5, 5)}, 1, true);
+    A::Take(r, {.kind = Kind::OwnerChanged, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = 2, .position = At(5, 5)}, 1, true);
     bool blinking = false;
     for (const auto& f : Rendering::Flashes()) blinking |= f.entity == v;
     EXPECT_TRUE(blinking);
@@ -164,7 +164,7 @@ TEST_F(Alerts, ADefeatedPlayerKeepsBlinksAndFlaresOnly) {
     flares->flares.back().players = 0b100;  // not for us
     // A notice of ours in the same pass stays silent: the player is out.
     ECS::Events::BeginTick(r);
-    ECS::Events::Emit(r, {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)});
+    ECS::Events::Emit(r, {.kind = Kind::RelicPickedUp, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = -1, .position = At(5, 5)});
     A::Update(r, 1);
     EXPECT_EQ(Active(), 2);
     EXPECT_EQ(Lines(), 0u);
@@ -175,7 +175,7 @@ TEST_F(Alerts, ADefeatedPlayerKeepsBlinksAndFlaresOnly) {
     // Once back in the game, a new notice of ours is taken.
     victory->defeated = 0;
     ECS::Events::BeginTick(r);
-    ECS::Events::Emit(r, {Kind::RelicPickedUp, 0, v, ECS::kNull, 1, -1, At(5, 5)});
+    ECS::Events::Emit(r, {.kind = Kind::RelicPickedUp, .tick = 0, .entity = v, .other = ECS::kNull, .player = 1, .value = -1, .position = At(5, 5)});
     A::Update(r, 1);
     EXPECT_EQ(Active(), 3);
     EXPECT_EQ(Lines(), 1u);
@@ -193,7 +193,7 @@ TEST_F(Alerts, ATrainedUnitIsShownAtItsBuildingWhenNear) {
         A::Reset();
         const C::Vector2D spawn{centre.x + Core::Fixed32::FromInt(c.dx), centre.y};
         const ECS::Entity unit = Placed(kVillager, 1, spawn);
-        A::Take(r, {Kind::Trained, 0, unit, ECS::kNull, 1, kVillager, spawn}, 1, false);
+        A::Take(r, {.kind = Kind::Trained, .tick = 0, .entity = unit, .other = ECS::kNull, .player = 1, .value = kVillager, .position = spawn}, 1, false);
         ASSERT_EQ(Active(), 1) << c.dx;
         EXPECT_EQ(A::Ring().alerts[0].entity, c.at_building ? barracks : unit) << c.dx;
         EXPECT_EQ(A::Ring().alerts[0].position, c.at_building ? centre : spawn) << c.dx;

@@ -179,7 +179,7 @@ TEST_F(CommandPanel, SoldierWithAdvancedCommandsHasNoStop) {
     // A second own unit selected brings the four formations; the commanded one's Box is lit, Disband shows.
     const ECS::Entity second = Fighter(93, 0);
     for (const ECS::Entity e : {first, second})
-        world->registry.Emplace<C::InFormation>(e, C::InFormation{1, Core::Formation::Box});
+        world->registry.Emplace<C::InFormation>(e, C::InFormation{.group = 1, .formation = Core::Formation::Box});
     got = Build();
     std::vector<Row> formed = {
         {1, K::Patrol, 6, 1, 1, 4938, 12, 5},   {2, K::Guard, 7, 1, 1, 4936, 12, 6},

@@ -231,11 +231,11 @@ TEST_F(GameCommands, ResearchChecksStoneBeforeGoldAndNeverTheHouses) {
         int32_t notice;           // -1: researched
     };
     const Case cases[] = {
-        {"paid for", {{2, 100, 1}, {3, 100, 1}}, 0, 100, 100, -1},
-        {"stone short", {{2, 100, 1}}, 0, 99, 500, 3003},
-        {"gold short", {{3, 100, 1}}, 0, 500, 0, 3004},
-        {"stone and gold short", {{3, 100, 1}, {2, 100, 1}}, 0, 0, 0, 3003},
-        {"wood and gold short", {{3, 100, 1}, {1, 10, 1}}, 0, 500, 0, 3002},
+        {"paid for", {{.resource = 2, .amount = 100, .paid = 1}, {.resource = 3, .amount = 100, .paid = 1}}, 0, 100, 100, -1},
+        {"stone short", {{.resource = 2, .amount = 100, .paid = 1}}, 0, 99, 500, 3003},
+        {"gold short", {{.resource = 3, .amount = 100, .paid = 1}}, 0, 500, 0, 3004},
+        {"stone and gold short", {{.resource = 3, .amount = 100, .paid = 1}, {.resource = 2, .amount = 100, .paid = 1}}, 0, 0, 0, 3003},
+        {"wood and gold short", {{.resource = 3, .amount = 100, .paid = 1}, {.resource = 1, .amount = 10, .paid = 1}}, 0, 500, 0, 3002},
     };
     const ECS::Entity first = Building(103);
     const ECS::Entity second = Building(103);
@@ -573,7 +573,7 @@ TEST_F(GameCommands, TheIdleVillagerKeyVisitsEveryIdleVillagerOnceInEntityOrderT
     ASSERT_NE(high, ECS::kNull);
     r.Emplace<C::Identity>(high, 83);
     r.Emplace<C::Owner>(high, uint8_t(1));
-    r.Emplace<C::Selectable>(high, C::Selectable{0, 1, 0, 0});
+    r.Emplace<C::Selectable>(high, C::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
     r.Emplace<C::Transform>(high);
     r.Emplace<C::Worker>(high);
 
@@ -671,7 +671,7 @@ TEST_F(GameCommands, TheQueueOverviewJumpsToBuildingsMakingTheEntry) {
     const auto queued = [&](std::vector<int32_t> units, uint8_t waiting) {
         const ECS::Entity b = Building(12, true, 1, false);
         C::ProductionQueue q;
-        for (const int32_t u : units) q.items[size_t(q.count++)] = C::QueueItem{u, 0};
+        for (const int32_t u : units) q.items[size_t(q.count++)] = C::QueueItem{.id = u, .tech = 0};
         q.waiting = waiting;
         r.Emplace<C::ProductionQueue>(b, q);
         return b;

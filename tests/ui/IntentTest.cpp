@@ -55,8 +55,8 @@ public:
         r.Emplace<C::Transform>(e, C::Transform{at, at});
         r.Emplace<C::Identity>(e, unit);
         r.Emplace<C::Owner>(e, uint8_t(0));
-        r.Emplace<C::Selectable>(e, C::Selectable{0, 0, 0, 0});
-        r.Emplace<C::Resource>(e, C::Resource{uint8_t(kind), 500});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 0, .priority = 0, .holdsGround = 0, .group = 0});
+        r.Emplace<C::Resource>(e, C::Resource{.kind = uint8_t(kind), .amount = 500});
         return e;
     }
     ECS::Entity Carcass(int32_t of, float x, float y) {

@@ -156,14 +156,14 @@ TEST_F(MessagesTest, NoticesBecomeLinesForTheLocalPlayer) {
     };
     const std::string giver = Rendering::PlayerName(world.registry, 2);
     const Case cases[] = {
-        {{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1, 3, {}, 100, 2}, giver + " sends you 100 stone"},
-        {{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1, 0, {}, 5, 2}, giver + " sends you 5 food"},
-        {{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 3, 3, {}, 100, 2}, ""},  // to someone else
-        {{Kind::PlayerOut, 0, ECS::kNull, ECS::kNull, 2}, giver + " is out"},
-        {{Kind::ProductionHalted, 0, ECS::kNull, ECS::kNull, 1, -1, {}, 0}, "no houses"},
-        {{Kind::ProductionHalted, 0, ECS::kNull, ECS::kNull, 1, -1, {}, 2}, "no houses for several"},
-        {{Kind::ProductionHalted, 0, ECS::kNull, ECS::kNull, 2, -1, {}, 0}, ""},
-        {{Kind::Attacked, 0, ECS::kNull, ECS::kNull, 1}, ""},
+        {{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 3, .position = {}, .amount = 100, .otherPlayer = 2}, giver + " sends you 100 stone"},
+        {{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 0, .position = {}, .amount = 5, .otherPlayer = 2}, giver + " sends you 5 food"},
+        {{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 3, .value = 3, .position = {}, .amount = 100, .otherPlayer = 2}, ""},  // to someone else
+        {{.kind = Kind::PlayerOut, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2}, giver + " is out"},
+        {{.kind = Kind::ProductionHalted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = 0}, "no houses"},
+        {{.kind = Kind::ProductionHalted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = 2}, "no houses for several"},
+        {{.kind = Kind::ProductionHalted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2, .value = -1, .position = {}, .amount = 0}, ""},
+        {{.kind = Kind::Attacked, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, ""},
     };
     for (const Case& c : cases) {
         M::Reset();
@@ -176,7 +176,7 @@ TEST_F(MessagesTest, NoticesBecomeLinesForTheLocalPlayer) {
 TEST_F(MessagesTest, UpdateTakesEachNoticeOnceAndStartsAgainInANewWorld) {
     SetString(3014, "%s is out");
     Step();
-    Emit({Kind::PlayerOut, 0, ECS::kNull, ECS::kNull, 2});
+    Emit({.kind = Kind::PlayerOut, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2});
     M::Update(world.registry, 1);
     Step();
     Step();
@@ -186,7 +186,7 @@ TEST_F(MessagesTest, UpdateTakesEachNoticeOnceAndStartsAgainInANewWorld) {
     // A fresh log (a new world) falls below the read position: its notices are read from the start.
     ECS::Events::Setup(world.registry);
     Step();
-    Emit({Kind::PlayerOut, 0, ECS::kNull, ECS::kNull, 3});
+    Emit({.kind = Kind::PlayerOut, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 3});
     M::Update(world.registry, 1);
     EXPECT_EQ(M::S().lines.size(), 2u);
 }
@@ -194,7 +194,7 @@ TEST_F(MessagesTest, UpdateTakesEachNoticeOnceAndStartsAgainInANewWorld) {
 TEST_F(MessagesTest, AfterALoadNothingOldIsAnnounced) {
     SetString(3014, "%s is out");
     Step();
-    Emit({Kind::PlayerOut, 0, ECS::kNull, ECS::kNull, 2});
+    Emit({.kind = Kind::PlayerOut, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2});
     world.registry.Ctx().Find<ECS::Chat::Log>()->lines.push_back({1, 2, 0b110, 0, "old", 0});
     M::SkipToEnd(world.registry);
     M::Update(world.registry, 1);
@@ -222,7 +222,7 @@ TEST_F(MessagesTest, NotTheWonderWithoutAValidEntity) {
     const ECS::Entity e = world.registry.Create();
     world.registry.Destroy(e);
     EXPECT_FALSE(M::IsWonder(world.registry, e));
-    M::Hear(world.registry, {Kind::Died, 0, e, ECS::kNull, 1, 5}, 1);
+    M::Hear(world.registry, {.kind = Kind::Died, .tick = 0, .entity = e, .other = ECS::kNull, .player = 1, .value = 5}, 1);
     EXPECT_TRUE(M::S().lines.empty());
 }
 

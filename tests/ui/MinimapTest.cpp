@@ -181,7 +181,7 @@ TEST_F(Minimap, TheSelectionIsWhiteOverItsOwnersColourAndTheViewIsOutlined) {
     const uint32_t red = Colour(MinimapColour(2)), white = PaletteAt(255);
     ASSERT_NE(red, white);
     const ECS::Entity e = Unit(2, 10, 10);
-    world.registry.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 0});
+    world.registry.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Picture p = Draw();
     EXPECT_EQ(Count(p, red), 0);
     EXPECT_EQ(Count(p, white), 4);

@@ -129,7 +129,7 @@ protected:
         const ECS::Entity e = r.Create();
         r.Emplace<ECS::Components::Identity>(e, id);
         r.Emplace<ECS::Components::Owner>(e, owner);
-        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<ECS::Components::Transform>(e);
         return e;
     }

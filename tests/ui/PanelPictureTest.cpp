@@ -63,7 +63,7 @@ protected:
         const ECS::Entity e = r.Create();
         r.Emplace<ECS::Components::Identity>(e, unit);
         r.Emplace<ECS::Components::Owner>(e, uint8_t(1));
-        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<ECS::Components::Selectable>(e, ECS::Components::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<ECS::Components::Transform>(e);
         r.Emplace<ECS::Components::Health>(e, ECS::Components::Health{20, 40, {}});
         return e;
@@ -90,7 +90,7 @@ TEST_F(PanelPicture, VillagerIconsFillTheirSlotsAndNothingElse) {
     const ECS::Entity villager = world.registry.Create();
     world.registry.Emplace<ECS::Components::Identity>(villager, 83);
     world.registry.Emplace<ECS::Components::Owner>(villager, uint8_t(1));
-    world.registry.Emplace<ECS::Components::Selectable>(villager, ECS::Components::Selectable{0, 1, 0, 0});
+    world.registry.Emplace<ECS::Components::Selectable>(villager, ECS::Components::Selectable{.selected = 0, .priority = 1, .holdsGround = 0, .group = 0});
     world.registry.Emplace<ECS::Components::Transform>(villager);
     world.registry.Emplace<ECS::Components::Worker>(villager);
     Core::g_local = 1;
@@ -173,9 +173,9 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
         if (const Core::Rules::TechRules* t = world.data->Tech(id); t && t->icon >= 0) tech = id;
     ASSERT_GE(tech, 0) << "the sample rules hold no research with an icon";
     ECS::Components::ProductionQueue q;
-    q.items[0] = {83, 0};
-    q.items[1] = {tech, 1};
-    q.items[2] = {999999, 1};
+    q.items[0] = {.id = 83, .tech = 0};
+    q.items[1] = {.id = tech, .tech = 1};
+    q.items[2] = {.id = 999999, .tech = 1};
     q.count = 3;
     r.Emplace<ECS::Components::ProductionQueue>(tc, q);
     const fm_test::Picture bare = Draw();
@@ -208,7 +208,7 @@ TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
 
     // The overview's entries: a research at the head of its queue, not begun, has no bar, no count and no
     // waiting shade over its square, only its icon.
-    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {tech, 1};
+    r.Get<ECS::Components::ProductionQueue>(tc).items[0] = {.id = tech, .tech = 1};
     r.Get<ECS::Components::ProductionQueue>(tc).count = 1;
     Core::Profile::Current().production_queue = 1;
     SDL_SetRenderTarget(win.renderer, win.game_frame);

@@ -39,7 +39,7 @@ ECS::Entity Barracks(ECS::Registry& r, uint8_t player, std::initializer_list<int
     b.complete = complete;
     r.Emplace<C::Building>(e, b);
     C::ProductionQueue q;
-    for (int32_t id : items) q.items[size_t(q.count++)] = id < 0 ? C::QueueItem{-id, 1} : C::QueueItem{id, 0};
+    for (int32_t id : items) q.items[size_t(q.count++)] = id < 0 ? C::QueueItem{.id = -id, .tech = 1} : C::QueueItem{.id = id, .tech = 0};
     q.progress = progress;
     r.Emplace<C::ProductionQueue>(e, q);
     return e;
@@ -141,7 +141,7 @@ TEST_F(Overview, PastFortyEightEntriesTheRestIsNeitherListedNorClickable) {
     for (int32_t b = 0; b < 4; ++b) {
         const ECS::Entity e = Barracks(r, 1, {});
         C::ProductionQueue& q = r.Get<C::ProductionQueue>(e);
-        for (int32_t i = 0; i < 15; ++i) q.items[size_t(q.count++)] = C::QueueItem{100 + 15 * b + i, 0};
+        for (int32_t i = 0; i < 15; ++i) q.items[size_t(q.count++)] = C::QueueItem{.id = 100 + 15 * b + i, .tech = 0};
     }
     ASSERT_EQ(Entries(), kOverviewEntries);
     const OverviewLayout l = LayOverview(800, 600);
@@ -199,7 +199,7 @@ TEST_F(Overview, ABuildingsSlotsMergeEqualUnitsAndStopAtTheAreasEdge) {
     // 15 different items: as many 41-px slots as fit left of the unit area's right edge.
     const ECS::Entity full = Barracks(r, 1, {});
     C::ProductionQueue& q = r.Get<C::ProductionQueue>(full);
-    for (int32_t i = 0; i < 15; ++i) q.items[size_t(q.count++)] = C::QueueItem{100 + i, 0};
+    for (int32_t i = 0; i < 15; ++i) q.items[size_t(q.count++)] = C::QueueItem{.id = 100 + i, .tech = 0};
     const HudLayout layout = LayoutFor(800, 600);
     const int32_t right = layout[Core::Hud::kUnitAreaX] + layout[Core::Hud::kUnitAreaWidth];
     int32_t fit = 0;

@@ -107,8 +107,8 @@ public:
         Reg().Emplace<C::Transform>(e, C::Transform{at, at});
         Reg().Emplace<C::Identity>(e, unit);
         Reg().Emplace<C::Owner>(e, uint8_t(0));
-        Reg().Emplace<C::Selectable>(e, C::Selectable{0, 0, 0, 0});
-        Reg().Emplace<C::Resource>(e, C::Resource{uint8_t(kind), 500});
+        Reg().Emplace<C::Selectable>(e, C::Selectable{.selected = 0, .priority = 0, .holdsGround = 0, .group = 0});
+        Reg().Emplace<C::Resource>(e, C::Resource{.kind = uint8_t(kind), .amount = 500});
         return e;
     }
     SDL_Point Screen(float x, float y) const {

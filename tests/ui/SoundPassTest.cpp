@@ -232,10 +232,10 @@ TEST_F(SoundPass, TheVoicesOfTheSelectionOrdersAndPlacing) {
     Rules(1, kSword).sounds.construction = 3;
     const ECS::Entity own = Unit(1, At(0, 0));
     const ECS::Entity foreign = Unit(2, At(1, 0));
-    r.Emplace<C::Selectable>(foreign, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(foreign, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Audio::Voices::Selected(r, 1);
     EXPECT_TRUE(Started().empty()) << "another player's unit has no line for us";
-    r.Emplace<C::Selectable>(own, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(own, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Audio::Voices::Selected(r, 1);
     EXPECT_EQ(Started(), (std::vector<int32_t>{kClips[0]}));
     Audio::Voices::Acknowledge(r, own, Audio::Voices::Order::Move, ECS::kNull, 1);
@@ -267,7 +267,7 @@ TEST_F(SoundPass, AttacksCloseInTimeAndPlaceRaiseOneAlarm) {
     const ECS::Entity victim = Unit(1, At(10, 10)), attacker = Unit(2, At(12, 10));
     const auto attack = [&](uint64_t tick, C::Vector2D at) {
         Silence();
-        Notice(tick, ECS::Events::Event{Kind::Attacked, 0, victim, attacker, 1, -1, at});
+        Notice(tick, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = victim, .other = attacker, .player = 1, .value = -1, .position = at});
         return Frame();
     };
     EXPECT_EQ(attack(100, At(10, 10)), (std::vector<int32_t>{Audio::Fixed::kAttackAlarm}));
@@ -294,25 +294,25 @@ TEST_F(SoundPass, NoAlarmForAnAllyAnotherPlayersVictimOrAUnitThatIsGone) {
     r.Destroy(gone);
     const ECS::Entity recycled = Unit(1, At(50, 50));  // the same index, another unit
     ASSERT_EQ(ECS::IndexOf(recycled), ECS::IndexOf(gone));
-    Notice(100, ECS::Events::Event{Kind::Attacked, 0, mine, own_attacker, 1, -1, At(10, 10)});
-    Notice(101, ECS::Events::Event{Kind::Attacked, 0, theirs, enemy, 3, -1, At(30, 30)});
-    Notice(102, ECS::Events::Event{Kind::Attacked, 0, gone, enemy, 1, -1, At(50, 50)});
+    Notice(100, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = mine, .other = own_attacker, .player = 1, .value = -1, .position = At(10, 10)});
+    Notice(101, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = theirs, .other = enemy, .player = 3, .value = -1, .position = At(30, 30)});
+    Notice(102, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = gone, .other = enemy, .player = 1, .value = -1, .position = At(50, 50)});
     EXPECT_TRUE(Frame().empty());
     EXPECT_TRUE(Audio::Alarms::g_raised().empty());
 }
 
 TEST_F(SoundPass, AConversionNearABattleRaisesNothingAndDoesNotExtendIt) {
     const ECS::Entity victim = Unit(1, At(10, 10)), attacker = Unit(2, At(12, 10)), monk = Unit(2, At(13, 10));
-    Notice(100, ECS::Events::Event{Kind::Attacked, 0, victim, attacker, 1, -1, At(10, 10)});
+    Notice(100, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = victim, .other = attacker, .player = 1, .value = -1, .position = At(10, 10)});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kAttackAlarm}));
     Silence();
-    Notice(500, ECS::Events::Event{Kind::ConversionBegun, 0, victim, monk, 1, -1, At(11, 10)});
+    Notice(500, ECS::Events::Event{.kind = Kind::ConversionBegun, .tick = 0, .entity = victim, .other = monk, .player = 1, .value = -1, .position = At(11, 10)});
     EXPECT_TRUE(Frame().empty());
     // 700 ticks after the battle's last refresh it is over, though only 200 after the conversion.
-    Notice(800, ECS::Events::Event{Kind::Attacked, 0, victim, attacker, 1, -1, At(10, 10)});
+    Notice(800, ECS::Events::Event{.kind = Kind::Attacked, .tick = 0, .entity = victim, .other = attacker, .player = 1, .value = -1, .position = At(10, 10)});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kAttackAlarm}));
     Silence();
-    Notice(2000, ECS::Events::Event{Kind::ConversionBegun, 0, victim, monk, 1, -1, At(50, 50)});
+    Notice(2000, ECS::Events::Event{.kind = Kind::ConversionBegun, .tick = 0, .entity = victim, .other = monk, .player = 1, .value = -1, .position = At(50, 50)});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kConversionAlarm}));
     ASSERT_EQ(Audio::Alarms::g_raised().size(), 3u);
     EXPECT_TRUE(Audio::Alarms::g_raised()[2].conversion);
@@ -330,22 +330,22 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
         int32_t expected;  // -1 silent
     };
     const Case cases[] = {
-        {"a tribute for us", {Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kTribute},
-        {"a tribute for another", {Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 2}, -1},
-        {"goods sold", {Kind::MarketDeal, 0, ECS::kNull, ECS::kNull, 1, -1, {}, 100}, Audio::Fixed::kSold},
-        {"goods bought", {Kind::MarketDeal, 0, ECS::kNull, ECS::kNull, 1, -1, {}, -100}, Audio::Fixed::kBought},
-        {"a gate locked", {Kind::GateLocked, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kGateLocked},
-        {"a farm used up", {Kind::ResourceExhausted, 0, ECS::kNull, ECS::kNull, 1}, Audio::Fixed::kFarmExhausted},
-        {"a sheep from nature", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 0}, Audio::Fixed::kGained},
-        {"a unit taken from a player", {Kind::OwnerChanged, 0, ECS::kNull, ECS::kNull, 1, 2}, -1},
-        {"treason by an enemy", {Kind::Treason, 0, ECS::kNull, ECS::kNull, 2}, Audio::Fixed::kEnemySpies},
-        {"a research without its building", {Kind::ResearchFinished, 0, ECS::kNull, ECS::kNull, 1, 5}, -1},
-        {"our research", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 5}, Audio::Fixed::kResearched},
-        {"our new age", {Kind::ResearchFinished, 0, school, ECS::kNull, 1, 101}, Audio::Fixed::kAgeReached},
-        {"an enemy's new age", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 102}, Audio::Fixed::kChat},
-        {"an enemy's spies", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 11}, Audio::Fixed::kEnemySpies},
-        {"an enemy's other research", {Kind::ResearchFinished, 0, theirs, ECS::kNull, 2, 5}, -1},
-        {"a kind without a sound", {Kind::Packed, 0, ECS::kNull, ECS::kNull, 1}, -1},
+        {"a tribute for us", {.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kTribute},
+        {"a tribute for another", {.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2}, -1},
+        {"goods sold", {.kind = Kind::MarketDeal, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = 100}, Audio::Fixed::kSold},
+        {"goods bought", {.kind = Kind::MarketDeal, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = -1, .position = {}, .amount = -100}, Audio::Fixed::kBought},
+        {"a gate locked", {.kind = Kind::GateLocked, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kGateLocked},
+        {"a farm used up", {.kind = Kind::ResourceExhausted, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, Audio::Fixed::kFarmExhausted},
+        {"a sheep from nature", {.kind = Kind::OwnerChanged, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 0}, Audio::Fixed::kGained},
+        {"a unit taken from a player", {.kind = Kind::OwnerChanged, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 2}, -1},
+        {"treason by an enemy", {.kind = Kind::Treason, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2}, Audio::Fixed::kEnemySpies},
+        {"a research without its building", {.kind = Kind::ResearchFinished, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 5}, -1},
+        {"our research", {.kind = Kind::ResearchFinished, .tick = 0, .entity = school, .other = ECS::kNull, .player = 1, .value = 5}, Audio::Fixed::kResearched},
+        {"our new age", {.kind = Kind::ResearchFinished, .tick = 0, .entity = school, .other = ECS::kNull, .player = 1, .value = 101}, Audio::Fixed::kAgeReached},
+        {"an enemy's new age", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 102}, Audio::Fixed::kChat},
+        {"an enemy's spies", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 11}, Audio::Fixed::kEnemySpies},
+        {"an enemy's other research", {.kind = Kind::ResearchFinished, .tick = 0, .entity = theirs, .other = ECS::kNull, .player = 2, .value = 5}, -1},
+        {"a kind without a sound", {.kind = Kind::Packed, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1}, -1},
     };
     uint64_t tick = 10;
     for (const Case& c : cases) {
@@ -363,16 +363,16 @@ TEST_F(SoundPass, ASoundNoArchiveHoldsPlaysNothing) {
     Rules(1, kSword).sounds.construction = static_cast<int16_t>(missing);
     Rules(1, kSword).sounds.train = static_cast<int16_t>(missing);
     for (int i = 0; i < 2; ++i) Audio::Voices::Placed(r, kSword, 1);
-    Notice(5, ECS::Events::Event{Kind::Trained, 0, ECS::kNull, ECS::kNull, 1, kSword});
+    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSword});
     EXPECT_TRUE(Frame().empty());
     EXPECT_EQ(Audio::g_heard().events, 5u) << "the read position still moves on";
 }
 
 TEST_F(SoundPass, TheTrainSoundOfTheLocalPlayersRules) {
     Rules(1, kSword).sounds.train = 4;
-    Notice(5, ECS::Events::Event{Kind::Trained, 0, ECS::kNull, ECS::kNull, 2, kSword});
+    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2, .value = kSword});
     EXPECT_TRUE(Frame().empty());
-    Notice(6, ECS::Events::Event{Kind::Trained, 0, ECS::kNull, ECS::kNull, 1, kSword});
+    Notice(6, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSword});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{kClips[4]}));
 }
 
@@ -463,7 +463,7 @@ TEST_F(SoundPass, TriggerLinesPlayTheirSoundsForTheirPlayer) {
 TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
     Rules(1, kSword).sounds.train = 4;
     const auto fill = [&] {
-        Notice(5, ECS::Events::Event{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1});
+        Notice(5, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
         ECS::Chat::Line line;
         line.tick = 5;
         line.sender = 2;
@@ -491,7 +491,7 @@ TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
     Audio::Restart();
     Audio::SkipToEnd(r);
     EXPECT_TRUE(Frame().empty());
-    Notice(6, ECS::Events::Event{Kind::GateLocked, 0, ECS::kNull, ECS::kNull, 1});
+    Notice(6, ECS::Events::Event{.kind = Kind::GateLocked, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kGateLocked}));
 
     // A new world whose log is younger than what was heard: read from its start.
@@ -500,30 +500,30 @@ TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
     Log().events.clear();
     r.Ctx().Find<ECS::Chat::Log>()->lines.clear();
     r.Ctx().Find<ECS::Flares::Log>()->flares.clear();
-    Notice(3, ECS::Events::Event{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1});
+    Notice(3, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kTribute}));
 }
 
 TEST_F(SoundPass, AClosedDevicePlaysNothingAndLeavesNoBacklog) {
     HAL::Audio::Close();
-    Notice(5, ECS::Events::Event{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1});
+    Notice(5, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
     Rules(1, kSword).sounds.select = 0;
     const ECS::Entity own = Unit(1, At(0, 0));
-    r.Emplace<C::Selectable>(own, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(own, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Audio::Voices::Selected(r, 1);
     EXPECT_TRUE(Frame().empty());
     EXPECT_EQ(Audio::g_heard().events, 5u);
     EXPECT_EQ(Audio::g_heard().notices, 5u);
     ASSERT_TRUE(HAL::Audio::Open(std::string(FM_GAME_DIR) + "/assets/original/Data/sounds.drs"));
     EXPECT_TRUE(Frame().empty()) << "nothing of the silent time sounds later";
-    Notice(6, ECS::Events::Event{Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1});
+    Notice(6, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{Audio::Fixed::kTribute}));
 }
 
 TEST_F(SoundPass, SelectingAnOwnUnitIsHeardOnTheDevice) {
     Rules(1, kSword).sounds.select = 0;
     const ECS::Entity own = Unit(1, At(0, 0));
-    r.Emplace<C::Selectable>(own, C::Selectable{1, 1, 0, 0});
+    r.Emplace<C::Selectable>(own, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     const auto loud = [&] {
         std::ifstream in(disk, std::ios::binary);
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});

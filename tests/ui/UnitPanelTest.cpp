@@ -68,7 +68,7 @@ protected:
         r.Emplace<C::Identity>(e, unit);
         if (owner >= 0) r.Emplace<C::Owner>(e, uint8_t(owner));
         r.Emplace<C::Transform>(e);
-        r.Emplace<C::Selectable>(e, C::Selectable{uint8_t(selected ? 1 : 0), 1, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = uint8_t(selected ? 1 : 0), .priority = 1, .holdsGround = 0, .group = 0});
         if (health) r.Emplace<C::Health>(e, C::Health{25, 40, {}});
         return e;
     }
@@ -151,7 +151,7 @@ TEST_F(Panel, ARowForEachStatAndEachLoad) {
 
     // Without Health: no hit points, and the stock is row 0.
     const ECS::Entity mine = Make(kMine, -1, true, false);
-    r.Emplace<C::Resource>(mine, C::Resource{uint8_t(Core::ResourceType::Gold), 800});
+    r.Emplace<C::Resource>(mine, C::Resource{.kind = uint8_t(Core::ResourceType::Gold), .amount = 800});
     v = View();
     ASSERT_TRUE(v.shown);
     EXPECT_FALSE(v.health);
@@ -238,9 +238,9 @@ TEST_F(Panel, NothingWithoutACardOrAnIdentityAnotherPlayersUnitHasItsStanding) {
     built.complete = 1;
     r.Emplace<C::Building>(barracks, built);
     C::ProductionQueue q;
-    q.items[0] = {kSword, 0};
-    q.items[1] = {kSword, 0};
-    q.items[2] = {kSword, 0};
+    q.items[0] = {.id = kSword, .tech = 0};
+    q.items[1] = {.id = kSword, .tech = 0};
+    q.items[2] = {.id = kSword, .tech = 0};
     q.count = 3;
     r.Emplace<C::ProductionQueue>(barracks, q);
     v = View();
@@ -303,12 +303,12 @@ TEST(PanelValues, AttackBonusAndCosts) {
     // entry in use counts, paid or not; entries past the count and past the list do not.
     using Costs = std::array<Core::Rules::Cost, Core::Rules::kMaxCosts>;
     struct CostCase { Costs costs; int32_t count; std::array<int32_t, 4> out; };
-    for (const CostCase& c : {CostCase{{{{0, 50, 1}, {2, 30, 1}, {3, 20, 1}}}, 3, {50, 0, 20, 30}},
-                              CostCase{{{{1, 5, 1}, {3, 1, 0}, {1, 70, 0}}}, 3, {0, 75, 1, 0}},
-                              CostCase{{{{4, 99, 1}, {-1, 8, 1}, {0, 3, 1}}}, 3, {3, 0, 0, 0}},
-                              CostCase{{{{0, 10, 1}, {0, 20, 1}, {0, 40, 1}}}, 2, {30, 0, 0, 0}},
-                              CostCase{{{{0, 10, 1}, {1, 20, 1}, {3, 40, 1}}}, 999, {10, 20, 40, 0}},
-                              CostCase{{{{0, 10, 1}, {1, 20, 1}, {3, 40, 1}}}, -5, {0, 0, 0, 0}}}) {
+    for (const CostCase& c : {CostCase{{{{.resource = 0, .amount = 50, .paid = 1}, {.resource = 2, .amount = 30, .paid = 1}, {.resource = 3, .amount = 20, .paid = 1}}}, 3, {50, 0, 20, 30}},
+                              CostCase{{{{.resource = 1, .amount = 5, .paid = 1}, {.resource = 3, .amount = 1, .paid = 0}, {.resource = 1, .amount = 70, .paid = 0}}}, 3, {0, 75, 1, 0}},
+                              CostCase{{{{.resource = 4, .amount = 99, .paid = 1}, {.resource = -1, .amount = 8, .paid = 1}, {.resource = 0, .amount = 3, .paid = 1}}}, 3, {3, 0, 0, 0}},
+                              CostCase{{{{.resource = 0, .amount = 10, .paid = 1}, {.resource = 0, .amount = 20, .paid = 1}, {.resource = 0, .amount = 40, .paid = 1}}}, 2, {30, 0, 0, 0}},
+                              CostCase{{{{.resource = 0, .amount = 10, .paid = 1}, {.resource = 1, .amount = 20, .paid = 1}, {.resource = 3, .amount = 40, .paid = 1}}}, 999, {10, 20, 40, 0}},
+                              CostCase{{{{.resource = 0, .amount = 10, .paid = 1}, {.resource = 1, .amount = 20, .paid = 1}, {.resource = 3, .amount = 40, .paid = 1}}}, -5, {0, 0, 0, 0}}}) {
         std::array<int32_t, 4> out{9, 9, 9, 9};
         StockpileCosts(c.costs.data(), c.count, out);
         EXPECT_EQ(out, c.out) << "count " << c.count;
@@ -346,7 +346,7 @@ protected:
         const ECS::Entity e = r.Create();
         r.Emplace<C::Identity>(e, kSword);
         r.Emplace<C::Owner>(e, uint8_t(1));
-        r.Emplace<C::Selectable>(e, C::Selectable{1, 1, 0, 0});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<C::Health>(e, C::Health{hp, 40, {}});
         return e;
     }

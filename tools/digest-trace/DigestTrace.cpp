@@ -39,9 +39,19 @@
 // script wants before it, an army of five, soldiers in the idle town harming it, a wall, a gate; then
 // "play passed", or "play failed" (exit 1) when one was never seen, the age came before the villagers,
 // or the villagers outgrew the script's target for their age.
+//
+// digest-trace DATA_DIR --save-continue TICK OUT SCRIPT
+//
+// The "computers" game (seats 1 and 2 taking SCRIPT's lines) played to TICK and saved to the file OUT,
+// the save restored into a fresh world, and both worlds stepped 4096 more ticks with the same lines:
+// "save bytes digest" (the file's size and its world digest), a line "continue tick digest" every 256
+// steps, then "save-continue passed", or "save-continue failed" at the first tick whose digests differ
+// (exit 1). Every build must write the same file and print the same lines.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
 #include "core/Threads.h"
+#include "net/Files.h"
+#include "save/Save.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
@@ -77,18 +87,23 @@ namespace {
 constexpr uint64_t kEvery = 256;
 constexpr uint64_t kShortGame = 2048;
 
-// Starts the world with the start's success lines kept off the trace.
-bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
+// Runs `fn` with stdout sent to /dev/null (the start's success lines kept off the trace).
+template <class Fn>
+bool Quietly(Fn fn) {
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
     const int sink = open("/dev/null", O_WRONLY);
     if (trace < 0 || sink < 0 || dup2(sink, STDOUT_FILENO) < 0) return false;
     close(sink);
-    const bool started = world.Init(setup);
+    const bool done = fn();
     std::fflush(stdout);
     const bool back = dup2(trace, STDOUT_FILENO) >= 0;
     close(trace);
-    return started && back;
+    return done && back;
+}
+
+bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
+    return Quietly([&] { return world.Init(setup); });
 }
 
 // Steps the world to `last`, giving the script's lines of the players `takes` marks (every line when
@@ -275,16 +290,67 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
     return 1;
 }
 
+// Gives `world` the lines of `script` from `next` on that are due by `tick` and taken by `takes`.
+bool GiveDue(ECS::Simulation& world, const std::vector<CommandScript::Line>& script, const std::array<bool, 9>& takes,
+             size_t& next, uint64_t tick) {
+    for (; next < script.size() && script[next].tick <= tick; ++next) {
+        const CommandScript::Line& line = script[next];
+        if (line.player < 0 || line.player > 8 || !takes[static_cast<size_t>(line.player)]) continue;
+        if (!CommandScript::Give(world, line)) return false;
+    }
+    return true;
+}
+
+int SaveContinue(ECS::Simulation& game, ECS::Simulation& restored, const std::vector<CommandScript::Line>& script,
+                 const std::array<bool, 9>& takes, uint64_t at, const std::string& path) {
+    constexpr uint64_t kContinue = 4096;
+    size_t next = 0;
+    for (uint64_t tick = 1; tick <= at; ++tick) {
+        if (!GiveDue(game, script, takes, next, tick)) return 1;
+        game.Update(ECS::kStepMs);
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (!Save::Write(game, bytes) || !Save::WriteBytes(path, bytes)) {
+        std::printf("save-continue failed: the game was not saved to %s\n", path.c_str());
+        return 1;
+    }
+    if (!Quietly([&] { return Save::Read(restored, bytes, &why); })) {
+        std::printf("save-continue failed: the save was refused: %s\n", why.c_str());
+        return 1;
+    }
+    std::printf("save %zu %016" PRIx64 "\n", bytes.size(), ECS::Digest::Of(restored.registry));
+    size_t nextRestored = next;
+    for (uint64_t tick = at + 1; tick <= at + kContinue; ++tick) {
+        if (!GiveDue(game, script, takes, next, tick) || !GiveDue(restored, script, takes, nextRestored, tick)) return 1;
+        game.Update(ECS::kStepMs);
+        restored.Update(ECS::kStepMs);
+        const uint64_t digest = ECS::Digest::Of(game.registry);
+        if (digest != ECS::Digest::Of(restored.registry)) {
+            std::printf("save-continue failed: the restored world parts at tick %" PRIu64 "\n", tick);
+            return 1;
+        }
+        if ((tick - at) % kEvery == 0) std::printf("continue %" PRIu64 " %016" PRIx64 "\n", tick, digest);
+    }
+    std::printf("save-continue passed\n");
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]]\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
     const bool eight = std::string(argv[2]) == "--eight";
     const bool play = std::string(argv[2]) == "--play";
+    const bool saveContinue = std::string(argv[2]) == "--save-continue";
+    if (saveContinue && argc < 6) {
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR --save-continue TICK OUT SCRIPT\n");
+        return 2;
+    }
     const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : economy ? 12 : eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
@@ -294,7 +360,7 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = economy || eight || play || CommandScript::Read(argv[2], script);
+    const bool read = economy || eight || play || CommandScript::Read(saveContinue ? argv[5] : argv[2], script);
 
     Core::GameSetup setup;
     setup.seed = play && argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 42;
@@ -324,6 +390,20 @@ int main(int argc, char** argv) {
         return Economy(world, last);
     }
     if (play) return Played(world, last);
+    if (saveContinue) {
+        Core::GameSetup mixed = setup;
+        mixed.players[3].computer = 1;
+        mixed.players[4].computer = 1;
+        const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
+        auto game = std::make_unique<ECS::Simulation>();
+        auto restored = std::make_unique<ECS::Simulation>();
+        game->mapTexts = restored->mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
+        if (!QuietInit(*game, mixed)) {
+            std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
+            return 1;
+        }
+        return SaveContinue(*game, *restored, script, takes, last, argv[4]);
+    }
     if (eight) {
         auto twin = std::make_unique<ECS::Simulation>();
         twin->mapTexts = world.mapTexts;

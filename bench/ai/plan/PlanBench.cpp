@@ -93,7 +93,7 @@ void SurveyTrees(benchmark::State& state) {
     for (int x = 0; x < 240 && made < want; ++x) {
       if (x >= 100 && x < 140 && y >= 100 && y < 140) continue;
       const ECS::Entity t = s.Body(0, x, y, kTree);
-      s.world->registry.Emplace<C::Resource>(t, C::Resource{1, 100});
+      s.world->registry.Emplace<C::Resource>(t, C::Resource{.kind = 1, .amount = 100});
       ++made;
     }
   AI::Turn turn = s.Turn();

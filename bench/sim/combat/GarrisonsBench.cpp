@@ -59,7 +59,7 @@ struct Harbour {
                 const Vector2D at{Fixed32::FromInt(kShore - 1) + Fixed32::FromRaw((int64_t{4} << 32) / 5),
                                   Fixed32::FromInt(3 + 4 * i) + Fixed32::FromRaw(int64_t{k} << 30)};
                 const ECS::Entity u = ECS::Units::Spawn(r, kSpearman, 1, at);
-                r.EmplaceOrReplace<ECS::Components::Boarding>(u, ECS::Components::Boarding{ships[static_cast<size_t>(i)]});
+                r.EmplaceOrReplace<ECS::Components::Boarding>(u, ECS::Components::Boarding{.holder = ships[static_cast<size_t>(i)]});
                 troops.push_back(u);
             }
     }

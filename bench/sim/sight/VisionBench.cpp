@@ -62,18 +62,18 @@ struct World {
             const Entity b = r.Create();
             const C::Vector2D p{at(), at()};
             r.Emplace<C::Transform>(b, C::Transform{p, p});
-            r.Emplace<C::Building>(b, C::Building{1, Fixed32::FromInt(1), 1, 0});
+            r.Emplace<C::Building>(b, C::Building{.complete = 1, .progress = Fixed32::FromInt(1), .footprintHeld = 1, .seen = 0});
             r.Emplace<C::Owner>(b, C::Owner{static_cast<uint8_t>(1 + i % 8)});
             r.Emplace<C::Identity>(b, C::Identity{-1});
             r.Emplace<C::Sprite>(b);
-            r.Emplace<C::Sight>(b, C::Sight{6, 0});
+            r.Emplace<C::Sight>(b, C::Sight{.range = 6, .unfinished = 0});
         }
         for (int i = 0; i < kUnits; ++i) {
             const Entity u = r.Create();
             const C::Vector2D p{at(), at()};
             r.Emplace<C::Transform>(u, C::Transform{p, p});
             r.Emplace<C::Owner>(u, C::Owner{static_cast<uint8_t>(1 + i % 8)});
-            r.Emplace<C::Sight>(u, C::Sight{static_cast<int32_t>(3 + random.NextInt(6)), 0});
+            r.Emplace<C::Sight>(u, C::Sight{.range = static_cast<int32_t>(3 + random.NextInt(6)), .unfinished = 0});
             // About a tenth of a tile per step in any direction: a unit changes tile every few steps.
             const Fixed32 dx = Fixed32::FromRaw(static_cast<int64_t>(random.NextInt(0x33333333)) - 0x1999999A);
             const Fixed32 dy = Fixed32::FromRaw(static_cast<int64_t>(random.NextInt(0x33333333)) - 0x1999999A);

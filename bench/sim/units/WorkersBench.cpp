@@ -53,7 +53,7 @@ struct Village {
     ECS::Entity Object(int32_t unit, uint8_t kind, Vector2D at) {
         const ECS::Entity e = ECS::Units::Spawn(world.registry, unit, 0, at);
         world.registry.Remove<ECS::Components::Health>(e);
-        world.registry.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{kind, 100000});
+        world.registry.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{.kind = kind, .amount = 100000});
         return e;
     }
     // Crews of ten at patches 20 tiles apart, each beside a town centre of its own.

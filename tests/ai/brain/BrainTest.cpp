@@ -460,9 +460,9 @@ TEST(AiWorldView, AllKnownAndQueued) {
   const ECS::Entity tc = f.Building(1, kTownCentre, true, 10, 10);
   C::ProductionQueue q;
   q.count = 3;
-  q.items[0] = {kVillager, 0};
-  q.items[1] = {kMilitia, 0};
-  q.items[2] = {5, 1};  // a technology
+  q.items[0] = {.id = kVillager, .tech = 0};
+  q.items[1] = {.id = kMilitia, .tech = 0};
+  q.items[2] = {.id = 5, .tech = 1};  // a technology
   f.r.Emplace<C::ProductionQueue>(tc, q);
 
   std::array<bool, 9> allies{};

@@ -78,7 +78,7 @@ public:
   }
   ECS::Entity Resource(int32_t unit, int kind, int x, int y, int amount = 100) {
     const ECS::Entity e = Body(0, At(x, y), unit);
-    r.Emplace<C::Resource>(e, C::Resource{static_cast<uint8_t>(kind), amount});
+    r.Emplace<C::Resource>(e, C::Resource{.kind = static_cast<uint8_t>(kind), .amount = amount});
     return e;
   }
   std::vector<std::string> Gathers(const AI::Tap& tap) {
@@ -129,7 +129,7 @@ TEST_F(Economy, HerdablesBeyondFiveTilesComeToFourFromHome) {
 
 TEST_F(Economy, IdleVillagersTakeTheFarmBesideThemThenTheCheapestSource) {
   const ECS::Entity farm = Site(kFarm, 24, 30);
-  r.Emplace<C::Resource>(farm, C::Resource{0, 250});
+  r.Emplace<C::Resource>(farm, C::Resource{.kind = 0, .amount = 250});
   // Two bushes of one cost: the smaller entity wins; a third farther away loses.
   const ECS::Entity bushA = Resource(830, 0, 36, 30);
   const ECS::Entity bushB = Resource(830, 0, 30, 36);

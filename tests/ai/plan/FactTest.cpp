@@ -32,17 +32,17 @@ void Food(World& w, int32_t amount, int32_t escrow = 0) {
 
 void Tree(World& w, int x, int y, int32_t wood = 100) {
   const ECS::Entity e = w.Body(0, At(x, y), kTree);
-  w.r.Emplace<C::Resource>(e, C::Resource{1, wood});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 1, .amount = wood});
 }
 
 // A forage bush (class 7) and a sheep (class 58, herdable) with food left.
 void Forage(World& w, int x, int y, int32_t food = 100) {
   const ECS::Entity e = w.Body(0, At(x, y), 830);
-  w.r.Emplace<C::Resource>(e, C::Resource{0, food});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 0, .amount = food});
 }
 void Sheep(World& w, int x, int y, uint8_t owner) {
   const ECS::Entity e = w.Body(owner, At(x, y), 826);
-  w.r.Emplace<C::Resource>(e, C::Resource{0, 100});
+  w.r.Emplace<C::Resource>(e, C::Resource{.kind = 0, .amount = 100});
 }
 
 const Stage kNothing = [](World&) {};
@@ -89,16 +89,16 @@ const std::vector<Row>& Rows() {
       // Times of a restored brain far apart: held to the range, never wrapped.
       {"(current-age-time > 1000000)", [](World& w) { w.brain.mind.ageTime = INT64_MIN; w.clock = INT64_MAX; }, true},
       {"(town-under-attack)", [](World& w) { w.brain.threatTime = INT64_MAX; w.clock = INT64_MIN; }, true},
-      {"(timer-triggered 2)", [](World& w) { w.brain.mind.timers[2] = {1, INT64_MAX}; w.clock = INT64_MAX - 1; }, false},
+      {"(timer-triggered 2)", [](World& w) { w.brain.mind.timers[2] = {.running = 1, .due = INT64_MAX}; w.clock = INT64_MAX - 1; }, false},
       // Goals, timers, strategic numbers and the rest of the mind.
       {"(goal 0 0)", kNothing, false},
       {"(goal 41 0)", kNothing, false},
       {"(goal 7 3)", [](World& w) { w.brain.mind.goals[7] = 3; }, true},
       {"(shared-goal 200 9)", [](World& w) { w.brains.sharedGoals[200] = 9; }, true},
-      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {1, 60000}; w.clock = 59999; }, false},
-      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {1, 60000}; w.clock = 60000; }, true},
-      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {0, 60000}; w.clock = 90000; }, false},
-      {"(timer-triggered 0)", [](World& w) { w.brain.mind.timers[0] = {1, 0}; }, false},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {.running = 1, .due = 60000}; w.clock = 59999; }, false},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {.running = 1, .due = 60000}; w.clock = 60000; }, true},
+      {"(timer-triggered 3)", [](World& w) { w.brain.mind.timers[3] = {.running = 0, .due = 60000}; w.clock = 90000; }, false},
+      {"(timer-triggered 0)", [](World& w) { w.brain.mind.timers[0] = {.running = 1, .due = 0}; }, false},
       {"(timer-triggered 11)", kNothing, false},
       {"(strategic-number sn-maximum-town-size == 20)", kNothing, true},
       {"(strategic-number sn-maximum-town-size == 21)", kNothing, false},
@@ -262,7 +262,7 @@ TEST_F(World, ResourceFoundNeedsEnoughForestAndThenStaysFound) {
 TEST_F(World, DropsiteDistanceIsTheNearestSiteOfTheGatheredKind) {
   TownCentre(30, 30);
   const ECS::Entity tree = Body(0, At(37, 30), kTree);
-  r.Emplace<C::Resource>(tree, C::Resource{1, 100});
+  r.Emplace<C::Resource>(tree, C::Resource{.kind = 1, .amount = 100});
   const ECS::Entity v = Body(1, At(36, 30), 83);
   C::Worker work;
   work.kind = 1;

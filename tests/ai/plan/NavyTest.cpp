@@ -44,7 +44,7 @@ public:
   // As the map generator lays one: no hit points, so nobody hunts it.
   ECS::Entity Shoal(int x, int y, uint8_t owner = 0, int32_t unit = kFish, int32_t amount = 225) {
     const ECS::Entity e = Body(owner, At(x, y), unit);
-    r.Emplace<C::Resource>(e, C::Resource{0, amount});
+    r.Emplace<C::Resource>(e, C::Resource{.kind = 0, .amount = amount});
     return e;
   }
   ECS::Entity DockAt(int x, int y, bool complete = true) {

@@ -24,7 +24,7 @@ class Placement : public World {
 public:
   ECS::Entity Resource(int32_t unit, int kind, int x, int y, bool obstruct = true) {
     const ECS::Entity e = Body(0, At(x, y), unit);
-    r.Emplace<C::Resource>(e, C::Resource{static_cast<uint8_t>(kind), 100});
+    r.Emplace<C::Resource>(e, C::Resource{.kind = static_cast<uint8_t>(kind), .amount = 100});
     if (obstruct) grid.SetWalkable(x, y, false);
     return e;
   }

@@ -102,16 +102,16 @@ TEST_F(World, CostsAreAffordedFromTheStockWithOrWithoutTheEscrow) {
   };
   // Food 200 of which 150 escrowed, wood 10 unescrowed; cost slots: 0 food, 1 wood, 2 stone, 3 gold.
   const Case cases[] = {
-      {"100 food", {{{0, 100, 1}}}, 1, false, true},
-      {"50 food", {{{0, 50, 1}}}, 1, true, true},
-      {"a count of 0", {{{0, 900, 1}}}, 0, true, true},
-      {"a negative count", {{{0, 900, 1}}}, -3, true, true},
-      {"an entry without its flag", {{{0, 900, 0}}}, 1, true, true},
-      {"an amount of 0 or less", {{{0, 0, 1}, {1, -5, 1}}}, 2, true, true},
-      {"a population entry", {{{4, 900, 1}}}, 1, true, true},
-      {"the second entry short", {{{0, 10, 1}, {1, 11, 1}}}, 2, false, false},
-      {"gold by its slot", {{{3, 1, 1}}}, 1, false, false},
-      {"a count beyond the list", {{{0, 10, 1}, {1, 10, 1}, {0, 50, 1}}}, 9, true, true},
+      {"100 food", {{{.resource = 0, .amount = 100, .paid = 1}}}, 1, false, true},
+      {"50 food", {{{.resource = 0, .amount = 50, .paid = 1}}}, 1, true, true},
+      {"a count of 0", {{{.resource = 0, .amount = 900, .paid = 1}}}, 0, true, true},
+      {"a negative count", {{{.resource = 0, .amount = 900, .paid = 1}}}, -3, true, true},
+      {"an entry without its flag", {{{.resource = 0, .amount = 900, .paid = 0}}}, 1, true, true},
+      {"an amount of 0 or less", {{{.resource = 0, .amount = 0, .paid = 1}, {.resource = 1, .amount = -5, .paid = 1}}}, 2, true, true},
+      {"a population entry", {{{.resource = 4, .amount = 900, .paid = 1}}}, 1, true, true},
+      {"the second entry short", {{{.resource = 0, .amount = 10, .paid = 1}, {.resource = 1, .amount = 11, .paid = 1}}}, 2, false, false},
+      {"gold by its slot", {{{.resource = 3, .amount = 1, .paid = 1}}}, 1, false, false},
+      {"a count beyond the list", {{{.resource = 0, .amount = 10, .paid = 1}, {.resource = 1, .amount = 10, .paid = 1}, {.resource = 0, .amount = 50, .paid = 1}}}, 9, true, true},
   };
   census.stock = {200, 10, 0, 0};
   brain.mind.escrow = {150, 0, 0, 0};

@@ -348,7 +348,7 @@ TEST_F(ScenarioWorld, ConditionsHoldOrNot) {
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     T::State& s = *T::Read(r);
-    s.status.push_back({1, 0, 6000});
+    s.status.push_back({.enabled = 1, .fired = 0, .timer_ms = 6000});
     const auto cond = [](int32_t kind, auto edit) {
         Scenario::Condition c;
         c.kind = kind;
@@ -496,7 +496,7 @@ TEST_F(ScenarioWorld, EffectsAct) {
     ECS::Registry& r = g.r();
     Physics::Grid& grid = g.world.grid;
     T::State& s = *T::Read(r);
-    s.status = {{0, 0, 500}, {1, 0, 700}};
+    s.status = {{.enabled = 0, .fired = 0, .timer_ms = 500}, {.enabled = 1, .fired = 0, .timer_ms = 700}};
     const auto fx = [](int32_t kind, auto edit) {
         Scenario::Effect e;
         e.kind = kind;

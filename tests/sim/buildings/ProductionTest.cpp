@@ -209,7 +209,7 @@ TEST_F(Production, TimesBeyondTheMillisecondRangeWaitTheLongestAndNeverWrap) {
     }
     Fresh();
     P(1).techs[kTechNeeds].researchTime = INT32_MAX;
-    EXPECT_EQ(P::DurationMs(r, 1, C::QueueItem{kTechNeeds, 1}), INT32_MAX);
+    EXPECT_EQ(P::DurationMs(r, 1, C::QueueItem{.id = kTechNeeds, .tech = 1}), INT32_MAX);
 }
 
 TEST_F(Production, HousingHoldsTheHeadWithOneNoticePerPlayer) {
@@ -247,7 +247,7 @@ TEST_F(Production, HousingHoldsTheHeadWithOneNoticePerPlayer) {
 TEST_F(Production, AFinishedUnitWaitsForADoorstepAndThenFollowsTheRally) {
     P(1).units.Edit(kSpearman).train_time = 0;
     const Entity b = Finished(kBarracks, 1, 20, 20);
-    r.Emplace<C::RallyPoint>(b, C::RallyPoint{At(30, 30), ECS::kNull});
+    r.Emplace<C::RallyPoint>(b, C::RallyPoint{.point = At(30, 30), .target = ECS::kNull});
     SetTerrain(0, 0, 39, 39, Core::TerrainType::DeepWater);
     grid.WalkabilityChanged();
     ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);

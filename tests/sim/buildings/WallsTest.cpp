@@ -301,7 +301,7 @@ TEST_F(Walls, AFinishedSiteWritesItsArchAndAnUnfinishedGateCannotBeLocked) {
     EXPECT_EQ(r.Get<C::Identity>(site).unit, kStackAlongY);
     W::SetLocked(r, grid, site, true);
     EXPECT_FALSE(r.Has<C::Gate>(site));
-    r.Emplace<C::Gate>(site, C::Gate{1, 0, -1, -1});  // a lock set before completion holds
+    r.Emplace<C::Gate>(site, C::Gate{.locked = 1, .open = 0, .closedSlp = -1, .openSlp = -1});  // a lock set before completion holds
     ECS::Buildings::Complete(r, grid, site);
     EXPECT_EQ(Tile(9, 9).gate, 2 | Physics::kGateLocked);
     EXPECT_EQ(Tile(8, 8).gate, 2 | Physics::kGateLocked);

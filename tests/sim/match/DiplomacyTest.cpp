@@ -134,7 +134,7 @@ protected:
         setup.lock_teams = 0;
         Start();
         market = Thing(matchData->art->GetUnitIdByName("MRKT"), 1);
-        r.Emplace<Components::Building>(market, Components::Building{1, Fixed32::FromInt(1), 1, 0});
+        r.Emplace<Components::Building>(market, Components::Building{.complete = 1, .progress = Fixed32::FromInt(1), .footprintHeld = 1, .seen = 0});
     }
     Entity market = kNull;
 };

@@ -153,7 +153,7 @@ TEST_F(EffectsWorld, ExistingUnitsFollowHitPointsAndSight) {
     const auto spawn = [&](int32_t hp, uint8_t owner) {
         const Entity e = Thing(0, owner);
         r.Emplace<Components::Health>(e, Components::Health{hp, 100, {}});
-        r.Emplace<Components::Sight>(e, Components::Sight{4, 0});
+        r.Emplace<Components::Sight>(e, Components::Sight{.range = 4, .unfinished = 0});
         return e;
     };
     // x 1.25: 40 of 100 goes to 65 of 125.

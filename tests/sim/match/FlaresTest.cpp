@@ -63,21 +63,21 @@ TEST_F(Flares, SetupTakesTheFlareUnitsLifetime) {
 }
 
 TEST_F(Flares, LiveFromItsStartTickForItsLifetime) {
-    const F::Flare flare{100, 1, 0b10, {}, 7000, 0};
+    const F::Flare flare{.start = 100, .player = 1, .players = 0b10, .position = {}, .lifetime = 7000, .radius = 0};
     EXPECT_FALSE(F::Live(flare, 99));
     EXPECT_TRUE(F::Live(flare, 100));
     EXPECT_TRUE(F::Live(flare, 537));
     EXPECT_FALSE(F::Live(flare, 538));
     EXPECT_FALSE(F::Live(flare, UINT64_MAX));
-    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, 0, 0}, 0)) << "no lifetime";
-    EXPECT_FALSE(F::Live(F::Flare{0, 1, 2, {}, -5, 0}, 0));
+    EXPECT_FALSE(F::Live(F::Flare{.start = 0, .player = 1, .players = 2, .position = {}, .lifetime = 0, .radius = 0}, 0)) << "no lifetime";
+    EXPECT_FALSE(F::Live(F::Flare{.start = 0, .player = 1, .players = 2, .position = {}, .lifetime = -5, .radius = 0}, 0));
 }
 
 TEST_F(Flares, AddingDropsTheExpiredFirst) {
     ECS::Events::Setup(r);
     F::Setup(r);
-    F::Flare shortOne{999, 1, 0b10, {}, 32, 0};  // two ticks; the start is stamped by Add
-    F::Flare longOne{999, 2, 0b100, {}, 7000, 3};
+    F::Flare shortOne{.start = 999, .player = 1, .players = 0b10, .position = {}, .lifetime = 32, .radius = 0};  // two ticks; the start is stamped by Add
+    F::Flare longOne{.start = 999, .player = 2, .players = 0b100, .position = {}, .lifetime = 7000, .radius = 3};
     ASSERT_TRUE(F::Add(r, shortOne));
     ASSERT_TRUE(F::Add(r, longOne));
     EXPECT_EQ(F::Read(r)->flares.size(), 2u);

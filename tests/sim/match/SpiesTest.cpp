@@ -135,7 +135,7 @@ protected:
     }
     Entity Building(int32_t unit, uint8_t owner, uint8_t complete) {
         const Entity e = Thing(unit, owner);
-        r.Emplace<Components::Building>(e, Components::Building{complete, Fixed32::FromInt(complete), 1, 0});
+        r.Emplace<Components::Building>(e, Components::Building{.complete = complete, .progress = Fixed32::FromInt(complete), .footprintHeld = 1, .seen = 0});
         r.Emplace<Components::Transform>(e);
         return e;
     }

@@ -320,7 +320,7 @@ TEST_F(VictoryTest, CustomConditions) {
         if (c.bearer1) w.r.Emplace<Components::RelicBearer>(monk);
         w.SetSlot(1, 22, c.explored1);
         ECS::Score::Update(w.r);
-        ECS::Victory::SetGoal(w.r, ECS::Victory::Goal{0, 0, c.conquest, c.relics, c.explored, c.all});
+        ECS::Victory::SetGoal(w.r, ECS::Victory::Goal{.scoreGoal = 0, .timeLimit = 0, .conquest = c.conquest, .relicsNeeded = c.relics, .exploredNeeded = c.explored, .allConditions = c.all});
         w.Step();
         EXPECT_EQ(w.Victory().winners, c.winners) << c.what;
     }
@@ -335,7 +335,7 @@ TEST_F(VictoryTest, RegicideEliminatesAKinglessPlayerInEntityOrder) {
     const Entity castle = w.Building(2, kCastle);
     const Entity king2 = w.Unit(2, kKing);
     w.r.Remove<Components::Transform>(king2);
-    w.r.Emplace<Components::Garrisoned>(king2, Components::Garrisoned{castle, Core::Fixed32{}, 0, kNull, kNull});
+    w.r.Emplace<Components::Garrisoned>(king2, Components::Garrisoned{.holder = castle, .healCarry = Core::Fixed32{}, .backToWork = 0, .workTarget = kNull, .workSite = kNull});
     // Player 3's king is dying.
     const Entity king3 = w.Unit(3, kKing);
     w.r.Emplace<Components::Dying>(king3, Components::Dying{500});

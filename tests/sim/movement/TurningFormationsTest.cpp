@@ -175,10 +175,10 @@ TEST(Formations, MembersAndLeave) {
     std::vector<Entity> units;
     for (int i = 0; i < 3; ++i) {
         units.push_back(w.Spawn(kWalker, At(3 + i, 3)));
-        w.registry.Emplace<InFormation>(units.back(), InFormation{7, Core::Formation::Box});
+        w.registry.Emplace<InFormation>(units.back(), InFormation{.group = 7, .formation = Core::Formation::Box});
     }
     const Entity other = w.Spawn(kWalker, At(9, 9));
-    w.registry.Emplace<InFormation>(other, InFormation{8, Core::Formation::Line});
+    w.registry.Emplace<InFormation>(other, InFormation{.group = 8, .formation = Core::Formation::Line});
     const Entity alone = w.Spawn(kWalker, At(9, 3));
     std::vector<Entity> sorted = units;
     std::sort(sorted.begin(), sorted.end(), [](Entity l, Entity r) { return ECS::RawOf(l) < ECS::RawOf(r); });

@@ -50,7 +50,7 @@ protected:
     Entity Scout(int player, Vector2D at, int range) {
         const Entity e = r.Create();
         r.Emplace<C::Transform>(e, C::Transform{at, at});
-        r.Emplace<C::Sight>(e, C::Sight{range, 0});
+        r.Emplace<C::Sight>(e, C::Sight{.range = range, .unfinished = 0});
         r.Emplace<C::Owner>(e, C::Owner{static_cast<uint8_t>(player)});
         return e;
     }
@@ -58,7 +58,7 @@ protected:
     Entity Barracks() {
         const Entity b = r.Create();
         r.Emplace<C::Transform>(b, C::Transform{At(20, 20), At(20, 20)});
-        r.Emplace<C::Building>(b, C::Building{1, Fixed32::FromInt(1), 1, 0});
+        r.Emplace<C::Building>(b, C::Building{.complete = 1, .progress = Fixed32::FromInt(1), .footprintHeld = 1, .seen = 0});
         r.Emplace<C::Owner>(b, C::Owner{2});
         r.Emplace<C::Identity>(b, C::Identity{1});
         C::Sprite art;

@@ -63,7 +63,7 @@ void SetSlot(Registry& r, int p, int slot, int value) {
 Entity Unit(Registry& r, int player, Vector2D at, int range, int unit = -1) {
     const Entity e = r.Create();
     r.Emplace<C::Transform>(e, C::Transform{at, at});
-    r.Emplace<C::Sight>(e, C::Sight{range, 0});
+    r.Emplace<C::Sight>(e, C::Sight{.range = range, .unfinished = 0});
     r.Emplace<C::Owner>(e, C::Owner{static_cast<uint8_t>(player)});
     if (unit >= 0) r.Emplace<C::Identity>(e, C::Identity{unit});
     return e;
@@ -300,7 +300,7 @@ TEST_F(Vision, ShowsByOwnerSightMemoryAndRules) {
     r.Emplace<C::Remembered>(mine, C::Remembered{0b10});
     EXPECT_FALSE(V::Shows(r, 1, mine)) << "its picture is drawn instead";
     const Entity copy = r.Create();
-    r.Emplace<C::Doppelganger>(copy, C::Doppelganger{1, 0, mine, 4, At(6, 5), 1});
+    r.Emplace<C::Doppelganger>(copy, C::Doppelganger{.player = 1, .owner = 0, .source = mine, .unit = 4, .position = At(6, 5), .main = 1});
     EXPECT_TRUE(V::Shows(r, 1, copy));
     EXPECT_FALSE(V::Shows(r, 2, copy));
 }
@@ -418,7 +418,7 @@ TEST_F(Vision, IncrementalMasksEqualARecomputationFromScratch) {
                         else if (pick(0, 1)) s->range = pick(-1, 6);
                         else s->unfinished ^= 1;
                     } else {
-                        w.Emplace<C::Sight>(e, C::Sight{pick(0, 5), 0});
+                        w.Emplace<C::Sight>(e, C::Sight{.range = pick(0, 5), .unfinished = 0});
                     }
                 } else if (what == 8) {
                     ECS::Flares::Flare f;

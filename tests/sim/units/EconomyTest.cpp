@@ -152,7 +152,7 @@ TEST(Resources, AnExhaustedFarmIsDestroyedAsABuildingWithItsNotice) {
     LoadSampleTables();
     World w;
     const Entity farm = w.Building(kFarm, 1, 12, 14);
-    w.r.Emplace<ECS::Components::Resource>(farm, ECS::Components::Resource{0, 0});
+    w.r.Emplace<ECS::Components::Resource>(farm, ECS::Components::Resource{.kind = 0, .amount = 0});
     ECS::Resources::Exhaust(w.r, w.grid, farm);
     EXPECT_FALSE(w.r.Valid(farm));
     const ECS::Events::Log* log = ECS::Events::Read(w.r);

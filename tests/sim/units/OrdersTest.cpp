@@ -346,7 +346,7 @@ TEST(Orders, AMoveToOneMemberMarchesTheWholeFormation) {
     World w;
     const Entity a = w.Spawn(kSpearman, 1, 10, 10), b = w.Spawn(kSpearman, 1, 11, 10), c = w.Spawn(kSpearman, 1, 12, 10);
     const Entity loner = w.Spawn(kSpearman, 1, 13, 10);
-    for (Entity e : {a, b, c}) w.r.Emplace<InFormation>(e, InFormation{7, Core::Formation::Box});
+    for (Entity e : {a, b, c}) w.r.Emplace<InFormation>(e, InFormation{.group = 7, .formation = Core::Formation::Box});
     w.BeginStep();
     w.Run(Core::MoveCommand{RawOf(b), Fixed32::FromInt(30), Fixed32::FromInt(30), 1});
     const auto expected = ECS::Formations::Layout(w.r, {a, b, c}, At(30, 30), Core::Formation::Box);
@@ -365,10 +365,10 @@ TEST(Orders, AFormationMoveOverTwoGroupsTakesTheCommandsFormation) {
         World w;
         const Entity a = w.Spawn(kSpearman, 1, 10, 10), b = w.Spawn(kSpearman, 1, 11, 10);
         const Entity c = w.Spawn(kArcher, 1, 12, 10), d = w.Spawn(kSpearman, 1, 13, 10);
-        w.r.Emplace<InFormation>(a, InFormation{1, Core::Formation::Box});
-        w.r.Emplace<InFormation>(b, InFormation{1, Core::Formation::Box});
-        w.r.Emplace<InFormation>(c, InFormation{2, Core::Formation::Staggered});
-        w.r.Emplace<InFormation>(d, InFormation{2, Core::Formation::Staggered});
+        w.r.Emplace<InFormation>(a, InFormation{.group = 1, .formation = Core::Formation::Box});
+        w.r.Emplace<InFormation>(b, InFormation{.group = 1, .formation = Core::Formation::Box});
+        w.r.Emplace<InFormation>(c, InFormation{.group = 2, .formation = Core::Formation::Staggered});
+        w.r.Emplace<InFormation>(d, InFormation{.group = 2, .formation = Core::Formation::Staggered});
         w.BeginStep();
         w.Run(Core::FormationMoveCommand{{RawOf(a), RawOf(c)}, Fixed32::FromInt(30), Fixed32::FromInt(30), asked, 1});
         for (const auto& [e, spot] : ECS::Formations::Layout(w.r, {a, b, c, d}, At(30, 30), asked)) {
@@ -437,7 +437,7 @@ TEST(Orders, DropCurrentJobClearsEveryActivityButThePath) {
     LoadSampleTables();
     World w;
     const Entity u = w.Spawn(kVillager, 1);
-    w.r.EmplaceOrReplace<Combat>(u, Combat{2, 1, w.Spawn(kWolf, 0), 1});
+    w.r.EmplaceOrReplace<Combat>(u, Combat{.state = 2, .stance = 1, .target = w.Spawn(kWolf, 0), .ordered = 1});
     w.r.Get<Combat>(u).strikeMs = 200;
     w.GiveWalk(u, 20, 20);
     w.r.Emplace<Boarding>(u);
@@ -512,7 +512,7 @@ TEST(Orders, GatherFromAsksForTheRightWorkerAndTarget) {
     const Entity ownFarm = w.Building(kFarm, 1, 25, 25);
     const Entity foreignFarm = w.Building(kFarm, 2, 28, 25);
     const Entity unfinishedFarm = w.Building(kFarm, 1, 31, 25);
-    for (Entity farm : {ownFarm, foreignFarm, unfinishedFarm}) w.r.Emplace<Resource>(farm, Resource{0, 100});
+    for (Entity farm : {ownFarm, foreignFarm, unfinishedFarm}) w.r.Emplace<Resource>(farm, Resource{.kind = 0, .amount = 100});
     w.r.Get<Building>(unfinishedFarm).complete = 0;
 
     EXPECT_FALSE(ECS::Orders::GatherFrom(w.r, ship, tree)) << "the ship's tasks do not name trees";

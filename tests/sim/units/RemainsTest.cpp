@@ -34,7 +34,7 @@ TEST(Remains, AHuntedDeerLeavesItsMeatThenBones) {
     LoadSampleTables();
     World w;
     const Entity deer = w.Spawn(kDeer, 0, 20, 20);
-    w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{0, 140});
+    w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{.kind = 0, .amount = 140});
     const Entity hunter = w.Spawn(kVillager, 1, 22, 20);
     w.r.Get<ECS::Components::Worker>(hunter).target = deer;
     w.r.Get<ECS::Components::Sprite>(deer).facing = 77;

@@ -149,7 +149,7 @@ TEST(Become, KeepsTheEntityAndItsPartsAndMovesPopulation) {
 struct Picked {
     World w;
     Entity Select(Entity e) {
-        w.r.EmplaceOrReplace<Selectable>(e, Selectable{1, 1, 1, 0});
+        w.r.EmplaceOrReplace<Selectable>(e, Selectable{.selected = 1, .priority = 1, .holdsGround = 1, .group = 0});
         return e;
     }
     Entity Foundation(int32_t unit, uint8_t player) {

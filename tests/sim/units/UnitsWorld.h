@@ -121,7 +121,7 @@ struct World {
     // A map object holding a resource, owned by nature.
     Entity Resource(int32_t unit, uint8_t kind, int64_t x = 20, int64_t y = 20) {
         const Entity e = Spawn(unit, 0, x, y);
-        r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{kind, 100});
+        r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{.kind = kind, .amount = 100});
         return e;
     }
     void CommandNature(uint8_t player, bool on) {

@@ -45,7 +45,7 @@ TEST(Villagers, AGatherTargetAsksForTheJobWhoseTaskNamesIt) {
     for (const TargetCase& c : cases) {
         const Entity e = w.r.Create();
         if (c.unit >= 0) w.r.Emplace<Identity>(e, Identity{c.unit});
-        if (c.kind >= 0) w.r.Emplace<Resource>(e, Resource{static_cast<uint8_t>(c.kind), 50});
+        if (c.kind >= 0) w.r.Emplace<Resource>(e, Resource{.kind = static_cast<uint8_t>(c.kind), .amount = 50});
         bool hunted = !c.hunted;  // must be written either way
         EXPECT_EQ(JobForTarget(w.r, e, hunted), c.job) << c.what;
         EXPECT_EQ(hunted, c.hunted) << c.what;

@@ -37,7 +37,7 @@ struct Work : World {
     Entity Object(int32_t unit, uint8_t kind, int32_t amount, Vector2D at) {
         const Entity e = Spawn(unit, 0, at);
         r.Remove<Health>(e);
-        r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{kind, amount});
+        r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{.kind = kind, .amount = amount});
         return e;
     }
     Entity Object(int32_t unit, uint8_t kind, int32_t amount, int64_t x, int64_t y) { return Object(unit, kind, amount, At(x, y)); }
@@ -228,7 +228,7 @@ TEST(Hunting, AVillagerKillsADeerAndGathersAndDeliversItsCarcass) {
     Work w;
     const Entity centre = w.Building(kTownCentre, 1, 36, 20);
     const Entity deer = w.Spawn(kDeer, 0, 20, 20);
-    w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{0, 140});  // the sample's deer
+    w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{.kind = 0, .amount = 140});  // the sample's deer
     const Entity v = w.Spawn(kVillager, 1, 14, 20);
     ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, deer));
     EXPECT_EQ(w.Of(v).job, static_cast<uint8_t>(VillagerJob::Hunter));

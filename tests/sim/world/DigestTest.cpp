@@ -108,7 +108,7 @@ struct World {
         tree = r.Create();
         r.Emplace<Identity>(tree, 411);
         r.Emplace<Transform>(tree);
-        r.Emplace<Components::Resource>(tree, uint8_t{1}, 100);
+        r.Emplace<Components::Resource>(tree, Components::Resource{.kind = 1, .amount = 100});
         bare = r.Create();
         r.Emplace<Identity>(bare, -1);
         Unit(r, 83, 0x700000000, 0x300000000, -3, 3);
@@ -164,8 +164,8 @@ TEST(Digest, Sensitivities) {
         {"a fog copy", [](World& w) {
              const Entity copy = w.r.Create();
              w.r.Emplace<Transform>(copy, w.r.Get<Transform>(w.soldier));
-             w.r.Emplace<Components::Doppelganger>(copy, uint8_t{2}, uint8_t{1}, w.soldier, 74,
-                                                   w.r.Get<Transform>(w.soldier).position, uint8_t{1});
+             w.r.Emplace<Components::Doppelganger>(copy, Components::Doppelganger{.player = 2, .owner = 1, .source = w.soldier, .unit = 74,
+                                                   .position = w.r.Get<Transform>(w.soldier).position, .main = 1});
          }, false},
         {"an entity with only an identity", [](World& w) { w.r.Emplace<Identity>(w.r.Create(), 5); }, true},
         {"a recycled index", [](World& w) {

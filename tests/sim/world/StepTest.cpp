@@ -239,7 +239,7 @@ TEST(Mortality, CarcassesLoseFoodByTheirRate) {
         corpse.msTotal = 1000;
         corpse.decay = Core::FromDecimal(rate);
         r.Emplace<Components::Corpse>(e, corpse);
-        r.Emplace<Components::Resource>(e, uint8_t{0}, 40);
+        r.Emplace<Components::Resource>(e, Components::Resource{.kind = uint8_t{0}, .amount = 40});
         Components::Sprite& still = r.Emplace<Components::Sprite>(e);
         still.frameCount = 10;
         still.stopped = 1;  // remains are laid with a still sprite; the frame clock leaves it alone
@@ -268,7 +268,7 @@ TEST(Mortality, ACarcassEmptiedByGatherersGoesInTheNextPass) {
     Registry& r = world.registry;
     const Entity carcass = r.Create();
     r.Emplace<Components::Corpse>(carcass).msLeft = 100000;
-    r.Emplace<Components::Resource>(carcass, uint8_t{0}, 3);
+    r.Emplace<Components::Resource>(carcass, Components::Resource{.kind = uint8_t{0}, .amount = 3});
     world.Update(kStepMs);
     ASSERT_TRUE(r.Valid(carcass));
     r.Get<Components::Resource>(carcass).amount = 0;  // the last unit taken
@@ -357,7 +357,7 @@ TEST(Completion, BuildingsAtFullProgressAreDueInTheSameStep) {
     Registry& r = world.registry;
     auto building = [&](int64_t progress, uint8_t complete, bool placed) {
         const Entity e = r.Create();
-        r.Emplace<Components::Building>(e, complete, Fixed32::FromRaw(progress));
+        r.Emplace<Components::Building>(e, Components::Building{.complete = complete, .progress = Fixed32::FromRaw(progress)});
         r.Emplace<Components::Identity>(e, 70);
         if (placed) r.Emplace<Components::Transform>(e);
         return e;
@@ -387,7 +387,7 @@ void Populate(Simulation& world, int32_t firstTimer) {
         if (i % 3 == 0) r.Emplace<Components::Dying>(e, i == 0 ? firstTimer : 16 * (i % 7) + 5);
         if (i % 4 == 1) {
             r.Emplace<Components::Corpse>(e, Remains(40 * i, 40 * i)).decay = Core::FromDecimal(30.0 + i);
-            if (i % 8 == 1) r.Emplace<Components::Resource>(e, uint8_t{0}, i);
+            if (i % 8 == 1) r.Emplace<Components::Resource>(e, Components::Resource{.kind = uint8_t{0}, .amount = i});
         }
     }
 }

@@ -104,7 +104,7 @@ TEST_F(BusyWorld, NoStorageOrContextOffTheListAppears) {
         Components::Corpse c;
         c.msLeft = c.msTotal = 80 * (k + 1);
         w.r.Emplace<Components::Corpse>(remains, c);
-        if (k % 2) w.r.Emplace<Components::Resource>(remains, uint8_t{0}, 50);
+        if (k % 2) w.r.Emplace<Components::Resource>(remains, Components::Resource{.kind = 0, .amount = 50});
     }
     for (int step = 0; step < 120; ++step) {
         if (step % 10 == 0) {

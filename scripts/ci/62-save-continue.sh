@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The game with computer players of tools/digest-trace saved at three points and continued 4096 ticks
+# from the restored save beside the game that never stopped, in the g++ release build and the clang
+# build that 60-determinism.sh made (only the trace program is brought up to date here): each run must
+# keep to the original's digest at every tick, and the two builds must write the same save files, byte
+# for byte, and print the same lines.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+data=assets/extracted_data
+script=tests/determinism/commands.txt
+out=build/save-continue
+mkdir -p "$out"
+builds=(build/release build/clang)
+for dir in "${builds[@]}"; do
+  if [ ! -f "$dir/build.ninja" ]; then echo "[SaveContinue] $dir is not configured (run 60-determinism.sh first)"; exit 1; fi
+  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
+done
+
+status=0
+for tick in 3750 7500 18750; do
+  pids=()
+  for dir in "${builds[@]}"; do
+    name=$(basename "$dir")
+    "$dir/tools/digest-trace/digest-trace" "$data" --save-continue "$tick" "$out/$name.$tick.sav" "$script" \
+      >"$out/$name.$tick.trace" &
+    pids+=($!)
+  done
+  i=0
+  for dir in "${builds[@]}"; do
+    name=$(basename "$dir")
+    if ! wait "${pids[$i]}"; then
+      echo "[SaveContinue] $name, saved at tick $tick: $(tail -n 1 "$out/$name.$tick.trace")"
+      status=1
+    fi
+    i=$((i + 1))
+  done
+  if ! cmp -s "$out/release.$tick.sav" "$out/clang.$tick.sav"; then
+    echo "[SaveContinue] the saves at tick $tick differ between build/release and build/clang: $(cmp "$out/release.$tick.sav" "$out/clang.$tick.sav" || true)"
+    status=1
+  fi
+  if ! cmp -s "$out/release.$tick.trace" "$out/clang.$tick.trace"; then
+    echo "[SaveContinue] the continued game from tick $tick differs between build/release and build/clang"
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "[SaveContinue] three saves, one file each on both builds; $(head -n 1 "$out/release.18750.trace")"
+exit $status
