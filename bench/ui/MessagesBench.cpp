@@ -18,8 +18,8 @@ void BM_MessagesUpdateFullLog(benchmark::State& state) {
     ECS::Chat::Setup(world.registry);
     for (int t = 0; t < 301; ++t) {
         ECS::Events::BeginTick(world.registry);
-        for (int i = 0; i < 6; ++i) ECS::Events::Emit(world.registry, {Kind::Attacked, 0, ECS::kNull, ECS::kNull, 1});
-        ECS::Events::Emit(world.registry, {Kind::TributePaid, 0, ECS::kNull, ECS::kNull, 1, 3, {}, 100, 2});
+        for (int i = 0; i < 6; ++i) ECS::Events::Emit(world.registry, {.kind = Kind::Attacked, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
+        ECS::Events::Emit(world.registry, {.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = 3, .position = {}, .amount = 100, .otherPlayer = 2});
     }
     HAL::Clock::Hold(1000);
     Rendering::Messages::Reset();
