@@ -140,4 +140,63 @@ std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int3
     return rgba;
 }
 
+namespace {
+
+// p scaled by num / den (nearest pixel) with its top-left at (x, y).
+void PasteScaled(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const SlpPicture& p,
+                 const std::vector<Rgb>& palette, int32_t x, int32_t y, int32_t num, int32_t den) {
+    const int32_t w = p.width * num / den, h = p.height * num / den;
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t c = 0; c < w; ++c) {
+            const size_t i = size_t(r * den / num) * size_t(p.width) + size_t(c * den / num);
+            if (p.kind[i] != Pixel::Colour || p.value[i] >= palette.size()) continue;
+            Put(rgba, width, height, x + c, y + r, palette[p.value[i]]);
+        }
+}
+
+} // namespace
+
+std::vector<uint8_t> ScreenSheet(const ScreenSheetIn& in, int32_t& width, int32_t& height) {
+    // Backgrounds at a quarter of their size in rows of 480 pixels; then the widget frames at four times.
+    constexpr int32_t kRowWidth = 1000, kGap = 12, kLabel = 16;
+    width = kRowWidth;
+    int32_t x = kGap, y = kGap, row_height = 0;
+    struct Place {
+        int32_t x, y;
+    };
+    std::vector<Place> places;
+    for (const ScreenSheetIn::Shown& s : in.backgrounds) {
+        const int32_t w = s.picture.width / 4, h = s.picture.height / 4 + kLabel;
+        if (x + w + kGap > kRowWidth && x > kGap) x = kGap, y += row_height + kGap, row_height = 0;
+        places.push_back({x, y});
+        x += w + kGap;
+        row_height = std::max(row_height, h);
+    }
+    const int32_t widgets_y = y + row_height + kGap;
+    constexpr int32_t kWidgetRow = 2 * 38 + kLabel + kGap;
+    int32_t widget_rows = 1;
+    for (int32_t wx = kGap; const SlpPicture& f : in.widgets) {
+        if (wx + f.width * 2 + kGap > kRowWidth) wx = kGap, ++widget_rows;
+        wx += f.width * 2 + 8;
+    }
+    height = widgets_y + widget_rows * kWidgetRow + kGap;
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = 40, rgba[i + 1] = 40, rgba[i + 2] = 44, rgba[i + 3] = 255;
+    const Rgb text{230, 230, 230};
+    for (size_t i = 0; i < in.backgrounds.size(); ++i) {
+        const ScreenSheetIn::Shown& s = in.backgrounds[i];
+        PasteScaled(rgba, width, height, s.picture, s.palette, places[i].x, places[i].y, 1, 4);
+        DrawLabel(rgba, width, height, places[i].x, places[i].y + s.picture.height / 4 + 3, s.label, 2, text);
+    }
+    int32_t wx = kGap, wy = widgets_y;
+    for (size_t i = 0; i < in.widgets.size(); ++i) {
+        const SlpPicture& f = in.widgets[i];
+        if (wx + f.width * 2 + kGap > kRowWidth) wx = kGap, wy += kWidgetRow;
+        PasteScaled(rgba, width, height, f, in.widget_palette, wx, wy, 2, 1);
+        DrawLabel(rgba, width, height, wx, wy + 2 * 38 + 3, std::to_string(i), 2, text);
+        wx += f.width * 2 + 8;
+    }
+    return rgba;
+}
+
 } // namespace Samples

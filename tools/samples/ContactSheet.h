@@ -26,6 +26,21 @@ struct ContactSheetIn {
     int32_t ramp = 0;          // first index of the owner ramp that player pixels take
 };
 
+// The screens' pictures: every background, shrunk, and the widget art, enlarged, each in its palette.
+struct ScreenSheetIn {
+    struct Shown {
+        std::string label;
+        SlpPicture picture;
+        std::vector<Rgb> palette;  // 256 colours
+    };
+    std::vector<Shown> backgrounds;
+    std::vector<SlpPicture> widgets;
+    std::vector<Rgb> widget_palette;
+};
+
+// The picture as RGBA: width and height set, width x height x 4 bytes.
+std::vector<uint8_t> ScreenSheet(const ScreenSheetIn& in, int32_t& width, int32_t& height);
+
 // The picture as RGBA: width and height set, width x height x 4 bytes.
 std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int32_t& height);
 

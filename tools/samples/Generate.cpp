@@ -6,6 +6,7 @@
 #include "tools/samples/EdgeWriter.h"
 #include "tools/samples/Ground.h"
 #include "tools/samples/Interface.h"
+#include "tools/samples/Screens.h"
 #include "tools/samples/PngWriter.h"
 #include "tools/samples/SamplePalette.h"
 #include "tools/samples/SlpWriter.h"
@@ -445,6 +446,15 @@ std::string MakeInterface(Making& m) {
     sheets[kStatIcons] = StatIcons();
     sheets[kGroupBadges] = GroupBadges();
     sheets[kResourceFrame] = {ResourceFrame()};
+    namespace Styles = Core::ScreenStyles;
+    ScreenSheetIn screens;
+    for (const Styles::Picture& picture : Styles::kPictures) {
+        sheets[picture.id] = {Background(picture)};
+        screens.backgrounds.push_back({std::to_string(picture.id), sheets[picture.id][0], ScreenPalette(picture.palette)});
+    }
+    sheets[Styles::kWidgetArt] = WidgetArt();
+    screens.widgets = sheets[Styles::kWidgetArt];
+    screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {
         if (std::string r = Sheet(id, s, ui.entries); !r.empty()) return r;
     }
@@ -459,7 +469,16 @@ std::string MakeInterface(Making& m) {
     contact.palette = SamplePalette(m.ramps, m.minimap);
     contact.ramp = m.ramps.empty() ? 16 : m.ramps[0];
     const std::string& palette = m.palette;
-    const DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
+    DrsTableIn palettes{DrsKind("bina"), {{kMainPalette, Bytes(palette.begin(), palette.end())}}};
+    // The screens' palettes and style resources are text entries beside the main palette.
+    for (const uint32_t id : Styles::kPalettes) {
+        const std::string text = JascPaletteText(ScreenPalette(id));
+        palettes.entries.push_back({id, Bytes(text.begin(), text.end())});
+    }
+    for (const Styles::Style& style : Styles::kStyles) {
+        const std::string text = Styles::StyleText(style);
+        palettes.entries.push_back({style.id, Bytes(text.begin(), text.end())});
+    }
     sheets.clear();
     if (std::string r = Archive(m.out, "interfac.drs", {ui, palettes}); !r.empty()) return r;
     int32_t cw = 0, ch = 0;
@@ -468,6 +487,10 @@ std::string MakeInterface(Making& m) {
     Bytes sheet_png = PngBytes(cw, ch, rgba, why);
     if (!why.empty()) return "contact-sheet.png: " + why;
     m.out.Write("contact-sheet.png", std::move(sheet_png));
+    const std::vector<uint8_t> screens_rgba = ScreenSheet(screens, cw, ch);
+    Bytes screens_png = PngBytes(cw, ch, screens_rgba, why);
+    if (!why.empty()) return "contact-sheet-screens.png: " + why;
+    m.out.Write("contact-sheet-screens.png", std::move(screens_png));
     return "";
 }
 
