@@ -340,7 +340,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
         EXPECT_TRUE(FileText(e.path().string()) == FileText(std::string(FM_SAMPLES_DIR) + "/" + relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 9u);  // with the contact sheet
+    EXPECT_EQ(compared, 10u);  // with the two contact sheets
     fs::remove_all(dir);
 }
 

@@ -1,0 +1,92 @@
+// The sample screen styles as the screens meet them: every style of the table is in interfac.drs and
+// reads through the screens' style reader with a background, a palette and widget art that exist; the
+// backgrounds are pictures of their own, never a flat fill.
+#include "core/ScreenStyleTable.h"
+#include "platform/Drs.h"
+#include "platform/GraphicCache.h"
+#include "platform/Palette.h"
+#include "platform/Slp.h"
+#include "screens/kit/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+namespace S = Core::ScreenStyles;
+
+class ScreenStyles : public testing::Test {
+protected:
+    void SetUp() override {
+        HAL::GraphicCache::Get().Reset();
+        ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface(std::string(FM_SAMPLES_DIR) + "/assets/original/Data/interfac.drs"));
+    }
+    void TearDown() override { HAL::GraphicCache::Get().Reset(); }
+    const HAL::DrsArchive& Archive() const { return HAL::GraphicCache::Get().interface_archive; }
+    HAL::SlpFrame Frame(uint32_t id, uint32_t index) const {
+        HAL::SlpFrame f;
+        EXPECT_TRUE(HAL::SlpDecodeFrame(Archive(), id, index, f)) << "picture " << id << " frame " << index;
+        return f;
+    }
+};
+
+TEST_F(ScreenStyles, EveryStyleReadsWithPicturesPaletteAndArt) {
+    std::map<uint32_t, S::Picture> pictures;
+    for (const S::Picture& p : S::kPictures) pictures[p.id] = p;
+    for (const S::Style& row : S::kStyles) {
+        SCOPED_TRACE("style " + std::to_string(row.id));
+        ASSERT_NE(HAL::DrsEntryOf(Archive(), row.id), nullptr);
+        const Screens::Style s = Screens::LoadStyle(row.id);
+        for (size_t slot = 0; slot < 3; ++slot) {
+            EXPECT_EQ(uint32_t(s.backgrounds[slot]), row.backgrounds[slot]);
+            const auto picture = pictures.find(uint32_t(s.backgrounds[slot]));
+            ASSERT_NE(picture, pictures.end());
+            const HAL::SlpFrame f = Frame(picture->first, 0);
+            EXPECT_EQ(f.width, picture->second.width);
+            EXPECT_EQ(f.height, picture->second.height);
+            EXPECT_EQ(picture->second.palette, row.palette) << "a picture is drawn in its style's palette";
+        }
+        EXPECT_EQ(uint32_t(s.palette_file), row.palette);
+        std::string palette;
+        ASSERT_TRUE(HAL::DrsReadText(Archive(), uint32_t(s.palette_file), palette));
+        EXPECT_EQ(HAL::ParsePaletteEntry(palette).size(), 256u);
+        EXPECT_EQ(uint32_t(s.button_file), S::kWidgetArt);
+        EXPECT_EQ(s.shade_amount, row.shade);
+        EXPECT_EQ(s.bevel_colors, row.bevel);
+        EXPECT_EQ(s.text_color1.r, row.text1[0]);
+    }
+    const std::optional<HAL::SlpSheet> sheet = HAL::SlpBase(Archive(), S::kWidgetArt);
+    ASSERT_TRUE(sheet.has_value());
+    EXPECT_EQ(sheet->frames, uint32_t(S::kWidgetFrames));
+    for (const uint32_t frame : {0u, 2u, 4u, 6u, 8u, 9u, 10u, 11u, 16u}) {
+        const HAL::SlpFrame f = Frame(S::kWidgetArt, frame);
+        int64_t drawn = 0;
+        for (uint8_t c : f.coverage) drawn += c ? 1 : 0;
+        EXPECT_GT(drawn, 100) << "widget frame " << frame;
+    }
+    // A tick shows inside the box where the empty box has none.
+    const HAL::SlpFrame empty = Frame(S::kWidgetArt, 0), ticked = Frame(S::kWidgetArt, 2);
+    ASSERT_EQ(empty.colour.size(), ticked.colour.size());
+    EXPECT_NE(empty.colour, ticked.colour);
+}
+
+TEST_F(ScreenStyles, BackgroundsAreTexturedAndOwnTheirFamily) {
+    std::map<S::Family, std::vector<std::vector<uint8_t>>> seen;
+    for (const S::Picture& p : S::kPictures) {
+        SCOPED_TRACE("picture " + std::to_string(p.id));
+        const HAL::SlpFrame f = Frame(p.id, 0);
+        std::set<uint8_t> colours(f.colour.begin(), f.colour.end());
+        EXPECT_GT(colours.size(), 24u) << "a textured picture, not a flat fill";
+        int64_t drawn = 0;
+        for (uint8_t c : f.coverage) drawn += c ? 1 : 0;
+        EXPECT_EQ(drawn, int64_t(p.width) * p.height) << "no hole where the screen would show through";
+        for (const auto& [family, pictures] : seen)
+            if (family != p.family)
+                for (const std::vector<uint8_t>& other : pictures) EXPECT_NE(other, f.colour) << "shared across families";
+        seen[p.family].push_back(f.colour);
+    }
+}
+
+} // namespace
