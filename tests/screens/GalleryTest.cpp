@@ -178,3 +178,28 @@ TEST_F(GalleryTest, NoticeCentredWithItsMessageAndButton) {
 }
 
 } // namespace
+
+namespace {
+
+// Records a screen may hold for a moment: selections and first rows outside the items, values past
+// the maximum. They draw as the empty cases, inside their rectangles, and never read past the items.
+TEST_F(GalleryTest, OutOfRangeRecordsDrawAsTheEmptyCases) {
+    const Theme theme = MakeTheme(kGalleryStyle, 800, 600, false);
+    DropDown drop{{100, 100, 200, 24}, {"a", "b"}, 99, true};
+    drop.first = -3;
+    ListBox list{{100, 200, 200, 100}, {"a", "b", "c"}, 40, -5, 0};
+    Slider slider{{100, 350, 200, 20}, 500, 0};
+    const fm_test::Picture p = Draw([&] {
+        DrawDropDown(win.renderer, theme, drop, 0, 0, false, 600);
+        DrawListBox(win.renderer, theme, list, 0, 0);
+        DrawSlider(win.renderer, theme, slider);
+        drop.first = 50;
+        DrawDropDown(win.renderer, theme, drop, 0, 0, true, 600);
+    });
+    const SDL_Rect text{106, 100, 174, 24};
+    EXPECT_EQ(fm_test::CountOf(p, text, Argb(theme.ink_text1)), 0) << "no item's text for a selection past the items";
+    const SDL_Rect knob{100 + 188, 350, 12, 20};
+    EXPECT_GT(fm_test::CountOf(p, knob, Argb(theme.bevel[0])), 0) << "the knob held at the track's end";
+}
+
+} // namespace
