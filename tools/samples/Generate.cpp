@@ -188,6 +188,7 @@ struct Making {
     std::map<std::string, SlpPicture> figures;
     std::map<int32_t, SlpPicture> unit_pictures;
     std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
+    std::map<int32_t, int32_t> building_icons;  // the same for the building sheet
     std::map<int32_t, std::string> labels;  // unit -> its label in the rules
     std::map<int32_t, std::vector<Labelled>> strips;
     std::vector<int32_t> ramps, minimap;
@@ -282,8 +283,10 @@ std::map<int32_t, Standing> ReadStanding(Making& m) {
         const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
         const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
         standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
+        // Buildings' icons are frames of a sheet of their own, numbered apart from the units'.
+        std::map<int32_t, int32_t>& of = type == 80 && cls != 51 && cls != 54 ? m.building_icons : icon_units;
         const int32_t icon = IntOf(*card, "icon", -1);
-        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
+        if (icon >= 0 && (!of.count(icon) || of[icon] > id)) of[icon] = id;
     }
     const json rule_units = m.rules.value("units", json::object());
     for (const auto& [key, unit] : rule_units.items()) m.labels[std::atoi(key.c_str())] = unit.value("label", std::string());
@@ -389,12 +392,14 @@ std::string MakePalette(Making& m) {
 
 // Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
 // unit, others a symbol of what they improve; commands a symbol of the order.
-void IconArts(Making& m, std::map<int32_t, IconArt>& unit_art, std::map<int32_t, IconArt>& command_art,
-              std::map<int32_t, IconArt>& research_art) {
+void IconArts(Making& m, std::map<int32_t, IconArt>& unit_art, std::map<int32_t, IconArt>& building_art,
+              std::map<int32_t, IconArt>& command_art, std::map<int32_t, IconArt>& research_art) {
     std::map<int32_t, SlpPicture>& unit_pictures = m.unit_pictures;
-    for (const auto& [icon, unit] : m.icon_units) {
-        const auto picture = unit_pictures.find(unit);
-        if (picture != unit_pictures.end()) unit_art[icon].sprite = picture->second;
+    for (auto [icons, art] : {std::pair{&m.icon_units, &unit_art}, std::pair{&m.building_icons, &building_art}}) {
+        for (const auto& [icon, unit] : *icons) {
+            const auto picture = unit_pictures.find(unit);
+            if (picture != unit_pictures.end()) (*art)[icon].sprite = picture->second;
+        }
     }
     for (int32_t i = 0; i < kCommandIcons; ++i) command_art[i].symbol = CommandSymbol(i);
     std::map<int32_t, const json*> tech_order;
@@ -428,10 +433,10 @@ std::string MakeInterface(Making& m) {
         const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
         return uint32_t(v);
     };
-    std::map<int32_t, IconArt> unit_art, command_art, research_art;
-    IconArts(m, unit_art, command_art, research_art);
+    std::map<int32_t, IconArt> unit_art, building_art, command_art, research_art;
+    IconArts(m, unit_art, building_art, command_art, research_art);
     sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, m.unit_icons, unit_art);
-    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, m.unit_icons, unit_art);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, m.unit_icons, building_art);
     sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons, command_art);
     sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, m.research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
