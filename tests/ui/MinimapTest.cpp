@@ -320,7 +320,10 @@ TEST_F(Minimap, PlayerColoursFollowTheOneSlotRule) {
 // players' dots.
 TEST_F(Minimap, ForestsAreDarkGreenAndPlayersStandApartFromTheGround) {
     const Core::ArtTables& tables = Core::ConfigManager::Get();
-    const auto rgb = [](uint64_t index) { return HAL::GraphicCache::Get().GetPaletteColor(index); };
+    const auto rgb = [](uint64_t index) {
+        const HAL::PaletteColor c = HAL::GraphicCache::Get().GetPaletteColor(index);
+        return SDL_Color{c.r, c.g, c.b, 255};
+    };
     const auto apart = [](SDL_Color a, SDL_Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
     const auto dark_green = [](SDL_Color c) { return c.g > c.r + 15 && c.g > c.b && c.r + c.g + c.b < 330; };
     std::vector<std::pair<std::string, SDL_Color>> ground;

@@ -1,6 +1,7 @@
 #include "tools/samples/Generate.h"
 
 #include "tools/samples/Art.h"
+#include "tools/samples/Buildings.h"
 #include "tools/samples/ContactSheet.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
@@ -191,6 +192,7 @@ struct Making {
     std::map<int32_t, int32_t> building_icons;  // the same for the building sheet
     std::map<int32_t, std::string> labels;  // unit -> its label in the rules
     std::map<int32_t, std::vector<Labelled>> strips;
+    std::map<int32_t, BuildingCells> building_cells;  // by unit, for the contact sheet
     std::vector<int32_t> ramps, minimap;
     std::string palette;
     std::vector<SlpPicture> frames;  // the sheet being drawn
@@ -334,7 +336,8 @@ void AddToStrips(Making& m, int32_t id, const GraphicIn& g) {
 std::string MakeGraphics(Making& m) {
     std::set<int32_t> shadow_sheets;
     for (const auto& [key, value] : m.shadows.items()) {
-        if (value.is_number_integer()) shadow_sheets.insert(int32_t(value.get<int64_t>()));
+        // A graphic that is its own shadow (the units') keeps its art: its shadow pixels are drawn in it.
+        if (value.is_number_integer() && std::to_string(value.get<int64_t>()) != key) shadow_sheets.insert(int32_t(value.get<int64_t>()));
     }
     std::map<int32_t, GraphicIn> order;
     for (const auto& [key, g] : m.graphics.items()) {
@@ -354,6 +357,10 @@ std::string MakeGraphics(Making& m) {
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
         AddToStrips(m, id, g);
+        if (id >= 10000) {
+            const auto look = m.looks.find((id - (id >= 30000 ? 30000 : 10000)) / 20);
+            if (look != m.looks.end() && IsBuilding(look->second.look)) AddBuildingSheet(m.building_cells[look->first], g.name, frames);
+        }
         const auto shown = standing.find(id);
         if (shown != standing.end() && !frames.empty()) {
             // Turned a little toward the viewer, where gear on both sides shows.
@@ -456,6 +463,7 @@ std::string MakeInterface(Making& m) {
     ContactSheetIn contact;
     for (auto& [name, picture] : m.figures) contact.figures.push_back({name, std::move(picture)});
     for (const int32_t unit : kStripUnits) contact.strips.push_back(std::move(m.strips[unit]));
+    for (auto& [unit, cells] : m.building_cells) contact.buildings.push_back(std::move(cells));
     for (const char* key : {"unit", "building", "research", "command"}) {
         const auto it = sheets.find(sheet_id(key, 0));
         if (it != sheets.end()) contact.icon_sheets.push_back(it->second);
