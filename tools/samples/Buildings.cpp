@@ -843,6 +843,7 @@ void Tower(G& g, Kind k, const Mat& m, int32_t age, uint32_t seed) {
             FillEllipse(*g.p, g.X(0, 0), g.Y(0, 0, 52), 5, 6, Colour(kFire));
             FillEllipse(*g.p, g.X(0, 0), g.Y(0, 0, 53), 2.5f, 3.5f, Colour(kFlame));
         }
+        if (age > 0) Hip(g, -0.4f, 0.4f, -0.4f, 0.4f, 62, 14, MatOf(0, 0, true), 0.04f);
         Flag(g, -0.4f, -0.4f, 45, 22);
         return;
     }
@@ -864,7 +865,8 @@ void Tower(G& g, Kind k, const Mat& m, int32_t age, uint32_t seed) {
             }
             FillRect(*g.p, x - 28, y - 60, x + 28, y - 57, Shade(4));
         }
-        Flag(g, 0, 0, 76, 30);
+        if (age > 0) Cone(g, 0, 0, 32, 76, 26, kSlate, kSlateLight);  // later, a roof over the guns
+        Flag(g, 0, 0, age > 0 ? 102 : 76, age > 0 ? 12 : 30);
         return;
     }
     default: break;
@@ -958,7 +960,7 @@ void CastleAnnex(G& g, const Mat& m, uint32_t seed) {
 }
 
 // One wall tile: arms toward all four neighbours, so that a line of tiles either way joins up.
-void WallTile(G& g, Kind k, const Mat& m, uint32_t seed) {
+void WallTile(G& g, Kind k, const Mat& m, int32_t age, uint32_t seed) {
     if (k == Kind::Palisade) {
         g.a0 = -0.5f, g.a1 = 0.5f, g.b0 = -0.5f, g.b1 = 0.5f, g.h = 40;
         std::vector<std::pair<float, float>> stakes;
@@ -980,11 +982,12 @@ void WallTile(G& g, Kind k, const Mat& m, uint32_t seed) {
                 FillPolygon(*g.p, xs, ys, 3, Colour(kWoodLight));
                 Line(*g.p, x - 5, y - tall, x, y - tall - 9, 1, Colour(kWood));
             }
-            if (g.cap >= 24) FillRect(*g.p, x - 5, y - 24, x + 5, y - 21, Colour(kWoodDark));
+            if (g.cap >= 24) FillRect(*g.p, x - 5, y - 24, x + 5, y - 21, Shade(3));  // the owner's lashing
+            if (age > 0 && g.cap >= 12) FillRect(*g.p, x - 5, y - 11, x + 5, y - 8, Colour(kSteelDark));  // iron bands
         }
         return;
     }
-    const float t = k == Kind::FortWall ? 0.22f : 0.17f, h = k == Kind::FortWall ? 46.0f : 38.0f;
+    const float t = k == Kind::FortWall ? 0.22f : 0.17f, h = (k == Kind::FortWall ? 46.0f : 38.0f) + (age > 0 ? 6.0f : 0.0f);
     const Mat w = MatOf(0, 1, false);
     const Mat dark{kStoneDark, kStone, kStone, kSlate, kSlateLight, kDark, kMortar, false};
     const Mat& s = k == Kind::FortWall ? dark : w;
@@ -998,7 +1001,8 @@ void WallTile(G& g, Kind k, const Mat& m, uint32_t seed) {
     arm(-t, t, -0.5f, -t);
     arm(-0.5f, 0.5f, -t, t);
     arm(-t, t, t, 0.5f);
-    if (k == Kind::FortWall) FaceB(g, 0.5f, -t, t, h - 8, h - 5, Shade(4));
+    FaceB(g, 0.5f, -t, t, h - 8, h - 5, Shade(4));
+    FaceA(g, 0.5f, -t, t, h - 8, h - 5, Shade(5));
 }
 
 void Gate(G& g, Kind k, const UnitLook& u, int32_t age, uint32_t seed) {
@@ -1008,8 +1012,8 @@ void Gate(G& g, Kind k, const UnitLook& u, int32_t age, uint32_t seed) {
     const bool along_a2 = u.name.rfind("GTSTB", 0) == 0;
     const bool a_axis = along_a || along_a2;
     const Mat w = stone ? MatOf(0, 1, false) : Mat{kWoodDark, kWood, kWoodLight, kWoodDark, kWood, kDark, kWoodDark, false};
-    (void)age;
-    const float L = 1.9f, th = 0.22f, h = stone ? 40.0f : 36.0f, th2 = 0.42f, ht = stone ? 58.0f : 50.0f;
+    const float L = 1.9f, th = 0.22f, h = stone ? 40.0f : 36.0f, th2 = 0.42f;
+    const float ht = (stone ? 58.0f : 50.0f) + (age > 0 ? 10.0f : 0.0f);  // later ages raise the gate towers
     const auto box = [&](float s0, float s1, float t0, float t1, float z0, float z1) {
         if (a_axis) {
             Block(g, s0, s1, t0, t1, z0, z1, w.wall_l, w.wall_r, w.top);
@@ -1088,12 +1092,19 @@ void Wonder(G& g, const Mat& m, int32_t age, uint32_t seed) {
     Flag(g, e, e, z - 18, 20);
 }
 
-void Farm(G& g, uint32_t seed) {
+void Farm(G& g, int32_t age, uint32_t seed) {
     g.a0 = -1.4f, g.a1 = 1.4f, g.b0 = -1.4f, g.b1 = 1.4f, g.h = 4;
     (void)seed;
     Poly(g, {{-1.45f, -1.45f, 0}, {1.45f, -1.45f, 0}, {1.45f, 1.45f, 0}, {-1.45f, 1.45f, 0}}, Colour(140));
     for (float t = -1.3f; t <= 1.31f; t += 0.2f) Seg(g, {t, -1.4f, 0}, {t, 1.4f, 0}, 1.5f, Colour(143));
-    for (float t = -1.2f; t <= 1.21f; t += 0.2f) Seg(g, {t + 0.05f, -1.35f, 0}, {t + 0.05f, 1.35f, 0}, 1, Colour(kLeafLight));
+    // Young shoots in the first age; later the fields stand ripe and a scarecrow keeps them.
+    for (float t = -1.2f; t <= 1.21f; t += 0.2f) Seg(g, {t + 0.05f, -1.35f, 0}, {t + 0.05f, 1.35f, 0}, 1.5f, Colour(age > 0 ? kGold : kLeafLight));
+    if (age > 0 && g.cap >= 24) {
+        Seg(g, {0.3f, 0.2f, 0}, {0.3f, 0.2f, 24}, 1.5f, Colour(kWoodDark));
+        Seg(g, {0.2f, 0.3f, 18}, {0.4f, 0.1f, 18}, 1.5f, Colour(kWoodDark));
+        FillEllipse(*g.p, g.X(0.3f, 0.2f), g.Y(0.3f, 0.2f, 26), 3, 3, Colour(kThatch));
+        FillRect(*g.p, g.X(0.3f, 0.2f) - 3, g.Y(0.3f, 0.2f, 18), g.X(0.3f, 0.2f) + 3, g.Y(0.3f, 0.2f, 10), Shade(4));
+    }
     for (float t = -1.45f; t <= 1.46f; t += 0.58f) {
         Block(g, t - 0.03f, t + 0.03f, 1.42f, 1.48f, 0, 8, kWoodDark, kWood, kWood);
         Block(g, 1.42f, 1.48f, t - 0.03f, t + 0.03f, 0, 8, kWoodDark, kWood, kWood);
@@ -1101,14 +1112,25 @@ void Farm(G& g, uint32_t seed) {
     Flag(g, 1.45f, 1.45f, 0, 18);
 }
 
-void FishTrap(G& g, uint32_t seed) {
+void FishTrap(G& g, int32_t age, uint32_t seed) {
     g.a0 = -1.2f, g.a1 = 1.2f, g.b0 = -1.2f, g.b1 = 1.2f, g.h = 10;
+    for (float t = -0.8f; t <= 0.81f; t += 0.2f) {  // the net across the pen
+        const float w = std::sqrt(std::max(0.0f, 1.21f - t * t)) * 0.9f;
+        Seg(g, {t, -w, 2}, {t, w, 2}, 1, Colour(kLinen));
+        Seg(g, {-w, t, 2}, {w, t, 2}, 1, Colour(kLinen));
+    }
+    if (age > 0) {
+        for (int32_t i = 0; i < 4; ++i) {
+            const float t = kPi * 0.5f * float(i) + 0.4f;
+            FillEllipse(*g.p, g.X(0.6f * std::cos(t), 0.6f * std::sin(t)), g.Y(0.6f * std::cos(t), 0.6f * std::sin(t), 3), 3, 2.5f, Shade(4));
+        }
+    }
     for (int32_t i = 0; i < 14; ++i) {
         const float t = 2 * kPi * float(i) / 14;
         const float a = 1.1f * std::cos(t), b = 1.1f * std::sin(t);
         const float a2 = 1.1f * std::cos(t + 2 * kPi / 14), b2 = 1.1f * std::sin(t + 2 * kPi / 14);
         Seg(g, {a, b, 6}, {a2, b2, 6}, 1, Colour(kLinen));
-        Seg(g, {a, b, -2}, {a, b, 12 + 3 * Unit01(Hash(seed, uint32_t(i)))}, 2.5f, Colour(kWoodDark));
+        Seg(g, {a, b, -2}, {a, b, 12 + 3 * Unit01(Hash(seed, uint32_t(i)))}, 3.5f, Colour(kWoodDark));
     }
     Flag(g, 1.1f, 0, 10, 14);
 }
@@ -1155,13 +1177,20 @@ void Body(G& g, Kind k, const UnitLook& u, int32_t architecture, int32_t age, in
         break;
     case Kind::Castle: Castle(g, m, age, seed); break;
     case Kind::CastleAnnex: CastleAnnex(g, MatOf(architecture, 1, false), seed); break;
-    case Kind::Palisade: case Kind::StoneWall: case Kind::FortWall: WallTile(g, k, m, seed); break;
+    case Kind::Palisade: case Kind::StoneWall: case Kind::FortWall: WallTile(g, k, m, age, seed); break;
     case Kind::TimberGate: case Kind::StoneGate: Gate(g, k, u, age, seed); break;
     case Kind::GateLeaf: GateLeaf(g); break;
     case Kind::Wonder: Wonder(g, m, age, seed); break;
-    case Kind::Farm: Farm(g, seed); break;
-    case Kind::FishTrap: FishTrap(g, seed); break;
+    case Kind::Farm: Farm(g, age, seed); break;
+    case Kind::FishTrap: FishTrap(g, age, seed); break;
     case Kind::Hall: Hall(g, m, seed); break;
+    }
+    // From the second age on, stone buildings stand on a dressed plinth with an owner's band above it.
+    if (age > 0 && (k == Kind::Castle || k == Kind::Keep || k == Kind::GuardTower || k == Kind::WatchTower)) {
+        FaceB(g, g.b1 + 0.01f, g.a0, g.a1, 0, 6, Colour(kStoneDark));
+        FaceA(g, g.a1 + 0.01f, g.b0, g.b1, 0, 6, Colour(kStone));
+        FaceB(g, g.b1 + 0.01f, g.a0, g.a1, 6, 8, Shade(3));
+        FaceA(g, g.a1 + 0.01f, g.b0, g.b1, 6, 8, Shade(5));
     }
 }
 

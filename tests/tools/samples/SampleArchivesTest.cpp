@@ -296,7 +296,7 @@ TEST(SampleArchives, BuildingsStandApartRiseAsTheyAreBuiltAndFallToRubble) {
             ASSERT_TRUE(a && b) << name;
             const std::string one(reinterpret_cast<const char*>(graphics.bytes.data()) + a->offset, a->size);
             const std::string two(reinterpret_cast<const char*>(graphics.bytes.data()) + b->offset, b->size);
-            EXPECT_NE(one, two) << name << later << " looks as the first age does";
+            EXPECT_TRUE(one != two) << name << later << " looks as the first age does";
             break;
         }
         if (const auto build = ids.find(name + "_BUILD"); build != ids.end() && cls != 49) {
