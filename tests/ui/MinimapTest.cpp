@@ -26,7 +26,11 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -309,6 +313,46 @@ TEST_F(Minimap, PlayerColoursFollowTheOneSlotRule) {
     // A player above 15 still draws, in slot 0's colour.
     Unit(16, 10, 10);
     EXPECT_EQ(Count(Draw(), PaletteAt(uint64_t(list[0]))), 4);
+}
+
+// The sample colours read on the map: forests (their ground and their trees) a dark green, and every
+// player's dot far from every ground and object colour, from the selection's white and from the other
+// players' dots.
+TEST_F(Minimap, ForestsAreDarkGreenAndPlayersStandApartFromTheGround) {
+    const Core::ArtTables& tables = Core::ConfigManager::Get();
+    const auto rgb = [](uint64_t index) {
+        const HAL::PaletteColor c = HAL::GraphicCache::Get().GetPaletteColor(index);
+        return SDL_Color{c.r, c.g, c.b, 255};
+    };
+    const auto apart = [](SDL_Color a, SDL_Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); };
+    const auto dark_green = [](SDL_Color c) { return c.g > c.r + 15 && c.g > c.b && c.r + c.g + c.b < 330; };
+    std::vector<std::pair<std::string, SDL_Color>> ground;
+    int32_t forests = 0;
+    const std::map<std::string, Core::ArtTables::TerrainArt> terrains(tables.terrain_art_by_name.begin(),
+                                                                      tables.terrain_art_by_name.end());
+    for (const auto& [name, art] : terrains) {
+        if (art.slp <= 0) continue;
+        for (int32_t shade : art.minimap_shades) {
+            ground.emplace_back(name, rgb(uint64_t(shade)));
+            if (art.tree >= 0) EXPECT_TRUE(dark_green(ground.back().second)) << name << " shade " << shade;
+        }
+        if (art.tree < 0) continue;
+        ++forests;
+        const Core::ArtTables::ObjectArt tree = tables.GetObjectArt(art.tree);
+        ASSERT_GE(tree.slp, 0) << "tree " << art.tree;
+        EXPECT_TRUE(dark_green(rgb(uint64_t(tree.minimap)))) << "tree " << art.tree << " colour " << tree.minimap;
+    }
+    EXPECT_GE(forests, 4);
+    for (const auto& [unit, art] : tables.object_art) {
+        if (art.minimap > 0) ground.emplace_back("object " + std::to_string(unit), rgb(uint64_t(art.minimap)));
+    }
+    const SDL_Color selection = rgb(255);
+    for (uint8_t p = 1; p <= 8; ++p) {
+        const SDL_Color c = MinimapColour(p);
+        EXPECT_GE(apart(c, selection), 100) << "player " << int(p) << " looks like the selection";
+        for (const auto& [what, g] : ground) EXPECT_GE(apart(c, g), 100) << "player " << int(p) << " looks like " << what;
+        for (uint8_t q = 1; q < p; ++q) EXPECT_GE(apart(c, MinimapColour(q)), 60) << "players " << int(q) << " and " << int(p);
+    }
 }
 
 } // namespace

@@ -145,6 +145,67 @@ int64_t NotBlack(const fm_test::Picture& p, const SDL_Rect& r) {
     return n;
 }
 
+// Every unit button shows the icon of that unit's card: on the villager's two build pages each building
+// its frame of the building sheet, on the town centre the villager its frame of the unit sheet. The
+// reference is the sheet's frame drawn alone where the slot's icon goes, compared inside its well.
+TEST_F(PanelPicture, UnitButtonsShowTheIconFrameOfTheirOwnCard) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const int32_t lw = UIRenderer::PanelSpace(w, h).width;
+    const Core::ArtTables& art = Core::ConfigManager::Get();
+    // The frame drawn alone against what the panel drew at the same place; the pixels that differ.
+    const auto mismatch = [&](const fm_test::Picture& shown, const UIRenderer::Command& c) {
+        const Core::ArtTables::UnitInterface* card = art.GetUnitInterface(c.unit);
+        EXPECT_NE(card, nullptr) << "unit " << c.unit;
+        if (!card) return int64_t(-1);
+        const Core::Rules::UnitRules* u = world.data->Unit(c.unit);
+        const bool building = u && u->type == 80 && u->unit_class != 51 && u->unit_class != 54;
+        const auto sheet = uint32_t(building ? art.building_icon_slp : art.unit_icon_slp);
+        const SDL_Rect icon{int32_t(c.x) + 2, int32_t(c.y) + 2, 36, 36};
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(win.renderer);
+        DrawIcon(win.renderer, sheet, card->icon, icon, 1, 255);
+        const fm_test::Picture alone = GameFrame();
+        return Changed(alone, shown, SDL_Rect{icon.x + 3, icon.y + 3, 30, 30});
+    };
+    const ECS::Entity villager = Thing(83, true);
+    world.registry.Emplace<ECS::Components::Worker>(villager);
+    int32_t buildings = 0;
+    for (const int32_t page : {2, 10}) {
+        UIRenderer::OpenBuildMenu(world, page);
+        UIRenderer::Commands commands;
+        const int32_t n = UIRenderer::BuildCommands(world, lw, commands.data());
+        const fm_test::Picture shown = Draw();
+        for (int32_t i = 0; i < n; ++i) {
+            const UIRenderer::Command c = commands[size_t(i)];
+            if (c.kind != UIRenderer::CommandKind::Unit) continue;
+            ++buildings;
+            EXPECT_EQ(mismatch(shown, c), 0) << "page " << page << " slot " << c.slot << ": unit " << c.unit
+                                             << " shows another picture than its card's icon";
+        }
+    }
+    EXPECT_GE(buildings, 8) << "the build pages hold too few buildings to judge";
+    world.registry.Destroy(villager);
+
+    const ECS::Entity tc = Thing(109, true);
+    ECS::Components::Building built;
+    built.complete = 1;
+    world.registry.Emplace<ECS::Components::Building>(tc, built);
+    UIRenderer::Commands commands;
+    const int32_t n = UIRenderer::BuildCommands(world, lw, commands.data());
+    const fm_test::Picture shown = Draw();
+    bool villagers = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const UIRenderer::Command c = commands[size_t(i)];
+        if (c.kind != UIRenderer::CommandKind::Unit || c.unit != 83) continue;
+        villagers = true;
+        EXPECT_EQ(mismatch(shown, c), 0) << "Create Villager shows another picture than the villager's icon";
+    }
+    EXPECT_TRUE(villagers) << "the town centre trains no villager";
+}
+
 TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
     constexpr int32_t w = 1024, h = 768;
     ASSERT_NO_FATAL_FAILURE(Open(w, h));

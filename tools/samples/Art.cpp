@@ -1,5 +1,6 @@
 #include "tools/samples/Art.h"
 
+#include "tools/samples/Buildings.h"
 #include "tools/samples/Canvas.h"
 #include "tools/samples/Figures.h"
 #include "tools/samples/SamplePalette.h"
@@ -370,145 +371,6 @@ void Box(SlpPicture& p, float cx, float cy, float hw, float hh, float h, uint8_t
     FillPolygon(p, rx, ry, 4, Colour(wall_right));
 }
 
-struct Walls {
-    uint8_t left, right;
-};
-
-Walls WallsOf(int32_t architecture) {
-    switch (architecture & 3) {
-    case 0: return {kStone, kStoneLight};
-    case 1: return {kSandstoneDark, kSandstone};
-    case 2: return {kBrickDark, kBrick};
-    default: return {kWoodDark, kTimber};
-    }
-}
-
-int32_t FootprintOf(const UnitLook& u) {
-    if (u.footprint > 0) return std::min(u.footprint, 6);
-    switch (u.look) {
-    case Look::Wall: case Look::Tower: return 1;
-    case Look::Castle: return 4;
-    case Look::Wonder: return 5;
-    default: return 2;
-    }
-}
-
-// The frame size of a building's sheets: the footprint's diamond and the tallest body above it.
-void BuildingFrame(const UnitLook& u, int32_t& w, int32_t& h, int32_t& hx, int32_t& hy, float& hw, float& hh, float& tall) {
-    const int32_t fp = FootprintOf(u);
-    hw = 48.0f * float(fp);
-    hh = 24.0f * float(fp);
-    tall = u.look == Look::Tower ? 96 : u.look == Look::Wall ? 34 : u.look == Look::Farm ? 4 : 24.0f + 14.0f * float(fp);
-    if (u.look == Look::Castle || u.look == Look::Wonder) tall += 30;
-    w = int32_t(2 * hw) + 3;
-    h = int32_t(2 * hh + tall * 1.6f + 40);
-    hx = int32_t(hw) + 1;
-    hy = h - int32_t(hh) - 2;
-}
-
-void BuildingBody(SlpPicture& p, const UnitLook& u, int32_t architecture, int32_t age, float hw, float hh,
-                  float tall, float rise = 1.0f) {
-    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
-    const Walls walls = WallsOf(architecture);
-    if (u.look == Look::Farm) {
-        FillDiamond(p, cx, cy, hw * 0.95f, hh * 0.95f, Colour(140));
-        for (int32_t r = -3; r <= 3; ++r) {
-            Line(p, cx - hw * 0.5f + float(r) * hw * 0.12f, cy - hh * 0.5f + float(r) * hh * 0.12f,
-                 cx + hw * 0.5f + float(r) * hw * 0.12f, cy + hh * 0.5f + float(r) * hh * 0.12f, 1.5f, Colour(143));
-        }
-        for (float sx : {-1.0f, 1.0f}) Line(p, cx + sx * hw * 0.9f, cy, cx + sx * hw * 0.9f, cy - 10, 2, Shade(4));
-        return;
-    }
-    const float inset = u.look == Look::Tower ? 0.55f : u.look == Look::Wall ? 0.9f : 0.8f;
-    const float bw = hw * inset, bh = hh * inset;
-    const float h = tall * (1 + 0.15f * float(age)) * rise;
-    FillDiamond(p, cx, cy, hw * 0.95f, hh * 0.95f, Colour(kStoneDark));  // the plot
-    Box(p, cx, cy, bw, bh, h, walls.left, walls.right);
-    const float top = cy - h;
-    if (rise < 1.0f) return;
-    switch (u.look) {
-    case Look::Wall:
-    case Look::Gate: {
-        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
-        for (int32_t i = -2; i <= 2; ++i) FillRect(p, cx + float(i) * bw * 0.35f - 2, top - 6, cx + float(i) * bw * 0.35f + 2, top, Colour(walls.left));
-        if (u.look == Look::Gate) FillRect(p, cx - 8, cy + bh - h * 0.6f, cx + 8, cy + bh - 2, Colour(kWoodDark));
-        FillRect(p, cx - 4, top - 10, cx + 4, top - 5, Shade(4));
-        return;
-    }
-    case Look::Tower: {
-        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
-        const float xs[3] = {cx - bw - 4, cx + bw + 4, cx};
-        const float ys[3] = {top, top, top - 30};
-        FillPolygon(p, xs, ys, 3, Shade(3));
-        Line(p, cx, top - 30, cx, top - 44, 1.5f, Colour(kWoodDark));
-        FillRect(p, cx, top - 44, cx + 10, top - 37, Shade(5));
-        return;
-    }
-    case Look::Wonder: {
-        for (int32_t step = 0; step < 3 + age; ++step) {
-            const float k = 1.0f - 0.22f * float(step + 1);
-            Box(p, cx, top - float(step) * 14, bw * k, bh * k, 14, walls.left, walls.right);
-        }
-        FillDiamond(p, cx, top - float(3 + age) * 14, bw * 0.2f, bh * 0.2f, Colour(kGold));
-        FillDiamond(p, cx, top - float(3 + age) * 14 - 6, 10, 5, Shade(5));
-        return;
-    }
-    default: break;
-    }
-    // A roof in the owner's colour: pitched over houses and plain buildings, flat with towers on castles.
-    if (u.look == Look::Castle) {
-        FillDiamond(p, cx, top, bw, bh, Colour(walls.right));
-        for (int32_t c = 0; c < 4; ++c) {
-            const float tx = cx + (c == 1 ? bw : c == 3 ? -bw : 0), ty = top + (c == 0 ? -bh : c == 2 ? bh : 0);
-            Box(p, tx, ty + 10, 12, 6, 30, walls.left, walls.right);
-            FillDiamond(p, tx, ty - 20, 12, 6, Shade(4));
-        }
-        FillRect(p, cx - 3, top - 40, cx, top, Colour(kWoodDark));
-        FillRect(p, cx, top - 40, cx + 16, top - 30, Shade(5));
-    } else {
-        const float ridge = bh * (u.look == Look::House ? 1.2f : 0.8f) + 6;
-        const float lx[4] = {cx - bw, cx, cx, cx - bw};
-        const float ly[4] = {top, top + bh, top + bh - ridge, top - ridge};
-        FillPolygon(p, lx, ly, 4, Shade(3));
-        const float rx[4] = {cx, cx + bw, cx + bw, cx};
-        const float ry[4] = {top + bh, top, top - ridge, top + bh - ridge};
-        FillPolygon(p, rx, ry, 4, Shade(5));
-        const float bx[4] = {cx - bw, cx, cx + bw, cx};
-        const float by[4] = {top - ridge, top - bh - ridge * 0.2f, top - ridge, top + bh - ridge};
-        FillPolygon(p, bx, by, 4, Shade(6));
-    }
-    // A door, and on plain buildings a sign whose colour tells one kind from another.
-    FillRect(p, cx + bw * 0.25f, cy + bh * 0.75f - 18, cx + bw * 0.25f + 8, cy + bh * 0.75f - 2, Colour(kWoodDark));
-    if (u.look == Look::Building || u.look == Look::Dock) {
-        const auto hue = uint8_t(kHue0 + Hash(uint32_t(u.name.size()) * 31u + uint32_t(u.name[0]) * 7u + uint32_t(u.name.back())) % kHues);
-        FillEllipse(p, cx - bw * 0.45f, cy - h * 0.45f + bh * 0.3f, 6, 5, Colour(hue));
-    }
-    if (u.look == Look::Dock) {
-        for (int32_t i = -2; i <= 2; ++i) Line(p, cx + float(i) * 12, cy + bh, cx + float(i) * 12, cy + bh + 8, 2, Colour(kWoodDark));
-    }
-}
-
-void Flames(SlpPicture& p, float cx, float cy, float hw, float hh, int32_t level, int32_t f, uint32_t seed) {
-    for (int32_t i = 0; i < 2 * level; ++i) {
-        const uint32_t r = Hash(seed, uint32_t(i));
-        const float x = cx + (float(r % 1000) / 1000.0f - 0.5f) * hw * 1.1f;
-        const float y = cy - float((r >> 10) % 1000) / 1000.0f * (hh + 30);
-        const float flick = 1 + 0.25f * std::sin(float(f + i) * 1.7f);
-        FillEllipse(p, x, y, 5 * flick, 9 * flick, Colour(kFire));
-        FillEllipse(p, x, y + 2, 2.5f, 5 * flick, Colour(kFlame));
-        FillEllipse(p, x + 3, y - 14 * flick, 4, 4, Colour(kGrey + 3));
-    }
-}
-
-void Rubble(SlpPicture& p, float cx, float cy, float hw, float hh, uint8_t stone, uint32_t seed) {
-    FillDiamond(p, cx, cy, hw * 0.85f, hh * 0.85f, Colour(kStoneDark));
-    for (int32_t i = 0; i < 18; ++i) {
-        const uint32_t r = Hash(seed, uint32_t(i) + 99);
-        const float u = float(r % 1000) / 1000.0f - 0.5f, v = float((r >> 10) % 1000) / 1000.0f - 0.5f;
-        FillEllipse(p, cx + (u - v) * hw * 0.9f, cy + (u + v) * hh * 0.9f - 3, 6, 4, Colour(i % 3 ? stone : kWoodDark));
-    }
-}
-
 void TreeArt(SlpPicture& p, const UnitLook& u, Action action, int32_t f) {
     const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
     const uint32_t r = Hash(uint32_t(f) + 17, uint32_t(u.name.size()));
@@ -694,52 +556,20 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
     if (action == Action::Marker && u.look != Look::Flag) return which + ": a marker of a unit";
 
     const int32_t stored = StoredAngles(g.angles);
-    const bool building = u.look == Look::Building || u.look == Look::Wall || u.look == Look::Gate ||
-                          u.look == Look::Tower || u.look == Look::Farm || u.look == Look::Castle ||
-                          u.look == Look::Wonder || u.look == Look::Dock || u.look == Look::House;
+    const bool building = IsBuilding(u.look);
     for (int32_t a = 0; a < stored; ++a) {
         const Facing face = FacingOf(a, g.angles);
         for (int32_t f = 0; f < g.frames; ++f) {
             SlpPicture p;
             if (building) {
-                int32_t w = 0, h = 0, hx = 0, hy = 0;
-                float hw = 0, hh = 0, tall = 0;
-                BuildingFrame(u, w, h, hx, hy, hw, hh, tall);
-                p = BlankPicture(w, h, hx, hy);
                 const int32_t architecture = action == Action::Body2 ? level / 4 : 0;
                 const int32_t age = action == Action::Body2 ? level % 4 : (action == Action::Stand ? level : 0);
-                const uint32_t seed = uint32_t(g.id);
-                switch (action) {
-                case Action::Shadow: {
-                    const float xs[4] = {float(hx) - hw, float(hx), float(hx) - hw * 1.4f, float(hx) - hw * 2.0f};
-                    const float ys[4] = {float(hy), float(hy) + hh, float(hy) + hh * 0.2f, float(hy) - hh * 0.6f};
-                    FillPolygon(p, xs, ys, 4, ShadowInk());
-                    break;
-                }
-                case Action::Build: {
-                    const float rise = float(f + 1) / float(g.frames);
-                    BuildingBody(p, u, 3, 0, hw, hh, tall, std::max(rise * 0.6f, 0.05f));
-                    for (int32_t i = -2; i <= 2; ++i) {
-                        Line(p, float(hx) + float(i) * hw * 0.35f, float(hy) + hh * 0.4f, float(hx) + float(i) * hw * 0.35f,
-                             float(hy) - tall * rise, 2, Colour(kWoodLight));
-                    }
-                    break;
-                }
-                case Action::Damage: Flames(p, float(hx), float(hy), hw, tall, level, f, seed); break;
-                case Action::Rubble: {
-                    // A building's dying sheet: it sinks into its rubble over the frames.
-                    const float t = Progress(f, g.frames);
-                    if (t < 0.99f) BuildingBody(p, u, 0, 0, hw, hh, tall, 1.0f - 0.85f * t);
-                    Rubble(p, float(hx), float(hy), hw * (0.3f + 0.7f * t), hh * (0.3f + 0.7f * t), kStone, seed);
-                    if (t < 0.99f) {
-                        FillEllipse(p, float(hx), float(hy) - tall * 0.5f * (1 - t), hw * 0.5f * (1 - t) + 2,
-                                    10 * (1 - t) + 2, Colour(kGrey + 7));
-                    }
-                    break;
-                }
-                default: BuildingBody(p, u, architecture, age, hw, hh, tall); break;
-                }
-                frames.push_back(std::move(p));
+                const BuildingSheet sheet = action == Action::Shadow ? BuildingSheet::Shadow
+                                            : action == Action::Build ? BuildingSheet::Build
+                                            : action == Action::Damage ? BuildingSheet::Damage
+                                            : action == Action::Rubble ? BuildingSheet::Rubble
+                                                                       : BuildingSheet::Body;
+                frames.push_back(DrawBuilding(u, sheet, architecture, age, level, f, g.frames, uint32_t(g.id)));
                 continue;
             }
             const Size s = SizeOf(u.look, action);

@@ -51,7 +51,71 @@ void Paste(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const SlpP
     }
 }
 
+// Pastes a picture at half size with its top-left corner at (x, y), a pixel kept where any of its four
+// drew; shadows darken.
+void PasteHalf(std::vector<uint8_t>& rgba, int32_t width, int32_t height, const SlpPicture& p, int32_t x, int32_t y,
+               const ContactSheetIn& in) {
+    for (int32_t r = 0; r + 1 < p.height; r += 2) {
+        for (int32_t c = 0; c + 1 < p.width; c += 2) {
+            const int32_t tx = x + c / 2, ty = y + r / 2;
+            if (tx < 0 || ty < 0 || tx >= width || ty >= height) continue;
+            size_t pick = size_t(r) * size_t(p.width) + size_t(c);
+            bool found = false;
+            for (const size_t i : {pick, pick + 1, pick + size_t(p.width), pick + size_t(p.width) + 1}) {
+                if (!found && (p.kind[i] == Pixel::Colour || p.kind[i] == Pixel::Player)) pick = i, found = true;
+            }
+            if (!found) {
+                for (const size_t i : {pick, pick + 1, pick + size_t(p.width), pick + size_t(p.width) + 1}) {
+                    if (!found && p.kind[i] == Pixel::Shadow) pick = i, found = true;
+                }
+            }
+            if (!found) continue;
+            uint8_t* px = rgba.data() + (size_t(ty) * size_t(width) + size_t(tx)) * 4;
+            if (p.kind[pick] == Pixel::Colour) Put(rgba, width, height, tx, ty, in.palette[p.value[pick]]);
+            else if (p.kind[pick] == Pixel::Player) Put(rgba, width, height, tx, ty, in.palette[size_t(std::clamp(in.ramp + p.value[pick], 0, 255))]);
+            else for (int k = 0; k < 3; ++k) px[k] = uint8_t(px[k] / 2);
+        }
+    }
+}
+
+// A building's row: its cells in order, each one picture or a picture over another (hotspots matched).
+std::vector<std::vector<const SlpPicture*>> RowOf(const BuildingCells& b) {
+    std::vector<std::vector<const SlpPicture*>> row;
+    if (b.body.width > 0) row.push_back({&b.shadow, &b.body});
+    std::map<int32_t, int32_t> last_age;
+    for (const auto& [key, picture] : b.looks) last_age[key.first] = std::max(last_age[key.first], key.second);
+    for (const auto& [key, picture] : b.looks) {
+        if (key.first == 0 || key.second == last_age[key.first]) row.push_back({&picture});
+    }
+    for (const SlpPicture& stage : b.build) row.push_back({&stage});
+    if (b.damage.width > 0 && b.body.width > 0) row.push_back({&b.body, &b.damage});
+    if (!b.rubble.empty()) {
+        row.push_back({&b.rubble.front()});
+        row.push_back({&b.rubble[b.rubble.size() / 2]});
+        row.push_back({&b.rubble.back()});
+    }
+    return row;
+}
+
 } // namespace
+
+void AddBuildingSheet(BuildingCells& cells, const std::string& graphic, const std::vector<SlpPicture>& frames) {
+    if (frames.empty()) return;
+    const size_t cut = graphic.rfind('_');
+    const std::string what = cut == std::string::npos ? graphic : graphic.substr(cut + 1);
+    if (cells.name.empty()) cells.name = graphic.substr(0, graphic.find('_'));
+    if (what == "BODY") cells.body = frames[0];
+    else if (what == "SHADOW") cells.shadow = frames[0];
+    else if (what == "DAMAGE3") cells.damage = frames[0];
+    else if (what == "BUILD") cells.build = frames;
+    else if (what == "RUBBLE") cells.rubble = frames;
+    else if (what.size() == 1 && cut != std::string::npos && cut >= 3 && graphic[cut - 2] == 'A') {
+        // A look for one architecture (E, F, M, W) and age (the digit after the A).
+        static const std::string kArchitectures = "EFMW";
+        const size_t arch = kArchitectures.find(what[0]);
+        if (arch != std::string::npos) cells.looks[{int32_t(arch), graphic[cut - 1] - '0'}] = frames[0];
+    }
+}
 
 void DrawLabel(std::vector<uint8_t>& rgba, int32_t width, int32_t height, int32_t x, int32_t y, const std::string& text,
                int32_t scale, Rgb colour) {
@@ -85,7 +149,21 @@ std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int3
     for (const auto& strip : in.strips) longest = std::max(longest, strip.size());
     width = std::max({kColumns * kCell, kIconsPerRow * kIcon, int32_t(longest) * 60 + 80}) + 16;
     constexpr int32_t kStripCell = 60, kStripRow = 100;
-    height = 8 + figure_rows * kFigureRow + 8 + int32_t(in.strips.size()) * kStripRow + 8 + (icon_rows + int32_t(in.icon_sheets.size())) * kIcon + 8 + 48 + 8;
+    // Building rows at half size: a cell as wide as its widest picture, a row as tall as its tallest.
+    constexpr int32_t kNameColumn = 90;
+    int32_t building_height = 0;
+    for (const BuildingCells& b : in.buildings) {
+        int32_t row_w = kNameColumn, row_h = 0;
+        for (const auto& cell : RowOf(b)) {
+            int32_t cw = 0, ch = 0;
+            for (const SlpPicture* p : cell) cw = std::max(cw, p->width / 2), ch = std::max(ch, p->height / 2);
+            row_w += cw + 6;
+            row_h = std::max(row_h, ch);
+        }
+        width = std::max(width, row_w + 16);
+        building_height += row_h + 8;
+    }
+    height = 8 + figure_rows * kFigureRow + 8 + int32_t(in.strips.size()) * kStripRow + 8 + building_height + 8 + (icon_rows + int32_t(in.icon_sheets.size())) * kIcon + 8 + 48 + 8;
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     for (size_t i = 0; i < rgba.size(); i += 4) rgba[i] = ground.r, rgba[i + 1] = ground.g, rgba[i + 2] = ground.b, rgba[i + 3] = 255;
     if (in.palette.size() < 256) return rgba;
@@ -118,6 +196,30 @@ std::vector<uint8_t> ContactSheet(const ContactSheetIn& in, int32_t& width, int3
             if (!strip[i].label.empty()) DrawLabel(rgba, width, height, 8, y + 40, strip[i].label, 2, text);
         }
         y += kStripRow;
+    }
+    y += 8;
+    for (const BuildingCells& b : in.buildings) {
+        const auto row = RowOf(b);
+        int32_t row_h = 0;
+        for (const auto& cell : row) {
+            for (const SlpPicture* p : cell) row_h = std::max(row_h, p->height / 2);
+        }
+        int32_t x = 8 + kNameColumn;
+        for (const auto& cell : row) {
+            // Pictures of a cell share their hotspot; the cell stands on the row's bottom.
+            int32_t hx = 0, below = 0, cw = 0;
+            for (const SlpPicture* p : cell) {
+                hx = std::max(hx, p->hotspot_x / 2);
+                below = std::max(below, (p->height - p->hotspot_y) / 2);
+                cw = std::max(cw, p->width / 2);
+            }
+            for (const SlpPicture* p : cell) {
+                if (p->width > 0) PasteHalf(rgba, width, height, *p, x + hx - p->hotspot_x / 2, y + row_h - below - p->hotspot_y / 2, in);
+            }
+            x += cw + 6;
+        }
+        DrawLabel(rgba, width, height, 8, y + row_h / 2 - 5, b.name, 2, text);
+        y += row_h + 8;
     }
     y += 8;
     for (const auto& sheet : in.icon_sheets) {

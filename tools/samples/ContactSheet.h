@@ -1,5 +1,6 @@
 // Samples::ContactSheet — one picture of the sample art for a person to look at: a labelled standing
-// figure of every unit kind, strips of a few kinds turning and moving, then every icon of each icon sheet, then every cursor, laid out in rows on
+// figure of every unit kind, strips of a few kinds turning and moving, a row per building with its
+// looks, stages and ruin, then every icon of each icon sheet, then every cursor, laid out in rows on
 // a dark ground, owner-coloured pixels in the first owner's colours.
 #pragma once
 
@@ -7,7 +8,9 @@
 #include "tools/samples/SlpWriter.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Samples {
@@ -17,10 +20,23 @@ struct Labelled {
     SlpPicture picture;
 };
 
+// The pictures of one building for its row of the sheet: the body over its shadow, its looks by age and
+// architecture, the construction stages, the worst damage over the body and the collapse.
+struct BuildingCells {
+    std::string name;
+    SlpPicture body, shadow, damage;
+    std::map<std::pair<int32_t, int32_t>, SlpPicture> looks;  // by (architecture, age)
+    std::vector<SlpPicture> build, rubble;
+};
+
+// Keeps what the row of a building needs from one of its sheets (graphic name and its frames).
+void AddBuildingSheet(BuildingCells& cells, const std::string& graphic, const std::vector<SlpPicture>& frames);
+
 struct ContactSheetIn {
     std::vector<Labelled> figures;
     std::vector<std::vector<Labelled>> strips;  // rows of frames: a kind turning, walking, striking, dying
     std::vector<std::vector<SlpPicture>> icon_sheets;
+    std::vector<BuildingCells> buildings;  // drawn at half size, a row each
     std::vector<SlpPicture> cursors;
     std::vector<Rgb> palette;  // 256 colours
     int32_t ramp = 0;          // first index of the owner ramp that player pixels take

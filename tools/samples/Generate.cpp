@@ -1,6 +1,7 @@
 #include "tools/samples/Generate.h"
 
 #include "tools/samples/Art.h"
+#include "tools/samples/Buildings.h"
 #include "tools/samples/ContactSheet.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
@@ -189,8 +190,10 @@ struct Making {
     std::map<std::string, SlpPicture> figures;
     std::map<int32_t, SlpPicture> unit_pictures;
     std::map<int32_t, int32_t> icon_units;  // unit icon -> the unit of lowest id with that icon
+    std::map<int32_t, int32_t> building_icons;  // the same for the building sheet
     std::map<int32_t, std::string> labels;  // unit -> its label in the rules
     std::map<int32_t, std::vector<Labelled>> strips;
+    std::map<int32_t, BuildingCells> building_cells;  // by unit, for the contact sheet
     std::vector<int32_t> ramps, minimap;
     std::string palette;
     std::vector<SlpPicture> frames;  // the sheet being drawn
@@ -283,8 +286,10 @@ std::map<int32_t, Standing> ReadStanding(Making& m) {
         const int32_t type = IntOf(*card, "unit_type", -1), cls = IntOf(*card, "unit_class", -1);
         const bool shown = type == 70 || (type == 80 && (cls == 51 || cls == 54));
         standing.emplace(IntOf(unit, "idle_graphic0", -1), Standing{id, unit.value("name", std::string()), shown});
+        // Buildings' icons are frames of a sheet of their own, numbered apart from the units'.
+        std::map<int32_t, int32_t>& of = type == 80 && cls != 51 && cls != 54 ? m.building_icons : icon_units;
         const int32_t icon = IntOf(*card, "icon", -1);
-        if (icon >= 0 && (!icon_units.count(icon) || icon_units[icon] > id)) icon_units[icon] = id;
+        if (icon >= 0 && (!of.count(icon) || of[icon] > id)) of[icon] = id;
     }
     const json rule_units = m.rules.value("units", json::object());
     for (const auto& [key, unit] : rule_units.items()) m.labels[std::atoi(key.c_str())] = unit.value("label", std::string());
@@ -332,7 +337,8 @@ void AddToStrips(Making& m, int32_t id, const GraphicIn& g) {
 std::string MakeGraphics(Making& m) {
     std::set<int32_t> shadow_sheets;
     for (const auto& [key, value] : m.shadows.items()) {
-        if (value.is_number_integer()) shadow_sheets.insert(int32_t(value.get<int64_t>()));
+        // A graphic that is its own shadow (the units') keeps its art: its shadow pixels are drawn in it.
+        if (value.is_number_integer() && std::to_string(value.get<int64_t>()) != key) shadow_sheets.insert(int32_t(value.get<int64_t>()));
     }
     std::map<int32_t, GraphicIn> order;
     for (const auto& [key, g] : m.graphics.items()) {
@@ -352,6 +358,10 @@ std::string MakeGraphics(Making& m) {
         if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
         if (!reason.empty()) return reason;
         AddToStrips(m, id, g);
+        if (id >= 10000) {
+            const auto look = m.looks.find((id - (id >= 30000 ? 30000 : 10000)) / 20);
+            if (look != m.looks.end() && IsBuilding(look->second.look)) AddBuildingSheet(m.building_cells[look->first], g.name, frames);
+        }
         const auto shown = standing.find(id);
         if (shown != standing.end() && !frames.empty()) {
             // Turned a little toward the viewer, where gear on both sides shows.
@@ -390,12 +400,14 @@ std::string MakePalette(Making& m) {
 
 // Icons: a unit's or building's icon is its own sprite; a technology that brings a unit shows the
 // unit, others a symbol of what they improve; commands a symbol of the order.
-void IconArts(Making& m, std::map<int32_t, IconArt>& unit_art, std::map<int32_t, IconArt>& command_art,
-              std::map<int32_t, IconArt>& research_art) {
+void IconArts(Making& m, std::map<int32_t, IconArt>& unit_art, std::map<int32_t, IconArt>& building_art,
+              std::map<int32_t, IconArt>& command_art, std::map<int32_t, IconArt>& research_art) {
     std::map<int32_t, SlpPicture>& unit_pictures = m.unit_pictures;
-    for (const auto& [icon, unit] : m.icon_units) {
-        const auto picture = unit_pictures.find(unit);
-        if (picture != unit_pictures.end()) unit_art[icon].sprite = picture->second;
+    for (auto [icons, art] : {std::pair{&m.icon_units, &unit_art}, std::pair{&m.building_icons, &building_art}}) {
+        for (const auto& [icon, unit] : *icons) {
+            const auto picture = unit_pictures.find(unit);
+            if (picture != unit_pictures.end()) (*art)[icon].sprite = picture->second;
+        }
     }
     for (int32_t i = 0; i < kCommandIcons; ++i) command_art[i].symbol = CommandSymbol(i);
     std::map<int32_t, const json*> tech_order;
@@ -429,10 +441,10 @@ std::string MakeInterface(Making& m) {
         const int32_t v = IntOf(icon_slp, key, int32_t(fallback));
         return uint32_t(v);
     };
-    std::map<int32_t, IconArt> unit_art, command_art, research_art;
-    IconArts(m, unit_art, command_art, research_art);
+    std::map<int32_t, IconArt> unit_art, building_art, command_art, research_art;
+    IconArts(m, unit_art, building_art, command_art, research_art);
     sheets[sheet_id("unit", 50730)] = IconSheet(IconKind::Unit, m.unit_icons, unit_art);
-    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, m.unit_icons, unit_art);
+    sheets[sheet_id("building", 50706)] = IconSheet(IconKind::Building, m.unit_icons, building_art);
     sheets[sheet_id("command", 50721)] = IconSheet(IconKind::Command, kCommandIcons, command_art);
     sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, m.research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
@@ -461,6 +473,7 @@ std::string MakeInterface(Making& m) {
     ContactSheetIn contact;
     for (auto& [name, picture] : m.figures) contact.figures.push_back({name, std::move(picture)});
     for (const int32_t unit : kStripUnits) contact.strips.push_back(std::move(m.strips[unit]));
+    for (auto& [unit, cells] : m.building_cells) contact.buildings.push_back(std::move(cells));
     for (const char* key : {"unit", "building", "research", "command"}) {
         const auto it = sheets.find(sheet_id(key, 0));
         if (it != sheets.end()) contact.icon_sheets.push_back(it->second);

@@ -201,6 +201,123 @@ TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
     }
 }
 
+// The icon of every card is a small copy of its own unit's or building's picture, in the sheet the
+// interface takes for its kind: every colour the icon shows in its well, but its background, is a
+// colour of that unit's standing sheet. The rules' icon, which the command panel shows, is the card's.
+TEST(SampleArchives, EveryCardsIconIsAPictureOfItsOwnUnitOrBuilding) {
+    const HAL::DrsArchive graphics = Open("graphics.drs");
+    const HAL::DrsArchive ui = Open("interfac.drs");
+    const json interface = Table("interface.json");
+    const json cards = interface["units"];
+    const json units = Table("units.json");
+    const json rules = Table("rules.json")["units"];
+    size_t checked = 0, buildings = 0;
+    for (const auto& [key, card] : cards.items()) {
+        const int32_t icon = card.value("icon", -1), type = card.value("unit_type", -1), cls = card.value("unit_class", -1);
+        if (icon < 0 || (type != 70 && type != 80) || !units.contains(key)) continue;
+        if (rules.contains(key)) {
+            EXPECT_EQ(rules[key].value("icon", -1), icon) << "unit " << key << ": the rules' icon is not the card's";
+        }
+        const auto stand = uint32_t(units[key].value("idle_graphic0", -1));
+        const auto frames = HAL::SlpReadHeaders(graphics, stand);
+        if (frames.empty()) continue;
+        const bool building = type == 80 && cls != 51 && cls != 54;
+        const auto sheet = interface["icon_slp"][building ? "building" : "unit"].get<uint32_t>();
+        std::set<int32_t> inks;  // palette index, or 256 + owner shade
+        HAL::SlpFrame f;
+        for (uint32_t i = 0; i < frames.size(); ++i) {
+            ASSERT_TRUE(HAL::SlpDecodeFrame(graphics, stand, i, f));
+            for (size_t q = 0; q < f.coverage.size(); ++q) {
+                if (f.coverage[q]) inks.insert(f.player[q] ? 256 + f.player[q] : f.colour[q]);
+            }
+        }
+        ASSERT_TRUE(HAL::SlpDecodeFrame(ui, sheet, uint32_t(icon), f)) << "unit " << key << " icon " << icon;
+        const auto ink_at = [&](int32_t x, int32_t y) {
+            const size_t q = size_t(y) * size_t(f.width) + size_t(x);
+            return f.player[q] ? 256 + f.player[q] : int32_t(f.colour[q]);
+        };
+        const int32_t background = ink_at(2, 2);
+        int32_t drawn = 0, foreign = 0;
+        for (int32_t y = 3; y < 33; ++y) {
+            for (int32_t x = 3; x < 33; ++x) {
+                const int32_t ink = ink_at(x, y);
+                if (ink == background) continue;
+                ++drawn;
+                foreign += inks.count(ink) ? 0 : 1;
+            }
+        }
+        const std::string name = units[key].value("name", key);
+        EXPECT_GT(drawn, 40) << name << ": icon " << icon << " shows next to nothing";
+        EXPECT_EQ(foreign, 0) << name << ": icon " << icon << " shows colours its own picture has not";
+        ++checked;
+        buildings += building;
+    }
+    EXPECT_GE(checked, 100u);
+    EXPECT_GE(buildings, 25u);
+}
+
+// Buildings a player tells apart: no two kinds (by their rules' label) stand in the same outline; a
+// later age looks unlike the first where the tables give it a look of its own; the construction sheet
+// rises frame by frame; the collapse ends lower than the building stood.
+TEST(SampleArchives, BuildingsStandApartRiseAsTheyAreBuiltAndFallToRubble) {
+    const HAL::DrsArchive graphics = Open("graphics.drs");
+    const json cards = Table("interface.json")["units"];
+    const json units = Table("units.json");
+    const json rules = Table("rules.json")["units"];
+    const json table = Table("graphics.json");
+    std::map<std::string, int32_t> ids;  // graphic name -> id
+    for (const auto& [key, g] : table.items()) ids[g["name"].get<std::string>()] = g["slp_id"].get<int32_t>();
+    HAL::SlpFrame f;
+    // The highest drawn row of a frame, and its outline.
+    const auto top = [&](uint32_t id, uint32_t frame) {
+        EXPECT_TRUE(HAL::SlpDecodeFrame(graphics, id, frame, f)) << id;
+        for (size_t q = 0; q < f.coverage.size(); ++q) {
+            if (f.coverage[q]) return f.hotspot_y - int32_t(q / size_t(f.width));
+        }
+        return -1000;
+    };
+    std::map<std::vector<uint8_t>, std::string> outlines;
+    std::set<std::string> labels;
+    for (const auto& [key, card] : cards.items()) {
+        const int32_t type = card.value("unit_type", -1), cls = card.value("unit_class", -1);
+        if (type != 80 || cls == 51 || cls == 54 || !units.contains(key) || !rules.contains(key)) continue;
+        const std::string name = units[key]["name"].get<std::string>(), label = rules[key].value("label", name);
+        const auto body = uint32_t(units[key]["idle_graphic0"].get<int32_t>());
+        const int32_t standing = top(body, 0);
+        if (labels.insert(label).second) {
+            const auto [at, fresh] = outlines.emplace(f.coverage, label);
+            EXPECT_TRUE(fresh) << label << " (" << name << ") has the outline of " << at->second;
+        }
+        for (const char* later : {"_A2_E", "_A3_E"}) {
+            const auto it = ids.find(name + later), first = ids.find(name + "_A1_E");
+            if (it == ids.end() || first == ids.end()) continue;
+            const HAL::DrsEntry* a = HAL::DrsEntryOf(graphics, uint32_t(first->second));
+            const HAL::DrsEntry* b = HAL::DrsEntryOf(graphics, uint32_t(it->second));
+            ASSERT_TRUE(a && b) << name;
+            const std::string one(reinterpret_cast<const char*>(graphics.bytes.data()) + a->offset, a->size);
+            const std::string two(reinterpret_cast<const char*>(graphics.bytes.data()) + b->offset, b->size);
+            EXPECT_TRUE(one != two) << name << later << " looks as the first age does";
+            break;
+        }
+        if (const auto build = ids.find(name + "_BUILD"); build != ids.end() && cls != 49) {
+            const auto frames = HAL::SlpReadHeaders(graphics, uint32_t(build->second));
+            int32_t last = -1000;
+            for (uint32_t i = 0; i < frames.size(); ++i) {
+                const int32_t rise = top(uint32_t(build->second), i);
+                EXPECT_GE(rise, last) << name << " construction frame " << i << " stands lower than the one before";
+                if (i + 1 == frames.size()) EXPECT_GT(rise, top(uint32_t(build->second), 0)) << name << " never rises";
+                last = rise;
+            }
+        }
+        if (const auto rubble = ids.find(name + "_RUBBLE"); rubble != ids.end() && cls != 49) {
+            const auto frames = HAL::SlpReadHeaders(graphics, uint32_t(rubble->second));
+            ASSERT_FALSE(frames.empty()) << name;
+            EXPECT_LT(top(uint32_t(rubble->second), uint32_t(frames.size() - 1)), standing) << name << " does not fall";
+        }
+    }
+    EXPECT_GE(labels.size(), 20u);
+}
+
 TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
     const HAL::DrsArchive a = Open("sounds.drs");
     std::set<uint32_t> ids(std::begin(Samples::kNoticeSounds), std::end(Samples::kNoticeSounds));
