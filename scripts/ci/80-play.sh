@@ -135,6 +135,17 @@ code=$?
 line=$(grep -m1 'frames, average' "$out/played.log")
 echo "[Play] played 60 s: status $code; ${line:-no end-of-game line}"
 [ $code -eq 0 ] && [ -n "$line" ] || status=1
+# Every text the unattended games drew is wording: the text renderer names each string-table entry drawn
+# while it still reads as its stand-in caption (a word and the entry's own id).
+shown=$(cat "$out"/*.log 2>/dev/null | sed -n 's/^\[Text\] a placeholder is shown: //p' | sort -u)
+if [ -n "$shown" ]; then
+  echo "[Play] placeholder texts shown during the unattended games: FAILED"
+  sed 's/^/[Play]   /' <<<"$shown"
+  status=1
+else
+  echo "[Play] no placeholder text shown during the unattended games"
+fi
+
 # The disk driver writes the device's 16-bit stereo at 44100 Hz: some sound within the first seconds,
 # while the selection and order voices play.
 python3 - "$out/played.raw" <<'EOF' || status=1
