@@ -50,6 +50,12 @@ runs=(
   "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
+  # The frame a player reads at each screen size and widened: stockpile figures on a plain well with their
+  # icons, labelled bar buttons, and no false command slots in the panel.
+  "reading-800|--resolution 800x600 --frames 10|topbar slots"
+  "reading-1024|--frames 10|topbar slots"
+  "reading-1280|--resolution 1280x1024 --frames 10|topbar slots"
+  "reading-wide|--frame-width 1920 --frames 10|topbar slots"
 )
 
 # shoot <name> <options>: the release game run for one picture, its output in $out/<name>.log and its
