@@ -85,6 +85,10 @@ void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     const HudLayout layout = LayoutFor(lw, h);
     DrawArtPart(sdl, world, lw, h, true);
     DrawSheetFrame(sdl, kResourceFrameSlp, 0, layout[kResourceFrameX], layout[kResourceFrameY]);
+    // A figure whose font stands taller than the bar's row is raised so its digits (about three quarters
+    // of the font's size above the baseline) lie in the middle of the bar above its trim.
+    const int32_t figures_y = std::min(layout[kNumbersY], (layout[kTopBarHeight] - 2) / 2 - Text::Ascent(3) +
+                                                              Text::PixelSize(3) * 3 / 8);
 
     const uint8_t local = Core::g_local;
     const ECS::Players::Player* player = ECS::Players::Find(world.registry, local);
@@ -93,12 +97,12 @@ void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
             player ? ECS::Players::Stock(*player, static_cast<Core::ResourceType>(kOrder[slot])) : 0;
         const std::string figure = std::to_string(stock);
         DrawStockpileIcon(sdl, layout, static_cast<int32_t>(slot), figure);
-        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], layout[kNumbersY], figure, kWhite);
+        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], figures_y, figure, kWhite);
     }
     const std::string population = std::to_string(ECS::Population::Used(world.registry, local)) + "/" +
                                    std::to_string(ECS::Population::Capacity(world.registry, local));
     DrawStockpileIcon(sdl, layout, 4, population);
-    DrawRight(sdl, 3, layout[kPopulationRight], layout[kNumbersY], population, kWhite);
+    DrawRight(sdl, 3, layout[kPopulationRight], figures_y, population, kWhite);
 
     const int32_t tech = ECS::Techs::AgeTech(world.registry, local, ECS::Techs::Age(world.registry, local));
     const std::string& age = world.data && world.data->rules ? world.data->TechLabel(tech) : Core::Strings::kNone;
