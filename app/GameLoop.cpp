@@ -321,6 +321,13 @@ int32_t Run::SetUp() {
         for (uint8_t seat = 1; seat <= 8; ++seat)
             if (world->setup.players[seat].present) Verify::AIGame::Trace(world->registry, static_cast<int32_t>(k / 3750), seat);
     }
+    // What was said and heard while the game was played ahead is past: the message lines, the sounds and
+    // the alerts begin from here, as after a load, instead of all at once on the first frame.
+    if (advance > 0) {
+        Rendering::Messages::SkipToEnd(world->registry);
+        Audio::SkipToEnd(world->registry);
+        if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
+    }
 
     if (launch.achievements > 0) {
         if (launch.achievements_end) GameDialogs::GameOver(true, true);

@@ -183,12 +183,24 @@ void Valued(std::string_view o, std::string_view v, Launch& l) {
                 l.height = h;
                 return;
             }
-        Say(Quoted(o, v) + ": no such screen size; the window stays " + std::to_string(l.width) + "x" +
-            std::to_string(l.height));
+        std::string sizes;
+        for (const auto& [w, h] : kScreenSizes)
+            sizes += (sizes.empty() ? "" : ", ") + std::to_string(w) + "x" + std::to_string(h);
+        Say(Quoted(o, v) + ": no such screen size (it takes " + sizes + "); the window stays " +
+            std::to_string(l.width) + "x" + std::to_string(l.height));
     } else if (o == "--name") {
         Core::Profile::Current().name = OneLineName(v);
     } else if (o == "--frame-width") {
-        l.frame_width = std::max(0, NumberOf(o, v));
+        int64_t width = 0;
+        size_t used = 0;
+        if (!Core::LeadingInteger(v, width, &used) || used != v.size() || width < 0 ||
+            width > std::numeric_limits<int32_t>::max()) {
+            Say(Quoted(o, v) + ": not a width; it takes a number of pixels, such as 1920 (0 keeps the window's "
+                               "width; one beyond the renderer's textures is held at their limit); read as 0");
+            l.frame_width = 0;
+        } else {
+            l.frame_width = static_cast<int32_t>(width);
+        }
     } else if (o == "--movie") {
         NameAndNumber(o, v, l.movie, l.movie_frame);
     } else if (o == "--slides") {
@@ -215,7 +227,11 @@ void Valued(std::string_view o, std::string_view v, Launch& l) {
                 s.map_tiles = size.tiles;
                 return;
             }
-        Say(Quoted(o, v) + ": no such map size; the map stays " + std::to_string(s.map_tiles) + " tiles");
+        std::string names;
+        for (const Core::MapSize& size : Core::kMapSizes)
+            names += (names.empty() ? "" : ", ") + std::string(size.name) + " (" + std::to_string(size.tiles) + ")";
+        Say(Quoted(o, v) + ": no such map size (it takes " + names + "); the map stays " + std::to_string(s.map_tiles) +
+            " tiles");
     } else if (o == "--seed") {
         s.seed = SeedOf(v);
     } else if (o == "--host") {

@@ -28,7 +28,8 @@ namespace {
 using UIRenderer::Command;
 using UIRenderer::CommandKind;
 
-constexpr std::array<int32_t, 5> kBarHelp = {4945, 41101, 4913, 4914, 4915};
+// By bar button, as the game loop opens them: objectives, technology tree, chat, diplomacy, game menu.
+constexpr std::array<int32_t, 5> kBarHelp = {4913, 41101, 4914, 4915, 4945};
 constexpr int32_t kHotkeyTemplate = 19732;
 constexpr int32_t kGroups = 14;
 constexpr size_t kMaxItems = 64;

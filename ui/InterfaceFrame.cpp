@@ -70,22 +70,39 @@ void DrawRight(SDL_Renderer* sdl, int32_t font, int32_t right, int32_t y, const 
     Text::Draw(sdl, font, right - Text::Width(font, text), y, text, c);
 }
 
+// Each slot's icon stands just left of its figure, never past the slot before it.
+void DrawStockpileIcon(SDL_Renderer* sdl, const HudLayout& layout, int32_t slot, const std::string& figure) {
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kStockpileIconSlp);
+    if (!atlas || !atlas->texture || slot < 0 || static_cast<size_t>(slot) >= atlas->frames.size()) return;
+    const HAL::GraphicFrame& f = atlas->frames[static_cast<size_t>(slot)];
+    const int32_t left = slot == 0 ? 2 : layout[kWoodRight + slot - 1] + 4;
+    const int32_t x = std::max(left, layout[kWoodRight + slot] - Text::Width(3, figure) - 3 - f.width);
+    DrawSheetFrame(sdl, kStockpileIconSlp, slot, x, (layout[kTopBarHeight] - 2 - f.height) / 2);
+}
+
 void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     ECS::Simulation& world = *static_cast<ECS::Simulation*>(context);
     const HudLayout layout = LayoutFor(lw, h);
     DrawArtPart(sdl, world, lw, h, true);
     DrawSheetFrame(sdl, kResourceFrameSlp, 0, layout[kResourceFrameX], layout[kResourceFrameY]);
+    // A figure whose font stands taller than the bar's row is raised so its digits (about three quarters
+    // of the font's size above the baseline) lie in the middle of the bar above its trim.
+    const int32_t figures_y = std::min(layout[kNumbersY], (layout[kTopBarHeight] - 2) / 2 - Text::Ascent(3) +
+                                                              Text::PixelSize(3) * 3 / 8);
 
     const uint8_t local = Core::g_local;
     const ECS::Players::Player* player = ECS::Players::Find(world.registry, local);
     for (size_t slot = 0; slot < kOrder.size(); ++slot) {
         const int64_t stock =
             player ? ECS::Players::Stock(*player, static_cast<Core::ResourceType>(kOrder[slot])) : 0;
-        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], layout[kNumbersY], std::to_string(stock), kWhite);
+        const std::string figure = std::to_string(stock);
+        DrawStockpileIcon(sdl, layout, static_cast<int32_t>(slot), figure);
+        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], figures_y, figure, kWhite);
     }
     const std::string population = std::to_string(ECS::Population::Used(world.registry, local)) + "/" +
                                    std::to_string(ECS::Population::Capacity(world.registry, local));
-    DrawRight(sdl, 3, layout[kPopulationRight], layout[kNumbersY], population, kWhite);
+    DrawStockpileIcon(sdl, layout, 4, population);
+    DrawRight(sdl, 3, layout[kPopulationRight], figures_y, population, kWhite);
 
     const int32_t tech = ECS::Techs::AgeTech(world.registry, local, ECS::Techs::Age(world.registry, local));
     const std::string& age = world.data && world.data->rules ? world.data->TechLabel(tech) : Core::Strings::kNone;
@@ -164,16 +181,22 @@ std::vector<ArtPiece> ArtPieces(int32_t w, int32_t h, int32_t aw, int32_t ah, bo
     if (g > 0) pieces.push_back({SDL_Rect{0, r0, g, rows}, SDL_Rect{0, r0, g, rows}});
     if (aw > g) pieces.push_back({SDL_Rect{g, r0, aw - g, rows}, SDL_Rect{g + e, r0, aw - g, rows}});
     if (e > 0) {
+        // The bottom strip is cut above the unit area, where the panel's border and its ornament run
+        // without wells (the command panel's columns would repeat empty slots); below that the gap
+        // takes the plain panel left of the unit area, stretched.
         const int32_t strip = top ? 50 : 40;
-        const int32_t column = std::clamp(top ? base[kAgeRight] - 60 : base[kCommandX] + 60, 0, aw);
+        const int32_t column = std::clamp(top ? base[kAgeRight] - 60 : base[kUnitAreaX], 0, aw);
         const int32_t width = std::min(strip, aw - column);
         const int32_t s0 = std::min(top ? 0 : base[kPanelTop], ah);
         const int32_t s1 = std::min(top ? base[kTopBarHeight] : base[kHeight], ah);
-        if (width > 0 && s1 > s0)
+        const int32_t band = top ? s1 : std::clamp(base[kUnitAreaY], s0, s1);
+        if (width > 0 && band > s0)
             for (int32_t x = g; x < g + e; x += width) {
                 const int32_t cut = std::min(width, g + e - x);
-                pieces.push_back({SDL_Rect{column, s0, cut, s1 - s0}, SDL_Rect{x, s0, cut, s1 - s0}});
+                pieces.push_back({SDL_Rect{column, s0, cut, band - s0}, SDL_Rect{x, s0, cut, band - s0}});
             }
+        const int32_t plain = std::clamp(base[kUnitAreaX] - 3, 0, aw - 1);
+        if (!top && s1 > band) pieces.push_back({SDL_Rect{plain, band, 1, s1 - band}, SDL_Rect{g, band, e, s1 - band}});
     }
     // A frame taller than its art (1080 rows over art of 1024) would leave the panel's last rows empty:
     // the art's last row is stretched over them.

@@ -28,6 +28,9 @@ struct Renderer;
 inline constexpr std::array<int32_t, 5> kBarButtonFrame = {8, 4, 2, 6, 0};
 inline constexpr uint32_t kBarButtonSlp = 50726;
 inline constexpr uint32_t kResourceFrameSlp = 53010;
+// The stockpile icons, one frame per top-bar slot (wood, food, gold, stone, population), each drawn left
+// of the room its figure takes; missing art leaves the bare figures.
+inline constexpr uint32_t kStockpileIconSlp = 53011;
 inline constexpr uint32_t kCursorSlp = 51000;
 inline constexpr int32_t kPanelFont = 6;
 

@@ -268,7 +268,6 @@ void Draw(ECS::Simulation&, SDL_Renderer* sdl, int32_t q) {
 
     // 1. Instruction slots.
     const int32_t big = Text::Scaled(20, sz);
-    const int32_t H = Text::Height(big);
     std::vector<std::string_view> wrapped;
     for (int32_t k = 0; k < 3; ++k) {
         Instruction& slot = s.instructions[static_cast<size_t>(k)];
@@ -277,12 +276,23 @@ void Draw(ECS::Simulation&, SDL_Renderer* sdl, int32_t q) {
             slot = Instruction{};
             continue;
         }
-        wrapped.clear();
-        Text::Wrap(big, slot.text, std::min(view.w - 2 * scale(4), scale(622)), wrapped);
+        // The slot's text set as large as lets all of it fit the slot's band (slots are 60 pixels apart),
+        // no larger than two lines of the message font.
+        const int32_t width = std::min(view.w - 2 * scale(4), scale(622));
+        const int32_t room = scale(58);
+        int32_t font = big;
+        for (int32_t percent = 100; percent >= 30; percent -= 10) {
+            font = Text::Scaled(20, sz * percent / 100);
+            wrapped.clear();
+            Text::Wrap(font, slot.text, width, wrapped);
+            const int32_t h = Text::Height(font);
+            if (h <= scale(24) && static_cast<int32_t>(wrapped.size()) * h <= room) break;
+        }
+        const int32_t line_h = Text::Height(font);
         const int32_t y0 = top + (34 * sz + 50 + 60 * sz * k) / 100 + (sz + 50) / 100;
         for (size_t i = 0; i < wrapped.size(); ++i) {
-            if (static_cast<int32_t>(i + 1) * H > H / 2 + scale(51)) break;
-            Text::DrawOutlined(sdl, big, view.x + scale(4), y0 + static_cast<int32_t>(i) * H, wrapped[i], kWhite, black);
+            if (static_cast<int32_t>(i + 1) * line_h > std::max(room, line_h)) break;
+            Text::DrawOutlined(sdl, font, view.x + scale(4), y0 + static_cast<int32_t>(i) * line_h, wrapped[i], kWhite, black);
         }
     }
 
@@ -296,12 +306,19 @@ void Draw(ECS::Simulation&, SDL_Renderer* sdl, int32_t q) {
     const int32_t L = scale(20);
     const int32_t bottom = top + scale(21) + 7 * L;
     const int64_t n = static_cast<int64_t>(s.lines.size()) - 1 - (reviewing ? s.review_offset : 0);
-    for (int32_t row = 0; row < 8; ++row) {
-        const int64_t index = n - row;
-        if (index < 0) break;
+    // A line said again while it still stands is shown once, at the newer place.
+    std::vector<const std::string*> drawn;
+    int32_t row = 0;
+    for (int64_t index = n; index >= 0 && index > n - 8 && row < 8; --index) {
         const Line& line = s.lines[static_cast<size_t>(index)];
-        if (!reviewing && !Live(line.expiry, now)) continue;
+        if (!reviewing && !Live(line.expiry, now)) {
+            ++row;
+            continue;
+        }
+        if (std::any_of(drawn.begin(), drawn.end(), [&](const std::string* t) { return *t == line.text; })) continue;
+        drawn.push_back(&line.text);
         Text::DrawOutlined(sdl, font, scale(4), bottom - row * L, line.text, line.colour, black);
+        ++row;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace Rendering::Text {
@@ -55,6 +56,7 @@ struct State {
     int32_t shelf_x = 0, shelf_top = 0, shelf_h = 0;
     std::vector<uint32_t> scratch;  // one glyph's pixels
     GlyphCounts counts;
+    std::set<std::string, std::less<>> placeholders;  // the placeholder texts drawn, each said once
 };
 
 State& S() {
@@ -411,6 +413,19 @@ void CloseFaces(State& s) {
     s.faces.clear();
 }
 
+// A string-table entry still holding its stand-in caption ("Hint 3914": a word, a blank, its own id)
+// is drawn: said once per text, so an unattended game shows where wording is missing.
+void NoteShown(std::string_view text) {
+    size_t digits = text.size();
+    while (digits > 0 && text[digits - 1] >= '0' && text[digits - 1] <= '9') --digits;
+    if (digits == text.size() || digits < 2 || text[digits - 1] != ' ' || text.size() - digits > 9) return;
+    const int32_t id = std::atoi(std::string(text.substr(digits)).c_str());
+    if (Core::Strings::Get(id) != text) return;
+    State& s = S();
+    if (!s.placeholders.emplace(text).second) return;
+    std::cerr << "[Text] a placeholder is shown: \"" << text << "\"" << std::endl;
+}
+
 } // namespace
 
 uint32_t DecodeNext(std::string_view text, size_t& pos) {
@@ -496,12 +511,14 @@ void ResetState() {
     s.atlas_owner = nullptr;
     s.shelf_x = s.shelf_top = s.shelf_h = 0;
     s.counts = {};
+    s.placeholders.clear();
     s.folder.clear();
     Pending().vertices.clear();
     Pending().indices.clear();
 }
 
 void Draw(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color colour) {
+    NoteShown(text);
     Face* face = FaceOf(font);
     if (!face || text.empty()) return;
     Quads& batch = Pending();
@@ -511,6 +528,7 @@ void Draw(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::strin
 
 void DrawShadowed(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color colour,
                   SDL_Color shadow) {
+    NoteShown(text);
     Face* face = FaceOf(font);
     if (!face || text.empty()) return;
     Quads& batch = Pending();
@@ -521,6 +539,7 @@ void DrawShadowed(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
 
 void DrawOutlined(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color colour,
                   SDL_Color outline) {
+    NoteShown(text);
     Face* face = FaceOf(font);
     if (!face || text.empty()) return;
     Quads& batch = Pending();
@@ -537,6 +556,8 @@ int32_t Width(int32_t font, std::string_view text) {
 }
 
 GlyphCounts Counts() { return S().counts; }
+
+int64_t PlaceholdersShown() { return static_cast<int64_t>(S().placeholders.size()); }
 
 int32_t Height(int32_t font) { const Face* f = FaceOf(font); return f ? f->ascent + f->descent : 0; }
 int32_t GdiHeight(int32_t font) { const Face* f = FaceOf(font); return f ? f->gdi_ascent + f->gdi_descent : 0; }

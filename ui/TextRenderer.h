@@ -74,6 +74,10 @@ struct GlyphCounts {
     int64_t oversize = 0;
 };
 GlyphCounts Counts();
+// The distinct placeholder texts drawn since the start or the last reset: string-table entries still
+// reading as their stand-in caption, a word and the entry's own id ("Hint 3914"), each said once on
+// stderr as "[Text] a placeholder is shown".
+int64_t PlaceholdersShown();
 
 // Tests' reset hook: faces closed, fonts gone, the atlas forgotten (it ends with its renderer).
 void ResetState();

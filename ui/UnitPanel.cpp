@@ -61,6 +61,34 @@ int32_t EntryNumber(int32_t id) {
 
 int32_t Whole(Core::Fixed32 v) { return static_cast<int32_t>(std::clamp<int64_t>(v.Truncated(), INT32_MIN, INT32_MAX)); }
 
+// The unit area less its border: every text of the panel stays inside it.
+SDL_Rect TextBox(const HudLayout& layout) {
+    return SDL_Rect{layout[kUnitAreaX] + 2, layout[kUnitAreaY] + 2, layout[kUnitAreaWidth] - 4,
+                    layout[kUnitAreaHeight] - 4};
+}
+
+// The text at (x, y) kept inside the box: set smaller (down to half its size) while it is too wide or too
+// high, then cut with "..." while still too wide, and moved into the box.
+void DrawInside(SDL_Renderer* sdl, int32_t font, int32_t x, int32_t y, std::string text, SDL_Color colour,
+                const SDL_Rect& box) {
+    if (text.empty() || box.w <= 0 || box.h <= 0) return;
+    x = std::clamp(x, box.x, box.x + box.w - 1);
+    const int32_t room = box.x + box.w - x;
+    int32_t f = font;
+    for (int32_t percent = 90; percent >= 50 && (Text::Width(f, text) > room || Text::Height(f) > box.h); percent -= 10)
+        f = Text::Scaled(font, percent);
+    if (Text::Width(f, text) > room) {
+        while (!text.empty() && Text::Width(f, text + "...") > room) {
+            // One whole character off: its continuation bytes, then its first.
+            while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
+            if (!text.empty()) text.pop_back();
+        }
+        text += "...";
+    }
+    y = std::clamp(y, box.y, std::max(box.y, box.y + box.h - Text::Height(f)));
+    Text::Draw(sdl, f, x, y, text, colour);
+}
+
 } // namespace
 
 namespace UIRenderer {
@@ -188,9 +216,18 @@ std::string PlayerName(const ECS::Registry& registry, uint8_t player) {
     return Format("Player %d", {int32_t(player)});
 }
 
-void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t icon, std::string_view text) {
-    DrawFrame(sdl, kStatSheet, icon, layout[kStatIconX], layout[kStatIconY] + row * layout[kStatRowPitch]);
-    Text::Draw(sdl, 7, layout[kStatTextX], layout[kStatTextY] + row * layout[kStatRowPitch], text, kBlack);
+void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t icon, std::string_view text, int32_t pitch) {
+    if (pitch <= 0) pitch = layout[kStatRowPitch];
+    DrawFrame(sdl, kStatSheet, icon, layout[kStatIconX], layout[kStatIconY] + row * pitch);
+    DrawInside(sdl, 7, layout[kStatTextX], layout[kStatTextY] + row * pitch, std::string(text), kBlack, TextBox(layout));
+}
+
+int32_t StatPitch(const HudLayout& layout, int32_t rows) {
+    const int32_t pitch = layout[kStatRowPitch];
+    if (rows < 2) return pitch;
+    const SDL_Rect box = TextBox(layout);
+    const int32_t room = box.y + box.h - layout[kStatTextY] - Text::Height(7);
+    return std::clamp(room / (rows - 1), 1, pitch);
 }
 
 void DrawSelectionCards(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t) {
@@ -227,9 +264,13 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
     if (!view.shown) return;
     const HudLayout layout = LayoutFor(w);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
-    if (!view.name.empty()) Text::Draw(sdl, 3, layout[kUnitNameX], layout[kUnitNameY], view.name, kBlack);
-
     const int32_t ix = layout[kPortraitX], iy = layout[kPortraitY];
+    const SDL_Rect box = TextBox(layout);
+    // The name's line ends above the portrait's frame.
+    if (!view.name.empty())
+        DrawInside(sdl, 3, layout[kUnitNameX], layout[kUnitNameY], view.name, kBlack,
+                   SDL_Rect{box.x, box.y, box.w, iy - 2 - box.y});
+
     Fill(sdl, ix - 2, iy - 2, 38, SDL_Color{102, 70, 25, 255});
     Fill(sdl, ix - 2, iy - 1, 37, SDL_Color{102, 70, 25, 255}, Along::Down);
     Fill(sdl, ix - 1, iy - 1, 37, SDL_Color{111, 86, 53, 255});
@@ -245,10 +286,12 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
         }
         Box(sdl, ix - 2, iy + 38, green, 4, SDL_Color{0, 255, 0, 255});
         Box(sdl, ix - 2 + green, iy + 38, 40 - green, 4, SDL_Color{255, 0, 0, 255});
-        Text::Draw(sdl, 7, layout[kHitPointsX], layout[kHitPointsY], view.hp_text, kBlack);
+        DrawInside(sdl, 7, layout[kHitPointsX], layout[kHitPointsY], view.hp_text, kBlack, box);
     }
+    // More rows than the area holds at the layout's pitch close up, so the last stays inside it.
+    const int32_t row_pitch = StatPitch(layout, static_cast<int32_t>(view.rows.size()));
     for (size_t r = 0; r < view.rows.size(); ++r)
-        StatLine(sdl, layout, static_cast<int32_t>(r), view.rows[r].icon, view.rows[r].text);
+        StatLine(sdl, layout, static_cast<int32_t>(r), view.rows[r].icon, view.rows[r].text, row_pitch);
 
     const ECS::Registry& registry = world.registry;
     if (view.slot_count > 0) {
@@ -272,14 +315,14 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
                 const int64_t green = std::min<int64_t>(40, int64_t(q.progress) * 40 / duration);
                 if (green > 0) Box(sdl, x0, y1 + 2, static_cast<int32_t>(green), 4, SDL_Color{0, 255, 0, 255});
             }
-            Text::Draw(sdl, 7, x0, y1 + 8, Core::Strings::Get(q.items[0].tech ? 4309 : 4310), kBlack);
-            if (q.waiting) Text::Draw(sdl, 7, x0, y1 + 8 + Text::Height(7), Core::Strings::Get(20607), kBlack);
+            DrawInside(sdl, 7, x0, y1 + 8, Core::Strings::Get(q.items[0].tech ? 4309 : 4310), kBlack, box);
+            if (q.waiting) DrawInside(sdl, 7, x0, y1 + 8 + Text::Height(7), Core::Strings::Get(20607), kBlack, box);
         }
         return;
     }
     for (size_t k = 0; k < view.owner_lines.size(); ++k) {
-        const int32_t pitch = layout[kOwnerPitch] * static_cast<int32_t>(k);
-        Text::Draw(sdl, 3, layout[kOwnerX], layout[kOwnerY] + pitch, view.owner_lines[k], kBlack);
+        const int32_t down = layout[kOwnerPitch] * static_cast<int32_t>(k);
+        DrawInside(sdl, 3, layout[kOwnerX], layout[kOwnerY] + down, view.owner_lines[k], kBlack, box);
     }
 }
 

@@ -73,7 +73,12 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t logical_wi
 // seed, else "Player n".
 std::string PlayerName(const ECS::Registry& registry, uint8_t player);
 
-// Stat row `row`: the icon of sheet 50731 on its hotspot and the text beside it.
-void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t icon, std::string_view text);
+// Stat row `row`: the icon of sheet 50731 on its hotspot and the text beside it, kept inside the unit
+// area; rows pitch apart (0 or less: the layout's stat row pitch).
+void StatLine(SDL_Renderer* sdl, const HudLayout& layout, int32_t row, int32_t icon, std::string_view text,
+              int32_t pitch = 0);
+// The stat rows' pitch for that many rows: the layout's, closed up so the last row's text ends inside
+// the unit area.
+int32_t StatPitch(const HudLayout& layout, int32_t rows);
 
 } // namespace Rendering

@@ -68,12 +68,72 @@ help_texts = {
     41015: "Back to Work", 41020: "Box formation", 41021: "Line formation", 41022: "Staggered formation",
     41023: "Split formation", 41050: "Minimap: normal", 41051: "Minimap: economic", 41053: "Minimap: combat",
     41055: "Pack", 41056: "Unpack", 41061: "Buildings", 41062: "Military buildings", 41068: "Garrison",
-    41101: "Technology tree", 41108: "Show captions", 41109: "Hide captions", 41110: "Hide captions",
+    41101: "Technology tree", 41108: "Go to the next idle villager", 41109: "Show captions",
+    41110: "Hide captions",
     41111: "Ring the town bell", 41113: "Spies: see what every enemy sees",
 }
 for i, t in help_texts.items():
     put(i, t)
 put(19732, "(Hotkey: %s)")
+
+# What a player reads during a game: the messages of the town and of other players (%s a player's name,
+# %d a number), the captions of alerts, the unit panel's rows, the hints of what a right click does, and
+# the lines of saving, loading and network play.
+game_texts = {
+    3001: "Food", 3002: "Wood", 3003: "Stone", 3004: "Gold",
+    3005: "Your population is at its limit: build more houses",
+    3009: "%s sent you %d stone", 3014: "%s has been defeated", 3015: "%s sent you %d wood",
+    3016: "%s sent you %d food", 3017: "%s sent you %d gold", 3019: "%s has begun a Wonder",
+    3020: "Your Wonder stands: %d years to victory", 3021: "Your ally %s has built a Wonder: %d years to victory",
+    3022: "%s has built a Wonder: %d years to defeat", 3023: "Your Wonder has been destroyed",
+    3024: "The Wonder of %s has been destroyed", 3025: "%s is now neutral towards you",
+    3026: "%s is now your ally", 3027: "%s is now your enemy",
+    3028: "Your side holds every relic: %d years to victory",
+    3029: "Another side holds every relic: %d years to defeat", 3030: "The relics are no longer held by one side",
+    3036: "%s has reached the second age", 3037: "%s has reached the third age",
+    3038: "%s has reached the fourth age",
+    3043: "Choose a unit to heal", 3044: "Choose a unit or building to convert",
+    3052: "Choose a building or ship to repair", 3053: "Choose where to unload",
+    3058: "You have begun a Wonder", 3067: "Too close to shoot at", 3068: "Out of range",
+    3071: "Choose a unit or building to guard", 3072: "Choose a unit to follow", 3073: "Choose where to patrol to",
+    3075: "More houses are needed", 3076: "More houses are needed for the next units",
+    3084: "Choose the gather point", 3092: "Choose a building or ship to garrison in",
+    3094: "The building site is taken", 3097: "Choose the spot to show your allies",
+    3099: "An enemy's spies see your units", 3106: "[Wonder]", 3107: "[Relics]",
+    37157: "Research complete: %s", 37158: "Building complete: %s", 37159: "Unit trained: %s",
+    37160: "Under attack by %s", 37161: "Herd animal found", 37162: "A farm has run out and is being rebuilt",
+    37163: "A farm has run out", 37164: "A relic has been found", 37165: "Under attack",
+    37166: "An enemy has bought treason",
+    # Right-click hints: what a click would do with the selection.
+    3822: "Trees: villagers cut wood here", 3823: "Food: villagers gather it here",
+    3824: "Stone: villagers mine it here", 3825: "Gold: villagers mine it here",
+    3826: "A carcass: villagers gather its meat", 3829: "A herd animal: villagers gather its food",
+    3900: "Heal this unit", 3901: "Attack this unit", 3902: "Attack this building", 3903: "Attack this wall",
+    3904: "Attack this ship", 3905: "Repair this building", 3906: "Board this ship", 3907: "Fish here",
+    3908: "Cut wood here", 3909: "Gather food here", 3910: "Hunt this animal or gather its meat",
+    3911: "Mine stone here", 3912: "Mine gold here", 3913: "Repair this wall",
+    3914: "Garrison inside this building", 3922: "Pick up this relic", 3923: "Drop off what is carried here",
+    3927: "Farm here", 3929: "Gather food from this animal", 3930: "Sow this farm again",
+    3931: "Queue this farm to be sown again", 3932: "Put the relic in this monastery", 3933: "Repair this",
+    3934: "Garrison inside this building", 3951: "Convert this unit", 3952: "Convert this building",
+    3955: "Help build this", 3960: "Attack this animal",
+    # The unit panel and the countdowns.
+    4309: "Researching", 4310: "Training", 9853: "Ally", 9854: "Neutral", 9855: "Enemy",
+    11301: "Wonder: %d years to go", 11302: "Relics: %d years to go", 20607: "Waiting for houses",
+    20650: "Sell", 20652: "Buy",
+    # Saving, loading, the end of a game and network play.
+    1108: "Waiting for players to join", 2012: "The game is out of step with the other players and cannot go on",
+    2402: "The game could not be saved", 4001: "Continue", 9004: "You are victorious!",
+    9005: "You have been defeated.", 9473: "The saved game could not be loaded",
+    9617: "The game could not be joined", 9665: "Not every player is ready",
+    9670: "A game needs at least two players", 9673: "There is no place for you in this game",
+    9674: "The host has closed the game", 9699: "The host runs another version of the game",
+    36018: "The scenario is won",
+    # Scenario message tabs: the briefing's and the editor's.
+    10801: "History", 10802: "Instructions", 10806: "Instructions", 10807: "Hints",
+}
+for i, t in game_texts.items():
+    put(i, t)
 
 # Fixtures of the scenario checks and the script bench.
 put(22406, "201")

@@ -50,6 +50,12 @@ runs=(
   "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
+  # The frame a player reads at each screen size and widened: stockpile figures on a plain well with their
+  # icons, labelled bar buttons, and no false command slots in the panel.
+  "reading-800|--resolution 800x600 --frames 10|topbar slots"
+  "reading-1024|--frames 10|topbar slots"
+  "reading-1280|--resolution 1280x1024 --frames 10|topbar slots"
+  "reading-wide|--frame-width 1920 --frames 10|topbar slots"
 )
 
 # shoot <name> <options>: the release game run for one picture, its output in $out/<name>.log and its
@@ -135,6 +141,17 @@ code=$?
 line=$(grep -m1 'frames, average' "$out/played.log")
 echo "[Play] played 60 s: status $code; ${line:-no end-of-game line}"
 [ $code -eq 0 ] && [ -n "$line" ] || status=1
+# Every text the unattended games drew is wording: the text renderer names each string-table entry drawn
+# while it still reads as its stand-in caption (a word and the entry's own id).
+shown=$(cat "$out"/*.log 2>/dev/null | sed -n 's/^\[Text\] a placeholder is shown: //p' | sort -u)
+if [ -n "$shown" ]; then
+  echo "[Play] placeholder texts shown during the unattended games: FAILED"
+  sed 's/^/[Play]   /' <<<"$shown"
+  status=1
+else
+  echo "[Play] no placeholder text shown during the unattended games"
+fi
+
 # The disk driver writes the device's 16-bit stereo at 44100 Hz: some sound within the first seconds,
 # while the selection and order voices play.
 python3 - "$out/played.raw" <<'EOF' || status=1

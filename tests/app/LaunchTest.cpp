@@ -165,7 +165,20 @@ TEST(ParseFlags, EdgeCases) {
              EXPECT_EQ(p.launch.hurt, -12);  // as atoi reads it
              EXPECT_NE(p.err.find("--train \"99999999999\": the number is out of range"), std::string::npos) << p.err;
          }},
-        {"negative frame width", {"--frame-width", "-5"}, [](const Parsed& p) { EXPECT_EQ(p.launch.frame_width, 0); }},
+        {"negative frame width", {"--frame-width", "-5"}, [](const Parsed& p) {
+             EXPECT_EQ(p.launch.frame_width, 0);
+             EXPECT_NE(p.err.find("--frame-width \"-5\": not a width; it takes a number of pixels, such as 1920"),
+                       std::string::npos) << p.err;
+         }},
+        {"refusals name what is taken", {"--size", "240", "--resolution", "1920x1080", "--frame-width", "wide"},
+         [](const Parsed& p) {
+             EXPECT_EQ(p.launch.frame_width, 0);
+             EXPECT_NE(p.err.find("no such map size (it takes tiny (120), small (144)"), std::string::npos) << p.err;
+             EXPECT_NE(p.err.find("no such screen size (it takes 800x600, 1024x768, 1280x1024)"), std::string::npos)
+                 << p.err;
+             EXPECT_NE(p.err.find("--frame-width \"wide\": not a width"), std::string::npos) << p.err;
+         }},
+        {"a frame width", {"--frame-width", "1920"}, [](const Parsed& p) { EXPECT_EQ(p.launch.frame_width, 1920); }},
         {"movie and slides split at the first colon", {"--movie", "intro:12:3", "--slides", "camp1"}, [](const Parsed& p) {
              EXPECT_EQ(p.launch.movie, "intro");
              EXPECT_EQ(p.launch.movie_frame, 12);

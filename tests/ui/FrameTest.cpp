@@ -49,15 +49,29 @@ TEST(InterfaceFrame, WideArtIsSplitAndFilledWithStrips) {
         EXPECT_EQ(top[i].from.w, i + 1 < top.size() ? 50 : 40);
         EXPECT_EQ(top[i].from.h, 32);
     }
-    // The bottom panel splits after the unit area (348 + 375 + 2) and repeats 40 columns from 44 + 60.
+    // The bottom panel splits after the unit area (348 + 375 + 2). The gap repeats 40 columns of the
+    // border above the unit area (from its x, rows 806 .. 833), where the art holds no slot or well,
+    // and stretches the plain column left of the unit area over the rows below.
     const std::vector<ArtPiece> bottom = ArtPieces(1920, 1024, 1280, 1024, false);
-    ASSERT_EQ(bottom.size(), 2u + 16u);
+    ASSERT_EQ(bottom.size(), 2u + 16u + 1u);
     EXPECT_EQ(bottom[0].from.w, 725);
     EXPECT_EQ(bottom[0].from.y, mid);
     EXPECT_EQ(bottom[1].to.x, 725 + 640);
-    EXPECT_EQ(bottom[2].from.x, 104);
-    EXPECT_EQ(bottom[2].from.y, 806);
-    EXPECT_EQ(bottom.back().from.w, 40);
+    for (size_t i = 2; i + 1 < bottom.size(); ++i) {
+        EXPECT_EQ(bottom[i].from.x, 348);
+        EXPECT_EQ(bottom[i].from.y, 806);
+        EXPECT_EQ(bottom[i].from.h, 834 - 806);
+        EXPECT_EQ(bottom[i].to.x, 725 + 40 * int32_t(i - 2));
+        EXPECT_EQ(bottom[i].from.w, 40);
+    }
+    const ArtPiece plain = bottom.back();
+    EXPECT_EQ(plain.from.x, 345);
+    EXPECT_EQ(plain.from.w, 1);
+    EXPECT_EQ(plain.from.y, 834);
+    EXPECT_EQ(plain.from.h, 1024 - 834);
+    EXPECT_EQ(plain.to.x, 725);
+    EXPECT_EQ(plain.to.w, 640);
+    EXPECT_EQ(plain.to.h, 1024 - 834);
     // A frame taller than the art stretches the art's last row over the panel's remaining rows.
     const std::vector<ArtPiece> tall = ArtPieces(1280, 1080, 1280, 1024, false);
     ASSERT_EQ(tall.size(), 4u);
@@ -66,7 +80,7 @@ TEST(InterfaceFrame, WideArtIsSplitAndFilledWithStrips) {
     EXPECT_EQ(tall[2].to.y, 1024);
     EXPECT_EQ(tall[2].to.h, 56);
     EXPECT_EQ(ArtPieces(1280, 1080, 1280, 1024, true).size(), 2u);
-    EXPECT_EQ(ArtPieces(1920, 1080, 1280, 1024, false).size(), 2u + 16u + 2u + 16u);
+    EXPECT_EQ(ArtPieces(1920, 1080, 1280, 1024, false).size(), 2u + 16u + 1u + 3u);
     // No widening at the base width; art smaller than its layout never copies outside itself.
     EXPECT_EQ(ArtPieces(1280, 1024, 1280, 1024, true).size(), 2u);
     for (const ArtPiece& p : ArtPieces(1920, 1024, 100, 20, false)) {

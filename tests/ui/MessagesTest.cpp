@@ -294,6 +294,39 @@ TEST_F(MessagesDrawing, LiveLinesThenExpiredThenReviewed) {
     EXPECT_EQ(Row(0), 0);
 }
 
+TEST_F(MessagesDrawing, ALineSaidAgainWhileItStandsIsShownOnce) {
+    for (const char* text : {"Same words", "Same words", "Other words", "Same words"})
+        Rendering::Messages::Post(text, Rendering::Messages::kWhite);
+    DrawFrame();
+    EXPECT_GT(Row(0), 0);
+    EXPECT_GT(Row(1), 0);
+    EXPECT_EQ(Row(2), 0) << "a line stands twice";
+    EXPECT_EQ(Rendering::Messages::S().lines.size(), 4u) << "every line is kept to be reviewed";
+}
+
+TEST_F(MessagesDrawing, AnInstructionIsDrawnWholeInItsSlot) {
+    // Three lines at the slot font's own size: set smaller, the end is drawn too, and no lower than the
+    // slot's band.
+    const std::string first = "Gather wood, cross the ford and take down the watch tower of the east";
+    const std::string whole = first + " before the winter comes and the river freezes over from bank to bank.";
+    const auto ink = [&](const std::string& text, int32_t* lowest) {
+        Rendering::Messages::Reset();
+        Rendering::Messages::S().instructions[0] = {text, 0, true};
+        DrawFrame();
+        const std::vector<uint32_t> px = Pixels();
+        int64_t n = 0;
+        for (int32_t y = 0; y < 600; ++y)
+            for (int32_t x = 0; x < 800; ++x)
+                if ((px[size_t(y) * 800 + size_t(x)] & 0xffffff) == 0xffffff) ++n, *lowest = y;
+        return n;
+    };
+    int32_t low_first = 0, low_whole = 0;
+    const int64_t part = ink(first, &low_first), all = ink(whole, &low_whole);
+    EXPECT_GT(all, part + part / 2) << "the instruction is cut";
+    const int32_t top = Rendering::UIRenderer::ViewRect(800, 600).y;
+    EXPECT_LT(low_whole, top + 34 + 60 + 2) << "the instruction runs into the next slot";
+}
+
 } // namespace
 
 #include "tests/sim/Tables.h"
@@ -313,10 +346,11 @@ TEST(MessageEntries, TheShippedTableTakesTheGivenArguments) {
         return out;
     };
     for (int32_t id : {3009, 3015, 3016, 3017, 3021, 3022}) EXPECT_EQ(conversions(id), "sd") << id;
-    for (int32_t id : {3020, 3028, 3029}) EXPECT_EQ(conversions(id), "d") << id;
+    for (int32_t id : {3020, 3028, 3029, 11301, 11302}) EXPECT_EQ(conversions(id), "d") << id;
     for (int32_t id : {3014, 3019, 3024, 3025, 3026, 3027, 3036, 3037, 3038, 37157, 37158, 37159, 37160})
         EXPECT_EQ(conversions(id), "s") << id;
-    for (int32_t id : {3023, 3030, 3058, 3075, 3076, 3094, 3099, 37161, 37162, 37163, 37164, 37165, 37166})
+    for (int32_t id : {3023, 3030, 3058, 3075, 3076, 3094, 3099, 37161, 37162, 37163, 37164, 37165, 37166, 2402,
+                       2012, 4309, 4310, 9473, 9853, 9855, 20607})
         EXPECT_EQ(conversions(id), "") << id;
 }
 

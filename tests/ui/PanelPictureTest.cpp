@@ -45,7 +45,7 @@ protected:
     }
 
     // A frame of w x h over the sample art, fonts and strings, and a world of two seats on the sample tables.
-    void Open(int32_t w, int32_t h) {
+    void Open(int32_t w, int32_t h, const std::string& player_name = "") {
         OpenFrame(w, h);
         const std::filesystem::path data = std::filesystem::path(FM_GAME_DIR) / "assets" / "original";
         ASSERT_TRUE(InitCache((data / "Data" / "graphics.drs").string(), (data / "interfac_extracted" / "50500.bina").string()));
@@ -56,6 +56,7 @@ protected:
         CurrentFrame = FrameSize{w, h};
         Core::GameSetup setup;
         for (uint8_t p = 0; p <= 1; ++p) setup.players[p].present = 1;
+        setup.players[1].name = player_name;
         ASSERT_TRUE(ECS::Start::ForTest(world, setup, ECS::Data::Make(Core::Tables::Current())));
     }
     ECS::Entity Thing(int32_t unit, bool selected) {
@@ -338,5 +339,58 @@ TEST_P(HitPointText, KeepsToItsLine) {
 INSTANTIATE_TEST_SUITE_P(BaseFrames, HitPointText,
                          testing::Values(std::pair<int32_t, int32_t>{800, 600}, std::pair<int32_t, int32_t>{1024, 768},
                                          std::pair<int32_t, int32_t>{1280, 1024}));
+
+// The unit panel of a villager carrying wood (its name, hit points, stat rows and two owner lines, the
+// player's a long name) and of a town centre (its rows more than the area holds at the layout's pitch),
+// against the panel with nothing selected: every black text pixel that the selection adds round the unit
+// area lies inside it, at every base frame size and in a widened frame.
+class PanelTextInside : public PanelPicture, public testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
+
+TEST_P(PanelTextInside, EveryTextLiesInsideTheUnitArea) {
+    const auto [w, h] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Open(w, h, "Ivo of the Coastlanders of the Far Shore"));
+    Rendering::Alerts::Reset();
+    Rendering::Messages::Reset();
+    Core::g_local = 1;
+    const fm_test::Picture bare = Draw();
+    const HudLayout layout = LayoutFor(UIRenderer::PanelSpace(w, h).width, h);
+    const SDL_Rect area{layout[Core::Hud::kUnitAreaX], layout[Core::Hud::kUnitAreaY], layout[Core::Hud::kUnitAreaWidth],
+                        layout[Core::Hud::kUnitAreaHeight]};
+    const SDL_Rect inside{area.x + 2, area.y + 2, area.w - 4, area.h - 4};
+    // Round the area, left of the minimap: where a text that ran over would ink.
+    const SDL_Rect around{area.x - 20, area.y - 24, std::min(area.w + 120, layout[Core::Hud::kMinimapX] - area.x + 20),
+                          h - (area.y - 24)};
+    const struct {
+        int32_t unit;
+        const char* what;
+    } cases[] = {{83, "a villager"}, {109, "a town centre"}};
+    for (const auto& c : cases) {
+        const ECS::Entity e = Thing(c.unit, true);
+        if (c.unit == 83) world.registry.Emplace<ECS::Components::Worker>(e).carried[1] = 10;
+        const UIRenderer::PanelView view = UIRenderer::DescribePanel(world, UIRenderer::PanelSpace(w, h).width);
+        ASSERT_TRUE(view.shown) << c.what;
+        ASSERT_FALSE(view.owner_lines.empty()) << c.what;
+        const fm_test::Picture shown = Draw();
+        int64_t ink = 0, out = 0;
+        int32_t first_x = -1, first_y = -1;
+        for (int32_t y = std::max(0, around.y); y < std::min(h, around.y + around.h); ++y)
+            for (int32_t x = std::max(0, around.x); x < std::min(w, around.x + around.w); ++x) {
+                if (shown.At(x, y) == bare.At(x, y) || shown.At(x, y) != 0xFF000000u) continue;
+                ++ink;
+                const SDL_Point at{x, y};
+                if (SDL_PointInRect(&at, &inside)) continue;
+                if (out++ == 0) first_x = x, first_y = y;
+            }
+        EXPECT_GT(ink, 200) << c.what << ": no panel text drawn";
+        EXPECT_EQ(out, 0) << c.what << " at " << w << "x" << h << ": text outside the unit area, first at " << first_x
+                          << "," << first_y << " (the area " << area.x << "," << area.y << " " << area.w << "x"
+                          << area.h << ")";
+        world.registry.Get<ECS::Components::Selectable>(e).selected = 0;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BaseAndWideFrames, PanelTextInside,
+                         testing::Values(std::pair<int32_t, int32_t>{800, 600}, std::pair<int32_t, int32_t>{1024, 768},
+                                         std::pair<int32_t, int32_t>{1280, 1024}, std::pair<int32_t, int32_t>{1920, 768}));
 
 } // namespace

@@ -267,6 +267,28 @@ TEST_F(TextTest, SyntheticBoldIsOnePixelWider) {
     EXPECT_EQ(Count(kWhite), regular_pixels + regular.h);  // a one-column stem gains a column
 }
 
+TEST_F(TextTest, APlaceholderEntryDrawnIsCountedOnceWordingAndNumbersAreNot) {
+    Fonts({{"Arial", "12", ""}}, UiTest::GameFonts());
+    Core::Strings::Table& t = Core::Strings::Texts();
+    t[3914] = "Hint 3914";
+    t[3915] = "Garrison inside this building";
+    t[3916] = "Ships 3917";  // another entry's id: a real text that ends in a number
+    const struct {
+        const char* text;
+        int64_t counted;  // placeholders counted once it is drawn
+    } cases[] = {
+        {"Hint 3914", 1}, {"Hint 3914", 1}, {"Garrison inside this building", 1}, {"Ships 3917", 1},
+        {"3914", 1}, {"200", 1}, {"Age 3914", 1}, {"Hint 3914 ", 1},
+    };
+    for (const auto& c : cases) {
+        Text::DrawShadowed(sdl, 0, 4, 4, c.text);
+        EXPECT_EQ(Text::PlaceholdersShown(), c.counted) << c.text;
+    }
+    t[20607] = "Panel text 20607";
+    Text::DrawOutlined(sdl, 0, 4, 4, "Panel text 20607", SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 0, 255});
+    EXPECT_EQ(Text::PlaceholdersShown(), 2);
+}
+
 TEST_F(TextTest, BrokenFaceFilesAreAbsentFontsAndTheOthersDraw) {
     const std::filesystem::path folder = fm_test::TestFolder();
     { std::ofstream(folder / "PAPYRUS.TTF") << "this is not a font"; }

@@ -12,6 +12,7 @@
 #include "tools/samples/SamplePalette.h"
 #include "tools/samples/SlpWriter.h"
 #include "tools/samples/Sounds.h"
+#include "tools/samples/TopBar.h"
 #include "tools/samples/WavWriter.h"
 
 #include <nlohmann/json.hpp>
@@ -449,15 +450,18 @@ std::string MakeInterface(Making& m) {
     sheets[sheet_id("research", 50729)] = IconSheet(IconKind::Research, m.research_icons, research_art);
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < kCivOffsets; ++civ) {
-            sheets[kPanelArt[layout] + uint32_t(civ)] = {PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ)};
+            SlpPicture overlay = PanelOverlay(kPanelSizes[layout][0], kPanelSizes[layout][1], civ);
+            AddReadingWells(overlay, kPanelSizes[layout][1]);
+            sheets[kPanelArt[layout] + uint32_t(civ)] = {std::move(overlay)};
         }
-        sheets[kMinimapButtons[layout]] = MinimapButtons();
+        sheets[kMinimapButtons[layout]] = MinimapButtonPictures();
     }
-    sheets[kBarButtons] = BarButtons();
+    sheets[kBarButtons] = LabelledBarButtons();
+    sheets[kStockpileIcons] = StockpileIcons();
     sheets[kCursors] = Cursors();
-    sheets[kStatIcons] = StatIcons();
+    sheets[kStatIcons] = StatPictures();
     sheets[kGroupBadges] = GroupBadges();
-    sheets[kResourceFrame] = {ResourceFrame()};
+    sheets[kResourceFrame] = {StockpileFrame()};
     namespace Styles = Core::ScreenStyles;
     ScreenSheetIn screens;
     for (const Styles::Picture& picture : Styles::kPictures) {

@@ -28,6 +28,11 @@
 //                    above holds the message lines, which a player's colour may ink)
 //     changed OTHER.bmp SHARE X,Y,W,H...
 //                    at least that share of one of the frame boxes differs from OTHER.bmp
+//     topbar         each stockpile figure (white) stands on one plain colour (no ornament, course or
+//                    frame edge behind it) with an icon just left of it, and each bar button carries a
+//                    word (its label ink at least 16 pixels wide), not a bare digit
+//     slots          no slot square (the wells' bevel inks) in the bottom panel outside the command
+//                    panel, the unit area and the minimap's corner: a widened frame repeats none
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceLayout.h"
 
@@ -79,8 +84,15 @@ bool Load(const char* path, Picture& out) {
 }
 
 // The owner colours of each slot: the eight shades of its ramp in the sample palette.
+// The interface inks the picture checks of the frame tell apart.
+struct Inks {
+    std::set<uint32_t> hues;   // the icon backgrounds' and the panel trims' run
+    uint32_t gold = 0;         // the buttons' label ink
+    uint32_t bevel_light = 0, bevel_dark = 0;
+};
+
 bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set<uint32_t>& panel,
-           std::set<uint32_t>& ground, uint32_t& flash) {
+           std::set<uint32_t>& ground, uint32_t& flash, Inks& inks) {
     std::ifstream in(terrain, std::ios::binary);
     const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("player_ramps") || !doc["player_ramps"].is_array()) {
@@ -100,6 +112,10 @@ bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set
         for (int32_t v = 0; v < Samples::kRampShades; ++v)
             if (ramps[s] + v >= 0 && ramps[s] + v < 256) slots[s].insert(pack(palette[size_t(ramps[s] + v)]));
     flash = pack(palette[Samples::Ink8::kFlash]);
+    for (int i = 0; i < Samples::Ink8::kHues; ++i) inks.hues.insert(pack(palette[size_t(Samples::Ink8::kHue0 + i)]));
+    inks.gold = pack(palette[Samples::Ink8::kTextGold]);
+    inks.bevel_light = pack(palette[Samples::Ink8::kButtonLight]);
+    inks.bevel_dark = pack(palette[Samples::Ink8::kButtonDark]);
     for (int i = Samples::Ink8::kPanel; i <= Samples::Ink8::kTextGold; ++i) panel.insert(pack(palette[size_t(i)]));
     // The ground's inks: grass, leaves, sand, earth, rock, water, mud and snow; no figure or building colour.
     const std::pair<int, int> inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
@@ -144,6 +160,89 @@ std::string Percent(double share) {
     return b;
 }
 
+// The top bar at scale 1: for each of the five slots, the figure's white ink, the colours behind it, and
+// the icon pixels (none of the panel's, the trims', white or black) within 24 pixels left of it; for each
+// bar button the width of its label ink.
+struct BarReading {
+    std::vector<std::string> faults;
+    std::string figures;
+};
+
+BarReading ReadTopBar(const Picture& p, const Inks& inks, const std::set<uint32_t>& panel) {
+    using namespace Core::Hud;
+    BarReading r;
+    const Rendering::HudLayout layout = Rendering::LayoutFor(p.w, p.h);
+    const int32_t bar = std::min(p.h, layout[kTopBarHeight]);
+    for (int32_t slot = 0; slot < 5; ++slot) {
+        const int32_t right = layout[kWoodRight + slot];
+        const int32_t left = slot == 0 ? 0 : layout[kWoodRight + slot - 1] + 2;
+        int32_t x0 = p.w, x1 = -1, y0 = bar, y1 = -1;
+        for (int32_t y = 0; y < bar; ++y)
+            for (int32_t x = std::max(0, left); x <= std::min(p.w - 1, right + 1); ++x)
+                if (p.At(x, y) == 0xFFFFFF) x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        const std::string name = "slot " + std::to_string(slot);
+        if (x1 < x0) {
+            r.faults.push_back(name + ": no figure");
+            continue;
+        }
+        std::set<uint32_t> behind;
+        for (int32_t y = std::max(0, y0 - 1); y <= std::min(bar - 1, y1 + 1); ++y)
+            for (int32_t x = std::max(0, x0 - 1); x <= std::min(p.w - 1, x1 + 1); ++x)
+                if (p.At(x, y) != 0xFFFFFF) behind.insert(p.At(x, y));
+        const Count icon = Scan(p, {x0 - 24, 0, 24, bar}, [&](uint32_t c) {
+            return c != 0xFFFFFF && c != 0 && !panel.count(c) && !inks.hues.count(c);
+        });
+        r.figures += (r.figures.empty() ? "" : ", ") + name + " figure " + std::to_string(x0) + ".." +
+                     std::to_string(x1) + " on " + std::to_string(behind.size()) + " colour(s), icon " +
+                     std::to_string(icon.hits) + " px";
+        if (behind.size() != 1) r.faults.push_back(name + ": the figure crosses the bar's art");
+        if (icon.hits < 30) r.faults.push_back(name + ": no icon left of the figure");
+    }
+    for (int32_t i = 0; i < 5; ++i) {
+        const int32_t bx = layout[kBarButton0X + 2 * i], by = layout[kBarButton0Y + 2 * i];
+        int32_t x0 = p.w, x1 = -1;
+        for (int32_t y = std::max(0, by); y < std::min(p.h, by + kBarButtonHeight); ++y)
+            for (int32_t x = std::max(0, bx); x < std::min(p.w, bx + kBarButtonWidth); ++x)
+                if (p.At(x, y) == inks.gold) x0 = std::min(x0, x), x1 = std::max(x1, x);
+        const int32_t width = x1 < x0 ? 0 : x1 - x0 + 1;
+        r.figures += ", button " + std::to_string(i) + " label " + std::to_string(width) + " px";
+        if (width < 16) r.faults.push_back("button " + std::to_string(i) + ": no word");
+    }
+    return r;
+}
+
+std::string TopBar(const Picture& p, const Inks& inks, const std::set<uint32_t>& panel) {
+    const BarReading r = ReadTopBar(p, inks, panel);
+    std::string text = r.figures;
+    for (const std::string& f : r.faults) text += "; " + f;
+    return text;
+}
+
+bool TopBarHolds(const Picture& p, const Inks& inks, const std::set<uint32_t>& panel) {
+    return ReadTopBar(p, inks, panel).faults.empty();
+}
+
+// The slot wells' bevel inks in the bottom panel (at scale 1) outside the command panel, the unit area
+// and the minimap's corner (from the leftmost of the minimap and its buttons to the frame's right edge).
+Count StraySlots(const Picture& p, const Inks& inks) {
+    using namespace Core::Hud;
+    const Rendering::HudLayout l = Rendering::LayoutFor(p.w, p.h);
+    const SDL_Rect command{l[kCommandX] - 2, l[kCommandY] - 2, 4 * l[kCommandColumnPitch] + 42, 2 * l[kCommandRowPitch] + 42};
+    const SDL_Rect unit{l[kUnitAreaX] - 1, l[kUnitAreaY] - 1, l[kUnitAreaWidth] + 2, l[kUnitAreaHeight] + 2};
+    int32_t corner = l[kMinimapX] - 4;
+    for (int32_t i = 0; i < 8; ++i) corner = std::min(corner, l[kMinimapButton0X + 2 * i] - 4);
+    Count c;
+    for (int32_t y = std::max(0, l[kPanelTop]); y < p.h; ++y)
+        for (int32_t x = 0; x < std::min(p.w, corner); ++x) {
+            const SDL_Point at{x, y};
+            if (SDL_PointInRect(&at, &command) || SDL_PointInRect(&at, &unit)) continue;
+            ++c.all;
+            const uint32_t v = p.At(x, y);
+            if (v == inks.bevel_light || v == inks.bevel_dark) ++c.hits;
+        }
+    return c;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -155,7 +254,8 @@ int main(int argc, char** argv) {
     std::vector<std::set<uint32_t>> slots;
     std::set<uint32_t> panel, ground;
     uint32_t flash = 0;
-    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground, flash) || slots.size() < 2) return 2;
+    Inks inks;
+    if (!Load(argv[1], p) || !Ramps(argv[2], slots, panel, ground, flash, inks) || slots.size() < 2) return 2;
     const SDL_Rect view = Rendering::UIRenderer::ViewRect(p.w, p.h);
     const auto black = [](uint32_t c) { return c == 0; };
     const auto slot = [&](size_t s) { return [&slots, s](uint32_t c) { return s < slots.size() && slots[s].count(c) > 0; }; };
@@ -280,6 +380,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             ok = Report(argv[1], check, figures + " differs from " + other + ", " + Percent(want) + " wanted in one", any) && ok;
+        } else if (check == "topbar") {
+            ok = Report(argv[1], check, TopBar(p, inks, panel), TopBarHolds(p, inks, panel)) && ok;
+        } else if (check == "slots") {
+            const Count wells = StraySlots(p, inks);
+            ok = Report(argv[1], check, std::to_string(wells.hits) + " px of slot bevels outside the command panel",
+                        wells.hits == 0) && ok;
         } else {
             std::fprintf(stderr, "[Check] unknown check or missing values: %s\n", check.c_str());
             return 2;
