@@ -13,7 +13,9 @@
 #include "sim/units/Workers.h"
 
 #include <array>
+#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -306,6 +308,26 @@ TEST_F(Actions, OrdersAndWhatTheyChange) {
       EXPECT_EQ(given, expected) << c.action;
     }
     EXPECT_TRUE(c.after(*this)) << c.action;
+  }
+}
+
+// A forward building stands two thirds of the way from home to the nearest enemy building; without an
+// enemy it stays in town.
+TEST_F(Actions, BuildForwardGoesTwoThirdsTowardTheNearestEnemy) {
+  for (const bool enemy : {true, false}) {
+    SetUp();
+    if (enemy) r.Emplace<C::Health>(Site(kBarracks, 54, 30, true, true, 2), C::Health{500, 500, {}});
+    heard = &Listen();
+    Run("(build-forward barracks)");
+    const std::vector<std::string> builds = Given("build");
+    ASSERT_EQ(builds.size(), 1u) << enemy;
+    std::istringstream words(builds[0].substr(builds[0].find(" build ") + 7));
+    uint32_t builder = 0;
+    int32_t unit = 0, x = 0, y = 0;
+    words >> builder >> unit >> x >> y;
+    EXPECT_EQ(unit, kBarracks);
+    if (enemy) EXPECT_LE(std::abs(x - 46) + std::abs(y - 30), 12) << x << "," << y;
+    else EXPECT_LE(std::abs(x - 30) + std::abs(y - 30), 12) << x << "," << y;
   }
 }
 
