@@ -1,9 +1,8 @@
 // ECS::Upcalls — the few calls a stage makes into rules that stand above it: research and the Wonder
 // (the match rules), what players select and the signals of the computer players (the scenario
-// runtime, whose triggers ask them). The kernel
-// declares them and the world's assembly defines each as the one call it stands for
-// (sim/world/Upcalls.cpp), so no folder includes one above it and every call is made where and when the
-// stage makes it.
+// runtime, whose triggers ask them). The kernel declares them and the world's assembly defines each as
+// the one call it stands for (sim/world/Upcalls.cpp), so no folder includes one above it and every call
+// is made where and when the stage makes it.
 #pragma once
 
 #include "sim/Registry.h"
