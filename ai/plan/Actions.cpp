@@ -13,6 +13,7 @@
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Players.h"
+#include "sim/Upcalls.h"
 #include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
@@ -351,8 +352,13 @@ void Run(Turn& turn, const Script::Act& act, bool& disable) {
     case 43: if (IsResource(a[0])) mind.escrowPercent[static_cast<std::size_t>(a[0])] = std::clamp(a[1], 0, 100); break;
     case 44: if (a[0] >= 1 && a[0] <= 40) mind.goals[static_cast<std::size_t>(a[0])] = a[1]; break;
     case 45: if (a[0] >= 0 && a[0] <= 255) turn.brains.sharedGoals[static_cast<std::size_t>(a[0])] = a[1]; break;
-    // The trigger state keeps no computer-player signals yet: only the mind's bit is set.
-    case 46: if (a[0] >= 0 && a[0] <= 255) mind.signals.Set(a[0]); break;
+    // The scenario's triggers see the signal too.
+    case 46:
+      if (a[0] >= 0 && a[0] <= 255) {
+        mind.signals.Set(a[0]);
+        ECS::Upcalls::AiSignal(turn.registry, a[0]);
+      }
+      break;
     // The low 16 bits name the number; SetStrategic stores nothing for one beyond the 130.
     case 48: SetStrategic(mind, static_cast<Lang::SN>(a[0] & 0xFFFF), a[1], turn.setup); break;
 

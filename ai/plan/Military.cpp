@@ -89,11 +89,14 @@ void Attack(Turn& turn, ECS::Entity e, ECS::Entity target) {
   Issue(turn, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), turn.seat});
 }
 
-// The units walk to the point one after another, in ascending entity order.
+// The units walk to the point one after another, in ascending entity order, as one march: none of
+// them steps round another that has not set off yet.
 void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D point) {
   std::vector<ECS::Entity> sorted = units;
   std::sort(sorted.begin(), sorted.end(), [](ECS::Entity a, ECS::Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
+  turn.registry.Ctx().Emplace<ECS::Navigation::March>(ECS::Navigation::March{sorted});
   for (ECS::Entity e : sorted) Move(turn, e, point.x, point.y);
+  turn.registry.Ctx().Erase<ECS::Navigation::March>();
 }
 
 bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Military::Reaches(turn, ground.layer, ground.region, e); }

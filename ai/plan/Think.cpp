@@ -5,6 +5,7 @@
 #include "sim/match/Diplomacy.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
+#include "sim/Upcalls.h"
 #include "sim/match/Standing.h"
 #include "sim/match/Victory.h"
 #include "sim/combat/Combat.h"
@@ -301,7 +302,10 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
     const uint8_t s = ECS::Diplomacy::StanceOf(registry, seat, j);
     mind.stances[j] = s <= 1 ? s : 2;
   }
-  // Trigger signals: the trigger state carries no AI signals yet, so nothing arrives here.
+  // The goals the scenario's triggers set for this seat arrive as events, taken once.
+  const std::array<uint32_t, 8> goals = ECS::Upcalls::TakeAiGoals(registry, seat);
+  for (int i = 0; i < 256; ++i)
+    if ((goals[static_cast<size_t>(i / 32)] >> (i % 32)) & 1u) mind.events.Set(i);
 
   const Core::GameSetup* setup = ECS::Standing::SetupOf(registry);
   Taunts(registry, setup, brain);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace ECS::Triggers {
@@ -359,6 +360,18 @@ void Select(Registry& registry, uint8_t player, std::vector<Entity> entities) {
     State* state = registry.Ctx().Find<State>();
     if (!state || player > 8) return;
     state->selections[player] = std::move(entities);
+}
+
+void Signal(Registry& registry, int32_t signal) {
+    State* state = registry.Ctx().Find<State>();
+    if (!state || signal < 0 || signal > 255) return;
+    state->signals[static_cast<size_t>(signal / 32)] |= 1u << (signal % 32);
+}
+
+std::array<uint32_t, 8> TakeGoals(Registry& registry, uint8_t player) {
+    State* state = registry.Ctx().Find<State>();
+    if (!state || player < 1 || player > 8) return {};
+    return std::exchange(state->goals[player], {});
 }
 
 } // namespace ECS::Triggers

@@ -9,6 +9,7 @@
 //   Holds                     one condition's test
 //   Carry, Affected, Post     one effect; the entities it acts on; one display line
 //   Read, ReadDisplay, ScenarioOf, EntityOf, Objectives   lookups (null or empty when absent)
+//   Signal, TakeGoals         what passes between the triggers and the computer players
 #pragma once
 
 #include "core/Padding.h"
@@ -112,5 +113,12 @@ bool Present(const Registry& registry, Entity entity);
 // The player's (0 to 8) selection, as the selection command named it, kept for the triggers that ask;
 // nothing outside a scenario game (no State).
 void Select(Registry& registry, uint8_t player, std::vector<Entity> entities);
+
+// A computer player raised the signal (0 to 255) that AI Signal conditions test; nothing outside a
+// scenario game or for a number out of range.
+void Signal(Registry& registry, int32_t signal);
+// The goals the AI Script Goal effects set for the player (1 to 8) since the last call, cleared there:
+// goal g is bit g % 32 of word g / 32. All clear outside a scenario game.
+std::array<uint32_t, 8> TakeGoals(Registry& registry, uint8_t player);
 
 } // namespace ECS::Triggers

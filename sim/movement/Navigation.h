@@ -7,8 +7,8 @@
 //                     rebuilt by Survey at the start of every step (never saved)
 //   Queries           LayerOfUnit, LayerOf, CanStand, RadiusOf, GapAt, RegionOf
 //   Toward, Route     a reachable goal near a point; a route for a mover
-//   Marching          the sorted members of a group sent together, not obstacles to one another
-//                     (passed to Route by the code that sends the group)
+//   Marching, March   the sorted members of a group sent together, not obstacles to one another
+//                     (passed to Route by the code that sends the group; March while Move orders do)
 //   Shared walks      routes ordered walks found in this step, reused by walkers sent to the same goal
 //   SearchAhead       the searches a list of walks will ask for, made beforehand on several threads
 //   StartAhead        the same searches left running while the walks are carried out (AwaitWalk,
@@ -111,6 +111,17 @@ struct Traffic {
 
 // The world's traffic index; null before the first Survey.
 const Traffic* TrafficOf(const Registry& registry);
+
+// Registry context only while a burst of Move orders sends a group together: its members, ascending
+// (unsigned), which the walks of those orders do not step round.
+struct March {
+    std::vector<Entity> members;
+};
+// The members of the group being sent now, or null.
+inline const std::vector<Entity>* Marching(const Registry& registry) {
+    const March* march = registry.Ctx().Find<March>();
+    return march ? &march->members : nullptr;
+}
 
 // The grid layer of the terrain restriction of that player's rules for the unit (no player bits); 0
 // without rules or for a restriction that is negative, unknown or unmapped.

@@ -216,7 +216,7 @@ void OnMove(Registry& registry, Physics::Grid& grid, const Core::MoveCommand& co
         MarchInFormation(registry, grid, group, point, member->formation, command.player);
         return;
     }
-    WalkTo(registry, grid, unit, point);
+    WalkTo(registry, grid, unit, point, Navigation::Marching(registry));
 }
 
 void OnFormationMove(Registry& registry, Physics::Grid& grid, const Core::FormationMoveCommand& command) {

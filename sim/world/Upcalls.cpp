@@ -26,4 +26,8 @@ void Selected(Registry& registry, uint8_t player, std::vector<Entity> entities) 
     Triggers::Select(registry, player, std::move(entities));
 }
 
+void AiSignal(Registry& registry, int32_t signal) { Triggers::Signal(registry, signal); }
+
+std::array<uint32_t, 8> TakeAiGoals(Registry& registry, uint8_t player) { return Triggers::TakeGoals(registry, player); }
+
 } // namespace ECS::Upcalls

@@ -51,7 +51,7 @@ namespace Score { struct Table; }
 namespace Timeline { struct Table; }
 namespace Events { struct Log; }
 namespace Triggers { struct State; struct Display; }
-namespace Navigation { struct Traffic; struct SharedWalks; }
+namespace Navigation { struct Traffic; struct SharedWalks; struct March; }
 namespace Orders { struct WalkTally; }
 namespace Standing { struct WorldSetup; }
 namespace Animals { struct Unsurveyed; }
@@ -123,15 +123,17 @@ using SavedContext = List<
     Entry<AI::Brains, "computer players">>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); WorldData:
 // the tables the world runs on, found again by the content hash a saved game keeps; Traffic and
-// SharedWalks: the navigation stage's index and shared routes, rebuilt every step; Lists and Buckets:
-// the combat stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
+// SharedWalks: the navigation stage's index and shared routes, rebuilt every step; March: the group a
+// burst of Move orders sends together, held only during the burst; Lists and Buckets: the combat
+// stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
 // WalkTally: a check's hooks, never world state (so is AI::Tap, the computer players' order log); Unsurveyed: the animals' survey flag, made afresh (set)
 // by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
 // memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start.
 using DerivedContext = List<
     Entry<Standing::WorldSetup, "setup">, Entry<WorldData, "tables">,
     Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
-    Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
+    Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>,
+    Entry<Navigation::March, "marching set", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
     Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
     Entry<Orders::WalkTally, "walk tally", Made::ByCheck>, Entry<AI::Tap, "computer order log", Made::ByCheck>,
     Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,

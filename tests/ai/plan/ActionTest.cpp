@@ -4,10 +4,20 @@
 
 #include "ai/plan/Actions.h"
 #include "ai/plan/Walls.h"
+#include "core/ArtTables.h"
+#include "scenario/world/Triggers.h"
+#include "sim/Data.h"
+#include "sim/Players.h"
+#include "sim/match/Diplomacy.h"
 #include "sim/buildings/Placement.h"
 #include "sim/units/Workers.h"
 
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace PlanTest {
@@ -33,6 +43,10 @@ public:
     LoadText("(defrule (true) => " + actions + ")");
     Pass();
   }
+  // The lines of one command kind the tap heard.
+  std::vector<std::string> Given(const std::string& word) const { return Lines(*heard, word); }
+
+  AI::Tap* heard = nullptr;
 };
 
 TEST_F(Actions, OneUnfinishedFoundationOfAKindTwoOfFarms) {
@@ -141,6 +155,182 @@ TEST_F(Actions, DeleteUnitTakesTheLargestEntity) {
   EXPECT_NE(deletes[0].find("delete " + std::to_string(ECS::RawOf(last))), std::string::npos) << deletes[0];
 }
 
+// ---- The brain's own state ----------------------------------------------------------------------
+
+TEST_F(Actions, ActionsOnTheBrainsOwnState) {
+  struct Case {
+    const char* actions;
+    std::function<void(Actions&)> stage;
+    std::function<bool(Actions&)> after;
+  };
+  const auto none = [](Actions&) {};
+  const Case cases[] = {
+      {"(acknowledge-event trigger 9)", [](Actions& w) { w.brain.mind.events.Set(9); w.brain.mind.events.Set(8); },
+       [](Actions& w) { return !w.brain.mind.events.Test(9) && w.brain.mind.events.Test(8); }},
+      {"(acknowledge-taunt 2 31)", [](Actions& w) { w.brain.mind.taunts[2].Set(31); w.brain.mind.taunts[3].Set(31); },
+       [](Actions& w) { return !w.brain.mind.taunts[2].Test(31) && w.brain.mind.taunts[3].Test(31); }},
+      {"(enable-timer 3 60)", [](Actions& w) { w.clock = 5000; },
+       [](Actions& w) { return w.brain.mind.timers[3].running == 1 && w.brain.mind.timers[3].due == 65000; }},
+      {"(enable-timer 11 60)", none,
+       [](Actions& w) {
+         for (const AI::Timer& t : w.brain.mind.timers)
+           if (t.running) return false;
+         return true;
+       }},
+      {"(disable-timer 3)", [](Actions& w) { w.brain.mind.timers[3] = {.running = 1, .due = 100}; },
+       [](Actions& w) { return w.brain.mind.timers[3].running == 0; }},
+      {"(generate-random-number 6)", [](Actions& w) { w.brain.mind.randomNumber = 77; },
+       [](Actions& w) { return w.brain.mind.randomNumber >= 1 && w.brain.mind.randomNumber <= 6; }},
+      {"(generate-random-number 0)", [](Actions& w) { w.brain.mind.randomNumber = 77; },
+       [](Actions& w) { return w.brain.mind.randomNumber == 77; }},
+      {"(release-escrow gold)", [](Actions& w) { w.brain.mind.escrow = {10, 20, 30, 40}; },
+       [](Actions& w) { return w.brain.mind.escrow == std::array<int32_t, 4>{10, 20, 0, 40}; }},
+      {"(set-escrow-percentage wood 150) (set-escrow-percentage stone -5) (set-escrow-percentage gold 25)", none,
+       [](Actions& w) { return w.brain.mind.escrowPercent == std::array<int32_t, 4>{0, 100, 25, 0}; }},
+      {"(set-doctrine 12)", none, [](Actions& w) { return w.brain.mind.doctrine == 12; }},
+      {"(set-shared-goal 200 9)", none, [](Actions& w) { return w.brains.sharedGoals[200] == 9; }},
+      {"(set-strategic-number sn-maximum-town-size 30)", none,
+       [](Actions& w) { return w.brain.mind.strategic[static_cast<size_t>(AI::Lang::FindStrategic("sn-maximum-town-size"))] == 30; }},
+      {"(enable-wall-placement 2)", none, [](Actions& w) { return w.brain.wallPerimeter == 2; }},
+      {"(enable-wall-placement 3)", [](Actions& w) { w.brain.wallPerimeter = 1; }, [](Actions& w) { return w.brain.wallPerimeter == 1; }},
+      // Outside a scenario game only the mind keeps the signal.
+      {"(set-signal 7)", none, [](Actions& w) { return w.brain.mind.signals.Test(7) && !w.brain.mind.signals.Test(6); }},
+      {"(set-signal 7) (set-signal 40)", [](Actions& w) { w.r.Ctx().Emplace<ECS::Triggers::State>(); },
+       [](Actions& w) {
+         const ECS::Triggers::State& s = *ECS::Triggers::Read(w.r);
+         return s.signals[0] == 1u << 7 && s.signals[1] == 1u << 8 && w.brain.mind.signals.Test(40);
+       }},
+      {"(set-difficulty-parameter ability-to-maintain-distance 60)", none,
+       [](Actions& w) {
+         const std::vector<std::string> given = w.Given("difficulty");
+         return w.brain.mind.difficultyParameters[1] == 60 && given.size() == 1 &&
+                given[0].find(" difficulty 1 60 ") != std::string::npos && w.P(1).secondPercentage == 60;
+       }},
+      {"(set-difficulty-parameter ability-to-dodge-missiles 150)", none,
+       [](Actions& w) { return w.brain.mind.difficultyParameters[0] == 100 && w.Given("difficulty").size() == 1; }},
+      {"(set-stance 2 ally)", none,
+       [](Actions& w) { return w.brain.mind.stances[2] == 0 && ECS::Diplomacy::StanceOf(w.r, 1, 2) == 0; }},
+      // The silent ones give no order and say nothing.
+      {"(do-nothing) (log \"x\") (log-trace 5) (chat-trace 5)", none,
+       [](Actions& w) { return w.heard->lines.empty() && w.brains.chat.empty(); }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    clock = 0;
+    heard = &Listen();
+    c.stage(*this);
+    Run(c.actions);
+    EXPECT_TRUE(c.after(*this)) << c.actions;
+  }
+}
+
+// ---- Orders: research, gates, deletion, the market and spies ---------------------------------------
+
+TEST_F(Actions, OrdersAndWhatTheyChange) {
+  const int32_t market = (*ECS::Data::Of(r).art).GetUnitIdByName("MRKT");
+  struct Case {
+    const char* action;
+    std::function<void(Actions&)> stage;
+    std::vector<std::string> orders;  // the tap's lines, with {0} for the staged entity
+    std::function<bool(Actions&)> after;
+  };
+  ECS::Entity staged = ECS::kNull;
+  const auto always = [](Actions&) { return true; };
+  const Case cases[] = {
+      // Loom at the town centre, which then takes no other order this think.
+      {"(research ri-loom)", [](Actions&) {}, {"research {tc} 22"},
+       [](Actions& w) { return !w.census.sites.front().ready; }},
+      {"(research ri-crossbow)", [](Actions&) {}, {}, always},  // not in this age
+      {"(research ri-loom)", [](Actions& w) { w.census.stock[2] = 49; }, {}, always},
+      // A gate in the middle of the finished run of the first ring.
+      {"(build-gate 1)",
+       [](Actions& w) {
+         for (int x = 16; x <= 27; ++x) {
+           const ECS::Entity e = w.Body(1, At(x, 16), kPalisade);
+           C::Building b;
+           b.complete = b.footprintHeld = 1;
+           w.r.Emplace<C::Building>(e, b);
+         }
+       },
+       {"build"}, [](Actions& w) { return w.census.builders == 1; }},
+      {"(build-gate 1)", [](Actions&) {}, {}, always},
+      // The newest house goes.
+      {"(delete-building house)",
+       [&](Actions& w) {
+         for (int i = 0; i < 2; ++i) {
+           staged = w.Site(kHouse, 10 + 4 * i, 40);
+           w.r.Emplace<C::Health>(staged, C::Health{500, 500, {}});
+         }
+       },
+       {"delete {0}"}, always},
+      // One batch of stone (base 130, the starting commission 30 %) for gold at the seat's market, and
+      // the census stock follows the player's.
+      {"(buy-commodity stone)", [&](Actions& w) { staged = w.Site(market, 20, 40); },
+       {"market {0} 2 1 1"}, [](Actions& w) { return w.census.stock[3] == 1100 && w.census.stock[2] == 1000 - 169; }},
+      {"(sell-commodity stone)", [&](Actions& w) { staged = w.Site(market, 20, 40); },
+       {"market {0} 2 1 0"}, [](Actions& w) { return w.census.stock[3] == 900 && w.census.stock[2] == 1000 + 91; }},
+      {"(sell-commodity stone)", [](Actions&) {}, {}, always},  // no market
+      // Treason at the seat's castle in a regicide game.
+      {"(spy)",
+       [&](Actions& w) {
+         w.setup.regicide = 1;
+         staged = w.Site(kCastle, 40, 40, true, false);
+       },
+       {"treason {0}"}, [](Actions& w) { return w.census.stock[2] == 600; }},
+      {"(spy)", [&](Actions& w) { staged = w.Site(kCastle, 40, 40, true, false); }, {}, always},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    for (int res = 0; res < 4; ++res)
+      ECS::Players::SetResource(P(1), res, Core::Fixed32::FromInt(1000));
+    AI::Turn refresh = Turn();
+    AI::Refresh(refresh);
+    staged = ECS::kNull;
+    const AI::Tap& orders = Listen();
+    c.stage(*this);
+    Run(c.action);
+    std::vector<std::string> expected;
+    for (std::string o : c.orders) {
+      for (const auto& [mark, e] : {std::pair{std::string("{0}"), staged}, std::pair{std::string("{tc}"), census.townCentre}})
+        if (const size_t at = o.find(mark); at != std::string::npos) o.replace(at, mark.size(), std::to_string(ECS::RawOf(e)));
+      expected.push_back(o);
+    }
+    std::vector<std::string> given;
+    for (const std::string& line : orders.lines) {
+      const size_t from = line.find(' ', line.find(' ') + 1) + 1, by = line.rfind(" by ");
+      given.push_back(line.substr(from, by - from));
+    }
+    if (c.orders.size() == 1 && c.orders[0] == "build") {
+      ASSERT_EQ(given.size(), 1u) << c.action;
+      EXPECT_EQ(given[0].rfind("build ", 0), 0u) << given[0];
+      EXPECT_NE(given[0].find(" " + std::to_string(kGate) + " "), std::string::npos) << given[0];
+    } else {
+      EXPECT_EQ(given, expected) << c.action;
+    }
+    EXPECT_TRUE(c.after(*this)) << c.action;
+  }
+}
+
+// A forward building stands two thirds of the way from home to the nearest enemy building; without an
+// enemy it stays in town.
+TEST_F(Actions, BuildForwardGoesTwoThirdsTowardTheNearestEnemy) {
+  for (const bool enemy : {true, false}) {
+    SetUp();
+    if (enemy) r.Emplace<C::Health>(Site(kBarracks, 54, 30, true, true, 2), C::Health{500, 500, {}});
+    heard = &Listen();
+    Run("(build-forward barracks)");
+    const std::vector<std::string> builds = Given("build");
+    ASSERT_EQ(builds.size(), 1u) << enemy;
+    std::istringstream words(builds[0].substr(builds[0].find(" build ") + 7));
+    uint32_t builder = 0;
+    int32_t unit = 0, x = 0, y = 0;
+    words >> builder >> unit >> x >> y;
+    EXPECT_EQ(unit, kBarracks);
+    if (enemy) EXPECT_LE(std::abs(x - 46) + std::abs(y - 30), 12) << x << "," << y;
+    else EXPECT_LE(std::abs(x - 30) + std::abs(y - 30), 12) << x << "," << y;
+  }
+}
+
 // ---- Chat -----------------------------------------------------------------------------------------
 
 class Chat : public Actions {
@@ -208,6 +398,44 @@ TEST_F(Chat, TauntsReachTheComputerPlayersInTheAudience) {
   brains.brains[0].mind.taunts[1] = AI::Bits{};
   Said("(chat-to-allies \"5\")");
   EXPECT_FALSE(brains.brains[0].mind.taunts[1].Test(5));
+}
+
+// Lines by string id, one id or one drawn from a range, to each audience; a taunt by range says its number.
+TEST_F(Chat, LinesByIdAndByRange) {
+  struct Case {
+    const char* action;
+    uint16_t mask;
+    int32_t first, last;  // the string ids it may pick
+  };
+  const Case cases[] = {
+      {"(chat-local-using-id 5000)", 0, 5000, 5000},
+      {"(chat-local-using-range 5000 3)", 0, 5000, 5002},
+      {"(chat-to-all-using-id 5000)", 0b11100, 5000, 5000},
+      {"(chat-to-allies-using-id 5000)", 0b00100, 5000, 5000},
+      {"(chat-to-allies-using-range 5000 3)", 0b00100, 5000, 5002},
+      {"(chat-to-enemies-using-id 5000)", 0b11000, 5000, 5000},
+      {"(chat-to-enemies-using-range 5000 3)", 0b11000, 5000, 5002},
+      {"(chat-to-player-using-id 4 5000)", 0b10000, 5000, 5000},
+      {"(chat-to-player-using-range 3 5000 3)", 0b01000, 5000, 5002},
+  };
+  for (const Case& c : cases) {
+    brains.chat.clear();
+    Said(c.action);
+    ASSERT_EQ(brains.chat.size(), 1u) << c.action;
+    EXPECT_EQ(brains.chat[0].audience, c.mask) << c.action;
+    EXPECT_GE(brains.chat[0].stringId, c.first) << c.action;
+    EXPECT_LE(brains.chat[0].stringId, c.last) << c.action;
+  }
+  brains.chat.clear();
+  const std::vector<std::string> said = Said("(taunt-using-range 10 5)");
+  ASSERT_EQ(brains.chat.size(), 1u);
+  const int n = std::stoi(brains.chat[0].text);
+  EXPECT_GE(n, 10);
+  EXPECT_LE(n, 14);
+  EXPECT_EQ(brains.chat[0].audience, 0b11100);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("chat 0 0 '" + std::to_string(n) + "'"), std::string::npos) << said[0];
+  EXPECT_TRUE(brains.brains[0].mind.taunts[1].Test(n)) << "seat 3 heard it";
 }
 
 TEST_F(Chat, TheListKeepsTheNewestSixtyFour) {

@@ -4,8 +4,12 @@
 
 #include "ai/plan/Facts.h"
 #include "ai/script/Signatures.h"
+#include "core/ArtTables.h"
+#include "sim/match/Score.h"
 #include "sim/match/Techs.h"
 #include "sim/combat/Relics.h"
+#include "sim/Data.h"
+#include "sim/Players.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
 
@@ -226,6 +230,124 @@ TEST_F(World, EveryFactRowAnswersAsItsWorldSays) {
     row.stage(*this);
     EXPECT_EQ(Holds(row.fact), row.truth) << row.fact;
   }
+}
+
+// Each row on a fresh world.
+void Check(World& w, const std::vector<Row>& rows) {
+  for (const Row& row : rows) {
+    w.Start(SimTest::DataNow());
+    row.stage(w);
+    EXPECT_EQ(w.Holds(row.fact), row.truth) << row.fact;
+  }
+}
+
+ECS::Score::Record& ScoreOf(World& w, int p) { return w.r.Ctx().Find<ECS::Score::Table>()->records[static_cast<size_t>(p)]; }
+
+// The seat's own counts: which of the tallies each count reads.
+TEST_F(World, CountsReadTheirOwnTallies) {
+  Check(*this, {
+      {"(building-count == 3)", [](World& w) { w.brains.world.all[1].totals[2] = 3; }, true},
+      {"(building-count == 3)", [](World& w) { w.brains.world.all[1].totals[3] = 3; }, false},  // foundations too
+      {"(unit-count-total == 6)", [](World& w) { w.brains.world.all[1].totals[1] = 6; }, true},
+      {"(unit-count-total == 6)", [](World& w) { w.brains.world.all[1].totals[0] = 6; }, false},
+      {"(unit-type-count-total archer-line == 5)",
+       [](World& w) { w.brains.world.all[1].counts.unitsQueued[kArcher] = 2; w.brains.world.all[1].counts.unitsQueued[kCrossbowman] = 3; },
+       true},
+      {"(unit-type-count-total archer == 2)", [](World& w) { w.brains.world.all[1].counts.units[kArcher] = 2; }, false},
+      {"(military-population == 4)", [](World& w) { w.brains.world.players[1].military = 4; }, true},
+      {"(military-population == 4)", [](World& w) { w.brains.world.players[2].military = 4; }, false},
+      // War boats in boat attack groups attack; the rest defend.
+      {"(attack-warboat-count == 2)",
+       [](World& w) { w.brain.boatGroups.resize(1); w.brain.boatGroups[0].members.assign(2, ECS::kNull); }, true},
+      {"(attack-warboat-count == 2)", [](World& w) { w.brain.groups.resize(1); w.brain.groups[0].members.assign(2, ECS::kNull); }, false},
+      {"(defend-warboat-count == 1)",
+       [](World& w) {
+         w.census.warBoats.assign(3, ECS::kNull);
+         w.brain.boatGroups.resize(1);
+         w.brain.boatGroups[0].members.assign(2, ECS::kNull);
+       },
+       true},
+      {"(current-score == 120)", [](World& w) { ScoreOf(w, 1).total = 120; }, true},
+      {"(current-score == 120)", [](World& w) { ScoreOf(w, 2).total = 120; }, false},
+  });
+}
+
+// Another player's counts as the seat knows them, and the true ones of the cc- facts.
+TEST_F(World, PlayersCountsKnownAndTrue) {
+  const Stage counts = [](World& w) {
+    AI::World& v = w.brains.world;
+    v.known[2].totals[3] = 2;
+    v.all[2].totals[3] = 5;
+    v.known[2].counts.buildings[kBarracks] = 1;
+    v.all[2].counts.buildings[kBarracks] = 3;
+    v.known[3].totals[0] = 7;
+    v.all[3].totals[0] = 9;
+  };
+  Check(*this, {
+      {"(players-building-count 2 == 2)", counts, true},
+      {"(players-building-count 2 == 5)", counts, false},
+      {"(cc-players-building-count 2 == 5)", counts, true},
+      {"(players-building-type-count 2 barracks == 1)", counts, true},
+      {"(cc-players-building-type-count 2 barracks == 3)", counts, true},
+      {"(cc-players-building-type-count 2 barracks == 1)", counts, false},
+      {"(players-unit-count 3 == 7)", counts, true},
+      {"(cc-players-unit-count 3 == 9)", counts, true},
+      {"(cc-players-unit-count 2 == 9)", counts, false},
+      {"(players-civilian-population 2 == 12)", [](World& w) { w.brains.world.players[2].civilians = 12; }, true},
+      {"(players-military-population 2 >= 8)", [](World& w) { w.brains.world.players[2].military = 8; }, true},
+      {"(players-military-population 2 >= 8)", [](World& w) { w.brains.world.players[2].military = 7; }, false},
+      {"(players-current-age 2 == castle-age)", [](World& w) { w.brains.world.players[2].age = 2; }, true},
+      {"(players-current-age 2 == castle-age)", [](World& w) { w.brains.world.players[3].age = 2; }, false},
+      {"(players-current-age-time 2 == 30)",
+       [](World& w) { w.brains.world.players[2].ageTime = 10000; w.clock = 40999; }, true},
+      {"(players-score 4 > 100)", [](World& w) { ScoreOf(w, 4).total = 101; }, true},
+      {"(players-score any-enemy > 100)", [](World& w) { ScoreOf(w, 3).total = 101; }, true},
+      {"(players-score every-enemy > 100)", [](World& w) { ScoreOf(w, 3).total = 101; }, false},
+  });
+}
+
+// Loom: 50 gold at the town centre in the first age; Crossbow wants an age the seat has not reached.
+TEST_F(World, ResearchChecksOfAvailabilityMeansAndPlace) {
+  const Stage gold = [](World& w) { w.census.stock[2] = 50; };
+  const Stage ready = [](World& w) { w.census.stock[2] = 50; w.TownCentre(30, 30); };
+  Check(*this, {
+      {"(research-available ri-loom)", kNothing, true},
+      {"(research-available ri-crossbow)", kNothing, false},
+      {"(research-available ri-loom)", [](World& w) { ECS::Techs::Complete(w.r, 1, 22, ECS::kNull); }, false},
+      {"(can-afford-research ri-loom)", gold, true},
+      {"(can-afford-research ri-loom)", [](World& w) { w.census.stock[2] = 49; }, false},
+      {"(can-afford-research ri-loom)", [](World& w) { w.census.stock[2] = 50; w.brain.mind.escrow[2] = 1; }, false},
+      {"(can-afford-research ri-crossbow)", [](World& w) { w.census.stock = {5000, 5000, 5000, 5000}; }, false},
+      {"(can-research ri-loom)", gold, false},  // no town centre
+      {"(can-research ri-loom)", ready, true},
+      {"(can-research ri-loom)", [](World& w) { w.census.stock[2] = 50; w.census.townCentre = w.Site(kTownCentre, 30, 30, true, false); }, false},
+      {"(can-research ri-loom)", [](World& w) { w.census.stock[2] = 50; w.brain.mind.escrow[2] = 50; w.TownCentre(30, 30); }, false},
+      {"(can-research-with-escrow ri-loom)",
+       [](World& w) { w.census.stock[2] = 50; w.brain.mind.escrow[2] = 50; w.TownCentre(30, 30); }, true},
+      {"(can-research-with-escrow ri-loom)", [](World& w) { w.census.stock[2] = 49; w.TownCentre(30, 30); }, false},
+  });
+}
+
+// A market of the seat's: stone is the third commodity (base 130), and the commission is added when
+// buying and taken off when selling.
+TEST_F(World, MarketFactsNeedAMarketAndPayTheCommission) {
+  const auto market = [](World& w) {
+    w.Site((*ECS::Data::Of(w.r).art).GetUnitIdByName("MRKT"), 20, 20);
+  };
+  const auto commission = [](World& w) {
+    ECS::Players::SetResource(w.P(1), 78, Core::Fixed32::FromRaw(0x26666666));  // 15 %
+  };
+  Check(*this, {
+      {"(commodity-selling-price stone == 91)", kNothing, true},  // the starting commission: 30 %
+      {"(commodity-buying-price stone == 169)", kNothing, true},
+      {"(commodity-selling-price stone == 111)", commission, true},  // rounded up
+      {"(commodity-buying-price stone == 150)", commission, true},
+      {"(commodity-selling-price gold == 0)", kNothing, true},
+      {"(can-buy-commodity stone)", [&](World& w) { market(w); commission(w); w.census.stock[2] = 150; }, true},
+      {"(can-buy-commodity stone)", [&](World& w) { market(w); commission(w); w.census.stock[2] = 149; }, false},
+      {"(can-buy-commodity stone)", [](World& w) { w.census.stock[2] = 5000; }, false},
+      {"(can-sell-commodity stone)", [&](World& w) { market(w); w.census.stock[3] = 100; }, true},
+  });
 }
 
 TEST_F(World, FactIdsBeyondTheTableAreFalse) {

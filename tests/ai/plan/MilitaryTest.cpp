@@ -254,6 +254,33 @@ TEST_F(Military, AGroupGathersRoundItsLeaderThenSetsOutOrExploresTheWater) {
   }
 }
 
+// Two stragglers in a row behind each other: sent as one march, the one behind walks straight through
+// the one ahead, which has not set off yet; the same order given alone steps round it.
+TEST_F(Military, StragglersGatherAsOneMarch) {
+  Sn("sn-attack-group-gather-spacing", 2);
+  const ECS::Entity lead = Soldier(10, 10), ahead = Soldier(20, 10), behind = Soldier(22, 10);
+  Group({lead, ahead, behind});
+  ECS::Navigation::Survey(r, grid);
+  const auto straight = [&](ECS::Entity e) {
+    const C::Path* path = r.TryGet<C::Path>(e);
+    if (!path || path->waypoints.empty()) return false;
+    for (const C::Vector2D& w : path->waypoints)
+      if (w.y != Fixed32::FromInt(10)) return false;
+    return true;
+  };
+  Think();
+  EXPECT_EQ(Movers(), Raw({ahead, behind}));
+  EXPECT_TRUE(straight(behind));
+  EXPECT_FALSE(r.Ctx().Contains<ECS::Navigation::March>()) << "the set lasts for the orders alone";
+
+  r.Remove<C::Path>(ahead);
+  r.Remove<C::Path>(behind);
+  ECS::Navigation::Survey(r, grid);
+  ECS::Orders::Execute(r, grid, Core::MoveCommand{ECS::RawOf(behind), Fixed32::FromInt(10), Fixed32::FromInt(10), 1});
+  ASSERT_TRUE(r.Has<C::Path>(behind));
+  EXPECT_FALSE(straight(behind)) << "a walk of its own steps round the soldier ahead";
+}
+
 TEST_F(Military, AGroupWithoutATargetWaitsThenExploresItsOwnLand) {
   struct Case {
     const char* name;

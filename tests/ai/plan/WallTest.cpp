@@ -5,6 +5,7 @@
 #include "ai/plan/Walls.h"
 #include "ai/script/Things.h"
 
+#include <array>
 #include <vector>
 
 namespace PlanTest {
@@ -146,6 +147,38 @@ TEST_F(World, AFoundationIsNeitherClosedNorToBePaidFor) {
   EXPECT_FALSE(Holds("(can-build-gate 2)"));
   EXPECT_TRUE(Holds("(wall-completed-percentage 1 == 10)"));
   EXPECT_TRUE(Holds("(wall-invisible-percentage 1 == 0)"));
+}
+
+// The wall facts that pay with or without the escrow, and for the whole ring: a palisade costs 2 wood a
+// tile (the empty first ring 224 wood), a gate 30 stone.
+TEST_F(World, WallFactsPayFromTheStockOrTheEscrow) {
+  struct Row {
+    const char* fact;
+    std::array<int32_t, 4> stock, escrow;
+    bool run;  // a finished run on the top side, where a gate fits
+    bool truth;
+  };
+  const Row rows[] = {
+      {"(can-afford-complete-wall 1 palisade-wall)", {0, 224, 0, 0}, {}, false, true},
+      {"(can-afford-complete-wall 1 palisade-wall)", {0, 223, 0, 0}, {}, false, false},
+      {"(can-afford-complete-wall 1 palisade-wall)", {0, 200, 0, 0}, {}, true, true},  // 100 tiles open
+      {"(can-afford-complete-wall 3 palisade-wall)", {0, 5000, 0, 0}, {}, false, false},
+      {"(can-build-wall-with-escrow 1 palisade-wall)", {0, 2, 0, 0}, {0, 1, 0, 0}, false, true},
+      {"(can-build-wall 1 palisade-wall)", {0, 2, 0, 0}, {0, 1, 0, 0}, false, false},
+      {"(can-build-wall-with-escrow 1 palisade-wall)", {0, 1, 0, 0}, {}, false, false},
+      {"(can-build-gate-with-escrow 1)", {0, 0, 0, 30}, {0, 0, 0, 30}, true, true},
+      {"(can-build-gate 1)", {0, 0, 0, 30}, {0, 0, 0, 30}, true, false},
+      {"(can-build-gate-with-escrow 1)", {0, 0, 0, 29}, {}, true, false},
+      {"(can-build-gate-with-escrow 1)", {0, 0, 0, 30}, {}, false, false},  // no run to put it in
+  };
+  for (const Row& row : rows) {
+    Start(SimTest::DataNow());
+    TownCentre(30, 30);
+    if (row.run) WallRun(*this, 16, 27);
+    census.stock = row.stock;
+    brain.mind.escrow = row.escrow;
+    EXPECT_EQ(Holds(row.fact), row.truth) << row.fact << " " << row.stock[1] << " " << row.stock[3];
+  }
 }
 
 } // namespace

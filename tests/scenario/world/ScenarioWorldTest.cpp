@@ -1,5 +1,6 @@
 // A game started from a scenario held in memory (written and read back through the file's writer and
 // reader first): placement, the quarter turn, the trigger passes, conditions and effects.
+#include "ai/Brains.h"
 #include "core/GameSetup.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -94,10 +96,11 @@ struct Game {
     Scenario::File file;
     ECS::Simulation world;
     bool ok = false;
-    explicit Game(Scenario::File f) : file(RoundTrip(f)) {
+    explicit Game(Scenario::File f, const std::function<void(Core::GameSetup&)>& edit = {}) : file(RoundTrip(f)) {
         Core::GameSetup setup = Core::DefaultSetup();
         setup.map_tiles = 24;
         setup.lock_teams = 0;  // as a scenario's setup has it
+        if (edit) edit(setup);
         world.scenario = &file;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
@@ -488,6 +491,53 @@ TEST_F(ScenarioWorld, APassCountsWhatAnEarlierTriggerOfItMade) {
     EXPECT_EQ(s.status[0].fired, 1);
     EXPECT_EQ(s.status[1].fired, 1);
     EXPECT_EQ(s.status[2].fired, 0);
+}
+
+// Player 2 plays by a script that raises signal 7 and answers event 9; the scenario answers signal 7
+// with goal 9 for player 2. Signal 8 is never raised.
+TEST_F(ScenarioWorld, SignalsPassBetweenAScriptAndTheTriggers) {
+    Scenario::File f = Sample();
+    f.players[2].human = 0;
+    f.players[2].ai_script = "(defrule (true) => (set-signal 7) (disable-self))\n"
+                             "(defrule (event-detected trigger 9) => (set-goal 5 1) (disable-self))\n";
+    for (int32_t signal : {7, 8}) {
+        Scenario::Trigger t;
+        Scenario::Condition c;
+        c.kind = 12;
+        c.ai_signal = signal;
+        t.conditions.push_back(c);
+        Scenario::Effect e;
+        e.kind = 10;
+        e.source_player = 2;
+        e.ai_goal = signal + 2;
+        t.effects.push_back(e);
+        f.triggers.push_back(t);
+    }
+    Game g(f, [](Core::GameSetup& setup) { setup.players[2].computer = 1; });
+    ASSERT_TRUE(g.ok) << g.log;
+    const AI::Brains* brains = g.r().Ctx().Find<AI::Brains>();
+    ASSERT_NE(brains, nullptr);
+    ASSERT_EQ(brains->brains.size(), 1u);
+    const AI::Brain& brain = brains->brains[0];
+    ASSERT_EQ(brain.seat, 2);
+    ASSERT_EQ(brain.program.rules.size(), 2u);
+    const T::State& s = *T::Read(g.r());
+
+    int steps = 0;
+    while (!s.status[0].fired && steps < 200) g.Steps(1), ++steps;
+    ASSERT_EQ(s.status[0].fired, 1) << "the AI Signal condition holds once the script raised it";
+    EXPECT_EQ(s.status[1].fired, 0);
+    EXPECT_EQ(s.signals[0], 1u << 7);
+    EXPECT_EQ(s.goals[2][0], 1u << 9) << "waiting for the brain";
+    EXPECT_EQ(brain.mind.goals[5], 0);
+
+    g.Steps(64);
+    EXPECT_EQ(brain.mind.goals[5], 1) << "event-detected at the next think";
+    EXPECT_TRUE(brain.mind.events.Test(9));
+    EXPECT_FALSE(brain.mind.events.Test(10));
+    EXPECT_EQ(s.goals[2], (std::array<uint32_t, 8>{})) << "taken by the think";
+    EXPECT_EQ(s.signals[0], 1u << 7) << "a signal stays raised";
+    EXPECT_EQ(s.status[1].fired, 0);
 }
 
 TEST_F(ScenarioWorld, EffectsAct) {
