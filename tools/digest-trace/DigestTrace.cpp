@@ -83,6 +83,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <cinttypes>
 #include <cstdio>
@@ -255,13 +256,23 @@ Sight Look(const ECS::Registry& r) {
     return s;
 }
 
-// The villagers the standard script wants in the first two ages (dark-villagers and feudal-villagers of
-// its constants file).
-constexpr int kFirstAgeVillagers = 20;
-constexpr int kSecondAgeVillagers = 34;
 constexpr int kArmy = 5;
 
-int Played(ECS::Simulation& world, uint64_t minutes) {
+// The value of "(defconst NAME value)" in the .per files of the folder; 0 when none names it.
+int ScriptConstant(const std::string& folder, const std::string& name) {
+    const std::string lead = "(defconst " + name + " ";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".per") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(lead, 0) == 0) return std::atoi(line.c_str() + lead.size());
+    }
+    return 0;
+}
+
+// firstAgeVillagers and secondAgeVillagers: the villagers the standard script wants in the first two
+// ages (dark-villagers and feudal-villagers of its constants).
+int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int secondAgeVillagers) {
     const uint64_t perMinute = 60000 / ECS::kStepMs;
     const Sight first = Look(world.registry);
     const int idleStart = Counts(world.registry)[2];
@@ -278,12 +289,12 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
                     m, s.age, s.villagers, s.soldiers, s.walls, s.gates, s.near, s.hurt, lost);
         if (s.near == 0) harmedBefore = s.hurt + lost;
         if (!fell && AI::Take(world.registry, 2).townCentre == ECS::kNull) fell = m;
-        const bool seen[6] = {s.age > first.age, s.villagers >= kFirstAgeVillagers, s.soldiers >= kArmy,
+        const bool seen[6] = {s.age > first.age, s.villagers >= firstAgeVillagers, s.soldiers >= kArmy,
                               s.near > 0 && s.hurt + lost > harmedBefore, s.walls > 0, s.gates > 0};
         for (size_t k = 0; k < when.size(); ++k)
             if (seen[k] && when[k] == 0) when[k] = m;
         // A villager in training may finish after the count was looked at: one over is allowed.
-        const int cap = (s.age > first.age ? kSecondAgeVillagers : kFirstAgeVillagers) + 1;
+        const int cap = (s.age > first.age ? secondAgeVillagers : firstAgeVillagers) + 1;
         most = std::max(most, s.villagers);
         if (s.villagers > cap && why.empty()) why = "villagers over the script's target at minute " + std::to_string(m);
     }
@@ -454,7 +465,14 @@ int main(int argc, char** argv) {
         if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
         return Economy(world, last);
     }
-    if (play) return Played(world, last);
+    if (play) {
+        const int first = ScriptConstant(scripts, "dark-villagers"), second = ScriptConstant(scripts, "feudal-villagers");
+        if (first <= 0 || second <= 0) {
+            std::fprintf(stderr, "[DigestTrace] The standard scripts name no dark-villagers or feudal-villagers\n");
+            return 1;
+        }
+        return Played(world, last, first, second);
+    }
     if (duel) return Duel(world, last);
     if (saveContinue) {
         Core::GameSetup mixed = setup;
