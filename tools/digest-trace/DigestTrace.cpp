@@ -40,6 +40,17 @@
 // "play passed", or "play failed" (exit 1) when one was never seen, the age came before the villagers,
 // or the villagers outgrew the script's target for their age.
 //
+// The last of these lines: "play town centre fell minute M" (or "never"), the minute the idle player had
+// no town centre left; it decides nothing of "passed".
+//
+// digest-trace DATA_DIR --duel [MINUTES [SEED]]
+//
+// Seats 1 and 2 computer players on the standard scripts against each other for at most MINUTES game
+// minutes (45) of the game started with SEED (42): a line a minute of the world's digest and, for each
+// seat, its age, population, villagers, soldiers (the scout left out), finished buildings and the food,
+// wood, gold and stone it has banked; then "duel winner seat S minute M" when the game is over with a
+// winner (exit 0), else "duel no winner by minute M" (exit 1).
+//
 // digest-trace DATA_DIR --save-continue TICK OUT SCRIPT
 //
 // The "computers" game (seats 1 and 2 taking SCRIPT's lines) played to TICK and saved to the file OUT,
@@ -59,6 +70,7 @@
 #include "sim/world/Digest.h"
 #include "sim/buildings/Population.h"
 #include "sim/match/Score.h"
+#include "sim/match/Victory.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Walls.h"
 #include "sim/units/Workers.h"
@@ -71,6 +83,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <fstream>
 #include <cinttypes>
 #include <cstdio>
@@ -243,19 +256,30 @@ Sight Look(const ECS::Registry& r) {
     return s;
 }
 
-// The villagers the standard script wants in the first two ages (dark-villagers and feudal-villagers of
-// its constants file).
-constexpr int kFirstAgeVillagers = 20;
-constexpr int kSecondAgeVillagers = 34;
 constexpr int kArmy = 5;
 
-int Played(ECS::Simulation& world, uint64_t minutes) {
+// The value of "(defconst NAME value)" in the .per files of the folder; 0 when none names it.
+int ScriptConstant(const std::string& folder, const std::string& name) {
+    const std::string lead = "(defconst " + name + " ";
+    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".per") continue;
+        std::ifstream in(entry.path());
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(lead, 0) == 0) return std::atoi(line.c_str() + lead.size());
+    }
+    return 0;
+}
+
+// firstAgeVillagers and secondAgeVillagers: the villagers the standard script wants in the first two
+// ages (dark-villagers and feudal-villagers of its constants).
+int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int secondAgeVillagers) {
     const uint64_t perMinute = 60000 / ECS::kStepMs;
     const Sight first = Look(world.registry);
     const int idleStart = Counts(world.registry)[2];
     int harmedBefore = 0;  // the idle player's hurt and lost objects while no soldier stood in its town
     int most = 0;          // the most villagers seen
     std::array<uint64_t, 6> when{};  // second age, first age's villagers, army, attack, wall, gate
+    uint64_t fell = 0;               // the minute the idle player's last town centre was gone
     std::string why;
     for (uint64_t m = 1; m <= minutes; ++m) {
         for (uint64_t i = 0; i < perMinute; ++i) world.Update(ECS::kStepMs);
@@ -264,12 +288,13 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
         std::printf("play minute %" PRIu64 " age %d villagers %d soldiers %d walls %d gates %d near %d hurt %d lost %d\n",
                     m, s.age, s.villagers, s.soldiers, s.walls, s.gates, s.near, s.hurt, lost);
         if (s.near == 0) harmedBefore = s.hurt + lost;
-        const bool seen[6] = {s.age > first.age, s.villagers >= kFirstAgeVillagers, s.soldiers >= kArmy,
+        if (!fell && AI::Take(world.registry, 2).townCentre == ECS::kNull) fell = m;
+        const bool seen[6] = {s.age > first.age, s.villagers >= firstAgeVillagers, s.soldiers >= kArmy,
                               s.near > 0 && s.hurt + lost > harmedBefore, s.walls > 0, s.gates > 0};
         for (size_t k = 0; k < when.size(); ++k)
             if (seen[k] && when[k] == 0) when[k] = m;
         // A villager in training may finish after the count was looked at: one over is allowed.
-        const int cap = (s.age > first.age ? kSecondAgeVillagers : kFirstAgeVillagers) + 1;
+        const int cap = (s.age > first.age ? secondAgeVillagers : firstAgeVillagers) + 1;
         most = std::max(most, s.villagers);
         if (s.villagers > cap && why.empty()) why = "villagers over the script's target at minute " + std::to_string(m);
     }
@@ -281,12 +306,61 @@ int Played(ECS::Simulation& world, uint64_t minutes) {
             why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k];
         }
     }
+    if (fell) std::printf("play town centre fell minute %" PRIu64 "\n", fell);
+    else std::printf("play town centre fell never\n");
     if (when[0] && when[1] > when[0]) why += std::string(why.empty() ? "" : ", ") + "the second age before the villagers";
     if (why.empty()) {
         std::printf("play passed (villagers at most %d)\n", most);
         return 0;
     }
     std::printf("play failed: %s\n", why.c_str());
+    return 1;
+}
+
+struct Side {
+    int32_t age = 0;
+    int population = 0, villagers = 0, army = 0, buildings = 0;
+    std::array<int32_t, 4> banked{};
+};
+
+Side SideOf(const ECS::Registry& r, uint8_t seat) {
+    namespace C = ECS::Components;
+    const AI::Census c = AI::Take(r, seat);
+    Side s;
+    s.age = c.age;
+    s.population = c.populationUsed;
+    s.villagers = static_cast<int>(c.villagers.size());
+    for (ECS::Entity e : c.landMilitary)
+        if (e != c.scout) ++s.army;
+    s.banked = c.stock;
+    r.View<C::Owner, C::Building, C::Health>().Each([&](ECS::Entity, const C::Owner& o, const C::Building& b, const C::Health& h) {
+        if (o.player == seat && b.complete && h.hitPoints > 0) ++s.buildings;
+    });
+    return s;
+}
+
+// Two computer seats (1 and 2) on the standard scripts until one wins or MINUTES pass.
+int Duel(ECS::Simulation& world, uint64_t minutes) {
+    const uint64_t perMinute = 60000 / ECS::kStepMs;
+    for (uint64_t m = 1; m <= minutes; ++m) {
+        for (uint64_t i = 0; i < perMinute; ++i) world.Update(ECS::kStepMs);
+        std::printf("duel minute %" PRIu64 " %016" PRIx64, m, ECS::Digest::Of(world.registry));
+        for (uint8_t seat = 1; seat <= 2; ++seat) {
+            const Side s = SideOf(world.registry, seat);
+            std::printf(" | seat %u age %d population %d villagers %d army %d buildings %d banked %d %d %d %d", seat,
+                        s.age, s.population, s.villagers, s.army, s.buildings, s.banked[0], s.banked[1], s.banked[2],
+                        s.banked[3]);
+        }
+        std::printf("\n");
+        const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
+        if (v && v->gameOver) {
+            for (uint8_t seat = 1; seat <= 2; ++seat)
+                if (v->winners & (1u << seat)) std::printf("duel winner seat %u minute %" PRIu64 "\n", seat, m);
+            if (v->winners == 0) std::printf("duel over without a winner minute %" PRIu64 "\n", m);
+            return v->winners ? 0 : 1;
+        }
+    }
+    std::printf("duel no winner by minute %" PRIu64 "\n", minutes);
     return 1;
 }
 
@@ -340,18 +414,19 @@ int SaveContinue(ECS::Simulation& game, ECS::Simulation& restored, const std::ve
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
     const bool eight = std::string(argv[2]) == "--eight";
     const bool play = std::string(argv[2]) == "--play";
+    const bool duel = std::string(argv[2]) == "--duel";
     const bool saveContinue = std::string(argv[2]) == "--save-continue";
     if (saveContinue && argc < 6) {
         std::fprintf(stderr, "usage: digest-trace DATA_DIR --save-continue TICK OUT SCRIPT\n");
         return 2;
     }
-    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : economy ? 12 : eight ? 10 : 4096;
+    const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : duel ? 45 : economy ? 12 : eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
     const int trace = dup(STDOUT_FILENO);
@@ -360,23 +435,24 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = economy || eight || play || CommandScript::Read(saveContinue ? argv[5] : argv[2], script);
+    const bool read = economy || eight || play || duel || CommandScript::Read(saveContinue ? argv[5] : argv[2], script);
 
     Core::GameSetup setup;
-    setup.seed = play && argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 42;
+    setup.seed = (play || duel) && argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 42;
     setup.map_tiles = 120;
     setup.players[0].present = 1;
     setup.players[0].civilisation = 0;
-    for (int p = 1; p <= (economy ? 1 : play ? 2 : eight ? 8 : 4); ++p) {
+    for (int p = 1; p <= (economy ? 1 : play || duel ? 2 : eight ? 8 : 4); ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
         setup.players[p].computer = eight ? 1 : 0;
     }
-    setup.players[1].computer = economy || eight || play ? 1 : 0;
+    setup.players[1].computer = economy || eight || play || duel ? 1 : 0;
+    setup.players[2].computer = duel || eight ? 1 : 0;
     static ECS::Simulation world;  // large: off the stack
     world.mapTexts = CommandScript::MapTexts(argv[1] + std::string("/../map_scripts"));
     const std::string scripts = argv[1] + std::string("/../ai_scripts");
-    if (economy || eight || play) world.mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
+    if (economy || eight || play || duel) world.mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
     const bool started = loaded && read && world.Init(setup);
     std::fflush(stdout);
     if (dup2(trace, STDOUT_FILENO) < 0) return 1;
@@ -389,7 +465,15 @@ int main(int argc, char** argv) {
         if (argc > 4) Core::Threads::SetCount(std::atoi(argv[4]));
         return Economy(world, last);
     }
-    if (play) return Played(world, last);
+    if (play) {
+        const int first = ScriptConstant(scripts, "dark-villagers"), second = ScriptConstant(scripts, "feudal-villagers");
+        if (first <= 0 || second <= 0) {
+            std::fprintf(stderr, "[DigestTrace] The standard scripts name no dark-villagers or feudal-villagers\n");
+            return 1;
+        }
+        return Played(world, last, first, second);
+    }
+    if (duel) return Duel(world, last);
     if (saveContinue) {
         Core::GameSetup mixed = setup;
         mixed.players[3].computer = 1;

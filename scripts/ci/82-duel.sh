@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Played games of the computer players on the standard scripts, from the trace program of the two
+# optimised builds (build/release and build/clang, which 60-determinism.sh and 20-clang-O2.sh made): the
+# game against a player who never moves (seed 42) must bring down the idle town centre by minute 30, and
+# two computer seats against each other must finish with a winner by minute 45 on each of three seeds.
+# Both builds must print the same lines, digests included, for every game.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+data=assets/extracted_data
+out=build/duel
+builds=(build/release build/clang)
+fall_by=30
+win_by=45
+seeds=(1 2 3)
+mkdir -p "$out"
+for dir in "${builds[@]}"; do
+  if [ ! -f "$dir/build.ninja" ]; then echo "[Duel] $dir is not configured"; exit 1; fi
+  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null || exit 1
+done
+
+# Every game of both builds at once, a core each at most.
+games=("play --play $fall_by 42")
+for seed in "${seeds[@]}"; do games+=("duel-$seed --duel $win_by $seed"); done
+for row in "${games[@]}"; do
+  read -r name args <<<"$row"
+  for dir in "${builds[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
+    # shellcheck disable=SC2086
+    "$dir/tools/digest-trace/digest-trace" "$data" $args >"$out/$(basename "$dir").$name" &
+  done
+done
+wait
+
+status=0
+for row in "${games[@]}"; do
+  read -r name _ <<<"$row"
+  if ! cmp -s "$out/release.$name" "$out/clang.$name"; then
+    line=$(cmp "$out/release.$name" "$out/clang.$name" | sed -n 's/.* line \([0-9]*\).*/\1/p')
+    line=${line:-1}
+    echo "[Duel] $name: build/release and build/clang differ first at line $line:"
+    echo "  release: $(sed -n "${line}p" "$out/release.$name")"
+    echo "  clang: $(sed -n "${line}p" "$out/clang.$name")"
+    status=1
+  fi
+done
+
+fell=$(sed -n 's/^play town centre fell minute \([0-9]*\)$/\1/p' "$out/release.play")
+if [ -n "$fell" ] && [ "$fell" -le $fall_by ]; then
+  echo "[Duel] against an idle player (seed 42) its town centre fell at minute $fell"
+else
+  echo "[Duel] against an idle player (seed 42) its town centre stood after $fall_by minutes: FAILED"
+  status=1
+fi
+for seed in "${seeds[@]}"; do
+  won=$(grep -m1 '^duel winner' "$out/release.duel-$seed")
+  if [ -n "$won" ]; then
+    echo "[Duel] seed $seed: ${won#duel }"
+  else
+    echo "[Duel] seed $seed: $(tail -n 1 "$out/release.duel-$seed"): FAILED"
+    status=1
+  fi
+done
+exit $status
