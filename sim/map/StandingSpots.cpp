@@ -67,11 +67,25 @@ void Settle(Fixed32& lo, Fixed32& hi) {
 }
 
 // A taken spot within a clearance c of a point lies less than c + 2^-15 tiles from it on each axis (the
-// test floors the root to 16 fraction bits and the squares lose at most a raw unit each).
-constexpr int64_t kCellSlack = int64_t{1} << 17;
-// Beyond this many tiles from the origin a square in the test could wrap: the cells are not used.
-constexpr int64_t kCellBound = int64_t{1} << (14 + 32);
+// test floors the root to 16 fraction bits and the squares lose at most a raw unit each)...
+constexpr int64_t kAxisSlack = int64_t{1} << 17;
+// ...as long as no square in the test wraps: so only within this many tiles of the origin.
+constexpr int64_t kSmallBound = int64_t{1} << (14 + 32);
 constexpr uint64_t kFewTaken = 12;
+constexpr int kLinearCandidates = 6;  // candidates tested against every spot before the cells are sorted
+
+bool Small(Fixed32 v) { return v.raw > -kSmallBound && v.raw < kSmallBound; }
+
+// The largest clearance of the request when it, the outline and every taken spot are small; else -1.
+int64_t SmallReach(const ApproachRequest& q, const Edge& edge) {
+    if (!Small(edge.x0) || !Small(edge.y0) || !Small(edge.x1) || !Small(edge.y1)) return -1;
+    int64_t most = std::max<int64_t>(q.spacing.raw, 0);
+    for (uint64_t j = 0; j < q.takenCount; ++j) {
+        if (!Small(q.taken[j].x) || !Small(q.taken[j].y)) return -1;
+        if (q.clearances) most = std::max(most, q.clearances[j].raw);
+    }
+    return most < kSmallBound ? most : -1;
+}
 
 // Many taken spots sorted by square cells wider than any clearance, so that a candidate tests only the
 // spots of the 3 x 3 cells round it: no spot elsewhere could be too near, so the answer is the same as
@@ -86,24 +100,15 @@ struct TakenCells {
     std::vector<Entry> entries;
 
     static int64_t Cell(int64_t raw, int64_t width) { return raw >= 0 ? raw / width : -((-raw + width - 1) / width); }
-    static bool Small(Fixed32 v) { return v.raw > -kCellBound && v.raw < kCellBound; }
 
-    // False (cells unused) for few spots, a clearance out of bounds, or a spot or the outline far out.
-    bool Build(const ApproachRequest& q, const Edge& edge) {
-        if (q.takenCount <= kFewTaken) return false;
-        if (!Small(edge.x0) || !Small(edge.y0) || !Small(edge.x1) || !Small(edge.y1)) return false;
-        int64_t most = q.spacing.raw;
-        for (uint64_t j = 0; q.clearances && j < q.takenCount; ++j) most = std::max(most, q.clearances[j].raw);
-        if (most >= kCellBound) return false;
-        width = std::max<int64_t>(most, 0) + kCellSlack;
+    // most: SmallReach's answer, at least 0.
+    void Build(const ApproachRequest& q, int64_t most) {
+        width = most + kAxisSlack;
         entries.clear();
         entries.reserve(q.takenCount);
-        for (uint64_t j = 0; j < q.takenCount; ++j) {
-            if (!Small(q.taken[j].x) || !Small(q.taken[j].y)) return false;
+        for (uint64_t j = 0; j < q.takenCount; ++j)
             entries.push_back({Cell(q.taken[j].x.raw, width), Cell(q.taken[j].y.raw, width), j});
-        }
         std::sort(entries.begin(), entries.end());
-        return true;
     }
 
     // Calls near(j) for every spot in the cells round p until it answers true; whether one did.
@@ -150,17 +155,29 @@ StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& 
     const int region = grid.OnMap(fx, fy) ? labels.labels[static_cast<size_t>(fx + fy * grid.width)] : -1;
 
     StandingSpot answer;
+    // Most searches end at one of their first candidates: the cells are sorted only for one that goes on.
+    const int64_t most = q.takenCount > 0 ? SmallReach(q, edge) : -1;
     TakenCells cells;
-    const bool celled = cells.Build(q, edge);
+    int tested = 0;
+    bool celled = false;
     auto fits = [&](Vector2D p) {
         const int x = TileOf(p.x), y = TileOf(p.y);
         if (!grid.Passable(q.layer, x, y)) return false;
         if (region >= 0 && labels.labels[static_cast<size_t>(x + y * grid.width)] != region) return false;
         const auto near = [&](uint64_t j) {
             const Fixed32 dx = p.x - q.taken[j].x, dy = p.y - q.taken[j].y;
-            return Core::FixedMath::LengthBelow(dx, dy, q.clearances ? q.clearances[j] : q.spacing);
+            const Fixed32 clearance = q.clearances ? q.clearances[j] : q.spacing;
+            if (most >= 0) {
+                const int64_t far = clearance.raw + kAxisSlack;
+                if (dx.raw >= far || -dx.raw >= far || dy.raw >= far || -dy.raw >= far) return false;
+            }
+            return Core::FixedMath::LengthBelow(dx, dy, clearance);
         };
         bool crowded = false;
+        if (++tested == kLinearCandidates && most >= 0 && q.takenCount > kFewTaken) {
+            cells.Build(q, most);
+            celled = true;
+        }
         if (celled) {
             crowded = cells.Any(p, near);
         } else {
