@@ -1,9 +1,11 @@
 // Thousands of spearmen on the benchmark game (bench/sim/EightSeats.h): the one step in which all of them
 // are ordered at once, ten to a goal by Move commands, and the steps of their march afterwards. Each
 // seat's share stands in blocks of five by two, a tile apart, beside its start tile; each block goes to
-// a point of its own near the middle of the map. Times are the stepping thread's processor time.
+// a point of its own near the middle of the map. Times are the processor time of the stepping thread and
+// the pool's threads together; the counters thread_* give the stepping thread's alone.
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
+#include "bench/sim/StepClock.h"
 #include "core/Commands.h"
 #include "core/Costs.h"
 #include "core/Threads.h"
@@ -73,7 +75,8 @@ struct Crowd {
                 Core::MoveCommand{ECS::RawOf(units[i].first), goals[i].x, goals[i].y, units[i].second});
     }
 
-    double wall = 0;  // µs of the last step by the clock on the wall
+    double wall = 0;    // µs of the last step by the clock on the wall
+    double thread = 0;  // µs of the last step on the stepping thread alone
 
     // The low 48 bits of a hash of every commanded unit's route (its waypoints and destination), to tell
     // a faster order step from one that routes differently.
@@ -93,19 +96,19 @@ struct Crowd {
         return static_cast<double>(h & 0xFFFFFFFFFFFFull);
     }
 
+    // µs of the stepping thread and the pool's.
     double Step() {
         const auto start = std::chrono::steady_clock::now();
-        const double begin = Bench::ThreadMicros();
-        world->Update(ECS::kStepMs);
-        const double spent = Bench::ThreadMicros() - begin;
+        const Bench::StepTime spent = Bench::TimeStep([&] { world->Update(ECS::kStepMs); });
         wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-        return spent;
+        thread = spent.thread;
+        return spent.all;
     }
 };
 
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
-// searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's, wall_ms the
-// clock's.
+// searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's and the pool's,
+// thread_ms the stepping thread's alone, wall_ms the clock's.
 void BM_OrderStep(benchmark::State& state) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
@@ -115,6 +118,7 @@ void BM_OrderStep(benchmark::State& state) {
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(static_cast<int>(state.range(1)));
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
+    double thread = 0, threadWorst = 0;
     double first = -1, last = 0;
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
@@ -136,6 +140,8 @@ void BM_OrderStep(benchmark::State& state) {
         state.SetIterationTime(us / 1e6);
         routes = crowd.RoutesLow();
         wall += crowd.wall;
+        thread += crowd.thread;
+        threadWorst = std::max(threadWorst, crowd.thread);
         worst = std::max(worst, us);
         if (first < 0) first = us;
         last = us;
@@ -146,6 +152,8 @@ void BM_OrderStep(benchmark::State& state) {
     Core::Threads::SetCount(threads);
     const double n = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wall / n / 1e3;
+    state.counters["thread_ms"] = thread / n / 1e3;
+    state.counters["thread_worst_ms"] = threadWorst / 1e3;
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
@@ -213,11 +221,12 @@ void March(benchmark::State& state) {
         }
     };
     state.counters["walking_first"] = walking();
-    std::vector<double> steps;
+    std::vector<double> steps, threadSteps;
     for (auto _ : state) {
         const double us = crowd.Step();
         state.SetIterationTime(us / 1e6);
         steps.push_back(us);
+        threadSteps.push_back(crowd.thread);
         countNear();
     }
     costs.on = 0;
@@ -228,6 +237,9 @@ void March(benchmark::State& state) {
     std::sort(steps.begin(), steps.end());
     state.counters["median_ms"] = steps[steps.size() / 2] / 1e3;
     state.counters["worst_ms"] = steps.back() / 1e3;
+    std::sort(threadSteps.begin(), threadSteps.end());
+    state.counters["thread_median_ms"] = threadSteps[threadSteps.size() / 2] / 1e3;
+    state.counters["thread_worst_ms"] = threadSteps.back() / 1e3;
     int64_t whole = 0;
     for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
     state.counters["searches_per_step"] = static_cast<double>(costs.routes) / static_cast<double>(std::max<int64_t>(costs.steps, 1));

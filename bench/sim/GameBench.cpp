@@ -1,13 +1,15 @@
 // Whole games on the sample data and its script maps: the start of a 240 x 240 game of eight seats
 // (`Init`), and 10 000 steps of one in which every seat gathers, builds, trains up to 200 population and
 // fights its neighbour, played by the policy of bench/sim/Skirmish.h.
-// The steps (the stepping thread's processor time; the policy's looks are not timed) report their median,
-// 90th and 99th percentile, the worst with its tick and the stage that took most of it, and each stage's
+// The steps (the processor time of the stepping thread and the pool's threads; the policy's looks are not
+// timed) report their median, 90th and 99th percentile, the worst with its tick and the stage that took
+// most of it, how many took over a frame (8.3 ms), the same of the stepping thread alone (thread_*), each stage's
 // share of the time (the step's own stage timing, on for this run). Beside them, that a game was played:
 // commands given and skipped (not carried out; must be 0), units trained and buildings finished, each
 // seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
+#include "bench/sim/StepClock.h"
 #include "bench/sim/Skirmish.h"
 #include "core/Costs.h"
 #include "core/GameSetup.h"
@@ -24,6 +26,7 @@
 namespace {
 
 constexpr int kSteps = 10000;
+constexpr double kFrameUs = 8300;  // a frame at 120 a second
 
 using Bench::EightSeats;
 using Bench::QuietInit;
@@ -67,16 +70,17 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     Core::Costs::Record& costs = Core::Costs::Get();
     costs.on = 1;
     Core::Costs::ClearTotals();
-    std::vector<double> stepUs;
+    std::vector<double> stepUs, threadUs;
     stepUs.reserve(kSteps);
+    threadUs.reserve(kSteps);
     double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
     uint64_t worstTick = 0;
     int worstPart = 0;
     for (auto _ : state) {
         Skirmish::Look(*world, game);
-        const double begin = Bench::ThreadMicros();
-        world->Update(ECS::kStepMs);
-        const double us = Bench::ThreadMicros() - begin;
+        const Bench::StepTime spent = Bench::TimeStep([&] { world->Update(ECS::kStepMs); });
+        const double us = spent.all;
+        threadUs.push_back(spent.thread);
         state.SetIterationTime(us / 1e6);
         if (us > worst) {
             worst = us;
@@ -88,11 +92,20 @@ void BM_EightSeatsPlay(benchmark::State& state) {
         Skirmish::Check(*world, game);
     }
     costs.on = 0;
+    const auto overFrame = [](const std::vector<double>& us) {
+        return static_cast<double>(std::count_if(us.begin(), us.end(), [](double u) { return u > kFrameUs; }));
+    };
     std::sort(stepUs.begin(), stepUs.end());
+    std::sort(threadUs.begin(), threadUs.end());
     state.counters["median_us"] = stepUs[stepUs.size() / 2];
     state.counters["p90_us"] = stepUs[stepUs.size() * 9 / 10];
     state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
     state.counters["worst_us"] = worst;
+    state.counters["over_frame"] = overFrame(stepUs);
+    state.counters["thread_median_us"] = threadUs[threadUs.size() / 2];
+    state.counters["thread_p99_us"] = threadUs[threadUs.size() * 99 / 100];
+    state.counters["thread_worst_us"] = threadUs.back();
+    state.counters["thread_over_frame"] = overFrame(threadUs);
     state.counters["worst_tick"] = static_cast<double>(worstTick);
     state.counters["tick20_us"] = tick20;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));

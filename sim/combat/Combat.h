@@ -48,6 +48,18 @@ struct Blow {
     Entity attacker = kNull;
 };
 
+// Who is set on whom while the combat stage walks its fighters: per target (by entity index) each
+// fighter that held it when the walk began or took it since, once. A listed fighter may have dropped or
+// changed its target since: readers test its Combat as it stands. Filled from the fighters every stage.
+struct SetOn {
+    uint8_t walking = 0;                        // Engage lists only while the walk runs
+    uint8_t mixed = 0;                          // two versions of one index were targets: walk them all
+    std::vector<std::vector<Entity>> fighters;  // by the target's index
+    std::vector<Entity> target;                 // whose list each of `fighters` holds, by index
+    std::vector<std::vector<Entity>> under;     // the targets a fighter is listed under, by its index
+    std::vector<uint32_t> filled, listed;       // the indices of those filled, to empty them
+};
+
 // Registry context, derived: the combat stage's lists, kept for their storage and emptied by every
 // stage, so nothing in them outlives the stage that filled them.
 struct Lists {
@@ -57,6 +69,7 @@ struct Lists {
     std::vector<Entity> resuming;                     // workers sent back to work
     std::vector<SharedChase> chases;
     std::vector<Components::Vector2D> surroundTaken, planTaken;  // spots other chasers of a target hold
+    SetOn setOn;
 };
 
 // Stage 17: alarms answered, then every fighter idles (searching), closes in or strikes; blows, volleys

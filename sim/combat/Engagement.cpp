@@ -68,33 +68,92 @@ int32_t FirstBlowDelay(const Registry& registry, Entity a) {
     return static_cast<int32_t>(h % 600);
 }
 
+// Lists fighter a under target b, unless it is already.
+void List(SetOn& s, Entity a, Entity b) {
+    const uint32_t ia = IndexOf(a), ib = IndexOf(b);
+    if (ia >= s.under.size()) s.under.resize(ia + 1);
+    std::vector<Entity>& under = s.under[ia];
+    if (std::find(under.begin(), under.end(), b) != under.end()) return;
+    if (under.empty()) s.listed.push_back(ia);
+    under.push_back(b);
+    if (ib >= s.fighters.size()) {
+        s.fighters.resize(ib + 1);
+        s.target.resize(ib + 1, kNull);
+    }
+    if (s.target[ib] == kNull) {
+        s.target[ib] = b;
+        s.filled.push_back(ib);
+    } else if (s.target[ib] != b) {
+        s.mixed = 1;
+    }
+    s.fighters[ib].push_back(a);
+}
+
+// Lists every fighter under its target, for the walk about to begin.
+void Refill(SetOn& s, const Registry& registry) {
+    for (uint32_t i : s.filled) {
+        s.fighters[i].clear();
+        s.target[i] = kNull;
+    }
+    for (uint32_t i : s.listed) s.under[i].clear();
+    s.filled.clear();
+    s.listed.clear();
+    s.mixed = 0;
+    registry.View<const Components::Combat>().Each([&](Entity e, const Components::Combat& c) {
+        if (c.target != kNull) List(s, e, c.target);
+    });
+}
+
+// Calls f(fighter, its Combat, its Transform) for each fighter other than a with target b, in no order
+// that a caller may depend on: what the callers make of them (whether any is near, their sum) is the
+// same in every order.
+template <class F>
+void EachOn(const Registry& registry, const SetOn& s, Entity a, Entity b, F&& f) {
+    if (!s.walking || s.mixed) {
+        registry.View<const Components::Combat, const Components::Transform>().Each(
+            [&](Entity e, const Components::Combat& c, const Components::Transform& t) {
+                if (e != a && c.target == b) f(e, c, t);
+            });
+        return;
+    }
+    const uint32_t ib = IndexOf(b);
+    if (ib >= s.target.size() || s.target[ib] != b) return;
+    const Storage<Components::Combat>* fighters = registry.FindStorage<Components::Combat>();
+    const Storage<Components::Transform>* places = registry.FindStorage<Components::Transform>();
+    if (!fighters || !places) return;
+    for (Entity e : s.fighters[ib]) {
+        if (e == a) continue;
+        const Components::Combat* c = fighters->TryGet(e);
+        if (!c || c->target != b) continue;
+        if (const Components::Transform* t = places->TryGet(e)) f(e, *c, *t);
+    }
+}
+
 // Every fighter other than a set on b, by where it stands or (closing on a walk) where it is going.
-void SetOnIt(const Registry& registry, Entity a, Entity b, std::vector<Vector2D>& list) {
+void SetOnIt(const Registry& registry, const SetOn& s, Entity a, Entity b, std::vector<Vector2D>& list) {
     list.clear();
-    registry.View<const Components::Combat, const Components::Transform>().Each(
-        [&](Entity e, const Components::Combat& c, const Components::Transform& t) {
-            if (e == a || c.target != b || c.state == 0) return;
-            const Components::Path* path = registry.TryGet<Components::Path>(e);
-            if (c.state == 1 && path && path->next < path->waypoints.size()) list.push_back(path->destination);
-            else list.push_back(t.position);
-        });
+    EachOn(registry, s, a, b, [&](Entity e, const Components::Combat& c, const Components::Transform& t) {
+        if (c.state == 0) return;
+        const Components::Path* path = registry.TryGet<Components::Path>(e);
+        if (c.state == 1 && path && path->next < path->waypoints.size()) list.push_back(path->destination);
+        else list.push_back(t.position);
+    });
 }
 
 // Bends the path's inner waypoints sideways, by where the chaser stands in the crowd of chasers of the
 // same target, so that a crowd does not funnel into one line.
-void KeepLane(const Registry& registry, const Physics::Grid& grid, Entity a, Entity b, Vector2D from,
-              uint8_t layer, Components::Path& path) {
+void KeepLane(const Registry& registry, const Physics::Grid& grid, const SetOn& s, Entity a, Entity b,
+              Vector2D from, uint8_t layer, Components::Path& path) {
     if (path.waypoints.size() <= 1) return;
     const Vector2D target = PositionOf(registry, b);
     Vector2D sum = from;
     int64_t n = 1;
-    registry.View<const Components::Combat, const Components::Transform>().Each(
-        [&](Entity e, const Components::Combat& c, const Components::Transform& t) {
-            if (e == a || c.target != b || c.state != 1 || !Within(t.position, from, kLaneCrowd)) return;
-            sum.x += t.position.x;
-            sum.y += t.position.y;
-            ++n;
-        });
+    EachOn(registry, s, a, b, [&](Entity, const Components::Combat& c, const Components::Transform& t) {
+        if (c.state != 1 || !Within(t.position, from, kLaneCrowd)) return;
+        sum.x += t.position.x;
+        sum.y += t.position.y;
+        ++n;
+    });
     if (n < 3) return;
     const Fixed32 count = Fixed32::FromInt(n);
     const Vector2D centre{sum.x / count, sum.y / count};
@@ -164,7 +223,7 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
             path.target = b;
             path.range = reach;
             path.next = 0;
-            KeepLane(registry, grid, a, b, from, layer, path);
+            KeepLane(registry, grid, lists.setOn, a, b, from, layer, path);
             registry.EmplaceOrReplace<Components::Path>(a, std::move(path));
             return true;
         }
@@ -172,7 +231,7 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
     const bool targetBuilding = IsBuilding(registry, b);
     const bool standsOnIt = Navigation::CanStand(registry, grid, a, at);
     if (!Shooter(rules) && !targetBuilding && gap <= kSurroundGap && standsOnIt) {
-        SetOnIt(registry, a, b, lists.surroundTaken);
+        SetOnIt(registry, lists.setOn, a, b, lists.surroundTaken);
         const Pathfinding::StandingSpot spot = SpotRound(grid, BoxOf(registry, b), from, radius + reach / Fixed32::FromInt(2),
                                                          radius + radius, lists.surroundTaken, layer);
         if (spot.found) {
@@ -192,14 +251,14 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
         const Fixed32 standoff = reach / Fixed32::FromInt(2) + (hasRules ? radius : Fixed32{});
         const Fixed32 spacing = hasRules ? std::max(radius + radius, half) : half;
         lists.planTaken.clear();
-        if (gap <= reach + Fixed32::FromInt(3)) SetOnIt(registry, a, b, lists.planTaken);
+        if (gap <= reach + Fixed32::FromInt(3)) SetOnIt(registry, lists.setOn, a, b, lists.planTaken);
         const Pathfinding::StandingSpot spot = SpotRound(grid, box, from, standoff, spacing, lists.planTaken, layer);
         if (spot.found) goal = spot.spot;
     }
     Components::Path path = Navigation::Route(registry, grid, a, from, goal, b, reach);
     if (path.waypoints.empty()) return false;
     if (shares) lists.chases.push_back(SharedChase{b, layer, radius, from, path});
-    KeepLane(registry, grid, a, b, from, layer, path);
+    KeepLane(registry, grid, lists.setOn, a, b, from, layer, path);
     registry.EmplaceOrReplace<Components::Path>(a, std::move(path));
     return true;
 }
@@ -485,6 +544,7 @@ void Engage(Registry& registry, Entity a, Entity b, bool ordered) {
     if (b != c->target) c->cooldownMs = std::max(c->cooldownMs, FirstBlowDelay(registry, a));
     c->ordered = ordered ? 1 : 0;
     c->target = b;
+    if (Lists* lists = registry.Ctx().Find<Lists>(); lists && lists->setOn.walking) List(lists->setOn, a, b);
     c->replanMs = 0;
     c->strikeMs = -1;
     if (const Core::Rules::UnitRules* rules = FightingRules(registry, a)) {
@@ -530,8 +590,11 @@ void Update(Registry& registry, Physics::Grid& grid, int /*ms: always the step l
     lists.chases.clear();
 
     const FighterLook look(registry);
+    Refill(lists.setOn, registry);
+    lists.setOn.walking = 1;
     registry.View<Components::Combat, Components::Transform>().Each(
         [&](Entity t, Components::Combat& c, Components::Transform&) { Fighter(registry, grid, lists, buckets, look, t, c); });
+    lists.setOn.walking = 0;
 
     for (const auto& [shooter, target] : lists.volleys) {
         if (!registry.Valid(shooter) || !Alive(registry, target)) continue;

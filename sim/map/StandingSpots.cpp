@@ -1,6 +1,7 @@
 #include "sim/map/StandingSpots.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "sim/map/Regions.h"
 #include "core/FixedMath.h"
@@ -65,6 +66,64 @@ void Settle(Fixed32& lo, Fixed32& hi) {
     if (hi < lo) lo = hi = Fixed32{static_cast<int64_t>((i128{lo.raw} + hi.raw) / 2)};
 }
 
+// A taken spot within a clearance c of a point lies less than c + 2^-15 tiles from it on each axis (the
+// test floors the root to 16 fraction bits and the squares lose at most a raw unit each)...
+constexpr int64_t kAxisSlack = int64_t{1} << 17;
+// ...as long as no square in the test wraps: so only within this many tiles of the origin.
+constexpr int64_t kSmallBound = int64_t{1} << (14 + 32);
+constexpr uint64_t kFewTaken = 12;
+constexpr int kLinearCandidates = 6;  // candidates tested against every spot before the cells are sorted
+
+bool Small(Fixed32 v) { return v.raw > -kSmallBound && v.raw < kSmallBound; }
+
+// The largest clearance of the request when it, the outline and every taken spot are small; else -1.
+int64_t SmallReach(const ApproachRequest& q, const Edge& edge) {
+    if (!Small(edge.x0) || !Small(edge.y0) || !Small(edge.x1) || !Small(edge.y1)) return -1;
+    int64_t most = std::max<int64_t>(q.spacing.raw, 0);
+    for (uint64_t j = 0; j < q.takenCount; ++j) {
+        if (!Small(q.taken[j].x) || !Small(q.taken[j].y)) return -1;
+        if (q.clearances) most = std::max(most, q.clearances[j].raw);
+    }
+    return most < kSmallBound ? most : -1;
+}
+
+// Many taken spots sorted by square cells wider than any clearance, so that a candidate tests only the
+// spots of the 3 x 3 cells round it: no spot elsewhere could be too near, so the answer is the same as
+// the test of every spot.
+struct TakenCells {
+    struct Entry {
+        int64_t cx, cy;
+        uint64_t j;
+        bool operator<(const Entry& o) const { return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : j < o.j; }
+    };
+    int64_t width = 0;
+    std::vector<Entry> entries;
+
+    static int64_t Cell(int64_t raw, int64_t width) { return raw >= 0 ? raw / width : -((-raw + width - 1) / width); }
+
+    // most: SmallReach's answer, at least 0.
+    void Build(const ApproachRequest& q, int64_t most) {
+        width = most + kAxisSlack;
+        entries.clear();
+        entries.reserve(q.takenCount);
+        for (uint64_t j = 0; j < q.takenCount; ++j)
+            entries.push_back({Cell(q.taken[j].x.raw, width), Cell(q.taken[j].y.raw, width), j});
+        std::sort(entries.begin(), entries.end());
+    }
+
+    // Calls near(j) for every spot in the cells round p until it answers true; whether one did.
+    template <class F>
+    bool Any(Vector2D p, F&& near) const {
+        const int64_t cx = Cell(p.x.raw, width), cy = Cell(p.y.raw, width);
+        for (int64_t x = cx - 1; x <= cx + 1; ++x) {
+            auto it = std::lower_bound(entries.begin(), entries.end(), Entry{x, cy - 1, 0});
+            for (; it != entries.end() && it->cx == x && it->cy <= cy + 1; ++it)
+                if (near(it->j)) return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& q) {
@@ -96,19 +155,36 @@ StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& 
     const int region = grid.OnMap(fx, fy) ? labels.labels[static_cast<size_t>(fx + fy * grid.width)] : -1;
 
     StandingSpot answer;
+    // Most searches end at one of their first candidates: the cells are sorted only for one that goes on.
+    const int64_t most = q.takenCount > 0 ? SmallReach(q, edge) : -1;
+    TakenCells cells;
+    int tested = 0;
+    bool celled = false;
     auto fits = [&](Vector2D p) {
         const int x = TileOf(p.x), y = TileOf(p.y);
         if (!grid.Passable(q.layer, x, y)) return false;
         if (region >= 0 && labels.labels[static_cast<size_t>(x + y * grid.width)] != region) return false;
-        for (uint64_t j = 0; j < q.takenCount; ++j) {
+        const auto near = [&](uint64_t j) {
             const Fixed32 dx = p.x - q.taken[j].x, dy = p.y - q.taken[j].y;
-            const Fixed32 d = Core::FixedMath::Sqrt(dx * dx + dy * dy);
-            if (d < (q.clearances ? q.clearances[j] : q.spacing)) {
-                answer.crowded = 1;
-                return false;
+            const Fixed32 clearance = q.clearances ? q.clearances[j] : q.spacing;
+            if (most >= 0) {
+                const int64_t far = clearance.raw + kAxisSlack;
+                if (dx.raw >= far || -dx.raw >= far || dy.raw >= far || -dy.raw >= far) return false;
             }
+            return Core::FixedMath::LengthBelow(dx, dy, clearance);
+        };
+        bool crowded = false;
+        if (++tested == kLinearCandidates && most >= 0 && q.takenCount > kFewTaken) {
+            cells.Build(q, most);
+            celled = true;
         }
-        return true;
+        if (celled) {
+            crowded = cells.Any(p, near);
+        } else {
+            for (uint64_t j = 0; j < q.takenCount && !crowded; ++j) crowded = near(j);
+        }
+        if (crowded) answer.crowded = 1;
+        return !crowded;
     };
     auto pass = [&](int64_t stepRaw, bool faceOnly) {
         // Candidates are capped per pass: a step too fine to count (or of 0 raw units) is widened.

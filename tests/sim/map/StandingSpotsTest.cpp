@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "sim/map/Regions.h"
 #include "tests/sim/map/Maps.h"
 
@@ -95,6 +97,55 @@ TEST(StandingSpots, TakenSpotsPushTheAnswerAlongTheFace) {
     EXPECT_EQ(s.found, 0);
     EXPECT_EQ(s.crowded, 1);
     EXPECT_EQ(s.spot, Vector2D{});
+}
+
+// Many taken spots are looked up by cells round each candidate: spots far off, added to a handful near
+// the box, must change nothing, whatever the spots' clearances, on either side of a cell's edge.
+TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
+    Grid g = OpenMap();
+    uint64_t state = 0x9e3779b97f4a7c15ull;
+    const auto draw = [&](int64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(below));
+    };
+    const auto near = [&](int64_t tiles) { return Fixed32{draw(tiles << 32) - (int64_t{1} << 32)}; };
+    int crowded = 0, moved = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int x = static_cast<int>(draw(14)), y = static_cast<int>(draw(10));
+        ApproachRequest q = TileBox(x, y, P(static_cast<double>(draw(16)), static_cast<double>(draw(12))),
+                                    0.25 * static_cast<double>(draw(4)), 0.25 + 0.25 * static_cast<double>(draw(5)));
+        std::vector<Vector2D> taken;
+        std::vector<Fixed32> room;
+        const int few = 1 + static_cast<int>(draw(12));
+        for (int i = 0; i < few; ++i) {
+            // Round the box, some exactly a spacing off a tile's middle, some of them off the map.
+            Vector2D at{Fixed32::FromInt(x) + near(4), Fixed32::FromInt(y) + near(4)};
+            if (draw(3) == 0) at = {Fixed32::FromInt(x) + q.spacing, Fixed32::FromInt(y - 1) - q.reach};
+            taken.push_back(at);
+            room.push_back(Fixed32{q.spacing.raw + draw(int64_t{1} << 32) - (int64_t{1} << 30)});
+        }
+        const bool clearances = draw(2) == 0;
+        q.taken = taken.data();
+        q.takenCount = taken.size();
+        q.clearances = clearances ? room.data() : nullptr;
+        const StandingSpot alone = FindStandingSpot(g, q);
+        for (int i = 0; i < 40; ++i) {
+            taken.push_back({Fixed32::FromInt(300 + 7 * i), Fixed32::FromInt(-200 - 3 * i)});
+            room.push_back(Fixed32::FromInt(2));
+        }
+        q.taken = taken.data();
+        q.takenCount = taken.size();
+        q.clearances = clearances ? room.data() : nullptr;
+        const StandingSpot crowd = FindStandingSpot(g, q);
+        EXPECT_EQ(crowd.found, alone.found) << "round " << round;
+        EXPECT_EQ(crowd.crowded, alone.crowded) << "round " << round;
+        EXPECT_EQ(crowd.spot, alone.spot) << "round " << round;
+        crowded += alone.crowded;
+        q.takenCount = 0;
+        moved += FindStandingSpot(g, q).spot != alone.spot ? 1 : 0;
+    }
+    EXPECT_GT(crowded, 30) << "the near spots stood in the way in enough rounds";
+    EXPECT_GT(moved, 30);
 }
 
 TEST(StandingSpots, OnlyTheUnitsOwnRegionAndOtherFacesLater) {
