@@ -10,6 +10,7 @@
 #include <mutex>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,19 @@ namespace {
 
 // How long a roused helper waits awake for the run.
 constexpr std::chrono::microseconds kAwake{2000};
+// How long a caller waiting on another thread's item spins before it sleeps: a helper preempted in the
+// middle of an item would otherwise have the caller burn its core until the helper runs again.
+constexpr std::chrono::microseconds kSpin{20};
+
+// The threads the process may run on at once (its affinity, which a shared machine or a launcher may
+// narrow below the machine's cores), at most kMost: the caller and one helper per further core.
+int CoresAllowed() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = sched_getaffinity(0, sizeof(set), &set) == 0 ? CPU_COUNT(&set) : 0;
+    if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, kMost);
+}
 
 struct Pool {
     std::mutex lock;
@@ -35,7 +49,10 @@ struct Pool {
     std::atomic<uint64_t> posted{0};  // `run`, for helpers that wait without the lock
     uint64_t rouse = 0;               // counts the Rouses
     bool stop = false;
-    std::atomic<int> wanted{std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMost)};
+    std::atomic<int> wanted{CoresAllowed()};
+    // Items the helpers ended, and the callers asleep until one does (Await).
+    std::atomic<uint32_t> ended{0};
+    std::atomic<int> sleepers{0};
     std::mutex busy;  // held by the thread whose run owns the pool
 
     Pool() { pthread_atfork(nullptr, nullptr, [] { ThePoolForked(); }); }
@@ -102,7 +119,11 @@ struct Pool {
             const size_t n = count;
             ++inside;
             hold.unlock();
-            for (size_t i; (i = next.fetch_add(1)) < n;) (*items)(i, index + 1);
+            for (size_t i; (i = next.fetch_add(1)) < n;) {
+                (*items)(i, index + 1);
+                ended.fetch_add(1);
+                if (sleepers.load() > 0) ended.notify_all();
+            }
             hold.lock();
             if (--inside == 0) done.notify_all();
         }
@@ -203,6 +224,32 @@ void Finish() {
     }
     running = false;
     pool.busy.unlock();
+}
+
+void Await(const std::function<bool()>& ready) {
+    Pool& pool = ThePool();
+    auto spinUntil = std::chrono::steady_clock::now() + kSpin;
+    while (!ready()) {
+        if (Help()) {
+            spinUntil = std::chrono::steady_clock::now() + kSpin;
+            continue;
+        }
+        if (std::chrono::steady_clock::now() < spinUntil) {
+            for (int k = 0; k < 16; ++k) Relax();
+            continue;
+        }
+        // Without a run of its own under way the caller has no helper to wake it: it gives way instead.
+        if (!running || inItem) {
+            std::this_thread::yield();
+            continue;
+        }
+        // Asleep until a helper ends an item. Counted a sleeper before it reads the count, so that a
+        // helper ending the awaited item after that read sees it and wakes it.
+        pool.sleepers.fetch_add(1);
+        const uint32_t seen = pool.ended.load();
+        if (!ready()) pool.ended.wait(seen);
+        pool.sleepers.fetch_sub(1);
+    }
 }
 
 void Run(size_t n, const std::function<void(size_t, int)>& work) {

@@ -3,15 +3,16 @@
 // holds nothing of its callers between runs; what a run computes must not depend on the thread an item
 // runs on, so any count of threads gives the same answers.
 //
-//   Count, SetCount   threads a run may use, the caller's own included (1 .. 8; at first the
-//                     machine's cores, at most 8)
+//   Count, SetCount   threads a run may use, the caller's own included (1 .. 8; at first the cores
+//                     the process's affinity allows, at most 8: one helper per core beyond the caller's)
 //   Run               work(i, slot) for every i in [0, n), on the caller (slot 0) and the helpers (slots
 //                     1 .. Count() - 1, one thread each while the run lasts); returns when all ran
 //   Start, Help,      the same run, which the caller goes on beside: Start hands the items out and
 //   Finish            returns, Help runs the next one on the caller, Finish returns when all ran
 //   Ready             makes the helpers now, at the start of a program
 //   Rouse             wakes the helpers ahead of a run the caller is about to make
-//   Relax             a short pause for a caller waiting on an item another thread runs
+//   Await             waits for what an item of the caller's run makes, helping with the run meanwhile
+//   Relax             a short pause for a thread spinning on another
 #pragma once
 
 #include <cstddef>
@@ -52,7 +53,13 @@ void Ready();
 // the pool or with one thread.
 void Rouse();
 
-// A short pause for a caller spinning while another thread runs the item it waits for.
+// Returns once ready() holds, running the items of the caller's run not yet handed out meanwhile. When
+// none is left it spins for a few microseconds, then sleeps until a helper ends an item, so that a
+// helper preempted in the middle of the awaited item costs the caller time but not its core. ready()
+// must turn true through an item of the caller's run (or another thread: then the caller yields).
+void Await(const std::function<bool()>& ready);
+
+// A short pause for a thread spinning while another thread does what it waits for.
 void Relax();
 
 } // namespace Core::Threads

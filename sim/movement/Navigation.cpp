@@ -763,8 +763,7 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     if (!at) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
         const std::atomic<uint8_t>& done = work->done[at->group];
-        while (!done.load(std::memory_order_acquire))
-            if (!Core::Threads::Help()) Core::Threads::Relax();
+        Core::Threads::Await([&done] { return done.load(std::memory_order_acquire) != 0; });
     }
     return true;
 }

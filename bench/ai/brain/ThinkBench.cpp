@@ -1,25 +1,37 @@
-// The computer players of the eight-seat benchmark game (240 tiles, every seat a computer) over two
-// game minutes: the computer-player stage of every step timed alone (through the stage probe), its
-// worst step and its median. Goal: the worst single think under 2 ms in a release build, so that a
-// thinking step still fits the 8.3 ms frame.
-#include "ai/Brains.h"
+// The grown game: eight computer seats on the standard scripts, 240 tiles, 30 game minutes (a world
+// whose script does not compile fails the benchmark). Times are the stepping thread's processor time.
+//   ComputerPlayersThirtyMinutes   the computer players' stage of every step (through the stage probe):
+//                                  the median, p99 and worst think, the thinks over 2 ms, the worst of
+//                                  each five minutes, and the stage's share of the steps. Beside it, the
+//                                  whole step: median, p99, worst and the steps over 8.3 ms (the frame).
+//                                  Goals: no think over 2 ms, no step over 8.3 ms.
+//   GrownGamePoolAgainstOne        the same game played twice in lockstep, one world's searches on the
+//                                  caller alone and the other's on the pool, so that both meet the same
+//                                  load: each one's median, p99 and worst step, by thread and by the
+//                                  clock. Goal: the pool's worst no worse than the one thread's. The two
+//                                  must stay the same game (their digests are compared every minute).
 #include "bench/SampleData.h"
-#include "bench/sim/EightSeats.h"
+#include "bench/ai/brain/ComputerSeats.h"
+#include "core/Threads.h"
+#include "sim/world/Digest.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kSteps = 2 * 60 * 1000 / 16;
+constexpr double kThinkGoalUs = 2000, kFrameUs = 8300;
+constexpr int kWindowMinutes = 5;
 
 struct Timing {
   double began = 0;
-  std::vector<double> stage;  // microseconds of stage 5, one per step
-  std::vector<int> thinks;    // brains that thought in that step
+  double stage = 0;  // microseconds of the computer players' stage of the last step
+  int thinks = 0;    // brains that thought in it
   std::vector<int32_t> countdowns;
 };
 
@@ -33,69 +45,146 @@ void Probe(ECS::Simulation& world, int stage, void* context) {
     t.began = Bench::ThreadMicros();
   }
   if (stage == 6) {
-    t.stage.push_back(Bench::ThreadMicros() - t.began);
+    t.stage = Bench::ThreadMicros() - t.began;
     // A brain whose beat came had its countdown raised by the period; one that waits, lowered.
-    int n = 0;
+    t.thinks = 0;
     if (brains)
-      for (size_t i = 0; i < brains->brains.size() && i < t.countdowns.size(); ++i) n += brains->brains[i].countdown > t.countdowns[i];
-    t.thinks.push_back(n);
+      for (size_t i = 0; i < brains->brains.size() && i < t.countdowns.size(); ++i)
+        t.thinks += brains->brains[i].countdown > t.countdowns[i];
   }
 }
 
-void ComputerPlayersTwoMinutes(benchmark::State& state) {
+struct Spread {
+  double median = 0, p99 = 0, worst = 0, over = 0;
+};
+
+Spread SpreadOf(std::vector<double> v, double limit) {
+  Spread s;
+  if (v.empty()) return s;
+  std::sort(v.begin(), v.end());
+  s.median = v[v.size() / 2];
+  s.p99 = v[v.size() * 99 / 100];
+  s.worst = v.back();
+  s.over = static_cast<double>(v.end() - std::upper_bound(v.begin(), v.end(), limit));
+  return s;
+}
+
+void Report(benchmark::State& state, const std::string& name, const Spread& s, const char* overName) {
+  state.counters[name + "_median_us"] = s.median;
+  state.counters[name + "_p99_us"] = s.p99;
+  state.counters[name + "_worst_us"] = s.worst;
+  if (overName) state.counters[overName] = s.over;
+}
+
+void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   if (!Bench::LoadSample()) {
     state.SkipWithError("sample tables missing");
     return;
   }
-  Core::GameSetup setup = Bench::EightSeats();
-  for (int p = 1; p <= Bench::kGameSeats; ++p) setup.players[p].computer = 1;
-  Timing timing;
+  std::vector<double> steps, thinks, windows(Bench::kGrownMinutes / kWindowMinutes, 0);
+  double aiTotal = 0, stepTotal = 0, worstStepTick = 0, worstThinkTick = 0, worstThink = 0;
+  int most = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto world = std::make_unique<ECS::Simulation>();
-    if (!Bench::QuietInit(*world, setup)) {
-      state.SkipWithError("the game did not start");
+    std::string why;
+    auto world = Bench::StartComputerSeats(why);
+    if (!world) {
+      state.SkipWithError(why.c_str());
       return;
     }
-    timing.stage.clear();
-    timing.stage.reserve(kSteps);
-    timing.thinks.clear();
-    timing.thinks.reserve(kSteps);
+    Timing timing;
     world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &timing});
+    steps.clear();
+    steps.reserve(Bench::kGrownSteps);
+    thinks.clear();
     state.ResumeTiming();
-    for (int i = 0; i < kSteps; ++i) world->Update(16);
+    for (int i = 0; i < Bench::kGrownSteps; ++i) {
+      const double begin = Bench::ThreadMicros();
+      world->Update(ECS::kStepMs);
+      const double us = Bench::ThreadMicros() - begin;
+      steps.push_back(us);
+      stepTotal += us;
+      aiTotal += timing.stage;
+      most = std::max(most, timing.thinks);
+      if (timing.thinks > 0) {
+        // The seats' beats are staggered: a thinking step holds one think (most_thinks_in_a_step says).
+        const double think = timing.stage / timing.thinks;
+        thinks.push_back(think);
+        double& window = windows[std::min<size_t>(windows.size() - 1, static_cast<size_t>(i) / (Bench::kGrownSteps / windows.size()))];
+        if (think > window) window = think;
+        if (think > worstThink) {
+          worstThink = think;
+          worstThinkTick = static_cast<double>(world->tick);
+        }
+      }
+    }
     state.PauseTiming();
+    worstStepTick = static_cast<double>(std::max_element(steps.begin(), steps.end()) - steps.begin() + 1);
+    state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
     world.reset();
     state.ResumeTiming();
   }
-  std::vector<double> sorted = timing.stage;
-  std::sort(sorted.begin(), sorted.end());
-  if (!sorted.empty()) {
-    state.counters["worst_ai_step_us"] = sorted.back();
-    state.counters["median_ai_step_us"] = sorted[sorted.size() / 2];
-    state.counters["p99_ai_step_us"] = sorted[sorted.size() * 99 / 100];
-    state.counters["steps_over_2ms"] = static_cast<double>(sorted.end() - std::lower_bound(sorted.begin(), sorted.end(), 2000.0));
-    // Where the worst step fell: the first thinks pay for the world view's first allocations.
-    state.counters["worst_step"] = static_cast<double>(std::max_element(timing.stage.begin(), timing.stage.end()) - timing.stage.begin() + 1);
-  }
-  // The worst single think: a thinking step's time over its thinks (the seats' beats are staggered, so
-  // a step holds at most one think of this game), and the median of the thinking steps.
-  std::vector<double> perThink;
-  int most = 0;
-  for (size_t i = 0; i < timing.stage.size() && i < timing.thinks.size(); ++i) {
-    most = std::max(most, timing.thinks[i]);
-    if (timing.thinks[i] > 0) perThink.push_back(timing.stage[i] / timing.thinks[i]);
-  }
-  std::sort(perThink.begin(), perThink.end());
-  state.counters["thinks"] = static_cast<double>(perThink.size());
+  Report(state, "think", SpreadOf(thinks, kThinkGoalUs), "thinks_over_2ms");
+  state.counters["thinks"] = static_cast<double>(thinks.size());
   state.counters["most_thinks_in_a_step"] = most;
-  if (!perThink.empty()) {
-    state.counters["worst_think_us"] = perThink.back();
-    state.counters["median_think_us"] = perThink[perThink.size() / 2];
-  }
-  state.counters["goal_worst_think_us"] = 2000;
+  state.counters["worst_think_tick"] = worstThinkTick;
+  for (size_t w = 0; w < windows.size(); ++w)
+    state.counters["worst_think_us_min" + std::to_string(w * kWindowMinutes) + "_" + std::to_string((w + 1) * kWindowMinutes)] = windows[w];
+  state.counters["think_share_of_steps"] = stepTotal > 0 ? aiTotal / stepTotal : 0;
+  Report(state, "step", SpreadOf(steps, kFrameUs), "steps_over_8_3ms");
+  state.counters["worst_step_tick"] = worstStepTick;
+  state.counters["threads"] = Core::Threads::Count();
 }
+BENCHMARK(ComputerPlayersThirtyMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK(ComputerPlayersTwoMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+void GrownGamePoolAgainstOne(benchmark::State& state) {
+  if (!Bench::LoadSample()) {
+    state.SkipWithError("sample tables missing");
+    return;
+  }
+  const int pool = Core::Threads::Count();
+  if (pool < 2) {
+    state.SkipWithError("one core allowed: the pool has no helpers");
+    return;
+  }
+  std::vector<double> thread[2], wall[2];
+  for (auto _ : state) {
+    std::string why;
+    std::unique_ptr<ECS::Simulation> worlds[2] = {Bench::StartComputerSeats(why), Bench::StartComputerSeats(why)};
+    if (!worlds[0] || !worlds[1]) {
+      state.SkipWithError(why.c_str());
+      return;
+    }
+    for (int k = 0; k < 2; ++k) {
+      thread[k].reserve(Bench::kGrownSteps);
+      wall[k].reserve(Bench::kGrownSteps);
+    }
+    for (int i = 0; i < Bench::kGrownSteps; ++i) {
+      // Which world steps first alternates, so that neither always meets the other's leftovers.
+      for (int turn = 0; turn < 2; ++turn) {
+        const int k = (i + turn) % 2;
+        Core::Threads::SetCount(k == 0 ? 1 : pool);
+        const auto start = std::chrono::steady_clock::now();
+        const double begin = Bench::ThreadMicros();
+        worlds[k]->Update(ECS::kStepMs);
+        thread[k].push_back(Bench::ThreadMicros() - begin);
+        wall[k].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+      }
+      if ((i + 1) % (60 * 1000 / ECS::kStepMs) == 0 && ECS::Digest::Of(worlds[0]->registry) != ECS::Digest::Of(worlds[1]->registry)) {
+        Core::Threads::SetCount(pool);
+        state.SkipWithError(("the pool's game parted from the one thread's at step " + std::to_string(i + 1)).c_str());
+        return;
+      }
+    }
+  }
+  Core::Threads::SetCount(pool);
+  const char* names[2] = {"one", "pool"};
+  for (int k = 0; k < 2; ++k) {
+    Report(state, std::string(names[k]) + "_step", SpreadOf(thread[k], kFrameUs), nullptr);
+    Report(state, std::string(names[k]) + "_wall", SpreadOf(wall[k], kFrameUs), nullptr);
+  }
+  state.counters["pool_threads"] = pool;
+}
+BENCHMARK(GrownGamePoolAgainstOne)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
