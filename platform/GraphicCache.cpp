@@ -582,14 +582,33 @@ ArtPlace GraphicCache::LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32
     return ArtPlace{kept.front().texture, kept.front().x, kept.front().y_offset, &kept};
 }
 
+namespace {
+
+// A new sheet placed, its time counted against the frame's budget.
+template <typename Make>
+ArtPlace Counted(GraphicCache& cache, Make make) {
+    const uint64_t before = SDL_GetPerformanceCounter();
+    const ArtPlace place = make();
+    cache.place_spent += SDL_GetPerformanceCounter() - before;
+    ++cache.place_now.placed;
+    return place;
+}
+
+uint32_t ArtKey(const GraphicCache& cache, uint32_t slp_id, const GraphicAtlas& atlas, int32_t player) {
+    uint32_t key = slp_id << 8;
+    if (atlas.has_player_pixels) key |= uint32_t(cache.ColourSlot(player) + 1) & 0xFF;
+    return key;
+}
+
+} // namespace
+
 ArtPlace GraphicCache::Art(uint32_t slp_id, int32_t player) {
     const GraphicAtlas* atlas = GetAtlas(slp_id);
     if (!atlas) return {};
-    uint32_t key = slp_id << 8;
-    if (atlas->has_player_pixels) key |= uint32_t(ColourSlot(player) + 1) & 0xFF;
+    const uint32_t key = ArtKey(*this, slp_id, *atlas, player);
     const auto found = art_places.find(key);
     if (found != art_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Art, slp_id, Layer::Whole, player);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Art, slp_id, Layer::Whole, player); });
     art_places.emplace(key, place);
     return place;
 }
@@ -597,7 +616,7 @@ ArtPlace GraphicCache::Art(uint32_t slp_id, int32_t player) {
 ArtPlace GraphicCache::Shadow(uint32_t slp_id) {
     const auto found = shadow_places.find(slp_id);
     if (found != shadow_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Shadow, slp_id, Layer::Shadow, 0);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Shadow, slp_id, Layer::Shadow, 0); });
     shadow_places.emplace(slp_id, place);
     return place;
 }
@@ -605,9 +624,26 @@ ArtPlace GraphicCache::Shadow(uint32_t slp_id) {
 ArtPlace GraphicCache::Outline(uint32_t slp_id) {
     const auto found = outline_places.find(slp_id);
     if (found != outline_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Outline, slp_id, Layer::Outline, 0);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Outline, slp_id, Layer::Outline, 0); });
     outline_places.emplace(slp_id, place);
     return place;
+}
+
+bool GraphicCache::Placed(uint32_t slp_id, int32_t player) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    return !atlas || art_places.count(ArtKey(*this, slp_id, *atlas, player)) != 0;
+}
+
+bool GraphicCache::PlaceDue() const {
+    return place_spent < SDL_GetPerformanceFrequency() * uint64_t(std::max<int64_t>(place_budget_us, 0)) / 1000000;
+}
+
+void GraphicCache::NewPlaceFrame() {
+    place_now.spent_us = int64_t(place_spent * 1000000 / std::max<uint64_t>(SDL_GetPerformanceFrequency(), 1));
+    place_last = place_now;
+    if (place_now.spent_us >= place_worst.spent_us) place_worst = place_now;
+    place_now = PlaceFigures{};
+    place_spent = 0;
 }
 
 TextureManager& TextureManager::Get() {
