@@ -160,6 +160,7 @@ struct GraphicCache {
     PlaceFigures place_now;             // this frame's, spent_us filled by NewPlaceFrame
     PlaceFigures place_last;            // the last finished frame's
     PlaceFigures place_worst;           // the frame that spent most since the counters were set back
+    PlaceFigures place_total;           // every frame's since then
 
     GraphicCache() { colour_slots.fill(-1); }
 

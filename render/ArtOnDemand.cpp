@@ -33,6 +33,18 @@ Queued& Q() {
     return q;
 }
 
+// The last picture of each entity, by entity index.
+struct Picture {
+    uint32_t entity = 0;
+    int32_t sheet = -1, frame = -1, player = -1;
+    bool mirrored = false;
+};
+
+std::vector<Picture>& Pictures() {
+    static std::vector<Picture> pictures;
+    return pictures;
+}
+
 void Enqueue(int32_t art, int32_t player, bool first) {
     if (art < 0) return;
     Queued& q = Q();
@@ -104,9 +116,9 @@ StandIn For(const ECS::Registry& registry, ECS::Entity e, int32_t art, int32_t p
     }
     if (cache.Placed(uint32_t(art), player) || cache.PlaceDue()) return {};
     const C::Animation* set = registry.TryGet<C::Animation>(e);
-    if (!set) return {};
     static constexpr uint8_t kOrder[] = {Anim::kIdle, Anim::kWalking, Anim::kWork, Anim::kCarry, Anim::kAttack, Anim::kDying};
     for (const uint8_t kind : kOrder) {
+        if (!set) break;
         const int32_t other = set->arts[kind];
         if (other < 0 || other == art || set->frames[kind] <= 0 || !cache.GetAtlas(uint32_t(other))) continue;
         if (!cache.Placed(uint32_t(other), player)) continue;
@@ -114,7 +126,25 @@ StandIn For(const ECS::Registry& registry, ECS::Entity e, int32_t art, int32_t p
         ++cache.place_now.waiting;
         return StandIn{kind, other};
     }
+    const std::vector<Picture>& pictures = Pictures();
+    const size_t index = ECS::IndexOf(e);
+    if (index < pictures.size()) {
+        const Picture& last = pictures[index];
+        if (last.entity == ECS::RawOf(e) && last.player == player && last.sheet >= 0 && last.sheet != art &&
+            cache.Placed(uint32_t(last.sheet), player)) {
+            Enqueue(art, player, true);
+            ++cache.place_now.waiting;
+            return StandIn{-1, last.sheet, last.frame, last.mirrored};
+        }
+    }
     return {};
+}
+
+void Drawn(ECS::Entity e, int32_t sheet, int32_t frame, bool mirrored, int32_t player) {
+    std::vector<Picture>& pictures = Pictures();
+    const size_t index = ECS::IndexOf(e);
+    if (index >= pictures.size()) pictures.resize(std::max<size_t>(index + 1, pictures.size() * 2));
+    pictures[index] = Picture{ECS::RawOf(e), sheet, frame, player, mirrored};
 }
 
 void WarmUp(ECS::Simulation& world, const Renderer& renderer, int32_t width, int32_t height) {
@@ -149,7 +179,7 @@ void WarmUp(ECS::Simulation& world, const Renderer& renderer, int32_t width, int
     cache.DestroyRetired();
     for (const Sheet& s : later) Enqueue(s.first, s.second, false);
     cache.NewPlaceFrame();
-    cache.place_worst = {};
+    cache.place_worst = cache.place_total = {};
 }
 
 void WarmAll(ECS::Simulation& world) {
@@ -168,7 +198,8 @@ void Work() {
     HAL::GraphicCache& cache = HAL::GraphicCache::Get();
     std::vector<Sheet>& sheets = Q().sheets;
     size_t done = 0;
-    while (done < sheets.size() && cache.PlaceDue()) {
+    const bool none_yet = cache.place_now.placed == 0;
+    while (done < sheets.size() && (cache.PlaceDue() || (done == 0 && none_yet))) {
         PlaceSheet(cache, sheets[done].first, sheets[done].second);
         ++done;
     }
@@ -177,6 +208,9 @@ void Work() {
 
 const std::vector<std::pair<int32_t, int32_t>>& Queue() { return Q().sheets; }
 
-void Reset() { Q() = Queued{}; }
+void Reset() {
+    Q() = Queued{};
+    Pictures().clear();
+}
 
 } // namespace Rendering::ArtOnDemand

@@ -311,6 +311,15 @@ struct Pass {
     void StandIn(ECS::Entity e, const C::Sprite& s, int32_t player, const HAL::GraphicAtlas*& atlas, int32_t& sheet,
                  int32_t& drawn, bool& mirrored) {
         const ArtOnDemand::StandIn in = ArtOnDemand::For(reg, e, s.art, player);
+        if (in.art >= 0 && in.kind < 0) {
+            if (const HAL::GraphicAtlas* last = cache.GetAtlas(uint32_t(in.art)); last && FrameUsable(last, in.frame)) {
+                atlas = last;
+                sheet = in.art;
+                drawn = in.frame;
+                mirrored = in.mirrored;
+            }
+            return;
+        }
         const C::Animation* set = in.kind >= 0 ? reg.TryGet<C::Animation>(e) : nullptr;
         const HAL::GraphicAtlas* other = set ? cache.GetAtlas(uint32_t(in.art)) : nullptr;
         if (!other) return;
@@ -412,6 +421,7 @@ struct Pass {
             r.frame = drawn;
             r.mirrored = mirrored;
             r.destination = SDL_FRect{sx - hx, sy - float(fr.hotspot_y) - float(s.lift), float(fr.width), float(fr.height)};
+            ArtOnDemand::Drawn(e, sheet, drawn, mirrored, r.player);
             const HAL::ArtPlace outline = cache.Outline(uint32_t(sheet));
             if (outline.texture) {
                 r.outline_texture = TextureAt(outline, fr.y);
