@@ -18,6 +18,7 @@
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
 #include "platform/Music.h"
+#include "render/ArtOnDemand.h"
 #include "render/EntityDrawList.h"
 #include "render/TerrainChunks.h"
 #include "save/Save.h"
@@ -120,28 +121,9 @@ uint64_t NewestDisplayStamp(const ECS::Registry& registry) {
     return newest;
 }
 
-// Every sheet the world shows now, and every sheet its units' animations can turn to (walking, attacking,
-// dying, working, carrying), placed in the art pages, then what the textures take: a sheet placed for
-// the first time mid-game costs its frame some 15 ms on the processor.
-void WarmArt(ECS::Simulation& world) {
+// What the art pages' textures take once the set-up's art is placed.
+void SayArtReady() {
     HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-    const auto& shadows = Core::ConfigManager::Get().shadow_graphics;
-    auto warm = [&](ECS::Entity e, int32_t art) {
-        if (art < 0) return;
-        const uint32_t slp = static_cast<uint32_t>(art);
-        if (!cache.GetAtlas(slp)) return;
-        const auto* owner = world.registry.TryGet<ECS::Components::Owner>(e);
-        cache.Art(slp, owner ? owner->player : 0);
-        cache.Outline(slp);
-        const auto shadow = shadows.find(art);
-        if (shadow != shadows.end() && shadow->second >= 0) cache.Shadow(static_cast<uint32_t>(shadow->second));
-    };
-    if (const auto* sprites = world.registry.FindStorage<ECS::Components::Sprite>())
-        sprites->Each([&](ECS::Entity e, const ECS::Components::Sprite& s) { warm(e, s.art); });
-    if (const auto* sets = world.registry.FindStorage<ECS::Components::Animation>())
-        sets->Each([&](ECS::Entity e, const ECS::Components::Animation& a) {
-            for (const int32_t art : a.arts) warm(e, art);
-        });
     std::vector<SDL_Texture*> textures;
     for (const auto& pool : cache.pools)
         for (const HAL::GraphicCache::Page& page : pool)
@@ -335,8 +317,6 @@ int32_t Run::SetUp() {
         GameDialogs::S().page = std::clamp(launch.achievements, 1, 6);
     }
 
-    WarmArt(*world);
-
     Rendering::Messages::S().local_game = local;
     const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
     if (scenario) {
@@ -367,6 +347,10 @@ int32_t Run::SetUp() {
 
     if (launch.zoom > 0) renderer.zoom = renderer.target_zoom = launch.zoom;
     Game::CentreCamera(renderer, view_x, view_y, Width(), Height());
+    // The first frame is shown whole: the art of its view placed ahead, its ground composed in it.
+    Rendering::ArtOnDemand::WarmUp(*world, renderer, Width(), Height());
+    Rendering::TerrainRenderer::Get().whole_view = true;
+    SayArtReady();
     renderer.status.clear();
     speed = Game::StartSpeed(!launch.screenshot.empty(), Core::Profile::Current().game_speed);
 
@@ -582,6 +566,7 @@ void Run::Frame(const FrameTimer& timer) {
     const int64_t start_ns = std::chrono::duration_cast<std::chrono::nanoseconds>(frame_start.time_since_epoch()).count();
     const int64_t frame_us = Game::FrameTimeUs(previous_ns, start_ns);
     previous_ns = start_ns;
+    HAL::GraphicCache::Get().NewPlaceFrame();
     accumulator = Game::Accumulate(accumulator, frame_us, speed, Game::ClockRuns(local, dialogs.open, dialogs.paused));
 
     TakeInput(*this);
@@ -605,6 +590,7 @@ void Run::Frame(const FrameTimer& timer) {
     SeeGameOver(*this);
     KeepMusicGoing();
     DrawGame(*this);
+    Rendering::ArtOnDemand::Work();
     HearAndTell(*this);
     TakeScreenshot(*this);
     ShowFrame(*this);
@@ -623,6 +609,11 @@ void Run::Finish() {
     if (world) {
         const std::string end = Perf::EndOfGame(perf, launch, *world);
         if (!end.empty()) std::cout << end << std::flush;
+        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        std::cout << "[Renderer] Art placed in play: " << cache.place_total.placed << " sheets in "
+                  << cache.place_total.spent_us / 1000 << " ms, the most in a frame " << cache.place_worst.spent_us / 1000.0
+                  << " ms (" << cache.place_worst.placed << " sheets; budget " << cache.place_budget_us / 1000.0 << " ms), "
+                  << cache.place_total.waiting << " stand-in draws" << std::endl;
     }
     if (recording_on && !recording.turns.empty()) {
         const std::string folder = Screens::SavedGamesDir();
@@ -668,7 +659,10 @@ bool GameRunFrame(GameRun& game, const FrameTimer& timer) {
 
 ECS::Simulation& GameRunWorld(GameRun& game) { return *game.run.world; }
 
-void GameRunWarmArt(GameRun& game) { WarmArt(*game.run.world); }
+void GameRunWarmArt(GameRun& game) {
+    Rendering::ArtOnDemand::WarmAll(*game.run.world);
+    SayArtReady();
+}
 
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play) {

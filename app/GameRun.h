@@ -5,7 +5,7 @@
 //   OpenGameRun    RunGame's set-up; null when the game would not reach its loop
 //   GameRunFrame   one frame of the loop, held by the given timer; false once the game has ended
 //   GameRunWorld   the running world, for a caller that stages it
-//   GameRunWarmArt the set-up's art placed ahead again, for the entities a caller staged
+//   GameRunWarmArt every animation of every entity placed at once, for the entities a caller staged
 #pragma once
 
 #include "app/Frame.h"

@@ -31,19 +31,20 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t li
     size_t got = 0;
     for (;;) {
         if (got == out.size()) {
-            // The file may have grown since its size was taken: read on, never past the limit.
+            // The file may have grown since its size was taken: a byte more is probed for before the
+            // buffer grows (growing a whole archive's buffer to find the end would fill it twice over).
+            uint8_t probe = 0;
+            ssize_t n;
+            do n = ::read(fd, &probe, 1); while (n < 0 && errno == EINTR);
+            if (n <= 0) break;
             if (out.size() >= limit) {
-                uint8_t probe = 0;
-                ssize_t n;
-                do n = ::read(fd, &probe, 1); while (n < 0 && errno == EINTR);
-                if (n > 0) {
-                    ::close(fd);
-                    return refuse(kTooLarge);
-                }
-                break;
+                ::close(fd);
+                return refuse(kTooLarge);
             }
             const uint64_t grown = out.size() + (out.size() < 65536 ? 65536 : out.size());
             out.resize(static_cast<size_t>(grown < limit ? grown : limit));
+            out[got++] = probe;
+            continue;
         }
         const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
         if (n < 0 && errno == EINTR) continue;

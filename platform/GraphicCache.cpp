@@ -415,12 +415,56 @@ void Swap(std::unordered_map<uint32_t, ArtPlace>& places, SDL_Texture* from, SDL
 }
 
 // A transparent static RGBA texture with alpha blending, or null.
-SDL_Texture* ClearTexture(SDL_Renderer* renderer, int32_t w, int32_t h) {
+// The renderer's drawing state, kept while a page is drawn into and given back after.
+struct DrawState {
+    SDL_Renderer* r;
+    SDL_Texture* target;
+    float sx = 1, sy = 1;
+    SDL_Rect viewport{}, clip{};
+    bool clipped;
+    uint8_t cr = 0, cg = 0, cb = 0, ca = 0;
+    SDL_BlendMode mode = SDL_BLENDMODE_NONE;
+    explicit DrawState(SDL_Renderer* renderer) : r(renderer), target(SDL_GetRenderTarget(renderer)) {
+        SDL_RenderGetScale(r, &sx, &sy);
+        SDL_RenderGetViewport(r, &viewport);
+        clipped = SDL_RenderIsClipEnabled(r);
+        SDL_RenderGetClipRect(r, &clip);
+        SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
+        SDL_GetRenderDrawBlendMode(r, &mode);
+    }
+    // The texture as the target, at scale 1, cleared to transparent.
+    void ClearInto(SDL_Texture* t) const {
+        SDL_SetRenderTarget(r, t);
+        SDL_RenderSetScale(r, 1, 1);
+        SDL_RenderSetViewport(r, nullptr);
+        SDL_RenderSetClipRect(r, nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+        SDL_RenderClear(r);
+    }
+    void Restore() const {
+        SDL_SetRenderTarget(r, target);
+        SDL_RenderSetScale(r, sx, sy);
+        SDL_RenderSetViewport(r, &viewport);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+        SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
+        SDL_SetRenderDrawBlendMode(r, mode);
+    }
+};
+
+SDL_Texture* ClearTexture(SDL_Renderer* renderer, int32_t w, int32_t h, bool targets) {
     if (!renderer) return nullptr;
-    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
+    // A new texture's pixels are undefined; the unused parts of a page must read transparent. A render
+    // target is cleared on the device, without a page of zeros made and uploaded.
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32,
+                                       targets ? SDL_TEXTUREACCESS_TARGET : SDL_TEXTUREACCESS_STATIC, w, h);
     if (!t) return nullptr;
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-    // A new texture's pixels are undefined; the unused parts of a page must read transparent.
+    if (targets) {
+        const DrawState state(renderer);
+        state.ClearInto(t);
+        state.Restore();
+        return t;
+    }
     std::vector<uint32_t> zero(size_t(w) * size_t(h), 0);
     SDL_UpdateTexture(t, nullptr, zero.data(), w * 4);
     return t;
@@ -439,35 +483,13 @@ bool GrowLastPage(GraphicCache& cache, GraphicCache::Pool pool) {
     if (!grown) return false;
     SDL_SetTextureBlendMode(grown, SDL_BLENDMODE_BLEND);
 
-    SDL_Texture* target = SDL_GetRenderTarget(r);
-    float sx = 1, sy = 1;
-    SDL_RenderGetScale(r, &sx, &sy);
-    SDL_Rect viewport{}, clip{};
-    SDL_RenderGetViewport(r, &viewport);
-    const bool clipped = SDL_RenderIsClipEnabled(r);
-    SDL_RenderGetClipRect(r, &clip);
-    uint8_t cr = 0, cg = 0, cb = 0, ca = 0;
-    SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
-    SDL_BlendMode draw_mode = SDL_BLENDMODE_NONE;
-    SDL_GetRenderDrawBlendMode(r, &draw_mode);
-
-    SDL_SetRenderTarget(r, grown);
-    SDL_RenderSetScale(r, 1, 1);
-    SDL_RenderSetViewport(r, nullptr);
-    SDL_RenderSetClipRect(r, nullptr);
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-    SDL_RenderClear(r);
+    const DrawState state(r);
+    state.ClearInto(grown);
     SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_NONE);
     const SDL_Rect old{0, 0, page.width, page.height};
     SDL_RenderCopy(r, page.texture, nullptr, &old);
     SDL_SetTextureBlendMode(page.texture, SDL_BLENDMODE_BLEND);
-
-    SDL_SetRenderTarget(r, target);
-    SDL_RenderSetScale(r, sx, sy);
-    SDL_RenderSetViewport(r, &viewport);
-    SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
-    SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
-    SDL_SetRenderDrawBlendMode(r, draw_mode);
+    state.Restore();
 
     SDL_Texture* before = page.texture;
     Swap(cache.art_places, before, grown);
@@ -516,7 +538,7 @@ ArtPlace GraphicCache::Place(Pool pool, SDL_Surface* surface) {
             page_side_now = std::max(1, first_page_side);
             while (page_side_now < side) page_side_now *= 2;
         }
-        if (SDL_Texture* t = ClearTexture(renderer, page_side_now, page_side_now)) {
+        if (SDL_Texture* t = ClearTexture(renderer, page_side_now, page_side_now, render_targets)) {
             pages.push_back(Page{t, page_side_now, page_side_now, {Span{0, 0, page_side_now}}});
             if (Fit(pages.back(), w, h, rect)) texture = t;
         }
@@ -582,14 +604,33 @@ ArtPlace GraphicCache::LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32
     return ArtPlace{kept.front().texture, kept.front().x, kept.front().y_offset, &kept};
 }
 
+namespace {
+
+// A new sheet placed, its time counted against the frame's budget.
+template <typename Make>
+ArtPlace Counted(GraphicCache& cache, Make make) {
+    const uint64_t before = SDL_GetPerformanceCounter();
+    const ArtPlace place = make();
+    cache.place_spent += SDL_GetPerformanceCounter() - before;
+    ++cache.place_now.placed;
+    return place;
+}
+
+uint32_t ArtKey(const GraphicCache& cache, uint32_t slp_id, const GraphicAtlas& atlas, int32_t player) {
+    uint32_t key = slp_id << 8;
+    if (atlas.has_player_pixels) key |= uint32_t(cache.ColourSlot(player) + 1) & 0xFF;
+    return key;
+}
+
+} // namespace
+
 ArtPlace GraphicCache::Art(uint32_t slp_id, int32_t player) {
     const GraphicAtlas* atlas = GetAtlas(slp_id);
     if (!atlas) return {};
-    uint32_t key = slp_id << 8;
-    if (atlas->has_player_pixels) key |= uint32_t(ColourSlot(player) + 1) & 0xFF;
+    const uint32_t key = ArtKey(*this, slp_id, *atlas, player);
     const auto found = art_places.find(key);
     if (found != art_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Art, slp_id, Layer::Whole, player);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Art, slp_id, Layer::Whole, player); });
     art_places.emplace(key, place);
     return place;
 }
@@ -597,7 +638,7 @@ ArtPlace GraphicCache::Art(uint32_t slp_id, int32_t player) {
 ArtPlace GraphicCache::Shadow(uint32_t slp_id) {
     const auto found = shadow_places.find(slp_id);
     if (found != shadow_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Shadow, slp_id, Layer::Shadow, 0);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Shadow, slp_id, Layer::Shadow, 0); });
     shadow_places.emplace(slp_id, place);
     return place;
 }
@@ -605,9 +646,29 @@ ArtPlace GraphicCache::Shadow(uint32_t slp_id) {
 ArtPlace GraphicCache::Outline(uint32_t slp_id) {
     const auto found = outline_places.find(slp_id);
     if (found != outline_places.end()) return found->second;
-    const ArtPlace place = LayerPlace(Pool::Outline, slp_id, Layer::Outline, 0);
+    const ArtPlace place = Counted(*this, [&] { return LayerPlace(Pool::Outline, slp_id, Layer::Outline, 0); });
     outline_places.emplace(slp_id, place);
     return place;
+}
+
+bool GraphicCache::Placed(uint32_t slp_id, int32_t player) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    return !atlas || art_places.count(ArtKey(*this, slp_id, *atlas, player)) != 0;
+}
+
+bool GraphicCache::PlaceDue() const {
+    return place_spent < SDL_GetPerformanceFrequency() * uint64_t(std::max<int64_t>(place_budget_us, 0)) / 1000000;
+}
+
+void GraphicCache::NewPlaceFrame() {
+    place_now.spent_us = int64_t(place_spent * 1000000 / std::max<uint64_t>(SDL_GetPerformanceFrequency(), 1));
+    place_last = place_now;
+    if (place_now.spent_us >= place_worst.spent_us) place_worst = place_now;
+    place_total.spent_us += place_now.spent_us;
+    place_total.placed += place_now.placed;
+    place_total.waiting += place_now.waiting;
+    place_now = PlaceFigures{};
+    place_spent = 0;
 }
 
 TextureManager& TextureManager::Get() {

@@ -6,7 +6,8 @@
 //   2. The cache    fields, Get, Init, OpenInterface, OpenGameData, Shutdown, RendererGone
 //   3. Palettes     InterfacePalette, PaletteIndexForPlayer, ColourSlot, GetPaletteColor
 //   4. Atlases      AtlasFrom, GetAtlas, GetInterfaceAtlas, GetInterfacePlayerLayer, DrawLayer, TextureOf
-//   5. Art pages    ArtPlace, ArtBand; Art, Shadow, Outline, LayerPlace, Place, Fit
+//   5. Art pages    ArtPlace, ArtBand; Art, Shadow, Outline, LayerPlace, Place, Fit; the frame's
+//                   placing budget: Placed, PlaceDue, NewPlaceFrame
 //   6. Textures     TextureManager: loose PNG and JPEG images by name
 //
 // Atlas layout: frames in frame order on shelves of width W (page side - 2, at most kAtlasWidth), one
@@ -146,6 +147,21 @@ struct GraphicCache {
     std::vector<SDL_Texture*> dedicated;   // single sheets that fit no page
     std::deque<std::vector<ArtBand>> band_lists;  // never moves an element: places point into it
 
+    // What placing sheets for the first time may cost a frame, and what it cost: a sheet is painted and
+    // uploaded whole, some milliseconds each, so a frame that meets many new sheets spreads them over
+    // the frames after it (the renderer asks PlaceDue before it places one it could do without).
+    struct PlaceFigures {
+        int64_t spent_us = 0;   // painting and uploading new sheets
+        int32_t placed = 0;     // sheets (of any pool) placed
+        int32_t waiting = 0;    // sheets the renderer put off to a later frame
+    };
+    int64_t place_budget_us = 3000;
+    uint64_t place_spent = 0;           // performance-counter ticks this frame
+    PlaceFigures place_now;             // this frame's, spent_us filled by NewPlaceFrame
+    PlaceFigures place_last;            // the last finished frame's
+    PlaceFigures place_worst;           // the frame that spent most since the counters were set back
+    PlaceFigures place_total;           // every frame's since then
+
     GraphicCache() { colour_slots.fill(-1); }
 
     // The one cache, made empty on first use.
@@ -251,6 +267,13 @@ struct GraphicCache {
     // Skyline packing, lowest top first and leftmost among equals: the rectangle for a w x h block,
     // and the skyline updated; false when it fits nowhere on the page.
     static bool Fit(Page& page, int32_t w, int32_t h, SDL_Rect& out);
+
+    // The sheet's player-coloured art is on a page (or failed for good): Art answers at once.
+    bool Placed(uint32_t slp_id, int32_t player);
+    // This frame's placing budget is not spent yet.
+    bool PlaceDue() const;
+    // A new frame's budget: this frame's figures become the last frame's (and the worst one's).
+    void NewPlaceFrame();
 
     // The largest page side of a pool.
     int32_t PoolLimit(Pool pool) const { return pool == Pool::Art ? largest_page_side : page_side; }

@@ -5,6 +5,7 @@
 #include "core/Media.h"
 #include "platform/Clock.h"
 #include "platform/GraphicCache.h"
+#include "render/ArtOnDemand.h"
 #include "render/Ground.h"
 #include "render/Placement.h"
 #include "render/Renderer.h"
@@ -305,6 +306,33 @@ struct Pass {
         }
     }
 
+    // A sheet not placed yet and past the frame's budget: another of the unit's own sheets stands in, at
+    // the first frame of the facing, until the wanted one is placed.
+    void StandIn(ECS::Entity e, const C::Sprite& s, int32_t player, const HAL::GraphicAtlas*& atlas, int32_t& sheet,
+                 int32_t& drawn, bool& mirrored) {
+        const ArtOnDemand::StandIn in = ArtOnDemand::For(reg, e, s.art, player);
+        if (in.art >= 0 && in.kind < 0) {
+            if (const HAL::GraphicAtlas* last = cache.GetAtlas(uint32_t(in.art)); last && FrameUsable(last, in.frame)) {
+                atlas = last;
+                sheet = in.art;
+                drawn = in.frame;
+                mirrored = in.mirrored;
+            }
+            return;
+        }
+        const C::Animation* set = in.kind >= 0 ? reg.TryGet<C::Animation>(e) : nullptr;
+        const HAL::GraphicAtlas* other = set ? cache.GetAtlas(uint32_t(in.art)) : nullptr;
+        if (!other) return;
+        const int64_t per = std::max(set->frames[size_t(in.kind)], 1);
+        const int64_t stored = std::max<int64_t>(int64_t(other->frames.size()) / per, 1);
+        bool flip = false;
+        const int64_t index = std::min(AngleIndex(set->angles[size_t(in.kind)], s.facing, flip), stored - 1);
+        atlas = other;
+        sheet = in.art;
+        drawn = int32_t(index * per);
+        mirrored = flip;
+    }
+
     void Entity(ECS::Entity e, const C::Transform& t, C::Sprite& s, float alpha) {
         float x = ToFloat(t.previous.x) + (ToFloat(t.position.x) - ToFloat(t.previous.x)) * alpha;
         float y = ToFloat(t.previous.y) + (ToFloat(t.position.y) - ToFloat(t.previous.y)) * alpha;
@@ -375,23 +403,26 @@ struct Pass {
         }
 
         r.player = ColourOf(reg, e);
-        const HAL::ArtPlace place = atlas ? cache.Art(uint32_t(s.art), r.player) : HAL::ArtPlace{};
-        if (!place.texture || !FrameUsable(atlas, frame)) {
+        int32_t sheet = s.art, drawn = frame;
+        if (atlas || s.art < 0) StandIn(e, s, r.player, atlas, sheet, drawn, mirrored);
+        const HAL::ArtPlace place = atlas ? cache.Art(uint32_t(sheet), r.player) : HAL::ArtPlace{};
+        if (!place.texture || !FrameUsable(atlas, drawn)) {
             if (atlas && place.texture) Once(said_frame, "a sprite frame past its sheet is drawn as a box");
             r.box_colour = s.colour;
             r.box_width = float(s.placeholderWidth);
             r.box_height = float(s.placeholderHeight);
         } else {
-            const HAL::GraphicFrame& fr = atlas->frames[size_t(frame)];
+            const HAL::GraphicFrame& fr = atlas->frames[size_t(drawn)];
             const float hx = mirrored ? float(fr.width - fr.hotspot_x) : float(fr.hotspot_x);
             r.texture = TextureAt(place, fr.y);
             r.source = place.On(RectOf(fr));
-            r.ground_level = GroundLevel(s.art) ? 1 : 0;
+            r.ground_level = GroundLevel(sheet) ? 1 : 0;
             r.atlas = atlas;
-            r.frame = frame;
+            r.frame = drawn;
             r.mirrored = mirrored;
             r.destination = SDL_FRect{sx - hx, sy - float(fr.hotspot_y) - float(s.lift), float(fr.width), float(fr.height)};
-            const HAL::ArtPlace outline = cache.Outline(uint32_t(s.art));
+            ArtOnDemand::Drawn(e, sheet, drawn, mirrored, r.player);
+            const HAL::ArtPlace outline = cache.Outline(uint32_t(sheet));
             if (outline.texture) {
                 r.outline_texture = TextureAt(outline, fr.y);
                 r.outline_source = outline.On(RectOf(fr));

@@ -197,6 +197,7 @@ struct GroundPass {
     int32_t cw, ch;         // the grid in chunks
     uint64_t budget = 0;    // performance-counter ticks this frame may spend composing
     uint64_t spent = 0;
+    bool whole = false;     // every missing visible chunk composed, whatever the budget
 };
 
 // 1-2. The chunks the grid's edits and the fog's remembered changes made stale, dropped; all of them for
@@ -307,7 +308,7 @@ int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<st
         const uint64_t key = ChunkKey(p.cx, p.cy, g.low), other = ChunkKey(p.cx, p.cy, !g.low);
         auto found = s.chunks.find(key);
         if (found == s.chunks.end()) {
-            if (p.visible && g.spent < g.budget) {
+            if (p.visible && (g.whole || g.spent < g.budget)) {
                 TerrainChunk c = ComposeCounted(g, p.cx, p.cy);
                 if (c.texture) found = s.chunks.emplace(key, c).first;
             } else if (!p.visible) {
@@ -401,6 +402,8 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     ahead.clear();
     FindSpots(g, spots);
     SetBudget(g);
+    g.whole = s.whole_view;
+    s.whole_view = false;
     MakeOverview(g);
 
     // 7. The overview under missing chunks.

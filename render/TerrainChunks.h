@@ -5,7 +5,8 @@
 // 4 ms (8 ms while more than a quarter of the visible ones are missing), compose chunks within 768 px
 // of the view ahead, keep a low-resolution overview of the whole map under chunks not composed yet, and
 // evict the least recently used beyond max(64, 1.5 x used). Below zoom 0.6 chunks are composed at half
-// resolution, a cache entry of their own.
+// resolution, a cache entry of their own. A frame asked to show the whole view (a game's first) composes
+// every missing visible chunk whatever the budget.
 //
 // The cache remembers the grid it was composed for: another grid (a second world drawn in turn) empties
 // it first. Main thread only.
@@ -58,6 +59,7 @@ struct State {
     uint32_t seen_revision = 0;       // the grid's edit counter last taken into account
     uint32_t seen_remembered = 0;     // the fog memory's last ground-change number taken into account
     uint32_t grid = 0;                // serial of the grid the cached chunks were composed for
+    bool whole_view = false;          // the next frame composes every missing visible chunk; cleared by it
     Overview overview;
     SDL_Texture* scratch = nullptr;   // full-size scratch target
     int32_t scratch_w = 0, scratch_h = 0;
