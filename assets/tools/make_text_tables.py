@@ -36,9 +36,10 @@ def span(a, b):
 
 # Fonts: face, point size and style letters for each of the 34 base fonts. The unit panel sets font 7's
 # numbers and stat lines 18 pixels apart and the owner column about 90 pixels right of the hit points, and
-# the command buttons hold its prices: 10 points (13 pixels, 15 high in Arial bold) fits there.
+# the command buttons hold its prices: 10 points (13 pixels, 15 high in Arial bold) fits there. The
+# screens set labels in font 20 in the 20 pixels above a slider and beside a row: 12 points (19 high).
 sizes = [10, 12, 14, 16, 18, 20, 24, 10, 32, 12, 14, 16, 10, 11, 13, 15, 18, 22,
-         26, 30, 36, 12, 14, 16, 18, 20, 9, 10, 11, 12, 14, 16, 18, 20]
+         26, 30, 12, 12, 14, 16, 18, 20, 9, 10, 11, 12, 14, 16, 18, 20]
 for f in range(34):
     put(110 + 3 * f, "Arial")
     put(111 + 3 * f, str(sizes[f]))

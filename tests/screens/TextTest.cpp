@@ -99,3 +99,32 @@ TEST_F(ScreenTextFonts, AlignmentAndPitchFollowTheFont) {
 }
 
 } // namespace
+
+namespace {
+
+// The sample fonts in the boxes the screens set them in: a label that stands taller than its box runs
+// into the widget beside it.
+TEST_F(ScreenTextFonts, ScreenFontsFitTheirBoxes) {
+    struct Case {
+        int32_t font;
+        int32_t box;
+        const char* where;
+    };
+    const Case cases[] = {
+        {0, 30, "a button's label, the notice's button"},
+        {0, 22, "a list row or a drop-down row"},
+        {7, 15, "the close box's X"},
+        {20, 20, "a size slider's label above its track"},
+        {3, 20, "a size slider's middle mark"},
+        {9, 22, "a setup row's text"},
+        {11, 24, "a history or briefing title"},
+        {1, 30, "a screen's title band"},
+        {5, 22, "the editor's rows"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GT(Rendering::Text::Height(c.font), 0) << c.where;
+        EXPECT_LE(Rendering::Text::Height(c.font), c.box) << "font " << c.font << ": " << c.where;
+    }
+}
+
+} // namespace
