@@ -381,9 +381,9 @@ void Cone(G& g, float a, float b, float r, float z, float rise, uint8_t dark, ui
 
 // The plot under a building: trodden earth and a stone edge.
 void Plot(G& g, float e) {
-    Poly(g, {{-e, -e, 0}, {e, -e, 0}, {e, e, 0}, {-e, e, 0}}, Colour(kMud));
+    Poly(g, {{-e, -e, 0}, {e, -e, 0}, {e, e, 0}, {-e, e, 0}}, Colour(kStoneDark));
     Poly(g, {{-e * 0.92f, -e * 0.92f, 0}, {e * 0.92f, -e * 0.92f, 0}, {e * 0.92f, e * 0.92f, 0}, {-e * 0.92f, e * 0.92f, 0}},
-         Colour(141));
+         Colour(kYard));
 }
 
 void Smoke(G& g, float a, float b, float z, int32_t f) {
