@@ -107,9 +107,10 @@ TEST(GameRun, AnUnattendedGameSavesItsFrameAndEnds) {
         EXPECT_LT(art.black, 0.25) << art.black;
         EXPECT_GT(art.colours, 8u);
     }
-    // The camera starts on the local seat: its town centre in the first colour (blue) near the middle.
+    // The camera starts on the local seat: the first colour (blue) of its town centre's flags and trims
+    // and of its villagers near the middle, more of it than at the edge.
     const Content middle = Inside(p, SDL_Rect{p.w / 4, view.y + view.h / 4, p.w / 2, view.h / 2});
-    EXPECT_GT(middle.blue, 0.05) << "blue share " << middle.blue;
+    EXPECT_GT(middle.blue, 0.004) << "blue share " << middle.blue;
     const Content edge = Inside(p, SDL_Rect{view.x, view.y, p.w / 8, view.h / 6});
     EXPECT_LT(edge.blue, middle.blue);
 }

@@ -256,9 +256,10 @@ TEST_F(CommandPanel, LoadedTransportUnloads) {
 TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     Rich();
     const ECS::Entity tc = Building(109);
-    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed.
+    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed. The
+    // villager's button shows the villager's icon, frame 0 of the unit sheet.
     const std::vector<Row> rows = {
-        {1, K::Unit, 83, 1, 1, -1, 4, 1},           {3, K::Research, 22, 1, 1, -1, -1, -1},
+        {1, K::Unit, 0, 1, 1, -1, 4, 1},           {3, K::Research, 22, 1, 1, -1, -1, -1},
         {4, K::Research, 1, 0, 1, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
         {15, K::TownBell, 49, 1, 1, 41111, 4, 6},
     };

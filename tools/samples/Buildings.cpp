@@ -381,9 +381,9 @@ void Cone(G& g, float a, float b, float r, float z, float rise, uint8_t dark, ui
 
 // The plot under a building: trodden earth and a stone edge.
 void Plot(G& g, float e) {
-    Poly(g, {{-e, -e, 0}, {e, -e, 0}, {e, e, 0}, {-e, e, 0}}, Colour(kMud));
+    Poly(g, {{-e, -e, 0}, {e, -e, 0}, {e, e, 0}, {-e, e, 0}}, Colour(kStoneDark));
     Poly(g, {{-e * 0.92f, -e * 0.92f, 0}, {e * 0.92f, -e * 0.92f, 0}, {e * 0.92f, e * 0.92f, 0}, {-e * 0.92f, e * 0.92f, 0}},
-         Colour(141));
+         Colour(kYard));
 }
 
 void Smoke(G& g, float a, float b, float z, int32_t f) {
@@ -408,6 +408,7 @@ void House(G& g, const Mat& m, int32_t age, uint32_t seed) {
     FaceB(g, 0.61f, -0.44f, -0.41f, 9, 18, Shade(4));  // shutters in the owner's colour
     FaceB(g, 0.61f, -0.19f, -0.16f, 9, 18, Shade(4));
     if (age > 0) WindowA(g, 0.7f, -0.4f, 0.08f, 10, 17);
+    Trim(g, -0.7f, 0.7f, -0.6f, 0.6f, h);
     Block(g, -0.35f, -0.2f, -0.45f, -0.3f, h, h + 26, m.wall_l, m.wall_r, kStoneDark);  // the chimney
     Gable(g, -0.7f, 0.7f, -0.6f, 0.6f, h, 22, true, m);
     Block(g, -0.35f, -0.2f, -0.45f, -0.3f, h + 14, h + 28, kBrickDark, kBrick, kDark);
@@ -492,6 +493,7 @@ void Barracks(G& g, const Mat& m, int32_t age, uint32_t seed) {
     Flag(g, -0.87f, -0.87f, 68, 22, 1);
     Block(g, -1.2f, 1.2f, -0.8f, 0.8f, 0, h, m.wall_l, m.wall_r, m.top);
     Texture(g, -1.2f, 1.2f, -0.8f, 0.8f, 0, h, m, seed + 1);
+    Trim(g, -1.2f, 1.2f, -0.8f, 0.8f, h);
     Merlons(g, -1.2f, 1.2f, -0.8f, 0.8f, h, m);
     DoorB(g, 0.8f, 0.4f, 0.2f, 22);
     if (g.cap >= 22) Poly(g, {{0.2f, 0.8f, 22}, {0.6f, 0.8f, 22}, {0.4f, 0.8f, 28}}, Colour(kWoodDark));
@@ -514,6 +516,7 @@ void Range(G& g, const Mat& m, uint32_t seed) {
     Block(g, -1.3f, -0.2f, -1.3f, 1.3f, 0, 26, m.wall_l, m.wall_r, m.top);
     Texture(g, -1.3f, -0.2f, -1.3f, 1.3f, 0, 26, m, seed);
     for (float c : {-0.8f, 0.0f, 0.8f}) DoorA(g, -0.2f, c, 0.12f, 16);
+    Trim(g, -1.3f, -0.2f, -1.3f, 1.3f, 26);
     Gable(g, -1.3f, -0.2f, -1.3f, 1.3f, 26, 20, false, m);
     Flag(g, -0.75f, 1.3f, 46, 14);
     // Targets in the yard and a fence along it.
@@ -543,6 +546,7 @@ void Stable(G& g, const Mat& m, uint32_t seed) {
         Seg(g, {1.0f, -0.25f, 0}, {1.0f, -0.25f, 22}, 1.5f, Colour(kWoodDark));
     }
     for (float c : {-0.8f, -0.2f, 0.4f}) WindowB(g, 0.5f, c, 0.08f, 14, 20);
+    Trim(g, -1.2f, 1.0f, -1.0f, 0.5f, 28);
     Gable(g, -1.2f, 1.0f, -1.0f, 0.5f, 28, 30, true, m, 0.1f);
     Flag(g, 1.08f, -0.25f, 58, 14);
     // Hay and the paddock fence.
@@ -571,6 +575,7 @@ void Workshop(G& g, const Mat& m, uint32_t seed) {
     FaceB(g, 0.5f, -0.5f, 0.7f, 0, 26, Colour(kWindow));  // the wide doorway
     FaceB(g, 0.5f, -0.55f, -0.5f, 0, 28, Colour(kWoodDark));
     FaceB(g, 0.5f, 0.7f, 0.75f, 0, 28, Colour(kWoodDark));
+    Trim(g, -1.2f, 1.2f, -1.2f, 0.5f, 32);
     Gable(g, -1.2f, 1.2f, -1.2f, 0.5f, 32, 20, false, m);
     Flag(g, 1.25f, 0.5f, 32, 20);
     if (g.cap >= 24) {  // a great wheel leaning at the door
@@ -595,6 +600,7 @@ void Smith(G& g, const Mat& m, int32_t f, uint32_t seed) {
     FaceB(g, 0.6f, 0.1f, 0.5f, 0, 8, Colour(kFire));
     FaceB(g, 0.6f, 0.2f, 0.4f, 0, 5, Colour(kFlame));
     WindowA(g, 1.0f, -0.2f, 0.1f, 12, 20);
+    Trim(g, -1.0f, 1.0f, -1.0f, 0.6f, 28);
     Gable(g, -1.0f, 1.0f, -1.0f, 0.6f, 28, 22, true, m);
     Flag(g, 1.05f, 0.65f, 28, 22);
     if (g.cap >= 14) {  // the anvil
@@ -649,6 +655,11 @@ void Mill(G& g, const Mat& m, int32_t f, uint32_t seed) {
         FillRect(*g.p, x - 3, y - 3, x + 3, y + 11, Colour(kWood));
         FillRect(*g.p, x - 13, y - 30, x - 8, y - 24, Colour(kWindow));
         FillRect(*g.p, x - 14, y - 25, x - 7, y - 24, Shade(4));
+        for (int32_t dx = -23; dx <= 23; ++dx) {  // the owner's band under the cap
+            const float u = float(dx) / 24;
+            const float e = 12 * std::sqrt(std::max(0.0f, 1 - u * u));
+            FillRect(*g.p, x + float(dx) - 0.5f, y - 46 + e - 3, x + float(dx) + 0.5f, y - 46 + e, Shade(dx < -8 ? 3 : dx > 8 ? 5 : 4));
+        }
     }
     Cone(g, 0, 0, 27, 46, 30, m.roof_l, m.roof_r);
     Flag(g, 0, 0, 76, 10);
@@ -751,6 +762,7 @@ void Market(G& g, const Mat& m, uint32_t seed) {
         DoorB(g, 0.8f, c, 0.14f, 20);
         DoorA(g, 0.8f, c, 0.14f, 20);
     }
+    Trim(g, -0.8f, 0.8f, -0.8f, 0.8f, 30);
     Hip(g, -0.8f, 0.8f, -0.8f, 0.8f, 30, 26, m, 0.1f);
     Flag(g, 0, 0, 56, 16);
     stall(1.35f, 1.35f);
@@ -770,6 +782,7 @@ void Monastery(G& g, const Mat& m, int32_t age, uint32_t seed) {
         FaceB(g, 0.55f, c - 0.07f, c + 0.07f, 12, 28, Colour(kWindow));
         if (g.cap >= 32) Poly(g, {{c - 0.07f, 0.55f, 28}, {c + 0.07f, 0.55f, 28}, {c, 0.55f, 33}}, Colour(kWindow));
     }
+    Trim(g, -1.2f, 0.6f, -0.55f, 0.55f, 36);
     Gable(g, -1.2f, 0.6f, -0.55f, 0.55f, 36, 26, true, m);
     // The bell tower with its spire and cross.
     const float t0 = 0.6f, t1 = 1.2f;
@@ -803,6 +816,7 @@ void Dock(G& g, const Mat& m, uint32_t seed) {
     Texture(g, -1.3f, -0.2f, -1.3f, -0.3f, 10, 34, m, seed);
     DoorA(g, -0.2f, -0.8f, 0.14f, 0);
     FaceA(g, -0.2f, -0.95f, -0.65f, 10, 28, Colour(kWindow));
+    Trim(g, -1.3f, -0.2f, -1.3f, -0.3f, 34);
     Gable(g, -1.3f, -0.2f, -1.3f, -0.3f, 34, 18, true, m);
     Flag(g, -0.2f, -0.3f, 34, 22, 1);
     if (g.cap >= 70) {
@@ -1141,6 +1155,7 @@ void Hall(G& g, const Mat& m, uint32_t seed) {
     Texture(g, -0.8f, 0.8f, -0.7f, 0.7f, 0, 30, m, seed);
     DoorB(g, 0.7f, 0.2f, 0.14f, 20);
     WindowA(g, 0.8f, 0.0f, 0.1f, 12, 20);
+    Trim(g, -0.8f, 0.8f, -0.7f, 0.7f, 30);
     Gable(g, -0.8f, 0.8f, -0.7f, 0.7f, 30, 22, true, m);
     Flag(g, 0.8f, 0.7f, 30, 16);
 }

@@ -109,6 +109,7 @@ void AddBuildingSheet(BuildingCells& cells, const std::string& graphic, const st
     else if (what == "DAMAGE3") cells.damage = frames[0];
     else if (what == "BUILD") cells.build = frames;
     else if (what == "RUBBLE") cells.rubble = frames;
+    else if (what == "N2" || what == "N5") cells.looks[{0, what[1] - '0'}] = frames[0];  // a piece's two looks
     else if (what.size() == 1 && cut != std::string::npos && cut >= 3 && graphic[cut - 2] == 'A') {
         // A look for one architecture (E, F, M, W) and age (the digit after the A).
         static const std::string kArchitectures = "EFMW";

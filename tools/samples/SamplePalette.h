@@ -25,6 +25,7 @@ inline constexpr uint8_t kBrick = 176, kBrickDark = 177, kTimber = 178, kSlate =
 // Buildings: plaster, roofing, glass and copper.
 inline constexpr uint8_t kPlaster = 160, kPlasterShade = 161, kThatchDark = 162, kTile = 163, kTileDark = 164;
 inline constexpr uint8_t kSlateLight = 165, kWindow = 166, kCopper = 167, kCopperDark = 168, kMortar = 169;
+inline constexpr uint8_t kYard = 170;  // a building's trodden plot, unlike any ground
 inline constexpr uint8_t kPanel = 201, kPanelDark = 202, kPanelLight = 203, kParchment = 204, kButton = 205;
 inline constexpr uint8_t kButtonLight = 206, kButtonDark = 208, kTextGold = 209;
 inline constexpr uint8_t kFlash = 241, kWhite = 255;
