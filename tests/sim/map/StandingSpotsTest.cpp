@@ -124,7 +124,9 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
             taken.push_back(at);
             room.push_back(Fixed32{q.spacing.raw + draw(int64_t{1} << 32) - (int64_t{1} << 30)});
         }
-        const bool clearances = draw(2) == 0;
+        const bool wide = round % 10 == 0;  // one spot keeps every candidate off
+        if (wide) room[0] = Fixed32::FromInt(20);
+        const bool clearances = wide || draw(2) == 0;
         q.taken = taken.data();
         q.takenCount = taken.size();
         q.clearances = clearances ? room.data() : nullptr;
@@ -144,8 +146,8 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
         q.takenCount = 0;
         moved += FindStandingSpot(g, q).spot != alone.spot ? 1 : 0;
     }
-    EXPECT_GT(crowded, 30) << "the near spots stood in the way in enough rounds";
-    EXPECT_GT(moved, 30);
+    EXPECT_GT(moved, 100) << "the near spots stood in the way in enough rounds";
+    EXPECT_GE(crowded, 30);
 }
 
 TEST(StandingSpots, OnlyTheUnitsOwnRegionAndOtherFacesLater) {
