@@ -54,6 +54,7 @@ struct Blow {
 struct SetOn {
     uint8_t walking = 0;                        // Engage lists only while the walk runs
     uint8_t mixed = 0;                          // two versions of one index were targets: walk them all
+    uint8_t walkAll = 0;                        // walk them all anyway (to hold the lists against)
     std::vector<std::vector<Entity>> fighters;  // by the target's index
     std::vector<Entity> target;                 // whose list each of `fighters` holds, by index
     std::vector<std::vector<Entity>> under;     // the targets a fighter is listed under, by its index

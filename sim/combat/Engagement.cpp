@@ -109,7 +109,7 @@ void Refill(SetOn& s, const Registry& registry) {
 // same in every order.
 template <class F>
 void EachOn(const Registry& registry, const SetOn& s, Entity a, Entity b, F&& f) {
-    if (!s.walking || s.mixed) {
+    if (!s.walking || s.mixed || s.walkAll) {
         registry.View<const Components::Combat, const Components::Transform>().Each(
             [&](Entity e, const Components::Combat& c, const Components::Transform& t) {
                 if (e != a && c.target == b) f(e, c, t);

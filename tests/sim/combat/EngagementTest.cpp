@@ -363,4 +363,51 @@ TEST(CombatBattle, TheSameBattleGivesTheSameTrace) {
     EXPECT_EQ(Battle(side, 400), first) << "two worlds stepped in turn";
 }
 
+// The chasers read their rivals from the lists of fighters set on each target, kept as fighters take
+// targets during the combat stage: a walk of every fighter must find the same ones. Crowds of melee
+// fighters close on a few foes and a building, so that many plan spots round one target in a step.
+TEST(CombatBattle, TheListsOfFightersOnATargetAnswerAsAWalkOfThemAll) {
+    LoadSampleTables();
+    World lists, walked;
+    walked.r.Ctx().Emplace<ECS::Combat::Lists>().setOn.walkAll = 1;
+    // A chaser plans its spot round a foe in the step in which a fighter walked before it took that foe
+    // on beside the spot: the lists hold the newcomer as the walk would find it.
+    {
+        World late, every;
+        every.r.Ctx().Emplace<ECS::Combat::Lists>().setOn.walkAll = 1;
+        for (World* w : {&late, &every}) {
+            const Entity foe = w->Spawn(kSpearman, 2, 20, 10);
+            const Entity chaser = w->Spawn(kSpearman, 1, 17, 10);
+            w->Spawn(kSpearman, 1, Vector2D{Fixed32::FromRaw(Fixed32::FromInt(19).raw + (1ll << 31)), Fixed32::FromInt(10)});
+            ECS::Combat::Engage(w->r, chaser, foe, true);
+        }
+        for (int s = 0; s < 60; ++s) {
+            late.sim->Update(16);
+            every.sim->Update(16);
+            ASSERT_EQ(ECS::Digest::Of(late.r), ECS::Digest::Of(every.r)) << "step " << s;
+        }
+    }
+    for (World* w : {&lists, &walked}) {
+        std::vector<Entity> crowd;
+        for (int k = 0; k < 24; ++k) crowd.push_back(w->Spawn(k % 3 == 0 ? kKnight : kSpearman, 1, 8 + k % 6, 8 + k / 6));
+        for (int k = 0; k < 6; ++k) w->Spawn(kSpearman, 2, 16 + k % 2, 8 + k);
+        const Entity barracks = w->Building(kBarracks, 2, 22, 10);
+        for (int k = 0; k < 8; ++k) ECS::Combat::Engage(w->r, crowd[static_cast<size_t>(k * 3)], barracks, true);
+    }
+    for (int s = 0; s < 600; ++s) {
+        lists.sim->Update(16);
+        walked.sim->Update(16);
+        ASSERT_EQ(ECS::Digest::Of(lists.r), ECS::Digest::Of(walked.r)) << "step " << s;
+    }
+    int32_t foes = 0, harm = 0;
+    lists.r.View<ECS::Components::Health, ECS::Components::Owner>().Each(
+        [&](Entity, ECS::Components::Health& h, ECS::Components::Owner& o) {
+            if (o.player != 2) return;
+            ++foes;
+            harm += h.maximum - h.hitPoints;
+        });
+    EXPECT_LT(foes, 7) << "foes fell";
+    EXPECT_GT(harm, 50) << "the building was struck";
+}
+
 } // namespace

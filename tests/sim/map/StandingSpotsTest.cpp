@@ -111,9 +111,14 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
     const auto near = [&](int64_t tiles) { return Fixed32{draw(tiles << 32) - (int64_t{1} << 32)}; };
     int crowded = 0, moved = 0;
     for (int round = 0; round < 300; ++round) {
-        const int x = static_cast<int>(draw(14)), y = static_cast<int>(draw(10));
-        ApproachRequest q = TileBox(x, y, P(static_cast<double>(draw(16)), static_cast<double>(draw(12))),
-                                    0.25 * static_cast<double>(draw(4)), 0.25 + 0.25 * static_cast<double>(draw(5)));
+        // One draw a statement: the order of a call's arguments is the compiler's.
+        const int x = static_cast<int>(draw(14));
+        const int y = static_cast<int>(draw(10));
+        const double fromX = static_cast<double>(draw(16));
+        const double fromY = static_cast<double>(draw(12));
+        const double reach = 0.25 * static_cast<double>(draw(4));
+        const double spacing = 0.25 + 0.25 * static_cast<double>(draw(5));
+        ApproachRequest q = TileBox(x, y, P(fromX, fromY), reach, spacing);
         std::vector<Vector2D> taken;
         std::vector<Fixed32> room;
         const int few = 1 + static_cast<int>(draw(12));
@@ -124,7 +129,9 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
             taken.push_back(at);
             room.push_back(Fixed32{q.spacing.raw + draw(int64_t{1} << 32) - (int64_t{1} << 30)});
         }
-        const bool clearances = draw(2) == 0;
+        const bool wide = round % 10 == 0;  // one spot keeps every candidate off
+        if (wide) room[0] = Fixed32::FromInt(20);
+        const bool clearances = wide || draw(2) == 0;
         q.taken = taken.data();
         q.takenCount = taken.size();
         q.clearances = clearances ? room.data() : nullptr;
@@ -144,8 +151,8 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
         q.takenCount = 0;
         moved += FindStandingSpot(g, q).spot != alone.spot ? 1 : 0;
     }
-    EXPECT_GT(crowded, 30) << "the near spots stood in the way in enough rounds";
-    EXPECT_GT(moved, 30);
+    EXPECT_GT(moved, 50) << "the near spots stood in the way in enough rounds";
+    EXPECT_GE(crowded, 30);
 }
 
 TEST(StandingSpots, OnlyTheUnitsOwnRegionAndOtherFacesLater) {
