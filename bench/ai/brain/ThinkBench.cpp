@@ -181,6 +181,7 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
     state.SkipWithError("one core allowed: the pool has no helpers");
     return;
   }
+  const int steps = static_cast<int>(state.range(0)) * 60 * 1000 / ECS::kStepMs;
   std::vector<double> thread[2], wall[2];
   for (auto _ : state) {
     std::string why;
@@ -190,10 +191,10 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
       return;
     }
     for (int k = 0; k < 2; ++k) {
-      thread[k].reserve(Bench::kGrownSteps);
-      wall[k].reserve(Bench::kGrownSteps);
+      thread[k].reserve(static_cast<size_t>(steps));
+      wall[k].reserve(static_cast<size_t>(steps));
     }
-    for (int i = 0; i < Bench::kGrownSteps; ++i) {
+    for (int i = 0; i < steps; ++i) {
       // Which world steps first alternates, so that neither always meets the other's leftovers.
       for (int turn = 0; turn < 2; ++turn) {
         const int k = (i + turn) % 2;
@@ -212,6 +213,18 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
     }
   }
   Core::Threads::SetCount(pool);
+  // A step one world took far longer than the other's same step: the machine's doing when it falls on
+  // either side alike, the pool's when on the pool's side mostly.
+  double poolOver = 0, oneOver = 0;
+  for (size_t i = 0; i < thread[0].size() && i < thread[1].size(); ++i) {
+    poolOver += thread[1][i] > thread[0][i] + 2000 ? 1 : 0;
+    oneOver += thread[0][i] > thread[1][i] + 2000 ? 1 : 0;
+  }
+  state.counters["pool_steps_2ms_over_one"] = poolOver;
+  state.counters["one_steps_2ms_over_pool"] = oneOver;
+  for (int k = 0; k < 2; ++k)
+    state.counters[std::string(k == 0 ? "one" : "pool") + "_worst_step"] =
+        static_cast<double>(std::max_element(thread[k].begin(), thread[k].end()) - thread[k].begin() + 1);
   const char* names[2] = {"one", "pool"};
   for (int k = 0; k < 2; ++k) {
     Report(state, std::string(names[k]) + "_step", SpreadOf(thread[k], kFrameUs), nullptr);
@@ -219,6 +232,7 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
   }
   state.counters["pool_threads"] = pool;
 }
-BENCHMARK(GrownGamePoolAgainstOne)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The argument: the game minutes played (30 grows the game; fewer for a quicker look).
+BENCHMARK(GrownGamePoolAgainstOne)->Arg(10)->Arg(Bench::kGrownMinutes)->ArgName("minutes")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
