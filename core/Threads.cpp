@@ -102,12 +102,16 @@ struct Pool {
             if (stop) return;
             if (run == seen) {
                 // Roused ahead of a run: wait for it awake, for a while, so that it finds this thread
-                // running; a sleeping core of a virtual machine can take a millisecond to wake.
+                // running; a sleeping core of a virtual machine can take a millisecond to wake. Between
+                // looks it gives way, so that on a busy machine the wait does not take the core from the
+                // stepping thread or anyone else.
                 roused = rouse;
                 hold.unlock();
                 const auto until = std::chrono::steady_clock::now() + kAwake;
-                while (posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until)
+                while (posted.load(std::memory_order_acquire) == seen && std::chrono::steady_clock::now() < until) {
                     for (int k = 0; k < 64; ++k) Relax();
+                    std::this_thread::yield();
+                }
                 hold.lock();
                 continue;
             }

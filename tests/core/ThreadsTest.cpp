@@ -144,6 +144,36 @@ TEST(Threads, AStartThatCannotHaveThePoolRunsEverythingAtOnce) {
     other.join();
 }
 
+// A caller awaiting what its helpers make: each item's mark in turn, the items taking long enough (some
+// far longer than the wait spins) that the caller runs out of items of its own and sleeps; it must wake
+// for every one, and it runs items itself meanwhile. Without a run of its own, it waits for another
+// thread.
+TEST(Threads, AnAwaitReturnsOnceWhatItWaitsForIsMade) {
+    PoolOf pool(4);
+    constexpr size_t kItems = 24;
+    std::vector<std::atomic<uint8_t>> made(kItems);
+    const std::function<void(size_t, int)> work = [&](size_t i, int) {
+        std::this_thread::sleep_for(std::chrono::microseconds(i % 3 == 0 ? 3000 : 200));
+        made[i].store(1, std::memory_order_release);
+    };
+    ASSERT_TRUE(Core::Threads::Start(kItems, work));
+    for (size_t i = 0; i < kItems; ++i) {
+        Core::Threads::Await([&] { return made[i].load(std::memory_order_acquire) != 0; });
+        EXPECT_EQ(made[i].load(), 1) << "item " << i;
+    }
+    Core::Threads::Finish();
+    ExpectWhole(100);
+
+    std::atomic<bool> flag{false};
+    std::thread other([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        flag = true;
+    });
+    Core::Threads::Await([&] { return flag.load(); });
+    EXPECT_TRUE(flag.load());
+    other.join();
+}
+
 // A child of fork has none of the parent's helpers, and their locks may have been copied mid-use: its
 // runs must still run every item and end (the child stops itself after 20 s instead of hanging).
 TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {

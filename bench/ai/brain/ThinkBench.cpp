@@ -76,66 +76,100 @@ void Report(benchmark::State& state, const std::string& name, const Spread& s, c
   if (overName) state.counters[overName] = s.over;
 }
 
+// One play of the grown game: each step's time, its computer players' stage and its thinks.
+struct Play {
+  std::vector<double> step, stage;
+  std::vector<int> thinks;
+  double entities = 0;
+};
+
+bool PlayGrownGame(Play& play, std::string& why) {
+  auto world = Bench::StartComputerSeats(why);
+  if (!world) return false;
+  Timing timing;
+  world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &timing});
+  for (std::vector<double>* v : {&play.step, &play.stage}) v->assign(Bench::kGrownSteps, 0);
+  play.thinks.assign(Bench::kGrownSteps, 0);
+  for (int i = 0; i < Bench::kGrownSteps; ++i) {
+    const double begin = Bench::ThreadMicros();
+    world->Update(ECS::kStepMs);
+    play.step[static_cast<size_t>(i)] = Bench::ThreadMicros() - begin;
+    play.stage[static_cast<size_t>(i)] = timing.stage;
+    play.thinks[static_cast<size_t>(i)] = timing.thinks;
+  }
+  play.entities = static_cast<double>(world->registry.EntityCount());
+  return true;
+}
+
+// The game is played `plays` times (the argument) and each step counts at the least of its times: the
+// plays do the same work, so what one of them took more was the machine's (a shared or virtual machine
+// charges a thread for time it did not run), not the game's. The first play's own worsts are beside.
 void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   if (!Bench::LoadSample()) {
     state.SkipWithError("sample tables missing");
     return;
   }
-  std::vector<double> steps, thinks, windows(Bench::kGrownMinutes / kWindowMinutes, 0);
-  double aiTotal = 0, stepTotal = 0, worstStepTick = 0, worstThinkTick = 0, worstThink = 0;
-  int most = 0;
+  const int plays = static_cast<int>(std::max<int64_t>(state.range(0), 1));
+  Play least, first;
   for (auto _ : state) {
-    state.PauseTiming();
-    std::string why;
-    auto world = Bench::StartComputerSeats(why);
-    if (!world) {
-      state.SkipWithError(why.c_str());
-      return;
-    }
-    Timing timing;
-    world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &timing});
-    steps.clear();
-    steps.reserve(Bench::kGrownSteps);
-    thinks.clear();
-    state.ResumeTiming();
-    for (int i = 0; i < Bench::kGrownSteps; ++i) {
-      const double begin = Bench::ThreadMicros();
-      world->Update(ECS::kStepMs);
-      const double us = Bench::ThreadMicros() - begin;
-      steps.push_back(us);
-      stepTotal += us;
-      aiTotal += timing.stage;
-      most = std::max(most, timing.thinks);
-      if (timing.thinks > 0) {
-        // The seats' beats are staggered: a thinking step holds one think (most_thinks_in_a_step says).
-        const double think = timing.stage / timing.thinks;
-        thinks.push_back(think);
-        double& window = windows[std::min<size_t>(windows.size() - 1, static_cast<size_t>(i) / (Bench::kGrownSteps / windows.size()))];
-        if (think > window) window = think;
-        if (think > worstThink) {
-          worstThink = think;
-          worstThinkTick = static_cast<double>(world->tick);
-        }
+    for (int k = 0; k < plays; ++k) {
+      Play play;
+      std::string why;
+      if (!PlayGrownGame(play, why)) {
+        state.SkipWithError(why.c_str());
+        return;
+      }
+      if (k == 0) {
+        least = first = play;
+        continue;
+      }
+      if (play.thinks != least.thinks) {
+        state.SkipWithError("the plays of the game thought apart");
+        return;
+      }
+      for (size_t i = 0; i < play.step.size(); ++i) {
+        least.step[i] = std::min(least.step[i], play.step[i]);
+        least.stage[i] = std::min(least.stage[i], play.stage[i]);
       }
     }
-    state.PauseTiming();
-    worstStepTick = static_cast<double>(std::max_element(steps.begin(), steps.end()) - steps.begin() + 1);
-    state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
-    world.reset();
-    state.ResumeTiming();
   }
+  const auto thinksOf = [](const Play& p, std::vector<double>* windows) {
+    std::vector<double> out;
+    for (size_t i = 0; i < p.stage.size(); ++i) {
+      if (p.thinks[i] == 0) continue;
+      // The seats' beats are staggered: a thinking step holds one think (most_thinks_in_a_step says).
+      const double think = p.stage[i] / p.thinks[i];
+      out.push_back(think);
+      if (!windows) continue;
+      double& window = (*windows)[std::min(windows->size() - 1, i / (p.stage.size() / windows->size()))];
+      window = std::max(window, think);
+    }
+    return out;
+  };
+  std::vector<double> windows(Bench::kGrownMinutes / kWindowMinutes, 0);
+  const std::vector<double> thinks = thinksOf(least, &windows);
   Report(state, "think", SpreadOf(thinks, kThinkGoalUs), "thinks_over_2ms");
   state.counters["thinks"] = static_cast<double>(thinks.size());
-  state.counters["most_thinks_in_a_step"] = most;
-  state.counters["worst_think_tick"] = worstThinkTick;
+  state.counters["most_thinks_in_a_step"] = *std::max_element(least.thinks.begin(), least.thinks.end());
+  state.counters["worst_think_step"] = static_cast<double>(
+      std::max_element(least.stage.begin(), least.stage.end()) - least.stage.begin() + 1);
   for (size_t w = 0; w < windows.size(); ++w)
-    state.counters["worst_think_us_min" + std::to_string(w * kWindowMinutes) + "_" + std::to_string((w + 1) * kWindowMinutes)] = windows[w];
-  state.counters["think_share_of_steps"] = stepTotal > 0 ? aiTotal / stepTotal : 0;
-  Report(state, "step", SpreadOf(steps, kFrameUs), "steps_over_8_3ms");
-  state.counters["worst_step_tick"] = worstStepTick;
+    state.counters["think_worst_us_min" + std::to_string(w * kWindowMinutes) + "_" + std::to_string((w + 1) * kWindowMinutes)] = windows[w];
+  double ai = 0, all = 0;
+  for (size_t i = 0; i < least.step.size(); ++i) ai += least.stage[i], all += least.step[i];
+  state.counters["think_share_of_steps"] = all > 0 ? ai / all : 0;
+  Report(state, "step", SpreadOf(least.step, kFrameUs), "steps_over_8_3ms");
+  state.counters["worst_step"] = static_cast<double>(std::max_element(least.step.begin(), least.step.end()) - least.step.begin() + 1);
+  const Spread firstThinks = SpreadOf(thinksOf(first, nullptr), kThinkGoalUs), firstSteps = SpreadOf(first.step, kFrameUs);
+  state.counters["first_play_think_worst_us"] = firstThinks.worst;
+  state.counters["first_play_thinks_over_2ms"] = firstThinks.over;
+  state.counters["first_play_step_worst_us"] = firstSteps.worst;
+  state.counters["first_play_steps_over_8_3ms"] = firstSteps.over;
+  state.counters["entities"] = least.entities;
+  state.counters["plays"] = plays;
   state.counters["threads"] = Core::Threads::Count();
 }
-BENCHMARK(ComputerPlayersThirtyMinutes)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(ComputerPlayersThirtyMinutes)->Arg(2)->ArgName("plays")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void GrownGamePoolAgainstOne(benchmark::State& state) {
   if (!Bench::LoadSample()) {
@@ -147,6 +181,7 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
     state.SkipWithError("one core allowed: the pool has no helpers");
     return;
   }
+  const int steps = static_cast<int>(state.range(0)) * 60 * 1000 / ECS::kStepMs;
   std::vector<double> thread[2], wall[2];
   for (auto _ : state) {
     std::string why;
@@ -156,10 +191,10 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
       return;
     }
     for (int k = 0; k < 2; ++k) {
-      thread[k].reserve(Bench::kGrownSteps);
-      wall[k].reserve(Bench::kGrownSteps);
+      thread[k].reserve(static_cast<size_t>(steps));
+      wall[k].reserve(static_cast<size_t>(steps));
     }
-    for (int i = 0; i < Bench::kGrownSteps; ++i) {
+    for (int i = 0; i < steps; ++i) {
       // Which world steps first alternates, so that neither always meets the other's leftovers.
       for (int turn = 0; turn < 2; ++turn) {
         const int k = (i + turn) % 2;
@@ -178,6 +213,18 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
     }
   }
   Core::Threads::SetCount(pool);
+  // A step one world took far longer than the other's same step: the machine's doing when it falls on
+  // either side alike, the pool's when on the pool's side mostly.
+  double poolOver = 0, oneOver = 0;
+  for (size_t i = 0; i < thread[0].size() && i < thread[1].size(); ++i) {
+    poolOver += thread[1][i] > thread[0][i] + 2000 ? 1 : 0;
+    oneOver += thread[0][i] > thread[1][i] + 2000 ? 1 : 0;
+  }
+  state.counters["pool_steps_2ms_over_one"] = poolOver;
+  state.counters["one_steps_2ms_over_pool"] = oneOver;
+  for (int k = 0; k < 2; ++k)
+    state.counters[std::string(k == 0 ? "one" : "pool") + "_worst_step"] =
+        static_cast<double>(std::max_element(thread[k].begin(), thread[k].end()) - thread[k].begin() + 1);
   const char* names[2] = {"one", "pool"};
   for (int k = 0; k < 2; ++k) {
     Report(state, std::string(names[k]) + "_step", SpreadOf(thread[k], kFrameUs), nullptr);
@@ -185,6 +232,7 @@ void GrownGamePoolAgainstOne(benchmark::State& state) {
   }
   state.counters["pool_threads"] = pool;
 }
-BENCHMARK(GrownGamePoolAgainstOne)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The argument: the game minutes played (30 grows the game; fewer for a quicker look).
+BENCHMARK(GrownGamePoolAgainstOne)->Arg(10)->Arg(Bench::kGrownMinutes)->ArgName("minutes")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

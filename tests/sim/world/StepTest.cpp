@@ -461,16 +461,18 @@ struct PoolOf {
     ~PoolOf() { Core::Threads::SetCount(was); }
 };
 
-// The crowd ordered by `order`, then stepped on one thread and on eight: each run's digest after every
+// The crowd ordered by `order`, then stepped on one thread, on eight and on three (fewer helpers than
+// the bunches, so that the stepping thread waits on helpers mid-search): each run's digest after every
 // step and its tally of walks.
-struct OneAndEight {
-    std::vector<uint64_t> digests[2];
-    Orders::WalkTally tallies[2];
+constexpr int kThreadCounts[] = {1, 8, 3};
+struct ThreadRuns {
+    std::vector<uint64_t> digests[3];
+    Orders::WalkTally tallies[3];
 };
-OneAndEight StepOnOneAndEight(const std::function<void(Crowd&)>& order, int steps) {
-    OneAndEight runs;
-    for (int run = 0; run < 2; ++run) {
-        PoolOf pool(run == 0 ? 1 : 8);
+ThreadRuns StepOnEachCount(const std::function<void(Crowd&)>& order, int steps) {
+    ThreadRuns runs;
+    for (int run = 0; run < 3; ++run) {
+        PoolOf pool(kThreadCounts[run]);
         Crowd crowd;
         Orders::WalkTally& tally = crowd.world.registry.Ctx().Emplace<Orders::WalkTally>();
         order(crowd);
@@ -489,10 +491,13 @@ TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
     EmptyQueue();
     for (const int goals : {30, 4}) {
         SCOPED_TRACE(goals);
-        const auto [digests, tallies] = StepOnOneAndEight([&](Crowd& crowd) { crowd.Order(goals); }, 40);
-        EXPECT_EQ(digests[0], digests[1]);
-        EXPECT_EQ(tallies[0].routed, tallies[1].routed);
-        EXPECT_EQ(tallies[0].shared, tallies[1].shared);
+        const auto [digests, tallies] = StepOnEachCount([&](Crowd& crowd) { crowd.Order(goals); }, 40);
+        for (int run = 1; run < 3; ++run) {
+            SCOPED_TRACE(kThreadCounts[run]);
+            EXPECT_EQ(digests[0], digests[run]);
+            EXPECT_EQ(tallies[0].routed, tallies[run].routed);
+            EXPECT_EQ(tallies[0].shared, tallies[run].shared);
+        }
         EXPECT_EQ(tallies[1].foreseen, 300u);  // every walk carried out from the plan
         EXPECT_GT(tallies[1].routed, 30u);     // several searches per wall crossed, not one for all
         EXPECT_GT(tallies[1].shared, 100u);
@@ -537,16 +542,19 @@ TEST(Step, WalksPlannedAheadAnswerAsWalksWorkedOutOneByOne) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        const auto [digests, tallies] = StepOnOneAndEight(
+        const auto [digests, tallies] = StepOnEachCount(
             [&](Crowd& crowd) {
                 crowd.Order(0, 155);
                 test.extra(crowd);
                 crowd.Order(155, crowd.walkers.size());
             },
             30);
-        EXPECT_EQ(digests[0], digests[1]);
-        EXPECT_EQ(tallies[0].routed, tallies[1].routed);
-        EXPECT_EQ(tallies[0].shared, tallies[1].shared);
+        for (int run = 1; run < 3; ++run) {
+            SCOPED_TRACE(kThreadCounts[run]);
+            EXPECT_EQ(digests[0], digests[run]);
+            EXPECT_EQ(tallies[0].routed, tallies[run].routed);
+            EXPECT_EQ(tallies[0].shared, tallies[run].shared);
+        }
         EXPECT_EQ(tallies[0].foreseen, 0u);  // one thread plans nothing ahead
         EXPECT_GE(tallies[1].foreseen, test.foreseen);
     }
