@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Lists every strategic number that a standard script sets and nothing reads: no planner, fact or rule
-of ai/ names it (by its name, or by its id through Sn or the mind's numbers), and no rule of the
+of ai/ names it (by its name, or reads it by its id through Sn or the mind's numbers), and no rule of the
 standard scripts asks for it (the fact strategic-number). A number set without a reader steers nothing,
 and misleads whoever tunes it.
 
@@ -42,7 +42,9 @@ def main():
                 continue
             code = without_comments(open(path).read())
             read.update(re.findall(r'"(sn-[a-z0-9-]+)"', code))
-            for n in re.findall(r'\bSn\([^,()]+,\s*(\d+)\)|strategic\[(\d+)\]', code):
+            # Sn (mind, id), or the numbers indexed by id (mind.strategic, or a local "sn" for them) and not
+            # stored to.
+            for n in re.findall(r'\bSn\([^,()]+,\s*(\d+)\)|\b(?:strategic|sn)\[(\d+)\](?!\s*=[^=])', code):
                 i = int(n[0] or n[1])
                 if i < len(names):
                     read.add(names[i])
