@@ -75,14 +75,14 @@ void DrawStockpile(SlpPicture& p, int32_t i, float ox, float oy) {
         for (const auto& [x, y] : {std::pair{5.0f, 8.0f}, {11.0f, 8.0f}, {8.0f, 12.0f}}) {
             oval(x, y, 3.5f, 3.5f, dark);
             oval(x, y, 2.5f, 2.5f, Colour(kBerry));
-            oval(x - 1, y - 1, 0.6f, 0.6f, Colour(kWhite));
+            oval(x - 1, y - 1, 0.6f, 0.6f, Colour(kLinen));
         }
         break;
     case 2:  // gold: a heap of nuggets
         for (const auto& [x, y] : {std::pair{5.0f, 11.0f}, {11.0f, 11.0f}, {8.0f, 6.0f}}) {
             oval(x, y, 4, 3.5f, dark);
             oval(x, y, 3, 2.5f, Colour(kGold));
-            oval(x - 1, y - 1, 1.2f, 1, Colour(kWhite));
+            oval(x - 1, y - 1, 1.2f, 1, Colour(kLinen));
         }
         break;
     case 3:  // stone: two dressed blocks
