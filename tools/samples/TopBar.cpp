@@ -170,12 +170,21 @@ std::vector<SlpPicture> StatPictures() {
 }
 
 SlpPicture StockpileFrame() {
-    // The stockpiles' well is the panel art's own; the frame over it stays clear, so it never cuts a slot.
+    // The stockpiles' well is the panel art's own; the frame over it only marks where one slot ends and
+    // the next begins, with short ticks at its top and bottom, so it never crosses a figure or an icon.
     using namespace Core::Hud;
     int32_t height = 1 << 30;
     for (const Table& t : kBaseTables) height = std::min(height, t[kTopBarHeight] - t[kResourceFrameY] - 1);
     const Table& small = kBaseTables[0];
-    return BlankPicture(small[kBarButton0X] - small[kResourceFrameX], height, 0, 0);
+    const int32_t x0 = small[kResourceFrameX];
+    SlpPicture p = BlankPicture(small[kBarButton0X] - x0, height, 0, 0);
+    for (int32_t slot = kWoodRight; slot <= kPopulationRight; ++slot) {
+        const auto x = float(small[slot] + 2 - x0);
+        if (x < 0) continue;
+        FillRect(p, x, 0, x + 1, 2, Colour(kPanelLight));
+        FillRect(p, x, float(height - 2), x + 1, float(height), Colour(kPanelLight));
+    }
+    return p;
 }
 
 std::vector<SlpPicture> LabelledBarButtons() {
