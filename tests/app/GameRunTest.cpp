@@ -205,7 +205,7 @@ TEST_P(GameRunLoad, ASavedGameThatCannotBeRestoredEndsTheGameBeforeItsFirstFrame
     const fs::path shot = fm_test::TestFolder() / "f.bmp";
     const Ran r = app_test::Run(kRun, "--game --load '" + save.string() + "' --screenshot '" + shot.string() + "' --frames 1");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.err, std::string("[App] Message 9473 (") + c.reason + ")\n")) << r.err;
+    EXPECT_TRUE(Has(r.err, std::string("[App] The saved game could not be loaded (") + c.reason + ")\n")) << r.err;
     EXPECT_FALSE(Has(r.out, "[Renderer] Art ready")) << r.out;
     EXPECT_FALSE(fs::exists(shot));
 }

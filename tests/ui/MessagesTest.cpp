@@ -305,26 +305,25 @@ TEST_F(MessagesDrawing, ALineSaidAgainWhileItStandsIsShownOnce) {
 }
 
 TEST_F(MessagesDrawing, AnInstructionIsDrawnWholeInItsSlot) {
-    // Three lines at the slot font's own size: set smaller, the end is drawn too, and no lower than the
-    // slot's band.
-    const std::string first = "Gather wood, cross the ford and take down the watch tower of the east";
-    const std::string whole = first + " before the winter comes and the river freezes over from bank to bank.";
-    const auto ink = [&](const std::string& text, int32_t* lowest) {
+    // Three lines at the slot font's own size: set smaller, its last word is drawn too (a change of that
+    // word changes the picture), and nothing below the slot's band.
+    const std::string start = "Gather wood, cross the ford and take down the watch tower of the east before the "
+                              "winter comes and the river freezes over from bank to ";
+    const auto draw = [&](const std::string& text, int32_t* lowest) {
         Rendering::Messages::Reset();
         Rendering::Messages::S().instructions[0] = {text, 0, true};
         DrawFrame();
-        const std::vector<uint32_t> px = Pixels();
-        int64_t n = 0;
+        std::vector<uint32_t> px = Pixels();
         for (int32_t y = 0; y < 600; ++y)
             for (int32_t x = 0; x < 800; ++x)
-                if ((px[size_t(y) * 800 + size_t(x)] & 0xffffff) == 0xffffff) ++n, *lowest = y;
-        return n;
+                if ((px[size_t(y) * 800 + size_t(x)] & 0xffffff) == 0xffffff) *lowest = y;
+        return px;
     };
-    int32_t low_first = 0, low_whole = 0;
-    const int64_t part = ink(first, &low_first), all = ink(whole, &low_whole);
-    EXPECT_GT(all, part + part / 2) << "the instruction is cut";
+    int32_t low_a = 0, low_b = 0;
+    const std::vector<uint32_t> a = draw(start + "bank.", &low_a), b = draw(start + "shore.", &low_b);
+    EXPECT_NE(a, b) << "the instruction is cut before its last word";
     const int32_t top = Rendering::UIRenderer::ViewRect(800, 600).y;
-    EXPECT_LT(low_whole, top + 34 + 60 + 2) << "the instruction runs into the next slot";
+    EXPECT_LT(std::max(low_a, low_b), top + 34 + 60 + 2) << "the instruction runs into the next slot";
 }
 
 } // namespace

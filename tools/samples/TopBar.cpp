@@ -75,14 +75,14 @@ void DrawStockpile(SlpPicture& p, int32_t i, float ox, float oy) {
         for (const auto& [x, y] : {std::pair{5.0f, 8.0f}, {11.0f, 8.0f}, {8.0f, 12.0f}}) {
             oval(x, y, 3.5f, 3.5f, dark);
             oval(x, y, 2.5f, 2.5f, Colour(kBerry));
-            oval(x - 1, y - 1, 0.6f, 0.6f, Colour(kWhite));
+            oval(x - 1, y - 1, 0.6f, 0.6f, Colour(kLinen));
         }
         break;
     case 2:  // gold: a heap of nuggets
         for (const auto& [x, y] : {std::pair{5.0f, 11.0f}, {11.0f, 11.0f}, {8.0f, 6.0f}}) {
             oval(x, y, 4, 3.5f, dark);
             oval(x, y, 3, 2.5f, Colour(kGold));
-            oval(x - 1, y - 1, 1.2f, 1, Colour(kWhite));
+            oval(x - 1, y - 1, 1.2f, 1, Colour(kLinen));
         }
         break;
     case 3:  // stone: two dressed blocks
@@ -170,12 +170,21 @@ std::vector<SlpPicture> StatPictures() {
 }
 
 SlpPicture StockpileFrame() {
-    // The stockpiles' well is the panel art's own; the frame over it stays clear, so it never cuts a slot.
+    // The stockpiles' well is the panel art's own; the frame over it only marks where one slot ends and
+    // the next begins, with short ticks at its top and bottom, so it never crosses a figure or an icon.
     using namespace Core::Hud;
     int32_t height = 1 << 30;
     for (const Table& t : kBaseTables) height = std::min(height, t[kTopBarHeight] - t[kResourceFrameY] - 1);
     const Table& small = kBaseTables[0];
-    return BlankPicture(small[kBarButton0X] - small[kResourceFrameX], height, 0, 0);
+    const int32_t x0 = small[kResourceFrameX];
+    SlpPicture p = BlankPicture(small[kBarButton0X] - x0, height, 0, 0);
+    for (int32_t slot = kWoodRight; slot <= kPopulationRight; ++slot) {
+        const auto x = float(small[slot] + 2 - x0);
+        if (x < 0) continue;
+        FillRect(p, x, 0, x + 1, 2, Colour(kPanelLight));
+        FillRect(p, x, float(height - 2), x + 1, float(height), Colour(kPanelLight));
+    }
+    return p;
 }
 
 std::vector<SlpPicture> LabelledBarButtons() {

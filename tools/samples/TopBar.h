@@ -19,7 +19,8 @@ std::vector<SlpPicture> StockpileIcons();
 // The unit panel's stat icons, 10 frames of 20 x 20 on their centres: wood, stone, food, gold, garrison,
 // (none), range, attack, armour, packing, each a picture of what its row counts.
 std::vector<SlpPicture> StatPictures();
-// The resource frame, clear: the stockpiles' well lies in the panel art (AddReadingWells).
+// The resource frame: short ticks between the stockpile slots at its top and bottom, clear elsewhere;
+// the stockpiles' well lies in the panel art (AddReadingWells).
 SlpPicture StockpileFrame();
 // 10 frames of 50 x 17, odd frames the pressed look: frame 0 the game menu, 2 chat, 4 the technology
 // tree, 6 diplomacy, 8 objectives, each a word.

@@ -118,8 +118,8 @@ bool Ramps(const char* terrain, std::vector<std::set<uint32_t>>& slots, std::set
     inks.bevel_dark = pack(palette[Samples::Ink8::kButtonDark]);
     for (int i = Samples::Ink8::kPanel; i <= Samples::Ink8::kTextGold; ++i) panel.insert(pack(palette[size_t(i)]));
     // The ground's inks: grass, leaves, sand, earth, rock, water, mud and snow; no figure or building colour.
-    const std::pair<int, int> inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
-    for (const auto& [from, to] : inks)
+    const std::pair<int, int> ground_inks[] = {{100, 115}, {121, 150}, {151, 156}, {171, 175}};
+    for (const auto& [from, to] : ground_inks)
         for (int i = from; i <= to; ++i) ground.insert(pack(palette[size_t(i)]));
     return true;
 }
@@ -160,7 +160,7 @@ std::string Percent(double share) {
     return b;
 }
 
-// The top bar at scale 1: for each of the five slots, the figure's white ink, the colours behind it, and
+// The top bar at scale 1: for each of the five slots, the figure's white ink, the colours within its box, and
 // the icon pixels (none of the panel's, the trims', white or black) within 24 pixels left of it; for each
 // bar button the width of its label ink.
 struct BarReading {
@@ -186,8 +186,8 @@ BarReading ReadTopBar(const Picture& p, const Inks& inks, const std::set<uint32_
             continue;
         }
         std::set<uint32_t> behind;
-        for (int32_t y = std::max(0, y0 - 1); y <= std::min(bar - 1, y1 + 1); ++y)
-            for (int32_t x = std::max(0, x0 - 1); x <= std::min(p.w - 1, x1 + 1); ++x)
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
                 if (p.At(x, y) != 0xFFFFFF) behind.insert(p.At(x, y));
         const Count icon = Scan(p, {x0 - 24, 0, 24, bar}, [&](uint32_t c) {
             return c != 0xFFFFFF && c != 0 && !panel.count(c) && !inks.hues.count(c);

@@ -114,7 +114,7 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
         uint32_t id;
         int32_t frames;  // at least this many: the highest frame the interface names, plus one
     };
-    std::vector<Fixed> fixed = {{50726, 10}, {51000, 19}, {50731, 10}, {50403, 9}, {53010, 1},
+    std::vector<Fixed> fixed = {{50726, 10}, {51000, 19}, {50731, 10}, {50403, 9}, {53010, 1}, {53011, 5},
                                 {50788, 16}, {50789, 16}, {50790, 16}};
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < Samples::kCivOffsets; ++civ) fixed.push_back({Samples::kPanelArt[layout] + uint32_t(civ), 1});
