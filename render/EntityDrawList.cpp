@@ -9,6 +9,7 @@
 #include "render/Ground.h"
 #include "render/Placement.h"
 #include "render/Renderer.h"
+#include "render/SpriteBatch.h"
 #include "render/StandingPass.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
@@ -746,19 +747,18 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
     std::sort(entries.begin(), entries.end(), DrawsBefore);
     if (!sdl) return;
 
+    SpriteBatch::Begin(ViewArea(renderer));
     for (const RenderEntry& r : entries) {
         if (!r.shadow_texture) continue;
         SDL_SetTextureAlphaMod(r.shadow_texture, 110);
-        SDL_RenderCopyExF(sdl, r.shadow_texture, &r.shadow_source, &r.shadow_destination, 0, nullptr,
-                          r.shadow_mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SpriteBatch::QueueCopy(r.shadow_texture, r.shadow_source, r.shadow_destination, r.shadow_mirrored);
     }
-    static std::vector<SDL_Point> points;
     const std::vector<SelectionMark>& marks = Marks();
     for (const RenderEntry& r : entries) {
         if (!r.ground_level) continue;
-        if (r.mark >= 0 && size_t(r.mark) < marks.size()) DrawOutline(sdl, marks[size_t(r.mark)], points);
-        DrawSprite(sdl, r);
+        QueueSprite(sdl, r, r.mark >= 0 && size_t(r.mark) < marks.size() ? &marks[size_t(r.mark)] : nullptr);
     }
+    SpriteBatch::Draw(sdl);
 }
 
 } // namespace EntityRenderer

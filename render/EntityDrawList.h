@@ -122,6 +122,12 @@ void DrawSprite(SDL_Renderer* sdl, const RenderEntry& entry);
 // The record's sprite into the current target from texture, as a black silhouette or, with erase, cut
 // out of it. The texture's colour and blend mode are restored.
 void DrawInto(SDL_Renderer* sdl, SDL_Texture* texture, const RenderEntry& entry, bool erase);
+// The same into the reordered pass of render/SpriteBatch.h (drawn by its Draw).
+void QueueInto(SDL_Texture* texture, const RenderEntry& entry, bool erase);
+// The record (as DrawSprite) into the reordered pass, after its mark's ring when given.
+void QueueSprite(SDL_Renderer* sdl, const RenderEntry& entry, const SelectionMark* mark);
+// The view in the passes' coordinates (zoom 1 pixels from the camera).
+SDL_FRect ViewArea(const Renderer& renderer);
 
 // The player whose colours the entity wears: its owner; a fog copy's source owner; else 1.
 int32_t ColourOf(const ECS::Registry& registry, ECS::Entity entity);

@@ -1,5 +1,7 @@
 // The small drawing steps of the entity passes: one record, a silhouette, the parts of a selection mark.
 #include "render/EntityDrawList.h"
+#include "render/Renderer.h"
+#include "render/SpriteBatch.h"
 #include "render/Sprites.h"
 
 #include "platform/GraphicCache.h"
@@ -29,11 +31,11 @@ std::vector<SDL_FRect>& DotRects() {
 void DrawSprite(SDL_Renderer* sdl, const RenderEntry& e) {
     if (!sdl) return;
     if (e.texture) {
-        SDL_RenderCopyExF(sdl, e.texture, &e.source, &e.destination, 0, nullptr,
-                          e.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SpriteBatch::Copy(sdl, e.texture, e.source, e.destination, e.mirrored);
         return;
     }
     if (e.box_width > 0 && e.box_height > 0) {
+        SpriteBatch::Flush(sdl);
         const uint32_t c = e.box_colour;
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(sdl, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), uint8_t(c >> 24));
@@ -42,22 +44,74 @@ void DrawSprite(SDL_Renderer* sdl, const RenderEntry& e) {
     }
 }
 
+namespace {
+
+// The silhouette's colour and blend mode: black over the layer, or, with erase, cut out of it.
+void IntoLook(SDL_Texture* texture, bool erase, SDL_Color& colour, SDL_BlendMode& mode) {
+    colour = SDL_Color{0, 0, 0, 255};
+    mode = SDL_BLENDMODE_BLEND;
+    SDL_GetTextureAlphaMod(texture, &colour.a);
+    if (erase) {
+        SDL_GetTextureColorMod(texture, &colour.r, &colour.g, &colour.b);
+        mode = EraseMode();
+    } else {
+        SDL_GetTextureBlendMode(texture, &mode);
+    }
+}
+
+void RingStep(SDL_Renderer* sdl, const void* what) {
+    static std::vector<SDL_Point> points;
+    DrawOutline(sdl, *static_cast<const SelectionMark*>(what), points);
+}
+
+void BoxStep(SDL_Renderer* sdl, const void* what) { DrawSprite(sdl, *static_cast<const RenderEntry*>(what)); }
+
+// What the mark's ring may touch, with a pixel to spare and the dots' width at a zoom below 1.
+SDL_FRect RingBox(const SelectionMark& m, float scale) {
+    const float k = scale < 1 ? 1.0f / scale : 1.0f;
+    const float a = std::fabs(m.size_a) + std::fabs(m.size_b);
+    if (!std::isfinite(a) || a > kMaxMarkTiles) return SDL_FRect{float(m.x), float(m.y), 0, 0};
+    const float dx = a * 48 + k + 2, dy = a * 24 + k + 2;
+    return SDL_FRect{float(m.x) - dx, float(m.y) - dy, 2 * dx, 2 * dy};
+}
+
+} // namespace
+
 void DrawInto(SDL_Renderer* sdl, SDL_Texture* texture, const RenderEntry& e, bool erase) {
     if (!sdl || !texture) return;
-    uint8_t r = 255, g = 255, b = 255;
-    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureColorMod(texture, &r, &g, &b);
-    SDL_GetTextureBlendMode(texture, &mode);
-    if (erase) SDL_SetTextureBlendMode(texture, EraseMode());
-    else SDL_SetTextureColorMod(texture, 0, 0, 0);
-    SDL_RenderCopyExF(sdl, texture, &e.source, &e.destination, 0, nullptr,
-                      e.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    SDL_SetTextureColorMod(texture, r, g, b);
-    SDL_SetTextureBlendMode(texture, mode);
+    SDL_Color colour;
+    SDL_BlendMode mode;
+    IntoLook(texture, erase, colour, mode);
+    SpriteBatch::Add(sdl, texture, e.source, e.destination, e.mirrored, colour, mode);
+}
+
+void QueueInto(SDL_Texture* texture, const RenderEntry& e, bool erase) {
+    if (!texture) return;
+    SDL_Color colour;
+    SDL_BlendMode mode;
+    IntoLook(texture, erase, colour, mode);
+    SpriteBatch::Queue(texture, e.source, e.destination, e.mirrored, colour, mode);
+}
+
+void QueueSprite(SDL_Renderer* sdl, const RenderEntry& e, const SelectionMark* mark) {
+    if (mark) SpriteBatch::QueueStep(RingBox(*mark, ScaleX(sdl)), &RingStep, mark);
+    if (e.texture) {
+        SpriteBatch::QueueCopy(e.texture, e.source, e.destination, e.mirrored);
+    } else if (e.box_width > 0 && e.box_height > 0) {
+        const SDL_FRect box{e.anchor_x - e.box_width / 2 - 1, e.anchor_y - e.box_height / 2 - 1, e.box_width + 2,
+                            e.box_height + 2};
+        SpriteBatch::QueueStep(box, &BoxStep, &e);
+    }
+}
+
+SDL_FRect ViewArea(const Renderer& renderer) {
+    const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    return SDL_FRect{0, 0, renderer.view_width / zoom, renderer.view_height / zoom};
 }
 
 void DrawDots(SDL_Renderer* sdl, const std::vector<SDL_Point>& points, float size) {
     if (!sdl || points.empty()) return;
+    SpriteBatch::Flush(sdl);
     std::vector<SDL_FRect>& rects = DotRects();
     rects.clear();
     for (const SDL_Point& p : points)
@@ -67,6 +121,7 @@ void DrawDots(SDL_Renderer* sdl, const std::vector<SDL_Point>& points, float siz
 
 void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Point>& points) {
     if (!sdl) return;
+    SpriteBatch::Flush(sdl);
     points.clear();
     const float scale = ScaleX(sdl);
     const float k = scale < 1 ? 1.0f / scale : 1.0f;
@@ -121,6 +176,7 @@ void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Poin
 
 void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& m) {
     if (!sdl || !m.bar || m.maximum <= 0) return;
+    SpriteBatch::Flush(sdl);
     const float top = std::floor(float(m.y) - (m.size_a + m.size_b + m.bar_height) * 24);
     const float left = float(m.x) - 12;
     const float s = ScaleX(sdl);
@@ -154,7 +210,7 @@ void DrawBadge(SDL_Renderer* sdl, const SelectionMark& m) {
     const SDL_Rect src{f.x, f.y, f.width, f.height};
     const SDL_FRect dst{float(m.x) - std::round((m.size_a + m.size_b) * 48) - float(f.hotspot_x) - 6,
                         float(m.y) - float(f.hotspot_y) - 7, float(f.width), float(f.height)};
-    SDL_RenderCopyF(sdl, atlas->texture, &src, &dst);
+    SpriteBatch::Copy(sdl, atlas->texture, src, dst, false);
 }
 
 } // namespace Rendering

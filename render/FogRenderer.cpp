@@ -67,6 +67,19 @@ int32_t LevelOf(const Physics::Grid& grid, int32_t x, int32_t y) {
     return grid.GetTile(std::clamp(x, 0, grid.width - 1), std::clamp(y, 0, grid.height - 1)).elevation;
 }
 
+// The fog's own layer at w x h, made or remade; false when it cannot be.
+bool EnsureDrawn(SDL_Renderer* sdl, State& s, int32_t w, int32_t h) {
+    if (s.drawn && s.drawn_width == w && s.drawn_height == h) return true;
+    if (s.drawn) SDL_DestroyTexture(s.drawn);
+    s.drawn = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    s.drawn_width = s.drawn ? w : 0;
+    s.drawn_height = s.drawn ? h : 0;
+    if (!s.drawn) return false;
+    SDL_SetTextureBlendMode(s.drawn, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(s.drawn, SDL_ScaleModeNearest);
+    return true;
+}
+
 } // namespace
 
 State& Get() {
@@ -144,9 +157,12 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.y0 = std::max(0, clamp_tile(std::floor(min_ty)) - 2);
     s.x1 = std::min(grid.width, clamp_tile(std::ceil(max_tx)) + 5);
     s.y1 = std::min(grid.height, clamp_tile(std::ceil(max_ty)) + 5);
-    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
     s.grid.clear();
-    if (s.x0 >= s.x1 || s.y0 >= s.y1) return;
+    if (s.x0 >= s.x1 || s.y0 >= s.y1) {
+        s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
+        s.drawn_grid.clear();
+        return;
+    }
 
     const int32_t gw = s.x1 - s.x0 + 2, gh = s.y1 - s.y0 + 2;
     s.grid.resize(size_t(gw) * size_t(gh));
@@ -163,6 +179,25 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
             }
             s.grid[size_t(gx) + size_t(gy) * size_t(gw)] = st;
         }
+
+    // The ground's levels under the range (the corners read one tile beyond it).
+    static std::vector<int32_t> levels;
+    levels.assign({s.x0, s.y0, s.x1, s.y1});  // the range first, then the levels
+    for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y)
+        for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(LevelOf(grid, x, y));
+    const int32_t vw = int32_t(renderer.view_width), vh = int32_t(renderer.view_height);
+    const bool same = s.drawn && s.drawn_width == vw && s.drawn_height == vh && s.drawn_camera_x == renderer.camera_x &&
+                      s.drawn_camera_y == renderer.camera_y && s.drawn_zoom == z && s.drawn_black == uint8_t(black) &&
+                      s.drawn_grid == s.grid && s.drawn_levels == levels;
+    if (same) {
+        if (s.drawn_empty) return;
+        SetZoom(sdl, 1);
+        SDL_RenderCopy(sdl, s.drawn, nullptr, nullptr);
+        SetZoom(sdl, renderer.zoom);
+        SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+        return;
+    }
+    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
 
     auto on_screen = [&](int32_t x, int32_t y) {
         const float cx = float(x - y) * 48, cy = float(x + y) * 24;
@@ -190,11 +225,22 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
                 if (StateAt(s, x, y) == kOffMap && on_screen(x, y))
                     AddTile(s.black_vertices, s.black_indices, grid, x, y, 0, cam_x, cam_y, z);
 
-    if (s.fog_indices.empty() && s.black_indices.empty()) return;
-    if (!EnsureLayer(sdl, int32_t(renderer.view_width), int32_t(renderer.view_height))) return;
+    s.drawn_grid = s.grid;
+    s.drawn_levels.swap(levels);
+    s.drawn_camera_x = renderer.camera_x;
+    s.drawn_camera_y = renderer.camera_y;
+    s.drawn_zoom = z;
+    s.drawn_black = uint8_t(black);
+    s.drawn_empty = s.fog_indices.empty() && s.black_indices.empty();
+    ++s.redrawn;
+    if (s.drawn_empty) return;
+    if (!EnsureLayer(sdl, vw, vh) || !EnsureDrawn(sdl, s, vw, vh)) {
+        s.drawn_grid.clear();
+        return;
+    }
     const FogLayer& layer = FogLayerState();
     SDL_Texture* before = SDL_GetRenderTarget(sdl);
-    SDL_SetRenderTarget(sdl, layer.layer);
+    SDL_SetRenderTarget(sdl, s.drawn);
     SetZoom(sdl, 1);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
@@ -209,7 +255,7 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
                            int(s.black_indices.size()));
     SDL_SetRenderTarget(sdl, before);
     SetZoom(sdl, 1);
-    SDL_RenderCopy(sdl, layer.layer, nullptr, nullptr);
+    SDL_RenderCopy(sdl, s.drawn, nullptr, nullptr);
     SetZoom(sdl, renderer.zoom);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
@@ -218,6 +264,12 @@ void Forget() {
     State& s = Get();
     if (s.atlas) SDL_DestroyTexture(s.atlas);
     s.atlas = nullptr;
+    if (s.drawn) SDL_DestroyTexture(s.drawn);
+    s.drawn = nullptr;
+    s.drawn_width = s.drawn_height = 0;
+    s.drawn_grid.clear();
+    s.drawn_levels.clear();
+    s.redrawn = 0;
     ReleaseFogLayer();
     s.tables_tried = s.tables_loaded = 0;
     s.grid.clear();

@@ -1,8 +1,9 @@
 // Rendering::FogRenderer — the fog of war of the local player over the terrain and the ground-level
 // entities: ground never explored in solid black, ground explored but out of sight in a stipple of
 // black pixels, the borders softened by the edge shapes of the mask atlas (render/EdgeTables.h). The
-// fog is drawn as textured triangles following the ground's elevation into the fog layer
-// (render/Sprites.h) and laid over the world: two geometry calls, one pattern copy, one layer copy.
+// fog is drawn as textured triangles following the ground's elevation into a layer of its own, thinned
+// by the fog layer's pattern (render/Sprites.h), and laid over the world: two geometry calls and one
+// pattern copy when the view or the fog changed, one layer copy every frame.
 //
 // Tile states: 0 unexplored, 1 explored, 2 in sight, 3 off the map. Main thread only.
 #pragma once
@@ -39,6 +40,16 @@ struct State {
     std::vector<int32_t> fog_indices;
     std::vector<SDL_Vertex> black_vertices;
     std::vector<int32_t> black_indices;
+    // The fog drawn last, kept while nothing it was drawn from changes: the view, the tile states and
+    // the ground's levels under the drawn range. Only a change draws the fog's geometry anew.
+    SDL_Texture* drawn = nullptr;
+    int32_t drawn_width = 0, drawn_height = 0;
+    float drawn_camera_x = 0, drawn_camera_y = 0, drawn_zoom = 0;
+    uint8_t drawn_black = 0;
+    std::vector<uint8_t> drawn_grid;
+    std::vector<int32_t> drawn_levels;
+    uint8_t drawn_empty = 0;     // the last drawing had no triangle
+    int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
 };
 State& Get();
 

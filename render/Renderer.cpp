@@ -144,6 +144,7 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     SetZoom(sdl, zoom);
 
     // 4. The world layers, each timed.
+    g_frame_part = kWorldPasses;
     Clock::time_point mark = Clock::now();
     terrain_us = ground_us = fog_us = standing_us = 0;
     if (has_map) {
@@ -170,6 +171,7 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
 
     // 6. Scale 1 for what is drawn over the world (the interface, UIRenderer::DrawInterface).
     SetZoom(sdl, 1);
+    g_frame_part = kOtherWork;
 }
 
 } // namespace Rendering

@@ -10,6 +10,7 @@
 
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,11 @@ struct FrameSize {
     int32_t height = 0;
 };
 extern FrameSize CurrentFrame;
+
+// What the main thread is at, for a sampling profiler's signal handler to read: the world's passes
+// (Render), the interface (DrawInterface) or other work.
+enum FramePart : int { kOtherWork = 0, kWorldPasses = 1, kInterfacePart = 2 };
+inline volatile std::sig_atomic_t g_frame_part = kOtherWork;
 
 // Tests' reset hook: every process-wide record of the world renderer back to its start.
 void ResetState();

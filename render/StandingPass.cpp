@@ -3,6 +3,7 @@
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
 #include "render/Renderer.h"
+#include "render/SpriteBatch.h"
 #include "render/Sprites.h"
 #include "sim/Components.h"
 #include "sim/Data.h"
@@ -65,12 +66,55 @@ void GhostTint(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<Re
         if (!Stipple::Begin(sdl)) continue;
         for (size_t i = first; i < list.size(); ++i)
             if (Standing(list[i]) && Alive(list[i])) DrawInto(sdl, list[i].texture, list[i], list[i].ghost_kind != k);
+        SpriteBatch::Flush(sdl);
         if (k == 1) Stipple::End(sdl, Stipple::Pattern::Quarter, SDL_Color{0, 0, 0, 255});
         else if (k == 2) Stipple::End(sdl, Stipple::Pattern::Half, Palette(back ? 42 - r : 34 + r));
         else Stipple::End(sdl, Stipple::Pattern::Half, Palette(back ? 44 - r : 36 + r));
     }
 }
 
+// Fogged boxes by columns of the view, in list order, so a sprite in sight finds the fogged ones drawn
+// before it that it overlaps.
+struct FoggedColumns {
+    static constexpr int32_t kColumns = 64;
+    float left = 0, width = 1;
+    std::vector<std::pair<size_t, SDL_FRect>> columns[kColumns];
+
+    void Reset(const SDL_FRect& all) {
+        left = all.x;
+        width = std::max(all.w / float(kColumns), 1.0f);
+        for (auto& c : columns) c.clear();
+    }
+    std::pair<int32_t, int32_t> Span(const SDL_FRect& d) const {
+        const auto column = [&](float x) {
+            return int32_t(std::clamp(std::floor((x - left) / width), 0.0f, float(kColumns - 1)));
+        };
+        return {column(d.x), column(d.x + d.w)};
+    }
+    void Add(size_t i, const SDL_FRect& d) {
+        const auto [first, last] = Span(d);
+        for (int32_t c = first; c <= last; ++c) columns[size_t(c)].push_back({i, d});
+    }
+    bool Overlaps(const SDL_FRect& d) const {
+        const auto [first, last] = Span(d);
+        for (int32_t c = first; c <= last; ++c)
+            for (const auto& [i, box] : columns[size_t(c)])
+                if (Overlap(d, box)) return true;
+        return false;
+    }
+};
+
+// The layer's pixels that the box at the renderer's scale touches, within the view.
+SDL_Rect PixelsOf(const SDL_FRect& box, float scale, int32_t w, int32_t h) {
+    const auto cut = [](float v, int32_t hi) { return int32_t(std::clamp(v, 0.0f, float(hi))); };
+    const int32_t x0 = cut(std::floor(box.x * scale), w), y0 = cut(std::floor(box.y * scale), h);
+    const int32_t x1 = cut(std::ceil((box.x + box.w) * scale), w), y1 = cut(std::ceil((box.y + box.h) * scale), h);
+    return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The fogged sprites' silhouettes, thinned by the chequer, over the frame. Only the part of the layer
+// under the fogged sprites is cleared, thinned and laid over; a sprite in sight cuts its shape out of
+// the silhouettes drawn before it, and is skipped where none lies under it.
 void FogVeil(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<RenderEntry>& list) {
     size_t first = list.size();
     SDL_FRect all{};
@@ -81,29 +125,40 @@ void FogVeil(const Renderer& renderer, SDL_Renderer* sdl, const std::vector<Rend
         first = std::min(first, i);
     }
     if (first == list.size()) return;
-    if (!EnsureLayer(sdl, int32_t(renderer.view_width), int32_t(renderer.view_height))) return;
+    const int32_t w = int32_t(renderer.view_width), h = int32_t(renderer.view_height);
+    if (!EnsureLayer(sdl, w, h)) return;
     FogLayer& layer = FogLayerState();
     float scale = 1, sy = 1;
     SDL_RenderGetScale(sdl, &scale, &sy);
+    const SDL_Rect area = PixelsOf(all, scale, w, h);
+    if (area.w <= 0 || area.h <= 0) return;
     SDL_Texture* saved = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, layer.layer);
     SDL_RenderSetScale(sdl, 1, 1);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderClear(sdl);
+    SDL_RenderFillRect(sdl, &area);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     SetZoom(sdl, scale);
+    static FoggedColumns fogged;
+    fogged.Reset(all);
+    SpriteBatch::Begin(ViewArea(renderer));
     for (size_t i = first; i < list.size(); ++i) {
         const RenderEntry& r = list[i];
         if (!Standing(r) || !Alive(r)) continue;
-        if (r.fogged) DrawInto(sdl, r.texture, r, false);
-        else if (Overlap(r.destination, all)) DrawInto(sdl, r.texture, r, true);
+        if (r.fogged) {
+            QueueInto(r.texture, r, false);
+            fogged.Add(i, r.destination);
+        } else if (Overlap(r.destination, all) && fogged.Overlaps(r.destination)) {
+            QueueInto(r.texture, r, true);
+        }
     }
+    SpriteBatch::Draw(sdl);
     SetZoom(sdl, 1);
-    SDL_RenderCopy(sdl, layer.pattern, nullptr, nullptr);
+    SDL_RenderCopy(sdl, layer.pattern, &area, &area);
     SDL_SetRenderTarget(sdl, saved);
     SetZoom(sdl, 1);
-    SDL_RenderCopy(sdl, layer.layer, nullptr, nullptr);
+    SDL_RenderCopy(sdl, layer.layer, &area, &area);
     SetZoom(sdl, scale);
 }
 
@@ -205,15 +260,15 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
     }
 
     // 2. The standing sprites, each after its mark's ring.
-    static std::vector<SDL_Point> points;
     std::vector<uint8_t> stale(marks.size(), 0);
+    SpriteBatch::Begin(ViewArea(renderer));
     for (const RenderEntry& r : list) {
         const bool alive = Alive(r);
         if (!alive && r.mark >= 0 && size_t(r.mark) < stale.size()) stale[size_t(r.mark)] = 1;
         if (r.ground_level || !alive) continue;
-        if (r.mark >= 0 && size_t(r.mark) < marks.size()) DrawOutline(sdl, marks[size_t(r.mark)], points);
-        DrawSprite(sdl, r);
+        QueueSprite(sdl, r, r.mark >= 0 && size_t(r.mark) < marks.size() ? &marks[size_t(r.mark)] : nullptr);
     }
+    SpriteBatch::Draw(sdl);
 
     // 3, 4. The ghosts' tint and the veil over what is out of sight.
     GhostTint(renderer, sdl, list);
@@ -225,8 +280,7 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
         if (!r.outline_texture || !Alive(r)) continue;
         const HAL::PaletteColor c = cache.GetPaletteColor(cache.PaletteIndexForPlayer(r.player, 4));
         SDL_SetTextureColorMod(r.outline_texture, c.r, c.g, c.b);
-        SDL_RenderCopyExF(sdl, r.outline_texture, &r.outline_source, &r.destination, 0, nullptr,
-                          r.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+        SpriteBatch::Copy(sdl, r.outline_texture, r.outline_source, r.destination, r.mirrored);
     }
 
     // 6. Bars and badges over everything.
@@ -235,6 +289,7 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
         DrawHealthBar(sdl, marks[i]);
         DrawBadge(sdl, marks[i]);
     }
+    SpriteBatch::Flush(sdl);
 }
 
 bool PickedByArt(const ECS::Registry& registry, ECS::Entity e) {

@@ -393,6 +393,7 @@ void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& wind
     SDL_Renderer* sdl = window.renderer;
     if (!sdl || !window.game_frame) return;
     const auto start = std::chrono::steady_clock::now();
+    g_frame_part = kInterfacePart;
     const int32_t w = CurrentFrame.width, h = CurrentFrame.height;
     SetZoom(sdl, 1);
     const int32_t queue_height = DrawQueueOverview(world, renderer, sdl);
@@ -415,6 +416,7 @@ void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& wind
     }
     renderer.interface_us = std::chrono::duration_cast<std::chrono::nanoseconds>(
                                 std::chrono::steady_clock::now() - start).count() / 1000;
+    g_frame_part = kOtherWork;
 }
 
 } // namespace UIRenderer

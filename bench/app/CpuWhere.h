@@ -8,6 +8,8 @@
 //   Split             the samples counted by group
 #pragma once
 
+#include "render/Renderer.h"
+
 #include <dirent.h>
 #include <link.h>
 #include <signal.h>
@@ -85,12 +87,17 @@ struct Threads {
 
 enum Code : size_t { kOurs, kSdl, kDriver, kRuntime, kCodes };
 
+// The parts of the frame a sample may fall in (Rendering::FramePart).
+inline constexpr size_t kParts = 3;
+
 struct Split {
     std::array<size_t, kCodes> samples{};
+    std::array<size_t, kParts> ours_in{};  // our code's samples (with the run-time calls it made) by part
     std::array<size_t, kCodes> runtime_for{};  // run-time samples by the code that called them (leaf calls)
     size_t total = 0;
     double Share(Code c) const { return Percent(samples[c]); }
     double RuntimeFor(Code c) const { return Percent(runtime_for[c]); }
+    double OursIn(size_t part) const { return part < kParts ? Percent(ours_in[part]) : 0.0; }
     double Percent(size_t n) const { return total ? 100.0 * static_cast<double>(n) / static_cast<double>(total) : 0.0; }
 };
 
@@ -100,7 +107,7 @@ inline std::atomic<Sampler*> g_sampler{nullptr};
 class Sampler {
 public:
     // Every period of the calling thread's CPU time (the kernel's tick at the finest), one sample.
-    explicit Sampler(long period_us = 1000) : pcs_(1 << 18), callers_(1 << 18) {
+    explicit Sampler(long period_us = 1000) : pcs_(1 << 18), callers_(1 << 18), parts_(1 << 18) {
         struct sigaction action{};
         action.sa_sigaction = &Sampler::OnSignal;
         action.sa_flags = SA_SIGINFO | SA_RESTART;
@@ -134,10 +141,13 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const Range* at = Find(ranges, pcs_[i]);
             Code code = at ? at->code : kDriver;
+            bool ours = code == kOurs;
             if (code == kRuntime) {
                 const Range* caller = Find(ranges, callers_[i]);
                 if (caller && caller->code != kRuntime) ++split.runtime_for[caller->code];
+                ours = caller && caller->code == kOurs;
             }
+            if (ours && parts_[i] < kParts) ++split.ours_in[parts_[i]];
             ++split.samples[code];
             ++split.total;
         }
@@ -202,6 +212,7 @@ private:
         if (!s) return;
         const size_t at = s->used_.fetch_add(1);
         if (at >= s->pcs_.size()) return;
+        s->parts_[at] = static_cast<uint8_t>(Rendering::g_frame_part);
 #if defined(__x86_64__)
         const auto& registers = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
         s->pcs_[at] = static_cast<uintptr_t>(registers[REG_RIP]);
@@ -216,6 +227,7 @@ private:
     }
 
     std::vector<uintptr_t> pcs_, callers_;
+    std::vector<uint8_t> parts_;
     std::atomic<size_t> used_{0};
     struct sigaction before_{};
     timer_t timer_{};

@@ -261,6 +261,16 @@ void BM_GameFrame(benchmark::State& state) {
     const double ours = (split.Share(bench_app::kOurs) + split.RuntimeFor(bench_app::kOurs)) / 100.0;
     state.counters["own_cpu_median_ms"] = ours * static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
     state.counters["own_cpu_p95_ms"] = ours * static_cast<double>(Percentile(cpu_us, 95)) / 1000.0;
+    // Our code's CPU split by where in the frame it ran: the world's passes, the interface, the rest (the
+    // ticks, input, sound, the frame's set-up and present).
+    const auto own_in = [&](size_t part, int32_t percent) {
+        return split.OursIn(part) / 100.0 * static_cast<double>(Percentile(cpu_us, percent)) / 1000.0;
+    };
+    state.counters["own_cpu_world_median_ms"] = own_in(Rendering::kWorldPasses, 50);
+    state.counters["own_cpu_interface_median_ms"] = own_in(Rendering::kInterfacePart, 50);
+    state.counters["own_cpu_rest_median_ms"] = own_in(Rendering::kOtherWork, 50);
+    state.counters["own_cpu_goal_median_ms"] = 4;
+    state.counters["own_cpu_goal_p95_ms"] = 6;
     state.counters["main_ours_pct"] = split.Share(bench_app::kOurs);
     state.counters["main_sdl_pct"] = split.Share(bench_app::kSdl);
     state.counters["main_driver_pct"] = split.Share(bench_app::kDriver);

@@ -7,6 +7,7 @@
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
 #include "render/Renderer.h"
+#include "render/SpriteBatch.h"
 #include "render/Sprites.h"
 #include "render/StandingPass.h"
 #include "sim/Components.h"
@@ -42,6 +43,7 @@ Gl& Window() {
         Gl g;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // as the game runs
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return g;
         g.window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
@@ -175,10 +177,13 @@ void BothPasses(benchmark::State& state) {
     // The first frame places every sheet on the art pages: not measured.
     frame();
     SDL_RenderFlush(gl.renderer);
+    Rendering::SpriteBatch::TakeRuns();
     for (auto _ : state) {
         frame();
         SDL_RenderFlush(gl.renderer);
     }
+    // The geometry calls of the sprites a frame: one a run of one texture and blend mode.
+    state.counters["sprite_runs"] = double(Rendering::SpriteBatch::TakeRuns()) / double(std::max<int64_t>(state.iterations(), 1));
     state.counters["records"] = double(Rendering::Entries().size());
     state.counters["entities"] = double(stress->entities);
     state.counters["goal_ms"] = zoom >= 1 ? 3.0 : 5.0;

@@ -36,6 +36,7 @@ Gl& Open() {
         Gl g;
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // as the game runs
         if (SDL_Init(SDL_INIT_VIDEO) != 0) return g;
         g.window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
         g.renderer = g.window ? SDL_CreateRenderer(g.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE) : nullptr;
@@ -139,6 +140,7 @@ void BM_FirstViewChunks(benchmark::State& state) {
 BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
+// Its goal is 1 ms of the calling thread's CPU.
 void BM_FogDraw(benchmark::State& state) {
     Gl& gl = Open();
     if (!gl.ok) {
@@ -167,16 +169,27 @@ void BM_FogDraw(benchmark::State& state) {
     Rendering::SetZoom(gl.renderer, 0.4f);
     Rendering::FogRenderer::Draw(world, view, gl.renderer);  // reads the tables, makes the atlas and layer
     SDL_RenderFlush(gl.renderer);
+    // Argument 1: a tile in view comes into sight and goes out of it in turn, so every frame draws the
+    // fog anew; 0: the fog stands still, as between the changes of sight.
+    const bool changing = state.range(0) != 0;
+    const size_t tile = size_t(120) + size_t(120) * 240;
+    const int32_t drawn_before = Rendering::FogRenderer::Get().redrawn;
     for (auto _ : state) {
+        if (changing) map.visible[tile] ^= 2;
         Rendering::FogRenderer::Draw(world, view, gl.renderer);
-        SDL_RenderFlush(gl.renderer);
+        // One pixel read back waits for the rasteriser, as a present would: no frame runs ahead.
+        uint32_t pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(gl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     }
     const Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
+    state.counters["redrawn"] = double(f.redrawn - drawn_before);
+    state.counters["goal_us"] = 1000;
     state.counters["fog_tris"] = double(f.fog_indices.size() / 3);
     state.counters["black_tris"] = double(f.black_indices.size() / 3);
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }
-BENCHMARK(BM_FogDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FogDraw)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace
