@@ -609,7 +609,8 @@ void Run::Finish() {
     if (world) {
         const std::string end = Perf::EndOfGame(perf, launch, *world);
         if (!end.empty()) std::cout << end << std::flush;
-        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        cache.place_paced = false;
         std::cout << "[Renderer] Art placed in play: " << cache.place_total.placed << " sheets in "
                   << cache.place_total.spent_us / 1000 << " ms, the most in a frame " << cache.place_worst.spent_us / 1000.0
                   << " ms (" << cache.place_worst.placed << " sheets; budget " << cache.place_budget_us / 1000.0 << " ms), "

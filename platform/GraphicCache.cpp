@@ -657,7 +657,7 @@ bool GraphicCache::Placed(uint32_t slp_id, int32_t player) {
 }
 
 bool GraphicCache::PlaceDue() const {
-    return place_spent < SDL_GetPerformanceFrequency() * uint64_t(std::max<int64_t>(place_budget_us, 0)) / 1000000;
+    return !place_paced || place_spent < SDL_GetPerformanceFrequency() * uint64_t(std::max<int64_t>(place_budget_us, 0)) / 1000000;
 }
 
 void GraphicCache::NewPlaceFrame() {
@@ -669,6 +669,7 @@ void GraphicCache::NewPlaceFrame() {
     place_total.waiting += place_now.waiting;
     place_now = PlaceFigures{};
     place_spent = 0;
+    place_paced = true;
 }
 
 TextureManager& TextureManager::Get() {

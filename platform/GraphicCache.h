@@ -156,6 +156,7 @@ struct GraphicCache {
         int32_t waiting = 0;    // sheets the renderer put off to a later frame
     };
     int64_t place_budget_us = 3000;
+    bool place_paced = false;           // a game's frames run (NewPlaceFrame): the budget holds; else none
     uint64_t place_spent = 0;           // performance-counter ticks this frame
     PlaceFigures place_now;             // this frame's, spent_us filled by NewPlaceFrame
     PlaceFigures place_last;            // the last finished frame's
@@ -270,9 +271,10 @@ struct GraphicCache {
 
     // The sheet's player-coloured art is on a page (or failed for good): Art answers at once.
     bool Placed(uint32_t slp_id, int32_t player);
-    // This frame's placing budget is not spent yet.
+    // This frame's placing budget is not spent yet; always outside a game's frames (the editor).
     bool PlaceDue() const;
-    // A new frame's budget: this frame's figures become the last frame's (and the worst one's).
+    // A new frame's budget, and the budget held from now on: this frame's figures become the last
+    // frame's (and the worst one's).
     void NewPlaceFrame();
 
     // The largest page side of a pool.

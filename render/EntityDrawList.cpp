@@ -663,6 +663,7 @@ void ResetEntityState() {
     g_game_ms = 0;
     g_list_registry = nullptr;
     said_depth = said_frame = false;
+    ArtOnDemand::Reset();
 }
 
 bool GroundLevel(int32_t slp) {

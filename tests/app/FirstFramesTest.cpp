@@ -195,7 +195,9 @@ TEST_F(FirstFrames, ArtNotPlacedAtTheStartIsDrawnWithinAFewFramesAndNeverAsNothi
             ASSERT_FALSE(drawn.empty()) << "frame " << frame << " left the unit out";
             for (const Rendering::RenderEntry& r : drawn) EXPECT_NE(r.texture, nullptr) << "frame " << frame << " drew a box";
             const bool from_wanted = drawn.front().atlas == wanted;
-            if (frame == 1) EXPECT_EQ(!from_wanted, c.stand_in_first);
+            if (frame == 1) {
+                EXPECT_EQ(!from_wanted, c.stand_in_first);
+            }
             if (from_wanted) own = frame;
         }
         EXPECT_GE(own, 1) << "the wanted sheet was never drawn";
