@@ -440,10 +440,15 @@ void Survey(Turn& turn, Sources& out) {
                                            Sn(m, "sn-maximum-gold-drop-distance"), Sn(m, "sn-maximum-stone-drop-distance")};
   const std::int32_t hunt = Sn(m, "sn-maximum-hunt-drop-distance");
   const Fixed32 far = Tiles(std::int64_t{1} << 20);
+  const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
 
   r.View<C::Resource, C::Identity, C::Transform>().Each(
       [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
         if (res.amount <= 0 || res.kind > 3) return;
+        // Most sources lie in the fog early on: the tile test before any look-up.
+        const bool building = r.Has<C::Building>(e);
+        if (!building && !ECS::Vision::Explored(vision, turn.seat, TileOf(t.position.x), TileOf(t.position.y)))
+          return;
         const Core::Rules::UnitRules* u = data.Unit(id.unit);
         const std::int32_t cls = u ? u->unit_class : -1;
         if (cls == 5 || cls == 33) return;
@@ -451,7 +456,7 @@ void Survey(Turn& turn, Sources& out) {
         const std::uint32_t raw = ECS::RawOf(e);
         Source s{e, t.position, far, Fixed32{}, Fixed32{}, false};
         std::int32_t limit = limits[static_cast<std::size_t>(kind)];
-        if (r.Has<C::Building>(e)) {
+        if (building) {
           const C::Owner* o = r.TryGet<C::Owner>(e);
           const C::Building& b = r.Get<C::Building>(e);
           if (!o || o->player != turn.seat || cls != kFarmClass || !b.complete) return;
@@ -460,7 +465,6 @@ void Survey(Turn& turn, Sources& out) {
           limit = limits[0];
         } else {
           const int tx = TileOf(t.position.x), ty = TileOf(t.position.y);
-          if (!ECS::Vision::Explored(r, turn.seat, tx, ty)) return;
           if (kind == 1) s.weight = Tiles(4);
           else if (kind >= 2) s.weight = Tiles(1);
           else {

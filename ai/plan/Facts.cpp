@@ -237,12 +237,13 @@ bool ResourceFound(Turn& turn, int r) {
   const ECS::Data& data = ECS::Data::Of(reg);
   const int64_t needed = r == 1 ? turn.mind.strategic[static_cast<size_t>(Lang::FindStrategic("sn-required-forest-tiles"))] : 1;
   int64_t seen = 0;
+  const ECS::Vision::Map* vision = ECS::Vision::MapOf(reg);
   reg.View<C::Resource, C::Identity, C::Transform>().Each(
       [&](ECS::Entity, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
         if (seen >= needed || res.kind != r || res.amount <= 0) return;
         const Core::Rules::UnitRules* g = data.Unit(id.unit);
         if (!g || g->unit_class != kClass[static_cast<size_t>(r)]) return;
-        if (ECS::Vision::Explored(reg, turn.seat, ECS::Components::TileOf(t.position.x), ECS::Components::TileOf(t.position.y))) ++seen;
+        if (ECS::Vision::Explored(vision, turn.seat, ECS::Components::TileOf(t.position.x), ECS::Components::TileOf(t.position.y))) ++seen;
       });
   if (seen < needed) return false;
   turn.mind.resourceFound[static_cast<size_t>(r)] = 1;

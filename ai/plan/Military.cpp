@@ -22,6 +22,11 @@ namespace AI {
 namespace C = ECS::Components;
 using Core::Fixed32;
 
+namespace Knowledge {
+template <class Ask>
+bool Shared(const Turn& turn, Ask&& ask);
+} // namespace Knowledge
+
 namespace {
 
 template <std::size_t N>
@@ -103,16 +108,37 @@ bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Mil
 
 bool Enemy(const Turn& turn, std::uint8_t p) { return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2; }
 
+// Knowledge::Sees and Knowledge::Explored over every enemy, with the sharing seats and their looks
+// found once rather than for each entity.
 bool KnowsEnemy(const Turn& turn) {
   const ECS::Registry& r = turn.registry;
+  std::vector<ECS::Vision::Looks> looks;
+  Knowledge::Shared(turn, [&](std::uint8_t seat) {
+    looks.push_back(ECS::Vision::LooksFor(r, seat));
+    return false;
+  });
+  const ECS::Vision::Map* map = ECS::Vision::MapOf(r);
   bool found = false;
   r.View<C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
     if (found || !Enemy(turn, o.player) || !ECS::Combat::Alive(r, e)) return;
-    found = r.Has<C::Building>(e) ? Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y))
-                                  : Knowledge::Sees(turn, e);
+    if (r.Has<C::Building>(e)) {
+      const int x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
+      for (const ECS::Vision::Looks& l : looks) found = found || ECS::Vision::Explored(map, l.player, x, y);
+    } else if (r.Valid(e)) {
+      for (const ECS::Vision::Looks& l : looks) found = found || ECS::Vision::Shows(l, e);
+    }
   });
   return found;
 }
+
+// Asked at most once a military pass: its orders change no vision, stance or life.
+struct EnemyKnown {
+  std::int8_t known = -1;
+  bool Of(const Turn& turn) {
+    if (known < 0) known = KnowsEnemy(turn) ? 1 : 0;
+    return known == 1;
+  }
+};
 
 // The enemy the seat sees nearest to the point within reach tiles (and reachable over ground when
 // given); the smaller entity value on equal distance; null when none.
@@ -407,8 +433,8 @@ void Attacking(Turn& turn, Group& g, bool boats) {
   Reset(g);
 }
 
-void Act(Turn& turn, std::vector<Group>& list, bool boats) {
-  const bool enemyKnown = boats && KnowsEnemy(turn);
+void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
+  const bool enemyKnown = boats && enemy.Of(turn);
   for (std::size_t i = 0; i < list.size(); ++i) {
     Group& g = list[i];
     Prune(turn, g);
@@ -443,7 +469,7 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats) {
   }
 }
 
-void Pass(Turn& turn, bool boats) {
+void Pass(Turn& turn, bool boats, EnemyKnown& enemy) {
   Setup(turn, boats);
   std::vector<ECS::Entity> free = Military::Free(turn, boats);
   std::vector<Group>& list = boats ? turn.brain.boatGroups : turn.brain.groups;
@@ -454,8 +480,8 @@ void Pass(Turn& turn, bool boats) {
         Military::Cluster(turn, free, static_cast<std::size_t>(g.size - static_cast<std::int64_t>(g.members.size())));
     g.members.insert(g.members.end(), joined.begin(), joined.end());
   }
-  GatherAndLaunch(turn, list, boats, KnowsEnemy(turn));
-  Act(turn, list, boats);
+  GatherAndLaunch(turn, list, boats, enemy.Of(turn));
+  Act(turn, list, boats, enemy);
 }
 
 // ---- Town defence ---------------------------------------------------------------------------------
@@ -651,8 +677,9 @@ void Run(Turn& turn) {
     else if (type == 2) b.attacksAllowed = turn.clock / 1000 >= Sn(turn, kDelay) ? 1 : 0;
     else if (type == 3) b.attacksAllowed = b.attacked ? 1 : 0;
   }
-  Pass(turn, false);
-  Pass(turn, true);
+  EnemyKnown enemy;
+  Pass(turn, false, enemy);
+  Pass(turn, true, enemy);
 
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
