@@ -16,6 +16,7 @@
 #include "platform/Movies.h"
 #include "platform/Music.h"
 #include "platform/PrefPath.h"
+#include "render/Renderer.h"
 #include "scenario/Setup.h"
 #include "scenario/campaign/Campaign.h"
 #include "scenario/campaign/Progress.h"
@@ -245,6 +246,9 @@ void OpenSound() {
 
 void CloseWindow(HAL::Window& window, Rendering::Renderer& renderer) {
     renderer.status = std::string();
+    // The world renderer's caches (fog, terrain chunks, layers) hold textures of this window's renderer:
+    // let them go while it lives, so a window opened later never draws from a texture of this one.
+    Rendering::ResetState();
     window.Shutdown();
 }
 

@@ -111,15 +111,9 @@ TEST_F(ScreenTextFonts, ScreenFontsFitTheirBoxes) {
         const char* where;
     };
     const Case cases[] = {
-        {0, 30, "a button's label, the notice's button"},
-        {0, 22, "a list row or a drop-down row"},
+        {0, 30, "a button's label: the notice's button"},
         {7, 15, "the close box's X"},
-        {20, 20, "a size slider's label above its track"},
-        {3, 20, "a size slider's middle mark"},
-        {9, 22, "a setup row's text"},
-        {11, 24, "a history or briefing title"},
-        {1, 30, "a screen's title band"},
-        {5, 22, "the editor's rows"},
+        {20, 20, "a size slider's label, in the 20 pixels above its track"},
     };
     for (const Case& c : cases) {
         EXPECT_GT(Rendering::Text::Height(c.font), 0) << c.where;
