@@ -50,6 +50,8 @@ runs=(
   "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
+  # The same town twenty game minutes in, for a person to judge a grown town.
+  "town-20min|--reveal all --advance 1200 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The frame a player reads at each screen size and widened: stockpile figures on a plain well with their
   # icons, labelled bar buttons, and no false command slots in the panel.
   "reading-800|--resolution 800x600 --frames 10|topbar slots"
@@ -97,6 +99,8 @@ echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
 shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
 
 status=0
+# The sample art's contact sheets beside the played pictures, so one folder shows what a player sees.
+cp build/release/samples/contact-sheet*.png "$out/" 2>/dev/null
 for name in "${names[@]}"; do
   shot=$out/$name.bmp
   code=$(cat "$out/$name.status")
