@@ -181,7 +181,7 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
         }
 
     // The ground's levels under the range (the corners read one tile beyond it).
-    static std::vector<int32_t> levels;
+    std::vector<int32_t>& levels = s.levels;
     levels.assign({s.x0, s.y0, s.x1, s.y1});  // the range first, then the levels
     for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y)
         for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(LevelOf(grid, x, y));

@@ -48,6 +48,7 @@ struct State {
     uint8_t drawn_black = 0;
     std::vector<uint8_t> drawn_grid;
     std::vector<int32_t> drawn_levels;
+    std::vector<int32_t> levels;  // this frame's levels, compared with drawn_levels
     uint8_t drawn_empty = 0;     // the last drawing had no triangle
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
 };

@@ -117,6 +117,13 @@ Group& NewGroup(Pass& p) {
     return g;
 }
 
+// The colour, alpha and blend mode a texture would be copied with.
+void ModsOf(SDL_Texture* texture, SDL_Color& colour, SDL_BlendMode& mode) {
+    SDL_GetTextureColorMod(texture, &colour.r, &colour.g, &colour.b);
+    SDL_GetTextureAlphaMod(texture, &colour.a);
+    SDL_GetTextureBlendMode(texture, &mode);
+}
+
 } // namespace
 
 void Add(SDL_Renderer* sdl, SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, bool mirrored,
@@ -136,9 +143,7 @@ void Copy(SDL_Renderer* sdl, SDL_Texture* texture, const SDL_Rect& src, const SD
     if (!texture) return;
     SDL_Color colour{255, 255, 255, 255};
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureColorMod(texture, &colour.r, &colour.g, &colour.b);
-    SDL_GetTextureAlphaMod(texture, &colour.a);
-    SDL_GetTextureBlendMode(texture, &mode);
+    ModsOf(texture, colour, mode);
     Add(sdl, texture, src, dst, mirrored, colour, mode);
 }
 
@@ -208,9 +213,7 @@ void QueueCopy(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, 
     if (!texture) return;
     SDL_Color colour{255, 255, 255, 255};
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-    SDL_GetTextureColorMod(texture, &colour.r, &colour.g, &colour.b);
-    SDL_GetTextureAlphaMod(texture, &colour.a);
-    SDL_GetTextureBlendMode(texture, &mode);
+    ModsOf(texture, colour, mode);
     Queue(texture, src, dst, mirrored, colour, mode);
 }
 

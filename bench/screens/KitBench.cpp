@@ -2,6 +2,7 @@
 // widget gallery's frame (background, thirty widgets, forty labels) at 800 x 600, a theme made for
 // 1920 x 1080, and snapping one colour. The gallery reports the driver's time beside the kit's own: the
 // queued batch is flushed and finished outside the kit's timing.
+#include "bench/SampleScreen.h"
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
 #include "screens/kit/Gallery.h"
@@ -18,40 +19,8 @@
 
 namespace {
 
-struct Screen {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    SDL_Texture* frame = nullptr;
-    bool ready = false;
-
-    Screen() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl) return;
-        frame = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
-        SDL_SetRenderTarget(sdl, frame);
-        const std::filesystem::path game(FM_GAME_DIR);
-        const std::filesystem::path data = game / "assets" / "original";
-        HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-        if (!cache.Init(sdl, (data / "Data" / "graphics.drs").string(), (data / "interfac_extracted" / "50500.bina").string()))
-            return;
-        if (!cache.OpenInterface((data / "Data" / "interfac.drs").string())) return;
-        Core::Strings::LoadFile(Core::Strings::Texts(), std::string(FM_SOURCE_DIR) + "/assets/extracted_data/strings.json");
-        std::filesystem::current_path(game / "run");
-        Rendering::Text::Init(sdl);
-        ready = Rendering::Text::Width(0, "a") > 0;
-    }
-};
-
-Screen& TheScreen() {
-    static Screen screen;
-    return screen;
-}
+using Bench::TheScreen;
+using Screen = Bench::SampleScreen;
 
 double ThreadSeconds() {
     timespec t{};

@@ -3,6 +3,7 @@
 // a 200-character line drawn, a 2 000-character help text wrapped, and the whole interface frame at
 // 1920 x 1080 (top bar, bottom panel, clock, countdowns and scores). The renderer's queue is flushed
 // after each pass outside the timing: what the GL driver then does is not this code's time.
+#include "bench/SampleScreen.h"
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
 #include "render/Renderer.h"
@@ -31,40 +32,8 @@
 
 namespace {
 
-struct Screen {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    SDL_Texture* frame = nullptr;
-    bool ready = false;
-
-    Screen() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");  // as the game runs
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-        window = SDL_CreateWindow("bench", 0, 0, 1920, 1080, SDL_WINDOW_HIDDEN);
-        if (!window) return;
-        sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (!sdl) return;
-        frame = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1920, 1080);
-        SDL_SetRenderTarget(sdl, frame);
-        const std::filesystem::path game(FM_GAME_DIR);
-        const std::filesystem::path data = game / "assets" / "original";
-        HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-        if (!cache.Init(sdl, (data / "Data" / "graphics.drs").string(), (data / "interfac_extracted" / "50500.bina").string()))
-            return;
-        cache.OpenInterface((data / "Data" / "interfac.drs").string());
-        Core::Strings::LoadFile(Core::Strings::Texts(), std::string(FM_SOURCE_DIR) + "/assets/extracted_data/strings.json");
-        std::filesystem::current_path(game / "run");
-        Rendering::Text::Init(sdl);
-        ready = Rendering::Text::Width(3, "a") > 0;
-    }
-};
-
-Screen& TheScreen() {
-    static Screen screen;
-    return screen;
-}
+using Bench::TheScreen;
+using Screen = Bench::SampleScreen;
 
 std::string Sentence(size_t length) {
     const std::string words = "The quick scout rides past the mill and the market while the town bell rings. ";

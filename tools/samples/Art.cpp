@@ -56,14 +56,6 @@ bool ActionOf(const std::string& name, int32_t id, Action& action, int32_t& leve
     return false;
 }
 
-// A small deterministic hash for variants.
-uint32_t Hash(uint32_t a, uint32_t b = 0) {
-    uint32_t h = a * 2654435761u ^ (b + 0x9E3779B9u + (a << 6) + (a >> 2));
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return h;
-}
 
 // Where a thing faces: stored angle a of n, as a screen direction (dx right, dy down).
 struct Facing {
@@ -177,7 +169,7 @@ EngineKind EngineOf(const std::string& n) {
     for (const Named& e : kEngines) {
         if (n == e.name) return e.kind;
     }
-    if (n.find("RAM") != std::string::npos) return {EngineKind::Ram, int32_t(Hash(uint32_t(n.size())) % 3)};
+    if (n.find("RAM") != std::string::npos) return {EngineKind::Ram, int32_t(VariantHash(uint32_t(n.size())) % 3)};
     if (n.find("CANN") != std::string::npos) return {EngineKind::Cannon, 1};
     if (n.find("SCRP") != std::string::npos) return {EngineKind::Bolt, 2};
     if (n.find("TREB") != std::string::npos) return {EngineKind::Trebuchet, 1};
@@ -288,7 +280,7 @@ ShipKind ShipOf(const std::string& n) {
     else if (n == "FRGAL") s.k = 0.9f, s.fires = 1, s.oars = 3;
     else if (n == "FFSHP") s.k = 1.0f, s.fires = 2, s.oars = 4;
     else {
-        const uint32_t h = Hash(uint32_t(n.size()), uint32_t(n.empty() ? 0 : n[0]));
+        const uint32_t h = VariantHash(uint32_t(n.size()), uint32_t(n.empty() ? 0 : n[0]));
         s.k = 0.8f + 0.05f * float(h % 5), s.masts = 1 + int32_t(h >> 4) % 2, s.oars = int32_t(h >> 6) % 4;
     }
     return s;
@@ -373,7 +365,7 @@ void Box(SlpPicture& p, float cx, float cy, float hw, float hh, float h, uint8_t
 
 void TreeArt(SlpPicture& p, const UnitLook& u, Action action, int32_t f) {
     const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
-    const uint32_t r = Hash(uint32_t(f) + 17, uint32_t(u.name.size()));
+    const uint32_t r = VariantHash(uint32_t(f) + 17, uint32_t(u.name.size()));
     const float wobble = float(r % 7) - 3;
     const std::string& n = u.name;
     FillEllipse(p, cx - 6, cy, 16, 6, ShadowInk());
@@ -417,7 +409,7 @@ void Pile(SlpPicture& p, Look look, int32_t f, int32_t frames) {
     case Look::Gold:
     case Look::Stone:
         for (int32_t i = 0; i < 6; ++i) {
-            const uint32_t r = Hash(uint32_t(i) + 5, uint32_t(look));
+            const uint32_t r = VariantHash(uint32_t(i) + 5, uint32_t(look));
             const float x = cx + (float(r % 40) - 20) * left, y = cy - 6 - float((r >> 8) % 14) * left;
             FillEllipse(p, x, y, 10 * left + 2, 7 * left + 2, Colour(i % 2 ? kStone : kStoneLight));
             FillEllipse(p, x + 2, y - 1, 3, 2, Colour(look == Look::Gold ? kGold : kGrey + 11));
@@ -426,7 +418,7 @@ void Pile(SlpPicture& p, Look look, int32_t f, int32_t frames) {
     case Look::Forage:
         FillEllipse(p, cx, cy - 10, 18, 11, Colour(kLeaf));
         for (int32_t i = 0; i < int32_t(10 * left) + 1; ++i) {
-            const uint32_t r = Hash(uint32_t(i) + 40);
+            const uint32_t r = VariantHash(uint32_t(i) + 40);
             FillEllipse(p, cx + float(r % 30) - 15, cy - 4 - float((r >> 8) % 14), 2, 2, Colour(kBerry));
         }
         break;
@@ -478,12 +470,12 @@ void MissileArt(SlpPicture& p, const UnitLook& u, Action action, Facing face, in
 
 void CliffArt(SlpPicture& p, int32_t f) {
     const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
-    const uint32_t r = Hash(uint32_t(f) + 300);
+    const uint32_t r = VariantHash(uint32_t(f) + 300);
     const float rise = 26 + float(r % 12);
     Box(p, cx, cy, 48, 24, rise, kClay, 132);
     FillDiamond(p, cx, cy - rise, 48, 24, Colour(135));
     for (int32_t i = 0; i < 5; ++i) {
-        const uint32_t q = Hash(uint32_t(f), uint32_t(i));
+        const uint32_t q = VariantHash(uint32_t(f), uint32_t(i));
         FillEllipse(p, cx + float(q % 60) - 30, cy - rise + float((q >> 8) % 16) - 8, 6, 3, Colour(kStoneDark));
     }
 }

@@ -18,13 +18,6 @@ using namespace Ink8;
 
 constexpr float kPi = 3.14159265f;
 
-uint32_t Hash(uint32_t a, uint32_t b = 0) {
-    uint32_t h = a * 2654435761u ^ (b + 0x9E3779B9u + (a << 6) + (a >> 2));
-    h ^= h >> 15;
-    h *= 2246822519u;
-    h ^= h >> 13;
-    return h;
-}
 
 float Unit01(uint32_t r) { return float(r % 1000) / 1000.0f; }
 
@@ -203,7 +196,7 @@ void Texture(G& g, float a0, float a1, float b0, float b1, float z0, float z1, c
         Seg(g, {a0, b1, z}, {a1, b1, z}, 1, mortar);
         Seg(g, {a1, b1, z}, {a1, b0, z}, 1, mortar);
         const float top = std::min(z + 6, z1);
-        const float shift = (row % 2) * 0.09f + Unit01(Hash(seed, uint32_t(row))) * 0.02f;
+        const float shift = (row % 2) * 0.09f + Unit01(VariantHash(seed, uint32_t(row))) * 0.02f;
         for (float a = a0 + 0.09f + shift; a < a1 - 0.04f; a += 0.18f) Seg(g, {a, b1, z}, {a, b1, top}, 1, mortar);
         for (float b = b0 + 0.09f + shift; b < b1 - 0.04f; b += 0.18f) Seg(g, {a1, b, z}, {a1, b, top}, 1, mortar);
     }
@@ -706,7 +699,7 @@ void Camp(G& g, const Mat& m, bool wood, uint32_t seed) {
         }
     } else {  // stone and gold heaps, and a cart
         for (int32_t i = 0; i < 7; ++i) {
-            const uint32_t r = Hash(seed, uint32_t(i));
+            const uint32_t r = VariantHash(seed, uint32_t(i));
             const float a = -0.5f + Unit01(r) * 0.5f, b = -0.5f + Unit01(r >> 8) * 1.0f;
             if (g.cap < 8) continue;
             FillEllipse(*g.p, g.X(a, b), g.Y(a, b, 4), 6, 4, Colour(i % 3 == 0 ? kGold : i % 2 ? kStone : kStoneLight));
@@ -984,7 +977,7 @@ void WallTile(G& g, Kind k, const Mat& m, int32_t age, uint32_t seed) {
         }
         std::sort(stakes.begin(), stakes.end(), [](auto x, auto y) { return x.first + x.second < y.first + y.second; });
         for (const auto& [a, b] : stakes) {
-            const float tall = 36 + 5 * Unit01(Hash(seed, uint32_t(int32_t((a + b) * 100 + 500) * 7 + int32_t(a * 100))));
+            const float tall = 36 + 5 * Unit01(VariantHash(seed, uint32_t(int32_t((a + b) * 100 + 500) * 7 + int32_t(a * 100))));
             if (g.cap < 4) continue;
             const float top = std::min(tall, g.cap);
             const float x = g.X(a, b), y = g.Y(a, b, 0);
@@ -1144,7 +1137,7 @@ void FishTrap(G& g, int32_t age, uint32_t seed) {
         const float a = 1.1f * std::cos(t), b = 1.1f * std::sin(t);
         const float a2 = 1.1f * std::cos(t + 2 * kPi / 14), b2 = 1.1f * std::sin(t + 2 * kPi / 14);
         Seg(g, {a, b, 6}, {a2, b2, 6}, 1, Colour(kLinen));
-        Seg(g, {a, b, -2}, {a, b, 12 + 3 * Unit01(Hash(seed, uint32_t(i)))}, 3.5f, Colour(kWoodDark));
+        Seg(g, {a, b, -2}, {a, b, 12 + 3 * Unit01(VariantHash(seed, uint32_t(i)))}, 3.5f, Colour(kWoodDark));
     }
     Flag(g, 1.1f, 0, 10, 14);
 }
@@ -1238,7 +1231,7 @@ void Heap(G& g, float t, uint32_t seed) {
     Poly(g, {{ca - ea, cb - eb, 0}, {ca + ea, cb - eb, 0}, {ca + ea, cb + eb, 0}, {ca - ea, cb + eb, 0}}, Colour(kStoneDark));
     const int32_t n = 10 + int32_t(26 * t);
     for (int32_t i = 0; i < n; ++i) {
-        const uint32_t r = Hash(seed, uint32_t(i) + 77);
+        const uint32_t r = VariantHash(seed, uint32_t(i) + 77);
         const float a = ca + (Unit01(r) - 0.5f) * 2 * ea * 0.9f, b = cb + (Unit01(r >> 10) - 0.5f) * 2 * eb * 0.9f;
         const float rise = (1 - std::fabs(Unit01(r) - 0.5f) * 2) * (1 - std::fabs(Unit01(r >> 10) - 0.5f) * 2) * 16 * t;
         const float x = g.X(a, b), y = g.Y(a, b, rise);
@@ -1254,7 +1247,7 @@ void Heap(G& g, float t, uint32_t seed) {
 
 void Flames(G& g, int32_t level, int32_t f, uint32_t seed) {
     for (int32_t i = 0; i < 2 * level; ++i) {
-        const uint32_t r = Hash(seed, uint32_t(i));
+        const uint32_t r = VariantHash(seed, uint32_t(i));
         const float a = g.a0 + (g.a1 - g.a0) * (0.15f + 0.7f * Unit01(r));
         const float b = g.b0 + (g.b1 - g.b0) * (0.15f + 0.7f * Unit01(r >> 10));
         const float z = g.h * (0.3f + 0.6f * Unit01(r >> 20));

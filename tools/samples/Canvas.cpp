@@ -6,6 +6,14 @@
 
 namespace Samples {
 
+uint32_t VariantHash(uint32_t a, uint32_t b) {
+    uint32_t h = a * 2654435761u ^ (b + 0x9E3779B9u + (a << 6) + (a >> 2));
+    h ^= h >> 15;
+    h *= 2246822519u;
+    h ^= h >> 13;
+    return h;
+}
+
 void Dot(SlpPicture& p, int32_t x, int32_t y, Ink ink) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
     const size_t i = size_t(y) * size_t(p.width) + size_t(x);

@@ -19,6 +19,9 @@ constexpr Ink Colour(uint8_t index) { return {Pixel::Colour, index}; }
 constexpr Ink Shade(uint8_t shade) { return {Pixel::Player, shade}; }
 constexpr Ink ShadowInk() { return {Pixel::Shadow, 0}; }
 
+// A small deterministic hash of one or two numbers, for the variants of the drawn art.
+uint32_t VariantHash(uint32_t a, uint32_t b = 0);
+
 void Dot(SlpPicture& p, int32_t x, int32_t y, Ink ink);
 // Shadow ink only marks pixels nothing else was drawn on.
 void FillRect(SlpPicture& p, float x0, float y0, float x1, float y1, Ink ink);

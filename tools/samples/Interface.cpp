@@ -512,28 +512,6 @@ SlpPicture PanelOverlay(int32_t width, int32_t height, int32_t civ) {
     return p;
 }
 
-std::vector<SlpPicture> BarButtons() {
-    std::vector<SlpPicture> frames;
-    for (int32_t i = 0; i < 10; ++i) {
-        SlpPicture p = BlankPicture(50, 17, 0, 0);
-        Bevel(p, 0, 0, 50, 17, kButton, i % 2 == 1);
-        DrawNumber(p, 22, 4, i / 2 + 1, 2, kTextGold);
-        frames.push_back(std::move(p));
-    }
-    return frames;
-}
-
-std::vector<SlpPicture> MinimapButtons() {
-    std::vector<SlpPicture> frames;
-    for (int32_t i = 0; i < 16; ++i) {
-        SlpPicture p = BlankPicture(25, 25, 0, 0);
-        Bevel(p, 0, 0, 25, 25, kButton, i % 2 == 1);
-        FillEllipse(p, 12.5f, 12.5f, 5, 5, Colour(uint8_t(kHue0 + (i / 2) % kHues)));
-        frames.push_back(std::move(p));
-    }
-    return frames;
-}
-
 std::vector<SlpPicture> Cursors() {
     std::vector<SlpPicture> frames;
     const Ink black = Colour(kBlack), white = Colour(kWhite);
@@ -623,20 +601,6 @@ std::vector<SlpPicture> Cursors() {
     return frames;
 }
 
-std::vector<SlpPicture> StatIcons() {
-    const uint8_t colours[10] = {kWood, kStone, kBerry, kGold, kLinen, kGrey, kWoodLight, kSteelLight, kSteel, kWoodDark};
-    std::vector<SlpPicture> frames;
-    for (int32_t i = 0; i < 10; ++i) {
-        SlpPicture p = BlankPicture(20, 20, 10, 10);
-        if (i != 5) {
-            FillEllipse(p, 10, 10, 8, 8, Colour(kDark));
-            FillEllipse(p, 10, 10, 6.5f, 6.5f, Colour(colours[i]));
-        }
-        frames.push_back(std::move(p));
-    }
-    return frames;
-}
-
 std::vector<SlpPicture> GroupBadges() {
     std::vector<SlpPicture> frames;
     for (int32_t d = 1; d <= 9; ++d) {
@@ -646,18 +610,6 @@ std::vector<SlpPicture> GroupBadges() {
         frames.push_back(std::move(p));
     }
     return frames;
-}
-
-SlpPicture ResourceFrame() {
-    // From the first stockpile to the first bar button, and low enough for every layout's top bar.
-    using namespace Core::Hud;
-    int32_t height = 1 << 30;
-    for (const Table& t : kBaseTables) height = std::min(height, t[kTopBarHeight] - t[kResourceFrameY] - 1);
-    const Table& small = kBaseTables[0];
-    const int32_t width = small[kBarButton0X] - small[kResourceFrameX];
-    SlpPicture p = BlankPicture(width, height, 0, 0);
-    Bevel(p, 0, 0, width, height, kPanelLight, true);
-    return p;
 }
 
 } // namespace Samples

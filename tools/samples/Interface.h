@@ -1,6 +1,6 @@
 // Samples::Interface — the sample interface art: the panel overlays (one per base layout and
-// civilisation offset), bar and minimap buttons, the cursor sheet, the resource frame, stat icons,
-// control-group badges, and icon sheets whose icons picture what they stand for: a small copy of the
+// civilisation offset), the cursor sheet, control-group badges (the top bar's and the minimap's art is
+// tools/samples/TopBar.h's), and icon sheets whose icons picture what they stand for: a small copy of the
 // unit's or building's sprite, else a symbol of the command or technology.
 #pragma once
 
@@ -42,14 +42,10 @@ std::vector<SlpPicture> IconSheet(IconKind kind, int32_t count, const std::map<i
 // and the bottom panel drawn, the world view between them clear.
 SlpPicture PanelOverlay(int32_t width, int32_t height, int32_t civ);
 
-std::vector<SlpPicture> BarButtons();      // 10 frames of 50 x 17, odd frames the pressed look
-std::vector<SlpPicture> MinimapButtons();  // 16 frames of 25 x 25, odd frames the pressed look
 // 19 frames of 32 x 32, each a shape of its own: 0 the arrow, then busy, help, work, attack, monk,
 // forbidden, build, move, guard, flare, follow, scroll, text, garrison, unload, board, repair, flag.
 std::vector<SlpPicture> Cursors();
-std::vector<SlpPicture> StatIcons();       // 10 frames: wood, stone, food, gold, garrison, -, range, attack, armour, packing
 std::vector<SlpPicture> GroupBadges();     // 9 frames: the digits 1 to 9
-SlpPicture ResourceFrame();                // the box behind the top bar's stockpiles
 
 // Draws the decimal number n with its top-left corner at (x, y), each font pixel scale x scale.
 void DrawNumber(SlpPicture& p, int32_t x, int32_t y, int32_t n, int32_t scale, uint8_t colour);
