@@ -1,7 +1,5 @@
 #include "screens/Screens.h"
 
-#include "platform/PrefPath.h"
-
 #include <cstdio>
 
 namespace Screens {
@@ -17,7 +15,6 @@ Request TakeRequest() {
 bool OpenAftermath(const Scenario::File&, bool) { return false; }
 void OpenCampaignMap(int32_t, bool) {}
 void OpenSavedGames(bool) {}
-std::string SavedGamesDir() { return HAL::Platform::PrefPath(HAL::Platform::kSaveGameFolder); }
 
 namespace Campaigns {
 Origin g_origin;

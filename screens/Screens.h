@@ -4,7 +4,7 @@
 //   Init, Open, HandleEvent     the screens, the current screen and its input
 //   TakeRequest                 the pending request, moved out
 //   OpenAftermath, OpenCampaignMap, OpenSavedGames   screens opened with what they show
-//   SavedGamesDir               where saved and recorded games go
+//   SavedGamesDir               where saved and recorded games go (screens/kit/Folders.h)
 //   Campaigns::g_origin, PrepareMap   the screen a mission returns to
 //   Multiplayer::OpenMenu, Session    the multiplayer overlay and the session of its lobby
 //   Slides::Show                which slide show to play
@@ -16,6 +16,7 @@
 #include "core/GameSetup.h"
 #include "net/Session.h"
 #include "scenario/file/Model.h"
+#include "screens/kit/Folders.h"
 
 #include <SDL.h>
 
@@ -48,8 +49,6 @@ Request TakeRequest();
 bool OpenAftermath(const Scenario::File& scenario, bool won);
 void OpenCampaignMap(int32_t campaign, bool tutorial);
 void OpenSavedGames(bool multiplayer);
-// The folder of saved and recorded games, ending with a path separator; empty when it cannot be made.
-std::string SavedGamesDir();
 
 namespace Campaigns {
 struct Origin {
