@@ -298,6 +298,39 @@ for item, c, text in [(1, "W", "Box formation"), (2, "Q", "Line formation"), (3,
                       (11, "O", "No attack stance")]:
     key(12, item, letter(c), c, text, 19980 + item)
 
+# The synthetic disc (tools/samples/disc): the campaigns' titles, their members' titles and summaries, and
+# the texts the first campaign's first scenario and the demonstration scenario show by number.
+disc_campaigns = {
+    1: ("The Long Road", "Lady Wren rides from the northern hills to the Abbey of Saint Veyl.",
+        ["The Ford at Harrowmere", "The Mill of Ember Brook", "The Saltwood", "The Pass of Thorns",
+         "The Abbey's Gate", "Saint Veyl"]),
+    2: ("The Salt Caravans", "The Salt Guild fights to keep its caravan road open.",
+        ["The Caravan Road", "The Raiders' Hall", "The Toll Fort", "The Salt Pans", "The Marsh Road",
+         "The River Throne"]),
+    3: ("The Horse Lords", "The riders of the high steppe come down to the river towns.",
+        ["The High Steppe", "Cliff Country", "The River Towns", "The Walled City", "The Southern Passes",
+         "The Last Khan"]),
+    4: ("The Iron Coast", "The free towns of the coast stand against the sea lords.",
+        ["The Harbour of Gullholm", "The Iron Mines", "The Lighthouse", "The Sea Wall", "The Pirates' Island",
+         "The Iron Crown"]),
+    8: ("Tales of the Marches", "Seven short tales of the border holds.",
+        ["The Miller's Feud", "The Lone Rider", "The Stolen Bell", "The Winter Siege", "The Two Brothers",
+         "The Drowned Ford", "The Last Beacon"]),
+}
+for n, (title, summary, members) in disc_campaigns.items():
+    put(34898 + 30 * n, f"Campaign {n}: {title}")
+    put(34899 + 30 * n + len(members), title)
+    for i, member in enumerate(members):
+        put(34899 + 30 * n + i, f"{i + 1}. {member}")
+    put(35898 + 30 * n, summary)
+put(44706, "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms. Take her escort down the "
+           "long road, through the ford at Harrowmere, and keep her alive.")
+put(44707, "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west.")
+put(44722, "Lady Wren has fallen. Her escort scatters and the road is lost.")
+put(44730, "Lady Wren's Escort")
+put(47018, "Riders of the Ashen Vale bar the ford: this is our border country. Turn back, Aldmere, or answer "
+           "for it.")
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)
