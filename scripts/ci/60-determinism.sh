@@ -96,5 +96,16 @@ if ! cmp -s "$out/release.play" "$out/clang.play"; then
   echo "[Determinism] the game against an idle player differs between build/release and build/clang"
   status=1
 fi
+# The synthetic disc (DEMO.SCN and the campaigns) written by the clang sanitizer build and by the g++
+# release build: the same bytes.
+for dir in build/test build/release; do
+  cmake --build "$dir" -j "$(nproc)" --target discgen >/dev/null
+  rm -rf "$out/disc-$(basename "$dir")"
+  "$dir/tools/samples/discgen" "$out/disc-$(basename "$dir")"
+done
+if ! diff -r "$out/disc-test" "$out/disc-release" >/dev/null; then
+  echo "[Determinism] the synthetic disc differs between build/test and build/release"
+  status=1
+fi
 [ $status -eq 0 ] && echo "[Determinism] four builds, one trace ($(wc -l <"$first") digests); $(sed -n 's/^economy minute 12 //p' "$out/release.economy")"
 exit $status

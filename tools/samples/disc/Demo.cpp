@@ -58,7 +58,10 @@ void Muster(Builder& b, int p, const Rect& field, size_t total) {
 
 // Gold, stone, forage and sheep for a town.
 void Stores(Builder& b, int32_t x, int32_t y, Rng& rng) {
-    const int32_t dx = rng.In(-12, 12), dy = rng.In(8, 12) * (rng.Below(2) ? 1 : -1);
+    // One draw a statement: the order of a call's arguments is the compiler's.
+    const int32_t dx = rng.In(-12, 12);
+    int32_t dy = rng.In(8, 12);
+    if (rng.Below(2) == 0) dy = -dy;
     for (int32_t k = 0; k < 6; ++k) b.PutNear(0, Unit::kGold, x + dx + k % 3, y + dy + k / 3, 8);
     for (int32_t k = 0; k < 5; ++k) b.PutNear(0, Unit::kStone, x - dx + k % 3, y - dy + k / 3, 8);
     for (int32_t k = 0; k < 6; ++k) b.PutNear(0, Unit::kForage, x + dy + k % 3, y - dx + k / 3, 8);
@@ -202,10 +205,10 @@ Scenario::File Demo() {
     // to nature's 4352 objects (the scenario check's count).
     for (const auto& [x, y] : {std::pair{110, 80}, {76, 28}, {14, 62}, {124, 146}, {150, 22}, {60, 90}, {150, 120}})
         Stores(b, x, y, rng);
-    for (int32_t k = 0; k < 24; ++k) b.PutNear(0, Unit::kDeer, rng.In(20, 160), rng.In(20, 160), 10);
-    for (int32_t k = 0; k < 8; ++k) b.PutNear(0, Unit::kBoar, rng.In(20, 160), rng.In(20, 160), 10);
-    for (int32_t k = 0; k < 8; ++k) b.PutNear(0, Unit::kWolf, rng.In(10, 60), rng.In(110, 160), 10);
-    for (int32_t k = 0; k < 6; ++k) b.PutNear(0, Unit::kHawk, rng.In(10, 160), rng.In(10, 160), 10);
+    for (int32_t k = 0; k < 24; ++k) { const int32_t x = rng.In(20, 160), y = rng.In(20, 160); b.PutNear(0, Unit::kDeer, x, y, 10); }
+    for (int32_t k = 0; k < 8; ++k) { const int32_t x = rng.In(20, 160), y = rng.In(20, 160); b.PutNear(0, Unit::kBoar, x, y, 10); }
+    for (int32_t k = 0; k < 8; ++k) { const int32_t x = rng.In(10, 60), y = rng.In(110, 160); b.PutNear(0, Unit::kWolf, x, y, 10); }
+    for (int32_t k = 0; k < 6; ++k) { const int32_t x = rng.In(10, 160), y = rng.In(10, 160); b.PutNear(0, Unit::kHawk, x, y, 10); }
     for (const auto& [x, y] : {std::pair{84, 60}, {40, 112}, {150, 60}, {100, 150}, {60, 10}}) b.PutNear(0, Unit::kRelic, x, y, 6);
     for (int32_t y = 10; y <= 33; y += 3)
         for (int32_t x = 98; x <= 122; x += 4)

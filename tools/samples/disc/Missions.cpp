@@ -44,9 +44,16 @@ Made Lay(const Plan& plan, const std::function<void(Builder&)>& before) {
                 if (d <= r * r) b.Paint(x, y, Ground::kWater);
                 else if (d <= (r + 2) * (r + 2)) b.Paint(x, y, Ground::kBeach);
             }
-        for (int32_t k = 0; k < 6; ++k) b.PutNear(0, Unit::kFish, lx + rng.In(-r / 2, r / 2), ly + rng.In(-r / 2, r / 2), 0);
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t x = lx + rng.In(-r / 2, r / 2), y = ly + rng.In(-r / 2, r / 2);
+            b.PutNear(0, Unit::kFish, x, y, 0);
+        }
     }
-    for (int32_t k = 0; k < 4; ++k) b.Hill(rng.In(0, W - 1), rng.In(0, W - 1), rng.In(2, 4), rng.In(2, 4));
+    // One draw a declarator: the order of a call's arguments is the compiler's.
+    for (int32_t k = 0; k < 4; ++k) {
+        const int32_t x = rng.In(0, W - 1), y = rng.In(0, W - 1), height = rng.In(2, 4), step = rng.In(2, 4);
+        b.Hill(x, y, height, step);
+    }
     for (int32_t k = 0; k < 10; ++k) {
         const int32_t x = rng.In(0, W - 1), y = rng.In(0, W - 1), r = rng.In(3, 7);
         const uint8_t t = k % 3 == 0 ? Ground::kGrass2 : k % 3 == 1 ? Ground::kGrass3 : Ground::kDirt;
@@ -94,16 +101,21 @@ Made Lay(const Plan& plan, const std::function<void(Builder&)>& before) {
 
     // Nature: stores by every town, game, relics, forests with a tree on every forest tile.
     for (const Seat& s : plan.seats) {
-        const int32_t dx = rng.In(6, 10) * (rng.Below(2) ? 1 : -1), dy = rng.In(6, 10) * (rng.Below(2) ? 1 : -1);
+        const int32_t ax = rng.In(6, 10), sx = rng.Below(2), ay = rng.In(6, 10), sy = rng.Below(2);
+        const int32_t dx = sx ? ax : -ax, dy = sy ? ay : -ay;
         for (int32_t k = 0; k < 5; ++k) b.PutNear(0, Unit::kGold, s.x + dx + k % 3, s.y + dy + k / 3, 8);
         for (int32_t k = 0; k < 4; ++k) b.PutNear(0, Unit::kStone, s.x - dx + k % 2, s.y - dy + k / 2, 8);
         for (int32_t k = 0; k < 5; ++k) b.PutNear(0, Unit::kForage, s.x + dy + k % 3, s.y - dx + k / 3, 8);
         for (int32_t k = 0; k < 4; ++k) b.PutNear(0, Unit::kSheep, s.x - dy + k, s.y + dx, 8);
     }
-    for (int32_t k = 0; k < W / 8; ++k) b.PutNear(0, k % 3 ? Unit::kDeer : Unit::kBoar, rng.In(4, W - 5), rng.In(4, W - 5), 8);
-    for (int32_t k = 0; k < 3; ++k) b.PutNear(0, Unit::kWolf, rng.In(4, W - 5), rng.In(4, W - 5), 8);
+    const auto scatter = [&](int32_t unit) {
+        const int32_t x = rng.In(4, W - 5), y = rng.In(4, W - 5);
+        b.PutNear(0, unit, x, y, 8);
+    };
+    for (int32_t k = 0; k < W / 8; ++k) scatter(k % 3 ? Unit::kDeer : Unit::kBoar);
+    for (int32_t k = 0; k < 3; ++k) scatter(Unit::kWolf);
     b.PutNear(0, Unit::kRelic, W / 2, W / 2, 10);
-    b.PutNear(0, Unit::kHawk, rng.In(4, W - 5), rng.In(4, W - 5), 8);
+    scatter(Unit::kHawk);
     for (int32_t k = 0; k < plan.forests; ++k) {
         const int32_t cx = rng.In(0, W - 1), cy = rng.In(0, W - 1), r = rng.In(2, 5);
         bool nearSeat = false;
