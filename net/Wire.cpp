@@ -165,7 +165,8 @@ const char* SetupProblem(const Core::GameSetup& s) {
         if (p.civilisation < 0 || p.civilisation > Core::Rules::kMaxId) return "a civilisation is out of range";
         if (p.colour < -1 || p.colour > 7) return "a colour is out of range";
         if (p.team > 4) return "a team is out of range";
-        if (p.starting_age < -1 || p.starting_age > 3) return "a player's starting age is out of range";
+        // A scenario seat may start past the last age (4: every technology done).
+        if (p.starting_age < -1 || p.starting_age > 4) return "a player's starting age is out of range";
     }
     return nullptr;
 }

@@ -108,7 +108,7 @@ bool Write(Writer& w, const Core::GameSetup& setup);
 bool Read(Reader& r, Core::GameSetup& setup, const char** why = nullptr);
 // The first range a setup breaks, or nullptr: the map side must be 1 or more and make a grid the world
 // can hold; every slot's civilisation 0..Core::Rules::kMaxId, colour -1..7, team 0..4, starting age
-// -1..3; the game's starting age 0..3.
+// -1..4 (a scenario's seat may start past the last age); the game's starting age 0..3.
 const char* SetupProblem(const Core::GameSetup& setup);
 
 // --- Commands ----------------------------------------------------------------------------------------

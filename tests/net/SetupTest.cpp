@@ -151,6 +151,7 @@ TEST(SetupWire, OutOfRangeSetupsAreRefusedWithAReason) {
         {"team 5", [](Core::GameSetup& s) { s.players[4].team = 5; }, "a team is out of range"},
         {"age 4", [](Core::GameSetup& s) { s.starting_age = 4; }, "the starting age is out of range"},
         {"a seat's age -2", [](Core::GameSetup& s) { s.players[3].starting_age = -2; }, "a player's starting age is out of range"},
+        {"a seat's age 5", [](Core::GameSetup& s) { s.players[3].starting_age = 5; }, "a player's starting age is out of range"},
     };
     for (const Case& c : cases) {
         Core::GameSetup s = Busy();
@@ -169,6 +170,7 @@ TEST(SetupWire, OutOfRangeSetupsAreRefusedWithAReason) {
     s.players[1].colour = 7;
     s.players[2].team = 4;
     s.players[3].civilisation = 65535;
+    s.players[4].starting_age = 4;  // a scenario's seat past the last age
     const Bytes b = Encoded(s);
     Net::Wire::Reader r(b);
     Core::GameSetup got;

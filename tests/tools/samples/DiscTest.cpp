@@ -8,6 +8,7 @@
 #include "core/GameSetup.h"
 #include "core/Strings.h"
 #include "mapgen/Cliffs.h"
+#include "save/Save.h"
 #include "scenario/Setup.h"
 #include "scenario/campaign/Campaign.h"
 #include "scenario/file/Reader.h"
@@ -22,6 +23,7 @@
 #include "sim/match/Techs.h"
 #include "sim/match/Victory.h"
 #include "sim/units/Units.h"
+#include "sim/world/Digest.h"
 #include "sim/world/Simulation.h"
 #include "tests/TempFolder.h"
 #include "tests/sim/buildings/BuildingWorld.h"
@@ -414,6 +416,20 @@ TEST_F(Disc, DemoGamePlaysItsTriggers) {
     });
     EXPECT_TRUE(marching);
     EXPECT_TRUE(g.On(3) && !g.Fired(3));
+
+    // Saved and loaded, the scenario game goes on in step with the one never stopped.
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(Save::Write(*g.world, bytes));
+    auto loaded = std::make_unique<ECS::Simulation>();
+    std::string why;
+    ASSERT_TRUE(Save::Read(*loaded, bytes, &why)) << why;
+    ASSERT_NE(T::Read(loaded->registry), nullptr);
+    EXPECT_EQ(T::Read(loaded->registry)->placed.size(), T::Read(g.r())->placed.size());
+    for (int k = 0; k <= 185; ++k) {
+        g.world->Update(16);
+        loaded->Update(16);
+        if (k % 30 == 0) ASSERT_EQ(ECS::Digest::Of(g.r()), ECS::Digest::Of(loaded->registry)) << k;
+    }
 }
 
 TEST_F(Disc, FirstMissionPlaysOnThreeDifficulties) {
