@@ -6,7 +6,8 @@
 //   Builder    the file, a map of taken tiles and the next object id
 //   Rng        a small deterministic generator for scatter (the same bytes on every build)
 //   Rect       a rectangle of world tiles, corners included
-//   Fill       triggers added to a scenario until it holds the counts asked for (the disc's totals)
+//   Chronicle  a mission's timed story lines, as many triggers, conditions and effects as asked for (the
+//              disc's totals are met with them)
 #pragma once
 
 #include "scenario/file/Model.h"
