@@ -67,14 +67,13 @@ void Simulation::InitScenario() {
     }
     file = ScenarioWorld::Turned(file);
 
-    // Stockpiles are kept food, wood, stone, gold; the players' resources are food, wood, gold, stone.
-    static constexpr int kResourceOf[4] = {0, 1, 3, 2};
+    // Stockpiles are kept food, wood, stone, gold: the players' slots 0 to 3 in the same order.
     for (uint8_t i = 1; i <= 8; ++i) {
         if (!setup.players[i].present) continue;
         const Scenario::Player& sp = file.players[i];
         if (Players::Player* p = Players::Find(r, i))
             for (int slot = 0; slot < 4; ++slot)
-                Players::SetResource(*p, kResourceOf[slot], Core::Fixed32::FromInt(sp.stockpiles[static_cast<size_t>(slot)]));
+                Players::SetResource(*p, slot, Core::Fixed32::FromInt(sp.stockpiles[static_cast<size_t>(slot)]));
         if (sp.age > 3) {
             const size_t count = tables.rules->techs.size();
             for (bool completed = true; completed;) {

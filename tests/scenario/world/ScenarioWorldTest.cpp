@@ -183,8 +183,8 @@ TEST_F(ScenarioWorld, StartTakesTheScenario) {
     ASSERT_NE(p1, nullptr);
     EXPECT_EQ(ECS::Players::Resource(*p1, 0), Fixed32::FromInt(200));
     EXPECT_EQ(ECS::Players::Resource(*p1, 1), Fixed32::FromInt(100));
-    EXPECT_EQ(ECS::Players::Resource(*p1, 2), Fixed32::FromInt(50));  // gold
-    EXPECT_EQ(ECS::Players::Resource(*p1, 3), Fixed32::FromInt(0));   // stone
+    EXPECT_EQ(ECS::Players::Resource(*p1, ECS::Players::Slots::kStone), Fixed32::FromInt(0));
+    EXPECT_EQ(ECS::Players::Resource(*p1, ECS::Players::Slots::kGold), Fixed32::FromInt(50));
     const auto& d = r.Ctx().Find<ECS::Diplomacy::Table>()->stance;
     EXPECT_EQ(d[1][2], 0);
     EXPECT_EQ(d[2][1], 3);

@@ -386,7 +386,9 @@ TEST_F(Disc, DemoGamePlaysItsTriggers) {
     const ECS::Players::Player* vale = ECS::Players::Find(g.r(), 4);
     ASSERT_NE(vale, nullptr);
     EXPECT_EQ(ECS::Players::Resource(*vale, 0), Fixed32::FromInt(650));
-    EXPECT_EQ(ECS::Players::Resource(*vale, 3), Fixed32::FromInt(223));
+    // The file's stone is the world's stone: a swapped mapping would start the realm with 223 gold.
+    EXPECT_EQ(ECS::Players::Resource(*vale, ECS::Players::Slots::kStone), Fixed32::FromInt(223));
+    EXPECT_EQ(ECS::Players::Resource(*vale, ECS::Players::Slots::kGold), Fixed32::FromInt(120));
     EXPECT_EQ(ECS::Techs::Age(g.r(), 2), 3);
     EXPECT_EQ(ECS::Techs::Age(g.r(), 3), 0);
     EXPECT_EQ(ECS::Techs::Age(g.r(), 5), 2);
