@@ -40,6 +40,7 @@ struct AgeRecord {
     std::vector<int32_t> units;
     std::vector<int32_t> techs;
     std::vector<Slot> slots;
+    bool operator==(const AgeRecord&) const = default;
 };
 
 struct BuildingRecord {
@@ -54,6 +55,7 @@ struct BuildingRecord {
     int32_t name_string = -1;
     int32_t icon = -1;
     std::string name;
+    bool operator==(const BuildingRecord&) const = default;
 };
 
 struct UnitRecord {
@@ -68,6 +70,7 @@ struct UnitRecord {
     int32_t name_string = -1;
     int32_t icon = -1;
     std::string name;
+    bool operator==(const UnitRecord&) const = default;
 };
 
 struct ResearchRecord {
@@ -83,6 +86,7 @@ struct ResearchRecord {
     int32_t name_string = -1;
     int32_t icon = -1;
     std::string name;
+    bool operator==(const ResearchRecord&) const = default;
 };
 
 // A value: copying duplicates every record.
@@ -92,6 +96,7 @@ struct Tree {
     std::vector<UnitRecord> units;
     std::vector<ResearchRecord> researches;
     int32_t civ = -1;  // the civilisation it was derived for; -1 in the master
+    bool operator==(const Tree&) const = default;
 };
 
 // ---------------------------------------------------------------------------------------------------

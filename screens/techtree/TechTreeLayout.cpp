@@ -173,9 +173,10 @@ struct Placer {
             Work& w = columns[size_t(d)];
             if (w.cells[k].id <= 0) {
                 write(w.cells[k], true);
-                for (int32_t age = pa + 1; age < *e; ++age)
+                // The ages between parent and follower are kept clear; a node already placed there stays.
+                for (int32_t age = std::max(pa + 1, 0); age < *e; ++age)
                     for (int32_t slot = 0; slot < kSlots; ++slot)
-                        if (age >= 0) w.cells[size_t(age * kSlots + slot)].kind = kPassage;
+                        if (w.cells[size_t(age * kSlots + slot)].kind == kNoNode) w.cells[size_t(age * kSlots + slot)].kind = kPassage;
             }
         }
         // The followers that stand in this building; the age researches follow only one another.
@@ -446,10 +447,11 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
     const int32_t below = m.node_size + 1, bar = m.node_size + 4, bar2 = m.node_size + 5;
     for (const Column& c : plan.columns) {
         for (const Node& n : c.cells) {
-            if (n.linked != 1 || n.parent < 0) continue;
+            if (n.linked != 1 || n.parent < 0 || (n.kind != kUnitNode && n.kind != kResearchNode)) continue;
             const int32_t p = n.parent_age * kSlots + n.parent_slot;
             if (p < 0 || p >= kAges * kSlots) continue;
             const Node& parent = c.cells[size_t(p)];
+            if (parent.kind != kUnitNode && parent.kind != kResearchNode) continue;
             plan.lines.push_back({parent.x + half, parent.y + below, parent.x + half + 1, n.y - 1});
         }
     }
@@ -463,14 +465,19 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         if (!head || head->node.line_mode != 5) continue;
         const int32_t bx = head->node.x, by = head->node.y;
         plan.lines.push_back({bx + half, by + below, bx + half + 1, by + bar});
-        plan.lines.push_back({first_cell(plan.columns[size_t(s)]).x + 32, by + bar,
-                              first_cell(plan.columns[size_t(e)]).x + 33, by + bar2});
+        // Columns with nothing in them get no drop (it would run from the bar up off the plan), and the
+        // bar ends at the outermost drops or the stub, so no part of it leads nowhere.
+        int32_t left = bx + half, right = bx + half + 1;
+        std::vector<LineRect> drops;
         for (int32_t i = s; i <= e; ++i) {
             const Node& f = first_cell(plan.columns[size_t(i)]);
-            // A column with nothing in it gets no drop: it would run from the bar up off the plan.
             if (f.kind != kUnitNode && f.kind != kResearchNode) continue;
-            plan.lines.push_back({f.x + 32, by + bar2, f.x + 33, f.y - 1});
+            drops.push_back({f.x + 32, by + bar2, f.x + 33, f.y - 1});
+            left = std::min(left, f.x + 32);
+            right = std::max(right, f.x + 33);
         }
+        plan.lines.push_back({left, by + bar, right, by + bar2});
+        plan.lines.insert(plan.lines.end(), drops.begin(), drops.end());
     }
     for (const Column& c : plan.columns) {
         if (!c.main || !c.has_followers) continue;

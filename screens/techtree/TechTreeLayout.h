@@ -41,6 +41,7 @@ struct Node {
     int32_t parent = -1;
     int32_t parent_age = -1;     // index 0..4 of the parent's cell
     int32_t parent_slot = -1;
+    bool operator==(const Node&) const = default;
 };
 
 inline constexpr int32_t kAges = 5;
@@ -58,11 +59,13 @@ struct Column {
     std::array<Node, kAges * kSlots> cells{};  // age index x 5 + slot
     int32_t first_age = 0;
     int32_t first_slot = 0;
+    bool operator==(const Column&) const = default;
 };
 
 // Two opposite corners; the rectangle between them, both included, is filled.
 struct LineRect {
     int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    bool operator==(const LineRect&) const = default;
 };
 
 struct Plan {
@@ -72,6 +75,7 @@ struct Plan {
     int32_t width = 0;
     int32_t height = 0;
     std::vector<LineRect> lines;
+    bool operator==(const Plan&) const = default;
 };
 
 // The building order of the columns: kChainB, then kChainA.
