@@ -33,7 +33,7 @@ BUILDINGS = {  # id: (age, required building or -1, followers)
     584: (1, -1, []), 12: (1, -1, [87, 101]), 45: (1, -1, [199]), 72: (1, -1, []), 598: (1, -1, [79]),
     87: (2, 12, []), 101: (2, 12, []), 103: (2, -1, [49, 209]), 84: (2, 68, []), 199: (2, 45, []),
     79: (2, 598, [234]), 117: (2, -1, [487, 155]), 487: (2, 117, []),
-    82: (3, -1, []), 104: (3, -1, []), 209: (3, 103, []), 49: (3, 103, []), 621: (3, 109, []),
+    82: (3, -1, []), 104: (3, -1, []), 209: (2, 103, []), 49: (3, 103, []), 621: (3, 109, []),
     234: (3, 79, [235]), 235: (3, 234, []), 155: (3, 117, []), 276: (4, -1, []), 236: (4, 235, []),
 }
 # The age of units no research brings.
@@ -54,9 +54,16 @@ def age_of_tech(techs, tid, seen=()):
 
 
 def two_lines(text):
-    """A name on at most two lines, broken at the space nearest its middle when longer than ten letters."""
-    if len(text) <= 10 or " " not in text:
+    """A name on at most two lines when longer than ten letters: broken at the space nearest its middle, or a
+    single word hyphenated."""
+    if len(text) <= 10:
         return text
+    if " " not in text:
+        if "-" in text:
+            cut = text.index("-") + 1
+            return text[:cut] + "\n" + text[cut:]
+        cut = next((len(p) for p in ("Crossbow", "Carto", "Conscrip") if text.startswith(p)), len(text) // 2 + 1)
+        return text[:cut] + "-\n" + text[cut:]
     spaces = [i for i, c in enumerate(text) if c == " "]
     cut = min(spaces, key=lambda i: abs(i - len(text) / 2))
     return text[:cut] + "\n" + text[cut + 1:]
@@ -179,10 +186,14 @@ def build():
                     continue
                 chain = line(x, research_age, tech_next)
                 ages = [research_age[y] for y in chain]
+            if ages[0] < BUILDINGS[b][0]:
+                continue  # a line that would start above its building
             if kind == "u" and x in unique_bases and unique_col is not None:
                 col = unique_col
             else:
-                col = next((c for c in range(columns) if not taken[c] & set(ages)), None)
+                # As the layout tests a chain: by the cell its last member needs; members whose cells are
+                # taken stay out of the picture while the rest of the chain is shown.
+                col = next((c for c in range(columns) if ages[-1] not in taken[c]), None)
                 if col is None:
                     continue
                 taken[col] |= set(ages)

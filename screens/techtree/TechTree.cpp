@@ -37,6 +37,8 @@ constexpr int32_t kButtonStep = 512;
 constexpr int32_t kCivs = 13;
 
 State g_state;
+// The one size of the node names of the plan in use: the largest in which every name fits its node.
+int32_t g_node_font = 10;
 
 // The theme made for the last size asked.
 struct ThemeCache {
@@ -56,6 +58,24 @@ const Theme& SinTheme(int32_t w, int32_t h) {
 bool On(const SDL_Rect& r, int32_t x, int32_t y) { return Hit(r, x, y); }
 
 const std::string& Text(int32_t id) { return Core::Strings::Get(id); }
+
+// The font, or a smaller size of it, in which every line of text fits width and whose ascent fits the
+// line's room: the fonts of a data set need not suit the tree's 64-pixel nodes.
+int32_t Fit(int32_t font, std::string_view text, int32_t width, int32_t ascent) {
+    int32_t f = font;
+    for (int32_t percent = 100; percent >= 40; percent -= 10) {
+        f = Rendering::Text::Scaled(font, percent);
+        bool fits = Rendering::Text::Ascent(f) <= ascent;
+        for (std::string_view rest = text; fits;) {
+            const size_t end = rest.find('\n');
+            fits = Rendering::Text::Width(f, rest.substr(0, end)) <= width;
+            if (end == std::string_view::npos) break;
+            rest.remove_prefix(end + 1);
+        }
+        if (fits) return f;
+    }
+    return f;
+}
 
 // A frame of an interface picture in the main palette with its hotspot at (x, y); a player of -1 draws
 // no player-colour layer.
@@ -92,8 +112,10 @@ void DrawLine(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t baseline,
     Rendering::Text::Draw(renderer, font, x, baseline - Rendering::Text::Ascent(font), text, ink);
 }
 
-// Lines split at line feeds, line k with its baseline at y + 12 + 18 k.
-void DrawPanel(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color ink) {
+// Lines split at line feeds, line k with its baseline at y + 12 + 18 k, each within width.
+void DrawPanel(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color ink,
+               int32_t width) {
+    font = Fit(font, text, width - 5, 13);
     int32_t k = 0;
     while (true) {
         const size_t end = text.find('\n');
@@ -137,14 +159,14 @@ void DrawNodePic(SDL_Renderer* renderer, const Layout::Tree& tree, const Layout:
     int32_t icon = -1;
     if (n.kind == Layout::kBuildingNode) {
         const Core::ConfigManager& cm = Core::ConfigManager::Get();
-        switch (n.id) {
-        case 155: sheet = uint32_t(cm.research_icon_slp), icon = 46; break;
-        case 234: sheet = uint32_t(cm.research_icon_slp), icon = 76; break;
-        case 235: sheet = uint32_t(cm.research_icon_slp), icon = 16; break;
-        case 236: sheet = uint32_t(cm.building_icon_slp), icon = 42; break;
-        default:
-            if (const auto* b = Layout::FirstBuilding(tree, n.id)) sheet = IconSheet(n.kind), icon = b->icon;
-        }
+        // The wall and tower upgrades have no building icon of their own in the classic sheets, which
+        // show them with research pictures; a record that names its icon is drawn with it.
+        const auto* b = Layout::FirstBuilding(tree, n.id);
+        if (b && b->icon >= 0) sheet = IconSheet(n.kind), icon = b->icon;
+        else if (n.id == 155) sheet = uint32_t(cm.research_icon_slp), icon = 46;
+        else if (n.id == 234) sheet = uint32_t(cm.research_icon_slp), icon = 76;
+        else if (n.id == 235) sheet = uint32_t(cm.research_icon_slp), icon = 16;
+        else if (n.id == 236) sheet = uint32_t(cm.building_icon_slp), icon = 42;
     } else if (n.kind == Layout::kResearchNode) {
         if (const auto* r = Layout::FirstResearch(tree, n.id)) sheet = IconSheet(n.kind), icon = r->icon;
     } else if (const auto* u = Layout::FirstUnit(tree, n.id)) {
@@ -154,7 +176,8 @@ void DrawNodePic(SDL_Renderer* renderer, const Layout::Tree& tree, const Layout:
     if (n.status == Layout::kUnavailable) BlitTo(renderer, kNodeFrames, 6, x, y, -1);
 }
 
-void DrawNodeText(SDL_Renderer* renderer, const Layout::Tree& tree, const Layout::Node& n, int32_t sx, int32_t sy) {
+// A node's name: its string when it has one, else the record's own; empty without a record.
+std::string_view NodeName(const Layout::Tree& tree, const Layout::Node& n) {
     const auto pick = [](const auto* r, int32_t offset) -> std::string_view {
         if (!r) return {};
         if (r->name_string >= 0) {
@@ -163,17 +186,40 @@ void DrawNodeText(SDL_Renderer* renderer, const Layout::Tree& tree, const Layout
         }
         return r->name;
     };
-    std::string_view text;
-    if (n.kind == Layout::kResearchNode) text = pick(Layout::FirstResearch(tree, n.id), 10000);
-    else if (n.kind == Layout::kBuildingNode) text = pick(Layout::FirstBuilding(tree, n.id), 9000);
-    else text = pick(Layout::FirstUnit(tree, n.id), 9000);
+    if (n.kind == Layout::kResearchNode) return pick(Layout::FirstResearch(tree, n.id), 10000);
+    if (n.kind == Layout::kBuildingNode) return pick(Layout::FirstBuilding(tree, n.id), 9000);
+    return pick(Layout::FirstUnit(tree, n.id), 9000);
+}
+
+// The largest size of font 10 in which the first two lines of every name of the plan fit a node.
+int32_t NodeFont(const Layout::Tree& tree, const Layout::Plan& plan) {
+    int32_t best = 10, size = Rendering::Text::PixelSize(10);
+    const auto consider = [&](const Layout::Node& n) {
+        std::string_view text = NodeName(tree, n);
+        const size_t feed = text.find('\n');
+        if (feed != std::string_view::npos) text = text.substr(0, text.find('\n', feed + 1));
+        const int32_t f = Fit(10, text, 60, 13);
+        if (Rendering::Text::PixelSize(f) < size) best = f, size = Rendering::Text::PixelSize(f);
+    };
+    for (const Layout::Column& c : plan.columns) {
+        if (c.main) consider(c.node);
+        for (const Layout::Node& n : c.cells)
+            if (n.kind != Layout::kNoNode && n.kind != Layout::kPassage) consider(n);
+    }
+    return best;
+}
+
+void DrawNodeText(SDL_Renderer* renderer, const Layout::Tree& tree, const Layout::Node& n, int32_t sx, int32_t sy) {
+    const std::string_view text = NodeName(tree, n);
     const int32_t x = sx + n.x, y = sy + n.y;
-    const int32_t drop = 13 - Rendering::Text::Ascent(10);
     const size_t feed = text.find('\n');
+    const std::string_view first = text.substr(0, feed);
+    const std::string_view rest = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
+    const int32_t font = g_node_font;
+    const int32_t drop = 13 - Rendering::Text::Ascent(font);
     const SDL_Color white{255, 255, 255, 255};
-    Rendering::Text::Draw(renderer, 10, x + 2, y + 34 + drop, text.substr(0, feed), white);
-    if (feed != std::string_view::npos && feed + 1 < text.size())
-        Rendering::Text::Draw(renderer, 10, x + 2, y + 49 + drop, text.substr(feed + 1), white);
+    Rendering::Text::Draw(renderer, font, x + 2, y + 34 + drop, first, white);
+    if (!rest.empty()) Rendering::Text::Draw(renderer, font, x + 2, y + 49 + drop, rest.substr(0, rest.find('\n')), white);
 }
 
 int32_t ClampCiv(int32_t civ) { return std::clamp(civ, 1, kCivs); }
@@ -412,6 +458,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         viewer.player_civ = s.in_game ? s.player_civ : -1;
         viewer.player = s.in_game && s.civ == s.player_civ ? &s.viewer.research : nullptr;
         s.layout = Layout::Build(s.tree, g.metrics, viewer);
+        g_node_font = NodeFont(s.tree, s.layout);
         s.dirty = false;
         s.laid_w = w;
         s.laid_h = h;
@@ -472,29 +519,36 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
 
     const Theme& theme = SinTheme(w, h);
     const SDL_Color black{0, 0, 0, 255};
-    const int32_t drop = 12 - Rendering::Text::Ascent(6);
     for (int32_t i = 1; i <= std::min(plan.age_count, 4); ++i) {
         const int32_t y0 = plan.age_top[size_t(i - 1)], y1 = plan.age_top[size_t(i)];
-        const int32_t top = sy + y0 + (y1 - y0) / 2 + g.label_y + drop;
+        const int32_t label = Fit(6, Text(20109 + i) + "\n" + Text(20114), 124, 13);
+        const int32_t top = sy + y0 + (y1 - y0) / 2 + g.label_y + (12 - Rendering::Text::Ascent(label));
         for (const int32_t x : {sx + g.label_x + 75, sx + (plan.width - g.label_right) + 75}) {
-            DrawText(renderer, 6, x, top, Text(20109 + i), black, black, 1, false);
-            DrawText(renderer, 6, x, top + 17, Text(20114), black, black, 1, false);
+            DrawText(renderer, label, x, top, Text(20109 + i), black, black, 1, false);
+            DrawText(renderer, label, x, top + 17, Text(20114), black, black, 1, false);
         }
     }
-    DrawPanel(renderer, 11, sx + g.legend_left_x, sy + g.legend_top_y, Text(20124), black);
-    DrawPanel(renderer, 11, sx + g.legend_right_x, sy + g.legend_top_y, Text(20128), black);
+    // Panels reach to the legend column's edge (16 pixels in), the two samples' labels to the next.
+    const int32_t edge = g.label_x - 16;
+    DrawPanel(renderer, 11, sx + g.legend_left_x, sy + g.legend_top_y, Text(20124), black, g.legend_right_x - g.legend_left_x);
+    DrawPanel(renderer, 11, sx + g.legend_right_x, sy + g.legend_top_y, Text(20128), black, edge - g.legend_right_x);
     for (size_t i = 0; i < 3; ++i)
-        DrawPanel(renderer, 11, sx + g.legend_x, sy + g.legend_y[i], Text(std::array{20121, 20122, 20120}[i]), black);
-    DrawPanel(renderer, 11, sx + g.legend_last.x, sy + g.legend_last.y, Text(20119), black);
-    DrawPanel(renderer, 5, sx + g.title.x, sy + g.title.y, Text(20125), black);
+        DrawPanel(renderer, 11, sx + g.legend_x, sy + g.legend_y[i], Text(std::array{20121, 20122, 20120}[i]), black,
+                  edge - g.legend_x);
+    DrawPanel(renderer, 11, sx + g.legend_last.x, sy + g.legend_last.y, Text(20119), black, edge - g.legend_last.x);
+    DrawPanel(renderer, 5, sx + g.title.x, sy + g.title.y, Text(20125), black, edge - g.title.x);
     std::string bonus = Text(20149 + s.civ);
     for (size_t at; (at = bonus.find("<b>")) != std::string::npos;) bonus.erase(at, 3);
-    DrawPanel(renderer, 5, sx + g.bonus.x, sy + g.bonus.y, bonus, black);
+    DrawPanel(renderer, 5, sx + g.bonus.x, sy + g.bonus.y, bonus, black, edge - g.bonus.x);
 
     // The chooser, then its list over everything but the buttons.
     const int32_t cx = sx + g.chooser.x, cy = sy + g.chooser.y;
     Bevel2(renderer, theme, {cx, cy, 211, 25}, true);
-    if (s.civ - 1 < int32_t(s.civ_names.size())) DrawLine(renderer, 5, cx + 7, cy + 15, s.civ_names[size_t(s.civ - 1)], black);
+    std::string names;
+    for (const std::string& n : s.civ_names) names += n + "\n";
+    const int32_t row_font = Fit(5, names, 200, 12);
+    if (s.civ - 1 < int32_t(s.civ_names.size()))
+        DrawLine(renderer, row_font, cx + 7, cy + 15, s.civ_names[size_t(s.civ - 1)], black);
     const SDL_Rect arrow{cx + 212, cy, 18, 25};
     const bool down = s.held && s.pressed == kChooser && On(arrow, s.pointer_x, s.pointer_y);
     Bevel2(renderer, theme, arrow, !down);
@@ -512,7 +566,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         for (int32_t r = 0; r < n; ++r) {
             const SDL_Rect row = ListRowRect(h, r);
             if (r == lit) Bevel2(renderer, theme, row, false);
-            DrawLine(renderer, 5, cx + 7, row.y + 12, s.civ_names[size_t(r)], black);
+            DrawLine(renderer, row_font, cx + 7, row.y + 12, s.civ_names[size_t(r)], black);
         }
         Bevel2(renderer, theme, box, false);
     }
@@ -526,7 +580,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         DrawBevel(renderer, theme, r, pressed);
         const int32_t shift = pressed ? 1 : 0;
         if (b == kClose) {
-            DrawTextIn(renderer, 4, {r.x + shift, r.y + shift, r.w, r.h}, Text(20101),
+            DrawTextIn(renderer, Fit(4, Text(20101), r.w - 8, 13), {r.x + shift, r.y + shift, r.w, r.h}, Text(20101),
                        hover ? theme.ink_focus1 : theme.ink_text1, hover ? theme.ink_focus2 : theme.ink_text2, true);
         } else {
             BlitTo(renderer, kScrollArrows, b == kScrollLeft ? 1 : 0, r.x + r.w / 2 - 4 + shift, r.y + r.h / 2 - 8 + shift, -1);
