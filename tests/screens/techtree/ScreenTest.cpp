@@ -322,6 +322,14 @@ TEST_F(TreeScreen, BeforeAGameNodesFramesIconsAndLinesAreWhereThePlanPutsThem) {
         CheckPicture(win.renderer, p, w, h, name);
         // The legend's marks: the unit and building samples and the cross, each its own colour.
         const Screen::Geometry g = Screen::GeometryFor(h);
+        // The tile's bands and the overlay's plates lie where the plan puts the ages, for every civilisation.
+        for (int32_t civ = 1; civ <= 13; ++civ) {
+            Layout::Tree tree = Layout::ForCiv(Layout::Master(), civ, Layout::RulesFor(Core::Rules::Get(), civ));
+            Layout::MarkViewer(tree, false, {}, {});
+            const Layout::Plan plan = Layout::Build(tree, g.metrics, {civ, -1, nullptr});
+            for (int32_t k = 1; k <= 4; ++k)
+                EXPECT_NEAR(plan.age_top[size_t(k)], k * Art::kBandPitch[g.frame], 3) << name << " civilisation " << civ << " age " << k;
+        }
         EXPECT_EQ(p.At(g.legend_left_x + 1, g.legend_top_y - 67), Ink(Art::kUnitRim)) << name;
         EXPECT_EQ(p.At(g.legend_right_x + 1, g.legend_top_y - 67), Ink(Art::kBuildingRim)) << name;
         EXPECT_GT(fm_test::CountOf(p, {g.legend_x - 18, g.legend_y[2], 18, 20}, Ink(Art::kCross)), 10) << name;
