@@ -350,3 +350,21 @@ TEST(Layout, RandomTreesKeepNodesApartConnectedAndInsideThePlan) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Layout, ChainsThatComeBackToThemselvesFinish) {
+    // 20 (first age) -> 21 (second) -> 20, and a research that follows itself: the test walk and the
+    // placement both end.
+    const Tree tree = Parse(R"({"ages": [{"id": 1}, {"id": 2}],
+        "buildings": [{"id": 12, "units": [20, 21], "techs": [30], "slots": [[0, 1]], "location": 1}],
+        "units": [{"id": 20, "upper_building": 12, "units": [21], "slots": [[0, 1]], "location": 1},
+                  {"id": 21, "upper_building": 12, "units": [20], "slots": [[0, 2]], "location": 1}],
+        "researches": [{"id": 30, "upper_building": 12, "techs": [30], "slots": [[0, 2]], "location": 1}]})");
+    const Plan p = Build(tree, kSmall, {});
+    EXPECT_NE(CellOf(p, 20), nullptr);
+    EXPECT_NE(CellOf(p, 21), nullptr);
+    EXPECT_EQ(Build(tree, kSmall, {}), p);
+}
+
+} // namespace
