@@ -192,6 +192,23 @@ for r in [[1104, 2403, 4009], span(9281, 9287), span(9412, 9423), [9732], span(1
           span(11001, 11004), span(13018, 13031), span(30500, 30764)]:
     fill(r, "Editor")
 
+# The technology tree: its buttons, age labels, legend, chooser suffixes and each civilisation's bonus
+# (20149 + civ; <b> marks are dropped when drawn), and the node names of techtree.json.
+import make_techtree  # noqa: E402
+tech_tree = {
+    20101: "Close", 20102: "Scroll left", 20103: "Scroll right", 20104: "Civilisation",
+    20110: "Dark Age", 20111: "Feudal Age", 20112: "Castle Age", 20113: "Imperial Age", 20114: "(age)",
+    20119: "Lines lead to what follows", 20120: "Not for this civilisation", 20121: "Available",
+    20122: "Not yet available", 20124: "Unit", 20125: "Civilisation", 20126: " (you)", 20127: " (ally)",
+    20128: "Building",
+}
+for c in range(1, 14):
+    unique = S.UNIQUE[c - 1]
+    tech_tree[20149 + c] = (f"<b>{civs[c]}<b>\nUnique unit: {unique[5]}\n"
+                            f"Unique research: Elite {unique[5]}")
+for i, text in list(tech_tree.items()) + sorted(make_techtree.node_strings().items()):
+    put(i, text)
+
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
 # 251..253 are mouse buttons, which the game-command scan leaves to the mouse handling.

@@ -12,6 +12,7 @@
 #include "tools/samples/SamplePalette.h"
 #include "tools/samples/SlpWriter.h"
 #include "tools/samples/Sounds.h"
+#include "tools/samples/TechTreeArt.h"
 #include "tools/samples/TopBar.h"
 #include "tools/samples/WavWriter.h"
 
@@ -469,6 +470,7 @@ std::string MakeInterface(Making& m) {
         screens.backgrounds.push_back({std::to_string(picture.id), sheets[picture.id][0], ScreenPalette(picture.palette)});
     }
     sheets[Styles::kWidgetArt] = WidgetArt();
+    for (auto& [id, pictures] : TechTreeArt::Sheets()) sheets[id] = std::move(pictures);
     screens.widgets = sheets[Styles::kWidgetArt];
     screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {
