@@ -13,8 +13,10 @@
 #include "sim/match/Tribute.h"
 #include "sim/world/Simulation.h"
 #include "ui/MessageLines.h"
+#include "ui/TextRenderer.h"
 #include "ui/UnitPanel.h"
 
+#include <algorithm>
 #include <string>
 
 namespace GameDialogs {
@@ -25,6 +27,8 @@ constexpr uint32_t kStyle = 50014;
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 constexpr SDL_Color kBlack{0, 0, 0, 255};
 constexpr int32_t kFont = 3;
+// The layout's text lines stand 16 pixels apart (the two-line heading, the rows' texts in their 30).
+constexpr int32_t kLine = 15;
 
 struct Geometry {
     int32_t x = 0, y = 0;
@@ -40,12 +44,19 @@ Geometry Of(const Screens::Theme& t) { return Geometry{t.offset_x, t.offset_y}; 
 
 void Click() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
 
+// Font 3, at a size whose lines fit the layout's when its face is set larger.
+int32_t TextFont() {
+    const int32_t h = Rendering::Text::Height(kFont);
+    if (h <= kLine) return kFont;
+    return Rendering::Text::Scaled(kFont, std::max(25, 100 * kLine / h));
+}
+
 void Heading(SDL_Renderer* renderer, int32_t x, int32_t y, int32_t id, Screens::Align align) {
-    Screens::DrawText(renderer, kFont, x, y, Core::Strings::Get(id), kBlack, kBlack, align, false);
+    Screens::DrawText(renderer, TextFont(), x, y, Core::Strings::Get(id), kBlack, kBlack, align, false);
 }
 
 void Light(SDL_Renderer* renderer, int32_t x, int32_t y, const std::string& text, Screens::Align align) {
-    Screens::DrawText(renderer, kFont, x, y, text, kWhite, kBlack, align, true);
+    Screens::DrawText(renderer, TextFont(), x, y, text, kWhite, kBlack, align, true);
 }
 
 int32_t StanceString(uint8_t stance) { return stance == 0 ? 9853 : stance == 1 ? 9854 : 9855; }
@@ -119,7 +130,7 @@ void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t
                 const SDL_Rect c = g.Column(k, j);
                 DrawArt(renderer, kTributePicture, kDipTributeFrame[j], c.x, c.y, 1);
                 if (s.tributes[u][j] > 0)
-                    Screens::DrawTextIn(renderer, kFont, c, std::to_string(s.tributes[u][j]), kWhite, kBlack, true);
+                    Screens::DrawTextIn(renderer, TextFont(), c, std::to_string(s.tributes[u][j]), kWhite, kBlack, true);
             }
         } else if (record) {
             for (size_t j = 0; j < 4; ++j) {
@@ -177,7 +188,8 @@ void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) 
                 Rendering::Messages::Post(Core::Strings::Get(9863), Rendering::Messages::kWhite);
                 break;
             case ECS::Tribute::Result::CannotPay:
-                Rendering::Messages::Post(Core::Strings::Get(3001 + kind), Rendering::Messages::kWhite);
+                // The shortfall strings run food, wood, stone, gold, as everywhere in the interface.
+                Rendering::Messages::Post(Core::Strings::Get(3001 + TributeSlot(kind)), Rendering::Messages::kWhite);
                 break;
             default: break;
             }

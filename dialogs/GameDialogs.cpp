@@ -12,6 +12,7 @@
 #include "ui/InterfaceLayout.h"
 #include "ui/TextRenderer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <tuple>
@@ -310,8 +311,18 @@ const Screens::Theme& GameDialogTheme(uint32_t style, int32_t w, int32_t h) {
     return themes.back().theme;
 }
 
-const Screens::Theme& MenuTheme(int32_t w, int32_t h) {
+static Kept& LastMenu() {
     static Kept last{ThemeKey{0, -1, -1}, {}};
+    return last;
+}
+
+void ForgetThemes() {
+    Themes().clear();
+    LastMenu() = Kept{ThemeKey{0, -1, -1}, {}};
+}
+
+const Screens::Theme& MenuTheme(int32_t w, int32_t h) {
+    Kept& last = LastMenu();
     if (last.key.style != kMenuStyle || last.key.w != w || last.key.h != h)
         last = Kept{ThemeKey{kMenuStyle, w, h}, Placed(kMenuStyle, w, h)};
     return last.theme;
@@ -349,6 +360,13 @@ void DrawArt(SDL_Renderer* renderer, uint32_t picture, int32_t frame, int32_t x,
     const SDL_Rect to{x - f.hotspot_x, y - f.hotspot_y, f.width, f.height};
     SDL_RenderCopy(renderer, atlas->texture, &from, &to);
     if (SDL_Texture* layer = cache.GetInterfacePlayerLayer(picture, player)) SDL_RenderCopy(renderer, layer, &from, &to);
+}
+
+int32_t FittedFont(int32_t font, std::string_view text, int32_t w, int32_t h) {
+    const int32_t tw = Rendering::Text::Width(font, text), th = Rendering::Text::Height(font);
+    if ((tw <= w && th <= h) || tw <= 0 || th <= 0) return font;
+    const int64_t percent = std::min<int64_t>(int64_t(100) * std::max(1, w) / tw, int64_t(100) * std::max(1, h) / th);
+    return Rendering::Text::Scaled(font, static_cast<int32_t>(std::clamp<int64_t>(percent, 25, 100)));
 }
 
 SDL_Rect MenuButtonRect(int32_t w, int32_t h, int32_t i) {

@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ECS { struct Simulation; }
 
@@ -144,6 +145,8 @@ int32_t GameOver(bool victory, bool local);
 // The theme of a dialog style for the frame size, its origin where the dialog's picture is centred; made
 // once per (style, size) and kept, so references stay valid.
 const Screens::Theme& GameDialogTheme(uint32_t style, int32_t w, int32_t h);
+// Drops the kept themes (tests' hook: a theme made before the interface archive opened has no pictures).
+void ForgetThemes();
 // Style 50015's, for the game menu and the message box.
 const Screens::Theme& MenuTheme(int32_t w, int32_t h);
 // The string's text in font 1, shadowed, centred at the style's title place.
@@ -159,6 +162,10 @@ void DrawArt(SDL_Renderer* renderer, uint32_t picture, int32_t frame, int32_t x,
 // The game-frame size of the last Draw; HandleEvent, which gets no size, lays its dialog out for it.
 int32_t FrameW();
 int32_t FrameH();
+
+// The font, or the same face made smaller, so that the text fits w x h (the sample faces are set larger
+// than the layouts' classic fonts in places).
+int32_t FittedFont(int32_t font, std::string_view text, int32_t w, int32_t h);
 
 // The game menu's button i (0..7) for the frame size.
 SDL_Rect MenuButtonRect(int32_t w, int32_t h, int32_t i);

@@ -174,7 +174,8 @@ void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, i
             const SDL_Color ink = static_cast<int32_t>(i) == tab         ? theme.ink_state1
                                   : Screens::Hit(r, s.pointer_x, s.pointer_y) ? theme.ink_focus1
                                                                               : theme.ink_text1;
-            Screens::DrawTextIn(renderer, 6, r, Core::Strings::Get(kObjTabLabel[i]), ink, theme.ink_text2, true);
+            const std::string& label = Core::Strings::Get(kObjTabLabel[i]);
+            Screens::DrawTextIn(renderer, FittedFont(6, label, r.w - 12, r.h - 12), r, label, ink, theme.ink_text2, true);
         }
     }
     Screens::Button close;

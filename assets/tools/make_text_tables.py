@@ -316,8 +316,8 @@ dialog_texts = {
     9847: "Win by holding the highest score when the time runs out, or by killing every enemy king.",
     9848: "Win by reaching the score goal first, or by killing every enemy king.",
     9849: "Win by killing every enemy king. Keep your own king alive.",
-    9851: "Diplomacy", 9852: "Civilization", 9857: "Allied victory", 9858: "OK", 9859: "Clear tributes",
-    9862: "Name", 9863: "You need a market to pay tribute.", 9864: "Tribute (fee applies)",
+    9851: "Diplomacy", 9852: "Civilization", 9857: "Allied", 9858: "OK", 9859: "Clear tributes",
+    9862: "Name", 9863: "You need a market to pay tribute.", 9864: "Your stance",
     9865: "Their stance", 9866: "towards you",
     10910: "Objectives", 10911: "Hints:", 10912: "Hints",
 }

@@ -97,6 +97,7 @@ public:
         Core::g_local = 1;
         Start();
         GameDialogs::Reset();
+        GameDialogs::ForgetThemes();
         Core::CommandQueue::Get().PopAllCommands();
         Rendering::Messages::Reset();
         HAL::Clock::Hold(100000);

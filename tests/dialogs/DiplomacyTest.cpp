@@ -55,7 +55,7 @@ TEST_F(Diplomacy, GoldTributesUpToWhatThePlayerCanPayWithTheFee) {
     EXPECT_EQ(D().tributes[2][kGoldColumn], 300);
     ClickAt(Column(1, kGoldColumn));
     EXPECT_EQ(D().tributes[2][kGoldColumn], 300);
-    EXPECT_EQ(Posted(), std::vector<std::string>{Core::Strings::Get(3003)});
+    EXPECT_EQ(Posted(), std::vector<std::string>{Core::Strings::Get(3004)}) << "the gold shortfall";
 
     ClickAt(Bottom(0));
     EXPECT_EQ(D().dialog, GameDialogs::kNone);
