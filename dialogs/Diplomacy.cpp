@@ -59,6 +59,18 @@ void Light(SDL_Renderer* renderer, int32_t x, int32_t y, const std::string& text
     Screens::DrawText(renderer, TextFont(), x, y, text, kWhite, kBlack, align, true);
 }
 
+// The text cut at a character, with "..." after it, where it would run past width.
+std::string Fit(int32_t font, std::string text, int32_t width) {
+    if (Rendering::Text::Width(font, text) <= width) return text;
+    while (!text.empty()) {
+        size_t cut = text.size() - 1;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+        if (Rendering::Text::Width(font, text + "...") <= width) break;
+    }
+    return text + "...";
+}
+
 int32_t StanceString(uint8_t stance) { return stance == 0 ? 9853 : stance == 1 ? 9854 : 9855; }
 
 } // namespace
@@ -114,7 +126,8 @@ void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t
         const uint8_t u = rows[k];
         const int32_t top = g.RowY(k);
         DrawArt(renderer, kBadgePicture, 0, x + 34, top, u);
-        Light(renderer, x + 35, top + 6, Rendering::PlayerName(registry, u), 0);
+        // The name keeps to its plate, clear of the civilisation's column.
+        Light(renderer, x + 35, top + 6, Fit(TextFont(), Rendering::PlayerName(registry, u), 104), 0);
         const ECS::Players::Player* record = ECS::Players::Find(registry, u);
         if (record) Light(renderer, x + 186, top + 6, Core::Strings::Get(10230 + record->civilisation), 1);
         if (u != local) {
