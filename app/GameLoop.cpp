@@ -314,7 +314,7 @@ int32_t Run::SetUp() {
     if (launch.achievements > 0) {
         if (launch.achievements_end) GameDialogs::GameOver(true, true);
         GameDialogs::Open(GameDialogs::kStatistics);
-        GameDialogs::S().page = std::clamp(launch.achievements, 1, 6);
+        GameDialogs::S().stats.page = std::clamp(launch.achievements, 1, 6);
     }
 
     Rendering::Messages::S().local_game = local;
@@ -390,8 +390,8 @@ void Run::AfterGame() {
 // the scripted clicks, each to the dialogs first; the speed keys of a local game between.
 void TakeInput(Run& run) {
     GameDialogs::State& dialogs = GameDialogs::S();
-    const bool typing = dialogs.open == GameDialogs::kChatTo || dialogs.open == GameDialogs::kSaveGame ||
-                        dialogs.open == GameDialogs::kChat;
+    const bool typing = dialogs.dialog == GameDialogs::kChatTo || dialogs.dialog == GameDialogs::kSaveGame ||
+                        dialogs.dialog == GameDialogs::kChat;
     HAL::TextInput::Want(typing ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
 
     SDL_Event event;
@@ -426,7 +426,7 @@ void TakeDialogAnswer(Run& run) {
     case GameDialogs::kRestart: run.result = kRestart, run.running = false; break;
     case GameDialogs::kResign: Core::CommandQueue::Get().PushCommand(Core::ResignCommand{run.Local()}); break;
     case GameDialogs::kSave: {
-        const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_name);
+        const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_target);
         std::vector<uint8_t> bytes;
         // Written through a temporary file and a rename: a failed save leaves the old one whole.
         if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes))
@@ -567,13 +567,13 @@ void Run::Frame(const FrameTimer& timer) {
     const int64_t frame_us = Game::FrameTimeUs(previous_ns, start_ns);
     previous_ns = start_ns;
     HAL::GraphicCache::Get().NewPlaceFrame();
-    accumulator = Game::Accumulate(accumulator, frame_us, speed, Game::ClockRuns(local, dialogs.open, dialogs.paused));
+    accumulator = Game::Accumulate(accumulator, frame_us, speed, Game::ClockRuns(local, dialogs.dialog, dialogs.paused));
 
     TakeInput(*this);
     TakeDialogAnswer(*this);
 
     // 8. Camera and intent.
-    if (launch.screenshot.empty() && dialogs.open == GameDialogs::kNone)
+    if (launch.screenshot.empty() && dialogs.dialog == GameDialogs::kNone)
         Core::InputManager::Update(renderer, static_cast<float>(frame_us) / 1e6f, Width(), Height());
     Core::InputManager::UpdateIntent(*world, renderer);
 

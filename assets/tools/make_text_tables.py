@@ -348,6 +348,32 @@ put(44730, "Lady Wren's Escort")
 put(47018, "Riders of the Ashen Vale bar the ford: this is our border country. Turn back, Aldmere, or answer "
            "for it.")
 
+# The in-game dialogs: game menu and its questions, pause and game over, objectives, diplomacy, chat, save.
+dialog_texts = {
+    3100: "Load a saved game? The game in progress will be lost.",
+    4002: "Cancel", 4003: "Yes", 4004: "No",
+    9001: "Paused (press F3 to go on)",
+    9271: "Statistics", 9272: "Save", 9273: "Quit Game", 9274: "Options", 9275: "Cancel", 9276: "Load",
+    9279: "Restart the game", 9280: "Resign from the game", 9283: "Do you want to leave this game",
+    9411: "Save Game",
+    9820: "Win by destroying every enemy unit and building, or by holding a Wonder or all relics.",
+    9821: "Win by holding the highest score when the time runs out, or by conquest.",
+    9822: "Win by reaching the score goal first, or by conquest.",
+    9823: "Win by destroying every enemy unit and building.",
+    9831: "Send a message to the players ticked below.",
+    9832: "Chat", 9833: "Allies", 9834: "Enemies", 9835: "Everybody",
+    9846: "Win by killing every enemy king, or by holding a Wonder or all relics. Keep your own king alive.",
+    9847: "Win by holding the highest score when the time runs out, or by killing every enemy king.",
+    9848: "Win by reaching the score goal first, or by killing every enemy king.",
+    9849: "Win by killing every enemy king. Keep your own king alive.",
+    9851: "Diplomacy", 9852: "Civilization", 9857: "Allied", 9858: "OK", 9859: "Clear tributes",
+    9862: "Name", 9863: "You need a market to pay tribute.", 9864: "Your stance",
+    9865: "Their stance", 9866: "towards you",
+    10910: "Objectives", 10911: "Hints:", 10912: "Hints",
+}
+for i, t in dialog_texts.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

@@ -338,7 +338,7 @@ TEST(Game, AFreshGameDropsThePreviousGamesInterfaceStateAndCountsTheGame) {
         hud.command_page = 2;
         hud.command_entity = 7;
         hud.pressed_bar_button = 3;
-        GameDialogs::S().open = GameDialogs::kDiplomacy;
+        GameDialogs::S().dialog = GameDialogs::kDiplomacy;
         GameDialogs::S().result = GameDialogs::kSave;
         GameDialogs::S().paused = true;
         Rendering::Markers().push_back(Rendering::Marker{});
@@ -356,7 +356,7 @@ TEST(Game, AFreshGameDropsThePreviousGamesInterfaceStateAndCountsTheGame) {
         EXPECT_EQ(hud.command_page, 0);
         EXPECT_EQ(hud.command_entity, -1);
         EXPECT_EQ(hud.pressed_bar_button, -1);
-        EXPECT_EQ(GameDialogs::S().open, GameDialogs::kNone);
+        EXPECT_EQ(GameDialogs::S().dialog, GameDialogs::kNone);
         EXPECT_EQ(GameDialogs::S().result, GameDialogs::kNoResult);
         EXPECT_FALSE(GameDialogs::S().paused);
         EXPECT_TRUE(Rendering::Markers().empty());

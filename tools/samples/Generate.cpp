@@ -6,6 +6,7 @@
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
 #include "tools/samples/Ground.h"
+#include "tools/samples/DialogArt.h"
 #include "tools/samples/Interface.h"
 #include "tools/samples/Screens.h"
 #include "tools/samples/PngWriter.h"
@@ -463,6 +464,9 @@ std::string MakeInterface(Making& m) {
     sheets[kStatIcons] = StatPictures();
     sheets[kGroupBadges] = GroupBadges();
     sheets[kResourceFrame] = {StockpileFrame()};
+    sheets[kObjectiveTabs] = ObjectiveTabs();
+    sheets[kTributeColumns] = TributeColumns();
+    sheets[kPlayerBadge] = PlayerBadge();
     namespace Styles = Core::ScreenStyles;
     ScreenSheetIn screens;
     for (const Styles::Picture& picture : Styles::kPictures) {

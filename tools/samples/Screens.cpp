@@ -90,11 +90,12 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
             case S::Family::Notice:
             case S::Family::Map: index = Shade(R::kCream, R::kCreamShades, 14 + t / 18); break;
             case S::Family::Dialog: {
-                // Planks with a grain that runs down them.
+                // Light oak planks with a grain that runs down them: the dialogs set black text on them
+                // as well as white text shadowed in black, so the ground is a middle tone.
                 const int32_t plank = x / 46;
                 const int32_t grain = Noise(x * 8, y / 3, 32, seed + uint32_t(plank));
-                index = x % 46 < 2 ? Shade(R::kGround, R::kGroundShades, 3)
-                                   : Shade(R::kGround, R::kGroundShades, 12 + grain / 18 + int32_t(Hash(plank, 0, seed) % 5u));
+                index = x % 46 < 2 ? Shade(R::kGround, R::kGroundShades, 22)
+                                   : Shade(R::kGround, R::kGroundShades, 36 + grain / 40 + int32_t(Hash(plank, 0, seed) % 3u));
                 break;
             }
             case S::Family::Screen: {
