@@ -7,6 +7,7 @@
 #include "platform/GraphicCache.h"
 #include "screens/kit/Folders.h"
 #include "screens/kit/ScreenText.h"
+#include "screens/techtree/TechTree.h"
 #include "sim/world/Simulation.h"
 #include "ui/Hotkeys.h"
 #include "ui/InterfaceLayout.h"
@@ -62,7 +63,7 @@ void NotWired(Dialog d) {
     static std::array<bool, 11> said{};
     if (said[static_cast<size_t>(d)]) return;
     said[static_cast<size_t>(d)] = true;
-    const char* name = d == kOptions ? "options" : d == kTechTree ? "technology tree" : "statistics";
+    const char* name = d == kOptions ? "options" : "statistics";
     std::fprintf(stderr, "[Dialogs] The %s dialog is not built yet: it does not open.\n", name);
 }
 
@@ -194,8 +195,8 @@ void Open(Dialog dialog) {
     State& s = S();
     switch (dialog) {
     case kOptions:
-    case kTechTree:
     case kStatistics: NotWired(dialog); return;
+    case kTechTree: Screens::TechTree::OpenInGame(); break;
     case kDiplomacy: s.refresh_diplomacy = true; break;
     case kChatTo:
     case kChat: OpenChat(s); break;
@@ -232,6 +233,7 @@ void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, int32_t h) 
     case kChat: DrawChatLine(renderer, w, h); break;
     case kMessageBox: DrawMessageBox(renderer, s, w, h); break;
     case kSaveGame: DrawSave(renderer, w, h); break;
+    case kTechTree: Screens::TechTree::Draw(renderer, &world.registry, w, h); break;
     default: break;
     }
 }
@@ -248,9 +250,9 @@ bool HandleEvent(const SDL_Event& e, ECS::Simulation& world) {
     }
     const bool escape = e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE;
 
-    // The tree takes every event while it shows; until it is wired in, Escape alone closes it.
+    // The tree takes every event while it shows, hotkeys included.
     if (s.dialog == kTechTree) {
-        if (escape) s.dialog = kNone;
+        if (Screens::TechTree::HandleEvent(e, g_w, g_h) != 1) s.dialog = kNone;
         return true;
     }
     if (s.dialog == kNone) {

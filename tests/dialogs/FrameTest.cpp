@@ -23,6 +23,12 @@ TEST_F(Frame, TransitionTable) {
         int32_t result = GameDialogs::kNoResult;
     };
     auto key = [](SDL_Keycode k) { return [k](Frame& f) { EXPECT_TRUE(f.Send(Key(k))); }; };
+    auto in_tree = [](SDL_Keycode k) {
+        return [k](Frame& f) {
+            EXPECT_TRUE(f.Send(Key(SDLK_F2)));
+            EXPECT_TRUE(f.Send(Key(k)));
+        };
+    };
     auto entry = [](int32_t i) { return [i](Frame& f) { EXPECT_TRUE(f.ClickAt(Entry(i))); }; };
     auto confirm = [](int32_t i, bool first) {
         return [i, first](Frame& f) {
@@ -38,7 +44,7 @@ TEST_F(Frame, TransitionTable) {
         {"F6 the chat to everybody", 0, key(SDLK_F6), 5},
         {"F7 the save dialog", 0, key(SDLK_F7), 9},
         {"Enter the chat line", 0, key(SDLK_RETURN), 10},
-        {"F2's tree is not wired in: nothing opens", 0, key(SDLK_F2), 0},
+        {"F2 the technology tree", 0, key(SDLK_F2), 6},
         {"F3 pauses and opens nothing", 0, key(SDLK_F3), 0},
         {"menu: statistics are not wired in, the menu stays", 1, entry(1), 1},
         {"menu: save", 1, entry(2), 9},
@@ -61,9 +67,9 @@ TEST_F(Frame, TransitionTable) {
         {"chat: Escape", 5, key(SDLK_ESCAPE), 0},
         {"save: Escape", 9, key(SDLK_ESCAPE), 0},
         {"chat line: Escape", 10, key(SDLK_ESCAPE), 0},
-        {"tree: F10 is the tree's", 6, key(SDLK_F10), 6},
-        {"tree: F9 is the tree's", 6, key(SDLK_F9), 6},
-        {"tree: Escape closes it", 6, key(SDLK_ESCAPE), 0},
+        {"tree: F10 is the tree's", 0, in_tree(SDLK_F10), 6},
+        {"tree: F9 is the tree's", 0, in_tree(SDLK_F9), 6},
+        {"tree: Escape closes it", 0, in_tree(SDLK_ESCAPE), 0},
         {"statistics: Escape while the game runs", 7, key(SDLK_ESCAPE), 0},
         {"statistics: Escape once the game is over", 7,
          [](Frame& f) {
