@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 
@@ -98,6 +99,17 @@ bool ReadPalette(const std::string& name, HAL::Palette& palette) {
     return true;
 }
 
+// The last path component, the extension appended unless it is there already (in any case).
+std::string FileOf(std::string_view word, const char* extension) {
+    std::string name = Sl::BaseName(std::string(word));
+    const std::string_view ext(extension);
+    const bool has = name.size() >= ext.size() &&
+                     std::equal(ext.begin(), ext.end(), name.end() - ptrdiff_t(ext.size()), [](char a, char b) {
+                         return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                     });
+    return has ? name : name + std::string(ext);
+}
+
 bool Skip(Sl::State& state) {
     Sl::Reset(state);
     state.active = false;
@@ -114,11 +126,11 @@ Description ReadDescription(std::string_view text) {
         const std::vector<std::string_view> w = Words(line);
         if (w.empty()) return;
         if (w[0] == "background1_files" && w.size() >= 3) {
-            d.background = Sl::BaseName(std::string(w[1])) + ".slp";
+            d.background = FileOf(w[1], ".slp");
         } else if (w[0] == "palette_file" && w.size() >= 2) {
             const int32_t number = w.size() >= 3 ? Number(w[2]) : 0;
             d.palette_number = number >= 1 ? number : 0;
-            d.palette = number >= 1 ? std::string() : Sl::BaseName(std::string(w[1])) + ".pal";
+            d.palette = number >= 1 ? std::string() : FileOf(w[1], ".pal");
         } else if (w[0] == "text_color1" && w.size() >= 4) {
             d.text = SDL_Color{Byte(w[1]), Byte(w[2]), Byte(w[3]), 255};
         }

@@ -35,7 +35,8 @@ struct Description {
     SDL_Color text{0, 0, 0, 255};     // the default text colour
 };
 
-// One setting per line, the later of a key given twice winning; unknown keys ignored.
+// One setting per line, the later of a key given twice winning; unknown keys ignored. File names keep
+// their last path component and get their extension unless they have it already.
 Description ReadDescription(std::string_view text);
 
 // The first 256 colours, padded with black to 256.

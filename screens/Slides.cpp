@@ -58,14 +58,8 @@ void LayText(State& s, const Item& item) {
         }
         std::vector<uint32_t> read(size_t(tw) * size_t(th), 0);
         const SDL_Rect all{0, 0, tw, th};
-        if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, read.data(), tw * 4) == 0) {
-            const uint8_t ink = Nearest(s.palette, item.colour);
-            const SDL_Rect box = Clip(SDL_Rect{item.x, item.y, tw, th});
-            for (int32_t y = box.y; y < box.y + box.h; ++y)
-                for (int32_t x = box.x; x < box.x + box.w; ++x)
-                    if ((read[size_t(y - item.y) * size_t(tw) + size_t(x - item.x)] >> 24) >= 128)
-                        s.layer[size_t(y) * kWidth + size_t(x)] = ink;
-        }
+        if (SDL_RenderReadPixels(r, &all, SDL_PIXELFORMAT_ARGB8888, read.data(), tw * 4) == 0)
+            LayPixels(s, item, read, tw, th);
     }
     SDL_SetRenderTarget(r, before);
     SDL_RenderSetViewport(r, &viewport);
@@ -213,6 +207,16 @@ bool Stamp(const HAL::DrsArchive& archive, int32_t frame, int32_t x, int32_t y, 
         }
     }
     return true;
+}
+
+void LayPixels(State& s, const Item& item, const std::vector<uint32_t>& argb, int32_t w, int32_t h) {
+    if (s.layer.size() != kPlane || w <= 0 || h <= 0 || argb.size() < size_t(w) * size_t(h)) return;
+    const uint8_t ink = Nearest(s.palette, item.colour);
+    const SDL_Rect box = Clip(SDL_Rect{item.x, item.y, w, h});
+    for (int32_t y = box.y; y < box.y + box.h; ++y)
+        for (int32_t x = box.x; x < box.x + box.w; ++x)
+            if ((argb[size_t(y - item.y) * size_t(w) + size_t(x - item.x)] >> 24) >= 128)
+                s.layer[size_t(y) * kWidth + size_t(x)] = ink;
 }
 
 uint8_t Nearest(const HAL::Palette& palette, SDL_Color colour) {

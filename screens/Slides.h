@@ -5,7 +5,7 @@
 //
 //   1. Records     Show, Item, State, S, g_renderer, g_intro_armed
 //   2. Files       BaseName, FindIn, Media, LoadSlp
-//   3. Planes      Clip, Copy, Blend, Stamp, Nearest, FontOf
+//   3. Planes      Clip, Copy, Blend, Stamp, LayPixels, Nearest, FontOf
 //   4. Playing     Reset, Advance, Draw, Stop
 //
 // Nothing is ever written outside a plane: every rectangle is clipped to the canvas, and the operations
@@ -129,6 +129,10 @@ void Blend(State& state, const SDL_Rect& rect, int32_t level);
 // decode.
 bool Stamp(const HAL::DrsArchive& archive, int32_t frame, int32_t x, int32_t y, std::vector<uint8_t>& plane,
            int32_t* w = nullptr, int32_t* h = nullptr);
+
+// A text's read-back picture (w x h ARGB values, rows top to bottom) into the layer at the item's corner:
+// every pixel of alpha 128 or more, inside the canvas, in the palette colour nearest to the item's.
+void LayPixels(State& state, const Item& item, const std::vector<uint32_t>& argb, int32_t w, int32_t h);
 
 // The first palette index of least squared RGB distance to colour; 0 for an empty palette.
 uint8_t Nearest(const HAL::Palette& palette, SDL_Color colour);
