@@ -186,6 +186,8 @@ std::vector<std::string> Tokens(std::string_view line) {
 std::vector<Sl::Item> ReadScript(std::string_view text, int32_t fade, SDL_Color colour) {
     std::vector<Sl::Item> items;
     EachLine(text, [&](std::string_view line) {
+        // A line ended by CR LF: the CR separates, so an open quote does not take it in.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string> t = Tokens(line);
         if (t.size() < 9 || t[0].empty() || t[0][0] < '0' || t[0][0] > '9') return;
         const int32_t kind = KindOf(t[1]);
