@@ -190,7 +190,7 @@ Shot Capture(int32_t at) {
 
 TEST(SampleSlides, ACaptureShowsThePictureAndTextOfItsMoment) {
     ASSERT_TRUE(fs::exists(kMedia / "c1s1_beg.mm"));
-    // What the script places: the first picture at (50, 60), the first text in (62, 418, 676, 92).
+    // What the script places: the first picture at (50, 60), the first text in (62, 414, 676, 118).
     HAL::DrsArchive sheet;
     ASSERT_TRUE(Sl::LoadSlp((kMedia / "c1s1_beg.slp").string(), sheet));
     HAL::SlpFrame picture;
@@ -215,7 +215,7 @@ TEST(SampleSlides, ACaptureShowsThePictureAndTextOfItsMoment) {
     const uint32_t ink = 0xEEDEAA;  // text_color1 238 222 170
     const auto inked = [&](const Shot& s) {
         int32_t n = 0;
-        for (int y = 418; y < 510; ++y)
+        for (int y = 414; y < 532; ++y)
             for (int x = 62; x < 738; ++x) n += s.At(x, y) == ink;
         return n;
     };

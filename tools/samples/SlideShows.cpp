@@ -413,8 +413,8 @@ std::string Script(int32_t campaign, bool end, const Words& words) {
                   "; %s\r\n"
                   "1 PICT 50 60 300 200 500 11000 0\r\n"
                   "2 PICT 450 60 300 200 2500 9000 1\r\n"
-                  "3 TEXT 62 418 676 92 600 11000 2 \"%s\"\r\n"
-                  "4 TEXT 70 520 660 56 3500 8000 1 \"%s\" 212 170 60\r\n"
+                  "3 TEXT 62 414 676 118 600 11000 2 \"%s\"\r\n"
+                  "4 TEXT 70 540 660 36 3500 8000 1 \"%s\" 212 170 60\r\n"
                   "5 SND 0 0 0 0 0 12000 0 %s.mp3\r\n"
                   "6 WND 0 0 0 0 0 12500 0\r\n",
                   words.title, text[0], text[1], n.c_str());
