@@ -259,7 +259,7 @@ TEST(SlidesTest, NamesAreFoundFolderByFolderInThreeCases) {
 }
 
 TEST(SlidesTest, ANarrationThatCannotPlayIsDoneAtOnce) {
-    ASSERT_EQ(HAL::Audio::g_device.id, 0u);
+    HAL::Audio::Close();
     for (bool on : {false, true}) {
         Sl::State& s = Ready();
         s.narration = on;
