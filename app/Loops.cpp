@@ -19,9 +19,4 @@ bool RunLobby(Net::Session&, const Core::GameSetup&, int32_t, int32_t, const std
     return false;
 }
 
-bool RunSlides(HAL::Window&, const Screens::Slides::Show& show, const Launch&, int32_t) {
-    std::fprintf(stderr, "[App] Slide shows are not built yet: %s is not shown.\n", show.name.c_str());
-    return false;
-}
-
 } // namespace App

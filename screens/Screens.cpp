@@ -29,8 +29,4 @@ Net::Session& Session() {
 }
 } // namespace Multiplayer
 
-namespace Slides {
-bool g_intro_armed = true;
-} // namespace Slides
-
 } // namespace Screens

@@ -16,6 +16,7 @@
 #include "core/GameSetup.h"
 #include "net/Session.h"
 #include "scenario/file/Model.h"
+#include "screens/Slides.h"
 #include "screens/kit/Folders.h"
 
 #include <SDL.h>
@@ -65,14 +66,5 @@ void OpenMenu();
 // The session of the overlay's lobby; the shell moves a started game's session out of it.
 Net::Session& Session();
 } // namespace Multiplayer
-
-namespace Slides {
-struct Show {
-    std::string name;
-    int32_t number = 0;  // the campaign number, 0 for none
-};
-// True until the intro has been played once in this process.
-extern bool g_intro_armed;
-} // namespace Slides
 
 } // namespace Screens

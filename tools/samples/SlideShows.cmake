@@ -1,0 +1,39 @@
+# The sample campaign slide shows: sampleslides paints and writes them where the slide player looks
+# first (assets/original/Campaign/media/ of the samples), and their narrations as WAVs, which ffmpeg
+# encodes to MP3 where the player finds narration (assets/original/Sound/campaign/). Without an MP3
+# encoder the shows play silent.
+add_executable(sampleslides ${PROJECT_SOURCE_DIR}/tools/samples/slides/Main.cpp)
+target_link_libraries(sampleslides PRIVATE fm_samples)
+set(slide_media ${FM_SAMPLES_DIR}/assets/original/Campaign/media)
+set(slide_names intro)
+foreach(n RANGE 1 8)
+  list(APPEND slide_names c${n}s1_beg c${n}s1_end)
+endforeach()
+set(slide_outputs ${slide_media}/slides.pal ${slide_media}/intro.mm ${slide_media}/intro.slp ${slide_media}/introback.slp
+    ${slide_media}/intro.bln ${slide_media}/intro.sin)
+foreach(n RANGE 1 8)
+  list(APPEND slide_outputs ${slide_media}/backgrd${n}.sin ${slide_media}/backgrd${n}.slp ${slide_media}/cam${n}.bln
+       ${slide_media}/c${n}s1_beg.mm ${slide_media}/c${n}s1_end.mm ${slide_media}/c${n}s1_beg.slp ${slide_media}/c${n}s1_end.slp)
+endforeach()
+set(slide_wavs ${CMAKE_BINARY_DIR}/samples-narration)
+set(narration ${FM_SAMPLES_DIR}/assets/original/Sound/campaign)
+set(slide_encode)
+set(slide_mp3)
+if(FM_FFMPEG AND has_lame GREATER -1)
+  foreach(name ${slide_names})
+    list(APPEND slide_mp3 ${narration}/${name}.mp3)
+    list(APPEND slide_encode COMMAND ${FM_FFMPEG} -nostdin -loglevel error -y -i ${slide_wavs}/${name}.wav
+         -map_metadata -1 -fflags +bitexact -flags:a +bitexact -codec:a libmp3lame -b:a 48k ${narration}/${name}.mp3)
+  endforeach()
+else()
+  message(STATUS "No MP3 encoder (ffmpeg with libmp3lame): the sample slide shows play without narration")
+endif()
+add_custom_command(OUTPUT ${slide_outputs} ${slide_mp3}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${slide_media} ${slide_wavs} ${narration}
+  COMMAND sampleslides ${slide_media} ${slide_wavs}
+  ${slide_encode}
+  DEPENDS sampleslides
+  COMMENT "Painting the sample slide shows and encoding their narration"
+  VERBATIM)
+add_custom_target(sample_slides DEPENDS ${slide_outputs} ${slide_mp3})
+add_dependencies(sample_data sample_slides)
