@@ -249,6 +249,8 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
     Editor::BuildWorld(state, false);
     Editor::LoadFields(state);
     HAL::TextInput::Want(HAL::TextInput::Kind::Text);
+    std::cout << "[Editor] Editing " << (path.empty() ? std::string("a new scenario") : path) << ", "
+              << state.file.width << "x" << state.file.height << " tiles" << std::endl;
     if (open_list) Editor::ShowOpenList(state);
     if (shell.tab >= 1 && shell.tab <= 10) {
         state.tab = shell.tab;

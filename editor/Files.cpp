@@ -112,10 +112,12 @@ bool SaveTo(State& state, const std::string& path, bool remember) {
         prepared.view_y = static_cast<int32_t>(std::clamp<int64_t>(rx, 0, std::max<int64_t>(h - 1, 0)));
     }
 
-    // Only the folder the file goes into, never a chain of them.
-    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    // Only the user's scenario folder is made (the platform takes it away while it is empty); a path
+    // elsewhere must name a folder that is there.
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path().lexically_normal();
+    const std::filesystem::path scenarios = (std::filesystem::path(Screens::ScenariosDir()) / "x").parent_path().lexically_normal();
     std::error_code ignored;
-    if (!parent.empty()) std::filesystem::create_directory(parent, ignored);
+    if (parent == scenarios) std::filesystem::create_directories(scenarios, ignored);
 
     std::string reason;
     if (!Scenario::Save(path, prepared, &reason)) {
@@ -123,6 +125,7 @@ bool SaveTo(State& state, const std::string& path, bool remember) {
         std::cerr << "[Editor] " << path << ": " << reason << "\n";
         return false;
     }
+    std::cout << "[Editor] Saved " << path << std::endl;
     state.file = std::move(prepared);
     if (remember) {
         state.path = path;
@@ -154,6 +157,7 @@ bool Open(State& state, const std::string& path) {
         std::cerr << "[Editor] " << path << ": " << reason << "\n";
         return false;
     }
+    std::cout << "[Editor] Opened " << path << std::endl;
     state.file = std::move(loaded);
     state.path = path;
     state.modified = 0;
