@@ -5,6 +5,7 @@
 #include "editor/Files.h"
 #include "editor/Interface.h"
 #include "editor/State.h"
+#include "platform/Gestures.h"
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
 #include "render/FogRenderer.h"
@@ -128,6 +129,37 @@ void Cursor(const HAL::Window& window, SDL_Renderer* sdl) {
     SDL_RenderCopy(sdl, atlas->texture, &src, &dst);
 }
 
+// The camera by the arrow keys, the frame's edge, a pad's right stick, a finger's pan and a pinch.
+void Steer(Editor::State& state, const HAL::Window& window, int64_t frame_us) {
+    const bool in_window = window.window && (SDL_GetWindowFlags(window.window) & SDL_WINDOW_MOUSE_FOCUS);
+    const SDL_Point keys = Direction(state, SDL_GetKeyboardState(nullptr), in_window && HAL::Touch::PointerIsMouse());
+    SDL_FPoint direction{static_cast<float>(keys.x), static_cast<float>(keys.y)};
+    const bool zooming = HAL::Pad::ZoomMode();
+    if (HAL::Pad::Connected() && !zooming) {
+        const SDL_FPoint lean = HAL::Pad::Lean(SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY);
+        direction.x += lean.x;
+        direction.y += lean.y;
+    }
+    float pan_x = 0, pan_y = 0;
+    HAL::Touch::TakePan(pan_x, pan_y);
+    MoveCamera(state, direction, frame_us, pan_x, pan_y);
+    float px = 0, py = 0;
+    const float pinch = HAL::Touch::TakePinch(px, py);
+    if (pinch != 1) {
+        int32_t gx = state.screen_width / 2, gy = state.screen_height / 2;
+        if (HAL::g_main) HAL::g_main->ToGame(static_cast<int32_t>(px), static_cast<int32_t>(py), gx, gy);
+        Editor::ZoomAbout(state, pinch, static_cast<float>(gx), static_cast<float>(gy));
+    }
+    if (zooming) {
+        const float v = HAL::Pad::Lean(SDL_CONTROLLER_AXIS_RIGHTX, SDL_CONTROLLER_AXIS_RIGHTY).y;
+        if (v != 0) {
+            const float seconds = static_cast<float>(std::clamp<int64_t>(frame_us, 0, 250000)) / 1e6f;
+            Editor::ZoomAbout(state, std::pow(2.5f, -v * seconds), static_cast<float>(state.view.x + state.view.w / 2),
+                              static_cast<float>(state.view.y + state.view.h / 2));
+        }
+    }
+}
+
 } // namespace
 
 int32_t AnimationMs(int64_t frame_us, bool screenshot) {
@@ -151,11 +183,11 @@ SDL_Point Direction(const Editor::State& state, const Uint8* keys, bool pointer_
     return d;
 }
 
-void MoveCamera(Editor::State& state, SDL_Point direction, int64_t frame_us, float pan_x, float pan_y) {
+void MoveCamera(Editor::State& state, SDL_FPoint direction, int64_t frame_us, float pan_x, float pan_y) {
     const float seconds = static_cast<float>(std::clamp<int64_t>(frame_us, 0, 250000)) / 1e6f;
     const float zoom = state.camera.zoom > 0 ? state.camera.zoom : 1;
-    const float mx = (static_cast<float>(direction.x) * kScrollPxPerSecond * seconds - pan_x) / zoom;
-    const float my = (static_cast<float>(direction.y) * kScrollPxPerSecond * seconds - pan_y) / zoom;
+    const float mx = (direction.x * kScrollPxPerSecond * seconds - pan_x) / zoom;
+    const float my = (direction.y * kScrollPxPerSecond * seconds - pan_y) / zoom;
     state.camera.camera_x += mx;
     state.camera.camera_y += my;
     state.camera.target_x = state.camera.camera_x;
@@ -268,6 +300,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
         const auto start = std::chrono::steady_clock::now();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
+            HAL::Touch::Note(event);
             window.TranslateEvent(event);
             Editor::HandleEvent(state, event);
         }
@@ -280,10 +313,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
 
         if (state.open && state.world) {
             ECS::Systems::AnimationSystem::Update(state.world->registry, AnimationMs(frame_us, capture));
-            if (state.modal == Editor::State::kNoDialog) {
-                const bool in_window = window.window && (SDL_GetWindowFlags(window.window) & SDL_WINDOW_MOUSE_FOCUS);
-                MoveCamera(state, Direction(state, SDL_GetKeyboardState(nullptr), in_window), frame_us, 0, 0);
-            }
+            if (state.modal == Editor::State::kNoDialog) Steer(state, window, frame_us);
         }
 
         const int32_t request = state.leave;

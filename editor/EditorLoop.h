@@ -58,8 +58,9 @@ int32_t AnimationMs(int64_t frame_us, bool screenshot);
 // plus the pointer within 2 pixels of the frame's edge when it is known, in the window and a mouse.
 SDL_Point Direction(const Editor::State& state, const Uint8* keys, bool pointer_in_window);
 
-// 900 world pixels a second at zoom 1 each way of the direction, less the touch pan (frame pixels).
-void MoveCamera(Editor::State& state, SDL_Point direction, int64_t frame_us, float pan_x, float pan_y);
+// 900 world pixels a second at zoom 1 each way of the direction (keys and edge, plus a pad's lean), less
+// the touch pan (pixels), over the frame time held to 0 .. 250 ms.
+void MoveCamera(Editor::State& state, SDL_FPoint direction, int64_t frame_us, float pan_x, float pan_y);
 
 void ClampToMap(Editor::State& state);
 

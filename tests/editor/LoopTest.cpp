@@ -52,18 +52,18 @@ TEST_F(EditorTest, TheCameraMovesNineHundredPixelsASecondOverTheZoomHeldToAQuart
     for (float zoom : {1.0f, 0.5f, 1.25f}) {
         state.camera.zoom = zoom;
         state.camera.camera_x = state.camera.camera_y = 0;
-        App::MoveCamera(state, SDL_Point{-1, 1}, 100000, 0, 0);
+        App::MoveCamera(state, SDL_FPoint{-1, 1}, 100000, 0, 0);
         EXPECT_FLOAT_EQ(state.camera.camera_x, -90 / zoom);
         EXPECT_FLOAT_EQ(state.camera.camera_y, 90 / zoom);
         EXPECT_FLOAT_EQ(state.camera.target_x, state.camera.camera_x);
         // A frame that counted a whole test play moves as far as a quarter second.
         state.camera.camera_x = 0;
-        App::MoveCamera(state, SDL_Point{1, 0}, 30000000, 0, 0);
+        App::MoveCamera(state, SDL_FPoint{1, 0}, 30000000, 0, 0);
         EXPECT_FLOAT_EQ(state.camera.camera_x, 225 / zoom);
     }
     state.camera.zoom = 1;
     state.camera.camera_x = 0;
-    App::MoveCamera(state, SDL_Point{0, 0}, 0, 12, -4);  // a touch pan drags the map with the finger
+    App::MoveCamera(state, SDL_FPoint{0, 0}, 0, 12, -4);  // a touch pan drags the map with the finger
     EXPECT_FLOAT_EQ(state.camera.camera_x, -12);
     EXPECT_FLOAT_EQ(state.camera.camera_y, 90 / 1.25f + 4);
 }
@@ -72,11 +72,11 @@ TEST_F(EditorTest, PanningStopsWhereTheViewsCentreReachesTheMapsOuterCorner) {
     editor_test::Open(state, Blank(60, 40), 800, 600);  // a world 40 wide and 60 high
     const float cx = float(state.view.x) + float(state.view.w) / 2, cy = float(state.view.y) + float(state.view.h) / 2;
     state.camera.zoom = 1;
-    for (int i = 0; i < 200; ++i) App::MoveCamera(state, SDL_Point{1, 1}, 250000, 0, 0);
+    for (int i = 0; i < 200; ++i) App::MoveCamera(state, SDL_FPoint{1, 1}, 250000, 0, 0);
     App::ClampToMap(state);
     EXPECT_FLOAT_EQ(state.camera.camera_x, 40 * 48 - cx);
     EXPECT_FLOAT_EQ(state.camera.camera_y, (40 + 60) * 24 - cy);
-    for (int i = 0; i < 400; ++i) App::MoveCamera(state, SDL_Point{-1, -1}, 250000, 0, 0);
+    for (int i = 0; i < 400; ++i) App::MoveCamera(state, SDL_FPoint{-1, -1}, 250000, 0, 0);
     App::ClampToMap(state);
     EXPECT_FLOAT_EQ(state.camera.camera_x, -60 * 48 - cx);
     EXPECT_FLOAT_EQ(state.camera.camera_y, -cy);
