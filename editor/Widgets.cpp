@@ -46,6 +46,16 @@ Screens::DropDown OpenShape(const Ui& ui) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// A typed character the limit cut short is dropped whole.
+void DropCutCharacter(std::string& text) {
+    size_t lead = text.size();
+    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead == 0) return;
+    const unsigned char b = static_cast<unsigned char>(text[lead - 1]);
+    const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (text.size() - (lead - 1) < need) text.resize(lead - 1);
+}
+
 } // namespace
 
 const Screens::Theme& ThemeOf(const Ui& ui) {
@@ -199,17 +209,7 @@ bool Field(Ui& ui, const SDL_Rect& rect, std::string& text, size_t limit, bool n
                 appended = true;
             }
         }
-        // A typed character cut by the limit is dropped whole.
-        if (!numeric && appended) {
-            size_t keep = text.size();
-            size_t lead = keep;
-            while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
-            if (lead > 0) {
-                const unsigned char b = static_cast<unsigned char>(text[lead - 1]);
-                const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-                if (keep - (lead - 1) < need) text.resize(lead - 1);
-            }
-        }
+        if (!numeric && appended) DropCutCharacter(text);
         return appended;
     }
     if (e.type == SDL_KEYDOWN) {
@@ -257,6 +257,7 @@ bool TextBox(Ui& ui, const SDL_Rect& rect, std::string& text) {
     if (e.type == SDL_TEXTINPUT) {
         ui.click_used = true;
         for (const char* p = e.text.text; *p && text.size() < kTextBoxLimit; ++p) text.push_back(*p);
+        DropCutCharacter(text);
         return true;
     }
     if (e.type == SDL_KEYDOWN) {

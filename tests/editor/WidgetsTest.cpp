@@ -101,6 +101,11 @@ TEST_F(WidgetsTest, ATextBoxIsFullAt4095Bytes) {
     EXPECT_EQ(text.back(), '\n');
     EXPECT_TRUE(box(Typed("yz")));
     EXPECT_EQ(text.size(), 4095u);
+    // A character the limit would cut goes whole or not at all.
+    text.resize(4094);
+    EXPECT_TRUE(box(Typed("\xC3\xA9")));
+    EXPECT_EQ(text.size(), 4094u);
+    text.push_back('\n');
     EXPECT_TRUE(box(Key(SDLK_KP_ENTER)));
     EXPECT_EQ(text.size(), 4095u);
     EXPECT_EQ(text.back(), '\n');
