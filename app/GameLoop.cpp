@@ -64,10 +64,7 @@ int64_t SteadyNs() {
 std::unique_ptr<ECS::Simulation> NewWorld() {
     auto world = std::make_unique<ECS::Simulation>();
     world->takesProcessQueue = true;
-    world->mapTexts = [](uint32_t id, std::string& text) {
-        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
-    };
+    world->mapTexts = HAL::GameDataText;
     return world;
 }
 

@@ -717,4 +717,9 @@ SDL_Texture* TextureManager::Find(const std::string& name) const {
     return found == textures.end() ? nullptr : found->second;
 }
 
+bool GameDataText(uint32_t id, std::string& text) {
+    const GraphicCache& cache = GraphicCache::Get();
+    return cache.game_data_open && DrsReadText(cache.game_data, id, text);
+}
+
 } // namespace HAL

@@ -302,4 +302,8 @@ struct TextureManager {
     void RendererGone(SDL_Renderer* gone);
 };
 
+// Text resource id of the cache's game-data archive (the map scripts a world generates from); false when
+// the archive is not open or lacks the id. What every world the shell makes reads its map texts through.
+bool GameDataText(uint32_t id, std::string& text);
+
 } // namespace HAL

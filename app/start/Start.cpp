@@ -2,6 +2,7 @@
 
 #include "app/Data.h"
 #include "app/Frame.h"
+#include "app/Game.h"
 #include "app/Loops.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
@@ -114,6 +115,32 @@ int32_t RunLocal(HAL::Window& window, Rendering::Renderer& renderer, const Core:
     }
     Core::g_local = Core::kDefaultLocalPlayer;
     return answer;
+}
+
+// What the editor loop takes of the launch options and of the shell's own loops: the frame size (the
+// launch's with "--editor", else the profile's), the start tab and tile, the capture, and the test play,
+// which runs the game once on a fresh local session with the profile's screen size.
+EditorShell ShellFor(HAL::Window& window, Rendering::Renderer& renderer, const Launch& launch) {
+    EditorShell shell;
+    const Core::Profile::Options& profile = Core::Profile::Current();
+    shell.width = launch.editor ? launch.width : profile.screen_width;
+    shell.height = launch.editor ? launch.height : profile.screen_height;
+    shell.tab = launch.editor_tab;
+    shell.look_x = launch.look_x;
+    shell.look_y = launch.look_y;
+    shell.frames = launch.frames;
+    shell.screenshot = launch.screenshot;
+    shell.test_play = [&window, &renderer, &launch](const Core::GameSetup& setup) {
+        Net::Session session;
+        Launch game = launch;
+        game.game = 0;
+        return RunGame(window, renderer, setup, session, game, Play{});
+    };
+    shell.scripted = [](SDL_Event& first, SDL_Event& second) { return ScriptedClick(first, second); };
+    shell.script_done = [] { return g_script.position >= g_script.steps.size(); };
+    shell.hold = [](FrameClock::time_point start) { HoldFrame(start); };
+    shell.frame_time_us = Game::FrameTimeUs;
+    return shell;
 }
 
 // The progress book learns a won campaign member.
@@ -316,8 +343,8 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
         }
         case Screens::Request::kEditorNew:
         case Screens::Request::kEditorOpen: {
-            const bool go_on = RunEditor(window, renderer, request.path, request.kind == Screens::Request::kEditorOpen,
-                                         launch.editor_tab);
+            const bool go_on = RunEditor(window, ShellFor(window, renderer, launch), request.path,
+                                         request.kind == Screens::Request::kEditorOpen);
             Core::g_local = Core::kDefaultLocalPlayer;
             if (!go_on) return;
             Screens::Open(Screens::kMainScreen);
@@ -402,7 +429,7 @@ int Main(int argc, char** argv) {
         return status;
     }
     if (launch.editor) {
-        RunEditor(window, renderer, launch.editor_file, false, launch.editor_tab);
+        RunEditor(window, ShellFor(window, renderer, launch), launch.editor_file, false);
     } else if (launch.game) {
         Play play;
         play.saved_game = launch.load;

@@ -209,6 +209,48 @@ for c in range(1, 14):
 for i, text in list(tech_tree.items()) + sorted(make_techtree.node_strings().items()):
     put(i, text)
 
+# The scenario editor: its tabs and their help lines, the menu, the file dialogs and notices, the units,
+# diplomacy and messages panels, and the player names its lists show.
+editor_texts = {
+    10010: "Map", 10011: "Terrain", 10012: "Players", 10013: "Units", 10018: "Diplomacy", 10019: "Victory",
+    10017: "Options", 10015: "Messages", 10016: "Cinematics", 10021: "Triggers", 10020: "Menu", 4009: "?",
+    30500: "Make a blank or a generated map", 30501: "Paint terrain, raise the ground, lay cliffs, copy areas",
+    30502: "Set each player's name, civilisation, colour, age and stockpiles",
+    30503: "Place, move, turn and delete units, buildings and other objects",
+    30504: "Units", 30505: "Write the scenario's instructions, hints, victory, loss and history texts",
+    30506: "Choose the scenario's movies and map picture", 30507: "Choose the techs, units and buildings players may not have",
+    30508: "Set how each player stands towards the others", 30509: "Choose how the scenario is won",
+    30510: "Make triggers: conditions on the game and the effects they start",
+    30640: "Save, open, test-play or leave the scenario",
+    9283: "Leave the editor", 9281: "Save", 9282: "Save as", 9285: "Open", 9262: "New scenario",
+    9286: "Test play", 9284: "Close the menu", 9287: "This scenario has changes that are not saved. Save them first?",
+    9412: "Name of the scenario:", 9415: "Type a plain file name: no folders, no dots at its ends",
+    9422: "Scenarios", 9423: "The scenario could not be opened", 2403: "The scenario could not be saved",
+    1104: "The scenario is saved",
+    10102: "Nature", 10103: "Place", 10104: "Delete", 10105: "Move", 10106: "Rotate", 10108: "Look inside",
+    10109: "Objects inside", 10110: "Delete the chosen one",
+    10111: "Units", 10112: "Buildings", 10113: "Other", 10114: "Heroes",
+    30554: "Click an object to see what it holds inside", 30555: "Click an object to delete it",
+    30556: "Click the map to place the chosen object", 30557: "Drag an object to move it",
+    30558: "Click an object to turn it", 30559: "Choose the object to place",
+    30560: "The player whose objects are placed", 30561: "List the units", 30562: "List the buildings",
+    30563: "List the heroes", 30564: "List trees, mines, animals and other objects",
+    10701: "Ally", 10702: "Neutral", 10703: "Enemy", 10704: "Allied victory",
+    30625: "The player whose stances are set", 30626: "Shares the victory of its allies",
+    30627: "Allied towards this player", 30628: "Neutral towards this player", 30629: "Enemy of this player",
+    10808: "Victory", 10809: "Loss", 10810: "String id",
+    30592: "The instructions shown before the scenario starts", 30593: "The hints the players may read",
+    30594: "The text shown when the scenario is won", 30595: "The text shown when the scenario is lost",
+    30596: "The history of the scenario", 30598: "A string table id shown instead of the typed text; empty for none",
+}
+for p in range(1, 9):
+    editor_texts[10340 + p] = f"Player {p}"
+for i, t in editor_texts.items():
+    put(i, t)
+# Font 5 sets the editor's controls in rows of 22 pixels and the lists' rows of 18 with the baseline 12 down
+# (the lobby's and the setup screen's too): 12 points, 19 high, where 20 points stood above every box.
+put(111 + 3 * 5, "12")
+
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
 # 251..253 are mouse buttons, which the game-command scan leaves to the mouse handling.

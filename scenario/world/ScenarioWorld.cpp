@@ -149,22 +149,11 @@ Scenario::File Turned(const Scenario::File& file) {
                 out.elevation[to] = file.elevation[from];
             }
     }
-    const Fixed32 across = Fixed32::FromInt(w);
     for (Scenario::Player& p : out.players) {
-        for (Scenario::Unit& u : p.units) {
-            const Fixed32 x = u.x;
-            u.x = u.y;
-            u.y = across - x;
-        }
-        const Fixed32 cx = p.camera_x;
-        p.camera_x = p.camera_y;
-        p.camera_y = across - cx;
+        for (Scenario::Unit& u : p.units) TurnPosition(w, u.x, u.y);
+        TurnPosition(w, p.camera_x, p.camera_y);
     }
-    const auto tile = [w](int32_t& x, int32_t& y) {
-        const int32_t ox = x;
-        x = y;
-        y = static_cast<int32_t>(w - 1 - ox);
-    };
+    const auto tile = [w](int32_t& x, int32_t& y) { TurnTile(w, x, y); };
     if (out.view_x >= 0 && out.view_y >= 0) tile(out.view_x, out.view_y);
     const auto area = [w](Scenario::Area& a) {
         if (a.x0 < 0 || a.y0 < 0 || a.x1 < 0 || a.y1 < 0) return;

@@ -4,6 +4,7 @@
 //
 //   Turned      a copy of the scenario a quarter turn round: scenario tile (x, y) of a map W wide is
 //               grid tile (y, W - 1 - x); object positions (x, y) become (y, W - x)
+//   TurnTile, UnturnTile, TurnPosition, UnturnPosition   that turn for one tile or position, and back
 //   TerrainOf   the terrain type a scenario terrain number is played as
 //   Place       the entity of one object: a cliff piece, a finished building, a unit, or a map object
 //   Remove      takes such an entity (with what it holds) out of the world again
@@ -35,6 +36,27 @@ inline constexpr std::array<int32_t, 7> kWildClasses = {9, 10, 11, 29, 38, 42, 5
 inline constexpr std::array<int32_t, 10> kNeverCapturable = {1, 9, 10, 11, 14, 38, 40, 41, 42, 58};
 
 Scenario::File Turned(const Scenario::File& file);
+
+inline void TurnTile(int64_t w, int32_t& x, int32_t& y) {
+    const int32_t ox = x;
+    x = y;
+    y = static_cast<int32_t>(w - 1 - ox);
+}
+inline void UnturnTile(int64_t w, int32_t& x, int32_t& y) {
+    const int32_t oy = y;
+    y = x;
+    x = static_cast<int32_t>(w - 1 - oy);
+}
+inline void TurnPosition(int64_t w, Core::Fixed32& x, Core::Fixed32& y) {
+    const Core::Fixed32 ox = x;
+    x = y;
+    y = Core::Fixed32::FromInt(w) - ox;
+}
+inline void UnturnPosition(int64_t w, Core::Fixed32& x, Core::Fixed32& y) {
+    const Core::Fixed32 oy = y;
+    y = x;
+    x = Core::Fixed32::FromInt(w) - oy;
+}
 
 // Through the world's terrain table; Grass1 when nothing matches.
 Core::TerrainType TerrainOf(const Data& data, int32_t number);

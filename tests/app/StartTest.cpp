@@ -53,7 +53,8 @@ constexpr const char* kMenus = "[App] The menus are not built yet.\n";
 // Every started game says so on standard output; a game without a screenshot runs until its window closes.
 constexpr const char* kGameLine = "[Simulation] World initialized.\n";
 constexpr const char* kGameReady = "[Renderer] Art ready: ";
-constexpr const char* kEditorLine = "[App] The scenario editor is not built yet.\n";
+// The opened editor says so on standard output; it runs until its window closes.
+constexpr const char* kEditorLine = "[Editor] Editing ";
 
 TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
     const Ran r = app_test::Run(Tree(), "");
@@ -147,12 +148,13 @@ TEST_P(StartMode, IsTheFirstThatMatches) {
 INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
         Mode{"a verification run of no ticks is none", "--verify 0", 0, {kMenus}, {"[Verify]"}, ", game 800x600"},
         Mode{"a verification run opens no window", "--verify 3", 255, {"[Verify] "}, {"[Screens]", kMenus}, ""},
-        Mode{"the editor before the game", "--game --editor", 0, {kEditorLine}, {kMenus}, ", game 1024x768", {kGameLine}},
+        Mode{"the editor before the game", "--game --editor", 0, {}, {kMenus, "[Editor]"}, ", game 1024x768", {kGameLine},
+         kEditorLine},
         Mode{"one game", "--game", 0, {}, {kMenus, "[Movies]"}, ", game 1024x768", {}, kGameReady},
         // This folder has no campaign media: each show is skipped without a word.
         Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 0,
-         {}, {kEditorLine, kMenus, "[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
-         {kGameLine, "[App] Slides", "[App] Wrote screenshot"}},
+         {}, {kMenus, "[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
+         {kGameLine, kEditorLine, "[App] Slides", "[App] Wrote screenshot"}},
         Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {}, {kMenus, "[App] Slide"}, ", game 800x600",
          {"[App] Slides"}},
         Mode{"a show by its plain name", "--slides ending", 0, {}, {"[App] Slide"}, ", game 800x600", {"[App] Slides"}},
