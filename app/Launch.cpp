@@ -370,6 +370,8 @@ void ParseFlags(int argc, char** argv, Launch& l) {
             Say("unknown argument \"" + std::string(o) + "\"; skipped");
             continue;
         }
+        // A verification run asked for, even with no count or a bad one, never falls back to the menus.
+        if (o == "--verify") l.verify_given = 1;
         if (!has_value) {
             Say(std::string(o) + " needs a value; ignored");
             continue;

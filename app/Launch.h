@@ -84,6 +84,7 @@ struct Launch {
     std::string slides;
     int32_t slide = 0;
     int32_t verify = 0;
+    uint8_t verify_given = 0;    // "--verify" on the command line, whatever its count
     uint8_t fps = 0;
     uint8_t game = 0;
     uint8_t widescreen = 0;

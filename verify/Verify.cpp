@@ -2,15 +2,6 @@
 
 #include <cstdio>
 
-namespace Verify {
-
-int Run(int32_t) {
-    std::fprintf(stderr, "[Verify] The verification suite is not built yet; no check can run.\n");
-    return -1;
-}
-
-} // namespace Verify
-
 namespace Verify::Stress {
 
 void Populate(ECS::Simulation&) {

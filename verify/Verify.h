@@ -1,6 +1,7 @@
 // Verify — the verification suite that "--verify" runs without a window.
 //
-//   Run            the selected checks for a number of ticks, one line each; 0 when all passed, 3 otherwise
+//   Run            the checks RSG_VERIFY_ONLY selects (all when unset), in their fixed order, one line
+//                  each on standard output; 0 when every one passed, 3 otherwise
 //   Stress         armies filling a world for "--stress"
 //   AIGame::Trace  a computer player's state once a game minute, for RSG_AI_TRACE
 #pragma once
@@ -11,7 +12,9 @@ namespace ECS { struct Simulation; class Registry; }
 
 namespace Verify {
 
-// Not built yet: says so and answers -1, the failed start-up.
+// The selection: unset, every check; set (even to ""), the checks whose name framed by commas occurs in
+// the value framed by commas, case for case. 3 also when the value selects nothing or holds a word that
+// names no check (each said on standard error). The tick count goes to the determinism check.
 int Run(int32_t ticks);
 
 namespace Stress {

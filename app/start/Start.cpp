@@ -374,8 +374,9 @@ int Main(int argc, char** argv) {
     if (launch.host_port != 0 || !launch.join.empty()) {
         if (!RunLobby(session, launch.setup, launch.host_port, launch.players, launch.join)) return -1;
     }
-    if (launch.verify >= 1) {
-        status = Verify::Run(launch.verify);
+    if (launch.verify_given) {
+        // A count below 1 was named by the option's reader; a run that cannot be made fails as one.
+        status = launch.verify >= 1 ? Verify::Run(launch.verify) : 3;
         Net::Leave(session);
         return status;
     }

@@ -8,6 +8,11 @@
 #include "sim/map/KeyHeap.h"
 #include "sim/map/Regions.h"
 #include "sim/map/SearchCache.h"
+#include "sim/map/Searched.h"
+
+namespace Pathfinding {
+std::atomic<int64_t> g_searched{0};
+} // namespace Pathfinding
 
 namespace Pathfinding::AStar {
 
@@ -500,6 +505,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     tr.budgetHit = budgetHit ? 1 : 0;
     tr.budget = budget;
     tr.expansions = count;
+    g_searched.fetch_add(count, std::memory_order_relaxed);
     if (!reads.pass) Core::Costs::CountRoute(count);  // searches ahead are counted by the thread that asked
     tr.cost = nodes[static_cast<size_t>(end)].cost;
     if (end == startTile) return {};

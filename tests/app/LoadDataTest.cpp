@@ -21,8 +21,8 @@ using app_test::kGame;
 using app_test::kTables;
 using app_test::Ran;
 
-// A verification run ends before any window.
-Ran Start(const fs::path& folder) { return app_test::Run(folder, "--verify 1"); }
+// A verification run ends before any window; a selection of no check ends it before the first world.
+Ran Start(const fs::path& folder) { return app_test::Run(folder, "--verify 1", {{"RSG_VERIFY_ONLY", "nosuch"}}); }
 
 // A game folder whose tables are the sample set's, without the named ones; its archives are the build's,
 // without gamedata.drs when asked.
@@ -46,11 +46,11 @@ fs::path Tree(const std::vector<std::string>& without_tables, bool game_data = t
 
 constexpr const char* kNoUnits = "[App] Failed to load unit definitions.\n";
 constexpr const char* kNoRules = "[App] Failed to load the game rules.\n";
-constexpr const char* kNotBuilt = "[Verify] The verification suite is not built yet";
+constexpr const char* kNotBuilt = "[Verify] RSG_VERIFY_ONLY selects no check";
 
 TEST(LoadData, TheSampleSetLoadsWhole) {
     const Ran r = Start(Tree({}));
-    EXPECT_EQ(r.status, 255);  // the verification suite is not built
+    EXPECT_EQ(r.status, 3);  // the selection names no check
     EXPECT_TRUE(Has(r.out, "[Media] Loaded")) << r.out;
     EXPECT_TRUE(Has(r.out, "[HAL] Game data archive: ")) << r.out;
     EXPECT_FALSE(Has(r.err, "Failed")) << r.err;
@@ -82,7 +82,7 @@ TEST(LoadData, WithoutRulesTheLaterTablesAreNeverRead) {
 
 TEST(LoadData, OptionalTablesMissingAreNamedAndTheStartGoesOn) {
     const Ran r = Start(Tree({"ai.json", "strings.json", "hotkeys.json", "shadows.json"}));
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 3);
     for (const char* line : {"[AI] Cannot open ../assets/extracted_data/ai.json\n",
                              "[Strings] Cannot open ../assets/extracted_data/strings.json\n",
                              "[Hotkeys] Failed to open ../assets/extracted_data/hotkeys.json\n",
@@ -93,7 +93,7 @@ TEST(LoadData, OptionalTablesMissingAreNamedAndTheStartGoesOn) {
 
 TEST(LoadData, WithoutTheGameDataArchiveTheStartGoesOn) {
     const Ran r = Start(Tree({}, false));
-    EXPECT_EQ(r.status, 255);
+    EXPECT_EQ(r.status, 3);
     EXPECT_TRUE(Has(r.err, "../assets/original/Data/gamedata.drs")) << r.err;
     EXPECT_FALSE(Has(r.out, "Game data archive")) << r.out;
     EXPECT_FALSE(Has(r.err, "[App] Failed")) << r.err;

@@ -128,6 +128,7 @@ struct Mode {
     const char* out;  // a part of the window line, or "" for no window
     std::vector<std::string> not_out = {};
     const char* close_after = "";  // the window is closed once standard output holds this
+    std::map<std::string, std::string> env = {};
 };
 
 void PrintTo(const Mode& c, std::ostream* os) { *os << c.name; }
@@ -136,7 +137,7 @@ class StartMode : public testing::TestWithParam<Mode> {};
 
 TEST_P(StartMode, IsTheFirstThatMatches) {
     const Mode& c = GetParam();
-    const Ran r = app_test::Run(Tree(), c.args, {}, c.close_after);
+    const Ran r = app_test::Run(Tree(), c.args, c.env, c.close_after);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
@@ -146,8 +147,10 @@ TEST_P(StartMode, IsTheFirstThatMatches) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
-        Mode{"a verification run of no ticks is none", "--verify 0", 0, {kMenus}, {"[Verify]"}, ", game 800x600"},
-        Mode{"a verification run opens no window", "--verify 3", 255, {"[Verify] "}, {"[Screens]", kMenus}, ""},
+        Mode{"a verification run of no ticks fails at once", "--verify 0", 3, {}, {"[Verify]", kMenus}, ""},
+        Mode{"a verification run of a word fails at once", "--verify many", 3, {"\"many\": no number"}, {kMenus}, ""},
+        Mode{"a verification run opens no window", "--verify 3", 3, {"[Verify] RSG_VERIFY_ONLY selects no check"},
+             {"[Screens]", kMenus}, "", {}, "", {{"RSG_VERIFY_ONLY", "nosuch"}}},
         Mode{"the editor before the game", "--game --editor", 0, {}, {kMenus, "[Editor]"}, ", game 1024x768", {kGameLine},
          kEditorLine},
         Mode{"one game", "--game", 0, {}, {kMenus, "[Movies]"}, ", game 1024x768", {}, kGameReady},
@@ -218,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Ending{"after one game", "--game", {}, {"device", "window", "quit"}, kGameReady},
                     // A slide show goes straight to the window's end, whose quit closes the device.
                     Ending{"after a slide show", "--slides c1s1_beg", {}, {"window", "quit"}},
-                    Ending{"after a verification run", "--verify 1", {}, {}},
+                    Ending{"after a verification run", "--verify 0", {}, {}},
                     Ending{"without the graphics archive", "", {"graphics.drs"}, {"window", "quit"}}),
     [](const testing::TestParamInfo<Ending>& info) { return Named(info.param.name); });
 

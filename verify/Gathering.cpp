@@ -1,0 +1,9 @@
+// Gathering: not built yet.
+#include "verify/Checks.h"
+#include "verify/Shared.h"
+
+namespace Verify {
+
+bool CheckGathering() { return NotBuilt("gathering"); }
+
+} // namespace Verify

@@ -1,0 +1,9 @@
+// Technologies: not built yet.
+#include "verify/Checks.h"
+#include "verify/Shared.h"
+
+namespace Verify {
+
+bool CheckTechs() { return NotBuilt("techs"); }
+
+} // namespace Verify
