@@ -160,3 +160,34 @@ inline std::string StyleText(const Style& s) {
 }
 
 } // namespace Core::ScreenStyles
+
+namespace Core::ScreenStyles {
+
+// The main menu's carved signs as the sample art draws them, for the main-menu picture (which shows each
+// sign at rest) and the sign art (its looks under the pointer, pressed and open). A sign's frames all
+// cover the same shape, the one the menu's hit test reads.
+enum class SignShape : uint8_t { Banner, PointRight, PointLeft, Plaque };
+struct Sign {
+    int32_t x = 0, y = 0;              // where the sign's frames put their hotspot
+    int32_t left = 0, top = 0, w = 0, h = 0;  // the sign's box on the screen
+    SignShape shape = SignShape::Plaque;
+    int32_t base = 0;                  // the sign art's base frame f (f + 1 under the pointer, f + 2 pressed)
+    int32_t open = -1;                 // the frame shown while the sign's sub-menu or overlay is open
+};
+inline constexpr uint32_t kSignArt = 50231;
+inline constexpr int32_t kSignFrames = 49;
+inline constexpr int32_t kSignCorner = 7;  // cut corners: a sign's box is clear there
+inline constexpr Sign kSigns[8] = {
+    {306, 7, 290, 7, 162, 128, SignShape::Banner, 10, 13},
+    {258, 214, 238, 214, 148, 44, SignShape::PointRight, 14, 17},
+    {268, 364, 248, 364, 114, 44, SignShape::PointLeft, 18, -1},
+    {0, 4, 0, 4, 128, 44, SignShape::Plaque, 22, -1},
+    {194, 271, 170, 271, 124, 42, SignShape::PointLeft, 26, 29},
+    {100, 161, 100, 161, 116, 44, SignShape::PointRight, 30, -1},
+    {97, 344, 97, 344, 108, 44, SignShape::Plaque, 34, -1},
+    {0, 533, 0, 533, 160, 62, SignShape::Plaque, 46, -1},
+};
+// The board under the main menu's help text.
+inline constexpr int32_t kHelpBoard[4] = {386, 496, 392, 100};
+
+} // namespace Core::ScreenStyles

@@ -469,6 +469,7 @@ std::string MakeInterface(Making& m) {
         screens.backgrounds.push_back({std::to_string(picture.id), sheets[picture.id][0], ScreenPalette(picture.palette)});
     }
     sheets[Styles::kWidgetArt] = WidgetArt();
+    sheets[Styles::kSignArt] = SignArt();
     screens.widgets = sheets[Styles::kWidgetArt];
     screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {
