@@ -11,7 +11,7 @@
 namespace Core::ScreenStyles {
 
 // The look a picture is drawn in: each family has its own ground, border and motif.
-enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map };
+enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map, Credits };
 
 // The palettes of the screens: one per family group, all with the same layout of ramps (below), so
 // the widget art reads in each.
@@ -72,6 +72,7 @@ inline constexpr Picture kPictures[] = {
     {52115, 1920, 1080, Family::Editor, kEditorPalette},
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
+    {52118, 800, 600, Family::Credits, kMenuPalette},  // the credits, written into the picture
 };
 
 using Rgb = std::array<uint8_t, 3>;
@@ -118,7 +119,7 @@ inline constexpr Style kStyles[] = {
     Menu(50052, 52101),  // scenario lists, aftermath
     Menu(50053, 52101),  // setup, lobby, join status
     Menu(50054, 52101),  // campaign editor
-    Menu(50059, 52101),  // credits
+    Menu(50059, 52118),  // credits
     Menu(50060, 52101),  // briefing
     Menu(50062, 52101),  // history
     Menu(50083, 52102),  // the multiplayer overlay's dialog (centred)

@@ -10,11 +10,13 @@
 #include "core/ScreenStyleTable.h"
 #include "screens/kit/ScreenText.h"
 #include "tests/screens/KitFixture.h"
+#include "tools/samples/PngWriter.h"
 #include "ui/TextRenderer.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 
 namespace {
@@ -51,6 +53,22 @@ double Luminance(uint32_t argb) {
     return 0.2126 * lin(argb >> 16) + 0.7152 * lin(argb >> 8) + 0.0722 * lin(argb);
 }
 uint32_t Argb(SDL_Color c) { return fm_test::Argb(c.r, c.g, c.b); }
+
+// For a person to look at: FM_GALLERY_DIR names a folder (the build's gallery target sets it).
+void Keep(const fm_test::Picture& p, const std::string& name) {
+    const char* dir = std::getenv("FM_GALLERY_DIR");
+    if (!dir || !*dir) return;
+    std::vector<uint8_t> rgba(p.pixels.size() * 4);
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        rgba[4 * i] = uint8_t(p.pixels[i] >> 16), rgba[4 * i + 1] = uint8_t(p.pixels[i] >> 8);
+        rgba[4 * i + 2] = uint8_t(p.pixels[i]), rgba[4 * i + 3] = 255;
+    }
+    std::string why;
+    const Samples::Bytes png = Samples::PngBytes(p.width, p.height, rgba, why);
+    std::filesystem::create_directories(dir);
+    std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
 
 // The sample set's interface archive and fonts in an 800 x 600 frame, the screens prepared by Init.
 class MenusTest : public fm_test::SdlWindow {
@@ -231,6 +249,7 @@ TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
     const int32_t hx = hovered.left + hovered.w / 2, hy = hovered.top + hovered.h - 6;
     const fm_test::Picture away = Drawn(760, 300);
     const fm_test::Picture over = Drawn(hx, hy);
+    Keep(over, "menus-main");
     EXPECT_GT(fm_test::ColourCounts(away, {0, 0, 800, 600}).size(), 40u) << "the background is a picture";
     // The hovered sign is drawn over the background's; nothing else changes outside the help board.
     EXPECT_NE(away.At(hx, hy), over.At(hx, hy));
@@ -268,6 +287,7 @@ TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
 
     Menu().single_open = true;
     const fm_test::Picture sub = Drawn(600, 170);
+    Keep(sub, "menus-single");
     for (size_t i = 0; i < kSingleItems.size(); ++i) {
         SCOPED_TRACE(i);
         const SDL_Rect r{kSubX, kSingleItems[i].y, kSubW, kSubH};
@@ -277,6 +297,28 @@ TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
     const St::Sign& single = St::kSigns[0];
     EXPECT_NE(sub.At(single.left + single.w / 2, single.top + 60), away.At(single.left + single.w / 2, single.top + 60))
         << "the open sub-menu's sign look";
+}
+
+// The credits: a picture with our own credits written into it, left by any key or click.
+TEST_F(MenusTest, TheCreditsShowTheirPictureUntilAKeyOrClick) {
+    Screens::Open(kCreditsScreen);
+    const fm_test::Picture p = Drawn(0, 0);
+    Keep(p, "menus-credits");
+    const std::map<uint32_t, int64_t> colours = fm_test::ColourCounts(p, {0, 0, 800, 600});
+    EXPECT_GT(colours.size(), 20u) << "a picture, not a flat fill";
+    const Theme theme = MakeTheme(50059, 800, 600, false);
+    ASSERT_GT(theme.background, 0);
+    EXPECT_NE(theme.background, MakeTheme(50051, 800, 600, false).background) << "a picture of its own";
+    // The title's letters: dark ink in the title's band, none in the margin beside it.
+    int64_t title = 0, margin = 0;
+    for (const auto& [colour, n] : fm_test::ColourCounts(p, {200, 70, 400, 49}))
+        if (Luminance(colour) < 0.05) title += n;
+    for (const auto& [colour, n] : fm_test::ColourCounts(p, {30, 70, 100, 49}))
+        if (Luminance(colour) < 0.05) margin += n;
+    EXPECT_GT(title, 2000);
+    EXPECT_EQ(margin, 0);
+    HandleEvent(Key(SDLK_SPACE));
+    EXPECT_EQ(S().screen, kMainScreen);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -407,6 +449,7 @@ TEST_F(MenusTest, StartDrawsTheSameGameFromTheSameSeedInSlotOrder) {
 
 TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
     Setup::OpenSingle(0);
+    Keep(Drawn(700, 150), "menus-setup");
     Setup::g_seed = [] { return 777u; };
     EXPECT_EQ(S().screen, kSetupScreen);
     HandleEvent(Press(300, 560));  // over Cancel
@@ -473,6 +516,7 @@ TEST_F(MenusTest, TheSavedGameListChoosesLoadOrPlayBack) {
     Click(100, 565);
     EXPECT_EQ(TakeRequest().kind, Request::kPlayRecording) << "a recording in multiplayer mode still plays";
     const fm_test::Picture p = Drawn(0, 0);
+    Keep(p, "menus-files");
     EXPECT_GT(fm_test::ColourCounts(p, {0, 0, 800, 600}).size(), 40u);
 
     std::filesystem::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 namespace Samples {
 
@@ -89,6 +90,7 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
             }
             case S::Family::MainMenu: index = Shade(R::kGround, R::kGroundShades, 12 + t / 10); break;
             case S::Family::Notice:
+            case S::Family::Credits:
             case S::Family::Map: index = Shade(R::kCream, R::kCreamShades, 14 + t / 18); break;
             case S::Family::Dialog: {
                 // Planks with a grain that runs down them.
@@ -145,6 +147,57 @@ void Border(SlpPicture& p, int32_t b) {
     }
 }
 
+// A 5 x 7 capital alphabet of our own for the texts drawn into pictures; rows top down, bit 4 leftmost.
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+    {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+    {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'.', {0, 0, 0, 0, 0, 12, 12}},
+    {',', {0, 0, 0, 0, 12, 4, 8}},       {'-', {0, 0, 0, 31, 0, 0, 0}},       {'\'', {4, 4, 8, 0, 0, 0, 0}},
+};
+
+// One line of capitals centred on cx with its top at y, each font pixel a scale x scale block.
+void Letters(SlpPicture& p, std::string_view text, int32_t cx, int32_t y, int32_t scale, uint8_t ink) {
+    const int32_t advance = 6 * scale;
+    int32_t x = cx - (int32_t(text.size()) * advance - scale) / 2;
+    for (const char c : text) {
+        for (const Glyph& g : kGlyphs) {
+            if (g.c != c) continue;
+            for (int32_t row = 0; row < 7; ++row)
+                for (int32_t col = 0; col < 5; ++col)
+                    if (g.rows[row] & (16 >> col))
+                        for (int32_t dy = 0; dy < scale; ++dy)
+                            for (int32_t dx = 0; dx < scale; ++dx) Put(p, x + col * scale + dx, y + row * scale + dy, ink);
+        }
+        x += advance;
+    }
+}
+
+// The credits: the game's title and its parts, in dark ink on the parchment.
+void CreditsText(SlpPicture& p) {
+    const int32_t cx = p.width / 2;
+    const uint8_t ink = Shade(R::kGround, R::kGroundShades, 4), accent = Shade(R::kAccent, R::kAccentShades, 14);
+    Letters(p, "FIELDMARCH", cx, 70, 7, accent);
+    Letters(p, "A REAL-TIME STRATEGY GAME", cx, 140, 3, ink);
+    int32_t y = 210;
+    for (const char* line : {"THE WORLD AND ITS RULES", "THE COMPUTER PLAYERS", "THE MAPS AND THE MAP MAKER",
+                             "THE SCENARIO EDITOR", "THE MENUS, SOUNDS AND MUSIC", "THE NETWORK GAME"}) {
+        Letters(p, line, cx, y, 3, ink);
+        y += 36;
+    }
+    Letters(p, "ALL ART, SOUND AND MUSIC DRAWN", cx, y + 30, 2, ink);
+    Letters(p, "BY THE GAME'S OWN TOOLS", cx, y + 52, 2, ink);
+}
+
 // The motif of each family, drawn over its ground and inside its border.
 void Motif(SlpPicture& p, S::Family family, int32_t b) {
     const float w = float(p.width), h = float(p.height);
@@ -175,6 +228,7 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
             }
         }
         break;
+    case S::Family::Credits: CreditsText(p); break;
     case S::Family::Dialog:
         // Iron corner brackets with rivets.
         for (const auto& [cx, cy, dx, dy] : {std::array<float, 4>{float(b), float(b), 1, 1}, {w - float(b), float(b), -1, 1},
