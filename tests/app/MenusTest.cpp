@@ -1,9 +1,12 @@
 // The menu loop and the lobby wait: the join address read, the credits' music, and the built program
 // driven through its menus (a named screen captured, a game started from the setup screen, two processes
 // meeting on loopback before any window).
+#include "app/Frame.h"
+#include "app/Loops.h"
 #include "app/Menus.h"
 #include "platform/Music.h"
 #include "screens/Screens.h"
+#include "tests/SdlWindow.h"
 #include "tests/app/Program.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +59,35 @@ TEST(MenusLoop, TheCreditsPlayTheirTrackOnceAndTheMenusComeBack) {
     App::MusicForScreen(Screens::kMainScreen, Screens::kSetupScreen);
     EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus);
     Audio::Music::S() = Audio::Music::State{};
+}
+
+// The screen loop in-process: a stray request of another kind is dropped, a continue answers true.
+class ScreenLoop : public fm_test::SdlWindow {
+protected:
+    void SetUp() override {
+        fm_test::SdlWindow::SetUp();
+        OpenFrame(800, 600);
+        Screens::ResetState();
+        App::g_script = App::Script{};
+    }
+    void TearDown() override {
+        Screens::ResetState();
+        fm_test::SdlWindow::TearDown();
+    }
+};
+
+TEST_F(ScreenLoop, OnlyContinueAndQuitEndIt) {
+    App::Launch launch = App::MakeLaunch();
+    launch.screenshot = fm_test::TestFile("screen.bmp");
+    launch.frames = 3;
+    Screens::S().request.kind = Screens::Request::kNewGame;
+    EXPECT_FALSE(App::RunScreen(win, launch)) << "the capture ends it; the new game was dropped";
+    EXPECT_EQ(Screens::S().request.kind, Screens::Request::kNone);
+    EXPECT_TRUE(fs::exists(launch.screenshot));
+    Screens::S().request.kind = Screens::Request::kContinue;
+    EXPECT_TRUE(App::RunScreen(win, launch));
+    Screens::S().request.kind = Screens::Request::kQuit;
+    EXPECT_FALSE(App::RunScreen(win, launch));
 }
 
 const fs::path kRun = app_test::kGame / "run";

@@ -8,6 +8,7 @@
 #include "screens/Setup.h"
 
 #include "core/ScreenStyleTable.h"
+#include "platform/Music.h"
 #include "screens/kit/ScreenText.h"
 #include "tests/screens/KitFixture.h"
 #include "tools/samples/PngWriter.h"
@@ -163,6 +164,54 @@ TEST(Connections, TheTcpNameIsFoundByItsQuotes) {
         EXPECT_EQ(ScanConnectionName(c.text, name), c.found);
         if (c.found) EXPECT_EQ(name, c.name);
     }
+}
+
+TEST_F(MenusTest, InitFindsTheTcpNameAndTheSavedGames) {
+    EXPECT_EQ(Multiplayer::M().tcp_name, "Internet TCP/IP") << "the sample connections.json";
+    EXPECT_FALSE(Menu().have_saves) << "an empty saved-games folder";
+    EXPECT_FALSE(Menu().have_custom);
+    std::ofstream(SavedGamesDir() + "one.gam") << "x";
+    Init();
+    EXPECT_TRUE(Menu().have_saves);
+    // A connections.json past the size limit is not scanned: the local network only.
+    const std::filesystem::path run = std::filesystem::current_path();
+    const std::filesystem::path fake = fm_test::TestFolder() / "game";
+    std::filesystem::create_directories(fake / "run");
+    std::filesystem::create_directories(fake / "assets" / "extracted_data");
+    {
+        std::ofstream big(fake / "assets" / "extracted_data" / "connections.json", std::ios::binary);
+        big << "{\"tcp\": \"Far Away\"}";
+        big << std::string(kConnectionsLimit, ' ');
+    }
+    std::filesystem::current_path(fake / "run");
+    Init();
+    EXPECT_EQ(Multiplayer::M().tcp_name, "");
+    std::filesystem::remove(fake / "assets" / "extracted_data" / "connections.json");
+    Init();
+    EXPECT_EQ(Multiplayer::M().tcp_name, "") << "a missing file";
+    std::filesystem::current_path(run);
+}
+
+TEST_F(MenusTest, OnlyTheLocalRowsNewCivilisationPlaysItsTheme) {
+    Setup::OpenSingle(0);
+    Setup::Setup& s = Setup::State();
+    Audio::Music::S().mode = Audio::Music::kMenus;
+    auto choose = [&](DropDown& d, int32_t item) {
+        Click(d.rect.x + 5, d.rect.y + 5);
+        ASSERT_TRUE(d.open);
+        const SDL_Rect r = DropDownItemRect(d, item, 600);
+        HandleEvent(Press(r.x + 4, r.y + r.h / 2));
+        HandleEvent(Release(r.x + 4, r.y + r.h / 2));
+        EXPECT_EQ(d.selected, item);
+    };
+    choose(s.rows[1].civ, 4);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus) << "a computer row's change plays nothing";
+    choose(s.rows[0].civ, 4);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kOnce) << "the local row's theme";
+    Audio::Music::S().mode = Audio::Music::kMenus;
+    choose(s.rows[0].civ, 4);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus) << "the same item again plays nothing";
+    Audio::Music::S() = Audio::Music::State{};
 }
 
 TEST_F(MenusTest, TheLoadingBarIsClampedAndFilledInTheFocusInk) {
