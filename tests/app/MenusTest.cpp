@@ -8,10 +8,12 @@
 #include "screens/Screens.h"
 #include "tests/SdlWindow.h"
 #include "tests/app/Program.h"
+#include "tests/save/Games.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -115,6 +117,25 @@ TEST(MenusLoop, TheSetupScreenStartsTheGameItShows) {
 
 // Host and guest meet on loopback before any window; the suite that follows is a stub, so only the
 // lines count.
+// A saved game chosen from the saved-game list reaches the game's loader: one saved by this test on its own
+// load of the tables is refused as a save of other tables, in one "[App] " line, and the menus open again.
+TEST(MenusLoop, ASavedGameChosenFromTheListGoesToTheLoader) {
+    ASSERT_TRUE(save_test::Tables());
+    auto world = save_test::Started(save_test::Computers());
+    for (int i = 0; i < 5; ++i) save_test::Step(*world, false);
+    const std::vector<uint8_t> bytes = save_test::Saved(*world);
+    const fs::path folder = fm_test::TestFolder() / "xdg" / "Fieldmarch" / "SaveGame";
+    fs::create_directories(folder);
+    std::ofstream(folder / "kept.gam", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string shot = fm_test::TestFile("loaded.bmp");
+    const Ran r = app_test::Run(kRun, "--menu single --clicks '600,440;100,565' --screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "[App] The saved game could not be loaded (")) << r.err;
+    const size_t first = r.out.find("[App] Menus open.");
+    EXPECT_NE(r.out.find("[App] Menus open.", first + 1), std::string::npos) << "the menus again\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
+}
+
 // One run of the program in its own folder, ended after 60 s whatever it waits for; its standard output.
 std::string RunFor60(const std::string& name, const std::string& args) {
     const fs::path folder = fm_test::TestFolder() / name;
