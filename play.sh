@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the release build and starts the game on the sample data.
-# Arguments go to fieldmarch unchanged, e.g. ./play.sh --verify 1; without any, a game in a window
-# (the program itself opens the menus then, which are not built yet).
+# Arguments go to fieldmarch unchanged, e.g. ./play.sh --game or ./play.sh --verify 1; without any, the
+# main menu in a window (Single Player, then Standard Game, then Start Game begins a game).
 set -euo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh
@@ -24,5 +24,5 @@ cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data
 # build/release/game/run: the build links that folder's assets/ and fonts/ to the clone's own data where
 # the clone has it (classic data put in the same layout) and to the generated samples otherwise.
 cd build/release/game/run
-if [ $# -eq 0 ]; then set -- --game --windowed; fi
+if [ $# -eq 0 ]; then set -- --windowed; fi
 exec ../../app/fieldmarch "$@"

@@ -8,7 +8,7 @@
 //   RunLobby   a network game connected before any window
 //   RunSlides  one slide show
 //
-// Not built yet, but for RunGame: each says so in one line and answers its leave or failure case.
+// Not built yet: RunSlides says so in one line and answers its leave case.
 #pragma once
 
 #include "app/Launch.h"
@@ -41,15 +41,17 @@ enum GameEnd : int32_t { kLeaveProgram = 0, kToMenus = 1, kRestart = 2, kSavedGa
 int32_t RunGame(HAL::Window& window, Rendering::Renderer& renderer, Core::GameSetup setup, Net::Session& session,
                 const Launch& launch, const Play& play);
 
-// Answers a quit request until the menus exist.
+// The menus at 800 x 600 until a screen leaves a request (never kind 0): a closed window and an
+// unattended capture answer a quit (app/Menus.cpp).
 Screens::Request RunMenus(HAL::Window& window, const Launch& launch);
 
-// The current screen until it is left; false when the window was closed. Answers true until the
-// screens exist.
+// The current screen until it is left: true on a continue request, false on a quit, a closed window or
+// an unattended capture; other requests are dropped.
 bool RunScreen(HAL::Window& window, const Launch& launch);
 
-// Hosts on port (not 0) for players, or joins the host join names; false when no game was connected.
-bool RunLobby(Net::Session& session, const Core::GameSetup& setup, int32_t port, int32_t players,
+// Hosts on port (not 0) for players, or joins the host join names; false when no game was connected,
+// with one "[Net] " line. A guest's setup becomes the session's.
+bool RunLobby(Net::Session& session, Core::GameSetup& setup, int32_t port, int32_t players,
               const std::string& join);
 
 // False when the window was closed or an unattended capture is done.

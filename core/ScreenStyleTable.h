@@ -11,7 +11,7 @@
 namespace Core::ScreenStyles {
 
 // The look a picture is drawn in: each family has its own ground, border and motif.
-enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map };
+enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map, Credits };
 
 // The palettes of the screens: one per family group, all with the same layout of ramps (below), so
 // the widget art reads in each.
@@ -72,6 +72,7 @@ inline constexpr Picture kPictures[] = {
     {52115, 1920, 1080, Family::Editor, kEditorPalette},
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
+    {52118, 800, 600, Family::Credits, kMenuPalette},  // the credits, written into the picture
 };
 
 using Rgb = std::array<uint8_t, 3>;
@@ -118,7 +119,7 @@ inline constexpr Style kStyles[] = {
     Menu(50052, 52101),  // scenario lists, aftermath
     Menu(50053, 52101),  // setup, lobby, join status
     Menu(50054, 52101),  // campaign editor
-    Menu(50059, 52101),  // credits
+    Menu(50059, 52118),  // credits
     Menu(50060, 52101),  // briefing
     Menu(50062, 52101),  // history
     Menu(50083, 52102),  // the multiplayer overlay's dialog (centred)
@@ -158,5 +159,36 @@ inline std::string StyleText(const Style& s) {
          "\nfocus_color2 " + rgb(s.focus2) + "\nstate_color1 " + rgb(s.state1) + "\nstate_color2 " + rgb(s.state2) + "\n";
     return t;
 }
+
+} // namespace Core::ScreenStyles
+
+namespace Core::ScreenStyles {
+
+// The main menu's carved signs as the sample art draws them, for the main-menu picture (which shows each
+// sign at rest) and the sign art (its looks under the pointer, pressed and open). A sign's frames all
+// cover the same shape, the one the menu's hit test reads.
+enum class SignShape : uint8_t { Banner, PointRight, PointLeft, Plaque };
+struct Sign {
+    int32_t x = 0, y = 0;              // where the sign's frames put their hotspot
+    int32_t left = 0, top = 0, w = 0, h = 0;  // the sign's box on the screen
+    SignShape shape = SignShape::Plaque;
+    int32_t base = 0;                  // the sign art's base frame f (f + 1 under the pointer, f + 2 pressed)
+    int32_t open = -1;                 // the frame shown while the sign's sub-menu or overlay is open
+};
+inline constexpr uint32_t kSignArt = 50231;
+inline constexpr int32_t kSignFrames = 49;
+inline constexpr int32_t kSignCorner = 7;  // cut corners: a sign's box is clear there
+inline constexpr Sign kSigns[8] = {
+    {306, 7, 290, 7, 162, 128, SignShape::Banner, 10, 13},
+    {258, 214, 238, 214, 148, 44, SignShape::PointRight, 14, 17},
+    {268, 364, 248, 364, 114, 44, SignShape::PointLeft, 18, -1},
+    {0, 4, 0, 4, 128, 44, SignShape::Plaque, 22, -1},
+    {194, 271, 170, 271, 124, 42, SignShape::PointLeft, 26, 29},
+    {100, 161, 100, 161, 116, 44, SignShape::PointRight, 30, -1},
+    {97, 344, 97, 344, 108, 44, SignShape::Plaque, 34, -1},
+    {0, 533, 0, 533, 160, 62, SignShape::Plaque, 46, -1},
+};
+// The board under the main menu's help text.
+inline constexpr int32_t kHelpBoard[4] = {386, 496, 392, 100};
 
 } // namespace Core::ScreenStyles

@@ -369,7 +369,9 @@ int32_t CursorFrame(uint8_t kind) {
     return kind >= 1 && kind <= 12 ? kCursorFrames[kind - 1u] : 0;
 }
 
-void DrawCursor(ECS::Simulation&, SDL_Renderer* sdl, uint8_t kind) {
+void DrawCursor(ECS::Simulation&, SDL_Renderer* sdl, uint8_t kind) { DrawCursor(sdl, kind); }
+
+void DrawCursor(SDL_Renderer* sdl, uint8_t kind) {
     if (!sdl) return;
     const SDL_Point mouse = Mouse();
     const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kCursorSlp);

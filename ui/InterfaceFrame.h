@@ -96,6 +96,8 @@ int32_t CursorFrame(uint8_t kind);
 // The cursor at the mouse for the cursor kind: its frame of the cursor sheet on its hotspot, else a
 // white cross.
 void DrawCursor(ECS::Simulation& world, SDL_Renderer* sdl, uint8_t kind);
+// The same without a world: the menus' cursor.
+void DrawCursor(SDL_Renderer* sdl, uint8_t kind);
 
 } // namespace UIRenderer
 } // namespace Rendering

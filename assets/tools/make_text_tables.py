@@ -416,6 +416,66 @@ dialog_texts = {
 for i, t in dialog_texts.items():
     put(i, t)
 
+# The menus: the main menu's signs and their help, the sub-menus, the single-player setup screen, the
+# saved-game list, the loading screen and the multiplayer overlay's help.
+menu_texts = {
+    9500: "Single Player", 9501: "Multiplayer", 9502: "Tavern", 9503: "Tutorial", 9504: "Map Editor",
+    9505: "History", 9506: "Options", 9507: "Credits", 9508: "Banner Hall", 9509: "Quit",
+    31000: "Play against the computer: a campaign, a random map or a saved game.",
+    31001: "Play with others over the local network or the Internet.",
+    31002: "The tavern is closed: nothing to do here yet.",
+    31003: "Learn to play in a short campaign of guided lessons.",
+    31004: "Make your own scenarios and campaigns.",
+    31005: "Read the history of the peoples of the game.",
+    31006: "Change your name, the screen size, the sound and how the game plays.",
+    31007: "See who made this game.", 31008: "Nothing here yet.",
+    31009: "Leave the game.",
+    9223: "Saved Games", 9224: "Campaigns", 9225: "Random Map", 9226: "Standard Game", 9227: "Death Match",
+    9228: "Regicide", 9229: "Custom Scenarios", 9230: "Scenarios",
+    31030: "Play the campaigns: stories told in linked scenarios.",
+    31031: "A game on a random map: build a town and defeat your rivals.",
+    31032: "A random map where each side guards its king: lose the king and you lose.",
+    31033: "A random map with full stores from the start: straight to battle.",
+    31034: "Play the scenarios and campaigns you or others made.",
+    31035: "Play one of the game's own scenarios.",
+    31036: "Go on with a saved game, or watch a recorded one.",
+    9262: "Create Scenario", 9263: "Edit Scenario", 9264: "Edit Map", 9265: "Campaign Editor",
+    31110: "Start a new scenario on an empty map.",
+    31111: "Open a scenario you made and change it.",
+    31112: "Put scenarios together into a campaign.",
+    31050: "Choose how to reach the other players.",
+    31051: "Look for games again.",
+    31052: "The games found: choose one to join.",
+    31053: "Join the chosen game.",
+    31054: "Host a new game for others to join.",
+    31055: "Host a saved multiplayer game again.",
+    9233: "Find Games", 9234: "Join", 9235: "Create", 9236: "Saved Game", 9620: "Local Network",
+    9645: "The game could not be hosted: the port is in use.",
+    9719: "That saved game cannot be read.", 1108: "Waiting for players",
+    9653: "Standard Game", 9753: "Regicide", 9751: "Death Match",
+    9680: "Name", 9681: "Civilization", 9646: "Colour", 9647: "Team", 9682: "Game Settings", 9683: "Computer",
+    9648: "-", 9710: "Start Game", 4001: "OK", 4002: "Cancel", 9305: "Reset",
+    13511: "Map", 13512: "Map Size", 13513: "Difficulty", 13514: "Resources", 13515: "Starting Age",
+    13516: "Population", 13518: "Victory", 13519: "Time Limit", 13520: "Score", 13521: "Positions",
+    13522: "Reveal Map", 13523: "Teams", 13524: "All Techs", 13526: "Cheats", 13541: "Opponents",
+    13542: "Record",
+    11216: "Hardest", 11217: "Hard", 11218: "Moderate", 11219: "Standard", 11220: "Easiest",
+    9702: "Standard", 9703: "Medium", 9704: "High", 9755: "Normal", 9756: "Explored", 9757: "All Visible",
+    4332: "Standard", 4202: "Feudal Age", 4203: "Castle Age", 4204: "Imperial Age",
+    4321: "Conquest", 4329: "Time Limit", 4330: "Score",
+    10611: "Tiny", 10612: "Small", 10613: "Medium", 10614: "Normal", 10615: "Large", 10616: "Giant",
+    10661: "Loading...",
+    10230: "Random",
+}
+for i, years in enumerate([1500, 1300, 1100, 900, 700, 500, 300]):
+    menu_texts[9780 + i] = f"{years} years"
+for i, name in enumerate(["Arabia", "Archipelago", "Baltic", "Black Forest", "Coastal", "Continental",
+                          "Crater Lake", "Fortress", "Gold Rush", "Highland", "Islands", "Mediterranean",
+                          "Migration", "Rivers", "Team Islands", "Random Map"]):
+    menu_texts[10875 + i] = name
+for i, t in menu_texts.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

@@ -49,7 +49,8 @@ fs::path Tree(const std::set<std::string>& without = {}) {
     return game / "run";
 }
 
-constexpr const char* kMenus = "[App] The menus are not built yet.\n";
+// The menus say so on standard output each time they open; they run until the window is closed.
+constexpr const char* kMenus = "[App] Menus open.";
 // Every started game says so on standard output; a game without a screenshot runs until its window closes.
 constexpr const char* kGameLine = "[Simulation] World initialized.\n";
 constexpr const char* kGameReady = "[Renderer] Art ready: ";
@@ -57,7 +58,7 @@ constexpr const char* kGameReady = "[Renderer] Art ready: ";
 constexpr const char* kEditorLine = "[Editor] Editing ";
 
 TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
-    const Ran r = app_test::Run(Tree(), "");
+    const Ran r = app_test::Run(Tree(), "", {}, kMenus);
     EXPECT_EQ(r.status, 0) << r.err;
     size_t at = 0;
     for (const char* line : {"[HAL] Graphics Driver: ", "[HAL] Hardware Accelerated: ", "[HAL] Max Texture Size: ",
@@ -68,9 +69,9 @@ TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
         at = found;
     }
     // No movie ships with the sample set: the three are named, then the menus follow.
-    EXPECT_TRUE(Has(r.err, "[Movies] pxlogo.avi not found\n[Movies] tdlogo.avi not found\n[Movies] crown2.avi not found\n" +
-                               std::string(kMenus)))
+    EXPECT_TRUE(Has(r.err, "[Movies] pxlogo.avi not found\n[Movies] tdlogo.avi not found\n[Movies] crown2.avi not found\n"))
         << r.err;
+    EXPECT_TRUE(Has(r.out, kMenus)) << r.out;
     EXPECT_FALSE(Has(r.err, "[Audio]")) << r.err;
     EXPECT_TRUE(fs::exists(fm_test::TestFolder() / "disk.raw"));  // the device was open
 }
@@ -91,12 +92,12 @@ class StartFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(StartFailure, SaysItsLineAndEndsWithItsStatus) {
     const Failure& c = GetParam();
-    const Ran r = app_test::Run(Tree(c.without), "", c.env);
+    const Ran r = app_test::Run(Tree(c.without), "", c.env, c.window && c.status == 0 ? kMenus : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     EXPECT_EQ(Has(r.out, "[HAL] Window initialized: "), c.window) << r.out;
     if (c.status != 0) EXPECT_FALSE(Has(r.err, "[Screens]")) << r.err;
-    if (c.window && c.status == 0) EXPECT_TRUE(Has(r.err, kMenus)) << r.err;
+    if (c.window && c.status == 0) EXPECT_TRUE(Has(r.out, kMenus)) << r.out;
     if (!c.window) EXPECT_TRUE(Has(r.err, "[App] Failed to initialize window.\n")) << r.err;
 }
 
@@ -111,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Failure{"no graphics archive", {"graphics.drs"}, {}, 255, "[App] Failed to open graphics.drs.\n", true},
         Failure{"no main palette", {"palette"}, {}, 255, "[App] Failed to open graphics.drs.\n", true},
-        Failure{"no interface or terrain archive, no fonts", {"interfac.drs", "terrain.drs", "fonts"}, {}, 0, kMenus, true},
-        Failure{"no sound archive", {"sounds.drs"}, {}, 0, kMenus, true},
+        Failure{"no interface or terrain archive, no fonts", {"interfac.drs", "terrain.drs", "fonts"}, {}, 0, "", true},
+        Failure{"no sound archive", {"sounds.drs"}, {}, 0, "", true},
         Failure{"an output device that cannot open", {}, {{"SDL_DISKAUDIOFILE", "/nonexistent/folder/disk.raw"}}, 0,
                 "[Audio] No output device: ", true},
         Failure{"no audio driver", {}, {{"SDL_AUDIODRIVER", "no-such-driver"}}, 0, "[Audio] No audio: ", true},
@@ -142,33 +143,35 @@ TEST_P(StartMode, IsTheFirstThatMatches) {
     for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_out) EXPECT_FALSE(Has(r.out, part)) << part << "\n" << r.out;
+    if (std::string(c.close_after) == kMenus) EXPECT_TRUE(Has(r.out, kMenus)) << r.out;
     if (*c.out) EXPECT_TRUE(Has(r.out, c.out)) << r.out;
     else EXPECT_FALSE(Has(r.out, "[HAL] Window initialized")) << r.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
-        Mode{"a verification run of no ticks fails at once", "--verify 0", 3, {}, {"[Verify]", kMenus}, ""},
-        Mode{"a verification run of a word fails at once", "--verify many", 3, {"\"many\": no number"}, {kMenus}, ""},
+        Mode{"a verification run of no ticks fails at once", "--verify 0", 3, {}, {"[Verify]"}, "", {kMenus}},
+        Mode{"a verification run of a word fails at once", "--verify many", 3, {"\"many\": no number"}, {}, "", {kMenus}},
         Mode{"a verification run opens no window", "--verify 3", 3, {"[Verify] RSG_VERIFY_ONLY selects no check"},
-             {"[Screens]", kMenus}, "", {}, "", {{"RSG_VERIFY_ONLY", "nosuch"}}},
-        Mode{"the editor before the game", "--game --editor", 0, {}, {kMenus, "[Editor]"}, ", game 1024x768", {kGameLine},
+             {"[Screens]"}, "", {kMenus}, "", {{"RSG_VERIFY_ONLY", "nosuch"}}},
+        Mode{"the editor before the game", "--game --editor", 0, {}, {"[Editor]"}, ", game 1024x768", {kGameLine, kMenus},
          kEditorLine},
-        Mode{"one game", "--game", 0, {}, {kMenus, "[Movies]"}, ", game 1024x768", {}, kGameReady},
+        Mode{"one game", "--game", 0, {}, {"[Movies]"}, ", game 1024x768", {kMenus}, kGameReady},
         // This folder has no campaign media: each show is skipped without a word.
         Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 0,
-         {}, {kMenus, "[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
-         {kGameLine, kEditorLine, "[App] Slides", "[App] Wrote screenshot"}},
-        Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {}, {kMenus, "[App] Slide"}, ", game 800x600",
-         {"[App] Slides"}},
+         {}, {"[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
+         {kGameLine, kEditorLine, kMenus, "[App] Slides", "[App] Wrote screenshot"}},
+        Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {}, {"[App] Slide"}, ", game 800x600",
+         {kMenus, "[App] Slides"}},
         Mode{"a show by its plain name", "--slides ending", 0, {}, {"[App] Slide"}, ", game 800x600", {"[App] Slides"}},
         Mode{"an unreadable recording", "--game --play nothere.mgl", 0, {"[App] Not a recorded game: nothere.mgl\n"},
          {}, ", game 1024x768", {}, kGameReady},
-        Mode{"a lobby that cannot connect", "--host 27999", 255, {"[App] The network lobby is not built yet"},
-         {"[Screens]"}, ""},
-        Mode{"a named menu plays no movie", "--menu campaign12", 0, {kMenus}, {"[Movies]"}, ", game 800x600"},
+        Mode{"a join address with a bad port", "--join 127.0.0.1:99999", 255,
+         {"[Net] Cannot join 127.0.0.1:99999: the port 99999 is beyond 65535.\n"}, {"[Screens]"}, ""},
+        Mode{"a lobby that cannot connect", "--join 127.0.0.1:1", 255, {"[Net] "}, {"[Screens]"}, ""},
+        Mode{"a named menu plays no movie", "--menu campaign12", 0, {}, {"[Movies]"}, ", game 800x600", {}, kMenus},
         Mode{"a movie without a screenshot is the start-up's one", "--movie intro", 0,
-         {"[Movies] intro.avi not found\n" + std::string(kMenus)}, {"pxlogo"}, ", game 800x600"},
-        Mode{"no movies", "--no-movies", 0, {kMenus}, {"[Movies]"}, ", game 800x600"}),
+         {"[Movies] intro.avi not found\n"}, {"pxlogo"}, ", game 800x600", {}, kMenus},
+        Mode{"no movies", "--no-movies", 0, {}, {"[Movies]"}, ", game 800x600", {}, kMenus}),
     [](const testing::TestParamInfo<Mode>& info) { return Named(info.param.name); });
 
 // The shut-down's SDL calls in order, as the preloaded probe saw them.
@@ -216,8 +219,8 @@ TEST_P(StartShutDown, EndsTheSoundBeforeTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Start, StartShutDown,
-    testing::Values(Ending{"after a movie with sound", "--movie voiced", {}, {"stream", "device", "window", "quit"}},
-                    Ending{"after the menus", "", {}, {"device", "window", "quit"}},
+    testing::Values(Ending{"after a movie with sound", "--movie voiced", {}, {"stream", "device", "window", "quit"}, kMenus},
+                    Ending{"after the menus", "", {}, {"device", "window", "quit"}, kMenus},
                     Ending{"after one game", "--game", {}, {"device", "window", "quit"}, kGameReady},
                     // A slide show goes straight to the window's end, whose quit closes the device.
                     Ending{"after a slide show", "--slides c1s1_beg", {}, {"window", "quit"}},
@@ -228,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
     for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
         SCOPED_TRACE(args);
-        const Ran r = app_test::Run(Tree(), args);
+        const Ran r = app_test::Run(Tree(), args, {}, std::string(args) == "--mute" ? kMenus : "");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(fs::exists(fm_test::TestFolder() / "disk.raw"));
         fs::remove_all(fm_test::TestFolder() / "game");

@@ -475,6 +475,7 @@ std::string MakeInterface(Making& m) {
     }
     sheets[Styles::kWidgetArt] = WidgetArt();
     for (auto& [id, pictures] : TechTreeArt::Sheets()) sheets[id] = std::move(pictures);
+    sheets[Styles::kSignArt] = SignArt();
     screens.widgets = sheets[Styles::kWidgetArt];
     screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {

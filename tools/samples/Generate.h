@@ -22,9 +22,9 @@
 
 namespace Samples {
 
-// The notice sounds the game plays by fixed sound id, whatever the tables say: the button click, the
-// notices of the game and the victory and defeat sounds.
-inline constexpr uint32_t kNoticeSounds[] = {50301, 50302, 50303, 50304, 50305, 50308, 50309, 50310, 50313,
+// The notice sounds the game plays by fixed sound id, whatever the tables say: a main-menu sign pressed,
+// the button click, the notices of the game and the victory and defeat sounds.
+inline constexpr uint32_t kNoticeSounds[] = {50300, 50301, 50302, 50303, 50304, 50305, 50308, 50309, 50310, 50313,
                                              50315, 50316, 50317, 50328, 50330, 50354, 50355, 50356,
                                              50360, 50361, 50362, 50363, 50365, 50366, 50367, 50320, 50321};
 

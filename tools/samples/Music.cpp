@@ -93,7 +93,14 @@ constexpr int32_t kLoops[5][4] = {{0, 5, 3, 4}, {0, 3, 4, 0}, {0, 6, 5, 4}, {0, 
 } // namespace
 
 std::vector<MusicTrack> MusicTracks() {
-    return {{"OPEN", 1, 96}, {"MUSIC1", 2, 150}, {"MUSIC2", 3, 150}, {"MUSIC3", 4, 150}, {"MUSIC4", 5, 150}};
+    std::vector<MusicTrack> tracks = {{"OPEN", 1, 96},    {"MUSIC1", 2, 150}, {"MUSIC2", 3, 150},
+                                      {"MUSIC3", 4, 150}, {"MUSIC4", 5, 150}, {"CREDITS", 6, 60}};
+    // The civilisations' short themes, each on a seed of its own (its key, mode, tempo and lead).
+    int32_t seed = 7;
+    for (const char* name : {"RANDOM", "BRITISH", "FRENCH", "GOTH", "TEUTON", "JAPANESE", "CHINESE", "BYZANTIN",
+                             "PERSIAN", "SARACEN", "TURK", "VIKING", "MONGOL", "CELT"})
+        tracks.push_back({name, seed++, 20});
+    return tracks;
 }
 
 std::vector<int16_t> RenderMusic(const MusicTrack& track) {

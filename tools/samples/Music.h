@@ -18,7 +18,8 @@ struct MusicTrack {
     int32_t seconds = 0;
 };
 
-// The tracks the sample set ships: the menu theme and four in-game tracks.
+// The tracks the sample set ships: the menu theme, four in-game tracks, the credits' track and the
+// fourteen civilisation themes.
 std::vector<MusicTrack> MusicTracks();
 
 // The samples of a track, 16-bit mono at kMusicRate.

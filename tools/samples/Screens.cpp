@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 
 namespace Samples {
 
@@ -88,6 +90,7 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
             }
             case S::Family::MainMenu: index = Shade(R::kGround, R::kGroundShades, 12 + t / 10); break;
             case S::Family::Notice:
+            case S::Family::Credits:
             case S::Family::Map: index = Shade(R::kCream, R::kCreamShades, 14 + t / 18); break;
             case S::Family::Dialog: {
                 // Light oak planks with a grain that runs down them: the dialogs set black text on them
@@ -145,37 +148,77 @@ void Border(SlpPicture& p, int32_t b) {
     }
 }
 
+// A 5 x 7 capital alphabet of our own for the texts drawn into pictures; rows top down, bit 4 leftmost.
+struct Glyph {
+    char c;
+    uint8_t rows[7];
+};
+constexpr Glyph kGlyphs[] = {
+    {'A', {14, 17, 17, 31, 17, 17, 17}}, {'B', {30, 17, 17, 30, 17, 17, 30}}, {'C', {14, 17, 16, 16, 16, 17, 14}},
+    {'D', {30, 17, 17, 17, 17, 17, 30}}, {'E', {31, 16, 16, 30, 16, 16, 31}}, {'F', {31, 16, 16, 30, 16, 16, 16}},
+    {'G', {14, 17, 16, 23, 17, 17, 15}}, {'H', {17, 17, 17, 31, 17, 17, 17}}, {'I', {14, 4, 4, 4, 4, 4, 14}},
+    {'J', {7, 2, 2, 2, 2, 18, 12}},      {'K', {17, 18, 20, 24, 20, 18, 17}}, {'L', {16, 16, 16, 16, 16, 16, 31}},
+    {'M', {17, 27, 21, 21, 17, 17, 17}}, {'N', {17, 17, 25, 21, 19, 17, 17}}, {'O', {14, 17, 17, 17, 17, 17, 14}},
+    {'P', {30, 17, 17, 30, 16, 16, 16}}, {'Q', {14, 17, 17, 17, 21, 18, 13}}, {'R', {30, 17, 17, 30, 20, 18, 17}},
+    {'S', {15, 16, 16, 14, 1, 1, 30}},   {'T', {31, 4, 4, 4, 4, 4, 4}},       {'U', {17, 17, 17, 17, 17, 17, 14}},
+    {'V', {17, 17, 17, 17, 17, 10, 4}},  {'W', {17, 17, 17, 21, 21, 21, 10}}, {'X', {17, 17, 10, 4, 10, 17, 17}},
+    {'Y', {17, 17, 10, 4, 4, 4, 4}},     {'Z', {31, 1, 2, 4, 8, 16, 31}},     {'.', {0, 0, 0, 0, 0, 12, 12}},
+    {',', {0, 0, 0, 0, 12, 4, 8}},       {'-', {0, 0, 0, 31, 0, 0, 0}},       {'\'', {4, 4, 8, 0, 0, 0, 0}},
+};
+
+// One line of capitals centred on cx with its top at y, each font pixel a scale x scale block.
+void Letters(SlpPicture& p, std::string_view text, int32_t cx, int32_t y, int32_t scale, uint8_t ink) {
+    const int32_t advance = 6 * scale;
+    int32_t x = cx - (int32_t(text.size()) * advance - scale) / 2;
+    for (const char c : text) {
+        for (const Glyph& g : kGlyphs) {
+            if (g.c != c) continue;
+            for (int32_t row = 0; row < 7; ++row)
+                for (int32_t col = 0; col < 5; ++col)
+                    if (g.rows[row] & (16 >> col))
+                        for (int32_t dy = 0; dy < scale; ++dy)
+                            for (int32_t dx = 0; dx < scale; ++dx) Put(p, x + col * scale + dx, y + row * scale + dy, ink);
+        }
+        x += advance;
+    }
+}
+
+// The credits: the game's title and its parts, in dark ink on the parchment.
+void CreditsText(SlpPicture& p) {
+    const int32_t cx = p.width / 2;
+    const uint8_t ink = Shade(R::kGround, R::kGroundShades, 4), accent = Shade(R::kAccent, R::kAccentShades, 14);
+    Letters(p, "FIELDMARCH", cx, 70, 7, accent);
+    Letters(p, "A REAL-TIME STRATEGY GAME", cx, 140, 3, ink);
+    int32_t y = 210;
+    for (const char* line : {"THE WORLD AND ITS RULES", "THE COMPUTER PLAYERS", "THE MAPS AND THE MAP MAKER",
+                             "THE SCENARIO EDITOR", "THE MENUS, SOUNDS AND MUSIC", "THE NETWORK GAME"}) {
+        Letters(p, line, cx, y, 3, ink);
+        y += 36;
+    }
+    Letters(p, "ALL ART, SOUND AND MUSIC DRAWN", cx, y + 30, 2, ink);
+    Letters(p, "BY THE GAME'S OWN TOOLS", cx, y + 52, 2, ink);
+}
+
 // The motif of each family, drawn over its ground and inside its border.
 void Motif(SlpPicture& p, S::Family family, int32_t b) {
     const float w = float(p.width), h = float(p.height);
     const Ink accent = Colour(Shade(R::kAccent, R::kAccentShades, 24)), accent_dark = Colour(Shade(R::kAccent, R::kAccentShades, 12));
     const Ink metal = Colour(Shade(R::kFrame, R::kFrameShades, 30)), metal_dark = Colour(Shade(R::kFrame, R::kFrameShades, 10));
     switch (family) {
-    case S::Family::MainMenu: {
-        // Two hanging banners with a shield each, and a lintel across the top.
+    case S::Family::MainMenu:
+        // A lintel across the top; the signs and the help board are drawn over the border (Signs).
         FillRect(p, float(b), float(b), w - float(b), float(b) + 26, metal_dark);
         FillRect(p, float(b), float(b) + 4, w - float(b), float(b) + 22, metal);
-        for (const float cx : {w * 0.16f, w * 0.84f}) {
-            const float xs[] = {cx - 50, cx + 50, cx + 50, cx, cx - 50};
-            const float ys[] = {float(b) + 26, float(b) + 26, h * 0.78f, h * 0.70f, h * 0.78f};
-            FillPolygon(p, xs, ys, 5, accent_dark);
-            const float ix[] = {cx - 42, cx + 42, cx + 42, cx, cx - 42};
-            const float iy[] = {float(b) + 30, float(b) + 30, h * 0.76f, h * 0.685f, h * 0.76f};
-            FillPolygon(p, ix, iy, 5, accent);
-            const float sx[] = {cx - 26, cx + 26, cx + 26, cx, cx - 26};
-            const float sy[] = {h * 0.30f, h * 0.30f, h * 0.42f, h * 0.52f, h * 0.42f};
-            FillPolygon(p, sx, sy, 5, metal);
-            Line(p, cx, h * 0.31f, cx, h * 0.50f, 4, accent_dark);
-            Line(p, cx - 24, h * 0.38f, cx + 24, h * 0.38f, 4, accent_dark);
-        }
         break;
-    }
     case S::Family::Menu:
         // A carved frieze along the top and the bottom.
         for (const float y0 : {float(b) + 6, h - float(b) - 24}) {
             FillRect(p, float(b), y0, w - float(b), y0 + 18, metal_dark);
             for (float x = float(b) + 14; x < w - float(b) - 8; x += 28) FillDiamond(p, x, y0 + 9, 8, 6, accent);
         }
+        // A parchment plate at the top for the screens' dark titles.
+        FillRect(p, w / 2 - 150, float(b) - 4, w / 2 + 150, float(b) + 30, metal_dark);
+        FillRect(p, w / 2 - 146, float(b), w / 2 + 146, float(b) + 26, Colour(Shade(R::kCream, R::kCreamShades, 24)));
         break;
     case S::Family::Notice:
         // A scroll: rolled ends at the top and the bottom.
@@ -186,6 +229,7 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
             }
         }
         break;
+    case S::Family::Credits: CreditsText(p); break;
     case S::Family::Dialog:
         // Iron corner brackets with rivets.
         for (const auto& [cx, cy, dx, dy] : {std::array<float, 4>{float(b), float(b), 1, 1}, {w - float(b), float(b), -1, 1},
@@ -322,6 +366,81 @@ SlpPicture TreeButton() {
     return p;
 }
 
+// Whether frame-local point (x, y) lies on the sign: its box with the corners cut, a point at one end
+// for the pointing planks, a notch at the foot of the banner.
+bool OnSign(const S::Sign& sign, int32_t x, int32_t y) {
+    const int32_t w = sign.w, h = sign.h, c = S::kSignCorner;
+    if (x < 0 || y < 0 || x >= w || y >= h) return false;
+    const bool left_cut = sign.shape != S::SignShape::PointLeft, right_cut = sign.shape != S::SignShape::PointRight;
+    if (left_cut && x + y < c) return false;
+    if (right_cut && (w - 1 - x) + y < c) return false;
+    if (sign.shape != S::SignShape::Banner) {
+        if (left_cut && x + (h - 1 - y) < c) return false;
+        if (right_cut && (w - 1 - x) + (h - 1 - y) < c) return false;
+    }
+    const int32_t mid = h / 2, dy = std::abs(y - mid);
+    if (sign.shape == S::SignShape::PointRight && dy > (w - 1 - x) * 2) return false;
+    if (sign.shape == S::SignShape::PointLeft && dy > x * 2) return false;
+    if (sign.shape == S::SignShape::Banner) {
+        const int32_t notch = y - (h - 18);
+        if (notch >= 0 && std::abs(x - w / 2) <= notch * 2) return false;
+    }
+    return true;
+}
+
+// The looks of a sign: at rest (the background's), under the pointer, pressed, and while its sub-menu
+// or overlay is open. Dark wood under the labels' light ink in every look; only the edge and the tone change.
+enum class Look { Rest, Hover, Pressed, Open };
+
+void PaintSign(SlpPicture& p, const S::Sign& sign, int32_t ox, int32_t oy, Look look) {
+    int32_t wood = 8, edge = 22;
+    uint8_t ramp = R::kGround, shades = R::kGroundShades;
+    switch (look) {
+    case Look::Rest: break;
+    case Look::Hover: wood = 13, edge = 42; break;
+    case Look::Pressed: wood = 4, edge = 12; break;
+    case Look::Open: wood = 10, edge = 36, ramp = R::kAccent, shades = R::kAccentShades; break;
+    }
+    for (int32_t y = 0; y < sign.h; ++y)
+        for (int32_t x = 0; x < sign.w; ++x) {
+            if (!OnSign(sign, x, y)) continue;
+            bool border = false;
+            for (int32_t k = 1; k <= 2 && !border; ++k)
+                border = !OnSign(sign, x - k, y) || !OnSign(sign, x + k, y) || !OnSign(sign, x, y - k) || !OnSign(sign, x, y + k);
+            uint8_t v = 0;
+            if (border) v = Shade(R::kFrame, R::kFrameShades, edge + ((x + y) % 5 == 0 ? 3 : 0));
+            else {
+                const int32_t grain = Noise(x * 6, y, 12, uint32_t(sign.base)) / 64;  // 0..3, along the plank
+                v = Shade(ramp, shades, wood + grain + (look == Look::Pressed && y < 3 ? -2 : 0));
+            }
+            Put(p, ox + x, oy + y, v);
+        }
+}
+
+// The main menu's signs at rest with their posts, and the dark board under the help text.
+void Signs(SlpPicture& p) {
+    const int32_t* board = S::kHelpBoard;
+    for (int32_t y = board[1]; y < board[1] + board[3]; ++y)
+        for (int32_t x = board[0]; x < board[0] + board[2]; ++x) {
+            const int32_t edge = std::min({x - board[0], y - board[1], board[0] + board[2] - 1 - x, board[1] + board[3] - 1 - y});
+            Put(p, x, y, edge < 2 ? Shade(R::kFrame, R::kFrameShades, 18) : Shade(R::kGround, R::kGroundShades, 5 + Texture(x, y, 9) / 90));
+        }
+    for (const S::Sign& sign : S::kSigns) {
+        if (sign.shape == S::SignShape::PointRight || sign.shape == S::SignShape::PointLeft) {
+            const float cx = float(sign.left + sign.w / 2);
+            FillRect(p, cx - 4, float(sign.top + sign.h), cx + 4, float(sign.top + sign.h + 26), Colour(Shade(R::kGround, R::kGroundShades, 5)));
+            FillRect(p, cx - 2, float(sign.top + sign.h), cx + 1, float(sign.top + sign.h + 26), Colour(Shade(R::kGround, R::kGroundShades, 10)));
+        }
+        PaintSign(p, sign, sign.left, sign.top, Look::Rest);
+    }
+}
+
+SlpPicture SignFrame(const S::Sign& sign, Look look) {
+    SlpPicture p = BlankPicture(sign.w, sign.h, sign.x - sign.left, sign.y - sign.top);
+    PaintSign(p, sign, 0, 0, look);
+    return p;
+}
+
 } // namespace
 
 std::vector<Rgb> ScreenPalette(uint32_t id) {
@@ -351,7 +470,19 @@ SlpPicture Background(const S::Picture& picture) {
     const int32_t b = BorderWidth(picture.family, picture.width, picture.height);
     Motif(p, picture.family, b);
     Border(p, b);
+    if (picture.family == S::Family::MainMenu) Signs(p);
     return p;
+}
+
+std::vector<SlpPicture> SignArt() {
+    std::vector<SlpPicture> frames(size_t(S::kSignFrames), BlankPicture(1, 1, 0, 0));
+    for (const S::Sign& sign : S::kSigns) {
+        frames[size_t(sign.base)] = SignFrame(sign, Look::Rest);
+        frames[size_t(sign.base + 1)] = SignFrame(sign, Look::Hover);
+        frames[size_t(sign.base + 2)] = SignFrame(sign, Look::Pressed);
+        if (sign.open >= 0) frames[size_t(sign.open)] = SignFrame(sign, Look::Open);
+    }
+    return frames;
 }
 
 std::vector<SlpPicture> WidgetArt() {

@@ -19,6 +19,10 @@ std::vector<Rgb> ScreenPalette(uint32_t id);
 // The background picture of a row of Core::ScreenStyles::kPictures.
 SlpPicture Background(const Core::ScreenStyles::Picture& picture);
 
+// The main menu's sign art (Core::ScreenStyles::kSignArt): per sign its looks at rest, under the pointer
+// and pressed at its base frame and the two after it, and its open look; every other frame a clear pixel.
+std::vector<SlpPicture> SignArt();
+
 // The Core::ScreenStyles::kWidgetFrames frames of the widget art.
 std::vector<SlpPicture> WidgetArt();
 

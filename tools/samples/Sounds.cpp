@@ -136,6 +136,7 @@ struct Motif {
 };
 constexpr int8_t E = -128;
 constexpr Motif kMotifs[] = {
+    {50300, Timbre::Clang, 0.06f, {7, 14, E}},                                  // a main-menu sign pressed
     {50301, Timbre::Knock, 0.05f, {24, E}},                                     // a button click
     {50302, Timbre::Horn, 0.22f, {-5, -9, -12, E}},                             // an enemy advanced an age
     {50303, Timbre::Clang, 0.18f, {-14, -15, E}},                               // the site is taken

@@ -1,0 +1,139 @@
+#include "screens/FileList.h"
+
+#include "core/Files.h"
+#include "core/Profile.h"
+#include "core/Strings.h"
+#include "platform/Audio.h"
+#include "save/Save.h"
+#include "screens/Screens.h"
+#include "screens/Setup.h"
+#include "screens/kit/Folders.h"
+#include "screens/kit/ScreenText.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace Screens {
+
+namespace {
+
+constexpr int32_t kClickSound = 50301;
+enum Pressed : int32_t { kOk = 0, kCancel = 1, kClose = 2 };
+
+std::string LowerExtension(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string e = path.substr(dot);
+    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return e;
+}
+
+int32_t PressedAt(const FileList& f, int32_t x, int32_t y) {
+    if (Hit(f.ok.rect, x, y)) return kOk;
+    if (Hit(f.cancel.rect, x, y)) return kCancel;
+    if (Hit(kCloseBox, x, y)) return kClose;
+    return -1;
+}
+
+// A saved game hosted again as a restored lobby; the notices of the overlay when it cannot be.
+void RestoreLobby(const std::string& path) {
+    Open(kMainScreen);
+    Multiplayer::OpenMenu();
+    Net::Session& session = Multiplayer::Session();
+    std::vector<uint8_t> bytes;
+    Core::GameSetup setup;
+    if (!Save::ReadBytes(path, bytes) || !Save::ReadSetup(bytes, setup)) {
+        Multiplayer::OpenNoticeOf(9719);
+        return;
+    }
+    session.saved_game = std::move(bytes);
+    if (!Net::OpenLobby(session, Net::kGamePort, setup, Core::Profile::Current().name, true)) {
+        Multiplayer::OpenNoticeOf(9645);
+        return;
+    }
+    Multiplayer::CloseMenu();
+    Setup::OpenLobby(session);
+}
+
+} // namespace
+
+FileList& Files() {
+    static FileList files;
+    return files;
+}
+
+int32_t KindOfFile(const std::string& path) {
+    return LowerExtension(path) == ".mgl" ? Request::kPlayRecording : Request::kLoadGame;
+}
+
+void OpenFileList(bool multiplayer) {
+    FileList& f = Files();
+    f.multiplayer = multiplayer;
+    f.screen = kFilesScreen;
+    f.files = FilesIn(SavedGamesDir(), {".gam", ".mgl"});
+    f.list = ListBox{};
+    f.list.rect = SDL_Rect{150, 100, 500, 400};
+    f.list.font = 20;
+    f.list.selected = f.files.empty() ? -1 : 0;
+    for (const std::string& path : f.files) f.list.items.push_back(ShownName(StemOf(path)));
+    f.ok = Button{{37, 551, 160, 35}, "OK", 0, true, true};
+    f.cancel = Button{{217, 551, 163, 35}, Core::Strings::Get(4002), 0, true, true};
+    f.pressed = -1;
+    Open(kFilesScreen);
+}
+
+void FileListEvent(const SDL_Event& event, Request& request) {
+    FileList& f = Files();
+    if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
+        f.pressed = PressedAt(f, event.button.x, event.button.y);
+        ClickListBox(f.list, event.button.x, event.button.y);
+        return;
+    }
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+        Open(kMainScreen);
+        return;
+    }
+    if (event.type != SDL_MOUSEBUTTONUP || event.button.button != SDL_BUTTON_LEFT) return;
+    const int32_t pressed = f.pressed;
+    f.pressed = -1;
+    const int32_t over = PressedAt(f, event.button.x, event.button.y);
+    if (over < 0 || over != pressed) return;
+    const int32_t row = f.list.selected;
+    if (over == kOk) {
+        if (row < 0 || row >= int32_t(f.files.size())) return;
+        HAL::Audio::Play(kClickSound);
+        const std::string& path = f.files[size_t(row)];
+        const int32_t kind = KindOfFile(path);
+        if (f.multiplayer && kind == Request::kLoadGame) {
+            RestoreLobby(path);
+            request = Request{};
+            return;
+        }
+        request.path = path;
+        request.index = -1;
+        request.kind = kind;
+    } else if (over == kCancel) {
+        HAL::Audio::Play(kClickSound);
+        Open(kMainScreen);
+    } else if (over == kClose) {
+        request.kind = Request::kQuit;
+    }
+}
+
+void DrawFileList(SDL_Renderer* renderer, const Pointer& pointer) {
+    const FileList& f = Files();
+    const Theme& theme = f.theme;
+    DrawBackground(renderer, theme);
+    DrawText(renderer, 9, 400, 20, Core::Strings::Get(9223), SDL_Color{0, 0, 0, 255}, SDL_Color{0, 0, 0, 255}, 1, false);
+    DrawListBox(renderer, theme, f.list, pointer.x, pointer.y);
+    Button ok = f.ok;
+    ok.enabled = f.list.selected >= 0 && f.list.selected < int32_t(f.files.size());
+    DrawButton(renderer, theme, ok, StateOf(ok, pointer.x, pointer.y, pointer.held && f.pressed == kOk));
+    DrawButton(renderer, theme, f.cancel, StateOf(f.cancel, pointer.x, pointer.y, pointer.held && f.pressed == kCancel));
+    DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));
+}
+
+void ResetFileList() { Files() = FileList{}; }
+
+} // namespace Screens

@@ -1,0 +1,91 @@
+// Screens::Multiplayer — the multiplayer overlay of the main menu (connections, the games found, join,
+// create, a saved multiplayer game) with its join wait, and the setup screen's lobby (screen 5): the
+// records the menu loop reads and the operations it calls each frame.
+//
+//   Menu, M            the overlay's record; it owns the program's one network session
+//   Session            that session (the shell moves a started game's session out of it)
+//   OpenMenu, CloseMenu, Look, ListGames, HandleEvent, Draw, HelpAt     the overlay
+//   DrawJoinStatus, JoinStatusEvent                                     screen 4
+//   Setup::OpenLobby, LobbyEvent, DrawLobby                             screen 5
+//
+// Not built yet: the overlay never opens (OpenMenu does nothing), so the menu loop's look for games, join
+// wait and lobby pump stay idle; the lobby operations do nothing.
+#pragma once
+
+#include "net/Session.h"
+#include "screens/kit/Widgets.h"
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Screens {
+
+struct Request;
+
+namespace Multiplayer {
+
+inline constexpr uint32_t kLookEveryMs = 1000;
+inline constexpr uint32_t kJoinWaitMs = 15000;
+
+struct Menu {
+    bool open = false;
+    Theme dialog_theme;                 // 50083, centred: the address dialog and the notice
+    Theme status_theme;                 // 50053: the join status
+    Theme menu_theme;                   // 50081
+    std::string tcp_name;               // from connections.json; empty: the local network only
+    std::vector<int32_t> kinds;         // per connection item: 0 TCP/IP, 1 local network
+    ListBox connections;
+    ListBox games;
+    Button find, join, create, saved;
+    bool saves_exist = false;
+    Net::Finder finder;
+    std::string address;
+    uint32_t looked_at = 0;             // ms of the last look
+    std::vector<Net::Found> found;      // the games shown
+    bool dialog_open = false;
+    Notice notice;
+    int32_t join_status = 0;            // the string screen 4 shows while a join waits; 0: none
+    uint32_t join_started = 0;          // ms (Net::NowMs) when the join began
+    Net::Found joined;
+    Net::Session session;               // the program's multiplayer session
+};
+Menu& M();
+// The session of the overlay's lobby; the shell moves a started game's session out of it.
+Net::Session& Session();
+
+void OpenMenu();
+void CloseMenu();
+// Asks for games now (broadcast, or the typed address) and notes the time.
+void Look(Menu& menu);
+// Rebuilds the shown games from the finder's answers.
+void ListGames(Menu& menu);
+// Whether the finder's answers differ from the games shown (count, or an entry's address, port, name or
+// restored mark, in order).
+bool GamesChanged(const Menu& menu);
+// The overlay sees the main menu's events first while it is open: true when it used the event.
+bool HandleEvent(const SDL_Event& event, Request& request);
+void Draw(SDL_Renderer* renderer, const Pointer& pointer);
+// The help string of the overlay's control under the pointer; 0 for none.
+int32_t HelpAt(int32_t x, int32_t y);
+// Opens the overlay's notice with a message string and the OK label.
+void OpenNoticeOf(int32_t message);
+
+void DrawJoinStatus(SDL_Renderer* renderer, const Pointer& pointer);
+void JoinStatusEvent(const SDL_Event& event);
+
+// Tests' reset hook.
+void ResetState();
+
+} // namespace Multiplayer
+
+namespace Setup {
+// Turns the setup screen into the session's lobby and opens screen 5.
+void OpenLobby(Net::Session& session);
+void LobbyEvent(const SDL_Event& event, Request& request);
+void DrawLobby(SDL_Renderer* renderer, const Pointer& pointer);
+} // namespace Setup
+
+} // namespace Screens

@@ -1,0 +1,162 @@
+// The menu loop and the lobby wait: the join address read, the credits' music, and the built program
+// driven through its menus (a named screen captured, a game started from the setup screen, two processes
+// meeting on loopback before any window).
+#include "app/Frame.h"
+#include "app/Loops.h"
+#include "app/Menus.h"
+#include "platform/Music.h"
+#include "screens/Screens.h"
+#include "tests/SdlWindow.h"
+#include "tests/app/Program.h"
+#include "tests/save/Games.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::Has;
+using app_test::Ran;
+
+TEST(MenusLoop, AJoinAddressGivesHostAndPortOrIsRefused) {
+    struct Case {
+        const char* address;
+        bool ok;
+        const char* host;
+        int32_t port;
+    };
+    for (const Case& c : {Case{"host:27016", true, "host", 27016}, Case{"somewhere", true, "somewhere", 27015},
+                          Case{"host:", true, "host", 0}, Case{"::1:27020", true, "::1", 27020},
+                          Case{"host:65535", true, "host", 65535}, Case{"host:99999", false, "", 0},
+                          Case{"host:-1", false, "", 0}, Case{"host:abc", false, "", 0},
+                          Case{"host:12x", false, "", 0}, Case{"host:4294967297", false, "", 0}}) {
+        SCOPED_TRACE(c.address);
+        std::string host, why;
+        int32_t port = -7;
+        EXPECT_EQ(App::SplitJoinAddress(c.address, host, port, why), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(host, c.host);
+            EXPECT_EQ(port, c.port);
+        } else {
+            EXPECT_FALSE(why.empty());
+        }
+    }
+}
+
+TEST(MenusLoop, TheCreditsPlayTheirTrackOnceAndTheMenusComeBack) {
+    Audio::Music::S().mode = Audio::Music::kMenus;
+    EXPECT_EQ(App::MusicForScreen(Screens::kMainScreen, Screens::kMainScreen), Screens::kMainScreen);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus) << "no change, no new track";
+    App::MusicForScreen(Screens::kMainScreen, Screens::kCreditsScreen);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kOnce) << "the credits' track, once";
+    App::MusicForScreen(Screens::kCreditsScreen, Screens::kCreditsScreen);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kOnce) << "staying on the credits starts nothing";
+    App::MusicForScreen(Screens::kCreditsScreen, Screens::kMainScreen);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus);
+    App::MusicForScreen(Screens::kMainScreen, Screens::kSetupScreen);
+    EXPECT_EQ(Audio::Music::S().mode, Audio::Music::kMenus);
+    Audio::Music::S() = Audio::Music::State{};
+}
+
+// The screen loop in-process: a stray request of another kind is dropped, a continue answers true.
+class ScreenLoop : public fm_test::SdlWindow {
+protected:
+    void SetUp() override {
+        fm_test::SdlWindow::SetUp();
+        OpenFrame(800, 600);
+        Screens::ResetState();
+        App::g_script = App::Script{};
+    }
+    void TearDown() override {
+        Screens::ResetState();
+        fm_test::SdlWindow::TearDown();
+    }
+};
+
+TEST_F(ScreenLoop, OnlyContinueAndQuitEndIt) {
+    App::Launch launch = App::MakeLaunch();
+    launch.screenshot = fm_test::TestFile("screen.bmp");
+    launch.frames = 3;
+    Screens::S().request.kind = Screens::Request::kNewGame;
+    EXPECT_FALSE(App::RunScreen(win, launch)) << "the capture ends it; the new game was dropped";
+    EXPECT_EQ(Screens::S().request.kind, Screens::Request::kNone);
+    EXPECT_TRUE(fs::exists(launch.screenshot));
+    Screens::S().request.kind = Screens::Request::kContinue;
+    EXPECT_TRUE(App::RunScreen(win, launch));
+    Screens::S().request.kind = Screens::Request::kQuit;
+    EXPECT_FALSE(App::RunScreen(win, launch));
+}
+
+const fs::path kRun = app_test::kGame / "run";
+
+TEST(MenusLoop, ANamedMenuWithAScreenshotEndsWithAQuit) {
+    const std::string shot = fm_test::TestFile("menu.bmp");
+    const Ran r = app_test::Run(kRun, "--menu setup --screenshot '" + shot + "' --frames 2");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Menus open.\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
+    EXPECT_FALSE(Has(r.out, "[Simulation] World initialized.")) << "the capture quits, nothing starts";
+    EXPECT_TRUE(fs::exists(shot));
+}
+
+// Single player, standard game, the map Baltic and two opponents, Start: the game that starts is that one.
+TEST(MenusLoop, TheSetupScreenStartsTheGameItShows) {
+    const std::string shot = fm_test::TestFile("game.bmp");
+    const Ran r = app_test::Run(kRun, "--menu single --clicks '600,160;700,151;650,215;700,122;650,165;100,565' "
+                                      "--screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[MapGenerator] Generated \"Baltic\" for 3 players.")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[Simulation] World initialized.")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (1024x768)")) << r.out;
+}
+
+// Host and guest meet on loopback before any window; the suite that follows is a stub, so only the
+// lines count.
+// A saved game chosen from the saved-game list reaches the game's loader: one saved by this test on its own
+// load of the tables is refused as a save of other tables, in one "[App] " line, and the menus open again.
+TEST(MenusLoop, ASavedGameChosenFromTheListGoesToTheLoader) {
+    ASSERT_TRUE(save_test::Tables());
+    auto world = save_test::Started(save_test::Computers());
+    for (int i = 0; i < 5; ++i) save_test::Step(*world, false);
+    const std::vector<uint8_t> bytes = save_test::Saved(*world);
+    const fs::path folder = fm_test::TestFolder() / "xdg" / "Fieldmarch" / "SaveGame";
+    fs::create_directories(folder);
+    std::ofstream(folder / "kept.gam", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    const std::string shot = fm_test::TestFile("loaded.bmp");
+    const Ran r = app_test::Run(kRun, "--menu single --clicks '600,440;100,565' --screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.err, "[App] The saved game could not be loaded (")) << r.err;
+    const size_t first = r.out.find("[App] Menus open.");
+    EXPECT_NE(r.out.find("[App] Menus open.", first + 1), std::string::npos) << "the menus again\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
+}
+
+// One run of the program in its own folder, ended after 60 s whatever it waits for; its standard output.
+std::string RunFor60(const std::string& name, const std::string& args) {
+    const fs::path folder = fm_test::TestFolder() / name;
+    fs::create_directories(folder);
+    const std::string command = "cd '" + kRun.string() + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk XDG_DATA_HOME='" +
+                                (folder / "xdg").string() + "' HOME='" + folder.string() + "' timeout 60 '" FM_FIELDMARCH "' " +
+                                args + " >'" + (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";
+    [[maybe_unused]] const int status = std::system(command.c_str());
+    return app_test::Slurp(folder / "out") + app_test::Slurp(folder / "err");
+}
+
+TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
+    fm_test::TestFolder();  // made here, before the host's thread asks for it
+    std::string host;
+    std::thread hosting([&] { host = RunFor60("host", "--host 27999 --players 2 --verify 1"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const std::string guest = RunFor60("guest", "--join 127.0.0.1:27999 --verify 1");
+    hosting.join();
+    EXPECT_TRUE(Has(host, "[Net] Waiting for players (port 27999)")) << host;
+    EXPECT_TRUE(Has(host, "[Net] Playing seat 1 of 2")) << host;
+    EXPECT_TRUE(Has(guest, "[Net] Playing seat 2 of 2")) << guest;
+}
+
+} // namespace
