@@ -9,6 +9,7 @@
 #include "screens/kit/ScreenText.h"
 #include "screens/kit/Theme.h"
 #include "screens/kit/Widgets.h"
+#include "screens/techtree/TechTree.h"
 
 #include <algorithm>
 #include <array>
@@ -138,6 +139,11 @@ void Open(int32_t screen) {
 
 void HandleEvent(const SDL_Event& event) {
     Shared& s = S();
+    // The technology tree lies over the screens while it is open and takes every event.
+    if (TechTree::S().open) {
+        TechTree::HandleEvent(event, 800, 600);
+        return;
+    }
     switch (event.type) {
     case SDL_MOUSEMOTION: s.x = event.motion.x, s.y = event.motion.y; break;
     case SDL_MOUSEBUTTONDOWN:
@@ -170,6 +176,10 @@ void HandleEvent(const SDL_Event& event) {
 }
 
 void Draw(SDL_Renderer* renderer) {
+    if (TechTree::S().open) {
+        TechTree::Draw(renderer, nullptr, 800, 600);
+        return;
+    }
     const Pointer pointer = PointerNow();
     const int32_t screen = S().screen;
     switch (screen) {

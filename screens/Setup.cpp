@@ -9,6 +9,7 @@
 #include "platform/Window.h"
 #include "screens/Screens.h"
 #include "screens/kit/ScreenText.h"
+#include "screens/techtree/TechTree.h"
 
 #include <SDL.h>
 
@@ -298,7 +299,7 @@ void SingleEvent(const SDL_Event& event, Request& request) {
             break;
         case kCancel: Open(kMainScreen); break;
         case kReset: ResetSetup(s); break;
-        case kTechTree: break;  // the pre-game technology tree is not built yet
+        case kTechTree: TechTree::OpenPregame(std::max(1, s.rows[0].civ.selected)); break;
         case kClose: request.kind = Request::kQuit; break;
         default: break;
         }

@@ -10,6 +10,7 @@
 #include "core/ScreenStyleTable.h"
 #include "platform/Music.h"
 #include "screens/kit/ScreenText.h"
+#include "screens/techtree/TechTree.h"
 #include "tests/screens/KitFixture.h"
 #include "tools/samples/PngWriter.h"
 #include "ui/TextRenderer.h"
@@ -25,6 +26,7 @@ namespace {
 using namespace Screens;
 
 static fm_test::ResetHook reset_screens{&Screens::ResetState};
+static fm_test::ResetHook reset_tree{&Screens::TechTree::Reset};
 
 SDL_Event Press(int32_t x, int32_t y, uint32_t type = SDL_MOUSEBUTTONDOWN) {
     SDL_Event e{};
@@ -526,6 +528,34 @@ TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
     EXPECT_FALSE(s.map.open);
     HandleEvent(Key(SDLK_ESCAPE));
     EXPECT_EQ(S().screen, kMainScreen);
+}
+
+TEST_F(MenusTest, TheTreeButtonOpensTheTreeOverTheSetupUntilItCloses) {
+    Setup::OpenSingle(0);
+    Setup::g_seed = [] { return 5u; };
+    Setup::Setup& s = Setup::State();
+    const fm_test::Picture setup = Drawn(0, 0);
+    s.rows[0].civ.selected = 4;
+    Click(s.tech_tree.rect.x + 10, s.tech_tree.rect.y + 10);
+    ASSERT_TRUE(TechTree::S().open);
+    EXPECT_EQ(TechTree::S().civ, 4) << "the local row's civilisation";
+    // While the tree shows, the screen under it sees nothing: not Start, not Escape's first press.
+    Click(100, 560);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+    const fm_test::Picture tree = Drawn(0, 0);
+    int32_t differing = 0;
+    for (size_t i = 0; i < tree.pixels.size(); ++i) differing += tree.pixels[i] != setup.pixels[i];
+    EXPECT_GT(differing, int32_t(tree.pixels.size() / 2)) << "the tree is drawn in place of the setup";
+    HandleEvent(Key(SDLK_ESCAPE));
+    EXPECT_FALSE(TechTree::S().open);
+    EXPECT_EQ(S().screen, kSetupScreen) << "the Escape that closed the tree stays with it";
+    HandleEvent(Key(SDLK_ESCAPE));
+    EXPECT_EQ(S().screen, kMainScreen);
+
+    Setup::OpenSingle(0);
+    Setup::State().rows[0].civ.selected = 0;  // random: the tree shows the first civilisation
+    Click(Setup::State().tech_tree.rect.x + 10, Setup::State().tech_tree.rect.y + 10);
+    EXPECT_EQ(TechTree::S().civ, 1);
 }
 
 // ---------------------------------------------------------------------------------------------------
