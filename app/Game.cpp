@@ -1,4 +1,5 @@
 #include "app/Game.h"
+#include "app/StatisticsShow.h"
 
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
@@ -218,6 +219,7 @@ bool ScreenshotDue(int32_t& countdown, bool steps_left) {
 
 void FreshInterface() {
     GameDialogs::Reset();
+    StatisticsShow::Reset();
     Rendering::HudStateRecord& hud = Rendering::HudState();
     hud.command_page = 0;
     hud.command_entity = -1;

@@ -6,6 +6,7 @@
 #include "app/GameRun.h"
 #include "app/Loops.h"
 #include "app/Perf.h"
+#include "app/StatisticsShow.h"
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
 #include "core/Files.h"
@@ -315,6 +316,7 @@ int32_t Run::SetUp() {
         if (launch.achievements_end) GameDialogs::GameOver(true, true);
         GameDialogs::Open(GameDialogs::kStatistics);
         GameDialogs::S().page = std::clamp(launch.achievements, 1, 6);
+        if (GameDialogs::S().open != GameDialogs::kStatistics) Game::StatisticsShow::Open(launch.achievements);
     }
 
     Rendering::Messages::S().local_game = local;
@@ -398,6 +400,11 @@ void TakeInput(Run& run) {
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) run.result = kLeaveProgram, run.running = false;
         run.window.TranslateEvent(event);
+        bool to_menus = false, restart = false;
+        if (Game::StatisticsShow::HandleEvent(event, run.Width(), run.Height(), to_menus, restart)) {
+            if (to_menus || restart) run.result = to_menus ? kToMenus : kRestart, run.running = false;
+            continue;
+        }
         if (GameDialogs::HandleEvent(event, *run.world)) continue;
         if (run.local && event.type == SDL_KEYDOWN) {
             if (Core::Hotkeys::Is(event.key, 1, 21)) run.speed = Game::SpeedAfterKey(run.speed, 21, run.local);
@@ -503,6 +510,7 @@ void DrawGame(Run& run) {
     run.renderer.Render(*run.world, run.window, fraction);
     Rendering::UIRenderer::DrawInterface(*run.world, run.renderer, run.window);
     GameDialogs::Draw(run.window.renderer, *run.world, run.Width(), run.Height());
+    Game::StatisticsShow::Draw(run.window.renderer, *run.world, run.Width(), run.Height());
 }
 
 // 15-16. The sounds heard from the view, the messages, and the alerts: the alarms the sounds raised, the

@@ -8,6 +8,7 @@
 #include "tools/samples/Ground.h"
 #include "tools/samples/Interface.h"
 #include "tools/samples/Screens.h"
+#include "tools/samples/StatisticsArt.h"
 #include "tools/samples/PngWriter.h"
 #include "tools/samples/SamplePalette.h"
 #include "tools/samples/SlpWriter.h"
@@ -469,6 +470,7 @@ std::string MakeInterface(Making& m) {
         screens.backgrounds.push_back({std::to_string(picture.id), sheets[picture.id][0], ScreenPalette(picture.palette)});
     }
     sheets[Styles::kWidgetArt] = WidgetArt();
+    for (auto& [id, frames] : StatisticsArt()) sheets[id] = std::move(frames);
     screens.widgets = sheets[Styles::kWidgetArt];
     screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {
