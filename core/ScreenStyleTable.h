@@ -106,6 +106,10 @@ inline constexpr Style Wide(uint32_t id, uint32_t first, uint32_t palette, int32
     return {id, {first, first + 1, first + 2}, palette, shade, 2, kStoneBevel,
             kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
 }
+inline constexpr Style Centred(uint32_t id, uint32_t picture, uint32_t palette, int32_t shade) {
+    return {id, {picture, picture, picture}, palette, shade, 2, kStoneBevel,
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+}
 inline constexpr Style Book(uint32_t id, uint32_t picture) {
     // Parchment: dark ink with a light shadow.
     return {id, {picture, picture, picture}, kBookPalette, 35, 2, kMetalBevel,
@@ -130,7 +134,7 @@ inline constexpr Style kStyles[] = {
     Game(50018, 52107),
     Game(50019, 52108),
     Wide(50007, 52110, kGamePalette, 45),  // technology tree
-    Wide(50061, 52110, kGamePalette, 45),  // statistics
+    Centred(50061, 52110, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
     Wide(50055, 52113, kEditorPalette, 40),  // scenario editor
     Book(50267, 52116),  // campaign book
     Book(50251, 52117), Book(50252, 52117), Book(50253, 52117), Book(50254, 52117),  // campaign maps 1-8

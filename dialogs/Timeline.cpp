@@ -219,6 +219,7 @@ bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
             for (const ECS::Timeline::Event& e : rec->events)
                 if (e.sample >= 0 && e.sample < f) carried.push_back(e.sample);
     std::sort(carried.begin(), carried.end());
+    carried.erase(std::unique(carried.begin(), carried.end()), carried.end());
     size_t next_carried = 0;
 
     // 6-7. The walk over the samples.
@@ -237,7 +238,11 @@ bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
     for (int64_t u = 0; u < f && c < layout.width; ++u) {
         while (next_carried < carried.size() && carried[next_carried] < u) ++next_carried;
         const bool carries = next_carried < carried.size() && carried[next_carried] == u;
-        if (excess > 0 && !carries && drops < excess && kept >= kept_run) {
+        // Behind the even spacing (samples with events kept where a drop was due), or with no more columns
+        // left than samples with events: drop at once, so that no event falls off the end.
+        const int64_t carried_left = int64_t(carried.size() - next_carried);
+        const bool behind = drops + 1 < u * excess / f || layout.width - c <= carried_left;
+        if (excess > 0 && !carries && drops < excess && (kept >= kept_run || behind)) {
             drop_acc += q_fraction;
             if (drop_acc >= 1) kept_run = base_kept + 1, drop_acc -= 1;
             else kept_run = base_kept;

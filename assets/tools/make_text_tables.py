@@ -302,7 +302,8 @@ for item, c, text in [(1, "W", "Box formation"), (2, "Q", "Line formation"), (3,
 # captions and legend, and the help strip's texts (a word between two "<b>" markers is set in bold).
 statistics = {
     4003: "Yes",
-    9871: "Score", 9872: "Military", 9873: "Economy", 9874: "Technology", 9875: "Society", 9876: "Timeline",
+    # The tabs are set in a large font: one short word each.
+    9871: "Rank", 9872: "Army", 9873: "Gold", 9874: "Lore", 9875: "Land", 9876: "Time",
     9881: "Back to game", 9882: "Leave", 9883: "Continue",
     9886: "Military", 9887: "Economy", 9888: "Technology", 9889: "Society", 9890: "Total",
     9896: "Units killed", 9897: "Units lost", 9898: "Buildings razed", 9899: "Buildings lost",
@@ -314,9 +315,10 @@ statistics = {
     9931: "Still playing",
     9936: "Statistics", 9937: "Players", 9938: "Score", 9939: "Military", 9940: "Economy", 9941: "Technology",
     9942: "Society", 9943: "Timeline", 9945: "Team", 9946: "Play again",
-    11350: "Time", 11351: "Units", 11352: "Wonder", 11353: "Battle", 11354: "Player", 11355: "built",
-    11356: "destroyed", 11357: "fought", 11358: "out", 11360: "Second", 11361: "Third", 11362: "Fourth",
-    11363: "age", 11364: "Each player's people over the game: civilians light, soldiers dark",
+    # The legend's two lines stand 12 pixels apart, closer than the sample font is high: one line each.
+    11350: "Time", 11351: "Units", 11352: "", 11353: "Battle", 11354: "Out", 11355: "Wonder",
+    11356: "Ruin", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
+    11363: "", 11364: "Each player's people over the game: civilians light, soldiers dark",
     42220: "<b>Score<b>: each player's score in four parts and its total.",
     42221: "<b>Military<b>: units killed and lost, buildings razed and lost, conversions, the largest army.",
     42222: "<b>Economy<b>: food, wood, stone and gold gathered, trade profit, tribute.",

@@ -15,6 +15,7 @@ namespace R = Core::ScreenStyles::Ramp;
 uint8_t Of(uint8_t first, int32_t shades, int32_t s) { return uint8_t(first + std::clamp(s, 0, shades - 1)); }
 uint8_t Frame(int32_t s) { return Of(R::kFrame, R::kFrameShades, s); }
 uint8_t Grey(int32_t s) { return Of(R::kGrey, R::kGreyShades, s); }
+uint8_t Ground(int32_t s) { return Of(R::kGround, R::kGroundShades, s); }
 uint8_t Accent(int32_t s) { return Of(R::kAccent, R::kAccentShades, s); }
 uint8_t Cream(int32_t s) { return Of(R::kCream, R::kCreamShades, s); }
 uint8_t Yellow(int32_t s) { return Of(R::kYellow, R::kYellowShades, s); }
@@ -53,27 +54,28 @@ std::vector<SlpPicture> Badges() {
     return frames;
 }
 
-// A dark slate tile with a faint lattice, distinct from the screen's background.
+// A dark wood tile with a faint lattice, distinct from the screen's background.
 std::vector<SlpPicture> Tile() {
     SlpPicture p = BlankPicture(64, 64, 0, 0);
     for (int32_t y = 0; y < 64; ++y)
         for (int32_t x = 0; x < 64; ++x) {
             const uint32_t h = VariantHash(uint32_t(x / 2), uint32_t(y / 2));
             const bool lattice = x % 32 == 0 || y % 32 == 0;
-            Dot(p, x, y, Colour(lattice ? Accent(6) : Accent(2 + int32_t(h % 3u))));
+            Dot(p, x, y, Colour(lattice ? Ground(8) : Ground(12 + int32_t(h % 3u))));
         }
     return {p};
 }
 
-// A tab: a trapezoid open at the bottom, raised and bright when selected, sunk and dark when not.
+// A tab: a trapezoid open at the bottom, raised and bright when selected, sunk and dark when not. Its
+// art is placed 16 pixels above the tab's label, under the buttons' lower edge: those rows stay clear.
 SlpPicture TabPicture(bool selected) {
-    SlpPicture p = BlankPicture(100, 72, 0, 0);
-    const float top = selected ? 0.0f : 6.0f;
+    SlpPicture p = BlankPicture(100, 82, 0, 0);
+    const float top = selected ? 16.0f : 21.0f;
     const float xs[] = {0, 10, 90, 100};
-    const float ys[] = {72, top, top, 72};
+    const float ys[] = {82, top, top, 82};
     FillPolygon(p, xs, ys, 4, Colour(selected ? Frame(40) : Frame(12)));
     const float ix[] = {3, 12, 88, 97};
-    const float iy[] = {72, top + 3, top + 3, 72};
+    const float iy[] = {82, top + 3, top + 3, 82};
     FillPolygon(p, ix, iy, 4, Colour(selected ? Accent(26) : Grey(10)));
     if (selected) FillRect(p, 12, top + 3, 88, top + 6, Colour(Accent(36)));
     return p;
