@@ -11,7 +11,7 @@
 namespace Core::ScreenStyles {
 
 // The look a picture is drawn in: each family has its own ground, border and motif.
-enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map };
+enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map, Statistics };
 
 // The palettes of the screens: one per family group, all with the same layout of ramps (below), so
 // the widget art reads in each.
@@ -72,6 +72,7 @@ inline constexpr Picture kPictures[] = {
     {52115, 1920, 1080, Family::Editor, kEditorPalette},
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
+    {52118, 800, 600, Family::Statistics, kGamePalette},  // slate with a parchment table for the figures
 };
 
 using Rgb = std::array<uint8_t, 3>;
@@ -134,7 +135,7 @@ inline constexpr Style kStyles[] = {
     Game(50018, 52107),
     Game(50019, 52108),
     Wide(50007, 52110, kGamePalette, 45),  // technology tree
-    Centred(50061, 52110, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
+    Centred(50061, 52118, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
     Wide(50055, 52113, kEditorPalette, 40),  // scenario editor
     Book(50267, 52116),  // campaign book
     Book(50251, 52117), Book(50252, 52117), Book(50253, 52117), Book(50254, 52117),  // campaign maps 1-8
