@@ -35,6 +35,19 @@ constexpr std::array<Legend, 7> kLegend{{{11360, 11363, 0},
                                          {11353, 11357, 3},
                                          {11354, 11358, 9}}};
 
+// A run joins the one before it when it continues it to the right at the same height: a flat stretch of
+// a band is one rectangle.
+void Push(std::vector<SDL_Rect>& runs, const SDL_Rect& r) {
+    if (!runs.empty()) {
+        SDL_Rect& last = runs.back();
+        if (last.x + last.w == r.x && last.y == r.y && last.h == r.h) {
+            last.w += r.w;
+            return;
+        }
+    }
+    runs.push_back(r);
+}
+
 int32_t Civilians(ECS::Timeline::Sample s) { return int32_t(s & 0xFFFFu); }
 int32_t Soldiers(ECS::Timeline::Sample s) { return int32_t(s >> 16); }
 
@@ -111,8 +124,8 @@ void Blend(Layout& layout, int32_t c, int32_t next, int32_t p, int32_t d, int32_
             light = d == 1 ? l0 : std::max(int32_t(t * (std::max(there.light, 2) - l0) + l0), 1);
         }
         light = std::min(light, height);
-        if (light > 0) layout.runs[k][0].push_back(SDL_Rect{px, y, 1, light});
-        if (height - light > 0) layout.runs[k][1].push_back(SDL_Rect{px, y + light, 1, height - light});
+        if (light > 0) Push(layout.runs[k][0], SDL_Rect{px, y, 1, light});
+        if (height - light > 0) Push(layout.runs[k][1], SDL_Rect{px, y + light, 1, height - light});
         y += height;
     }
 }
@@ -127,8 +140,8 @@ void Runs(Layout& layout) {
             if (layout.pixels_per_sample <= 1.0f) {
                 for (size_t k = 0; k < n; ++k) {
                     const Cell& cell = layout.cells[size_t(c) + size_t(layout.width) * k];
-                    if (cell.light > 0) layout.runs[k][0].push_back(SDL_Rect{x + p, cell.top, 1, cell.light});
-                    if (cell.dark > 0) layout.runs[k][1].push_back(SDL_Rect{x + p, cell.top + cell.light, 1, cell.dark});
+                    if (cell.light > 0) Push(layout.runs[k][0], SDL_Rect{x + p, cell.top, 1, cell.light});
+                    if (cell.dark > 0) Push(layout.runs[k][1], SDL_Rect{x + p, cell.top + cell.light, 1, cell.dark});
                 }
             } else {
                 Blend(layout, c, last ? c : c + 1, p, d, x + p);

@@ -72,7 +72,8 @@ struct Layout {
     std::vector<uint8_t> players;  // 1..8 with a player record, ascending
     std::vector<Cell> cells;       // column c of listed player j at c + width x j
     std::vector<Mark> marks;
-    std::array<std::array<std::vector<SDL_Rect>, 2>, 9> runs;  // per listed player: light, dark
+    // Per listed player: light, dark; one pixel wide, a run of equal ones joined into one rectangle.
+    std::array<std::array<std::vector<SDL_Rect>, 2>, 9> runs;
     int64_t builds = 0;         // times rebuilt, for the tests and the benchmark
 
     const Cell& At(size_t player_index, int32_t column) const {

@@ -36,11 +36,12 @@ struct Column {
 std::vector<Column> Columns(const A::Layout& layout, size_t j) {
     std::vector<Column> out(800);
     for (int k = 0; k < 2; ++k)
-        for (const SDL_Rect& r : layout.runs[j][size_t(k)]) {
-            Column& c = out[size_t(r.x)];
-            c.top = std::min(c.top, r.y), c.bottom = std::max(c.bottom, r.y + r.h);
-            if (k == 0) c.light += r.h;
-        }
+        for (const SDL_Rect& r : layout.runs[j][size_t(k)])
+            for (int32_t x = r.x; x < r.x + r.w; ++x) {
+                Column& c = out[size_t(x)];
+                c.top = std::min(c.top, r.y), c.bottom = std::max(c.bottom, r.y + r.h);
+                if (k == 0) c.light += r.h;
+            }
     return out;
 }
 
