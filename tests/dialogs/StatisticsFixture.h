@@ -98,12 +98,13 @@ protected:
         SDL_RenderClear(win.renderer);
     }
     // With FM_STATS_PICTURES set, the picture is written there as name.bmp for a person to look at.
-    static void Keep(const fm_test::Picture& p, const std::string& name) {
+    static const fm_test::Picture& Keep(const fm_test::Picture& p, const std::string& name = "timeline") {
         const char* dir = std::getenv("FM_STATS_PICTURES");
-        if (!dir || p.pixels.empty()) return;
+        if (!dir || p.pixels.empty()) return p;
         SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(p.pixels.data()), p.width, p.height, 32,
                                                             p.width * 4, SDL_PIXELFORMAT_ARGB8888);
         if (s) SDL_SaveBMP(s, (std::string(dir) + "/" + name + ".bmp").c_str()), SDL_FreeSurface(s);
+        return p;
     }
     const Screens::Theme& Theme() { return Achievements::ThemeFor(800, 600); }
     uint32_t Snapped(SDL_Color c) {

@@ -134,7 +134,7 @@ TEST(TimelineLayout, BandHeightsTheTwoPixelMinimumTheLightLineAndTheBottomLine) 
     }
 }
 
-TEST(TimelineLayout, TicksEverySeventhFiftySevenColumnsWithNoLabelAtColumnZero) {
+TEST(TimelineLayout, TicksEveryFiftySevenColumnsOrEveryColumnOfAShortGame) {
     ECS::Simulation world;
     Grow(world, 689, Sample(3, 3), Sample(3, 3));
     A::Layout layout;
@@ -258,6 +258,14 @@ TEST_F(TimelinePicture, BandsInThePlayersColoursFillTheGraphInTheirOrder) {
     const uint32_t black = Snapped(A::kBlack);
     const int32_t x = A::TimelineLayout().At(0, 20).x;
     EXPECT_GT(fm_test::CountOf(p, SDL_Rect{x, A::kGraphTop, 1, 100}, black), 60);
+    // ... and its icon over the band, centred on the line.
+    const auto age = std::find_if(A::TimelineLayout().marks.begin(), A::TimelineLayout().marks.end(),
+                                  [](const A::Mark& m) { return m.kind == 0; });
+    ASSERT_NE(age, A::TimelineLayout().marks.end());
+    ASSERT_TRUE(age->with_icon);
+    const SDL_Rect icon{age->icon_x, age->icon_y, 16, 16};
+    EXPECT_LT(fm_test::ShareOf(p, icon, {light1, dark1, light2, dark2}), 0.5);
+    EXPECT_GT(fm_test::ShareOf(Keep(p), SDL_Rect{icon.x - 20, icon.y, 16, 16}, {light1, dark1}), 0.9);
     // Nothing of the bands outside the graph's frame.
     EXPECT_EQ(fm_test::ShareOf(p, SDL_Rect{0, 0, 800, A::kGraphTop - 1}, {light1, dark1, light2, dark2}), 0.0);
     EXPECT_EQ(fm_test::ShareOf(p, SDL_Rect{A::kGraphRight + 2, 0, 40, 600}, {light1, dark1, light2, dark2}), 0.0);
