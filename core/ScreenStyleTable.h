@@ -11,7 +11,7 @@
 namespace Core::ScreenStyles {
 
 // The look a picture is drawn in: each family has its own ground, border and motif.
-enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map, Credits };
+enum class Family : uint8_t { MainMenu, Menu, Notice, Dialog, Screen, Editor, Book, Map, Credits, Statistics };
 
 // The palettes of the screens: one per family group, all with the same layout of ramps (below), so
 // the widget art reads in each.
@@ -73,6 +73,7 @@ inline constexpr Picture kPictures[] = {
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
     {52118, 800, 600, Family::Credits, kMenuPalette},  // the credits, written into the picture
+    {52119, 800, 600, Family::Statistics, kGamePalette},  // slate with a parchment table for the figures
 };
 
 using Rgb = std::array<uint8_t, 3>;
@@ -107,6 +108,10 @@ inline constexpr Style Wide(uint32_t id, uint32_t first, uint32_t palette, int32
     return {id, {first, first + 1, first + 2}, palette, shade, 2, kStoneBevel,
             kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
 }
+inline constexpr Style Centred(uint32_t id, uint32_t picture, uint32_t palette, int32_t shade) {
+    return {id, {picture, picture, picture}, palette, shade, 2, kStoneBevel,
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+}
 inline constexpr Style Book(uint32_t id, uint32_t picture) {
     // Parchment: dark ink with a light shadow.
     return {id, {picture, picture, picture}, kBookPalette, 35, 2, kMetalBevel,
@@ -131,7 +136,7 @@ inline constexpr Style kStyles[] = {
     Game(50018, 52107),
     Game(50019, 52108),
     Wide(50007, 52110, kGamePalette, 45),  // technology tree
-    Wide(50061, 52110, kGamePalette, 45),  // statistics
+    Centred(50061, 52119, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
     Wide(50055, 52113, kEditorPalette, 40),  // scenario editor
     Book(50267, 52116),  // campaign book
     Book(50251, 52117), Book(50252, 52117), Book(50253, 52117), Book(50254, 52117),  // campaign maps 1-8

@@ -63,8 +63,7 @@ void NotWired(Dialog d) {
     static std::array<bool, 11> said{};
     if (said[static_cast<size_t>(d)]) return;
     said[static_cast<size_t>(d)] = true;
-    const char* name = d == kOptions ? "options" : "statistics";
-    std::fprintf(stderr, "[Dialogs] The %s dialog is not built yet: it does not open.\n", name);
+    std::fprintf(stderr, "[Dialogs] The options dialog is not built yet: it does not open.\n");
 }
 
 void DrawMenu(SDL_Renderer* renderer, const State& s, int32_t w, int32_t h) {
@@ -194,8 +193,8 @@ int32_t FrameH() { return g_h; }
 void Open(Dialog dialog) {
     State& s = S();
     switch (dialog) {
-    case kOptions:
-    case kStatistics: NotWired(dialog); return;
+    case kOptions: NotWired(dialog); return;
+    case kStatistics: Achievements::Open(s.stats); break;
     case kTechTree: Screens::TechTree::OpenInGame(); break;
     case kDiplomacy: s.refresh_diplomacy = true; break;
     case kChatTo:
@@ -234,6 +233,12 @@ void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, int32_t h) 
     case kMessageBox: DrawMessageBox(renderer, s, w, h); break;
     case kSaveGame: DrawSave(renderer, w, h); break;
     case kTechTree: Screens::TechTree::Draw(renderer, &world.registry, w, h); break;
+    case kStatistics:
+        s.stats.over = s.game_over_text >= 0;
+        s.stats.campaign = !world.setup.scenario_path.empty() && world.setup.campaign_index >= 0;
+        s.stats.restart = s.local_game;
+        Achievements::Draw(renderer, world, w, h, s.stats, s.pointer_x, s.pointer_y, s.held);
+        break;
     default: break;
     }
 }
@@ -275,9 +280,20 @@ bool HandleEvent(const SDL_Event& e, ECS::Simulation& world) {
         SaveEvent(s, e);
         return true;
     }
+    if (s.dialog == kStatistics) {
+        s.stats.over = s.game_over_text >= 0;
+        s.stats.restart = s.local_game;
+        switch (Achievements::HandleEvent(s.stats, e, g_w, g_h)) {
+        case Achievements::Answer::kClose: s.dialog = kNone; break;
+        case Achievements::Answer::kLeave: s.dialog = kNone, s.result = kToMenus; break;
+        case Achievements::Answer::kAgain: s.dialog = kNone, s.result = kRestart; break;
+        default: break;
+        }
+        return true;
+    }
     if (escape) {
         if (s.dialog == kMessageBox) s.dialog = kGameMenu;
-        else if (s.dialog != kStatistics || s.game_over_text < 0) s.dialog = kNone;
+        else s.dialog = kNone;
         return true;
     }
     switch (s.dialog) {
@@ -285,11 +301,6 @@ bool HandleEvent(const SDL_Event& e, ECS::Simulation& world) {
     case kMessageBox: MessageBoxEvent(s, e); break;
     case kObjectives: ObjectivesEvent(s, e, world); break;
     case kDiplomacy: DiplomacyEvent(s, e, world); break;
-    case kStatistics: {
-        const Screens::Theme theme = Screens::MakeTheme(50061, g_w, g_h, true);
-        StatsClick(s, e, theme.offset_x, theme.offset_y);
-        break;
-    }
     default: break;
     }
     return true;
@@ -374,42 +385,6 @@ int32_t FittedFont(int32_t font, std::string_view text, int32_t w, int32_t h) {
 SDL_Rect MenuButtonRect(int32_t w, int32_t h, int32_t i) {
     const Screens::Theme& theme = MenuTheme(w, h);
     return SDL_Rect{theme.offset_x + 26, theme.offset_y + 9 + 35 * i, 240, 30};
-}
-
-void StatsClick(State& s, const SDL_Event& e, int32_t x, int32_t y) {
-    if (e.type != SDL_MOUSEBUTTONDOWN && e.type != SDL_MOUSEBUTTONUP) return;
-    if (e.button.button != SDL_BUTTON_LEFT) return;
-    const int32_t px = e.button.x, py = e.button.y;
-    const SDL_Rect again{x + 510, y + 494, 137, 40}, exit{x + 642, y + 494, 137, 40};
-    StatsInput& st = s.stats;
-    if (e.type == SDL_MOUSEBUTTONDOWN) {
-        for (int32_t k = 0; k < 6; ++k) {
-            if (!Screens::Hit(SDL_Rect{x + 80 + 108 * k, y + 535, 100, 60}, px, py)) continue;
-            if (st.page != k + 1) Click();
-            st.page = k + 1;
-            return;
-        }
-        st.exit_armed = Screens::Hit(exit, px, py);
-        st.again_armed = st.over && st.restart && Screens::Hit(again, px, py);
-        return;
-    }
-    const bool was_exit = st.exit_armed, was_again = st.again_armed;
-    st.exit_armed = st.again_armed = false;
-    if (was_exit) {
-        if (was_again && Screens::Hit(again, px, py) && !Screens::Hit(exit, px, py)) {
-            Click();
-            s.dialog = kNone;
-            s.result = kRestart;
-        } else if (Screens::Hit(exit, px, py)) {
-            Click();
-            s.dialog = kNone;
-            if (s.game_over_text >= 0) s.result = kToMenus;
-        }
-    } else if (was_again && Screens::Hit(again, px, py)) {
-        Click();
-        s.dialog = kNone;
-        s.result = kRestart;
-    }
 }
 
 } // namespace GameDialogs

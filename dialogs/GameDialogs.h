@@ -3,15 +3,17 @@
 // titles, art). A dialog never changes the world itself: it pushes player commands into
 // Core::CommandQueue or leaves a Result for the loop, which reads it once a frame. Main thread only.
 //
-//   1. Records      Dialog, Result, MenuButton, kMenuButtons, DialogArt, kDialogArt, StatsInput, State
+//   1. Records      Dialog, Result, MenuButton, kMenuButtons, DialogArt, kDialogArt, State
 //   2. The loop's   S, Reset, Open, Draw, HandleEvent, GameOver
-//   3. The frame    GameDialogTheme, MenuTheme, DrawTitle, ConfirmButton, DrawArt, StatsClick
+//   3. The frame    GameDialogTheme, MenuTheme, DrawTitle, ConfirmButton, DrawArt
 //
-// The options (2), technology tree (6) and statistics (7) dialogs are drawn by screens of their own; until
-// those are wired in, opening one does nothing (said once) and the dialog that asked stays open.
+// The technology tree (6) and statistics (7) dialogs are drawn by screens of their own
+// (screens/techtree, dialogs/Statistics.h); the options dialog (2) is not built yet: opening it does
+// nothing (said once) and the game menu stays open.
 // The objectives, diplomacy, chat and save dialogs: dialogs/DialogParts.h.
 #pragma once
 
+#include "dialogs/Statistics.h"
 #include "screens/kit/Theme.h"
 #include "screens/kit/Widgets.h"
 
@@ -80,16 +82,6 @@ inline constexpr std::array<DialogArt, 6> kDialogArt{{
 // The row of a style; 50018's for any style without one.
 const DialogArt& ArtOf(uint32_t style);
 
-// The statistics screen's page and the state of its two buttons, as the frame's input keeps them.
-struct StatsInput {
-    int32_t page = 1;         // 1..6
-    bool over = false;        // the game has ended
-    bool campaign = false;
-    bool restart = true;      // the again button is offered
-    bool exit_armed = false;
-    bool again_armed = false;
-};
-
 struct State {
     int32_t dialog = kNone;
     int32_t result = kNoResult;     // taken and reset by the game loop
@@ -99,7 +91,7 @@ struct State {
     int32_t game_over_text = -1;    // 9004 victory, 9005 defeat; -1 while the game goes on
     bool game_over_clicked = false;
     uint32_t game_over_time = 0;    // HAL::Clock ms of the end
-    StatsInput stats;
+    Achievements::State stats;      // the statistics screen
     bool local_game = true;
     int32_t tab = 0;                // objectives: 0 objectives, 1 hints
     int32_t scroll = 0;             // objectives: first row shown
@@ -125,8 +117,8 @@ State& S();
 // Every field back to its start value, and the dialogs' caches dropped.
 void Reset();
 
-// Sets the dialog and prepares it, then tab and scroll 0. Options, tree and statistics are not wired in
-// here yet: for them nothing changes.
+// Sets the dialog and prepares it, then tab and scroll 0. The options are not built yet: for them
+// nothing changes.
 void Open(Dialog dialog);
 // The open dialog, the pause notice and the game-over text, for a width x height game frame.
 void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t width, int32_t height);
@@ -169,9 +161,5 @@ int32_t FittedFont(int32_t font, std::string_view text, int32_t w, int32_t h);
 
 // The game menu's button i (0..7) for the frame size.
 SDL_Rect MenuButtonRect(int32_t w, int32_t h, int32_t i);
-
-// The statistics dialog's input for a screen whose origin is (x, y): the page tabs and the again and
-// exit buttons (which overlap by 5 pixels). Changes the state's stats, dialog and result.
-void StatsClick(State& s, const SDL_Event& event, int32_t x, int32_t y);
 
 } // namespace GameDialogs

@@ -476,6 +476,73 @@ for i, name in enumerate(["Arabia", "Archipelago", "Baltic", "Black Forest", "Co
 for i, t in menu_texts.items():
     put(i, t)
 
+# The statistics screen and its timeline: tabs, buttons, page titles, column headings, the timeline's
+# captions and legend, and the help strip's texts (a word between two "<b>" markers is set in bold).
+statistics = {
+    4003: "Yes",
+    # The tabs are set in a large font: one short word each.
+    9871: "Rank", 9872: "Army", 9873: "Gold", 9874: "Lore", 9875: "Land", 9876: "Time",
+    9881: "Back to game", 9882: "Leave", 9883: "Continue",
+    9886: "Military", 9887: "Economy", 9888: "Technology", 9889: "Society", 9890: "Total",
+    9896: "Units killed", 9897: "Units lost", 9898: "Buildings razed", 9899: "Buildings lost",
+    9900: "Conversions", 9901: "Largest army",
+    9906: "Food", 9907: "Wood", 9908: "Stone", 9909: "Gold", 9910: "Trade profit", 9911: "Tribute sent/received",
+    9916: "Second age", 9917: "Third age", 9918: "Fourth age", 9919: "Map explored", 9920: "Technologies",
+    9921: "Researched",
+    9926: "Wonders", 9927: "Castles", 9928: "Relics held", 9929: "Relic gold", 9930: "Largest town",
+    9931: "Still playing",
+    9936: "Statistics", 9937: "Players", 9938: "Score", 9939: "Military", 9940: "Economy", 9941: "Technology",
+    9942: "Society", 9943: "Timeline", 9945: "Team", 9946: "Play again",
+    # The legend's two lines stand 12 pixels apart, closer than the sample font is high: one line each.
+    11350: "Time", 11351: "Units", 11352: "", 11353: "Battle", 11354: "Out", 11355: "Wonder",
+    11356: "Ruin", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
+    11363: "", 11364: "Each player's people over the game: civilians light, soldiers dark",
+    42220: "<b>Score<b>: each player's score in four parts and its total.",
+    42221: "<b>Military<b>: units killed and lost, buildings razed and lost, conversions, the largest army.",
+    42222: "<b>Economy<b>: food, wood, stone and gold gathered, trade profit, tribute.",
+    42223: "<b>Technology<b>: when each age was reached, the map explored, technologies researched.",
+    42224: "<b>Society<b>: wonders, castles, relics and the largest town.",
+    42225: "<b>Timeline<b>: how many units each player had over the whole game.",
+    42226: "Start the same game again from its beginning.",
+    42227: "Back to the game.",
+    42228: "Leave the statistics and go on with the campaign.",
+    42229: "Leave the game and return to the menus.",
+    42300: "The military score: a fifth of the value of what the player destroyed.",
+    42301: "The economy score: the stockpile, what the player owns and tribute paid beyond what came in.",
+    42302: "The technology score: research spent and the share of the map explored.",
+    42303: "The society score: the value of castles and wonders.",
+    42304: "The <b>total<b> score: the four parts added together.",
+    42310: "Enemy units this player has killed.",
+    42311: "Units this player has lost.",
+    42312: "Enemy buildings this player has razed.",
+    42313: "Buildings this player has lost.",
+    42314: "Enemy units this player's monks have converted.",
+    42315: "The most soldiers this player has had at one time.",
+    42320: "Food gathered over the game.",
+    42321: "Wood gathered over the game.",
+    42322: "Stone gathered over the game.",
+    42323: "Gold gathered over the game.",
+    42324: "Gold earned by trade.",
+    42325: "Tribute this player has sent to others.",
+    42326: "Tribute this player has received from others.",
+    42330: "The game time when the player reached the second age.",
+    42331: "The game time when the player reached the third age.",
+    42332: "The game time when the player reached the fourth age.",
+    42333: "The share of the map this player has explored.",
+    42334: "Technologies this player has researched.",
+    42335: "The share of the technologies open to this player that it has researched.",
+    42340: "Wonders this player has built.",
+    42341: "Castles this player has built.",
+    42342: "Relics this player holds.",
+    42343: "Gold this player's relics have brought in.",
+    42344: "The most civilians this player has had at one time.",
+    42345: "Whether this player is still in the game.",
+    42390: "The players of this game, with their colours and teams.",
+    42391: "The course of the game: each band is a player, its height the share of all units it had.",
+}
+for i, t in statistics.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

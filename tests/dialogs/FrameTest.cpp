@@ -46,7 +46,7 @@ TEST_F(Frame, TransitionTable) {
         {"Enter the chat line", 0, key(SDLK_RETURN), 10},
         {"F2 the technology tree", 0, key(SDLK_F2), 6},
         {"F3 pauses and opens nothing", 0, key(SDLK_F3), 0},
-        {"menu: statistics are not wired in, the menu stays", 1, entry(1), 1},
+        {"menu: statistics", 1, entry(1), 7},
         {"menu: save", 1, entry(2), 9},
         {"menu: options are not wired in, the menu stays", 1, entry(5), 1},
         {"menu: close leaves no result", 1, entry(7), 0},
@@ -194,43 +194,34 @@ TEST_F(Frame, TheClickAfterTheEndCountsOnceAndOnlyLate) {
     EXPECT_EQ(D().result, GameDialogs::kNoResult) << "only once";
 }
 
-TEST_F(Frame, StatisticsButtonsArmOnThePressAndActOnTheRelease) {
-    constexpr int32_t x = 100, y = 50;
-    const SDL_Point again{x + 520, y + 510}, exit{x + 700, y + 510}, overlap{x + 644, y + 510};
-    auto click = [&](SDL_Point down, SDL_Point up) {
-        GameDialogs::StatsClick(D(), Button(SDL_MOUSEBUTTONDOWN, down.x, down.y), x, y);
-        GameDialogs::StatsClick(D(), Button(SDL_MOUSEBUTTONUP, up.x, up.y), x, y);
-    };
+TEST_F(Frame, TheStatisticsAnswersBecomeTheDialogsResults) {
+    GameDialogs::Draw(nullptr, *sim, kW, kH);
+    const Screens::Theme& theme = Achievements::ThemeFor(kW, kH);
+    const SDL_Point again{theme.offset_x + 520, theme.offset_y + 510}, exit{theme.offset_x + 700, theme.offset_y + 510};
     struct Case {
         const char* name;
-        bool over;
-        SDL_Point down, up;
+        bool over, local;
+        SDL_Point at;
         int32_t dialog, result;
     };
     const Case cases[] = {
-        {"exit while the game runs closes", false, exit, exit, 0, 0},
-        {"exit once it is over leaves for the menus", true, exit, exit, 0, 1},
-        {"again once it is over restarts", true, again, again, 0, 3},
-        {"again is not offered while the game runs", false, again, again, 7, 0},
-        {"pressed on exit, released away", true, exit, SDL_Point{5, 5}, 7, 0},
-        {"on the overlap both arm; released there it is exit", true, overlap, overlap, 0, 1},
-        {"armed both, released on again alone restarts", true, overlap, again, 0, 3},
+        {"exit while the game runs: back to the game", false, true, exit, 0, GameDialogs::kNoResult},
+        {"exit once it is over: to the menus", true, true, exit, 0, GameDialogs::kToMenus},
+        {"again once it is over: a restart", true, true, again, 0, GameDialogs::kRestart},
+        {"again is not offered while the game runs", false, true, again, 7, GameDialogs::kNoResult},
+        {"nor in a network game", true, false, again, 7, GameDialogs::kNoResult},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GameDialogs::Reset();
-        if (c.over) GameDialogs::GameOver(true, true);
-        D().stats.over = c.over;
-        D().dialog = GameDialogs::kStatistics;
-        click(c.down, c.up);
+        GameDialogs::Draw(nullptr, *sim, kW, kH);
+        if (c.over) GameDialogs::GameOver(true, c.local);
+        GameDialogs::Open(GameDialogs::kStatistics);
+        ASSERT_EQ(D().dialog, GameDialogs::kStatistics);
+        EXPECT_TRUE(Send(Button(SDL_MOUSEBUTTONDOWN, c.at.x, c.at.y)));
+        EXPECT_TRUE(Send(Button(SDL_MOUSEBUTTONUP, c.at.x, c.at.y)));
         EXPECT_EQ(D().dialog, c.dialog);
         EXPECT_EQ(D().result, c.result);
-        EXPECT_FALSE(D().stats.exit_armed || D().stats.again_armed);
-    }
-    D().dialog = GameDialogs::kStatistics;
-    for (int32_t k = 0; k < 6; ++k) {
-        GameDialogs::StatsClick(D(), Button(SDL_MOUSEBUTTONDOWN, x + 80 + 108 * k + 99, y + 535), x, y);
-        EXPECT_EQ(D().stats.page, k + 1);
     }
 }
 

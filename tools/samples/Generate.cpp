@@ -9,6 +9,7 @@
 #include "tools/samples/DialogArt.h"
 #include "tools/samples/Interface.h"
 #include "tools/samples/Screens.h"
+#include "tools/samples/StatisticsArt.h"
 #include "tools/samples/PngWriter.h"
 #include "tools/samples/SamplePalette.h"
 #include "tools/samples/SlpWriter.h"
@@ -476,6 +477,7 @@ std::string MakeInterface(Making& m) {
     sheets[Styles::kWidgetArt] = WidgetArt();
     for (auto& [id, pictures] : TechTreeArt::Sheets()) sheets[id] = std::move(pictures);
     sheets[Styles::kSignArt] = SignArt();
+    for (auto& [id, frames] : StatisticsArt()) sheets[id] = std::move(frames);
     screens.widgets = sheets[Styles::kWidgetArt];
     screens.widget_palette = ScreenPalette(Styles::kMenuPalette);
     for (const auto& [id, s] : sheets) {

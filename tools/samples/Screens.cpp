@@ -101,7 +101,8 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
                                    : Shade(R::kGround, R::kGroundShades, 36 + grain / 40 + int32_t(Hash(plank, 0, seed) % 3u));
                 break;
             }
-            case S::Family::Screen: {
+            case S::Family::Screen:
+            case S::Family::Statistics: {
                 // Slate flags with fine joints.
                 const bool joint = x % 60 == 0 || y % 60 == 0;
                 index = joint ? Shade(R::kGrey, R::kGreyShades, 6) : Shade(R::kGrey, R::kGreyShades, 14 + t / 14);
@@ -247,6 +248,13 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
         for (float x = 120; x < w - 60; x += 180) Line(p, x, float(b) + 20, x, h - float(b) - 20, 2, Colour(Shade(R::kGrey, R::kGreyShades, 9)));
         for (float y = 90; y < h - 60; y += 120) Line(p, float(b) + 20, y, w - float(b) - 20, y, 1, Colour(Shade(R::kGrey, R::kGreyShades, 10)));
         break;
+    case S::Family::Statistics: {
+        // A parchment table under the figures' rows, framed in iron, with a faint rule under each row.
+        FillRect(p, 128, 80, 728, 488, metal_dark);
+        FillRect(p, 131, 83, 725, 485, Colour(Shade(R::kCream, R::kCreamShades, 26)));
+        for (float y = 83 + 50; y < 480; y += 52) FillRect(p, 134, y, 722, y + 1, Colour(Shade(R::kCream, R::kCreamShades, 16)));
+        break;
+    }
     case S::Family::Editor: {
         // The map maker's diamond grid and a compass rose.
         const Ink grid = Colour(Shade(R::kGround, R::kGroundShades, 8));
@@ -466,7 +474,7 @@ SlpPicture Background(const S::Picture& picture) {
     if (picture.family == S::Family::Menu || picture.family == S::Family::MainMenu || picture.family == S::Family::Editor ||
         picture.family == S::Family::Book || picture.family == S::Family::Dialog)
         Vignette(p, R::kGround, R::kGroundShades);
-    if (picture.family == S::Family::Screen) Vignette(p, R::kGrey, R::kGreyShades);
+    if (picture.family == S::Family::Screen || picture.family == S::Family::Statistics) Vignette(p, R::kGrey, R::kGreyShades);
     const int32_t b = BorderWidth(picture.family, picture.width, picture.height);
     Motif(p, picture.family, b);
     Border(p, b);

@@ -1,0 +1,135 @@
+// The statistics screen of a game played for some minutes by its computer seats, shown by the start
+// options --achievements P and --achievements-end and judged by what the screenshot shows: a row band
+// per present player in its colour, the best mark inside its column, the timeline's bands in the players'
+// order, the again button only once the game is over.
+#include "../TempFolder.h"
+#include "Program.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::Has;
+using app_test::Ran;
+
+const fs::path kRun = app_test::kGame / "run";
+// Four minutes of play: the computer seats have built, trained and sampled the timeline ten times.
+const char* kGrown = "--game --seed 42 --advance 240";
+// The 800 x 600 layout centred in the 1024 x 768 frame.
+constexpr int kX = 112, kY = 84;
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // 0xRRGGBB
+    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Shot Load(const fs::path& path) {
+    Shot p;
+    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return p;
+    p.w = s->w, p.h = s->h;
+    p.px.resize(size_t(p.w) * size_t(p.h));
+    for (int y = 0; y < p.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < p.w; ++x) p.px[size_t(y) * size_t(p.w) + size_t(x)] = row[x] & 0xFFFFFFu;
+    }
+    SDL_FreeSurface(s);
+    return p;
+}
+
+int R(uint32_t c) { return int(c >> 16 & 255); }
+int G(uint32_t c) { return int(c >> 8 & 255); }
+int B(uint32_t c) { return int(c & 255); }
+bool Blue(uint32_t c) { return B(c) > R(c) + 40; }
+bool Red(uint32_t c) { return R(c) > B(c) + 40 && R(c) > G(c) + 30; }
+// The best mark's light red.
+bool Mark(uint32_t c) { return R(c) > 180 && G(c) > 70 && G(c) < 160 && B(c) > 60 && B(c) < 150; }
+
+// The share of pixels of a layout rectangle that pass the test.
+template <class F>
+double Share(const Shot& p, SDL_Rect r, F test) {
+    int64_t n = 0, hit = 0;
+    for (int y = kY + r.y; y < kY + r.y + r.h; ++y)
+        for (int x = kX + r.x; x < kX + r.x + r.w; ++x) ++n, hit += test(p.At(x, y)) ? 1 : 0;
+    return n ? double(hit) / double(n) : 0;
+}
+
+Shot Screen(const std::string& options, const std::string& name) {
+    const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
+    const Ran r = app_test::Run(kRun, std::string(kGrown) + " " + options + " --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1024x768)")) << r.out;
+    Shot p = Load(shot);
+    EXPECT_EQ(p.w, 1024);
+    EXPECT_EQ(p.h, 768);
+    return p;
+}
+
+class StatisticsRun : public testing::TestWithParam<int> {};
+
+TEST_P(StatisticsRun, ThePageShowsItsRowsOrItsBands) {
+    const int page = GetParam();
+    const Shot p = Screen("--achievements " + std::to_string(page), "page" + std::to_string(page));
+    ASSERT_EQ(p.w, 1024);
+    // Outside the layout the frame is cleared, inside it the screen's background and art.
+    const uint32_t clear = p.At(0, 0);
+    EXPECT_EQ(Share(p, SDL_Rect{-kX, -kY, 1024, kY - 2}, [&](uint32_t c) { return c != clear; }), 0.0);
+    if (page <= 5) {
+        // Players 1 (blue) and 2 (red) are seated: their badges on the first two lines, none below.
+        EXPECT_GT(Share(p, SDL_Rect{2, 90 - 12, 14, 28}, Blue), 0.5);
+        EXPECT_GT(Share(p, SDL_Rect{2, 142 - 12, 14, 28}, Red), 0.5);
+        for (int r = 2; r < 8; ++r) {
+            EXPECT_EQ(Share(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Blue), 0.0) << r;
+            EXPECT_EQ(Share(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Red), 0.0) << r;
+        }
+        // Every best mark lies in the rows' lines, within the figure columns: none left of the first
+        // column, none right of the last, none on the empty lines.
+        EXPECT_EQ(Share(p, SDL_Rect{0, 70, 120, 420}, Mark), 0.0);
+        EXPECT_EQ(Share(p, SDL_Rect{0, 185, 800, 300}, Mark), 0.0);
+        if (page != 3) EXPECT_EQ(Share(p, SDL_Rect{140 + 94 * 6, 70, 800 - 140 - 94 * 6, 420}, Mark), 0.0);
+        // Page 1 marks only the total: its marks lie in the total's column.
+        if (page == 1) {
+            EXPECT_GT(Share(p, SDL_Rect{140 + 94 * 4 - 15, 80, 110, 90}, Mark), 0.0);
+            EXPECT_EQ(Share(p, SDL_Rect{120, 80, 140 + 94 * 4 - 15 - 120, 90}, Mark), 0.0);
+        }
+    } else {
+        // The timeline: the bands fill the graph, player 1's blue on top, player 2's red at the bottom.
+        const SDL_Rect graph{70, 61, 689, 348};
+        EXPECT_GT(Share(p, graph, [](uint32_t c) { return Blue(c) || Red(c); }), 0.85);
+        EXPECT_GT(Share(p, SDL_Rect{70, 61, 689, 1}, Blue), 0.8);
+        EXPECT_GT(Share(p, SDL_Rect{70, 407, 689, 1}, Red), 0.8);
+        // Nothing of the bands outside the graph's frame.
+        EXPECT_EQ(Share(p, SDL_Rect{70, 40, 689, 18}, Blue), 0.0);
+        EXPECT_EQ(Share(p, SDL_Rect{761, 40, 20, 400}, Red), 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StatisticsRun, testing::Range(1, 7));
+
+TEST(StatisticsRunEnd, AfterTheGameOverTheAgainButtonIsOffered) {
+    const Shot running = Screen("--achievements 2", "running");
+    const Shot over = Screen("--achievements 2 --achievements-end", "over");
+    ASSERT_EQ(running.w, over.w);
+    int64_t differ = 0, n = 0;
+    for (int y = kY + 494 + 2; y < kY + 534 - 2; ++y)
+        for (int x = kX + 512; x < kX + 640; ++x) ++n, differ += running.At(x, y) != over.At(x, y);
+    EXPECT_GT(double(differ) / double(n), 0.3) << "the again button";
+    // The figures are the same game's: the rows' lines are drawn alike.
+    int64_t rows = 0;
+    for (int y = kY + 74; y < kY + 170; ++y)
+        for (int x = kX + 130; x < kX + 720; ++x) rows += running.At(x, y) != over.At(x, y);
+    EXPECT_EQ(rows, 0);
+}
+
+} // namespace
