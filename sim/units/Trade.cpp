@@ -179,6 +179,11 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         const bool goesOn = IsSite(registry, trader.destination, site) && OwnerOf(registry, trader.destination) != owner;
         const Entity goal = goesOn && !trader.loaded ? trader.destination : trader.home;
         const Components::Path* path = registry.TryGet<Components::Path>(e);
+        // A partner destroyed on the way out turns the trader round at once, not at its ruins.
+        if (path && path->target != goal) {
+            registry.Remove<Components::Path>(e);
+            path = nullptr;
+        }
         if (path && path->next < path->waypoints.size()) {
             trader.retries = 0;
             continue;

@@ -124,4 +124,25 @@ TEST(Trade, LostSitesEndOrRedirectTheTrip) {
     }
 }
 
+TEST(Trade, ACartWhosePartnerFallsOnTheWayOutTurnsRoundAtOnce) {
+    LoadSampleTables();
+    Market w;
+    w.Building(kMarket, 1, 8, 20);
+    const Entity abroad = w.Building(kMarket, 2, 38, 20);
+    const Entity cart = w.Spawn(kCart, 1, 12, 20);
+    w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
+    w.Step(300);
+    const double reached = w.r.Get<Transform>(cart).position.x.ToDouble();
+    ASSERT_GT(reached, 14.0) << "the cart is under way";
+    w.r.Destroy(abroad);
+    double farthest = reached;
+    int t = 0;
+    for (; t < 3000 && w.r.Get<Trader>(cart).active; ++t) {
+        w.Step();
+        farthest = std::max(farthest, w.r.Get<Transform>(cart).position.x.ToDouble());
+    }
+    EXPECT_EQ(w.r.Get<Trader>(cart).active, 0) << "home and stopped";
+    EXPECT_LT(farthest, reached + 0.5) << "it walked on towards the ruins";
+}
+
 } // namespace
