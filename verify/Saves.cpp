@@ -4,7 +4,6 @@
 #include "verify/Shared.h"
 
 #include "core/GameSetup.h"
-#include "platform/GraphicCache.h"
 #include "save/Save.h"
 #include "sim/ArtComponents.h"
 #include "sim/BuildingComponents.h"
@@ -51,14 +50,6 @@ const std::vector<Carried>& SavedStorages() {
 bool IsCarried(uint32_t type) {
     const auto& list = SavedStorages();
     return std::any_of(list.begin(), list.end(), [&](const Carried& c) { return c.type == type; });
-}
-
-// A world that reads its map scripts from the game-data archive, not started (a save's target).
-void UseGameData(ECS::Simulation& world) {
-    world.mapTexts = [](uint32_t id, std::string& text) {
-        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
-    };
 }
 
 bool Refused(const std::vector<uint8_t>& bytes) {

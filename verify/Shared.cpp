@@ -31,6 +31,13 @@ bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup) {
     return world.Init(setup);
 }
 
+void UseGameData(ECS::Simulation& world) {
+    world.mapTexts = [](uint32_t id, std::string& text) {
+        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
+    };
+}
+
 int32_t UnitId(const ECS::Simulation& world, std::string_view name) {
     return world.data->art->GetUnitIdByName(std::string(name));
 }

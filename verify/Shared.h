@@ -53,6 +53,8 @@ bool NotBuilt(const char* name);
 // Starts the world from the setup with its map scripts read from the game-data archive (the built-in
 // map without it); false when the start failed (the start says why on standard error).
 bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup);
+// The world's map scripts read from the game-data archive, the world not started (a saved game's target).
+void UseGameData(ECS::Simulation& world);
 
 // The unit id of a data name in the world's tables; -1 when no unit bears it.
 int32_t UnitId(const ECS::Simulation& world, std::string_view name);
