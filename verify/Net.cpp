@@ -15,10 +15,8 @@
 #include "sim/match/Execute.h"
 #include "sim/world/Digest.h"
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -28,7 +26,6 @@ namespace Verify {
 namespace {
 
 namespace C = ECS::Components;
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr int64_t kTile = int64_t{1} << 32;
 
 // One computer of a network game: its world, its session (bound to the loopback address alone, so no
@@ -58,13 +55,6 @@ struct Machine {
         return ran;
     }
 };
-
-// A sleep of `ns` nanoseconds, taken in full even when a signal cuts it short.
-void Nap(long ns) {
-    timespec want{0, ns}, left{};
-    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
-}
-constexpr long kMs = 1000000;
 
 // The wall-clock cap on the whole check, so that a hung peer fails it instead of hanging the run.
 struct Deadline {

@@ -11,7 +11,9 @@
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,6 +31,11 @@ bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup) {
         return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
     };
     return world.Init(setup);
+}
+
+void Nap(long ns) {
+    timespec want{0, ns}, left{};
+    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
 }
 
 void UseGameData(ECS::Simulation& world) {

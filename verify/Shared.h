@@ -76,6 +76,12 @@ Made PlaceNamed(ECS::Simulation& world, std::string_view name, uint8_t player, i
 // rows by = byFrom .. byTo (outer) and columns bx = bxFrom .. bxTo (inner); false when none.
 bool OpenBlock(const Physics::Grid& grid, int w, int h, int byFrom, int byTo, int bxFrom, int bxTo, int& bx, int& by);
 
+// The network checks' peers talk over this address alone.
+inline constexpr const char* kLoopback = "127.0.0.1";
+inline constexpr long kMs = 1000000;  // nanoseconds
+// A sleep of `ns` nanoseconds taken in full, retried when a signal cuts it short (the network polls).
+void Nap(long ns);
+
 // A tile coordinate's centre as a position.
 inline Vector2D Centre(int x, int y) { return {Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y)}; }
 // A position in tiles, single precision (for the checks' tolerances; never inside the simulation).
