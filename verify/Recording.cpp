@@ -23,14 +23,6 @@ constexpr int kSteps = 2480;
 
 void Drain() { (void)Core::CommandQueue::Get().PopAllCommands(); }
 
-std::vector<uint32_t> OwnedBy(const ECS::Registry& registry, uint8_t player) {
-    std::vector<uint32_t> out;
-    for (ECS::Entity e : registry.View<ECS::Components::Identity, ECS::Components::Owner>())
-        if (registry.Get<ECS::Components::Owner>(e).player == player) out.push_back(ECS::RawOf(e));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A playback of the recording into a fresh world, the recorded orders fed in (or, blind, every queued
 // order dropped instead). Whether every witness it reached matched; the end digest in `end`.
 bool PlayBack(const Save::Recording& recording, bool blind, uint64_t& end, const char*& failed) {
@@ -87,7 +79,7 @@ bool CheckRecording() {
     const ECS::Entity tc = FirstOf(world.registry, UnitId(world, "RTWC"), 1);
     const ECS::Entity scout = FirstOf(world.registry, UnitId(world, "SCOUT"), 1);
     const int32_t villager = UnitId(world, "VMBAS");
-    const std::vector<uint32_t> before = OwnedBy(world.registry, 2);
+    const std::vector<uint32_t> before = Holdings(world.registry, 2);
     Drain();
     for (int i = 0; i < kSteps; ++i) {
         if (i == 30)
@@ -108,11 +100,7 @@ bool CheckRecording() {
     const uint64_t recordedEnd = ECS::Digest::Of(world.registry);
 
     // A game the computer seat sat out proves nothing about its orders being replayed.
-    const std::vector<uint32_t> after = OwnedBy(world.registry, 2);
-    const bool busy = std::any_of(after.begin(), after.end(), [&](uint32_t id) {
-        return !std::binary_search(before.begin(), before.end(), id);
-    });
-    if (!busy) verdict = "the computer player did nothing";
+    if (!MadeSince(world.registry, 2, before)) verdict = "the computer player did nothing";
     if (verdict == "ok" && (recorded.turns.size() <= 1 || recorded.witnesses.size() < 5))
         verdict = "the recording caught too little to test";
     if (verdict == "ok") {

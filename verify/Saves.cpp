@@ -58,20 +58,6 @@ bool Refused(const std::vector<uint8_t>& bytes) {
     return !Save::Read(world, bytes);
 }
 
-// The player's entities, sorted, to tell later whether it made any.
-std::vector<uint32_t> OwnedBy(const ECS::Registry& registry, uint8_t player) {
-    std::vector<uint32_t> out;
-    for (ECS::Entity e : registry.View<C::Identity, C::Owner>())
-        if (registry.Get<C::Owner>(e).player == player) out.push_back(ECS::RawOf(e));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-bool MadeSomething(const ECS::Registry& registry, uint8_t player, const std::vector<uint32_t>& before) {
-    for (uint32_t id : OwnedBy(registry, player))
-        if (!std::binary_search(before.begin(), before.end(), id)) return true;
-    return false;
-}
-
 // The first carried storage whose entities differ between the two worlds, in the registry's order;
 // empty when every one holds the same entities in the same order.
 std::string_view StorageApart(const ECS::Registry& a, const ECS::Registry& b) {
@@ -102,7 +88,7 @@ bool CheckSave() {
         std::printf("save=the game could not be started\n");
         return false;
     }
-    const std::vector<uint32_t> before = OwnedBy(a.registry, 2);
+    const std::vector<uint32_t> before = Holdings(a.registry, 2);
     for (int i = 0; i < 5580; ++i) a.Update(ECS::kStepMs);
 
     std::string_view missing;
@@ -115,7 +101,7 @@ bool CheckSave() {
         return false;
     }
     // A seat that stood idle saves a game that proves little.
-    if (!MadeSomething(a.registry, 2, before)) verdict = "the computer player did nothing";
+    if (!MadeSince(a.registry, 2, before)) verdict = "the computer player did nothing";
 
     if (verdict == "ok" && !Save::Write(a, bytes)) verdict = "the world could not be written";
     ECS::Simulation b;

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Verify {
 
@@ -75,6 +76,11 @@ Made PlaceNamed(ECS::Simulation& world, std::string_view name, uint8_t player, i
 // The first block of `w` x `h` tiles, all on the map and land-passable, scanning its top-left tile over
 // rows by = byFrom .. byTo (outer) and columns bx = bxFrom .. bxTo (inner); false when none.
 bool OpenBlock(const Physics::Grid& grid, int w, int h, int byFrom, int byTo, int bxFrom, int bxTo, int& bx, int& by);
+
+// The player's units and buildings (entities with Identity, Owner and Health), raw identifiers sorted;
+// and whether the player holds one now that was not among `before` (a seat that trained or built).
+std::vector<uint32_t> Holdings(const ECS::Registry& registry, uint8_t player);
+bool MadeSince(const ECS::Registry& registry, uint8_t player, const std::vector<uint32_t>& before);
 
 // The network checks' peers talk over this address alone.
 inline constexpr const char* kLoopback = "127.0.0.1";
