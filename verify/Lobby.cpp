@@ -35,7 +35,8 @@ struct Seat {
 bool Seated(const Net::Session& s, int row) { return s.lobby && !s.connecting && s.own_row == row; }
 
 bool HasLine(const std::vector<Net::ChatLine>& chat, const char* name, const char* text) {
-    return std::any_of(chat.begin(), chat.end(), [&](const Net::ChatLine& l) { return l.name == name && l.text == text; });
+    return std::any_of(chat.begin(), chat.end(),
+                       [&](const Net::ChatLine& l) { return l.name == name && l.text == text; });
 }
 
 // Runs the lock-step ticks a session lets run on its world; the number run.
@@ -148,12 +149,14 @@ bool CheckLobby() {
         Net::Session& P = passer.session;
         (void)Net::JoinLobby(P, kLoopback, port, "Passer");
         const bool seated =
-            wait({&H, &P}, 200, 10 * kMs, "the second guest", [&] { return P.lobby && !P.connecting && H.rows[3].name == "Passer"; });
+            wait({&H, &P}, 200, 10 * kMs, "the second guest",
+                 [&] { return P.lobby && !P.connecting && H.rows[3].name == "Passer"; });
         Net::Leave(P);
         if (!verdict.empty()) {
         } else if (!seated)
             verdict = "a second client was not seated";
-        else if (!wait({&H, &G}, 200, 10 * kMs, "the leaving guest", [&] { return H.rows[3].kind == Net::RowKind::Open; }) &&
+        else if (!wait({&H, &G}, 200, 10 * kMs, "the leaving guest",
+                       [&] { return H.rows[3].kind == Net::RowKind::Open; }) &&
                  verdict.empty())
             verdict = "a client that left kept its row";
     }
