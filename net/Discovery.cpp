@@ -75,7 +75,7 @@ void Look(const Finder& f, const std::string& address) {
     w.U8(kProtocol);
     w.U16(HAL::Net::BoundPort(f.socket));
     w.bytes.resize(kQueryBytes, 0);
-    HAL::Net::SendDatagram(f.socket, address, kDiscoveryPort, w.bytes);
+    HAL::Net::SendDatagram(f.socket, address, f.discovery_port, w.bytes);
 }
 
 void Listen(Finder& f, uint32_t now) {

@@ -152,8 +152,10 @@ void CloseAll(Session& s) {
 void ResetKeepingSavedGame(Session& s) {
     CloseAll(s);
     std::vector<uint8_t> saved = std::move(s.saved_game);
+    Binding binding = std::move(s.binding);
     s = Session{};
     s.saved_game = std::move(saved);
+    s.binding = std::move(binding);
 }
 
 Row FreshRow(int index) {
@@ -259,18 +261,20 @@ bool OpenLobby(Session& s, uint16_t port, const Core::GameSetup& setup, const st
         s.rows[0].kind = RowKind::Human;
     }
     s.rows[0].name = name;
-    s.listener = HAL::Net::Listen(port);
+    s.listener = HAL::Net::Listen(port, s.binding.address);
     if (s.listener < 0) {
         s.error = "cannot listen on that port";
         return false;
     }
-    s.discovery = HAL::Net::OpenDatagram(kDiscoveryPort);
+    s.discovery = HAL::Net::OpenDatagram(s.binding.discovery_port, s.binding.address);
     return true;
 }
 
 bool JoinLobby(Session& s, const std::string& host, uint16_t port, const std::string& name) {
     CloseAll(s);
+    Binding binding = std::move(s.binding);
     s = Session{};
+    s.binding = std::move(binding);
     s.role = Role::Client;
     s.own_name = name;
     const int64_t fd = StartConnect(host, port);
@@ -295,7 +299,7 @@ bool Host(Session& s, uint16_t port, const Core::GameSetup& setup, int players) 
         s.error = "the saved game is too large to send";
         return false;
     }
-    s.listener = HAL::Net::Listen(port);
+    s.listener = HAL::Net::Listen(port, s.binding.address);
     if (s.listener < 0) {
         s.error = "cannot listen on that port";
         return false;
@@ -306,7 +310,9 @@ bool Host(Session& s, uint16_t port, const Core::GameSetup& setup, int players) 
 
 bool Join(Session& s, const std::string& host, uint16_t port) {
     CloseAll(s);
+    Binding binding = std::move(s.binding);
     s = Session{};
+    s.binding = std::move(binding);
     s.role = Role::Client;
     HAL::Net::Connection connection;
     if (!HAL::Net::Connect(host, port, connection)) {
@@ -319,7 +325,9 @@ bool Join(Session& s, const std::string& host, uint16_t port) {
 
 void Leave(Session& s) {
     CloseAll(s);
+    Binding binding = std::move(s.binding);
     s = Session{};
+    s.binding = std::move(binding);
 }
 
 // --- The lobby -----------------------------------------------------------------------------------------

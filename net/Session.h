@@ -110,6 +110,14 @@ struct Peer {
 using OrdersBook = std::map<uint32_t, std::map<uint8_t, std::vector<Core::Command>>>;
 using DigestBook = std::map<uint32_t, std::map<uint8_t, uint64_t>>;
 
+// Where a machine's sockets bind, kept through every reset of its session: the local address of the
+// game's listener and the lobby's discovery socket (dotted numbers; empty: every local address) and the
+// UDP port on which a lobby host answers discovery (0: one the system picks).
+struct Binding {
+    std::string address;
+    uint16_t discovery_port = kDiscoveryPort;
+};
+
 struct Session {
     Role role = Role::None;
     uint8_t seat = 0;                 // own seat, 1..8 once known; the host is 1
@@ -149,6 +157,7 @@ struct Session {
     uint32_t stranger_timeout_ms = kStrangerTimeoutMs;
     bool refresh_due = true;          // a new lobby refreshes in its first pump
     uint32_t pumps = 0;               // the host's pumps before the start, for the strangers' turns
+    Binding binding;                  // where its sockets bind (kept through resets)
 
     Session();
     ~Session();
@@ -160,7 +169,7 @@ struct Session {
 
 // --- Opening and leaving (net/Session.cpp) -------------------------------------------------------------
 
-// Hosts a lobby on port (0: any free one) and answers discovery on UDP kDiscoveryPort when it can.
+// Hosts a lobby on port (0: any free one) and answers discovery on the binding's UDP port when it can.
 bool OpenLobby(Session& s, uint16_t port, const Core::GameSetup& setup, const std::string& name, bool restore);
 // Starts connecting to a lobby; the hello follows once the connection is made.
 bool JoinLobby(Session& s, const std::string& host, uint16_t port, const std::string& name);
@@ -207,12 +216,13 @@ struct Found {
 struct Finder {
     int64_t socket = -1;
     std::vector<Found> found;  // in the order first heard, at most kMaxFound
+    uint16_t discovery_port = kDiscoveryPort;  // where its queries go
 };
 
 // Opens the finder's socket on any free port and empties its list; false when no socket can be made.
 bool OpenFinder(Finder& f);
 void CloseFinder(Finder& f);
-// Sends one query to address at UDP kDiscoveryPort (empty: the broadcast address).
+// Sends one query to address at the finder's discovery port (empty: the broadcast address).
 void Look(const Finder& f, const std::string& address);
 // Takes the answers that arrived into the list and forgets games not heard for more than 3000 ms.
 void Listen(Finder& f, uint32_t now);

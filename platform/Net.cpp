@@ -69,12 +69,15 @@ bool Resolve(std::string_view host, uint16_t port, int type, sockaddr_in& out) {
     return ok;
 }
 
-sockaddr_in AnyAddress(uint16_t port) {
-    sockaddr_in address{};
+// Every local address when `local` is empty, else that one (dotted numbers only: no look-up).
+bool LocalAddress(std::string_view local, uint16_t port, sockaddr_in& address) {
+    address = sockaddr_in{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_ANY);
     address.sin_port = htons(port);
-    return address;
+    if (local.empty()) return true;
+    const std::string text(local);
+    return inet_pton(AF_INET, text.c_str(), &address.sin_addr) == 1;
 }
 
 } // namespace
@@ -103,11 +106,12 @@ Connection& Connection::operator=(Connection&& other) noexcept {
     return *this;
 }
 
-int64_t Listen(uint16_t port) {
+int64_t Listen(uint16_t port, std::string_view local) {
+    sockaddr_in address{};
+    if (!LocalAddress(local, port, address)) return -1;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     SetOption(fd, SOL_SOCKET, SO_REUSEADDR);
-    const sockaddr_in address = AnyAddress(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         listen(fd, SOMAXCONN) != 0 || !MakeNonBlocking(fd)) {
         close(fd);
@@ -261,12 +265,13 @@ bool Receive(Connection& connection, std::vector<uint8_t>& out) {
     return true;
 }
 
-int64_t OpenDatagram(uint16_t port) {
+int64_t OpenDatagram(uint16_t port, std::string_view local) {
+    sockaddr_in address{};
+    if (!LocalAddress(local, port, address)) return -1;
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     SetOption(fd, SOL_SOCKET, SO_REUSEADDR);
     SetOption(fd, SOL_SOCKET, SO_BROADCAST);
-    const sockaddr_in address = AnyAddress(port);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || !MakeNonBlocking(fd)) {
         close(fd);
         return -1;

@@ -61,10 +61,11 @@ struct Connection {
 // 3. TCP
 // ---------------------------------------------------------------------------------------------------
 
-// A non-blocking IPv4 socket listening on any local address at port (0: one the system picks), backlog
-// SOMAXCONN, address reuse on; -1 on failure. Any peer may connect: the session checks who it lets in. The
-// long backlog lets a flood of connects wait in line rather than have an honest handshake dropped.
-int64_t Listen(uint16_t port);
+// A non-blocking IPv4 socket listening at port (0: one the system picks) on the local address given as
+// dotted numbers (empty: every local address), backlog SOMAXCONN, address reuse on; -1 on failure or an
+// address that is not dotted numbers. Any peer that reaches it may connect: the session checks who it lets
+// in. The long backlog lets a flood of connects wait in line rather than have an honest handshake dropped.
+int64_t Listen(uint16_t port, std::string_view address = {});
 
 // The local port of a socket (host order); 0 when it cannot be read.
 uint16_t BoundPort(int64_t socket);
@@ -99,9 +100,10 @@ bool Receive(Connection& connection, std::vector<uint8_t>& out);
 // 4. UDP
 // ---------------------------------------------------------------------------------------------------
 
-// A non-blocking IPv4 datagram socket on any local address at port (0: one the system picks), address
-// reuse and broadcast on; -1 on failure. Receiving and closing are the session's own socket calls.
-int64_t OpenDatagram(uint16_t port);
+// A non-blocking IPv4 datagram socket at port (0: one the system picks) on the local address given as
+// dotted numbers (empty: every local address), address reuse and broadcast on; -1 on failure. Receiving
+// and closing are the session's own socket calls.
+int64_t OpenDatagram(uint16_t port, std::string_view address = {});
 
 // Sends payload as one datagram to host at port; an empty host is the broadcast address
 // 255.255.255.255. Nothing is sent for socket -1 or a name that does not resolve; the result of the send

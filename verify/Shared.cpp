@@ -11,7 +11,10 @@
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -29,6 +32,32 @@ bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup) {
         return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
     };
     return world.Init(setup);
+}
+
+std::vector<uint32_t> Holdings(const ECS::Registry& registry, uint8_t player) {
+    std::vector<uint32_t> out;
+    for (ECS::Entity e : registry.View<ECS::Components::Identity, ECS::Components::Owner, ECS::Components::Health>())
+        if (registry.Get<ECS::Components::Owner>(e).player == player) out.push_back(ECS::RawOf(e));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool MadeSince(const ECS::Registry& registry, uint8_t player, const std::vector<uint32_t>& before) {
+    for (uint32_t id : Holdings(registry, player))
+        if (!std::binary_search(before.begin(), before.end(), id)) return true;
+    return false;
+}
+
+void Nap(long ns) {
+    timespec want{0, ns}, left{};
+    while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+}
+
+void UseGameData(ECS::Simulation& world) {
+    world.mapTexts = [](uint32_t id, std::string& text) {
+        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
+    };
 }
 
 int32_t UnitId(const ECS::Simulation& world, std::string_view name) {

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace Verify {
 
@@ -53,6 +54,8 @@ bool NotBuilt(const char* name);
 // Starts the world from the setup with its map scripts read from the game-data archive (the built-in
 // map without it); false when the start failed (the start says why on standard error).
 bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup);
+// The world's map scripts read from the game-data archive, the world not started (a saved game's target).
+void UseGameData(ECS::Simulation& world);
 
 // The unit id of a data name in the world's tables; -1 when no unit bears it.
 int32_t UnitId(const ECS::Simulation& world, std::string_view name);
@@ -73,6 +76,17 @@ Made PlaceNamed(ECS::Simulation& world, std::string_view name, uint8_t player, i
 // The first block of `w` x `h` tiles, all on the map and land-passable, scanning its top-left tile over
 // rows by = byFrom .. byTo (outer) and columns bx = bxFrom .. bxTo (inner); false when none.
 bool OpenBlock(const Physics::Grid& grid, int w, int h, int byFrom, int byTo, int bxFrom, int bxTo, int& bx, int& by);
+
+// The player's units and buildings (entities with Identity, Owner and Health), raw identifiers sorted;
+// and whether the player holds one now that was not among `before` (a seat that trained or built).
+std::vector<uint32_t> Holdings(const ECS::Registry& registry, uint8_t player);
+bool MadeSince(const ECS::Registry& registry, uint8_t player, const std::vector<uint32_t>& before);
+
+// The network checks' peers talk over this address alone.
+inline constexpr const char* kLoopback = "127.0.0.1";
+inline constexpr long kMs = 1000000;  // nanoseconds
+// A sleep of `ns` nanoseconds taken in full, retried when a signal cuts it short (the network polls).
+void Nap(long ns);
 
 // A tile coordinate's centre as a position.
 inline Vector2D Centre(int x, int y) { return {Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y)}; }

@@ -496,4 +496,20 @@ TEST(NetSockets, BadHandlesAreAnswersNotErrors) {
     close(int(first));
 }
 
+// A socket given a local address binds that one alone; an address that is not dotted numbers is refused.
+TEST(NetSockets, AGivenLocalAddressIsTheOnlyOneBound) {
+    for (const bool stream : {true, false}) {
+        SCOPED_TRACE(stream ? "listener" : "datagram");
+        const int64_t s = stream ? HAL::Net::Listen(0, "127.0.0.1") : HAL::Net::OpenDatagram(0, "127.0.0.1");
+        ASSERT_GE(s, 0);
+        sockaddr_in bound{};
+        socklen_t size = sizeof bound;
+        ASSERT_EQ(getsockname(static_cast<int>(s), reinterpret_cast<sockaddr*>(&bound), &size), 0);
+        EXPECT_EQ(ntohl(bound.sin_addr.s_addr), INADDR_LOOPBACK);
+        EXPECT_NE(HAL::Net::BoundPort(s), 0);
+        close(static_cast<int>(s));
+        EXPECT_EQ(stream ? HAL::Net::Listen(0, "localhost") : HAL::Net::OpenDatagram(0, "localhost"), -1);
+    }
+}
+
 } // namespace
