@@ -65,7 +65,7 @@ const char* Felling(ECS::Simulation& world) {
     const int32_t a0 = r.Get<Resource>(tree).amount;
     world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
     const char* message = nullptr;
-    bool seenFelled = false, cut = false;
+    bool everFelled = false, seenFelled = false, cut = false;
     int strokes = 0;
     for (int step = 0; step < 4000 && !message && !cut; ++step) {
         world.Update(ECS::kStepMs);
@@ -74,6 +74,7 @@ const char* Felling(ECS::Simulation& world) {
             break;
         }
         const bool felled = r.Has<Felled>(tree);
+        everFelled = everFelled || felled;
         const int32_t a = r.Get<Resource>(tree).amount;
         if (r.Get<Worker>(v).state != 2) continue;
         const Animation* anim = r.TryGet<Animation>(v);
@@ -100,7 +101,7 @@ const char* Felling(ECS::Simulation& world) {
         else if (a < a0) cut = true;
     }
     if (message) return message;
-    if (!seenFelled) return "the tree was never felled";
+    if (!everFelled) return "the tree was never felled";
     if (strokes == 0) return "felled without a stroke";
     if (!cut) return "no wood cut from the felled tree";
     return "ok";
