@@ -149,7 +149,7 @@ VILLAGER_COMMON = [task(3, cls=3), task(101, cls=3, work_range=0.0, work_value=1
 # The carcasses hunting leaves (their remains units; class 11 also holds remains without food). The hunter
 # gathers them at its hunting rate, so a kill's meat goes on under the hunter's rules and the search for the
 # next resource finds it. The full villager has no room for these tasks and never gathers under its own rules.
-CARCASSES = [848, 847]
+CARCASSES = [848, 847, 849]
 
 def gathering(uid, action, res, rate, cls=-1, unit=-1):
     return task(action, cls=cls, unit=unit, res_in=res, work_range=0.0, work_value=rate, res_out=res,
@@ -373,7 +373,7 @@ def tree(uid, name, label="Tree"):
                  obstruction=2, interaction=1, size=[0.5, 0.5])
 for uid in (411, 348, 349, 350, 351, 833):
     tree(uid, S.name(uid), S.label(uid))
-thing(834, "STUMP", 11, label="Stump", storage=[[12, 180, 0]])
+thing(834, "STUMP", 11, label="Stump", storage=[[12, 180, 0]], can_be_built_on=1)
 thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(830, "FORAG", 7, label="Forage Bush", storage=[[FOOD, 125, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
@@ -383,7 +383,7 @@ def animal(uid, name, cls, label, hp, speed, food, tasks, **extra):
                **extra)
     a["sounds"] = dict(SOUNDS_ANIMAL)
     return a
-animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107), task(6)])
+animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107), task(6)], dead_unit=849)
 animal(827, "DEERX", 9, "Deer", 5, 1.1, 140, [task(6)], dead_unit=848)
 animal(48, "BOARX", 10, "Wild Boar", 75, 1.1, 340, [task(7, work_range=0.0)], dead_unit=847, attacks=[[4, 8]],
        combat_level=3, reload=2.0)
@@ -407,6 +407,7 @@ thing(845, "FTRAP_D", 11, label="Ruins", storage=[[12, 30, 0]])
 thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
 thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
 thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
+thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={
         "type": 3, "smart": 0, "hit": 1, "vanish": 1, "area": 0, "arc": arc})
@@ -587,7 +588,7 @@ def resources():
 
 AGE_GATED = {128, 117, 539, 529, 527, 545, 5, 420, 36, 236, 279}
 NATURE = set(range(264, 274)) | {411, 348, 349, 350, 351, 833, 834, 831, 832, 830, 835, 826, 827, 48, 829, 836, 837,
-                                 838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 850, 851, 852, 853, 855, 854,
+                                 838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 849, 850, 851, 852, 853, 855, 854,
                                  859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 331, 823, 824}
 UNIQUE_IDS = {u for line in UNIQUE for u in line[:2]}
 COMMON = sorted(u for u in UNITS if u not in NATURE and u not in UNIQUE_IDS and u not in AGE_GATED)

@@ -301,6 +301,8 @@ for u in U:
                  construction_graphic=BUILDING_GRAPHICS[uid]["build"], hp_bar_height=4.0, outline=OUTLINE["bld"])
         if u["type"] == 80 and uid in (109, 823, 621, 70, 824):
             c["headroom"] = 5
+        if uid == 50:
+            c["stores"] = [0, 175]  # the card's food; a player's farms hold what its civilisation's rules give
     else:
         c.update(obstruction=5, selection_effect=u.get("select", 0))
         if "footprint" in u:

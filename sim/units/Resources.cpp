@@ -56,6 +56,8 @@ void LayRemains(Registry& registry, int32_t deadUnit, Components::Vector2D at) {
     if (ms > 0) {
         Components::Corpse corpse;
         corpse.msLeft = static_cast<int32_t>(std::min<int64_t>(ms, INT32_MAX));
+        // Named, so that a building laid over remains its rules let be built on clears them.
+        corpse.remainsUnit = deadUnit;
         registry.Emplace<Components::Corpse>(remains, corpse);
     }
 }

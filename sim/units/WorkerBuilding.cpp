@@ -84,6 +84,16 @@ Entity Pass::WorkBeside(Entity e, Entity site, const bool (&takes)[4]) {
     const Fixed32 radius = rules && rules->search_radius.raw > 0 ? rules->search_radius : kFourTiles;
     const Buildings::Bounds box =
         Buildings::FootprintBounds(ECS::Data::Of(registry), registry.Get<Components::Transform>(site).position, UnitOf(registry, site));
+    // The site is finished this step and sees from now on, though the fog learns of it only in the
+    // sight stage: what lies within its own sight counts as known already.
+    const Components::Sight* sight = registry.TryGet<Components::Sight>(site);
+    const Vector2D centre = registry.Get<Components::Transform>(site).position;
+    auto siteSees = [&](Vector2D at) {
+        if (!sight || sight->range < 0) return false;
+        const int64_t dx = Components::TileOf(at.x) - int64_t{Components::TileOf(centre.x)};
+        const int64_t dy = Components::TileOf(at.y) - int64_t{Components::TileOf(centre.y)};
+        return dx * dx + dy * dy <= int64_t{sight->range} * sight->range;
+    };
     Entity best = kNull;
     Fixed32 bestDistance;
     for (Entity c : registry.View<Components::Resource, Components::Transform>()) {
@@ -102,7 +112,7 @@ Entity Pass::WorkBeside(Entity e, Entity site, const bool (&takes)[4]) {
             continue;
         const uint8_t theirs = OwnerOf(registry, c);
         if (theirs != 0 && theirs != owner) continue;
-        if (!Vision::Explored(registry, owner, Components::TileOf(at.x), Components::TileOf(at.y))) continue;
+        if (!Vision::Explored(registry, owner, Components::TileOf(at.x), Components::TileOf(at.y)) && !siteSees(at)) continue;
         best = c;
         bestDistance = d;
     }

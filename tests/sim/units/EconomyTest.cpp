@@ -1,6 +1,7 @@
 #include "UnitsWorld.h"
 
 #include "core/ConfigManager.h"
+#include "sim/BuildingService.h"
 #include "sim/art/Animation.h"
 #include "sim/units/DropSites.h"
 #include "sim/units/Felling.h"
@@ -146,6 +147,11 @@ TEST(Resources, AnExhaustedTreeLeavesAStumpAndFreesItsTile) {
 
     ECS::Resources::Exhaust(w.r, w.grid, tree);
     EXPECT_EQ(w.r.Entities().size(), before) << "a second call on the dead tree does nothing";
+
+    // A stump may be built over, and the building's foundation clears it.
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 6, 7, false);
+    ASSERT_TRUE(w.r.Valid(site));
+    EXPECT_FALSE(w.r.Valid(stump)) << "a house laid over a stump leaves the stump";
 }
 
 TEST(Resources, AnExhaustedFarmIsDestroyedAsABuildingWithItsNotice) {

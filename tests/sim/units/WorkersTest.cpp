@@ -8,6 +8,7 @@
 #include "sim/units/Repairs.h"
 #include "sim/buildings/Walls.h"
 #include "sim/Villagers.h"
+#include "sim/sight/Vision.h"
 
 #include <vector>
 
@@ -738,6 +739,26 @@ TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
             break;
         }
     }
+}
+
+// Under fog, the forest beside a finished camp lies beyond its builder's sight but within the camp's own:
+// the builder goes to it in the step the camp is finished.
+TEST(Building, ALumberCampsBuilderCutsTheForestTheCampSees) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    Work w;
+    ECS::Vision::Setup(w.r, w.grid.width, w.grid.height, Core::Reveal::Normal);
+    ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kLumberCamp, 1, 20, 20, false);
+    ASSERT_NE(site, ECS::kNull);
+    const Entity tree = w.Object(kTree, 1, 100, 20, 24);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kLumberCamp);
+    const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
+    ECS::Orders::PutToWork(w.r, b, site);
+    for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
+    ASSERT_EQ(w.r.Get<Building>(site).complete, 1);
+    EXPECT_EQ(w.Of(b).target, tree) << "the builder stood idle beside the forest its camp sees";
+    EXPECT_EQ(w.Of(b).state, kGoing);
 }
 
 // ---------------------------------------------------------------------------------------------------
