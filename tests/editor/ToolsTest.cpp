@@ -554,3 +554,58 @@ TEST_F(EditorTest, EveryToolsResultSurvivesSavingAndOpening) {
 }
 
 } // namespace
+
+namespace {
+
+using editor_test::Press;
+using editor_test::Release;
+
+void ClickAt(Editor::State& s, int32_t x, int32_t y) {
+    Editor::HandleEvent(s, Press(x, y));
+    Editor::HandleEvent(s, Release(x, y));
+}
+
+TEST_F(EditorTest, TheTerrainPanelChoosesToolsAndBrushesAndHoldsTheClipboard) {
+    editor_test::Open(state, Blank(40, 40));
+    state.tab = 2;
+    Editor::Layout(state);
+    const int32_t px = state.panel.x, py = state.panel.y;
+    struct Case {
+        int32_t x, y;
+        int32_t tool, brush;
+    };
+    // Tool radios down the left, brush radios at the right of the list.
+    for (const Case& c : {Case{7, 23 + 22 * 1 + 10, 2, 1}, Case{370, 60 + 10, 2, 3}, Case{7, 23 + 10, 1, 3},
+                          Case{370, 100 + 10, 1, 5}, Case{7, 23 + 22 * 4 + 10, 5, 5}}) {
+        ClickAt(state, px + c.x, py + c.y);
+        EXPECT_EQ(state.terrain_tool, c.tool) << c.x << "," << c.y;
+        EXPECT_EQ(state.brush_size, c.brush) << c.x << "," << c.y;
+    }
+    // The copy tool: the button does nothing until an area is marked on the map.
+    ClickAt(state, px + 7, py + 23 + 22 * 3 + 10);
+    ASSERT_EQ(state.terrain_tool, 4);
+    ClickAt(state, px + 170, py + 30);
+    EXPECT_EQ(state.clipboard_held, 0);
+    const int32_t mx = state.view.x + state.view.w / 2, my = state.view.y + state.view.h / 2;
+    Editor::HandleEvent(state, Press(mx, my));
+    Editor::HandleEvent(state, editor_test::Motion(mx + 60, my + 20));
+    Editor::HandleEvent(state, Release(mx + 60, my + 20));
+    ASSERT_EQ(state.area_chosen, 1);
+    ClickAt(state, px + 170, py + 30);
+    ASSERT_EQ(state.clipboard_held, 1);
+    EXPECT_GT(state.clipboard_width * state.clipboard_height, 1);
+    const int32_t w = state.clipboard_width, h = state.clipboard_height;
+    ClickAt(state, px + 170, py + 50);  // a quarter turn
+    EXPECT_EQ(state.clipboard_width, h);
+    EXPECT_EQ(state.clipboard_height, w);
+    ClickAt(state, px + 170, py + 90);  // paste owner mode
+    EXPECT_EQ(state.paste_owner_mode, 1);
+    // A press on the map pastes now; the drop button lets the clipboard go.
+    state.modified = 0;
+    ClickAt(state, mx - 100, my);
+    EXPECT_EQ(state.modified, 1);
+    ClickAt(state, px + 170, py + 30);
+    EXPECT_EQ(state.clipboard_held, 0);
+}
+
+} // namespace
