@@ -855,13 +855,28 @@ void LayCopy(State& state, int32_t fx, int32_t fy) {
     const size_t cells = size_t(w) * size_t(h);
     if (state.clipboard_terrain.size() < cells || state.clipboard_elevation.size() < cells) return;
     const int64_t x0 = int64_t(fx) - w / 2, y0 = int64_t(fy) - h / 2;
+    // The live world is patched, tile by tile and object by object: a whole rebuild of a large map takes
+    // several frames.
+    ECS::Simulation* world = state.world.get();
+    const int64_t width = Width(state);
     if (FileHolds(state))
         for (int32_t i = 0; i < h; ++i)
             for (int32_t k = 0; k < w; ++k) {
                 if (!InFile(state, x0 + k, y0 + i)) continue;
                 const size_t at = FileIndex(state, x0 + k, y0 + i), from = size_t(i) * size_t(w) + size_t(k);
-                state.file.terrain[at] = state.clipboard_terrain[from];
-                state.file.elevation[at] = state.clipboard_elevation[from];
+                const uint8_t number = state.clipboard_terrain[from], level = state.clipboard_elevation[from];
+                state.file.terrain[at] = number;
+                state.file.elevation[at] = level;
+                if (!world) continue;
+                int32_t gx = int32_t(x0 + k), gy = int32_t(y0 + i);
+                ECS::ScenarioWorld::TurnTile(width, gx, gy);
+                Physics::Grid& grid = world->grid;
+                if (!grid.OnMap(gx, gy)) continue;
+                const Core::TerrainType type = ECS::ScenarioWorld::TerrainOf(*world->data, number);
+                grid.SetTerrain(gx, gy, type);
+                Core::MapGenerator::PaintTile(grid, gx, gy, type);
+                grid.Refresh(gx, gy);
+                grid.SetElevation(gx, gy, level);
             }
     const Fixed32 W = Fixed32::FromInt(Width(state)), H = Fixed32::FromInt(Height(state));
     for (const HeldObject& o : state.clipboard_objects) {
@@ -877,8 +892,8 @@ void LayCopy(State& state, int32_t fx, int32_t fy) {
         int32_t player = o.player < 0 || o.player > 8 ? 0 : o.player;
         if (state.paste_owner_mode == 1 && player >= 1) player = std::clamp(state.paste_player, 0, 8);
         Units(state, player).push_back(u);
+        PlaceInWorld(state, u, player);
     }
-    BuildWorld(state, true);
     state.modified = 1;
 }
 

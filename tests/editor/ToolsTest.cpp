@@ -61,6 +61,21 @@ void World(int64_t w, int32_t fx, int32_t fy, int32_t& x, int32_t& y) {
     ECS::ScenarioWorld::TurnTile(w, x, y);
 }
 
+// The patched live world holds the objects and ground that a rebuild from the file makes.
+void ExpectLikeRebuild(Editor::State& s, const char* what) {
+    std::set<std::pair<int32_t, int32_t>> patched, rebuilt;
+    for (const auto& [e, r] : s.entities) patched.insert({r.player, r.object});
+    std::vector<std::array<int32_t, 3>> ground, again;
+    for (const Physics::Tile& t : s.world->grid.tiles) ground.push_back({int32_t(t.terrain), t.elevation, t.obstructed});
+    testing::internal::CaptureStdout();
+    Editor::BuildWorld(s, true);
+    testing::internal::GetCapturedStdout();
+    for (const auto& [e, r] : s.entities) rebuilt.insert({r.player, r.object});
+    for (const Physics::Tile& t : s.world->grid.tiles) again.push_back({int32_t(t.terrain), t.elevation, t.obstructed});
+    EXPECT_EQ(patched, rebuilt) << what;
+    EXPECT_TRUE(ground == again) << what;
+}
+
 TEST_F(EditorTest, TheListOffersEachKindItsOwnTypes) {
     editor_test::Open(state, Blank(20, 20));
     struct Case {
@@ -151,6 +166,7 @@ TEST_F(EditorTest, AVillagerPlacedOnItsOwnTownCentreGoesInside) {
     EXPECT_TRUE(state.file.players[3].units.empty());
     Editor::Place(state, 5.0f, 5.0f);
     EXPECT_EQ(CountType(state, 3, kCastle), 1);
+    ExpectLikeRebuild(state, "placed");
 }
 
 TEST_F(EditorTest, RotatingStepsVariantsFacingsAndNotBuildings) {
@@ -213,6 +229,7 @@ TEST_F(EditorTest, DeletingAHolderFreesWhatItHeldAndDeletingInsideKeepsTheSelect
     EXPECT_EQ(state.selected, ECS::kNull);
     // The freed villager stands in the world, mapped.
     EXPECT_NE(EntityOf(state, 1, 3), ECS::kNull);
+    ExpectLikeRebuild(state, "deleted");
 }
 
 const Physics::Tile& Cell(const Editor::State& s, int32_t x, int32_t y) {
@@ -270,6 +287,7 @@ TEST_F(EditorTest, ForestGrowsOneTreePerTileAndOtherGroundClearsIt) {
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, variants);
     EXPECT_EQ(CountType(state, 0, kOak), 9);
+    ExpectLikeRebuild(state, "forest");
     // Pine forest (18) swaps the trees; grass removes them; a terrain without trees adds none.
     state.terrain_choice = 17;
     state.brush_size = 1;
@@ -306,6 +324,7 @@ TEST_F(EditorTest, RaisingATileMakesRingsAndLoweringItDigsThem) {
         }
     // One logged edit per changed tile: 1 + 8 + 16 + 24 + 32 + 40.
     EXPECT_EQ(state.world->grid.editCount - edits, 121);
+    ExpectLikeRebuild(state, "raised");
     // Lowering the tile back pulls the rings within one level of it: 0, 1, 2, 3, then the old 2 and 1.
     state.elevation_choice = 0;
     Editor::Paint(state, wx, wy);
@@ -491,6 +510,22 @@ TEST_F(EditorTest, PastingWritesInsideTheMapWithFreshIdsAndOwners) {
     for (int32_t p = 0; p <= 8; ++p)
         for (const Scenario::Unit& u : state.file.players[size_t(p)].units) EXPECT_TRUE(ids.insert(u.id).second) << u.id;
     EXPECT_EQ(state.file.next_unit_id, 11u);
+    // The patched world holds what a rebuild from the file holds.
+    {
+        std::set<std::pair<int32_t, int32_t>> patched;
+        for (const auto& [e, r] : state.entities) patched.insert({r.player, r.object});
+        std::vector<std::pair<int32_t, int32_t>> ground;
+        for (const Physics::Tile& t : state.world->grid.tiles) ground.push_back({int32_t(t.terrain), t.elevation});
+        testing::internal::CaptureStdout();
+        Editor::BuildWorld(state, true);
+        testing::internal::GetCapturedStdout();
+        std::set<std::pair<int32_t, int32_t>> rebuilt;
+        for (const auto& [e, r] : state.entities) rebuilt.insert({r.player, r.object});
+        EXPECT_EQ(patched, rebuilt);
+        std::vector<std::pair<int32_t, int32_t>> again;
+        for (const Physics::Tile& t : state.world->grid.tiles) again.push_back({int32_t(t.terrain), t.elevation});
+        EXPECT_EQ(ground, again);
+    }
 
     // Overhanging the corner: only the inside tiles, and objects that would stand outside are dropped.
     const size_t before = state.file.players[0].units.size() + state.file.players[3].units.size();
