@@ -4,6 +4,7 @@
 #include "core/Rules.h"
 #include "core/Strings.h"
 #include "mapgen/Cliffs.h"
+#include "platform/GraphicCache.h"
 #include "mapgen/Painting.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/BuildingService.h"
@@ -584,11 +585,31 @@ void DrawPlacing(const State& state, SDL_Renderer* sdl) {
                                  WorldToScreen(state, x0, y1), WorldToScreen(state, x0, y0)};
         SDL_RenderDrawLinesF(sdl, p, 5);
     } else {
-        // A small diamond on the snapped tile centre where the unit would stand.
-        const SDL_FPoint p[5] = {WorldToScreen(state, sx - 0.4f, sy - 0.4f), WorldToScreen(state, sx + 0.4f, sy - 0.4f),
-                                 WorldToScreen(state, sx + 0.4f, sy + 0.4f), WorldToScreen(state, sx - 0.4f, sy + 0.4f),
-                                 WorldToScreen(state, sx - 0.4f, sy - 0.4f)};
-        SDL_RenderDrawLinesF(sdl, p, 5);
+        const Core::ArtTables::UnitGraphic g = Core::ConfigManager::Get().GetUnitGraphicById(type, "idle_graphic0");
+        HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+        const HAL::GraphicAtlas* atlas = g.slp >= 0 ? cache.GetAtlas(uint32_t(g.slp)) : nullptr;
+        if (atlas && !atlas->frames.empty()) {
+            const HAL::GraphicFrame& f = atlas->frames[0];
+            const HAL::ArtPlace place = cache.Art(uint32_t(g.slp), state.units_player);
+            SDL_Texture* texture = place.texture;
+            if (place.bands && !place.bands->empty()) {
+                texture = nullptr;
+                for (const HAL::ArtBand& b : *place.bands) {
+                    if (b.first_row > f.y) break;
+                    texture = b.texture;
+                }
+            }
+            if (texture && f.width > 0 && f.height > 0) {
+                const float zoom = state.camera.zoom > 0 ? state.camera.zoom : 1;
+                const SDL_FPoint at = WorldToScreen(state, float(Cut(sx).ToDouble()), float(Cut(sy).ToDouble()));
+                const SDL_Rect src = place.On(SDL_Rect{f.x, f.y, f.width, f.height});
+                const SDL_FRect dst{at.x - float(f.hotspot_x) * zoom, at.y - float(f.hotspot_y) * zoom, float(f.width) * zoom,
+                                    float(f.height) * zoom};
+                SDL_SetTextureAlphaMod(texture, 160);
+                SDL_RenderCopyF(sdl, texture, &src, &dst);
+                SDL_SetTextureAlphaMod(texture, 255);
+            }
+        }
     }
     SDL_RenderSetClipRect(sdl, nullptr);
 }

@@ -11,6 +11,8 @@
 #include "sim/map/Grid.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -105,6 +107,58 @@ TEST_F(EditorTest, TheListOffersEachKindItsOwnTypes) {
     state.list_choice = 5;
     EXPECT_EQ(Editor::FillUnitList(state), 1);
     EXPECT_EQ(state.list_choice, 0);
+}
+
+// The sample rules with a hero (the villager's slot marked) and the four hero buildings (copies of the
+// town centre under their ids), written to the test's folder and loaded in place of the sample's.
+struct HeroRules {
+    std::string sample = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/rules.json";
+    bool loaded = false;
+    HeroRules() {
+        std::ifstream in(sample);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t villager = text.find("\"83\": {");
+        const size_t centre = text.find("\"109\": {");
+        if (villager == std::string::npos || centre == std::string::npos) return;
+        size_t end = text.find('{', centre), depth = 0;
+        for (; end < text.size(); ++end) {
+            if (text[end] == '{') ++depth;
+            if (text[end] == '}' && --depth == 0) break;
+        }
+        const std::string body = text.substr(text.find('{', centre), end + 1 - text.find('{', centre));
+        std::string extra;
+        for (const char* id : {"682", "730", "683", "729"}) extra += std::string("\"") + id + "\": " + body + ", ";
+        text.insert(centre, extra);
+        text.insert(text.find("\"83\": {") + 7, "\"hero\": 1, ");
+        const std::string path = fm_test::TestFile("rules.json");
+        std::ofstream(path) << text;
+        testing::internal::CaptureStdout();
+        loaded = Core::Rules::Load(path);
+        testing::internal::GetCapturedStdout();
+    }
+    ~HeroRules() {
+        testing::internal::CaptureStdout();
+        Core::Rules::Load(sample);
+        testing::internal::GetCapturedStdout();
+    }
+};
+
+TEST_F(EditorTest, HeroesAndHeroBuildingsAreListedOnlyAsHeroes) {
+    editor_test::Open(state, Blank(20, 20));
+    HeroRules rules;
+    ASSERT_TRUE(rules.loaded);
+    ASSERT_NE(Core::Rules::Unit(682), nullptr);
+    state.list_kind = 3;
+    Editor::FillUnitList(state);
+    std::vector<int32_t> heroes = state.list_types;
+    std::sort(heroes.begin(), heroes.end());
+    EXPECT_EQ(heroes, (std::vector<int32_t>{kVillager, 682, 683, 729, 730}));
+    for (const int32_t kind : {1, 2, 4}) {
+        state.list_kind = kind;
+        Editor::FillUnitList(state);
+        for (const int32_t t : {kVillager, 682, 683, 729, 730})
+            EXPECT_EQ(std::find(state.list_types.begin(), state.list_types.end(), t), state.list_types.end()) << kind << ": " << t;
+    }
 }
 
 TEST_F(EditorTest, SnappingPicksTileCentresOrCornersByFootprint) {
@@ -268,6 +322,16 @@ TEST_F(EditorTest, BrushSquaresPaintWhatLiesOnTheMap) {
 
 TEST_F(EditorTest, ForestGrowsOneTreePerTileAndOtherGroundClearsIt) {
     editor_test::Open(state, Blank(20, 20));
+    // The terrains that grow trees play as forest (13 excepted: the sample terrain table plays it as sand),
+    // and each tree's art is one frame turned through its angles.
+    for (const auto& [terrain, tree] : Editor::kGrows) {
+        if (terrain != 13)
+            EXPECT_EQ(ECS::ScenarioWorld::TerrainOf(*state.world->data, terrain), Core::TerrainType::Forest) << terrain;
+        const Core::ArtTables::ObjectArt art = Core::ConfigManager::Get().GetObjectArt(tree);
+        EXPECT_GE(art.slp, 0) << tree;
+        EXPECT_EQ(art.frame_count, 1) << tree;
+        EXPECT_EQ(art.angle_count, tree == kOak ? 14 : 10) << tree;
+    }
     state.terrain_tool = 1;
     state.brush_size = 2;
     state.terrain_choice = 2;  // forest, 10
