@@ -122,37 +122,98 @@ void RoundedTile(const State& state, ECS::Entity e, int32_t& x, int32_t& y) {
 
 // ---- Cliffs ----------------------------------------------------------------------------------------
 
-int32_t CliffIn(const State& state, int32_t cx, int32_t cy) {
-    if (cx < 0 || cy < 0 || 3 * int64_t(cx) + 1 >= Width(state) || 3 * int64_t(cy) + 1 >= Height(state)) return -1;
-    for (const Scenario::Unit& u : state.file.players[0].units) {
-        if (u.type < 264 || u.type > 273) continue;
-        const int64_t px = static_cast<int64_t>(std::floor(u.x.ToDouble())), py = static_cast<int64_t>(std::floor(u.y.ToDouble()));
-        if (3 * cx < px && px <= 3 * cx + 2 && 3 * cy < py && py <= 3 * cy + 2) return u.id;
-    }
-    return -1;
+bool CellOnMap(const State& state, int32_t cx, int32_t cy) {
+    return cx >= 0 && cy >= 0 && 3 * int64_t(cx) + 1 < Width(state) && 3 * int64_t(cy) + 1 < Height(state);
 }
 
-Pattern LinksIn(const State& state, int32_t id) {
-    if (id < 0) return {};
+int64_t CellKey(int64_t cx, int64_t cy) { return (cy << 32) | uint32_t(cx); }
+
+// The cell a cliff piece at (px, py) counts in: 3cx < floor(px) <= 3cx + 2 (likewise for y); false when none.
+bool CellOf(const Scenario::Unit& u, int64_t& cx, int64_t& cy) {
+    if (u.type < 264 || u.type > 273) return false;
+    const int64_t px = static_cast<int64_t>(std::floor(u.x.ToDouble())), py = static_cast<int64_t>(std::floor(u.y.ToDouble()));
+    if (px <= 0 || py <= 0 || px % 3 == 0 || py % 3 == 0) return false;
+    cx = (px - 1) / 3;
+    cy = (py - 1) / 3;
+    return true;
+}
+
+void IndexCliffs(State& state) {
+    state.cliff_index.clear();
     for (const Scenario::Unit& u : state.file.players[0].units) {
-        if (u.id != id) continue;
-        for (const Core::Cliffs::Piece& p : Core::Cliffs::kPieces)
-            if ((p.unit == u.type && p.frame == u.frame) || (p.secondUnit >= 0 && p.secondUnit == u.type && p.secondFrame == u.frame))
-                return p.key;
-        return {};
+        int64_t cx = 0, cy = 0;
+        if (CellOf(u, cx, cy)) state.cliff_index[CellKey(cx, cy)].push_back({u.id, u.type, u.frame});
     }
+    state.cliff_entities.clear();
+    for (const auto& [e, ref] : state.entities)
+        if (ref.player == 0) state.cliff_entities.emplace(ref.object, e);
+    state.cliff_indexed = 1;
+}
+
+// The first piece of nature's list in the cell, or null.
+const std::array<int32_t, 3>* PieceIn(const State& state, int32_t cx, int32_t cy) {
+    if (!CellOnMap(state, cx, cy)) return nullptr;
+    if (state.cliff_indexed) {
+        const auto found = state.cliff_index.find(CellKey(cx, cy));
+        return found == state.cliff_index.end() || found->second.empty() ? nullptr : &found->second.front();
+    }
+    static thread_local std::array<int32_t, 3> scanned;
+    for (const Scenario::Unit& u : state.file.players[0].units) {
+        int64_t x = 0, y = 0;
+        if (CellOf(u, x, y) && x == cx && y == cy) {
+            scanned = {u.id, u.type, u.frame};
+            return &scanned;
+        }
+    }
+    return nullptr;
+}
+
+int32_t CliffIn(const State& state, int32_t cx, int32_t cy) {
+    const std::array<int32_t, 3>* piece = PieceIn(state, cx, cy);
+    return piece ? (*piece)[0] : -1;
+}
+
+Pattern PatternOf(int32_t type, int32_t frame) {
+    for (const Core::Cliffs::Piece& p : Core::Cliffs::kPieces)
+        if ((p.unit == type && p.frame == frame) || (p.secondUnit >= 0 && p.secondUnit == type && p.secondFrame == frame))
+            return p.key;
     return {};
+}
+
+// The link pattern of the cell's piece; zeros without one.
+Pattern LinksAt(const State& state, int32_t cx, int32_t cy) {
+    const std::array<int32_t, 3>* piece = PieceIn(state, cx, cy);
+    return piece ? PatternOf((*piece)[1], (*piece)[2]) : Pattern{};
 }
 
 bool IsPiece(const Pattern& p) { return Core::Cliffs::PieceOf(p) >= 0; }
 
 void Uproot(State& state, int32_t id) {
-    if (!Erase(state, 0, id)) return;
-    for (auto it = state.entities.begin(); it != state.entities.end(); ++it)
-        if (it->second == Ref{0, id}) {
-            RemoveFromWorld(state, it->first);
+    if (state.cliff_indexed)
+        for (const Scenario::Unit& u : Units(state, 0)) {
+            if (u.id != id) continue;
+            int64_t cx = 0, cy = 0;
+            if (CellOf(u, cx, cy)) {
+                const auto found = state.cliff_index.find(CellKey(cx, cy));
+                if (found != state.cliff_index.end())
+                    std::erase_if(found->second, [&](const std::array<int32_t, 3>& e) { return e[0] == id; });
+            }
             break;
         }
+    if (!Erase(state, 0, id)) return;
+    if (state.cliff_indexed) {
+        const auto found = state.cliff_entities.find(id);
+        if (found != state.cliff_entities.end()) {
+            RemoveFromWorld(state, found->second);
+            state.cliff_entities.erase(found);
+        }
+    } else {
+        for (auto it = state.entities.begin(); it != state.entities.end(); ++it)
+            if (it->second == Ref{0, id}) {
+                RemoveFromWorld(state, it->first);
+                break;
+            }
+    }
     state.cliffs_changed = 1;
     state.modified = 1;
 }
@@ -186,7 +247,11 @@ void LayPiece(State& state, int32_t cx, int32_t cy, const Pattern& pattern) {
     u.frame = frame;
     u.garrison = -1;
     Units(state, 0).push_back(u);
-    PlaceInWorld(state, u, 0);
+    const ECS::Entity e = PlaceInWorld(state, u, 0);
+    if (state.cliff_indexed) {
+        state.cliff_index[CellKey(cx, cy)].push_back({u.id, u.type, u.frame});
+        if (e != ECS::kNull) state.cliff_entities[u.id] = e;
+    }
     state.cliffs_changed = 1;
     state.modified = 1;
 }
@@ -195,7 +260,7 @@ void Unlink(State& state, int32_t cx, int32_t cy, int32_t side) {
     const int32_t nx = cx + kStepX[side], ny = cy + kStepY[side];
     const int32_t id = CliffIn(state, nx, ny);
     if (id < 0) return;
-    Pattern p = LinksIn(state, id);
+    Pattern p = LinksAt(state, nx, ny);
     Uproot(state, id);
     p[size_t((side + 2) % 4)] = 0;
     if (p != Pattern{}) LayPiece(state, nx, ny, p);
@@ -203,7 +268,7 @@ void Unlink(State& state, int32_t cx, int32_t cy, int32_t side) {
 
 int32_t Link(State& state, int32_t cx, int32_t cy, int32_t side, int32_t v, int32_t entry) {
     const int32_t here = CliffIn(state, cx, cy);
-    Pattern p = LinksIn(state, here);
+    Pattern p = LinksAt(state, cx, cy);
     const size_t s = size_t(side);
     if (p[s] != 0 && (v == 0 || v == p[s])) return p[s];
     if (here >= 0) Uproot(state, here);
@@ -722,13 +787,14 @@ void Regrow(State& state, int32_t x, int32_t y, int32_t terrain) {
 
 // ---- Cliffs ------------------------------------------------------------------------------------------
 
-std::array<int8_t, 4> CliffLinks(const State& state, int32_t cx, int32_t cy) { return LinksIn(state, CliffIn(state, cx, cy)); }
+std::array<int8_t, 4> CliffLinks(const State& state, int32_t cx, int32_t cy) { return LinksAt(state, cx, cy); }
 
 void CliffDown(State& state, int32_t x, int32_t y, bool raise) {
     if (!state.world) return;
     const int64_t fx = Width(state) - 1 - y, fy = x;
     if (!InFile(state, fx, fy)) return;
     if (!raise || fx / 3 != PtrX(state) || fy / 3 != PtrY(state)) state.cliff_cells.fill(-1);
+    IndexCliffs(state);
     state.erasing_cliffs = raise ? 0 : 1;
     state.raising_cliffs = raise ? 1 : 0;
     CliffDrag(state, x, y);
@@ -760,7 +826,7 @@ void CliffDrag(State& state, int32_t x, int32_t y) {
         if (state.erasing_cliffs) {
             const int32_t id = CliffIn(state, tx, ty);
             if (id >= 0) {
-                const Pattern p = LinksIn(state, id);
+                const Pattern p = LinksAt(state, tx, ty);
                 for (int32_t s = 0; s < 4; ++s)
                     if (p[size_t(s)] != 0) Unlink(state, tx, ty, s);
                 Uproot(state, id);
@@ -788,6 +854,9 @@ void CliffDrag(State& state, int32_t x, int32_t y) {
 void CliffUp(State& state) {
     if (!state.raising_cliffs && !state.erasing_cliffs) return;
     state.raising_cliffs = state.erasing_cliffs = 0;
+    state.cliff_index.clear();
+    state.cliff_entities.clear();
+    state.cliff_indexed = 0;
     if (!state.world) return;
     if (state.cliffs_changed) {
         state.cliffs_changed = 0;
