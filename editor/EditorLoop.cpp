@@ -5,6 +5,7 @@
 #include "editor/Files.h"
 #include "editor/Interface.h"
 #include "editor/State.h"
+#include "editor/Tools.h"
 #include "platform/Gestures.h"
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
@@ -98,8 +99,8 @@ void Previews(Editor::State& state, SDL_Renderer* sdl) {
             Outline(sdl, {Editor::FileTileToScreen(state, x0, y0), Editor::FileTileToScreen(state, x1, y0),
                           Editor::FileTileToScreen(state, x1, y1), Editor::FileTileToScreen(state, x0, y1)});
     }
-    // The object under the pointer on the units tab is the object tools' preview, drawn once they exist.
     SDL_RenderSetClipRect(sdl, nullptr);
+    Editor::DrawPlacing(state, sdl);
 }
 
 void Bands(Editor::State& state, SDL_Renderer* sdl) {

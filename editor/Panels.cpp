@@ -3,7 +3,6 @@
 namespace Editor {
 
 void MapPanel(State&, Ui&, At) {}
-void TerrainPanel(State&, Ui&, At) {}
 void PlayersPanel(State&, Ui&, At) {}
 void VictoryPanel(State&, Ui&, At) {}
 void OptionsPanel(State&, Ui&, At) {}

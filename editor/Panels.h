@@ -1,6 +1,7 @@
 // The editor's tab panels that Editor::Run walks besides its own three (units, diplomacy, messages): the
 // map, terrain, players, victory, options and cinematics panels and the trigger panel with its column.
-// Each takes the panel's corner and runs in both passes. Not built yet: each draws and changes nothing.
+// Each takes the panel's corner and runs in both passes. The terrain panel is in TerrainPanel.cpp; the others
+// are not built yet: each draws and changes nothing.
 #pragma once
 
 #include "editor/State.h"

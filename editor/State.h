@@ -85,6 +85,11 @@ struct State {
     std::array<int32_t, 5> cliff_cells{-1, -1, -1, -1, -1};
     uint8_t raising_cliffs = 0, erasing_cliffs = 0, cliffs_changed = 0;
     uint64_t cliff_random = 0x5EED;
+    // While a cliff drag is under way: nature's cliff pieces by cell (file row << 32 | column), in list order,
+    // each {id, unit type, frame}.
+    std::map<int64_t, std::vector<std::array<int32_t, 3>>> cliff_index;
+    std::map<int32_t, ECS::Entity> cliff_entities;  // the pieces' entities by id, while indexed
+    uint8_t cliff_indexed = 0;
     uint8_t clipboard_held = 0, area_dragging = 0, area_chosen = 0;
     std::array<int32_t, 4> area{};
     int32_t clipboard_width = 0, clipboard_height = 0;

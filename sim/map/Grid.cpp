@@ -192,6 +192,16 @@ void Grid::SetTerrain(int x, int y, Core::TerrainType terrain) {
     editLog.push_back({editCount, x, y});
 }
 
+void Grid::SetElevation(int x, int y, int32_t level) {
+    if (!OnMap(x, y)) return;
+    Tile& t = tiles[x + y * width];
+    if (t.elevation == level) return;
+    t.elevation = level;
+    Bump(editCount);
+    if (editLog.size() >= kEditLogLimit) editLog.erase(editLog.begin(), editLog.begin() + kEditLogTrim);
+    editLog.push_back({editCount, x, y});
+}
+
 bool Grid::SetGate(int x, int y, uint8_t gate) {
     if (!OnMap(x, y) || (gate & 0x70) != 0 || (gate & kGateOwnerMask) > 8) return false;
     Tile& t = tiles[x + y * width];

@@ -161,6 +161,9 @@ struct Grid {
     // Changes the terrain, keeps the caches right, counts and logs the edit (log trimmed to 512 + 1 when
     // it holds 1024). Off the map, t out of range or t already there: nothing at all.
     void SetTerrain(int x, int y, Core::TerrainType t);
+    // Changes the elevation level and logs the edit as SetTerrain does, so drawn ground follows it. Off the
+    // map or the level already there: nothing at all.
+    void SetElevation(int x, int y, int32_t level);
     // Writes the gate byte of a tile (owner | locked bit) and bumps layer 0 when it changed. A byte with
     // bits 4-6 set or an owner above 8 is refused (false), as is a tile off the map.
     bool SetGate(int x, int y, uint8_t gate);
