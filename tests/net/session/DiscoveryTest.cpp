@@ -10,6 +10,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -170,6 +172,48 @@ TEST_F(Discovery, TheFinderKeepsABoundedList) {
     std::vector<Bytes> answers;
     for (uint16_t p = 0; p < 200; ++p) answers.push_back(Answer("g", uint16_t(7000 + p), 1, 1));
     Hear(host, answers, 5);
+    EXPECT_EQ(finder.found.size(), Net::kMaxFound);
+}
+
+// Answers come from anyone: only what a well-behaved host could announce is kept.
+TEST_F(Discovery, TheFinderDropsAnswersNoHostCouldSend) {
+    const struct { const char* what; Bytes answer; bool kept; } cases[] = {
+        {"a plain answer", Answer("fine", 5000, 1, 7), true},
+        {"a name of 255 bytes", Answer(std::string(255, 'n'), 5001, 0, 8), true},
+        {"a name of 256 bytes", Answer(std::string(256, 'n'), 5002, 1, 1), false},
+        {"a name of 1400 bytes", Answer(std::string(1400, 'n'), 5003, 1, 1), false},
+        {"a name in UTF-8", Answer("K\xC3\xB6nig \xE2\x82\xAC \xF0\x9F\x98\x80", 5004, 1, 1), true},
+        {"a stray continuation byte", Answer("a\x80" "b", 5005, 1, 1), false},
+        {"a cut sequence at the end", Answer("ab\xE2\x82", 5006, 1, 1), false},
+        {"an overlong slash", Answer("\xC0\xAF", 5007, 1, 1), false},
+        {"a surrogate", Answer("\xED\xA0\x80", 5008, 1, 1), false},
+        {"Latin-1 bytes", Answer("K\xF6nig", 5009, 1, 1), false},
+        {"humans of 9", Answer("g", 5010, 9, 0), false},
+        {"open rows of 255", Answer("g", 5011, 1, 255), false},
+        {"humans of 255", Answer("g", 5012, 255, 1), false},
+        {"a port of 0", Answer("g", 0, 1, 1), false},
+        {"a port of 65535", Answer("g", 65535, 1, 1), true},
+    };
+    Udp host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net::CloseFinder(finder);
+        ASSERT_TRUE(Net::OpenFinder(finder));
+        Hear(host, {c.answer}, 10);
+        EXPECT_EQ(finder.found.size(), c.kept ? 1u : 0u);
+    }
+}
+
+// A flood from a thousand senders: the first 64 stay, and the list never grows past them.
+TEST_F(Discovery, AFloodFromManySendersKeepsTheFirstSixtyFour) {
+    std::vector<std::unique_ptr<Udp>> senders;
+    for (int i = 0; i < 1000; ++i) {
+        senders.push_back(std::make_unique<Udp>());
+        senders.back()->To(FinderPort(), Answer("flood", uint16_t(4000 + i), 1, 1));
+        if (i % 100 == 99) Net::Listen(finder, 10);  // the socket's buffer holds fewer than a thousand
+    }
+    usleep(20000);
+    for (int i = 0; i < 8; ++i) Net::Listen(finder, 10);
     EXPECT_EQ(finder.found.size(), Net::kMaxFound);
 }
 
