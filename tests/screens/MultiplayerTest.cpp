@@ -1,0 +1,211 @@
+// The multiplayer overlay over the sample set: its connections, the game list as the finder's answers
+// change, join by double click, the recent games of the profile, the join status.
+#include "screens/MainMenu.h"
+#include "screens/Multiplayer.h"
+#include "screens/Screens.h"
+
+#include "core/Profile.h"
+#include "core/Strings.h"
+#include "tests/screens/KitFixture.h"
+#include "ui/TextRenderer.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using namespace Screens;
+
+static fm_test::ResetHook reset_screens{&Screens::ResetState};
+
+SDL_Event Press(int32_t x, int32_t y, uint8_t clicks = 1, uint32_t type = SDL_MOUSEBUTTONDOWN) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    e.button.clicks = clicks;
+    return e;
+}
+SDL_Event Release(int32_t x, int32_t y) { return Press(x, y, 1, SDL_MOUSEBUTTONUP); }
+SDL_Event Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    return e;
+}
+void Click(int32_t x, int32_t y) {
+    HandleEvent(Press(x, y));
+    HandleEvent(Release(x, y));
+}
+
+Net::Found Game(const std::string& name, const std::string& address, uint16_t port, bool restored = false) {
+    Net::Found g;
+    g.name = name;
+    g.address = address;
+    g.port = port;
+    g.restored = restored;
+    return g;
+}
+
+// The centre of row i of the game list.
+int32_t GameRowY(int32_t i) {
+    const Multiplayer::Menu& m = Multiplayer::M();
+    return m.games.rect.y + 3 + i * (Rendering::Text::Height(m.games.font) + 2) + 2;
+}
+
+class MultiplayerTest : public fm_test::SdlWindow {
+protected:
+    void SetUp() override {
+        fm_test::SdlWindow::SetUp();
+        OpenFrame(800, 600);
+        const std::filesystem::path art = KitTest::SampleArt();
+        ASSERT_TRUE(InitCache((art / "Data" / "graphics.drs").string(), (art / "interfac_extracted" / "50500.bina").string()));
+        ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface((art / "Data" / "interfac.drs").string()));
+        ASSERT_TRUE(KitTest::GameFonts(win.renderer));
+        const char* before = std::getenv("XDG_DATA_HOME");
+        xdg_before_ = before ? before : "";
+        had_xdg_ = before != nullptr;
+        setenv("XDG_DATA_HOME", (fm_test::TestFolder() / "xdg").c_str(), 1);
+        Init();
+        Core::Profile::Current().recent_games.clear();
+        Core::Profile::Current().connection = 1;
+    }
+    void TearDown() override {
+        Multiplayer::ResetState();
+        if (had_xdg_) setenv("XDG_DATA_HOME", xdg_before_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        KitTest::EndFonts();
+        fm_test::SdlWindow::TearDown();
+    }
+    std::string xdg_before_;
+    bool had_xdg_ = false;
+};
+
+TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOpensTheDialog) {
+    Multiplayer::M().tcp_name.clear();
+    Core::Profile::Current().connection = 0;  // a TCP/IP choice that no longer exists
+    Multiplayer::OpenMenu();
+    const Multiplayer::Menu& m = Multiplayer::M();
+    ASSERT_EQ(m.connections.items.size(), 1u);
+    EXPECT_EQ(m.connections.items[0], Core::Strings::Get(9620));
+    EXPECT_EQ(Multiplayer::Chosen(), 1);
+    Click(600, 199);  // find
+    EXPECT_FALSE(m.dialog_open);
+
+    // With the sample's TCP/IP name chosen, find asks for an address instead.
+    Init();
+    Core::Profile::Current().connection = 0;
+    Multiplayer::OpenMenu();
+    ASSERT_EQ(m.connections.items.size(), 2u);
+    EXPECT_EQ(Multiplayer::Chosen(), 0);
+    Click(600, 199);
+    EXPECT_TRUE(m.dialog_open);
+    // OK with an empty field keeps the empty address: the next looks send nothing.
+    HandleEvent(Key(SDLK_RETURN));
+    EXPECT_FALSE(m.dialog_open);
+    EXPECT_EQ(m.address, "");
+}
+
+TEST_F(MultiplayerTest, RelistingKeepsTheSelectionOnTheSameAddressAndPort) {
+    Multiplayer::OpenMenu();
+    Multiplayer::Menu& m = Multiplayer::M();
+    m.finder.found = {Game("one", "10.0.0.1", 100), Game("two", "10.0.0.2", 200), Game("three", "10.0.0.3", 300)};
+    ASSERT_TRUE(Multiplayer::GamesChanged(m));
+    Multiplayer::ListGames(m);
+    EXPECT_FALSE(Multiplayer::GamesChanged(m));
+    m.games.selected = 1;
+    const struct { const char* what; std::vector<Net::Found> now; int32_t selected; } cases[] = {
+        {"renamed", {Game("one", "10.0.0.1", 100), Game("deux", "10.0.0.2", 200)}, 1},
+        {"the first went silent", {Game("deux", "10.0.0.2", 200)}, 0},
+        {"restored, another before it", {Game("new", "10.0.0.9", 9), Game("deux", "10.0.0.2", 200, true)}, 1},
+        {"its port changed", {Game("new", "10.0.0.9", 9), Game("deux", "10.0.0.2", 201)}, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m.finder.found = c.now;
+        ASSERT_TRUE(Multiplayer::GamesChanged(m));
+        Multiplayer::ListGames(m);
+        EXPECT_EQ(m.games.selected, c.selected);
+        EXPECT_EQ(m.games.items.size(), c.now.size());
+    }
+    EXPECT_EQ(m.games.items[1].rfind(Core::Strings::Get(9218) + " ", 0), std::string::npos) << "not restored now";
+    m.finder.found = {Game("deux", "10.0.0.2", 200, true)};
+    Multiplayer::ListGames(m);
+    EXPECT_EQ(m.games.items[0].rfind(Core::Strings::Get(9218) + " ", 0), 0u) << "a restored game's mark";
+}
+
+TEST_F(MultiplayerTest, ADoubleClickJoinsASingleClickSelectsAndJoinNeedsASelection) {
+    Net::Session host;
+    ASSERT_TRUE(Net::OpenLobby(host, 0, Core::DefaultSetup(), "Host", false));
+    Multiplayer::OpenMenu();
+    Multiplayer::Menu& m = Multiplayer::M();
+    Click(600, 399);  // join, nothing selected
+    EXPECT_EQ(S().screen, kMainScreen);
+    EXPECT_EQ(m.session.role, Net::Role::None) << "no join began";
+    m.finder.found = {Game("far", "10.0.0.1", 100), Game("Host", "127.0.0.1", Net::ListeningPort(host))};
+    Multiplayer::ListGames(m);
+    HandleEvent(Press(500, GameRowY(1)));
+    HandleEvent(Release(500, GameRowY(1)));
+    EXPECT_EQ(m.games.selected, 1);
+    EXPECT_EQ(S().screen, kMainScreen) << "a single click only selects";
+    HandleEvent(Press(500, GameRowY(1), 2));
+    EXPECT_EQ(S().screen, kJoinScreen);
+    EXPECT_EQ(m.join_status, 1220) << "the local network's wait";
+    EXPECT_EQ(m.joined.port, Net::ListeningPort(host));
+    EXPECT_TRUE(Core::Profile::Current().recent_games.empty()) << "a LAN join is not remembered";
+    // Escape on the join status leaves the join at once.
+    HandleEvent(Key(SDLK_ESCAPE));
+    EXPECT_EQ(S().screen, kMainScreen);
+    EXPECT_EQ(m.join_status, 0);
+    EXPECT_TRUE(m.open);
+    Net::Leave(host);
+}
+
+TEST_F(MultiplayerTest, JoiningOverTcpPutsTheHostFirstOnceAndKeepsTen) {
+    Core::Profile::Options& profile = Core::Profile::Current();
+    for (int i = 0; i < 10; ++i)
+        profile.recent_games.push_back({"g" + std::to_string(i), "10.0.0." + std::to_string(i)});
+    Core::Profile::Current().connection = 0;
+    Multiplayer::OpenMenu();
+    Multiplayer::Menu& m = Multiplayer::M();
+    ASSERT_EQ(Multiplayer::Chosen(), 0);
+    m.finder.found = {Game("again", "10.0.0.5", 27015)};
+    Multiplayer::ListGames(m);
+    m.games.selected = 0;
+    Multiplayer::Join(m);
+    ASSERT_EQ(profile.recent_games.size(), 10u);
+    EXPECT_EQ(profile.recent_games[0], (Core::Profile::RecentGame{"again", "10.0.0.5"}));
+    EXPECT_EQ(profile.recent_games[1].address, "10.0.0.0");
+    EXPECT_EQ(profile.recent_games[9].address, "10.0.0.9") << "the duplicate went, nothing else";
+    EXPECT_EQ(m.join_status, 1221);
+    Net::Leave(m.session);
+    m.finder.found = {Game("new", "10.0.0.77", 27015)};
+    Multiplayer::ListGames(m);
+    m.games.selected = 0;
+    Multiplayer::Join(m);
+    ASSERT_EQ(profile.recent_games.size(), 10u);
+    EXPECT_EQ(profile.recent_games[0].address, "10.0.0.77");
+    EXPECT_EQ(profile.recent_games[9].address, "10.0.0.8") << "the oldest dropped";
+    // Picking a recent entry fills the field with its address only.
+    Net::Leave(m.session);
+    Screens::Open(kMainScreen);
+    Multiplayer::OpenMenu();
+    Multiplayer::OpenDialog(m);
+    HandleEvent(Press(m.recent.rect.x + 20, m.recent.rect.y + 4));
+    EXPECT_EQ(m.address_field.text, "10.0.0.77");
+}
+
+TEST_F(MultiplayerTest, TheSavedButtonShowsOnlyWithASavedGameAndMovesCreate) {
+    Multiplayer::OpenMenu();
+    EXPECT_FALSE(Multiplayer::M().saved.visible);
+    EXPECT_EQ(Multiplayer::M().create.rect.x, Multiplayer::kCreateAlone.x);
+    EXPECT_EQ(Multiplayer::HelpAt(740, 450), 0);
+    std::ofstream(SavedGamesDir() + "one.gam") << "x";
+    Multiplayer::OpenMenu();
+    EXPECT_TRUE(Multiplayer::M().saved.visible);
+    EXPECT_EQ(Multiplayer::M().create.rect.x, 453);
+    EXPECT_EQ(Multiplayer::HelpAt(740, 450), 31055);
+}
+
+} // namespace
