@@ -396,10 +396,5 @@ void ResetState() {
 
 } // namespace Multiplayer
 
-namespace Setup {
-void OpenLobby(Net::Session&) {}
-void LobbyEvent(const SDL_Event&, Request&) {}
-void DrawLobby(SDL_Renderer*, const Pointer&) {}
-} // namespace Setup
 
 } // namespace Screens

@@ -97,10 +97,34 @@ void ResetState();
 } // namespace Multiplayer
 
 namespace Setup {
+struct Setup;
+
+inline constexpr SDL_Rect kChatLines{35, 303, 452, 136};
+inline constexpr SDL_Rect kSay{35, 445, 452, 23};
+inline constexpr SDL_Rect kReady{37, 480, 37, 37};
+inline constexpr SDL_Rect kIp{343, 490, 37, 37};
+inline constexpr SDL_Rect kLobbyStart{37, 550, 164, 37};
+inline constexpr SDL_Rect kLobbyCancel{216, 550, 164, 37};
+inline constexpr SDL_Rect kLobbyCancelAlone{126, 550, 164, 37};
+inline constexpr SDL_Color kReadyInk{0, 160, 0, 255};
+inline constexpr size_t kSayBytes = 247;
+
 // Turns the setup screen into the session's lobby and opens screen 5.
 void OpenLobby(Net::Session& session);
-void LobbyEvent(const SDL_Event& event, Request& request);
+// Copies the session into the widgets when its revision moved (never under an open seat list) and draws.
 void DrawLobby(SDL_Renderer* renderer, const Pointer& pointer);
+void LobbyEvent(const SDL_Event& event, Request& request);
+// The lobby's session is a host's.
+bool Hosting();
+// Host only, nothing restored: the settings become the session's setup and go to every guest.
+void Publish(Setup& s);
+// The lobby's drop-downs in the order clicks are offered and they are drawn.
+std::vector<DropDown*> LobbyDropDowns(Setup& s);
+// What a guest reads of the host's setup; a value out of its table's range reads as an empty text.
+std::vector<std::string> SummaryLines(const Core::GameSetup& setup);
+void OpenLobbyNotice(Setup& s, const std::string& text, bool leave);
+// Leaves the session's lobby (a host closes it for every guest) and opens the main menu.
+void LeaveLobby(Setup& s);
 } // namespace Setup
 
 } // namespace Screens
