@@ -3,13 +3,18 @@
 #include "screens/MainMenu.h"
 #include "screens/Multiplayer.h"
 #include "screens/Screens.h"
+#include "screens/Setup.h"
 
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "tests/screens/KitFixture.h"
 #include "ui/TextRenderer.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <unistd.h>
 #include <fstream>
 
 namespace {
@@ -206,6 +211,173 @@ TEST_F(MultiplayerTest, TheSavedButtonShowsOnlyWithASavedGameAndMovesCreate) {
     EXPECT_TRUE(Multiplayer::M().saved.visible);
     EXPECT_EQ(Multiplayer::M().create.rect.x, 453);
     EXPECT_EQ(Multiplayer::HelpAt(740, 450), 31055);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The lobby
+// ---------------------------------------------------------------------------------------------------
+
+bool PumpUntil(const std::vector<Net::Session*>& sessions, const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        for (Net::Session* s : sessions) Net::Pump(*s);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A host on a free port with one guest seated in row 1; the host's discovery socket is given back at
+// once, so the tests that own UDP 27015 keep it.
+class LobbyTest : public MultiplayerTest {
+protected:
+    void SetUp() override {
+        MultiplayerTest::SetUp();
+        ASSERT_TRUE(Net::OpenLobby(host, 0, Core::DefaultSetup(), "Hal", false));
+        if (host.discovery >= 0) close(int(host.discovery));
+        host.discovery = -1;
+        ASSERT_TRUE(Net::JoinLobby(guest, "127.0.0.1", Net::ListeningPort(host), "Ann"));
+        ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.lobby && guest.own_row == 1 && !guest.connecting; }));
+    }
+    void TearDown() override {
+        Setup::State().session = nullptr;
+        Net::Leave(guest);
+        Net::Leave(host);
+        MultiplayerTest::TearDown();
+    }
+    // Pumps both until the view's session has a revision the view has not copied, then draws it.
+    void Settle(const std::function<bool()>& done) {
+        ASSERT_TRUE(PumpUntil({&host, &guest}, done));
+        Setup::DrawLobby(win.renderer, Pointer{0, 0, false});
+    }
+    bool HasDrop(const DropDown* d) {
+        const std::vector<DropDown*> drops = Setup::LobbyDropDowns(Setup::State());
+        return std::find(drops.begin(), drops.end(), d) != drops.end();
+    }
+    Net::Session host, guest;
+};
+
+TEST_F(LobbyTest, AGuestChangesOnlyHisOwnSeatAndSeesOthersCivAsText) {
+    Setup::OpenLobby(guest);
+    Setup::Setup& s = Setup::State();
+    EXPECT_EQ(S().screen, kLobbyScreen);
+    EXPECT_FALSE(Setup::Hosting());
+    Setup::DrawLobby(win.renderer, Pointer{0, 0, false});
+    EXPECT_TRUE(s.seats[1].civ.enabled && s.seats[1].colour.enabled && s.seats[1].team.enabled);
+    EXPECT_FALSE(s.seats[0].civ.enabled || s.seats[0].colour.enabled || s.seats[0].team.enabled);
+    EXPECT_FALSE(HasDrop(&s.seats[0].civ)) << "the host's civ is plain text";
+    EXPECT_FALSE(HasDrop(&s.seat_kinds[2])) << "a guest opens and closes no seats";
+    EXPECT_EQ(s.cancel.rect.x, Setup::kLobbyCancelAlone.x);
+    // The guest's civilisation travels to the host through the session.
+    DropDown& civ = s.seats[1].civ;
+    HandleEvent(Press(civ.rect.x + 5, civ.rect.y + 5));
+    ASSERT_TRUE(civ.open);
+    const SDL_Rect item = DropDownItemRect(civ, 4, 600);
+    HandleEvent(Press(item.x + 5, item.y + 2));
+    EXPECT_EQ(civ.selected, 4);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.rows[1].civ == 4; }));
+    // A seat change the host forces on the guest's seat is held while one of the guest's lists is open.
+    HandleEvent(Press(civ.rect.x + 5, civ.rect.y + 5));
+    ASSERT_TRUE(civ.open);
+    host.rows[0].colour = 5;
+    Net::Changed(host);
+    Settle([&] { return guest.rows[0].colour == 5; });
+    EXPECT_EQ(s.seats[0].colour.selected, 0) << "not copied under an open list";
+    HandleEvent(Key(SDLK_ESCAPE));  // Escape leaves even with a list open
+    EXPECT_EQ(S().screen, kMainScreen);
+    EXPECT_EQ(s.session, nullptr);
+}
+
+TEST_F(LobbyTest, TheHostSetsSeatsButNeverSeatZeroOrAGuestsSeat) {
+    Setup::OpenLobby(host);
+    Setup::Setup& s = Setup::State();
+    ASSERT_TRUE(Setup::Hosting());
+    Setup::DrawLobby(win.renderer, Pointer{0, 0, false});
+    EXPECT_FALSE(HasDrop(&s.seat_kinds[0]));
+    EXPECT_FALSE(HasDrop(&s.seat_kinds[1])) << "a human seat";
+    EXPECT_TRUE(HasDrop(&s.seat_kinds[3]));
+    EXPECT_TRUE(HasDrop(&s.difficulty));
+    // Seat 3 becomes a computer with a name and ready flag; closing it clears both.
+    host.rows[3].name = "old";
+    host.rows[3].ready = 1;
+    DropDown& kind = s.seat_kinds[3];
+    HandleEvent(Press(kind.rect.x + 5, kind.rect.y + 5));
+    ASSERT_TRUE(kind.open);
+    const SDL_Rect closed = DropDownItemRect(kind, 1, 600);
+    HandleEvent(Press(closed.x + 5, closed.y + 2));
+    EXPECT_EQ(host.rows[3].kind, Net::RowKind::Closed);
+    EXPECT_EQ(host.rows[3].name, "");
+    EXPECT_EQ(host.rows[3].ready, 0);
+    Settle([&] { return guest.rows[3].kind == Net::RowKind::Closed; });
+}
+
+TEST_F(LobbyTest, ChatTakesAtMost247BytesAndAnEmptyLineSendsNothing) {
+    Setup::OpenLobby(guest);
+    Setup::Setup& s = Setup::State();
+    HandleEvent(Press(Setup::kSay.x + 5, Setup::kSay.y + 5));
+    ASSERT_TRUE(s.say.active);
+    HandleEvent(Key(SDLK_RETURN));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 20; ++i) Net::Pump(host), Net::Pump(guest);
+    EXPECT_TRUE(host.chat.empty()) << "an empty line";
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "abcdefghij");
+    for (int i = 0; i < 30; ++i) HandleEvent(text);
+    EXPECT_EQ(s.say.text.size(), 247u);
+    HandleEvent(Key(SDLK_RETURN));
+    EXPECT_EQ(s.say.text, "");
+    Settle([&] { return !guest.chat.empty(); });
+    ASSERT_EQ(host.chat.size(), 1u);
+    EXPECT_EQ(host.chat[0].text.size(), 247u);
+    ASSERT_EQ(s.chat.items.size(), 1u);
+    EXPECT_EQ(s.chat.items[0].rfind("Ann: abcdefghij", 0), 0u);
+}
+
+TEST_F(LobbyTest, StartIsRefusedUntilReadyAndChoosesAnEmptyMapFromTheSeed) {
+    Setup::OpenLobby(host);
+    Setup::Setup& s = Setup::State();
+    Setup::g_seed = [] { return 12345u; };
+    Click(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
+    ASSERT_TRUE(s.notice.open);
+    EXPECT_EQ(s.notice.message, Core::Strings::Get(9665));
+    EXPECT_FALSE(s.leave_after_notice);
+    HandleEvent(Key(SDLK_RETURN));
+    EXPECT_FALSE(s.notice.open);
+    EXPECT_EQ(S().screen, kLobbyScreen) << "a refusal keeps the lobby";
+    Net::SetReady(guest, true);
+    host.setup.map_script.clear();
+    Click(Setup::kReady.x + 5, Setup::kReady.y + 5);  // the host's own ready box
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.rows[0].ready && host.rows[1].ready; }));
+    Click(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
+    EXPECT_FALSE(s.notice.open);
+    const std::string chosen = Core::kMapScripts[((12345u * 0x9E3779B1u) >> 8) % 15u];
+    EXPECT_EQ(host.setup.map_script, chosen);
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return guest.started && host.started; }));
+    EXPECT_EQ(guest.setup.map_script, chosen);
+}
+
+// Values of a host's setup index the summary's tables: out of range reads empty, never past a table.
+TEST_F(MultiplayerTest, HostileValuesReadAsEmptyTextAndTheTimeLimitInTenths) {
+    Core::GameSetup setup = Core::DefaultSetup();
+    setup.victory_kind = Core::VictoryKind::TimeLimit;
+    setup.time_limit = 15000;
+    std::vector<std::string> lines = Setup::SummaryLines(setup);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_NE(lines[3].find("1500"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[3].find("15000"), std::string::npos);
+    setup.regicide = 7;
+    setup.victory_kind = Core::VictoryKind(9);
+    setup.starting_age = 99;
+    setup.difficulty = -5;
+    setup.map_tiles = 77777;
+    setup.map_script = "nowhere";
+    lines = Setup::SummaryLines(setup);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "") << "a regicide flag of 7";
+    EXPECT_EQ(lines[3], "Victory: Custom") << "a victory kind of 9 reads as the last name";
+    EXPECT_EQ(lines[1], "Map size: Tiny");
+    EXPECT_LE(lines.size(), 20u);
 }
 
 } // namespace
