@@ -36,6 +36,8 @@ constexpr std::array<int32_t, 3> kTypes = {9653, 9753, 9751};
 constexpr std::array<int32_t, 4> kAges = {4332, 4202, 4203, 4204};
 constexpr std::array<int32_t, 5> kVictoryNames = {4332, 4321, 4329, 4330, 4331};
 constexpr size_t kMaxSummaryLines = 20;
+// Lines 20 pixels apart: the settings labels' font, which fits them.
+constexpr int32_t kSummaryFont = 3;
 
 enum Pressed : int32_t { kPressStart = 0, kPressCancel, kPressReset, kPressAddress, kPressTree, kPressClose };
 
@@ -496,7 +498,7 @@ void DrawLobby(SDL_Renderer* r, const Pointer& pointer) {
     } else {
         const std::vector<std::string> lines = SummaryLines(session.setup);
         for (size_t k = 0; k < lines.size(); ++k)
-            DrawText(r, 6, 525, 83 + 20 * int32_t(k), lines[k], kBlack, kBlack, 0, false);
+            DrawText(r, kSummaryFont, 525, 83 + 20 * int32_t(k), lines[k], kBlack, kBlack, 0, false);
     }
     Label(r, 2, 35, 283, 9687, 0);
     DrawListBox(r, theme, s.chat, pointer.x, pointer.y);

@@ -19,6 +19,10 @@ namespace {
 
 constexpr int32_t kClickSound = 50301;
 constexpr SDL_Color kBlack{0, 0, 0, 255};
+// The sample set's font 6 is a display face: at it the 70-pixel connection list holds one row, so the
+// lists and the heading use the chat's and the labels' faces.
+constexpr int32_t kListFont = 5;
+constexpr int32_t kHeadingFont = 3;
 
 Button MakeButton(SDL_Rect rect, int32_t label) {
     Button b;
@@ -130,7 +134,7 @@ void OpenMenu() {
     menu.open = true;
     menu.connections = ListBox{};
     menu.connections.rect = kConnections;
-    menu.connections.font = 6;
+    menu.connections.font = kListFont;
     menu.connections.selected = 0;
     menu.kinds.clear();
     if (!menu.tcp_name.empty()) {
@@ -144,7 +148,7 @@ void OpenMenu() {
         if (menu.kinds[i] == chosen) menu.connections.selected = int32_t(i);
     menu.games = ListBox{};
     menu.games.rect = kGames;
-    menu.games.font = 6;
+    menu.games.font = kListFont;
     menu.saves_exist = !FilesIn(SavedGamesDir(), {".gam"}).empty();
     menu.find = MakeButton(SDL_Rect{501, 179, 200, 40}, 9233);
     menu.join = MakeButton(SDL_Rect{526, 379, 150, 40}, 9234);
@@ -227,7 +231,7 @@ void OpenDialog(Menu& menu) {
     menu.address_field.text = menu.address;
     menu.address_field.limit = 254;
     menu.address_field.active = true;
-    menu.address_field.font = 6;
+    menu.address_field.font = kListFont;
     menu.ok = MakeButton(Offset(53, 235, 144, 30), 4001);
     menu.cancel = MakeButton(Offset(207, 235, 144, 30), 4002);
     HAL::TextInput::Want(HAL::TextInput::Kind::Text);
@@ -318,7 +322,8 @@ void Draw(SDL_Renderer* renderer, const Pointer& pointer) {
     const Theme& theme = menu.menu_theme;
     DrawTextIn(renderer, 0, kTitle, Core::Strings::Get(9501), theme.ink_text1, theme.ink_text2, true);
     const std::string heading = Core::Strings::Get(9212);
-    DrawText(renderer, 6, 344 + (300 - Rendering::Text::Width(6, heading)) / 2, 70, heading, kWhite, kBlack, 0, false);
+    DrawText(renderer, kHeadingFont, 344 + (300 - Rendering::Text::Width(kHeadingFont, heading)) / 2, 70, heading, kWhite,
+             kBlack, 0, false);
     DrawListBox(renderer, theme, menu.connections, pointer.x, pointer.y);
     if (menu.games.items.empty() && (Chosen() == 1 || !menu.address.empty())) {
         ListBox waiting = menu.games;
@@ -336,11 +341,11 @@ void Draw(SDL_Renderer* renderer, const Pointer& pointer) {
     if (menu.dialog_open) {
         const Theme& d = menu.dialog_theme;
         const SDL_Rect panel{menu.dialog_origin_x, menu.dialog_origin_y, 405, 279};
-        BlitBackground(renderer, d, 0, panel);
+        BlitBackground(renderer, d, uint32_t(d.palette_file), panel);
         DrawBevel(renderer, d, panel, false);
         DrawTextIn(renderer, 1, Offset(5, 5, 390, 30), Core::Strings::Get(9841), d.ink_text1, d.ink_text2, true);
-        DrawText(renderer, 6, panel.x + 5, panel.y + 40, Core::Strings::Get(9842), d.ink_text1, d.ink_text2, 0, true);
-        DrawText(renderer, 6, panel.x + 5, panel.y + 182, Core::Strings::Get(9843), d.ink_text1, d.ink_text2, 0, true);
+        DrawText(renderer, kHeadingFont, panel.x + 5, panel.y + 40, Core::Strings::Get(9842), d.ink_text1, d.ink_text2, 0, true);
+        DrawText(renderer, kHeadingFont, panel.x + 5, panel.y + 182, Core::Strings::Get(9843), d.ink_text1, d.ink_text2, 0, true);
         DrawListBox(renderer, d, menu.recent, pointer.x, pointer.y);
         DrawTextField(renderer, d, menu.address_field);
         DrawButton(renderer, d, menu.ok, StateOf(menu.ok, pointer.x, pointer.y, pointer.held));

@@ -546,7 +546,7 @@ for i, t in statistics.items():
 # The multiplayer overlay, the join status and the network lobby.
 network_menus = {
     9501: "Multiplayer", 9212: "Choose a connection", 9237: "%s", 9218: "[Saved]", 9219: "No games found yet",
-    9620: "Local Network", 9841: "Find a Game", 9842: "Recent games", 9843: "Address of the host (name or number, :port)",
+    9620: "Local Network", 9841: "Find a Game", 9842: "Recent games", 9843: "Address of the host",
     1218: "Waiting...", 1220: "Joining the game on the local network...", 1221: "Joining the game over the Internet...",
     9101: "Your address could not be found", 9678: "Network Game", 9793: "Ping", 9687: "Chat", 9663: "Ready",
     9711: "IP", 9685: "Open", 9684: "Closed", 9683: "Computer", 9710: "Start Game",

@@ -8,6 +8,7 @@
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "tests/screens/KitFixture.h"
+#include "tools/samples/PngWriter.h"
 #include "ui/TextRenderer.h"
 
 #include <chrono>
@@ -378,6 +379,117 @@ TEST_F(MultiplayerTest, HostileValuesReadAsEmptyTextAndTheTimeLimitInTenths) {
     EXPECT_EQ(lines[3], "Victory: Custom") << "a victory kind of 9 reads as the last name";
     EXPECT_EQ(lines[1], "Map size: Tiny");
     EXPECT_LE(lines.size(), 20u);
+}
+
+// For a person to look at: FM_GALLERY_DIR names a folder.
+void Keep(const fm_test::Picture& p, const std::string& name) {
+    const char* dir = std::getenv("FM_GALLERY_DIR");
+    if (!dir || !*dir) return;
+    std::vector<uint8_t> rgba(p.pixels.size() * 4);
+    for (size_t i = 0; i < p.pixels.size(); ++i) {
+        rgba[4 * i] = uint8_t(p.pixels[i] >> 16), rgba[4 * i + 1] = uint8_t(p.pixels[i] >> 8);
+        rgba[4 * i + 2] = uint8_t(p.pixels[i]), rgba[4 * i + 3] = 255;
+    }
+    std::string why;
+    const Samples::Bytes png = Samples::PngBytes(p.width, p.height, rgba, why);
+    std::filesystem::create_directories(dir);
+    std::ofstream(std::string(dir) + "/" + name + ".png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+}
+
+// Pixels of rect in the colour (within a small tolerance of each channel).
+int32_t CountInk(const fm_test::Picture& p, const SDL_Rect& r, SDL_Color c) {
+    int32_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x) {
+            const uint32_t v = p.At(x, y);
+            if (std::abs(int32_t((v >> 16) & 255) - c.r) < 8 && std::abs(int32_t((v >> 8) & 255) - c.g) < 8 &&
+                std::abs(int32_t(v & 255) - c.b) < 8)
+                ++n;
+        }
+    return n;
+}
+// Pixels that differ between two pictures inside rect.
+int32_t Differing(const fm_test::Picture& a, const fm_test::Picture& b, const SDL_Rect& r) {
+    int32_t n = 0;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+        for (int32_t x = r.x; x < r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
+
+TEST_F(LobbyTest, BothLobbiesShowTheSeatsTheChatAndOnlyTheHostsStart) {
+    Net::Say(host, "hello from the host");
+    ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return !guest.chat.empty(); }));
+    auto drawn = [&](Net::Session& session) {
+        Setup::OpenLobby(session);
+        S().x = S().y = 0;
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        Draw(win.renderer);
+        return GameFrame();
+    };
+    const fm_test::Picture hosting = drawn(host);
+    Keep(hosting, "lobby-host");
+    const fm_test::Picture joined = drawn(guest);
+    Keep(joined, "lobby-guest");
+    // Eight seat rows: the host's name (seat 0), the guest's (seat 1) and the six "Open" labels of the
+    // guest's view, each in black ink in its row.
+    for (int32_t i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(CountInk(joined, SDL_Rect{58, 88 + 24 * i, 60, 16}, SDL_Color{0, 0, 0, 255}), 10);
+    }
+    // The host's view has the seat-kind lists where the guest reads labels.
+    EXPECT_GT(Differing(hosting, joined, SDL_Rect{32, 88 + 24 * 3, 138, 18}), 200);
+    // The chat line in the theme's text ink in the chat box's first row, on both; none in the second.
+    const SDL_Color ink = Setup::State().theme.ink_text1;
+    const SDL_Rect first_line{Setup::kChatLines.x + 2, Setup::kChatLines.y + 2, 200, 18};
+    const SDL_Rect second_line{Setup::kChatLines.x + 2, Setup::kChatLines.y + 24, 200, 18};
+    EXPECT_GT(CountInk(hosting, first_line, ink), 40);
+    EXPECT_GT(CountInk(joined, first_line, ink), 40);
+    EXPECT_EQ(CountInk(joined, second_line, ink), 0);
+    // The summary lines stay inside the screen's right column, one below the other.
+    for (int32_t k = 0; k < 12; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(CountInk(joined, SDL_Rect{525, 83 + 20 * k, 200, 16}, SDL_Color{0, 0, 0, 255}), 10);
+    }
+    EXPECT_EQ(CountInk(joined, SDL_Rect{525, 83 + 20 * 12, 260, 40}, SDL_Color{0, 0, 0, 255}), 0);
+    // Start: a button on the host's screen, the bare background on the guest's; the guest's Cancel sits
+    // where the host's Start and Cancel meet.
+    EXPECT_GT(Differing(hosting, joined, Setup::kLobbyStart), Setup::kLobbyStart.w * Setup::kLobbyStart.h / 4);
+    // The guest reads the settings as summary lines where the host has drop-downs.
+    EXPECT_GT(Differing(hosting, joined, SDL_Rect{615, 88, 166, 21}), 500);
+}
+
+TEST_F(MultiplayerTest, TheOverlayPictureShowsItsListsButtonsAndTheDialog) {
+    Multiplayer::OpenMenu();
+    Multiplayer::Menu& m = Multiplayer::M();
+    m.finder.found = {Game("Hal's game", "10.0.0.1", 27015)};
+    Multiplayer::ListGames(m);
+    auto drawn = [&] {
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        Draw(win.renderer);
+        return GameFrame();
+    };
+    const fm_test::Picture listed = drawn();
+    Keep(listed, "overlay");
+    // Both connections can be read: each row of the list carries the theme's text ink.
+    const SDL_Color ink = m.menu_theme.ink_text1;
+    const int32_t pitch = Rendering::Text::Height(m.connections.font) + 2;
+    ASSERT_EQ(m.connections.items.size(), 2u);
+    for (int32_t row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const SDL_Rect line{Multiplayer::kConnections.x + 3, Multiplayer::kConnections.y + 3 + row * pitch, 200, pitch};
+        EXPECT_GT(CountInk(listed, line, ink) + CountInk(listed, line, m.menu_theme.ink_state1) +
+                      CountInk(listed, line, m.menu_theme.ink_focus1), 30);
+    }
+    m.games.selected = 0;
+    const fm_test::Picture selected = drawn();
+    EXPECT_GT(Differing(listed, selected, SDL_Rect{526, 379, 150, 40}), 100) << "join lights up with a selection";
+    EXPECT_GT(Differing(listed, selected, Multiplayer::kGames), 100) << "the selected row is marked";
+    Core::Profile::Current().recent_games = {{"Old game", "192.168.1.9"}};
+    Multiplayer::OpenDialog(m);
+    const fm_test::Picture dialog = drawn();
+    Keep(dialog, "overlay-dialog");
+    EXPECT_GT(Differing(selected, dialog, SDL_Rect{197, 160, 405, 279}), 405 * 279 / 2);
 }
 
 } // namespace
