@@ -11,6 +11,8 @@
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iostream>
 
 namespace Screens {
 namespace Multiplayer {
@@ -58,6 +60,18 @@ void Remember(const Net::Found& game) {
     SaveProfile();
 }
 
+// One host with an optional ":port" of 1..65535; blanks are not part of a host.
+bool TypedHost(const std::string& typed, std::string& host) {
+    const size_t colon = typed.rfind(':');
+    host = typed.substr(0, colon);
+    if (host.find_first_of(" \t") != std::string::npos) return false;
+    if (colon == std::string::npos) return true;
+    const std::string port = typed.substr(colon + 1);
+    uint32_t value = 0;
+    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+    return !host.empty() && error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+}
+
 void Refresh(Menu& menu) {
     menu.finder.found.clear();
     ListGames(menu);
@@ -72,7 +86,12 @@ void CloseDialog(Menu& menu) {
 
 void Accept(Menu& menu) {
     HAL::Audio::Play(kClickSound);
-    menu.address = menu.address_field.text;
+    std::string host;
+    if (!TypedHost(menu.address_field.text, host)) {
+        std::cerr << "[Net] not a host and port: " << ShownName(menu.address_field.text) << std::endl;
+        return;  // the dialog stays open on what was typed
+    }
+    menu.address = host;
     CloseDialog(menu);
     Refresh(menu);
 }

@@ -92,7 +92,7 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
     Multiplayer::M().tcp_name.clear();
     Core::Profile::Current().connection = 0;  // a TCP/IP choice that no longer exists
     Multiplayer::OpenMenu();
-    const Multiplayer::Menu& m = Multiplayer::M();
+    Multiplayer::Menu& m = Multiplayer::M();
     ASSERT_EQ(m.connections.items.size(), 1u);
     EXPECT_EQ(m.connections.items[0], Core::Strings::Get(9620));
     EXPECT_EQ(Multiplayer::Chosen(), 1);
@@ -111,6 +111,23 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
     HandleEvent(Key(SDLK_RETURN));
     EXPECT_FALSE(m.dialog_open);
     EXPECT_EQ(m.address, "");
+    // A typed address is one host and an optional port within 1..65535; anything else keeps the dialog.
+    const struct { const char* typed; bool taken; const char* host; } typed[] = {
+        {"127.0.0.1", true, "127.0.0.1"},     {"host.example:27015", true, "host.example"},
+        {"10.0.0.1:65535", true, "10.0.0.1"}, {"10.0.0.1:65536", false, ""},
+        {"10.0.0.1:0", false, ""},            {"10.0.0.1:-1", false, ""},
+        {"10.0.0.1:12x", false, ""},          {"10.0.0.1:99999999999999999999", false, ""},
+        {":27015", false, ""},                {"two hosts", false, ""},
+    };
+    for (const auto& t : typed) {
+        SCOPED_TRACE(t.typed);
+        m.address = "before";
+        Multiplayer::OpenDialog(m);
+        m.address_field.text = t.typed;
+        HandleEvent(Key(SDLK_RETURN));
+        EXPECT_EQ(m.dialog_open, !t.taken);
+        EXPECT_EQ(m.address, t.taken ? t.host : "before");
+    }
 }
 
 TEST_F(MultiplayerTest, RelistingKeepsTheSelectionOnTheSameAddressAndPort) {
