@@ -10,8 +10,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <memory>
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -206,10 +204,8 @@ TEST_F(Discovery, TheFinderDropsAnswersNoHostCouldSend) {
 
 // A flood from a thousand senders: the first 64 stay, and the list never grows past them.
 TEST_F(Discovery, AFloodFromManySendersKeepsTheFirstSixtyFour) {
-    std::vector<std::unique_ptr<Udp>> senders;
     for (int i = 0; i < 1000; ++i) {
-        senders.push_back(std::make_unique<Udp>());
-        senders.back()->To(FinderPort(), Answer("flood", uint16_t(4000 + i), 1, 1));
+        Udp().To(FinderPort(), Answer("flood", uint16_t(4000 + i), 1, 1));  // a socket of its own, closed at once
         if (i % 100 == 99) Net::Listen(finder, 10);  // the socket's buffer holds fewer than a thousand
     }
     usleep(20000);
