@@ -54,6 +54,36 @@ std::string Announced(const std::string& name) {
     return name.substr(0, end);
 }
 
+// Well-formed UTF-8: no stray continuation, no overlong form, no surrogate, nothing past U+10FFFF.
+bool ValidUtf8(const std::string& text) {
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const uint8_t c = p[i];
+        size_t more = 0;
+        uint32_t code = 0, least = 0;
+        if (c < 0x80) { ++i; continue; }
+        if ((c & 0xE0) == 0xC0) { more = 1; code = c & 0x1F; least = 0x80; }
+        else if ((c & 0xF0) == 0xE0) { more = 2; code = c & 0x0F; least = 0x800; }
+        else if ((c & 0xF8) == 0xF0) { more = 3; code = c & 0x07; least = 0x10000; }
+        else return false;
+        if (n - i <= more) return false;
+        for (size_t k = 1; k <= more; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// What a well-behaved host can announce; anything else comes from somebody else and is dropped.
+bool Plausible(const Found& g) {
+    return g.name.size() <= kAnnouncedName && ValidUtf8(g.name) && g.humans <= kRows && g.open <= kRows &&
+           g.port >= 1;
+}
+
 } // namespace
 
 bool OpenFinder(Finder& f) {
@@ -93,7 +123,7 @@ void Listen(Finder& f, uint32_t now) {
         game.humans = r.U8();
         game.open = r.U8();
         game.restored = r.U8() != 0;
-        if (!r.ok) continue;
+        if (!r.ok || !Plausible(game)) continue;
         game.address = Dotted(from);
         game.last_heard = now;
         auto known = std::find_if(f.found.begin(), f.found.end(), [&](const Found& g) {

@@ -8,8 +8,6 @@
 //   DrawJoinStatus, JoinStatusEvent                                     screen 4
 //   Setup::OpenLobby, LobbyEvent, DrawLobby                             screen 5
 //
-// Not built yet: the overlay never opens (OpenMenu does nothing), so the menu loop's look for games, join
-// wait and lobby pump stay idle; the lobby operations do nothing.
 #pragma once
 
 #include "net/Session.h"
@@ -29,6 +27,12 @@ namespace Multiplayer {
 
 inline constexpr uint32_t kLookEveryMs = 1000;
 inline constexpr uint32_t kJoinWaitMs = 15000;
+inline constexpr SDL_Rect kConnections{433, 95, 360, 70};
+inline constexpr SDL_Rect kGames{456, 225, 300, 150};
+inline constexpr SDL_Rect kTitle{483, 8, 247, 24};
+inline constexpr SDL_Rect kCreate{453, 436, 150, 40};
+inline constexpr SDL_Rect kCreateAlone{526, 436, 150, 40};
+inline constexpr SDL_Color kWhite{255, 255, 255, 255};
 
 struct Menu {
     bool open = false;
@@ -46,6 +50,10 @@ struct Menu {
     uint32_t looked_at = 0;             // ms of the last look
     std::vector<Net::Found> found;      // the games shown
     bool dialog_open = false;
+    int32_t dialog_origin_x = 197, dialog_origin_y = 160;
+    ListBox recent;                     // the profile's recent games
+    TextField address_field;
+    Button ok, cancel;
     Notice notice;
     int32_t join_status = 0;            // the string screen 4 shows while a join waits; 0: none
     uint32_t join_started = 0;          // ms (Net::NowMs) when the join began
@@ -60,8 +68,15 @@ void OpenMenu();
 void CloseMenu();
 // Asks for games now (broadcast, or the typed address) and notes the time.
 void Look(Menu& menu);
-// Rebuilds the shown games from the finder's answers.
+// Rebuilds the shown games from the finder's answers, the selection kept on the same address and port.
 void ListGames(Menu& menu);
+// The kind of the chosen connection: 0 TCP/IP, 1 the local network (also when nothing valid is chosen).
+int32_t Chosen();
+void OpenDialog(Menu& menu);
+// Joins the selected game (nothing without one) and shows the join status.
+void Join(Menu& menu);
+// Hosts a new lobby on the game port and opens it.
+void Create(Menu& menu);
 // Whether the finder's answers differ from the games shown (count, or an entry's address, port, name or
 // restored mark, in order).
 bool GamesChanged(const Menu& menu);
@@ -82,10 +97,34 @@ void ResetState();
 } // namespace Multiplayer
 
 namespace Setup {
+struct Setup;
+
+inline constexpr SDL_Rect kChatLines{35, 303, 452, 136};
+inline constexpr SDL_Rect kSay{35, 445, 452, 23};
+inline constexpr SDL_Rect kReady{37, 480, 37, 37};
+inline constexpr SDL_Rect kIp{343, 490, 37, 37};
+inline constexpr SDL_Rect kLobbyStart{37, 550, 164, 37};
+inline constexpr SDL_Rect kLobbyCancel{216, 550, 164, 37};
+inline constexpr SDL_Rect kLobbyCancelAlone{126, 550, 164, 37};
+inline constexpr SDL_Color kReadyInk{0, 160, 0, 255};
+inline constexpr size_t kSayBytes = 247;
+
 // Turns the setup screen into the session's lobby and opens screen 5.
 void OpenLobby(Net::Session& session);
-void LobbyEvent(const SDL_Event& event, Request& request);
+// Copies the session into the widgets when its revision moved (never under an open seat list) and draws.
 void DrawLobby(SDL_Renderer* renderer, const Pointer& pointer);
+void LobbyEvent(const SDL_Event& event, Request& request);
+// The lobby's session is a host's.
+bool Hosting();
+// Host only, nothing restored: the settings become the session's setup and go to every guest.
+void Publish(Setup& s);
+// The lobby's drop-downs in the order clicks are offered and they are drawn.
+std::vector<DropDown*> LobbyDropDowns(Setup& s);
+// What a guest reads of the host's setup; a value out of its table's range reads as an empty text.
+std::vector<std::string> SummaryLines(const Core::GameSetup& setup);
+void OpenLobbyNotice(Setup& s, const std::string& text, bool leave);
+// Leaves the session's lobby (a host closes it for every guest) and opens the main menu.
+void LeaveLobby(Setup& s);
 } // namespace Setup
 
 } // namespace Screens

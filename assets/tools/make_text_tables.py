@@ -543,6 +543,25 @@ statistics = {
 for i, t in statistics.items():
     put(i, t)
 
+# The multiplayer overlay, the join status and the network lobby.
+network_menus = {
+    9501: "Multiplayer", 9212: "Choose a connection", 9237: "%s", 9218: "[Saved]", 9219: "No games found yet",
+    9620: "Local Network", 9841: "Find a Game", 9842: "Recent games", 9843: "Address of the host",
+    1218: "Waiting...", 1220: "Joining the game on the local network...", 1221: "Joining the game over the Internet...",
+    9101: "Your address could not be found", 9678: "Network Game", 9793: "Ping", 9687: "Chat", 9663: "Ready",
+    9711: "IP", 9685: "Open", 9684: "Closed", 9683: "Computer", 9710: "Start Game",
+    9690: "Map size: %s", 9654: "Map: %s", 9660: "Victory: %s", 9662: "Victory: %s %d", 9700: "Starting age: %s",
+    9701: "Resources: %s", 9696: "Difficulty: %s", 9656: "Map view: %s", 9708: "All techs: %s", 9659: "Cheats: %s",
+    9712: "Population: %s", 9797: "Lock teams: %s", 4331: "Custom", 13510: "Game Type",
+    30201: "The player in this seat, or what the seat holds.", 30202: "This player's civilization.",
+    30205: "What the players said.", 30206: "Type here and press Enter to talk to everyone.",
+    30209: "Show the address others use to reach you.", 30210: "Tick when you are ready to start.",
+    30211: "This player's team.", 30212: "This player's colour.", 30213: "Start the game once everyone is ready.",
+    30214: "See the technologies of your civilization.",
+}
+for i, t in network_menus.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

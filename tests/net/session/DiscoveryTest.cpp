@@ -173,4 +173,44 @@ TEST_F(Discovery, TheFinderKeepsABoundedList) {
     EXPECT_EQ(finder.found.size(), Net::kMaxFound);
 }
 
+// Answers come from anyone: only what a well-behaved host could announce is kept.
+TEST_F(Discovery, TheFinderDropsAnswersNoHostCouldSend) {
+    const struct { const char* what; Bytes answer; bool kept; } cases[] = {
+        {"a plain answer", Answer("fine", 5000, 1, 7), true},
+        {"a name of 255 bytes", Answer(std::string(255, 'n'), 5001, 0, 8), true},
+        {"a name of 256 bytes", Answer(std::string(256, 'n'), 5002, 1, 1), false},
+        {"a name of 1400 bytes", Answer(std::string(1400, 'n'), 5003, 1, 1), false},
+        {"a name in UTF-8", Answer("K\xC3\xB6nig \xE2\x82\xAC \xF0\x9F\x98\x80", 5004, 1, 1), true},
+        {"a stray continuation byte", Answer("a\x80" "b", 5005, 1, 1), false},
+        {"a cut sequence at the end", Answer("ab\xE2\x82", 5006, 1, 1), false},
+        {"an overlong slash", Answer("\xC0\xAF", 5007, 1, 1), false},
+        {"a surrogate", Answer("\xED\xA0\x80", 5008, 1, 1), false},
+        {"Latin-1 bytes", Answer("K\xF6nig", 5009, 1, 1), false},
+        {"humans of 9", Answer("g", 5010, 9, 0), false},
+        {"open rows of 255", Answer("g", 5011, 1, 255), false},
+        {"humans of 255", Answer("g", 5012, 255, 1), false},
+        {"a port of 0", Answer("g", 0, 1, 1), false},
+        {"a port of 65535", Answer("g", 65535, 1, 1), true},
+    };
+    Udp host;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Net::CloseFinder(finder);
+        ASSERT_TRUE(Net::OpenFinder(finder));
+        Hear(host, {c.answer}, 10);
+        EXPECT_EQ(finder.found.size(), c.kept ? 1u : 0u);
+    }
+}
+
+// A flood from a thousand senders: the first 64 stay, and the list never grows past them.
+TEST_F(Discovery, AFloodFromManySendersKeepsTheFirstSixtyFour) {
+    for (int i = 0; i < 1000; ++i) {
+        Udp().To(FinderPort(), Answer("flood", uint16_t(4000 + i), 1, 1));  // a socket of its own, closed at once
+        if (i % 100 == 99) Net::Listen(finder, 10);  // the socket's buffer holds fewer than a thousand
+    }
+    usleep(20000);
+    for (int i = 0; i < 8; ++i) Net::Listen(finder, 10);
+    EXPECT_EQ(finder.found.size(), Net::kMaxFound);
+}
+
 } // namespace
