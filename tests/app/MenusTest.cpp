@@ -151,7 +151,14 @@ TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
     fm_test::TestFolder();  // made here, before the host's thread asks for it
     std::string host;
     std::thread hosting([&] { host = RunFor60("host", "--host 27999 --players 2 --verify 1"); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // The guest sets out once the host listens: a start-up under the sanitizers on a busy machine takes
+    // longer than any fixed wait.
+    const fs::path host_folder = fm_test::TestFolder() / "host";
+    for (int i = 0; i < 500; ++i) {
+        if (Has(app_test::Slurp(host_folder / "out") + app_test::Slurp(host_folder / "err"), "[Net] Waiting for players"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     const std::string guest = RunFor60("guest", "--join 127.0.0.1:27999 --verify 1");
     hosting.join();
     EXPECT_TRUE(Has(host, "[Net] Waiting for players (port 27999)")) << host;
