@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Strings.h"
 #include "platform/Window.h"
+#include "screens/Campaigns.h"
 #include "screens/FileList.h"
 #include "screens/MainMenu.h"
 #include "screens/Setup.h"
@@ -34,7 +35,7 @@ Themes& T() {
 bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: return true;
+    case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: return true;
     default: return false;
     }
 }
@@ -116,6 +117,7 @@ void Init() {
     ReadConnectionName();
     Files().theme = MakeTheme(50051, 800, 600, false);
     T().loading = MakeTheme(50051, 800, 600, false);
+    Campaigns::InitBook();
     MainMenu& menu = Menu();
     // Custom campaigns are listed by the campaign lists, which are not built yet.
     menu.have_custom = false;
@@ -132,6 +134,7 @@ void Open(int32_t screen) {
     case kOptionsScreen: text = true; break;
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
+    case kBookScreen: Campaigns::PrepareBook(); break;
     default: break;
     }
     HAL::TextInput::Want(text ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
@@ -167,6 +170,8 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case kLoadingScreen: break;
     case kFilesScreen: FileListEvent(event, s.request); break;
+    case kBookScreen: Campaigns::BookEvent(event, s.request); break;
+    case kMapScreen: Campaigns::MapEvent(event, s.request); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -193,6 +198,8 @@ void Draw(SDL_Renderer* renderer) {
     case kCreditsScreen: DrawCredits(renderer); break;
     case kLoadingScreen: DrawLoading(renderer); break;
     case kFilesScreen: DrawFileList(renderer, pointer); break;
+    case kBookScreen: Campaigns::DrawBook(renderer, pointer); break;
+    case kMapScreen: Campaigns::DrawMap(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -233,7 +240,6 @@ Request TakeRequest() {
 }
 
 bool OpenAftermath(const Scenario::File&, bool) { return false; }
-void OpenCampaignMap(int32_t, bool) {}
 void OpenSavedGames(bool multiplayer) { OpenFileList(multiplayer); }
 
 void ResetState() {
@@ -243,12 +249,9 @@ void ResetState() {
     Setup::ResetState();
     ResetFileList();
     Multiplayer::ResetState();
+    Campaigns::ResetCampaigns();
 }
 
-namespace Campaigns {
-Origin g_origin;
-void PrepareMap(int32_t, bool) {}
-} // namespace Campaigns
 
 
 } // namespace Screens
