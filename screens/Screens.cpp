@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Strings.h"
 #include "platform/Window.h"
+#include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/FileList.h"
 #include "screens/MainMenu.h"
@@ -35,7 +36,8 @@ Themes& T() {
 bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: return true;
+    case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: case kScenarioScreen:
+    case kCustomScreen: return true;
     default: return false;
     }
 }
@@ -118,9 +120,9 @@ void Init() {
     Files().theme = MakeTheme(50051, 800, 600, false);
     T().loading = MakeTheme(50051, 800, 600, false);
     Campaigns::InitBook();
+    Campaigns::InitLists();
     MainMenu& menu = Menu();
-    // Custom campaigns are listed by the campaign lists, which are not built yet.
-    menu.have_custom = false;
+    menu.have_custom = !Campaigns::CustomCampaigns().empty();
     const std::vector<std::string> scenarios = {".scn", ".scx"};
     menu.have_scenarios = HaveFiles("../assets/original/Scenario", scenarios) || HaveFiles(ScenariosDir(), scenarios) ||
                           HaveFiles("../original_game_1999/GOODIES", scenarios);
@@ -135,6 +137,8 @@ void Open(int32_t screen) {
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
     case kBookScreen: Campaigns::PrepareBook(); break;
+    case kScenarioScreen: Campaigns::PrepareSelect(); break;
+    case kCustomScreen: Campaigns::PrepareCustom(); break;
     default: break;
     }
     HAL::TextInput::Want(text ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
@@ -172,6 +176,8 @@ void HandleEvent(const SDL_Event& event) {
     case kFilesScreen: FileListEvent(event, s.request); break;
     case kBookScreen: Campaigns::BookEvent(event, s.request); break;
     case kMapScreen: Campaigns::MapEvent(event, s.request); break;
+    case kScenarioScreen: Campaigns::SelectEvent(event, s.request); break;
+    case kCustomScreen: Campaigns::CustomEvent(event, s.request); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -200,6 +206,8 @@ void Draw(SDL_Renderer* renderer) {
     case kFilesScreen: DrawFileList(renderer, pointer); break;
     case kBookScreen: Campaigns::DrawBook(renderer, pointer); break;
     case kMapScreen: Campaigns::DrawMap(renderer, pointer); break;
+    case kScenarioScreen: Campaigns::DrawSelect(renderer, pointer); break;
+    case kCustomScreen: Campaigns::DrawCustom(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -250,6 +258,7 @@ void ResetState() {
     ResetFileList();
     Multiplayer::ResetState();
     Campaigns::ResetCampaigns();
+    Campaigns::ResetLists();
 }
 
 

@@ -543,8 +543,10 @@ statistics = {
 for i, t in statistics.items():
     put(i, t)
 
-# The campaign book and maps: their titles, buttons and the tutorial map's texts.
+# The campaign book and maps, the scenario and custom lists: their titles, buttons and the tutorial map's texts.
 campaign_screens = {
+    9722: "Choose a Scenario", 9726: "Scenarios",
+    11213: "Custom Campaigns", 11214: "Campaigns",
     11215: "Difficulty",
     11241: "Main Menu", 11242: "Choose a Campaign",
     11251: "Back to the Book", 11252: "Main Menu",

@@ -1,6 +1,7 @@
 // The campaign book and maps: the layout resource's reading, what the progress book unlocks, the slot
 // clicks that start a mission (and the ones that must not), the shared difficulty, and the pictures on
 // the sample set, where a locked place must not show its marker and every present campaign its picture.
+#include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/Screens.h"
 
@@ -8,6 +9,7 @@
 #include "tests/screens/KitFixture.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -282,6 +284,119 @@ TEST_F(CampaignScreens, AMissingCampaignOffersNoPlace) {
     EXPECT_EQ(MapSlotAt(TheMap(), TheMap().layout.empty() ? 0 : TheMap().layout[0].x + 1,
                         TheMap().layout.empty() ? 0 : TheMap().layout[0].y + 1), -1);
     (void)Drawn(0, 0);
+}
+
+// A game folder of the test's own: run/ to start in, the installed scenario and campaign folders.
+class CampaignLists : public CampaignScreens {
+protected:
+    void SetUp() override {
+        CampaignScreens::SetUp();
+        root_ = fm_test::TestFolder() / "game";
+        for (const char* dir : {"run", "assets/original/Scenario/x.scn", "assets/original/Campaign"})
+            std::filesystem::create_directories(root_ / dir);
+        std::filesystem::current_path(root_ / "run");
+    }
+    void Put(const std::string& path, const std::string& text) {
+        std::ofstream(root_ / path, std::ios::binary) << text;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(CampaignLists, TheScenarioListTakesScenarioFilesOnlyAndPlaysTheChosenOne) {
+    Screens::Open(kScenarioScreen);
+    EXPECT_TRUE(TheSelect().list.items.empty());
+    EXPECT_EQ(TheSelect().list.selected, -1);
+    Press(300, 560), Release(300, 560);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone) << "nothing to play";
+    Put("assets/original/Scenario/Map.SCX", "x");
+    Put("assets/original/Scenario/notes.txt", "x");
+    for (int32_t i = 0; i < 30; ++i) Put("assets/original/Scenario/s" + std::to_string(10 + i) + ".scn", "x");
+    Screens::Open(kScenarioScreen);
+    Select& s = TheSelect();
+    ASSERT_EQ(s.list.items.size(), 31u);
+    EXPECT_EQ(s.list.items[0], "Map");
+    for (const std::string& item : s.list.items) EXPECT_NE(item, "notes");
+    EXPECT_EQ(std::count(s.list.items.begin(), s.list.items.end(), "x"), 0) << "a folder is no scenario";
+    // The wheel stops at the last full page and at the first row.
+    const int32_t last = int32_t(s.list.items.size()) - ListBoxRows(s.list);
+    ASSERT_GT(last, 0);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -100;
+    HandleEvent(wheel);
+    EXPECT_EQ(s.list.top, last);
+    wheel.wheel.y = 100;
+    HandleEvent(wheel);
+    EXPECT_EQ(s.list.top, 0);
+    g_difficulty = 2;
+    Press(300, 560), Release(300, 560);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, "../assets/original/Scenario/Map.SCX");
+    EXPECT_EQ(r.index, -1);
+    EXPECT_EQ(r.setup.difficulty, 2);
+    EXPECT_EQ(g_origin.screen, kScenarioScreen);
+}
+
+TEST_F(CampaignLists, TheCustomListOffersTheUnlockedMembersOfCustomCampaignsOnly) {
+    std::vector<Scenario::CampaignScenario> members;
+    for (int32_t i = 0; i < 5; ++i) members.push_back({"Tale " + std::to_string(i), "t.scn", {1, 2, 3}});
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/mine.cpn").string(), "Mine", members));
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/other.cpn").string(), "Other", members));
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/cam3.cpn").string(), "cam3", members));
+    Put("assets/original/Campaign/junk.cpn", "1.00 not much of a campaign");
+    const std::vector<std::string> custom = CustomCampaigns();
+    ASSERT_EQ(custom.size(), 2u) << "neither the standard campaign nor the broken file";
+    Screens::Open(kCustomScreen);
+    Custom& c = TheCustom();
+    ASSERT_EQ(c.campaigns.items, (std::vector<std::string>{"mine", "other"}));
+    EXPECT_EQ(c.scenarios.items, std::vector<std::string>{"Tale 0"}) << "no record: the first member";
+    EXPECT_EQ(c.scenarios.selected, 0);
+    ASSERT_TRUE(Scenario::Progress::Save(Scenario::Progress::Parse(Core::Profile::Current().name + "\tOther\t3\t0\n"),
+                                         Scenario::Progress::DefaultPath()));
+    const SDL_Rect rows = c.campaigns.rect;
+    // The second row: the box's rows are one font line apart from its top.
+    int32_t second_y = -1;
+    for (int32_t y = rows.y; y < rows.y + rows.h && second_y < 0; ++y) {
+        ListBox probe = c.campaigns;
+        ClickListBox(probe, rows.x + 20, y);
+        if (probe.selected == 1) second_y = y;
+    }
+    ASSERT_GE(second_y, 0);
+    Press(rows.x + 20, second_y);
+    EXPECT_EQ(c.loaded, 1);
+    EXPECT_EQ(c.scenarios.items, (std::vector<std::string>{"Tale 0", "Tale 1", "Tale 2"}));
+    EXPECT_EQ(c.scenarios.selected, 2) << "the newest unlocked member";
+    c.scenarios.selected = 0;
+    Press(rows.x + 20, second_y);
+    EXPECT_EQ(c.scenarios.selected, 0) << "the same row again does not reload";
+    Press(300, 560), Release(300, 560);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, custom[1]);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(g_origin.screen, kCustomScreen);
+    // Reopened after the game, the list comes back on the same campaign.
+    Screens::Open(kCustomScreen);
+    EXPECT_EQ(TheCustom().campaigns.selected, 1);
+}
+
+TEST_F(CampaignLists, WithoutAPreferenceFolderNoFolderIsReadTwice) {
+    Put("blocker", "a file where the preference folders would go");
+    setenv("XDG_DATA_HOME", (root_ / "blocker").c_str(), 1);
+    const char* home = std::getenv("HOME");
+    const std::string home_before = home ? home : "";
+    setenv("HOME", (root_ / "blocker").c_str(), 1);
+    const std::string dir = ScenariosDir();
+    Put("assets/original/Scenario/one.scn", "x");
+    std::vector<Scenario::CampaignScenario> members{{"A", "a.scn", {1}}};
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/mine.cpn").string(), "Mine", members));
+    const std::vector<std::string> files = ScenarioFiles();
+    const std::vector<std::string> custom = CustomCampaigns();
+    setenv("HOME", home_before.c_str(), 1);
+    ASSERT_EQ(dir.rfind("../assets/original/Scenario", 0), 0u) << "the preference folder was not refused: " << dir;
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(custom.size(), 1u);
 }
 
 } // namespace
