@@ -3,6 +3,7 @@
 #include "core/Files.h"
 #include "core/Strings.h"
 #include "platform/Window.h"
+#include "screens/Aftermath.h"
 #include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/FileList.h"
@@ -37,7 +38,7 @@ bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
     case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: case kScenarioScreen:
-    case kCustomScreen: return true;
+    case kCustomScreen: case kAftermathScreen: return true;
     default: return false;
     }
 }
@@ -121,6 +122,7 @@ void Init() {
     T().loading = MakeTheme(50051, 800, 600, false);
     Campaigns::InitBook();
     Campaigns::InitLists();
+    Campaigns::InitAftermath();
     MainMenu& menu = Menu();
     menu.have_custom = !Campaigns::CustomCampaigns().empty();
     const std::vector<std::string> scenarios = {".scn", ".scx"};
@@ -178,6 +180,7 @@ void HandleEvent(const SDL_Event& event) {
     case kMapScreen: Campaigns::MapEvent(event, s.request); break;
     case kScenarioScreen: Campaigns::SelectEvent(event, s.request); break;
     case kCustomScreen: Campaigns::CustomEvent(event, s.request); break;
+    case kAftermathScreen: Campaigns::AftermathEvent(event, s.request); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -208,6 +211,7 @@ void Draw(SDL_Renderer* renderer) {
     case kMapScreen: Campaigns::DrawMap(renderer, pointer); break;
     case kScenarioScreen: Campaigns::DrawSelect(renderer, pointer); break;
     case kCustomScreen: Campaigns::DrawCustom(renderer, pointer); break;
+    case kAftermathScreen: Campaigns::DrawAftermath(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -247,7 +251,6 @@ Request TakeRequest() {
     return taken;
 }
 
-bool OpenAftermath(const Scenario::File&, bool) { return false; }
 void OpenSavedGames(bool multiplayer) { OpenFileList(multiplayer); }
 
 void ResetState() {
@@ -259,6 +262,7 @@ void ResetState() {
     Multiplayer::ResetState();
     Campaigns::ResetCampaigns();
     Campaigns::ResetLists();
+    Campaigns::ResetAftermath();
 }
 
 

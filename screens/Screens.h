@@ -12,8 +12,7 @@
 //   Slides::Show                which slide show to play
 //
 // A screen never starts anything: it leaves a request, which the shell takes once a frame. Screens whose
-// own pages are not built yet (options, history, the
-// briefing and aftermath, the campaign editor) show their theme's background and go back to the main
+// own pages are not built yet (options, history, the briefing, the campaign editor) show their theme's background and go back to the main
 // menu on Escape or a click. Main thread only.
 #pragma once
 

@@ -548,6 +548,7 @@ campaign_screens = {
     9722: "Choose a Scenario", 9726: "Scenarios",
     11213: "Custom Campaigns", 11214: "Campaigns",
     11215: "Difficulty",
+    50001: "Aftermath", 50002: "Continue",
     11241: "Main Menu", 11242: "Choose a Campaign",
     11251: "Back to the Book", 11252: "Main Menu",
     35147: "Seven short tales to learn the ways of the marches",

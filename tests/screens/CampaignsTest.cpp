@@ -1,11 +1,13 @@
 // The campaign book and maps: the layout resource's reading, what the progress book unlocks, the slot
 // clicks that start a mission (and the ones that must not), the shared difficulty, and the pictures on
 // the sample set, where a locked place must not show its marker and every present campaign its picture.
+#include "screens/Aftermath.h"
 #include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/Screens.h"
 
 #include "core/Profile.h"
+#include "core/Strings.h"
 #include "tests/screens/KitFixture.h"
 
 #include <filesystem>
@@ -284,6 +286,47 @@ TEST_F(CampaignScreens, AMissingCampaignOffersNoPlace) {
     EXPECT_EQ(MapSlotAt(TheMap(), TheMap().layout.empty() ? 0 : TheMap().layout[0].x + 1,
                         TheMap().layout.empty() ? 0 : TheMap().layout[0].y + 1), -1);
     (void)Drawn(0, 0);
+}
+
+TEST_F(CampaignScreens, TheAftermathShowsTheOutcomesTextScrollsWithinItAndContinues) {
+    Scenario::File file;
+    file.texts[2].string_id = 36018;
+    file.texts[3].text = "Lost.";
+    EXPECT_TRUE(OpenAftermath(file, true));
+    EXPECT_EQ(TheAftermath().text, Core::Strings::Get(36018));
+    EXPECT_TRUE(OpenAftermath(file, false));
+    EXPECT_EQ(TheAftermath().text, "Lost.");
+    S().screen = kMainScreen;
+    file.texts[3] = Scenario::Text{};
+    EXPECT_FALSE(OpenAftermath(file, false));
+    EXPECT_EQ(S().screen, kMainScreen) << "nothing to show: the screen stays";
+    std::string saga;
+    for (int32_t i = 0; i < 60; ++i) saga += "Line " + std::to_string(i) + " of the long tale.\n";
+    file.texts[2].string_id = -1;
+    file.texts[2].text = saga;
+    ASSERT_TRUE(OpenAftermath(file, true));
+    ASSERT_EQ(S().screen, kAftermathScreen);
+    const fm_test::Picture top = Drawn(0, 0);
+    const int32_t most = AftermathMaxScroll(TheAftermath());
+    ASSERT_GT(most, 0);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1000;
+    HandleEvent(wheel);
+    EXPECT_EQ(TheAftermath().scroll, most);
+    Release(695, 495);
+    EXPECT_EQ(TheAftermath().scroll, most) << "the down arrow stops at the end";
+    EXPECT_GT(Changed(Drawn(0, 0), top, {89, 89, 600, 420}), 0.005) << "the text moved";
+    for (int32_t i = 0; i < most + 3; ++i) Release(695, 92);
+    EXPECT_EQ(TheAftermath().scroll, 0);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    HandleEvent(key);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
+    Release(400, 560);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
 }
 
 // A game folder of the test's own: run/ to start in, the installed scenario and campaign folders.
