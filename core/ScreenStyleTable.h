@@ -72,6 +72,11 @@ inline constexpr Picture kPictures[] = {
     {52115, 1920, 1080, Family::Editor, kEditorPalette},
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
+    // The eight campaign maps, each with a landscape of its own over the parchment.
+    {52121, 800, 600, Family::Map, kBookPalette}, {52122, 800, 600, Family::Map, kBookPalette},
+    {52123, 800, 600, Family::Map, kBookPalette}, {52124, 800, 600, Family::Map, kBookPalette},
+    {52125, 800, 600, Family::Map, kBookPalette}, {52126, 800, 600, Family::Map, kBookPalette},
+    {52127, 800, 600, Family::Map, kBookPalette}, {52128, 800, 600, Family::Map, kBookPalette},
     {52118, 800, 600, Family::Credits, kMenuPalette},  // the credits, written into the picture
     {52119, 800, 600, Family::Statistics, kGamePalette},  // slate with a parchment table for the figures
 };
@@ -139,8 +144,8 @@ inline constexpr Style kStyles[] = {
     Centred(50061, 52119, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
     Wide(50055, 52113, kEditorPalette, 40),  // scenario editor
     Book(50267, 52116),  // campaign book
-    Book(50251, 52117), Book(50252, 52117), Book(50253, 52117), Book(50254, 52117),  // campaign maps 1-8
-    Book(50255, 52117), Book(50256, 52117), Book(50257, 52117), Book(50258, 52117),
+    Book(50251, 52121), Book(50252, 52122), Book(50253, 52123), Book(50254, 52124),  // campaign maps 1-8
+    Book(50255, 52125), Book(50256, 52126), Book(50257, 52127), Book(50258, 52128),
 };
 
 // The style resource's text, in the archive's line format.

@@ -3,6 +3,9 @@
 #include "core/Files.h"
 #include "core/Strings.h"
 #include "platform/Window.h"
+#include "screens/Aftermath.h"
+#include "screens/CampaignLists.h"
+#include "screens/Campaigns.h"
 #include "screens/FileList.h"
 #include "screens/MainMenu.h"
 #include "screens/Setup.h"
@@ -34,7 +37,8 @@ Themes& T() {
 bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: return true;
+    case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: case kScenarioScreen:
+    case kCustomScreen: case kAftermathScreen: return true;
     default: return false;
     }
 }
@@ -116,9 +120,11 @@ void Init() {
     ReadConnectionName();
     Files().theme = MakeTheme(50051, 800, 600, false);
     T().loading = MakeTheme(50051, 800, 600, false);
+    Campaigns::InitBook();
+    Campaigns::InitLists();
+    Campaigns::InitAftermath();
     MainMenu& menu = Menu();
-    // Custom campaigns are listed by the campaign lists, which are not built yet.
-    menu.have_custom = false;
+    menu.have_custom = !Campaigns::CustomCampaigns().empty();
     const std::vector<std::string> scenarios = {".scn", ".scx"};
     menu.have_scenarios = HaveFiles("../assets/original/Scenario", scenarios) || HaveFiles(ScenariosDir(), scenarios) ||
                           HaveFiles("../original_game_1999/GOODIES", scenarios);
@@ -132,6 +138,9 @@ void Open(int32_t screen) {
     case kOptionsScreen: text = true; break;
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
+    case kBookScreen: Campaigns::PrepareBook(); break;
+    case kScenarioScreen: Campaigns::PrepareSelect(); break;
+    case kCustomScreen: Campaigns::PrepareCustom(); break;
     default: break;
     }
     HAL::TextInput::Want(text ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);
@@ -167,6 +176,11 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case kLoadingScreen: break;
     case kFilesScreen: FileListEvent(event, s.request); break;
+    case kBookScreen: Campaigns::BookEvent(event, s.request); break;
+    case kMapScreen: Campaigns::MapEvent(event, s.request); break;
+    case kScenarioScreen: Campaigns::SelectEvent(event, s.request); break;
+    case kCustomScreen: Campaigns::CustomEvent(event, s.request); break;
+    case kAftermathScreen: Campaigns::AftermathEvent(event, s.request); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -193,6 +207,11 @@ void Draw(SDL_Renderer* renderer) {
     case kCreditsScreen: DrawCredits(renderer); break;
     case kLoadingScreen: DrawLoading(renderer); break;
     case kFilesScreen: DrawFileList(renderer, pointer); break;
+    case kBookScreen: Campaigns::DrawBook(renderer, pointer); break;
+    case kMapScreen: Campaigns::DrawMap(renderer, pointer); break;
+    case kScenarioScreen: Campaigns::DrawSelect(renderer, pointer); break;
+    case kCustomScreen: Campaigns::DrawCustom(renderer, pointer); break;
+    case kAftermathScreen: Campaigns::DrawAftermath(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -232,8 +251,6 @@ Request TakeRequest() {
     return taken;
 }
 
-bool OpenAftermath(const Scenario::File&, bool) { return false; }
-void OpenCampaignMap(int32_t, bool) {}
 void OpenSavedGames(bool multiplayer) { OpenFileList(multiplayer); }
 
 void ResetState() {
@@ -243,12 +260,11 @@ void ResetState() {
     Setup::ResetState();
     ResetFileList();
     Multiplayer::ResetState();
+    Campaigns::ResetCampaigns();
+    Campaigns::ResetLists();
+    Campaigns::ResetAftermath();
 }
 
-namespace Campaigns {
-Origin g_origin;
-void PrepareMap(int32_t, bool) {}
-} // namespace Campaigns
 
 
 } // namespace Screens

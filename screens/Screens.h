@@ -7,13 +7,12 @@
 //   TakeRequest                 the pending request, moved out
 //   OpenAftermath, OpenCampaignMap, OpenSavedGames   screens opened with what they show
 //   SavedGamesDir               where saved and recorded games go (screens/kit/Folders.h)
-//   Campaigns::g_origin, PrepareMap   the screen a mission returns to
+//   Campaigns::g_origin, PrepareMap   the screen a mission returns to (screens/Campaigns.h)
 //   Multiplayer::OpenMenu, Session    the multiplayer overlay and the session of its lobby (screens/Multiplayer.h)
 //   Slides::Show                which slide show to play
 //
 // A screen never starts anything: it leaves a request, which the shell takes once a frame. Screens whose
-// own pages are not built yet (options, history, the campaign book and maps, the scenario lists, the
-// briefing and aftermath, the campaign editor) show their theme's background and go back to the main
+// own pages are not built yet (options, history, the briefing, the campaign editor) show their theme's background and go back to the main
 // menu on Escape or a click. Main thread only.
 #pragma once
 

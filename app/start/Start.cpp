@@ -149,8 +149,8 @@ void RecordWin(const Screens::Request& request) {
     if (!Scenario::LoadCampaign(request.path, campaign)) return;
     const std::string book_path = Scenario::Progress::DefaultPath();
     Scenario::Progress::Book book = Scenario::Progress::Load(book_path);
-    const std::string key = std::filesystem::path(request.path).filename().string();
-    Scenario::Progress::MarkWon(book, Core::Profile::Current().name, key, request.index,
+    // Keyed by the name stored in the campaign, which the campaign map looks up.
+    Scenario::Progress::MarkWon(book, Core::Profile::Current().name, campaign.name, request.index,
                                 static_cast<int>(campaign.members.size()));
     Scenario::Progress::Save(book, book_path);
 }

@@ -562,6 +562,23 @@ network_menus = {
 for i, t in network_menus.items():
     put(i, t)
 
+# The campaign book and maps, the scenario and custom lists: their titles, buttons and the tutorial map's texts.
+campaign_screens = {
+    9722: "Choose a Scenario", 9726: "Scenarios",
+    11213: "Custom Campaigns", 11214: "Campaigns",
+    11215: "Difficulty",
+    50001: "Aftermath", 50002: "Continue",
+    11241: "Main Menu", 11242: "Choose a Campaign",
+    11251: "Back to the Book", 11252: "Main Menu",
+    35147: "Seven short tales to learn the ways of the marches",
+    36167: "A gold flag marks a tale you have finished. Choose any tale to play it.",
+}
+for i, t in campaign_screens.items():
+    put(i, t)
+# The book labels each picture with the campaign's title alone: the line beside it is one page wide.
+for n, (title, _, _) in disc_campaigns.items():
+    put(34898 + 30 * n, title)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

@@ -36,6 +36,10 @@ uint32_t U32At(const std::vector<uint8_t>& bytes, size_t offset) {
 } // namespace
 
 bool ParseCampaign(const std::vector<uint8_t>& bytes, Campaign& out, std::string* reason) {
+    return ParseCampaignHead(bytes, bytes.size(), out, reason);
+}
+
+bool ParseCampaignHead(const std::vector<uint8_t>& bytes, uint64_t file_size, Campaign& out, std::string* reason) {
     if (bytes.size() < kCampaignHeader) return Fail(reason, kNotCampaign);
     out.version = Field(bytes, 0, 4);
     if (out.version.size() != 4 || out.version.compare(0, 2, "1.") != 0) return Fail(reason, kNotCampaign);
@@ -52,7 +56,7 @@ bool ParseCampaign(const std::vector<uint8_t>& bytes, Campaign& out, std::string
         entry.offset = U32At(bytes, at + 4);
         entry.name = Field(bytes, at + 8, 255);
         entry.file_name = Field(bytes, at + 263, 257);
-        if (uint64_t{entry.offset} + entry.size > bytes.size()) return Fail(reason, kPastEnd);
+        if (uint64_t{entry.offset} + entry.size > file_size) return Fail(reason, kPastEnd);
         out.members.push_back(std::move(entry));
     }
     // Two members over the same bytes would be one scenario read twice, or two halves of garbage.

@@ -50,6 +50,9 @@ struct Campaign {
 // to be discarded.
 bool LoadCampaign(const std::string& path, Campaign& out, std::string* reason = nullptr);
 bool ParseCampaign(const std::vector<uint8_t>& bytes, Campaign& out, std::string* reason = nullptr);
+// The same over the header and directory alone (bytes from the start of a file of file_size bytes).
+bool ParseCampaignHead(const std::vector<uint8_t>& bytes, uint64_t file_size, Campaign& out,
+                       std::string* reason = nullptr);
 
 // Replaces out with member index's bytes; out is only written on success. Beside LoadCampaign's
 // reasons: "the campaign has no such scenario".

@@ -2,6 +2,7 @@
 
 #include "tools/samples/Art.h"
 #include "tools/samples/Buildings.h"
+#include "tools/samples/CampaignArt.h"
 #include "tools/samples/ContactSheet.h"
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
@@ -474,6 +475,11 @@ std::string MakeInterface(Making& m) {
         sheets[picture.id] = {Background(picture)};
         screens.backgrounds.push_back({std::to_string(picture.id), sheets[picture.id][0], ScreenPalette(picture.palette)});
     }
+    {
+        std::map<uint32_t, SlpPicture> backgrounds;
+        for (const Styles::Picture& picture : Styles::kPictures) backgrounds[picture.id] = sheets[picture.id][0];
+        for (auto& [id, frames] : CampaignArt::Sheets(backgrounds)) sheets[id] = std::move(frames);
+    }
     sheets[Styles::kWidgetArt] = WidgetArt();
     for (auto& [id, pictures] : TechTreeArt::Sheets()) sheets[id] = std::move(pictures);
     sheets[Styles::kSignArt] = SignArt();
@@ -504,6 +510,10 @@ std::string MakeInterface(Making& m) {
     for (const Styles::Style& style : Styles::kStyles) {
         const std::string text = Styles::StyleText(style);
         palettes.entries.push_back({style.id, Bytes(text.begin(), text.end())});
+    }
+    for (uint32_t id = CampaignArt::kBookLayout; id <= CampaignArt::kBookLayout + 8; ++id) {
+        const std::string text = CampaignArt::LayoutText(id);
+        palettes.entries.push_back({id, Bytes(text.begin(), text.end())});
     }
     sheets.clear();
     if (std::string r = Archive(m.out, "interfac.drs", {ui, palettes}); !r.empty()) return r;

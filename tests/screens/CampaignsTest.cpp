@@ -1,0 +1,445 @@
+// The campaign book and maps: the layout resource's reading, what the progress book unlocks, the slot
+// clicks that start a mission (and the ones that must not), the shared difficulty, and the pictures on
+// the sample set, where a locked place must not show its marker and every present campaign its picture.
+#include "screens/Aftermath.h"
+#include "screens/CampaignLists.h"
+#include "screens/Campaigns.h"
+#include "screens/Screens.h"
+
+#include "core/Profile.h"
+#include "core/Strings.h"
+#include "tests/screens/KitFixture.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace Screens;
+using namespace Screens::Campaigns;
+using Entry = LayoutEntry;
+
+static fm_test::ResetHook reset_screens{&Screens::ResetState};
+
+SDL_Event Mouse(int32_t x, int32_t y, uint32_t type) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    return e;
+}
+void Press(int32_t x, int32_t y) { HandleEvent(Mouse(x, y, SDL_MOUSEBUTTONDOWN)); }
+void Release(int32_t x, int32_t y) { HandleEvent(Mouse(x, y, SDL_MOUSEBUTTONUP)); }
+
+constexpr Entry kEmpty{-1, -1, 0, 0, 0, 0, 0, 0};
+
+TEST(CampaignLayout, LinesFillTheirEntriesAndBadLinesChangeNothing) {
+    struct Case {
+        const char* text;
+        std::vector<Entry> want;
+    };
+    const Entry nine{1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        {"3 10 20\n", {kEmpty, kEmpty, {10, 20, 100, 100, 0, 0, 50, 50}}},
+        {"0 1 2 3\nx 1 2\n-2 5 5\n", {}},
+        {"1 1 2 3 4 5 6 7 8 9 10\n", {nine}},
+        {"1 5 7x 9 9\n", {{5, 7, 100, 100, 0, 0, 50, 50}}},
+        {"1000000 1 2\n2 4 4\n", {kEmpty, {4, 4, 100, 100, 0, 0, 50, 50}}},
+        {"2 1 1\n1 2 2\n2 3 3", {{2, 2, 100, 100, 0, 0, 50, 50}, {3, 3, 100, 100, 0, 0, 50, 50}}},
+        {"  +1\t-5  6 ", {{-5, 6, 100, 100, 0, 0, 50, 50}}},
+        {"", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseLayout(c.text), c.want) << c.text;
+}
+
+TEST(CampaignProgress, TheBookUnlocksButNeverTheTutorialNorPastTheCount) {
+    const Scenario::Progress::Book book = Scenario::Progress::Parse("Ann\tcam8\t1\t5\nAnn\tcam2\t4\t3\n");
+    struct Case {
+        int32_t number, count;
+        const char* player;
+        const char* campaign;
+        int32_t want;
+    };
+    const Case cases[] = {
+        {8, 9, "Ann", "cam8", 7}, {8, 5, "Ann", "cam8", 5}, {8, 9, "Bob", "cam8", 7},
+        {2, 3, "Ann", "cam2", 3}, {2, 6, "Ann", "cam2", 4}, {2, 6, "Bob", "cam2", 1},
+        {1, 6, "Ann", "cam1", 1}, {1, 0, "Ann", "cam1", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UnlockedOf(c.number, c.count, book, c.player, c.campaign), c.want) << c.number << " " << c.player;
+    EXPECT_EQ(WonOf(4, book, "Ann", "cam8"), (std::vector<bool>{true, false, true, false}));
+    EXPECT_EQ(WonOf(2, book, "Bob", "cam8"), (std::vector<bool>{false, false}));
+}
+
+TEST(CampaignDifficulty, TheDropDownShowsAndSetsTheSharedDifficulty) {
+    for (const auto& [difficulty, index] : {std::pair{3, 1}, {0, 4}, {4, 0}, {9, 0}, {-2, 4}}) {
+        g_difficulty = difficulty;
+        const DropDown d = DifficultyList({607, 444, 130, 24});
+        EXPECT_EQ(d.selected, index) << difficulty;
+        EXPECT_EQ(d.items.size(), 5u);
+    }
+    g_difficulty = 3;
+}
+
+// A map by hand: three places in a row, two unlocked.
+Map& HandMap(int32_t number) {
+    Map& map = TheMap();
+    map = Map{};
+    map.number = number;
+    map.campaign.path = "camp.cpn";
+    map.campaign.members.resize(3);
+    map.layout = {{100, 100, 40, 40, 0, 0, 0, 0}, {200, 100, 40, 40, 0, 0, 0, 0}, {300, 100, 40, 40, 0, 0, 0, 0}};
+    map.unlocked = 2;
+    map.won.assign(3, false);
+    map.difficulty = DifficultyList({607, 444, 130, 24});
+    map.back = Screens::Button{{292, 550, 195, 37}, "Back", 0, true, true};
+    S().screen = kMapScreen;
+    return map;
+}
+
+TEST(CampaignMap, OnlyAPressAndReleaseOnOneOpenPlaceStartsItsMission) {
+    HandMap(2);
+    EXPECT_EQ(MapSlotAt(TheMap(), 310, 110), -1) << "the third place is locked";
+    Press(210, 110);
+    Release(110, 110);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+    EXPECT_EQ(TheMap().pressed, -1);
+    Press(310, 110);
+    Release(310, 110);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone) << "a locked place starts nothing";
+    g_difficulty = 1;
+    TheMap().tutorial = false;
+    Press(210, 110);
+    Release(239, 139);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, "camp.cpn");
+    EXPECT_EQ(r.index, 1);
+    EXPECT_EQ(r.setup.difficulty, 1);
+    EXPECT_EQ(g_origin.screen, kMapScreen);
+    EXPECT_EQ(g_origin.campaign, 2);
+    EXPECT_FALSE(g_origin.tutorial);
+    HandMap(2).unlocked = 0;
+    Press(110, 110);
+    Release(110, 110);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+}
+
+TEST(CampaignMap, TheDifficultyIsChosenExceptOnTheTutorialMap) {
+    Map& map = HandMap(2);
+    g_difficulty = 3;
+    Press(650, 450);  // opens the list
+    ASSERT_TRUE(map.difficulty.open);
+    const SDL_Rect first = DropDownItemRect(map.difficulty, 0, 600);
+    Press(first.x + 4, first.y + 4);
+    EXPECT_EQ(g_difficulty, 4);
+    EXPECT_FALSE(map.difficulty.open);
+    // The tutorial map has no choice: a place lying where the drop-down would be takes the click.
+    Map& tutorial = HandMap(8);
+    tutorial.tutorial = true;
+    tutorial.layout[0] = {607, 444, 40, 24, 0, 0, 0, 0};
+    Press(610, 450);
+    EXPECT_FALSE(tutorial.difficulty.open);
+    Release(610, 450);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_TRUE(g_origin.tutorial);
+    // Back from the tutorial goes to the main menu, from another map to the book.
+    HandMap(8).tutorial = true;
+    Press(300, 560), Release(300, 560);
+    EXPECT_EQ(S().screen, kMainScreen);
+    HandMap(3);
+    HandleEvent([] {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = SDLK_ESCAPE;
+        return e;
+    }());
+    EXPECT_EQ(S().screen, kBookScreen);
+}
+
+// The sample set's game folder, its archives and fonts, with the progress book in the test's folder.
+class CampaignScreens : public fm_test::SdlWindow {
+protected:
+    void SetUp() override {
+        fm_test::SdlWindow::SetUp();
+        OpenFrame(800, 600);
+        const std::filesystem::path art = KitTest::SampleArt();
+        ASSERT_TRUE(InitCache((art / "Data" / "graphics.drs").string(), (art / "interfac_extracted" / "50500.bina").string()));
+        ASSERT_TRUE(HAL::GraphicCache::Get().OpenInterface((art / "Data" / "interfac.drs").string()));
+        ASSERT_TRUE(KitTest::GameFonts(win.renderer));
+        const char* before = std::getenv("XDG_DATA_HOME");
+        xdg_before_ = before ? before : "";
+        had_xdg_ = before != nullptr;
+        setenv("XDG_DATA_HOME", (fm_test::TestFolder() / "xdg").c_str(), 1);
+        was_ = std::filesystem::current_path();
+        std::filesystem::current_path(KitTest::GameDir() / "run");
+        Init();
+    }
+    void TearDown() override {
+        std::filesystem::current_path(was_);
+        if (had_xdg_) setenv("XDG_DATA_HOME", xdg_before_.c_str(), 1);
+        else unsetenv("XDG_DATA_HOME");
+        KitTest::EndFonts();
+        fm_test::SdlWindow::TearDown();
+    }
+    fm_test::Picture Drawn(int32_t x, int32_t y) {
+        S().x = x, S().y = y, S().held = false;
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(win.renderer);
+        Draw(win.renderer);
+        return GameFrame();
+    }
+    // The share of a rectangle's pixels that differ between two pictures.
+    static double Changed(const fm_test::Picture& a, const fm_test::Picture& b, const SDL_Rect& r) {
+        int64_t changed = 0, all = 0;
+        for (int32_t y = std::max(r.y, 0); y < std::min(r.y + r.h, a.height); ++y)
+            for (int32_t x = std::max(r.x, 0); x < std::min(r.x + r.w, a.width); ++x, ++all)
+                changed += a.At(x, y) != b.At(x, y) ? 1 : 0;
+        return all ? double(changed) / double(all) : 0.0;
+    }
+    std::filesystem::path was_;
+    std::string xdg_before_;
+    bool had_xdg_ = false;
+};
+
+TEST_F(CampaignScreens, TheBookShowsEachPresentCampaignAndOpensItsMap) {
+    Screens::Open(kBookScreen);
+    const Book& book = TheBook();
+    ASSERT_GE(book.layout.size(), 8u) << "the sample archive's book layout";
+    for (int32_t k = 1; k <= 8; ++k) EXPECT_EQ(book.present[k], k <= 4 || k == 8) << "campaign " << k;
+    const fm_test::Picture shown = Drawn(0, 0);
+    const std::vector<Entry> layout = book.layout;
+    TheBook().layout.clear();
+    const fm_test::Picture bare = Drawn(0, 0);
+    TheBook().layout = layout;
+    std::vector<fm_test::Picture> pictures;
+    for (int32_t k = 1; k <= 8; ++k) {
+        const Entry& e = layout[size_t(k - 1)];
+        const double changed = Changed(shown, bare, {e.x, e.y, e.w, e.h});
+        if (book.present[k]) EXPECT_GT(changed, 0.6) << "campaign " << k << "'s picture";
+        else EXPECT_EQ(changed, 0.0) << "campaign " << k << " has no file";
+        EXPECT_EQ(BookSlotAt(book, e.x + 1, e.y + 1), book.present[k] ? k : 0);
+    }
+    // Two campaigns' pictures differ, and the pointer lights one and describes it.
+    const Entry& a = layout[0];
+    const Entry& b = layout[1];
+    int64_t same = 0;
+    for (int32_t y = 0; y < a.h; ++y)
+        for (int32_t x = 0; x < a.w; ++x) same += shown.At(a.x + x, a.y + y) == shown.At(b.x + x, b.y + y) ? 1 : 0;
+    EXPECT_LT(double(same) / double(a.w * a.h), 0.7) << "the campaigns read as distinct pictures";
+    const fm_test::Picture lit = Drawn(a.x + 5, a.y + 5);
+    EXPECT_GT(Changed(lit, shown, {a.x, a.y, a.w, a.h}), 0.05) << "the hovered picture is lit";
+    EXPECT_GT(Changed(lit, shown, {34, 354, 452, 190}), 0.01) << "the hovered campaign's description";
+    Press(a.x + 5, a.y + 5);
+    Release(a.x + 5, a.y + 5);
+    EXPECT_EQ(S().screen, kMapScreen);
+    EXPECT_EQ(TheMap().number, 1);
+    EXPECT_TRUE(TheMap().loaded);
+    EXPECT_EQ(TheMap().unlocked, 1) << "no progress book: the first scenario";
+}
+
+TEST_F(CampaignScreens, AMapDrawsItsOpenPlacesAndHidesTheLockedOnes) {
+    ASSERT_TRUE(Scenario::Progress::Save(
+        Scenario::Progress::Parse(Core::Profile::Current().name + "\tcam2\t3\t1\n"), Scenario::Progress::DefaultPath()));
+    OpenCampaignMap(2, false);
+    ASSERT_EQ(S().screen, kMapScreen);
+    const Map& map = TheMap();
+    ASSERT_TRUE(map.loaded);
+    ASSERT_GE(map.layout.size(), map.campaign.members.size());
+    EXPECT_EQ(map.unlocked, 3);
+    EXPECT_TRUE(map.won[0]);
+    const fm_test::Picture shown = Drawn(0, 0);
+    TheMap().unlocked = 0;
+    const fm_test::Picture bare = Drawn(0, 0);
+    TheMap().unlocked = 3;
+    for (size_t i = 0; i < map.campaign.members.size(); ++i) {
+        const Entry& e = map.layout[i];
+        const double changed = Changed(shown, bare, {e.x, e.y, e.w, e.h});
+        if (i < 3) EXPECT_GT(changed, 0.3) << "place " << i << "'s marker";
+        else EXPECT_EQ(changed, 0.0) << "place " << i << " is locked";
+        if (i < 3) EXPECT_GT(Changed(shown, bare, {e.label_x, e.label_y, e.label_w, e.label_h}), 0.005) << "label " << i;
+    }
+    // Each map is a landscape of its own.
+    const fm_test::Picture two = bare;
+    OpenCampaignMap(3, false);
+    TheMap().unlocked = 0;
+    EXPECT_GT(Changed(Drawn(0, 0), two, {20, 60, 760, 480}), 0.3);
+    // The first place of campaign 3 starts the mission from its file.
+    OpenCampaignMap(3, false);
+    const Entry& first = TheMap().layout[0];
+    Press(first.x + 2, first.y + 2);
+    Release(first.x + 2, first.y + 2);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, "../assets/original/Campaign/cam3.cpn");
+    EXPECT_EQ(r.index, 0);
+}
+
+TEST_F(CampaignScreens, AMissingCampaignOffersNoPlace) {
+    OpenCampaignMap(5, false);
+    EXPECT_FALSE(TheMap().loaded);
+    EXPECT_EQ(TheMap().unlocked, 0);
+    EXPECT_EQ(MapSlotAt(TheMap(), TheMap().layout.empty() ? 0 : TheMap().layout[0].x + 1,
+                        TheMap().layout.empty() ? 0 : TheMap().layout[0].y + 1), -1);
+    (void)Drawn(0, 0);
+}
+
+TEST_F(CampaignScreens, TheAftermathShowsTheOutcomesTextScrollsWithinItAndContinues) {
+    Scenario::File file;
+    file.texts[2].string_id = 36018;
+    file.texts[3].text = "Lost.";
+    EXPECT_TRUE(OpenAftermath(file, true));
+    EXPECT_EQ(TheAftermath().text, Core::Strings::Get(36018));
+    EXPECT_TRUE(OpenAftermath(file, false));
+    EXPECT_EQ(TheAftermath().text, "Lost.");
+    S().screen = kMainScreen;
+    file.texts[3] = Scenario::Text{};
+    EXPECT_FALSE(OpenAftermath(file, false));
+    EXPECT_EQ(S().screen, kMainScreen) << "nothing to show: the screen stays";
+    std::string saga;
+    for (int32_t i = 0; i < 60; ++i) saga += "Line " + std::to_string(i) + " of the long tale.\n";
+    file.texts[2].string_id = -1;
+    file.texts[2].text = saga;
+    ASSERT_TRUE(OpenAftermath(file, true));
+    ASSERT_EQ(S().screen, kAftermathScreen);
+    const fm_test::Picture top = Drawn(0, 0);
+    const int32_t most = AftermathMaxScroll(TheAftermath());
+    ASSERT_GT(most, 0);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1000;
+    HandleEvent(wheel);
+    EXPECT_EQ(TheAftermath().scroll, most);
+    Release(695, 495);
+    EXPECT_EQ(TheAftermath().scroll, most) << "the down arrow stops at the end";
+    EXPECT_GT(Changed(Drawn(0, 0), top, {89, 89, 600, 420}), 0.005) << "the text moved";
+    for (int32_t i = 0; i < most + 3; ++i) Release(695, 92);
+    EXPECT_EQ(TheAftermath().scroll, 0);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_RETURN;
+    HandleEvent(key);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
+    Release(400, 560);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
+}
+
+// A game folder of the test's own: run/ to start in, the installed scenario and campaign folders.
+class CampaignLists : public CampaignScreens {
+protected:
+    void SetUp() override {
+        CampaignScreens::SetUp();
+        root_ = fm_test::TestFolder() / "game";
+        for (const char* dir : {"run", "assets/original/Scenario/x.scn", "assets/original/Campaign"})
+            std::filesystem::create_directories(root_ / dir);
+        std::filesystem::current_path(root_ / "run");
+    }
+    void Put(const std::string& path, const std::string& text) {
+        std::ofstream(root_ / path, std::ios::binary) << text;
+    }
+    std::filesystem::path root_;
+};
+
+TEST_F(CampaignLists, TheScenarioListTakesScenarioFilesOnlyAndPlaysTheChosenOne) {
+    Screens::Open(kScenarioScreen);
+    EXPECT_TRUE(TheSelect().list.items.empty());
+    EXPECT_EQ(TheSelect().list.selected, -1);
+    Press(300, 560), Release(300, 560);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone) << "nothing to play";
+    Put("assets/original/Scenario/Map.SCX", "x");
+    Put("assets/original/Scenario/notes.txt", "x");
+    for (int32_t i = 0; i < 30; ++i) Put("assets/original/Scenario/s" + std::to_string(10 + i) + ".scn", "x");
+    Screens::Open(kScenarioScreen);
+    Select& s = TheSelect();
+    ASSERT_EQ(s.list.items.size(), 31u);
+    EXPECT_EQ(s.list.items[0], "Map");
+    for (const std::string& item : s.list.items) EXPECT_NE(item, "notes");
+    EXPECT_EQ(std::count(s.list.items.begin(), s.list.items.end(), "x"), 0) << "a folder is no scenario";
+    // The wheel stops at the last full page and at the first row.
+    const int32_t last = int32_t(s.list.items.size()) - ListBoxRows(s.list);
+    ASSERT_GT(last, 0);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -100;
+    HandleEvent(wheel);
+    EXPECT_EQ(s.list.top, last);
+    wheel.wheel.y = 100;
+    HandleEvent(wheel);
+    EXPECT_EQ(s.list.top, 0);
+    g_difficulty = 2;
+    Press(300, 560), Release(300, 560);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, "../assets/original/Scenario/Map.SCX");
+    EXPECT_EQ(r.index, -1);
+    EXPECT_EQ(r.setup.difficulty, 2);
+    EXPECT_EQ(g_origin.screen, kScenarioScreen);
+}
+
+TEST_F(CampaignLists, TheCustomListOffersTheUnlockedMembersOfCustomCampaignsOnly) {
+    std::vector<Scenario::CampaignScenario> members;
+    for (int32_t i = 0; i < 5; ++i) members.push_back({"Tale " + std::to_string(i), "t.scn", {1, 2, 3}});
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/mine.cpn").string(), "Mine", members));
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/other.cpn").string(), "Other", members));
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/cam3.cpn").string(), "cam3", members));
+    Put("assets/original/Campaign/junk.cpn", "1.00 not much of a campaign");
+    const std::vector<std::string> custom = CustomCampaigns();
+    ASSERT_EQ(custom.size(), 2u) << "neither the standard campaign nor the broken file";
+    Screens::Open(kCustomScreen);
+    Custom& c = TheCustom();
+    ASSERT_EQ(c.campaigns.items, (std::vector<std::string>{"mine", "other"}));
+    EXPECT_EQ(c.scenarios.items, std::vector<std::string>{"Tale 0"}) << "no record: the first member";
+    EXPECT_EQ(c.scenarios.selected, 0);
+    ASSERT_TRUE(Scenario::Progress::Save(Scenario::Progress::Parse(Core::Profile::Current().name + "\tOther\t3\t0\n"),
+                                         Scenario::Progress::DefaultPath()));
+    const SDL_Rect rows = c.campaigns.rect;
+    // The second row: the box's rows are one font line apart from its top.
+    int32_t second_y = -1;
+    for (int32_t y = rows.y; y < rows.y + rows.h && second_y < 0; ++y) {
+        ListBox probe = c.campaigns;
+        ClickListBox(probe, rows.x + 20, y);
+        if (probe.selected == 1) second_y = y;
+    }
+    ASSERT_GE(second_y, 0);
+    Press(rows.x + 20, second_y);
+    EXPECT_EQ(c.loaded, 1);
+    EXPECT_EQ(c.scenarios.items, (std::vector<std::string>{"Tale 0", "Tale 1", "Tale 2"}));
+    EXPECT_EQ(c.scenarios.selected, 2) << "the newest unlocked member";
+    c.scenarios.selected = 0;
+    Press(rows.x + 20, second_y);
+    EXPECT_EQ(c.scenarios.selected, 0) << "the same row again does not reload";
+    Press(300, 560), Release(300, 560);
+    const Request r = TakeRequest();
+    EXPECT_EQ(r.kind, Request::kMission);
+    EXPECT_EQ(r.path, custom[1]);
+    EXPECT_EQ(r.index, 0);
+    EXPECT_EQ(g_origin.screen, kCustomScreen);
+    // Reopened after the game, the list comes back on the same campaign.
+    Screens::Open(kCustomScreen);
+    EXPECT_EQ(TheCustom().campaigns.selected, 1);
+}
+
+TEST_F(CampaignLists, WithoutAPreferenceFolderNoFolderIsReadTwice) {
+    Put("blocker", "a file where the preference folders would go");
+    setenv("XDG_DATA_HOME", (root_ / "blocker").c_str(), 1);
+    const char* home = std::getenv("HOME");
+    const std::string home_before = home ? home : "";
+    setenv("HOME", (root_ / "blocker").c_str(), 1);
+    const std::string dir = ScenariosDir();
+    Put("assets/original/Scenario/one.scn", "x");
+    std::vector<Scenario::CampaignScenario> members{{"A", "a.scn", {1}}};
+    ASSERT_TRUE(Scenario::WriteCampaign((root_ / "assets/original/Campaign/mine.cpn").string(), "Mine", members));
+    const std::vector<std::string> files = ScenarioFiles();
+    const std::vector<std::string> custom = CustomCampaigns();
+    setenv("HOME", home_before.c_str(), 1);
+    ASSERT_EQ(dir.rfind("../assets/original/Scenario", 0), 0u) << "the preference folder was not refused: " << dir;
+    EXPECT_EQ(files.size(), 1u);
+    EXPECT_EQ(custom.size(), 1u);
+}
+
+} // namespace
