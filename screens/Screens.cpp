@@ -5,6 +5,7 @@
 #include "platform/Window.h"
 #include "screens/FileList.h"
 #include "screens/MainMenu.h"
+#include "screens/Options.h"
 #include "screens/Setup.h"
 #include "screens/kit/ScreenText.h"
 #include "screens/kit/Theme.h"
@@ -34,7 +35,7 @@ Themes& T() {
 bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: return true;
+    case kLoadingScreen: case kFilesScreen: case kOptionsScreen: return true;
     default: return false;
     }
 }
@@ -129,7 +130,7 @@ void Open(int32_t screen) {
     S().screen = screen;
     bool text = false;
     switch (screen) {
-    case kOptionsScreen: text = true; break;
+    case kOptionsScreen: OpenOptions(), text = true; break;
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
     default: break;
@@ -167,6 +168,7 @@ void HandleEvent(const SDL_Event& event) {
         break;
     case kLoadingScreen: break;
     case kFilesScreen: FileListEvent(event, s.request); break;
+    case kOptionsScreen: OptionsEvent(event, s.request); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -193,6 +195,7 @@ void Draw(SDL_Renderer* renderer) {
     case kCreditsScreen: DrawCredits(renderer); break;
     case kLoadingScreen: DrawLoading(renderer); break;
     case kFilesScreen: DrawFileList(renderer, pointer); break;
+    case kOptionsScreen: DrawOptions(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -242,6 +245,7 @@ void ResetState() {
     ResetMainMenu();
     Setup::ResetState();
     ResetFileList();
+    ResetOptions();
     Multiplayer::ResetState();
 }
 
