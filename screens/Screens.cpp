@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "platform/Window.h"
 #include "screens/FileList.h"
+#include "screens/History.h"
 #include "screens/MainMenu.h"
 #include "screens/Options.h"
 #include "screens/Setup.h"
@@ -35,7 +36,8 @@ Themes& T() {
 bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: case kOptionsScreen: return true;
+    case kLoadingScreen: case kFilesScreen: case kOptionsScreen: case kHistoryScreen:
+        return true;
     default: return false;
     }
 }
@@ -131,6 +133,7 @@ void Open(int32_t screen) {
     bool text = false;
     switch (screen) {
     case kOptionsScreen: OpenOptions(), text = true; break;
+    case kHistoryScreen: OpenHistory(); break;
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
     default: break;
@@ -169,6 +172,7 @@ void HandleEvent(const SDL_Event& event) {
     case kLoadingScreen: break;
     case kFilesScreen: FileListEvent(event, s.request); break;
     case kOptionsScreen: OptionsEvent(event, s.request); break;
+    case kHistoryScreen: HistoryEvent(event); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -196,6 +200,7 @@ void Draw(SDL_Renderer* renderer) {
     case kLoadingScreen: DrawLoading(renderer); break;
     case kFilesScreen: DrawFileList(renderer, pointer); break;
     case kOptionsScreen: DrawOptions(renderer, pointer); break;
+    case kHistoryScreen: DrawHistory(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -246,6 +251,7 @@ void ResetState() {
     Setup::ResetState();
     ResetFileList();
     ResetOptions();
+    ResetHistory();
     Multiplayer::ResetState();
 }
 
