@@ -415,6 +415,10 @@ void TakeDialogAnswer(Run& run) {
     GameDialogs::State& dialogs = GameDialogs::S();
     if (const GameDialogs::Dialog asked = Game::TakePanelRequest(); asked != GameDialogs::kNone) GameDialogs::Open(asked);
 
+    if (dialogs.size_changed) {
+        dialogs.size_changed = false;
+        SizeGame(run.window, run.launch);
+    }
     const int32_t answer = dialogs.result;
     dialogs.result = GameDialogs::kNoResult;
     switch (answer) {

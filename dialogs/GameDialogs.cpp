@@ -2,6 +2,7 @@
 
 #include "core/Strings.h"
 #include "dialogs/DialogParts.h"
+#include "dialogs/OptionsDialog.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/GraphicCache.h"
@@ -57,14 +58,6 @@ Screens::Theme Placed(uint32_t style, int32_t w, int32_t h) {
 void Click() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
 
 bool LeftRelease(const SDL_Event& e) { return e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT; }
-
-// Says once per dialog that it is drawn by a screen not wired in here.
-void NotWired(Dialog d) {
-    static std::array<bool, 11> said{};
-    if (said[static_cast<size_t>(d)]) return;
-    said[static_cast<size_t>(d)] = true;
-    std::fprintf(stderr, "[Dialogs] The options dialog is not built yet: it does not open.\n");
-}
 
 void DrawMenu(SDL_Renderer* renderer, const State& s, int32_t w, int32_t h) {
     const Screens::Theme& theme = MenuTheme(w, h);
@@ -193,7 +186,7 @@ int32_t FrameH() { return g_h; }
 void Open(Dialog dialog) {
     State& s = S();
     switch (dialog) {
-    case kOptions: NotWired(dialog); return;
+    case kOptions: OpenOptionsDialog(); break;
     case kStatistics: Achievements::Open(s.stats); break;
     case kTechTree: Screens::TechTree::OpenInGame(); break;
     case kDiplomacy: s.refresh_diplomacy = true; break;
@@ -220,6 +213,7 @@ void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, int32_t h) 
     }
     switch (s.dialog) {
     case kGameMenu: DrawMenu(renderer, s, w, h); break;
+    case kOptions: DrawOptionsDialog(renderer, w, h); break;
     case kObjectives: DrawObjectives(renderer, world, w, h); break;
     case kDiplomacy:
         if (s.refresh_diplomacy) {
@@ -299,6 +293,7 @@ bool HandleEvent(const SDL_Event& e, ECS::Simulation& world) {
     switch (s.dialog) {
     case kGameMenu: MenuEvent(s, e); break;
     case kMessageBox: MessageBoxEvent(s, e); break;
+    case kOptions: OptionsDialogEvent(s, e); break;
     case kObjectives: ObjectivesEvent(s, e, world); break;
     case kDiplomacy: DiplomacyEvent(s, e, world); break;
     default: break;

@@ -8,8 +8,7 @@
 //   3. The frame    GameDialogTheme, MenuTheme, DrawTitle, ConfirmButton, DrawArt
 //
 // The technology tree (6) and statistics (7) dialogs are drawn by screens of their own
-// (screens/techtree, dialogs/Statistics.h); the options dialog (2) is not built yet: opening it does
-// nothing (said once) and the game menu stays open.
+// (screens/techtree, dialogs/Statistics.h); the options dialog (2): dialogs/OptionsDialog.h.
 // The objectives, diplomacy, chat and save dialogs: dialogs/DialogParts.h.
 #pragma once
 
@@ -107,6 +106,7 @@ struct State {
     Screens::ListBox saves;
     Screens::TextField save_name{{}, {}, 32, false, 0};
     std::string save_target;        // the name handed over with kSave
+    bool size_changed = false;      // options: the profile's width changed; the loop resizes the frame
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -117,8 +117,7 @@ State& S();
 // Every field back to its start value, and the dialogs' caches dropped.
 void Reset();
 
-// Sets the dialog and prepares it, then tab and scroll 0. The options are not built yet: for them
-// nothing changes.
+// Sets the dialog and prepares it, then tab and scroll 0.
 void Open(Dialog dialog);
 // The open dialog, the pause notice and the game-over text, for a width x height game frame.
 void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t width, int32_t height);

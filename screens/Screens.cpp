@@ -7,7 +7,9 @@
 #include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/FileList.h"
+#include "screens/History.h"
 #include "screens/MainMenu.h"
+#include "screens/Options.h"
 #include "screens/Setup.h"
 #include "screens/kit/ScreenText.h"
 #include "screens/kit/Theme.h"
@@ -38,7 +40,7 @@ bool Built(int32_t screen) {
     switch (screen) {
     case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
     case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: case kScenarioScreen:
-    case kCustomScreen: case kAftermathScreen: return true;
+    case kCustomScreen: case kAftermathScreen: case kOptionsScreen: case kHistoryScreen: return true;
     default: return false;
     }
 }
@@ -135,7 +137,8 @@ void Open(int32_t screen) {
     S().screen = screen;
     bool text = false;
     switch (screen) {
-    case kOptionsScreen: text = true; break;
+    case kOptionsScreen: OpenOptions(), text = true; break;
+    case kHistoryScreen: OpenHistory(); break;
     case kLobbyScreen: return;  // the lobby set its own text input
     case kCampaignEditorScreen: text = true; break;
     case kBookScreen: Campaigns::PrepareBook(); break;
@@ -181,6 +184,8 @@ void HandleEvent(const SDL_Event& event) {
     case kScenarioScreen: Campaigns::SelectEvent(event, s.request); break;
     case kCustomScreen: Campaigns::CustomEvent(event, s.request); break;
     case kAftermathScreen: Campaigns::AftermathEvent(event, s.request); break;
+    case kOptionsScreen: OptionsEvent(event, s.request); break;
+    case kHistoryScreen: HistoryEvent(event); break;
     default:
         // A screen whose page is not built: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
@@ -212,6 +217,8 @@ void Draw(SDL_Renderer* renderer) {
     case kScenarioScreen: Campaigns::DrawSelect(renderer, pointer); break;
     case kCustomScreen: Campaigns::DrawCustom(renderer, pointer); break;
     case kAftermathScreen: Campaigns::DrawAftermath(renderer, pointer); break;
+    case kOptionsScreen: DrawOptions(renderer, pointer); break;
+    case kHistoryScreen: DrawHistory(renderer, pointer); break;
     default:
         if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
@@ -259,12 +266,12 @@ void ResetState() {
     ResetMainMenu();
     Setup::ResetState();
     ResetFileList();
+    ResetOptions();
+    ResetHistory();
     Multiplayer::ResetState();
     Campaigns::ResetCampaigns();
     Campaigns::ResetLists();
     Campaigns::ResetAftermath();
 }
-
-
 
 } // namespace Screens

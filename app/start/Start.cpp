@@ -22,6 +22,7 @@
 #include "scenario/campaign/Campaign.h"
 #include "scenario/campaign/Progress.h"
 #include "screens/Screens.h"
+#include "screens/kit/Preferences.h"
 #include "ui/TextRenderer.h"
 #include "verify/Verify.h"
 
@@ -264,11 +265,7 @@ void OpenSound() {
         }
         Audio::Notices::SetTauntFolder(kTauntFolder);
     }
-    const Core::Profile::Options& profile = Core::Profile::Current();
-    HAL::Audio::SetVolume(static_cast<float>(profile.sound_volume) / 10.0f);
-    const float music = std::clamp(static_cast<float>(profile.music_volume) / 10.0f, 0.0f, 1.0f);
-    HAL::Audio::DeviceLock lock;
-    device.music.volume = static_cast<int32_t>(music * 256.0f);
+    Screens::Preferences::ApplyVolumes(Core::Profile::Current());
 }
 
 void CloseWindow(HAL::Window& window, Rendering::Renderer& renderer) {

@@ -579,6 +579,20 @@ for i, t in campaign_screens.items():
 for n, (title, _, _) in disc_campaigns.items():
     put(34898 + 30 * n, title)
 
+
+# The options screen and the in-game options dialog, and the history screen's button and topics (the
+# history texts themselves are written by samplegen under assets/original/History/).
+preferences = {
+    9514: "Sound Volume", 9515: "Music Volume", 9516: "Loud", 9517: "Quiet", 9518: "Scroll Speed",
+    9519: "Fast", 9520: "Slow", 9521: "Screen Size", 9522: "800 x 600", 9523: "1024 x 768",
+    9524: "1280 x 1024", 9526: "Voice Taunts", 9527: "One-Click Garrison", 9528: "Two-Button Mouse",
+    9530: "Your preferences could not be saved", 9612: "Your Name", 20300: "Back",
+    20311: "The March of the Field Kings", 20312: "Millers and Mills", 20313: "The Longbow Companies",
+    20411: "fieldkings", 20412: "millers", 20413: "longbows",
+}
+for i, t in preferences.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

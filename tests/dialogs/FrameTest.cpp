@@ -48,7 +48,7 @@ TEST_F(Frame, TransitionTable) {
         {"F3 pauses and opens nothing", 0, key(SDLK_F3), 0},
         {"menu: statistics", 1, entry(1), 7},
         {"menu: save", 1, entry(2), 9},
-        {"menu: options are not wired in, the menu stays", 1, entry(5), 1},
+        {"menu: options open the options dialog", 1, entry(5), 2},
         {"menu: close leaves no result", 1, entry(7), 0},
         {"menu: a click beside the entries", 1, [](Frame& f) { f.ClickAt(SDL_Point{5, 5}); }, 1},
         {"menu: the right button does nothing", 1,

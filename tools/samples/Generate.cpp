@@ -7,6 +7,7 @@
 #include "tools/samples/DrsWriter.h"
 #include "tools/samples/EdgeWriter.h"
 #include "tools/samples/Ground.h"
+#include "tools/samples/History.h"
 #include "tools/samples/DialogArt.h"
 #include "tools/samples/Interface.h"
 #include "tools/samples/Screens.h"
@@ -602,6 +603,7 @@ std::string GenerateSampleSet(const std::string& tables_dir, const std::string& 
     }
     if (std::string r = MakeScripts(m, scripts, report); !r.empty()) return r;
     if (std::string r = MakeEdgesAndMasks(m); !r.empty()) return r;
+    for (auto& [name, text] : HistoryFiles()) m.out.Write(std::string(kHistoryFolder) + name, Bytes(text.begin(), text.end()));
     return m.out.Flush();
 }
 

@@ -457,7 +457,7 @@ TEST(SampleArchives, TwoGenerationsAreByteIdentical) {
         EXPECT_TRUE(FileText(e.path().string()) == FileText(std::string(FM_SAMPLES_DIR) + "/" + relative)) << relative;
         ++compared;
     }
-    EXPECT_EQ(compared, 10u);  // with the two contact sheets
+    EXPECT_EQ(compared, 14u);  // with the two contact sheets and the four history texts
     fs::remove_all(dir);
 }
 
