@@ -13,7 +13,6 @@
 #include "render/Renderer.h"
 #include "render/StandingPass.h"
 #include "render/TerrainChunks.h"
-#include "scenario/file/Reader.h"
 #include "screens/kit/Theme.h"
 #include "screens/kit/Widgets.h"
 #include "sim/art/Animation.h"
@@ -148,7 +147,7 @@ void Steer(Editor::State& state, const HAL::Window& window, int64_t frame_us) {
     const float pinch = HAL::Touch::TakePinch(px, py);
     if (pinch != 1) {
         int32_t gx = state.screen_width / 2, gy = state.screen_height / 2;
-        if (HAL::g_main) HAL::g_main->ToGame(static_cast<int32_t>(px), static_cast<int32_t>(py), gx, gy);
+        window.ToGame(static_cast<int32_t>(px), static_cast<int32_t>(py), gx, gy);
         Editor::ZoomAbout(state, pinch, static_cast<float>(gx), static_cast<float>(gy));
     }
     if (zooming) {
@@ -160,6 +159,18 @@ void Steer(Editor::State& state, const HAL::Window& window, int64_t frame_us) {
         }
     }
 }
+
+// The pad subsystem for the loop's life: only the editor reads pads, so the game's start-up never waits
+// on it. A machine without it edits on without pads.
+struct PadSession {
+    const bool started = HAL::Pad::Start();
+    PadSession() = default;
+    PadSession(const PadSession&) = delete;
+    PadSession& operator=(const PadSession&) = delete;
+    ~PadSession() {
+        if (started) HAL::Pad::Stop();
+    }
+};
 
 } // namespace
 
@@ -257,18 +268,8 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
     Scenario::File file;
     if (path.empty()) {
         file = Editor::NewFile();
-    } else {
-        std::string reason;
-        bool ok = Scenario::Load(path, -1, file, &reason);
-        if (ok)
-            if (const char* why = Editor::Fits(file)) {
-                reason = why;
-                ok = false;
-            }
-        if (!ok) {
-            std::cerr << "[Editor] " << path << ": " << reason << "\n";
-            return true;
-        }
+    } else if (!Editor::ReadForEditing(path, file)) {
+        return true;
     }
 
     Editor::State& state = Editor::S();
@@ -292,6 +293,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
     }
     if (shell.look_x >= 0 && shell.look_y >= 0)
         Editor::CentreOn(state, static_cast<float>(shell.look_x), static_cast<float>(shell.look_y));
+    const PadSession pads;
 
     const auto frame_time = shell.frame_time_us ? shell.frame_time_us : HeldFrameUs;
     const bool capture = !shell.screenshot.empty();

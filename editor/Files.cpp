@@ -46,11 +46,7 @@ void AskFirst(State& state, int32_t after) {
         state.modal = State::kSaveChanges;
         return;
     }
-    state.after = State::kNothing;
-    state.modal = State::kNoDialog;
-    if (after == State::kLeave) state.leave = State::kLeaveEditor;
-    else if (after == State::kOpenList) ShowOpenList(state);
-    else if (after == State::kNewScenario) NewScenario(state);
+    Perform(state, after);
 }
 
 } // namespace
@@ -142,19 +138,27 @@ void NewScenario(State& state) {
     LoadFields(state);
 }
 
-bool Open(State& state, const std::string& path) {
+bool ReadForEditing(const std::string& path, Scenario::File& file) {
     Scenario::File loaded;
     std::string reason;
     bool ok = Scenario::Load(path, -1, loaded, &reason);
-    if (ok) {
+    if (ok)
         if (const char* why = Fits(loaded)) {
             reason = why;
             ok = false;
         }
-    }
     if (!ok) {
-        NoticeId(state, 9423);
         std::cerr << "[Editor] " << path << ": " << reason << "\n";
+        return false;
+    }
+    file = std::move(loaded);
+    return true;
+}
+
+bool Open(State& state, const std::string& path) {
+    Scenario::File loaded;
+    if (!ReadForEditing(path, loaded)) {
+        NoticeId(state, 9423);
         return false;
     }
     std::cout << "[Editor] Opened " << path << std::endl;
@@ -178,13 +182,9 @@ bool ShowOpenList(State& state) {
     state.modal = State::kOpenDialog;
     state.open_paths.clear();
     state.open_names.clear();
-    for (const std::string& folder : {Screens::ScenariosDir(), std::string("../assets/original/Scenario/"),
-                                      std::string("../original_game_1999/GOODIES/")}) {
-        for (const std::string& path : Screens::FilesIn(folder, {".scx", ".scn"})) {
-            state.open_paths.push_back(path);
-            state.open_names.push_back(Screens::ShownName(Screens::StemOf(path)));
-        }
-    }
+    state.open_paths = Screens::FilesInFolders(
+        {Screens::ScenariosDir(), "../assets/original/Scenario/", "../original_game_1999/GOODIES/"}, {".scx", ".scn"});
+    for (const std::string& path : state.open_paths) state.open_names.push_back(Screens::ShownName(Screens::StemOf(path)));
     state.open_first = 0;
     state.open_choice = state.open_paths.empty() ? -1 : 0;
     return state.open_paths.empty();

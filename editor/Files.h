@@ -5,6 +5,7 @@
 //   NewFile          144 x 144 tiles of terrain 0, eight players
 //   NameAccepted     whether a typed save-as name is a plain file stem (no folder, no "..", no controls)
 //   SaveTo           the scenario written to a path through the writer's temporary file
+//   ReadForEditing   a scenario read and checked to fit the grid
 //   NewScenario, Open, Perform, ShowOpenList, TestPlay   the menu's commands
 //   DrawMenuDialog, DrawOpen                              the two dialogs, in both passes
 //   Strings          texts of string ids
@@ -31,6 +32,9 @@ Scenario::File NewFile();
 bool NameAccepted(const std::string& name);
 bool SaveTo(State& state, const std::string& path, bool remember);
 void NewScenario(State& state);
+// The scenario at path into file; false, file untouched, with one "[Editor] " line when it cannot be read
+// or its map does not fit the grid.
+bool ReadForEditing(const std::string& path, Scenario::File& file);
 // Reads the scenario at path into the editor (built, fields loaded); false with notice 9423 and one
 // "[Editor] " line when it cannot be read or its map does not fit the grid.
 bool Open(State& state, const std::string& path);

@@ -393,8 +393,6 @@ void Run(State& state, Ui& ui) {
     }
 }
 
-void HandleEvent(const SDL_Event& event) { HandleEvent(S(), event); }
-
 void HandleEvent(State& state, const SDL_Event& e) {
     if (!state.open) return;
     Ui& ui = state.ui;

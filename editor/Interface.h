@@ -31,7 +31,6 @@ inline constexpr float kZoomOutStep = 0.9090909f;
 
 void Run(State& state, Ui& ui);
 void Layout(State& state);
-void HandleEvent(const SDL_Event& event);
 void HandleEvent(State& state, const SDL_Event& event);
 void LoadFields(State& state);
 std::vector<std::string> Range(int32_t first, int32_t last);

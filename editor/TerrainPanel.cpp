@@ -2,6 +2,7 @@
 #include "editor/Panels.h"
 
 #include "core/Strings.h"
+#include "editor/Interface.h"
 #include "editor/Tools.h"
 
 #include <array>
@@ -44,12 +45,6 @@ const std::vector<std::string>& ElevationRows() {
 const std::vector<std::string>& EraseRows() {
     static const std::vector<std::string> rows = {Core::Strings::Get(10687), Core::Strings::Get(10688)};
     return rows;
-}
-
-std::vector<std::string> PasteOwners() {
-    std::vector<std::string> out = {Core::Strings::Get(10102)};
-    for (int32_t id = 10341; id <= 10348; ++id) out.push_back(Core::Strings::Get(id));
-    return out;
 }
 
 } // namespace
@@ -101,7 +96,7 @@ void TerrainPanel(State& state, Ui& ui, At at) {
             Label(ui, R(at, 370, 108, 200, 18), Core::Strings::Get(10699));
             const SDL_Rect drop = R(at, 370, 126, 150, 20);
             Help(ui, drop, 30691);
-            static const std::vector<std::string> owners = PasteOwners();
+            static const std::vector<std::string> owners = PlayerNames(true);
             Drop(ui, drop, owners, state.paste_player, held);
         }
     }

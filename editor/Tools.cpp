@@ -5,7 +5,6 @@
 #include "core/Strings.h"
 #include "mapgen/Cliffs.h"
 #include "platform/GraphicCache.h"
-#include "mapgen/Painting.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/BuildingService.h"
 #include "sim/combat/Garrisons.h"
@@ -21,6 +20,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace Editor {
 
@@ -150,26 +150,23 @@ void IndexCliffs(State& state) {
     state.cliff_indexed = 1;
 }
 
-// The first piece of nature's list in the cell, or null.
-const std::array<int32_t, 3>* PieceIn(const State& state, int32_t cx, int32_t cy) {
-    if (!CellOnMap(state, cx, cy)) return nullptr;
+// The first piece of nature's list in the cell (id, type, frame), if any.
+std::optional<std::array<int32_t, 3>> PieceIn(const State& state, int32_t cx, int32_t cy) {
+    if (!CellOnMap(state, cx, cy)) return std::nullopt;
     if (state.cliff_indexed) {
         const auto found = state.cliff_index.find(CellKey(cx, cy));
-        return found == state.cliff_index.end() || found->second.empty() ? nullptr : &found->second.front();
+        if (found == state.cliff_index.end() || found->second.empty()) return std::nullopt;
+        return found->second.front();
     }
-    static thread_local std::array<int32_t, 3> scanned;
     for (const Scenario::Unit& u : state.file.players[0].units) {
         int64_t x = 0, y = 0;
-        if (CellOf(u, x, y) && x == cx && y == cy) {
-            scanned = {u.id, u.type, u.frame};
-            return &scanned;
-        }
+        if (CellOf(u, x, y) && x == cx && y == cy) return std::array<int32_t, 3>{u.id, u.type, u.frame};
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 int32_t CliffIn(const State& state, int32_t cx, int32_t cy) {
-    const std::array<int32_t, 3>* piece = PieceIn(state, cx, cy);
+    const std::optional<std::array<int32_t, 3>> piece = PieceIn(state, cx, cy);
     return piece ? (*piece)[0] : -1;
 }
 
@@ -182,7 +179,7 @@ Pattern PatternOf(int32_t type, int32_t frame) {
 
 // The link pattern of the cell's piece; zeros without one.
 Pattern LinksAt(const State& state, int32_t cx, int32_t cy) {
-    const std::array<int32_t, 3>* piece = PieceIn(state, cx, cy);
+    const std::optional<std::array<int32_t, 3>> piece = PieceIn(state, cx, cy);
     return piece ? PatternOf((*piece)[1], (*piece)[2]) : Pattern{};
 }
 
@@ -711,12 +708,10 @@ void Paint(State& state, int32_t x, int32_t y) {
                 if (!InFile(state, fx, fy)) continue;
                 state.file.terrain[FileIndex(state, fx, fy)] = static_cast<uint8_t>(number);
                 grid.SetTerrain(tx, ty, type);
-                Core::MapGenerator::PaintTile(grid, tx, ty, type);
-                grid.Refresh(tx, ty);
                 const auto found = trees.find(TileKey(tx, ty));
                 RegrowWith(state, tx, ty, number, found == trees.end() ? nullptr : &found->second);
             }
-        // Refresh already recomputed each painted tile's layers; the rest of the grid did not change.
+        // SetTerrain already recomputed each painted tile's layers; the rest of the grid did not change.
     } else if (tool == 2) {
         const int32_t level = std::clamp(state.elevation_choice, 0, 6);
         std::vector<uint8_t>& el = state.file.elevation;
@@ -964,8 +959,6 @@ void LayCopy(State& state, int32_t fx, int32_t fy) {
                 if (!grid.OnMap(gx, gy)) continue;
                 const Core::TerrainType type = ECS::ScenarioWorld::TerrainOf(*world->data, number);
                 grid.SetTerrain(gx, gy, type);
-                Core::MapGenerator::PaintTile(grid, gx, gy, type);
-                grid.Refresh(gx, gy);
                 grid.SetElevation(gx, gy, level);
             }
     const Fixed32 W = Fixed32::FromInt(Width(state)), H = Fixed32::FromInt(Height(state));

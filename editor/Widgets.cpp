@@ -1,6 +1,7 @@
 #include "editor/Widgets.h"
 
 #include "core/Strings.h"
+#include "platform/Clock.h"
 #include "platform/GraphicCache.h"
 #include "screens/kit/ScreenText.h"
 #include "screens/kit/Widgets.h"
@@ -46,14 +47,17 @@ Screens::DropDown OpenShape(const Ui& ui) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A typed character the limit cut short is dropped whole.
-void DropCutCharacter(std::string& text) {
-    size_t lead = text.size();
-    while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
-    if (lead == 0) return;
-    const unsigned char b = static_cast<unsigned char>(text[lead - 1]);
-    const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (text.size() - (lead - 1) < need) text.resize(lead - 1);
+// The typed text through the menus' field, which keeps whole UTF-8 characters within the limit; whether
+// any went in.
+bool TypeText(std::string& text, size_t limit, const SDL_Event& e) {
+    Screens::TextField field;
+    field.text = std::move(text);
+    field.limit = limit;
+    field.active = true;
+    const size_t before = field.text.size();
+    Screens::TypeIntoField(field, e);
+    text = std::move(field.text);
+    return text.size() != before;
 }
 
 } // namespace
@@ -191,25 +195,19 @@ bool Field(Ui& ui, const SDL_Rect& rect, std::string& text, size_t limit, bool n
     const SDL_Event& e = *ui.event;
     if (e.type == SDL_TEXTINPUT) {
         ui.click_used = true;
+        if (!numeric) return TypeText(text, limit, e);
         bool appended = false;
         for (const char* p = e.text.text; *p; ++p) {
             const char c = *p;
-            if (numeric) {
-                if (IsDigit(c)) {
-                    if (text.size() >= limit) break;
-                    text.push_back(c);
-                    appended = true;
-                } else if (c == '-' && text.empty() && limit > 0) {
-                    text.push_back(c);
-                    appended = true;
-                }
-            } else {
+            if (IsDigit(c)) {
                 if (text.size() >= limit) break;
+                text.push_back(c);
+                appended = true;
+            } else if (c == '-' && text.empty() && limit > 0) {
                 text.push_back(c);
                 appended = true;
             }
         }
-        if (!numeric && appended) DropCutCharacter(text);
         return appended;
     }
     if (e.type == SDL_KEYDOWN) {
@@ -240,7 +238,7 @@ bool TextBox(Ui& ui, const SDL_Rect& rect, std::string& text) {
         const SDL_Color ink = ThemeOf(ui).ink_text1;
         for (int32_t k = 0; first + k < count && k < visible; ++k)
             Shadowed(ui, rect.x + 6, rect.y + 3 + k * lh, lines[static_cast<size_t>(first + k)], ink);
-        if (ui.focused == &text && (SDL_GetTicks() / 500) % 2 == 0) {
+        if (ui.focused == &text && Screens::CaretShown(HAL::Clock::Ticks())) {
             const int32_t last_w = count > 0 ? Rendering::Text::Width(ui.font, lines.back()) : 0;
             const int32_t row = std::min(visible - 1, count - 1 - first);
             const int32_t y = std::max(rect.y + 3, rect.y + 3 + lh * row) + 1;
@@ -256,8 +254,7 @@ bool TextBox(Ui& ui, const SDL_Rect& rect, std::string& text) {
     const SDL_Event& e = *ui.event;
     if (e.type == SDL_TEXTINPUT) {
         ui.click_used = true;
-        for (const char* p = e.text.text; *p && text.size() < kTextBoxLimit; ++p) text.push_back(*p);
-        DropCutCharacter(text);
+        TypeText(text, kTextBoxLimit, e);
         return true;
     }
     if (e.type == SDL_KEYDOWN) {

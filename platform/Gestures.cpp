@@ -93,15 +93,19 @@ void TakePan(float& x, float& y) {
 
 bool PointerIsMouse() { return G().mouse; }
 
-void Reset() {
-    SDL_GameController* pad = G().pad;
-    G() = Gestures{};
-    G().pad = pad;
-}
-
 } // namespace Touch
 
 namespace Pad {
+
+bool Start() { return SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0; }
+
+void Stop() {
+    Gestures& g = G();
+    // Quitting the subsystem frees every pad, so the handle must not outlive it.
+    if (g.pad) SDL_GameControllerClose(g.pad);
+    g.pad = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
 
 bool Connected() { return G().pad != nullptr && SDL_GameControllerGetAttached(G().pad); }
 

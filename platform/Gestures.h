@@ -6,6 +6,7 @@
 //   Note              an event's share: finger and gesture events, mouse motion, pads added and removed
 //   TakePinch, TakePan the pending pinch (1 for none) and pan, reset as they are taken
 //   PointerIsMouse    false after a finger touched, true again after the mouse moved
+//   Pad::Start, Pad::Stop  SDL's pad subsystem for a loop that reads pads
 //   Pad::Connected, Pad::ZoomMode, Pad::Lean   the first pad, its shoulder-held zoom mode, a stick's lean
 #pragma once
 
@@ -20,12 +21,15 @@ void Note(const SDL_Event& event);
 float TakePinch(float& centre_x, float& centre_y);
 void TakePan(float& x, float& y);
 bool PointerIsMouse();
-void Reset();
 
 } // namespace Touch
 
 namespace Pad {
 
+// SDL's pad subsystem started (its pads then arrive as added events for Note); false when it cannot be,
+// and the pad code stays idle. Stop closes the open pad first, then quits what Start started.
+bool Start();
+void Stop();
 bool Connected();
 // While the left shoulder button is held the right stick zooms instead of moving.
 bool ZoomMode();

@@ -25,24 +25,6 @@ constexpr SDL_Rect kDifficultyRect{87, 487, 162, 30};
 constexpr const char* kInstalledScenarios = "../assets/original/Scenario";
 constexpr const char* kInstalledCampaigns = "../assets/original/Campaign/";
 
-// Folders compared by their canonical form, so a fallback to a folder already read adds nothing.
-std::string FolderKey(const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(folder, error);
-    return error ? folder : canonical.string();
-}
-
-std::vector<std::string> FromFolders(const std::vector<std::string>& folders, const std::vector<std::string>& ext) {
-    std::vector<std::string> files;
-    std::set<std::string> folders_seen, paths_seen;
-    for (const std::string& folder : folders) {
-        if (folder.empty() || !folders_seen.insert(FolderKey(folder)).second) continue;
-        for (std::string& path : FilesIn(folder, ext))
-            if (paths_seen.insert(path).second) files.push_back(std::move(path));
-    }
-    return files;
-}
-
 void Buttons(DropDown& difficulty, Button& play, Button& back) {
     difficulty = DifficultyList(kDifficultyRect);
     difficulty.font = 20;
@@ -91,13 +73,13 @@ Custom& TheCustom() {
 }
 
 std::vector<std::string> ScenarioFiles() {
-    return FromFolders({kInstalledScenarios, ScenariosDir(), "../original_game_1999/GOODIES"}, {".scn", ".scx"});
+    return FilesInFolders({kInstalledScenarios, ScenariosDir(), "../original_game_1999/GOODIES"}, {".scn", ".scx"});
 }
 
 std::vector<std::string> CustomCampaigns() {
     const std::string own = HAL::Platform::PrefPath("Campaign");
     std::vector<std::string> files;
-    for (std::string& path : FromFolders({kInstalledCampaigns, own.empty() ? kInstalledCampaigns : own}, {".cpn"})) {
+    for (std::string& path : FilesInFolders({kInstalledCampaigns, own.empty() ? kInstalledCampaigns : own}, {".cpn"})) {
         Scenario::Campaign campaign;
         if (!Scenario::LoadCampaignHead(path, campaign) || Scenario::CampaignNumber(campaign) != 0) continue;
         files.push_back(std::move(path));

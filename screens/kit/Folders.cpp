@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 namespace Screens {
@@ -44,6 +45,13 @@ bool CountsAsFile(const fs::directory_entry& entry, const fs::path& folder) {
     return !fs::is_symlink(own) || LinkStaysIn(entry.path(), folder);
 }
 
+// Folders compared by their canonical form, so a fallback to a folder already read adds nothing.
+std::string FolderKey(const std::string& folder) {
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(folder, error);
+    return error ? folder : canonical.string();
+}
+
 std::string FolderOr(std::string_view name, const char* fallback) {
     std::string folder = HAL::Platform::PrefPath(name);
     return folder.empty() ? std::string(fallback) : folder;
@@ -68,6 +76,17 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::vector<st
     }
     std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+std::vector<std::string> FilesInFolders(const std::vector<std::string>& folders, const std::vector<std::string>& extensions) {
+    std::vector<std::string> files;
+    std::set<std::string> folders_seen, paths_seen;
+    for (const std::string& folder : folders) {
+        if (folder.empty() || !folders_seen.insert(FolderKey(folder)).second) continue;
+        for (std::string& path : FilesIn(folder, extensions))
+            if (paths_seen.insert(path).second) files.push_back(std::move(path));
+    }
+    return files;
 }
 
 std::string ScenariosDir() { return FolderOr(HAL::Platform::kScenarioFolder, "../assets/original/Scenario/"); }

@@ -1,4 +1,4 @@
-// Screens::FilesIn, ScenariosDir, SavedGamesDir — the folder routines every file list of the menus, the
+// Screens::FilesIn, FilesInFolders, ScenariosDir, SavedGamesDir — the folder routines every file list of the menus, the
 // dialogs and the editor shares, and ShownName, the form of a file name that is safe to draw.
 #pragma once
 
@@ -13,6 +13,10 @@ namespace Screens {
 // file inside the same folder; FIFOs, devices and sub-folders never count. A missing or unreadable
 // folder gives an empty list.
 std::vector<std::string> FilesIn(const std::string& folder, const std::vector<std::string>& extensions);
+
+// FilesIn of each folder in turn, skipping empty names and folders that resolve to one already read (a
+// user folder fallen back to an installed one), and any path listed before.
+std::vector<std::string> FilesInFolders(const std::vector<std::string>& folders, const std::vector<std::string>& extensions);
 
 // The preference folder "Scenario", or "../assets/original/Scenario/" when it cannot be made.
 std::string ScenariosDir();

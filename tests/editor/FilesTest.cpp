@@ -219,6 +219,37 @@ TEST_F(EditorTest, TheOpenListWithoutFoldersIsEmptyAndItsButtonOff) {
     std::filesystem::current_path(was);
 }
 
+// Without a preference folder the user's scenario folder is the installed one, which the list also
+// reads: its files must still show once each.
+TEST_F(EditorTest, TheOpenListNamesEachFileOnceWhenTheUserFolderIsTheInstalledOne) {
+    struct Restore {
+        std::filesystem::path dir = std::filesystem::current_path();
+        std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+        const char* xdg_set = std::getenv("XDG_DATA_HOME");
+        std::string xdg = xdg_set ? xdg_set : "";
+        ~Restore() {
+            std::filesystem::current_path(dir);
+            setenv("HOME", home.c_str(), 1);
+            if (xdg_set) setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+            else unsetenv("XDG_DATA_HOME");
+        }
+    } restore;
+    const std::string blocked = fm_test::TestFile("file-not-folder");
+    std::ofstream(blocked) << "x";
+    setenv("XDG_DATA_HOME", blocked.c_str(), 1);
+    setenv("HOME", blocked.c_str(), 1);
+    std::filesystem::create_directories(fm_test::TestFile("game/run"));
+    std::filesystem::current_path(fm_test::TestFile("game/run"));
+    ASSERT_EQ(Screens::ScenariosDir(), "../assets/original/Scenario/");
+    std::filesystem::create_directories(Screens::ScenariosDir());
+    ASSERT_TRUE(Scenario::Save(Screens::ScenariosDir() + "river.scn", Blank(40, 40)));
+    ASSERT_TRUE(Scenario::Save(Screens::ScenariosDir() + "woods.scx", Blank(40, 40)));
+    editor_test::Open(state, Blank(40, 40));
+    EXPECT_FALSE(Editor::ShowOpenList(state));
+    EXPECT_EQ(state.open_names, (std::vector<std::string>{"river", "woods"}));
+    EXPECT_EQ(state.open_paths.size(), state.open_names.size());
+}
+
 TEST_F(EditorTest, OpeningReadsTheChosenFileAndRefusesHostileOnes) {
     editor_test::PrefHome home;
     editor_test::Open(state, Blank(40, 40));

@@ -91,6 +91,20 @@ TEST_F(WidgetsTest, BackspaceTakesAWholeCharacter) {
     EXPECT_EQ(text, "abc");
 }
 
+TEST_F(WidgetsTest, TypedBytesThatAreNoCharacterAreDropped) {
+    std::string text;
+    ui.focused = &text;
+    const SDL_Rect rect{0, 0, 300, 100};
+    // A stray continuation byte, a lone lead byte and an overlong form around whole characters.
+    EXPECT_TRUE(Pass(ui, Typed("a\x80" "b\xC3\xC0\xAF" "c\xC3\xA9"),
+                     [&](Editor::Ui& u) { return Editor::Field(u, rect, text, 64, false); }));
+    EXPECT_EQ(text, "abc\xC3\xA9");
+    EXPECT_FALSE(Pass(ui, Typed("\xFF"), [&](Editor::Ui& u) { return Editor::Field(u, rect, text, 64, false); }));
+    text.clear();
+    EXPECT_TRUE(Pass(ui, Typed("x\xFE\xE2\x82y"), [&](Editor::Ui& u) { return Editor::TextBox(u, rect, text); }));
+    EXPECT_EQ(text, "xy");
+}
+
 TEST_F(WidgetsTest, ATextBoxIsFullAt4095Bytes) {
     std::string text(4094, 'x');
     ui.focused = &text;
