@@ -9,6 +9,16 @@
 #include <malloc.h>
 #endif
 
+// Under a sanitizer the allocator is the sanitizer's own: it keeps freed memory in its quarantine and
+// poisons every byte touched, so a reserve costs seconds of start-up and keeps nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define FM_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define FM_SANITIZER_HEAP 1
+#endif
+#endif
+
 namespace Core::Memory {
 
 namespace {
@@ -27,6 +37,9 @@ std::atomic<size_t> perThreadBytes{0};
 
 void Touch(size_t bytes) {
     // Nothing asked: a helper starting allocates nothing.
+#if defined(FM_SANITIZER_HEAP)
+    bytes = 0;
+#endif
     if (bytes == 0) return;
     std::vector<void*> pieces;
     pieces.reserve(bytes / kPiece + 1);
