@@ -110,7 +110,11 @@ std::string FileOf(std::string_view word, const char* extension) {
     return has ? name : name + std::string(ext);
 }
 
-bool Skip(Sl::State& state) {
+// A missing file is a show not shipped and passes silently; a file that is there but unusable is a fault
+// someone has to find, so it is named with the reason.
+bool Skip(Sl::State& state, const Sl::Show& show = {}, const std::string& path = {}, const char* why = nullptr) {
+    if (!path.empty() && why)
+        std::fprintf(stderr, "[App] Slides %s skipped: %s %s\n", show.name.c_str(), path.c_str(), why);
     Sl::Reset(state);
     state.active = false;
     state.finished = true;
@@ -233,10 +237,13 @@ bool Prepare(const Sl::Show& show, Sl::State& state) {
     const std::string own = show.number != 0 ? "" : show.name;
     const std::string number = std::to_string(show.number);
 
+    constexpr const char* kUnreadable = "cannot be read";
     std::string text;
-    if (!ReadText(Sl::Media(own.empty() ? "backgrd" + number + ".sin" : own + ".sin"), text)) return Skip(state);
+    const std::string sin = Sl::Media(own.empty() ? "backgrd" + number + ".sin" : own + ".sin");
+    if (sin.empty()) return Skip(state);
+    if (!ReadText(sin, text)) return Skip(state, show, sin, kUnreadable);
     const Description d = ReadDescription(text);
-    if (d.background.empty()) return Skip(state);
+    if (d.background.empty()) return Skip(state, show, sin, "names no background");
 
     if (d.palette_number >= 1) state.palette = HAL::GraphicCache::Get().InterfacePalette(uint32_t(d.palette_number));
     else if (!ReadPalette(d.palette, state.palette)) return Skip(state);
@@ -245,23 +252,30 @@ bool Prepare(const Sl::Show& show, Sl::State& state) {
 
     HAL::DrsArchive background;
     state.background.assign(Sl::kPlane, 0);
-    if (!Sl::LoadSlp(Sl::Media(d.background), background) || !Sl::Stamp(background, 0, 0, 0, state.background))
-        return Skip(state);
+    const std::string back = Sl::Media(d.background);
+    if (back.empty()) return Skip(state);
+    if (!Sl::LoadSlp(back, background)) return Skip(state, show, back, kUnreadable);
+    if (!Sl::Stamp(background, 0, 0, 0, state.background)) return Skip(state, show, back, "holds no picture");
 
     std::vector<uint8_t> stream;
     const std::string blend = Sl::Media(own.empty() ? "cam" + number + ".bln" : own + ".bln");
-    if (blend.empty() || !Save::ReadBytes(blend, stream, Sl::kMostFileBytes) || !InflateBlend(stream, state.blend))
-        return Skip(state);
+    if (blend.empty()) return Skip(state);
+    if (!Save::ReadBytes(blend, stream, Sl::kMostFileBytes)) return Skip(state, show, blend, kUnreadable);
+    if (!InflateBlend(stream, state.blend)) return Skip(state, show, blend, "holds no whole blend tables");
 
-    if (!Sl::LoadSlp(Sl::Media(show.name + ".slp"), state.pictures)) return Skip(state);
+    const std::string pictures = Sl::Media(show.name + ".slp");
+    if (pictures.empty()) return Skip(state);
+    if (!Sl::LoadSlp(pictures, state.pictures)) return Skip(state, show, pictures, kUnreadable);
 
     state.fade = show.number != 0 ? 400 : 500;
     state.mode = show.number != 0 ? 1 : 2;
 
+    const std::string script = Sl::Media(show.name + ".mm");
+    if (script.empty()) return Skip(state);
     text.clear();
-    ReadText(Sl::Media(show.name + ".mm"), text);
+    if (!ReadText(script, text)) return Skip(state, show, script, kUnreadable);
     state.items = ReadScript(text, state.fade, d.text);
-    if (state.items.empty()) return Skip(state);
+    if (state.items.empty()) return Skip(state, show, script, "holds no line to play");
     state.end = -1;
     for (const Sl::Item& it : state.items)
         if (it.kind == Sl::kWindow) state.end = it.duration;

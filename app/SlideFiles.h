@@ -6,7 +6,7 @@
 //   InflateBlend                   the blend tables (.bln): a raw deflate stream, inflated to a bound
 //   Utf8From1252, Tokens, ReadScript   the script (.mm)
 //   Prepare                        every file of a show into the state, in order; a show missing or
-//                                  breaking a required file is skipped
+//                                  breaking a required file is skipped, a broken one named on one line
 //   SlideClock, g_slide_clock      what RunSlides measures and advances by
 //
 // Every file is hostile input: whole-file reads are bounded (Screens::Slides::kMostFileBytes), the
@@ -59,7 +59,9 @@ std::vector<std::string> Tokens(std::string_view line);
 std::vector<Screens::Slides::Item> ReadScript(std::string_view text, int32_t fade, SDL_Color colour);
 
 // The show's files into state (reset first, texture kept, narration switch kept); true when the state is
-// active and ready to play, false (state inactive, finished) when the show is skipped.
+// active and ready to play, false (state inactive, finished) when the show is skipped: silently for a
+// missing file, with one "[App] " line naming a file that is there but cannot be used (the palette reader
+// speaks for the palette).
 bool Prepare(const Screens::Slides::Show& show, Screens::Slides::State& state);
 
 // The slide loop's clock and its step of the player; a test puts its own to see the steps.

@@ -39,8 +39,7 @@ bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Lau
     Sl::Stop();
     Sl::g_renderer = window.renderer;
     Sl::State& state = Sl::S();
-    Sl::Reset(state);
-    state.narration = narration;
+    state.narration = narration;  // Prepare resets the rest and keeps this
     if (!SlideFiles::Prepare(show, state)) return true;
     std::cout << "[App] Slides " << show.name << std::endl;
     HAL::Audio::StopChannel(HAL::Audio::g_device.music);

@@ -66,7 +66,7 @@ def player_objects(ground, extra_gold=True):
     return out
 
 
-def nature_objects(ground, relics=5, trees="OAKTREE", wolves=True):
+def nature_objects(ground, relics=5, trees="OAKTREE", wolves=True, tree_groups=12):
     on = ["terrain_to_place_on " + ground] if ground else []
     out = [
         block("create_object RELIC", ["number_of_objects %d" % relics, "min_distance_to_players 20",
@@ -77,8 +77,9 @@ def nature_objects(ground, relics=5, trees="OAKTREE", wolves=True):
         block("create_object STONE", ["number_of_objects 4", "number_of_groups 1", "set_tight_grouping",
                                       "set_scaling_to_map_size", "min_distance_to_players 28",
                                       "min_distance_group_placement 8"] + on),
-        block("create_object " + trees, ["number_of_objects 3", "number_of_groups 12", "set_loose_grouping",
-                                         "set_scaling_to_map_size", "min_distance_to_players 12"] + on),
+        block("create_object " + trees, ["number_of_objects 3", "number_of_groups %d" % tree_groups,
+                                         "set_loose_grouping", "set_scaling_to_map_size",
+                                         "min_distance_to_players 12"] + on),
     ]
     if wolves:
         out.append(block("create_object WOLF", ["number_of_objects 2", "set_scaling_to_player_number",
@@ -153,7 +154,8 @@ def maps():
         [forest_clumps(), patches("DIRT"), patches("GRASS3", 6, 500),
          block("create_terrain DESERT", ["base_terrain DIRT", "number_of_clumps 4", "number_of_tiles 200",
                                          "set_scale_by_size"])],
-        land_map_objects, elevation=HILLS, cliffs=CLIFFS)
+        # Half the oak groups of the other land maps: the games played on Arabia are set on this layout.
+        player_objects("GRASS") + nature_objects("GRASS", tree_groups=6), elevation=HILLS, cliffs=CLIFFS)
     m[54002] = script(
         "Archipelago",
         ["base_terrain WATER",

@@ -115,8 +115,6 @@ TEST(MenusLoop, TheSetupScreenStartsTheGameItShows) {
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (1024x768)")) << r.out;
 }
 
-// Host and guest meet on loopback before any window; the suite that follows is a stub, so only the
-// lines count.
 // A saved game chosen from the saved-game list reaches the game's loader: one saved by this test on its own
 // load of the tables is refused as a save of other tables, in one "[App] " line, and the menus open again.
 TEST(MenusLoop, ASavedGameChosenFromTheListGoesToTheLoader) {
@@ -136,17 +134,14 @@ TEST(MenusLoop, ASavedGameChosenFromTheListGoesToTheLoader) {
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
 }
 
-// One run of the program in its own folder, ended after 60 s whatever it waits for; its standard output.
+// One run of the program in its own folder, ended after 60 s whatever it waits for; what it wrote.
 std::string RunFor60(const std::string& name, const std::string& args) {
-    const fs::path folder = fm_test::TestFolder() / name;
-    fs::create_directories(folder);
-    const std::string command = "cd '" + kRun.string() + "' && env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk XDG_DATA_HOME='" +
-                                (folder / "xdg").string() + "' HOME='" + folder.string() + "' timeout 60 '" FM_FIELDMARCH "' " +
-                                args + " >'" + (folder / "out").string() + "' 2>'" + (folder / "err").string() + "'";
-    [[maybe_unused]] const int status = std::system(command.c_str());
-    return app_test::Slurp(folder / "out") + app_test::Slurp(folder / "err");
+    const Ran r = app_test::Run(kRun, args, {}, {}, 60, fm_test::TestFolder() / name);
+    return r.out + r.err;
 }
 
+// Host and guest meet on loopback before any window; the suite that follows is a stub, so only the
+// lines count.
 TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
     fm_test::TestFolder();  // made here, before the host's thread asks for it
     std::string host;

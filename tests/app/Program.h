@@ -37,9 +37,14 @@ inline bool Has(const std::string& text, const std::string& part) { return text.
 // close_after: when not empty, the program is sent SIGTERM (which SDL turns into a window close) once its
 // standard output holds that text, as a player closing the window would; a program that never writes it
 // is ended after two minutes.
+// seconds: when above 0, the program is ended after that long whatever it waits for.
+// home: the folder of the profile and of what the program writes (the test's own folder when empty), so
+// that two programs running at once keep apart.
 inline Ran Run(const std::filesystem::path& folder, const std::string& args,
-               std::map<std::string, std::string> env = {}, const std::string& close_after = {}) {
-    const std::filesystem::path temp = fm_test::TestFolder();
+               std::map<std::string, std::string> env = {}, const std::string& close_after = {}, int seconds = 0,
+               const std::filesystem::path& home = {}) {
+    const std::filesystem::path temp = home.empty() ? fm_test::TestFolder() : home;
+    if (!home.empty()) std::filesystem::create_directories(home);
     env.emplace("SDL_VIDEODRIVER", "offscreen");
     env.emplace("SDL_AUDIODRIVER", "disk");
     env.emplace("SDL_DISKAUDIOFILE", (temp / "disk.raw").string());
@@ -48,6 +53,7 @@ inline Ran Run(const std::filesystem::path& folder, const std::string& args,
     std::string command = "cd '" + folder.string() + "' && env";
     for (const auto& [name, value] : env) command += value.empty() ? " -u " + name : " " + name + "='" + value + "'";
     const std::string out = "'" + (temp / "out").string() + "'";
+    if (seconds > 0) command += " timeout " + std::to_string(seconds);
     command += " '" FM_FIELDMARCH "' " + args + " >" + out + " 2>'" + (temp / "err").string() + "'";
     if (!close_after.empty()) {
         // exec: the signal goes to the program itself, not to a shell around it.

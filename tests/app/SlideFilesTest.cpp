@@ -211,16 +211,12 @@ TEST_F(SlideShowFiles, AMissingOrBrokenRequiredFileSkipsTheShow) {
     };
     const std::vector<Case> cases = {
         {"no description", "tale.sin", ""},
-        {"no background named", "tale.sin", "palette_file grey\n"},
         {"no palette", "grey.pal", ""},
         {"a palette of no colours", "grey.pal", "JASC-PAL\n0100\n0\n"},
         {"no background", "back.slp", ""},
-        {"a background that is no sprite", "back.slp", "not a sprite at all, but long enough to be read"},
         {"no blend tables", "tale.bln", ""},
-        {"blend tables cut short", "tale.bln", "\x01\x02\x03"},
         {"no pictures", "tale.slp", ""},
         {"no script", "tale.mm", ""},
-        {"a script of no valid line", "tale.mm", "x TEXT 1 2 3 4 5 6 7 8\n1 TEXT 1 2\n"},
     };
     for (const Case& c : cases) {
         Show("tale", 0, kScript);
@@ -240,6 +236,47 @@ TEST_F(SlideShowFiles, AMissingOrBrokenRequiredFileSkipsTheShow) {
     // A show name that is no plain file name is never looked up.
     Show("tale", 0, kScript);
     EXPECT_FALSE(Sf::Prepare({"../media/tale", 0}, Sl::S()));
+}
+
+// The broken cases used to be silent like the missing ones, leaving nothing to tell which file was at fault.
+TEST_F(SlideShowFiles, ABrokenRequiredFileIsNamedOnOneLine) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string bytes;  // empty: a folder in the file's place, there but unreadable
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {"an unreadable description", "tale.sin", "", "cannot be read"},
+        {"no background named", "tale.sin", "palette_file grey\n", "names no background"},
+        {"an unreadable background", "back.slp", "", "cannot be read"},
+        {"a background that is no sprite", "back.slp", "not a sprite at all, but long enough to be read",
+         "holds no picture"},
+        {"unreadable blend tables", "tale.bln", "", "cannot be read"},
+        {"blend tables cut short", "tale.bln", "\x01\x02\x03", "holds no whole blend tables"},
+        {"unreadable pictures", "tale.slp", "", "cannot be read"},
+        {"an unreadable script", "tale.mm", "", "cannot be read"},
+        {"a script of no valid line", "tale.mm", "x TEXT 1 2 3 4 5 6 7 8\n1 TEXT 1 2\n", "holds no line to play"},
+    };
+    for (const Case& c : cases) {
+        Show("tale", 0, kScript);
+        if (c.bytes.empty()) {
+            fs::remove(media / c.file);
+            fs::create_directory(media / c.file);
+        } else {
+            Put(c.file, c.bytes);
+        }
+        Sl::State& s = Sl::S();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Sf::Prepare({"tale", 0}, s)) << c.what;
+        const std::string err = testing::internal::GetCapturedStderr();
+        fs::remove_all(media / c.file);
+        EXPECT_FALSE(s.active) << c.what;
+        EXPECT_TRUE(s.finished) << c.what;
+        EXPECT_TRUE(s.items.empty()) << c.what;
+        const std::string path = (fs::path("../assets/original/Campaign/media") / c.file).string();
+        EXPECT_EQ(err, "[App] Slides tale skipped: " + path + " " + c.why + "\n") << c.what;
+    }
 }
 
 } // namespace

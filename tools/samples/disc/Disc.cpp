@@ -3,10 +3,10 @@
 #include "scenario/campaign/Campaign.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
+#include "tools/samples/Bytes.h"
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 namespace SampleDisc {
@@ -27,21 +27,6 @@ std::string Bytes(const std::string& name, const Scenario::File& file, std::vect
     return {};
 }
 
-std::string Put(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    if (error) return "cannot make " + path.parent_path().string() + ": " + error.message();
-    const std::filesystem::path part = path.string() + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) return "cannot write " + part.string();
-    }
-    std::filesystem::rename(part, path, error);
-    if (error) return "cannot write " + path.string() + ": " + error.message();
-    return {};
-}
-
 } // namespace
 
 std::string Write(const std::string& samples) {
@@ -54,7 +39,7 @@ std::string Write(const std::string& samples) {
     } catch (const std::exception& e) {
         return e.what();
     }
-    if (std::string why = Put(root / kDemoPath, bytes); !why.empty()) return why;
+    if (std::string why = Samples::WriteFileReplacing((root / kDemoPath).string(), bytes); !why.empty()) return why;
     for (const Campaign& c : campaigns) {
         std::vector<Scenario::CampaignScenario> members;
         for (const Member& m : c.members) {
@@ -70,7 +55,8 @@ std::string Write(const std::string& samples) {
             static const char kLeftover[] = "aign one, the long road (draft)";
             std::memcpy(file.data() + 4 + c.name.size() + 1, kLeftover, sizeof kLeftover - 1);
         }
-        if (std::string why = Put(root / kCampaignFolder / (c.name + ".cpn"), file); !why.empty()) return why;
+        const std::string path = (root / kCampaignFolder / (c.name + ".cpn")).string();
+        if (std::string why = Samples::WriteFileReplacing(path, file); !why.empty()) return why;
     }
     return {};
 }
