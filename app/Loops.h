@@ -7,8 +7,6 @@
 //   RunScreen  one front-end screen shown until it is left
 //   RunLobby   a network game connected before any window
 //   RunSlides  one slide show
-//
-// Not built yet: RunSlides says so in one line and answers its leave case.
 #pragma once
 
 #include "app/Launch.h"

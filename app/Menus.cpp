@@ -5,6 +5,7 @@
 #include "app/Loops.h"
 #include "core/LocalPlayer.h"
 #include "core/Strings.h"
+#include "net/Session.h"
 #include "platform/Audio.h"
 #include "platform/Music.h"
 #include "platform/Window.h"
@@ -22,8 +23,6 @@
 namespace App {
 
 namespace {
-
-constexpr int32_t kDefaultPort = 27015;
 
 void Sleep20() {
     timespec want{0, 20 * 1000 * 1000};
@@ -64,9 +63,8 @@ void WaitForJoin() {
         return;
     }
     const uint32_t waited = Net::NowMs() - menu.join_started;
-    if (waited > Screens::Multiplayer::kJoinWaitMs || !session.error.empty())
-        failure = session.ejected && session.eject_reason ? int32_t(session.eject_reason) : 9617;
-    else if (session.ejected) failure = session.eject_reason ? int32_t(session.eject_reason) : 9617;
+    if (waited > Screens::Multiplayer::kJoinWaitMs || !session.error.empty() || session.ejected)
+        failure = session.ejected ? RefusalMessage(session.eject_reason, 9617) : 9617;
     else if (session.lobby_closed) failure = 9617;
     if (!failure) return;
     Net::Leave(session);
@@ -91,7 +89,7 @@ void PumpLobby() {
     if (setup.notice.open && setup.leave_after_notice) return;
     int32_t message = 0;
     if (session.lobby_closed) message = 9674;
-    else if (session.ejected) message = session.eject_reason ? int32_t(session.eject_reason) : 9673;
+    else if (session.ejected) message = RefusalMessage(session.eject_reason, 9673);
     else if (!session.error.empty()) message = 9673;
     if (!message) return;
     Screens::OpenNotice(setup.notice, setup.notice_theme, Core::Strings::Get(message), Core::Strings::Get(4001));
@@ -138,11 +136,18 @@ bool Events(HAL::Window& window) {
 
 } // namespace
 
+int32_t RefusalMessage(uint32_t reason, int32_t otherwise) {
+    switch (reason) {
+    case Net::kNoPlace: case Net::kOtherVersion: case Net::kNotReady: case Net::kTooFewPlayers: return int32_t(reason);
+    default: return otherwise;
+    }
+}
+
 bool SplitJoinAddress(const std::string& address, std::string& host, int32_t& port, std::string& why) {
     const size_t colon = address.rfind(':');
     if (colon == std::string::npos) {
         host = address;
-        port = kDefaultPort;
+        port = Net::kGamePort;
         return true;
     }
     host = address.substr(0, colon);
@@ -250,7 +255,7 @@ bool RunLobby(Net::Session& session, Core::GameSetup& setup, int32_t port, int32
             Sleep20();
         }
         if (session.ejected && session.error.empty()) {
-            std::cerr << "[Net] " << Core::Strings::Get(session.eject_reason ? int32_t(session.eject_reason) : 9699) << "\n";
+            std::cerr << "[Net] " << Core::Strings::Get(RefusalMessage(session.eject_reason, 9699)) << "\n";
             return false;
         }
         if (session.error.empty()) {

@@ -1,5 +1,6 @@
-// The menu loop's parts that are tested on their own: the "--join" address read into host and port, and
-// the music that follows the screen (the credits' own track while they show).
+// The menu loop's parts that are tested on their own: the "--join" address read into host and port, the
+// host's reason for a refusal as a message, and the music that follows the screen (the credits' own track
+// while they show).
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,11 @@
 
 namespace App {
 
-// Splits a join address at its last colon: the host before it, the port after it (27015 without a
+// The string id a host's refusal or ejection shows: the reason when it is one a host sends (net/Session.h),
+// else otherwise; a host may send any number.
+int32_t RefusalMessage(uint32_t reason, int32_t otherwise);
+
+// Splits a join address at its last colon: the host before it, the port after it (Net::kGamePort without a
 // colon; a trailing colon gives port 0, which then fails to connect). False, with why, when the port is
 // not a plain decimal number up to 65535.
 bool SplitJoinAddress(const std::string& address, std::string& host, int32_t& port, std::string& why);

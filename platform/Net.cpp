@@ -279,6 +279,15 @@ int64_t OpenDatagram(uint16_t port, std::string_view local) {
     return fd;
 }
 
+std::string DottedAddress(std::string_view host) {
+    sockaddr_in address{};
+    char text[INET_ADDRSTRLEN] = {};
+    if (host.empty() || !Resolve(host, 0, SOCK_DGRAM, address) ||
+        !inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        return {};
+    return text;
+}
+
 void SendDatagram(int64_t socket, std::string_view host, uint16_t port, std::span<const uint8_t> payload) {
     if (socket < 0) return;
     sockaddr_in address{};

@@ -5,7 +5,7 @@
 //   1. Connection     one TCP peer: socket, send queue, receive buffer, failed flag
 //   2. Frame          u32 payload length, little-endian, then the payload; at most kMaxMessage bytes
 //   3. TCP            Listen, BoundPort, Accept, Connect, Send, Pump, Receive
-//   4. UDP            OpenDatagram, SendDatagram
+//   4. UDP            OpenDatagram, SendDatagram, DottedAddress
 //
 // Sockets are i64 handles, -1 meaning none. Nothing here logs or throws: failures are -1, false, or for an
 // established connection socket -1 with failed set. Everything but Connect returns at once; Connect waits
@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -109,5 +110,9 @@ int64_t OpenDatagram(uint16_t port, std::string_view address = {});
 // 255.255.255.255. Nothing is sent for socket -1 or a name that does not resolve; the result of the send
 // is not looked at.
 void SendDatagram(int64_t socket, std::string_view host, uint16_t port, std::span<const uint8_t> payload);
+
+// The first IPv4 address of host as dotted numbers, or empty when it does not resolve. A name may block
+// on the system's look-up: callers resolve once per typed name, not per datagram.
+std::string DottedAddress(std::string_view host);
 
 } // namespace HAL::Net

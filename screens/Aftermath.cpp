@@ -62,9 +62,10 @@ void DrawAftermath(SDL_Renderer* renderer, const Pointer& pointer) {
     DrawPanelText(renderer, 1, {3, 12, 794, 40}, Core::Strings::Get(50001), 1, 1, false, kBlackInk, 0, 0);
     DrawShaded(renderer, a.theme, kPanel);
     DrawSunken2(renderer, a.theme, kPanel);
-    DrawPanelText(renderer, 6, {87, 87, 606, 426}, a.text, 0, 0, true, Ink{2, a.theme.ink_text1, a.theme.ink_text2},
-                  a.scroll, 2);
-    if (int32_t(PanelLines(6, a.text, 590, true).size()) > PageLines()) {
+    // The panel wraps at 590 pixels, the width AftermathMaxScroll measures.
+    const int32_t lines = DrawPanelText(renderer, 6, {87, 87, 606, 426}, a.text, 0, 0, true,
+                                        Ink{2, a.theme.ink_text1, a.theme.ink_text2}, a.scroll, 2);
+    if (lines > PageLines()) {
         DrawButtonArt(renderer, a.theme, kArtUp, kUp.x, kUp.y);
         DrawButtonArt(renderer, a.theme, kArtDown, kDown.x, kDown.y);
     }

@@ -1,5 +1,6 @@
 #include "screens/Campaigns.h"
 
+#include "core/Numbers.h"
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "platform/Audio.h"
@@ -28,20 +29,6 @@ constexpr SDL_Rect kDifficultyRect{607, 444, 130, 24};
 constexpr SDL_Rect kDescription{34, 354, 452, 190};
 // Slot labels: a 16-point face, so that a campaign's title fits beside its picture on one page.
 constexpr int32_t kLabelFont = 3;
-
-// A decimal integer at the front of token: leading blanks skipped, an optional sign, then digits; the
-// digits read stop at the first other character. False when no digit follows.
-bool LeadingInt(std::string_view token, int64_t& out) {
-    size_t i = 0;
-    bool negative = false;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
-    if (i >= token.size() || !std::isdigit(static_cast<unsigned char>(token[i]))) return false;
-    int64_t v = 0;
-    for (; i < token.size() && std::isdigit(static_cast<unsigned char>(token[i])); ++i)
-        v = std::min<int64_t>(v * 10 + (token[i] - '0'), int64_t{1} << 40);
-    out = negative ? -v : v;
-    return true;
-}
 
 Ink TextInk(const Theme& theme) { return Ink{2, theme.ink_text1, theme.ink_text2}; }
 
@@ -77,12 +64,12 @@ std::vector<LayoutEntry> ParseLayout(std::string_view text) {
             if (i > from) tokens.push_back(line.substr(from, i - from));
         }
         int64_t idx = 0;
-        if (tokens.empty() || !LeadingInt(tokens[0], idx) || idx <= 0 || idx > kMostSlots) continue;
+        if (tokens.empty() || !Core::LeadingInteger(tokens[0], idx) || idx <= 0 || idx > kMostSlots) continue;
         int32_t values[8] = {-1, -1, 100, 100, 0, 0, 50, 50};
         for (size_t t = 1; t < tokens.size() && t <= 8; ++t) {
             int64_t v = 0;
-            if (!LeadingInt(tokens[t], v)) break;
-            values[t - 1] = int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+            if (!Core::LeadingInteger(tokens[t], v)) break;
+            values[t - 1] = Core::ClampToInt32(v);
             // "7x" reads 7 and ends the line there.
             if (!std::isdigit(static_cast<unsigned char>(tokens[t].back()))) break;
         }
@@ -321,9 +308,7 @@ void DrawMap(SDL_Renderer* renderer, const Pointer& pointer) {
                                                              : std::string();
         DrawPanelText(renderer, kLabelFont, Label(e), label, 1, 0, true, label_ink, 0, 0);
     }
-    Button back = map.back;
-    State state = StateOf(back, pointer.x, pointer.y, pointer.held);
-    DrawButton(renderer, theme, back, state == kNormal ? kHovered : state);
+    DrawFocused(renderer, theme, map.back, pointer);
     DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));
     if (map.number != 8) {
         DrawPanelText(renderer, 0, {602, 420, 190, 20}, Core::Strings::Get(11215), 0, 0, false, TextInk(theme), 0, 0);

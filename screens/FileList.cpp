@@ -11,7 +11,6 @@
 #include "screens/kit/ScreenText.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace Screens {
 
@@ -19,15 +18,6 @@ namespace {
 
 constexpr int32_t kClickSound = 50301;
 enum Pressed : int32_t { kOk = 0, kCancel = 1, kClose = 2 };
-
-std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    std::string e = path.substr(dot);
-    for (char& c : e) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return e;
-}
 
 int32_t PressedAt(const FileList& f, int32_t x, int32_t y) {
     if (Hit(f.ok.rect, x, y)) return kOk;
@@ -70,7 +60,6 @@ int32_t KindOfFile(const std::string& path) {
 void OpenFileList(bool multiplayer) {
     FileList& f = Files();
     f.multiplayer = multiplayer;
-    f.screen = kFilesScreen;
     f.files = FilesIn(SavedGamesDir(), {".gam", ".mgl"});
     f.list = ListBox{};
     f.list.rect = SDL_Rect{150, 100, 500, 400};

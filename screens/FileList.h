@@ -16,7 +16,6 @@ struct Request;
 
 struct FileList {
     Theme theme;                      // 50051
-    int32_t screen = 16;
     ListBox list;                     // the file names, made safe to draw
     std::vector<std::string> files;   // full paths in list order
     Button ok, cancel;

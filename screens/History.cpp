@@ -1,6 +1,7 @@
 #include "screens/History.h"
 
 #include "core/Files.h"
+#include "core/Numbers.h"
 #include "core/Strings.h"
 #include "platform/Audio.h"
 #include "screens/Screens.h"
@@ -36,11 +37,12 @@ struct Layout {
     std::vector<HistoryLine> lines{HistoryLine{}};
     int32_t x = 0;
     int32_t space = 0;
-    HistoryLine word;
-    int32_t word_width = 0;
+    HistoryLine word;  // measured once, when placed
 
     void Place() {
         if (word.empty()) return;
+        int32_t word_width = 0;
+        for (const HistoryRun& run : word) word_width += Rendering::Text::Width(run.font, run.text);
         if (x > 0) {
             x += space;
             if (x + word_width > kHistoryWidth) lines.emplace_back(), x = 0;
@@ -51,7 +53,6 @@ struct Layout {
             lines.back().push_back(std::move(run));
         }
         word.clear();
-        word_width = 0;
     }
 };
 
@@ -97,35 +98,37 @@ std::string FileInAnyCase(const std::string& folder, const std::string& name) {
 void ParseHistoryIndex(std::string_view text, std::vector<std::string>& titles, std::vector<std::string>& files) {
     titles.clear();
     files.clear();
-    struct Entry { int32_t k; std::string text; };
-    std::vector<Entry> title_lines, file_lines;
+    // One title and one file per number, the first of each: an index that repeats a number must not
+    // multiply its entries.
+    constexpr size_t kNumbers = 89;
+    std::vector<std::string> title_of(kNumbers), file_of(kNumbers);
+    std::vector<bool> has_title(kNumbers), has_file(kNumbers);
+    std::vector<size_t> order;
     while (!text.empty()) {
         const size_t feed = text.find('\n');
         const std::string_view line = text.substr(0, feed);
         text = feed == std::string_view::npos ? std::string_view{} : text.substr(feed + 1);
-        size_t at = 0;
-        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) ++at;
-        bool negative = false;
-        if (at < line.size() && (line[at] == '-' || line[at] == '+')) negative = line[at++] == '-';
-        const size_t digits = at;
         int64_t n = 0;
-        while (at < line.size() && line[at] >= '0' && line[at] <= '9' && n < 1000000) n = n * 10 + (line[at++] - '0');
-        if (at == digits) continue;
-        if (negative) n = -n;
+        if (!Core::LeadingInteger(line, n)) continue;
         const size_t open = line.find('"');
         if (open == std::string_view::npos) continue;
         const size_t close = line.find('"', open + 1);
         if (close == std::string_view::npos) continue;
-        std::string quoted(line.substr(open + 1, close - open - 1));
-        if (n >= 20311 && n <= 20399) title_lines.push_back({int32_t(n - 20311), std::move(quoted)});
-        else if (n >= 20411 && n <= 20499) file_lines.push_back({int32_t(n - 20411), std::move(quoted)});
-    }
-    for (const Entry& t : title_lines)
-        for (const Entry& f : file_lines) {
-            if (f.k != t.k) continue;
-            titles.push_back(t.text);
-            files.push_back(f.text.find('.') == std::string::npos ? f.text + ".txt" : f.text);
+        const std::string_view quoted = line.substr(open + 1, close - open - 1);
+        if (n >= 20311 && n <= 20399 && !has_title[size_t(n - 20311)]) {
+            has_title[size_t(n - 20311)] = true;
+            title_of[size_t(n - 20311)] = quoted;
+            order.push_back(size_t(n - 20311));
+        } else if (n >= 20411 && n <= 20499 && !has_file[size_t(n - 20411)]) {
+            has_file[size_t(n - 20411)] = true;
+            file_of[size_t(n - 20411)] = quoted;
         }
+    }
+    for (const size_t k : order) {
+        if (!has_file[k]) continue;
+        titles.push_back(title_of[k]);
+        files.push_back(file_of[k].find('.') == std::string::npos ? file_of[k] + ".txt" : file_of[k]);
+    }
 }
 
 std::vector<HistoryLine> LayOutHistory(std::string_view text) {
@@ -149,8 +152,6 @@ std::vector<HistoryLine> LayOutHistory(std::string_view text) {
         const int32_t font = FontOf(bold, italic);
         if (l.word.empty() || l.word.back().font != font) l.word.push_back(HistoryRun{0, font, {}});
         l.word.back().text += c;
-        l.word_width = 0;
-        for (const HistoryRun& run : l.word) l.word_width += Rendering::Text::Width(run.font, run.text);
     }
     l.Place();
     return std::move(l.lines);

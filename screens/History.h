@@ -50,7 +50,8 @@ struct HistoryScreen {
 };
 HistoryScreen& HistoryState();
 
-// The index's text into titles and files (both emptied first), in the order of the title lines.
+// The index's text into titles and files (both emptied first), in the order of the title lines; a number
+// given twice keeps its first title and its first file.
 void ParseHistoryIndex(std::string_view text, std::vector<std::string>& titles, std::vector<std::string>& files);
 // A topic's text laid out into lines of at most kHistoryWidth pixels (a longer word alone on its line).
 std::vector<HistoryLine> LayOutHistory(std::string_view text);

@@ -15,6 +15,7 @@
 #include "screens/kit/Folders.h"
 #include "screens/kit/ScreenText.h"
 #include "screens/techtree/TechTree.h"
+#include "ui/Format.h"
 #include "ui/TextRenderer.h"
 
 #include <arpa/inet.h>
@@ -53,25 +54,9 @@ void Label(SDL_Renderer* r, int32_t font, int32_t x, int32_t y, int32_t id, Alig
     DrawText(r, font, x, y, Core::Strings::Get(id), kBlack, kBlack, align, false);
 }
 
-// The string with its %s and %d filled in order by the texts, cut to 255 bytes on a character boundary.
-std::string Filled(int32_t id, std::initializer_list<std::string> args) {
-    const std::string format = Core::Strings::Get(id);
-    std::string out;
-    auto next = args.begin();
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
-            if (next != args.end()) out += *next++;
-            ++i;
-        } else {
-            out += format[i];
-        }
-    }
-    if (out.size() > 255) {
-        size_t end = 255;
-        while (end > 0 && (uint8_t(out[end]) & 0xC0) == 0x80) --end;
-        out.resize(end);
-    }
-    return out;
+// The string with its %s and %d filled in order, cut to 255 bytes on a character boundary.
+std::string Filled(int32_t id, std::initializer_list<Rendering::FormatArg> args) {
+    return Rendering::Format(Core::Strings::Get(id), args, 255);
 }
 std::string Text(int32_t id) { return Core::Strings::Get(id); }
 
@@ -116,7 +101,10 @@ void CopySession(Setup& s) {
     }
     if (session.own_row >= 0 && session.own_row < Net::kRows) s.ready.checked = session.rows[size_t(session.own_row)].ready;
     s.chat.items.clear();
-    for (const Net::ChatLine& line : session.chat) s.chat.items.push_back(line.name + ": " + line.text);
+    // Names and texts come from other machines: drawn only in a safe form, no longer than one can type.
+    for (const Net::ChatLine& line : session.chat)
+        s.chat.items.push_back(Rendering::Format("%s", {ShownName(line.name)}, kSayBytes) + ": " +
+                               Rendering::Format("%s", {ShownName(line.text)}, kSayBytes));
     s.chat.top = std::max(0, int32_t(s.chat.items.size()) - ListBoxRows(s.chat));
     if (!host) s.mode = ModeOf(session.setup);
 }

@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "platform/Audio.h"
 #include "platform/GraphicCache.h"
+#include "screens/CampaignLists.h"
 #include "screens/FileList.h"
 #include "screens/Screens.h"
 #include "screens/Setup.h"
@@ -30,6 +31,7 @@ void SignAction(int32_t sign, Request& request) {
     switch (sign) {
     case 0:
         m.single_open = !m.single_open;
+        if (m.single_open) FindSingleRows();
         m.editor_open = false;
         Multiplayer::CloseMenu();
         break;
@@ -122,6 +124,13 @@ int32_t SubAt(int32_t x, int32_t y) {
     if (m.single_open) return row_of(kSingleItems.data(), kSingleItems.size());
     if (m.editor_open) return row_of(kEditorItems.data(), kEditorItems.size());
     return -1;
+}
+
+void FindSingleRows() {
+    MainMenu& m = Menu();
+    m.have_custom = !Campaigns::CustomCampaigns().empty();
+    m.have_scenarios = !Campaigns::ScenarioFiles().empty();
+    m.have_saves = !FilesIn(SavedGamesDir(), {".gam", ".mgl"}).empty();
 }
 
 bool SubEnabled(int32_t row) {

@@ -70,6 +70,9 @@ MainMenu& Menu();
 int32_t SignAt(int32_t x, int32_t y);
 int32_t SubAt(int32_t x, int32_t y);
 bool SubEnabled(int32_t row);
+// Looks again for the custom campaigns, scenarios and saved games the single-player rows need; each time
+// that sub-menu opens, so a game saved since shows.
+void FindSingleRows();
 // The help string for the pointer at (x, y): a sub-menu row's, else the overlay's control, else the
 // sign's; 0 for none.
 int32_t HelpAt(int32_t x, int32_t y);

@@ -3,11 +3,13 @@
 #include "core/Profile.h"
 #include "core/Strings.h"
 #include "platform/Audio.h"
+#include "platform/Net.h"
 #include "platform/Window.h"
 #include "screens/Screens.h"
 #include "screens/Setup.h"
 #include "screens/kit/Folders.h"
 #include "screens/kit/ScreenText.h"
+#include "ui/Format.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
@@ -34,14 +36,6 @@ Button MakeButton(SDL_Rect rect, int32_t label) {
     return b;
 }
 
-// A string with its one "%s" filled in.
-std::string Filled(int32_t id, const std::string& text) {
-    std::string format = Core::Strings::Get(id);
-    const size_t at = format.find("%s");
-    if (at == std::string::npos) return format;
-    return format.replace(at, 2, text);
-}
-
 SDL_Rect Offset(int32_t dx, int32_t dy, int32_t w, int32_t h) {
     const Menu& m = M();
     return SDL_Rect{m.dialog_origin_x + dx, m.dialog_origin_y + dy, w, h};
@@ -60,16 +54,20 @@ void Remember(const Net::Found& game) {
     SaveProfile();
 }
 
-// One host with an optional ":port" of 1..65535; blanks are not part of a host.
-bool TypedHost(const std::string& typed, std::string& host) {
+// One host with an optional ":port" of 1..65535 (else the discovery port); blanks are not part of a host.
+bool TypedHost(const std::string& typed, std::string& host, uint16_t& port) {
     const size_t colon = typed.rfind(':');
     host = typed.substr(0, colon);
+    port = Net::kDiscoveryPort;
     if (host.find_first_of(" \t") != std::string::npos) return false;
     if (colon == std::string::npos) return true;
-    const std::string port = typed.substr(colon + 1);
+    const std::string digits = typed.substr(colon + 1);
     uint32_t value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    return !host.empty() && error == std::errc() && end == port.data() + port.size() && value >= 1 && value <= 65535;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (host.empty() || error != std::errc() || end != digits.data() + digits.size() || value < 1 || value > 65535)
+        return false;
+    port = uint16_t(value);
+    return true;
 }
 
 void Refresh(Menu& menu) {
@@ -87,11 +85,16 @@ void CloseDialog(Menu& menu) {
 void Accept(Menu& menu) {
     HAL::Audio::Play(kClickSound);
     std::string host;
-    if (!TypedHost(menu.address_field.text, host)) {
+    uint16_t port = Net::kDiscoveryPort;
+    if (!TypedHost(menu.address_field.text, host, port)) {
         std::cerr << "[Net] not a host and port: " << ShownName(menu.address_field.text) << std::endl;
         return;  // the dialog stays open on what was typed
     }
     menu.address = host;
+    menu.address_port = port;
+    // A name lookup may block: once here, not at every look.
+    menu.address_dotted = HAL::Net::DottedAddress(host);
+    if (menu.address_dotted.empty()) std::cerr << "[Net] no address for " << ShownName(host) << std::endl;
     CloseDialog(menu);
     Refresh(menu);
 }
@@ -196,9 +199,11 @@ int32_t Chosen() {
 void Look(Menu& menu) {
     menu.looked_at = SDL_GetTicks();
     if (Chosen() != 1) {
-        if (!menu.address.empty()) Net::Look(menu.finder, menu.address);
+        menu.finder.discovery_port = menu.address_port;
+        if (!menu.address_dotted.empty()) Net::Look(menu.finder, menu.address_dotted);
         return;
     }
+    menu.finder.discovery_port = Net::kDiscoveryPort;
     Net::Look(menu.finder, std::string());
 }
 
@@ -215,7 +220,7 @@ void ListGames(Menu& menu) {
     menu.games.selected = -1;
     for (size_t i = 0; i < menu.found.size(); ++i) {
         const Net::Found& game = menu.found[i];
-        std::string line = Filled(9237, ShownName(game.name));
+        std::string line = Rendering::Format(Core::Strings::Get(9237), {ShownName(game.name)});
         if (game.restored) line = Core::Strings::Get(9218) + " " + line;
         menu.games.items.push_back(std::move(line));
         if (remembered && game.address == address && game.port == port) menu.games.selected = int32_t(i);

@@ -46,7 +46,9 @@ struct Menu {
     Button find, join, create, saved;
     bool saves_exist = false;
     Net::Finder finder;
-    std::string address;
+    std::string address;                // the typed host
+    std::string address_dotted;         // its address, looked up once when typed; empty: none found
+    uint16_t address_port = Net::kDiscoveryPort;  // where the typed host is asked
     uint32_t looked_at = 0;             // ms of the last look
     std::vector<Net::Found> found;      // the games shown
     bool dialog_open = false;
@@ -66,7 +68,7 @@ Net::Session& Session();
 
 void OpenMenu();
 void CloseMenu();
-// Asks for games now (broadcast, or the typed address) and notes the time.
+// Asks for games now (broadcast at the discovery port, or the typed address at its port) and notes the time.
 void Look(Menu& menu);
 // Rebuilds the shown games from the finder's answers, the selection kept on the same address and port.
 void ListGames(Menu& menu);

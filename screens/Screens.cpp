@@ -36,15 +36,6 @@ Themes& T() {
     return themes;
 }
 
-bool Built(int32_t screen) {
-    switch (screen) {
-    case kMainScreen: case kSetupScreen: case kJoinScreen: case kLobbyScreen: case kCreditsScreen:
-    case kLoadingScreen: case kFilesScreen: case kBookScreen: case kMapScreen: case kScenarioScreen:
-    case kCustomScreen: case kAftermathScreen: case kOptionsScreen: case kHistoryScreen: return true;
-    default: return false;
-    }
-}
-
 const Theme& UnbuiltTheme(int32_t screen) {
     Themes& t = T();
     const size_t i = size_t(std::clamp(screen, 0, 16));
@@ -53,10 +44,6 @@ const Theme& UnbuiltTheme(int32_t screen) {
         t.unbuilt_made[i] = true;
     }
     return t.unbuilt[i];
-}
-
-bool HaveFiles(const std::string& folder, const std::vector<std::string>& extensions) {
-    return !FilesIn(folder, extensions).empty();
 }
 
 void ReadConnectionName() {
@@ -125,12 +112,7 @@ void Init() {
     Campaigns::InitBook();
     Campaigns::InitLists();
     Campaigns::InitAftermath();
-    MainMenu& menu = Menu();
-    menu.have_custom = !Campaigns::CustomCampaigns().empty();
-    const std::vector<std::string> scenarios = {".scn", ".scx"};
-    menu.have_scenarios = HaveFiles("../assets/original/Scenario", scenarios) || HaveFiles(ScenariosDir(), scenarios) ||
-                          HaveFiles("../original_game_1999/GOODIES", scenarios);
-    menu.have_saves = HaveFiles(SavedGamesDir(), {".gam", ".mgl"});
+    FindSingleRows();
 }
 
 void Open(int32_t screen) {
@@ -220,7 +202,7 @@ void Draw(SDL_Renderer* renderer) {
     case kOptionsScreen: DrawOptions(renderer, pointer); break;
     case kHistoryScreen: DrawHistory(renderer, pointer); break;
     default:
-        if (screen >= 1 && screen <= 16 && !Built(screen)) DrawBackground(renderer, UnbuiltTheme(screen));
+        if (screen >= 1 && screen <= 16) DrawBackground(renderer, UnbuiltTheme(screen));
         break;
     }
 }

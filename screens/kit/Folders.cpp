@@ -11,16 +11,18 @@ namespace Screens {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string LowerExtension(const std::string& name) {
+std::string LowerExtension(std::string_view path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
     const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
-    std::string extension = name.substr(dot);
+    if (dot == std::string_view::npos || dot == 0) return {};
+    std::string extension(name.substr(dot));
     for (char& c : extension)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return extension;
 }
+
+namespace {
 
 // A link is followed only when its target stays in the folder: a list of one folder must not reach
 // files elsewhere through a name planted in it.

@@ -26,6 +26,10 @@ std::string SavedGamesDir();
 // A file name as a list shows it: control characters and bytes that are not valid UTF-8 become U+FFFD.
 std::string ShownName(std::string_view name);
 
+// The last extension of path's file name, with its dot, lower-cased; empty when the name has none or
+// only begins with its dot.
+std::string LowerExtension(std::string_view path);
+
 // The file name of path without its folder and its last extension.
 std::string StemOf(std::string_view path);
 

@@ -48,6 +48,14 @@ TEST(MenusLoop, AJoinAddressGivesHostAndPortOrIsRefused) {
     }
 }
 
+TEST(MenusLoop, OnlyAKnownRefusalIsShownAsTheHostsReason) {
+    for (const uint32_t known : {9673u, 9699u, 9665u, 9670u}) EXPECT_EQ(App::RefusalMessage(known, 9617), int32_t(known));
+    // Any other number a host sends would name an unrelated string.
+    for (const uint32_t other : {0u, 1u, 9617u, 9674u, 50001u, 65535u, 0xFFFFFFFFu})
+        EXPECT_EQ(App::RefusalMessage(other, 9617), 9617) << other;
+    EXPECT_EQ(App::RefusalMessage(0, 9673), 9673);
+}
+
 TEST(MenusLoop, TheCreditsPlayTheirTrackOnceAndTheMenusComeBack) {
     Audio::Music::S().mode = Audio::Music::kMenus;
     EXPECT_EQ(App::MusicForScreen(Screens::kMainScreen, Screens::kMainScreen), Screens::kMainScreen);

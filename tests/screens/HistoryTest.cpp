@@ -67,7 +67,9 @@ TEST_F(History, TheIndexGivesTopicsInTitleOrder) {
         {"20311 Rise\n20411 \"rise\"\n", {}, {}},                       // an unquoted title
         {"  +20312 \"B\"\r\n20311 \"A\"\n20411 \"a.doc\"\n20412 \"b\"\nx 20313 \"C\"\n20500 \"d\"\n",
          {"B", "A"}, {"b.txt", "a.doc"}},
-        {"20311 \"T\"\n20411 \"one\"\n20411 \"two\"\n", {"T", "T"}, {"one.txt", "two.txt"}},
+        // A number given twice keeps its first title and its first file.
+        {"20311 \"T\"\n20411 \"one\"\n20411 \"two\"\n", {"T"}, {"one.txt"}},
+        {"20312 \"A\"\n20312 \"B\"\n20412 \"a\"\n20311 \"C\"\n20411 \"c\"\n", {"A", "C"}, {"a.txt", "c.txt"}},
         {"20311 \"\"\n20411 \"empty\n", {}, {}},                        // the file line's quote never closes
     };
     for (const Case& c : cases) {
@@ -76,6 +78,23 @@ TEST_F(History, TheIndexGivesTopicsInTitleOrder) {
         EXPECT_EQ(titles, c.titles) << c.index;
         EXPECT_EQ(files, c.files) << c.index;
     }
+}
+
+TEST_F(History, AHostileIndexOrTextStaysBounded) {
+    // An index of the largest size that repeats one title and one file: one topic, not every pairing.
+    std::string index;
+    while (index.size() < kHistoryLimit) index += "20311 \"t\"\n20411 \"f\"\n";
+    std::vector<std::string> titles, files;
+    ParseHistoryIndex(index, titles, files);
+    EXPECT_EQ(titles, std::vector<std::string>{"t"});
+    EXPECT_EQ(files, std::vector<std::string>{"f.txt"});
+    // A text of one word as long as a file may be: laid out whole on one line.
+    const std::string word(size_t(kHistoryLimit), 'm');
+    const std::vector<HistoryLine> lines = LayOutHistory("<b>a<b>" + word);
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines[0].size(), 2u);
+    EXPECT_EQ(lines[0][1].text.size(), word.size());
+    EXPECT_EQ(lines[0][1].x, W(3, "a"));
 }
 
 TEST_F(History, TheLayoutFollowsTheMarks) {

@@ -194,6 +194,16 @@ TEST_F(MenusTest, InitFindsTheTcpNameAndTheSavedGames) {
     std::filesystem::current_path(run);
 }
 
+TEST_F(MenusTest, AGameSavedAfterInitIsOfferedWhenTheSubMenuOpens) {
+    ASSERT_FALSE(Menu().have_saves);
+    std::ofstream(SavedGamesDir() + "later.gam") << "x";
+    Click(370, 100);
+    ASSERT_TRUE(Menu().single_open);
+    EXPECT_TRUE(SubEnabled(6)) << "the saved games found as the sub-menu opened";
+    Click(600, 440);
+    EXPECT_EQ(S().screen, kFilesScreen);
+}
+
 TEST_F(MenusTest, OnlyTheLocalRowsNewCivilisationPlaysItsTheme) {
     Setup::OpenSingle(0);
     Setup::Setup& s = Setup::State();

@@ -112,21 +112,27 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
     EXPECT_FALSE(m.dialog_open);
     EXPECT_EQ(m.address, "");
     // A typed address is one host and an optional port within 1..65535; anything else keeps the dialog.
-    const struct { const char* typed; bool taken; const char* host; } typed[] = {
-        {"127.0.0.1", true, "127.0.0.1"},     {"host.example:27015", true, "host.example"},
-        {"10.0.0.1:65535", true, "10.0.0.1"}, {"10.0.0.1:65536", false, ""},
-        {"10.0.0.1:0", false, ""},            {"10.0.0.1:-1", false, ""},
-        {"10.0.0.1:12x", false, ""},          {"10.0.0.1:99999999999999999999", false, ""},
-        {":27015", false, ""},                {"two hosts", false, ""},
+    // The port is kept: the looks ask the host there.
+    const struct { const char* typed; bool taken; const char* host; uint16_t port; } typed[] = {
+        {"127.0.0.1", true, "127.0.0.1", 27015},     {"host.example:27016", true, "host.example", 27016},
+        {"10.0.0.1:65535", true, "10.0.0.1", 65535}, {"10.0.0.1:65536", false, "", 0},
+        {"10.0.0.1:0", false, "", 0},                {"10.0.0.1:-1", false, "", 0},
+        {"10.0.0.1:12x", false, "", 0},              {"10.0.0.1:99999999999999999999", false, "", 0},
+        {":27015", false, "", 0},                    {"two hosts", false, "", 0},
     };
     for (const auto& t : typed) {
         SCOPED_TRACE(t.typed);
         m.address = "before";
+        m.address_port = 7;
         Multiplayer::OpenDialog(m);
         m.address_field.text = t.typed;
         HandleEvent(Key(SDLK_RETURN));
         EXPECT_EQ(m.dialog_open, !t.taken);
         EXPECT_EQ(m.address, t.taken ? t.host : "before");
+        EXPECT_EQ(m.address_port, t.taken ? t.port : 7);
+        if (t.taken) EXPECT_EQ(m.finder.discovery_port, t.port) << "the look after OK";
+        // Dotted numbers are their own address, found once as OK is pressed.
+        if (t.taken && t.host[0] == '1') EXPECT_EQ(m.address_dotted, t.host);
     }
 }
 
@@ -350,6 +356,20 @@ TEST_F(LobbyTest, ChatTakesAtMost247BytesAndAnEmptyLineSendsNothing) {
     EXPECT_EQ(host.chat[0].text.size(), 247u);
     ASSERT_EQ(s.chat.items.size(), 1u);
     EXPECT_EQ(s.chat.items[0].rfind("Ann: abcdefghij", 0), 0u);
+}
+
+TEST_F(LobbyTest, APeersChatIsShownSafeAndCut) {
+    Setup::OpenLobby(guest);
+    Setup::Setup& s = Setup::State();
+    // What another machine sent: a control character in the name, a byte that is not UTF-8 and more
+    // than one may type in the text.
+    Net::Detail::Heard(guest, "Bo\x01" "b", "\xff" + std::string(400, 'x'));
+    Setup::DrawLobby(win.renderer, Pointer{0, 0, false});
+    ASSERT_EQ(s.chat.items.size(), 1u);
+    const std::string& line = s.chat.items[0];
+    EXPECT_EQ(line.rfind("Bo\xEF\xBF\xBD" "b: \xEF\xBF\xBD" "xxx", 0), 0u) << line;
+    EXPECT_EQ(line.size(), std::string("Bo\xEF\xBF\xBD" "b: ").size() + Setup::kSayBytes);
+    EXPECT_EQ(line.find('\x01'), std::string::npos);
 }
 
 TEST_F(LobbyTest, StartIsRefusedUntilReadyAndChoosesAnEmptyMapFromTheSeed) {
