@@ -148,14 +148,19 @@ void CloseAll(Session& s) {
     s.discovery = -1;
 }
 
-// The session reset, keeping only the saved game.
-void ResetKeepingSavedGame(Session& s) {
+// Every socket closed and the session reset; its binding outlives every reset.
+void Reset(Session& s) {
     CloseAll(s);
-    std::vector<uint8_t> saved = std::move(s.saved_game);
     Binding binding = std::move(s.binding);
     s = Session{};
-    s.saved_game = std::move(saved);
     s.binding = std::move(binding);
+}
+
+// The session reset, keeping the saved game too.
+void ResetKeepingSavedGame(Session& s) {
+    std::vector<uint8_t> saved = std::move(s.saved_game);
+    Reset(s);
+    s.saved_game = std::move(saved);
 }
 
 Row FreshRow(int index) {
@@ -271,10 +276,7 @@ bool OpenLobby(Session& s, uint16_t port, const Core::GameSetup& setup, const st
 }
 
 bool JoinLobby(Session& s, const std::string& host, uint16_t port, const std::string& name) {
-    CloseAll(s);
-    Binding binding = std::move(s.binding);
-    s = Session{};
-    s.binding = std::move(binding);
+    Reset(s);
     s.role = Role::Client;
     s.own_name = name;
     const int64_t fd = StartConnect(host, port);
@@ -309,10 +311,7 @@ bool Host(Session& s, uint16_t port, const Core::GameSetup& setup, int players) 
 }
 
 bool Join(Session& s, const std::string& host, uint16_t port) {
-    CloseAll(s);
-    Binding binding = std::move(s.binding);
-    s = Session{};
-    s.binding = std::move(binding);
+    Reset(s);
     s.role = Role::Client;
     HAL::Net::Connection connection;
     if (!HAL::Net::Connect(host, port, connection)) {
@@ -324,10 +323,7 @@ bool Join(Session& s, const std::string& host, uint16_t port) {
 }
 
 void Leave(Session& s) {
-    CloseAll(s);
-    Binding binding = std::move(s.binding);
-    s = Session{};
-    s.binding = std::move(binding);
+    Reset(s);
 }
 
 // --- The lobby -----------------------------------------------------------------------------------------

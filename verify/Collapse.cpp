@@ -154,12 +154,7 @@ Ground TownCenterGround(ECS::Simulation& world) {
         out.message = "a house can be placed on a Town Center";
         return out;
     }
-    ECS::Entity v = ECS::kNull;
-    for (ECS::Entity e : r.View<Worker, Owner>())
-        if (r.Get<Owner>(e).player == 1) {
-            v = e;
-            break;
-        }
+    const ECS::Entity v = FirstVillager(r, 1);
     if (v == ECS::kNull) {
         out.message = "no villager";
         return out;

@@ -110,10 +110,6 @@ Entity SpawnAt(ECS::Simulation& world, Entity building, int32_t unit) {
     return world.registry.Valid(e) ? e : ECS::kNull;
 }
 
-void Step(ECS::Simulation& world, int ticks) {
-    for (int i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
-}
-
 // Steps up to limit ticks until the trader's loaded flag is `loaded`; false when it lost its Trader or
 // the limit passed.
 bool StepUntilLoaded(ECS::Simulation& world, Entity trader, bool loaded, int limit) {

@@ -23,12 +23,6 @@ namespace {
 
 using namespace ECS::Components;
 
-ECS::Entity FirstVillager(const ECS::Registry& r) {
-    for (ECS::Entity e : r.View<Worker, Owner>())
-        if (r.Get<Owner>(e).player == 1) return e;
-    return ECS::kNull;
-}
-
 Core::Fixed32 ResourceOf(const ECS::Registry& r, int slot) {
     const ECS::Players::Player* p = ECS::Players::Find(r, 1);
     return p ? ECS::Players::Resource(*p, slot) : Core::Fixed32{};
@@ -69,7 +63,7 @@ std::string Dropoff(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     const int32_t tcUnit = UnitId(world, "RTWC"), millUnit = UnitId(world, "MILL"), towerUnit = UnitId(world, "WCTW");
     const ECS::Entity home = Find(r, 1, tcUnit);
-    const ECS::Entity v = FirstVillager(r);
+    const ECS::Entity v = FirstVillager(r, 1);
     ECS::Entity foreign = ECS::kNull;
     for (uint8_t p = 2; p <= 8; ++p)
         if (ECS::Players::Find(r, p)) {
@@ -246,7 +240,7 @@ bool CheckDropoffBeyond() {
     const Physics::Grid& g = world.grid;
     if (!message) {
         world.Update(ECS::kStepMs);
-        const ECS::Entity v = FirstVillager(r);
+        const ECS::Entity v = FirstVillager(r, 1);
         const auto [sx, sy] = StartOf(world);
         const int dirX = sx < g.width / 2 ? 1 : -1, dirY = sy < g.height / 2 ? 1 : -1;
         bool found = false;

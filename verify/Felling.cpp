@@ -41,12 +41,7 @@ int StumpsAt(const ECS::Registry& r, Vector2D at, int32_t graphic) {
 
 const char* Felling(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
-    ECS::Entity v = ECS::kNull;
-    for (ECS::Entity e : r.View<Worker, Transform, Owner>())
-        if (r.Get<Owner>(e).player == 1) {
-            v = e;
-            break;
-        }
+    const ECS::Entity v = FirstVillager(r, 1);
     ECS::Entity tree = ECS::kNull;
     int64_t best = 0;
     if (v != ECS::kNull) {

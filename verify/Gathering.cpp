@@ -9,6 +9,7 @@
 #include "sim/BuildingComponents.h"
 #include "sim/BuildingService.h"
 #include "sim/Data.h"
+#include "sim/EntityFacts.h"
 #include "sim/Footprints.h"
 #include "sim/Players.h"
 #include "sim/Trees.h"
@@ -36,17 +37,6 @@ namespace Anim = ECS::Systems::AnimationSystem;
 int64_t StockOf(const ECS::Registry& r, uint8_t player, Core::ResourceType kind) {
     const ECS::Players::Player* p = ECS::Players::Find(r, player);
     return p ? ECS::Players::Stock(*p, kind) : 0;
-}
-
-bool Walking(const ECS::Registry& r, ECS::Entity e) {
-    const Path* path = r.TryGet<Path>(e);
-    return path && path->next < path->waypoints.size();
-}
-
-ECS::Entity FirstVillager(const ECS::Registry& r, ECS::Entity other = ECS::kNull) {
-    for (ECS::Entity e : r.View<Worker, Transform, Owner>())
-        if (r.Get<Owner>(e).player == 1 && e != other) return e;
-    return ECS::kNull;
 }
 
 void Gather(ECS::Simulation& world, ECS::Entity worker, ECS::Entity target) {
@@ -78,7 +68,7 @@ const char* Carrying(const ECS::Simulation& world, ECS::Entity v, Core::Resource
     const Worker& w = r.Get<Worker>(v);
     if (w.carried[static_cast<size_t>(kind)] <= 0) return message;
     carried = true;
-    if (message || w.working || !Walking(r, v)) return message;
+    if (message || w.working || !ECS::Walking(r, v)) return message;
     const Animation* a = r.TryGet<Animation>(v);
     if (!a || a->graphics[Anim::kCarry] < 0 || a->frames[Anim::kCarry] < 1) return "job set has no carrying graphic";
     if (a->requested != Anim::kCarry) return "walking home loaded without the carrying graphic";
@@ -87,7 +77,7 @@ const char* Carrying(const ECS::Simulation& world, ECS::Entity v, Core::Resource
 
 const char* StageOne(ECS::Simulation& world, ECS::Entity& villager) {
     ECS::Registry& r = world.registry;
-    villager = FirstVillager(r);
+    villager = FirstVillager(r, 1);
     if (villager == ECS::kNull) return "no villager";
     const Vector2D vp = r.Get<Transform>(villager).position;
     ECS::Entity resource = ECS::kNull;
@@ -269,7 +259,7 @@ const char* StageSix(ECS::Simulation& world) {
 const char* StageSeven(ECS::Simulation& world, ECS::Entity first) {
     ECS::Registry& r = world.registry;
     const int32_t farmUnit = UnitId(world, "FARM");
-    const ECS::Entity farmer = FirstVillager(r, first);
+    const ECS::Entity farmer = FirstVillager(r, 1, first);
     int vx = 0, vy = 0;
     if (farmer != ECS::kNull) {
         vx = TileOf(r.Get<Transform>(farmer).position.x);

@@ -9,7 +9,6 @@
 #include "net/Session.h"
 #include "net/Wire.h"
 #include "platform/Net.h"
-#include "sim/match/Execute.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +20,6 @@
 namespace Verify {
 
 namespace {
-
 
 // A session that binds the loopback address alone; left on every way out.
 struct Seat {
@@ -37,18 +35,6 @@ bool Seated(const Net::Session& s, int row) { return s.lobby && !s.connecting &&
 bool HasLine(const std::vector<Net::ChatLine>& chat, const char* name, const char* text) {
     return std::any_of(chat.begin(), chat.end(),
                        [&](const Net::ChatLine& l) { return l.name == name && l.text == text; });
-}
-
-// Runs the lock-step ticks a session lets run on its world; the number run.
-int Play(Net::Session& s, ECS::Simulation& world, std::vector<Core::Command>& orders) {
-    int ran = 0;
-    while (Net::NextTick(s, orders)) {
-        for (const Core::Command& order : orders) ECS::Orders::Execute(world.registry, world.grid, order);
-        world.Update(ECS::kStepMs);
-        if (++s.tick_in_turn > 7) Net::TickDone(s, world.registry);
-        ++ran;
-    }
-    return ran;
 }
 
 } // namespace
@@ -194,8 +180,8 @@ bool CheckLobby() {
             for (int i = 0; i < 4000 && !done; ++i) {
                 Net::Pump(H);
                 Net::Pump(G);
-                ran += Play(H, wh, orders);
-                Play(G, wg, orders);
+                ran += PlayTicks(H, wh, orders);
+                PlayTicks(G, wg, orders);
                 if (ran >= 200) {
                     if (H.desync || G.desync) verdict = "the game started from the lobby went out of step";
                     done = true;

@@ -12,7 +12,6 @@
 #include "platform/Net.h"
 #include "save/Save.h"
 #include "sim/UnitComponents.h"
-#include "sim/match/Execute.h"
 #include "sim/world/Digest.h"
 
 #include <chrono>
@@ -44,16 +43,7 @@ struct Machine {
     Machine& operator=(const Machine&) = delete;
 
     // Up to `limit` ticks as the lock-step lets them run; the number run.
-    int Advance(int limit) {
-        int ran = 0;
-        while (ran < limit && Net::NextTick(session, orders)) {
-            for (const Core::Command& order : orders) ECS::Orders::Execute(world.registry, world.grid, order);
-            world.Update(ECS::kStepMs);
-            if (++session.tick_in_turn > 7) Net::TickDone(session, world.registry);
-            ++ran;
-        }
-        return ran;
-    }
+    int Advance(int limit) { return PlayTicks(session, world, orders, limit); }
 };
 
 // The wall-clock cap on the whole check, so that a hung peer fails it instead of hanging the run.
@@ -61,12 +51,6 @@ struct Deadline {
     std::chrono::steady_clock::time_point end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     bool Passed() const { return std::chrono::steady_clock::now() > end; }
 };
-
-ECS::Entity VillagerOf(ECS::Registry& registry, uint8_t player) {
-    for (ECS::Entity e : registry.View<C::Worker, C::Owner>())
-        if (registry.Get<C::Owner>(e).player == player) return e;
-    return ECS::kNull;
-}
 
 bool Moved(const ECS::Registry& registry, ECS::Entity e, Vector2D from) {
     if (!registry.Valid(e) || !registry.Has<C::Transform>(e)) return false;
@@ -204,8 +188,8 @@ bool CheckNet() {
     ECS::Entity vA = ECS::kNull, vB = ECS::kNull;
     Vector2D startA{}, startB{};
     if (verdict == "ok") {
-        vA = VillagerOf(a.world.registry, 1);
-        vB = VillagerOf(b.world.registry, 2);
+        vA = FirstVillager(a.world.registry, 1);
+        vB = FirstVillager(b.world.registry, 2);
         if (vA == ECS::kNull || vB == ECS::kNull) {
             verdict = "a seat had no villager";
         } else {

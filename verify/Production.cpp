@@ -33,14 +33,6 @@ namespace C = ECS::Components;
 
 Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
 
-// Player 1's villagers, outside or inside a building, in the view's order.
-std::vector<Entity> VillagersOf(const ECS::Registry& registry) {
-    std::vector<Entity> out;
-    for (Entity e : registry.View<C::Worker, C::Owner>())
-        if (registry.Get<C::Owner>(e).player == 1) out.push_back(e);
-    return out;
-}
-
 std::vector<Entity> Arrived(const std::vector<Entity>& before, const std::vector<Entity>& after) {
     std::vector<Entity> out;
     for (Entity e : after)
@@ -65,7 +57,7 @@ struct Watch {
     void Step(int n) {
         for (int i = 0; i < n; ++i) {
             world.Update(ECS::kStepMs);
-            std::vector<Entity> now = VillagersOf(world.registry);
+            std::vector<Entity> now = VillagersOf(world.registry, 1);
             for (Entity e : now) {
                 if (std::find(seen.begin(), seen.end(), e) != seen.end()) continue;
                 const C::Transform* t = world.registry.TryGet<C::Transform>(e);
@@ -115,7 +107,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     int price = 0;
     for (int i = 0; i < std::min(rules->cost_count, Core::Rules::kMaxCosts); ++i)
         if (rules->costs[i].paid && rules->costs[i].resource == 0) price += rules->costs[i].amount;
-    Watch watch{world, VillagersOf(r), {}, 0};
+    Watch watch{world, VillagersOf(r, 1), {}, 0};
 
     int c = 0;
     for (Entity e : r.View<C::Identity, C::Owner>())
@@ -133,13 +125,13 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     if (poor != 7) return "a villager was queued with no food to pay for it";
     if (Food(world) != F) return "a refused order still charged the player";
 
-    const std::vector<Entity> L0 = VillagersOf(r);
+    const std::vector<Entity> L0 = VillagersOf(r, 1);
     const int64_t F0 = Food(world);
     if (ECS::Production::Enqueue(r, T, villager, 1) != 0) return "a town centre refused a villager it can afford";
     if (F0 - Food(world) != price) return "queuing a villager did not charge its dat price";
 
     watch.Step(b);
-    const std::vector<Entity> L5 = VillagersOf(r);
+    const std::vector<Entity> L5 = VillagersOf(r, 1);
     if (L5.size() != L0.size() + 1) return "no villager came out of the town centre";
     if (CountOf(r, T) != 0) return "the trained villager stayed in the queue";
     if (ECS::Population::Used(r, 1) != c + 1) return "the trained villager is not counted in the population";
@@ -163,7 +155,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     if (ECS::Population::Used(r, 1) != 5) return "production did not fill the population to its limit";
     const C::ProductionQueue* q = QueueOf(r, T);
     if (!q || q->count != 1 || !q->waiting) return "production went past the population limit";
-    if (VillagersOf(r).size() != L5.size() + static_cast<size_t>(4 - c)) return "more villagers exist than there is room for";
+    if (VillagersOf(r, 1).size() != L5.size() + static_cast<size_t>(4 - c)) return "more villagers exist than there is room for";
 
     const int tx = static_cast<int>(tt->position.x.raw >> 32), ty = static_cast<int>(tt->position.y.raw >> 32);
     const Entity H = ECS::Buildings::Place(r, world.grid, house, 1, tx + 8, ty - 8, false);
@@ -207,10 +199,10 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     if (!r.Valid(H2) || U == ECS::kNull) return "no house or resource for the rally check";
     const Vector2D up = r.Get<C::Transform>(U).position;
     world.inbox.PushCommand(Core::RallyCommand{IdOf(T), up.x, up.y, IdOf(U), 1});
-    const std::vector<Entity> L1 = VillagersOf(r);
+    const std::vector<Entity> L1 = VillagersOf(r, 1);
     ECS::Production::Enqueue(r, T, villager, 1);
     watch.Step(b);
-    const std::vector<Entity> rallied = Arrived(L1, VillagersOf(r));
+    const std::vector<Entity> rallied = Arrived(L1, VillagersOf(r, 1));
     if (rallied.size() != 1) return "the rallied villager never came out";
     const C::Worker* w = r.TryGet<C::Worker>(rallied.front());
     if (!w || w->target != U) return "a villager rallied onto a resource did not go to work on it";

@@ -33,23 +33,18 @@ bool PlayBack(const Save::Recording& recording, bool blind, uint64_t& end, const
         failed = "the recording's game could not be started";
         return false;
     }
-    uint64_t cursor = 0;
-    size_t j = 0;
-    bool matched = true;
+    Save::Playback playback;
     for (int i = 0; i < kSteps; ++i) {
         if (blind)
             Drain();
         else
-            Save::Replay(recording, cursor, world.tick + 1);
+            Save::Replay(recording, playback.position, world.tick + 1);
         world.Update(ECS::kStepMs);
-        if (!matched) continue;
-        while (j < recording.witnesses.size() && recording.witnesses[j].tick < world.tick) ++j;
-        if (j < recording.witnesses.size() && recording.witnesses[j].tick == world.tick)
-            matched = recording.witnesses[j].digest == ECS::Digest::Of(world.registry);
+        Save::Compare(recording, playback, world);
     }
     end = ECS::Digest::Of(world.registry);
     Drain();
-    return matched;
+    return playback.parted == 0;
 }
 
 } // namespace
@@ -93,8 +88,7 @@ bool CheckRecording() {
         }
         Save::TakeTurn(recorded, world.tick + 1);
         world.Update(ECS::kStepMs);
-        if (world.tick % Save::kWitnessEvery == 0)
-            recorded.witnesses.push_back({world.tick, ECS::Digest::Of(world.registry)});
+        Save::Witness(recorded, world);
     }
     Drain();
     const uint64_t recordedEnd = ECS::Digest::Of(world.registry);

@@ -25,26 +25,18 @@ namespace Verify {
 
 namespace {
 
-namespace C = ECS::Components;
-
 // The storages a save carries, by the registry's own type index, each with the name it goes by.
 struct Carried {
     uint32_t type;
     std::string_view name;
 };
 template <class... T>
-std::vector<Carried> CarriedOf() {
+std::vector<Carried> CarriedOf(ECS::WorldTypes::List<T...>) {
     return {Carried{ECS::TypeIndexOf<T>(), ECS::TypeNameOf<T>()}...};
 }
+// Taken from the save's own list, so that a storage added there is never missed here.
 const std::vector<Carried>& SavedStorages() {
-    static const std::vector<Carried> list =
-        CarriedOf<C::Animation, C::Assaulting, C::Boarding, C::Building, C::Capturable, C::Combat, C::Corpse,
-                  C::Doppelganger, C::Duty, C::Dying, C::Felled, C::Flier, C::Garrison, C::Garrisoned, C::Gate,
-                  C::Grazer, C::Health, C::Identity, C::InFormation, C::Landing, C::MinimapMarker, C::Monk,
-                  C::Owner, C::PartOf, C::Path, C::ProductionQueue, C::Projectile, C::RallyPoint,
-                  C::RelicBearer, C::RelicErrand, C::RelicShrine, C::Remembered, C::RulesOf, C::Resource,
-                  C::Selectable, C::Sight, C::Sprite, C::SpritePieces, C::Trader, C::Transform,
-                  C::Transforming, C::Waypoints, C::Worker>();
+    static const std::vector<Carried> list = CarriedOf(ECS::WorldTypes::SavedComponents{});
     return list;
 }
 bool IsCarried(uint32_t type) {

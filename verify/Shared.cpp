@@ -2,6 +2,7 @@
 
 #include "core/FixedMath.h"
 #include "mapgen/Cliffs.h"
+#include "net/Session.h"
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
 #include "sim/BuildingService.h"
@@ -9,6 +10,7 @@
 #include "sim/UnitService.h"
 #include "sim/buildings/Placement.h"
 #include "sim/map/Regions.h"
+#include "sim/match/Execute.h"
 #include "sim/movement/Navigation.h"
 
 #include <algorithm>
@@ -27,10 +29,7 @@ bool NotBuilt(const char* name) {
 }
 
 bool StartGame(ECS::Simulation& world, const Core::GameSetup& setup) {
-    world.mapTexts = [](uint32_t id, std::string& text) {
-        const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
-        return cache.game_data_open && HAL::DrsReadText(cache.game_data, id, text);
-    };
+    UseGameData(world);
     return world.Init(setup);
 }
 
@@ -51,6 +50,17 @@ bool MadeSince(const ECS::Registry& registry, uint8_t player, const std::vector<
 void Nap(long ns) {
     timespec want{0, ns}, left{};
     while (nanosleep(&want, &left) != 0 && errno == EINTR) want = left;
+}
+
+int PlayTicks(Net::Session& session, ECS::Simulation& world, std::vector<Core::Command>& orders, int limit) {
+    int ran = 0;
+    while ((limit < 0 || ran < limit) && Net::NextTick(session, orders)) {
+        for (const Core::Command& order : orders) ECS::Orders::Execute(world.registry, world.grid, order);
+        world.Update(ECS::kStepMs);
+        Net::TickDone(session, world.registry);
+        ++ran;
+    }
+    return ran;
 }
 
 void UseGameData(ECS::Simulation& world) {
@@ -144,11 +154,9 @@ ECS::Entity NearestOfClass(const ECS::Simulation& world, ECS::Entity unit, int32
     return found;
 }
 
-namespace {
-
 // Rings 0 .. radius round (x, y): the top and bottom rows whole, left to right; the rows between at their
-// two ends, left first. The first tile where the footprint may stand.
-bool Ring(const Physics::Grid& grid, int32_t unit, int x, int y, int radius, int& outX, int& outY) {
+// two ends, left first.
+bool NearestSpot(const Physics::Grid& grid, int32_t unit, int x, int y, int radius, int& outX, int& outY) {
     for (int r = 0; r <= radius; ++r)
         for (int row = y - r; row <= y + r; ++row) {
             const bool edge = row == y - r || row == y + r;
@@ -163,15 +171,9 @@ bool Ring(const Physics::Grid& grid, int32_t unit, int x, int y, int radius, int
     return false;
 }
 
-} // namespace
-
-bool NearestSpot(const Physics::Grid& grid, int32_t unit, int x, int y, int radius, int& outX, int& outY) {
-    return Ring(grid, unit, x, y, radius, outX, outY);
-}
-
 ECS::Entity RaiseNear(ECS::Simulation& world, uint8_t player, int32_t unit, int x, int y, int radius) {
     int tx = 0, ty = 0;
-    if (!Ring(world.grid, unit, x, y, radius, tx, ty)) return ECS::kNull;
+    if (!NearestSpot(world.grid, unit, x, y, radius, tx, ty)) return ECS::kNull;
     return ECS::Buildings::Place(world.registry, world.grid, unit, player, tx, ty, true);
 }
 

@@ -8,9 +8,10 @@
 //   UnitId            a data name's unit id in the world's tables, -1 when none
 //   Made, SpawnNamed, PlaceNamed   a unit or building put down by data name, or the check's own message
 //   OpenBlock         the first block of land-passable tiles of a size in a scan
+//   PlayTicks         the ticks a network session lets run, played as the game loop plays them
 //   Shore::...        Sea, Apart, NearestOfClass, NearestSpot, RaiseNear
 //   CliffsJoin        null when a started world's cliff pieces stand and join as laid
-//   (file-private)    Order, Find, FirstOf, TownCenterOf, Clearing, Unseen
+//   (file-private)    Order, Find, FirstOf, FirstVillager, VillagersOf, Step, TownCenterOf, Clearing, Unseen
 #pragma once
 
 #include "core/CommandQueue.h"
@@ -19,6 +20,7 @@
 #include "sim/ArtComponents.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
+#include "sim/UnitComponents.h"
 #include "sim/map/Grid.h"
 #include "sim/sight/Vision.h"
 #include "sim/world/Simulation.h"
@@ -27,6 +29,8 @@
 #include <span>
 #include <string_view>
 #include <vector>
+
+namespace Net { struct Session; }
 
 namespace Verify {
 
@@ -88,6 +92,10 @@ inline constexpr long kMs = 1000000;  // nanoseconds
 // A sleep of `ns` nanoseconds taken in full, retried when a signal cuts it short (the network polls).
 void Nap(long ns);
 
+// Runs up to `limit` of the ticks the session's lock-step lets run (negative: all it lets), the turn's
+// orders carried out first and the session told after each tick, as the game loop does; the number run.
+int PlayTicks(Net::Session& session, ECS::Simulation& world, std::vector<Core::Command>& orders, int limit = -1);
+
 // A tile coordinate's centre as a position.
 inline Vector2D Centre(int x, int y) { return {Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y)}; }
 // A position in tiles, single precision (for the checks' tolerances; never inside the simulation).
@@ -128,6 +136,25 @@ inline ECS::Entity FirstOf(const ECS::Registry& registry, int32_t unit, uint8_t 
     }
     return ECS::kNull;
 }
+// The player's first villager on the map (one inside a building has no Transform and is passed over, so
+// callers may read its place), in the Worker view's order, passing over `other`; the null entity when none.
+inline ECS::Entity FirstVillager(const ECS::Registry& registry, uint8_t player, ECS::Entity other = ECS::kNull) {
+    for (ECS::Entity e : registry.View<ECS::Components::Worker, ECS::Components::Transform, ECS::Components::Owner>())
+        if (registry.Get<ECS::Components::Owner>(e).player == player && e != other) return e;
+    return ECS::kNull;
+}
+// The player's villagers, outside or inside a building, in the same order.
+inline std::vector<ECS::Entity> VillagersOf(const ECS::Registry& registry, uint8_t player) {
+    std::vector<ECS::Entity> out;
+    for (ECS::Entity e : registry.View<ECS::Components::Worker, ECS::Components::Owner>())
+        if (registry.Get<ECS::Components::Owner>(e).player == player) out.push_back(e);
+    return out;
+}
+// Runs the world `ticks` steps with no orders given.
+inline void Step(ECS::Simulation& world, int ticks) {
+    for (int i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
+}
+
 inline ECS::Entity Find(const ECS::Registry& registry, uint8_t player, int32_t unit) {
     return FirstOf(registry, unit, player);
 }

@@ -54,9 +54,6 @@ int32_t ResearchTicks(const ECS::Players::Player& p, int32_t tech) {
     const ECS::Players::TechState* t = TechOf(p, tech);
     return (t ? t->researchTime : 0) * 1000 / 16 + 10;
 }
-void Step(ECS::Simulation& world, int32_t ticks) {
-    for (int32_t i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
-}
 
 const char* TechsVerdict(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
@@ -146,9 +143,7 @@ const char* TechsVerdict(ECS::Simulation& world) {
 
     const Core::Rules::UnitRules* v0 = ECS::Players::UnitOf(r, 1, villager);
     const int32_t H0 = v0 ? v0->hp : 0;
-    std::vector<Entity> V;
-    for (Entity e : r.View<C::Worker, C::Owner, C::Health>())
-        if (r.Get<C::Owner>(e).player == 1) V.push_back(e);
+    const std::vector<Entity> V = VillagersOf(r, 1);
     if (ECS::Production::EnqueueTech(r, T, 22, 1) != 0) return "the town centre refused Loom";
     Step(world, ResearchTicks(*ECS::Players::Find(r, 1), 22));
     const Core::Rules::UnitRules* v1 = ECS::Players::UnitOf(r, 1, villager);

@@ -25,6 +25,13 @@ Tile GrassTile() {
 
 bool Open(const Tile& t) { return t.obstructed == 0 || t.walkable == 1; }
 
+// Counts an edit of the tile and logs it, the oldest half of a full log dropped first.
+void LogEdit(Grid& g, int x, int y) {
+    Bump(g.editCount);
+    if (g.editLog.size() >= kEditLogLimit) g.editLog.erase(g.editLog.begin(), g.editLog.begin() + kEditLogTrim);
+    g.editLog.push_back({g.editCount, x, y});
+}
+
 } // namespace
 
 const char* TileProblem(const Tile& t) {
@@ -187,9 +194,7 @@ void Grid::SetTerrain(int x, int y, Core::TerrainType terrain) {
     if (t.terrain == terrain) return;
     t.terrain = terrain;
     Refresh(x, y);
-    Bump(editCount);
-    if (editLog.size() >= kEditLogLimit) editLog.erase(editLog.begin(), editLog.begin() + kEditLogTrim);
-    editLog.push_back({editCount, x, y});
+    LogEdit(*this, x, y);
 }
 
 void Grid::SetElevation(int x, int y, int32_t level) {
@@ -197,9 +202,7 @@ void Grid::SetElevation(int x, int y, int32_t level) {
     Tile& t = tiles[x + y * width];
     if (t.elevation == level) return;
     t.elevation = level;
-    Bump(editCount);
-    if (editLog.size() >= kEditLogLimit) editLog.erase(editLog.begin(), editLog.begin() + kEditLogTrim);
-    editLog.push_back({editCount, x, y});
+    LogEdit(*this, x, y);
 }
 
 bool Grid::SetGate(int x, int y, uint8_t gate) {
