@@ -69,6 +69,8 @@ def task(action, cls=-1, unit=-1, res_in=-1, work_range=0.0, work_value=0.0, res
          auto=0, moving=-1, proceeding=-1):
     return [action, cls, unit, res_in, work_range, work_value, res_out, carry_graphic, auto, moving, proceeding]
 
+CARD_ICONS = S.card_icons()
+
 def base(uid, name, utype, cls, label=None):
     known = S.BY_ID[uid]
     assert (name, cls) == (known["name"], known["cls"]), (uid, name, cls, known["name"], known["cls"])
@@ -79,7 +81,7 @@ def base(uid, name, utype, cls, label=None):
         "placement_terrain": [-1, -1], "placement_side_terrain": [-1, -1],
         "standing": [art(uid, "idle"), -1], "walking": -1, "dying_graphic": -1, "dead_unit": -1,
         "storage": [], "damage_graphics": [], "attacks": [], "armours": [], "costs": [], "tasks": [],
-        "terrain_restriction": R_ALL, "obstruction": 0, "icon": uid % 100, "button": 0,
+        "terrain_restriction": R_ALL, "obstruction": 0, "icon": CARD_ICONS.get(uid, uid % 100), "button": 0,
         "train_loc": -1, "train_time": 0, "enabled": 0, "hill_mode": 0, "interaction": 0, "combat_level": 0,
         "base_armour": 1000, "terrain_defense": -1,
     }
@@ -308,7 +310,8 @@ tc = building(109, "RTWC", 3, 2400, 5, [[WOOD, 275, 1]], 150, los=8.0, garrison=
 def variant(record, uid):
     """An age variant: the same rules as record under its own name and art."""
     v = json.loads(json.dumps(record))
-    v.update({"name": S.name(uid), "standing": [art(uid, "idle"), -1], "dying_graphic": art(uid, "die"),
+    v.update({"name": S.name(uid), "icon": CARD_ICONS.get(uid, uid % 100),
+              "standing": [art(uid, "idle"), -1], "dying_graphic": art(uid, "die"),
               "construction_graphic": art(uid, "build"),
               "damage_graphics": [[g, pct, 0] for g, pct in zip(art(uid, "damage"), (25, 50, 75))]})
     return add(uid, v)

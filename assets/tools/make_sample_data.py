@@ -149,7 +149,7 @@ for u in U:
                                "minimap": {"GOLDM": 158, "STONM": 8, "FORAG": 124, "FISHX": 124, "RELIC": 255}[name]}
     elif kind == "cliff":
         e.update(idle_graphic0=cliff_graphic)
-        OBJECT_ART[uid] = {"slp": cliff_graphic, "frame_count": 24, "angle_count": 1, "frame_ms": 0, "minimap": 56}
+        OBJECT_ART[uid] = {"slp": cliff_graphic, "frame_count": 24, "angle_count": 1, "frame_ms": 0, "minimap": 135}
     elif kind == "remains":
         frames = 2 if u.get("rots") else 1
         stand = graphic(name + "_STAND", frames, 1, GROUND, a["idle"])
@@ -264,7 +264,8 @@ BLURB = {
     "ship": "Sails the water.", "bld": "A building.",
 }
 OUTLINE = {"bld": [0.6, 0.4], "ship": [0.5, 0.5], "cav": [0.35, 0.35]}
-icon = 0
+assert set(BLURB) == set(S.CARD_BLURBS)
+CARD_ICONS = S.card_icons()
 for u in U:
     kind, uid = u["kind"], u["id"]
     if kind in ("genonly", "invisible", "missile", "piece", "cliff", "marker") and uid not in (839,):
@@ -276,8 +277,7 @@ for u in U:
     if kind in BLURB:
         verb = "Build" if kind == "bld" else "Train"
         c["help"] = "%s <b>%s<b> <cost>\n%s\n<hp> <attack> <armor> <piercearmor> <range>" % (verb, u["card"], BLURB[kind])
-        c["icon"] = icon
-        icon += 1
+        c["icon"] = CARD_ICONS[uid]
         c["button"] = u.get("button", 1)
         c["train_loc"] = u.get("train", -1)
         c["train_time"] = RULES[str(uid)]["train_time"]
@@ -334,8 +334,8 @@ interface = {
 # Terrain
 # ---------------------------------------------------------------------------------------------------
 ENGINE = [  # name, number, frames, minimap, blend priority, blend type, tree
-    ("DeepWater", 22, 4, 16, 10, 2, -1), ("MediumWater", 1, 4, 17, 11, 2, -1), ("ShallowWater", 4, 4, 18, 12, 2, -1),
-    ("Swamp", 23, 9, 19, 13, 3, -1), ("Beach", 2, 9, 121, 20, 1, -1), ("Sand", 13, 9, 122, 21, 1, -1),
+    ("DeepWater", 22, 4, 152, 10, 2, -1), ("MediumWater", 1, 4, 156, 11, 2, -1), ("ShallowWater", 4, 4, 155, 12, 2, -1),
+    ("Swamp", 23, 9, 172, 13, 3, -1), ("Beach", 2, 9, 121, 20, 1, -1), ("Sand", 13, 9, 122, 21, 1, -1),
     ("Dirt1", 6, 9, 130, 30, 0, -1), ("Dirt2", 11, 9, 131, 31, 0, -1), ("Dirt3", 3, 9, 132, 32, 0, -1),
     ("Grass1", 0, 9, 100, 40, 0, -1), ("Grass2", 12, 9, 101, 41, 0, -1), ("Grass3", 9, 9, 102, 42, 0, -1),
     ("Grass4", 5, 9, 103, 43, 0, -1), ("Forest", 10, 9, 104, 50, 4, 411), ("Farm", 7, 4, 140, 60, 5, -1),
@@ -346,11 +346,14 @@ ENGINE = [  # name, number, frames, minimap, blend priority, blend type, tree
     ("PineForest", 18, 9, 105, 51, 4, 348), ("SnowForest", 19, 9, 106, 52, 4, 350),
     ("JungleForest", 20, 9, 107, 53, 4, 349), ("PalmForest", 21, 9, 108, 54, 4, 833),
 ]
+# Water and swamp take the palette's blue and marsh ramps, which do not run upwards from their base colour.
+SHADES = {"DeepWater": [152, 151, 151], "MediumWater": [156, 152, 151], "ShallowWater": [155, 156, 152],
+          "Swamp": [172, 171, 171]}
 slps, engine = {}, {}
 for name, number, frames, minimap, prio, btype, tree in ENGINE:
     slp = 15000 + number
     slps[str(slp)] = {"frames": frames}
-    engine[name] = {"slp": slp, "tree": tree, "minimap": minimap, "minimap_shades": [minimap, minimap + 1, minimap + 2],
+    engine[name] = {"slp": slp, "tree": tree, "minimap": minimap, "minimap_shades": SHADES.get(name, [minimap, minimap + 1, minimap + 2]),
                     "terrain": number, "blend_priority": prio, "blend_type": btype}
 engine["Unused"] = {"slp": 15999, "terrain": 28}  # its SLP is not in "slps": ignored
 MAP_SCRIPTS = ["Arabia", "Archipelago", "Baltic", "Black Forest", "Coastal", "Continental", "Crater Lake", "Fortress",
@@ -375,7 +378,8 @@ terrain = {
     "object_art": {str(k): v for k, v in OBJECT_ART.items()},
     "gaia": {str(k): v for k, v in GAIA.items()},
     "player_ramps": [16, 24, 32, 40, 48, 56, 64, 72],
-    "player_minimap": [255, 191, 159, 247, 223, 231, 207, 239],
+    # The first player's dot stays apart from the white of the selection.
+    "player_minimap": [183, 191, 159, 247, 223, 231, 207, 239],
 }
 
 # ---------------------------------------------------------------------------------------------------
@@ -409,6 +413,14 @@ buildings = {
     "civ_arch": {str(k): v for k, v in CIV_ARCH.items()},
     "art": {str(k): v for k, v in ART.items()},
 }
+
+# What lives casts its own shadow: the body's own frames, darkened, laid on the ground (a building has a
+# sheet of its own, above).
+for u in U:
+    if u["kind"] == "genonly" or RULES.get(str(u["id"]), {}).get("type") == 70:
+        for g in S.art(u["id"]).values():
+            for frame_graphic in (g if isinstance(g, list) else [g]):
+                SHADOWS.setdefault(frame_graphic, frame_graphic)
 
 # Consistency: every graphic named anywhere exists.
 named = set()

@@ -349,6 +349,23 @@ def label(uid):
     return u["card"] or u["name"].title()
 
 
+CARD_BLURBS = ("vil", "job", "civ", "foot", "arch", "cav", "siege", "ship", "bld")
+
+
+def card_icons():
+    """The interface card icon of every unit whose card carries a help text: numbered in table order.
+    The rules take a unit's icon from here, so a button shows its own card's picture."""
+    icons, icon = {}, 0
+    for u in UNITS:
+        if u["kind"] in ("genonly", "invisible", "missile", "piece", "cliff", "marker") and u["id"] not in (839,):
+            continue
+        if not u["card"] or u["kind"] not in CARD_BLURBS:
+            continue
+        icons[u["id"]] = icon
+        icon += 1
+    return icons
+
+
 def works(u):
     return u["kind"] in ("vil", "job") or u.get("worker", False)
 
