@@ -165,7 +165,7 @@ void SendChat(const ECS::Simulation& world, const std::string& text, const std::
     for (const uint8_t p : others) {
         all = all && recipients[p];
         any = any || recipients[p];
-        const bool ally = ECS::Diplomacy::StanceOf(registry, local, p) == 0 && ECS::Diplomacy::StanceOf(registry, p, local) == 0;
+        const bool ally = ECS::Diplomacy::Allied(registry, local, p);
         allies = allies && recipients[p] == ally;
     }
     if (!any) return;

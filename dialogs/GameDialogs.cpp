@@ -132,32 +132,15 @@ void MessageBoxEvent(State& s, const SDL_Event& e) {
 // The dialog hotkeys, while no dialog is open.
 bool Hotkey(State& s, const SDL_KeyboardEvent& key) {
     using Core::Hotkeys::Is;
-    if (key.keysym.sym == SDLK_F10) {
-        s.dialog = kGameMenu;
-    } else if (Is(key, 1, 61)) {
-        s.paused = !s.paused;
-        return true;
-    } else if (Is(key, 1, 57)) {
-        s.dialog = kDiplomacy;
-        s.refresh_diplomacy = true;
-    } else if (Is(key, 1, 59)) {
-        s.dialog = kObjectives;
-    } else if (Is(key, 1, 60)) {
-        s.dialog = kChatTo;
-        OpenChat(s);
-    } else if (Is(key, 1, 43)) {
-        Open(kTechTree);
-        return true;
-    } else if (Is(key, 1, 62)) {
-        Open(kSaveGame);
-        return true;
-    } else if (Is(key, 1, 20)) {
-        Open(kChat);
-        return true;
-    } else {
-        return false;
-    }
-    s.tab = s.scroll = 0;
+    if (key.keysym.sym == SDLK_F10) Open(kGameMenu);
+    else if (Is(key, 1, 61)) s.paused = !s.paused;
+    else if (Is(key, 1, 57)) Open(kDiplomacy);
+    else if (Is(key, 1, 59)) Open(kObjectives);
+    else if (Is(key, 1, 60)) Open(kChatTo);
+    else if (Is(key, 1, 43)) Open(kTechTree);
+    else if (Is(key, 1, 62)) Open(kSaveGame);
+    else if (Is(key, 1, 20)) Open(kChat);
+    else return false;
     return true;
 }
 
@@ -165,7 +148,7 @@ bool Hotkey(State& s, const SDL_KeyboardEvent& key) {
 
 const DialogArt& ArtOf(uint32_t style) {
     for (const DialogArt& a : kDialogArt)
-        if (a.style == style && style != 50019) return a;
+        if (a.style == style) return a;
     return kDialogArt[4];
 }
 
@@ -319,22 +302,9 @@ const Screens::Theme& GameDialogTheme(uint32_t style, int32_t w, int32_t h) {
     return themes.back().theme;
 }
 
-static Kept& LastMenu() {
-    static Kept last{ThemeKey{0, -1, -1}, {}};
-    return last;
-}
+void ForgetThemes() { Themes().clear(); }
 
-void ForgetThemes() {
-    Themes().clear();
-    LastMenu() = Kept{ThemeKey{0, -1, -1}, {}};
-}
-
-const Screens::Theme& MenuTheme(int32_t w, int32_t h) {
-    Kept& last = LastMenu();
-    if (last.key.style != kMenuStyle || last.key.w != w || last.key.h != h)
-        last = Kept{ThemeKey{kMenuStyle, w, h}, Placed(kMenuStyle, w, h)};
-    return last.theme;
-}
+const Screens::Theme& MenuTheme(int32_t w, int32_t h) { return GameDialogTheme(kMenuStyle, w, h); }
 
 void DrawTitle(SDL_Renderer* renderer, const Screens::Theme& theme, uint32_t style, int32_t id) {
     const DialogArt& art = ArtOf(style);

@@ -70,13 +70,12 @@ struct DialogArt {
     int32_t title_x = 0;
     int32_t title_y = 0;
 };
-inline constexpr std::array<DialogArt, 6> kDialogArt{{
+inline constexpr std::array<DialogArt, 5> kDialogArt{{
     {50014, 755, 474, 386, 34},  // diplomacy
     {50015, 293, 299, 0, 0},     // game menu, message box
     {50016, 462, 495, 247, 28},  // objectives
     {50017, 591, 521, 271, 32},  // chat, one-line chat
     {50018, 675, 444, 346, 34},  // options, save
-    {50019, 567, 602, 273, 27},
 }};
 // The row of a style; 50018's for any style without one.
 const DialogArt& ArtOf(uint32_t style);

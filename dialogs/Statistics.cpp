@@ -6,6 +6,7 @@
 #include "platform/Audio.h"
 #include "platform/GraphicCache.h"
 #include "screens/kit/Widgets.h"
+#include "sim/Data.h"
 #include "sim/Players.h"
 #include "sim/WorldSetup.h"
 #include "sim/match/Score.h"
@@ -138,7 +139,9 @@ std::string AgeClock(int64_t ms) {
 int32_t ResearchedShare(const ECS::Simulation& world, uint8_t player, int32_t researched) {
     const ECS::Players::Player* record = ECS::Players::Find(world.registry, player);
     if (!record) return 0;
-    const std::vector<Core::Rules::TechRules>& techs = Core::Rules::Get().techs;
+    const std::shared_ptr<const Core::Rules::Tables>& rules = ECS::Data::Of(world.registry).rules;
+    if (!rules) return 0;
+    const std::vector<Core::Rules::TechRules>& techs = rules->techs;
     const size_t slots = std::min(techs.size(), record->techs.size());
     int32_t count = 0;
     for (size_t t = 0; t < slots; ++t) {

@@ -112,10 +112,8 @@ void DrawLine(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t baseline,
     Rendering::Text::Draw(renderer, font, x, baseline - Rendering::Text::Ascent(font), text, ink);
 }
 
-// Lines split at line feeds, line k with its baseline at y + 12 + 18 k, each within width.
-void DrawPanel(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color ink,
-               int32_t width) {
-    font = Fit(font, text, width - 5, 13);
+// Lines split at line feeds, line k with its baseline at y + 12 + 18 k, in a font Fit for the panel.
+void DrawPanel(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, SDL_Color ink) {
     int32_t k = 0;
     while (true) {
         const size_t end = text.find('\n');
@@ -124,6 +122,30 @@ void DrawPanel(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::
         text.remove_prefix(end + 1);
         ++k;
     }
+}
+
+// The legend's and the title's panels: font, place, text and width. Panels reach to the legend column's
+// edge (16 pixels in), the two samples' labels to the next.
+struct Panel {
+    int32_t font;
+    SDL_Point at;
+    std::string text;
+    int32_t width;
+};
+std::array<Panel, 8> Panels(const Geometry& g, int32_t civ) {
+    const int32_t edge = g.label_x - 16;
+    std::string bonus = Text(20149 + civ);
+    for (size_t at; (at = bonus.find("<b>")) != std::string::npos;) bonus.erase(at, 3);
+    return {{
+        {11, {g.legend_left_x, g.legend_top_y}, Text(20124), g.legend_right_x - g.legend_left_x},
+        {11, {g.legend_right_x, g.legend_top_y}, Text(20128), edge - g.legend_right_x},
+        {11, {g.legend_x, g.legend_y[0]}, Text(20121), edge - g.legend_x},
+        {11, {g.legend_x, g.legend_y[1]}, Text(20122), edge - g.legend_x},
+        {11, {g.legend_x, g.legend_y[2]}, Text(20120), edge - g.legend_x},
+        {11, g.legend_last, Text(20119), edge - g.legend_last.x},
+        {5, g.title, Text(20125), edge - g.title.x},
+        {5, g.bonus, bonus, edge - g.bonus.x},
+    }};
 }
 
 void Fill(SDL_Renderer* renderer, const SDL_Rect& r, SDL_Color c) {
@@ -459,6 +481,15 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         viewer.player = s.in_game && s.civ == s.player_civ ? &s.viewer.research : nullptr;
         s.layout = Layout::Build(s.tree, g.metrics, viewer);
         g_node_font = NodeFont(s.tree, s.layout);
+        for (int32_t i = 1; i <= 4; ++i)
+            s.age_fonts[size_t(i - 1)] = Fit(6, Text(20109 + i) + "\n" + Text(20114), 124, 13);
+        const std::array<Panel, 8> panels = Panels(g, s.civ);
+        for (size_t i = 0; i < panels.size(); ++i)
+            s.panel_fonts[i] = Fit(panels[i].font, panels[i].text, panels[i].width - 5, 13);
+        std::string names;
+        for (const std::string& n : s.civ_names) names += n + "\n";
+        s.row_font = Fit(5, names, 200, 12);
+        s.close_font = Fit(4, Text(20101), CloseRect(w, h).w - 8, 13);
         s.dirty = false;
         s.laid_w = w;
         s.laid_h = h;
@@ -521,32 +552,21 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
     const SDL_Color black{0, 0, 0, 255};
     for (int32_t i = 1; i <= std::min(plan.age_count, 4); ++i) {
         const int32_t y0 = plan.age_top[size_t(i - 1)], y1 = plan.age_top[size_t(i)];
-        const int32_t label = Fit(6, Text(20109 + i) + "\n" + Text(20114), 124, 13);
+        const int32_t label = s.age_fonts[size_t(i - 1)];
         const int32_t top = sy + y0 + (y1 - y0) / 2 + g.label_y + (12 - Rendering::Text::Ascent(label));
         for (const int32_t x : {sx + g.label_x + 75, sx + (plan.width - g.label_right) + 75}) {
             DrawText(renderer, label, x, top, Text(20109 + i), black, black, 1, false);
             DrawText(renderer, label, x, top + 17, Text(20114), black, black, 1, false);
         }
     }
-    // Panels reach to the legend column's edge (16 pixels in), the two samples' labels to the next.
-    const int32_t edge = g.label_x - 16;
-    DrawPanel(renderer, 11, sx + g.legend_left_x, sy + g.legend_top_y, Text(20124), black, g.legend_right_x - g.legend_left_x);
-    DrawPanel(renderer, 11, sx + g.legend_right_x, sy + g.legend_top_y, Text(20128), black, edge - g.legend_right_x);
-    for (size_t i = 0; i < 3; ++i)
-        DrawPanel(renderer, 11, sx + g.legend_x, sy + g.legend_y[i], Text(std::array{20121, 20122, 20120}[i]), black,
-                  edge - g.legend_x);
-    DrawPanel(renderer, 11, sx + g.legend_last.x, sy + g.legend_last.y, Text(20119), black, edge - g.legend_last.x);
-    DrawPanel(renderer, 5, sx + g.title.x, sy + g.title.y, Text(20125), black, edge - g.title.x);
-    std::string bonus = Text(20149 + s.civ);
-    for (size_t at; (at = bonus.find("<b>")) != std::string::npos;) bonus.erase(at, 3);
-    DrawPanel(renderer, 5, sx + g.bonus.x, sy + g.bonus.y, bonus, black, edge - g.bonus.x);
+    const std::array<Panel, 8> panels = Panels(g, s.civ);
+    for (size_t i = 0; i < panels.size(); ++i)
+        DrawPanel(renderer, s.panel_fonts[i], sx + panels[i].at.x, sy + panels[i].at.y, panels[i].text, black);
 
     // The chooser, then its list over everything but the buttons.
     const int32_t cx = sx + g.chooser.x, cy = sy + g.chooser.y;
     Bevel2(renderer, theme, {cx, cy, 211, 25}, true);
-    std::string names;
-    for (const std::string& n : s.civ_names) names += n + "\n";
-    const int32_t row_font = Fit(5, names, 200, 12);
+    const int32_t row_font = s.row_font;
     if (s.civ - 1 < int32_t(s.civ_names.size()))
         DrawLine(renderer, row_font, cx + 7, cy + 15, s.civ_names[size_t(s.civ - 1)], black);
     const SDL_Rect arrow{cx + 212, cy, 18, 25};
@@ -580,7 +600,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         DrawBevel(renderer, theme, r, pressed);
         const int32_t shift = pressed ? 1 : 0;
         if (b == kClose) {
-            DrawTextIn(renderer, Fit(4, Text(20101), r.w - 8, 13), {r.x + shift, r.y + shift, r.w, r.h}, Text(20101),
+            DrawTextIn(renderer, s.close_font, {r.x + shift, r.y + shift, r.w, r.h}, Text(20101),
                        hover ? theme.ink_focus1 : theme.ink_text1, hover ? theme.ink_focus2 : theme.ink_text2, true);
         } else {
             BlitTo(renderer, kScrollArrows, b == kScrollLeft ? 1 : 0, r.x + r.w / 2 - 4 + shift, r.y + r.h / 2 - 8 + shift, -1);

@@ -51,6 +51,11 @@ struct State {
     TechTreeLayout::Plan layout;
     bool dirty = true;          // the layout must be built again
     int32_t laid_w = 0, laid_h = 0;
+    // The fitted sizes of the fixed texts, found with the layout: age labels, legend panels, chooser rows
+    // and the close button.
+    std::array<int32_t, 4> age_fonts{};
+    std::array<int32_t, 8> panel_fonts{};
+    int32_t row_font = 5, close_font = 4;
     int32_t scroll_x = 0, scroll_y = 0;  // between (size - content size) and 0
     int32_t pointer_x = -1, pointer_y = -1;
     bool held = false;

@@ -105,7 +105,7 @@ struct Tree {
 
 inline constexpr const char* kPath = "../assets/extracted_data/techtree.json";
 inline constexpr size_t kMaxRecords = 4096;        // of all four kinds together
-inline constexpr size_t kMaxList = 4096;           // ids of one list, slots of one record
+inline constexpr size_t kMaxList = 256;            // ids of one list, slots of one record (the sample needs 23)
 inline constexpr size_t kMaxFileBytes = 16u << 20;
 
 // The file's text into out (replaced only on success). Missing members take their defaults, a number

@@ -57,12 +57,25 @@ constexpr Head kHeads[] = {
 // chains that come back to themselves through other ages, which no cell being taken would end.
 constexpr int32_t kMaxChain = 64;
 
+// Steps of placement work. A node that finds no cell still walks its followers, so a file whose followers
+// fan out across alternating ages would take work exponential in its layers; once the steps are spent the
+// nodes still unplaced take the first free cells of their age, unlinked. The sample takes under a thousand.
+constexpr int64_t kMaxSteps = 1 << 16;
+
 bool SevenColumns(int32_t civ) { return civ == 11; }
 
 struct Placer {
     Tree& tree;
     std::vector<Work>& columns;
     std::set<int32_t> placed_units, placed_researches;
+    int64_t budget = 0;
+
+    // One step of work taken from the budget; false once it is spent, and from then on.
+    bool Spend() {
+        if (budget <= 0) return false;
+        --budget;
+        return true;
+    }
 
     // The age index of an age id: its position among the first five ages.
     std::optional<int32_t> AgeIndex(int32_t age) const {
@@ -100,7 +113,7 @@ struct Placer {
     // Whether x may start at slot a of column b in age g: answered for the last cell its chain of first
     // followers in the building reaches.
     template <typename R>
-    bool CanPlace(const R* x, int32_t a, int32_t b, const AgeRecord* g, int32_t building) const {
+    bool CanPlace(const R* x, int32_t a, int32_t b, const AgeRecord* g, int32_t building) {
         const size_t limit = std::max(tree.units.size(), tree.researches.size()) + 1;
         for (size_t step = 0;; ++step) {
             const std::optional<int32_t> e = AgeIndex(g->id);
@@ -108,6 +121,7 @@ struct Placer {
             const bool free = columns[size_t(b)].cells[size_t(*e * kSlots + a)].kind == kNoNode;
             const R* f = nullptr;
             for (int32_t id : Followers(*x)) {
+                if (!Spend()) return false;
                 const R* r = FirstOf<R>(id);
                 if (r && StandsIn(r->upper_building, building)) {
                     f = r;
@@ -129,7 +143,7 @@ struct Placer {
     template <typename R>
     void Place(const R* x, int32_t pa, int32_t ps, int32_t parent, int32_t s, int32_t c, int32_t last,
                std::optional<int32_t> fixed, int32_t building, const AgeRecord* g, int32_t chain) {
-        if (chain > kMaxChain || !x || !g || c < 0 || s >= kSlots) return;
+        if (chain > kMaxChain || !x || !g || c < 0 || s >= kSlots || !Spend()) return;
         const std::optional<int32_t> e = AgeIndex(g->id);
         if (!e || !ColumnOf(c, building) || PlacedOf<R>().count(x->id)) return;
         const size_t k = size_t(*e * kSlots + s);
@@ -185,6 +199,7 @@ struct Placer {
         const int32_t own_age = g->id;
         const std::vector<int32_t> next = Followers(*x);
         for (int32_t id : next) {
+            if (!Spend()) return;
             const R* f = FirstOf<R>(id);
             if (!f || !StandsIn(f->upper_building, building)) continue;
             if (age_research && !(f->id >= 101 && f->id <= 104)) continue;
@@ -201,6 +216,25 @@ struct Placer {
                       chain + 1);
             }
         }
+    }
+
+    // The plain placement, for when the budget is spent: x in the first free cell of its age in columns
+    // c..last, without links.
+    template <typename R>
+    void PlacePlain(const R* x, int32_t c, int32_t last) {
+        const std::optional<int32_t> e = AgeIndex(AgeOf(x->slots));
+        if (!e || PlacedOf<R>().count(x->id)) return;
+        for (int32_t col = std::max(c, 0); col <= last && size_t(col) < columns.size(); ++col)
+            for (int32_t slot = 0; slot < kSlots; ++slot) {
+                Cell& cell = columns[size_t(col)].cells[size_t(*e * kSlots + slot)];
+                if (cell.id >= 1 || cell.kind != kNoNode) continue;
+                cell.id = x->id;
+                cell.status = x->status;
+                cell.line_mode = std::is_same_v<R, UnitRecord> && x->id == 83 ? 2 : x->line_mode;
+                cell.kind = std::is_same_v<R, UnitRecord> ? kUnitNode : kResearchNode;
+                PlacedOf<R>().insert(x->id);
+                return;
+            }
     }
 
     template <typename R>
@@ -265,7 +299,32 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
     }
 
     // 3. Placement.
-    Placer placer{tree, work, {}, {}};
+    Placer placer{tree, work, {}, {}, kMaxSteps};
+    // The units and researches of a building's lists it places itself: not placed yet, not left out, and
+    // (unless followers_too) no follower of another in its own building, which comes with its chain.
+    const auto own_unit = [&](const UnitRecord* u, int32_t id, bool followers_too) {
+        if (!u || placer.placed_units.count(u->id)) return false;
+        if (id == 82 && u->status == kUnavailable && u->id != 331) return false;
+        if (id == 45 && (u->id == 250 || u->id == 533) && !SevenColumns(tree.civ)) return false;
+        if (followers_too) return true;
+        for (const Slot& sl : u->slots) {
+            if (sl.kind != kUnitSlot) continue;
+            const UnitRecord* p = FirstUnit(std::as_const(tree), sl.id);
+            if (p && p->upper_building == u->upper_building) return false;
+        }
+        return true;
+    };
+    const auto own_research = [&](const ResearchRecord* r, bool followers_too) {
+        if (!r || placer.placed_researches.count(r->id)) return false;
+        if (r->id == 102 || r->id == 103 || r->id == 104) return false;
+        if (followers_too) return true;
+        for (const Slot& sl : r->slots) {
+            if (sl.kind != kResearchSlot) continue;
+            const ResearchRecord* p = FirstResearch(std::as_const(tree), sl.id);
+            if (p && p->upper_building == r->upper_building) return false;
+        }
+        return true;
+    };
     for (const auto& [s, e] : runs) {
         const int32_t id = work[size_t(s)].building;
         const BuildingRecord* b = FirstBuilding(std::as_const(tree), id);
@@ -278,34 +337,34 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         for (int32_t w = s; w <= e; ++w) {
             for (const AgeRecord& age : tree.ages) {
                 for (int32_t uid : b->units) {
+                    if (!placer.Spend()) break;
                     const UnitRecord* u = FirstUnit(std::as_const(tree), uid);
-                    if (!u || placer.placed_units.count(u->id) || AgeOf(u->slots) != age.id) continue;
-                    if (id == 82 && u->status == kUnavailable && u->id != 331) continue;
-                    if (id == 45 && (u->id == 250 || u->id == 533) && !SevenColumns(tree.civ)) continue;
-                    bool follower = false;
-                    for (const Slot& sl : u->slots) {
-                        if (sl.kind != kUnitSlot) continue;
-                        const UnitRecord* p = FirstUnit(std::as_const(tree), sl.id);
-                        if (p && p->upper_building == u->upper_building) follower = true;
-                    }
-                    if (follower) continue;
+                    if (!u || AgeOf(u->slots) != age.id || !own_unit(u, id, false)) continue;
                     if (placer.CanPlace(u, 0, w, &age, id))
                         placer.Place(u, 0, 0, -1, 0, w, e, std::nullopt, id, &age, 0);
                 }
                 for (int32_t rid : b->techs) {
+                    if (!placer.Spend()) break;
                     const ResearchRecord* r = FirstResearch(std::as_const(tree), rid);
-                    if (!r || placer.placed_researches.count(r->id) || AgeOf(r->slots) != age.id) continue;
-                    if (r->id == 102 || r->id == 103 || r->id == 104) continue;
-                    bool follower = false;
-                    for (const Slot& sl : r->slots) {
-                        if (sl.kind != kResearchSlot) continue;
-                        const ResearchRecord* p = FirstResearch(std::as_const(tree), sl.id);
-                        if (p && p->upper_building == r->upper_building) follower = true;
-                    }
-                    if (follower) continue;
+                    if (!r || AgeOf(r->slots) != age.id || !own_research(r, false)) continue;
                     if (placer.CanPlace(r, 0, w, &age, id))
                         placer.Place(r, 0, 0, -1, 0, w, e, std::nullopt, id, &age, 0);
                 }
+            }
+        }
+    }
+    // Spent: what is left of each building's lists takes the plain placement.
+    if (placer.budget <= 0) {
+        for (const auto& [s, e] : runs) {
+            const int32_t id = work[size_t(s)].building;
+            const BuildingRecord* b = FirstBuilding(std::as_const(tree), id);
+            for (int32_t uid : b->units) {
+                const UnitRecord* u = FirstUnit(std::as_const(tree), uid);
+                if (own_unit(u, id, true)) placer.PlacePlain(u, s, e);
+            }
+            for (int32_t rid : b->techs) {
+                const ResearchRecord* r = FirstResearch(std::as_const(tree), rid);
+                if (own_research(r, true)) placer.PlacePlain(r, s, e);
             }
         }
     }

@@ -2,6 +2,8 @@
 // winner and team-leader marks, the clocks, the help texts, the wrapping of text, the buttons' input, and
 // what the drawn frame shows a player.
 #include "tests/dialogs/StatisticsFixture.h"
+#include "core/Tables.h"
+#include "sim/Data.h"
 
 #include "tests/TempFolder.h"
 
@@ -187,6 +189,28 @@ TEST(StatisticsFigures, TheResearchedShareCountsTheOpenTechnologiesOfTheRules) {
     // Without rules loaded nothing counts: 0, never a division by zero.
     EXPECT_EQ(A::ResearchedShare(world, 1, 5), 0);
     EXPECT_EQ(A::ResearchedShare(world, 7, 5), 0);
+}
+
+TEST(StatisticsFigures, TheResearchedShareReadsTheWorldsOwnRules) {
+    // Four open technologies in the world's tables, one of them disabled for the player: 3 count.
+    auto rules = std::make_shared<Core::Rules::Tables>();
+    rules->techs.resize(5);
+    for (size_t t = 0; t < 4; ++t) rules->techs[t] = Core::Rules::TechRules{.present = 1, .location = 109, .button = 1};
+    Core::Tables::Set set;
+    set.rules = rules;
+    set.hash = 0x5eed;
+    ECS::Simulation world;
+    Seat(world, {1});
+    world.registry.Ctx().Emplace<ECS::WorldData>(ECS::WorldData{ECS::Data::Make(set)});
+    ECS::Players::Player& me = world.registry.Ctx().Find<ECS::Players::Table>()->players[1];
+    me.techs.resize(5);
+    me.techs[2].state = 3;
+    EXPECT_EQ(A::ResearchedShare(world, 1, 3), 100);
+    EXPECT_EQ(A::ResearchedShare(world, 1, 1), 33);
+    ECS::Simulation bare;
+    Seat(bare, {1});
+    bare.registry.Ctx().Find<ECS::Players::Table>()->players[1].techs.resize(5);
+    EXPECT_EQ(A::ResearchedShare(bare, 1, 3), 0) << "a world without tables counts nothing";
 }
 
 // --- Clocks ------------------------------------------------------------------------------------------

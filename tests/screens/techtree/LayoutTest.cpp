@@ -368,3 +368,45 @@ TEST(Layout, ChainsThatComeBackToThemselvesFinish) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Layout, FollowersFanningOutAcrossAlternatingAgesFinishAndPlaceEveryNode) {
+    // 28 layers of 4 units in the six-column building, the layers' ages taking turns through the five,
+    // each unit followed by all 4 of the next layer. A node that finds no cell still walks its followers:
+    // without a bound on the work this ran for over a minute. At most 24 units share an age of 30 cells.
+    constexpr int32_t kLayers = 28, kWide = 4, kAgesUsed = 5;
+    const auto id_of = [](int32_t layer, int32_t i) { return 1000 + layer * kWide + i; };
+    std::string units, listed;
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        for (int32_t i = 0; i < kWide; ++i) {
+            std::string next;
+            for (int32_t j = 0; layer + 1 < kLayers && j < kWide; ++j)
+                next += (j ? "," : "") + std::to_string(id_of(layer + 1, j));
+            units += std::string(units.empty() ? "" : ",") + R"({"id": )" + std::to_string(id_of(layer, i)) +
+                     R"(, "upper_building": 82, "location": 1, "units": [)" + next + R"(], "slots": [[0, )" +
+                     std::to_string(1 + layer % kAgesUsed) + "]]}";
+            listed += (listed.empty() ? "" : ",") + std::to_string(id_of(layer, i));
+        }
+    const Tree tree = Parse(R"({"ages": [{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}, {"id": 5}], "buildings": [{"id": 82, "location": 1, "units": [)" +
+                            listed + R"(], "slots": [[0, 1]]}], "units": [)" + units + "]}");
+    ASSERT_EQ(tree.units.size(), size_t(kLayers * kWide));
+    const Plan p = Build(tree, kSmall, {});
+    std::set<int32_t> seen;
+    for (const Column& c : p.columns)
+        for (const Node& n : c.cells) {
+            if (n.kind != kUnitNode) continue;
+            EXPECT_TRUE(seen.insert(n.id).second) << n.id << " has two cells";
+            EXPECT_TRUE(n.x >= 0 && n.x + 63 < p.width && n.y >= 0 && n.y + 63 < p.height + 7)
+                << n.id << " at " << n.x << "," << n.y << " in " << p.width << "x" << p.height;
+        }
+    for (int32_t layer = 0; layer < kLayers; ++layer)
+        for (int32_t i = 0; i < kWide; ++i) {
+            const Node* n = CellOf(p, id_of(layer, i));
+            ASSERT_NE(n, nullptr) << id_of(layer, i) << " has no cell";
+            EXPECT_EQ(n->age, 1 + layer % kAgesUsed) << id_of(layer, i);
+        }
+    EXPECT_EQ(Build(tree, kSmall, {}), p);
+}
+
+} // namespace
