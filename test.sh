@@ -3,7 +3,9 @@
 # and runs every test. Non-zero exit on any failure. Unoptimised with light debug information: the
 # build dominates a CI run on two cores; only the libraries games and the sample generator run in are
 # compiled at -O1 (FM_HOT_FLAGS), which costs their compile half again and saved most of the tests' time;
-# the test files without line tables (FM_TEST_FLAGS).
+# the test files without line tables (FM_TEST_FLAGS). The libraries compile in batches (FM_UNITY_LIBS), as
+# the release build does: two fifths less compile time; the clang -O2 and g++ -O0 builds of the CI checks
+# compile their files one by one, so an include a file lacks still shows.
 # Under .ci/run each part's time goes to the step table.
 # clang compiles the test build in about two thirds of g++'s time, and its warnings are errors here, so
 # this one build is also the warning check of every library, program and test. Its libraries carry the
@@ -17,7 +19,7 @@ jobs=$(nproc)
 fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON -DFM_FUZZ_EDGES=ON \
         -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DFM_HOT_FLAGS=-O1 \
-        -DFM_TEST_FLAGS=-g0 >/dev/null
+        -DFM_TEST_FLAGS=-g0 -DFM_UNITY_LIBS=ON >/dev/null
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
