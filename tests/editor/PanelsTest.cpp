@@ -6,6 +6,7 @@
 #include "core/Rules.h"
 #include "editor/Tools.h"
 #include "scenario/Setup.h"
+#include "screens/kit/Folders.h"
 
 #include <cmath>
 #include <filesystem>
@@ -476,6 +477,39 @@ TEST(VictoryNumbering, TheFileAndTheSetupNumberScoreAndTimeLimitTheOtherWayRound
     Core::GameSetup setup;
     Scenario::SetupFor(f, setup);
     EXPECT_EQ(setup.victory_kind, Core::VictoryKind::TimeLimit);
+}
+
+} // namespace
+
+#include "ai/script/Compile.h"
+
+namespace {
+
+// The computer players the players panel offers in the sample set: each ".ai" marker has its script, and
+// each script compiles by itself, as a scenario's embedded text is compiled at the start.
+TEST(ScenarioScripts, EachListedScriptCompilesWithoutErrors) {
+    const std::filesystem::path folder = std::filesystem::path(FM_SOURCE_DIR) / "assets" / "ai_scenario";
+    size_t scripts = 0;
+    for (const std::string& path : Screens::FilesIn(folder.string() + "/", {".ai"})) {
+        std::ifstream in(folder / (Screens::StemOf(path) + ".per"), std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        AI::Script::Environment env;
+        env.constants = {{"my-player-number", 1}, {"my-civ", 1}};
+        env.read = [&](const std::string& name, std::string& out) {
+            if (name != "scenario") return false;
+            out = text;
+            return true;
+        };
+        env.random = [] { return 0; };
+        const AI::Script::Program program = AI::Script::Compile("scenario", env);
+        std::string errors;
+        for (const std::string& e : program.errors) errors += e + "\n";
+        EXPECT_TRUE(program.errors.empty()) << path << ":\n" << errors;
+        EXPECT_GE(program.rules.size(), 3u) << path;
+        ++scripts;
+    }
+    EXPECT_GE(scripts, 3u);
 }
 
 } // namespace
