@@ -596,7 +596,8 @@ for i, t in preferences.items():
 # The editor's map, players, options, cinematics, victory and trigger panels: labels, help lines, the
 # condition and effect kinds (10500 + kind, 10550 + kind) and the lists the trigger fields choose from.
 editor_panels = {
-    10101: "(none)", 10652: "Blank map", 10653: "Random map", 10654: "Random map, typed seed",
+    10101: "(none)", 10652: "Blank map", 10653: "Random map", 10654: "Seeded map",
+    10621: "Grass", 10622: "Dirt", 10624: "Water",
     10655: "Ground", 10656: "Map size", 10657: "Map script", 10658: "Seed", 10659: "Seed drawn",
     10660: "Make the map", 10662: "Map kind", 10663: "The map could not be made: the scenario is unchanged",
     30515: "A map of one ground, without objects", 30516: "A map from a random-map script and a new seed",
@@ -605,7 +606,8 @@ editor_panels = {
     30521: "Replace the map; players, triggers and texts stay", 30522: "The terrain the blank map is covered with",
     10211: "Computer", 10212: "Human", 10250: "Name", 10251: "Food", 10252: "Wood", 10253: "Gold",
     10254: "Stone", 10256: "Player type", 10257: "Civilisation", 10258: "Computer player script",
-    10261: "Starting age", 10264: "Colour", 10340: "Number of players",
+    10261: "Starting age", 10264: "Colour", 4201: "Dark Age", 4202: "Feudal Age", 4203: "Castle Age",
+    4204: "Imperial Age", 4205: "Post-Imperial Age", 10340: "Number of players",
     10390: "No script", 10391: "Empty script",
     10632: "Blue", 10633: "Red", 10634: "Yellow", 10635: "Purple", 10636: "Orange", 10637: "Green",
     10638: "Grey", 10639: "Cyan",
@@ -637,7 +639,7 @@ editor_panels = {
     30653: "The best placed player when the time runs out wins", 30654: "The conditions you choose",
     30655: "The score that wins", 30656: "How long the game lasts",
     10708: "Goal", 10709: "Trigger", 10710: "New", 10711: "Delete", 10712: "New condition",
-    10713: "New effect", 10714: "Delete the chosen condition or effect", 10715: "Triggers",
+    10713: "New effect", 10714: "Delete", 10715: "Triggers",
     10716: "Conditions and effects", 10718: "Name", 10719: "Description", 10720: "String id",
     10721: "Condition", 10722: "Effect", 10723: "Seconds", 10724: "Choose the area", 10725: "Go to the area",
     10726: "Choose the object", 10727: "Go to the object", 10728: "Choose the target", 10729: "Go to the target",
