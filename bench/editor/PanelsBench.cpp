@@ -1,4 +1,5 @@
-// The editor's panels: the map tab's generation of a random 240-tile map for eight players (the whole
+// The editor's panels: the map tab's generation of a random 240-tile map for eight players from the
+// game folder's Arabia script (the whole
 // Generate, and apart from it the generator's own start of the same world), of a blank one, the trigger
 // tab's input pass over 1 000 triggers with the chosen one's effect shown, and the options lists built
 // afresh and taken from their cache.
@@ -22,6 +23,13 @@ namespace {
 bool Tables() {
     static const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
     return ok;
+}
+
+// The map scripts of the game folder's archive, as the editor generates from them.
+bool Scripts() {
+    static const bool open =
+        HAL::GraphicCache::Get().OpenGameData(std::string(FM_GAME_DIR) + "/assets/original/Data/gamedata.drs");
+    return open;
 }
 
 struct Quiet {
@@ -56,7 +64,7 @@ Editor::State& Fresh(int32_t tab) {
 }
 
 void BM_GenerateRandom240(benchmark::State& bench) {
-    if (!Tables()) return bench.SkipWithError("no sample tables");
+    if (!Tables() || !Scripts()) return bench.SkipWithError("no sample tables or game-data archive");
     Editor::State& state = Fresh(1);
     state.map_kind = 2;
     state.map_size = 5;
@@ -75,7 +83,7 @@ BENCHMARK(BM_GenerateRandom240)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What of the above is the game's generator: a world of the same setup started alone.
 void BM_GeneratorOnly240(benchmark::State& bench) {
-    if (!Tables()) return bench.SkipWithError("no sample tables");
+    if (!Tables() || !Scripts()) return bench.SkipWithError("no sample tables or game-data archive");
     Core::GameSetup setup = Core::DefaultSetup();
     setup.map_tiles = 240;
     setup.seed = 123;
