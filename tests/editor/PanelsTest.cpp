@@ -513,3 +513,58 @@ TEST(ScenarioScripts, EachListedScriptCompilesWithoutErrors) {
 }
 
 } // namespace
+
+namespace {
+
+// A scenario of hostile values walked by every tab's panel: unknown names, out-of-range kinds, indices,
+// colours, ages and percentages. The passes read them without harm and store nothing.
+TEST_F(EditorTest, EveryPanelReadsAHostileScenarioWithoutChangingIt) {
+    editor_test::PrefHome home;
+    Scenario::File f = Blank(40, 40);
+    Scenario::Player& p = f.players[1];
+    p.ai_name = "../../etc/passwd";
+    p.ai_script = "(defrule)";
+    p.colour = 1 << 30;
+    p.civ = -9;
+    p.age = 99;
+    p.disabled_buildings.assign(500, 1 << 30);
+    p.disabled_techs = {-1, 1 << 30};
+    f.victory = {7, 9, -5, 250, 3, 12345, -1};
+    f.cinematics = {"a/b", "..", std::string(300, 'x'), "pic"};
+    Scenario::Trigger t;
+    t.name = std::string(1000, 'n');
+    Scenario::Condition c;
+    c.kind = 1 << 30;
+    c.amount = -(1 << 30);
+    c.unit_class = 1 << 20;
+    t.conditions.push_back(c);
+    Scenario::Effect e;
+    e.kind = 12;
+    e.trigger_index = 77;
+    e.selected = {99, 100};
+    e.stance = 42;
+    e.resource = -3;
+    t.effects.push_back(e);
+    f.triggers.assign(3, t);
+    editor_test::Open(state, f);
+    state.chosen_player = 1;
+    state.trigger_choice = 1;
+    state.trigger_panel = 0;
+    const Scenario::File before = state.file;
+    for (int32_t tab = 1; tab <= 10; ++tab) {
+        OnTab(state, tab);
+        for (const int32_t item : {0, 1, 5}) {
+            state.item_choice = item;
+            Editor::HandleEvent(state, editor_test::Other());
+            // A press on an empty spot of the panel and one on the map with a pick armed for nothing.
+            Editor::HandleEvent(state, editor_test::Press(state.panel.x + state.panel.w - 30, state.panel.y + state.panel.h - 6));
+        }
+    }
+    Scenario::File after = state.file;
+    after.trigger_order = before.trigger_order;  // the column numbers the display order afresh
+    EXPECT_TRUE(after == before);
+    EXPECT_EQ(state.modified, 0);
+    EXPECT_EQ(Editor::PersonalityOf(state, 1), -1);
+}
+
+} // namespace
