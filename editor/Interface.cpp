@@ -379,7 +379,10 @@ void Run(State& state, Ui& ui) {
         case 7: OptionsPanel(state, ui, at); break;
         case 8: MessagesPanel(state, ui, at); break;
         case 9: CinematicsPanel(state, ui, at); break;
-        case 10: TriggerPanel(state, ui, at); break;
+        case 10:
+            TriggerColumn(state, ui);
+            TriggerPanel(state, ui, at);
+            break;
         default: break;
         }
         Button(ui, state.corner_button, Core::Strings::Get(4009), false);

@@ -980,6 +980,4 @@ void LayCopy(State& state, int32_t fx, int32_t fy) {
     state.modified = 1;
 }
 
-void TriggerPick(State&, float, float) {}
-
 } // namespace Editor

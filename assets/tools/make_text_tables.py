@@ -593,6 +593,110 @@ preferences = {
 for i, t in preferences.items():
     put(i, t)
 
+# The editor's map, players, options, cinematics, victory and trigger panels: labels, help lines, the
+# condition and effect kinds (10500 + kind, 10550 + kind) and the lists the trigger fields choose from.
+editor_panels = {
+    10101: "(none)", 10652: "Blank map", 10653: "Random map", 10654: "Seeded map",
+    10621: "Grass", 10622: "Dirt", 10624: "Water",
+    10655: "Ground", 10656: "Map size", 10657: "Map script", 10658: "Seed", 10659: "Seed drawn",
+    10660: "Make the map", 10662: "Map kind", 10663: "The map could not be made: the scenario is unchanged",
+    30515: "A map of one ground, without objects", 30516: "A map from a random-map script and a new seed",
+    30517: "A map from a random-map script and the seed you type", 30518: "The map's width and height",
+    30519: "The random-map script the map is made from", 30520: "The seed: the same seed makes the same map",
+    30521: "Replace the map; players, triggers and texts stay", 30522: "The terrain the blank map is covered with",
+    10211: "Computer", 10212: "Human", 10250: "Name", 10251: "Food", 10252: "Wood", 10253: "Gold",
+    10254: "Stone", 10256: "Player type", 10257: "Civilisation", 10258: "Computer player script",
+    10261: "Starting age", 10264: "Colour", 4201: "Dark Age", 4202: "Feudal Age", 4203: "Castle Age",
+    4204: "Imperial Age", 4205: "Post-Imperial Age", 10340: "Number of players",
+    10390: "No script", 10391: "Empty script",
+    10632: "Blue", 10633: "Red", 10634: "Yellow", 10635: "Purple", 10636: "Orange", 10637: "Green",
+    10638: "Grey", 10639: "Cyan",
+    30538: "The player whose settings are shown", 30539: "How many players the scenario has",
+    30540: "Food the player starts with", 30541: "Wood the player starts with",
+    30542: "Stone the player starts with", 30543: "Gold the player starts with",
+    30544: "The player's name", 30545: "Played by a person or by the computer",
+    30546: "The player's civilisation", 30549: "The script a computer player follows",
+    30550: "The age the player starts in", 30693: "The player's colour",
+    30694: "A string table id shown instead of the name; empty for none",
+    9732: "All technologies", 13018: "Test difficulty", 13022: "Disabled", 13023: "Available",
+    13024: ">>", 13025: "<<", 13026: ">", 13027: "<", 13030: "Set the camera here", 13031: "Go to the camera",
+    10319: "Technologies",
+    30605: "Every technology is allowed, whatever the lists say", 30607: "The player whose lists are shown",
+    30695: "What the player may still have", 30696: "What the player may not have",
+    30697: "Disable the chosen item", 30698: "Allow the chosen item again", 30699: "Disable every item",
+    30700: "Allow every item", 30701: "The difficulty of a test play",
+    30702: "The player starts looking at the centre of the view", 30703: "Show the player's starting view",
+    30704: "List buildings", 30705: "List units", 30706: "List technologies",
+    11001: "Opening movie", 11002: "Victory movie", 11003: "Loss movie", 11004: "Map picture",
+    30600: "The movie played before the scenario", 30601: "The movie played when it is won",
+    30602: "The movie played when it is lost", 30603: "Clear the scenario's map picture",
+    4320: "Victory", 4322: "Explore the map", 4324: "Hold the relics", 10378: "Any one condition",
+    10379: "All conditions", 10380: "Amount",
+    30565: "One condition met wins", 30567: "Every condition must be met", 30568: "Destroy every enemy",
+    30570: "Explore this percentage of the map", 30572: "Hold this many relics",
+    30574: "The relics to hold", 30575: "The percentage of the map to explore",
+    30650: "The usual victory", 30651: "Destroy every enemy", 30652: "The highest score wins",
+    30653: "The best placed player when the time runs out wins", 30654: "The conditions you choose",
+    30655: "The score that wins", 30656: "How long the game lasts",
+    10708: "Goal", 10709: "Trigger", 10710: "New", 10711: "Delete", 10712: "New condition",
+    10713: "New effect", 10714: "Delete", 10715: "Triggers",
+    10716: "Conditions and effects", 10718: "Name", 10719: "Description", 10720: "String id",
+    10721: "Condition", 10722: "Effect", 10723: "Seconds", 10724: "Choose the area", 10725: "Go to the area",
+    10726: "Choose the object", 10727: "Go to the object", 10728: "Choose the target", 10729: "Go to the target",
+    10730: "Unit type", 10731: "Amount", 10732: "Technology", 10733: "Target player", 10734: "Resource",
+    10736: "Sound file", 10737: "Message", 10738: "Stance", 10739: "Computer goal", 10742: "Trigger",
+    10743: "Player", 10744: "Tribute", 10745: "Choose the gates", 10746: "Go to the gates",
+    10747: "Sound id", 10748: "Choose the place", 10749: "Go to the place", 10750: "State",
+    10751: "On", 10752: "Off", 10753: "Looping", 10754: "Yes", 10755: "No", 10756: "Object group",
+    10757: "Object type", 10758: "Choose the objects", 10759: "Go to the objects", 10760: "Other",
+    10761: "Building", 10762: "Civilian", 10763: "Military", 10764: "List", 10765: "Units",
+    10766: "Buildings", 10767: "Heroes", 10768: "Other", 10769: "Objective", 10770: "Objective order",
+    10771: "Line", 10772: "Signal", 10773: "Signal", 10774: "Difficulty",
+    10331: "Gold", 10332: "Food", 10333: "Wood", 10334: "Stone", 10335: "Population",
+    10370: "Units killed", 10371: "Buildings razed", 10372: "Villagers", 10374: "Relics held",
+    10375: "Technologies", 10376: "Score", 10377: "Map explored",
+    30710: "Choose a trigger", 30711: "Show the trigger's own fields", 30712: "Add a trigger",
+    30713: "Delete the chosen trigger", 30714: "Move the trigger up", 30715: "Move the trigger down",
+    30716: "The trigger's conditions, then its effects", 30719: "Add a condition", 30720: "Add an effect",
+    30721: "Delete the chosen condition or effect", 30722: "The player it is about",
+    30723: "What the objectives show for this trigger", 30724: "A string table id shown instead",
+    30725: "The trigger's name", 30726: "The trigger starts switched on", 30727: "The trigger starts switched off",
+    30728: "It fires again each time its conditions hold", 30729: "It fires once",
+    30730: "Its place among the objectives", 30731: "Listed among the objectives", 30732: "Not listed",
+    30733: "What must hold", 30734: "What happens", 30735: "Seconds",
+    30736: "Press two corners on the map", 30737: "Show the area", 30738: "Press a place on the map",
+    30739: "Show the place", 30740: "Press an object on the map", 30741: "Show the object",
+    30742: "Press the target on the map", 30743: "Show the target",
+    30744: "Press each object on the map; right-click to end", 30745: "Show the first object",
+    30746: "Which units the list shows", 30747: "The unit type", 30748: "How many",
+    30749: "The technology", 30750: "The other player", 30751: "What is counted",
+    30752: "What is paid", 30753: "The trigger acted on", 30754: "The sound file played",
+    30755: "A string table id of the sound", 30756: "The text shown", 30757: "A string table id shown instead",
+    30758: "The new stance", 30759: "The goal set for the computer player",
+    30760: "Only objects of this group", 30761: "Only objects of this type", 30762: "The instruction line 0 to 2",
+    30763: "The signal a computer player sends", 30764: "The difficulty the game is played at",
+}
+condition_kinds = ["None", "Bring Object to Area", "Bring Object to Object", "Own Objects", "Own Fewer Objects",
+                   "Objects in Area", "Destroy Object", "Capture Object", "Accumulate Attribute",
+                   "Research Technology", "Timer", "Object Selected", "AI Signal", "Player Defeated",
+                   "Object Has Target", "Object Visible", "Object Not Visible", "Researching Technology",
+                   "Units Garrisoned", "Difficulty Level"]
+effect_kinds = ["None", "Change Diplomacy", "Research Technology", "Send Chat", "Play Sound", "Send Tribute",
+                "Unlock Gate", "Lock Gate", "Activate Trigger", "Deactivate Trigger", "AI Script Goal",
+                "Create Object", "Task Object", "Declare Victory", "Kill Object", "Remove Object", "Change View",
+                "Unload", "Change Ownership", "Patrol", "Display Instructions", "Clear Instructions",
+                "Freeze Unit", "Use Advanced Buttons"]
+for k, t in enumerate(condition_kinds):
+    editor_panels[10500 + k] = t
+for k, t in enumerate(effect_kinds):
+    editor_panels[10550 + k] = t
+for n in range(1, 9):
+    editor_panels[10358 + n] = "1 player" if n == 1 else f"{n} players"
+for g in range(64):
+    editor_panels[10400 + g] = f"Object group {g}"
+for i, t in editor_panels.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

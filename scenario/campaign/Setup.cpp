@@ -7,6 +7,26 @@
 
 namespace Scenario {
 
+Core::VictoryKind VictoryKindOf(int32_t mode) {
+    switch (mode) {
+    case 1: return Core::VictoryKind::Conquest;
+    case 2: return Core::VictoryKind::Score;
+    case 3: return Core::VictoryKind::TimeLimit;
+    case 4: return Core::VictoryKind::Custom;
+    default: return Core::VictoryKind::Standard;
+    }
+}
+
+int32_t VictoryModeOf(Core::VictoryKind kind) {
+    switch (kind) {
+    case Core::VictoryKind::Conquest: return 1;
+    case Core::VictoryKind::Score: return 2;
+    case Core::VictoryKind::TimeLimit: return 3;
+    case Core::VictoryKind::Custom: return 4;
+    default: return 0;
+    }
+}
+
 void SetupFor(const File& file, Core::GameSetup& setup) {
     setup.map_tiles = int32_t(file.width);
     setup.players[0] = Core::PlayerSetup{1, 0, 0, 0, {}, -1, -1};
@@ -26,13 +46,7 @@ void SetupFor(const File& file, Core::GameSetup& setup) {
     }
     setup.starting_resources = 0;
     setup.starting_age = 0;
-    switch (file.victory.mode) {
-    case 1: setup.victory_kind = Core::VictoryKind::Conquest; break;
-    case 2: setup.victory_kind = Core::VictoryKind::Score; break;
-    case 3: setup.victory_kind = Core::VictoryKind::TimeLimit; break;
-    case 4: setup.victory_kind = Core::VictoryKind::Custom; break;
-    default: setup.victory_kind = Core::VictoryKind::Standard; break;
-    }
+    setup.victory_kind = VictoryKindOf(file.victory.mode);
     setup.regicide = 0;
     setup.lock_teams = 0;
     setup.all_techs = file.all_techs ? 1 : 0;

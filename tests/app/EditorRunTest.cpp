@@ -89,7 +89,25 @@ Ran Editor(const std::string& args, const fs::path& shot, bool leak_check = true
     return app_test::Run(kRun, "--editor --resolution 1280x1024 --screenshot '" + shot.string() + "' --frames 3 " + args, env);
 }
 
+// The pixels of a rectangle, row by row.
+std::vector<uint32_t> Pixels(const Shot& p, SDL_Rect r) {
+    std::vector<uint32_t> out;
+    for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, p.h); ++y)
+        for (int x = std::max(r.x, 0); x < std::min(r.x + r.w, p.w); ++x) out.push_back(p.At(x, y));
+    return out;
+}
+
+double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return double(n) / double(a.size());
+}
+
 TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) {
+    // The part of the panel area every tab has (the narrower panel beside the minimap).
+    const SDL_Rect common = Panel(1);
+    std::map<int, std::vector<uint32_t>> panels;
     for (int tab = 1; tab <= 10; ++tab) {
         const fs::path shot = fm_test::TestFolder() / ("tab" + std::to_string(tab) + ".bmp");
         const Ran r = Editor("--editor-tab " + std::to_string(tab), shot, false);
@@ -117,7 +135,46 @@ TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) 
         const Content mini = Inside(p, SDL_Rect{kMinimap.x + 90, kMinimap.y + 50, 50, 35});
         if (MinimapShown(tab)) EXPECT_GT(mini.green, 0.8) << "tab " << tab;
         else EXPECT_LT(mini.green, 0.2) << "tab " << tab;
+        // No control spills over the map: the view's rows just above the panel are the ground's.
+        const Content above = Inside(p, SDL_Rect{v.x, panel.y - 26, v.w, 22});
+        EXPECT_GT(above.green, 0.97) << "tab " << tab;
+        // The trigger tab's column of lists and buttons beside the view, not the map.
+        if (tab == 10) {
+            const Content column = Inside(p, SDL_Rect{0, 47, 225, 1024 - 152 - 47});
+            EXPECT_LT(column.green, 0.05);
+            EXPECT_GT(column.colours, 10u);
+        }
+        panels[tab] = Pixels(p, common);
     }
+    // With no trigger chosen the trigger panel is the bare picture; every other tab draws its controls
+    // over it, each its own.
+    for (int tab = 1; tab <= 9; ++tab) {
+        EXPECT_GT(Differing(panels[tab], panels[10]), 0.01) << "tab " << tab << " draws no controls";
+        for (int other = tab + 1; other <= 9; ++other)
+            EXPECT_GT(Differing(panels[tab], panels[other]), 0.01) << "tabs " << tab << " and " << other;
+    }
+}
+
+TEST(EditorRun, ARandomMapMadeOnTheMapTabShowsItsTownAndItsGroundsInTheMinimap) {
+    // 800 x 600: the panel at (2, 448); the random-map radio at (6, 492), the make button at (192, 544).
+    const fs::path blank = fm_test::TestFolder() / "blank.bmp", made = fm_test::TestFolder() / "made.bmp";
+    ASSERT_EQ(app_test::Run(kRun, "--editor --resolution 800x600 --screenshot '" + blank.string() + "' --frames 3").status, 0);
+    const Ran r = app_test::Run(kRun, "--editor --resolution 800x600 --clicks '10,500;300,560' --screenshot '" +
+                                          made.string() + "' --frames 3");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Has(r.err, "[Editor]")) << r.err;
+    const Shot before = Load(blank), after = Load(made);
+    ASSERT_EQ(after.w, 800);
+    // The view above the help line: the blank map is all ground; the made one centres player 1's town.
+    const SDL_Rect view{20, 60, 760, 320};
+    EXPECT_GT(Inside(before, view).green, 0.95);
+    EXPECT_LT(Inside(after, view).green, 0.9);
+    // The minimap's diamond: one ground before, forests, players' colours and other grounds after.
+    const SDL_Rect mini{800 - 230 + 60, 600 - 137 + 35, 110, 65};
+    const Content one = Inside(before, mini), many = Inside(after, mini);
+    EXPECT_GT(one.green, 0.8);
+    EXPECT_GT(many.colours, one.colours + 4);
+    EXPECT_LT(many.green, one.green);
 }
 
 TEST(EditorRun, AStartTabOutOfRangeKeepsTheFirst) {
