@@ -235,10 +235,15 @@ bool CheckScenarioVictory() {
 }
 
 bool CheckAdvancedButtons() {
-    // The flag is process-wide: what the check changes it puts back.
+    // The flag, the message lines and the sound table's generator are process-wide: the check puts
+    // back what it changes.
     const uint8_t kept = Rendering::HudState().advanced;
+    const Rendering::Messages::State lines = Rendering::Messages::S();
+    const uint32_t draws = Audio::SoundTable::g_rng();
     const char* verdict = Buttons();
     Rendering::HudState().advanced = kept;
+    Rendering::Messages::S() = lines;
+    Audio::SoundTable::g_rng() = draws;
     Drain();
     std::printf("advancedbuttons=%s\n", verdict);
     return std::strcmp(verdict, "ok") == 0;
