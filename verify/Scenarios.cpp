@@ -308,7 +308,7 @@ void CheckCampaigns(Verdict& v) {
     v.Expect(ids.label == 34928 && !Core::Strings::Get(ids.title).empty() &&
                  StartsWith(Core::Strings::Get(Scenario::ScenarioString(cam1, 0)), "1. ") &&
                  StartsWith(Core::Strings::Get(Scenario::ScenarioString(cam1, 5)), "6. "),
-             "cam1's LANGUAGE.DLL strings wrong");
+             "cam1's campaign strings wrong");
     Scenario::Campaign cam8;
     if (!Scenario::LoadCampaign(kCampaigns[4], cam8, &error)) {
         v.Fail("cam8.cpn unread: " + error);
@@ -415,7 +415,8 @@ void DemoGame(Verdict& v) {
     for (ECS::Entity e : r.View<ECS::Components::Trader, ECS::Components::Owner>())
         trading = trading || r.Get<ECS::Components::Owner>(e).player == 1;
     v.Expect(trading, "\"Task p1 Trade units\" sent no trade unit to trade");
-    v.Expect(On(r, 1) && On(r, 2) && !Fired(r, 1) && !Fired(r, 2), "DEMO.SCN's warnings fired with nobody near Japan");
+    v.Expect(On(r, 1) && On(r, 2) && !Fired(r, 1) && !Fired(r, 2),
+             "DEMO.SCN's warnings fired with nobody near " + Scenario::Show(file.players[4].name, file.players[4].name_id));
 
     const int32_t villager = Core::ConfigManager::Get().GetUnitIdByName("VMBAS");
     if (villager >= 0) ECS::Units::Spawn(a.registry, villager, 1, Centre(10, 97));
@@ -483,6 +484,7 @@ void CheckFirstMission(Verdict& v) {
     }
     const std::string hero = HeroOf(file);
     const std::string escort = hero + "'s escort";
+    const std::string campers = Scenario::Show(file.players[2].name, file.players[2].name_id);
     const Scenario::Area camp{65, 62, 69, 65};
     for (int c : {2, 4, 3}) {
         setup.difficulty = c;
@@ -493,7 +495,7 @@ void CheckFirstMission(Verdict& v) {
         }
         const ECS::Registry& r = w.registry;
         const int before = CountIn(r, 2, camp);
-        v.Expect(before > 0, stem + " has no Burgundians on the camp's ground");
+        v.Expect(before > 0, stem + " has no " + campers + " on the camp's ground");
         v.Expect(!w.starts.empty() && w.starts[0].first == 80 && w.starts[0].second == 2,
                  stem + "'s game does not open on " + escort + ", the file's (141, 80) turned");
         v.Expect(!ECS::Techs::Researched(r, 1, 374), escort + " has tech 374 before its trigger");
@@ -501,10 +503,10 @@ void CheckFirstMission(Verdict& v) {
         Step(w, 2);
         const int after = CountIn(r, 2, camp);
         if (c == 2)
-            v.Expect(after == before && !Fired(r, 31), "\"Easy difficulty\" fired on Moderate");
+            v.Expect(after == before && !Fired(r, 31), Quoted(NameOf(file, 31)) + " fired on Moderate");
         else
             v.Expect(after == 0 && Fired(r, 31),
-                     "\"Easy difficulty\" left the camp's Burgundians on difficulty " + to_string(c));
+                     Quoted(NameOf(file, 31)) + " left the camp's " + campers + " on difficulty " + to_string(c));
         if (c != 3) continue;
         Step(w, 124);
         v.Expect(!Fired(r, 18) && !ECS::Techs::Researched(r, 1, 374), Quoted(NameOf(file, 18)) + " fired before its 3 s");
@@ -522,11 +524,11 @@ void CheckFirstMission(Verdict& v) {
         v.Expect(Fired(r, 13) && ShownLine(r, 0, 44722, "j1n", 13) && On(r, 33),
                  hero + "'s death did not fire " + Quoted(NameOf(file, 13)));
         const ECS::Victory::State* vs = ECS::Victory::Read(r);
-        v.Expect(vs && !vs->gameOver, "the game ended before \"You lose 2\"");
+        v.Expect(vs && !vs->gameOver, "the game ended before " + Quoted(NameOf(file, 33)));
         Step(w, 496);
         vs = ECS::Victory::Read(r);
         v.Expect(Fired(r, 33) && vs && vs->gameOver && (vs->defeated & 2u) && (vs->winners & 4u) && (vs->winners & 64u),
-                 "\"You lose 2\" did not end the game with players 2 and 6 the winners");
+                 Quoted(NameOf(file, 33)) + " did not end the game with players 2 and 6 the winners");
         Drain();
     }
 }
@@ -571,7 +573,8 @@ void CheckLoop(Verdict& v) {
     const std::string stem = StemOf(path, 0, "cam2.cpn's first scenario");
     Core::GameSetup setup = Core::DefaultSetup();
     std::string error;
-    if (!Scenario::SetupFor(path, 0, setup, &error)) {
+    Scenario::File file;
+    if (!Scenario::SetupFor(path, 0, setup, &error) || !Scenario::Load(path, 0, file, &error)) {
         v.Fail(stem + " gave no lobby: " + error);
         return;
     }
@@ -590,26 +593,27 @@ void CheckLoop(Verdict& v) {
     Drain();
     Step(w, 186);
     v.Expect(Fired(r, 7) && Fired(r, 0) && On(r, 1) && !Fired(r, 1),
-             stem + "'s \"Egypt betrays you\" did not turn on \"Egypt rejoins p1\" and its timer");
+             stem + "'s " + Quoted(NameOf(file, 7)) + " did not turn on " + Quoted(NameOf(file, 1)) + " and its timer");
     Step(w, 310);
-    v.Expect(Fired(r, 1) && On(r, 5) && On(r, 6), "\"New units from Egypt\" did not start the camels");
+    v.Expect(Fired(r, 1) && On(r, 5) && On(r, 6), Quoted(NameOf(file, 1)) + " did not start the camels");
     Step(w, 1550);
     const int made = CountUnits(r, 329, 1) - before;
-    v.Expect(Fired(r, 6) && !On(r, 5), "\"stops p1 camels\" did not stop them");
+    v.Expect(Fired(r, 6) && !On(r, 5), Quoted(NameOf(file, 6)) + " did not stop them");
     v.Expect(made == 20 || made == 21,
              "the camel loop made " + to_string(made) + " camels in its 20 seconds, not one a second");
     Drain();
 }
 
 void CliffStep(Verdict& v) {
+    const std::string stem = StemOf(kCampaigns[2], 1, "cam3.cpn's second scenario");
     Core::GameSetup setup = Core::DefaultSetup();
     if (!Scenario::SetupFor(kCampaigns[2], 1, setup)) {
-        v.Fail("Mongols_scn2 gave no lobby");
+        v.Fail(stem + " gave no lobby");
         return;
     }
     ECS::Simulation w;
     if (!StartGame(w, Quiet(setup))) {
-        v.Fail("Mongols_scn2's game could not be started");
+        v.Fail(stem + "'s game could not be started");
         return;
     }
     int cliffs = 0;
@@ -617,8 +621,8 @@ void CliffStep(Verdict& v) {
         const int32_t unit = w.registry.Get<ECS::Components::Identity>(e).unit;
         cliffs += unit >= 264 && unit <= 273 ? 1 : 0;
     }
-    v.Expect(cliffs == 218, "Mongols_scn2 placed " + to_string(cliffs) + " of its 218 cliff pieces");
-    if (const char* fault = CliffsJoin(w)) v.Fail(std::string("Mongols_scn2's cliffs: ") + fault);
+    v.Expect(cliffs == 218, stem + " placed " + to_string(cliffs) + " of its 218 cliff pieces");
+    if (const char* fault = CliffsJoin(w)) v.Fail(stem + "'s cliffs: " + fault);
     Drain();
 }
 
