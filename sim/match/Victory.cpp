@@ -59,8 +59,8 @@ int32_t GameMs(const Registry& registry) {
 }
 
 // Marks p out: defeated bit, notice 7 and a timeline note naming, among the other players q, the first
-// with the most of its own units killed by itself (slot 68 + q of q; the statistics screen and the score
-// check read the note so), and that number; player 1 with 0 when no one has any.
+// with the most of its own units killed by itself (slot 68 + q of q), and that number; player 1 with 0
+// when no one has any.
 void Out(Registry& registry, State& s, uint8_t p) {
     s.defeated |= Bit(p);
     Notice(registry, Events::Kind::PlayerOut, p);
