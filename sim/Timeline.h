@@ -41,7 +41,7 @@ enum class Kind : uint8_t {
     CastleFinished = 6,     // value: the player
     CastleDestroyed = 7,    // value: the castle's owner
     Battle = 11,            // value: the main opponent (0 none); amount: the battle weight
-    PutOut = 20,            // value: the player who killed most of its units; amount: how many
+    PutOut = 20,            // value: the other player with most of its own units killed by itself; amount: how many
 };
 
 struct Event {

@@ -58,8 +58,9 @@ int32_t GameMs(const Registry& registry) {
     return t ? t->gameMs : 0;
 }
 
-// Marks p out: defeated bit, notice 7 and a timeline note naming the player who killed most of p's
-// units (player 1 with 0 when nobody killed any).
+// Marks p out: defeated bit, notice 7 and a timeline note naming, among the other players q, the first
+// with the most of its own units killed by itself (slot 68 + q of q), and that number; player 1 with 0
+// when no one has any.
 void Out(Registry& registry, State& s, uint8_t p) {
     s.defeated |= Bit(p);
     Notice(registry, Events::Kind::PlayerOut, p);
@@ -68,7 +69,7 @@ void Out(Registry& registry, State& s, uint8_t p) {
     for (uint8_t q = 1; q <= 8; ++q) {
         const Players::Player* other = q == p ? nullptr : Players::Find(registry, q);
         if (!other) continue;
-        const int64_t kills = Players::Resource(*other, kKillsOfFirst + p).Whole();
+        const int64_t kills = Players::Resource(*other, kKillsOfFirst + q).Whole();
         if (kills > most) {
             most = kills;
             killer = q;

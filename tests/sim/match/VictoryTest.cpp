@@ -403,11 +403,14 @@ TEST_F(VictoryTest, DeclareAndResign) {
     }
 }
 
-TEST_F(VictoryTest, BeingPutOutNotesTheTimelineWithWhoKilledMost) {
+// The note compares each other player's count of its own units it killed, not its kills of the
+// player put out: player 3's 7 of its own, never player 2's 9 kills of player 1.
+TEST_F(VictoryTest, BeingPutOutNotesTheTimelineWithWhoKilledMostOfItsOwn) {
     World w(SetupOf(3));
     ECS::Score::Start(w.r);
-    w.SetSlot(2, 68 + 1, 4);
-    w.SetSlot(3, 68 + 1, 7);
+    w.SetSlot(2, 68 + 2, 4);
+    w.SetSlot(3, 68 + 3, 7);
+    w.SetSlot(2, 68 + 1, 9);
     w.Unit(3, kMilitia);
     w.r.Ctx().Find<ECS::Score::Table>()->gameMs = 1234;
     w.Unit(2, kWall);
@@ -419,9 +422,23 @@ TEST_F(VictoryTest, BeingPutOutNotesTheTimelineWithWhoKilledMost) {
     EXPECT_EQ(events[0].time, 1234);
     EXPECT_EQ(events[0].value, 3);
     EXPECT_EQ(events[0].amount, Core::Fixed32::FromInt(7));
-    // Nobody killed any of player 2's units: player 1 with 0.
+    // Player 2's note weighs player 1's none against player 3's 7; its own 4 are not a candidate.
     const auto& two = ECS::Timeline::Read(w.r)->records[2].events;
     ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].value, 3);
+    EXPECT_EQ(two[0].amount, Core::Fixed32::FromInt(7));
+}
+
+TEST_F(VictoryTest, BeingPutOutWithNoOneCountingNamesPlayerOneWithNothing) {
+    World w(SetupOf(2));
+    ECS::Score::Start(w.r);
+    w.SetSlot(1, 68 + 2, 5);  // kills of player 2's units are not what the note counts
+    w.Unit(1, kMilitia);
+    w.Unit(2, kWall);
+    ECS::Victory::Declare(w.r, Bit(1));
+    const auto& two = ECS::Timeline::Read(w.r)->records[2].events;
+    ASSERT_EQ(two.size(), 1u);
+    EXPECT_EQ(two[0].kind, ECS::Timeline::Kind::PutOut);
     EXPECT_EQ(two[0].value, 1);
     EXPECT_EQ(two[0].amount, Core::Fixed32{});
 }
