@@ -12,6 +12,7 @@
 #include "sim/buildings/Buildings.h"
 #include "sim/CombatComponents.h"
 #include "sim/Data.h"
+#include "sim/Footprints.h"
 #include "sim/Players.h"
 #include "sim/buildings/Gates.h"
 #include "sim/buildings/Walls.h"
@@ -257,12 +258,15 @@ const char* Gates(const Ids& id) {
     const int64_t stone = StockOf(r, 1, Core::ResourceType::Stone);
     Apply(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx + 4, gy, 1});
     Apply(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx, gy - 4, 1});
+    // An ordered gate stands as its stack unit.
+    const int32_t placedY = ECS::Buildings::PlacedUnit(*world.data, id.gateY);
+    const int32_t placedX = ECS::Buildings::PlacedUnit(*world.data, id.gateX);
     Entity P = ECS::kNull, Q = ECS::kNull;
     for (Entity e : r.View<C::Building, C::Identity, C::Transform>()) {
         const C::Vector2D p = r.Get<C::Transform>(e).position;
         const int32_t unit = r.Get<C::Identity>(e).unit;
-        if (unit == id.gateY && C::TileOf(p.x) == gx + 4) P = e;
-        if (unit == id.gateX && C::TileOf(p.y) == gy - 4) Q = e;
+        if ((unit == id.gateY || unit == placedY) && C::TileOf(p.x) == gx + 4) P = e;
+        if ((unit == id.gateX || unit == placedX) && C::TileOf(p.y) == gy - 4) Q = e;
     }
     if (P == ECS::kNull) return "a Gate on a wall along y is not GTAA2";
     if (Q == ECS::kNull) return "a Gate on a wall along x is not GTBA2";
