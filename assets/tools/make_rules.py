@@ -179,7 +179,9 @@ for job in [j[0] for j in S.JOBS]:
         v = villager(uid, "V" + sex + job, -1, gathers, carcasses=True)
         if job == "REP":
             v["work_rate"] = 12.5
-            v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work"))] + boards()
+            # Buildings, and of the siege the packed trebuchet alone: rams are not mended.
+            v["tasks"] = [task(106, work_value=12.5, proceeding=art(uid, "work")),
+                          task(106, unit=42, work_value=12.5, proceeding=art(uid, "work"))] + boards()
         if job == "BLD":
             v["tasks"] = [task(101, cls=3, work_value=1.0, proceeding=art(uid, "work"))] + boards()
 
@@ -361,10 +363,14 @@ building(155, "FWALL", 27, 3000, 1, [[STONE, 5, 1]], 10, adjacent_mode=1, hill_m
 for uid in (487, 856, 857):
     building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, stack_unit=S.GATE_STACK[uid], adjacent_mode=1,
              **({} if uid == 487 else {"head_unit": S.GATE_SITE}))
+# The oriented variants' sites stand as their stack units, so those name the site unit too: its
+# scaffold and its quicker pace are what a gate shows and takes while it goes up. Their size (y, then x)
+# narrows the passage to the two middle rows or columns across the wall; the footprint's ends are posts.
+ORIENTED = {860: {"head_unit": S.GATE_SITE, "size": [1.0, 2.0]}, 861: {"head_unit": S.GATE_SITE, "size": [2.0, 1.0]}}
 for uid, leaves in S.GATE_ANNEXES.items():
     building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1,
-             annexes=[list(leaf) for leaf in leaves])
-building(S.GATE_SITE, "GTSITE", 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1)
+             annexes=[list(leaf) for leaf in leaves], **ORIENTED.get(uid, {}))
+building(S.GATE_SITE, "GTSITE", 39, 2750, 4, [[STONE, 30, 1]], 20, adjacent_mode=1)
 thing(871, "GTLEAF", 39, label="Gate", obstruction=2, size=[0.5, 0.5], clearance=[0.5, 0.5])
 for uid, name, hp, train in ((87, "ARRG", 1500, 50), (49, "SIWS", 2100, 40), (101, "STBL", 1500, 50),
                              (103, "BLAC", 2100, 40), (209, "UNIV", 2100, 60), (598, "OUTP", 500, 15)):

@@ -397,6 +397,9 @@ lum_work = UNITS_JSON[S.job_unit("LUM")]["work_graphic"]  # VMLUM: the axe lands
 media_graphics[lum_work] = {"sound": -1, "angle_sounds": [[[7, 114]] for _ in range(8)]}
 media_graphics[tc_body] = {"sound": -1, "deltas": [[-1, 0, 0, 0], [BUILDING_GRAPHICS[109]["shadow"], 0, 0, 0],
                                                    [2962, 40, -90, 0]]}
+# A gate's site draws its shadow beside its scaffold.
+media_graphics[BUILDING_GRAPHICS[S.GATE_SITE]["build"]] = {"sound": -1,
+                                                          "deltas": [[BUILDING_GRAPHICS[S.GATE_SITE]["shadow"], 0, 0, 0]]}
 media = {
     "graphics": {str(k): v for k, v in media_graphics.items()},
     "sounds": {str(k): {"delay": d, "total": 100,

@@ -154,6 +154,12 @@ bool FootprintOnMap(const Registry& registry, const Physics::Grid& grid, Entity 
     return grid.OnMap(x + f.minX, y + f.minY) && grid.OnMap(x + f.maxX, y + f.maxY);
 }
 
+// A foundation nobody has begun holds no ground and is no one's to strike at yet.
+bool PlannedSite(const Registry& registry, Entity e) {
+    const Components::Building* b = registry.TryGet<Components::Building>(e);
+    return b && !b->complete && !b->footprintHeld;
+}
+
 } // namespace
 
 void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Components::Combat& c,
@@ -189,6 +195,7 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         int32_t level = 0;
         if (!SoughtClass(registry, n, mask, nullptr, &level)) return;
         if (registry.Has<Components::Building>(n) && !FootprintOnMap(registry, grid, n)) return;
+        if (PlannedSite(registry, n)) return;
         const Fixed32 gap = Gap(registry, t, n);
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {

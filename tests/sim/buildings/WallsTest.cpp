@@ -239,15 +239,16 @@ TEST_F(Walls, AGateReplacesItsOwnersWallLineOnlyOnceItCanBePlacedAndPaid) {
 }
 
 TEST_F(Walls, OnlyTheOwnerAndItsAlliesPassAnUnlockedGate) {
-    // A wall of blocked tiles across the map at x 18 to 21, with a gate of player 1 in it.
+    // A wall of blocked tiles along y across the map at x 18 to 21, with a gate of player 1 in it: its
+    // arch is the two middle rows, the rows either side are its posts.
     for (int y = 0; y < grid.height; ++y)
         for (int x = 18; x <= 21; ++x)
             if (y < 18 || y > 21) grid.SetWalkable(x, y, false);
-    const Entity gate = ECS::Buildings::Place(r, grid, kGateAlongX, 1, 20, 20, true);
+    const Entity gate = ECS::Buildings::Place(r, grid, kGateAlongY, 1, 20, 20, true);
     ASSERT_TRUE(r.Has<C::Gate>(gate));
     for (int y = 18; y <= 21; ++y)
         for (int x = 18; x <= 21; ++x) {
-            EXPECT_EQ(Tile(x, y).gate, 1) << x << "," << y;
+            EXPECT_EQ(Tile(x, y).gate, y == 19 || y == 20 ? 1 : 0) << x << "," << y;
             EXPECT_TRUE(grid.IsBlocked(x, y));
         }
     Ally(1, 2);
@@ -265,12 +266,12 @@ TEST_F(Walls, OnlyTheOwnerAndItsAlliesPassAnUnlockedGate) {
     EXPECT_FALSE(Reaches(1, west, east));
     EXPECT_FALSE(Reaches(2, west, east));
     const Vector2D moved = r.Get<C::Transform>(inside).position;
-    EXPECT_FALSE(ECS::Buildings::FootprintBounds(ECS::Data::Of(r), At(20, 20), kStackAlongX).DistanceFrom(moved) == Fixed32{});
+    EXPECT_FALSE(ECS::Buildings::FootprintBounds(ECS::Data::Of(r), At(20, 20), kStackAlongY).DistanceFrom(moved) == Fixed32{});
     const ECS::Events::Log* log = ECS::Events::Read(r);
     ASSERT_NE(log, nullptr);
     ASSERT_FALSE(log->events.empty());
     EXPECT_EQ(log->events.back().kind, ECS::Events::Kind::GateLocked);
-    EXPECT_EQ(log->events.back().value, kStackAlongX);
+    EXPECT_EQ(log->events.back().value, kStackAlongY);
     const size_t notices = log->events.size();
     W::SetLocked(r, grid, gate, true);
     EXPECT_EQ(ECS::Events::Read(r)->events.size(), notices) << "already locked: nothing";
@@ -304,7 +305,8 @@ TEST_F(Walls, AFinishedSiteWritesItsArchAndAnUnfinishedGateCannotBeLocked) {
     r.Emplace<C::Gate>(site, C::Gate{.locked = 1, .open = 0, .closedSlp = -1, .openSlp = -1});  // a lock set before completion holds
     ECS::Buildings::Complete(r, grid, site);
     EXPECT_EQ(Tile(9, 9).gate, 2 | Physics::kGateLocked);
-    EXPECT_EQ(Tile(8, 8).gate, 2 | Physics::kGateLocked);
+    EXPECT_EQ(Tile(8, 9).gate, 2 | Physics::kGateLocked);
+    EXPECT_EQ(Tile(8, 8).gate, 0) << "a post is no part of the arch";
 }
 
 TEST_F(Walls, GatesOpenForLivingFriendsWithinOneAndAHalfTilesOfTheirBox) {

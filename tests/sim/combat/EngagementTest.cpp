@@ -10,6 +10,8 @@
 #include "sim/art/Animation.h"
 #include "sim/world/Step.h"
 #include "sim/units/Mortality.h"
+#include "sim/BuildingService.h"
+#include "sim/BuildingComponents.h"
 #include "tests/sim/units/UnitsWorld.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,21 @@ TEST(CombatSearch, TheMostDangerousReachableEnemyIsTaken) {
     EXPECT_EQ(Fight(v, s).target, first);
     // The next search of a fighter comes 500 + 16 x (id mod 8) ms later.
     EXPECT_EQ(Fight(v, second).searchMs, 500 + 16 * static_cast<int32_t>(ECS::RawOf(second) & 7));
+}
+
+// A foundation nobody has begun is passed over by an idle fighter; once begun it is fair game.
+TEST(CombatSearch, AFoundationNotBegunIsNoTarget) {
+    LoadSampleTables();
+    World w;
+    const Entity t = w.Spawn(kSpearman, 2, 12, 10);
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kBarracks, 1, 10, 10, false);
+    ASSERT_TRUE(w.r.Valid(site));
+    Steps(w, 40);
+    EXPECT_EQ(Fight(w, t).target, ECS::kNull);
+    w.r.Get<ECS::Components::Building>(site).footprintHeld = 1;
+    Fight(w, t).searchMs = 0;
+    Steps(w, 1);
+    EXPECT_EQ(Fight(w, t).target, site);
 }
 
 TEST(CombatSearch, HumanArchersLeaveAnimalsAloneComputersDoNot) {
