@@ -366,10 +366,13 @@ for uid in (487, 856, 857):
 # The oriented variants' sites stand as their stack units, so those name the site unit too: its
 # scaffold and its quicker pace are what a gate shows and takes while it goes up. Their size (y, then x)
 # narrows the passage to the two middle rows or columns across the wall; the footprint's ends are posts.
-ORIENTED = {860: {"head_unit": S.GATE_SITE, "size": [1.0, 2.0]}, 861: {"head_unit": S.GATE_SITE, "size": [2.0, 1.0]}}
+ORIENTED = {860: [1.0, 2.0], 861: [2.0, 1.0]}
 for uid, leaves in S.GATE_ANNEXES.items():
-    building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1,
-             annexes=[list(leaf) for leaf in leaves], **ORIENTED.get(uid, {}))
+    gate = building(uid, S.name(uid), 39, 2750, 4, [[STONE, 30, 1]], 70, adjacent_mode=1,
+                    annexes=[list(leaf) for leaf in leaves],
+                    **({"head_unit": S.GATE_SITE} if uid in ORIENTED else {}))
+    if uid in ORIENTED:
+        gate["size"] = ORIENTED[uid]
 building(S.GATE_SITE, "GTSITE", 39, 2750, 4, [[STONE, 30, 1]], 20, adjacent_mode=1)
 thing(871, "GTLEAF", 39, label="Gate", obstruction=2, size=[0.5, 0.5], clearance=[0.5, 0.5])
 for uid, name, hp, train in ((87, "ARRG", 1500, 50), (49, "SIWS", 2100, 40), (101, "STBL", 1500, 50),
