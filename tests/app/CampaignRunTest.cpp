@@ -1,7 +1,12 @@
 // Missions from the menus in the built program: the first place of a campaign map and the first row of
 // the scenario list each start their scenario's world in the game frame; a scenario's briefing comes
-// before its first frame, with its text and picture where a player reads them.
+// before its first frame, with its text and picture where a player reads them; a won mission of a custom
+// campaign, won through its own trigger, opens the next one and brings the list back.
 #include "tests/app/Program.h"
+
+#include "scenario/campaign/Campaign.h"
+#include "scenario/file/Writer.h"
+#include "tools/samples/scenarios/Scenarios.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,42 @@ TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
     EXPECT_EQ(own, 240 * 150) << "the picture, whole";
     EXPECT_GE(seen.size(), 6u);
     EXPECT_GT(Ink(shot), 200);
+}
+
+
+TEST(CampaignRun, AMissionWonThroughItsTriggerOpensTheNextAndTheListComesBack) {
+    // The trials' victory trigger fires a second into the game instead of at the tower's fall.
+    Scenario::File mission = SampleScenarios::Trials();
+    bool staged = false;
+    for (Scenario::Trigger& t : mission.triggers)
+        if (t.name == "The tower falls") {
+            Scenario::Condition soon;
+            soon.kind = 10;
+            soon.timer = 1;
+            t.conditions = {soon};
+            staged = true;
+        }
+    ASSERT_TRUE(staged);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(Scenario::Write(mission, bytes, &why)) << why;
+    const fs::path own = fm_test::TestFolder() / "xdg" / "Fieldmarch";
+    fs::create_directories(own / "Campaign");
+    ASSERT_TRUE(Scenario::WriteCampaign((own / "Campaign" / "won.cpn").string(), "Won",
+                                        {{"First", "first.scn", bytes}, {"Second", "second.scn", bytes}}));
+    // Play the first member, OK on its briefing, then clicks on the top bar until the game is over and
+    // past its wait (the first after it ends the game; those on the aftermath touch nothing), the
+    // aftermath's Continue and the statistics' exit, centred in the 1024 x 768 frame.
+    std::string clicks = "300,560;700,578";
+    for (int32_t i = 0; i < 40; ++i) clicks += ";10,10";
+    clicks += ";400,568;822,598";
+    const std::string shot = fm_test::TestFile("back.bmp");
+    const Ran r = app_test::Run(kRun, "--menu custom --clicks '" + clicks + "' --screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Briefing trials")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << "back in the menus: " << r.out;
+    const std::string book = app_test::Slurp(own / "Profile" / "campaigns.txt");
+    EXPECT_TRUE(Has(book, "\tWon\t2\t1")) << "the second opened, the first won: " << book;
 }
 
 } // namespace
