@@ -676,8 +676,15 @@ protected:
 
 TEST_F(CampaignEditorScreen, EditsGoAfterTheSelectionAndStopAtTheEnds) {
     CampaignEditor& e = TheEditor();
+    const fm_test::Picture empty = Drawn(0, 0);
     Add(0);
     EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    // The chosen row shows, and remove is drawn enabled while up and down (one row) stay as they were.
+    const fm_test::Picture one = Drawn(0, 0);
+    EXPECT_GT(Changed(one, empty, e.chosen.rect), 0.01) << "the chosen row";
+    EXPECT_GT(Changed(one, empty, e.remove.rect), 0.02) << "remove enabled";
+    EXPECT_EQ(Changed(one, empty, e.up.rect), 0.0);
+    EXPECT_EQ(Changed(one, empty, e.down.rect), 0.0);
     e.chosen.selected = -1;
     Add(3);
     EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"})) << "none selected: appended";
@@ -704,6 +711,7 @@ TEST_F(CampaignEditorScreen, EditsGoAfterTheSelectionAndStopAtTheEnds) {
     EXPECT_TRUE(RemoveEntry(e));
     EXPECT_EQ(e.chosen.selected, -1) << "removing the only one";
     EXPECT_FALSE(RemoveEntry(e));
+    EXPECT_EQ(Changed(Drawn(0, 0), empty, e.remove.rect), 0.0) << "remove drawn disabled again";
     // A file that is no scenario is refused with a notice, not added with no bytes.
     Add(2);
     EXPECT_TRUE(Names().empty());
