@@ -25,7 +25,9 @@
 #include "scenario/campaign/Campaign.h"
 #include "scenario/file/Reader.h"
 #include "scenario/world/Triggers.h"
+#include "screens/Briefing.h"
 #include "screens/Screens.h"
+#include "screens/Slides.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
 #include "sim/world/Simulation.h"
@@ -325,18 +327,34 @@ int32_t Run::SetUp() {
             }
         }
         const bool fresh = local && !play.recording && play.saved_game.empty() && session.saved_game.empty();
-        if (fresh && campaign >= 1 && campaign <= 9 && !(!launch.screenshot.empty() && !StepsLeft())) {
+        // A screenshot of the first frame without scripted steps skips the opening: nobody would leave it.
+        const bool opening = fresh && !(!launch.screenshot.empty() && !StepsLeft());
+        bool briefing = opening && campaign == 0;
+        if (opening && campaign >= 1 && campaign <= 9) {
             if (campaign == 8 && scenario_number == 1 && Screens::Slides::g_intro_armed) {
                 Screens::Slides::g_intro_armed = false;
                 if (!RunSlides(window, Screens::Slides::Show{"intro", 0}, launch, -1)) return kLeaveProgram;
             }
             char name[32];
             std::snprintf(name, sizeof name, "c%ds%d_beg", campaign, scenario_number);
-            if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) return kLeaveProgram;
-            if (!SizeGame(window, launch)) return kLeaveProgram;
-            PlaylistFromStart();
+            // A mission without a slide show of its own is briefed like any other scenario.
+            if (Screens::Slides::Media(std::string(name) + ".slp").empty()) {
+                briefing = true;
+            } else {
+                if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) return kLeaveProgram;
+                if (!SizeGame(window, launch)) return kLeaveProgram;
+                PlaylistFromStart();
+            }
         }
-        // Campaign 0 would show its briefing here; the briefing screen is not built, so the game starts.
+        const Scenario::Text& instructions = scenario->texts[0];
+        if (briefing && !Scenario::Show(instructions.text, instructions.string_id).empty()) {
+            Screens::Campaigns::PrepareMission(*scenario);
+            Screens::Open(Screens::kBriefingScreen);
+            std::cout << "[App] Briefing " << Screens::Campaigns::TheMission().title << std::endl;
+            const bool left = RunScreen(window, launch);
+            Screens::Campaigns::g_mission_file = nullptr;  // its picture is made; the world may go before the next
+            if (!left || !SizeGame(window, launch)) return kLeaveProgram;
+        }
     }
 
     reports = HasSelectionTrigger(scenario) && !play.recording;

@@ -79,7 +79,10 @@ inline constexpr Picture kPictures[] = {
     {52127, 800, 600, Family::Map, kBookPalette}, {52128, 800, 600, Family::Map, kBookPalette},
     {52118, 800, 600, Family::Credits, kMenuPalette},  // the credits, written into the picture
     {52119, 800, 600, Family::Statistics, kGamePalette},  // slate with a parchment table for the figures
+    {52130, 800, 600, Family::Menu, kMenuPalette},  // the briefing: the menus' stone with a plate for its text
 };
+// The briefing's background, whose plate lies under the text box and its scroll arrows.
+inline constexpr uint32_t kBriefingPicture = 52130;
 
 using Rgb = std::array<uint8_t, 3>;
 
@@ -130,7 +133,7 @@ inline constexpr Style kStyles[] = {
     Menu(50053, 52101),  // setup, lobby, join status
     Menu(50054, 52101),  // campaign editor
     Menu(50059, 52118),  // credits
-    Menu(50060, 52101),  // briefing
+    Menu(50060, 52130),  // briefing
     Menu(50062, 52101),  // history
     Menu(50083, 52102),  // the multiplayer overlay's dialog (centred)
     Menu(50086, 52102),  // notices (centred)

@@ -4,6 +4,8 @@
 #include "core/Strings.h"
 #include "platform/Window.h"
 #include "screens/Aftermath.h"
+#include "screens/Briefing.h"
+#include "screens/CampaignEditor.h"
 #include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/FileList.h"
@@ -113,6 +115,8 @@ void Init() {
     Campaigns::InitLists();
     Campaigns::InitAftermath();
     FindSingleRows();
+    Campaigns::InitMission();
+    Campaigns::InitCampaignEditor();
 }
 
 void Open(int32_t screen) {
@@ -122,7 +126,7 @@ void Open(int32_t screen) {
     case kOptionsScreen: OpenOptions(), text = true; break;
     case kHistoryScreen: OpenHistory(); break;
     case kLobbyScreen: return;  // the lobby set its own text input
-    case kCampaignEditorScreen: text = true; break;
+    case kCampaignEditorScreen: Campaigns::PrepareCampaignEditor(), text = true; break;
     case kBookScreen: Campaigns::PrepareBook(); break;
     case kScenarioScreen: Campaigns::PrepareSelect(); break;
     case kCustomScreen: Campaigns::PrepareCustom(); break;
@@ -166,6 +170,8 @@ void HandleEvent(const SDL_Event& event) {
     case kScenarioScreen: Campaigns::SelectEvent(event, s.request); break;
     case kCustomScreen: Campaigns::CustomEvent(event, s.request); break;
     case kAftermathScreen: Campaigns::AftermathEvent(event, s.request); break;
+    case kBriefingScreen: Campaigns::MissionEvent(event, s.request); break;
+    case kCampaignEditorScreen: Campaigns::CampaignEditorEvent(event, s.request); break;
     case kOptionsScreen: OptionsEvent(event, s.request); break;
     case kHistoryScreen: HistoryEvent(event); break;
     default:
@@ -199,6 +205,8 @@ void Draw(SDL_Renderer* renderer) {
     case kScenarioScreen: Campaigns::DrawSelect(renderer, pointer); break;
     case kCustomScreen: Campaigns::DrawCustom(renderer, pointer); break;
     case kAftermathScreen: Campaigns::DrawAftermath(renderer, pointer); break;
+    case kBriefingScreen: Campaigns::DrawMission(renderer, pointer); break;
+    case kCampaignEditorScreen: Campaigns::DrawCampaignEditor(renderer, pointer); break;
     case kOptionsScreen: DrawOptions(renderer, pointer); break;
     case kHistoryScreen: DrawHistory(renderer, pointer); break;
     default:
@@ -254,6 +262,8 @@ void ResetState() {
     Campaigns::ResetCampaigns();
     Campaigns::ResetLists();
     Campaigns::ResetAftermath();
+    Campaigns::ResetMission();
+    Campaigns::ResetCampaignEditor();
 }
 
 } // namespace Screens

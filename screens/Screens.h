@@ -11,9 +11,7 @@
 //   Multiplayer::OpenMenu, Session    the multiplayer overlay and the session of its lobby (screens/Multiplayer.h)
 //   Slides::Show                which slide show to play
 //
-// A screen never starts anything: it leaves a request, which the shell takes once a frame. The two
-// screens whose pages are not built yet (the briefing, the campaign editor) show their theme's background
-// and go back to the main menu on Escape or a click. Main thread only.
+// A screen never starts anything: it leaves a request, which the shell takes once a frame. Main thread only.
 #pragma once
 
 #include "core/GameSetup.h"

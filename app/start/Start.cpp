@@ -167,6 +167,7 @@ NamedScreen ScreenNamed(const std::string& menu) {
     else if (menu == "campaigns") named.number = 9;
     else if (menu == "aftermath") named.kind = NamedScreen::kAftermath;
     else if (menu == "scenarios") named.number = 11;
+    else if (menu == "custom") named.number = 14;
     else if (menu == "learn") named = {NamedScreen::kCampaignMap, 8, true, {}};
     // Only the campaigns 1..9 have a one-digit name; anything else after "campaign" is the main screen.
     else if (menu.size() == 9 && menu.starts_with("campaign") && menu[8] >= '1' && menu[8] <= '9')

@@ -697,6 +697,20 @@ for g in range(64):
 for i, t in editor_panels.items():
     put(i, t)
 
+# The campaign editor: its title, labels and buttons, the question before leaving unsaved changes (its
+# "%s" is the campaign's name) and its notices.
+campaign_editor = {
+    11201: "Campaign Editor", 11202: "Campaign Name", 11204: "Save Campaign", 11205: "Add", 11206: "Remove",
+    11207: "Scenarios", 11208: "Campaign Scenarios", 11209: "Save the changes to %s before leaving?",
+    11210: "New Campaign", 11211: "A campaign needs at least one scenario.",
+    11212: "The campaign needs a name.", 11221: "Up", 11222: "Down",
+    11223: "A campaign is saved under its name, so the name may not hold / \\ : * ? \" < > | nor begin or end with a dot or a blank.",
+    11224: "There is no folder of your own to keep campaigns in: the campaign cannot be saved.",
+    11225: "That scenario file cannot be read.",
+}
+for i, t in campaign_editor.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

@@ -1,8 +1,18 @@
 // Missions from the menus in the built program: the first place of a campaign map and the first row of
-// the scenario list each start their scenario's world in the game frame.
+// the scenario list each start their scenario's world in the game frame; a scenario's briefing comes
+// before its first frame, with its text and picture where a player reads them; a won mission of a custom
+// campaign, won through its own trigger, opens the next one and brings the list back.
 #include "tests/app/Program.h"
 
+#include "scenario/campaign/Campaign.h"
+#include "scenario/file/Writer.h"
+#include "tools/samples/scenarios/Scenarios.h"
+
 #include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <set>
 
 namespace {
 
@@ -31,6 +41,112 @@ TEST(CampaignRun, AMissionStartsFromTheMapAndAScenarioFromTheList) {
         EXPECT_TRUE(Has(r.out, "[Simulation] Scenario world initialized.")) << r.out << r.err;
         EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (1024x768)")) << r.out;
     }
+}
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<uint32_t> px;  // 0xRRGGBB
+    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
+};
+
+Shot Load(const fs::path& path) {
+    Shot p;
+    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
+    if (!raw) return p;
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!s) return p;
+    p.w = s->w, p.h = s->h;
+    for (int y = 0; y < p.h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+        for (int x = 0; x < p.w; ++x) p.px.push_back(row[x] & 0xFFFFFFu);
+    }
+    SDL_FreeSurface(s);
+    return p;
+}
+
+// Pixels of the text box dark enough to be the briefing's black ink.
+int64_t Ink(const Shot& shot) {
+    int64_t dark = 0;
+    for (int y = 405; y < 527; ++y)
+        for (int x = 142; x < 675; ++x) {
+            const uint32_t p = shot.At(x, y);
+            dark += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+        }
+    return dark;
+}
+
+TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
+    // A step left for the briefing (a click on its picture, which does nothing) keeps it on screen for
+    // the screenshot; a click on its OK button starts the game.
+    const std::string briefing = fm_test::TestFile("briefing.bmp");
+    Ran r = app_test::Run(kRun, "--menu scenarios --clicks '300,560;400,300' --screenshot '" + briefing + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Briefing ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + briefing + " (800x600)")) << r.out;
+    Shot shot = Load(briefing);
+    ASSERT_EQ(shot.w, 800);
+    EXPECT_GT(Ink(shot), 200) << "the instructions in their box";
+
+    const std::string game = fm_test::TestFile("game.bmp");
+    r = app_test::Run(kRun, "--menu scenarios --clicks '300,560;700,578' --screenshot '" + game + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Briefing ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + game + " (1024x768)")) << "OK starts the game: " << r.out;
+
+    // The trials carry a picture: it stands at its place in its own few colours.
+    const std::string trials = fm_test::TestFile("trials.bmp");
+    r = app_test::Run(kRun, "--scenario ../assets/scenario/trials.scn --clicks '400,300' --screenshot '" + trials +
+                                "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Briefing trials")) << r.out;
+    shot = Load(trials);
+    ASSERT_EQ(shot.w, 800);
+    const std::set<uint32_t> palette{0x3C6E2A, 0x5A8C3A, 0x2A5AA0, 0xC8B478, 0x2850C8, 0xB43228, 0x8C8C8C, 0x141414};
+    std::set<uint32_t> seen;
+    int64_t own = 0;
+    for (int y = 97; y < 97 + 150; ++y)
+        for (int x = 144; x < 144 + 240; ++x)
+            if (palette.count(shot.At(x, y))) ++own, seen.insert(shot.At(x, y));
+    EXPECT_EQ(own, 240 * 150) << "the picture, whole";
+    EXPECT_GE(seen.size(), 6u);
+    EXPECT_GT(Ink(shot), 200);
+}
+
+
+TEST(CampaignRun, AMissionWonThroughItsTriggerOpensTheNextAndTheListComesBack) {
+    // The trials' victory trigger fires a second into the game instead of at the tower's fall.
+    Scenario::File mission = SampleScenarios::Trials();
+    bool staged = false;
+    for (Scenario::Trigger& t : mission.triggers)
+        if (t.name == "The tower falls") {
+            Scenario::Condition soon;
+            soon.kind = 10;
+            soon.timer = 1;
+            t.conditions = {soon};
+            staged = true;
+        }
+    ASSERT_TRUE(staged);
+    std::vector<uint8_t> bytes;
+    std::string why;
+    ASSERT_TRUE(Scenario::Write(mission, bytes, &why)) << why;
+    const fs::path own = fm_test::TestFolder() / "xdg" / "Fieldmarch";
+    fs::create_directories(own / "Campaign");
+    ASSERT_TRUE(Scenario::WriteCampaign((own / "Campaign" / "won.cpn").string(), "Won",
+                                        {{"First", "first.scn", bytes}, {"Second", "second.scn", bytes}}));
+    // Play the first member, OK on its briefing, then clicks on the top bar until the game is over and
+    // past its wait (the first after it ends the game; those on the aftermath touch nothing), the
+    // aftermath's Continue and the statistics' exit, centred in the 1024 x 768 frame.
+    std::string clicks = "300,560;700,578";
+    for (int32_t i = 0; i < 40; ++i) clicks += ";10,10";
+    clicks += ";400,568;822,598";
+    const std::string shot = fm_test::TestFile("back.bmp");
+    const Ran r = app_test::Run(kRun, "--menu custom --clicks '" + clicks + "' --screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Briefing trials")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << "back in the menus: " << r.out;
+    const std::string book = app_test::Slurp(own / "Profile" / "campaigns.txt");
+    EXPECT_TRUE(Has(book, "\tWon\t2\t1")) << "the second opened, the first won: " << book;
 }
 
 } // namespace

@@ -1,15 +1,22 @@
 // The campaign book and maps: the layout resource's reading, what the progress book unlocks, the slot
 // clicks that start a mission (and the ones that must not), the shared difficulty, and the pictures on
 // the sample set, where a locked place must not show its marker and every present campaign its picture.
+// The campaign editor: its edits, the names it refuses, the saves that fail with a notice and the one that
+// reads back, and leaving with and without changes. The briefing: which tabs a scenario's texts give, its title, scrolling, the picture's decoding, and the
+// sample trials' briefing as drawn (its text inside the box, its picture at its place).
 #include "screens/Aftermath.h"
+#include "screens/Briefing.h"
+#include "screens/CampaignEditor.h"
 #include "screens/CampaignLists.h"
 #include "screens/Campaigns.h"
 #include "screens/Screens.h"
 
 #include "core/Profile.h"
 #include "core/Strings.h"
+#include "scenario/file/Reader.h"
 #include "tests/screens/KitFixture.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
@@ -158,6 +165,78 @@ TEST(CampaignMap, TheDifficultyIsChosenExceptOnTheTutorialMap) {
         return e;
     }());
     EXPECT_EQ(S().screen, kBookScreen);
+}
+
+Scenario::File Briefed(const std::string& history, const std::string& instructions, const std::string& hints) {
+    Scenario::File file;
+    file.texts[4].text = history;
+    file.texts[0].text = instructions;
+    file.texts[1].text = hints;
+    return file;
+}
+
+TEST(Briefing, TheScenariosTextsGiveItsTabsAndTheFirstOneShown) {
+    struct Case {
+        const char* name;
+        Scenario::File file;
+        bool tabs, text;
+        int32_t tab;
+        std::array<bool, 3> visible;
+    };
+    const Case cases[] = {
+        {"only the instructions", Briefed("", "Hold.", ""), false, true, 1, {false, true, false}},
+        {"instructions and hints", Briefed("", "Hold.", "Wade."), true, true, 1, {false, true, true}},
+        {"only the history", Briefed("Long ago.", "", ""), false, true, 0, {true, false, false}},
+        {"only the hints", Briefed("", "", "Wade."), false, true, 2, {false, false, true}},
+        {"history and hints", Briefed("Long ago.", "", "Wade."), true, true, 0, {true, false, true}},
+        {"nothing", Briefed("", "", ""), false, false, 1, {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrepareMission(c.file);
+        const Mission& m = TheMission();
+        EXPECT_EQ(m.tabs_shown, c.tabs);
+        EXPECT_EQ(m.text_shown, c.text);
+        EXPECT_EQ(m.tab, c.tab);
+        for (size_t t = 0; t < 3; ++t) EXPECT_EQ(m.tab_buttons[t].visible, c.visible[t]) << "tab " << t;
+        EXPECT_EQ(m.texts[1], c.file.texts[0].text) << "tab 1 is the instructions";
+    }
+    Scenario::File file;
+    const std::pair<const char*, const char*> titles[] = {{"abc", "abc"}, {"abcd", ""}, {"Map1.scn", "Map1"}, {"", ""}};
+    for (const auto& [recorded, title] : titles) {
+        file.name = recorded;
+        PrepareMission(file);
+        EXPECT_EQ(TheMission().title, title) << recorded;
+    }
+}
+
+TEST(Briefing, APictureIsDecodedBottomUpOrNotAtAll) {
+    Scenario::Bitmap good;
+    good.width = 2, good.height = 2;
+    good.palette = {0x102030, 0x405060};
+    good.pixels = {0, 1, 7, 7, 1, 0, 9, 9};  // rows of 4 bytes, the bottom row first; 7 is past the palette
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(PicturePixels(good, argb));
+    EXPECT_EQ(argb, (std::vector<uint32_t>{0xFF405060, 0xFF102030, 0xFF102030, 0xFF405060}));
+    good.pixels[0] = 7;
+    ASSERT_TRUE(PicturePixels(good, argb));
+    EXPECT_EQ(argb[2], 0xFF000000u) << "an index past the palette is black";
+    struct Case {
+        const char* name;
+        int32_t w, h;
+        size_t bytes;
+    };
+    const Case bad[] = {{"no width", 0, 2, 8}, {"no height", 2, 0, 8}, {"no pixels", 2, 2, 0},
+                        {"rows shorter than the width", 3, 2, 5}, {"negative", -2, 2, 8}};
+    for (const Case& c : bad) {
+        Scenario::Bitmap b;
+        b.width = c.w, b.height = c.h;
+        b.palette = {0xFFFFFF};
+        b.pixels.assign(c.bytes, 0);
+        std::vector<uint32_t> out{1, 2, 3};
+        EXPECT_FALSE(PicturePixels(b, out)) << c.name;
+        EXPECT_EQ(out, (std::vector<uint32_t>{1, 2, 3})) << c.name;
+    }
 }
 
 // The sample set's game folder, its archives and fonts, with the progress book in the test's folder.
@@ -329,6 +408,114 @@ TEST_F(CampaignScreens, TheAftermathShowsTheOutcomesTextScrollsWithinItAndContin
     EXPECT_EQ(TakeRequest().kind, Request::kContinue);
 }
 
+// The sample trials as the game loop briefs them: the picture at its place in its own colours, the title
+// and the text inked, every text pixel inside the text box, the tabs drawn, scrolling within the text.
+TEST_F(CampaignScreens, TheTrialsBriefingShowsItsPictureAndKeepsItsTextInItsBox) {
+    Scenario::File trials;
+    std::string why;
+    ASSERT_TRUE(Scenario::Load((KitTest::GameDir() / "assets" / "scenario" / "trials.scn").string(), -1, trials, &why))
+        << why;
+    PrepareMission(trials);
+    Screens::Open(kBriefingScreen);
+    ASSERT_EQ(S().screen, kBriefingScreen);
+    Mission& m = TheMission();
+    EXPECT_EQ(m.title, "trials");
+    // A message with a string of the table shows that string; one without keeps its own text.
+    Scenario::File ids = Briefed("", "stored", "");
+    ids.texts[0].string_id = 36018;
+    ids.texts[1].text = "kept";
+    ids.texts[1].string_id = 999999;
+    PrepareMission(ids);
+    ASSERT_FALSE(Core::Strings::Get(36018).empty());
+    EXPECT_EQ(m.texts[1], Core::Strings::Get(36018));
+    EXPECT_EQ(m.texts[2], "kept");
+    PrepareMission(trials);
+    ASSERT_TRUE(m.tabs_shown) << "the trials have history, instructions and hints";
+    for (const std::string& text : m.texts) EXPECT_FALSE(text.empty());
+    const fm_test::Picture shown = Drawn(0, 0);
+
+    std::vector<uint32_t> argb;
+    ASSERT_TRUE(PicturePixels(trials.instructions_map, argb));
+    const int32_t w = trials.instructions_map.width, h = trials.instructions_map.height;
+    int64_t same = 0;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) same += shown.At(kPictureX + x, kPictureY + y) == argb[size_t(y * w + x)];
+    EXPECT_EQ(same, int64_t(w) * h) << "the picture upright in its own colours";
+
+    // The text alone: what differs from the same screen without it lies inside the text box or on its
+    // scroll arrows, and there is ink enough to read.
+    const std::array<std::string, 3> texts = m.texts;
+    m.texts[1].clear();
+    const fm_test::Picture bare = Drawn(0, 0);
+    m.texts = texts;
+    int64_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x) {
+            if (shown.At(x, y) == bare.At(x, y)) continue;
+            if (Hit(kMissionText, x, y)) ++inside;
+            else if (!Hit({675, 405, 20, 20}, x, y) && !Hit({675, 507, 20, 20}, x, y)) ++outside;
+        }
+    int32_t x0 = 800, y0 = 600, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < 600; ++y)
+        for (int32_t x = 0; x < 800; ++x)
+            if (shown.At(x, y) != bare.At(x, y) && !Hit(kMissionText, x, y) && !Hit({675, 405, 20, 20}, x, y) &&
+                !Hit({675, 507, 20, 20}, x, y))
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    EXPECT_EQ(outside, 0) << "text drawn over its box: " << x0 << "," << y0 << " to " << x1 << "," << y1;
+    EXPECT_GT(inside, 400) << "the instructions are not shown";
+    int64_t dark = 0;
+    for (int32_t y = kMissionText.y; y < kMissionText.y + kMissionText.h; ++y)
+        for (int32_t x = kMissionText.x; x < kMissionText.x + kMissionText.w; ++x) {
+            const uint32_t p = shown.At(x, y);
+            dark += ((p >> 16) & 0xFF) < 60 && ((p >> 8) & 0xFF) < 60 && (p & 0xFF) < 60 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 200) << "the text's black ink";
+    const std::string title = m.title;
+    m.title.clear();
+    EXPECT_GT(Changed(shown, Drawn(0, 0), {3, 12, 794, 40}), 0.005) << "the title";
+    m.title = title;
+    m.tabs_shown = false;
+    EXPECT_GT(Changed(shown, Drawn(0, 0), {205, 560, 390, 37}), 0.3) << "the hints and instructions tabs";
+    m.tabs_shown = true;
+
+    // A text of many lines stays in its box and scrolls to its end and no further; a tab starts at the top.
+    std::string saga;
+    for (int32_t i = 0; i < 40; ++i) saga += "Line " + std::to_string(i) + " of the long history of the ford.\n";
+    m.texts[0] = saga;
+    m.tab = 0;
+    const fm_test::Picture long_text = Drawn(0, 0);
+    m.texts[0].clear();
+    const fm_test::Picture no_text = Drawn(0, 0);
+    m.texts[0] = saga;
+    int64_t below = 0;
+    for (int32_t y = kMissionText.y + kMissionText.h; y < 560; ++y)
+        for (int32_t x = 0; x < 800; ++x) below += long_text.At(x, y) != no_text.At(x, y) ? 1 : 0;
+    EXPECT_EQ(below, 0) << "lines past the box are not drawn under it";
+    const int32_t most = MissionMaxScroll(m);
+    ASSERT_GT(most, 0);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -1000;
+    HandleEvent(wheel);
+    EXPECT_EQ(m.scroll, most);
+    Release(680, 510);
+    EXPECT_EQ(m.scroll, most) << "the down arrow stops at the end";
+    EXPECT_GT(Changed(Drawn(0, 0), long_text, kMissionText), 0.005) << "the text moved";
+    Release(300, 575);
+    EXPECT_EQ(m.tab, 1);
+    EXPECT_EQ(m.scroll, 0) << "a tab starts at its first line";
+    Release(680, 410);
+    EXPECT_EQ(m.scroll, 0);
+    EXPECT_EQ(TakeRequest().kind, Request::kNone);
+    Release(700, 575);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_ESCAPE;
+    HandleEvent(key);
+    EXPECT_EQ(TakeRequest().kind, Request::kContinue);
+}
+
 // A game folder of the test's own: run/ to start in, the installed scenario and campaign folders.
 class CampaignLists : public CampaignScreens {
 protected:
@@ -440,6 +627,247 @@ TEST_F(CampaignLists, WithoutAPreferenceFolderNoFolderIsReadTwice) {
     ASSERT_EQ(dir.rfind("../assets/original/Scenario", 0), 0u) << "the preference folder was not refused: " << dir;
     EXPECT_EQ(files.size(), 1u);
     EXPECT_EQ(custom.size(), 1u);
+}
+
+
+// The campaign editor over the test's game folder: three copies of a sample scenario and a file that is
+// none, with the player's folder under the test's own.
+class CampaignEditorScreen : public CampaignLists {
+protected:
+    void SetUp() override {
+        CampaignLists::SetUp();
+        const std::filesystem::path sample = KitTest::GameDir() / "assets" / "scenario" / "skirmish.scn";
+        for (const char* name : {"a.scn", "b.scn", "c.scn"})
+            std::filesystem::copy_file(sample, root_ / "assets/original/Scenario" / name);
+        Put("assets/original/Scenario/bad.scn", "1.21 but nothing of a scenario follows");
+        Screens::Open(kCampaignEditorScreen);
+        ASSERT_EQ(TheEditor().available.items, (std::vector<std::string>{"a", "b", "bad", "c"}));
+    }
+    static std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (const Scenario::CampaignScenario& e : TheEditor().entries) names.push_back(e.name);
+        return names;
+    }
+    static void Add(int32_t row) {
+        TheEditor().available.selected = row;
+        AddScenario(TheEditor());
+    }
+    std::filesystem::path Own() const { return fm_test::TestFolder() / "xdg" / "Fieldmarch" / "Campaign"; }
+    // The campaign files anywhere under the test's folders.
+    static int32_t Campaigns() {
+        int32_t n = 0;
+        for (const auto& f : std::filesystem::recursive_directory_iterator(fm_test::TestFolder()))
+            n += f.is_regular_file() && f.path().extension() == ".cpn" ? 1 : 0;
+        return n;
+    }
+    static void Type(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::snprintf(e.text.text, sizeof e.text.text, "%s", text);
+        HandleEvent(e);
+    }
+    static void Key(SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = key;
+        HandleEvent(e);
+    }
+};
+
+TEST_F(CampaignEditorScreen, EditsGoAfterTheSelectionAndStopAtTheEnds) {
+    CampaignEditor& e = TheEditor();
+    const fm_test::Picture empty = Drawn(0, 0);
+    Add(0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"a"});
+    // The chosen row shows, and remove is drawn enabled while up and down (one row) stay as they were.
+    const fm_test::Picture one = Drawn(0, 0);
+    EXPECT_GT(Changed(one, empty, e.chosen.rect), 0.01) << "the chosen row";
+    EXPECT_GT(Changed(one, empty, e.remove.rect), 0.02) << "remove enabled";
+    EXPECT_EQ(Changed(one, empty, e.up.rect), 0.0);
+    EXPECT_EQ(Changed(one, empty, e.down.rect), 0.0);
+    e.chosen.selected = -1;
+    Add(3);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "c"})) << "none selected: appended";
+    EXPECT_EQ(e.chosen.selected, 1) << "and selected";
+    e.chosen.selected = 0;
+    Add(1);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a", "b", "c"})) << "after row 0";
+    EXPECT_EQ(e.chosen.selected, 1);
+    EXPECT_EQ(e.entries[1].file_name, "b.scn");
+    EXPECT_EQ(e.chosen.items, Names());
+    EXPECT_TRUE(e.modified);
+    e.chosen.selected = 0;
+    EXPECT_FALSE(MoveEntry(e, -1)) << "up on the first row";
+    e.chosen.selected = 2;
+    EXPECT_FALSE(MoveEntry(e, 1)) << "down on the last row";
+    e.chosen.selected = 1;
+    EXPECT_TRUE(MoveEntry(e, -1));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"b", "a", "c"}));
+    EXPECT_EQ(e.chosen.selected, 0);
+    e.chosen.selected = 2;
+    EXPECT_TRUE(RemoveEntry(e));
+    EXPECT_EQ(e.chosen.selected, 1) << "removing the last selects the new last";
+    EXPECT_TRUE(RemoveEntry(e));
+    EXPECT_TRUE(RemoveEntry(e));
+    EXPECT_EQ(e.chosen.selected, -1) << "removing the only one";
+    EXPECT_FALSE(RemoveEntry(e));
+    EXPECT_EQ(Changed(Drawn(0, 0), empty, e.remove.rect), 0.0) << "remove drawn disabled again";
+    // A file that is no scenario is refused with a notice, not added with no bytes.
+    Add(2);
+    EXPECT_TRUE(Names().empty());
+    EXPECT_TRUE(e.notice.open);
+    EXPECT_EQ(e.notice.message, Core::Strings::Get(11225));
+    std::filesystem::remove(root_ / "assets/original/Scenario/c.scn");
+    e.notice.open = false;
+    Add(3);
+    EXPECT_TRUE(Names().empty()) << "a file gone since the list was made";
+    EXPECT_TRUE(e.notice.open);
+    (void)Drawn(0, 0);
+}
+
+TEST_F(CampaignEditorScreen, ASaveWritesAPlainNameIntoThePlayersFolderOrSaysWhyNot) {
+    CampaignEditor& e = TheEditor();
+    struct Refusal {
+        const char* name;
+        bool entries;
+        int32_t notice;
+    };
+    const Refusal refused[] = {{"", true, 11212},        {"Mine", false, 11211},   {"../Mine", true, 11223},
+                               {"a/b", true, 11223},     {"a\\b", true, 11223},    {" Mine", true, 11223},
+                               {"Mine.", true, 11223},   {"..", true, 11223},      {"C:x", true, 11223}};
+    for (const Refusal& r : refused) {
+        SCOPED_TRACE(r.name);
+        e.entries.clear();
+        if (r.entries) Add(0);
+        e.name.text = r.name;
+        e.notice.open = false;
+        EXPECT_FALSE(SaveCampaign(e));
+        EXPECT_TRUE(e.notice.open);
+        EXPECT_EQ(e.notice.message, Core::Strings::Get(r.notice));
+    }
+    EXPECT_EQ(Campaigns(), 0) << "nothing written anywhere";
+
+    e.entries.clear();
+    e.chosen.selected = -1;
+    Add(0), Add(1), Add(3);
+    e.entries[1].bytes.push_back(7);  // members are kept as added, whatever they hold
+    e.name.text = "Mine";
+    e.notice.open = false;
+    ASSERT_TRUE(SaveCampaign(e));
+    EXPECT_FALSE(e.notice.open);
+    EXPECT_FALSE(e.modified);
+    const std::string path = (Own() / "Mine.cpn").string();
+    Scenario::Campaign back;
+    ASSERT_TRUE(Scenario::LoadCampaign(path, back));
+    EXPECT_EQ(back.name, "Mine");
+    ASSERT_EQ(back.members.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(Scenario::ReadCampaignScenario(path, i, bytes));
+        EXPECT_EQ(bytes, e.entries[size_t(i)].bytes) << "member " << i;
+        EXPECT_EQ(back.members[size_t(i)].name, e.entries[size_t(i)].name);
+        EXPECT_EQ(back.members[size_t(i)].file_name, e.entries[size_t(i)].file_name);
+    }
+    EXPECT_EQ(e.campaigns.items, std::vector<std::string>{"Mine"}) << "the saved campaign is offered";
+
+    // A write that fails: a folder where the file would go. The folder stays and the screen says so.
+    std::filesystem::create_directories(Own() / "Blocked.cpn");
+    e.name.text = "Blocked";
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SaveCampaign(e));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("[App] "), std::string::npos);
+    EXPECT_EQ(e.notice.message, Core::Strings::Get(2403));
+    EXPECT_TRUE(std::filesystem::is_directory(Own() / "Blocked.cpn"));
+
+    // Without a folder of the player's, nothing is written into the installed data.
+    Put("blocker", "a file where the preference folders would go");
+    const char* home = std::getenv("HOME");
+    const std::string home_before = home ? home : "";
+    setenv("XDG_DATA_HOME", (root_ / "blocker").c_str(), 1);
+    setenv("HOME", (root_ / "blocker").c_str(), 1);
+    e.name.text = "Homeless";
+    e.notice.open = false;
+    testing::internal::CaptureStderr();
+    const bool saved = SaveCampaign(e);
+    const std::string said = testing::internal::GetCapturedStderr();
+    setenv("HOME", home_before.c_str(), 1);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(e.notice.message, Core::Strings::Get(11224));
+    EXPECT_NE(said.find("[App] "), std::string::npos);
+    EXPECT_EQ(Campaigns(), 1) << "only Mine.cpn";
+}
+
+TEST_F(CampaignEditorScreen, CancelAndEscapeAskOnlyAfterAChange) {
+    const SDL_Rect cancel = TheEditor().cancel.rect;
+    Release(cancel.x + 5, cancel.y + 5);
+    EXPECT_EQ(S().screen, kMainScreen) << "nothing changed: out at once";
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Escape" : "Cancel");
+        Screens::Open(kCampaignEditorScreen);
+        Type("x");
+        EXPECT_TRUE(TheEditor().modified);
+        if (escape) Key(SDLK_ESCAPE);
+        else Release(cancel.x + 5, cancel.y + 5);
+        const CampaignEditor& e = TheEditor();
+        ASSERT_TRUE(e.notice.open);
+        EXPECT_TRUE(e.question);
+        EXPECT_EQ(S().screen, kCampaignEditorScreen);
+        EXPECT_EQ(e.second.rect.x - e.notice.button.rect.x, e.notice.button.rect.w + 16) << "side by side";
+        EXPECT_NE(e.notice.message.find(e.name.text), std::string::npos) << "the question names the campaign";
+        Key(SDLK_RETURN);
+        Key(SDLK_ESCAPE);
+        EXPECT_TRUE(e.notice.open) << "only a click answers";
+        (void)Drawn(0, 0);
+        Release(e.second.rect.x + 5, e.second.rect.y + 5);
+        EXPECT_EQ(S().screen, kMainScreen) << "No leaves without writing";
+    }
+    EXPECT_EQ(Campaigns(), 0);
+    // Yes with no scenario in the campaign says so and stays; with one it writes and leaves.
+    Screens::Open(kCampaignEditorScreen);
+    Type("x");
+    Release(cancel.x + 5, cancel.y + 5);
+    Release(TheEditor().notice.button.rect.x + 5, TheEditor().notice.button.rect.y + 5);
+    EXPECT_EQ(S().screen, kCampaignEditorScreen);
+    EXPECT_EQ(TheEditor().notice.message, Core::Strings::Get(11211));
+    Release(TheEditor().notice.button.rect.x + 5, TheEditor().notice.button.rect.y + 5);
+    EXPECT_FALSE(TheEditor().notice.open);
+    Add(0);
+    Key(SDLK_ESCAPE);
+    Release(TheEditor().notice.button.rect.x + 5, TheEditor().notice.button.rect.y + 5);
+    EXPECT_EQ(S().screen, kMainScreen);
+    EXPECT_TRUE(std::filesystem::exists(Own() / (Core::Strings::Get(11210) + "x.cpn")));
+}
+
+TEST_F(CampaignEditorScreen, AnOpenedCampaignBringsItsMembersAndTheSameOneNothing) {
+    std::vector<uint8_t> sample;
+    ASSERT_TRUE(Scenario::ReadWhole((root_ / "assets/original/Scenario/a.scn").string(), 1 << 26, sample));
+    std::filesystem::create_directories(Own());
+    ASSERT_TRUE(Scenario::WriteCampaign((Own() / "tales.cpn").string(), "Tales",
+                                        {{"One", "one.scn", sample}, {"Two", "two.scn", sample}}));
+    Screens::Open(kCampaignEditorScreen);
+    CampaignEditor& e = TheEditor();
+    ASSERT_EQ(e.campaigns.items, std::vector<std::string>{"tales"});
+    Press(470, 130);
+    ASSERT_TRUE(e.campaigns.open);
+    const SDL_Rect item = DropDownItemRect(e.campaigns, 0, 600);
+    Press(item.x + 5, item.y + item.h / 2);
+    EXPECT_FALSE(e.campaigns.open);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(e.entries[0].bytes, sample);
+    EXPECT_EQ(e.name.text, "Tales");
+    EXPECT_EQ(e.chosen.selected, 0);
+    EXPECT_FALSE(e.modified);
+    e.entries.pop_back();
+    Press(470, 130);
+    Press(item.x + 5, item.y + item.h / 2);
+    EXPECT_EQ(Names(), std::vector<std::string>{"One"}) << "the campaign already chosen is not loaded again";
+    // A campaign that will not load leaves the edited one as it was.
+    Put("junk.cpn", "1.00 nothing more");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadEntries(e, (root_ / "junk.cpn").string()));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Names(), std::vector<std::string>{"One"});
+    EXPECT_EQ(e.name.text, "Tales");
 }
 
 } // namespace

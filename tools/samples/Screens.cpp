@@ -477,6 +477,13 @@ SlpPicture Background(const S::Picture& picture) {
     if (picture.family == S::Family::Screen || picture.family == S::Family::Statistics) Vignette(p, R::kGrey, R::kGreyShades);
     const int32_t b = BorderWidth(picture.family, picture.width, picture.height);
     Motif(p, picture.family, b);
+    if (picture.id == S::kBriefingPicture) {
+        // Black text is set on the briefing's text box: a parchment plate in an iron rim under it.
+        FillRect(p, 132, 395, 704, 537, Colour(Shade(R::kFrame, R::kFrameShades, 10)));
+        for (int32_t y = 399; y < 533; ++y)
+            for (int32_t x = 136; x < 700; ++x)
+                Put(p, x, y, Shade(R::kCream, R::kCreamShades, 22 + Texture(x, y, picture.id) / 24));
+    }
     Border(p, b);
     if (picture.family == S::Family::MainMenu) Signs(p);
     return p;

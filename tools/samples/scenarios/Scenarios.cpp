@@ -117,6 +117,59 @@ Scenario::Trigger Trigger(std::string name, std::vector<Scenario::Condition> con
     return t;
 }
 
+// The briefing's picture of the trials: the meadow, the river with its ford, the western town and the
+// eastern tower. Rows are stored bottom-up, as the file keeps them.
+Scenario::Bitmap FordPicture() {
+    constexpr int32_t w = 240, h = 150;
+    enum : uint8_t { kGrass, kLight, kWater, kSand, kTown, kTower, kRoof, kInk };
+    Scenario::Bitmap b;
+    b.width = w, b.height = h;
+    b.palette = {0x3C6E2A, 0x5A8C3A, 0x2A5AA0, 0xC8B478, 0x2850C8, 0xB43228, 0x8C8C8C, 0x141414};
+    b.pixels.assign(size_t(w * h), kGrass);
+    auto put = [&](int32_t x, int32_t y, uint8_t c) {
+        if (x >= 0 && x < w && y >= 0 && y < h) b.pixels[size_t((h - 1 - y) * w + x)] = c;
+    };
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            if (((x * 7 + y * 13) ^ (x * y)) % 11 == 0) put(x, y, kLight);
+            const int32_t river = 120 + (y - 75) / 5;  // the river bends a little to the east downstream
+            if (x >= river - 9 && x <= river + 9) put(x, y, y >= 66 && y <= 84 ? kSand : kWater);
+        }
+    auto box = [&](int32_t x0, int32_t y0, int32_t bw, int32_t bh, uint8_t c) {
+        for (int32_t y = y0; y < y0 + bh; ++y)
+            for (int32_t x = x0; x < x0 + bw; ++x)
+                put(x, y, x == x0 || y == y0 || x == x0 + bw - 1 || y == y0 + bh - 1 ? kInk : c);
+    };
+    box(30, 60, 34, 28, kTown);   // the town centre
+    box(36, 50, 22, 11, kRoof);
+    box(76, 100, 14, 12, kTown);  // a house
+    box(186, 58, 16, 34, kTower);
+    box(183, 52, 22, 8, kRoof);
+    return b;
+}
+
+// The file keeps its picture as written bytes: a 40-byte bitmap information header, the palette's
+// quads and the rows. The reader makes the Bitmap from them.
+void KeepPicture(Scenario::File& f, const Scenario::Bitmap& b) {
+    std::string bytes;
+    auto u32 = [&](uint32_t v) {
+        for (int32_t k = 0; k < 4; ++k) bytes.push_back(char((v >> (8 * k)) & 0xFF));
+    };
+    auto u16 = [&](uint32_t v) {
+        bytes.push_back(char(v & 0xFF));
+        bytes.push_back(char((v >> 8) & 0xFF));
+    };
+    u32(40), u32(uint32_t(b.width)), u32(uint32_t(b.height)), u16(1), u16(8), u32(0), u32(uint32_t(b.pixels.size()));
+    u32(0), u32(0), u32(uint32_t(b.palette.size())), u32(0);
+    for (const uint32_t quad : b.palette) u32(quad);
+    bytes.append(b.pixels.begin(), b.pixels.end());
+    f.kept.map_flag = 1;
+    f.kept.map_width = uint32_t(b.width);
+    f.kept.map_height = uint32_t(b.height);
+    f.kept.map_bytes = std::move(bytes);
+    f.instructions_map = b;
+}
+
 } // namespace
 
 Scenario::File Skirmish() {
@@ -130,6 +183,12 @@ Scenario::File Skirmish() {
 Scenario::File Trials() {
     Scenario::File f = Ground("trials.scn");
     f.texts[0].text = "Gather wood, cross the ford and take down the watch tower of the east.";
+    f.texts[1].text = "Woodcutters near the forest's edge walk less. Three hundred wood bring knights to your side: "
+                      "keep them together when you cross, for the tower shoots at whatever wades.";
+    f.texts[4].text = "For a generation the two marches shared the ford in peace, the west grazing its sheep on the "
+                      "meadow and the east taking a toll of every cart that crossed. Then the east raised a watch "
+                      "tower over the water, and its archers began to count the western herds as their own.";
+    KeepPicture(f, FordPicture());
     f.texts[2].text = "The tower is down: the ford is yours.";
     f.texts[3].text = "Your town has fallen.";
     f.players[2].units.push_back(Object(kTowerId, kTower, 44, 26));
