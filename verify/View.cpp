@@ -2,6 +2,7 @@
 // the lobby's map scripts and drop-down lists, what lies on the ground, and the verdicts written around
 // measures of other checks' files (those not built yet answer "not built" and fail).
 #include "verify/Checks.h"
+#include "verify/Shared.h"
 #include "verify/View.h"
 
 #include "core/CommandQueue.h"
