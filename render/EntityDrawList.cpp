@@ -107,8 +107,8 @@ SlpTable& BuiltSlps() {
     if (t.built) return t;
     t.built = true;
     const std::vector<Core::ArtTables::UnitGraphic>& table = Core::ConfigManager::Get().graphic_table;
-    const size_t n = std::min<size_t>(table.size(), 8192);
-    for (size_t g = 0; g < n; ++g) {
+    // Every graphic id counts (the loader keeps them to 65535): the remains' graphics lie far up the table.
+    for (size_t g = 0; g < table.size(); ++g) {
         const int32_t slp = table[g].slp;
         if (slp < 0) continue;
         // Sheet ids come from a file: a huge one would ask for a huge table, so those stay unknown.

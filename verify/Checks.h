@@ -14,6 +14,8 @@ bool CheckHunt();  // "hunt"
 bool CheckAnswer();  // "answer"
 bool CheckPopulation();  // "population"
 bool CheckBackToWork();  // "backtowork"
+
+// View.cpp
 bool CheckZoom();  // "zoom"
 bool CheckWalkers();  // "walkers"
 bool CheckColours();  // "colours"
@@ -27,6 +29,8 @@ bool CheckMapScripts();  // "mapscripts"
 bool CheckDropDownRows();  // "dropdownrows"
 bool CheckGroundLayer();  // "groundlayer"
 bool CheckWaypoints();  // "waypoints"
+
+// Runner.cpp
 bool CheckPace();  // "pace"
 bool CheckBoats();  // "boats"
 

@@ -66,21 +66,6 @@ bool CheckAnswer() { return NotBuilt("answer"); }
 bool CheckPopulation() { return NotBuilt("population"); }
 bool CheckBackToWork() { return NotBuilt("backtowork"); }
 
-// The view, the interface and the maps.
-bool CheckZoom() { return NotBuilt("zoom"); }
-bool CheckWalkers() { return NotBuilt("walkers"); }
-bool CheckColours() { return NotBuilt("colours"); }
-bool CheckPages() { return NotBuilt("pages"); }
-bool CheckHelpBox() { return NotBuilt("helpbox"); }
-bool CheckMarks() { return NotBuilt("marks"); }
-bool CheckSmallTextures() { return NotBuilt("smalltextures"); }
-bool CheckTerrainCell() { return NotBuilt("terraincell"); }
-bool CheckTownStruck() { return NotBuilt("townstruck"); }
-bool CheckMapScripts() { return NotBuilt("mapscripts"); }
-bool CheckDropDownRows() { return NotBuilt("dropdownrows"); }
-bool CheckGroundLayer() { return NotBuilt("groundlayer"); }
-bool CheckWaypoints() { return NotBuilt("waypoints"); }
-
 // The computer players' pace.
 bool CheckPace() { return NotBuilt("pace"); }
 

@@ -1,0 +1,333 @@
+// The view, the interface and the maps: the camera's zoom, the help box, the terrain's pattern cells,
+// the lobby's map scripts and drop-down lists, what lies on the ground, and the verdicts written around
+// measures of other checks' files (those not built yet answer "not built" and fail).
+#include "verify/Checks.h"
+#include "verify/Shared.h"
+#include "verify/View.h"
+
+#include "core/CommandQueue.h"
+#include "core/ConfigManager.h"
+#include "core/GameSetup.h"
+#include "render/EntityDrawList.h"
+#include "render/Renderer.h"
+#include "render/TerrainCompose.h"
+#include "ui/HelpTexts.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace Verify {
+
+bool EveryChoiceClickable(Screens::DropDown d) {
+    constexpr int32_t kScreen = 600;
+    const int32_t n = static_cast<int32_t>(d.items.size());
+    for (int32_t i = 0; i < n; ++i) {
+        d.open = false;
+        if (!Screens::ClickDropDown(d, d.rect.x + 2, d.rect.y + 2, kScreen) || !d.open) return false;
+        const SDL_Rect r = Screens::DropDownItemRect(d, i, kScreen);
+        if (r.y < 0 || r.y + r.h > kScreen) return false;
+        Screens::ClickDropDown(d, r.x + 2, r.y + r.h / 2, kScreen);
+        if (d.selected != i || d.open) return false;
+    }
+    return true;
+}
+
+int32_t StandingSlp(const std::string& name) {
+    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const int32_t unit = config.GetUnitIdByName(name);
+    if (unit < 0) return -1;
+    const int32_t slp = config.GetUnitGraphicById(unit, "idle_graphic0").slp;
+    return slp > 0 ? slp : -1;
+}
+
+namespace {
+
+// ---- Measures that other changes build; until then each says so and its verdict fails. ----
+constexpr const char* kUnbuilt = "not built";
+
+long StuckSeconds(const char*, bool& built) {
+    built = false;
+    return 0;
+}
+void Begin(int32_t, int32_t (&colours)[4], bool& built) {
+    for (int32_t& c : colours) c = -1;
+    built = false;
+}
+const char* PagesOn(SDL_Renderer*, int32_t& pages, bool& grew) {
+    pages = 0;
+    grew = false;
+    return kUnbuilt;
+}
+struct Counts {
+    int32_t white = 0, green = 0, red = 0;
+    bool built = false;
+};
+Counts Drawn(SDL_Renderer*, SDL_Surface*, float, bool) { return {}; }
+const char* DrawnWithin(int32_t, bool, int32_t& bands) {
+    bands = 0;
+    return kUnbuilt;
+}
+bool StruckInTown(int32_t, bool& built) {
+    built = false;
+    return false;
+}
+const char* WaypointsCheck() { return kUnbuilt; }
+
+bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
+
+Rendering::Renderer ZoomRenderer(float x, float y) {
+    Rendering::Renderer r;
+    r.camera_x = r.target_x = x;
+    r.camera_y = r.target_y = y;
+    r.zoom = r.target_zoom = 1.0f;
+    r.view_width = 1600;
+    r.view_height = 900;
+    return r;
+}
+
+} // namespace
+
+bool CheckZoom() {
+    const char* why = nullptr;
+    Rendering::Renderer r1 = ZoomRenderer(1000, 500);
+    r1.ZoomBy(0.9090909f, 300, 200);
+    if (!Near(r1.target_zoom, 0.9090909f) || r1.zoom != 1.0f) why = "an eased step did not set the zoom to come";
+    else if (!Near(300 / r1.target_zoom + r1.target_x, 1300) || !Near(200 / r1.target_zoom + r1.target_y, 700))
+        why = "zooming moved the point under the pointer";
+    if (!why) {
+        for (int i = 0; i < 40; ++i) r1.ZoomBy(0.5f, 300, 200);
+        if (r1.target_zoom != 0.4f) why = "the view zoomed out past its limit";
+        for (int i = 0; i < 40; ++i) r1.ZoomBy(2.0f, 300, 200);
+        if (!why && r1.target_zoom != 1.25f) why = "the view zoomed in past its limit";
+    }
+    if (!why) {
+        Rendering::Renderer r2 = ZoomRenderer(0, 0);
+        r2.ZoomBy(0.8f, 300, 200, true);
+        if (!Near(r2.zoom, 0.8f) || !Near(300 / r2.zoom + r2.camera_x, 300) || !Near(200 / r2.zoom + r2.camera_y, 200))
+            why = "a pinch did not zoom the view at once about the fingers";
+    }
+    std::printf("zoom=%s\n", why ? why : "ok");
+    return !why;
+}
+
+bool CheckWalkers() {
+    bool built = true, also = true;
+    const long a = StuckSeconds("Arabia", built);
+    const long i = StuckSeconds("Islands", also);
+    if (!built || !also) return NotBuilt("walkers");
+    const bool ok = a + i <= 20;
+    std::printf("walkers=%s arabia_stuck_seconds=%ld islands_stuck_seconds=%ld\n",
+                ok ? "ok" : "villagers stood still on their way to work", a, i);
+    return ok;
+}
+
+bool CheckColours() {
+    int32_t c[4], o[4];
+    bool built = true, also = true;
+    Begin(1, c, built);
+    Begin(-1, o, also);
+    if (!built || !also) return NotBuilt("colours");
+    const char* why = nullptr;
+    if (c[0] != 1) why = "the person's chosen colour was not kept";
+    else if (c[1] == 1 || c[2] == 1 || c[3] == 1) why = "a computer player plays in the person's colour";
+    else if (c[1] != 0 || c[2] != 2 || c[3] != 3)
+        why = "the computer players did not take the lowest free colours in seat order";
+    else if (o[0] != 0 || o[1] != 1 || o[2] != 2 || o[3] != 3)
+        why = "a seat's own colour changed with nobody choosing another";
+    std::printf("colours=%s\n", why ? why : "ok");
+    std::printf("colours-figures red=%d,%d,%d,%d own=%d,%d,%d,%d\n", c[0], c[1], c[2], c[3], o[0], o[1], o[2], o[3]);
+    return !why;
+}
+
+bool CheckPages() {
+    int32_t pages = 0;
+    bool grew = false;
+    const char* why = nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* soft = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!soft) why = "no renderer";
+    else why = PagesOn(soft, pages, grew);
+    if (soft) SDL_DestroyRenderer(soft);
+    if (surface) SDL_FreeSurface(surface);
+    bool metal = false;
+    if (!why) {
+        int driver = -1;
+        for (int i = 0; i < SDL_GetNumRenderDrivers() && driver < 0; ++i) {
+            SDL_RendererInfo info;
+            std::memset(&info, 0, sizeof info);
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "metal") == 0) driver = i;
+        }
+        // Video is started only for the driver's pass and always quit again; without it the pass is skipped.
+        if (driver >= 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+            SDL_Window* window = SDL_CreateWindow("pages", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
+            SDL_Renderer* gpu = window ? SDL_CreateRenderer(window, driver, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE)
+                                       : nullptr;
+            if (gpu) {
+                int32_t own_pages = 0;
+                bool own_grew = false;
+                why = PagesOn(gpu, own_pages, own_grew);
+                metal = true;
+                SDL_DestroyRenderer(gpu);
+            }
+            if (window) SDL_DestroyWindow(window);
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+    std::printf("pages=%s pages=%d grew=%d metal=%s\n", why ? why : "ok", pages, grew ? 1 : 0,
+                why ? "-" : (metal ? "ok" : "none"));
+    return !why;
+}
+
+bool CheckHelpBox() {
+    static constexpr std::array<std::array<int32_t, 2>, 3> kFrames = {{{800, 600}, {1024, 768}, {1280, 1024}}};
+    const char* why = nullptr;
+    for (const auto& [w, h] : kFrames) {
+        const SDL_Rect b0 = Rendering::UIRenderer::HelpBox(0, w, h);
+        const SDL_Rect b1 = Rendering::UIRenderer::HelpBox(1, w, h);
+        const SDL_Rect b2 = Rendering::UIRenderer::HelpBox(2, w, h);
+        const SDL_Rect b5 = Rendering::UIRenderer::HelpBox(5, w, h);
+        const int32_t line = b1.h - b0.h;
+        if (line <= 0 || b2.h != b0.h + 2 * line || b5.h != b2.h + 3 * line) why = "the help's box is not as tall as its lines";
+        else if (b2.y + b2.h != b5.y + b5.h || b2.x != b5.x || b2.w != b5.w)
+            why = "the help's box moved its bottom or sides with its lines";
+        if (why) break;
+    }
+    std::printf("helpbox=%s\n", why ? why : "ok");
+    return !why;
+}
+
+bool CheckMarks() {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* soft = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    Counts nearby, far, building;
+    const char* why = nullptr;
+    if (!soft) why = "no renderer";
+    else {
+        nearby = Drawn(soft, surface, 1.0f, true);
+        far = Drawn(soft, surface, 0.4f, true);
+        building = Drawn(soft, surface, 0.4f, false);
+        if (!nearby.built || !far.built || !building.built) why = kUnbuilt;
+        else if (nearby.green != 24 || nearby.red != 24) why = "the hit point bar is not 24 by 2 at the world's size";
+        else if (far.red <= 7 || far.green <= 7) why = "the hit point bar thins away zoomed out";
+        else if (far.white < nearby.white / 4 || building.white < nearby.white)
+            why = "the selection outline thins away zoomed out";
+    }
+    if (soft) SDL_DestroyRenderer(soft);
+    if (surface) SDL_FreeSurface(surface);
+    std::printf("marks=%s near=%d far=%d building=%d bar=%d/%d\n", why ? why : "ok", nearby.white, far.white,
+                building.white, far.green, far.red);
+    return !why;
+}
+
+bool CheckSmallTextures() {
+    int32_t first = 0, second = 0;
+    const char* why = DrawnWithin(2048, false, first);
+    if (!why) why = DrawnWithin(4096, true, second);
+    std::printf("smalltextures=%s bands=%d\n", why ? why : "ok", first);
+    return !why;
+}
+
+bool CheckTerrainCell() {
+    static constexpr std::array<int32_t, 4> kPeriods = {10, 8, 6, 3};
+    static constexpr std::array<int32_t, 4> kFrameCounts = {100, 64, 36, 9};
+    static constexpr std::array<int32_t, 4> kOriginsX = {0, 1, 5, 37};
+    static constexpr std::array<int32_t, 4> kOriginsY = {0, 2, 7, 91};
+    const char* why = nullptr;
+    for (size_t row = 0; row < kPeriods.size() && !why; ++row) {
+        const int32_t p = kPeriods[row], n = kFrameCounts[row];
+        for (int32_t ox : kOriginsX)
+            for (int32_t oy : kOriginsY) {
+                std::array<int32_t, 100> counts{};
+                for (int32_t y = oy; y < oy + p; ++y)
+                    for (int32_t x = ox; x < ox + p; ++x) {
+                        const int32_t cell = Rendering::VariantIndex(n, x, y);
+                        if (cell < 0 || cell >= n) why = "a tile draws a cell its terrain has not";
+                        else ++counts[static_cast<size_t>(cell)];
+                    }
+                if (!why)
+                    for (int32_t c = 0; c < n; ++c)
+                        if (counts[static_cast<size_t>(c)] != 1) {
+                            why = "a block of a terrain's pattern does not draw each of its cells once";
+                            break;
+                        }
+            }
+    }
+    std::printf("terraincell=%s\n", why ? why : "ok");
+    return !why;
+}
+
+bool CheckTownStruck() {
+    bool built = true, also = true;
+    const bool nearby = StruckInTown(2, built);
+    const bool far = StruckInTown(8, also);
+    if (!built || !also) return NotBuilt("townstruck");
+    const char* why = nullptr;
+    if (!nearby) why = "a blow two tiles past the town's size was not taken as in the town";
+    else if (far) why = "a blow eight tiles past the town's size was taken as in the town";
+    std::printf("townstruck=%s near=%d far=%d\n", why ? why : "ok", nearby ? 1 : 0, far ? 1 : 0);
+    return !why;
+}
+
+bool CheckMapScripts() {
+    for (const char* name : Core::kMapScripts)
+        if (Core::ConfigManager::Get().RmsScriptId(name) == 0) {
+            std::printf("mapscripts=the lobby's \"%s\" finds no map script\n", name);
+            return false;
+        }
+    std::printf("mapscripts=ok\n");
+    return true;
+}
+
+static Screens::DropDown PopulationList() {
+    Screens::DropDown d;
+    d.rect = SDL_Rect{615, 233, 166, 21};
+    for (int32_t limit : Core::kPopulationLimits) d.items.push_back(std::to_string(limit));
+    d.selected = 2;
+    return d;
+}
+
+static Screens::DropDown MapTypeList() {
+    Screens::DropDown d;
+    d.rect = SDL_Rect{615, 146, 166, 21};
+    for (const char* name : Core::kMapScripts) d.items.emplace_back(name);
+    d.items.emplace_back("Random");
+    d.selected = 0;
+    return d;
+}
+
+bool CheckDropDownRows() {
+    const char* why = nullptr;
+    if (!EveryChoiceClickable(PopulationList())) why = "a Population choice cannot be reached in its open list";
+    else if (!EveryChoiceClickable(MapTypeList())) why = "a Map Type choice cannot be reached in its open list";
+    std::printf("dropdownrows=%s\n", why ? why : "ok");
+    return !why;
+}
+
+bool CheckGroundLayer() {
+    const Core::ConfigManager& config = Core::ConfigManager::Get();
+    const int32_t s = StandingSlp("STUMP"), b = StandingSlp("ARCHR_D"), v = StandingSlp("VMBAS");
+    const int32_t oak = config.GetUnitIdByName("FOAK");
+    const int32_t t = oak < 0 ? -1 : config.GetObjectArt(oak).slp;
+    const char* why = nullptr;
+    if (s < 0 || b < 0 || v < 0 || t < 0) why = "a graphic is missing";
+    else if (!Rendering::GroundLevel(s)) why = "a stump is drawn standing, over who walks there";
+    else if (!Rendering::GroundLevel(b)) why = "a body is drawn standing, over who walks there";
+    else if (Rendering::GroundLevel(v)) why = "a villager is drawn on the ground";
+    else if (Rendering::GroundLevel(t)) why = "a tree is drawn on the ground";
+    std::printf("groundlayer=%s\n", why ? why : "ok");
+    return !why;
+}
+
+bool CheckWaypoints() {
+    const char* why = WaypointsCheck();
+    Core::CommandQueue::Get().PopAllCommands();
+    std::printf("waypoints=%s\n", why ? why : "ok");
+    return !why;
+}
+
+} // namespace Verify
