@@ -153,9 +153,14 @@ def maps():
         ["base_terrain GRASS", player_lands(extra=["border_fuzziness 15", "clumping_factor 15"])],
         [forest_clumps(), patches("DIRT"), patches("GRASS3", 6, 500),
          block("create_terrain DESERT", ["base_terrain DIRT", "number_of_clumps 4", "number_of_tiles 200",
-                                         "set_scale_by_size"])],
+                                         "set_scale_by_size"]),
+         # A nine-tile clearing ringed by forest with a deer in it: game that no walk reaches.
+         block("create_terrain GRASS2", ["base_terrain FOREST", "number_of_clumps 1", "number_of_tiles 9",
+                                         "spacing_to_other_terrain_types 2"])],
         # Half the oak groups of the other land maps: the games played on Arabia are set on this layout.
-        player_objects("GRASS") + nature_objects("GRASS", tree_groups=6), elevation=HILLS, cliffs=CLIFFS)
+        player_objects("GRASS") + nature_objects("GRASS", tree_groups=6) +
+        [block("create_object DEER", ["number_of_objects 1", "number_of_groups 24", "terrain_to_place_on GRASS2"])],
+        elevation=HILLS, cliffs=CLIFFS)
     m[54002] = script(
         "Archipelago",
         ["base_terrain WATER",
