@@ -1,0 +1,92 @@
+// The computer-player fixtures on the sample set: each opens, owns what it staged, and refuses a script
+// of its own that does not compile; the script sub-checks answer null on the sample data.
+#include "verify/ComputerFixtures.h"
+
+#include "core/ConfigManager.h"
+#include "core/Strings.h"
+#include "core/Tables.h"
+#include "platform/GraphicCache.h"
+#include "sim/CombatComponents.h"
+#include "sim/Components.h"
+#include "tests/sim/Tables.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#ifdef FM_SAMPLES_DIR
+namespace {
+
+// The sample tables, strings and game-data archive, loaded as the game loads them, once per program.
+class Computer : public testing::Test {
+public:
+    void SetUp() override {
+        static uint64_t loadedAt = 0;
+        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
+            testing::internal::CaptureStdout();
+            testing::internal::CaptureStderr();
+            const std::string data = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+            const bool ok = Core::Tables::LoadFolder(data).all;
+            Core::Strings::Load(data + "strings.json");
+            HAL::GraphicCache::Get().OpenGameData(std::string(FM_SAMPLES_DIR) + "/assets/original/Data/gamedata.drs");
+            testing::internal::GetCapturedStderr();
+            testing::internal::GetCapturedStdout();
+            return ok;
+        }));
+        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
+    }
+};
+
+TEST_F(Computer, EachFixtureOpensOnTheSampleSet) {
+    testing::internal::CaptureStdout();
+    Verify::Town town;
+    const char* t = town.Open(true, Verify::kIdleScript);
+    Verify::Allies allies;
+    const char* a = allies.Open();
+    Verify::Harbour harbour, empty;
+    const int32_t galley = Core::ConfigManager::Get().GetUnitIdByName("SGALY");
+    const char* h = harbour.Open(galley, 3);
+    const char* none = empty.Open(galley, 0);
+    testing::internal::GetCapturedStdout();
+
+    ASSERT_EQ(t, nullptr) << t;
+    ASSERT_NE(town.brain, nullptr);
+    EXPECT_EQ(town.brain->seat, 1);
+    EXPECT_EQ(town.brain->program.rules.size(), 1u);
+    EXPECT_EQ(town.brain->mind.stances[2], 2);
+    EXPECT_EQ(town.spearmen.size(), 6u);
+    EXPECT_EQ(town.Attacking(), 0);  // nobody has met player 2 yet
+
+    ASSERT_EQ(a, nullptr) << a;
+    ASSERT_TRUE(allies.first && allies.second);
+    EXPECT_EQ(allies.first->seat, 1);
+    EXPECT_EQ(allies.second->seat, 3);
+    EXPECT_EQ(allies.first->mind.strategic[103], 0);
+    EXPECT_EQ(allies.spearmen.size(), 6u);
+
+    ASSERT_EQ(h, nullptr) << h;
+    EXPECT_NE(harbour.dock, ECS::kNull);
+    EXPECT_EQ(harbour.ships.size(), 3u);
+    for (ECS::Entity ship : harbour.ships) {
+        const auto& at = harbour.world->registry.Get<ECS::Components::Transform>(ship).position;
+        EXPECT_FALSE(harbour.world->grid.GetTile(static_cast<int>(at.x.raw >> 32), static_cast<int>(at.y.raw >> 32)).landPassable);
+    }
+    EXPECT_EQ(none, nullptr) << none;
+    EXPECT_TRUE(empty.ships.empty());
+}
+
+TEST_F(Computer, AScriptThatDoesNotCompileFailsTheOpenAndLeavesNothingStaged) {
+    testing::internal::CaptureStdout();
+    Verify::Town town;
+    const char* why = town.Open(false, "(defrule (no-such-fact) => (do-nothing))\n");
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(why, nullptr);
+    EXPECT_STREQ(why, "the fixture's script did not compile");
+    EXPECT_EQ(town.brain, nullptr);
+    EXPECT_TRUE(town.spearmen.empty());
+    EXPECT_EQ(town.world->registry.Ctx().Find<AI::Brains>(), nullptr);
+    EXPECT_TRUE(town.world->starts.empty());
+}
+
+} // namespace
+#endif  // FM_SAMPLES_DIR
