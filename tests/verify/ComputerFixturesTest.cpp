@@ -9,6 +9,7 @@
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
 #include "tests/sim/Tables.h"
+#include "verify/Shared.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,50 @@ TEST_F(Computer, AScriptThatDoesNotCompileFailsTheOpenAndLeavesNothingStaged) {
     EXPECT_TRUE(town.spearmen.empty());
     EXPECT_EQ(town.world->registry.Ctx().Find<AI::Brains>(), nullptr);
     EXPECT_TRUE(town.world->starts.empty());
+}
+
+TEST_F(Computer, TheScriptSubChecksPassOnTheSampleSet) {
+    struct Case {
+        const char* name;
+        const char* (*check)();
+    };
+    const Case cases[] = {
+        {"reader", Verify::CheckReader},     {"passes", Verify::CheckPasses}, {"strategic numbers", Verify::CheckStrategicNumbers},
+        {"world", Verify::CheckWorld},       {"trading", Verify::CheckTrading}, {"exploring", Verify::CheckExploring},
+    };
+    for (const Case& c : cases) {
+        testing::internal::CaptureStdout();
+        const char* why = c.check();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(why, nullptr) << c.name << ": " << why;
+    }
+}
+
+TEST_F(Computer, TheBenchToolsReadWhatTheCompileMade) {
+    // A constant under a branch not taken is absent; a load of a file not in the map is refused.
+    const AI::Script::Program p = Verify::CompileFiles(
+        {{"main", "#load-if-defined NOPE\n(defconst hidden 4)\n#end-if\n(defconst shown 5)\n(load \"gone\")\n"
+                  "(defrule (true) => (do-nothing))\n"}},
+        {}, 0);
+    EXPECT_EQ(Verify::ConstantOf(p, "shown"), 5);
+    EXPECT_EQ(Verify::ConstantOf(p, "hidden"), -999);
+    EXPECT_EQ(Verify::ConstantOf(p, "never-named"), -999);
+    bool openFailed = false;
+    for (const std::string& e : p.errors) openFailed = openFailed || e.find("ERR5001") != std::string::npos;
+    EXPECT_TRUE(openFailed);
+    // The standard script out of the archive yields rules, and more for some seat than none.
+    EXPECT_GT(Verify::RulesFor({}), 0);
+
+    testing::internal::CaptureStdout();
+    ECS::Simulation world;
+    Core::GameSetup setup = Core::DefaultSetup();
+    ASSERT_TRUE(Verify::StartGame(world, setup));
+    testing::internal::GetCapturedStdout();
+    const int32_t house = Core::ConfigManager::Get().GetUnitIdByName("HOUS");
+    const ECS::Entity raised = Verify::RaiseNearTown(world, house, 1);
+    ASSERT_NE(raised, ECS::kNull);
+    EXPECT_EQ(world.registry.Get<ECS::Components::Owner>(raised).player, 1);
+    EXPECT_EQ(Verify::RaiseNearTown(world, house, 5), ECS::kNull);  // a seat with no buildings
 }
 
 } // namespace
