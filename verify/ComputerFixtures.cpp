@@ -424,17 +424,17 @@ const char* CheckStrategicNumbers() {
         "3) (set-strategic-number sn-minimum-boar-hunt-group-size 10) (set-strategic-number sn-group-form-distance "
         "40) (disable-self))",
     });
-    struct Row {
+    struct Level {
         int difficulty;
         bool scenario, unscaled;
         int groupSize, groups, sighted, distance, soldiers, delay;
     };
-    static constexpr Row kRows[] = {
+    static constexpr Level kLevels[] = {
         {2, false, false, 7, 3, 30, 50, 75, 340},   {2, false, true, 10, 5, 50, 50, 100, 100},
         {1, false, false, 10, 5, 50, 50, 100, 100}, {1, true, false, 8, 4, 40, 50, 100, 100},
         {4, true, false, 2, 1, 10, 20, 25, 1900},
     };
-    for (const Row& row : kRows) {
+    for (const Level& row : kLevels) {
         Bench bench(CompileFiles({{"main", main}}, {}, 0));
         if (!bench.program.errors.empty()) return "the strategic numbers script did not load";
         bench.setup.difficulty = row.difficulty;
