@@ -8,12 +8,14 @@
 #include "platform/GraphicCache.h"
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
+#include "sim/sight/Vision.h"
 #include "tests/sim/Tables.h"
 #include "verify/Shared.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #ifdef FM_SAMPLES_DIR
 namespace {
@@ -76,6 +78,42 @@ TEST_F(Computer, EachFixtureOpensOnTheSampleSet) {
     EXPECT_TRUE(empty.ships.empty());
 }
 
+// Whether player 1 has explored the tile.
+bool Explored(const ECS::Simulation& world, std::pair<int, int> tile) {
+    const ECS::Vision::Map* map = ECS::Vision::MapOf(world.registry);
+    return map && (map->explored[static_cast<size_t>(tile.first + tile.second * map->width)] & (1u << 1)) != 0;
+}
+
+TEST_F(Computer, TheTownKnowsItsEnemyOnlyWhenAskedAndCountsOnlyFightsWithPlayerTwo) {
+    testing::internal::CaptureStdout();
+    Verify::Town told, blind;
+    const char* a = told.Open(true, Verify::kIdleScript);
+    const char* b = blind.Open(false, Verify::kIdleScript);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(a, nullptr) << a;
+    ASSERT_EQ(b, nullptr) << b;
+    EXPECT_TRUE(Explored(*told.world, told.world->starts[1]));
+    EXPECT_FALSE(Explored(*blind.world, blind.world->starts[1]));
+
+    ECS::Registry& r = told.world->registry;
+    ECS::Entity theirs = ECS::kNull, nature = ECS::kNull;
+    for (ECS::Entity e : r.View<ECS::Components::Owner, ECS::Components::Health>()) {
+        const uint8_t owner = r.Get<ECS::Components::Owner>(e).player;
+        if (owner == 2 && theirs == ECS::kNull) theirs = e;
+        if (owner == 0 && nature == ECS::kNull) nature = e;
+    }
+    ASSERT_NE(theirs, ECS::kNull);
+    ASSERT_NE(nature, ECS::kNull);
+    auto aim = [&](size_t i, ECS::Entity target) { r.Get<ECS::Components::Combat>(told.spearmen[i]).target = target; };
+    aim(0, theirs);
+    aim(1, theirs);
+    aim(2, nature);
+    aim(3, told.spearmen[4]);  // its own side
+    EXPECT_EQ(told.Attacking(), 2);
+    r.Destroy(told.spearmen[1]);  // a dead one no longer counts
+    EXPECT_EQ(told.Attacking(), 1);
+}
+
 TEST_F(Computer, AScriptThatDoesNotCompileFailsTheOpenAndLeavesNothingStaged) {
     testing::internal::CaptureStdout();
     Verify::Town town;
@@ -118,7 +156,7 @@ TEST_F(Computer, TheBenchToolsReadWhatTheCompileMade) {
     bool openFailed = false;
     for (const std::string& e : p.errors) openFailed = openFailed || e.find("ERR5001") != std::string::npos;
     EXPECT_TRUE(openFailed);
-    // The standard script out of the archive yields rules, and more for some seat than none.
+    // The standard script out of the archive yields rules.
     EXPECT_GT(Verify::RulesFor({}), 0);
 
     testing::internal::CaptureStdout();
