@@ -62,10 +62,6 @@ bool CheckSearch() { return NotBuilt("search"); }
 bool CheckHunt() { return NotBuilt("hunt"); }
 bool CheckAnswer() { return NotBuilt("answer"); }
 
-// Population and back to work.
-bool CheckPopulation() { return NotBuilt("population"); }
-bool CheckBackToWork() { return NotBuilt("backtowork"); }
-
 // The computer players' pace.
 bool CheckPace() { return NotBuilt("pace"); }
 

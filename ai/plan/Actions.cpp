@@ -243,7 +243,10 @@ void SetStance(Turn& turn, std::int32_t arg, std::int32_t stance) {
     if (p < 0 || p > 8 || p == turn.seat) return;
     const auto other = static_cast<std::uint8_t>(p);
     Issue(turn, Core::DiplomacyCommand{other, static_cast<std::uint8_t>(stance == 0 || stance == 1 ? stance : 3), turn.seat});
-    const std::uint8_t now = ECS::Diplomacy::StanceOf(turn.registry, turn.seat, other);
+    // A pass without a world's diplomacy (a bench) has only the mind to keep what was asked.
+    const bool kept = turn.registry.Ctx().Contains<ECS::Diplomacy::Table>();
+    const std::uint8_t now = kept ? ECS::Diplomacy::StanceOf(turn.registry, turn.seat, other)
+                                  : static_cast<std::uint8_t>(stance == 0 || stance == 1 ? stance : 3);
     turn.mind.stances[other] = now <= 1 ? now : 2;
   });
 }

@@ -210,6 +210,9 @@ TEST_F(Actions, ActionsOnTheBrainsOwnState) {
        [](Actions& w) { return w.brain.mind.difficultyParameters[0] == 100 && w.Given("difficulty").size() == 1; }},
       {"(set-stance 2 ally)", none,
        [](Actions& w) { return w.brain.mind.stances[2] == 0 && ECS::Diplomacy::StanceOf(w.r, 1, 2) == 0; }},
+      // With no diplomacy in the world the mind alone keeps the stance asked for.
+      {"(set-stance 2 neutral) (set-stance 3 enemy)", [](Actions& w) { w.r.Ctx().Erase<ECS::Diplomacy::Table>(); },
+       [](Actions& w) { return w.brain.mind.stances[2] == 1 && w.brain.mind.stances[3] == 2; }},
       // The silent ones give no order and say nothing.
       {"(do-nothing) (log \"x\") (log-trace 5) (chat-trace 5)", none,
        [](Actions& w) { return w.heard->lines.empty() && w.brains.chat.empty(); }},
