@@ -157,17 +157,26 @@ std::string Construction(ECS::Simulation& world) {
     const int x0 = static_cast<int>(x >> 32), y0 = static_cast<int>(y >> 32);
     watch.sx = x0;
     watch.sy = y0;
-    for (int j = x0 + 3; j <= x0 + 17; ++j) {
-        if (j < 0 || y0 - 2 < 0 || j >= g.width) continue;
-        bool fits = true;
-        for (int ty = y0 - 2; ty <= y0 + 2 && fits; ++ty)
-            for (int tx = j; tx <= j + 4 && fits; ++tx)
-                fits = g.OnMap(tx, ty) && g.GetTile(tx, ty).landPassable && !g.IsBlocked(tx, ty);
-        if (fits) {
+    // The first open five by five east of the crew, in its rows; where the map has none there (wood or a
+    // mine in the way), the same search west of it.
+    const auto fitsAt = [&](int j) {
+        if (j < 0 || y0 - 2 < 0 || j + 4 >= g.width) return false;
+        for (int ty = y0 - 2; ty <= y0 + 2; ++ty)
+            for (int tx = j; tx <= j + 4; ++tx)
+                if (!g.OnMap(tx, ty) || !g.GetTile(tx, ty).landPassable || g.IsBlocked(tx, ty)) return false;
+        return true;
+    };
+    bool placed = false;
+    for (int j = x0 + 3; j <= x0 + 17 && !placed; ++j)
+        if (fitsAt(j)) {
             watch.sx = j + 2;
-            break;
+            placed = true;
         }
-    }
+    for (int j = x0 - 7; j >= x0 - 21 && !placed; --j)
+        if (fitsAt(j)) {
+            watch.sx = j + 2;
+            placed = true;
+        }
     const int sx = watch.sx, sy = watch.sy;
 
     for (Entity m : crew) {
