@@ -251,7 +251,7 @@ for uid, name, hp in ((279, "SCRPN", 40), (542, "HSCRP", 50)):
 fighter(36, "BCANN", 13, 80, 0.7, [[4, 40]], [[4, 2], [3, 5]], [[WOOD, 225, 1], [GOLD, 225, 1]], 49, 56,
         reload=6.5, max_range=12.0, min_range=1.0, projectile=MANGO_STONE)
 # The trebuchet: packed (trained, priced) and set up; each transforms into the other.
-fighter(42, "PTREB", 51, 150, 0.8, [[4, 0]], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
+fighter(42, "PTREB", 51, 150, 0.8, [], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
         label="Trebuchet", transform_unit=331, type=80, rotation=2.0,
         tasks=[task(125, work_value=4.0), *boards()])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
