@@ -246,7 +246,7 @@ const char* ConversionVerdict(ECS::Simulation& world, int32_t forging, int32_t s
     if (world.starts.size() < 2) return "the default game has no two seats";
     const int32_t militia = UnitId(world, "SPRMN");
     ECS::Techs::Complete(r, 1, forging, ECS::kNull);
-    const auto [sx1, sy1] = world.starts[0];
+    const int sx1 = world.starts[0].first, sy1 = world.starts[0].second;
     const Entity U = Spawn(world, militia, 1, Centre(sx1 + 6, sy1 + 6));
     if (!r.Valid(U)) return "no militia to convert";
     const int32_t a1 = ClassOf(ECS::Players::UnitOf(r, 1, militia), true, 4);
@@ -273,7 +273,7 @@ const char* ConversionVerdict(ECS::Simulation& world, int32_t forging, int32_t s
     ECS::Allegiance::Change(r, world.grid, U, 1);
     if (r.Has<C::RulesOf>(U)) return "a unit converted back still plays by another's table";
 
-    const auto [sx2, sy2] = world.starts[1];
+    const int sx2 = world.starts[1].first, sy2 = world.starts[1].second;
     const Entity Mk = Spawn(world, UnitId(world, "MONKX"), 2, Centre(sx2, sy2 + 6));
     const Entity ram = Spawn(world, UnitId(world, "BTRAM"), 1, Centre(sx2 + 2, sy2 + 6));
     auto placeNear = [&](int32_t unit) {
