@@ -255,7 +255,7 @@ for uid, name, hp in ((279, "SCRPN", 40), (542, "HSCRP", 50)):
 fighter(36, "BCANN", 13, 80, 0.7, [[4, 40]], [[4, 2], [3, 5]], [[WOOD, 225, 1], [GOLD, 225, 1]], 49, 56,
         reload=6.5, max_range=12.0, min_range=1.0, projectile=MANGO_STONE)
 # The trebuchet: packed (trained, priced) and set up; each transforms into the other.
-fighter(42, "PTREB", 51, 150, 0.8, [[4, 0]], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
+fighter(42, "PTREB", 51, 150, 0.8, [], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOLD, 200, 1]], 82, 50,
         label="Trebuchet", transform_unit=331, type=80, rotation=2.0,
         tasks=[task(125, work_value=4.0), *boards()])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
@@ -304,7 +304,7 @@ living(545, "XPORT", 20, 100, 1.45, 5.0, [[WOOD, 125, 1]], 45, 46, garrison=5, g
 # Buildings. Paid costs carry flag 1; housing room is granted when a building is completed (mode 4).
 ROOMS = [[ROOM, 5, 4]]
 tc = building(109, "RTWC", 3, 2400, 5, [[WOOD, 275, 1]], 150, los=8.0, garrison=15, garrison_type=1,
-              garrison_heal=1.0, projectile=TC_ARROW, secondary_projectile=TC_ARROW, attacks=[[3, 3]], reload=2.0,
+              garrison_heal=1.0, secondary_projectile=TC_ARROW, attacks=[[3, 3]], reload=2.0,
               missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]], storage=list(ROOMS),
               annexes=[list(a) for a in S.TC_ANNEXES], combat_level=4, tech=-1, obstruction=0,
               tasks=[task(7, work_range=6.0)])
@@ -320,7 +320,7 @@ def variant(record, uid):
 
 variant(tc, 823)
 building(621, "RTWC1X", 3, 2400, 5, [[WOOD, 275, 1], [STONE, 100, 1]], 150, los=8.0, label="Town Center",
-         garrison=15, garrison_type=1, garrison_heal=1.0, projectile=TC_ARROW, secondary_projectile=TC_ARROW,
+         garrison=15, garrison_type=1, garrison_heal=1.0, secondary_projectile=TC_ARROW,
          attacks=[[3, 3]], reload=2.0, missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]],
          storage=list(ROOMS))
 # The town centre itself lets walkers onto its open ground (obstruction 0); its back piece blocks them.
@@ -347,7 +347,7 @@ building(82, "CSTL", 3, 4800, 4, [[STONE, 650, 1]], 200, garrison=20, garrison_t
          max_range=8.0, los=11.0, armours=[[4, 8], [3, 11]], combat_level=4, tasks=[task(7, work_range=8.0)])
 building(276, "WNDR", 3, 4800, 5, [[WOOD, 1000, 1], [STONE, 1000, 1], [GOLD, 1000, 1]], 3500)
 building(79, "WCTW", 52, 1020, 1, [[WOOD, 25, 1], [STONE, 125, 1]], 80, adjacent_mode=1, garrison=5, garrison_type=3,
-         projectile=ARROW, secondary_projectile=ARROW, attacks=[[3, 6]], reload=2.0, missiles=1.0, max_missiles=5,
+         projectile=ARROW, attacks=[[3, 6]], reload=2.0, missiles=1.0, max_missiles=5,
          max_range=8.0, los=10.0, combat_level=4, tasks=[task(7, work_range=8.0)])
 for uid, name, hp, atk in ((234, "GTOWR", 1500, 7), (235, "KEEPX", 2250, 8)):
     building(uid, name, 52, hp, 1, [[WOOD, 25, 1], [STONE, 125, 1]], 80, adjacent_mode=1, garrison=5, garrison_type=3,

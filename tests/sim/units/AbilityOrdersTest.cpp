@@ -96,10 +96,18 @@ TEST(AbilityOrders, PackChangesEveryListedEngineOfTheIssuerInCommandOrder) {
     EXPECT_TRUE(ECS::Packing::Busy(w.r, a));
     EXPECT_TRUE(ECS::Packing::Busy(w.r, b));
     EXPECT_FALSE(ECS::Packing::Busy(w.r, foreign));
-    // The Stop order ends a change and re-arms the engine in its current form.
+    // The Stop order ends a change and arms the engine as its current form calls for: the packed form
+    // carries no attack, the set-up one does.
     w.Run(Core::StopCommand{RawOf(a), 1});
     EXPECT_FALSE(ECS::Packing::Busy(w.r, a));
-    EXPECT_TRUE(w.r.Has<Combat>(a));
+    EXPECT_FALSE(w.r.Has<Combat>(a));
+    const Entity set = w.Spawn(331, 1, 16, 10);
+    w.Run(Core::PackCommand{{RawOf(set)}, 1, 1});
+    EXPECT_TRUE(ECS::Packing::Busy(w.r, set));
+    EXPECT_FALSE(w.r.Has<Combat>(set));
+    w.Run(Core::StopCommand{RawOf(set), 1});
+    EXPECT_FALSE(ECS::Packing::Busy(w.r, set));
+    EXPECT_TRUE(w.r.Has<Combat>(set));
 }
 
 TEST(AbilityOrders, FormMakesOneGroupOfFightersAndDisbandEndsItWhole) {
