@@ -198,7 +198,8 @@ living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")
 
 # Infantry, archers, cavalry. Foot units list [4, 0] and [3, 0] so armour techs have a class to add to.
 INF = [[4, 0], [3, 0]]
-fighter(74, "SPRMN", 6, 40, 0.9, [[4, 4]], INF, [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21, size=[0.2, 0.2])
+fighter(74, "SPRMN", 6, 40, 0.9, [[4, 4]], INF, [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21, size=[0.2, 0.2],
+        dead_unit=872)
 fighter(75, "MANAR", 6, 45, 0.9, [[4, 6]], [[4, 0], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(77, "LSWRD", 6, 55, 0.9, [[4, 9]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(473, "THSWD", 6, 60, 0.9, [[4, 11]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
@@ -408,6 +409,7 @@ thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
 thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
 thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
 thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]])
+thing(872, "SPRMN_D", 11, label="Dead Militia", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={
         "type": 3, "smart": 0, "hit": 1, "vanish": 1, "area": 0, "arc": arc})
@@ -589,7 +591,7 @@ def resources():
 AGE_GATED = {128, 117, 539, 529, 527, 545, 5, 420, 36, 236, 279}
 NATURE = set(range(264, 274)) | {411, 348, 349, 350, 351, 833, 834, 831, 832, 830, 835, 826, 827, 48, 829, 836, 837,
                                  838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 849, 850, 851, 852, 853, 855, 854,
-                                 859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 331, 823, 824}
+                                 859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 872, 331, 823, 824}
 UNIQUE_IDS = {u for line in UNIQUE for u in line[:2]}
 COMMON = sorted(u for u in UNITS if u not in NATURE and u not in UNIQUE_IDS and u not in AGE_GATED)
 
