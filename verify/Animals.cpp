@@ -69,17 +69,17 @@ const char* Herd(ECS::Simulation& world, int X, int Y) {
     ECS::Registry& r = world.registry;
     const int32_t militia = UnitId(world, "SPRMN");
     const ECS::Entity sheep = Spawn(world, UnitId(world, "SHEEPG"), 0, Point(X, kQuarter, Y, -kQuarter));
-    if (!r.Valid(sheep)) return "a sheep is not herdable by its tasks";
+    if (!r.Valid(sheep)) return "no sheep placed";
     const bool herdable = ECS::Animals::Herdable(r, sheep);
     Steps(world, 62);
     if (!herdable) return "a sheep is not herdable by its tasks";
     if (OwnerOf(r, sheep) != 0) return "a sheep with nobody near changed hands";
     const ECS::Entity a = Spawn(world, militia, 1, Point(X + 1, kQuarter, Y, -kQuarter), 3);
-    if (!r.Valid(a)) return "a gaia sheep did not join the player who came near";
+    if (!r.Valid(a)) return "no militia to come near the sheep";
     Steps(world, 62);
     if (OwnerOf(r, sheep) != 1) return "a gaia sheep did not join the player who came near";
-    r.Get<Transform>(a).position = Point(X + 7, 0, Y, -kQuarter);
-    Spawn(world, militia, 2, Point(X, kQuarter, Y, kQuarter), 3);
+    if (r.Valid(a)) r.Get<Transform>(a).position = Point(X + 7, 0, Y, -kQuarter);
+    if (!r.Valid(Spawn(world, militia, 2, Point(X, kQuarter, Y, kQuarter), 3))) return "no militia to come near the sheep";
     Steps(world, 62);
     if (OwnerOf(r, sheep) != 1) return "a sheep left its owner while the owner's unit stood by it";
     if (r.Valid(a)) r.Get<Transform>(a).position = Point(X + 30, kQuarter, Y, -kQuarter);
@@ -95,8 +95,9 @@ const char* Deer(ECS::Simulation& world, int X, int Y) {
     Clearing(world.grid, X2, Y2, 6);
     const ECS::Entity deer = Spawn(world, deerId, 0, Point(X2, kQuarter, Y2, -kQuarter));
     const ECS::Entity c = Spawn(world, UnitId(world, "SPRMN"), 1, Point(X2 - 1, kQuarter, Y2, -kQuarter), 3);
-    if (!r.Valid(deer) || !ECS::Animals::Prey(r, deer)) return "a deer is not prey by its tasks";
-    if (!r.Valid(c)) return "a struck deer did not run from its attacker";
+    if (!r.Valid(deer)) return "no deer placed";
+    if (!ECS::Animals::Prey(r, deer)) return "a deer is not prey by its tasks";
+    if (!r.Valid(c)) return "no militia to strike the deer";
     const Fixed32 d0 = Apart(r, deer, c);
     ECS::Combat::Hurt(r, world.grid, deer, Fixed32::FromInt(1), c, -1);
     Steps(world, 248);
@@ -107,6 +108,7 @@ const char* Deer(ECS::Simulation& world, int X, int Y) {
     Clearing(world.grid, X3, Y3, 6);
     const Vector2D home = Point(X3, kQuarter, Y3, -kQuarter);
     const ECS::Entity grazer = Spawn(world, deerId, 0, home);
+    if (!r.Valid(grazer)) return "no deer placed";
     bool grazed = false;
     Fixed32 farthest{};
     for (int t = 0; t < 24800; ++t) {
@@ -126,7 +128,7 @@ const char* Patrol(ECS::Simulation& world, int X, int Y) {
     const int32_t militia = UnitId(world, "SPRMN");
     const Vector2D H = Point(X - 4, kQuarter, Y, -kQuarter), F = Point(X + 4, kQuarter, Y, -kQuarter);
     const ECS::Entity p = Spawn(world, militia, 1, H);
-    if (!r.Valid(p)) return "a patrol did not walk its beat there and back twice";
+    if (!r.Valid(p)) return "no militia to patrol";
     world.inbox.PushCommand(Core::PatrolCommand{{ECS::RawOf(p)}, F.x, F.y, 1});
     const Fixed32 one = Fixed32::FromInt(1);
     int arrivals = 0;
@@ -140,7 +142,7 @@ const char* Patrol(ECS::Simulation& world, int X, int Y) {
     }
     if (arrivals < 4) return "a patrol did not walk its beat there and back twice";
     const ECS::Entity e = Spawn(world, militia, 2, Point(X, kQuarter, Y, -kQuarter), 3);
-    if (!r.Valid(e)) return "a patrol passed an enemy on its beat";
+    if (!r.Valid(e)) return "no enemy placed on the beat";
     r.Get<Health>(e).hitPoints = 5;
     for (int t = 0; t < 3720 && ECS::Combat::Alive(r, e); ++t) world.Update(ECS::kStepMs);
     if (ECS::Combat::Alive(r, e)) return "a patrol passed an enemy on its beat";
@@ -163,7 +165,7 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
     Clearing(world.grid, X4, Y4, 7);
     const ECS::Entity s = Spawn(world, UnitId(world, "SCOUT"), 1, Point(X4 - 5, kQuarter, Y4, -kQuarter), 3);
     const ECS::Entity fo = Spawn(world, militia, 1, Point(X4 - 6, kQuarter, Y4, 3 * kQuarter));
-    if (!r.Valid(s) || !r.Valid(fo)) return "the unit being followed did not get where it was sent";
+    if (!r.Valid(s) || !r.Valid(fo)) return "no scout or follower placed";
     const Vector2D goal = Point(X4 + 5, kQuarter, Y4, -kQuarter);
     world.inbox.PushCommand(Core::FollowCommand{{ECS::RawOf(fo)}, ECS::RawOf(s), 1});
     world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(s), goal.x, goal.y, 1});
@@ -174,12 +176,12 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
 
     const Vector2D sp = PositionOf(r, s);
     const ECS::Entity g = Spawn(world, militia, 1, {sp.x - Fixed32::FromInt(1), sp.y}, 2);
-    if (!r.Valid(g)) return "a guard let its charge be attacked";
+    if (!r.Valid(g)) return "no guard placed";
     world.inbox.PushCommand(Core::GuardCommand{{ECS::RawOf(g)}, ECS::RawOf(s), 1});
     Steps(world, 62);
     const Vector2D now = PositionOf(r, s);
     const ECS::Entity e2 = Spawn(world, militia, 2, {now.x + Fixed32::FromInt(3), now.y + Fixed32::FromInt(1)});
-    if (!r.Valid(e2)) return "a guard let its charge be attacked";
+    if (!r.Valid(e2)) return "no attacker placed";
     ECS::Combat::Engage(r, e2, s, true);
     for (int t = 0; t < 620; ++t) {
         world.Update(ECS::kStepMs);
