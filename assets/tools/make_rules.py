@@ -257,7 +257,7 @@ fighter(42, "PTREB", 51, 150, 0.8, [[4, 0]], [[4, 1], [3, 150]], [[WOOD, 200, 1]
         tasks=[task(125, work_value=4.0), *boards()])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
               label="Trebuchet", transform_unit=42, type=80, reload=10.0, max_range=16.0, min_range=4.0,
-              rotation=2.0, projectile=TREB_STONE, blast_width=0.5, blast_level=2, tasks=[task(7, work_range=16.0), task(125, work_value=4.0)])
+              rotation=0.3, projectile=TREB_STONE, blast_width=0.5, blast_level=2, tasks=[task(7, work_range=16.0), task(125, work_value=4.0)])
 
 def ship(uid, name, cls, hp, speed, attacks, costs, loc, time, restriction=R_SHIP, **extra):
     s = fighter(uid, name, cls, hp, speed, attacks, [[4, 0], [3, 6]], costs, loc, time,
@@ -268,7 +268,7 @@ def ship(uid, name, cls, hp, speed, attacks, costs, loc, time, restriction=R_SHI
 ship(539, "SGALY", 22, 120, 1.4, [[3, 6]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 60, max_range=5.0, projectile=ARROW,
      rotation=3.0)
 ship(21, "GALLY", 22, 135, 1.43, [[3, 7]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=6.0, projectile=ARROW,
-     rotation=3.0)
+     rotation=0.15)  # a half turn of its sixteen angles: a little over a second
 ship(442, "GALON", 22, 165, 1.43, [[3, 8]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=7.0, projectile=ARROW,
      rotation=3.0)
 ship(529, "FRGAL", 22, 120, 1.35, [[3, 2], [22, 8]], [[WOOD, 75, 1], [GOLD, 45, 1]], 45, 36, max_range=2.5,
@@ -388,8 +388,9 @@ animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107), task(6)], dead_unit=
 animal(827, "DEERX", 9, "Deer", 5, 1.1, 140, [task(6)], dead_unit=848)
 animal(48, "BOARX", 10, "Wild Boar", 75, 1.1, 340, [task(7, work_range=0.0)], dead_unit=847, attacks=[[4, 8]],
        combat_level=3, reload=2.0)
-animal(829, "WOLFX", 10, "Wolf", 25, 1.2, 0, [task(7, work_range=0.0)], attacks=[[4, 3]], combat_level=4,
-       reload=2.0, search_radius=9.0)
+wolf = animal(829, "WOLFX", 10, "Wolf", 25, 1.2, 0, [task(7, work_range=0.0)], attacks=[[4, 3]], combat_level=4,
+              reload=2.0, search_radius=9.0)
+wolf["los"] = 12.0  # villagers within half of it on Easy, all of it on Hardest; soldiers within a third
 hawk = animal(836, "HAWKX", 38, "Hawk", 1, 1.5, 0, [task(10, moving=art(836, "walk"), proceeding=art(836, "work"))],
               terrain_restriction=R_ALL)
 hawk["storage"] = []
