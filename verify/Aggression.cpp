@@ -86,9 +86,9 @@ bool OpenSquare(const Physics::Grid& g, int& j, int& i) {
     return true;
 }
 
-float Off(Vector2D p, float gx, float gy) {
+double Off(Vector2D p, float gx, float gy) {
     const double dx = static_cast<double>(Tiles(p.x)) - gx, dy = static_cast<double>(Tiles(p.y)) - gy;
-    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 } // namespace
@@ -155,7 +155,7 @@ bool CheckPassing() {
     const float gx = static_cast<float>(j + 26), gy = static_cast<float>(i - 15);
     for (int t = 0; t < 2480; ++t) {
         world->Update(ECS::kStepMs);
-        if (r.Valid(walker) && r.Has<Transform>(walker)) off = std::min<double>(off, Off(r.Get<Transform>(walker).position, gx, gy));
+        if (r.Valid(walker) && r.Has<Transform>(walker)) off = std::min(off, Off(r.Get<Transform>(walker).position, gx, gy));
     }
     const bool struck = r.Valid(walker) && r.Get<Health>(walker).hitPoints < r.Get<Health>(walker).maximum;
     const char* verdict = !struck     ? "the archer never shot at the soldier going past"

@@ -3,6 +3,7 @@
 // fights on it, a follower keeps by its charge and a guard answers for it; a converted unit keeps its
 // maker's rules but lies in its new colour; a computer seat's scout wounds with every swing at wolves.
 #include "verify/Checks.h"
+#include "verify/Fights.h"
 #include "verify/Shared.h"
 
 #include "ai/brain/Census.h"
@@ -57,10 +58,6 @@ ECS::Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D
     return e;
 }
 
-void Steps(ECS::Simulation& world, int n) {
-    for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
-}
-
 bool Closer(const ECS::Registry& r, ECS::Entity e, Vector2D p, Fixed32 limit) {
     return r.Valid(e) && r.Has<Transform>(e) && Shore::Apart(PositionOf(r, e), p) < limit;
 }
@@ -88,7 +85,7 @@ const char* Herd(ECS::Simulation& world, int X, int Y) {
     return nullptr;
 }
 
-const char* Deer(ECS::Simulation& world, int X, int Y) {
+const char* Flees(ECS::Simulation& world, int X, int Y) {
     ECS::Registry& r = world.registry;
     const int32_t deerId = UnitId(world, "DEERX");
     int X2 = X + 12, Y2 = Y;
@@ -202,7 +199,7 @@ bool CheckAnimals() {
         return false;
     }
     const char* verdict = Herd(*world, X, Y);
-    if (!verdict) verdict = Deer(*world, X, Y);
+    if (!verdict) verdict = Flees(*world, X, Y);
     std::printf("animals=%s\n", verdict ? verdict : "ok");
     return verdict == nullptr;
 }

@@ -2,6 +2,7 @@
 // verdict stands on small measures, each of which builds, steps and drops its own world; their orders
 // go straight through the orders' door, never through a queue.
 #include "verify/Checks.h"
+#include "verify/Fights.h"
 #include "verify/Shared.h"
 
 #include "ai/brain/Brain.h"
@@ -39,21 +40,8 @@ std::unique_ptr<ECS::Simulation> World(const Core::GameSetup& setup) {
     return world;
 }
 
-void Steps(ECS::Simulation& world, int n) {
-    for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
-}
-
 void Execute(ECS::Simulation& world, const Core::Command& command) {
     ECS::Orders::Execute(world.registry, world.grid, command);
-}
-
-ECS::Entity TargetOf(const ECS::Registry& r, ECS::Entity e) {
-    const Combat* c = r.Valid(e) ? r.TryGet<Combat>(e) : nullptr;
-    return c ? c->target : ECS::kNull;
-}
-
-void SetStance(ECS::Registry& r, ECS::Entity e, uint8_t stance) {
-    if (Combat* c = r.Valid(e) ? r.TryGet<Combat>(e) : nullptr) c->stance = stance;
 }
 
 int Index(int angles, int heading) { return angles < 2 ? 0 : ((angles * (heading & 255) + 128) >> 8) % angles; }
@@ -245,23 +233,23 @@ std::array<uint8_t, 6> Struck(const char* name, uint8_t owner) {
     return b;
 }
 
-// What a soldier at an enemy wall goes for after a blow from behind: 0 the striker, 1 the wall, -1
-// anything else, -2 without a field. Worlds built alike give their objects the same identifiers, so the
-// answers of several worlds compare as their entities would.
-int AtTheWall(bool sent, bool computer) {
+// What a soldier at an enemy wall goes for after a blow from behind: the striker, the wall, or the null
+// entity (also without a field). Worlds built alike in the same order give their objects the same
+// identifiers, so what several worlds answer compares as entities.
+ECS::Entity AtTheWall(bool sent, bool computer) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.players[1].computer = computer ? 1 : 0;
     auto world = World(setup);
-    if (!world) return -2;
+    if (!world) return ECS::kNull;
     ECS::Registry& r = world->registry;
     int cx = 0, cy = 0;
-    if (!Field(*world, 4, cx, cy)) return -2;
+    if (!Field(*world, 4, cx, cy)) return ECS::kNull;
     ClearAll(*world);
     const int32_t wallId = UnitId(*world, "WALL");
     const ECS::Entity wall = wallId < 0 ? ECS::kNull : ECS::Buildings::Place(r, world->grid, wallId, 2, cx, cy, true);
     const ECS::Entity soldier =
         Place(*world, "SPRMN", 1, {Fixed32{(int64_t{cx} << 32) + kHalf}, Fixed32{(int64_t{cy + 1} << 32) + kHalf}});
-    if (!r.Valid(wall) || !r.Valid(soldier)) return -2;
+    if (!r.Valid(wall) || !r.Valid(soldier)) return ECS::kNull;
     if (sent)
         Execute(*world, Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(wall), 1});
     else
@@ -269,12 +257,12 @@ int AtTheWall(bool sent, bool computer) {
     Steps(*world, 124);
     const ECS::Entity striker =
         Place(*world, "SPRMN", 2, {Fixed32{(int64_t{cx + 2} << 32) + kHalf}, Fixed32{(int64_t{cy + 2} << 32) + kHalf}});
-    if (!r.Valid(striker)) return -2;
+    if (!r.Valid(striker)) return ECS::kNull;
     SetStance(r, striker, 3);
     ECS::Combat::Hurt(r, world->grid, soldier, Fixed32::FromInt(1), striker, 2);
     world->Update(ECS::kStepMs);
     const ECS::Entity target = TargetOf(r, soldier);
-    return target == striker ? 0 : target == wall ? 1 : -1;
+    return target == striker || target == wall ? target : ECS::kNull;
 }
 
 // A computer player's unit under its two percentages: 1 when the archer walks off a closing spearman
@@ -329,8 +317,8 @@ const char* Answer() {
     if (!S[3]) return "a forager that ran from a soldier did not go back to its bush";
     if (S[4]) return "an idle villager went for another player's soldier";
     if (!S[5]) return "an idle spearman beside a struck forager did not come to help";
-    const int d = AtTheWall(false, false), e = AtTheWall(true, false), f = AtTheWall(true, true);
-    if (d < -1 || e < -1 || f < -1 || d == -1 || e == -1 || f == -1) return "no field for the wall";
+    const ECS::Entity d = AtTheWall(false, false), e = AtTheWall(true, false), f = AtTheWall(true, true);
+    if (d == ECS::kNull || e == ECS::kNull || f == ECS::kNull) return "no field for the wall";
     if (d == e) return "a soldier at a wall it came upon did not turn on its striker, or one sent at it did";
     if (d != f) return "a computer player's soldier sent at a wall did not turn on its striker";
     const int g = SetOn(false, 0, 100), h = SetOn(false, 100, 100), l = SetOn(true, 100, 0), m = SetOn(true, 100, 100);

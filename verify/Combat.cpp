@@ -3,6 +3,7 @@
 // archers and towers that shoot before they hurt, standing ground, a line's pace and order, a blow down a
 // slope, building on uneven ground, hunting a deer and a boar, and a mangonel's blast.
 #include "verify/Checks.h"
+#include "verify/Fights.h"
 #include "verify/Shared.h"
 
 #include "core/FixedMath.h"
@@ -105,23 +106,10 @@ int32_t HitPoints(const ECS::Registry& r, ECS::Entity e) {
     return h ? h->hitPoints : 0;
 }
 
-void SetStance(ECS::Registry& r, ECS::Entity e, uint8_t stance) {
-    if (Combat* c = r.Valid(e) ? r.TryGet<Combat>(e) : nullptr) c->stance = stance;
-}
-
 bool LoosedBy(const ECS::Registry& r, ECS::Entity shooter) {
     for (ECS::Entity e : r.View<Projectile>())
         if (r.Get<Projectile>(e).shooter == shooter) return true;
     return false;
-}
-
-ECS::Entity TargetOf(const ECS::Registry& r, ECS::Entity e) {
-    const Combat* c = r.Valid(e) ? r.TryGet<Combat>(e) : nullptr;
-    return c ? c->target : ECS::kNull;
-}
-
-void Steps(ECS::Simulation& world, int n) {
-    for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
 }
 
 // One militia of each side in a fight to the death, and what the game books for it.
