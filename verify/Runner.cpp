@@ -56,12 +56,6 @@ int Run(int32_t ticks) { return RunRows(RunOrder(), std::getenv("RSG_VERIFY_ONLY
 
 // The checks whose verdict is written here, around measures of their own or of other files: not built yet.
 
-// Turning, search, hunt and answer.
-bool CheckTurning() { return NotBuilt("turning"); }
-bool CheckSearch() { return NotBuilt("search"); }
-bool CheckHunt() { return NotBuilt("hunt"); }
-bool CheckAnswer() { return NotBuilt("answer"); }
-
 // The computer players' pace.
 bool CheckPace() { return NotBuilt("pace"); }
 

@@ -202,7 +202,8 @@ living(859, "KINGX", 59, 75, 0.8, 5.0, [], -1, 0, label="King")
 
 # Infantry, archers, cavalry. Foot units list [4, 0] and [3, 0] so armour techs have a class to add to.
 INF = [[4, 0], [3, 0]]
-fighter(74, "SPRMN", 6, 40, 0.9, [[4, 4]], INF, [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21, size=[0.2, 0.2])
+fighter(74, "SPRMN", 6, 40, 0.9, [[4, 4]], INF, [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21, size=[0.2, 0.2],
+        dead_unit=872)
 fighter(75, "MANAR", 6, 45, 0.9, [[4, 6]], [[4, 0], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(77, "LSWRD", 6, 55, 0.9, [[4, 9]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
 fighter(473, "THSWD", 6, 60, 0.9, [[4, 11]], [[4, 1], [3, 1]], [[FOOD, 60, 1], [GOLD, 20, 1]], 12, 21)
@@ -260,7 +261,7 @@ fighter(42, "PTREB", 51, 150, 0.8, [], [[4, 1], [3, 150]], [[WOOD, 200, 1], [GOL
         tasks=[task(125, work_value=4.0), *boards()])
 fighter(331, "TREBU", 54, 150, 0.0, [[4, 200], [21, 250]], [[4, 1], [3, 150]], [], -1, 0,
               label="Trebuchet", transform_unit=42, type=80, reload=10.0, max_range=16.0, min_range=4.0,
-              rotation=2.0, projectile=TREB_STONE, blast_width=0.5, blast_level=2, tasks=[task(7, work_range=16.0), task(125, work_value=4.0)])
+              rotation=0.3, projectile=TREB_STONE, blast_width=0.5, blast_level=2, tasks=[task(7, work_range=16.0), task(125, work_value=4.0)])
 
 def ship(uid, name, cls, hp, speed, attacks, costs, loc, time, restriction=R_SHIP, **extra):
     s = fighter(uid, name, cls, hp, speed, attacks, [[4, 0], [3, 6]], costs, loc, time,
@@ -271,7 +272,7 @@ def ship(uid, name, cls, hp, speed, attacks, costs, loc, time, restriction=R_SHI
 ship(539, "SGALY", 22, 120, 1.4, [[3, 6]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 60, max_range=5.0, projectile=ARROW,
      rotation=3.0)
 ship(21, "GALLY", 22, 135, 1.43, [[3, 7]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=6.0, projectile=ARROW,
-     rotation=3.0)
+     rotation=0.15)  # a half turn of its sixteen angles: a little over a second
 ship(442, "GALON", 22, 165, 1.43, [[3, 8]], [[WOOD, 90, 1], [GOLD, 30, 1]], 45, 36, max_range=7.0, projectile=ARROW,
      rotation=3.0)
 ship(529, "FRGAL", 22, 120, 1.35, [[3, 2], [22, 8]], [[WOOD, 75, 1], [GOLD, 45, 1]], 45, 36, max_range=2.5,
@@ -399,8 +400,9 @@ animal(826, "SHEEPG", 58, "Sheep", 7, 0.7, 100, [task(107), task(6)], dead_unit=
 animal(827, "DEERX", 9, "Deer", 5, 1.1, 140, [task(6)], dead_unit=848)
 animal(48, "BOARX", 10, "Wild Boar", 75, 1.1, 340, [task(7, work_range=0.0)], dead_unit=847, attacks=[[4, 8]],
        combat_level=3, reload=2.0)
-animal(829, "WOLFX", 10, "Wolf", 25, 1.2, 0, [task(7, work_range=0.0)], attacks=[[4, 3]], combat_level=4,
-       reload=2.0, search_radius=9.0)
+wolf = animal(829, "WOLFX", 10, "Wolf", 25, 1.2, 0, [task(7, work_range=0.0)], attacks=[[4, 3]], combat_level=4,
+              reload=2.0, search_radius=9.0)
+wolf["los"] = 12.0  # villagers within half of it on Easy, all of it on Hardest; soldiers within a third
 hawk = animal(836, "HAWKX", 38, "Hawk", 1, 1.5, 0, [task(10, moving=art(836, "walk"), proceeding=art(836, "work"))],
               terrain_restriction=R_ALL)
 hawk["storage"] = []
@@ -420,6 +422,7 @@ thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
 thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
 thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
 thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]])
+thing(872, "SPRMN_D", 11, label="Dead Militia", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={
         "type": 3, "smart": 0, "hit": 1, "vanish": 1, "area": 0, "arc": arc})
@@ -601,7 +604,7 @@ def resources():
 AGE_GATED = {128, 117, 539, 529, 527, 545, 5, 420, 36, 236, 279}
 NATURE = set(range(264, 274)) | {411, 348, 349, 350, 351, 833, 834, 831, 832, 830, 835, 826, 827, 48, 829, 836, 837,
                                  838, 839, 840, 841, 842, 843, 844, 845, 846, 847, 848, 849, 850, 851, 852, 853, 855, 854,
-                                 859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 331, 823, 824}
+                                 859, 860, 861, 862, 863, 864, 865, 869, 870, 871, 872, 331, 823, 824}
 UNIQUE_IDS = {u for line in UNIQUE for u in line[:2]}
 COMMON = sorted(u for u in UNITS if u not in NATURE and u not in UNIQUE_IDS and u not in AGE_GATED)
 

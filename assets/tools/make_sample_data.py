@@ -315,7 +315,7 @@ for u in U:
         c["headroom"] = 0
     CARDS[uid] = c
 # dead units on the cards (the rules carry the live values)
-for uid, dead in ((4, 844), (199, 845), (50, 846), (48, 847), (827, 848), (411, 834)):
+for uid, dead in ((4, 844), (199, 845), (50, 846), (48, 847), (827, 848), (411, 834), (74, 872)):
     CARDS[uid]["dead_unit"] = dead
 
 interface = {

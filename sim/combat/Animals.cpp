@@ -191,7 +191,8 @@ void CollectClaimants(const Registry& registry, Buckets& b) {
 struct Grazing {
     Entity entity;
     Vector2D at;
-    Fixed32 reach;
+    Fixed32 reach;             // a rival this near takes it
+    Fixed32 keep;              // its owner's unit this near keeps it
     uint8_t player;
     int32_t x0, x1, y0, y1;  // the buckets it looks into
 };
@@ -210,9 +211,11 @@ void Herd(Registry& registry, const Physics::Grid& grid) {
         const UnitRules* r = RulesOf(registry, e);
         if (!r || !Herdable(registry, e) || !ECS::Combat::Alive(registry, e)) return;
         const Fixed32 reach = r->los;
+        // A herder that steps a few tiles off has not given its animal up.
+        const Fixed32 keep = reach + reach + reach;
         const Vector2D p = t.position;
-        due.push_back({e, p, reach, o.player, buckets.Cell(p.x - reach, buckets.w), buckets.Cell(p.x + reach, buckets.w),
-                       buckets.Cell(p.y - reach, buckets.h), buckets.Cell(p.y + reach, buckets.h)});
+        due.push_back({e, p, reach, keep, o.player, buckets.Cell(p.x - keep, buckets.w), buckets.Cell(p.x + keep, buckets.w),
+                       buckets.Cell(p.y - keep, buckets.h), buckets.Cell(p.y + keep, buckets.h)});
     });
     if (due.empty()) return;
     const size_t cells = static_cast<size_t>(buckets.w) * static_cast<size_t>(buckets.h);
@@ -232,15 +235,16 @@ void Herd(Registry& registry, const Physics::Grid& grid) {
             for (int32_t bx = g.x0; bx <= g.x1 && !kept; ++bx)
                 for (const Claimant& c : buckets.cells[static_cast<size_t>(by * buckets.w + bx)]) {
                     const Fixed32 dx = c.at.x - g.at.x, dy = c.at.y - g.at.y;
-                    if (Fixed32::FromRaw(dx.raw < 0 ? -dx.raw : dx.raw) > g.reach ||
-                        Fixed32::FromRaw(dy.raw < 0 ? -dy.raw : dy.raw) > g.reach)
+                    if (Fixed32::FromRaw(dx.raw < 0 ? -dx.raw : dx.raw) > g.keep ||
+                        Fixed32::FromRaw(dy.raw < 0 ? -dy.raw : dy.raw) > g.keep)
                         continue;
                     const Fixed32 d = Core::FixedMath::Sqrt(dx * dx + dy * dy);
-                    if (d > g.reach) continue;
+                    if (d > g.keep) continue;
                     if (c.owner == g.player) {  // its owner's unit keeps it
                         kept = true;
                         break;
                     }
+                    if (d > g.reach) continue;
                     if (Before(d, c.entity, bestD, best)) {
                         best = c.entity;
                         bestD = d;

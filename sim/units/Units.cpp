@@ -53,6 +53,8 @@ Entity Spawn(Registry& registry, int32_t unit, uint8_t player, Components::Vecto
         animation.female = name.size() > 1 && name[1] == 'F' ? 1 : 0;
     }
     Systems::AnimationSystem::LoadSet(ECS::Data::Of(registry), animation, name);
+    // Turning steps by the drawn angles: a fresh unit already has its standing art's.
+    registry.Get<Components::Sprite>(e).angleCount = animation.angles[Systems::AnimationSystem::kIdle];
     registry.Emplace<Components::Animation>(e, animation);
     registry.Emplace<Components::Identity>(e, Components::Identity{unit});
     registry.Emplace<Components::Selectable>(e, Components::Selectable{.selected = 0, .priority = 1, .holdsGround = 1, .group = 0});

@@ -6,7 +6,7 @@ usage: verify_runner.py <fieldmarch> <game run folder> <ticks> <check>...
 RSG_VERIFY_ONLY names the checks. Each must print exactly one line "<name>=ok", alone or followed by
 figures (" key=value"), and the run must end with status 0. "entities" prints figures and never ok: its
 verdict is the status alone, and when it is among the checks the program runs twice and the two
-"entities=" lines (entity count, ticks, hash) must be equal. No window and no sound are opened.
+"entities=" lines (entity count, ticks, hash) must be equal. "turning" also prints its figures line. No window and no sound are opened.
 """
 import os
 import subprocess
@@ -34,6 +34,8 @@ def judge(done, names):
             continue
         if name == "entities":
             continue
+        if name == "turning" and not any(line.startswith("turning-figures ") for line in lines):
+            faults.append("turning: no turning-figures line")
         verdict = mine[0][len(name) + 1:]
         if verdict != "ok" and not verdict.startswith("ok "):
             faults.append(f"{name}: {mine[0]}")

@@ -201,6 +201,15 @@ TEST(Animals, HerdableAnimalsGoToTheNearestPlayerUnitWithinTheirSight) {
         f.Herd();
         EXPECT_EQ(f.Owner(), 1);
     }
+    for (const auto& [away, keeps] : {std::pair{7.0, true}, std::pair{8.9, true}, std::pair{9.5, false}}) {
+        // Its owner's unit a few tiles beyond sight still keeps it (up to three sights); one farther does not.
+        Flock f;
+        f.w.r.Get<ECS::Components::Owner>(f.sheep).player = 1;
+        f.Near(kSpearman, 1, -away, 0);
+        f.Near(kSpearman, 2, 0.5, 0);
+        f.Herd();
+        EXPECT_EQ(f.Owner(), keeps ? 1 : 2) << away;
+    }
     {
         // Herdable fighters, buildings and the dead never claim.
         Flock f;

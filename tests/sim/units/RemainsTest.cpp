@@ -84,11 +84,12 @@ TEST(Remains, AHuntedDeerLeavesItsMeatThenBones) {
 
 TEST(Remains, BodiesFadeOverTheirLifetime) {
     LoadSampleTables();
-    struct Case { const char* what; int32_t unit; bool remains; };
+    struct Case { const char* what; int32_t unit; bool remains; int32_t remainsUnit; };
     const Case cases[] = {
-        {"an archer leaves its body", kArcher, true},
-        {"a spearman has no dead unit", kSpearman, false},
-        {"a deer without food leaves its body", kDeer, true},
+        {"an archer leaves its body", kArcher, true, kArcherRemains},
+        {"a militia leaves its body", kSpearman, true, 872},
+        {"a knight has no dead unit", kKnight, false, -1},
+        {"a deer without food leaves its body", kDeer, true, kDeerRemains},
     };
     for (const Case& c : cases) {
         World w;
@@ -100,7 +101,7 @@ TEST(Remains, BodiesFadeOverTheirLifetime) {
         if (!c.remains) continue;
         const Corpse& body = w.r.Get<Corpse>(laid[0]);
         EXPECT_EQ(body.sourceUnit, -1) << c.what;
-        EXPECT_EQ(body.remainsUnit, c.unit == kArcher ? kArcherRemains : kDeerRemains) << c.what;
+        EXPECT_EQ(body.remainsUnit, c.remainsUnit) << c.what;
         EXPECT_EQ(w.r.Get<ECS::Components::Owner>(laid[0]).player, 1) << c.what;
         const int32_t frames = w.r.Get<ECS::Components::Sprite>(laid[0]).frameCount;
         const int lived = UntilGone(w, laid[0]);
