@@ -36,10 +36,6 @@ namespace C = ECS::Components;
 
 Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
 
-void Step(ECS::Simulation& world, int ticks) {
-    for (int i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
-}
-
 int ArrowsFrom(const ECS::Registry& registry, Entity shooter, int32_t missile) {
     int n = 0;
     for (Entity e : registry.View<C::Projectile>()) {
@@ -53,7 +49,8 @@ bool Inside(const ECS::Registry& registry, Entity unit) {
     return registry.Valid(unit) && registry.Has<C::Garrisoned>(unit) && !registry.Has<C::Transform>(unit);
 }
 
-std::vector<Entity> VillagersOf(const ECS::Registry& registry, uint8_t player) {
+// The player's villagers standing on the map (none inside a building).
+std::vector<Entity> VillagersOutside(const ECS::Registry& registry, uint8_t player) {
     std::vector<Entity> out;
     for (Entity e : registry.View<C::Worker, C::Transform, C::Owner>())
         if (registry.Get<C::Owner>(e).player == player) out.push_back(e);
@@ -193,7 +190,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     if (Volley(r, T) != 0 || !s1h || s1h->hitPoints != h1 || ArrowsFrom(r, T, -1) != 0) verdict = "an empty town center shot";
     if (verdict != "ok") return verdict;
 
-    const std::vector<Entity> V = VillagersOf(r, 1);
+    const std::vector<Entity> V = VillagersOutside(r, 1);
     if (V.empty()) return "no villagers to garrison";
     const Entity v = V.front();
     auto pop = [&] { return Whole(ECS::Players::Resource(*ECS::Players::Find(r, 1), 11)); };
@@ -272,7 +269,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     if (W == ECS::kNull) return "no wood near the town center";
     for (Entity k : crowd)
         if (r.Valid(k)) ECS::Mortality::Kill(r, world.grid, k);
-    std::vector<Entity> workers = VillagersOf(r, 1);
+    std::vector<Entity> workers = VillagersOutside(r, 1);
     if (workers.size() > 4) workers.resize(4);
     for (Entity w : workers) world.inbox.PushCommand(Core::GatherCommand{IdOf(w), IdOf(W), 1});
     Step(world, 310);

@@ -33,10 +33,6 @@ namespace C = ECS::Components;
 
 Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
 
-void Step(ECS::Simulation& world, int ticks) {
-    for (int i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
-}
-
 // A point a quarter tile off a tile's centre: (x + fx / 4, y + fy / 4).
 Vector2D Quarter(int x, int fx, int y, int fy) {
     return {Fixed32::FromRaw((static_cast<int64_t>(x) << 32) + (static_cast<int64_t>(fx) << 30)),

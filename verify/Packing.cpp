@@ -70,10 +70,6 @@ bool OpenGround(const Physics::Grid& grid, int& X, int& Y) {
     return false;
 }
 
-void Step(ECS::Simulation& world, int ticks) {
-    for (int i = 0; i < ticks; ++i) world.Update(ECS::kStepMs);
-}
-
 const char* Placed(ECS::Simulation& world, int32_t unit, bool setUp, Vector2D at) {
     ECS::Registry& r = world.registry;
     const Entity e = ECS::ScenarioWorld::Place(r, world.grid, unit, 1, at, Fixed32::FromInt(0), 0);

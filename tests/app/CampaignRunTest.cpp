@@ -3,6 +3,7 @@
 // before its first frame, with its text and picture where a player reads them; a won mission of a custom
 // campaign, won through its own trigger, opens the next one and brings the list back.
 #include "tests/app/Program.h"
+#include "tests/app/Shot.h"
 
 #include "scenario/campaign/Campaign.h"
 #include "scenario/file/Writer.h"
@@ -43,27 +44,8 @@ TEST(CampaignRun, AMissionStartsFromTheMapAndAScenarioFromTheList) {
     }
 }
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px.push_back(row[x] & 0xFFFFFFu);
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 // Pixels of the text box dark enough to be the briefing's black ink.
 int64_t Ink(const Shot& shot) {
@@ -84,7 +66,7 @@ TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Briefing ")) << r.out;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + briefing + " (800x600)")) << r.out;
-    Shot shot = Load(briefing);
+    Shot shot = LoadShot(briefing);
     ASSERT_EQ(shot.w, 800);
     EXPECT_GT(Ink(shot), 200) << "the instructions in their box";
 
@@ -100,7 +82,7 @@ TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
                                 "' --frames 3");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Briefing trials")) << r.out;
-    shot = Load(trials);
+    shot = LoadShot(trials);
     ASSERT_EQ(shot.w, 800);
     const std::set<uint32_t> palette{0x3C6E2A, 0x5A8C3A, 0x2A5AA0, 0xC8B478, 0x2850C8, 0xB43228, 0x8C8C8C, 0x141414};
     std::set<uint32_t> seen;

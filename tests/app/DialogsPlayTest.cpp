@@ -4,6 +4,7 @@
 // dialog; then a game saved through the save dialog leaves its file in the saved-games folder.
 #include "../TempFolder.h"
 #include "Program.h"
+#include "Shot.h"
 
 #include "dialogs/GameDialogs.h"
 #include "ui/InterfaceLayout.h"
@@ -25,27 +26,8 @@ using app_test::Ran;
 const fs::path kRun = app_test::kGame / "run";
 constexpr int kW = 1024, kH = 768;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px.push_back(row[x] & 0xFFFFFFu);
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 // The share of the pixels of r (cut to the frame) where the two pictures differ.
 double Changed(const Shot& a, const Shot& b, SDL_Rect r, bool inside = true) {
@@ -95,7 +77,7 @@ TEST(DialogsPlay, EachDialogShowsOverTheWorldAndASaveLeavesItsFile) {
     const fs::path plain = folder / "plain.bmp";
     const Ran base = Play("", plain, folder);
     ASSERT_EQ(base.status, 0) << base.err;
-    const Shot world = Load(plain);
+    const Shot world = LoadShot(plain);
     ASSERT_EQ(world.w, kW);
     ASSERT_EQ(world.h, kH);
 
@@ -121,7 +103,7 @@ TEST(DialogsPlay, EachDialogShowsOverTheWorldAndASaveLeavesItsFile) {
         const Ran r = Play(c.clicks, path, folder);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot")) << r.out;
-        const Shot shot = Load(path);
+        const Shot shot = LoadShot(path);
         ASSERT_EQ(shot.w, kW);
         if (c.style == 0) {
             // The chat line: a field in the world view's upper left holding the typed text.

@@ -3,6 +3,7 @@
 // the minimap where the layout puts it), a start tab out of range keeping the first, and a scripted save
 // as, open list and reopen.
 #include "tests/app/Program.h"
+#include "tests/app/Shot.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,28 +24,8 @@ using app_test::Ran;
 
 const fs::path kRun = app_test::kGame / "run";
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    p.px.resize(size_t(p.w) * size_t(p.h));
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px[size_t(y) * size_t(p.w) + size_t(x)] = row[x] & 0xFFFFFF;
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 struct Content {
     double green = 0, black = 0;
@@ -114,7 +95,7 @@ TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) 
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot")) << r.out;
         EXPECT_FALSE(Has(r.err, "[Editor]")) << r.err;
-        const Shot p = Load(shot);
+        const Shot p = LoadShot(shot);
         ASSERT_EQ(p.w, 1280) << tab;
         ASSERT_EQ(p.h, 1024) << tab;
         // The map view: the new scenario's ground all over, no black of a missing terrain.
@@ -163,7 +144,7 @@ TEST(EditorRun, ARandomMapMadeOnTheMapTabShowsItsTownAndItsGroundsInTheMinimap) 
                                           made.string() + "' --frames 3");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(Has(r.err, "[Editor]")) << r.err;
-    const Shot before = Load(blank), after = Load(made);
+    const Shot before = LoadShot(blank), after = LoadShot(made);
     ASSERT_EQ(after.w, 800);
     // The view above the help line: the blank map is all ground; the made one centres player 1's town.
     const SDL_Rect view{20, 60, 760, 320};
@@ -180,13 +161,13 @@ TEST(EditorRun, ARandomMapMadeOnTheMapTabShowsItsTownAndItsGroundsInTheMinimap) 
 TEST(EditorRun, AStartTabOutOfRangeKeepsTheFirst) {
     const fs::path first = fm_test::TestFolder() / "first.bmp";
     ASSERT_EQ(Editor("", first).status, 0);
-    const Shot want = Load(first);
+    const Shot want = LoadShot(first);
     ASSERT_GT(want.w, 0);
     for (const char* tab : {"0", "11"}) {
         const fs::path shot = fm_test::TestFolder() / (std::string("t") + tab + ".bmp");
         const Ran r = Editor(std::string("--editor-tab ") + tab, shot);
         ASSERT_EQ(r.status, 0) << r.err;
-        const Shot got = Load(shot);
+        const Shot got = LoadShot(shot);
         ASSERT_EQ(got.px.size(), want.px.size()) << tab;
         EXPECT_TRUE(got.px == want.px) << tab;
     }

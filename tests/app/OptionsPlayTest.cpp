@@ -3,6 +3,7 @@
 // chosen, and OK leaves the chosen size in the profile file; the options screen and the history screen with a topic open, judged by what they show.
 #include "../TempFolder.h"
 #include "Program.h"
+#include "Shot.h"
 
 #include "dialogs/GameDialogs.h"
 #include "dialogs/OptionsDialog.h"
@@ -27,27 +28,8 @@ using app_test::Ran;
 const fs::path kRun = app_test::kGame / "run";
 constexpr int kW = 1024, kH = 768;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px.push_back(row[x] & 0xFFFFFFu);
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 std::set<uint32_t> Colours(const Shot& p, SDL_Rect r) {
     std::set<uint32_t> c;
@@ -83,7 +65,7 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     ASSERT_EQ(a.status, 0) << a.err;
     const Ran b = Play(game + open + ";" + Centre(b2) + ";move:5,5'", folder / "chosen.bmp", folder);
     ASSERT_EQ(b.status, 0) << b.err;
-    const Shot opened = Load(folder / "open.bmp"), chosen = Load(folder / "chosen.bmp");
+    const Shot opened = LoadShot(folder / "open.bmp"), chosen = LoadShot(folder / "chosen.bmp");
     ASSERT_EQ(opened.w, kW);
     ASSERT_EQ(chosen.w, kW);
     // The marked look: colours of the marked button (1024 x 768, the default profile's) that the plain
@@ -113,7 +95,7 @@ TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     const fs::path folder = fm_test::TestFolder();
     const Ran o = Play("--menu options --frames 3 --clicks 'move:5,595'", folder / "options.bmp", folder);
     ASSERT_EQ(o.status, 0) << o.err;
-    const Shot options = Load(folder / "options.bmp");
+    const Shot options = LoadShot(folder / "options.bmp");
     ASSERT_EQ(options.w, 800);
     // The marked size (the second, 1024 x 768) in a look the first lacks.
     std::set<uint32_t> marked = Colours(options, {440, 160, 130, 30});
@@ -125,7 +107,7 @@ TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     // The history with its second topic picked.
     const Ran h = Play("--menu history --frames 4 --clicks '40,36;move:790,5'", folder / "history.bmp", folder);
     ASSERT_EQ(h.status, 0) << h.err;
-    const Shot history = Load(folder / "history.bmp");
+    const Shot history = LoadShot(folder / "history.bmp");
     ASSERT_EQ(history.w, 800);
     int64_t ink = 0, title = 0;
     for (int y = 80; y < 480; ++y)

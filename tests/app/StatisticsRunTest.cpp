@@ -4,6 +4,7 @@
 // order, the again button only once the game is over.
 #include "../TempFolder.h"
 #include "Program.h"
+#include "Shot.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,28 +26,8 @@ const char* kGrown = "--game --seed 42 --advance 240";
 // The 800 x 600 layout centred in the 1024 x 768 frame.
 constexpr int kX = 112, kY = 84;
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-    uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)]; }
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    p.px.resize(size_t(p.w) * size_t(p.h));
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px[size_t(y) * size_t(p.w) + size_t(x)] = row[x] & 0xFFFFFFu;
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 int R(uint32_t c) { return int(c >> 16 & 255); }
 int G(uint32_t c) { return int(c >> 8 & 255); }
@@ -70,7 +51,7 @@ Shot Screen(const std::string& options, const std::string& name) {
     const Ran r = app_test::Run(kRun, std::string(kGrown) + " " + options + " --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1024x768)")) << r.out;
-    Shot p = Load(shot);
+    Shot p = LoadShot(shot);
     EXPECT_EQ(p.w, 1024);
     EXPECT_EQ(p.h, 768);
     return p;
