@@ -19,33 +19,20 @@
 #include "screens/techtree/TechTree.h"
 
 #include <algorithm>
-#include <array>
 
 namespace Screens {
 
 namespace {
 
-// The themes of the screens drawn here, and of the screens whose pages are not built yet.
+// The themes of the screens drawn here.
 struct Themes {
     Theme credits;        // made on the first draw
     bool credits_made = false;
     Theme loading;
-    std::array<Theme, 17> unbuilt{};
-    std::array<bool, 17> unbuilt_made{};
 };
 Themes& T() {
     static Themes themes;
     return themes;
-}
-
-const Theme& UnbuiltTheme(int32_t screen) {
-    Themes& t = T();
-    const size_t i = size_t(std::clamp(screen, 0, 16));
-    if (!t.unbuilt_made[i]) {
-        t.unbuilt[i] = MakeTheme(uint32_t(StyleOf(screen)), 800, 600, false);
-        t.unbuilt_made[i] = true;
-    }
-    return t.unbuilt[i];
 }
 
 void ReadConnectionName() {
@@ -175,7 +162,7 @@ void HandleEvent(const SDL_Event& event) {
     case kOptionsScreen: OptionsEvent(event, s.request); break;
     case kHistoryScreen: HistoryEvent(event); break;
     default:
-        // A screen whose page is not built: back to the main menu.
+        // A screen number no page answers to: back to the main menu.
         if ((event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) || event.type == SDL_MOUSEBUTTONUP)
             Open(kMainScreen);
         break;
@@ -209,9 +196,7 @@ void Draw(SDL_Renderer* renderer) {
     case kCampaignEditorScreen: Campaigns::DrawCampaignEditor(renderer, pointer); break;
     case kOptionsScreen: DrawOptions(renderer, pointer); break;
     case kHistoryScreen: DrawHistory(renderer, pointer); break;
-    default:
-        if (screen >= 1 && screen <= 16) DrawBackground(renderer, UnbuiltTheme(screen));
-        break;
+    default: break;
     }
 }
 
