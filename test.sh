@@ -29,7 +29,9 @@ if [ $# -eq 0 ]; then
   # more in sanitizer start-up than most tests take. The seed is printed; FM_SHUFFLE_SEED repeats an order.
   seed=${FM_SHUFFLE_SEED:-$(( $(date +%s) % 99999 + 1 ))}
   echo "[Test] whole programs, tests shuffled with seed $seed"
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
+  # intercept_tls_get_addr=0: the leak check's record of the graphics driver's dynamic thread storage can
+  # hold a range that is no memory, and its tracer then faults at exit, depending only on the folder's path.
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 GTEST_SHUFFLE=1 GTEST_RANDOM_SEED=$seed \
     fm_step "test.sh: tests (whole programs, shuffled)" ctest --test-dir build/test --output-on-failure \
       -j "$jobs" -L '^whole$'
 else

@@ -4,7 +4,7 @@
 # at one seed's logs (FM_SHUFFLE_SEED). The executables run side by side, one per core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 seed=${FM_SHUFFLE_SEED:-$(( $(date +%s) % 100000 ))}
 run_one() {

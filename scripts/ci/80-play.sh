@@ -7,7 +7,7 @@
 # window ends it, and beside it the same run for 30 seconds from the sanitizer build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen
 root=$PWD
 out=$root/build/release/play-check
