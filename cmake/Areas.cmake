@@ -188,9 +188,8 @@ endfunction()
 # eight, which parse the world's headers and instantiate its templates once instead of eight times (a
 # third of a g++ build's time at -O0, 40 % at -O2). Only the files scripts/unity-safe.py finds safe in its
 # strict form take part: no two may declare one name in the same or nested namespaces, and none may
-# declare for itself a name a header declares there. On in ./play.sh's release build and CI's optimised
-# and g++ -O0 builds, off in ./test.sh's build, so the determinism check compares the pasted files with
-# the files alone; a change to a pasted file recompiles its batch.
+# declare for itself a name a header declares there. On in every build ./play.sh, ./test.sh and CI make
+# (the sanitizer build's time was most of a two-core run); a change to a pasted file recompiles its batch.
 function(fm_libraries_unity)
   if(NOT FM_UNITY_LIBS)
     return()
@@ -272,11 +271,32 @@ endfunction()
 # fm_tests_whole(): every test program once more as one test, whole.<program>, labelled "whole", beside
 # its tests one by one. ./test.sh runs the whole ones (and any other test labelled "whole"), shuffled and
 # with the leak check: a sanitizer process's start and leak check cost more than most tests take.
+# fm_tests_whole([SHARDS <program>:<count>...]): a program named under SHARDS runs as <count> tests instead,
+# whole.<program>.<i>, each one share of its tests (Google Test's sharding): one program of many played
+# games was a run's last quarter hour alone on one core while the others idled.
 function(fm_tests_whole)
+  cmake_parse_arguments(W "" "" "SHARDS" ${ARGN})
   get_property(programs GLOBAL PROPERTY FM_TEST_PROGRAMS)
   foreach(program ${programs})
-    add_test(NAME whole.${program} COMMAND ${program} --gtest_brief=1)
-    set_tests_properties(whole.${program} PROPERTIES LABELS whole)
+    set(shards 1)
+    foreach(entry ${W_SHARDS})
+      string(REPLACE ":" ";" entry ${entry})
+      list(GET entry 0 name)
+      if(name STREQUAL program)
+        list(GET entry 1 shards)
+      endif()
+    endforeach()
+    if(shards EQUAL 1)
+      add_test(NAME whole.${program} COMMAND ${program} --gtest_brief=1)
+      set_tests_properties(whole.${program} PROPERTIES LABELS whole)
+      continue()
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(index RANGE ${last})
+      add_test(NAME whole.${program}.${index} COMMAND ${program} --gtest_brief=1)
+      set_tests_properties(whole.${program}.${index} PROPERTIES LABELS whole
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+    endforeach()
   endforeach()
 endfunction()
 

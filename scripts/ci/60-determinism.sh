@@ -22,8 +22,8 @@ done
 # The same line as in ./play.sh.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
       -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null
-# The g++ builds and build/clang paste the library files together in batches (FM_UNITY_LIBS: half the -O0
-# build's time, 40 % of the release build's), so the trace also compares them with build/test's files alone.
+# Every build pastes the library files together in batches (FM_UNITY_LIBS: half the -O0 build's time, 40 %
+# of the release build's); the batches hold only files scripts/unity-safe.py finds safe to paste.
 cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
       -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
       -DFM_UNITY_LIBS=ON >/dev/null
