@@ -83,7 +83,10 @@ bool RaisedAtOnce(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     ECS::Entity villager = ECS::kNull;
     for (ECS::Entity e : r.View<C::Worker, C::Owner, C::Transform>())
-        if (r.Get<C::Owner>(e).player == 1) villager = e;
+        if (r.Get<C::Owner>(e).player == 1) {
+            villager = e;
+            break;
+        }
     if (villager == ECS::kNull) return false;
     const Vector2D at = r.Get<C::Transform>(villager).position;
     const int rx = static_cast<int>((at.x.raw + 0x80000000LL) >> 32), ry = static_cast<int>((at.y.raw + 0x80000000LL) >> 32);
