@@ -53,14 +53,14 @@ const ECS::Chat::Line* Last(const ECS::Simulation& world) {
     return log && !log->lines.empty() ? &log->lines.back() : nullptr;
 }
 
-struct Verdict {
+struct Finding {
     const char* why = nullptr;
     void Fail(const char* message) {
         if (!why) why = message;
     }
 };
 
-void FirstGame(ECS::Simulation& world, Verdict& v) {
+void FirstGame(ECS::Simulation& world, Finding& v) {
     Order(world, Core::DiplomacyCommand{2, 0, 1});
     Say(world, 0, 0, "Wood, please", 1);
     const ECS::Chat::Line* l = Last(world);
@@ -109,7 +109,7 @@ void FirstGame(ECS::Simulation& world, Verdict& v) {
     if (!flares || flares->flares.size() != count) v.Fail("a defeated player sent a flare");
 }
 
-void SecondGame(ECS::Simulation& world, Verdict& v) {
+void SecondGame(ECS::Simulation& world, Finding& v) {
     const size_t before = Lines(world);
     Say(world, 2, 3, "psst", 1);
     if (Lines(world) != before) return v.Fail("a private message went to a non-ally with teams locked");
@@ -121,7 +121,7 @@ void SecondGame(ECS::Simulation& world, Verdict& v) {
 } // namespace
 
 bool CheckChat() {
-    Verdict v;
+    Finding v;
     {
         ECS::Simulation world;
         if (!StartGame(world, ThreeSeats(false))) v.Fail("the first game did not start");

@@ -79,7 +79,7 @@ void Stance(ECS::Simulation& world, uint8_t who, uint8_t other, uint8_t stance) 
     Order(world, Core::DiplomacyCommand{other, stance, who});
 }
 
-struct Verdict {
+struct Finding {
     const char* why = nullptr;
     void Fail(const char* message) {
         if (!why) why = message;
@@ -158,7 +158,7 @@ Entity Put(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
     return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
 }
 
-void Free(ECS::Simulation& world, Verdict& v) {
+void Free(ECS::Simulation& world, Finding& v) {
     ECS::Registry& r = world.registry;
     using ECS::Diplomacy::StanceOf;
     const Units u{UnitId(world, "SPRMN"), UnitId(world, "VMBAS")};
@@ -265,7 +265,7 @@ void Free(ECS::Simulation& world, Verdict& v) {
 } // namespace
 
 bool CheckDiplomacy() {
-    Verdict v;
+    Finding v;
     {
         ECS::Simulation world;
         if (!StartGame(world, Seats(true))) v.Fail("the locked game did not start");
