@@ -3,6 +3,7 @@
 // all-visible map, and All Techs (opens what the tree shuts, shuts nothing, leaves the bonus every tree
 // shuts alone).
 #include "verify/Checks.h"
+#include "verify/PlayRules.h"
 #include "verify/Shared.h"
 
 #include "core/GameSetup.h"
@@ -21,18 +22,19 @@
 
 namespace Verify {
 
+int Count(const ECS::Registry& r, uint8_t player, int32_t unit) {
+    int n = 0;
+    for (ECS::Entity e : r.View<ECS::Components::Identity, ECS::Components::Owner>())
+        if (r.Get<ECS::Components::Owner>(e).player == player && r.Get<ECS::Components::Identity>(e).unit == unit &&
+            ECS::Combat::Alive(r, e))
+            ++n;
+    return n;
+}
+
 namespace {
 
 using ECS::Entity;
 namespace C = ECS::Components;
-
-// The player's living entities of the unit.
-int Count(const ECS::Registry& r, uint8_t player, int32_t unit) {
-    int n = 0;
-    for (Entity e : r.View<C::Identity, C::Owner>())
-        if (r.Get<C::Owner>(e).player == player && r.Get<C::Identity>(e).unit == unit && ECS::Combat::Alive(r, e)) ++n;
-    return n;
-}
 
 struct Units {
     int32_t king, castle, centre, scout, house;

@@ -3,6 +3,7 @@
 // Wonders side by side and relics passed to an ally ("wondercount"); the lobby's time limit and score
 // goal carried through the setup's encoding and played out ("lobbyvictory").
 #include "verify/Checks.h"
+#include "verify/PlayRules.h"
 #include "verify/Shared.h"
 
 #include "core/GameSetup.h"
@@ -19,6 +20,16 @@
 
 namespace Verify {
 
+// Collected first, so the kills' changes to the storages never disturb the walk.
+void Wipe(ECS::Simulation& world, uint8_t player) {
+    ECS::Registry& r = world.registry;
+    std::vector<ECS::Entity> all;
+    for (ECS::Entity e : r.View<ECS::Components::Owner, ECS::Components::Health>())
+        if (r.Get<ECS::Components::Owner>(e).player == player) all.push_back(e);
+    for (ECS::Entity e : all)
+        if (r.Valid(e)) ECS::Mortality::Kill(r, world.grid, e);
+}
+
 namespace {
 
 using ECS::Entity;
@@ -27,17 +38,6 @@ namespace C = ECS::Components;
 bool Won(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
 bool Out(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
 bool Over(const ECS::Victory::State* v) { return v && v->gameOver; }
-
-// Kills everything with hit points the player owns: collected first, so the kills' changes to the
-// storages never disturb the walk.
-void Wipe(ECS::Simulation& world, uint8_t player) {
-    ECS::Registry& r = world.registry;
-    std::vector<Entity> all;
-    for (Entity e : r.View<C::Owner, C::Health>())
-        if (r.Get<C::Owner>(e).player == player) all.push_back(e);
-    for (Entity e : all)
-        if (r.Valid(e)) ECS::Mortality::Kill(r, world.grid, e);
-}
 
 int TileOf(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
 

@@ -54,9 +54,27 @@ long StuckSeconds(const char*, bool& built) {
     built = false;
     return 0;
 }
-void Begin(int32_t, int32_t (&colours)[4], bool& built) {
+// The colours of players 1 to 4 as a started world settled them: the person choosing `colour` (-1 for
+// none) in seat 1, computers in seats 2 to 4 asking for their own seat's colour; -1 each when the world
+// would not start.
+void Begin(int32_t colour, int32_t (&colours)[4], bool& built) {
+    built = true;
     for (int32_t& c : colours) c = -1;
-    built = false;
+    Core::GameSetup setup = Core::DefaultSetup();
+    setup.players[1].colour = colour;
+    for (int seat = 2; seat <= 4; ++seat) {
+        Core::PlayerSetup& p = setup.players[static_cast<size_t>(seat)];
+        p = Core::PlayerSetup{};
+        p.present = 1;
+        p.civilisation = seat;
+        p.computer = 1;
+        p.colour = seat - 1;
+        p.starting_age = -1;
+    }
+    ECS::Simulation world;
+    if (!StartGame(world, setup)) return;
+    for (int seat = 1; seat <= 4; ++seat) colours[seat - 1] = world.setup.players[static_cast<size_t>(seat)].colour;
+    Core::CommandQueue::Get().PopAllCommands();
 }
 const char* PagesOn(SDL_Renderer*, int32_t& pages, bool& grew) {
     pages = 0;
