@@ -25,7 +25,8 @@
 
 namespace Verify {
 
-namespace {
+// The file's own helpers, named apart from those of the files a unity build joins to it.
+namespace SeatSteps {
 
 constexpr AI::Lang::SN kGroupFormDistance = AI::Lang::FindStrategic("sn-group-form-distance");
 constexpr AI::Lang::SN kSpecialAttackType1 = AI::Lang::FindStrategic("sn-special-attack-type1");
@@ -57,7 +58,7 @@ bool OpenFive(const Physics::Grid& grid, int c, int r) {
     return true;
 }
 
-} // namespace
+} // namespace SeatSteps
 
 const char* Attack(const std::vector<EnemyPiece>& pieces, int special, int& attacked) {
     attacked = -1;
@@ -66,13 +67,13 @@ const char* Attack(const std::vector<EnemyPiece>& pieces, int special, int& atta
     setup.players[1].computer = 1;
     setup.difficulty = 0;
     if (!StartGame(*world, setup)) return "no brain for the computer seat";
-    AI::Brain* brain = FirstBrain(*world);
+    AI::Brain* brain = SeatSteps::FirstBrain(*world);
     if (!brain) return "no brain for the computer seat";
-    brain->program = AI::Script::Compile("main", IdleFiles());
+    brain->program = AI::Script::Compile("main", SeatSteps::IdleFiles());
     AI::Reset(brain->mind, brain->program.rules.size(), &setup);
     brain->mind.stances[2] = 2;
-    AI::SetStrategic(brain->mind, kGroupFormDistance, 10, &setup);
-    AI::SetStrategic(brain->mind, kSpecialAttackType1, special, &setup);
+    AI::SetStrategic(brain->mind, SeatSteps::kGroupFormDistance, 10, &setup);
+    AI::SetStrategic(brain->mind, SeatSteps::kSpecialAttackType1, special, &setup);
 
     ECS::Simulation& w = *world;
     if (w.starts.empty()) return "no room for the spearmen";
@@ -83,7 +84,7 @@ const char* Attack(const std::vector<EnemyPiece>& pieces, int special, int& atta
         for (int c = x - i; c <= x + i && placed < 6; c += 2) {
             const int r = y + i;
             if (!w.grid.OnMap(c, r) || !w.grid.GetTile(c, r).landPassable) continue;
-            if (ECS::ScenarioWorld::Place(w.registry, w.grid, spearman, 1, {HalfPast(c), HalfPast(r)}, Core::Fixed32{},
+            if (ECS::ScenarioWorld::Place(w.registry, w.grid, spearman, 1, {SeatSteps::HalfPast(c), SeatSteps::HalfPast(r)}, Core::Fixed32{},
                                           0) != ECS::kNull)
                 ++placed;
         }
@@ -104,8 +105,8 @@ const char* Attack(const std::vector<EnemyPiece>& pieces, int special, int& atta
         for (int R = 0; R <= 7 && made == ECS::kNull; ++R)
             for (int row = by - R; row <= by + R && made == ECS::kNull; ++row)
                 for (int col = bx - R; col <= bx + R && made == ECS::kNull; ++col) {
-                    if (!OpenFive(w.grid, col, row)) continue;
-                    made = ECS::ScenarioWorld::Place(w.registry, w.grid, unit, 2, {HalfPast(col), HalfPast(row)},
+                    if (!SeatSteps::OpenFive(w.grid, col, row)) continue;
+                    made = ECS::ScenarioWorld::Place(w.registry, w.grid, unit, 2, {SeatSteps::HalfPast(col), SeatSteps::HalfPast(row)},
                                                      Core::Fixed32{}, 0);
                     c = col;
                     r = row;
@@ -184,7 +185,7 @@ bool StruckInTown(int extra) {
             w.registry.Get<ECS::Components::Identity>(e).unit == townCentre)
             town = e;
     if (!brain || town == ECS::kNull || !w.registry.Has<ECS::Components::Transform>(town)) return false;
-    const int size = std::max(brain->mind.strategic[kMaximumTownSize], 8);
+    const int size = std::max(brain->mind.strategic[SeatSteps::kMaximumTownSize], 8);
     const Vector2D at = w.registry.Get<ECS::Components::Transform>(town).position;
     const int direction = (at.x.raw >> 32) < w.grid.width / 2 ? 1 : -1;
     const Vector2D struck{at.x + Core::Fixed32::FromInt((size + extra) * direction), at.y};
