@@ -1,11 +1,14 @@
 // Computer seats in whole games and in staged attacks: seven seats that must load their scripts, train
 // and build; and the building an attack group goes for first among enemy buildings set out before it.
+#include "verify/AIGame.h"
 #include "verify/Checks.h"
 #include "verify/SeatChecks.h"
 #include "verify/Shared.h"
+#include "verify/Verify.h"
 
 #include "ai/Brains.h"
 #include "ai/brain/Brain.h"
+#include "ai/brain/Census.h"
 #include "ai/brain/Think.h"
 #include "ai/script/Compile.h"
 #include "ai/script/Strategic.h"
@@ -18,6 +21,8 @@
 #include "sim/sight/Vision.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -203,6 +208,50 @@ bool StruckInTown(int extra) {
     return taken;
 }
 
-bool CheckSeven() { return NotBuilt("seven"); }
+bool CheckSeven() {
+    auto world = std::make_unique<ECS::Simulation>();
+    Core::GameSetup setup = Core::DefaultSetup();
+    setup.map_tiles = 168;
+    setup.difficulty = 2;
+    setup.players[1].present = 1;
+    setup.players[1].civilisation = 6;
+    setup.players[1].computer = 0;
+    constexpr int32_t kCivs[] = {11, 3, 8, 13, 5, 10, 2};
+    for (uint8_t p = 2; p <= 8; ++p) {
+        setup.players[p].present = 1;
+        setup.players[p].computer = 1;
+        setup.players[p].civilisation = kCivs[p - 2];
+    }
+    const char* why = nullptr;
+    if (!StartGame(*world, setup)) why = "not every computer seat has a brain";
+    AI::Brains* brains = why ? nullptr : world->registry.Ctx().Find<AI::Brains>();
+    if (!why && (!brains || brains->brains.size() != 7)) why = "not every computer seat has a brain";
+    if (!why)
+        for (const AI::Brain& b : brains->brains)
+            if (!b.program.errors.empty() || b.program.rules.size() <= 399) {
+                std::fprintf(stderr, "[seven] seat %d: %zu rules, %zu errors\n", b.seat, b.program.rules.size(),
+                             b.program.errors.size());
+                why = "a computer seat's scripts did not load";
+            }
+    std::array<size_t, 9> builtAtStart{};
+    for (uint8_t p = 2; p <= 8 && world; ++p) builtAtStart[p] = AI::Take(world->registry, p).sites.size();
+    AIGame::Progress progress;
+    if (!why) {
+        const bool trace = std::getenv("RSG_AI_TRACE") != nullptr;
+        for (int32_t minute = 1; minute <= 3; ++minute) {
+            AIGame::Minute(*world, minute, progress);
+            if (trace)
+                for (uint8_t p = 2; p <= 8; ++p) AIGame::Trace(world->registry, minute, p);
+        }
+        for (uint8_t p = 2; p <= 8 && !why; ++p) {
+            if (progress.mostVillagers[p] <= 5) why = "a computer player of seven did not train its villagers";
+            else if (AI::Take(world->registry, p).sites.size() <= builtAtStart[p]) why = "a computer player of seven built nothing";
+            if (why) std::fprintf(stderr, "[seven] seat %d: %d villagers at most\n", p, progress.mostVillagers[p]);
+        }
+    }
+    Core::CommandQueue::Get().PopAllCommands();
+    std::printf("seven=%s\n", why ? why : "ok");
+    return !why;
+}
 
 } // namespace Verify
