@@ -153,6 +153,13 @@ const char* Allies::Open() {
     return why;
 }
 
+Allies::~Allies() {
+    spearmen.clear();
+    first = second = nullptr;
+    setup = Core::GameSetup{};
+    world.reset();
+}
+
 // ---- Harbour ------------------------------------------------------------------------------------
 
 const char* Harbour::Open(int32_t unit, int count) {
@@ -200,6 +207,13 @@ const char* Harbour::Open(int32_t unit, int count) {
     return why;
 }
 
+Harbour::~Harbour() {
+    ships.clear();
+    dock = ECS::kNull;
+    brain = nullptr;
+    setup = Core::GameSetup{};
+    world.reset();
+}
 
 // ---- The script bench ---------------------------------------------------------------------------
 

@@ -56,6 +56,8 @@ struct Allies {
     // Null, or "no brains for the two computers", "the fixture's script did not compile", "no third
     // seat", "no room for the spearmen".
     const char* Open();
+    // The placed list first, then the setup, then the world the brains live in.
+    ~Allies();
 };
 
 // One computer seat on "Islands" with a finished Dock and `count` units of `unit` on the water beside it.
@@ -69,6 +71,8 @@ struct Harbour {
     // Null, or "no brain for the computer seat", "the fixture's script did not compile", "no room for a
     // Dock", "no water beside the Dock for the ships".
     const char* Open(int32_t unit, int count);
+    // As Allies: the ships, then the setup, then the world.
+    ~Harbour();
 };
 
 // A program compiled from `text`, which every file name reads as; rolls are 0.

@@ -2,6 +2,7 @@
 // the lobby's map scripts and drop-down lists, what lies on the ground, and the verdicts written around
 // measures of other checks' files (those not built yet answer "not built" and fail).
 #include "verify/Checks.h"
+#include "verify/SeatChecks.h"
 #include "verify/Shared.h"
 #include "verify/View.h"
 
@@ -89,10 +90,6 @@ Counts Drawn(SDL_Renderer*, SDL_Surface*, float, bool) { return {}; }
 const char* DrawnWithin(int32_t, bool, int32_t& bands) {
     bands = 0;
     return kUnbuilt;
-}
-bool StruckInTown(int32_t, bool& built) {
-    built = false;
-    return false;
 }
 const char* WaypointsCheck() { return kUnbuilt; }
 
@@ -280,10 +277,8 @@ bool CheckTerrainCell() {
 }
 
 bool CheckTownStruck() {
-    bool built = true, also = true;
-    const bool nearby = StruckInTown(2, built);
-    const bool far = StruckInTown(8, also);
-    if (!built || !also) return NotBuilt("townstruck");
+    const bool nearby = StruckInTown(2);
+    const bool far = StruckInTown(8);
     const char* why = nullptr;
     if (!nearby) why = "a blow two tiles past the town's size was not taken as in the town";
     else if (far) why = "a blow eight tiles past the town's size was taken as in the town";
