@@ -14,7 +14,6 @@
 #include "sim/BuildingService.h"
 #include "sim/CombatComponents.h"
 #include "sim/Events.h"
-#include "sim/UnitService.h"
 #include "sim/combat/Combat.h"
 #include "sim/map/Regions.h"
 #include "sim/match/Execute.h"
@@ -212,19 +211,20 @@ const char* Cross() {
     const ECS::Entity dock = Shore::RaiseNear(world, 1, UnitId(world, "DOCK"), ax, ay, 40);
     if (dock == ECS::kNull) return "no shore on the first island takes a dock";
     C::Vector2D spot{};
-    ECS::Entity transport = ECS::kNull;
     // The ship is launched on the water side of the Dock, on the sea's layer: a ship on the land side
     // never moves.
     const int sea = Shore::Sea(world);
-    if (sea > 0 && ECS::Buildings::Doorstep(r, world.grid, dock, spot, static_cast<uint8_t>(sea)))
-        transport = ECS::Units::Spawn(r, UnitId(world, "XPORT"), 1, spot);
-    if (transport == ECS::kNull) return "no transport launched";
+    if (sea <= 0 || !ECS::Buildings::Doorstep(r, world.grid, dock, spot, static_cast<uint8_t>(sea)))
+        return "no transport launched";
+    const Made ship = SpawnNamed(world, "XPORT", 1, spot, "no transport launched");
+    if (!ship) return ship.why;
+    const ECS::Entity transport = ship.entity;
     std::vector<ECS::Entity> knights;
     for (int k = 0; k < 4; ++k) {
         if (!ECS::Buildings::Doorstep(r, world.grid, centre, spot, 0)) break;
-        const ECS::Entity knight = ECS::Units::Spawn(r, UnitId(world, "KNGHT"), 1, spot);
-        if (knight == ECS::kNull) break;
-        knights.push_back(knight);
+        const Made knight = SpawnNamed(world, "KNGHT", 1, spot, "no knight in the tables");
+        if (!knight) return knight.why;
+        knights.push_back(knight.entity);
     }
     if (knights.size() < 4) return "no room by the Town Center for the knights";
 
