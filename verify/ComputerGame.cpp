@@ -75,35 +75,6 @@ const char* ReadAISettings(AISettings& s) {
     return nullptr;
 }
 
-// Null when every wall piece of world A's computer seats stands on its seat's perimeter ring and every
-// gate within 2 tiles of it; `gates` counts the gates of all seats.
-const char* WallsOnPerimeter(const ECS::Simulation& world, int& gates) {
-    const ECS::Registry& r = world.registry;
-    const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
-    if (!brains) return nullptr;
-    const ECS::Data& data = ECS::Data::Of(r);
-    namespace C = ECS::Components;
-    for (const AI::Brain& b : brains->brains) {
-        const int R = b.wallPerimeter == 1 ? 14 : 21;
-        for (ECS::Entity e : r.View<C::Building, C::Transform, C::Owner, C::Identity>()) {
-            if (r.Get<C::Owner>(e).player != b.seat) continue;
-            const int32_t unit = r.Get<C::Identity>(e).unit;
-            const bool wall = ECS::Walls::IsWall(data, unit), gate = ECS::Walls::IsGate(data, unit);
-            if (!wall && !gate) continue;
-            const C::Vector2D p = r.Get<C::Transform>(e).position;
-            const int x = static_cast<int>((p.x.raw + 0x80000000LL) >> 32), y = static_cast<int>((p.y.raw + 0x80000000LL) >> 32);
-            const int d = std::max(std::abs(x - b.wallCentreX), std::abs(y - b.wallCentreY)) - R;
-            if (gate) {
-                ++gates;
-                if (std::abs(d) > 2) return "a computer player laid a wall off its perimeter";
-            } else if (d != 0) {
-                return "a computer player laid a wall off its perimeter";
-            }
-        }
-    }
-    return nullptr;
-}
-
 const char* JudgeAI(AISettings& s, AIGame::Progress& figures) {
     auto a = std::make_unique<ECS::Simulation>();
     auto b = std::make_unique<ECS::Simulation>();
@@ -132,7 +103,7 @@ const char* JudgeAI(AISettings& s, AIGame::Progress& figures) {
     if (differ) return "two identical games played by the computer came out differently";
     if (!progress.buildingStruck) return "neither computer player ever attacked the other's town";
     int gates = 0;
-    if (const char* why = WallsOnPerimeter(*a, gates)) return why;
+    if (const char* why = AIGame::WallsOnPerimeter(*a, gates)) return why;
     if (gates == 0) return "no computer player walled its town with a gate";
     return nullptr;
 }
@@ -205,6 +176,33 @@ bool CheckPace() {
 }
 
 namespace AIGame {
+
+const char* WallsOnPerimeter(const ECS::Simulation& world, int& gates) {
+    const ECS::Registry& r = world.registry;
+    const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
+    if (!brains) return nullptr;
+    const ECS::Data& data = ECS::Data::Of(r);
+    namespace C = ECS::Components;
+    for (const AI::Brain& b : brains->brains) {
+        const int R = b.wallPerimeter == 1 ? 14 : 21;
+        for (ECS::Entity e : r.View<C::Building, C::Transform, C::Owner, C::Identity>()) {
+            if (r.Get<C::Owner>(e).player != b.seat) continue;
+            const int32_t unit = r.Get<C::Identity>(e).unit;
+            const bool wall = ECS::Walls::IsWall(data, unit), gate = ECS::Walls::IsGate(data, unit);
+            if (!wall && !gate) continue;
+            const C::Vector2D p = r.Get<C::Transform>(e).position;
+            const int x = static_cast<int>((p.x.raw + 0x80000000LL) >> 32), y = static_cast<int>((p.y.raw + 0x80000000LL) >> 32);
+            const int d = std::max(std::abs(x - b.wallCentreX), std::abs(y - b.wallCentreY)) - R;
+            if (gate) {
+                ++gates;
+                if (std::abs(d) > 2) return "a computer player laid a wall off its perimeter";
+            } else if (d != 0) {
+                return "a computer player laid a wall off its perimeter";
+            }
+        }
+    }
+    return nullptr;
+}
 
 void Trace(const ECS::Registry& registry, int32_t minute, uint8_t player) {
     const AI::Census c = AI::Take(registry, player);

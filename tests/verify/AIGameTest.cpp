@@ -10,6 +10,7 @@
 #include "core/Strings.h"
 #include "core/Tables.h"
 #include "platform/GraphicCache.h"
+#include "sim/BuildingService.h"
 #include "sim/match/Techs.h"
 #include "tests/sim/Tables.h"
 
@@ -137,6 +138,55 @@ TEST_F(ComputerGame, ABlowOutOfTownIsAnsweredButOneAtTheExploringScoutIsNot) {
     ASSERT_EQ(s, nullptr) << s;
     EXPECT_EQ(villager, 3);
     EXPECT_EQ(scout, 0);
+}
+
+// Wall pieces stand on the ring itself; a gate may stand up to 2 tiles off it, either way.
+TEST_F(ComputerGame, WallsMustStandOnThePerimeterRingAndGatesNearIt) {
+    struct Case {
+        const char* name;
+        int off;  // tiles past the ring, on the wall centre's side towards the map's middle
+        bool fits;
+    };
+    const Case cases[] = {{"WALL", 0, true},   {"WALL", 1, false},  {"WALL", -1, false},
+                          {"GTAX2", 2, true},  {"GTAX2", -2, true}, {"GTAX2", 3, false}, {"GTAX2", -3, false}};
+    testing::internal::CaptureStdout();
+    Verify::Town town;
+    const char* why = town.Open(false, Verify::kIdleScript);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(why, nullptr) << why;
+    ECS::Simulation& world = *town.world;
+    const auto [cx, cy] = world.starts[0];
+    town.brain->wallCentreX = cx;
+    town.brain->wallCentreY = cy;
+    for (int perimeter : {1, 2}) {
+        town.brain->wallPerimeter = perimeter;
+        const int ring = perimeter == 1 ? 14 : 21;
+        // A row whose stretch about the ring's east side is open land, towards the map's middle.
+        const int dx = cx < world.grid.width / 2 ? 1 : -1;
+        int row = -1;
+        for (int k = 0; k <= 10 && row < 0; ++k) {
+            bool open = true;
+            for (int y = cy + k - 2; y <= cy + k + 2; ++y)
+                for (int o = -5; o <= 5; ++o) {
+                    const int x = cx + dx * (ring + o);
+                    open = open && world.grid.OnMap(x, y) && world.grid.GetTile(x, y).landPassable;
+                }
+            if (open) row = cy + k;
+        }
+        ASSERT_GE(row, 0) << "no open land across ring " << ring;
+        for (const Case& c : cases) {
+            const int x = cx + dx * (ring + c.off);
+            const Verify::Made piece = Verify::PlaceNamed(world, c.name, 1, x, row, true, "no room");
+            ASSERT_TRUE(piece) << c.name << " at " << c.off;
+            const auto& at = world.registry.Get<ECS::Components::Transform>(piece.entity).position;
+            ASSERT_EQ((at.x.raw + 0x80000000LL) >> 32, x) << c.name << " stands where it was put";
+            int gates = 0;
+            const char* verdict = Verify::AIGame::WallsOnPerimeter(world, gates);
+            EXPECT_EQ(verdict == nullptr, c.fits) << c.name << " " << c.off << " off ring " << ring;
+            EXPECT_EQ(gates, std::string(c.name) == "WALL" ? 0 : 1) << c.name;
+            ECS::Buildings::Destroy(world.registry, world.grid, piece.entity, false);
+        }
+    }
 }
 
 } // namespace
