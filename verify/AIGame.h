@@ -3,6 +3,7 @@
 //
 //   AIGame::Progress   what the players of a computer game did, player by player
 //   AIGame::Minute     one game minute stepped, its notices and censuses tallied
+//   WallsOnPerimeter   the computer seats' walls and gates judged against their perimeter rings
 //   Answered           how many of a computer town's spearmen go for a striker out of town
 #pragma once
 
@@ -30,6 +31,11 @@ struct Progress {
 // player's census for the minute's figures. `second`, when given, is stepped right after each step of
 // the world (two games kept in lock-step); only the first world is tallied.
 void Minute(ECS::Simulation& world, int32_t minute, Progress& progress, ECS::Simulation* second = nullptr);
+
+// Null when every wall piece of the world's computer seats stands on its seat's perimeter ring (the
+// square of radius 14 about the wall centre for perimeter 1, else 21) and every gate within 2 tiles of
+// it; else the "ai" check's message. `gates` counts the gates of all seats met.
+const char* WallsOnPerimeter(const ECS::Simulation& world, int& gates);
 
 } // namespace AIGame
 

@@ -54,12 +54,4 @@ int RunRows(std::span<const Row> rows, const char* only, int32_t ticks) {
 
 int Run(int32_t ticks) { return RunRows(RunOrder(), std::getenv("RSG_VERIFY_ONLY"), ticks); }
 
-// The checks whose verdict is written here, around measures of their own or of other files: not built yet.
-
-// The computer players' pace.
-bool CheckPace() { return NotBuilt("pace"); }
-
-// Boats.
-bool CheckBoats() { return NotBuilt("boats"); }
-
 } // namespace Verify

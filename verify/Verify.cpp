@@ -12,15 +12,3 @@ void Populate(ECS::Simulation&) {
 }
 
 } // namespace Verify::Stress
-
-namespace Verify::AIGame {
-
-void Trace(const ECS::Registry&, int32_t, uint8_t) {
-    static bool said = false;
-    if (said) return;
-    said = true;
-    std::printf("[Verify] The computer-player trace is not built yet.\n");
-    std::fflush(stdout);
-}
-
-} // namespace Verify::AIGame

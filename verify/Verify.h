@@ -23,7 +23,8 @@ void Populate(ECS::Simulation& world);
 } // namespace Stress
 
 namespace AIGame {
-// Not built yet: says so once (on standard output, where the trace would go) and prints nothing else.
+// The player's census for the minute on standard output, one line; a computer seat adds its goals, shares
+// and escrow, then its buildings (unfinished ones starred). Changes nothing.
 void Trace(const ECS::Registry& registry, int32_t minute, uint8_t player);
 } // namespace AIGame
 
