@@ -82,7 +82,7 @@ bool CheckOptions() {
         const int32_t unit = StartGame(world, Core::DefaultSetup()) && !world.starts.empty() ? UnitId(world, "VMBAS") : -1;
         if (unit >= 0) {
             Step(world, 1);
-            const auto [sx, sy] = world.starts.front();
+            const int sx = world.starts.front().first, sy = world.starts.front().second;
             villager = ECS::ScenarioWorld::Place(world.registry, world.grid, unit, 1, Centre(sx + 6, sy + 6), Core::Fixed32{}, 0);
         }
         if (villager == ECS::kNull) {
@@ -91,7 +91,7 @@ bool CheckOptions() {
             Step(world, 1);
             SelectOnly(world.registry, villager);
             GroundPass(world);
-            const auto [sx, sy] = world.starts.front();
+            const int sx = world.starts.front().first, sy = world.starts.front().second;
             oneclick = MovesFromLeftClick(world, Centre(sx + 9, sy + 6), false);
             twoclick = MovesFromLeftClick(world, Centre(sx + 9, sy + 6), true);
             if (oneclick != 1 || twoclick != 0) why = "a left click does not follow the Options' mouse interface";

@@ -79,7 +79,7 @@ bool CheckButtons() {
     }
     Step(world, 1);
     ECS::Registry& r = world.registry;
-    const auto [sx, sy] = world.starts.front();
+    const int sx = world.starts.front().first, sy = world.starts.front().second;
     auto place = [&](const char* name, int dx, int dy) {
         const int32_t unit = Core::ConfigManager::Get().GetUnitIdByName(name);
         if (unit < 0) return ECS::kNull;
@@ -166,7 +166,7 @@ bool CheckHelp() {
     ECS::Entity villager = ECS::kNull;
     if (villagerUnit >= 0) {
         Step(world, 1);
-        const auto [sx, sy] = world.starts.front();
+        const int sx = world.starts.front().first, sy = world.starts.front().second;
         villager = ECS::ScenarioWorld::Place(world.registry, world.grid, villagerUnit, 1, Centre(sx + 4, sy + 4),
                                              Core::Fixed32{}, 0);
     }

@@ -57,7 +57,7 @@ bool CheckCursor() {
     if (StartGame(world, Core::DefaultSetup()) && !world.starts.empty()) {
         Step(world, 1);
         ECS::Registry& r = world.registry;
-        const auto [sx, sy] = world.starts.front();
+        const int sx = world.starts.front().first, sy = world.starts.front().second;
         const int32_t villagerUnit = UnitId(world, "VMBAS"), mineUnit = UnitId(world, "GOLDM"), house = UnitId(world, "HOUS");
         if (villagerUnit >= 0)
             villager = ECS::ScenarioWorld::Place(r, world.grid, villagerUnit, 1, Centre(sx - 4, sy + 4), Core::Fixed32{}, 0);

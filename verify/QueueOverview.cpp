@@ -68,7 +68,7 @@ bool CheckQueueOverview() {
     // The view walks from its last element: the last met is the first made, in the default world player 1's.
     for (ECS::Entity e : r.View<C::Building, C::Identity>())
         if (r.Get<C::Identity>(e).unit == tcUnit) tc = e;
-    const auto [sx, sy] = world.starts.front();
+    const int sx = world.starts.front().first, sy = world.starts.front().second;
     auto raise = [&](int32_t unit, int x, int y) {
         return unit < 0 ? ECS::kNull : ECS::Buildings::Place(r, world.grid, unit, 1, x, y, true);
     };

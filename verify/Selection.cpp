@@ -61,7 +61,7 @@ bool CheckSelection() {
     const int32_t spearman = StartGame(world, Core::DefaultSetup()) && !world.starts.empty() ? UnitId(world, "SPRMN") : -1;
     std::vector<ECS::Entity> block;
     if (spearman >= 0) {
-        const auto [sx, sy] = world.starts.front();
+        const int sx = world.starts.front().first, sy = world.starts.front().second;
         constexpr int64_t kHalf = int64_t{1} << 31;
         for (int i = 0; i < 60; ++i) {
             const Vector2D at{Fixed32::FromRaw(Fixed32::FromInt(sx + 3).raw + kHalf * (i % 8)),
@@ -73,7 +73,7 @@ bool CheckSelection() {
     if (block.size() != 60) {
         why = "sixty spearmen could not be made";
     } else {
-        const auto [sx, sy] = world.starts.front();
+        const int sx = world.starts.front().first, sy = world.starts.front().second;
         const float cx = static_cast<float>(sx) + 4.75f, cy = static_cast<float>(sy) + 4.75f;
         Rendering::Renderer renderer = Camera((cx - cy) * 48 - 500, (cx + cy) * 24 - 260, 1.0f, 1600, 900);
         options.no_selection_limit = 1;
