@@ -83,7 +83,8 @@ bool CheckOptions() {
         if (unit >= 0) {
             Step(world, 1);
             const int sx = world.starts.front().first, sy = world.starts.front().second;
-            villager = ECS::ScenarioWorld::Place(world.registry, world.grid, unit, 1, Centre(sx + 6, sy + 6), Core::Fixed32{}, 0);
+            villager = ECS::ScenarioWorld::Place(world.registry, world.grid, unit, 1, Centre(sx + 6, sy + 6),
+                                                 Core::Fixed32{}, 0);
         }
         if (villager == ECS::kNull) {
             why = "no villager placed";

@@ -149,7 +149,8 @@ bool CheckButtons() {
     if (!why) {
         const Vector2D at = r.Get<C::Transform>(barracks).position;
         const Core::EntityId raw = ECS::RawOf(barracks);
-        ECS::Orders::Execute(r, world.grid, Core::RallyCommand{raw, at.x + Core::Fixed32::FromInt(4), at.y, Core::kNoEntity, 1});
+        const Core::RallyCommand away{raw, at.x + Core::Fixed32::FromInt(4), at.y, Core::kNoEntity, 1};
+        ECS::Orders::Execute(r, world.grid, away);
         const bool set = r.Has<C::RallyPoint>(barracks);
         ECS::Orders::Execute(r, world.grid, Core::RallyCommand{raw, at.x, at.y, raw, 1});
         if (!set) why = "a gather point was not set";
@@ -162,7 +163,8 @@ bool CheckButtons() {
 bool CheckHelp() {
     const KeptInterface kept;
     ECS::Simulation world;
-    const int32_t villagerUnit = StartGame(world, Core::DefaultSetup()) && !world.starts.empty() ? UnitId(world, "VMBAS") : -1;
+    const bool started = StartGame(world, Core::DefaultSetup()) && !world.starts.empty();
+    const int32_t villagerUnit = started ? UnitId(world, "VMBAS") : -1;
     ECS::Entity villager = ECS::kNull;
     if (villagerUnit >= 0) {
         Step(world, 1);
@@ -183,7 +185,8 @@ bool CheckHelp() {
             buildings = Rendering::UIRenderer::CommandHelp(world, panel[static_cast<size_t>(i)]);
             break;
         }
-    Rendering::HudState().command_entity = static_cast<int32_t>(ECS::RawOf(ECS::Selection::Commanded(world.registry, Core::g_local)));
+    const ECS::Entity commanded = ECS::Selection::Commanded(world.registry, Core::g_local);
+    Rendering::HudState().command_entity = static_cast<int32_t>(ECS::RawOf(commanded));
     Rendering::HudState().command_page = 2;
     panel = {};
     n = Rendering::UIRenderer::BuildCommands(world, 1024, panel.data());

@@ -58,7 +58,8 @@ bool CheckCursor() {
         Step(world, 1);
         ECS::Registry& r = world.registry;
         const int sx = world.starts.front().first, sy = world.starts.front().second;
-        const int32_t villagerUnit = UnitId(world, "VMBAS"), mineUnit = UnitId(world, "GOLDM"), house = UnitId(world, "HOUS");
+        const int32_t villagerUnit = UnitId(world, "VMBAS"), mineUnit = UnitId(world, "GOLDM");
+        const int32_t house = UnitId(world, "HOUS");
         if (villagerUnit >= 0)
             villager = ECS::ScenarioWorld::Place(r, world.grid, villagerUnit, 1, Centre(sx - 4, sy + 4), Core::Fixed32{}, 0);
         if (mineUnit >= 0)
