@@ -310,6 +310,12 @@ void PositionalPass(const ECS::Registry& registry, const Listener& listener, uin
         });
 }
 
+} // namespace
+
+bool TauntHeard(const ECS::Chat::Line& line) { return line.taunt > 0 && Core::Profile::Current().audio_taunts; }
+
+namespace {
+
 void ChatAndFlares(const ECS::Registry& registry, const ECS::Events::Log& log, uint8_t p) {
     ReadPositions& heard = g_heard();
     if (log.tick < heard.notices) heard.notices = 0;
@@ -317,7 +323,7 @@ void ChatAndFlares(const ECS::Registry& registry, const ECS::Events::Log& log, u
     if (const ECS::Chat::Log* chat = ECS::Chat::Read(registry)) {
         for (const ECS::Chat::Line& line : chat->lines) {
             if (line.tick <= heard.notices || !(line.recipients & bit)) continue;
-            if (line.taunt > 0 && Core::Profile::Current().audio_taunts) {
+            if (TauntHeard(line)) {
                 // Only the folder's scanned files are ever played; the number never makes a path.
                 if (line.taunt > ECS::Chat::kMaxTaunt || !HAL::Audio::g_device.id) continue;
                 const std::string& path = Audio::Notices::g_taunts[static_cast<size_t>(line.taunt)];

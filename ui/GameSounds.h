@@ -9,6 +9,7 @@
 //   Voices::Say, Selected, Placed, Acknowledge   the unit voices
 //   Alarms                         battles near which no new alarm sounds; alarms raised for the alerts
 //   Update                         the frame's pass, after the world is drawn
+//   TauntHeard                     whether a chat line is heard as its taunt
 //   Restart, SkipToEnd             sound starting; a saved game loaded
 //   g_started                      what was started since the last pass began
 //
@@ -24,6 +25,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+namespace ECS::Chat { struct Line; }
 
 namespace Audio {
 
@@ -176,6 +179,10 @@ struct ReadPositions {
 };
 inline constexpr uint64_t kSkipDisplay = ~0ull;
 ReadPositions& g_heard();
+
+// A chat line is heard as its taunt (else as the chat sound) when it names one and the profile allows
+// audio taunts; whether the taunt's file exists and a device plays it is the pass's own matter.
+bool TauntHeard(const ECS::Chat::Line& line);
 
 // The player is Core::g_local.
 void Update(const ECS::Registry& registry, const Listener& listener, uint8_t player);

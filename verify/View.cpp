@@ -301,6 +301,7 @@ static Screens::DropDown PopulationList() {
     d.rect = SDL_Rect{615, 233, 166, 21};
     for (int32_t limit : Core::kPopulationLimits) d.items.push_back(std::to_string(limit));
     d.selected = 2;
+    d.ink = SDL_Color{255, 255, 255, 255};
     return d;
 }
 
@@ -310,6 +311,7 @@ static Screens::DropDown MapTypeList() {
     for (const char* name : Core::kMapScripts) d.items.emplace_back(name);
     d.items.emplace_back("Random");
     d.selected = 0;
+    d.ink = SDL_Color{255, 255, 255, 255};
     return d;
 }
 

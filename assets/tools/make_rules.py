@@ -599,6 +599,7 @@ def resources():
     slots[23], slots[24], slots[25], slots[58] = 102, 103, 101, 104
     slots[35], slots[36], slots[46], slots[78] = 2.0, 175, 0.3, 0.3
     slots[84], slots[85], slots[88] = 3, 1.0, 2000
+    slots[67] = 1.0  # monks may convert from the start: the panel shows Convert while it is above 0
     return slots
 
 AGE_GATED = {128, 117, 539, 529, 527, 545, 5, 420, 36, 236, 279}

@@ -225,6 +225,8 @@ TEST_F(CommandPanel, SiegeThatPacksShowsPackOrUnpack) {
 TEST_F(CommandPanel, MonkConvertsOnlyWithSlot67AboveZero) {
     const ECS::Entity monk = Unit(125);
     world->registry.Emplace<C::Monk>(monk);
+    // The sample civilisations start with the slot above 0.
+    ECS::Players::SetResource(Me(), 67, Core::Fixed32{});
     const std::vector<Row> tail = {{4, K::Delete, 59, 1, 1, 4941, 0, 12},
                                    {5, K::Garrison, 14, 1, 1, 41068, 0, 11},
                                    {10, K::Stop, 3, 1, 1, 4905, 0, 5}};

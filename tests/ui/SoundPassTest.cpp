@@ -417,6 +417,26 @@ TEST_F(SoundPass, ATauntPlaysItsFileForEveryRecipientWhenTauntsAreOn) {
     }
 }
 
+// The rule alone, without a device: the options check asks it.
+TEST(TauntHeard, FollowsTheLineAndTheOption) {
+    const uint8_t saved = Core::Profile::Current().audio_taunts;
+    struct Case {
+        int32_t taunt;
+        uint8_t allowed;
+        bool heard;
+    };
+    const Case cases[] = {{12, 1, true}, {12, 0, false}, {0, 1, false}, {-3, 1, false}};
+    for (const Case& c : cases) {
+        Core::Profile::Current().audio_taunts = c.allowed;
+        ECS::Chat::Line line;
+        line.sender = 2;
+        line.recipients = 0b110;
+        line.taunt = c.taunt;
+        EXPECT_EQ(Audio::TauntHeard(line), c.heard) << "taunt " << c.taunt << ", allowed " << int(c.allowed);
+    }
+    Core::Profile::Current().audio_taunts = saved;
+}
+
 TEST_F(SoundPass, TriggerLinesPlayTheirSoundsForTheirPlayer) {
     ASSERT_TRUE(fm_test::HaveFfmpeg()) << "ffmpeg makes the scenario sound";
     const std::string root = fm_test::TestFile("game");

@@ -34,6 +34,37 @@ TEST(EveryChoiceClickable, ListsOnTheSetupScreen) {
         EXPECT_EQ(Verify::EveryChoiceClickable(List(c.y, c.items, c.selected, c.row)), c.clickable) << c.what;
 }
 
+// The setup screen's two lists on 600 pixels: Map Type's 16 rows fit below its box, Population's 19
+// do not and lie above it, pushed down to end at the screen's bottom.
+TEST(EveryChoiceClickable, SetupListsOpenBelowAndAbove) {
+    struct Case {
+        const char* what;
+        int32_t y, items, selected;
+        int32_t firstTop, lastTop;
+    };
+    const Case cases[] = {
+        {"Map Type opens below", 146, 16, 0, 167, 167 + 15 * 21},
+        {"Population opens above", 233, 19, 2, 201, 201 + 18 * 21},
+    };
+    for (const Case& c : cases) {
+        Screens::DropDown d = List(c.y, c.items, c.selected);
+        ASSERT_TRUE(Screens::ClickDropDown(d, d.rect.x + 2, d.rect.y + 2, 600)) << c.what;
+        ASSERT_TRUE(d.open) << c.what;
+        EXPECT_EQ(d.first, 0) << c.what;
+        const SDL_Rect first = Screens::DropDownItemRect(d, 0, 600);
+        const SDL_Rect last = Screens::DropDownItemRect(d, c.items - 1, 600);
+        EXPECT_EQ(first.y, c.firstTop) << c.what;
+        EXPECT_EQ(last.y, c.lastTop) << c.what;
+        EXPECT_LE(last.y + last.h, 600) << c.what;
+        EXPECT_EQ(first.x, 615) << c.what;
+        EXPECT_EQ(first.w, 146) << c.what;
+        EXPECT_EQ(first.h, 21) << c.what;
+        ASSERT_TRUE(Screens::ClickDropDown(d, last.x + 2, last.y + last.h / 2, 600)) << c.what;
+        EXPECT_EQ(d.selected, c.items - 1) << c.what;
+        EXPECT_FALSE(d.open) << c.what;
+    }
+}
+
 TEST(EveryChoiceClickable, ADisabledListReachesNothing) {
     Screens::DropDown d = List(233, 3, 0);
     d.enabled = false;
