@@ -3,12 +3,17 @@
 #include "verify/Shared.h"
 
 #include "core/Tables.h"
+#include "mapgen/MapGenerator.h"
+#include "sim/UnitService.h"
+#include "verify/View.h"
+#include "sim/movement/Navigation.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -23,7 +28,8 @@ Vector2D Raw(int64_t x, int64_t y) { return {Fixed32{x}, Fixed32{y}}; }
 
 class World : public testing::Test {
 public:
-    void SetUp() override {
+    void SetUp() override { Start(40, 40); }
+    void Start(int width, int height) {
         static uint64_t loadedAt = 0;
         ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
             testing::internal::CaptureStdout();
@@ -35,9 +41,10 @@ public:
         }));
         made = std::make_unique<ECS::Simulation>();
         Core::GameSetup setup = Core::DefaultSetup();
-        setup.map_tiles = 40;
+        setup.map_tiles = std::max(width, height);
         ASSERT_TRUE(ECS::Start::ForTest(*made, setup, SimTest::DataNow()));
-        ASSERT_TRUE(made->grid.Resize(40, 40));
+        ASSERT_TRUE(made->grid.Resize(width, height));
+        Core::MapGenerator::SetUpLayers(made->grid);
         made->grid.WalkabilityChanged();
     }
     Entity Put(Vector2D at, bool health) {
@@ -46,8 +53,15 @@ public:
         if (health) made->registry.Emplace<C::Health>(e, C::Health{10, 10, {}});
         return e;
     }
+    // Deep water over the columns [from, to) of row y.
+    void Water(int y, int from, int to) {
+        for (int x = from; x < to; ++x) made->grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+        made->grid.WalkabilityChanged();
+    }
+    uint8_t Ships() const { return static_cast<uint8_t>(Verify::Shore::Sea(*made)); }
     std::unique_ptr<ECS::Simulation> made;
 };
+
 
 TEST_F(World, ClearingTheWaterTakesWhatHasHitPointsNearerThanTheRadius) {
     const int64_t twelve = int64_t{12} << 32;
@@ -66,6 +80,109 @@ TEST_F(World, ClearingTheWaterTakesWhatHasHitPointsNearerThanTheRadius) {
     Verify::ClearAround(*made, centre, 12);
     for (size_t i = 0; i < put.size(); ++i)
         EXPECT_EQ(made->registry.Valid(put[i]), !cases[i].gone) << cases[i].what;
+}
+
+TEST_F(World, TheShapeOfAGroupAcrossItsWay) {
+    ECS::Registry& r = made->registry;
+    const int32_t kSpearman = Verify::UnitId(*made, "SPRMN");
+    ASSERT_GE(kSpearman, 0);
+    auto put = [&](std::vector<std::pair<double, double>> at) {
+        std::vector<Entity> out;
+        for (auto [x, y] : at)
+            out.push_back(ECS::Units::Spawn(r, kSpearman, 1, {Fixed32{static_cast<int64_t>(x * 4294967296.0)},
+                                                             Fixed32{static_cast<int64_t>(y * 4294967296.0)}}));
+        return out;
+    };
+    const double radius = Verify::Tiles(ECS::Navigation::RadiusOf(r, put({{1, 1}}).front()));
+    ASSERT_GT(radius, 0.125);
+    struct Case { const char* what; std::vector<std::pair<double, double>> at; double dx, dy, width; int stacked; };
+    const Case cases[] = {
+        {"one unit", {{5, 5}}, 1, 0, 0, 0},
+        {"two on one spot", {{7.5, 7.5}, {7.5, 7.5}}, 1, 0, 0, 1},
+        {"along x, marching along x", {{3, 9}, {6, 9}, {12, 9}}, 1, 0, 0, 0},
+        {"along y, marching along x", {{3, 10}, {3, 12}, {3, 16}}, 1, 0, std::sqrt(56.0 / 9.0), 0},
+        {"along y, marching along y", {{3, 10}, {3, 12}, {3, 16}}, 0, -2, 0, 0},
+        {"a diagonal across a diagonal way", {{10, 10}, {12, 8}}, 3, 3, std::sqrt(2.0), 0},
+        {"two touching, one apart", {{20, 20}, {20.125, 20}, {25, 20}}, 0, 1, 2.328119174116499, 1},
+    };
+    for (const Case& c : cases) {
+        const Verify::Shape s = Verify::Measure(r, put(c.at), c.dx, c.dy);
+        EXPECT_NEAR(s.width, c.width, 1e-6) << c.what;
+        EXPECT_EQ(s.stacked, c.stacked) << c.what;
+    }
+    // The first listed entity gives the radius even when it is gone; the gone are no members.
+    std::vector<Entity> group = put({{30, 30}, {30, 30}, {30, 30}});
+    r.Destroy(group[1]);
+    EXPECT_EQ(Verify::Measure(r, group, 1, 0).stacked, 1);
+    r.Destroy(group[0]);
+    EXPECT_EQ(Verify::Measure(r, group, 1, 0).stacked, 0);
+    EXPECT_EQ(Verify::Measure(r, {}, 1, 0).stacked, 0);
+}
+
+TEST_F(World, OutToSeaFindsTheThirdOfThreeShipTiles) {
+    Start(12, 5);
+    const uint8_t ships = Ships();
+    ASSERT_NE(ships, 0);
+    Vector2D out = Raw(-1, -1);
+    made->grid.SetTerrain(5, 2, Core::TerrainType::DeepWater);
+    made->grid.WalkabilityChanged();
+    EXPECT_FALSE(Verify::OutToSea(made->grid, ships, 4, 2, 1, 0, out)) << "one water tile beside the start";
+    EXPECT_EQ(out.x.raw, -1);
+    Water(2, 7, 10);
+    ASSERT_TRUE(Verify::OutToSea(made->grid, ships, 4, 2, 1, 0, out));
+    EXPECT_EQ(out.x, Fixed32::FromInt(9));
+    EXPECT_EQ(out.y, Fixed32::FromInt(2));
+    EXPECT_FALSE(Verify::OutToSea(made->grid, ships, 4, 2, -1, 0, out)) << "no water to the west";
+    Water(2, 0, 3);
+    ASSERT_TRUE(Verify::OutToSea(made->grid, ships, 4, 2, -1, 0, out));
+    EXPECT_EQ(out.x, Fixed32::FromInt(0));
+    EXPECT_FALSE(Verify::OutToSea(made->grid, ships, 11, 2, 1, 0, out)) << "the first tile off the map";
+}
+
+TEST_F(World, TheStressRingSplitsLandFromSea) {
+    std::vector<Vector2D> spots;
+    Verify::Stress::Ring(*made, 10, 10, 0, false, spots);
+    ASSERT_EQ(spots.size(), 1u);
+    EXPECT_EQ(spots[0].x, Fixed32::FromInt(10));
+    Verify::Stress::Ring(*made, 10, 10, 0, true, spots);
+    EXPECT_EQ(spots.size(), 1u) << "land is no sea";
+    spots.clear();
+    Verify::Stress::Ring(*made, 0, 0, 2, false, spots);
+    EXPECT_EQ(spots.size(), 5u) << "a ring at the corner keeps its tiles on the map";
+    EXPECT_EQ(spots[0].x, Fixed32::FromInt(2));
+    EXPECT_EQ(spots[1].y, Fixed32::FromInt(1));
+    Water(8, 8, 13);
+    spots.clear();
+    Verify::Stress::Ring(*made, 10, 10, 2, true, spots);
+    ASSERT_EQ(spots.size(), 5u);
+    EXPECT_EQ(spots[4].x, Fixed32::FromInt(12));
+    spots.clear();
+    Verify::Stress::Ring(*made, 10, 10, 2, false, spots);
+    EXPECT_EQ(spots.size(), 11u);
+}
+
+TEST(StandStill, UnitsWithARouteCountFromTheirTenthStillSample) {
+    struct Case { const char* what; int samples; bool ahead; int64_t stuck; };
+    const Case cases[] = {
+        {"ten still samples", 10, true, 0},
+        {"eleven still samples", 11, true, 1},
+        {"sixteen still samples", 16, true, 6},
+        {"standing at work without a route", 40, false, 0},
+    };
+    for (const Case& c : cases) {
+        Verify::StillTable t;
+        for (int i = 0; i < c.samples; ++i) Verify::SampleStill(t, 7, 100, 200, c.ahead);
+        EXPECT_EQ(t.stuck, c.stuck) << c.what;
+        EXPECT_EQ(t.walked, c.ahead ? c.samples : 0) << c.what;
+    }
+    Verify::StillTable t;
+    for (int i = 0; i < 15; ++i) Verify::SampleStill(t, 7, 100, 200 + (i == 8), true);
+    EXPECT_EQ(t.stuck, 0) << "a raw unit moved restarts the streak";
+    const uint32_t recycled = 7 | (1u << ECS::kIndexBits);
+    for (int i = 0; i < 10; ++i) Verify::SampleStill(t, recycled, 100, 201, true);
+    EXPECT_EQ(t.stuck, 0) << "a recycled id starts afresh";
+    Verify::SampleStill(t, recycled, 100, 201, true);
+    EXPECT_EQ(t.stuck, 1);
 }
 
 } // namespace
