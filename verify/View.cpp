@@ -157,15 +157,19 @@ void SampleStill(StillTable& table, uint32_t id, int64_t x, int64_t y, bool ahea
     t.y = y;
 }
 
+const char* WalkersVerdict(const StillTable& arabia, const StillTable& islands) {
+    // Seats that never sent anyone anywhere stand still without a route: that proves nothing.
+    if (arabia.walked < 100) return "nobody walked to work on Arabia";
+    if (islands.walked < 100) return "nobody walked to work on Islands";
+    if (arabia.stuck + islands.stuck > 20) return "villagers stood still on their way to work";
+    return nullptr;
+}
+
 bool CheckWalkers() {
     const StillTable arabia = StuckSeconds("Arabia");
     const StillTable islands = StuckSeconds("Islands");
     const long a = static_cast<long>(arabia.stuck), i = static_cast<long>(islands.stuck);
-    // Seats that never sent anyone anywhere stand still without a route: that proves nothing.
-    const char* why = nullptr;
-    if (arabia.walked < 100) why = "nobody walked to work on Arabia";
-    else if (islands.walked < 100) why = "nobody walked to work on Islands";
-    else if (a + i > 20) why = "villagers stood still on their way to work";
+    const char* why = WalkersVerdict(arabia, islands);
     std::printf("walkers=%s arabia_stuck_seconds=%ld islands_stuck_seconds=%ld\n", why ? why : "ok", a, i);
     return !why;
 }

@@ -28,6 +28,9 @@ struct StillTable {
 };
 // One sample of the entity (raw id) at the raw position, with or without a route ahead.
 void SampleStill(StillTable& table, uint32_t id, int64_t x, int64_t y, bool ahead);
+// Null when both games had units walk to work (100 samples each at least) and their stuck samples add up
+// to 20 or fewer; else why not.
+const char* WalkersVerdict(const StillTable& arabia, const StillTable& islands);
 
 // The SLP of the unit's standing graphic by data name; -1 when the unit or its graphic is missing.
 int32_t StandingSlp(const std::string& name);

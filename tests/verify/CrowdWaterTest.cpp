@@ -4,7 +4,9 @@
 
 #include "core/Tables.h"
 #include "mapgen/MapGenerator.h"
+#include "scenario/world/ScenarioWorld.h"
 #include "sim/UnitService.h"
+#include "verify/Verify.h"
 #include "verify/View.h"
 #include "sim/movement/Navigation.h"
 #include "sim/world/Start.h"
@@ -161,6 +163,43 @@ TEST_F(World, TheStressRingSplitsLandFromSea) {
     EXPECT_EQ(spots.size(), 11u);
 }
 
+// Two towns on grass with the sea along the west edge: the first has room for a fleet, the second none.
+TEST_F(World, TheStressFillCountsWhatItMadeAndOrdersItAll) {
+    Start(60, 60);
+    for (int y = 0; y < 60; ++y) Water(y, 0, 5);
+    ECS::Registry& r = made->registry;
+    const int32_t town = Verify::UnitId(*made, "RTWC");
+    ASSERT_GE(town, 0);
+    ASSERT_NE(ECS::ScenarioWorld::Place(r, made->grid, town, 1, Raw(int64_t{15} << 32, int64_t{30} << 32), {}, 0), ECS::kNull);
+    ASSERT_NE(ECS::ScenarioWorld::Place(r, made->grid, town, 2, Raw(int64_t{45} << 32, int64_t{30} << 32), {}, 0), ECS::kNull);
+    (void)made->inbox.PopAllCommands();
+
+    const Verify::Stress::Counts counts = Verify::Stress::Populate(*made);
+    // Seventy of the first ring of ten each; forty a side of the first rings round (25, 30) and (35, 30);
+    // eight galleys from the 48 sea tiles of rings 11 and 12 round the first town.
+    EXPECT_EQ(counts.army, 140);
+    EXPECT_EQ(counts.skirmish, 80);
+    EXPECT_EQ(counts.fleet, 8);
+    auto owned = [&](const char* name, uint8_t player) {
+        const int32_t unit = Verify::UnitId(*made, name);
+        int n = 0;
+        for (Entity e : r.View<C::Identity, C::Owner>())
+            n += r.Get<C::Identity>(e).unit == unit && r.Get<C::Owner>(e).player == player;
+        return n;
+    };
+    EXPECT_EQ(owned("KNGHT", 1) + owned("KNGHT", 2), 50);
+    EXPECT_EQ(owned("PKEMN", 1) + owned("PKEMN", 2), 40);
+    EXPECT_EQ(owned("ARCHR", 1) + owned("ARCHR", 2), 50 + 40);
+    EXPECT_EQ(owned("SPRMN", 1) + owned("SPRMN", 2), 40);
+    EXPECT_EQ(owned("GALLY", 1), 8);
+    EXPECT_EQ(owned("GALLY", 2), 0);
+    EXPECT_EQ(owned("WCTW", 1), 4);
+    EXPECT_EQ(owned("WCTW", 2), 4);
+    // The first army on the second town (the second's neighbour, player 3, has none), each skirmisher
+    // on the other side; no fleet to fight.
+    EXPECT_EQ(made->inbox.PopAllCommands().size(), 70u + 80u);
+}
+
 TEST(StandStill, UnitsWithARouteCountFromTheirTenthStillSample) {
     struct Case { const char* what; int samples; bool ahead; int64_t stuck; };
     const Case cases[] = {
@@ -183,6 +222,22 @@ TEST(StandStill, UnitsWithARouteCountFromTheirTenthStillSample) {
     EXPECT_EQ(t.stuck, 0) << "a recycled id starts afresh";
     Verify::SampleStill(t, recycled, 100, 201, true);
     EXPECT_EQ(t.stuck, 1);
+}
+
+TEST(StandStill, TheVerdictNeedsWalkersAndAtMostTwentyStuckSamples) {
+    struct Case { const char* what; int64_t stuckA, walkedA, stuckI, walkedI; const char* verdict; };
+    const Case cases[] = {
+        {"twenty in all", 12, 500, 8, 500, nullptr},
+        {"twenty-one in all", 12, 500, 9, 500, "villagers stood still on their way to work"},
+        {"an idle Arabia", 0, 99, 0, 500, "nobody walked to work on Arabia"},
+        {"an idle Islands", 0, 100, 0, 0, "nobody walked to work on Islands"},
+    };
+    for (const Case& c : cases) {
+        Verify::StillTable a, i;
+        a.stuck = c.stuckA, a.walked = c.walkedA, i.stuck = c.stuckI, i.walked = c.walkedI;
+        const char* got = Verify::WalkersVerdict(a, i);
+        EXPECT_EQ(std::string(got ? got : "ok"), std::string(c.verdict ? c.verdict : "ok")) << c.what;
+    }
 }
 
 } // namespace
