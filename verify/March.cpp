@@ -60,6 +60,8 @@ Shape Measure(const ECS::Registry& registry, const std::vector<ECS::Entity>& uni
 
 namespace {
 
+using Measurement = Shape;
+
 std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& units) {
     std::vector<Core::EntityId> ids;
     for (ECS::Entity e : units) ids.push_back(ECS::RawOf(e));
@@ -105,7 +107,7 @@ bool CheckMarch() {
                                                Core::Formation::Line, 1});
         for (int round = 0; round < 30; ++round) {
             Step(*open, 62);
-            const Shape m = Measure(open->registry, block, 24, 2);
+            const Measurement m = Measure(open->registry, block, 24, 2);
             openWidth = std::min(openWidth, m.width);
             openStacked = std::max(openStacked, m.stacked);
         }
@@ -126,7 +128,7 @@ bool CheckMarch() {
                                                Core::Formation::Line, 1});
         for (int round = 0; round < 40; ++round) {
             Step(*town, 62);
-            const Shape m = Measure(town->registry, block, 28, 10);
+            const Measurement m = Measure(town->registry, block, 28, 10);
             townWidth = std::min(townWidth, m.width);
             townStacked = std::max(townStacked, m.stacked);
         }
@@ -140,7 +142,7 @@ bool CheckMarch() {
         for (ECS::Entity e : block) Push(*wall, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(house), 1});
         for (int round = 1; round <= 30 && !why; ++round) {
             Step(*wall, 62);
-            const Shape m = Measure(wall->registry, block, 28, 10);
+            const Measurement m = Measure(wall->registry, block, 28, 10);
             wallStacked = std::max(wallStacked, m.stacked);
             if (round == 15) attackWidth = m.width;
         }
