@@ -32,13 +32,9 @@ std::vector<ECS::Entity> Block(ECS::Registry& registry, int32_t unit, int x, int
     return out;
 }
 
-struct Measurement {
-    double width = 0;
-    int32_t stacked = 0;
-};
+} // namespace
 
-// The spread across the way (dx, dy) and the pairs closer than a body.
-Measurement Measure(const ECS::Registry& registry, const std::vector<ECS::Entity>& units, double dx, double dy) {
+Shape Measure(const ECS::Registry& registry, const std::vector<ECS::Entity>& units, double dx, double dy) {
     std::vector<std::pair<double, double>> at;
     for (ECS::Entity e : units)
         if (registry.Valid(e))
@@ -46,14 +42,14 @@ Measurement Measure(const ECS::Registry& registry, const std::vector<ECS::Entity
                 at.emplace_back(static_cast<double>(Tiles(t->position.x)), static_cast<double>(Tiles(t->position.y)));
     if (at.size() < 2) return {};
     const double length = std::sqrt(dx * dx + dy * dy);
-    double mean = 0;
     std::vector<double> lateral;
-    for (const auto& [x, y] : at) lateral.push_back(x * (-dy / length) + y * (dx / length));
+    for (const auto& [x, y] : at) lateral.push_back((dx * y - dy * x) / length);
+    double mean = 0;
     for (double v : lateral) mean += v;
     mean /= static_cast<double>(lateral.size());
     double sum = 0;
     for (double v : lateral) sum += (v - mean) * (v - mean);
-    Measurement m;
+    Shape m;
     m.width = std::sqrt(sum / static_cast<double>(lateral.size()));
     const double radius = static_cast<double>(Tiles(ECS::Navigation::RadiusOf(registry, units.front())));
     for (size_t i = 0; i < at.size(); ++i)
@@ -61,6 +57,10 @@ Measurement Measure(const ECS::Registry& registry, const std::vector<ECS::Entity
             if (std::hypot(at[i].first - at[j].first, at[i].second - at[j].second) < radius) ++m.stacked;
     return m;
 }
+
+namespace {
+
+using Measurement = Shape;
 
 std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& units) {
     std::vector<Core::EntityId> ids;

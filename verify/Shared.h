@@ -116,6 +116,29 @@ bool NearestSpot(const Physics::Grid& grid, int32_t unit, int x, int y, int radi
 ECS::Entity RaiseNear(ECS::Simulation& world, uint8_t player, int32_t unit, int x, int y, int radius);
 } // namespace Shore
 
+// Removes outright (no death, no notice), in the order met, every entity with a place and hit points
+// nearer to the point than `radius` whole tiles: the water before a duel of ships (Water.cpp).
+void ClearAround(ECS::Simulation& world, Vector2D point, int radius);
+
+// From tile (x, y) along (dx, dy): the third of the first three tiles in a row that ships of the layer may
+// enter, the first of them not land; false (out untouched) when the row leaves the map first.
+bool OutToSea(const Physics::Grid& grid, uint8_t layer, int x, int y, int dx, int dy, Vector2D& out);
+
+namespace Stress {
+// Appends the tiles of the square ring of radius r round (x, y), rows from the top and each from the left,
+// that land units may stand on (sea false) or only ships may sail (sea true); radius 0 is the tile itself.
+void Ring(const ECS::Simulation& world, int x, int y, int r, bool sea, std::vector<Vector2D>& spots);
+} // namespace Stress
+
+// A group's shape across a direction of march (need not be of unit length, not both 0): width, the
+// population deviation of the members' sideways offsets; stacked, the pairs closer than the body radius
+// of the first listed unit. Members are the listed entities still valid and placed; fewer than two: 0, 0.
+struct Shape {
+    double width = 0;
+    int32_t stacked = 0;
+};
+Shape Measure(const ECS::Registry& registry, const std::vector<ECS::Entity>& units, double dx, double dy);
+
 // Null when the world's cliff pieces stand in the frame, on their places in their cells, one to a cell,
 // and join side to side; else the first fault's message.
 const char* CliffsJoin(const ECS::Simulation& world);

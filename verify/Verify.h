@@ -2,7 +2,7 @@
 //
 //   Run            the checks RSG_VERIFY_ONLY selects (all when unset), in their fixed order, one line
 //                  each on standard output; 0 when every one passed, 3 otherwise
-//   Stress         armies filling a world for "--stress"
+//   Stress         armies filling a world for "--stress" and the stress check
 //   AIGame::Trace  a computer player's state once a game minute, for RSG_AI_TRACE
 #pragma once
 
@@ -18,8 +18,17 @@ namespace Verify {
 int Run(int32_t ticks);
 
 namespace Stress {
-// Not built yet: says so once and leaves the world as it is.
-void Populate(ECS::Simulation& world);
+// Units made by the fill, over all players.
+struct Counts {
+    int32_t army = 0;
+    int32_t skirmish = 0;
+    int32_t fleet = 0;
+};
+// Fills a started world: round each Town Center of players 1 to 8 an army of 70, four watch towers and
+// up to eight galleys on the nearest sea; forty a side between the towns of players 1 and 2, 3 and 4, 5
+// and 6, 7 and 8; and the orders (for the next step) that set them on each other and each army on the
+// next player's town. No failure path: what finds no room, no town or no data is left out.
+Counts Populate(ECS::Simulation& world);
 } // namespace Stress
 
 namespace AIGame {
