@@ -34,7 +34,6 @@ using ECS::Entity;
 constexpr int kTreeClass = 15, kFishClass = 5, kGatherAction = 5;
 constexpr int kWorking = 2, kCarrying = 3;
 constexpr int kFishTrapFoodSlot = 88;
-constexpr int kFarmTerrain = 16;
 // The computer games' minute: kept a little short of the game's own 3,750 steps.
 constexpr int kGameMinuteTicks = 3720, kGameMinutes = 25;
 
@@ -67,8 +66,11 @@ bool OnSea(const ECS::Simulation& world, int sea, int x, int y) {
     return sea > 0 && world.grid.Passable(static_cast<uint8_t>(sea), x, y);
 }
 bool OnLand(const ECS::Simulation& world, int x, int y) { return world.grid.Passable(0, x, y); }
+// A ship lost or out of the world counts as off the water too.
 bool ShipAshore(const ECS::Simulation& world, int sea, Entity ship) {
-    const Vector2D at = world.registry.Get<Transform>(ship).position;
+    const Transform* t = world.registry.Valid(ship) ? world.registry.TryGet<Transform>(ship) : nullptr;
+    if (!t) return true;
+    const Vector2D at = t->position;
     return !OnSea(world, sea, Round(at.x), Round(at.y));
 }
 
@@ -247,7 +249,8 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
         landed = StockOf(r, Core::ResourceType::Food) >= foodBefore + rules.carry;
     }
     if (!landed) return "the catch was never landed at the dock";
-    if (const uint8_t s = r.Get<Worker>(ship).state; s != 1 && s != 2) return "the fishing ship did not go back to the fish";
+    if (const uint8_t s = r.Has<Worker>(ship) ? r.Get<Worker>(ship).state : 0; s != 1 && s != 2)
+        return "the fishing ship did not go back to the fish";
 
     const Vector2D dockAt = Where(r, dock);
     const int dx = Round(dockAt.x), dy = Round(dockAt.y);
@@ -292,9 +295,10 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
         return "the fish trap does not hold the civ's fish trap food";
     if (trapFood <= 0) return "the civ has no fish trap food";
     const Vector2D trapAt = Where(r, trap);
-    if (static_cast<int>(world.grid.GetTile(Round(trapAt.x), Round(trapAt.y)).terrain) == kFarmTerrain)
+    if (world.grid.GetTile(Round(trapAt.x), Round(trapAt.y)).terrain == Core::TerrainType::FarmBuild1)
         return "the fish trap laid farmland on the water";
 
+    if (!r.Valid(ship) || !r.Has<Worker>(ship)) return "the fishing ship never worked its fish trap";
     Worker& hold = r.Get<Worker>(ship);
     hold.carried[food] = 0;
     hold.gather_progress = Fixed32{0};
