@@ -116,6 +116,10 @@ bool NearestSpot(const Physics::Grid& grid, int32_t unit, int x, int y, int radi
 ECS::Entity RaiseNear(ECS::Simulation& world, uint8_t player, int32_t unit, int x, int y, int radius);
 } // namespace Shore
 
+// Removes outright (no death, no notice), in the order met, every entity with a place and hit points
+// nearer to the point than `radius` whole tiles: the water before a duel of ships (Water.cpp).
+void ClearAround(ECS::Simulation& world, Vector2D point, int radius);
+
 // Null when the world's cliff pieces stand in the frame, on their places in their cells, one to a cell,
 // and join side to side; else the first fault's message.
 const char* CliffsJoin(const ECS::Simulation& world);
