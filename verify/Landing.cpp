@@ -220,6 +220,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
     world.inbox.PushCommand(Core::GarrisonCommand{Raw(K), Raw(T), 1});
     bool in = false;
     for (int i = 0; i < 7440 && !(in = Aboard(r, K, T)); ++i) world.Update(ECS::kStepMs);
+    in = Aboard(r, K, T);
     if (!in) return "a knight on the shore could not board the transport waiting there";
     ECS::Mortality::Kill(r, world.grid, T);
     Step(world, 620);
