@@ -333,8 +333,9 @@ house = building(70, "HOUS", 3, 550, 2, [[WOOD, 30, 1]], 25, storage=list(ROOMS)
 variant(house, 824)
 building(50, "FARM", 49, 480, 3, [[WOOD, 60, 1]], 15, foundation_terrain=7, storage=[[FOOD, 175, 0]], dead_unit=846,
          obstruction=0, hill_mode=0, can_be_built_on=1)
+# Laid by fishing ships alone: villagers cannot reach the water it stands on.
 building(199, "FTRAP", 49, 50, 3, [[WOOD, 100, 1]], 40, terrain_restriction=R_FISH, foundation_terrain=-1,
-         storage=[[FOOD, 1, 0]], dead_unit=845, obstruction=0, hill_mode=0)
+         storage=[[FOOD, 1, 0]], dead_unit=845, obstruction=0, hill_mode=0, train_loc=13)
 building(68, "MILL", 3, 600, 2, [[WOOD, 100, 1]], 35, tech=121)
 building(562, "SMIL", 3, 600, 2, [[WOOD, 100, 1]], 35, tech=122)
 building(584, "MCAMP", 3, 600, 2, [[WOOD, 100, 1]], 35, tech=123)

@@ -274,7 +274,8 @@ BUILDINGS = [
     (870, "GTSTX", 39, "Gate", 4, 0, 14),
 ]
 for uid, name, cls, card, fp, page, button in BUILDINGS:
-    unit(uid, name, 80, cls, card, "bld", train=BUILDER, footprint=fp, page=page, button=button,
+    # The fish trap stands on water: the fishing ship (13) lays it, no villager.
+    unit(uid, name, 80, cls, card, "bld", train=13 if uid == 199 else BUILDER, footprint=fp, page=page, button=button,
          los=8 if uid in (109, 823, 621, 82) else 4)
 # Annex pieces: the town centre's back (blocks walking) and front, the castle's side counterpart (its standing
 # graphic is named ..._N2 and a graphic ..._N5 exists), and the gate leaf.

@@ -150,6 +150,17 @@ TEST_F(SampleDataCoherence, CardsNameExistingUnitsTrainedAndServedByBuildings) {
     const int32_t builder = cm.GetUnitIdByName("VMBLD");
     ASSERT_GE(builder, 0);
     auto isBuilding = [](int32_t id) { return R::Unit(id) && R::IsBuilding(*R::Unit(id)); };
+    // A building is raised by the builder, or by a unit (no building) with a build task naming it: the
+    // fishing ship's fish trap.
+    auto raisedBy = [&](int32_t building, int32_t by) {
+        if (by == builder) return true;
+        const R::UnitRules* u = R::Unit(by);
+        if (!u || R::IsBuilding(*u)) return false;
+        for (int i = 0; i < u->task_count && i < static_cast<int>(u->tasks.size()); ++i)
+            if (u->tasks[static_cast<size_t>(i)].ActionType == 101 && u->tasks[static_cast<size_t>(i)].UnitID == building)
+                return true;
+        return false;
+    };
     for (const auto& [id, card] : cm.unit_interfaces) {
         const R::UnitRules* rules = R::Unit(id);
         ASSERT_NE(rules, nullptr) << "card " << id << " names no rules unit";
@@ -158,8 +169,8 @@ TEST_F(SampleDataCoherence, CardsNameExistingUnitsTrainedAndServedByBuildings) {
         EXPECT_EQ(card.name, R::Get().unit_texts[static_cast<size_t>(id)].label) << id;
         EXPECT_EQ(card.train_location, rules->train_loc) << id;
         if (card.train_location >= 0) {
-            // Buildings are raised by the builder; everything else comes out of a building.
-            if (R::IsBuilding(*rules)) { EXPECT_EQ(card.train_location, builder) << id; }
+            // Everything that is no building comes out of a building.
+            if (R::IsBuilding(*rules)) { EXPECT_TRUE(raisedBy(id, card.train_location)) << id << " raised by " << card.train_location; }
             else { EXPECT_TRUE(isBuilding(card.train_location)) << id << " trained at " << card.train_location; }
         }
         for (int32_t site : card.drop_sites) EXPECT_TRUE(isBuilding(site)) << id << " drops at " << site;
@@ -167,7 +178,7 @@ TEST_F(SampleDataCoherence, CardsNameExistingUnitsTrainedAndServedByBuildings) {
     for (int32_t id : RulesUnits()) {
         const R::UnitRules& u = *R::Unit(id);
         if (u.train_loc < 0) continue;
-        EXPECT_TRUE(R::IsBuilding(u) ? u.train_loc == builder : isBuilding(u.train_loc)) << id << " at " << u.train_loc;
+        EXPECT_TRUE(R::IsBuilding(u) ? raisedBy(id, u.train_loc) : isBuilding(u.train_loc)) << id << " at " << u.train_loc;
     }
 }
 

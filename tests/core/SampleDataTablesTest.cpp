@@ -161,7 +161,8 @@ TEST_F(SampleDataTables, CardsAgreeWithUnits) {
         for (int32_t site : card.drop_sites) EXPECT_NE(cm.GetUnitInterface(site), nullptr) << id;
         if (card.unit_type == 80 && id != 42 && id != 331) {
             EXPECT_GT(card.footprint, 0) << id;
-            EXPECT_EQ(card.train_location, 801) << id;
+            // Villagers raise buildings; the fish trap on the water is the fishing ship's.
+            EXPECT_EQ(card.train_location, id == 199 ? 13 : 801) << id;
         }
         if (card.stores[0] >= 0) { EXPECT_GE(card.stores[1], 1) << id; }
     }
