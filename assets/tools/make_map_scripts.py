@@ -193,7 +193,7 @@ def maps():
         cliffs=CLIFFS)
     m[54005] = script(
         "Coastal",
-        ["base_terrain GRASS", player_lands(percent=35, base=9, extra=["right_border 22"]),
+        ["base_terrain GRASS", player_lands(percent=35, base=9, extra=["left_border 35", "right_border 22"]),
          block("create_land", ["terrain_type WATER", "land_percent 20", "land_position 92 50", "base_size 6",
                                "left_border 80", "clumping_factor 20"])],
         [forest_clumps(5, 900), patches("DIRT", 6, 400)],
