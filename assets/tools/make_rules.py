@@ -436,7 +436,7 @@ missile(ARROW, "ARROW", [[3, 4]], 0.25)
 missile(TC_ARROW, "TCARW", [[3, 3]], 0.25)
 missile(TREB_STONE, "TRBST", [[4, 200]], 0.6, dying_graphic=art(TREB_STONE, "die"))
 missile(MANGO_STONE, "MNGST", [[4, 40]], 0.5, blast_width=1.0, dying_graphic=art(MANGO_STONE, "die"))
-thing(869, "NOVIS", -1, label="Marker")   # neither art nor object art
+thing(869, "NOVIS", -1, label="Marker", hide_in_editor=1)   # neither art nor object art: no object to lay out
 
 for u in UNITS.values():
     assert len(u["costs"]) <= 3 and len(u["tasks"]) <= 12 and len(u["attacks"]) <= 12
