@@ -424,7 +424,7 @@ thing(845, "FTRAP_D", 11, label="Ruins", storage=[[12, 30, 0]])
 thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
 thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
 thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
-thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]])
+thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]], hide_in_editor=1)  # the game makes it, no one lays it out
 thing(872, "SPRMN_D", 11, label="Dead Militia", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={

@@ -57,6 +57,11 @@ graphic("RALLY_FLAG", 10, 1, BODY, S.RALLY_FLAG)
 TIMING[S.RALLY_FLAG] = (100, 0, 0)
 
 cliff_graphic = graphic("CLIFF", 24, 1, BODY, S.art(264)["idle"])
+# Two tall banners of many frames: sheets whose atlas outgrows a texture of 2048 rows.
+graphic("TALL_BANNER_FLAG", 120, 1, BODY, 1237)
+graphic("LONG_BANNER_FLAG", 128, 1, BODY, 4338)
+TIMING[1237] = (100, 0, 0)
+TIMING[4338] = (80, 0, 0)
 
 UNITS_JSON, ANIM_UNITS, CARDS, OBJECT_ART, GAIA = {}, {}, {}, {}, {}
 SHADOWS, BUILDING_GRAPHICS = {}, {}
