@@ -417,13 +417,13 @@ bool CheckPages() {
     if (soft) SDL_DestroyRenderer(soft);
     if (surface) SDL_FreeSurface(surface);
     bool metal = false;
+    int driver = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && driver < 0; ++i) {
+        SDL_RendererInfo info;
+        std::memset(&info, 0, sizeof info);
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "metal") == 0) driver = i;
+    }
     if (!why) {
-        int driver = -1;
-        for (int i = 0; i < SDL_GetNumRenderDrivers() && driver < 0; ++i) {
-            SDL_RendererInfo info;
-            std::memset(&info, 0, sizeof info);
-            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "metal") == 0) driver = i;
-        }
         // Video is started only for the driver's pass and always quit again; without it the pass is skipped.
         if (driver >= 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             SDL_Window* window = SDL_CreateWindow("pages", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
@@ -433,7 +433,7 @@ bool CheckPages() {
                 int32_t own_pages = 0;
                 bool own_grew = false;
                 why = PagesOn(gpu, own_pages, own_grew);
-                metal = true;
+                metal = !why;
                 SDL_DestroyRenderer(gpu);
             }
             if (window) SDL_DestroyWindow(window);
@@ -441,7 +441,7 @@ bool CheckPages() {
         }
     }
     std::printf("pages=%s pages=%d grew=%d metal=%s\n", why ? why : "ok", pages, grew ? 1 : 0,
-                why ? "-" : (metal ? "ok" : "none"));
+                metal ? "ok" : (why && driver >= 0) ? "-" : "none");
     return !why;
 }
 
