@@ -66,6 +66,28 @@ TEST(Shrunk, HalvesKeepEachBlocksColourAwayFromItsEdges) {
     }
 }
 
+// Every pixel its own colour: a chunked halving whose last copy is not the unshifted one moves every
+// colour by a pixel and no longer matches the plain shrink.
+TEST(Shrunk, ChunkedMatchesPlainWhereTheChunkIsOpaque) {
+    Soft soft;
+    ASSERT_NE(soft.renderer, nullptr);
+    std::vector<uint32_t> chunk(97 * 97, 0);
+    for (uint32_t y = 0; y < 96; ++y)
+        for (uint32_t x = 0; x < 96; ++x) chunk[y * 97 + x] = (x * 2u) << 24 | (y * 2u) << 16 | ((x + y) & 0xFFu) << 8 | 0xFFu;
+    const std::vector<uint32_t> plain = Verify::Shrunk(soft.renderer, chunk, false);
+    const std::vector<uint32_t> chunked = Verify::Shrunk(soft.renderer, chunk, true);
+    ASSERT_EQ(plain.size(), chunked.size());
+    int32_t opaque = 0, same = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if ((plain[i] & 0xFFu) != 0xFFu) continue;
+        ++opaque;
+        if (plain[i] == chunked[i]) ++same;
+    }
+    EXPECT_EQ(opaque, 48 * 48);
+    EXPECT_EQ(same, opaque);
+    EXPECT_NE(plain[5 * 48 + 5], plain[5 * 48 + 6]);  // the colours do differ pixel to pixel
+}
+
 TEST(Shrunk, AChunkTooSmallGivesNothing) {
     Soft soft;
     ASSERT_NE(soft.renderer, nullptr);
