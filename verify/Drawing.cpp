@@ -22,8 +22,6 @@
 
 namespace Verify {
 
-using namespace ECS::Components;
-
 std::vector<uint32_t> Shrunk(SDL_Renderer* renderer, std::span<const uint32_t> pixels, bool chunked) {
     constexpr int kSide = 97, kHalf = 48;
     std::vector<uint32_t> out(static_cast<size_t>(kHalf) * kHalf, 0);
@@ -52,6 +50,8 @@ std::vector<uint32_t> Shrunk(SDL_Renderer* renderer, std::span<const uint32_t> p
 }
 
 namespace {
+
+using namespace ECS::Components;
 
 // The two chunks of a pair split along the diagonal d = i - 1, which both hold.
 void Chunks(int layout, int i, std::vector<uint32_t>& a, std::vector<uint32_t>& b) {

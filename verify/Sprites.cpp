@@ -22,21 +22,21 @@
 
 namespace Verify {
 
-using namespace ECS::Components;
-using Core::Fixed32;
-
-std::array<Fixed32, 2> Toward(int32_t i) {
+std::array<Core::Fixed32, 2> Toward(int32_t i) {
     static constexpr std::array<int32_t, 16> kCos = {1000, 924,  707,  383,  0,    -383, -707, -924,
                                                      -1000, -924, -707, -383, 0,   383,  707,  924};
     const auto fixed = [](int32_t thousandths) {
         const __int128 v = static_cast<__int128>(thousandths) << 64;
-        return Fixed32{static_cast<int64_t>(v / (static_cast<__int128>(1000) << 32))};
+        return Core::Fixed32{static_cast<int64_t>(v / (static_cast<__int128>(1000) << 32))};
     };
     const size_t k = static_cast<size_t>(i & 15);
     return {fixed(kCos[k]), fixed(kCos[(k + 12) % 16])};
 }
 
 namespace {
+
+using namespace ECS::Components;
+using Core::Fixed32;
 
 const Core::ArtTables::UnitGraphic* GraphicOf(int32_t id) {
     const auto& table = Core::ConfigManager::Get().graphic_table;
