@@ -462,7 +462,7 @@ void TallBannerArt(SlpPicture& p, int32_t f, int32_t frames) {
     Line(p, cx, cy, cx, top, 3, Colour(kWoodDark));
     for (int32_t band = 0; band < 8; ++band) {
         const float y0 = top + 4 + float(band) * 44, wave = 6 * Cycle(f + band * 3, frames);
-        const float xs[4] = {cx + 2, cx + 40 + wave, cx + 40 + wave, cx + 2};
+        const float xs[4] = {cx + 2, cx + 90 + wave, cx + 90 + wave, cx + 2};
         const float ys[4] = {y0, y0 + 4, y0 + 34, y0 + 38};
         FillPolygon(p, xs, ys, 4, band % 2 ? Shade(4) : Colour(kFlash));
     }
@@ -586,7 +586,7 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
                 continue;
             }
             const bool tall = u.name == "BANNER";
-            const Size s = tall ? Size{96, 400, 24, 392} : SizeOf(u.look, action);
+            const Size s = tall ? Size{120, 400, 16, 392} : SizeOf(u.look, action);
             p = BlankPicture(s.w, s.h, s.hx, s.hy);
             if (action == Action::Shadow) {
                 FillEllipse(p, float(s.hx) - 6, float(s.hy), float(s.w) * 0.35f, float(s.h) * 0.12f, ShadowInk());
