@@ -23,6 +23,8 @@ extern const ECS::Registry* g_list_registry;
 
 namespace C = ECS::Components;
 
+int32_t g_outlines_drawn = 0;
+
 namespace {
 
 bool Overlap(const SDL_FRect& a, const SDL_FRect& b) {
@@ -246,6 +248,7 @@ bool Hidden(const std::vector<RenderEntry>& list, const TallIndex& tall, size_t 
 }
 
 void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
+    g_outlines_drawn = 0;
     if (!sdl) return;
     std::vector<RenderEntry>& list = Entries();
     const std::vector<SelectionMark>& marks = Marks();
@@ -281,6 +284,7 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
         const HAL::PaletteColor c = cache.GetPaletteColor(cache.PaletteIndexForPlayer(r.player, 4));
         SDL_SetTextureColorMod(r.outline_texture, c.r, c.g, c.b);
         SpriteBatch::Copy(sdl, r.outline_texture, r.outline_source, r.destination, r.mirrored);
+        ++g_outlines_drawn;
     }
 
     // 6. Bars and badges over everything.

@@ -16,6 +16,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ namespace Rendering {
 
 struct Renderer;
 struct RenderEntry;
+
+// The silhouettes of hidden sprites the last standing pass drew.
+extern int32_t g_outlines_drawn;
 
 namespace EntityRenderer {
 

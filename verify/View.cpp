@@ -5,6 +5,7 @@
 #include "verify/SeatChecks.h"
 #include "verify/Shared.h"
 #include "verify/View.h"
+#include "verify/ArtChecks.h"
 
 #include "core/CommandQueue.h"
 #include "core/ConfigManager.h"
@@ -14,16 +15,22 @@
 #include "render/TerrainCompose.h"
 #include "sim/CombatComponents.h"
 #include "sim/UnitService.h"
+#include "platform/Drs.h"
+#include "platform/GraphicCache.h"
+#include "platform/Palette.h"
+#include "platform/Slp.h"
 #include "ui/HelpTexts.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Verify {
 
@@ -104,19 +111,263 @@ void Begin(int32_t colour, int32_t (&colours)[4], bool& built) {
     for (int seat = 1; seat <= 4; ++seat) colours[seat - 1] = world.setup.players[static_cast<size_t>(seat)].colour;
     Core::CommandQueue::Get().PopAllCommands();
 }
-const char* PagesOn(SDL_Renderer*, int32_t& pages, bool& grew) {
+constexpr const char* kGraphics = "../assets/original/Data/graphics.drs";
+constexpr const char* kMainPalette = "../assets/original/interfac_extracted/50500.bina";
+constexpr const char* kInterface = "../assets/original/Data/interfac.drs";
+constexpr const char* kGameData = "../assets/original/Data/gamedata.drs";
+
+// The colour a decoded pixel is drawn in for the player, as the cache paints it.
+HAL::PaletteColor Expected(const HAL::SlpFrame& f, size_t i, const HAL::Palette& palette, int32_t player) {
+    const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    int32_t slot = 0;
+    if (player == 0) slot = 6;
+    else if (player >= 1 && player <= 15) {
+        slot = cache.colour_slots[static_cast<size_t>(player)];
+        if (slot < 0) slot = player - 1;
+    }
+    const std::vector<int32_t>& ramps = Core::ConfigManager::Get().player_ramps;
+    const int32_t base = slot >= 0 && static_cast<size_t>(slot) < ramps.size() ? ramps[static_cast<size_t>(slot)] : 0;
+    const uint8_t pc = f.player.size() > i ? f.player[i] : 0;
+    const int64_t index = pc != 0 ? int64_t{base} + std::min<int32_t>(pc, 7) : int64_t{f.colour[i]};
+    if (palette.empty()) return {};
+    return palette[static_cast<size_t>(index % static_cast<int64_t>(palette.size()))];
+}
+
+// The page a frame's rows are copied from, and the rectangle on it.
+SDL_Texture* PageOf(const HAL::ArtPlace& art, const SDL_Rect& frame, const SDL_Rect& want, SDL_Rect& source) {
+    if (art.bands && !art.bands->empty()) {
+        const HAL::ArtBand* band = nullptr;
+        for (const HAL::ArtBand& b : *art.bands)
+            if (b.first_row <= frame.y) band = &b;
+        if (!band) return nullptr;
+        source = SDL_Rect{want.x + band->x, want.y + band->y_offset, want.w, want.h};
+        return band->texture;
+    }
+    source = art.On(want);
+    return art.texture;
+}
+
+// The page's pixels under the rectangle, copied unblended into a w x h texture and read back (ABGR8888).
+bool CopyOut(SDL_Renderer* renderer, SDL_Texture* page, const SDL_Rect& source, int32_t w, int32_t h,
+             std::vector<uint8_t>& pixels) {
+    if (!page || w <= 0 || h <= 0) return false;
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!t) return false;
+    SDL_Texture* before = SDL_GetRenderTarget(renderer);
+    SDL_SetRenderTarget(renderer, t);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, page, &source, nullptr);
+    SDL_SetTextureBlendMode(page, SDL_BLENDMODE_BLEND);
+    pixels.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    const bool read = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4) == 0;
+    SDL_SetRenderTarget(renderer, before);
+    SDL_DestroyTexture(t);
+    return read;
+}
+
+// Each pixel of a w x h block against the frame shifted by `ring`: drawn pixels in the player's colours
+// and opaque, the rest transparent.
+bool Matches(const std::vector<uint8_t>& pixels, int32_t w, int32_t h, int32_t ring, const HAL::SlpFrame& f,
+             const HAL::Palette& palette, int32_t player) {
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
+            const int32_t fx = x - ring, fy = y - ring;
+            const bool inside = fx >= 0 && fy >= 0 && fx < f.width && fy < f.height;
+            const size_t i = inside ? static_cast<size_t>(fy) * static_cast<size_t>(f.width) + static_cast<size_t>(fx) : 0;
+            if (!inside || f.coverage.size() <= i || f.coverage[i] == 0) {
+                if (p[3] != 0) return false;
+                continue;
+            }
+            const HAL::PaletteColor c = Expected(f, i, palette, player);
+            if (p[0] != c.r || p[1] != c.g || p[2] != c.b || p[3] != 255) return false;
+        }
+    return true;
+}
+
+void SetRamps() {
+    HAL::GraphicCache::Get().player_ramps = Core::ConfigManager::Get().player_ramps;
+}
+
+void CloseCache() {
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    cache.Shutdown();
+    cache.OpenGameData(kGameData);
+}
+
+const char* PagesOn(SDL_Renderer* renderer, int32_t& pages, bool& grew) {
     pages = 0;
     grew = false;
-    return kUnbuilt;
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const int32_t s = Core::ConfigManager::Get().GetUnitGraphicById(83, "idle_graphic0").slp;
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET, 64, 64);
+    HAL::DrsArchive archive;
+    HAL::Palette palette;
+    const char* why = nullptr;
+    if (!target || !cache.Init(renderer, kGraphics, kMainPalette) || !HAL::DrsOpen(kGraphics, archive) ||
+        !HAL::LoadJascPalette(kMainPalette, palette) || s < 0)
+        why = "no renderer or no art";
+    const HAL::GraphicAtlas* atlas = nullptr;
+    HAL::SlpFrame decoded;
+    if (!why) {
+        SetRamps();
+        atlas = cache.GetAtlas(static_cast<uint32_t>(s));
+        if (!atlas || atlas->frames.empty() || !HAL::SlpDecodeFrame(archive, static_cast<uint32_t>(s), 0, decoded))
+            why = "no villager art";
+    }
+    if (!why) {
+        const uint32_t villager = static_cast<uint32_t>(s);
+        const HAL::GraphicFrame frame0 = atlas->frames[0];
+        SDL_Texture* first = cache.Art(villager, 1).texture;
+        for (int32_t player = 1; player <= 2 && !why; ++player)
+            if (!Verify::DrawsAsDecoded(renderer, cache.Art(villager, player), frame0, decoded, palette, player))
+                why = "a villager drawn from its page is not its SLP frame in its player's colours";
+        std::vector<uint32_t> ids;
+        for (const auto& [id, entry] : archive.entries) ids.push_back(id);
+        std::sort(ids.begin(), ids.end());
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderSetScale(renderer, 0.5f, 0.5f);
+        std::vector<uint32_t> placed;
+        for (uint32_t id : ids) {
+            if (placed.size() >= 300) break;
+            if (id == villager || !cache.GetAtlas(id)) continue;
+            if (cache.Art(id, 1).texture) placed.push_back(id);
+        }
+        float sx = 0, sy = 0;
+        SDL_RenderGetScale(renderer, &sx, &sy);
+        const bool kept = SDL_GetRenderTarget(renderer) == target && sx == 0.5f && sy == 0.5f;
+        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+        SDL_SetRenderTarget(renderer, nullptr);
+        std::vector<SDL_Texture*> distinct;
+        for (uint32_t id : placed) {
+            SDL_Texture* t = cache.Art(id, 1).texture;
+            if (std::find(distinct.begin(), distinct.end(), t) == distinct.end()) distinct.push_back(t);
+        }
+        pages = static_cast<int32_t>(distinct.size());
+        grew = cache.Art(villager, 1).texture != first;
+        if (!why) {
+            if (pages > 8) why = "graphics' art did not share pages";
+            else if (!grew) why = "a page never grew as art was placed on it";
+            else if (!kept) why = "placing art changed the frame's target or zoom";
+        }
+        for (int32_t player = 1; player <= 2 && !why; ++player)
+            if (!Verify::DrawsAsDecoded(renderer, cache.Art(villager, player), frame0, decoded, palette, player))
+                why = "a villager drawn from its page after it grew is not its SLP frame";
+        for (uint32_t id : placed) {
+            if (why) break;
+            const HAL::GraphicAtlas* a = cache.GetAtlas(id);
+            HAL::SlpFrame f;
+            if (!a || a->frames.empty() || a->frames[0].width <= 0 || !HAL::SlpDecodeFrame(archive, id, 0, f)) continue;
+            if (!Verify::DrawsAsDecoded(renderer, cache.Art(id, 1), a->frames[0], f, palette, 1))
+                why = "a graphic placed as its page grew is not its SLP frame";
+        }
+    }
+    CloseCache();
+    if (target) SDL_DestroyTexture(target);
+    return why;
 }
 struct Counts {
     int32_t white = 0, green = 0, red = 0;
-    bool built = false;
 };
-Counts Drawn(SDL_Renderer*, SDL_Surface*, float, bool) { return {}; }
-const char* DrawnWithin(int32_t, bool, int32_t& bands) {
+// A selection outline and its hit point bar drawn at the zoom, as a unit's or a building's, counted.
+Counts Drawn(SDL_Renderer* renderer, SDL_Surface* surface, float zoom, bool unit) {
+    Counts n;
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderSetScale(renderer, zoom, zoom);
+    Rendering::SelectionMark mark;
+    mark.x = mark.y = static_cast<int32_t>(80 / zoom);
+    mark.size_a = mark.size_b = unit ? 0.2f : 1.5f;
+    mark.ellipse = unit ? 1 : 0;
+    mark.bar = 1;
+    mark.bar_height = 2.0f;
+    mark.hit_points = 20;
+    mark.maximum = 40;
+    mark.group = 0;
+    std::vector<SDL_Point> points;
+    Rendering::DrawOutline(renderer, mark, points);
+    Rendering::DrawHealthBar(renderer, mark);
+    SDL_RenderPresent(renderer);
+    SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    for (int32_t y = 0; y < surface->h; ++y)
+        for (int32_t x = 0; x < surface->w; ++x) {
+            const uint32_t v = static_cast<const uint32_t*>(surface->pixels)[static_cast<size_t>(y) * static_cast<size_t>(surface->pitch / 4) + static_cast<size_t>(x)];
+            uint8_t r = 0, g = 0, b = 0;
+            SDL_GetRGB(v, surface->format, &r, &g, &b);
+            if (r == 255 && g == 255 && b == 255) ++n.white;
+            else if (r == 255 && g == 0 && b == 0) ++n.red;
+            else if (r == 0 && g == 255 && b == 0) ++n.green;
+        }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return n;
+}
+// The tall graphics cut into bands of a renderer whose largest texture is `limit`, each frame drawn as
+// its SLP from the band holding its top row; with `ui`, the interface picture within the limit too.
+const char* DrawnWithin(int32_t limit, bool ui, int32_t& bands) {
     bands = 0;
-    return kUnbuilt;
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    HAL::DrsArchive archive;
+    HAL::Palette palette;
+    const char* why = nullptr;
+    if (!renderer || !cache.Init(renderer, kGraphics, kMainPalette) || !HAL::DrsOpen(kGraphics, archive) ||
+        !HAL::LoadJascPalette(kMainPalette, palette) || !cache.OpenInterface(kInterface))
+        why = "no renderer or no art";
+    if (!why) {
+        const int32_t u = cache.texture_limit;
+        if (limit < u || u <= 0) {
+            cache.first_page_side = 1024;
+            cache.page_side = 2048;
+            cache.largest_page_side = limit;
+            cache.texture_limit = limit;
+        } else {
+            cache.first_page_side = u < 1024 ? u : 1024;
+            cache.page_side = std::min(u, 2048);
+            cache.largest_page_side = u;
+        }
+        SetRamps();
+        for (uint32_t id : {1237u, 4338u}) {
+            const HAL::GraphicAtlas* atlas = cache.GetAtlas(id);
+            if (!atlas) {
+                if (ui) cache.GetInterfaceAtlas(50612);
+                why = "no art for the tall graphics";
+                break;
+            }
+            const HAL::ArtPlace art = cache.Art(id, 1);
+            if (art.bands) bands += static_cast<int32_t>(art.bands->size());
+            for (size_t i = 0; i < atlas->frames.size() && !why; ++i) {
+                const HAL::GraphicFrame& fr = atlas->frames[i];
+                HAL::SlpFrame f;
+                if (!HAL::SlpDecodeFrame(archive, id, static_cast<uint32_t>(i), f)) {
+                    why = "a graphic taller than the renderer's textures does not draw as its SLP";
+                    break;
+                }
+                if (fr.width <= 0) continue;
+                const SDL_Rect rect{fr.x, fr.y, fr.width, fr.height};
+                SDL_Rect source{};
+                SDL_Texture* page = PageOf(art, rect, rect, source);
+                std::vector<uint8_t> pixels;
+                if (!CopyOut(renderer, page, source, fr.width, fr.height, pixels) ||
+                    !Matches(pixels, fr.width, fr.height, 0, f, palette, 1))
+                    why = "a graphic taller than the renderer's textures does not draw as its SLP";
+            }
+            if (why) break;
+        }
+        if (!why && ui) {
+            const HAL::GraphicAtlas* a = cache.GetInterfaceAtlas(50612, HAL::kMainPaletteId);
+            if (!a || !a->texture || a->height > limit || a->width > limit)
+                why = "an interface graphic is not within the renderer's textures";
+        }
+    }
+    CloseCache();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+    return why;
 }
 
 bool Near(float a, float b) { return std::fabs(a - b) < 0.01f; }
@@ -132,6 +383,17 @@ Rendering::Renderer ZoomRenderer(float x, float y) {
 }
 
 } // namespace
+
+bool DrawsAsDecoded(SDL_Renderer* renderer, const HAL::ArtPlace& art, const HAL::GraphicFrame& frame,
+                    const HAL::SlpFrame& decoded, const HAL::Palette& palette, int32_t player) {
+    const int32_t w = frame.width + 2, h = frame.height + 2;
+    const SDL_Rect rect{frame.x, frame.y, frame.width, frame.height};
+    const SDL_Rect grown{frame.x - 1, frame.y - 1, w, h};
+    SDL_Rect source{};
+    SDL_Texture* page = PageOf(art, rect, grown, source);
+    std::vector<uint8_t> pixels;
+    return CopyOut(renderer, page, source, w, h, pixels) && Matches(pixels, w, h, 1, decoded, palette, player);
+}
 
 bool CheckZoom() {
     const char* why = nullptr;
@@ -218,13 +480,13 @@ bool CheckPages() {
     if (soft) SDL_DestroyRenderer(soft);
     if (surface) SDL_FreeSurface(surface);
     bool metal = false;
+    int driver = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers() && driver < 0; ++i) {
+        SDL_RendererInfo info;
+        std::memset(&info, 0, sizeof info);
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "metal") == 0) driver = i;
+    }
     if (!why) {
-        int driver = -1;
-        for (int i = 0; i < SDL_GetNumRenderDrivers() && driver < 0; ++i) {
-            SDL_RendererInfo info;
-            std::memset(&info, 0, sizeof info);
-            if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::strcmp(info.name, "metal") == 0) driver = i;
-        }
         // Video is started only for the driver's pass and always quit again; without it the pass is skipped.
         if (driver >= 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
             SDL_Window* window = SDL_CreateWindow("pages", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
@@ -234,7 +496,7 @@ bool CheckPages() {
                 int32_t own_pages = 0;
                 bool own_grew = false;
                 why = PagesOn(gpu, own_pages, own_grew);
-                metal = true;
+                metal = !why;
                 SDL_DestroyRenderer(gpu);
             }
             if (window) SDL_DestroyWindow(window);
@@ -242,7 +504,7 @@ bool CheckPages() {
         }
     }
     std::printf("pages=%s pages=%d grew=%d metal=%s\n", why ? why : "ok", pages, grew ? 1 : 0,
-                why ? "-" : (metal ? "ok" : "none"));
+                metal ? "ok" : (why && driver >= 0) ? "-" : "none");
     return !why;
 }
 
@@ -274,8 +536,7 @@ bool CheckMarks() {
         nearby = Drawn(soft, surface, 1.0f, true);
         far = Drawn(soft, surface, 0.4f, true);
         building = Drawn(soft, surface, 0.4f, false);
-        if (!nearby.built || !far.built || !building.built) why = kUnbuilt;
-        else if (nearby.green != 24 || nearby.red != 24) why = "the hit point bar is not 24 by 2 at the world's size";
+        if (nearby.green != 24 || nearby.red != 24) why = "the hit point bar is not 24 by 2 at the world's size";
         else if (far.red <= 7 || far.green <= 7) why = "the hit point bar thins away zoomed out";
         else if (far.white < nearby.white / 4 || building.white < nearby.white)
             why = "the selection outline thins away zoomed out";

@@ -159,7 +159,9 @@ def maps():
                                          "spacing_to_other_terrain_types 2"])],
         # Half the oak groups of the other land maps: the games played on Arabia are set on this layout.
         player_objects("GRASS") + nature_objects("GRASS", tree_groups=6) +
-        [block("create_object DEER", ["number_of_objects 1", "number_of_groups 24", "terrain_to_place_on GRASS2"])],
+        [block("create_object DEER", ["number_of_objects 1", "number_of_groups 24", "terrain_to_place_on GRASS2"]),
+         # Hawks over the land, placed last so that nothing placed before them moves.
+         block("create_object HAWK", ["number_of_objects 3", "set_scaling_to_map_size", "min_distance_to_players 12"])],
         elevation=HILLS, cliffs=CLIFFS)
     m[54002] = script(
         "Archipelago",

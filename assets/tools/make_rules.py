@@ -388,8 +388,11 @@ def tree(uid, name, label="Tree"):
 for uid in (411, 348, 349, 350, 351, 833):
     tree(uid, S.name(uid), S.label(uid))
 thing(834, "STUMP", 11, label="Stump", storage=[[12, 180, 0]], can_be_built_on=1)
-thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
-thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
+# Mines stay drawn on explored ground out of sight.
+thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5],
+      fog_visibility=1)
+thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5],
+      fog_visibility=1)
 thing(830, "FORAG", 7, label="Forage Bush", storage=[[FOOD, 125, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(835, "FISHX", 5, label="Fish", storage=[[FOOD, 225, 0]], terrain_restriction=R_FISH, interaction=1)
 def animal(uid, name, cls, label, hp, speed, food, tasks, **extra):
@@ -422,7 +425,7 @@ thing(845, "FTRAP_D", 11, label="Ruins", storage=[[12, 30, 0]])
 thing(846, "FARM_D", 11, label="Dead Farm", storage=[[12, 30, 0]])
 thing(847, "BOARX_D", 11, label="Boar Remains", storage=[[12, 30, 0]])
 thing(848, "DEERX_D", 11, label="Deer Remains", storage=[[12, 30, 0]])
-thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]])
+thing(849, "SHEEPG_D", 11, label="Sheep Remains", storage=[[12, 30, 0]], hide_in_editor=1)  # the game makes it, no one lays it out
 thing(872, "SPRMN_D", 11, label="Dead Militia", storage=[[12, 30, 0]])
 def missile(uid, name, attack, arc, **extra):
     m = thing(uid, name, -1, label="Projectile", speed=7.0, attacks=attack, missile={
@@ -434,7 +437,7 @@ missile(ARROW, "ARROW", [[3, 4]], 0.25)
 missile(TC_ARROW, "TCARW", [[3, 3]], 0.25)
 missile(TREB_STONE, "TRBST", [[4, 200]], 0.6, dying_graphic=art(TREB_STONE, "die"))
 missile(MANGO_STONE, "MNGST", [[4, 40]], 0.5, blast_width=1.0, dying_graphic=art(MANGO_STONE, "die"))
-thing(869, "NOVIS", -1, label="Marker")   # neither art nor object art
+thing(869, "NOVIS", -1, label="Marker", hide_in_editor=1)   # neither art nor object art: no object to lay out
 
 for u in UNITS.values():
     assert len(u["costs"]) <= 3 and len(u["tasks"]) <= 12 and len(u["attacks"]) <= 12

@@ -57,6 +57,11 @@ graphic("RALLY_FLAG", 10, 1, BODY, S.RALLY_FLAG)
 TIMING[S.RALLY_FLAG] = (100, 0, 0)
 
 cliff_graphic = graphic("CLIFF", 24, 1, BODY, S.art(264)["idle"])
+# Two tall banners of many frames: sheets whose atlas outgrows a texture of 2048 rows.
+graphic("TALL_BANNER_FLAG", 120, 1, BODY, 1237)
+graphic("LONG_BANNER_FLAG", 128, 1, BODY, 4338)
+TIMING[1237] = (100, 0, 0)
+TIMING[4338] = (80, 0, 0)
 
 UNITS_JSON, ANIM_UNITS, CARDS, OBJECT_ART, GAIA = {}, {}, {}, {}, {}
 SHADOWS, BUILDING_GRAPHICS = {}, {}
@@ -68,7 +73,8 @@ for u in U:
     e = {"name": name, "id": uid}
     angles = 16 if kind == "ship" or name in ("TREBU",) else 8
     if kind != "animal" and "walk" in a:
-        stand = graphic(name + "_STAND", 10, angles, BODY, a["idle"])
+        # A packed trebuchet standing keeps its wheels still: one frame a facing.
+        stand = graphic(name + "_STAND", 1 if name == "PTREB" else 10, angles, BODY, a["idle"])
         walk = graphic(name + "_WALK", 15, angles, BODY, a["walk"])
         attack = graphic(name + "_ATTACK", 10, angles, BODY, a["attack"])
         die = graphic(name + "_DIE", 10, angles, BODY, a["die"])
@@ -397,6 +403,9 @@ lum_work = UNITS_JSON[S.job_unit("LUM")]["work_graphic"]  # VMLUM: the axe lands
 media_graphics[lum_work] = {"sound": -1, "angle_sounds": [[[7, 114]] for _ in range(8)]}
 media_graphics[tc_body] = {"sound": -1, "deltas": [[-1, 0, 0, 0], [BUILDING_GRAPHICS[109]["shadow"], 0, 0, 0],
                                                    [2962, 40, -90, 0]]}
+# The war galley is drawn from its pieces, the hull its own graphic, at every one of its sixteen angles.
+for g in (UNITS_JSON[21]["idle_graphic0"], UNITS_JSON[21]["walking_graphic0"], UNITS_JSON[21]["attack_graphic"]):
+    media_graphics.setdefault(g, {"sound": -1})["deltas"] = [[-1, 0, 0, 0]]
 # A gate's site draws its shadow beside its scaffold.
 media_graphics[BUILDING_GRAPHICS[S.GATE_SITE]["build"]] = {"sound": -1,
                                                           "deltas": [[BUILDING_GRAPHICS[S.GATE_SITE]["shadow"], 0, 0, 0]]}

@@ -312,7 +312,7 @@ unit(845, "FTRAP_D", 30, 11, "", "remains")
 unit(846, "FARM_D", 30, 11, "", "remains")
 unit(847, "BOARX_D", 30, 11, "", "remains", rots=True)
 unit(848, "DEERX_D", 30, 11, "", "remains", rots=True)
-unit(849, "SHEEPG_D", 30, 11, "", "remains", rots=True)
+unit(849, "SHEEPG_D", 30, 11, "", "invisible")  # a sheep eaten up leaves nothing behind
 unit(872, "SPRMN_D", 30, 11, "", "remains")
 ARROW, TC_ARROW, TREB_STONE, MANGO_STONE = 850, 851, 852, 853
 unit(ARROW, "ARROW", 60, -1, "", "missile")

@@ -6,7 +6,7 @@ usage: verify_runner.py <fieldmarch> <game run folder> <ticks> <check>...
 RSG_VERIFY_ONLY names the checks. Each must print exactly one line "<name>=ok", alone or followed by
 figures (" key=value"), and the run must end with status 0. "entities" prints figures and never ok: its
 verdict is the status alone, and when it is among the checks the program runs twice and the two
-"entities=" lines (entity count, ticks, hash) must be equal. "turning" also prints its figures line. No window and no sound are opened.
+"entities=" lines (entity count, ticks, hash) must be equal. "turning" also prints its figures line; "objectart" must find every object's art on the disc (none_on_cd=0). No window and no sound are opened.
 """
 import os
 import subprocess
@@ -36,6 +36,8 @@ def judge(done, names):
             continue
         if name == "turning" and not any(line.startswith("turning-figures ") for line in lines):
             faults.append("turning: no turning-figures line")
+        if name == "objectart" and " none_on_cd=0 " not in mine[0] + " ":
+            faults.append(f"objectart: an object's art is missing from the sample disc: {mine[0]}")
         verdict = mine[0][len(name) + 1:]
         if verdict != "ok" and not verdict.startswith("ok "):
             faults.append(f"{name}: {mine[0]}")

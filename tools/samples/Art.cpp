@@ -12,6 +12,9 @@ namespace Samples {
 
 namespace {
 
+// The graphics drawn as tall banners: sheets whose atlas is taller than a 2048-pixel texture.
+constexpr int32_t kTallBanners[2] = {1237, 4338};
+
 using namespace Ink8;
 
 constexpr float kPi = 3.14159265f;
@@ -450,6 +453,21 @@ void FlagArt(SlpPicture& p, int32_t f, int32_t frames, bool star) {
     if (star) FillEllipse(p, cx + 10, cy - 33 + wave * 0.5f, 3, 3, Colour(kFlash));
 }
 
+// A tall banner on its mast, its long pennant rippling down the frames: the sheets taller than one
+// texture page.
+void TallBannerArt(SlpPicture& p, int32_t f, int32_t frames) {
+    const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
+    const float top = 6;
+    FillEllipse(p, cx, cy, 8, 3, ShadowInk());
+    Line(p, cx, cy, cx, top, 3, Colour(kWoodDark));
+    for (int32_t band = 0; band < 8; ++band) {
+        const float y0 = top + 4 + float(band) * 44, wave = 6 * Cycle(f + band * 3, frames);
+        const float xs[4] = {cx + 2, cx + 90 + wave, cx + 90 + wave, cx + 2};
+        const float ys[4] = {y0, y0 + 4, y0 + 34, y0 + 38};
+        FillPolygon(p, xs, ys, 4, band % 2 ? Shade(4) : Colour(kFlash));
+    }
+}
+
 void MissileArt(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_t f, int32_t frames) {
     const auto cx = float(p.hotspot_x), cy = float(p.hotspot_y);
     const bool stone = u.name == "TRBST" || u.name == "MNGST";
@@ -532,6 +550,9 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
         action = Action::Marker;
     } else if (g.id == 2962) {
         u.look = Look::Flag;
+    } else if (g.id == kTallBanners[0] || g.id == kTallBanners[1]) {
+        u.look = Look::Flag;
+        u.name = "BANNER";
     } else if (g.id == 4479) {
         u.look = Look::Gold;
     } else if (g.id == 4652) {
@@ -564,7 +585,8 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
                 frames.push_back(DrawBuilding(u, sheet, architecture, age, level, f, g.frames, uint32_t(g.id)));
                 continue;
             }
-            const Size s = SizeOf(u.look, action);
+            const bool tall = u.name == "BANNER";
+            const Size s = tall ? Size{120, 400, 16, 392} : SizeOf(u.look, action);
             p = BlankPicture(s.w, s.h, s.hx, s.hy);
             if (action == Action::Shadow) {
                 FillEllipse(p, float(s.hx) - 6, float(s.hy), float(s.w) * 0.35f, float(s.h) * 0.12f, ShadowInk());
@@ -586,7 +608,8 @@ std::string DrawGraphic(const GraphicIn& g, const std::map<int32_t, UnitLook>& u
                 Pile(p, u.look, f, g.frames);
                 break;
             case Look::Flag:
-                if (action == Action::Marker) MarkerArt(p, f, g.frames);
+                if (tall) TallBannerArt(p, f, g.frames);
+                else if (action == Action::Marker) MarkerArt(p, f, g.frames);
                 else FlagArt(p, f, g.frames, u.name.find("FLARE") != std::string::npos);
                 break;
             case Look::Missile: MissileArt(p, u, action, face, f, g.frames); break;

@@ -128,6 +128,30 @@ struct Output {
     }
 };
 
+// The frame cut to the box of its drawn pixels, its anchor kept on the same spot of the picture; a
+// frame with nothing drawn stays as it is.
+SlpPicture Trimmed(const SlpPicture& p) {
+    int32_t x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x)
+            if (p.kind[size_t(y) * size_t(p.width) + size_t(x)] != Pixel::Clear) {
+                x0 = std::min(x0, x);
+                y0 = std::min(y0, y);
+                x1 = std::max(x1, x);
+                y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return p;
+    SlpPicture out = BlankPicture(x1 - x0 + 1, y1 - y0 + 1, p.hotspot_x - x0, p.hotspot_y - y0);
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) {
+            const size_t from = size_t(y) * size_t(p.width) + size_t(x);
+            const size_t to = size_t(y - y0) * size_t(out.width) + size_t(x - x0);
+            out.kind[to] = p.kind[from];
+            out.value[to] = p.value[from];
+        }
+    return out;
+}
+
 std::string Sheet(uint32_t id, const std::vector<SlpPicture>& frames, std::vector<DrsEntryIn>& entries) {
     std::string reason;
     Bytes b = SlpBytes(frames, reason);
@@ -361,7 +385,11 @@ std::string MakeGraphics(Making& m) {
     DrsTableIn art{DrsKind("slp "), {}};
     for (const auto& [id, g] : order) {
         std::string reason = DrawGraphic(g, m.looks, shadow_sheets.count(id) > 0, frames);
-        if (reason.empty()) reason = Sheet(uint32_t(id), frames, art.entries);
+        // The archive keeps each frame cut to what it draws, so that the art pages hold more sheets.
+        std::vector<SlpPicture> stored;
+        stored.reserve(frames.size());
+        for (const SlpPicture& p : frames) stored.push_back(Trimmed(p));
+        if (reason.empty()) reason = Sheet(uint32_t(id), stored, art.entries);
         if (!reason.empty()) return reason;
         AddToStrips(m, id, g);
         if (id >= 10000) {
