@@ -1,6 +1,6 @@
 // The view, the interface and the maps: the camera's zoom, the help box, the terrain's pattern cells,
 // the lobby's map scripts and drop-down lists, what lies on the ground, and the verdicts written around
-// measures of other checks' files (those not built yet answer "not built" and fail).
+// the measures of the walkers, waypoints, colours, art pages, marks and blows in town.
 #include "verify/Checks.h"
 #include "verify/SeatChecks.h"
 #include "verify/Shared.h"
@@ -58,8 +58,7 @@ int32_t StandingSlp(const std::string& name) {
 
 namespace {
 
-// ---- Measures that other changes build; until then each says so and its verdict fails. ----
-constexpr const char* kUnbuilt = "not built";
+// ---- The measures behind the verdicts ----
 
 // Four computer seats play 600 samples of about a second on the 144-tile map; the table of working units
 // that stood still with a route ahead, the stuck samples and the samples walked with a route.
