@@ -3,6 +3,7 @@
 #include "core/ArtTables.h"
 #include "sim/Data.h"
 #include "core/RuleTables.h"
+#include "mapgen/MapGenerator.h"
 #include "mapgen/ObjectArt.h"
 #include "mapgen/Painting.h"
 #include "sim/Components.h"
@@ -147,7 +148,14 @@ private:
         if (!grid_.OnMap(x, y)) return false;
         const size_t i = static_cast<size_t>(x + y * grid_.width);
         const Physics::Tile& t = grid_.tiles[i];
-        return !occupied_[i] && !t.obstructed && Allowed(t.terrain) && (!s_.grounded || t.terrain == s_.ground);
+        return !occupied_[i] && !t.obstructed && Allowed(t.terrain) && (!s_.grounded || t.terrain == s_.ground) &&
+               !Cleared(x, y);
+    }
+
+    // The ground round a start is cleared of map objects once all are placed: one put there would be lost,
+    // and its group would come up short.
+    bool Cleared(int32_t x, int32_t y) const {
+        return !starts_.empty() && NearestStart2(x, y) <= int64_t{kStartClearing} * kStartClearing;
     }
 
     void PrepareClearance() {

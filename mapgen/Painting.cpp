@@ -16,6 +16,9 @@ namespace {
 using Physics::Grid;
 using Physics::Tile;
 
+// The most tiles a script may ask forests and the like to keep from the starts.
+constexpr int32_t kMaxClearance = 256;
+
 size_t IndexOf(const Grid& grid, int32_t x, int32_t y) {
     return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(grid.width);
 }
@@ -193,9 +196,11 @@ void PaintTerrains(Physics::Grid& grid, ECS::Registry& registry, const RMSSectio
 
         TileList avoid;
         int32_t radius = 0;
-        if (command.Find("set_avoid_player_start_areas") && !starts.empty()) {
+        if (const RMSCommand* keepOff = command.Find("set_avoid_player_start_areas"); keepOff && !starts.empty()) {
             avoid = starts;
-            radius = static_cast<int32_t>(std::min<int64_t>(int64_t{baseSize} + 4, INT32_MAX));
+            // A script may name the clear distance; a bare flag keeps the player land's base and four more.
+            const int32_t standard = static_cast<int32_t>(std::min<int64_t>(int64_t{baseSize} + 4, INT32_MAX));
+            radius = keepOff->args.empty() ? standard : std::clamp(keepOff->Value(0, standard), 0, kMaxClearance);
         }
         spacing = std::max(0, spacing);
         TileList out;

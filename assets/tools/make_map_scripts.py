@@ -31,14 +31,16 @@ def definitions(constants):
     return "\n".join(lines) + "\n"
 
 
-def player_objects(ground, extra_gold=True):
+def player_objects(ground, extra_gold=True, sheep=4):
     """What every seat finds round its start (the town centre and villagers are the game start's)."""
     on = ["terrain_to_place_on " + ground] if ground else []
     out = [
         block("create_object TOWN_CENTER", ["set_place_for_every_player", "max_distance_to_players 0"]),
-        block("create_object SHEEP", ["number_of_objects 4", "set_loose_grouping", "set_gaia_object_only",
-                                      "set_place_for_every_player", "min_distance_to_players 7",
-                                      "max_distance_to_players 10"]),
+        block("create_object SHEEP", ["number_of_objects %d" % sheep] +
+                                     # Eight need a wider spread than four to find their tiles.
+                                     (["group_placement_radius 4"] if sheep > 4 else []) +
+                                     ["set_loose_grouping", "set_gaia_object_only", "set_place_for_every_player",
+                                      "min_distance_to_players 7", "max_distance_to_players 10"]),
         block("create_object FORAGE", ["number_of_objects 6", "group_placement_radius 2", "set_tight_grouping",
                                        "set_gaia_object_only", "set_place_for_every_player",
                                        "min_distance_to_players 8", "max_distance_to_players 12",
@@ -117,10 +119,11 @@ def player_lands(terrain="GRASS", percent=40, base=10, extra=()):
                                          "base_size %d" % base] + list(extra))
 
 
-def forest_clumps(clumps=6, tiles=1200, forest="FOREST"):
+def forest_clumps(clumps=6, tiles=1200, forest="FOREST", clear=None):
+    avoid = "set_avoid_player_start_areas" + ("" if clear is None else " %d" % clear)
     return block("create_terrain " + forest, ["base_terrain GRASS", "number_of_clumps %d" % clumps,
                                               "number_of_tiles %d" % tiles, "set_scale_by_size",
-                                              "set_scale_by_groups", "set_avoid_player_start_areas",
+                                              "set_scale_by_groups", avoid,
                                               "spacing_to_other_terrain_types 1"])
 
 
@@ -151,15 +154,21 @@ def maps():
     m[54001] = script(
         "Arabia",
         ["base_terrain GRASS", player_lands(extra=["border_fuzziness 15", "clumping_factor 15"])],
-        [forest_clumps(), patches("DIRT"), patches("GRASS3", 6, 500),
+        # Open country: the forests keep further from the towns than on the other land maps.
+        [forest_clumps(clear=19), patches("DIRT"), patches("GRASS3", 6, 500),
          block("create_terrain DESERT", ["base_terrain DIRT", "number_of_clumps 4", "number_of_tiles 200",
                                          "set_scale_by_size"]),
          # A nine-tile clearing ringed by forest with a deer in it: game that no walk reaches.
          block("create_terrain GRASS2", ["base_terrain FOREST", "number_of_clumps 1", "number_of_tiles 9",
                                          "spacing_to_other_terrain_types 2"])],
         # Half the oak groups of the other land maps: the games played on Arabia are set on this layout.
-        player_objects("GRASS") + nature_objects("GRASS", tree_groups=6) +
+        player_objects("GRASS", sheep=8) + nature_objects("GRASS", tree_groups=6) +
         [block("create_object DEER", ["number_of_objects 1", "number_of_groups 24", "terrain_to_place_on GRASS2"]),
+         # With the forests further out, a few oaks near every town for its first wood.
+         block("create_object OAKTREE", ["number_of_objects 5", "set_loose_grouping",
+                                         "set_gaia_object_only", "set_place_for_every_player",
+                                         "min_distance_to_players 10",
+                                         "max_distance_to_players 13"]),
          # Hawks over the land, placed last so that nothing placed before them moves.
          block("create_object HAWK", ["number_of_objects 3", "set_scaling_to_map_size", "min_distance_to_players 12"])],
         elevation=HILLS, cliffs=CLIFFS)

@@ -30,12 +30,13 @@ mkdir -p "$out"
 # is asked for in a small share of its box, against the same ground in "selection".
 select='down:150,250;move:500,400;up:880,560'
 # No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
-# box, a move, one villager picked, a click on the minimap below the town (the view moves south to the
-# forest) and a right click on a tree. About 45 game seconds later the villager carries wood (a row of
-# the unit panel that "gather-0", the same villager just sent, lacks) or has handed it in (the top bar's
-# wood figure is no longer the start's); the walk and the first stroke take 15 to 25. The game runs on
-# wall time, so the frames for 45 seconds come from the "order" run's average frame.
-gather="$select;right:200,480;212,320;899,714;right:430,490"
+# box, a move, one villager picked, a click on the minimap beside the town (the view moves to the forest,
+# some 19 tiles out) and a right click on a tree at its edge. About 45 game seconds later the villager
+# carries wood (a row of the unit panel that "gather-0", the same villager just sent, lacks) or has
+# handed it in (the top bar's wood figure is no longer the start's); the walk and the first stroke take
+# 15 to 25. The game runs on wall time, so the frames for 45 seconds come from the "order" run's average
+# frame.
+gather="$select;right:200,480;212,320;884,726;right:432,530"
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
@@ -130,9 +131,9 @@ fi
 # The played run: the gathering run's steps (select, move, one villager sent to a tree in the view the
 # minimap click moved to), then a hundred idle pointer moves while it gathers (one step every eight
 # frames), then the same villager lays out a house (the Buildings page, Build House, a click on open
-# grass), and the town centre, at the top of that view, trains a villager.
+# grass), and, the view moved back below the town, the town centre at its top trains a villager.
 wait=$(printf 'move:700,300;%.0s' $(seq 1 100))
-played="$gather;${wait}key:b;key:e;700,250;620,80;key:c"
+played="$gather;${wait}key:b;key:e;700,250;899,714;620,80;key:c"
 play() {  # build seconds log audio
   (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
        ../../app/fieldmarch --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$3" 2>&1

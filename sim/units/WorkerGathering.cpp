@@ -147,8 +147,9 @@ void Pass::Approach(Entity e) {
         w->state = kGathering;
         registry.Remove<Components::Path>(e);
     } else if (answer == kUnreachable) {
-        w->target = kNull;
-        w->state = kIdle;
+        // No ground beside it (a tree deep in a wood): the nearest one the worker can walk up to instead.
+        TakeUp(registry, *w, NextResource(e, *w, owner, w->target_position, target));
+        if (!registry.Valid(w->target)) w->state = kIdle;
     }
 }
 

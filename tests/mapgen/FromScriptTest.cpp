@@ -209,6 +209,40 @@ TEST_F(Pipeline, StartClearing) {
     EXPECT_EQ(grid.GetTile(107, 60).obstructed, 1);
 }
 
+// Objects are placed clear of the ground the starts are cleared of afterwards: a flock set close to
+// its seat keeps every member, at any seed.
+TEST_F(Pipeline, AGroupBesideAStartKeepsItsCount) {
+    const std::string text = R"(#include_drs x 54000
+<PLAYER_SETUP>
+random_placement
+<OBJECTS_GENERATION>
+create_object SHEEP
+{
+  number_of_objects 8
+  group_placement_radius 4
+  set_loose_grouping
+  set_gaia_object_only
+  set_place_for_every_player
+  min_distance_to_players 7
+  max_distance_to_players 8
+}
+)";
+    const int32_t sheep = Unit("SHEEPG");
+    ASSERT_GE(sheep, 0);
+    for (const uint32_t seed : {1u, 2u, 3u, 42u}) {
+        Physics::Grid grid;
+        ECS::Registry registry;
+        const auto starts = Make(grid, registry, 100, 100, seed, Script(text), Config(2));
+        ASSERT_EQ(starts.size(), 2u);
+        const auto flock = TilesOf(registry, sheep);
+        EXPECT_EQ(flock.size(), 16u) << "seed " << seed;
+        for (const auto& [x, y] : flock)
+            for (const auto& [sx, sy] : starts)
+                EXPECT_GT((x - sx) * (x - sx) + (y - sy) * (y - sy), Core::MapGenerator::kStartClearing * Core::MapGenerator::kStartClearing)
+                    << x << "," << y << " seed " << seed;
+    }
+}
+
 // Every tile, entity and component that the game reads, in registry order.
 std::string Fingerprint(const Physics::Grid& grid, ECS::Registry& registry) {
     std::ostringstream out;

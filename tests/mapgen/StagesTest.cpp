@@ -231,26 +231,38 @@ TEST_F(Stages, TerrainCommandCounts) {
     }
 }
 
+// The bare flag keeps the land's base and four more (9 + 4); a named distance replaces it.
 TEST_F(Stages, ClumpsKeepOffTheStarts) {
-    Physics::Grid grid;
-    ScriptMaps::Bind(grid);
-    ECS::Registry registry;
-    ScriptMaps::Bind(registry);
-    ASSERT_TRUE(grid.Resize(80, 80));
-    const MG::TileList starts{{20, 20}, {60, 50}};
-    const Core::RMSScript script = Script("#include_drs x 54000\n<TERRAIN_GENERATION>\ncreate_terrain DIRT\n{\n  number_of_tiles 3000\n"
-                                          "  number_of_clumps 30\n  set_avoid_player_start_areas\n}\n");
-    MG::Trees trees(grid.tiles.size(), ECS::kNull);
-    Core::Random random(8);
-    MG::PaintTerrains(grid, registry, SectionOf(script, "TERRAIN_GENERATION"), random, TerrainType::Grass1, 9, starts, trees);
-    int painted = 0;
-    for (int y = 0; y < 80; ++y)
-        for (int x = 0; x < 80; ++x) {
-            if (grid.GetTile(x, y).terrain != TerrainType::Dirt1) continue;
-            ++painted;
-            for (const auto& [sx, sy] : starts) EXPECT_GE((x - sx) * (x - sx) + (y - sy) * (y - sy), 13 * 13) << x << "," << y;
-        }
-    EXPECT_GT(painted, 1000);
+    struct Case {
+        const char* flag;
+        int clear;
+    };
+    for (const Case c : {Case{"set_avoid_player_start_areas", 13}, Case{"set_avoid_player_start_areas 20", 20}}) {
+        Physics::Grid grid;
+        ScriptMaps::Bind(grid);
+        ECS::Registry registry;
+        ScriptMaps::Bind(registry);
+        ASSERT_TRUE(grid.Resize(80, 80));
+        const MG::TileList starts{{20, 20}, {60, 50}};
+        const Core::RMSScript script = Script(std::string("#include_drs x 54000\n<TERRAIN_GENERATION>\ncreate_terrain DIRT\n{\n"
+                                                          "  number_of_tiles 3000\n  number_of_clumps 30\n  ") +
+                                              c.flag + "\n}\n");
+        MG::Trees trees(grid.tiles.size(), ECS::kNull);
+        Core::Random random(8);
+        MG::PaintTerrains(grid, registry, SectionOf(script, "TERRAIN_GENERATION"), random, TerrainType::Grass1, 9, starts, trees);
+        int painted = 0;
+        int nearest = INT32_MAX;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 80; ++x) {
+                if (grid.GetTile(x, y).terrain != TerrainType::Dirt1) continue;
+                ++painted;
+                for (const auto& [sx, sy] : starts) nearest = std::min(nearest, (x - sx) * (x - sx) + (y - sy) * (y - sy));
+            }
+        EXPECT_GE(nearest, c.clear * c.clear) << c.flag;
+        // The clumps grow up to the distance kept, not short of it.
+        EXPECT_LT(nearest, (c.clear + 3) * (c.clear + 3)) << c.flag;
+        EXPECT_GT(painted, 1000) << c.flag;
+    }
 }
 
 TEST_F(Stages, ForestClumpsPlantAndOpenClumpsFell) {

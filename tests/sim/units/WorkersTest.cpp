@@ -10,6 +10,7 @@
 #include "sim/Villagers.h"
 #include "sim/sight/Vision.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -177,6 +178,33 @@ TEST(Gathering, ALastSmallRemainderIsTakenAndTheWorkerMovesOn) {
         EXPECT_EQ(w.Of(v).carried[0], c.carriedAfter) << c.what;
         EXPECT_EQ(w.Of(v).state, c.next) << c.what;
         EXPECT_EQ(w.Of(v).target, other) << c.what;
+    }
+}
+
+// A tree deep in a wood cannot be stood beside: the lumberjack sent to it takes the nearest tree it can
+// reach, for a wood one and two trees deep round the one named.
+TEST(Gathering, ALumberjackSentIntoAWoodCutsItsEdge) {
+    LoadSampleTables();
+    LoadTerrainArt();
+    for (const int depth : {1, 2}) {
+        Work w;
+        std::vector<Entity> wood;
+        Entity inner = ECS::kNull;
+        for (int y = 20 - depth; y <= 20 + depth; ++y)
+            for (int x = 20 - depth; x <= 20 + depth; ++x) {
+                const Entity tree = w.Object(kTree, 1, 100, x, y);
+                // Its tile blocked, as the map's trees stand.
+                w.grid.SetWalkable(x, y, false);
+                w.grid.tiles[static_cast<size_t>(x + y * w.grid.width)].tree = 1;
+                if (x == 20 && y == 20) inner = tree;
+                if (x == 20 - depth || x == 20 + depth || y == 20 - depth || y == 20 + depth) wood.push_back(tree);
+            }
+        const Entity v = w.Spawn(kVillager, 1, 10, 20);
+        ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, inner)) << depth;
+        w.Step(1240);
+        EXPECT_EQ(w.Of(v).state, kGathering) << "a wood " << depth << " deep";
+        EXPECT_NE(std::find(wood.begin(), wood.end(), w.Of(v).target), wood.end())
+            << "a wood " << depth << " deep: the lumberjack works no tree of its edge";
     }
 }
 
