@@ -13,6 +13,7 @@
 #include "render/StandingPass.h"
 #include "sim/Components.h"
 #include "sim/Players.h"
+#include "sim/world/Serial.h"
 #include "sim/world/Simulation.h"
 #include "sim/art/Animation.h"
 #include "sim/buildings/Buildings.h"
@@ -38,6 +39,7 @@ namespace C = ECS::Components;
 
 uint64_t g_game_ms = 0;
 const ECS::Registry* g_list_registry = nullptr;
+uint64_t g_list_world = 0;
 
 std::vector<RenderEntry>& Entries() {
     static std::vector<RenderEntry> entries;
@@ -662,6 +664,7 @@ void ResetEntityState() {
     Slps() = SlpTable{};
     g_game_ms = 0;
     g_list_registry = nullptr;
+    g_list_world = 0;
     said_depth = said_frame = false;
     ArtOnDemand::Reset();
 }
@@ -724,6 +727,7 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
     Marks().clear();
     Flashing().clear();
     g_list_registry = &world.registry;
+    g_list_world = ECS::SerialOf(world.registry);
 
     for (FlashSlot& slot : Flashes()) {
         if (!slot.active) continue;

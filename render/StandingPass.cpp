@@ -12,6 +12,7 @@
 #include "sim/Footprints.h"
 #include "sim/buildings/Walls.h"
 #include "sim/units/Selection.h"
+#include "sim/world/Serial.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +21,8 @@ namespace Rendering {
 
 // The registry whose entities the current draw list names (set by the ground pass).
 extern const ECS::Registry* g_list_registry;
+// The serial of that world: the list names entities of it alone, whatever ids another world hands out.
+extern uint64_t g_list_world;
 
 namespace C = ECS::Components;
 
@@ -302,7 +305,8 @@ bool PickedByArt(const ECS::Registry& registry, ECS::Entity e) {
 
 ECS::Entity PickAt(const ECS::Registry& registry, float x, float y) {
     const std::vector<RenderEntry>& list = Entries();
-    if (list.empty() || !std::isfinite(x) || !std::isfinite(y)) return ECS::kNull;
+    if (list.empty() || ECS::SerialIn(registry) != g_list_world || !std::isfinite(x) || !std::isfinite(y))
+        return ECS::kNull;
     for (const uint8_t sweep : {uint8_t(0), uint8_t(1)}) {
         for (size_t i = list.size(); i > 0; --i) {
             const RenderEntry& r = list[i - 1];

@@ -32,7 +32,8 @@ namespace EntityRenderer {
 
 void DrawStanding(Renderer& renderer, SDL_Renderer* target);
 
-// x, y: game-frame pixels divided by the zoom. Null when no drawn art of a pickable entity covers it.
+// x, y: game-frame pixels divided by the zoom. Null when no drawn art of a pickable entity covers it,
+// and for any registry but the one the last ground pass drew (another world's ids name other things).
 ECS::Entity PickAt(const ECS::Registry& registry, float x, float y);
 
 // Animated, with health, and no building.

@@ -12,6 +12,7 @@
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
 #include "sim/UnitService.h"
+#include "sim/sight/Vision.h"
 #include "ui/InputManager.h"
 #include "ui/UnitPanel.h"
 
@@ -64,6 +65,10 @@ bool CheckCursor() {
             villager = ECS::ScenarioWorld::Place(r, world.grid, villagerUnit, 1, Centre(sx - 4, sy + 4), Core::Fixed32{}, 0);
         if (mineUnit >= 0)
             mine = ECS::ScenarioWorld::Place(r, world.grid, mineUnit, 0, Centre(sx + 6, sy + 6), Core::Fixed32{}, 0);
+        // The mine lies just beyond the Town Center's sight, on ground that is never explored at the start,
+        // where nothing is shown. Its tile is explored as a scout passing by would leave it: the mine stands
+        // under the fog, where a mine once seen stays drawn and pointed at.
+        ECS::Vision::Explore(r, 1, sx + 6, sy + 6, 0);
         if (house >= 0) {
             site = ECS::Buildings::Place(r, world.grid, house, 1, sx + 6, sy - 3, false);
             wounded = ECS::Buildings::Place(r, world.grid, house, 1, sx - 3, sy + 7, true);

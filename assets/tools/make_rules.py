@@ -414,6 +414,10 @@ thing(837, "RELIC", 42, label="Relic", interaction=1)
 living(838, "ARTCT", 41, 40, 0.0, 2.0, [], -1, 0)
 for uid in range(264, 274):
     thing(uid, S.name(uid), 34, label="Cliff", obstruction=2, hp=1000)
+# Map objects stay drawn under the fog once seen: the forests, mines, bushes, fish and cliffs a player
+# has explored (what vanishes or changes meanwhile leaves a fog copy behind instead).
+for uid in (411, 348, 349, 350, 351, 833, 834, 831, 832, 830, 835) + tuple(range(264, 274)):
+    UNITS[uid]["fog_visibility"] = 1
 thing(839, "FLAGA", 28, label="Flag")
 thing(840, "FLARE", 28, label="Flare", decay=1.0, storage=[[12, 7, 0]])
 thing(841, "FLARE4", 28, label="Flare", decay=1.0, storage=[[12, 10, 0]], los=4.0)

@@ -11,6 +11,7 @@
 #include "sim/Flares.h"
 #include "sim/Players.h"
 #include "sim/match/Score.h"
+#include "sim/world/Serial.h"
 #include "sim/world/Simulation.h"
 #include "sim/match/Standing.h"
 #include "sim/Data.h"

@@ -28,6 +28,7 @@ namespace AI { struct Brains; struct Tap; }
 namespace ECS {
 struct StageProbe;
 struct WorldData;
+struct WorldSerial;
 namespace Components {
 struct Animation; struct Building; struct Combat; struct Corpse; struct Doppelganger; struct Dying;
 struct Felled; struct Flier; struct Garrison; struct Gate; struct Garrisoned; struct Health; struct Identity;
@@ -128,7 +129,8 @@ using SavedContext = List<
 // stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
 // WalkTally: a check's hooks, never world state (so is AI::Tap, the computer players' order log); Unsurveyed: the animals' survey flag, made afresh (set)
 // by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
-// memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start.
+// memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start;
+// WorldSerial: the number the interface's lists tell this world by, never world state.
 using DerivedContext = List<
     Entry<Standing::WorldSetup, "setup">, Entry<WorldData, "tables">,
     Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
@@ -138,7 +140,7 @@ using DerivedContext = List<
     Entry<Orders::WalkTally, "walk tally", Made::ByCheck>, Entry<AI::Tap, "computer order log", Made::ByCheck>,
     Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,
     Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>,
-    Entry<Scenario::File, "scenario", Made::Lazily>>;
+    Entry<Scenario::File, "scenario", Made::Lazily>, Entry<WorldSerial, "world serial", Made::Lazily>>;
 
 struct ContextEntry {
     uint32_t type;  // ECS::TypeIndexOf

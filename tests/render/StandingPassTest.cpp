@@ -3,6 +3,8 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 
+#include <optional>
+
 namespace {
 
 using fm_test::entity_art::EntityPass;
@@ -74,6 +76,51 @@ TEST_F(EntityPass, PickingHitsSilhouettesTopmostFirst) {
     const RenderEntry s = Of(soldier)[0];
     r.Destroy(soldier);
     EXPECT_EQ(ER::PickAt(r, s.destination.x + 5, s.destination.y + 20), ECS::kNull);
+}
+
+// The list names entities of the world it was drawn from: another world, even one made where a gone
+// world stood and handing out the same ids, picks nothing from it until it is drawn itself.
+TEST_F(EntityPass, PickingAnswersOnlyForTheWorldTheListWasDrawnFrom) {
+    const auto soldierIn = [](ECS::Registry& r) {
+        const ECS::Entity e = r.Create();
+        const C::Vector2D at{Core::Fixed32::FromInt(3), Core::Fixed32::FromInt(3)};
+        r.Emplace<C::Transform>(e, C::Transform{at, at});
+        C::Sprite s;
+        s.art = kSoldier;
+        s.angleCount = 1;
+        r.Emplace<C::Sprite>(e, s);
+        r.Emplace<C::Owner>(e, C::Owner{1});
+        r.Emplace<C::Selectable>(e);
+        return e;
+    };
+    const ECS::Entity here = soldierIn(world.registry);
+    List();
+    ASSERT_EQ(Of(here).size(), 1u);
+    const float x = Of(here)[0].destination.x + 5, y = Of(here)[0].destination.y + 20;
+    ASSERT_EQ(ER::PickAt(world.registry, x, y), here);
+
+    std::optional<ECS::Simulation> other;
+    other.emplace();
+    const ECS::Entity there = soldierIn(other->registry);
+    ASSERT_EQ(there, here) << "the fault shows only when the other world hands out the same id";
+    struct Step {
+        const char* what;
+        bool drawOther, remake;
+        ECS::Entity inWorld, inOther;
+    };
+    for (const Step c : {Step{"the other world not drawn yet", false, false, here, ECS::kNull},
+                         Step{"the other world drawn", true, false, ECS::kNull, there},
+                         Step{"a world made where the drawn one stood", false, true, ECS::kNull, ECS::kNull}}) {
+        SCOPED_TRACE(c.what);
+        if (c.remake) {
+            other.reset();
+            other.emplace();
+            ASSERT_EQ(soldierIn(other->registry), there);
+        }
+        if (c.drawOther) Rendering::EntityRenderer::DrawGroundLevel(*other, renderer, nullptr, 0);
+        EXPECT_EQ(ER::PickAt(world.registry, x, y), c.inWorld);
+        EXPECT_EQ(ER::PickAt(other->registry, x, y), c.inOther);
+    }
 }
 
 TEST_F(EntityPass, StandingArtIsPickedBeforeGroundArtAndPiecesAnswerForTheirWhole) {
