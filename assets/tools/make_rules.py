@@ -388,11 +388,8 @@ def tree(uid, name, label="Tree"):
 for uid in (411, 348, 349, 350, 351, 833):
     tree(uid, S.name(uid), S.label(uid))
 thing(834, "STUMP", 11, label="Stump", storage=[[12, 180, 0]], can_be_built_on=1)
-# Mines stay drawn on explored ground out of sight.
-thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5],
-      fog_visibility=1)
-thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5],
-      fog_visibility=1)
+thing(831, "GOLDM", 32, label="Gold Mine", storage=[[GOLD, 800, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
+thing(832, "STONM", 8, label="Stone Mine", storage=[[STONE, 350, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(830, "FORAG", 7, label="Forage Bush", storage=[[FOOD, 125, 0]], obstruction=2, interaction=1, size=[0.5, 0.5])
 thing(835, "FISHX", 5, label="Fish", storage=[[FOOD, 225, 0]], terrain_restriction=R_FISH, interaction=1)
 def animal(uid, name, cls, label, hp, speed, food, tasks, **extra):
