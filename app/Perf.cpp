@@ -85,6 +85,7 @@ std::string EndOfGame(const State& state, const Launch& launch, const ECS::Simul
     line << "[App] " << p.measured << " frames, average " << static_cast<double>(p.sum_us) / m / 1000.0
          << " ms, worst " << static_cast<double>(p.worst_us) / 1000.0 << " ms, " << p.over
          << " over 16.7 ms; warm-up worst " << static_cast<double>(p.warm_worst_us) / 1000.0 << " ms; "
+         << static_cast<double>(world.tick) * ECS::kStepMs / 1000.0 << " game seconds; "
          << world.registry.EntityCount() << " entities\n";
     return line.str();
 }

@@ -79,15 +79,20 @@ bool Window::SetGameSize(int32_t width, int32_t height) {
 void Window::Present() {
     if (!renderer) return;
     SDL_SetRenderTarget(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    int32_t out_w = 0;
+    int32_t out_h = 0;
+    SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+    const SDL_Rect picture = game_frame ? Letterbox(out_w, out_h, game_width, game_height) : SDL_Rect{0, 0, 0, 0};
+    // Every loop clears the frame opaque, so it is copied rather than blended, and the bars are cleared
+    // only where the picture leaves any: two full-window passes fewer for a software rasteriser.
+    if (picture.x > 0 || picture.y > 0 || picture.w < out_w || picture.h < out_h) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     if (game_frame) {
-        int32_t out_w = 0;
-        int32_t out_h = 0;
-        SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
-        const SDL_Rect picture = Letterbox(out_w, out_h, game_width, game_height);
         SDL_SetTextureScaleMode(game_frame, WholeScale(picture, game_width, game_height) ? SDL_ScaleModeNearest
                                                                                         : SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(game_frame, SDL_BLENDMODE_NONE);
         if (picture.w > 0 && picture.h > 0) SDL_RenderCopy(renderer, game_frame, nullptr, &picture);
     }
     SDL_RenderPresent(renderer);

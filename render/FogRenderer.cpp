@@ -80,6 +80,57 @@ bool EnsureDrawn(SDL_Renderer* sdl, State& s, int32_t w, int32_t h) {
     return true;
 }
 
+// The rectangles of the layer's blocks that any triangle's bounding box touches, row by row, as one
+// list of quads textured by the layer itself.
+void MakeCover(State& s, int32_t w, int32_t h) {
+    s.cover_vertices.clear();
+    s.cover_indices.clear();
+    const int32_t k = State::kBlock;
+    const int32_t bw = (w + k - 1) / k, bh = (h + k - 1) / k;
+    if (bw <= 0 || bh <= 0) return;
+    std::vector<uint8_t> touched(size_t(bw) * size_t(bh), 0);
+    const auto mark = [&](const std::vector<SDL_Vertex>& vertices, const std::vector<int32_t>& indices) {
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+            for (size_t j = i; j < i + 3; ++j) {
+                const SDL_FPoint& p = vertices[size_t(indices[j])].position;
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            // A pixel to spare on every side: what a triangle's edge touches is decided by its centre.
+            const auto block = [&](float v, int32_t hi) { return int32_t(std::clamp(std::floor(v / float(k)), 0.0f, float(hi - 1))); };
+            if (!(x1 >= -1) || !(y1 >= -1) || !(x0 <= float(w) + 1) || !(y0 <= float(h) + 1)) continue;
+            const int32_t bx0 = block(x0 - 1, bw), bx1 = block(x1 + 1, bw), by0 = block(y0 - 1, bh), by1 = block(y1 + 1, bh);
+            for (int32_t by = by0; by <= by1; ++by)
+                std::fill(touched.begin() + ptrdiff_t(by) * bw + bx0, touched.begin() + ptrdiff_t(by) * bw + bx1 + 1, uint8_t(1));
+        }
+    };
+    mark(s.fog_vertices, s.fog_indices);
+    mark(s.black_vertices, s.black_indices);
+    const float fw = float(w), fh = float(h);
+    for (int32_t by = 0; by < bh; ++by)
+        for (int32_t bx = 0; bx < bw;) {
+            if (!touched[size_t(by) * size_t(bw) + size_t(bx)]) {
+                ++bx;
+                continue;
+            }
+            const int32_t first = bx;
+            while (bx < bw && touched[size_t(by) * size_t(bw) + size_t(bx)]) ++bx;
+            const float x0 = float(first * k), x1 = float(std::min(bx * k, w));
+            const float y0 = float(by * k), y1 = float(std::min((by + 1) * k, h));
+            const int32_t base = int32_t(s.cover_vertices.size());
+            for (const auto& [x, y] : {std::pair{x0, y0}, std::pair{x1, y0}, std::pair{x1, y1}, std::pair{x0, y1}})
+                s.cover_vertices.push_back(SDL_Vertex{SDL_FPoint{x, y}, SDL_Color{255, 255, 255, 255}, SDL_FPoint{x / fw, y / fh}});
+            for (int32_t i : {0, 1, 2, 0, 2, 3}) s.cover_indices.push_back(base + i);
+        }
+}
+
+// The drawn layer over the frame at scale 1, where it has any pixel.
+void LayOver(SDL_Renderer* sdl, State& s) {
+    if (!s.cover_indices.empty())
+        SDL_RenderGeometry(sdl, s.drawn, s.cover_vertices.data(), int(s.cover_vertices.size()), s.cover_indices.data(),
+                           int(s.cover_indices.size()));
+}
+
 } // namespace
 
 State& Get() {
@@ -192,7 +243,7 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     if (same) {
         if (s.drawn_empty) return;
         SetZoom(sdl, 1);
-        SDL_RenderCopy(sdl, s.drawn, nullptr, nullptr);
+        LayOver(sdl, s);
         SetZoom(sdl, renderer.zoom);
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         return;
@@ -255,7 +306,8 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
                            int(s.black_indices.size()));
     SDL_SetRenderTarget(sdl, before);
     SetZoom(sdl, 1);
-    SDL_RenderCopy(sdl, s.drawn, nullptr, nullptr);
+    MakeCover(s, vw, vh);
+    LayOver(sdl, s);
     SetZoom(sdl, renderer.zoom);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
 }
@@ -274,6 +326,7 @@ void Forget() {
     s.tables_tried = s.tables_loaded = 0;
     s.grid.clear();
     s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
+    s.cover_vertices.clear(), s.cover_indices.clear();
     s.x0 = s.y0 = s.x1 = s.y1 = 0;
 }
 

@@ -51,6 +51,11 @@ struct State {
     std::vector<int32_t> levels;  // this frame's levels, compared with drawn_levels
     uint8_t drawn_empty = 0;     // the last drawing had no triangle
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
+    // The layer is laid over the frame only where its triangles touch: rectangles of whole blocks of
+    // kBlock pixels, made with each drawing.
+    static constexpr int32_t kBlock = 32;
+    std::vector<SDL_Vertex> cover_vertices;
+    std::vector<int32_t> cover_indices;
 };
 State& Get();
 

@@ -75,10 +75,87 @@ void Clear(SDL_Renderer* sdl) {
 
 } // namespace
 
+namespace {
+
+// How far, in box pixels, the chunk's tiles and the corners they share with the tiles round it rise
+// above and sink below level ground.
+void Relief(const Physics::Grid& grid, int32_t cx, int32_t cy, TerrainChunk& chunk) {
+    if (grid.width <= 0 || grid.height <= 0 || grid.tiles.size() < size_t(grid.width) * size_t(grid.height)) {
+        chunk.rise = chunk.sink = 0;
+        return;
+    }
+    int64_t hi = 0, lo = 0;
+    for (int64_t y = int64_t{cy} * 8 - 1; y <= int64_t{cy} * 8 + 8; ++y)
+        for (int64_t x = int64_t{cx} * 8 - 1; x <= int64_t{cx} * 8 + 8; ++x) {
+            const int32_t tx = int32_t(std::clamp<int64_t>(x, 0, grid.width - 1));
+            const int32_t ty = int32_t(std::clamp<int64_t>(y, 0, grid.height - 1));
+            const int64_t level = grid.GetTile(tx, ty).elevation;
+            hi = std::max(hi, level), lo = std::min(lo, level);
+        }
+    chunk.rise = int32_t(std::min<int64_t>(hi * 12 + 2, 1 << 20));
+    chunk.sink = int32_t(std::min<int64_t>(-lo * 12 + 2, 1 << 20));
+}
+
+// The polygon cut to one side of an axis: keep points whose coordinate (x when on_x) is at least
+// (or, with below, at most) the limit.
+int32_t Cut(const SDL_FPoint* in, int32_t n, SDL_FPoint* out, bool on_x, bool below, float limit) {
+    const auto inside = [&](const SDL_FPoint& p) {
+        const float v = on_x ? p.x : p.y;
+        return below ? v <= limit : v >= limit;
+    };
+    int32_t m = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const SDL_FPoint& a = in[i];
+        const SDL_FPoint& b = in[(i + 1) % n];
+        const bool ia = inside(a), ib = inside(b);
+        if (ia) out[m++] = a;
+        if (ia != ib) {
+            const float va = on_x ? a.x : a.y, vb = on_x ? b.x : b.y;
+            const float t = (limit - va) / (vb - va);
+            out[m++] = on_x ? SDL_FPoint{limit, a.y + (b.y - a.y) * t} : SDL_FPoint{a.x + (b.x - a.x) * t, limit};
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+} // namespace Rendering::TerrainRenderer
+
+namespace Rendering {
+
+int32_t ChunkOutline(const TerrainChunk& c, SDL_FPoint* points) {
+    const float w = c.width, h = c.height;
+    if (c.rise < 0 || c.sink < 0 || !(w > 0) || !(h > 0)) {
+        points[0] = {0, 0}, points[1] = {w, 0}, points[2] = {w, h}, points[3] = {0, h};
+        return 4;
+    }
+    // The flat diamond of the 8 x 8 tiles within the box (see BoxOf), with a margin wider than a tile's
+    // overlap onto its neighbours and a half-resolution texture's smear.
+    constexpr float kLeft = 0, kRight = 768, kMiddle = 384, kTop = 96, kBottom = 480, kSide = 288;
+    constexpr float kMarginX = 8, kMarginY = 4;
+    const float up = float(c.rise), down = float(c.sink);
+    SDL_FPoint a[10] = {{kMiddle, kTop - kMarginY - up},   {kRight + kMarginX, kSide - up},
+                        {kRight + kMarginX, kSide + down}, {kMiddle, kBottom + kMarginY + down},
+                        {kLeft - kMarginX, kSide + down},  {kLeft - kMarginX, kSide - up}};
+    SDL_FPoint b[10];
+    using TerrainRenderer::Cut;
+    int32_t n = Cut(a, 6, b, true, false, 0);
+    n = Cut(b, n, a, true, true, w);
+    n = Cut(a, n, b, false, false, 0);
+    n = Cut(b, n, points, false, true, h);
+    return n;
+}
+
+} // namespace Rendering
+
+namespace Rendering::TerrainRenderer {
+
 TerrainChunk ComposeChunk(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t cy, bool low) {
     State& s = Get();
     const ChunkBox box = BoxOf(cx, cy);
     TerrainChunk chunk{nullptr, cx, cy, box.x, box.y, float(box.width), float(box.height), s.frame};
+    Relief(grid, cx, cy, chunk);
     const Saved saved(sdl);
     if (!low) {
         chunk.texture = Target(sdl, box.width, box.height);
@@ -298,6 +375,21 @@ void MakeOverview(GroundPass& g) {
     }
 }
 
+// One chunk at (x, y) of the view: only the part of its box its ground can cover, one geometry call.
+void DrawChunk(SDL_Renderer* sdl, const TerrainChunk& c, float x, float y) {
+    SDL_FPoint outline[10];
+    const int32_t n = ChunkOutline(c, outline);
+    if (n < 3) return;
+    SDL_Vertex vertices[10];
+    for (int32_t i = 0; i < n; ++i)
+        vertices[i] = SDL_Vertex{SDL_FPoint{x + outline[i].x, y + outline[i].y}, SDL_Color{255, 255, 255, 255},
+                                 SDL_FPoint{outline[i].x / c.width, outline[i].y / c.height}};
+    int32_t indices[24];
+    int32_t k = 0;
+    for (int32_t i = 1; i + 1 < n; ++i) indices[k++] = 0, indices[k++] = i, indices[k++] = i + 1;
+    SDL_RenderGeometry(sdl, c.texture, vertices, n, indices, k);
+}
+
 // 8-9. The chunks near the view drawn where they show, the missing visible ones composed within the
 // budget (the other size standing in meanwhile), the missing hidden ones put ahead; answers how many
 // chunks were used.
@@ -320,10 +412,7 @@ int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<st
         TerrainChunk& c = found->second;
         c.last_used = s.frame;
         ++used;
-        if (p.visible) {
-            const SDL_FRect to{c.x - g.vx, c.y - g.vy - 24, c.width, c.height};
-            SDL_RenderCopyF(g.sdl, c.texture, nullptr, &to);
-        }
+        if (p.visible) DrawChunk(g.sdl, c, c.x - g.vx, c.y - g.vy - 24);
     }
     return used;
 }

@@ -33,7 +33,15 @@ struct TerrainChunk {
     int32_t cx = 0, cy = 0;
     float x = 0, y = 0, width = 0, height = 0;  // the box; a half-resolution texture is stretched to it
     uint64_t last_used = 0;
+    // Box pixels the chunk's ground reaches above and below its flat diamond (raised and lowered
+    // tiles); -1 when unknown, and the whole box is drawn.
+    int32_t rise = -1, sink = -1;
 };
+
+// The part of a chunk's box its ground can cover, in box pixels: its diamond widened by a margin and
+// stretched by its rise and sink, cut to the box; a convex polygon of up to ten points. The rest of the
+// box is transparent, so a software rasteriser need not blend it.
+int32_t ChunkOutline(const TerrainChunk& c, SDL_FPoint* points);
 
 // The key of chunk (cx, cy) at low zoom (half resolution) or not.
 constexpr uint64_t ChunkKey(int32_t cx, int32_t cy, bool low) {

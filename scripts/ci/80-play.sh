@@ -30,13 +30,15 @@ mkdir -p "$out"
 # is asked for in a small share of its box, against the same ground in "selection".
 select='down:150,250;move:500,400;up:880,560'
 # No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
-# box, a move, one villager picked, a click on the minimap beside the town (the view moves to the forest,
+# box, one villager picked, a move, a click on the minimap beside the town (the view moves to the forest,
 # some 19 tiles out) and a right click on a tree at its edge. About 45 game seconds later the villager
 # carries wood (a row of the unit panel that "gather-0", the same villager just sent, lacks) or has
 # handed it in (the top bar's wood figure is no longer the start's); the walk and the first stroke take
-# 15 to 25. The game runs on wall time, so the frames for 45 seconds come from the "order" run's average
-# frame.
-gather="$select;right:200,480;212,320;884,726;right:432,530"
+# 15 to 25. The villager is picked before anything walks: eight frames are any number of ticks on a slow
+# machine, and a click after the move would find its spot empty. The game runs on wall time, so the
+# frames for 45 seconds come from the "order" run's average frame, and the run is made longer until it
+# has had them.
+gather="$select;212,320;right:200,480;884,726;right:432,530"
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
@@ -96,8 +98,17 @@ wait
 shoot order "${options_of[order]}"
 ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
 frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print f < 300 ? 300 : (f > 6000 ? 6000 : f) }')
-echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
-shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
+# The world runs on wall time, so the gathering run's game time is read from its end line; a run that
+# came short of 45 game seconds (its frames quicker than the order run's) is made again, longer.
+for attempt in 1 2 3; do
+  echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
+  shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
+  gathered=$(sed -n 's/.*; \([0-9.]*\) game seconds;.*/\1/p' "$out/gather.log" | head -n 1)
+  more=$(awk -v s="${gathered:-0}" -v f="$frames" 'BEGIN { if (s >= 45) print 0; else { n = int(f * 50 / (s > 1 ? s : 1)); print n > 6000 ? 6000 : n } }')
+  echo "[Play] gather: ${gathered:-?} game seconds"
+  [ "$more" -eq 0 ] || [ "$frames" -ge 6000 ] && break
+  frames=$more
+done
 
 status=0
 # The sample art's contact sheets beside the played pictures, so one folder shows what a player sees.

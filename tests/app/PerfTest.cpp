@@ -152,9 +152,11 @@ TEST_F(PerfReport, TheEndLineNeedsTheSixtyFirstFrame) {
     for (int i = 0; i < 60; ++i) Run(Frame{i == 7 ? 25 * kMs : 10 * kMs});
     EXPECT_EQ(App::Perf::EndOfGame(state, launch, world), "");
     RunAll({{16667 * 1000}, {16668 * 1000}, {16666 * 1000}});
+    // The world's own time is told beside the frames': the scripts judge game time by it.
+    world.tick = 2850;
     EXPECT_EQ(App::Perf::EndOfGame(state, launch, world),
               "[App] 3 frames, average 16.667 ms, worst 16.668 ms, 1 over 16.7 ms; warm-up worst 25 ms; "
-              "2 entities\n");
+              "45.6 game seconds; 2 entities\n");
     App::Launch quiet;
     EXPECT_EQ(App::Perf::EndOfGame(state, quiet, world), "");
 }

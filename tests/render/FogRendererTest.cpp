@@ -191,6 +191,48 @@ TEST_F(Fog, ASeenAreaFadesIntoTheStippleAtItsEdge) {
     EXPECT_EQ(fm_test::CountOf(p, p.All(), kBlack) + fm_test::CountOf(p, p.All(), kGround), int64_t{kW} * kH);
 }
 
+// The layer is laid only over the blocks its triangles touch: a frame whose middle is in sight skips
+// that middle, drawn anew and from the kept layer alike, and shows what the whole layer laid over it shows.
+TEST_F(Fog, TheLayerIsLaidOnlyWhereItHasPixelsAndTheFrameIsTheSame) {
+    ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x) {
+            const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+            if (d < 100) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
+            if (d < 30) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
+        }
+    for (const float z : {1.0f, 0.6f}) {
+        SCOPED_TRACE(z);
+        Look(20, 20, z);
+        const Picture drawn = Draw();
+        const int32_t redrawn = Rendering::FogRenderer::Get().redrawn;
+        const Picture kept = Draw();
+        EXPECT_EQ(Rendering::FogRenderer::Get().redrawn, redrawn);  // the second from the kept layer
+        EXPECT_EQ(fm_test::Differs(drawn, kept, drawn.All()), 0);
+
+        // The whole layer over the same ground.
+        SDL_SetRenderTarget(win.renderer, target);
+        SDL_RenderSetScale(win.renderer, 1, 1);
+        SDL_RenderSetViewport(win.renderer, nullptr);
+        SDL_SetRenderDrawColor(win.renderer, 40, 160, 60, 255);
+        SDL_RenderClear(win.renderer);
+        SDL_RenderCopy(win.renderer, Rendering::FogRenderer::Get().drawn, nullptr, nullptr);
+        const Picture whole = Read(target);
+        EXPECT_EQ(fm_test::Differs(drawn, whole, drawn.All()), 0);
+
+        // The seen middle is left out of the cover, and it is still ground there.
+        const std::vector<SDL_Vertex>& cover = Rendering::FogRenderer::Get().cover_vertices;
+        ASSERT_EQ(cover.size() % 4, 0u);
+        double area = 0;
+        for (size_t i = 0; i < cover.size(); i += 4)
+            area += double(cover[i + 2].position.x - cover[i].position.x) * double(cover[i + 2].position.y - cover[i].position.y);
+        EXPECT_LT(area, 0.95 * kW * kH);
+        EXPECT_GT(area, 0.3 * kW * kH);
+        const SDL_Point middle = At(20, 20);
+        EXPECT_EQ(drawn.At(middle.x, middle.y), kGround);
+    }
+}
+
 TEST_F(Fog, TheMapsBorderEndsInABlackFringeAndARingOfBlack) {
     auto frame = [&]() {
         ECS::Vision::Map& map = Map(16, Core::Reveal::Normal);

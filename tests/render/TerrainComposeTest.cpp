@@ -2,6 +2,7 @@
 // art laid at whole pixels, blends only beside higher terrains, raised tiles lit and shaded, and the
 // fallbacks for unknown terrains and a mask image of the wrong size.
 #include "render/Renderer.h"
+#include "render/TerrainChunks.h"
 #include "render/TerrainCompose.h"
 #include "sim/map/Grid.h"
 #include "tests/TempFolder.h"
@@ -219,3 +220,73 @@ TEST_F(Compose, AMaskImageOfTheWrongSizeMeansNoBlends) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether the point lies within the convex outline (either winding), its edges included.
+bool Within(const SDL_FPoint* outline, int32_t n, float x, float y) {
+    bool below = false, above = false;
+    for (int32_t i = 0; i < n; ++i) {
+        const SDL_FPoint a = outline[i], b = outline[(i + 1) % n];
+        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        below = below || cross < -1e-3f;
+        above = above || cross > 1e-3f;
+    }
+    return !(below && above);
+}
+
+struct Relief {
+    const char* name;
+    std::vector<std::pair<SDL_Point, int32_t>> raised;  // tile, elevation
+    bool stone;                                         // a blended tile at the chunk's edge
+};
+
+} // namespace
+
+// A chunk is drawn through its outline only: every pixel its ground covers, raised at any corner of the
+// chunk or lifted by a neighbour outside it, at full and half resolution, must lie within.
+TEST_F(Compose, EveryPixelOfAChunksGroundLiesWithinItsOutline) {
+    const std::vector<Relief> reliefs = {
+        {"flat", {}, false},
+        {"blended edge", {}, true},
+        {"corners raised", {{{0, 0}, 3}, {{7, 0}, 3}, {{0, 7}, 3}, {{7, 7}, 3}}, true},
+        {"neighbours raised", {{{8, 3}, 4}, {{3, 8}, 4}, {{8, 8}, 2}}, false},
+        {"one high tile", {{{4, 4}, 7}}, false},
+    };
+    for (const Relief& r : reliefs) {
+        Physics::Grid ground;
+        ASSERT_TRUE(ground.Resize(16, 16));
+        for (const auto& [tile, level] : r.raised) ground.tiles[size_t(tile.x + tile.y * 16)].elevation = level;
+        if (r.stone) ground.SetTerrain(7, 3, Core::TerrainType::Stone1);
+        for (const bool low : {false, true}) {
+            Rendering::TerrainChunk c = Rendering::TerrainRenderer::ComposeChunk(win.renderer, ground, 0, 0, low);
+            ASSERT_NE(c.texture, nullptr) << r.name;
+            SDL_FPoint outline[10];
+            const int32_t n = Rendering::ChunkOutline(c, outline);
+            ASSERT_GE(n, 3) << r.name;
+            const Picture p = fm_test::TexturePixels(win.renderer, c.texture);
+            const float sx = c.width / float(p.width), sy = c.height / float(p.height);
+            int64_t covered = 0, outside = 0;
+            for (int32_t y = 0; y < p.height; ++y)
+                for (int32_t x = 0; x < p.width; ++x) {
+                    if (!(p.At(x, y) >> 24)) continue;
+                    ++covered;
+                    if (!Within(outline, n, (float(x) + 0.5f) * sx, (float(y) + 0.5f) * sy)) ++outside;
+                }
+            EXPECT_GT(covered, 1000) << r.name << (low ? " low" : "");
+            EXPECT_EQ(outside, 0) << r.name << (low ? " low" : "");
+            SDL_DestroyTexture(c.texture);
+        }
+        if (r.raised.empty()) {
+            // Level ground: the outline is its diamond and a margin, well under half the box.
+            const Rendering::TerrainChunk flat = Rendering::TerrainRenderer::ComposeChunk(win.renderer, ground, 0, 0, false);
+            SDL_FPoint outline[10];
+            const int32_t n = Rendering::ChunkOutline(flat, outline);
+            double area = 0;
+            for (int32_t i = 0; i < n; ++i)
+                area += double(outline[i].x) * outline[(i + 1) % n].y - double(outline[(i + 1) % n].x) * outline[i].y;
+            EXPECT_LT(std::abs(area) / 2, 0.4 * double(flat.width) * flat.height) << r.name;
+            if (flat.texture) SDL_DestroyTexture(flat.texture);
+        }
+    }
+}
