@@ -10,6 +10,7 @@
 #include "sim/Components.h"
 #include "sim/sight/Vision.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 #include "verify/Shared.h"
 
 #include <gtest/gtest.h>
@@ -24,18 +25,7 @@ namespace {
 class Computer : public testing::Test {
 public:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const std::string data = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-            const bool ok = Core::Tables::LoadFolder(data).all;
-            Core::Strings::Load(data + "strings.json");
-            HAL::GraphicCache::Get().OpenGameData(std::string(FM_SAMPLES_DIR) + "/assets/original/Data/gamedata.drs");
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Archive));
         ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
     }
 };

@@ -11,6 +11,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +33,9 @@ class World : public testing::Test {
 public:
     void SetUp() override { Start(40, 40); }
     void Start(int width, int height) {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
-        made = std::make_unique<ECS::Simulation>();
-        Core::GameSetup setup = Core::DefaultSetup();
-        setup.map_tiles = std::max(width, height);
-        ASSERT_TRUE(ECS::Start::ForTest(*made, setup, SimTest::DataNow()));
-        ASSERT_TRUE(made->grid.Resize(width, height));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables());
+        made = VerifyTest::FlatWorld(width, height);
+        ASSERT_TRUE(made);
         Core::MapGenerator::SetUpLayers(made->grid);
         made->grid.WalkabilityChanged();
     }

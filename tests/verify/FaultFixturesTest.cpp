@@ -7,6 +7,7 @@
 #include "sim/world/Digest.h"
 #include "sim/world/Simulation.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include "core/GameSetup.h"
 #include "core/Tables.h"
@@ -26,15 +27,7 @@ namespace C = ECS::Components;
 class Faults : public testing::Test {
 public:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables());
         setup = Core::DefaultSetup();
         setup.map_tiles = 48;
     }

@@ -15,6 +15,7 @@
 #include "sim/Players.h"
 #include "sim/match/Execute.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,7 @@ namespace C = ECS::Components;
 class GameMinute : public testing::Test {
 public:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const std::string data = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
-            const bool ok = Core::Tables::LoadFolder(data).all;
-            Core::Strings::Load(data + "strings.json");
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Strings));
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         world = std::make_unique<ECS::Simulation>();

@@ -5,6 +5,7 @@
 #include "mapgen/Cliffs.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include <gtest/gtest.h>
 
@@ -37,24 +38,12 @@ TEST(Shore, ApartIsTheExactDistance) {
 class Sample : public testing::Test {
 public:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables());
     }
     // A fresh world of that size.
     void Start(int width, int height) {
-        made = std::make_unique<ECS::Simulation>();
-        Core::GameSetup setup = Core::DefaultSetup();
-        setup.map_tiles = std::max(width, height);
-        ASSERT_TRUE(ECS::Start::ForTest(*made, setup, SimTest::DataNow()));
-        ASSERT_TRUE(made->grid.Resize(width, height));
-        made->grid.WalkabilityChanged();
+        made = VerifyTest::FlatWorld(width, height);
+        ASSERT_TRUE(made);
     }
     Entity Put(int32_t unit, Vector2D at) {
         const Entity e = made->registry.Create();

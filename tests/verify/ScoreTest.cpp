@@ -8,6 +8,7 @@
 #include "sim/Data.h"
 #include "sim/world/Simulation.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include <gtest/gtest.h>
 
@@ -64,15 +65,7 @@ TEST(ScoreRing, TakesTheFirstFittingTileRingByRingTopToBottom) {
 }
 
 TEST(ScoreCheck, FailsWhenASpearmanIsNotWorthTheClassicPrice) {
-    static uint64_t loadedAt = 0;
-    ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-        testing::internal::CaptureStdout();
-        testing::internal::CaptureStderr();
-        const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
-        testing::internal::GetCapturedStderr();
-        testing::internal::GetCapturedStdout();
-        return ok;
-    }));
+    ASSERT_TRUE(VerifyTest::LoadSampleTables());
     Core::Tables::Set set = Core::Tables::Current();
     ASSERT_TRUE(set.rules && set.art);
     const int32_t spearman = set.art->GetUnitIdByName("SPRMN");

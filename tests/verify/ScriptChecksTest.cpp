@@ -13,6 +13,7 @@
 #include "sim/buildings/Placement.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"
+#include "tests/verify/SampleTables.h"
 
 #include <gtest/gtest.h>
 
@@ -31,24 +32,12 @@ namespace C = ECS::Components;
 class ScriptParts : public testing::Test {
 public:
     void SetUp() override {
-        static uint64_t loadedAt = 0;
-        ASSERT_TRUE(SimTest::LoadUnlessCurrent(loadedAt, [] {
-            testing::internal::CaptureStdout();
-            testing::internal::CaptureStderr();
-            const bool ok = Core::Tables::LoadFolder(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/").all;
-            testing::internal::GetCapturedStderr();
-            testing::internal::GetCapturedStdout();
-            return ok;
-        }));
+        ASSERT_TRUE(VerifyTest::LoadSampleTables());
     }
     // A fresh flat world of that size, every tile open.
     void Start(int width, int height) {
-        made = std::make_unique<ECS::Simulation>();
-        Core::GameSetup setup = Core::DefaultSetup();
-        setup.map_tiles = std::max(width, height);
-        ASSERT_TRUE(ECS::Start::ForTest(*made, setup, SimTest::DataNow()));
-        ASSERT_TRUE(made->grid.Resize(width, height));
-        made->grid.WalkabilityChanged();
+        made = VerifyTest::FlatWorld(width, height);
+        ASSERT_TRUE(made);
     }
     Entity Put(int32_t unit, double x, double y, uint8_t player = 0) {
         const C::Vector2D at{Fixed32{static_cast<int64_t>(x * 4294967296.0)}, Fixed32{static_cast<int64_t>(y * 4294967296.0)}};
