@@ -226,13 +226,13 @@ struct Sight {
     int villagers = 0, soldiers = 0, walls = 0, gates = 0, near = 0, hurt = 0;
 };
 
-// What a player watching the computer seat (1) and its idle neighbour (2) would see.
-Sight Look(const ECS::Registry& r) {
+// What a player watching the computer seat (1) and its idle neighbour (2) would see. `town` is where the
+// idle town stood at the start: soldiers there are near it also in the minute its town centre fell.
+Sight Look(const ECS::Registry& r, const ECS::Components::Vector2D& town) {
     namespace C = ECS::Components;
     constexpr int32_t kReach = 16;  // tiles from the idle town's centre
     const ECS::Data& data = ECS::Data::Of(r);
     const AI::Census own = AI::Take(r, 1);
-    const AI::Census idle = AI::Take(r, 2);
     Sight s;
     s.age = own.age;
     s.villagers = static_cast<int>(own.villagers.size());
@@ -240,8 +240,8 @@ Sight Look(const ECS::Registry& r) {
         if (e == own.scout) continue;
         ++s.soldiers;
         const C::Transform* t = r.TryGet<C::Transform>(e);
-        if (!t || idle.townCentre == ECS::kNull) continue;
-        const int64_t dx = (t->position.x - idle.home.x).Truncated(), dy = (t->position.y - idle.home.y).Truncated();
+        if (!t) continue;
+        const int64_t dx = (t->position.x - town.x).Truncated(), dy = (t->position.y - town.y).Truncated();
         if (dx * dx + dy * dy <= int64_t{kReach} * kReach) ++s.near;
     }
     r.View<C::Owner, C::Identity, C::Health>().Each(
@@ -274,7 +274,8 @@ int ScriptConstant(const std::string& folder, const std::string& name) {
 // ages (dark-villagers and feudal-villagers of its constants).
 int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int secondAgeVillagers) {
     const uint64_t perMinute = 60000 / ECS::kStepMs;
-    const Sight first = Look(world.registry);
+    const ECS::Components::Vector2D town = AI::Take(world.registry, 2).home;
+    const Sight first = Look(world.registry, town);
     const int idleStart = Counts(world.registry)[2];
     int harmedBefore = 0;  // the idle player's hurt and lost objects while no soldier stood in its town
     int most = 0;          // the most villagers seen
@@ -283,7 +284,7 @@ int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int 
     std::string why;
     for (uint64_t m = 1; m <= minutes; ++m) {
         for (uint64_t i = 0; i < perMinute; ++i) world.Update(ECS::kStepMs);
-        const Sight s = Look(world.registry);
+        const Sight s = Look(world.registry, town);
         const int lost = idleStart - Counts(world.registry)[2];
         std::printf("play minute %" PRIu64 " age %d villagers %d soldiers %d walls %d gates %d near %d hurt %d lost %d\n",
                     m, s.age, s.villagers, s.soldiers, s.walls, s.gates, s.near, s.hurt, lost);
