@@ -3,6 +3,7 @@
 // 65 bytes, flares shown to the sender and its allies for exactly their life, and with teams locked a
 // private line going to an ally only. Typed text is compared as bytes and never printed.
 #include "verify/Checks.h"
+#include "verify/PlayRules.h"
 #include "verify/Shared.h"
 
 #include "core/CommandQueue.h"
@@ -27,18 +28,6 @@ constexpr std::array<Taunt, 16> kTaunts = {{
     {"1", 1}, {"30", 30}, {" 14 ", 14}, {"31", 0}, {"0", 0}, {"11a", 0}, {"gg", 0}, {"/11", 11},
     {"!11", 11}, {" !3 ", 3}, {"!", 0}, {"/", 0}, {"!0", 0}, {"!!1", 0}, {"/31", 0}, {"1!", 0},
 }};
-
-Core::GameSetup ThreeSeats(bool teams) {
-    Core::GameSetup setup = Core::DefaultSetup();
-    Core::PlayerSetup& third = setup.players[3];
-    third = Core::PlayerSetup{};
-    third.present = 1;
-    third.civilisation = 7;
-    setup.players[1].team = teams ? 1 : 0;
-    setup.players[2].team = teams ? 1 : 0;
-    setup.lock_teams = teams ? 1 : 0;
-    return setup;
-}
 
 void Say(ECS::Simulation& world, uint8_t audience, uint8_t recipient, std::string text, uint8_t player) {
     Order(world, Core::ChatCommand{audience, recipient, std::move(text), player});

@@ -59,18 +59,6 @@ bool OpenPatch(const Physics::Grid& grid, int& x, int& y) {
     return false;
 }
 
-Core::GameSetup Seats(bool teams) {
-    Core::GameSetup setup = Core::DefaultSetup();
-    Core::PlayerSetup& third = setup.players[3];
-    third = Core::PlayerSetup{};
-    third.present = 1;
-    third.civilisation = 7;
-    setup.players[1].team = teams ? 1 : 0;
-    setup.players[2].team = teams ? 1 : 0;
-    setup.lock_teams = teams ? 1 : 0;
-    return setup;
-}
-
 bool Over(const ECS::Victory::State* v) { return v && v->gameOver; }
 bool Won(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
 bool Out(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
@@ -264,17 +252,29 @@ void Free(ECS::Simulation& world, Finding& v) {
 
 } // namespace
 
+Core::GameSetup ThreeSeats(bool teams) {
+    Core::GameSetup setup = Core::DefaultSetup();
+    Core::PlayerSetup& third = setup.players[3];
+    third = Core::PlayerSetup{};
+    third.present = 1;
+    third.civilisation = 7;
+    setup.players[1].team = teams ? 1 : 0;
+    setup.players[2].team = teams ? 1 : 0;
+    setup.lock_teams = teams ? 1 : 0;
+    return setup;
+}
+
 bool CheckDiplomacy() {
     Finding v;
     {
         ECS::Simulation world;
-        if (!StartGame(world, Seats(true))) v.Fail("the locked game did not start");
+        if (!StartGame(world, ThreeSeats(true))) v.Fail("the locked game did not start");
         else v.Fail(Locked(world));
     }
     Core::CommandQueue::Get().PopAllCommands();
     if (!v.why) {
         ECS::Simulation world;
-        if (!StartGame(world, Seats(false))) v.Fail("the free game did not start");
+        if (!StartGame(world, ThreeSeats(false))) v.Fail("the free game did not start");
         else Free(world, v);
     }
     Core::CommandQueue::Get().PopAllCommands();

@@ -3,6 +3,7 @@
 // the typed lines and the cheat each must be taken for, and the open ground a building site needs.
 #pragma once
 
+#include "core/GameSetup.h"
 #include "sim/Registry.h"
 #include "sim/map/Grid.h"
 #include "sim/world/Simulation.h"
@@ -29,5 +30,9 @@ std::span<const CheatLine> CheatLines();
 // left to right, its border only, whose square of side 2 margin + 1 lies on the grid, land-passable and
 // unobstructed; false, outputs untouched, when none (Notices.cpp).
 bool OpenGround(const Physics::Grid& grid, int x, int y, int margin, int& outX, int& outY);
+
+// The default setup with a third seat of civilisation 7; with `teams`, seats 1 and 2 on one locked team
+// (Diplomacy.cpp; the diplomacy and chat checks).
+Core::GameSetup ThreeSeats(bool teams);
 
 } // namespace Verify

@@ -3,6 +3,7 @@
 // pastes an area and places a unit, then saves; the screenshot is checked where the tools worked and the
 // saved scenario for what each tool left.
 #include "tests/app/Program.h"
+#include "tests/app/Shot.h"
 
 #include "scenario/file/Reader.h"
 
@@ -22,27 +23,8 @@ using app_test::Ran;
 
 const fs::path kRun = app_test::kGame / "run";
 
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<uint32_t> px;  // 0xRRGGBB
-};
-
-Shot Load(const fs::path& path) {
-    Shot p;
-    SDL_Surface* raw = SDL_LoadBMP(path.string().c_str());
-    if (!raw) return p;
-    SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(raw);
-    if (!s) return p;
-    p.w = s->w, p.h = s->h;
-    p.px.resize(size_t(p.w) * size_t(p.h));
-    for (int y = 0; y < p.h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
-        for (int x = 0; x < p.w; ++x) p.px[size_t(y) * size_t(p.w) + size_t(x)] = row[x] & 0xFFFFFF;
-    }
-    SDL_FreeSurface(s);
-    return p;
-}
+using app_test::LoadShot;
+using app_test::Shot;
 
 // Shares of a square of pixels round (x, y): green ground, blue water.
 struct Share {
@@ -102,7 +84,7 @@ TEST(EditorToolsRun, AScriptedRunPaintsRaisesDrawsACliffPastesAndPlaces) {
     // The placed unit of the first player.
     EXPECT_FALSE(file.players[1].units.empty());
 
-    const Shot p = Load(shot);
+    const Shot p = LoadShot(shot);
     ASSERT_EQ(p.w, 800);
     // The painted square where the brush was, and its paste: no longer grass.
     EXPECT_LT(Around(p, 200, 250, 25).green, 0.1);
