@@ -23,6 +23,9 @@ fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYP
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+# ctest already runs a program per core; the software rasteriser's own threads on top only fought them
+# for the cores (a fifth more processor time for the same pictures), so it draws on the calling thread.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 if [ $# -eq 0 ]; then
   # Each test program as one process, its tests shuffled, with the leak check: a process per test cost

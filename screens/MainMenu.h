@@ -9,6 +9,7 @@
 //   DrawMainMenu, MainMenuEvent    the screen
 #pragma once
 
+#include "core/ScreenStyleTable.h"
 #include "screens/kit/Widgets.h"
 
 #include <SDL.h>
@@ -51,8 +52,8 @@ inline constexpr std::array<SubItem, 3> kEditorItems = {{{9262, 31110, 88}, {926
 inline constexpr int32_t kSubX = 476, kSubW = 260, kSubH = 40;
 
 // The sign art and its palette; the frames that show a sign while its sub-menu or overlay is open.
-inline constexpr uint32_t kSignArt = 50231;
-inline constexpr uint32_t kSignPalette = 50521;
+inline constexpr uint32_t kSignArt = Core::ScreenStyles::kSignArt;
+inline constexpr uint32_t kSignPalette = Core::ScreenStyles::kMenuPalette;
 inline constexpr int32_t kSingleOpenFrame = 13, kOverlayOpenFrame = 17, kEditorOpenFrame = 29;
 
 struct MainMenu {
