@@ -511,6 +511,9 @@ const char* CheckExplorers() {
 
 const char* CheckCamps() {
     Staged game;
+    // A camp goes only by a resource the seat has seen: with the gold unseen from the stone, either
+    // distance would put the camp by the stone.
+    game.setup.reveal = Core::Reveal::Explored;
     if (const char* why = game.Start()) return why;
     game.Compile(kDoNothing, true);
     ECS::Registry& r = game.Registry();
@@ -615,6 +618,9 @@ const char* CheckWords(std::span<const AI::Lang::ThingRow> rows, const Core::Rul
 const char* TownCenterWith(const std::string& main) {
     ScriptSteps::Staged game;
     game.setup.starting_age = 2;
+    // A computer lays a Town Center 14 to 40 tiles out and, like any player, only on ground it has
+    // explored; its first think comes long before its start sight (8 tiles) could reach that far.
+    game.setup.reveal = Core::Reveal::Explored;
     if (const char* why = game.Start()) return why;
     if (ECS::Players::Player* p = ECS::Players::Find(game.Registry(), 1)) {
         ECS::Players::AddStock(*p, Core::ResourceType::Wood, 1000);

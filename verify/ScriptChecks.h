@@ -22,6 +22,11 @@ const char* CheckWords(std::span<const AI::Lang::ThingRow> rows, const Core::Rul
 // The Town Center sub-check with `main` as the computer's script: null, or why the town fell short.
 const char* TownCenterWith(const std::string& main);
 
+namespace ScriptSteps {
+// The mining-camp sub-check: null, or where the camp went against the stone's walk.
+const char* CheckCamps();
+} // namespace ScriptSteps
+
 // A finished Monastery for the player on the first tile of the rows 5 to 13 tiles north of its newest
 // building (row r from x - (r - 1) to x + (r - 1)) where one may stand; the null entity when none.
 ECS::Entity RaiseMonastery(ECS::Simulation& world, uint8_t player);

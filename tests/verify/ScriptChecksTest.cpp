@@ -1,11 +1,13 @@
 // The parts of the computer-player script check that could hide a fault from it: the word binding
 // judged on tables with one fault planted, the Town Center sub-check on a script that lacks its count,
-// and the three ways the staged games set their pieces down, on small hand-made grids.
+// the town and mining-camp games passing as the computer really places, and the three ways the staged
+// games set their pieces down, on small hand-made grids.
 #include "verify/ScriptChecks.h"
 
 #include "core/ConfigManager.h"
 #include "core/Rules.h"
 #include "core/Tables.h"
+#include "platform/GraphicCache.h"
 #include "sim/BuildingService.h"
 #include "sim/Data.h"
 #include "sim/Footprints.h"
@@ -231,5 +233,32 @@ TEST_F(ScriptParts, TheNearestResourceOfAKindKeepsTheFirstOfEquals) {
         if (met == ECS::kNull && (e == east || e == west)) met = e;
     EXPECT_EQ(Verify::NearestResource(made->registry, 3, centre), met);
 }
+
+#ifdef FM_SAMPLES_DIR
+// The staged games on the sample set's own map, as the check plays them.
+class StagedScriptGames : public testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Archive));
+        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
+    }
+};
+
+// The games must be winnable as the game places buildings: a Town Center 14 or more tiles out at the
+// seat's first think, and a mining camp by gold that lies outside the stone miner's sight.
+TEST_F(StagedScriptGames, TheTownAndCampGamesPassAsTheComputerPlaces) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const char* town = Verify::TownCenterWith(
+        "(defrule (can-build town-center) (building-type-count-total town-center == 1) => (build town-center) "
+        "(set-goal 2 1))\n"
+        "(defrule (building-type-count-total town-center == 2) => (set-goal 1 1))\n");
+    const char* camps = Verify::ScriptSteps::CheckCamps();
+    const std::string said = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(town, nullptr) << (town ? town : "");
+    EXPECT_EQ(camps, nullptr) << (camps ? camps : "") << "\n" << said;
+}
+#endif
 
 } // namespace

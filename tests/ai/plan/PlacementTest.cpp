@@ -206,5 +206,38 @@ TEST_F(Placement, WithoutATownCentreTheFirstVillagerIsHome) {
   EXPECT_LE(std::max(std::abs(x - 30), std::abs(y - 46)), 12);
 }
 
+// Like a player's own, a computer's foundations go only on ground it has seen, and a camp only by a
+// resource it has seen: with the start's sight of 8 tiles a Town Centre has no site on its rings (14 to
+// 40 tiles out), and a mining camp passes by gold nobody has looked at for the stone that was seen.
+TEST_F(Placement, TownCentresAndCampsGoOnlyWhereTheSeatHasLooked) {
+  TownCentre(30, 30);
+  Villager(28, 28);
+  const ECS::Entity gold = Resource(831, 2, 41, 31);
+  const ECS::Entity stone = Resource(832, 3, 30, 22);
+  grid.WalkabilityChanged();
+  ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
+  ECS::Vision::Explore(r, 1, 30, 30, 8);
+  const auto nearer = [&](int x, int y, ECS::Entity a, ECS::Entity b) {
+    const auto apart = [&](ECS::Entity e) {
+      const C::Vector2D at = r.Get<C::Transform>(e).position;
+      const int64_t dx = (at.x.raw >> 32) - x, dy = (at.y.raw >> 32) - y;
+      return dx * dx + dy * dy;
+    };
+    return apart(a) < apart(b);
+  };
+  AI::Turn turn = Turn();
+  int32_t x = 0, y = 0;
+  EXPECT_FALSE(AI::Placement::Site(turn, kTownCentre, false, x, y)) << "a site at " << x << "," << y;
+  ASSERT_TRUE(AI::Placement::Site(turn, kMiningCamp, false, x, y));
+  EXPECT_TRUE(nearer(x, y, stone, gold)) << "the camp at " << x << "," << y;
+
+  ECS::Vision::Explore(r, 1, 41, 31, 4);
+  ASSERT_TRUE(AI::Placement::Site(turn, kMiningCamp, false, x, y));
+  EXPECT_TRUE(nearer(x, y, gold, stone)) << "the camp at " << x << "," << y;
+  ECS::Vision::Explore(r, 1, 30, 30, 20);
+  ASSERT_TRUE(AI::Placement::Site(turn, kTownCentre, false, x, y));
+  EXPECT_GE(std::max(std::abs(x - 30), std::abs(y - 30)), 14);
+}
+
 } // namespace
 } // namespace PlanTest
