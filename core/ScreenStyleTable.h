@@ -52,6 +52,11 @@ struct Picture {
     uint32_t palette = kMenuPalette;
 };
 
+// The editor's picture for frames wider than 1024. Its theme is made for the frame, so a player sees
+// it on the options' largest screen, 1280 x 1024, framed at that size as the editor's 800 and 1024
+// pictures are at theirs; larger frames tile it.
+inline constexpr uint32_t kEditorWidePicture = 50612;
+
 // Backgrounds: the menus' at 800 x 600 (640 x 480 for the centred notices), the in-game dialogs' at the
 // sizes of their frames, and the full-screen in-game pictures at each width class.
 inline constexpr Picture kPictures[] = {
@@ -69,7 +74,7 @@ inline constexpr Picture kPictures[] = {
     {52112, 1920, 1080, Family::Screen, kGamePalette},
     {52113, 800, 600, Family::Editor, kEditorPalette},
     {52114, 1024, 768, Family::Editor, kEditorPalette},
-    {52115, 1920, 1080, Family::Editor, kEditorPalette},
+    {kEditorWidePicture, 1280, 1024, Family::Editor, kEditorPalette},
     {52116, 800, 600, Family::Book, kBookPalette},
     {52117, 800, 600, Family::Map, kBookPalette},
     // The eight campaign maps, each with a landscape of its own over the parchment.
@@ -112,8 +117,8 @@ inline constexpr Style Game(uint32_t id, uint32_t picture) {
     return {id, {picture, picture, picture}, kGamePalette, 45, 2, kMetalBevel,
             kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
 }
-inline constexpr Style Wide(uint32_t id, uint32_t first, uint32_t palette, int32_t shade) {
-    return {id, {first, first + 1, first + 2}, palette, shade, 2, kStoneBevel,
+inline constexpr Style Wide(uint32_t id, std::array<uint32_t, 3> pictures, uint32_t palette, int32_t shade) {
+    return {id, pictures, palette, shade, 2, kStoneBevel,
             kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
 }
 inline constexpr Style Centred(uint32_t id, uint32_t picture, uint32_t palette, int32_t shade) {
@@ -143,9 +148,9 @@ inline constexpr Style kStyles[] = {
     Game(50017, 52106),
     Game(50018, 52107),
     Game(50019, 52108),
-    Wide(50007, 52110, kGamePalette, 45),  // technology tree
+    Wide(50007, {52110, 52111, 52112}, kGamePalette, 45),  // technology tree
     Centred(50061, 52119, kGamePalette, 45),  // statistics: its 800 x 600 layout centred at every width
-    Wide(50055, 52113, kEditorPalette, 40),  // scenario editor
+    Wide(50055, {52113, 52114, kEditorWidePicture}, kEditorPalette, 40),  // scenario editor
     Book(50267, 52116),  // campaign book
     Book(50251, 52121), Book(50252, 52122), Book(50253, 52123), Book(50254, 52124),  // campaign maps 1-8
     Book(50255, 52125), Book(50256, 52126), Book(50257, 52127), Book(50258, 52128),

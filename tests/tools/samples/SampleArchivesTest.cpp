@@ -2,6 +2,7 @@
 // sound that a sample table names is in its archive and decodes with the game's readers; a second
 // generation gives the same bytes; bad tables stop the generation without writing anything; and a
 // picture of every unit kind in two owners' colours and of every terrain, saved for a person to look at.
+#include "core/ScreenStyleTable.h"
 #include "platform/Drs.h"
 #include "tests/TempFolder.h"
 #include "platform/GraphicCache.h"
@@ -115,7 +116,7 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
         int32_t frames;  // at least this many: the highest frame the interface names, plus one
     };
     std::vector<Fixed> fixed = {{50726, 10}, {51000, 19}, {50731, 10}, {50403, 9}, {53010, 1}, {53011, 5},
-                                {50788, 16}, {50789, 16}, {50790, 16}};
+                                {50788, 16}, {50789, 16}, {50790, 16}, {Core::ScreenStyles::kEditorWidePicture, 1}};
     for (int32_t layout = 0; layout < 3; ++layout) {
         for (int32_t civ = 0; civ < Samples::kCivOffsets; ++civ) fixed.push_back({Samples::kPanelArt[layout] + uint32_t(civ), 1});
     }
@@ -127,6 +128,13 @@ TEST(SampleArchives, InterfaceSheetsHoldEveryIconTheTablesUse) {
         EXPECT_EQ(h[0].width, Samples::kPanelSizes[layout][0]);
         EXPECT_EQ(h[0].height, Samples::kPanelSizes[layout][1]);
     }
+    // Every interface picture fits the largest texture an interface atlas may take, the largest
+    // screen backgrounds among them.
+    for (const auto& [id, entry] : a.entries)
+        for (const HAL::SlpFrameHeader& h : HAL::SlpReadHeaders(a, id)) {
+            EXPECT_LE(h.width, HAL::kLargestPageSide) << id;
+            EXPECT_LE(h.height, HAL::kLargestPageSide) << id;
+        }
     // The palette text entry and the loose palette are the same 256 colours.
     std::string entry;
     ASSERT_TRUE(HAL::DrsReadText(a, 50500, entry));

@@ -1,6 +1,7 @@
 // The sample screen styles as the screens meet them: every style of the table is in interfac.drs and
 // reads through the screens' style reader with a background, a palette and widget art that exist; the
-// backgrounds are pictures of their own, never a flat fill.
+// backgrounds are pictures of their own, never a flat fill; and the screens whose theme is made for the
+// frame show at each screen size a picture that covers it.
 #include "core/ScreenStyleTable.h"
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
@@ -8,6 +9,7 @@
 #include "platform/Slp.h"
 #include "screens/kit/Theme.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -86,6 +88,64 @@ TEST_F(ScreenStyles, BackgroundsAreTexturedAndOwnTheirFamily) {
             if (family != p.family)
                 for (const std::vector<uint8_t>& other : pictures) EXPECT_NE(other, f.colour) << "shared across families";
         seen[p.family].push_back(f.colour);
+    }
+}
+
+// The editor and the technology tree make their theme for the frame: at each of the options' screen
+// sizes the style's picture for that width covers the frame untiled and draws as its decoded frame, so
+// a wide frame never shows a smaller picture repeated, nor nothing where a picture has no texture.
+TEST_F(ScreenStyles, ThemesMadeForTheFrameShowAPictureThatCoversIt) {
+    const std::string data = std::string(FM_SAMPLES_DIR) + "/assets/original/";
+    // A software renderer on a frame of the largest size; the cache lets go of its textures first.
+    struct Soft {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1280, 1024, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        ~Soft() {
+            HAL::GraphicCache::Get().Reset();
+            if (renderer) SDL_DestroyRenderer(renderer);
+            if (surface) SDL_FreeSurface(surface);
+        }
+    } soft;
+    SDL_Renderer* renderer = soft.renderer;
+    ASSERT_NE(renderer, nullptr);
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    ASSERT_TRUE(cache.Init(renderer, data + "Data/graphics.drs", data + "interfac_extracted/50500.bina"));
+    ASSERT_TRUE(cache.OpenInterface(data + "Data/interfac.drs"));
+    std::vector<uint8_t> pixels(size_t(1280) * 1024 * 4);
+    for (const uint32_t style : {50055u, 50007u}) {
+        std::set<int32_t> shown;
+        for (const auto& [w, h] : {std::pair{800, 600}, {1024, 768}, {1280, 1024}}) {
+            SCOPED_TRACE("style " + std::to_string(style) + " at " + std::to_string(w) + " x " + std::to_string(h));
+            const Screens::Theme theme = Screens::MakeTheme(style, w, h, false);
+            shown.insert(theme.background);
+            const Screens::Size size = Screens::BackgroundSize(theme);
+            EXPECT_FALSE(theme.tiled);
+            EXPECT_GE(size.w, w);
+            EXPECT_GE(size.h, h);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            SDL_RenderClear(renderer);
+            Screens::DrawBackground(renderer, theme);
+            const SDL_Rect all{0, 0, w, h};
+            ASSERT_EQ(SDL_RenderReadPixels(renderer, &all, SDL_PIXELFORMAT_ABGR8888, pixels.data(), w * 4), 0);
+            const HAL::SlpFrame f = Frame(uint32_t(theme.background), 0);
+            const HAL::Palette& palette = cache.InterfacePalette(uint32_t(theme.palette_file));
+            ASSERT_FALSE(palette.empty());
+            int64_t wrong = 0;
+            std::string first;
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x) {
+                    const uint8_t* got = &pixels[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                    bool same = x < f.width && y < f.height;
+                    if (same) {
+                        const size_t i = size_t(y) * size_t(f.width) + size_t(x);
+                        const HAL::PaletteColor c = palette[f.colour[i] % palette.size()];
+                        same = f.coverage[i] && got[0] == c.r && got[1] == c.g && got[2] == c.b && got[3] == 255;
+                    }
+                    if (!same && wrong++ == 0) first = std::to_string(x) + ", " + std::to_string(y);
+                }
+            EXPECT_EQ(wrong, 0) << "first at " << first;
+        }
+        EXPECT_EQ(shown.size(), 3u) << "a picture of its own for each width";
     }
 }
 
