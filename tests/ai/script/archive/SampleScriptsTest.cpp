@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 using AI::Script::Program;
 using Strings = std::vector<std::string>;
 
-constexpr std::size_t kEnoughRules = 200;
+// Every seat of every game setup plays on at least this many rules of the standard scripts.
+constexpr std::size_t kEnoughRules = 400;
 
 const std::string kArchive = std::string(FM_SAMPLES_DIR) + "/assets/original/Data/gamedata.drs";
 const std::string kSources = std::string(FM_SOURCE_DIR) + "/assets/ai_scripts/";
