@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# The computer-player checks too long for the sanitised tests, run by the optimised build's game from its
-# game folder: "script" (the rule language, the standard scripts and staged games of one computer seat)
-# and "seven" (seven computer seats for three game minutes, with their per-minute trace).
-# Neither passes on the sample set yet (a staged town cannot raise a second Town Center on ground it has
-# not explored, nor pick gold it has not seen; no seat of seven loads 400 rules): a failing verdict is
-# reported on its own line and fails the check only with FM_SCRIPT_GOALS=strict. A check that prints no
-# result line, or a run that ends other than with status 0 or 3, always fails it.
+# The computer-player checks of one seat and of seven, run again by the optimised g++ build's game from
+# its game folder (the sanitised CTests run them under clang): "script" (the rule language, the standard
+# scripts and staged games of one computer seat) and "seven" (seven computer seats for three game
+# minutes, with their per-minute trace in build/script-seats/stderr). A failing verdict, a check that
+# prints no result line, or a run that ends other than with status 0 or 3 fails it.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 dir=build/release
@@ -20,7 +18,6 @@ start=$(date +%s)
 code=$?
 echo "[Script] the run took $(( $(date +%s) - start )) s, status $code"
 status=0
-missed=0
 if [ "$code" != 0 ] && [ "$code" != 3 ]; then
   echo "[Script] the run ended with status $code:"
   tail -n 5 "$out/stderr"
@@ -34,10 +31,9 @@ for name in "${checks[@]}"; do
   elif [ "$line" = "$name=ok" ]; then
     echo "[Script] $line"
   else
-    echo "[Script] $line: goal missed"
+    echo "[Script] $line"
     grep "^\[$name\]\|^\[script\]" "$out/stderr" | head -n 8
-    missed=1
+    status=1
   fi
 done
-if [ "$missed" = 1 ] && [ "${FM_SCRIPT_GOALS:-}" = strict ]; then status=1; fi
 exit $status
