@@ -1,7 +1,7 @@
 // One rule pass of a computer player on the project's standard script, in a world of about 2 000
 // entities that has played some game minutes (four computer seats on a 120-tile sample script map).
-// The program is widened to 300 rules by repeating its own rules, so the pass tests real facts in the
-// proportions the standard script has. Goal: under 0.5 ms a pass in a release build.
+// A program shorter than 300 rules is widened to 300 by repeating its own rules, so the pass tests real
+// facts in the proportions the standard script has; the standard scripts' own 400 and more run whole. Goal: under 0.5 ms a pass in a release build.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
 #include "ai/plan/Planners.h"
@@ -13,12 +13,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
 namespace {
 
-constexpr size_t kRules = 300;
+constexpr size_t kLeastRules = 300;
 constexpr int kWarmSteps = 4 * 60 * 1000 / 16;
 
 // The map scripts as the game reads them, and the standard scripts from assets/ai_scripts, whose
@@ -57,9 +58,9 @@ void RulePass300(benchmark::State& state) {
   }
   AI::Brain& brain = brains->brains.front();
   const size_t own = brain.program.rules.size();
-  for (size_t i = own; i < kRules; ++i) brain.program.rules.push_back(brain.program.rules[i % own]);
-  brain.program.rules.resize(kRules);
-  brain.mind.enabled.assign(kRules, 1);
+  const size_t rules = std::max(own, kLeastRules);
+  for (size_t i = own; i < rules; ++i) brain.program.rules.push_back(brain.program.rules[i % own]);
+  brain.mind.enabled.assign(rules, 1);
   AI::Census census = AI::Take(registry, brain.seat);
   const AI::Mind before = brain.mind;
   const Core::GameSetup* standing = ECS::Standing::SetupOf(registry);
@@ -73,7 +74,7 @@ void RulePass300(benchmark::State& state) {
     AI::Pass(turn);
     benchmark::DoNotOptimize(brain.mind.goals);
   }
-  state.counters["rules"] = static_cast<double>(kRules);
+  state.counters["rules"] = static_cast<double>(rules);
   state.counters["own_rules"] = static_cast<double>(own);
   state.counters["entities"] = static_cast<double>(registry.EntityCount());
   state.counters["goal_us"] = 500;
