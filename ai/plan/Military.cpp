@@ -170,7 +170,10 @@ void Charge(Turn& turn, const Group& group, bool onlyIdle) {
     if (Placed(turn.registry, e) && (!onlyIdle || Military::Idle(turn.registry, e))) Attack(turn, e, group.target);
 }
 
+// An attack-now group is never refilled, so it waits only for the members it still has: without that,
+// one loss would keep it forming for good.
 void Reset(Group& g) {
+  if (g.urgent) g.size = static_cast<std::int32_t>(g.members.size());
   g.state = 0;
   g.charging = 0;
   g.target = ECS::kNull;

@@ -119,6 +119,10 @@ def fighter(uid, name, cls, hp, speed, attacks, armours, costs, train_loc, train
     u["tasks"] = [task(7, work_range=max_range)] + u["tasks"]
     return u
 
+# Buildings shrug off arrows but not blows, and siege (attack class 21) meets no armour: a ram fells a house
+# in a few blows, a town centre in a few dozen.
+BUILDING_ARMOUR = [[4, 0], [3, 8], [21, 0]]
+
 def building(uid, name, cls, hp, size, costs, train_time, los=6.0, label=None, **extra):
     u = base(uid, name, 80, cls, label)
     half = size / 2.0
@@ -128,7 +132,7 @@ def building(uid, name, cls, hp, size, costs, train_time, los=6.0, label=None, *
         "damage_graphics": [[g, pct, 0] for g, pct in zip(art(uid, "damage"), (25, 50, 75))],
         "terrain_restriction": R_BUILDING, "obstruction": 2, "costs": costs, "train_loc": BUILDER,
         "train_time": train_time, "hill_mode": 2, "sounds": dict(SOUNDS_BUILDING), "interaction": 3,
-        "armours": [[4, 2], [3, 8]], "base_armour": 1000, "button": 1,
+        "armours": list(BUILDING_ARMOUR), "base_armour": 1000, "button": 1,
     })
     u.update(extra)
     return add(uid, u)
@@ -306,7 +310,7 @@ living(545, "XPORT", 20, 100, 1.45, 5.0, [[WOOD, 125, 1]], 45, 46, garrison=5, g
 ROOMS = [[ROOM, 5, 4]]
 tc = building(109, "RTWC", 3, 2400, 5, [[WOOD, 275, 1]], 150, los=8.0, garrison=15, garrison_type=1,
               garrison_heal=1.0, secondary_projectile=TC_ARROW, attacks=[[3, 3]], reload=2.0,
-              missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]], storage=list(ROOMS),
+              missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5], [21, 0]], storage=list(ROOMS),
               annexes=[list(a) for a in S.TC_ANNEXES], combat_level=4, tech=-1, obstruction=0,
               tasks=[task(7, work_range=6.0)])
 
@@ -322,7 +326,7 @@ def variant(record, uid):
 variant(tc, 823)
 building(621, "RTWC1X", 3, 2400, 5, [[WOOD, 275, 1], [STONE, 100, 1]], 150, los=8.0, label="Town Center",
          garrison=15, garrison_type=1, garrison_heal=1.0, secondary_projectile=TC_ARROW,
-         attacks=[[3, 3]], reload=2.0, missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5]],
+         attacks=[[3, 3]], reload=2.0, missiles=1.0, max_missiles=11, max_range=6.0, armours=[[4, 0], [3, 5], [21, 0]],
          storage=list(ROOMS))
 # The town centre itself lets walkers onto its open ground (obstruction 0); its back piece blocks them.
 thing(863, "RTWCBACK", 3, label="Town Center", obstruction=2, size=[1.5, 1.5], clearance=[1.5, 1.5])
@@ -346,7 +350,7 @@ building(84, "MRKT", 3, 2100, 4, [[WOOD, 175, 1]], 60)
 building(104, "CRCH", 3, 2100, 3, [[WOOD, 175, 1]], 40)
 building(82, "CSTL", 3, 4800, 4, [[STONE, 650, 1]], 200, garrison=20, garrison_type=15, garrison_heal=1.0,
          projectile=ARROW, secondary_projectile=ARROW, attacks=[[3, 11]], reload=2.0, missiles=1.0, max_missiles=21,
-         max_range=8.0, los=11.0, armours=[[4, 8], [3, 11]], combat_level=4, tasks=[task(7, work_range=8.0)])
+         max_range=8.0, los=11.0, armours=[[4, 8], [3, 11], [21, 0]], combat_level=4, tasks=[task(7, work_range=8.0)])
 building(276, "WNDR", 3, 4800, 5, [[WOOD, 1000, 1], [STONE, 1000, 1], [GOLD, 1000, 1]], 3500)
 building(79, "WCTW", 52, 1020, 1, [[WOOD, 25, 1], [STONE, 125, 1]], 80, adjacent_mode=1, garrison=5, garrison_type=3,
          projectile=ARROW, attacks=[[3, 6]], reload=2.0, missiles=1.0, max_missiles=5,

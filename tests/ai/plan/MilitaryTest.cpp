@@ -175,6 +175,26 @@ TEST_F(Military, TheAttackDelayDecidesWhenALaunchedGroupChargesAndAttackNowGroup
   EXPECT_EQ(brain.attacksAllowed, 1);
 }
 
+// An attack-now group that lost a member on its way relaunches with those left once its target falls:
+// nothing ever refills it, so waiting for its first size would keep it at home for good.
+TEST_F(Military, AnAttackNowGroupRelaunchesWithTheMembersItHasLeft) {
+  Sn("sn-number-attack-groups", 0);  // no group of the planner's own to take the free soldiers
+  const ECS::Entity first = Barracks(20, 10), second = Barracks(40, 10);
+  const ECS::Entity a = Soldier(10, 10), b = Soldier(10, 11), c = Soldier(11, 10);
+  Group({a, b, c}, 1).urgent = 1;
+  Think();
+  ASSERT_EQ(AttackersOf(first), Raw({a, b, c}));
+  r.Get<C::Health>(c).hitPoints = 0;
+  r.Get<C::Health>(first).hitPoints = 0;
+  Clear();
+  Think();  // the target is gone: back to forming
+  Think();  // gathered with the two left: out again
+  ASSERT_EQ(brain.groups.size(), 1u);
+  EXPECT_EQ(brain.groups.front().members, (std::vector<ECS::Entity>{a, b}));
+  EXPECT_EQ(brain.groups.front().target, second);
+  EXPECT_EQ(AttackersOf(second), Raw({a, b}));
+}
+
 TEST_F(Military, SetUpTrimsFormingGroupsFirstAndSizesNewOnesByTheBrainsDraws) {
   const ECS::Entity a = Soldier(10, 10), b = Soldier(20, 20), c = Soldier(30, 30), d = Soldier(40, 40);
   Group({a}, 1);  // launched

@@ -66,6 +66,40 @@ TEST(CombatDamage, HeightBonus) {
     EXPECT_EQ(ECS::Combat::LevelOf(w.r, w.grid, low), 0);
 }
 
+// The sample rule set's buildings: siege and blows bring them down, arrows barely scratch them. Counted in
+// blows of one attacker against a building's full hit points.
+TEST(CombatDamage, SampleBuildingsFallToSiegeAndBlows) {
+    LoadSampleTables();
+    constexpr int32_t kRam = 35, kHouse = 70, kTownCentre = 109, kPalisade = 72, kWatchTower = 79, kCastle = 82;
+    const auto blows = [](int32_t attacker, int32_t target) {
+        const Core::Rules::UnitRules* a = Core::Rules::Unit(attacker);
+        const Core::Rules::UnitRules* d = Core::Rules::Unit(target);
+        if (!a || !d) return -1;
+        const int32_t hit = ECS::Combat::Damage(a->attacks.data(), a->attack_count, *d);
+        return (d->hp + hit - 1) / hit;
+    };
+    struct Case {
+        const char* what;
+        int32_t attacker, target, atLeast, atMost;
+    };
+    const Case cases[] = {
+        {"a ram fells a house in a few blows", kRam, kHouse, 1, 12},
+        {"a ram fells a town centre in a few dozen", kRam, kTownCentre, 1, 40},
+        {"a ram breaks a watch tower", kRam, kWatchTower, 1, 20},
+        {"a ram breaches a castle in time", kRam, kCastle, 1, 60},
+        {"militia hack down a palisade piece", kSpearman, kPalisade, 1, 70},
+        {"a knight fells a house", kKnight, kHouse, 1, 60},
+        {"an archer's arrows barely scratch a house", kArcher, kHouse, 500, 1 << 30},
+    };
+    for (const Case& c : cases) {
+        const int32_t n = blows(c.attacker, c.target);
+        EXPECT_GE(n, c.atLeast) << c.what;
+        EXPECT_LE(n, c.atMost) << c.what;
+    }
+    // Blows count for more than arrows against any building.
+    EXPECT_LT(blows(kSpearman, kHouse), blows(kArcher, kHouse));
+}
+
 TEST(CombatRules, FriendsAndFoes) {
     LoadSampleTables();
     World w;
