@@ -1,0 +1,74 @@
+#include "ui/InterfaceFrame.h"
+
+#include "core/LocalPlayer.h"
+#include "platform/GraphicCache.h"
+#include "sim/Players.h"
+#include "sim/world/Simulation.h"
+#include "ui/InterfaceLayout.h"
+
+#include <algorithm>
+
+namespace Rendering {
+
+namespace {
+
+// Whether row y of the part is opaque from column 0 to w: every column under a piece copied at its own
+// size whose art pixel is painted. A stretched piece is left out, as its filtering could thin the edge.
+bool RowOpaque(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& pieces, int32_t w, int32_t y,
+               std::vector<uint8_t>& shown) {
+    shown.assign(static_cast<size_t>(w), 0);
+    for (const ArtPiece& p : pieces) {
+        if (p.from.w != p.to.w || p.from.h != p.to.h || y < p.to.y || y >= p.to.y + p.to.h) continue;
+        const int32_t x0 = std::max(p.to.x, 0), x1 = std::min(p.to.x + p.to.w, w);
+        for (int32_t x = x0; x < x1; ++x)
+            if (atlas.Covers(0, p.from.x + x - p.to.x, p.from.y + y - p.to.y)) shown[static_cast<size_t>(x)] = 1;
+    }
+    return std::all_of(shown.begin(), shown.end(), [](uint8_t v) { return v != 0; });
+}
+
+struct Remembered {
+    const HAL::GraphicAtlas* atlas = nullptr;
+    const uint8_t* coverage = nullptr;
+    int32_t w = 0, h = 0, top_width = 0, panel_width = 0;
+    SDL_Rect area{};
+};
+
+} // namespace
+
+int32_t OpaqueRows(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& pieces, int32_t w, int32_t h, bool top) {
+    // Player-colour pixels are covered but left transparent in the interface art.
+    if (w <= 0 || h <= 0 || atlas.has_player_pixels || atlas.coverage.empty() || atlas.frames.empty()) return 0;
+    std::vector<uint8_t> shown;
+    int32_t rows = 0;
+    while (rows < h && RowOpaque(atlas, pieces, w, top ? rows : h - 1 - rows, shown)) ++rows;
+    return rows;
+}
+
+namespace UIRenderer {
+
+SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h) {
+    const SDL_Rect whole{0, 0, std::max(w, 0), std::max(h, 0)};
+    if (w <= 0 || h <= 0) return whole;
+    const HudSpace top = TopSpace(w, h), panel = PanelSpace(w, h);
+    const ECS::Players::Player* player = ECS::Players::Find(world.registry, Core::g_local);
+    const uint32_t slp = ArtSlp(LayoutFor(panel.width, h)[Core::Hud::kPanelArt], player ? player->civilisation : 0);
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
+    if (!atlas || !atlas->texture || atlas->frames.empty()) return whole;
+    static Remembered last;
+    if (last.atlas == atlas && last.coverage == atlas->coverage.data() && last.w == w && last.h == h &&
+        last.top_width == top.width && last.panel_width == panel.width)
+        return last.area;
+    const HAL::GraphicFrame& f = atlas->frames[0];
+    // A part drawn through a scaled canvas is filtered on its way to the frame: none of its rows is taken.
+    const auto direct = [w](const HudSpace& s) { return s.width >= w || s.scale == 1.0f; };
+    const int32_t above = direct(top) ? OpaqueRows(*atlas, ArtPieces(top.width, h, f.width, f.height, true), w, h, true) : 0;
+    const int32_t below =
+        direct(panel) ? OpaqueRows(*atlas, ArtPieces(panel.width, h, f.width, f.height, false), w, h, false) : 0;
+    SDL_Rect area = whole;
+    if (above + below < h) area = SDL_Rect{0, above, w, h - above - below};
+    last = Remembered{atlas, atlas->coverage.data(), w, h, top.width, panel.width, area};
+    return area;
+}
+
+} // namespace UIRenderer
+} // namespace Rendering
