@@ -218,6 +218,8 @@ const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unor
     }
     atlas.width = shelf;
     atlas.height = height;
+    static uint64_t made = 0;
+    atlas.serial = ++made;
     bool paint = with_texture;
     if (paint && (shelf > limit || height > limit)) {
         std::fprintf(stderr, "[HAL] No texture takes a %dx%d graphic\n", shelf, height);

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ECS { struct Simulation; }
@@ -53,6 +54,11 @@ void DrawArtPart(SDL_Renderer* sdl, ECS::Simulation& world, int32_t w, int32_t h
 // How many rows of a part, from row 0 down (top) or from row h - 1 up, the art's pieces paint opaque
 // from column 0 to w; 0 for art with player-colour pixels, which the interface leaves transparent.
 int32_t OpaqueRows(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& pieces, int32_t w, int32_t h, bool top);
+
+// The runs of rows of rectangle `from` of an art frame (relative to the frame) that hold a painted
+// pixel, as (first row counted from from.y, rows); the rows between are transparent and need not be
+// drawn. Remembered for the atlas.
+const std::vector<std::pair<int32_t, int32_t>>& PaintedRows(const HAL::GraphicAtlas& atlas, const SDL_Rect& from);
 
 // "hh:mm:ss (speed)" for the world tick (16 ms a tick) and the game speed in percent.
 std::string ClockText(uint64_t tick, int32_t speed_percent);

@@ -7,6 +7,8 @@
 #include "ui/InterfaceLayout.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
 
 namespace Rendering {
 
@@ -27,8 +29,7 @@ bool RowOpaque(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& piec
 }
 
 struct Remembered {
-    const HAL::GraphicAtlas* atlas = nullptr;
-    const uint8_t* coverage = nullptr;
+    uint64_t atlas = 0;
     int32_t w = 0, h = 0, top_width = 0, panel_width = 0;
     SDL_Rect area{};
 };
@@ -44,6 +45,28 @@ int32_t OpaqueRows(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& 
     return rows;
 }
 
+const std::vector<std::pair<int32_t, int32_t>>& PaintedRows(const HAL::GraphicAtlas& atlas, const SDL_Rect& from) {
+    using Key = std::tuple<uint64_t, int32_t, int32_t, int32_t, int32_t>;
+    static std::map<Key, std::vector<std::pair<int32_t, int32_t>>> known;
+    static std::vector<std::pair<int32_t, int32_t>> runs;
+    const Key key{atlas.serial, from.x, from.y, from.w, from.h};
+    if (atlas.serial != 0)
+        if (const auto found = known.find(key); found != known.end()) return found->second;
+    // A few pieces for each layout and civilisation; a long game of resizing starts afresh.
+    if (known.size() >= 256) known.clear();
+    runs.clear();
+    for (int32_t r = 0; r < from.h; ++r) {
+        bool painted = false;
+        for (int32_t x = 0; x < from.w && !painted; ++x) painted = atlas.Covers(0, from.x + x, from.y + r);
+        if (!painted) continue;
+        if (!runs.empty() && runs.back().first + runs.back().second == r) ++runs.back().second;
+        else runs.emplace_back(r, 1);
+    }
+    // An atlas made elsewhere than the cache (serial 0) is worked out afresh each time.
+    if (atlas.serial == 0) return runs;
+    return known.emplace(key, runs).first->second;
+}
+
 namespace UIRenderer {
 
 SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h) {
@@ -55,7 +78,7 @@ SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h) {
     const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
     if (!atlas || !atlas->texture || atlas->frames.empty()) return whole;
     static Remembered last;
-    if (last.atlas == atlas && last.coverage == atlas->coverage.data() && last.w == w && last.h == h &&
+    if (atlas->serial != 0 && last.atlas == atlas->serial && last.w == w && last.h == h &&
         last.top_width == top.width && last.panel_width == panel.width)
         return last.area;
     const HAL::GraphicFrame& f = atlas->frames[0];
@@ -66,7 +89,7 @@ SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h) {
         direct(panel) ? OpaqueRows(*atlas, ArtPieces(panel.width, h, f.width, f.height, false), w, h, false) : 0;
     SDL_Rect area = whole;
     if (above + below < h) area = SDL_Rect{0, above, w, h - above - below};
-    last = Remembered{atlas, atlas->coverage.data(), w, h, top.width, panel.width, area};
+    last = Remembered{atlas->serial, w, h, top.width, panel.width, area};
     return area;
 }
 

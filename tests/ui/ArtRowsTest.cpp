@@ -1,5 +1,6 @@
-// Which rows of a part its art paints opaque from edge to edge, so the world beneath need not be drawn:
-// a small art frame whose coverage is set by hand, laid out by pieces as the widening lays it.
+// Which rows of the interface art need drawing: those a part paints opaque from edge to edge (the world
+// beneath need not be drawn) and those that hold any paint at all (the clear rows between the bars need
+// no copy). A small art frame whose coverage is set by hand, laid out by pieces as the widening lays it.
 #include "ui/InterfaceFrame.h"
 
 #include "platform/GraphicCache.h"
@@ -7,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using Rendering::ArtPiece;
 using Rendering::OpaqueRows;
+using Rendering::PaintedRows;
+using Runs = std::vector<std::pair<int32_t, int32_t>>;
 
 // An art frame of rows drawn as strings ('#' painted, '.' not) at (1, 2) of a 6-wide atlas.
 HAL::GraphicAtlas Art(const std::vector<std::string>& rows) {
@@ -36,7 +40,7 @@ ArtPiece Same(int32_t x, int32_t y, int32_t w, int32_t h, int32_t dx, int32_t dy
     return ArtPiece{SDL_Rect{x, y, w, h}, SDL_Rect{dx, dy, w, h}};
 }
 
-TEST(WorldRows, OpaqueRowsCountFromTheirEdgeToTheFirstRowWithAGap) {
+TEST(ArtRows, OpaqueRowsCountFromTheirEdgeToTheFirstRowWithAGap) {
     const HAL::GraphicAtlas art = Art({"....", "####", "#.##", "####", "####"});
     const std::vector<ArtPiece> whole = {Same(0, 0, 4, 5, 0, 0)};
     struct Case {
@@ -60,7 +64,7 @@ TEST(WorldRows, OpaqueRowsCountFromTheirEdgeToTheFirstRowWithAGap) {
     for (const Case& c : cases) EXPECT_EQ(OpaqueRows(art, c.pieces, c.w, c.h, c.top), c.rows) << c.what;
 }
 
-TEST(WorldRows, ArtWithPlayerPixelsOrWithoutCoverageHidesNothing) {
+TEST(ArtRows, ArtWithPlayerPixelsOrWithoutCoverageHidesNothing) {
     HAL::GraphicAtlas art = Art({"####", "####"});
     const std::vector<ArtPiece> whole = {Same(0, 0, 4, 2, 0, 0)};
     EXPECT_EQ(OpaqueRows(art, whole, 4, 2, true), 2);
@@ -70,6 +74,23 @@ TEST(WorldRows, ArtWithPlayerPixelsOrWithoutCoverageHidesNothing) {
     art.has_player_pixels = false;
     art.coverage.clear();
     EXPECT_EQ(OpaqueRows(art, whole, 4, 2, true), 0);
+}
+
+TEST(ArtRows, PaintedRowsAreTheRunsOfRowsWithPaintWithinTheColumnsCopied) {
+    const HAL::GraphicAtlas art = Art({"#...", "....", "..#.", ".##.", "....", "...#"});
+    struct Case {
+        const char* what;
+        SDL_Rect from;
+        Runs runs;
+    };
+    const std::vector<Case> cases = {
+        {"the whole frame: three runs, the clear rows skipped", {0, 0, 4, 6}, {{0, 1}, {2, 2}, {5, 1}}},
+        {"rows counted from the rectangle's top", {0, 2, 4, 4}, {{0, 2}, {3, 1}}},
+        {"paint outside the columns does not count", {1, 0, 2, 6}, {{2, 2}}},
+        {"a clear rectangle has no runs", {0, 4, 4, 1}, {}},
+        {"past the frame's edge nothing is painted", {3, 4, 4, 4}, {{1, 1}}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PaintedRows(art, c.from), c.runs) << c.what;
 }
 
 } // namespace
