@@ -29,7 +29,7 @@ bool RowOpaque(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& piec
 }
 
 struct Remembered {
-    uint64_t atlas = 0;
+    uint64_t top_atlas = 0, panel_atlas = 0;
     int32_t w = 0, h = 0, top_width = 0, panel_width = 0;
     SDL_Rect area{};
 };
@@ -72,24 +72,31 @@ namespace UIRenderer {
 SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h) {
     const SDL_Rect whole{0, 0, std::max(w, 0), std::max(h, 0)};
     if (w <= 0 || h <= 0) return whole;
-    const HudSpace top = TopSpace(w, h), panel = PanelSpace(w, h);
     const ECS::Players::Player* player = ECS::Players::Find(world.registry, Core::g_local);
-    const uint32_t slp = ArtSlp(LayoutFor(panel.width, h)[Core::Hud::kPanelArt], player ? player->civilisation : 0);
-    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
-    if (!atlas || !atlas->texture || atlas->frames.empty()) return whole;
+    const int32_t civilisation = player ? player->civilisation : 0;
+    // The art of a part as DrawArtPart picks it for the part's logical width.
+    const auto art_of = [&](const HudSpace& s) {
+        return HAL::GraphicCache::Get().GetInterfaceAtlas(ArtSlp(LayoutFor(s.width, h)[Core::Hud::kPanelArt], civilisation));
+    };
+    const auto usable = [](const HAL::GraphicAtlas* a) { return a && a->texture && !a->frames.empty() && a->serial != 0; };
+    const HudSpace top = TopSpace(w, h), panel = PanelSpace(w, h);
+    const HAL::GraphicAtlas* top_art = art_of(top);
+    const HAL::GraphicAtlas* panel_art = art_of(panel);
+    if (!usable(top_art) || !usable(panel_art)) return whole;
     static Remembered last;
-    if (atlas->serial != 0 && last.atlas == atlas->serial && last.w == w && last.h == h &&
+    if (last.top_atlas == top_art->serial && last.panel_atlas == panel_art->serial && last.w == w && last.h == h &&
         last.top_width == top.width && last.panel_width == panel.width)
         return last.area;
-    const HAL::GraphicFrame& f = atlas->frames[0];
     // A part drawn through a scaled canvas is filtered on its way to the frame: none of its rows is taken.
-    const auto direct = [w](const HudSpace& s) { return s.width >= w || s.scale == 1.0f; };
-    const int32_t above = direct(top) ? OpaqueRows(*atlas, ArtPieces(top.width, h, f.width, f.height, true), w, h, true) : 0;
-    const int32_t below =
-        direct(panel) ? OpaqueRows(*atlas, ArtPieces(panel.width, h, f.width, f.height, false), w, h, false) : 0;
+    const auto rows = [&](const HudSpace& s, const HAL::GraphicAtlas& art, bool is_top) {
+        if (!(s.width >= w || s.scale == 1.0f)) return 0;
+        const HAL::GraphicFrame& f = art.frames[0];
+        return OpaqueRows(art, ArtPieces(s.width, h, f.width, f.height, is_top), w, h, is_top);
+    };
+    const int32_t above = rows(top, *top_art, true), below = rows(panel, *panel_art, false);
     SDL_Rect area = whole;
     if (above + below < h) area = SDL_Rect{0, above, w, h - above - below};
-    last = Remembered{atlas->serial, w, h, top.width, panel.width, area};
+    last = Remembered{top_art->serial, panel_art->serial, w, h, top.width, panel.width, area};
     return area;
 }
 
