@@ -137,6 +137,9 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     const int32_t w = std::max(window.game_width, 0);
     const int32_t h = std::max(window.game_height, 0);
     CurrentFrame = FrameSize{w, h};
+    // Each frame's caller says it anew: a drawing without the interface over it gets the whole frame.
+    const SDL_Rect area = world_area;
+    world_area = SDL_Rect{};
     view_width = float(w);
     view_height = float(h);
 
@@ -155,7 +158,6 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
     // Rows the interface paints over are left black.
-    const SDL_Rect& area = world_area;
     if (area.w > 0 && area.h > 0 && (area.x > 0 || area.y > 0 || area.w < w || area.h < h))
         g_clip = WorldClip{window.game_frame, area};
     SetZoom(sdl, zoom);

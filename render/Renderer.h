@@ -61,7 +61,8 @@ struct Renderer {
     uint8_t show_grid = 0;      // outline the tiles land units cannot enter
     std::string status;         // one centred line over the world when not empty
     // The part of the game frame the world is drawn in, set by the frame's caller where the interface
-    // will paint the rest opaque (UIRenderer::WorldArea); empty: the whole frame.
+    // will paint the rest opaque (UIRenderer::WorldArea); empty: the whole frame. Render uses it for
+    // its frame and empties it.
     SDL_Rect world_area{};
 
     // One frame of world at alpha (0 <= alpha < 1, the fraction of the current tick) into the game
