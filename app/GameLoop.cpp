@@ -519,6 +519,7 @@ void KeepMusicGoing() {
 void DrawGame(Run& run) {
     Rendering::HudState().game_speed = run.speed;
     const float fraction = std::min(static_cast<float>(run.accumulator) / static_cast<float>(Game::kTickUs), 1.0f);
+    run.renderer.world_area = Rendering::UIRenderer::WorldArea(*run.world, run.Width(), run.Height());
     run.renderer.Render(*run.world, run.window, fraction);
     Rendering::UIRenderer::DrawInterface(*run.world, run.renderer, run.window);
     GameDialogs::Draw(run.window.renderer, *run.world, run.Width(), run.Height());

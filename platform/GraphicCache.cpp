@@ -218,6 +218,8 @@ const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unor
     }
     atlas.width = shelf;
     atlas.height = height;
+    static uint64_t made = 0;
+    atlas.serial = ++made;
     bool paint = with_texture;
     if (paint && (shelf > limit || height > limit)) {
         std::fprintf(stderr, "[HAL] No texture takes a %dx%d graphic\n", shelf, height);
@@ -428,7 +430,10 @@ struct DrawState {
         SDL_RenderGetScale(r, &sx, &sy);
         SDL_RenderGetViewport(r, &viewport);
         clipped = SDL_RenderIsClipEnabled(r);
+        // The clip read and put back at scale 1, in pixels: through a fractional scale it could lose a row.
+        SDL_RenderSetScale(r, 1, 1);
         SDL_RenderGetClipRect(r, &clip);
+        SDL_RenderSetScale(r, sx, sy);
         SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
         SDL_GetRenderDrawBlendMode(r, &mode);
     }
@@ -443,9 +448,10 @@ struct DrawState {
     }
     void Restore() const {
         SDL_SetRenderTarget(r, target);
+        SDL_RenderSetScale(r, 1, 1);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_RenderSetScale(r, sx, sy);
         SDL_RenderSetViewport(r, &viewport);
-        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
         SDL_SetRenderDrawColor(r, cr, cg, cb, ca);
         SDL_SetRenderDrawBlendMode(r, mode);
     }

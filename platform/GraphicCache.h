@@ -61,6 +61,7 @@ struct GraphicAtlas {
     bool valid = false;                 // false only for a cached failure, never handed out
     bool has_player_pixels = false;
     std::vector<uint8_t> coverage;      // bit y x width + x, least significant first, ceil(w x h / 8) bytes
+    uint64_t serial = 0;                // new for every atlas made, for what is worked out from one
 
     // The coverage bit of pixel (x, y) of frame; false outside the frame, for no frame or no coverage.
     bool Covers(int32_t frame, int32_t x, int32_t y) const;

@@ -48,13 +48,26 @@ float Within(float v, float lo, float hi) {
     return std::max(lo, std::min(v, hi));
 }
 
+// The world's clip in game-frame pixels while Render draws into that frame.
+struct WorldClip {
+    SDL_Texture* frame = nullptr;
+    SDL_Rect rect{};
+};
+WorldClip g_clip;
+
 } // namespace
 
 void SetZoom(SDL_Renderer* sdl, float zoom) {
     if (!sdl) return;
     int w = 0, h = 0;
-    if (SDL_Texture* target = SDL_GetRenderTarget(sdl)) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+    SDL_Texture* target = SDL_GetRenderTarget(sdl);
+    if (target) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
     else SDL_GetRendererOutputSize(sdl, &w, &h);
+    if (target && target == g_clip.frame) {
+        // Set at scale 1, where SDL keeps it in pixels whatever the scale after.
+        SDL_RenderSetScale(sdl, 1, 1);
+        SDL_RenderSetClipRect(sdl, &g_clip.rect);
+    }
     SDL_RenderSetScale(sdl, zoom, zoom);
     const SDL_Rect view{0, 0, int(std::ceil(float(w) / zoom)), int(std::ceil(float(h) / zoom))};
     SDL_RenderSetViewport(sdl, &view);
@@ -124,6 +137,9 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     const int32_t w = std::max(window.game_width, 0);
     const int32_t h = std::max(window.game_height, 0);
     CurrentFrame = FrameSize{w, h};
+    // Each frame's caller says it anew: a drawing without the interface over it gets the whole frame.
+    const SDL_Rect area = world_area;
+    world_area = SDL_Rect{};
     view_width = float(w);
     view_height = float(h);
 
@@ -141,6 +157,9 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     SDL_RenderSetViewport(sdl, nullptr);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
+    // Rows the interface paints over are left black.
+    if (area.w > 0 && area.h > 0 && (area.x > 0 || area.y > 0 || area.w < w || area.h < h))
+        g_clip = WorldClip{window.game_frame, area};
     SetZoom(sdl, zoom);
 
     // 4. The world layers, each timed.
@@ -169,7 +188,9 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
         if (show_grid) DrawGridOutline(*this, grid, sdl);
     }
 
-    // 6. Scale 1 for what is drawn over the world (the interface, UIRenderer::DrawInterface).
+    // 6. Scale 1 and no clip for what is drawn over the world (the interface, UIRenderer::DrawInterface).
+    if (g_clip.frame) SDL_RenderSetClipRect(sdl, nullptr);
+    g_clip = WorldClip{};
     SetZoom(sdl, 1);
     g_frame_part = kOtherWork;
 }

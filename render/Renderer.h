@@ -60,6 +60,10 @@ struct Renderer {
     int64_t present_us = 0;
     uint8_t show_grid = 0;      // outline the tiles land units cannot enter
     std::string status;         // one centred line over the world when not empty
+    // The part of the game frame the world is drawn in, set by the frame's caller where the interface
+    // will paint the rest opaque (UIRenderer::WorldArea); empty: the whole frame. Render uses it for
+    // its frame and empties it.
+    SDL_Rect world_area{};
 
     // One frame of world at alpha (0 <= alpha < 1, the fraction of the current tick) into the game
     // frame. A world without a map (0 x 0) gets a cleared frame.
@@ -72,7 +76,8 @@ struct Renderer {
 };
 
 // Render scale (zoom, zoom) and viewport (0, 0, ceil(W / zoom), ceil(H / zoom)) for the current target
-// of W x H (the output when no target is set).
+// of W x H (the output when no target is set). While Render draws the world, a target switched back to
+// the game frame gets the world's clip again here: SDL drops the clip with every switch.
 void SetZoom(SDL_Renderer* sdl, float zoom);
 
 // Keeps camera and target within the map of map_w x map_h tiles, so the view's centre stays within

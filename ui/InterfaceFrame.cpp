@@ -218,9 +218,21 @@ void DrawArtPart(SDL_Renderer* sdl, ECS::Simulation& world, int32_t w, int32_t h
     const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(slp);
     if (!atlas || !atlas->texture || atlas->frames.empty()) return;
     const HAL::GraphicFrame& f = atlas->frames[0];
+    // The art is as tall as the frame and clear between the bars: only the rows that hold paint are
+    // copied, which leaves the picture as it was.
     for (const ArtPiece& piece : ArtPieces(w, h, f.width, f.height, top)) {
-        const SDL_Rect from{f.x + piece.from.x, f.y + piece.from.y, piece.from.w, piece.from.h};
-        SDL_RenderCopy(sdl, atlas->texture, &from, &piece.to);
+        const std::vector<std::pair<int32_t, int32_t>>& runs = PaintedRows(*atlas, piece.from);
+        if (runs.empty()) continue;
+        if (piece.from.h != piece.to.h) {
+            const SDL_Rect from{f.x + piece.from.x, f.y + piece.from.y, piece.from.w, piece.from.h};
+            SDL_RenderCopy(sdl, atlas->texture, &from, &piece.to);
+            continue;
+        }
+        for (const auto& [first, rows] : runs) {
+            const SDL_Rect from{f.x + piece.from.x, f.y + piece.from.y + first, piece.from.w, rows};
+            const SDL_Rect to{piece.to.x, piece.to.y + first, piece.to.w, rows};
+            SDL_RenderCopy(sdl, atlas->texture, &from, &to);
+        }
     }
 }
 

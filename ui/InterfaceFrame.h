@@ -16,10 +16,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ECS { struct Simulation; }
-namespace HAL { struct Window; }
+namespace HAL { struct GraphicAtlas; struct Window; }
 
 namespace Rendering {
 
@@ -50,10 +51,24 @@ std::vector<ArtPiece> ArtPieces(int32_t w, int32_t h, int32_t aw, int32_t ah, bo
 // The art of the top bar or the bottom panel, widened to w.
 void DrawArtPart(SDL_Renderer* sdl, ECS::Simulation& world, int32_t w, int32_t h, bool top);
 
+// How many rows of a part, from row 0 down (top) or from row h - 1 up, the art's pieces paint opaque
+// from column 0 to w; 0 for art with player-colour pixels, which the interface leaves transparent.
+int32_t OpaqueRows(const HAL::GraphicAtlas& atlas, const std::vector<ArtPiece>& pieces, int32_t w, int32_t h, bool top);
+
+// The runs of rows of rectangle `from` of an art frame (relative to the frame) that hold a painted
+// pixel, as (first row counted from from.y, rows); the rows between are transparent and need not be
+// drawn. Remembered for the atlas.
+const std::vector<std::pair<int32_t, int32_t>>& PaintedRows(const HAL::GraphicAtlas& atlas, const SDL_Rect& from);
+
 // "hh:mm:ss (speed)" for the world tick (16 ms a tick) and the game speed in percent.
 std::string ClockText(uint64_t tick, int32_t speed_percent);
 
 namespace UIRenderer {
+
+// The rows of a frame of w x h the world shows in: all but those the top bar's and the bottom panel's
+// art will paint opaque over the whole width (none of a part drawn through a scaled canvas). The world
+// renderer need not draw beneath them (Renderer::world_area).
+SDL_Rect WorldArea(ECS::Simulation& world, int32_t w, int32_t h);
 
 struct Count {
     uint8_t player = 0;
