@@ -7,6 +7,7 @@
 #include "editor/EditorLoop.h"
 #include "editor/Files.h"
 #include "editor/State.h"
+#include "render/Renderer.h"
 #include "sim/world/Simulation.h"
 #include "tests/SdlWindow.h"
 #include "tests/TempFolder.h"
@@ -19,6 +20,11 @@
 #include <utility>
 
 namespace {
+
+// The editor draws the world through each test's window, and the world renderer keeps textures of it (the
+// ground composer's sheets, the blend masks it borrowed): they go with the window, as App::CloseWindow lets
+// them go, or the next window (a game's first frame) composes its ground from textures that are no more.
+const fm_test::ResetHook kWorldRendererReset{&Rendering::ResetState};
 
 SDL_Event Press(int32_t x, int32_t y, bool down) {
     SDL_Event e{};
