@@ -207,7 +207,9 @@ private:
         return ranges;
     }
 
-    static void OnSignal(int, siginfo_t*, void* context) {
+    // It reads the word at the interrupted code's stack pointer, which may lie in a frame's guard zone
+    // under the address sanitizer: a read of mapped stack, not a fault.
+    __attribute__((no_sanitize("address"))) static void OnSignal(int, siginfo_t*, void* context) {
         Sampler* s = g_sampler.load();
         if (!s) return;
         const size_t at = s->used_.fetch_add(1);

@@ -37,6 +37,12 @@ struct GameDesk {
 
     GameDesk() {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // The desk is torn down at the program's exit, where function statics die in the reverse order
+        // of their making: the caches its CloseWindow empties (the world renderer's, the graphics and
+        // texture caches) are made here, before it, so that they are still alive when it goes.
+        Rendering::ResetState();
+        HAL::GraphicCache::Get();
+        HAL::TextureManager::Get();
         std::error_code error;
         fs::current_path(fs::path(FM_GAME_DIR) / "run", error);
         if (error) return;
