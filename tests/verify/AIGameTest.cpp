@@ -24,13 +24,7 @@
 #ifdef FM_SAMPLES_DIR
 namespace {
 
-class ComputerGame : public testing::Test {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Archive));
-        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
-    }
-};
+class ComputerGame : public VerifyTest::SampleArchiveTest {};
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;

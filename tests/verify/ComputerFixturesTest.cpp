@@ -22,13 +22,7 @@
 namespace {
 
 // The sample tables, strings and game-data archive, loaded as the game loads them, once per program.
-class Computer : public testing::Test {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Archive));
-        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
-    }
-};
+class Computer : public VerifyTest::SampleArchiveTest {};
 
 TEST_F(Computer, EachFixtureOpensOnTheSampleSet) {
     testing::internal::CaptureStdout();

@@ -4,6 +4,7 @@
 //   LoadSampleTables   the tables of assets/extracted_data; with the media, the strings and, where the
 //                      build has written the sample set, its game-data archive too
 //   FlatWorld          a world started for a test on those tables, every tile of its grid open
+//   SampleArchiveTest  a fixture whose tests start with the tables, strings and game-data archive loaded
 #pragma once
 #include "core/GameSetup.h"
 #include "core/Strings.h"
@@ -54,5 +55,16 @@ inline std::unique_ptr<ECS::Simulation> FlatWorld(int width, int height) {
     world->grid.WalkabilityChanged();
     return world;
 }
+
+#ifdef FM_SAMPLES_DIR
+// For tests that play the standard scripts: they read them from the sample game-data archive.
+class SampleArchiveTest : public testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(LoadSampleTables(Media::Archive));
+        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
+    }
+};
+#endif
 
 } // namespace VerifyTest

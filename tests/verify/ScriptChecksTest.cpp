@@ -236,13 +236,7 @@ TEST_F(ScriptParts, TheNearestResourceOfAKindKeepsTheFirstOfEquals) {
 
 #ifdef FM_SAMPLES_DIR
 // The staged games on the sample set's own map, as the check plays them.
-class StagedScriptGames : public testing::Test {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(VerifyTest::LoadSampleTables(VerifyTest::Media::Archive));
-        ASSERT_TRUE(HAL::GraphicCache::Get().game_data_open);
-    }
-};
+class StagedScriptGames : public VerifyTest::SampleArchiveTest {};
 
 // The games must be winnable as the game places buildings: a Town Center 14 or more tiles out at the
 // seat's first think, and a mining camp by gold that lies outside the stone miner's sight.
