@@ -19,7 +19,7 @@
 //
 // One computer seat (seat 1, the standard script) and nobody else on the same map, played without a
 // human command for MINUTES game minutes (12): a line a minute of the seat's population, villagers,
-// finished houses and what it gathered (food, wood, gold, stone), then "economy passed" or "economy
+// finished houses and what it gathered (food, wood, stone, gold), then "economy passed" or "economy
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
 // and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
 //
@@ -171,7 +171,7 @@ int Economy(ECS::Simulation& world, uint64_t minutes) {
                     now.gathered[3]);
     }
     std::string why;
-    static const char* const kNames[4] = {"food", "wood", "gold", "stone"};  // by Core::ResourceType
+    static const char* const kNames[4] = {"food", "wood", "stone", "gold"};  // the score's slot order
     for (size_t k = 0; k < 4; ++k)
         if (now.gathered[k] <= 0) why += std::string(why.empty() ? "" : ", ") + "no " + kNames[k] + " gathered";
     if (now.villagers <= first.villagers) why += std::string(why.empty() ? "" : ", ") + "no villager trained";
