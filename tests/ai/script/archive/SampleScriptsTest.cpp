@@ -167,7 +167,7 @@ TEST_F(SampleScripts, TheDifficultyDecidesTheMarketAndTheRuleCount) {
   Core::GameSetup setup = ComputerSeat();
   setup.players[1].civilisation = 1;
   std::vector<std::size_t> rules;
-  for (const Case& c : std::vector<Case>{{0, true}, {1, true}, {2, true}, {3, false}, {4, false}}) {
+  for (const Case& c : std::vector<Case>{{0, true}, {1, true}, {2, true}, {3, true}, {4, false}}) {
     setup.difficulty = c.difficulty;
     const Program p = Load(setup);
     ExpectClean(p, "difficulty " + std::to_string(c.difficulty));
