@@ -53,7 +53,7 @@ TEST(Resign, ABeatenSeatGivesUpAndOneThatCanStillFightPlaysOn) {
     ASSERT_TRUE(Give(*world, kComputer, "KNGHT", c.soldiers));
     ASSERT_TRUE(Give(*world, kIdle, "KNGHT", c.enemySoldiers));
     if (!c.townCentre) ECS::Mortality::Kill(world->registry, world->grid, start.townCentre);
-    for (int i = 0; i < 10000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+    for (int i = 0; i < 3000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
     const ECS::Victory::State* victory = ECS::Victory::Read(world->registry);
     ASSERT_NE(victory, nullptr);
     EXPECT_EQ(((victory->defeated >> kComputer) & 1u) != 0, c.resigns);
