@@ -219,13 +219,16 @@ TEST_F(VictoryTest, ConquestCheckRunsEvery63rdStep) {
         EXPECT_EQ(w.Victory().defeated, c.defeated) << c.what;
         EXPECT_TRUE(w.r.Valid(kept)) << c.what;  // put out, not eliminated
     }
-    {
-        // Enemies who both have counted units go on.
+    // Enemies who both have something counted go on: a villager, or a lone house, finished or not.
+    struct Kept { const char* what; int32_t unit; bool building, complete; };
+    for (const Kept& k : {Kept{"a villager", kVillager, false, true}, Kept{"a lone house", kHouse, true, true},
+                          Kept{"a house being built", kHouse, true, false}}) {
         World w(SetupOf(2));
         w.Unit(1, kMilitia);
-        w.Unit(2, kVillager);
+        if (k.building) w.Building(2, k.unit, k.complete);
+        else w.Unit(2, k.unit);
         for (int n = 0; n < 200; ++n) w.Step();
-        EXPECT_FALSE(w.Victory().gameOver);
+        EXPECT_FALSE(w.Victory().gameOver) << k.what;
     }
 }
 
