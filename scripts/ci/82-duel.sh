@@ -4,9 +4,8 @@
 # game against a player who never moves (seed 42) must bring down the idle town centre by minute 30, and
 # two computer seats against each other must finish with a winner by minute 45 on each of three seeds.
 # Both builds must print the same lines, digests included, for every game.
-# The standard scripts bring the idle town centre down in time and finish two of the three duels by
-# minute 45 (at 47, 45 and 36 on the three seeds): a missed goal is reported on its own line and fails
-# the check only with FM_DUEL_GOALS=strict; the two builds' disagreement always fails it.
+# The standard scripts bring the idle town centre down at minute 28 and finish the three duels at
+# minutes 36, 38 and 33; a missed goal fails the check, as does the two builds' disagreement.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 data=assets/extracted_data
@@ -64,5 +63,5 @@ for seed in "${seeds[@]}"; do
     missed=1
   fi
 done
-if [ "$missed" = 1 ] && [ "${FM_DUEL_GOALS:-}" = strict ]; then status=1; fi
+if [ "$missed" = 1 ]; then status=1; fi
 exit $status
