@@ -115,8 +115,8 @@ TEST_F(Attack, SoldiersReachTheIdleTownAndHarmIt) {
     if (arrived == 0 && now.near >= 3) arrived = static_cast<int>(m) + 1;
     if (harmed == 0 && now.near > 0 && now.harmed > before) harmed = static_cast<int>(m) + 1;
   }
-  // The towns lie a minute or two's march apart: a group (four soldiers at the default difficulty, which
-  // halves the script's group sizes) forms, sets out and stands in the idle town within the watch, and
+  // The towns lie a minute or two's march apart: a group (the script sizes it for the difficulty itself)
+  // forms, sets out and stands in the idle town within the watch, and
   // the town loses hit points or objects while it is there.
   EXPECT_GE(arrived, 1) << "no attack group reached the idle town" << Table(minutes_);
   EXPECT_LE(arrived, 2) << Table(minutes_);
