@@ -97,14 +97,14 @@ done
 wait
 shoot order "${options_of[order]}"
 ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
-frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print f < 300 ? 300 : (f > 6000 ? 6000 : f) }')
+frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
 # The world runs on wall time, so the gathering run's game time is read from its end line; a run that
 # came short of 45 game seconds (its frames quicker than the order run's) is made again, longer.
 for attempt in 1 2 3; do
   echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
   shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
   gathered=$(sed -n 's/.*; \([0-9.]*\) game seconds;.*/\1/p' "$out/gather.log" | head -n 1)
-  more=$(awk -v s="${gathered:-0}" -v f="$frames" 'BEGIN { if (s >= 45) print 0; else { n = int(f * 50 / (s > 1 ? s : 1)); print n > 6000 ? 6000 : n } }')
+  more=$(awk -v s="${gathered:-0}" -v f="$frames" 'BEGIN { if (s >= 45) print 0; else { n = int(f * 50 / (s > 1 ? s : 1)); print (n > 6000 ? 6000 : n) } }')
   echo "[Play] gather: ${gathered:-?} game seconds"
   [ "$more" -eq 0 ] || [ "$frames" -ge 6000 ] && break
   frames=$more
