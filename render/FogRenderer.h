@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace ECS { struct Simulation; }
+namespace ECS::Vision { struct Map; }
 namespace Physics { struct Grid; }
 
 namespace Rendering {
@@ -61,6 +62,19 @@ State& Get();
 
 // Draws the fog of Core::g_local over the current render target, which the caller scaled to the zoom.
 void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+
+// The opaque black the next Draw lays over ground never explored, for the layers drawn under it to
+// leave out: the vision map and player it reads, map null when this frame has no such black (another
+// reveal, the whole map explored, no mask atlas; the atlas is made here when not tried yet).
+struct Veil {
+    const ECS::Vision::Map* map = nullptr;
+    uint8_t player = 0;
+};
+Veil VeilOf(ECS::Simulation& world, SDL_Renderer* sdl);
+
+// Whether the veil covers every tile of x0 .. x1 - 1 by y0 .. y1 - 1 (never explored and not in sight,
+// or off the map) and their ground stays within the margins Draw gives raised tiles (levels 0 to 8).
+bool Veiled(const Veil& veil, const Physics::Grid& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // Destroys the mask atlas and the fog layer, clears the flags, the layer size, the grid and the
 // geometry; the next Draw reads the tables again.

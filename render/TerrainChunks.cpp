@@ -1,6 +1,7 @@
 #include "render/TerrainChunks.h"
 
 #include "core/LocalPlayer.h"
+#include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
@@ -18,6 +19,7 @@ using Log = std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>>;
 struct Spot {
     int32_t cx, cy;
     uint8_t visible;
+    uint8_t veiled;  // under the fog's opaque black: neither drawn nor composed
 };
 
 void DestroyChunk(TerrainChunk& c) {
@@ -275,6 +277,7 @@ struct GroundPass {
     uint64_t budget = 0;    // performance-counter ticks this frame may spend composing
     uint64_t spent = 0;
     bool whole = false;     // every missing visible chunk composed, whatever the budget
+    FogRenderer::Veil veil;
 };
 
 // 1-2. The chunks the grid's edits and the fog's remembered changes made stale, dropped; all of them for
@@ -297,8 +300,15 @@ void FollowChanges(State& s, const Physics::Grid& grid, const ECS::Fog::Memory* 
     }
 }
 
-// 4. The chunks near the view, in row order, each marked whether it shows; counts the visible and the
-// missing ones.
+// Whether the fog's black covers all a chunk could draw: its tiles and two tiles round them, wider than
+// any tile's art, blend or raised ground reaches beyond its own diamond, which the black repeats.
+bool UnderVeil(const GroundPass& g, int32_t cx, int32_t cy) {
+    const int64_t x0 = int64_t{cx} * 8 - 2, y0 = int64_t{cy} * 8 - 2;
+    return g.veil.map && FogRenderer::Veiled(g.veil, g.grid, int32_t(x0), int32_t(y0), int32_t(x0 + 12), int32_t(y0 + 12));
+}
+
+// 4. The chunks near the view, in row order, each marked whether it shows and whether the veil hides
+// it; counts the visible, the missing and the hidden ones (hidden ones are neither missing nor visible).
 void FindSpots(GroundPass& g, std::vector<Spot>& spots) {
     State& s = g.s;
     const float vx = g.vx, vy = g.vy, vw = g.vw, vh = g.vh;
@@ -309,8 +319,11 @@ void FindSpots(GroundPass& g, std::vector<Spot>& spots) {
             const float x0 = b.x, x1 = b.x + 768 + 96, y0 = b.y + 96, y1 = b.y + 96 + 384 + 48;
             if (!Meets(x0, x1, y0, y1, vx - 768, vx + vw + 768, vy - 768, vy + vh + 768)) continue;
             const bool visible = Meets(x0, x1, y0, y1, vx - 144, vx + vw + 144, vy - 144, vy + vh + 144);
-            spots.push_back(Spot{cx, cy, uint8_t(visible)});
-            if (visible) {
+            const bool veiled = UnderVeil(g, cx, cy);
+            spots.push_back(Spot{cx, cy, uint8_t(visible), uint8_t(veiled)});
+            if (veiled) {
+                s.last_hidden += visible;
+            } else if (visible) {
                 ++s.last_visible;
                 if (!cached(cx, cy, false) && !cached(cx, cy, true)) ++s.last_missing;
             }
@@ -397,6 +410,7 @@ int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<st
     State& s = g.s;
     int32_t used = 0;
     for (const Spot& p : spots) {
+        if (p.veiled) continue;
         const uint64_t key = ChunkKey(p.cx, p.cy, g.low), other = ChunkKey(p.cx, p.cy, !g.low);
         auto found = s.chunks.find(key);
         if (found == s.chunks.end()) {
@@ -469,7 +483,7 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     const Physics::Grid& grid = world.grid;
     s.frame += 1;
     s.last_composed = s.last_used = s.last_overview_composed = 0;
-    s.last_visible = s.last_missing = 0;
+    s.last_visible = s.last_missing = s.last_hidden = 0;
     s.last_overview_drawn = 0;
     FollowChanges(s, grid, ECS::Fog::Read(world.registry));
     g_registry = &world.registry;
@@ -483,7 +497,8 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vw) || !std::isfinite(vh)) return;
     const bool has_tiles = grid.width > 0 && grid.height > 0;
     GroundPass g{s, grid, sdl, vx, vy, vw, vh, z < 0.6f, has_tiles ? (grid.width + 7) / 8 : 0,
-                 has_tiles ? (grid.height + 7) / 8 : 0};
+                 has_tiles ? (grid.height + 7) / 8 : 0, 0, 0, false, {}};
+    if (s.skip_veiled) g.veil = FogRenderer::VeilOf(world, sdl);
 
     static std::vector<Spot> spots;
     static std::vector<std::pair<int32_t, int32_t>> ahead;

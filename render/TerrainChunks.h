@@ -6,7 +6,8 @@
 // of the view ahead, keep a low-resolution overview of the whole map under chunks not composed yet, and
 // evict the least recently used beyond max(64, 1.5 x used). Below zoom 0.6 chunks are composed at half
 // resolution, a cache entry of their own. A frame asked to show the whole view (a game's first) composes
-// every missing visible chunk whatever the budget.
+// every missing visible chunk whatever the budget. Chunks the fog's opaque black will cover whole
+// (FogRenderer::Veiled) are neither drawn nor composed; the overview still takes them in.
 //
 // The cache remembers the grid it was composed for: another grid (a second world drawn in turn) empties
 // it first. Main thread only.
@@ -77,6 +78,8 @@ struct State {
     // What the last frame did.
     uint64_t last_budget = 0;
     int32_t last_visible = 0, last_missing = 0, last_composed = 0, last_used = 0;
+    int32_t last_hidden = 0;             // visible chunks left out under the fog's black
+    bool skip_veiled = true;             // false: every chunk drawn, as if no fog followed (tests)
     int32_t last_overview_composed = 0;  // chunks drawn into the overview
     uint8_t last_overview_drawn = 0;
 };

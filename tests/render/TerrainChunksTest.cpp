@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -307,6 +308,66 @@ TEST_F(Chunks, ZoomedOutPastTheMapsCornerNoGroundShowsOutsideTheBlack) {
         }
     EXPECT_EQ(ground_outside, 0);
     EXPECT_GT(ground_inside, 5000);
+    Rendering::FogRenderer::Forget();
+}
+
+// Under ground never explored the fog's black hides the terrain whole, so chunks wholly under it are
+// neither composed nor drawn: the frame with the fog over it stays the same to the byte, on hills, at
+// the map's corner and at every zoom, and the first frame composes fewer chunks.
+TEST_F(Chunks, GroundUnderTheUnexploredBlackIsLeftOutAndTheFrameStaysTheSame) {
+    ECS::Simulation world;
+    ASSERT_TRUE(world.grid.Resize(48, 48));
+    static const Core::TerrainType kinds[] = {Core::TerrainType::Grass1, Core::TerrainType::Dirt1, Core::TerrainType::Forest,
+                                              Core::TerrainType::ShallowWater, Core::TerrainType::Stone1};
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            world.grid.SetTerrain(x, y, kinds[size_t((x / 3 + y / 4 + (x * y) % 5) % 5)]);
+            world.grid.SetElevation(x, y, int32_t(std::lround(2 + 2 * std::sin(x * 0.5) * std::cos(y * 0.4))));
+        }
+    ECS::Vision::Setup(world.registry, 48, 48, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    Core::g_local = 1;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            const int32_t d = (x - 22) * (x - 22) + (y - 20) * (y - 20);
+            const size_t t = size_t(x) + size_t(y) * 48;
+            if (d <= 81 || (x == 3 && y < 6)) map.explored[t] = uint16_t(1u << 1);
+            if (d <= 25) map.visible[t] = uint16_t(1u << 1);
+        }
+    Rendering::FogRenderer::Get().data_dir = (fm_test::GameFolder() / "assets/original/Data/").string();
+    TR::State& s = TR::Get();
+    step = 100000;  // the visible chunks only: nothing ahead, no overview
+    auto frame_of = [&](bool skip) {
+        TR::InvalidateChunks();
+        s.skip_veiled = skip;
+        s.whole_view = true;
+        Draw(world);
+        const int32_t composed = s.last_composed;
+        Rendering::FogRenderer::Draw(world, view, win.renderer);
+        return std::pair{Read(frame), composed};
+    };
+    struct Case {
+        float x, y, zoom;
+    };
+    for (const Case& c : {Case{22, 20, 1}, Case{22, 20, 0.4f}, Case{14, 30, 0.75f}, Case{2, 2, 1}, Case{40, 8, 1.7f}, Case{46, 46, 0.5f}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at zoom " << c.zoom);
+        Look(c.x, c.y, c.zoom);
+        const auto [all, all_composed] = frame_of(false);
+        EXPECT_EQ(s.last_hidden, 0);
+        const auto [left_out, composed] = frame_of(true);
+        EXPECT_GT(s.last_hidden, 0);
+        EXPECT_LT(composed, all_composed);
+        ASSERT_EQ(all.pixels.size(), left_out.pixels.size());
+        int64_t differ = 0;
+        for (size_t i = 0; i < all.pixels.size(); ++i) differ += all.pixels[i] != left_out.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
+    // Once explored, the ground is drawn again.
+    std::fill(map.explored.begin(), map.explored.end(), uint16_t(1u << 1));
+    Look(40, 40);
+    Draw(world);
+    EXPECT_EQ(s.last_hidden, 0);
+    EXPECT_GT(s.last_visible, 0);
     Rendering::FogRenderer::Forget();
 }
 
