@@ -37,12 +37,20 @@ struct TerrainChunk {
     // Box pixels the chunk's ground reaches above and below its flat diamond (raised and lowered
     // tiles); -1 when unknown, and the whole box is drawn.
     int32_t rise = -1, sink = -1;
+    // Level ground wholly laid with art: its diamond inset by a few pixels (Inside) is opaque, so it is
+    // drawn without blending at zoom 1.
+    uint8_t solid = 0;
 };
 
 // The part of a chunk's box its ground can cover, in box pixels: its diamond widened by a margin and
 // stretched by its rise and sink, cut to the box; a convex polygon of up to ten points. The rest of the
 // box is transparent, so a software rasteriser need not blend it.
 int32_t ChunkOutline(const TerrainChunk& c, SDL_FPoint* points);
+
+// The opaque inside of a solid chunk, in box pixels: its flat diamond inset by kInset rows (twice that
+// across), clear of the semi-transparent pixels along tile edges at the chunk's border.
+inline constexpr float kInset = 4;
+void Inside(SDL_FPoint points[4]);
 
 // The key of chunk (cx, cy) at low zoom (half resolution) or not.
 constexpr uint64_t ChunkKey(int32_t cx, int32_t cy, bool low) {
