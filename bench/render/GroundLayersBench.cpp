@@ -147,7 +147,7 @@ BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
 // waits, until the overview is filled; then 60 idle frames. The goal is 4 ms of the calling thread's CPU
 // for the terrain in every frame after the first (worst_ms, over_4ms counts the frames beyond it); the
 // idle frame's rasteriser CPU (idle_raster_ms) is what the drawing asks of a software driver.
-// Argument 1: the whole map explored, nothing under the black.
+// Argument 1: the whole map explored, nothing under the black; 2: the same on level ground.
 void BM_GameStartGround(benchmark::State& state) {
     Gl& gl = Open();
     if (!gl.ok) {
@@ -156,6 +156,8 @@ void BM_GameStartGround(benchmark::State& state) {
     }
     ECS::Simulation world;
     Ground(world.grid, 120);
+    if (state.range(0) == 2)
+        for (Physics::Tile& t : world.grid.tiles) t.elevation = 0;
     ECS::Vision::Setup(world.registry, 120, 120, Core::Reveal::Normal);
     ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
     Core::g_local = 1;
@@ -232,7 +234,7 @@ void BM_GameStartGround(benchmark::State& state) {
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }
-BENCHMARK(BM_GameStartGround)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GameStartGround)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
 // Its goal is 1 ms of the calling thread's CPU.
