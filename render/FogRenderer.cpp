@@ -194,7 +194,7 @@ Veil VeilOf(ECS::Simulation& world, SDL_Renderer* sdl) {
     if (!sdl || !map || map->reveal == Core::Reveal::All || world.grid.width <= 0 || world.grid.height <= 0) return {};
     if (!Blacked(*map, Core::g_local)) return {};
     if (!s.tables_tried) MakeAtlas(sdl, s);
-    if (!s.atlas) return {};
+    if (!s.atlas || s.unlaid) return {};
     return Veil{map, Core::g_local};
 }
 
@@ -322,8 +322,10 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.drawn_empty = s.fog_indices.empty() && s.black_indices.empty();
     ++s.redrawn;
     if (s.drawn_empty) return;
+    s.unlaid = 0;
     if (!EnsureLayer(sdl, vw, vh) || !EnsureDrawn(sdl, s, vw, vh)) {
         s.drawn_grid.clear();
+        s.unlaid = 1;
         return;
     }
     const FogLayer& layer = FogLayerState();
@@ -359,6 +361,7 @@ void Forget() {
     s.drawn_grid.clear();
     s.drawn_levels.clear();
     s.redrawn = 0;
+    s.unlaid = 0;
     ReleaseFogLayer();
     s.tables_tried = s.tables_loaded = 0;
     s.grid.clear();

@@ -52,6 +52,7 @@ struct State {
     std::vector<int32_t> levels;  // this frame's levels, compared with drawn_levels
     uint8_t drawn_empty = 0;     // the last drawing had no triangle
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
+    uint8_t unlaid = 0;          // the last drawing's layer could not be made: no black was laid
     // The layer is laid over the frame only where its triangles touch: rectangles of whole blocks of
     // kBlock pixels, made with each drawing.
     static constexpr int32_t kBlock = 32;
@@ -65,7 +66,8 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
 
 // The opaque black the next Draw lays over ground never explored, for the layers drawn under it to
 // leave out: the vision map and player it reads, map null when this frame has no such black (another
-// reveal, the whole map explored, no mask atlas; the atlas is made here when not tried yet).
+// reveal, the whole map explored, no mask atlas, a layer that could not be made last time; the atlas
+// is made here when not tried yet).
 struct Veil {
     const ECS::Vision::Map* map = nullptr;
     uint8_t player = 0;
