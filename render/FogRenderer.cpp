@@ -178,6 +178,43 @@ void AddTile(std::vector<SDL_Vertex>& vertices, std::vector<int32_t>& indices, c
     for (int32_t i : {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4}) indices.push_back(base + i);
 }
 
+namespace {
+
+// Draw's test for the black over ground never explored.
+bool Blacked(const ECS::Vision::Map& map, uint8_t me) {
+    const uint16_t bit = me < 16 ? uint16_t(1u << me) : 0;
+    return !(map.reveal == Core::Reveal::Explored || (bit & (map.exploredEverywhere | map.visibleEverywhere)));
+}
+
+} // namespace
+
+Veil VeilOf(ECS::Simulation& world, SDL_Renderer* sdl) {
+    State& s = Get();
+    const ECS::Vision::Map* map = ECS::Vision::MapOf(world.registry);
+    if (!sdl || !map || map->reveal == Core::Reveal::All || world.grid.width <= 0 || world.grid.height <= 0) return {};
+    if (!Blacked(*map, Core::g_local)) return {};
+    if (!s.tables_tried) MakeAtlas(sdl, s);
+    if (!s.atlas || s.unlaid) return {};
+    return Veil{map, Core::g_local};
+}
+
+bool Veiled(const Veil& veil, const Physics::Grid& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    const ECS::Vision::Map* map = veil.map;
+    if (!map) return false;
+    const uint8_t me = veil.player;
+    const uint16_t bit = me < 16 ? uint16_t(1u << me) : 0;
+    const bool whole_map = map->width == grid.width && map->height == grid.height &&
+                           map->visible.size() >= size_t(map->width) * size_t(map->height);
+    for (int32_t y = std::max(y0, 0); y < y1 && y < grid.height; ++y)
+        for (int32_t x = std::max(x0, 0); x < x1 && x < grid.width; ++x) {
+            const int32_t level = grid.GetTile(x, y).elevation;
+            if (level < 0 || level > 8) return false;
+            if (bit && whole_map && (map->visible[size_t(x) + size_t(y) * size_t(map->width)] & bit)) return false;
+            if (ECS::Vision::Explored(map, me, x, y)) return false;
+        }
+    return true;
+}
+
 void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     if (!sdl) return;
     State& s = Get();
@@ -190,7 +227,7 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
 
     const uint8_t me = Core::g_local;
     const uint16_t bit = me < 16 ? uint16_t(1u << me) : 0;
-    const bool black = !(map->reveal == Core::Reveal::Explored || (bit & (map->exploredEverywhere | map->visibleEverywhere)));
+    const bool black = Blacked(*map, me);
 
     // The view's tiles, with a margin for raised ground and partly shown tiles.
     const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
@@ -285,8 +322,10 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.drawn_empty = s.fog_indices.empty() && s.black_indices.empty();
     ++s.redrawn;
     if (s.drawn_empty) return;
+    s.unlaid = 0;
     if (!EnsureLayer(sdl, vw, vh) || !EnsureDrawn(sdl, s, vw, vh)) {
         s.drawn_grid.clear();
+        s.unlaid = 1;
         return;
     }
     const FogLayer& layer = FogLayerState();
@@ -322,6 +361,7 @@ void Forget() {
     s.drawn_grid.clear();
     s.drawn_levels.clear();
     s.redrawn = 0;
+    s.unlaid = 0;
     ReleaseFogLayer();
     s.tables_tried = s.tables_loaded = 0;
     s.grid.clear();

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace ECS { struct Simulation; }
+namespace ECS::Vision { struct Map; }
 namespace Physics { struct Grid; }
 
 namespace Rendering {
@@ -51,6 +52,7 @@ struct State {
     std::vector<int32_t> levels;  // this frame's levels, compared with drawn_levels
     uint8_t drawn_empty = 0;     // the last drawing had no triangle
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
+    uint8_t unlaid = 0;          // the last drawing's layer could not be made: no black was laid
     // The layer is laid over the frame only where its triangles touch: rectangles of whole blocks of
     // kBlock pixels, made with each drawing.
     static constexpr int32_t kBlock = 32;
@@ -61,6 +63,20 @@ State& Get();
 
 // Draws the fog of Core::g_local over the current render target, which the caller scaled to the zoom.
 void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+
+// The opaque black the next Draw lays over ground never explored, for the layers drawn under it to
+// leave out: the vision map and player it reads, map null when this frame has no such black (another
+// reveal, the whole map explored, no mask atlas, a layer that could not be made last time; the atlas
+// is made here when not tried yet).
+struct Veil {
+    const ECS::Vision::Map* map = nullptr;
+    uint8_t player = 0;
+};
+Veil VeilOf(ECS::Simulation& world, SDL_Renderer* sdl);
+
+// Whether the veil covers every tile of x0 .. x1 - 1 by y0 .. y1 - 1 (never explored and not in sight,
+// or off the map) and their ground stays within the margins Draw gives raised tiles (levels 0 to 8).
+bool Veiled(const Veil& veil, const Physics::Grid& grid, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
 
 // Destroys the mask atlas and the fog layer, clears the flags, the layer size, the grid and the
 // geometry; the next Draw reads the tables again.

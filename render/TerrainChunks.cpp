@@ -1,6 +1,7 @@
 #include "render/TerrainChunks.h"
 
 #include "core/LocalPlayer.h"
+#include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "sim/world/Simulation.h"
 #include "sim/map/Grid.h"
@@ -18,6 +19,7 @@ using Log = std::vector<std::pair<uint32_t, std::pair<int32_t, int32_t>>>;
 struct Spot {
     int32_t cx, cy;
     uint8_t visible;
+    uint8_t veiled;  // under the fog's opaque black: neither drawn nor composed
 };
 
 void DestroyChunk(TerrainChunk& c) {
@@ -147,6 +149,11 @@ int32_t ChunkOutline(const TerrainChunk& c, SDL_FPoint* points) {
     return n;
 }
 
+void Inside(SDL_FPoint points[4]) {
+    points[0] = {384, 96 + kInset}, points[1] = {768 - 2 * kInset, 288};
+    points[2] = {384, 480 - kInset}, points[3] = {2 * kInset, 288};
+}
+
 } // namespace Rendering
 
 namespace Rendering::TerrainRenderer {
@@ -159,7 +166,11 @@ TerrainChunk ComposeChunk(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t 
     const Saved saved(sdl);
     if (!low) {
         chunk.texture = Target(sdl, box.width, box.height);
-        if (chunk.texture) Compose(sdl, grid, cx, cy, box, chunk.texture);
+        if (chunk.texture) {
+            Compose(sdl, grid, cx, cy, box, chunk.texture);
+            const ComposeState& composed = Composer();
+            chunk.solid = uint8_t(chunk.rise == 2 && chunk.sink == 2 && composed.last_laid == 64 && composed.last_bare == 0);
+        }
         saved.Restore(sdl);
         return chunk;
     }
@@ -275,6 +286,8 @@ struct GroundPass {
     uint64_t budget = 0;    // performance-counter ticks this frame may spend composing
     uint64_t spent = 0;
     bool whole = false;     // every missing visible chunk composed, whatever the budget
+    FogRenderer::Veil veil;
+    bool zoom1 = false;     // drawn at scale 1
 };
 
 // 1-2. The chunks the grid's edits and the fog's remembered changes made stale, dropped; all of them for
@@ -297,8 +310,15 @@ void FollowChanges(State& s, const Physics::Grid& grid, const ECS::Fog::Memory* 
     }
 }
 
-// 4. The chunks near the view, in row order, each marked whether it shows; counts the visible and the
-// missing ones.
+// Whether the fog's black covers all a chunk could draw: its tiles and two tiles round them, wider than
+// any tile's art, blend or raised ground reaches beyond its own diamond, which the black repeats.
+bool UnderVeil(const GroundPass& g, int32_t cx, int32_t cy) {
+    const int64_t x0 = int64_t{cx} * 8 - 2, y0 = int64_t{cy} * 8 - 2;
+    return g.veil.map && FogRenderer::Veiled(g.veil, g.grid, int32_t(x0), int32_t(y0), int32_t(x0 + 12), int32_t(y0 + 12));
+}
+
+// 4. The chunks near the view, in row order, each marked whether it shows and whether the veil hides
+// it; counts the visible, the missing and the hidden ones (hidden ones are neither missing nor visible).
 void FindSpots(GroundPass& g, std::vector<Spot>& spots) {
     State& s = g.s;
     const float vx = g.vx, vy = g.vy, vw = g.vw, vh = g.vh;
@@ -309,8 +329,11 @@ void FindSpots(GroundPass& g, std::vector<Spot>& spots) {
             const float x0 = b.x, x1 = b.x + 768 + 96, y0 = b.y + 96, y1 = b.y + 96 + 384 + 48;
             if (!Meets(x0, x1, y0, y1, vx - 768, vx + vw + 768, vy - 768, vy + vh + 768)) continue;
             const bool visible = Meets(x0, x1, y0, y1, vx - 144, vx + vw + 144, vy - 144, vy + vh + 144);
-            spots.push_back(Spot{cx, cy, uint8_t(visible)});
-            if (visible) {
+            const bool veiled = UnderVeil(g, cx, cy);
+            spots.push_back(Spot{cx, cy, uint8_t(visible), uint8_t(veiled)});
+            if (veiled) {
+                s.last_hidden += visible;
+            } else if (visible) {
                 ++s.last_visible;
                 if (!cached(cx, cy, false) && !cached(cx, cy, true)) ++s.last_missing;
             }
@@ -375,19 +398,70 @@ void MakeOverview(GroundPass& g) {
     }
 }
 
-// One chunk at (x, y) of the view: only the part of its box its ground can cover, one geometry call.
-void DrawChunk(SDL_Renderer* sdl, const TerrainChunk& c, float x, float y) {
+// The angle of (x, y) round the middle of a chunk's diamond, 0 .. 2 pi, for merging two loops round it.
+float AngleOf(const SDL_FPoint& p) {
+    const float a = std::atan2(p.y - 288.0f, p.x - 384.0f);
+    return a < 0 ? a + 6.28318531f : a;
+}
+
+// Whether drawing at offset v of the view samples every texel at its middle: at zoom 1 an offset within
+// a hair of half a pixel would leave the texel each pixel takes to the rounding of each triangle.
+bool OnTexelMiddles(float v) {
+    const float f = v - std::floor(v);
+    return std::fabs(f - 0.5f) > 0.01f;
+}
+
+// One chunk at (x, y) of the view: only the part of its box its ground can cover. A solid chunk at
+// zoom 1 draws its opaque inside without blending (the same pixels: it covers what is under it) and
+// the ring round it blended; any other, one blended geometry call.
+void DrawChunk(SDL_Renderer* sdl, const TerrainChunk& c, float x, float y, bool zoom1) {
     SDL_FPoint outline[10];
     const int32_t n = ChunkOutline(c, outline);
     if (n < 3) return;
-    SDL_Vertex vertices[10];
-    for (int32_t i = 0; i < n; ++i)
-        vertices[i] = SDL_Vertex{SDL_FPoint{x + outline[i].x, y + outline[i].y}, SDL_Color{255, 255, 255, 255},
-                                 SDL_FPoint{outline[i].x / c.width, outline[i].y / c.height}};
-    int32_t indices[24];
+    SDL_Vertex vertices[14];
+    const auto vertex = [&](const SDL_FPoint& p) {
+        return SDL_Vertex{SDL_FPoint{x + p.x, y + p.y}, SDL_Color{255, 255, 255, 255}, SDL_FPoint{p.x / c.width, p.y / c.height}};
+    };
+    for (int32_t i = 0; i < n; ++i) vertices[i] = vertex(outline[i]);
+    int32_t indices[48];
     int32_t k = 0;
-    for (int32_t i = 1; i + 1 < n; ++i) indices[k++] = 0, indices[k++] = i, indices[k++] = i + 1;
-    SDL_RenderGeometry(sdl, c.texture, vertices, n, indices, k);
+    if (!(c.solid && zoom1 && OnTexelMiddles(x) && OnTexelMiddles(y))) {
+        for (int32_t i = 1; i + 1 < n; ++i) indices[k++] = 0, indices[k++] = i, indices[k++] = i + 1;
+        SDL_RenderGeometry(sdl, c.texture, vertices, n, indices, k);
+        return;
+    }
+    SDL_FPoint inside[4];
+    Inside(inside);
+    for (int32_t i = 0; i < 4; ++i) vertices[n + i] = vertex(inside[i]);
+    const int32_t inner[6] = {n, n + 1, n + 2, n, n + 2, n + 3};
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_NONE);
+    SDL_RenderGeometry(sdl, c.texture, vertices, n + 4, inner, 6);
+    SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+    // The ring: both loops walked once round in the order of their angles, each step a triangle of the
+    // two current points and the next one of the loop whose next point comes first.
+    float outer_angle[10], inner_angle[4];
+    for (int32_t i = 0; i < n; ++i) outer_angle[i] = AngleOf(outline[i]);
+    for (int32_t i = 0; i < 4; ++i) inner_angle[i] = AngleOf(inside[i]);
+    int32_t o = int32_t(std::min_element(outer_angle, outer_angle + n) - outer_angle);
+    int32_t in = int32_t(std::min_element(inner_angle, inner_angle + 4) - inner_angle);
+    const bool rising = AngleOf(outline[(o + 1) % n]) > outer_angle[o];  // the outline's turning sense
+    const auto next_o = [&](int32_t i) { return rising ? (i + 1) % n : (i + n - 1) % n; };
+    int32_t done_o = 0, done_in = 0;
+    float turn_o = outer_angle[o], turn_in = inner_angle[in];
+    while (done_o < n || done_in < 4) {
+        const int32_t no = next_o(o), ni = (in + 1) % 4;
+        float ao = outer_angle[no], ai = inner_angle[ni];
+        if (ao < turn_o) ao += 6.28318531f;
+        if (ai < turn_in) ai += 6.28318531f;
+        if (done_in == 4 || (done_o < n && ao <= ai)) {
+            indices[k++] = o, indices[k++] = no, indices[k++] = n + in;
+            o = no, turn_o = ao, ++done_o;
+        } else {
+            indices[k++] = o, indices[k++] = n + ni, indices[k++] = n + in;
+            in = ni, turn_in = ai, ++done_in;
+        }
+    }
+    SDL_RenderGeometry(sdl, c.texture, vertices, n + 4, indices, k);
 }
 
 // 8-9. The chunks near the view drawn where they show, the missing visible ones composed within the
@@ -397,6 +471,7 @@ int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<st
     State& s = g.s;
     int32_t used = 0;
     for (const Spot& p : spots) {
+        if (p.veiled) continue;
         const uint64_t key = ChunkKey(p.cx, p.cy, g.low), other = ChunkKey(p.cx, p.cy, !g.low);
         auto found = s.chunks.find(key);
         if (found == s.chunks.end()) {
@@ -412,7 +487,7 @@ int32_t DrawChunks(GroundPass& g, const std::vector<Spot>& spots, std::vector<st
         TerrainChunk& c = found->second;
         c.last_used = s.frame;
         ++used;
-        if (p.visible) DrawChunk(g.sdl, c, c.x - g.vx, c.y - g.vy - 24);
+        if (p.visible) DrawChunk(g.sdl, c, c.x - g.vx, c.y - g.vy - 24, g.zoom1);
     }
     return used;
 }
@@ -469,7 +544,7 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     const Physics::Grid& grid = world.grid;
     s.frame += 1;
     s.last_composed = s.last_used = s.last_overview_composed = 0;
-    s.last_visible = s.last_missing = 0;
+    s.last_visible = s.last_missing = s.last_hidden = 0;
     s.last_overview_drawn = 0;
     FollowChanges(s, grid, ECS::Fog::Read(world.registry));
     g_registry = &world.registry;
@@ -483,7 +558,8 @@ void DrawTerrain(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) 
     if (!std::isfinite(vx) || !std::isfinite(vy) || !std::isfinite(vw) || !std::isfinite(vh)) return;
     const bool has_tiles = grid.width > 0 && grid.height > 0;
     GroundPass g{s, grid, sdl, vx, vy, vw, vh, z < 0.6f, has_tiles ? (grid.width + 7) / 8 : 0,
-                 has_tiles ? (grid.height + 7) / 8 : 0};
+                 has_tiles ? (grid.height + 7) / 8 : 0, 0, 0, false, {}, z == 1.0f};
+    if (s.skip_veiled) g.veil = FogRenderer::VeilOf(world, sdl);
 
     static std::vector<Spot> spots;
     static std::vector<std::pair<int32_t, int32_t>> ahead;

@@ -6,7 +6,8 @@
 // of the view ahead, keep a low-resolution overview of the whole map under chunks not composed yet, and
 // evict the least recently used beyond max(64, 1.5 x used). Below zoom 0.6 chunks are composed at half
 // resolution, a cache entry of their own. A frame asked to show the whole view (a game's first) composes
-// every missing visible chunk whatever the budget.
+// every missing visible chunk whatever the budget. Chunks the fog's opaque black will cover whole
+// (FogRenderer::Veiled) are neither drawn nor composed; the overview still takes them in.
 //
 // The cache remembers the grid it was composed for: another grid (a second world drawn in turn) empties
 // it first. Main thread only.
@@ -36,12 +37,20 @@ struct TerrainChunk {
     // Box pixels the chunk's ground reaches above and below its flat diamond (raised and lowered
     // tiles); -1 when unknown, and the whole box is drawn.
     int32_t rise = -1, sink = -1;
+    // Level ground wholly laid with art: its diamond inset by a few pixels (Inside) is opaque, so it is
+    // drawn without blending at zoom 1.
+    uint8_t solid = 0;
 };
 
 // The part of a chunk's box its ground can cover, in box pixels: its diamond widened by a margin and
 // stretched by its rise and sink, cut to the box; a convex polygon of up to ten points. The rest of the
 // box is transparent, so a software rasteriser need not blend it.
 int32_t ChunkOutline(const TerrainChunk& c, SDL_FPoint* points);
+
+// The opaque inside of a solid chunk, in box pixels: its flat diamond inset by kInset rows (twice that
+// across), clear of the semi-transparent pixels along tile edges at the chunk's border.
+inline constexpr float kInset = 4;
+void Inside(SDL_FPoint points[4]);
 
 // The key of chunk (cx, cy) at low zoom (half resolution) or not.
 constexpr uint64_t ChunkKey(int32_t cx, int32_t cy, bool low) {
@@ -77,6 +86,8 @@ struct State {
     // What the last frame did.
     uint64_t last_budget = 0;
     int32_t last_visible = 0, last_missing = 0, last_composed = 0, last_used = 0;
+    int32_t last_hidden = 0;             // visible chunks left out under the fog's black
+    bool skip_veiled = true;             // false: every chunk drawn, as if no fog followed (tests)
     int32_t last_overview_composed = 0;  // chunks drawn into the overview
     uint8_t last_overview_drawn = 0;
 };

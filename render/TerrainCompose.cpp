@@ -215,8 +215,9 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
     static std::vector<BlendPlan> plans;
     laid.clear();
     blends.clear();
-    if (!sdl || !target) return;
     ComposeState& s = Composer();
+    s.last_laid = s.last_bare = 0;
+    if (!sdl || !target) return;
     if (!s.masks_tried) LoadMasks(s, sdl);
     if (s.masks && !s.blend_sheet) s.blend_sheet = Sheet(sdl, kBlendSheetW, kBlendSheetH);
     if (!s.hill_sheet) s.hill_sheet = Sheet(sdl, kHillSheetW, kHillSheetH);
@@ -261,6 +262,8 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
     }
     s.last_blends = int32_t(blends.size());
     s.last_raised = raised;
+    s.last_laid = int32_t(laid.size());
+    s.last_bare = int32_t(std::count_if(laid.begin(), laid.end(), [](const LaidTile& t) { return !t.base.texture; }));
     const size_t drawn = std::min(blends.size(), size_t(kMaxBlends));
 
     // Blends cut to shape once, into cells of the shared sheet.

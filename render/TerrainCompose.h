@@ -86,6 +86,8 @@ struct ComposeState {
     // What the last Compose did, for the benchmark and the tests.
     int32_t last_blends = 0;      // blends planned (drawn: at most kMaxBlends)
     int32_t last_raised = 0;
+    int32_t last_laid = 0;        // tiles laid, and of them without art
+    int32_t last_bare = 0;
 };
 ComposeState& Composer();
 

@@ -3,6 +3,7 @@
 // fog's Draw at 1920 x 1080 and zoom 0.4 on a 240-tile map. CPU is the main thread's, the cost to the
 // frame; on a software GL driver the drawing itself runs on the driver's threads and shows in the wall
 // time instead.
+#include "bench/app/CpuWhere.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
 #include "platform/Drs.h"
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <vector>
 #include <cstdio>
 #include <string>
 
@@ -138,6 +141,100 @@ void BM_FirstViewChunks(benchmark::State& state) {
     SDL_DestroyTexture(frame);
 }
 BENCHMARK(BM_FirstViewChunks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A game's first seconds of ground at 1024 x 768 on a 120-tile map explored only round the start: the
+// whole view composed in the first frame, then frames of terrain and fog, each waited for as a present
+// waits, until the overview is filled; then 60 idle frames. The goal is 4 ms of the calling thread's CPU
+// for the terrain in every frame after the first (worst_ms, over_4ms counts the frames beyond it); the
+// idle frame's rasteriser CPU (idle_raster_ms) is what the drawing asks of a software driver.
+// Argument 1: the whole map explored, nothing under the black; 2: the same on level ground.
+void BM_GameStartGround(benchmark::State& state) {
+    Gl& gl = Open();
+    if (!gl.ok) {
+        state.SkipWithError("no GL renderer or art");
+        return;
+    }
+    ECS::Simulation world;
+    Ground(world.grid, 120);
+    if (state.range(0) == 2)
+        for (Physics::Tile& t : world.grid.tiles) t.elevation = 0;
+    ECS::Vision::Setup(world.registry, 120, 120, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    Core::g_local = 1;
+    for (int32_t y = 0; y < 120; ++y)
+        for (int32_t x = 0; x < 120; ++x) {
+            const int32_t d = (x - 60) * (x - 60) + (y - 60) * (y - 60);
+            const size_t i = size_t(x) + size_t(y) * 120;
+            if (d <= 9 * 9 || state.range(0)) map.explored[i] = 2;
+            if (d <= 6 * 6) map.visible[i] = 2;
+        }
+    const int32_t w = 1024, h = 768;
+    SDL_Texture* frame = SDL_CreateTexture(gl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    Rendering::Renderer view;
+    view.view_width = float(w);
+    view.view_height = float(h);
+    view.camera_x = -float(w) / 2;
+    view.camera_y = 120 * 24 - float(h) / 2;
+    Rendering::TerrainRenderer::State& s = Rendering::TerrainRenderer::Get();
+    const auto cpu_ms = [] { return double(bench_app::ClockUs(CLOCK_THREAD_CPUTIME_ID)) / 1000.0; };
+    const auto wall_ms = [] { return double(bench_app::ClockUs(CLOCK_MONOTONIC)) / 1000.0; };
+    const auto one_frame = [&] {
+        SDL_SetRenderTarget(gl.renderer, frame);
+        SDL_RenderSetScale(gl.renderer, 1, 1);
+        SDL_SetRenderDrawColor(gl.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(gl.renderer);
+        Rendering::SetZoom(gl.renderer, 1);
+        const double before = cpu_ms();
+        Rendering::TerrainRenderer::DrawTerrain(world, view, gl.renderer);
+        const double terrain = cpu_ms() - before;
+        Rendering::FogRenderer::Draw(world, view, gl.renderer);
+        uint32_t pixel = 0;
+        const SDL_Rect one{0, 0, 1, 1};
+        SDL_RenderReadPixels(gl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return terrain;
+    };
+    double first = 0, worst = 0, median = 0, idle_raster = 0, idle_main = 0, idle_wall = 0;
+    int32_t frames = 0, over = 0;
+    // The art, sheets and masks made by a first composition and fog: not measured.
+    Rendering::TerrainChunk warm = Rendering::TerrainRenderer::ComposeChunk(gl.renderer, world.grid, 0, 0, false);
+    if (warm.texture) SDL_DestroyTexture(warm.texture);
+    SDL_SetRenderTarget(gl.renderer, frame);
+    Rendering::FogRenderer::Draw(world, view, gl.renderer);
+    for (auto _ : state) {
+        Rendering::TerrainRenderer::InvalidateChunks();
+        s.whole_view = true;
+        first = one_frame();
+        std::vector<double> later;
+        const auto filled = [&] {
+            return std::all_of(s.overview.composed.begin(), s.overview.composed.end(), [](uint8_t f) { return f != 0; });
+        };
+        while (!filled() && later.size() < 2000) later.push_back(one_frame());
+        frames = int32_t(later.size()) + 1;
+        worst = later.empty() ? 0 : *std::max_element(later.begin(), later.end());
+        over = int32_t(std::count_if(later.begin(), later.end(), [](double ms) { return ms > 4; }));
+        std::sort(later.begin(), later.end());
+        median = later.empty() ? 0 : later[later.size() / 2];
+        const bench_app::Threads threads = bench_app::Threads::Now();
+        const auto at = threads.Read();
+        const double since = wall_ms();
+        for (int32_t i = 0; i < 60; ++i) one_frame();
+        const auto after = threads.Read();
+        idle_raster = double(after[bench_app::kRaster] - at[bench_app::kRaster]) / 1000.0 / 60;
+        idle_main = double(after[bench_app::kMain] - at[bench_app::kMain]) / 1000.0 / 60;
+        idle_wall = (wall_ms() - since) / 60;
+    }
+    state.counters["first_ms"] = first;
+    state.counters["worst_ms"] = worst;
+    state.counters["median_ms"] = median;
+    state.counters["over_4ms"] = over;
+    state.counters["frames"] = frames;
+    state.counters["idle_raster_ms"] = idle_raster;
+    state.counters["idle_main_ms"] = idle_main;
+    state.counters["idle_wall_ms"] = idle_wall;
+    SDL_SetRenderTarget(gl.renderer, nullptr);
+    SDL_DestroyTexture(frame);
+}
+BENCHMARK(BM_GameStartGround)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The fog of a 240-tile map, explored in bands and seen in patches, over a 1920 x 1080 view at zoom 0.4.
 // Its goal is 1 ms of the calling thread's CPU.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 namespace {
@@ -308,6 +309,152 @@ TEST_F(Chunks, ZoomedOutPastTheMapsCornerNoGroundShowsOutsideTheBlack) {
     EXPECT_EQ(ground_outside, 0);
     EXPECT_GT(ground_inside, 5000);
     Rendering::FogRenderer::Forget();
+}
+
+// Under ground never explored the fog's black hides the terrain whole, so chunks wholly under it are
+// neither composed nor drawn: the frame with the fog over it stays the same to the byte, on hills, at
+// the map's corner and at every zoom, and the first frame composes fewer chunks.
+TEST_F(Chunks, GroundUnderTheUnexploredBlackIsLeftOutAndTheFrameStaysTheSame) {
+    ECS::Simulation world;
+    ASSERT_TRUE(world.grid.Resize(48, 48));
+    static const Core::TerrainType kinds[] = {Core::TerrainType::Grass1, Core::TerrainType::Dirt1, Core::TerrainType::Forest,
+                                              Core::TerrainType::ShallowWater, Core::TerrainType::Stone1};
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            world.grid.SetTerrain(x, y, kinds[size_t((x / 3 + y / 4 + (x * y) % 5) % 5)]);
+            world.grid.SetElevation(x, y, int32_t(std::lround(2 + 2 * std::sin(x * 0.5) * std::cos(y * 0.4))));
+        }
+    ECS::Vision::Setup(world.registry, 48, 48, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    Core::g_local = 1;
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 48; ++x) {
+            const int32_t d = (x - 22) * (x - 22) + (y - 20) * (y - 20);
+            const size_t t = size_t(x) + size_t(y) * 48;
+            if (d <= 81 || (x == 3 && y < 6)) map.explored[t] = uint16_t(1u << 1);
+            if (d <= 25) map.visible[t] = uint16_t(1u << 1);
+        }
+    Rendering::FogRenderer::Get().data_dir = (fm_test::GameFolder() / "assets/original/Data/").string();
+    TR::State& s = TR::Get();
+    step = 100000;  // the visible chunks only: nothing ahead, no overview
+    auto frame_of = [&](bool skip) {
+        TR::InvalidateChunks();
+        s.skip_veiled = skip;
+        s.whole_view = true;
+        Draw(world);
+        const int32_t composed = s.last_composed;
+        Rendering::FogRenderer::Draw(world, view, win.renderer);
+        return std::pair{Read(frame), composed};
+    };
+    struct Case {
+        float x, y, zoom;
+    };
+    for (const Case& c : {Case{22, 20, 1}, Case{22, 20, 0.4f}, Case{14, 30, 0.75f}, Case{2, 2, 1}, Case{40, 8, 1.7f}}) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " at zoom " << c.zoom);
+        Look(c.x, c.y, c.zoom);
+        const auto [all, all_composed] = frame_of(false);
+        EXPECT_EQ(s.last_hidden, 0);
+        const auto [left_out, composed] = frame_of(true);
+        EXPECT_GT(s.last_hidden, 0);
+        EXPECT_LT(composed, all_composed);
+        ASSERT_EQ(all.pixels.size(), left_out.pixels.size());
+        int64_t differ = 0;
+        for (size_t i = 0; i < all.pixels.size(); ++i) differ += all.pixels[i] != left_out.pixels[i];
+        EXPECT_EQ(differ, 0);
+    }
+    // Once explored, the ground is drawn again.
+    std::fill(map.explored.begin(), map.explored.end(), uint16_t(1u << 1));
+    Look(40, 40);
+    Draw(world);
+    EXPECT_EQ(s.last_hidden, 0);
+    EXPECT_GT(s.last_visible, 0);
+    Rendering::FogRenderer::Forget();
+}
+
+// A chunk of level ground laid with art is opaque inside its inset diamond, whatever its terrain, and
+// is marked solid; a raised tile, a tile of no art or a chunk past the map's edge is not.
+TEST_F(Chunks, OnlyLevelChunksWhollyLaidWithArtAreSolidAndTheirInsideIsOpaque) {
+    SDL_FPoint inside[4];
+    Rendering::Inside(inside);
+    const auto within = [&](float x, float y) {
+        return std::fabs(x - inside[0].x) / (inside[1].x - inside[0].x) + std::fabs(y - inside[1].y) / (inside[1].y - inside[0].y) <= 1;
+    };
+    struct Case {
+        const char* name;
+        int32_t terrain;   // every tile of the chunk but (12, 5)
+        int32_t odd;       // the terrain of (12, 5)
+        int32_t raised;    // (11, 3) raised by a level when 1
+        int32_t width;     // of the map
+        bool solid;
+    };
+    std::vector<Case> cases;
+    int32_t bare = -1;
+    for (int32_t t = 0; t < Core::kTerrainTypeCount; ++t) {
+        if (TR::GetTerrainTile(t, 1, 1).texture) cases.push_back(Case{"one terrain", t, t, 0, 16, true});
+        else bare = t;
+    }
+    ASSERT_GT(cases.size(), 8u);
+    const int32_t grass = int32_t(Core::TerrainType::Grass1);
+    cases.push_back(Case{"another terrain over a tile", grass, int32_t(Core::TerrainType::Stone1), 0, 16, true});
+    if (bare >= 0) cases.push_back(Case{"a tile of no art", grass, bare, 0, 16, false});
+    cases.push_back(Case{"a raised tile", grass, grass, 1, 16, false});
+    cases.push_back(Case{"past the map's edge", grass, grass, 0, 12, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.name << " " << c.terrain);
+        Physics::Grid grid;
+        ASSERT_TRUE(grid.Resize(c.width, 16));
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < c.width; ++x) grid.SetTerrain(x, y, Core::TerrainType(c.terrain));
+        if (c.width > 12) grid.SetTerrain(12, 5, Core::TerrainType(c.odd));
+        if (c.raised) grid.SetElevation(11, 3, 1);
+        const Rendering::TerrainChunk chunk = TR::ComposeChunk(win.renderer, grid, 1, 0, false);
+        ASSERT_NE(chunk.texture, nullptr);
+        EXPECT_EQ(chunk.solid != 0, c.solid);
+        if (chunk.solid) {
+            const Picture p = fm_test::TexturePixels(win.renderer, chunk.texture);
+            int64_t inner = 0, clear = 0;
+            for (int32_t y = 0; y < p.height; ++y)
+                for (int32_t x = 0; x < p.width; ++x)
+                    if (within(float(x) + 0.5f, float(y) + 0.5f)) ++inner, clear += (p.At(x, y) >> 24) != 255;
+            EXPECT_GT(inner, 100000);
+            EXPECT_EQ(clear, 0);
+        }
+        SDL_DestroyTexture(chunk.texture);
+    }
+}
+
+// Solid chunks drawn at zoom 1 with their inside unblended give the frame blended whole gave, at whole,
+// quarter and half-pixel camera offsets (the last drawn blended whole), over ground drawn before them.
+TEST_F(Chunks, SolidChunksDrawTheSameFrameAsBlendedOnes) {
+    ECS::Simulation world;
+    ASSERT_TRUE(world.grid.Resize(40, 40));
+    for (int32_t y = 0; y < 40; ++y)
+        for (int32_t x = 0; x < 40; ++x) world.grid.SetTerrain(x, y, Core::TerrainType((x / 3 + y / 2) % 7 + 6));
+    world.grid.SetElevation(30, 30, 2);  // one chunk and its neighbours not solid
+    view.view_width = 1280;
+    view.view_height = 720;
+    SDL_DestroyTexture(frame);
+    frame = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 1280, 720);
+    TR::State& s = TR::Get();
+    for (const auto& [x, y] : {std::pair{20.0f, 20.0f}, std::pair{26.0f, 27.0f}}) {
+        for (const float shift : {0.0f, 0.25f, 0.5f}) {
+            SCOPED_TRACE(testing::Message() << x << "," << y << " shifted " << shift);
+            Look(x, y);
+            view.camera_x += shift;
+            view.camera_y += shift;
+            s.whole_view = true;
+            Draw(world);
+            std::vector<std::pair<uint64_t, uint8_t>> solid;
+            for (auto& [key, c] : s.chunks) solid.emplace_back(key, c.solid), c.solid = 0;
+            const Picture blended = Draw(world);
+            for (const auto& [key, flag] : solid) s.chunks[key].solid = flag;
+            const Picture drawn = Draw(world);
+            EXPECT_GT(std::count_if(solid.begin(), solid.end(), [](const auto& k) { return k.second != 0; }), 4);
+            int64_t differ = 0;
+            for (size_t i = 0; i < drawn.pixels.size(); ++i) differ += drawn.pixels[i] != blended.pixels[i];
+            EXPECT_EQ(differ, 0);
+        }
+    }
 }
 
 } // namespace
