@@ -502,9 +502,17 @@ int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity village
   const std::vector<Source>& list = sources[static_cast<std::size_t>(kind)];
   int best = -1;
   Fixed32 bestCost;
+  std::uint32_t bestRaw = 0;
   for (std::size_t i = 0; i < list.size(); ++i) {
     const Source& s = list[i];
-    const Fixed32 cost = Distance(s.position, at) + Fixed32::FromRaw(s.drop.raw * 3) + s.load;
+    const Fixed32 rest = Fixed32::FromRaw(s.drop.raw * 3) + s.load;
+    if (best >= 0) {
+      // A forest holds thousands of sources and most lose: the squared walk tells so without the root.
+      const Fixed32 room = bestCost - rest;
+      const Fixed32 below = ECS::RawOf(s.entity) < bestRaw ? room + Fixed32::FromRaw(1) : room;
+      if (!Core::FixedMath::LengthBelow(s.position.x - at.x, s.position.y - at.y, below)) continue;
+    }
+    const Fixed32 cost = Distance(s.position, at) + rest;
     if (best >= 0 && !(cost < bestCost ||
                        (cost == bestCost && ECS::RawOf(s.entity) < ECS::RawOf(list[static_cast<std::size_t>(best)].entity))))
       continue;
@@ -514,6 +522,7 @@ int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity village
       continue;
     best = static_cast<int>(i);
     bestCost = cost;
+    bestRaw = ECS::RawOf(s.entity);
   }
   return best;
 }

@@ -80,14 +80,25 @@ bool InTown(Turn& turn, std::int32_t unit, int minRing, std::int32_t& x, std::in
 }
 
 // Distance from the town centre's box, or from home without one.
-Fixed32 FromTown(const Turn& turn, Vector2D p) {
+struct Town {
+  bool box = false;
+  ECS::Buildings::Bounds bounds;
+  Vector2D home{};
+  Fixed32 From(Vector2D p) const { return box ? bounds.DistanceFrom(p) : Economy::Distance(p, home); }
+};
+Town TownOf(const Turn& turn) {
   const ECS::Registry& r = turn.registry;
+  Town town;
+  town.home = turn.census.home;
   if (r.Valid(turn.census.townCentre)) {
     const C::Transform* t = r.TryGet<C::Transform>(turn.census.townCentre);
     const C::Identity* id = r.TryGet<C::Identity>(turn.census.townCentre);
-    if (t && id) return ECS::Buildings::FootprintBounds(ECS::Data::Of(r), t->position, id->unit).DistanceFrom(p);
+    if (t && id) {
+      town.box = true;
+      town.bounds = ECS::Buildings::FootprintBounds(ECS::Data::Of(r), t->position, id->unit);
+    }
   }
-  return Economy::Distance(p, turn.census.home);
+  return town;
 }
 
 std::int32_t TownCentreUnit(const ECS::Data& data) {
@@ -95,6 +106,8 @@ std::int32_t TownCentreUnit(const ECS::Data& data) {
   return v ? v->train_loc : -1;
 }
 
+// A failed search is repeated every think until the map changes, so everything that does not depend on
+// the resource is worked out before the walk, and the fog, the cheapest test, comes first.
 ECS::Entity Nearest(Turn& turn, std::int32_t unitClass, int kind, std::int32_t maxDistance) {
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);
@@ -102,19 +115,29 @@ ECS::Entity Nearest(Turn& turn, std::int32_t unitClass, int kind, std::int32_t m
   const int region = Pathfinding::RegionAt(turn.grid, hx + 3, hy + 3, 0);
   const std::int32_t worker = -1;
   const std::int32_t townUnit = TownCentreUnit(data);
+  const Town town = TownOf(turn);
+  const Fixed32 reach = Fixed32::FromInt(std::int64_t{maxDistance} + 5);
+  std::vector<ECS::Buildings::Bounds> served;
+  for (const Census::Site& s : turn.census.sites) {
+    if (s.unit == townUnit || !r.Valid(s.entity)) continue;
+    if (!ECS::DropSites::Accepts(data, s.unit, static_cast<Core::ResourceType>(kind), worker)) continue;
+    if (const C::Transform* st = r.TryGet<C::Transform>(s.entity))
+      served.push_back(ECS::Buildings::FootprintBounds(data, st->position, s.unit));
+  }
+  const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
   ECS::Entity best = ECS::kNull;
   Fixed32 bestD;
   r.View<C::Resource, C::Identity, C::Transform>().Each(
       [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
         if (res.kind != kind || res.amount <= 0) return;
+        const int tx = TileOf(t.position.x), ty = TileOf(t.position.y);
+        if (!ECS::Vision::Explored(vision, turn.seat, tx, ty)) return;
         const Core::Rules::UnitRules* u = data.Unit(id.unit);
         if (!u || u->unit_class != unitClass) return;
         const Fixed32 d = Economy::Distance(t.position, turn.census.home);
         if (best != ECS::kNull && !(d < bestD)) return;
-        if (maxDistance >= 0 && FromTown(turn, t.position) > Fixed32::FromInt(std::int64_t{maxDistance} + 5)) return;
-        const int tx = TileOf(t.position.x), ty = TileOf(t.position.y);
-        if (!ECS::Vision::Explored(r, turn.seat, tx, ty) || !Pathfinding::Approachable(turn.grid, region, tx, ty, 0))
-          return;
+        if (maxDistance >= 0 && town.From(t.position) > reach) return;
+        if (!Pathfinding::Approachable(turn.grid, region, tx, ty, 0)) return;
         if (unitClass == kTreeClass) {
           int blocked = 0;
           for (int dy = -2; dy <= 2; ++dy)
@@ -122,14 +145,8 @@ ECS::Entity Nearest(Turn& turn, std::int32_t unitClass, int kind, std::int32_t m
               if (turn.grid.OnMap(tx + dx, ty + dy) && turn.grid.IsBlocked(tx + dx, ty + dy)) ++blocked;
           if (blocked <= 7) return;
         }
-        for (const Census::Site& s : turn.census.sites) {
-          if (s.unit == townUnit || !r.Valid(s.entity)) continue;
-          if (!ECS::DropSites::Accepts(data, s.unit, static_cast<Core::ResourceType>(kind), worker)) continue;
-          const C::Transform* st = r.TryGet<C::Transform>(s.entity);
-          if (st && ECS::Buildings::FootprintBounds(data, st->position, s.unit).DistanceFrom(t.position) <=
-                        Fixed32::FromInt(5))
-            return;
-        }
+        for (const ECS::Buildings::Bounds& b : served)
+          if (b.DistanceFrom(t.position) <= Fixed32::FromInt(5)) return;
         best = e;
         bestD = d;
       });
@@ -146,6 +163,7 @@ bool Beside(Turn& turn, std::int32_t unit, ECS::Entity resource, std::int32_t ma
   const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(data, unit);
   const Taken taken = WithRing(turn, TakenBy(r, turn.census));
   const int rx = TileOf(rt->position.x), ry = TileOf(rt->position.y);
+  const Town town = TownOf(turn);
   for (int pass = 0; pass < 2; ++pass) {
     bool held = false;
     Fixed32 bestScore;
@@ -155,7 +173,7 @@ bool Beside(Turn& turn, std::int32_t unit, ECS::Entity resource, std::int32_t ma
         if (pass == 0 && !Margin(turn.grid, f, tx, ty)) return false;
         if (taken.Overlaps(data, unit, tx, ty)) return false;
         const Vector2D p = Point(tx, ty);
-        if (maxDistance >= 0 && FromTown(turn, p) > Fixed32::FromInt(maxDistance)) return false;
+        if (maxDistance >= 0 && town.From(p) > Fixed32::FromInt(maxDistance)) return false;
         const Fixed32 score = Economy::Distance(p, turn.census.home);
         if (held && !(score < bestScore)) return false;
         if (!Placeable(r, turn.grid, turn.seat, unit, tx, ty)) return false;

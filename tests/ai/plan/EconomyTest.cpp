@@ -8,6 +8,8 @@
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,50 @@ TEST_F(Economy, AHuntWantsTwoMoreFoodWorkersThanItsGroup) {
     Run();
     EXPECT_EQ(brain.huntGroup.size(), n == 3 ? 0u : 2u) << n;
     EXPECT_EQ(brain.huntTarget, n == 3 ? ECS::kNull : boar) << n;
+  }
+}
+
+// The cheapest source by walk + 3 x drop + crowding, ties to the smaller entity, against a plain walk
+// of the list: lists dense with equal and one-step-apart costs, where a shortcut that drops a source
+// before taking its root would pick wrong.
+TEST_F(Economy, BestIsTheCheapestSourceTiesToTheSmallerEntity) {
+  const ECS::Entity villager = Villager(30, 30);
+  const C::Vector2D at = At(30, 30);
+  std::vector<ECS::Entity> pool;
+  for (int i = 0; i < 40; ++i) pool.push_back(r.Create());
+  Core::Random random(5);
+  const int64_t tile = int64_t{1} << 32;
+  for (int round = 0; round < 400; ++round) {
+    AI::Economy::Sources sources;
+    std::vector<AI::Economy::Source>& list = sources[1];
+    const int n = 1 + static_cast<int>(random.NextInt(40));
+    for (int i = 0; i < n; ++i) {
+      AI::Economy::Source s;
+      s.entity = pool[static_cast<size_t>((i * 7 + round) % 40)];
+      // Whole tiles on a small square (many equal walks), or a quarter tile off.
+      s.position = {Fixed32::FromRaw((24 + static_cast<int64_t>(random.NextInt(13))) * tile + (random.NextInt(4) == 0 ? tile / 4 : 0)),
+                    Fixed32::FromRaw((24 + static_cast<int64_t>(random.NextInt(13))) * tile)};
+      s.drop = Fixed32::FromInt(static_cast<int64_t>(random.NextInt(3)));
+      s.load = Fixed32::FromRaw(static_cast<int64_t>(random.NextInt(5)) * tile - 2 * tile + static_cast<int64_t>(random.NextInt(3)) - 1);
+      s.farm = true;  // no region to reach: only the cost decides
+      list.push_back(s);
+    }
+    // Each entity once per list, as a survey makes them.
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return ECS::RawOf(a.entity) < ECS::RawOf(b.entity); });
+    list.erase(std::unique(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.entity == b.entity; }), list.end());
+    std::shuffle(list.begin(), list.end(), std::mt19937(static_cast<unsigned>(round)));
+    int expected = -1;
+    Fixed32 least;
+    for (size_t i = 0; i < list.size(); ++i) {
+      const Fixed32 cost = AI::Economy::Distance(list[i].position, at) + Fixed32::FromRaw(list[i].drop.raw * 3) + list[i].load;
+      if (expected < 0 || cost < least ||
+          (cost == least && ECS::RawOf(list[i].entity) < ECS::RawOf(list[static_cast<size_t>(expected)].entity))) {
+        expected = static_cast<int>(i);
+        least = cost;
+      }
+    }
+    AI::Turn turn = Turn();
+    ASSERT_EQ(AI::Economy::Best(turn, sources, 1, villager), expected) << "round " << round;
   }
 }
 
