@@ -253,7 +253,7 @@ const Clip* Load(int32_t id) {
         // The first archive that has the id decides; DrsIndex keeps every entry inside the bytes.
         WavSound wav;
         std::string reason;
-        if (!ReadWav(archive->bytes.data() + entry->offset, entry->size, wav, reason)) {
+        if (!ReadWav(archive->Data() + entry->offset, entry->size, wav, reason)) {
             std::cerr << "[Audio] Sound " << id << ": " << reason << "\n";
             return nullptr;
         }
