@@ -188,13 +188,9 @@ PaletteColor GraphicCache::GetPaletteColor(uint64_t index) const {
     return main_palette[index % main_palette.size()];
 }
 
-template <typename Key>
-const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map,
-                                            Key key, uint32_t slp_id, const Palette& palette, bool with_texture) {
-    const auto found = map.find(key);
-    if (found != map.end()) return found->second.valid ? &found->second : nullptr;
+bool GraphicCache::Layout(const DrsArchive& archive, uint32_t slp_id, bool with_texture, GraphicAtlas& atlas,
+                          bool say) const {
     const std::vector<SlpFrameHeader> headers = SlpReadHeaders(archive, slp_id);
-    GraphicAtlas atlas;
     int32_t shelf = page_side > 0 ? std::min(page_side - 2, kAtlasWidth) : kAtlasWidth;
     // A frame wider than a shelf widens the atlas to hold it.
     for (const SlpFrameHeader& f : headers) shelf = std::max(shelf, f.width);
@@ -206,18 +202,29 @@ const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unor
             height = Pack(headers, shelf, atlas.frames);
         }
     }
-    if (headers.empty() || height <= 0) {
-        map.emplace(key, GraphicAtlas{});
-        return nullptr;
-    }
+    if (headers.empty() || height <= 0) return false;
     // Damaged records can lay out any number of tall frames; the mask and surfaces stay bounded.
     if (int64_t{shelf} * height > kAtlasMaxPixels) {
-        std::fprintf(stderr, "[HAL] SLP %u lays out %dx%d, too large for an atlas\n", slp_id, shelf, height);
-        map.emplace(key, GraphicAtlas{});
-        return nullptr;
+        if (say) std::fprintf(stderr, "[HAL] SLP %u lays out %dx%d, too large for an atlas\n", slp_id, shelf, height);
+        return false;
     }
     atlas.width = shelf;
     atlas.height = height;
+    return true;
+}
+
+template <typename Key>
+const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map,
+                                            Key key, uint32_t slp_id, const Palette& palette, bool with_texture) {
+    const auto found = map.find(key);
+    if (found != map.end()) return found->second.valid ? &found->second : nullptr;
+    GraphicAtlas atlas;
+    if (!Layout(archive, slp_id, with_texture, atlas, true)) {
+        map.emplace(key, GraphicAtlas{});
+        return nullptr;
+    }
+    const int32_t shelf = atlas.width, height = atlas.height;
+    const int32_t limit = texture_limit > 0 ? texture_limit : kDefaultTextureLimit;
     static uint64_t made = 0;
     atlas.serial = ++made;
     bool paint = with_texture;
@@ -250,6 +257,23 @@ const GraphicAtlas* GraphicCache::GetInterfaceAtlas(uint32_t slp_id, uint32_t pa
     if (!interface_open) return nullptr;
     const uint64_t key = uint64_t{palette_id} << 32 | slp_id;
     return AtlasFrom(interface_archive, interface_atlases, key, slp_id, InterfacePalette(palette_id), true);
+}
+
+bool GraphicCache::InterfaceFrameSize(uint32_t slp_id, uint32_t palette_id, int32_t& width, int32_t& height) {
+    if (!interface_open) return false;
+    const auto found = interface_atlases.find(uint64_t{palette_id} << 32 | slp_id);
+    GraphicAtlas laid;
+    const GraphicAtlas* atlas = &laid;
+    if (found != interface_atlases.end()) {
+        if (!found->second.valid) return false;
+        atlas = &found->second;
+    } else if (!Layout(interface_archive, slp_id, true, laid, false)) {
+        return false;
+    }
+    if (atlas->frames.empty()) return false;
+    width = atlas->frames[0].width;
+    height = atlas->frames[0].height;
+    return true;
 }
 
 SDL_Texture* GraphicCache::GetInterfacePlayerLayer(uint32_t slp_id, int32_t player) {

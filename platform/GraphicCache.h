@@ -222,6 +222,10 @@ struct GraphicCache {
     const GraphicAtlas* AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map, Key key,
                                   uint32_t slp_id, const Palette& palette, bool with_texture);
 
+    // AtlasFrom's layout of sheet slp_id into atlas (frames, width, height), nothing painted or cached;
+    // false where AtlasFrom caches a failure (its "[HAL] " line written when say).
+    bool Layout(const DrsArchive& archive, uint32_t slp_id, bool with_texture, GraphicAtlas& atlas, bool say) const;
+
     // A graphics sheet's frame layout and coverage, without texture.
     const GraphicAtlas* GetAtlas(uint32_t slp_id);
 
@@ -231,6 +235,10 @@ struct GraphicCache {
     // An interface sheet's atlas with texture in palette palette_id (non-player pixels only); null, and
     // nothing cached, while the interface archive is closed.
     const GraphicAtlas* GetInterfaceAtlas(uint32_t slp_id, uint32_t palette_id = kMainPaletteId);
+
+    // The first frame's size in GetInterfaceAtlas's atlas, without painting one when none is made yet (a
+    // screen's layout is worked out long before it is first drawn); false where that atlas is null.
+    bool InterfaceFrameSize(uint32_t slp_id, uint32_t palette_id, int32_t& width, int32_t& height);
 
     // The player-colour pixels of an interface sheet in player's colours, laid out as its atlas; null
     // (cached) when it has none. Players of one colour slot share one texture.
