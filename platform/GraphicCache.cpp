@@ -592,6 +592,30 @@ ArtPlace GraphicCache::Place(Pool pool, SDL_Surface* surface) {
     return ArtPlace{texture, rect.x + 1, rect.y + 1, nullptr};
 }
 
+void GraphicCache::ReservePage(Pool pool, int64_t area) {
+    std::vector<Page>& pages = pools[size_t(pool)];
+    if (!pages.empty() || !renderer || !render_targets || area <= 0) return;
+    const int64_t limit = PoolLimit(pool);
+    int64_t w = std::max(1, first_page_side), h = w;
+    if (w * h >= area || w > limit) return;
+    // The sizes GrowLastPage steps through: the width doubled, then the height.
+    while (w * h < area) {
+        const int64_t next_w = h < w ? w : w * 2, next_h = h < w ? h * 2 : h;
+        if (std::max(next_w, next_h) > limit) break;
+        w = next_w, h = next_h;
+    }
+    if (SDL_Texture* t = ClearTexture(renderer, int32_t(w), int32_t(h), true))
+        pages.push_back(Page{t, int32_t(w), int32_t(h), {Span{0, 0, int32_t(w)}}});
+}
+
+int64_t GraphicCache::PlaceArea(uint32_t slp_id) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    if (!atlas || atlas->frames.empty()) return 0;
+    int64_t right = 0;
+    for (const GraphicFrame& f : atlas->frames) right = std::max<int64_t>(right, int64_t{f.x} + f.width);
+    return (right + 2) * (int64_t{atlas->height} + 2);
+}
+
 ArtPlace GraphicCache::LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32_t player) {
     const GraphicAtlas* atlas = GetAtlas(slp_id);
     if (!atlas) return {};

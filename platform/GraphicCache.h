@@ -274,6 +274,13 @@ struct GraphicCache {
     // or a texture of its own; the place skips the border. Empty, with one "[HAL] No texture takes a"
     // line, when no texture can take it.
     ArtPlace Place(Pool pool, SDL_Surface* surface);
+    // The pool's first page made ahead for `area` pixels of sheets (borders included), at a size a page
+    // reaches by growing and within the pool's side: a page grown in play is a new texture as large as
+    // both and a copy, which on a software driver is a tenth of a second of fresh memory in one frame.
+    // Nothing when the pool has a page already, pages are no render targets, or the first side holds it.
+    void ReservePage(Pool pool, int64_t area);
+    // The pixels sheet slp_id's layer takes on a page, its border included; 0 without an atlas.
+    int64_t PlaceArea(uint32_t slp_id);
     // Skyline packing, lowest top first and leftmost among equals: the rectangle for a w x h block,
     // and the skyline updated; false when it fits nowhere on the page.
     static bool Fit(Page& page, int32_t w, int32_t h, SDL_Rect& out);
