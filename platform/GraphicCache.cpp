@@ -495,8 +495,7 @@ SDL_Texture* ClearTexture(SDL_Renderer* renderer, int32_t w, int32_t h, bool tar
         state.Restore();
         return t;
     }
-    std::vector<uint32_t> zero(size_t(w) * size_t(h), 0);
-    SDL_UpdateTexture(t, nullptr, zero.data(), w * 4);
+    ClearRows(t, w, h);
     return t;
 }
 
@@ -724,6 +723,16 @@ void GraphicCache::NewPlaceFrame() {
     place_now = PlaceFigures{};
     place_spent = 0;
     place_paced = true;
+}
+
+void ClearRows(SDL_Texture* texture, int32_t w, int32_t h) {
+    if (!texture || w <= 0 || h <= 0) return;
+    const int32_t band = std::max(1, std::min(h, int32_t((int64_t{1} << 18) / w)));
+    const std::vector<uint32_t> zero(size_t(w) * size_t(band), 0);
+    for (int32_t y = 0; y < h; y += band) {
+        const SDL_Rect rows{0, y, w, std::min(band, h - y)};
+        SDL_UpdateTexture(texture, &rows, zero.data(), w * 4);
+    }
 }
 
 TextureManager& TextureManager::Get() {

@@ -301,6 +301,10 @@ struct GraphicCache {
 // 6. Textures
 // ---------------------------------------------------------------------------------------------------
 
+// Rows 0 .. h - 1 of a w-wide static texture made transparent, a band of rows at a time from one small
+// buffer of zeros: a whole texture's worth of zeros is megabytes of fresh memory made only to be copied.
+void ClearRows(SDL_Texture* texture, int32_t w, int32_t h);
+
 struct TextureManager {
     SDL_Renderer* renderer = nullptr;
     std::unordered_map<std::string, SDL_Texture*> textures;

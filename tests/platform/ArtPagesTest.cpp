@@ -287,6 +287,25 @@ TEST_F(ArtPages, APageReservedAheadHoldsWhatComesWithoutGrowing) {
     }
 }
 
+// A texture cleared by bands of rows is transparent to its last row, the last band a part one; a band
+// count of rows only is cleared when asked for fewer.
+TEST_F(ArtPages, ClearedRowsReadTransparentThroughTheLastPartBand) {
+    Start(64, 64, 64, 4096, {});
+    constexpr int32_t kW = 300, kH = 1000;  // bands of 873 rows: one whole, one part
+    SDL_Texture* t = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
+    ASSERT_NE(t, nullptr);
+    const std::vector<uint32_t> paint(size_t(kW) * kH, 0xFF3366CCu);
+    for (const int32_t rows : {kH, 10}) {
+        SCOPED_TRACE(rows);
+        SDL_UpdateTexture(t, nullptr, paint.data(), kW * 4);
+        HAL::ClearRows(t, kW, rows);
+        const Picture p = Pixels(t);
+        EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{0, 0, kW, rows}, 0), int64_t{kW} * rows);
+        EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{0, rows, kW, kH - rows}, 0), 0);
+    }
+    SDL_DestroyTexture(t);
+}
+
 TEST_F(ArtPages, RandomSheetsLandInsideTheirPagesTwoPixelsApart) {
     std::mt19937 random(4807);
     std::vector<std::pair<uint32_t, Bytes>> sheets;
