@@ -90,7 +90,9 @@ bool Open(const std::string& archive_path) {
     // The archives are opened once per run; a second opening of the device finds them in place.
     if (g_device.owned_archives.empty()) {
         auto archive = std::make_unique<DrsArchive>();
-        if (DrsOpen(archive_path, *archive)) {
+        // Small, and read whole: mapped, the sanitised build's leak check failed at the program's end while
+        // the audio and the rasteriser's threads ran.
+        if (DrsOpen(archive_path, *archive, false)) {
             g_device.archives.insert(g_device.archives.begin(), archive.get());
             g_device.owned_archives.push_back(std::move(archive));
         }

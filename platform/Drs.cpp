@@ -71,13 +71,13 @@ bool DrsIndex(DrsArchive& archive) {
     return true;
 }
 
-bool DrsOpen(const std::string& path, DrsArchive& archive) {
+bool DrsOpen(const std::string& path, DrsArchive& archive, bool map) {
     archive.bytes.clear();
     archive.mapped.reset();
     archive.mapped_size = 0;
     archive.entries.clear();
     const char* why = nullptr;
-    if (!Map(path, archive, &why) && (why || !Save::ReadBytes(path, archive.bytes, kDrsMostBytes, &why))) {
+    if (!(map && Map(path, archive, &why)) && (why || !Save::ReadBytes(path, archive.bytes, kDrsMostBytes, &why))) {
         if (why == Save::kCannotOpen)
             std::fprintf(stderr, "[HAL] Cannot open DRS: %s\n", path.c_str());
         else

@@ -53,10 +53,10 @@ struct DrsArchive {
 // ---------------------------------------------------------------------------------------------------
 
 // Maps the file at path into archive (cleared first, so nothing of an earlier open survives; read whole
-// where it cannot be mapped) and indexes it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is no regular file or larger
+// where it cannot be mapped, or when `map` is false) and indexes it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is no regular file or larger
 // than kDrsMostBytes ("[HAL] Cannot read DRS: " path and the reason), is shorter than 64 bytes, holds
 // more than 64 tables or a table or entry record outside the file.
-bool DrsOpen(const std::string& path, DrsArchive& archive);
+bool DrsOpen(const std::string& path, DrsArchive& archive, bool map = true);
 
 // Indexes the archive's bytes afresh (entries cleared first); the same rules and answers as DrsOpen.
 bool DrsIndex(DrsArchive& archive);
