@@ -1,5 +1,7 @@
 #include "core/Files.h"
 
+#include "core/Memory.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,7 +29,11 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t li
         ::close(fd);
         return refuse(kTooLarge);
     }
-    std::vector<uint8_t> out(static_cast<size_t>(st.st_size));
+    std::vector<uint8_t> out;
+    // A whole archive's buffer is tens of megabytes of fresh pages: the kernel takes them in one call.
+    out.reserve(static_cast<size_t>(st.st_size));
+    Core::Memory::Populate(out.data(), out.capacity());
+    out.resize(static_cast<size_t>(st.st_size));
     size_t got = 0;
     for (;;) {
         if (got == out.size()) {

@@ -8,6 +8,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+#include <cstdint>
 
 // Under a sanitizer the allocator is the sanitizer's own: it keeps freed memory in its quarantine and
 // poisons every byte touched, so a reserve costs seconds of start-up and keeps nothing.
@@ -35,6 +39,13 @@ constexpr int kTrimPast = 512 << 20;
 std::once_flag kept;
 std::atomic<size_t> perThreadBytes{0};
 
+// One write a page through a volatile pointer: a compiler may drop a plain fill of memory freed right
+// after.
+void WritePages(volatile char* at, size_t bytes) {
+    for (size_t done = 0; done < bytes; done += kPage) at[done] = 0;
+    if (bytes > 0) at[bytes - 1] = 0;
+}
+
 void Touch(size_t bytes) {
     // Nothing asked: a helper starting allocates nothing.
 #if defined(FM_SANITIZER_HEAP)
@@ -46,16 +57,32 @@ void Touch(size_t bytes) {
     for (size_t done = 0; done < bytes; done += kPiece) {
         void* piece = std::malloc(kPiece);
         if (!piece) break;
-        // One write a page through a volatile pointer: a compiler may drop a plain fill of memory freed
-        // right after.
-        volatile char* bytesOf = static_cast<volatile char*>(piece);
-        for (size_t at = 0; at < kPiece; at += kPage) bytesOf[at] = 0;
+        // Populated first: on a virtual machine the kernel's fault a page is half of what a fresh page
+        // costs. The writes still matter: a page's first write from the program costs the other half.
+        Populate(piece, kPiece);
+        WritePages(static_cast<volatile char*>(piece), kPiece);
         pieces.push_back(piece);
     }
     for (void* piece : pieces) std::free(piece);
 }
 
 } // namespace
+
+bool Populate(void* at, size_t bytes) {
+#if defined(__linux__)
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+    const uintptr_t start = reinterpret_cast<uintptr_t>(at);
+    const uintptr_t inner = (start + kPage - 1) & ~uintptr_t{kPage - 1};
+    const uintptr_t end = (start + bytes) & ~uintptr_t{kPage - 1};
+    if (!at || end <= inner) return true;
+    return madvise(reinterpret_cast<void*>(inner), end - inner, MADV_POPULATE_WRITE) == 0;
+#else
+    (void)at, (void)bytes;
+    return false;
+#endif
+}
 
 void Keep(Reserve reserve) {
     std::call_once(kept, [&] {

@@ -6,6 +6,7 @@
 //
 //   Keep        asked once, at the start of the process (the game, a benchmark): later calls do nothing
 //   Warm        the calling thread's own reserve, when Keep asked for one (the pool's helpers)
+//   Populate    pages of memory the caller is about to fill made resident at once
 #pragma once
 
 #include <cstddef>
@@ -23,5 +24,11 @@ inline constexpr Reserve kGame{size_t{64} << 20, size_t{4} << 20};
 
 void Keep(Reserve reserve);
 void Warm();
+
+// The whole pages within [at, at + bytes) made resident and writable in one call to the kernel rather
+// than a fault a page; what they hold is kept, and the part pages at the ends are left as they are.
+// False when the kernel cannot (nothing done). On a virtual machine a fresh page costs about 10 us at
+// its first write, of which the kernel's fault is half: the other half stays with that write.
+bool Populate(void* at, size_t bytes);
 
 } // namespace Core::Memory

@@ -90,7 +90,9 @@ bool Open(const std::string& archive_path) {
     // The archives are opened once per run; a second opening of the device finds them in place.
     if (g_device.owned_archives.empty()) {
         auto archive = std::make_unique<DrsArchive>();
-        if (DrsOpen(archive_path, *archive)) {
+        // Small, and read whole: mapped, the sanitised build's leak check failed at the program's end while
+        // the audio and the rasteriser's threads ran.
+        if (DrsOpen(archive_path, *archive, false)) {
             g_device.archives.insert(g_device.archives.begin(), archive.get());
             g_device.owned_archives.push_back(std::move(archive));
         }
@@ -253,7 +255,7 @@ const Clip* Load(int32_t id) {
         // The first archive that has the id decides; DrsIndex keeps every entry inside the bytes.
         WavSound wav;
         std::string reason;
-        if (!ReadWav(archive->bytes.data() + entry->offset, entry->size, wav, reason)) {
+        if (!ReadWav(archive->Data() + entry->offset, entry->size, wav, reason)) {
             std::cerr << "[Audio] Sound " << id << ": " << reason << "\n";
             return nullptr;
         }

@@ -1,5 +1,7 @@
-// HAL::Drs — resource archives: one file of numbered entries grouped into typed tables, read whole into
-// memory and indexed by entry id. Entries are views into the archive's bytes; nothing is copied on open.
+// HAL::Drs — resource archives: one file of numbered entries grouped into typed tables, mapped into
+// memory read-only and indexed by entry id. Entries are views into the archive's bytes; nothing is
+// copied on open, and a page of the file is read only when something in it is used (a game's start uses
+// a fraction of its art archive).
 //
 //   1. Records     DrsEntry, DrsArchive
 //   2. Opening     DrsOpen (a file), DrsIndex (bytes already in memory)
@@ -13,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,21 +38,27 @@ struct DrsEntry {
 };
 
 struct DrsArchive {
-    std::vector<uint8_t> bytes;                      // the whole file, as read
+    std::vector<uint8_t> bytes;                      // bytes made in memory (a test, a file read whole)
+    std::shared_ptr<const uint8_t> mapped;           // the file as DrsOpen mapped it; bytes then empty
+    uint64_t mapped_size = 0;
     std::unordered_map<uint32_t, DrsEntry> entries;  // every usable entry; the first occurrence of an id wins
+
+    // The archive's bytes: the mapped file, else bytes.
+    const uint8_t* Data() const { return mapped ? mapped.get() : bytes.data(); }
+    uint64_t Size() const { return mapped ? mapped_size : bytes.size(); }
 };
 
 // ---------------------------------------------------------------------------------------------------
 // 2. Opening
 // ---------------------------------------------------------------------------------------------------
 
-// Reads the file at path into archive (cleared first, so nothing of an earlier open survives) and indexes
-// it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is no regular file or larger
+// Maps the file at path into archive (cleared first, so nothing of an earlier open survives; read whole
+// where it cannot be mapped, or when `map` is false) and indexes it. False when the file cannot be opened ("[HAL] Cannot open DRS: " path), is no regular file or larger
 // than kDrsMostBytes ("[HAL] Cannot read DRS: " path and the reason), is shorter than 64 bytes, holds
 // more than 64 tables or a table or entry record outside the file.
-bool DrsOpen(const std::string& path, DrsArchive& archive);
+bool DrsOpen(const std::string& path, DrsArchive& archive, bool map = true);
 
-// Indexes archive.bytes afresh (entries cleared first); the same rules and answers as DrsOpen.
+// Indexes the archive's bytes afresh (entries cleared first); the same rules and answers as DrsOpen.
 bool DrsIndex(DrsArchive& archive);
 
 // ---------------------------------------------------------------------------------------------------

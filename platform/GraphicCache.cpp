@@ -188,13 +188,9 @@ PaletteColor GraphicCache::GetPaletteColor(uint64_t index) const {
     return main_palette[index % main_palette.size()];
 }
 
-template <typename Key>
-const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map,
-                                            Key key, uint32_t slp_id, const Palette& palette, bool with_texture) {
-    const auto found = map.find(key);
-    if (found != map.end()) return found->second.valid ? &found->second : nullptr;
+bool GraphicCache::Layout(const DrsArchive& archive, uint32_t slp_id, bool with_texture, GraphicAtlas& atlas,
+                          bool say) const {
     const std::vector<SlpFrameHeader> headers = SlpReadHeaders(archive, slp_id);
-    GraphicAtlas atlas;
     int32_t shelf = page_side > 0 ? std::min(page_side - 2, kAtlasWidth) : kAtlasWidth;
     // A frame wider than a shelf widens the atlas to hold it.
     for (const SlpFrameHeader& f : headers) shelf = std::max(shelf, f.width);
@@ -206,18 +202,29 @@ const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unor
             height = Pack(headers, shelf, atlas.frames);
         }
     }
-    if (headers.empty() || height <= 0) {
-        map.emplace(key, GraphicAtlas{});
-        return nullptr;
-    }
+    if (headers.empty() || height <= 0) return false;
     // Damaged records can lay out any number of tall frames; the mask and surfaces stay bounded.
     if (int64_t{shelf} * height > kAtlasMaxPixels) {
-        std::fprintf(stderr, "[HAL] SLP %u lays out %dx%d, too large for an atlas\n", slp_id, shelf, height);
-        map.emplace(key, GraphicAtlas{});
-        return nullptr;
+        if (say) std::fprintf(stderr, "[HAL] SLP %u lays out %dx%d, too large for an atlas\n", slp_id, shelf, height);
+        return false;
     }
     atlas.width = shelf;
     atlas.height = height;
+    return true;
+}
+
+template <typename Key>
+const GraphicAtlas* GraphicCache::AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map,
+                                            Key key, uint32_t slp_id, const Palette& palette, bool with_texture) {
+    const auto found = map.find(key);
+    if (found != map.end()) return found->second.valid ? &found->second : nullptr;
+    GraphicAtlas atlas;
+    if (!Layout(archive, slp_id, with_texture, atlas, true)) {
+        map.emplace(key, GraphicAtlas{});
+        return nullptr;
+    }
+    const int32_t shelf = atlas.width, height = atlas.height;
+    const int32_t limit = texture_limit > 0 ? texture_limit : kDefaultTextureLimit;
     static uint64_t made = 0;
     atlas.serial = ++made;
     bool paint = with_texture;
@@ -250,6 +257,23 @@ const GraphicAtlas* GraphicCache::GetInterfaceAtlas(uint32_t slp_id, uint32_t pa
     if (!interface_open) return nullptr;
     const uint64_t key = uint64_t{palette_id} << 32 | slp_id;
     return AtlasFrom(interface_archive, interface_atlases, key, slp_id, InterfacePalette(palette_id), true);
+}
+
+bool GraphicCache::InterfaceFrameSize(uint32_t slp_id, uint32_t palette_id, int32_t& width, int32_t& height) {
+    if (!interface_open) return false;
+    const auto found = interface_atlases.find(uint64_t{palette_id} << 32 | slp_id);
+    GraphicAtlas laid;
+    const GraphicAtlas* atlas = &laid;
+    if (found != interface_atlases.end()) {
+        if (!found->second.valid) return false;
+        atlas = &found->second;
+    } else if (!Layout(interface_archive, slp_id, true, laid, false)) {
+        return false;
+    }
+    if (atlas->frames.empty()) return false;
+    width = atlas->frames[0].width;
+    height = atlas->frames[0].height;
+    return true;
 }
 
 SDL_Texture* GraphicCache::GetInterfacePlayerLayer(uint32_t slp_id, int32_t player) {
@@ -471,8 +495,7 @@ SDL_Texture* ClearTexture(SDL_Renderer* renderer, int32_t w, int32_t h, bool tar
         state.Restore();
         return t;
     }
-    std::vector<uint32_t> zero(size_t(w) * size_t(h), 0);
-    SDL_UpdateTexture(t, nullptr, zero.data(), w * 4);
+    ClearRows(t, w, h);
     return t;
 }
 
@@ -566,6 +589,30 @@ ArtPlace GraphicCache::Place(Pool pool, SDL_Surface* surface) {
     SDL_UpdateTexture(texture, &rect, surface->pixels, surface->pitch);
     SDL_FreeSurface(surface);
     return ArtPlace{texture, rect.x + 1, rect.y + 1, nullptr};
+}
+
+void GraphicCache::ReservePage(Pool pool, int64_t area) {
+    std::vector<Page>& pages = pools[size_t(pool)];
+    if (!pages.empty() || !renderer || !render_targets || area <= 0) return;
+    const int64_t limit = PoolLimit(pool);
+    int64_t w = std::max(1, first_page_side), h = w;
+    if (w * h >= area || w > limit) return;
+    // The sizes GrowLastPage steps through: the width doubled, then the height.
+    while (w * h < area) {
+        const int64_t next_w = h < w ? w : w * 2, next_h = h < w ? h * 2 : h;
+        if (std::max(next_w, next_h) > limit) break;
+        w = next_w, h = next_h;
+    }
+    if (SDL_Texture* t = ClearTexture(renderer, int32_t(w), int32_t(h), true))
+        pages.push_back(Page{t, int32_t(w), int32_t(h), {Span{0, 0, int32_t(w)}}});
+}
+
+int64_t GraphicCache::PlaceArea(uint32_t slp_id) {
+    const GraphicAtlas* atlas = GetAtlas(slp_id);
+    if (!atlas || atlas->frames.empty()) return 0;
+    int64_t right = 0;
+    for (const GraphicFrame& f : atlas->frames) right = std::max<int64_t>(right, int64_t{f.x} + f.width);
+    return (right + 2) * (int64_t{atlas->height} + 2);
 }
 
 ArtPlace GraphicCache::LayerPlace(Pool pool, uint32_t slp_id, Layer layer, int32_t player) {
@@ -676,6 +723,16 @@ void GraphicCache::NewPlaceFrame() {
     place_now = PlaceFigures{};
     place_spent = 0;
     place_paced = true;
+}
+
+void ClearRows(SDL_Texture* texture, int32_t w, int32_t h) {
+    if (!texture || w <= 0 || h <= 0) return;
+    const int32_t band = std::max(1, std::min(h, int32_t((int64_t{1} << 18) / w)));
+    const std::vector<uint32_t> zero(size_t(w) * size_t(band), 0);
+    for (int32_t y = 0; y < h; y += band) {
+        const SDL_Rect rows{0, y, w, std::min(band, h - y)};
+        SDL_UpdateTexture(texture, &rows, zero.data(), w * 4);
+    }
 }
 
 TextureManager& TextureManager::Get() {

@@ -222,6 +222,10 @@ struct GraphicCache {
     const GraphicAtlas* AtlasFrom(const DrsArchive& archive, std::unordered_map<Key, GraphicAtlas>& map, Key key,
                                   uint32_t slp_id, const Palette& palette, bool with_texture);
 
+    // AtlasFrom's layout of sheet slp_id into atlas (frames, width, height), nothing painted or cached;
+    // false where AtlasFrom caches a failure (its "[HAL] " line written when say).
+    bool Layout(const DrsArchive& archive, uint32_t slp_id, bool with_texture, GraphicAtlas& atlas, bool say) const;
+
     // A graphics sheet's frame layout and coverage, without texture.
     const GraphicAtlas* GetAtlas(uint32_t slp_id);
 
@@ -231,6 +235,10 @@ struct GraphicCache {
     // An interface sheet's atlas with texture in palette palette_id (non-player pixels only); null, and
     // nothing cached, while the interface archive is closed.
     const GraphicAtlas* GetInterfaceAtlas(uint32_t slp_id, uint32_t palette_id = kMainPaletteId);
+
+    // The first frame's size in GetInterfaceAtlas's atlas, without painting one when none is made yet (a
+    // screen's layout is worked out long before it is first drawn); false where that atlas is null.
+    bool InterfaceFrameSize(uint32_t slp_id, uint32_t palette_id, int32_t& width, int32_t& height);
 
     // The player-colour pixels of an interface sheet in player's colours, laid out as its atlas; null
     // (cached) when it has none. Players of one colour slot share one texture.
@@ -266,6 +274,13 @@ struct GraphicCache {
     // or a texture of its own; the place skips the border. Empty, with one "[HAL] No texture takes a"
     // line, when no texture can take it.
     ArtPlace Place(Pool pool, SDL_Surface* surface);
+    // The pool's first page made ahead for `area` pixels of sheets (borders included), at a size a page
+    // reaches by growing and within the pool's side: a page grown in play is a new texture as large as
+    // both and a copy, which on a software driver is a tenth of a second of fresh memory in one frame.
+    // Nothing when the pool has a page already, pages are no render targets, or the first side holds it.
+    void ReservePage(Pool pool, int64_t area);
+    // The pixels sheet slp_id's layer takes on a page, its border included; 0 without an atlas.
+    int64_t PlaceArea(uint32_t slp_id);
     // Skyline packing, lowest top first and leftmost among equals: the rectangle for a w x h block,
     // and the skyline updated; false when it fits nowhere on the page.
     static bool Fit(Page& page, int32_t w, int32_t h, SDL_Rect& out);
@@ -285,6 +300,10 @@ struct GraphicCache {
 // ---------------------------------------------------------------------------------------------------
 // 6. Textures
 // ---------------------------------------------------------------------------------------------------
+
+// Rows 0 .. h - 1 of a w-wide static texture made transparent, a band of rows at a time from one small
+// buffer of zeros: a whole texture's worth of zeros is megabytes of fresh memory made only to be copied.
+void ClearRows(SDL_Texture* texture, int32_t w, int32_t h);
 
 struct TextureManager {
     SDL_Renderer* renderer = nullptr;

@@ -171,9 +171,9 @@ struct Row {
 
 std::optional<SlpSheet> SlpBase(const DrsArchive& archive, uint32_t slp_id) {
     const DrsEntry* entry = DrsEntryOf(archive, slp_id);
-    if (!entry || uint64_t{entry->offset} + entry->size > archive.bytes.size()) return std::nullopt;
+    if (!entry || uint64_t{entry->offset} + entry->size > archive.Size()) return std::nullopt;
     if (entry->size < kSlpHeaderBytes) return std::nullopt;
-    const uint8_t* bytes = archive.bytes.data() + entry->offset;
+    const uint8_t* bytes = archive.Data() + entry->offset;
     if (bytes[0] == '4' || bytes[3] == 'P') return std::nullopt;
     const uint32_t frames = U32(bytes + 4) & 0xFFFF;
     if (uint64_t{entry->size} < uint64_t{kSlpFrameRecordBytes} * (frames + 1)) return std::nullopt;

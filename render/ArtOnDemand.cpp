@@ -101,6 +101,35 @@ void Trainable(ECS::Simulation& world, std::vector<int32_t>& arts) {
     }
 }
 
+// The pixels the sheets not placed yet take on each pool's pages, each place counted once, and as much
+// again for what the packing of wide sheets leaves between them.
+struct Need {
+    int64_t art = 0, shadow = 0, outline = 0;
+};
+
+Need Needed(HAL::GraphicCache& cache, const std::vector<Sheet>& now, const std::vector<Sheet>& later) {
+    Need need;
+    std::set<std::pair<int32_t, int32_t>> arts;
+    std::set<int32_t> outlines, shadows;
+    const auto& shadow_of = Core::ConfigManager::Get().shadow_graphics;
+    for (const std::vector<Sheet>* list : {&now, &later})
+        for (const auto& [art, player] : *list) {
+            if (art < 0) continue;
+            const HAL::GraphicAtlas* atlas = cache.GetAtlas(uint32_t(art));
+            if (!atlas) continue;
+            const int32_t colour = atlas->has_player_pixels ? cache.ColourSlot(player) : -2;
+            if (!cache.Placed(uint32_t(art), player) && arts.emplace(art, colour).second) need.art += cache.PlaceArea(uint32_t(art));
+            if (!cache.outline_places.count(uint32_t(art)) && outlines.insert(art).second)
+                need.outline += cache.PlaceArea(uint32_t(art));
+            const auto shadow = shadow_of.find(art);
+            if (shadow != shadow_of.end() && shadow->second >= 0 && !cache.shadow_places.count(uint32_t(shadow->second)) &&
+                shadows.insert(shadow->second).second)
+                need.shadow += cache.PlaceArea(uint32_t(shadow->second));
+        }
+    for (int64_t* pixels : {&need.art, &need.shadow, &need.outline}) *pixels *= 2;
+    return need;
+}
+
 } // namespace
 
 StandIn For(const ECS::Registry& registry, ECS::Entity e, int32_t art, int32_t player) {
@@ -153,7 +182,7 @@ void WarmUp(ECS::Simulation& world, const Renderer& renderer, int32_t width, int
     const ECS::Registry& reg = world.registry;
     const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
     const float w = float(width) / zoom, h = float(height) / zoom;
-    std::vector<Sheet> later;
+    std::vector<Sheet> now, later;
     // What the first view shows, with the standing art of the units in it.
     reg.View<const C::Transform, const C::Sprite>().Each([&](ECS::Entity e, const C::Transform& t, const C::Sprite& s) {
         const int32_t player = ColourOf(reg, e);
@@ -162,19 +191,26 @@ void WarmUp(ECS::Simulation& world, const Renderer& renderer, int32_t width, int
             if (set) later.emplace_back(set->arts[Anim::kIdle], player);
             return;
         }
-        PlaceSheet(cache, s.art, player);
+        now.emplace_back(s.art, player);
         if (set) {
-            PlaceSheet(cache, set->arts[Anim::kIdle], player);
-            if (set->requested < Anim::kKinds) PlaceSheet(cache, set->arts[set->requested], player);
+            now.emplace_back(set->arts[Anim::kIdle], player);
+            if (set->requested < Anim::kKinds) now.emplace_back(set->arts[set->requested], player);
         }
         if (const C::SpritePieces* pieces = reg.TryGet<C::SpritePieces>(e))
             for (int32_t i = 0; i < std::min(pieces->count, int32_t(pieces->pieces.size())); ++i)
-                PlaceSheet(cache, pieces->pieces[size_t(i)].art, player);
+                now.emplace_back(pieces->pieces[size_t(i)].art, player);
     });
     // The units the local player can make next.
     std::vector<int32_t> trainable;
     Trainable(world, trainable);
-    for (const int32_t art : trainable) PlaceSheet(cache, art, Core::g_local);
+    for (const int32_t art : trainable) now.emplace_back(art, Core::g_local);
+    // Pages made once at the size what is placed now and in the first seconds takes, rather than grown
+    // in play by a copy as large as both.
+    const Need need = Needed(cache, now, later);
+    cache.ReservePage(HAL::GraphicCache::Pool::Art, need.art);
+    cache.ReservePage(HAL::GraphicCache::Pool::Shadow, need.shadow);
+    cache.ReservePage(HAL::GraphicCache::Pool::Outline, need.outline);
+    for (const Sheet& sheet : now) PlaceSheet(cache, sheet.first, sheet.second);
     // Placed before the first frame, so nothing names the pages a growth replaced.
     cache.DestroyRetired();
     for (const Sheet& s : later) Enqueue(s.first, s.second, false);

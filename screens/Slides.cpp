@@ -148,6 +148,7 @@ std::string Media(const std::string& name) {
 
 bool LoadSlp(const std::string& path, HAL::DrsArchive& archive) {
     archive.bytes.clear();
+    archive.mapped.reset();
     archive.entries.clear();
     if (path.empty() || !Save::ReadBytes(path, archive.bytes, kMostFileBytes)) return false;
     archive.entries[1] = HAL::DrsEntry{0, uint32_t(archive.bytes.size())};

@@ -1,6 +1,7 @@
 #include "ui/TextRenderer.h"
 
 #include "core/Strings.h"
+#include "platform/GraphicCache.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -476,17 +477,13 @@ void Init(SDL_Renderer* renderer, const std::string& fonts_folder) {
         if (!s.atlas) return;
         s.atlas_owner = renderer;
         SDL_SetTextureBlendMode(s.atlas, SDL_BLENDMODE_BLEND);
-        std::vector<uint32_t> clear(size_t(s.atlas_w) * size_t(s.atlas_h), 0);
-        SDL_UpdateTexture(s.atlas, nullptr, clear.data(), s.atlas_w * 4);
+        HAL::ClearRows(s.atlas, s.atlas_w, s.atlas_h);
     }
     CloseFaces(s);
     // The closed faces held every glyph placed, so the atlas is free again: the used rows are cleared,
     // lest an old glyph's pixels show in the gap beside a new one.
     if (s.shelf_x != 0 || s.shelf_top != 0) {
-        const int32_t rows = std::min(s.atlas_h, s.shelf_top + s.shelf_h);
-        s.scratch.assign(size_t(s.atlas_w) * size_t(rows), 0);
-        const SDL_Rect used{0, 0, s.atlas_w, rows};
-        if (rows > 0) SDL_UpdateTexture(s.atlas, &used, s.scratch.data(), s.atlas_w * 4);
+        HAL::ClearRows(s.atlas, s.atlas_w, std::min(s.atlas_h, s.shelf_top + s.shelf_h));
         s.shelf_x = s.shelf_top = s.shelf_h = 0;
     }
     int32_t open = 0;

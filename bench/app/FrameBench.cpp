@@ -12,7 +12,8 @@
 // would be if the driver kept up.
 //
 // Reported beside the usual figures: the median and 95th percentile frame, the same without the present
-// (where a software driver rasterises), the main thread's CPU time per frame, the shares of the
+// (where a software driver rasterises), the main thread's CPU time per frame (and apart for the frames
+// that ran a tick and those that ran none; FM_FRAME_LOG names a file for a line a frame), the shares of the
 // renderer's layers in the frame, the ticks per frame, and the renderer's driver in the label. Where the
 // CPU went: the main thread sampled by code (ours, SDL, the driver with its generated code, the run-time
 // libraries), and the driver's rasteriser threads' CPU per frame. The samples come every kernel tick of
@@ -41,6 +42,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <chrono>
 #include <cstdint>
@@ -193,6 +195,7 @@ void BM_GameFrame(benchmark::State& state) {
     }
 
     std::vector<int64_t> frame_us, unshown_us, cpu_us, raster_us;
+    std::vector<int64_t> ticks_in;  // the ticks each frame ran
     std::array<int64_t, 6> layers{};
     int64_t composed = 0, overview = 0;
     const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
@@ -213,6 +216,7 @@ void BM_GameFrame(benchmark::State& state) {
             paced_us += App::kFrameBudgetUs;
         }
         bool running = false;
+        const uint64_t tick_at = world.tick;
         const int64_t cpu_start = ThreadCpuUs();
         const auto threads_start = threads.Read();
         {
@@ -223,6 +227,7 @@ void BM_GameFrame(benchmark::State& state) {
         state.SetIterationTime(static_cast<double>(us) / 1e6);
         frame_us.push_back(us);
         cpu_us.push_back(ThreadCpuUs() - cpu_start);
+        ticks_in.push_back(int64_t(world.tick - tick_at));
         const size_t placed_now = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size();
         if (placed_now != placed_last) placing_cpu_us.push_back(cpu_us.back());
         placed_last = placed_now;
@@ -241,6 +246,17 @@ void BM_GameFrame(benchmark::State& state) {
     const uint64_t ticks = world.tick - tick_before;
     if (paced) HAL::Clock::Release();
     const bench_app::Split split = sampler.Count();
+    // One line a frame (battle, paced, frame, main thread CPU us, ticks, wall us), for the frames behind
+    // a percentile.
+    if (const char* path = std::getenv("FM_FRAME_LOG")) {
+        if (FILE* out = std::fopen(path, "a")) {
+            for (size_t i = 0; i < cpu_us.size(); ++i)
+                std::fprintf(out, "%d %d %zu %lld %lld %lld\n", int(state.range(0)), int(state.range(1)), i,
+                             static_cast<long long>(cpu_us[i]), static_cast<long long>(ticks_in[i]),
+                             static_cast<long long>(frame_us[i]));
+            std::fclose(out);
+        }
+    }
     if (const char* folder = std::getenv("FM_FRAME_SAMPLES"))
         sampler.Write(std::string(folder) + "/frame_samples_" + std::to_string(state.range(0)) + std::to_string(state.range(1)) + ".txt");
     const size_t placed = cache.art_places.size() + cache.shadow_places.size() + cache.outline_places.size() - placed_before;
@@ -256,6 +272,14 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["unshown_p95_ms"] = static_cast<double>(Percentile(unshown_us, 95)) / 1000.0;
     state.counters["cpu_median_ms"] = static_cast<double>(Percentile(cpu_us, 50)) / 1000.0;
     state.counters["cpu_p95_ms"] = static_cast<double>(Percentile(cpu_us, 95)) / 1000.0;
+    // The frames that ran a tick apart from those that ran none: a p95 that only the ticked frames reach
+    // is the simulation's step (or the machine's load on its helpers), not the drawing.
+    std::vector<int64_t> ticked, unticked;
+    for (size_t i = 0; i < cpu_us.size(); ++i) (ticks_in[i] > 0 ? ticked : unticked).push_back(cpu_us[i]);
+    state.counters["cpu_ticked_median_ms"] = static_cast<double>(Percentile(ticked, 50)) / 1000.0;
+    state.counters["cpu_ticked_p95_ms"] = static_cast<double>(Percentile(ticked, 95)) / 1000.0;
+    state.counters["cpu_unticked_median_ms"] = static_cast<double>(Percentile(unticked, 50)) / 1000.0;
+    state.counters["cpu_unticked_p95_ms"] = static_cast<double>(Percentile(unticked, 95)) / 1000.0;
     // The main thread's CPU time that the samples put in our code, with the run-time library calls (memcpy,
     // memset) whose caller was ours; the rest of the run-time share is given apart.
     const double ours = (split.Share(bench_app::kOurs) + split.RuntimeFor(bench_app::kOurs)) / 100.0;

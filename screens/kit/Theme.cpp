@@ -205,9 +205,13 @@ Theme MakeTheme(uint32_t style_id, int32_t width, int32_t height, bool centre) {
 }
 
 Size BackgroundSize(const Theme& theme) {
-    const HAL::GraphicAtlas* atlas = Picture(uint32_t(theme.background), uint32_t(theme.palette_file));
-    if (!atlas) return {};
-    return {atlas->frames[0].width, atlas->frames[0].height};
+    // The size alone: a theme is made for every screen at the start, its picture painted when first drawn.
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    Size size;
+    if (theme.background == 0 || !cache.interface_open || !cache.renderer ||
+        !cache.InterfaceFrameSize(uint32_t(theme.background), uint32_t(theme.palette_file), size.w, size.h))
+        return {};
+    return size;
 }
 
 void DrawBackground(SDL_Renderer* renderer, const Theme& theme) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,33 @@ TEST(Memory, AKeptHeapHandsOutTouchedMemoryOnTheCallerAndTheHelpers) {
     EXPECT_LT(kept.main, 32);
     EXPECT_LT(kept.helper, 32);
 #endif
+}
+
+// Populated pages are resident and then written without a fault each, and what a page held before is
+// still there; the part pages at the ends are left alone.
+TEST(Memory, PopulateMakesTheWholePagesResidentWithoutAFaultEach) {
+    constexpr size_t kPage = 4096, kPages = 1024;
+    void* mapped = mmap(nullptr, kPages * kPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    char* base = static_cast<char*>(mapped);
+    base[3 * kPage + 7] = 42;
+    // From the middle of the first page to the middle of the last: pages 1 .. kPages - 2 are whole.
+    const bool done = Core::Memory::Populate(base + kPage / 2, (kPages - 1) * kPage);
+    rusage before{}, after{};
+    getrusage(RUSAGE_THREAD, &before);
+    for (size_t page = 1; page + 1 < kPages; ++page) reinterpret_cast<volatile char*>(base)[page * kPage + 1] = 1;
+    getrusage(RUSAGE_THREAD, &after);
+    std::vector<unsigned char> resident(kPages);
+    ASSERT_EQ(mincore(base, kPages * kPage, resident.data()), 0);
+    const char kept = base[3 * kPage + 7];
+    const bool first_page = resident.front() & 1, last_page = resident.back() & 1;
+    munmap(mapped, kPages * kPage);
+    if (!done) GTEST_SKIP() << "this kernel cannot populate pages";
+    // An address sanitizer's shadow of the pages faults in once an eighth of them; unpopulated, 1 022.
+    EXPECT_LT(after.ru_minflt - before.ru_minflt, 200);
+    EXPECT_EQ(kept, 42);
+    EXPECT_FALSE(first_page);
+    EXPECT_FALSE(last_page);
 }
 
 } // namespace

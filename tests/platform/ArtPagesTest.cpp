@@ -241,6 +241,71 @@ TEST_F(ArtPages, GrownPagesKeepTheirSheetsAndOldPlacesDrawUntilPresent) {
     ExpectSheet(Pixels(cache.Art(1, 1).texture), first.x, first.y, 30, 30, Colour(10));
 }
 
+// A pool's first page made ahead for what is to be placed takes it all without growing (a growth in play
+// is a texture as large as both pages and a copy in one frame); made at a size a page reaches by growing,
+// never past the pool's side, and only for an empty pool that the first side could not hold.
+TEST_F(ArtPages, APageReservedAheadHoldsWhatComesWithoutGrowing) {
+    struct Case {
+        const char* name;
+        int64_t area;
+        bool placed_first;  // a sheet placed before the reserve
+        int32_t width, height;  // the pool's first page after the reserve; 0 x 0: none
+    };
+    // Twelve sheets of 30 x 30 take 12 x 32 x 32 = 12 288 pixels with their borders.
+    const Case cases[] = {
+        {"twice what the sheets take", 2 * 12288, false, 256, 128},
+        {"more than the pool's side holds", 1000000, false, 256, 256},
+        {"what the first side holds", 4096, false, 0, 0},
+        {"a pool with a page already", 2 * 12288, true, 64, 64},
+    };
+    std::vector<std::pair<uint32_t, Bytes>> sheets;
+    for (uint32_t id = 1; id <= 12; ++id) sheets.emplace_back(id, SlpOf({Filled(30, 30, uint8_t(id * 10))}));
+    Start(64, 128, 256, 4096, sheets);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.placed_first) ASSERT_NE(cache.Art(1, 1).texture, nullptr);
+        cache.ReservePage(HAL::GraphicCache::Pool::Art, c.area);
+        if (c.width == 0) {
+            EXPECT_TRUE(cache.pools[0].empty());
+        } else {
+            ASSERT_EQ(cache.pools[0].size(), 1u);
+            EXPECT_EQ(cache.pools[0][0].width, c.width);
+            EXPECT_EQ(cache.pools[0][0].height, c.height);
+        }
+        if (c.area > 12288 && !c.placed_first) {
+            for (uint32_t id = 1; id <= 12; ++id) ASSERT_NE(cache.Art(id, 1).texture, nullptr) << id;
+            EXPECT_TRUE(cache.retired.empty()) << "a page grew";
+            EXPECT_EQ(cache.pools[0].size(), 1u);
+            const Picture page = Pixels(cache.pools[0][0].texture);
+            for (uint32_t id = 1; id <= 12; ++id) {
+                const HAL::ArtPlace p = cache.Art(id, 1);
+                ExpectSheet(page, p.x, p.y, 30, 30, Colour(uint8_t(id * 10)));
+            }
+        }
+        EXPECT_EQ(cache.PlaceArea(1), 32 * 32);
+        cache.Shutdown();  // keeps the renderer and the archive
+    }
+}
+
+// A texture cleared by bands of rows is transparent to its last row, the last band a part one; a band
+// count of rows only is cleared when asked for fewer.
+TEST_F(ArtPages, ClearedRowsReadTransparentThroughTheLastPartBand) {
+    Start(64, 64, 64, 4096, {});
+    constexpr int32_t kW = 300, kH = 1000;  // bands of 873 rows: one whole, one part
+    SDL_Texture* t = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kW, kH);
+    ASSERT_NE(t, nullptr);
+    const std::vector<uint32_t> paint(size_t(kW) * kH, 0xFF3366CCu);
+    for (const int32_t rows : {kH, 10}) {
+        SCOPED_TRACE(rows);
+        SDL_UpdateTexture(t, nullptr, paint.data(), kW * 4);
+        HAL::ClearRows(t, kW, rows);
+        const Picture p = Pixels(t);
+        EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{0, 0, kW, rows}, 0), int64_t{kW} * rows);
+        EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{0, rows, kW, kH - rows}, 0), 0);
+    }
+    SDL_DestroyTexture(t);
+}
+
 TEST_F(ArtPages, RandomSheetsLandInsideTheirPagesTwoPixelsApart) {
     std::mt19937 random(4807);
     std::vector<std::pair<uint32_t, Bytes>> sheets;

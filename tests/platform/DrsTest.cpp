@@ -134,6 +134,9 @@ TEST(Drs, OpenReadsTheFileAndClearsWhatAnEarlierOpenIndexed) {
 
     HAL::DrsArchive archive;
     ASSERT_TRUE(HAL::DrsOpen(first, archive));
+    // The file is mapped, not copied: a page of it is read only when an entry in it is.
+    EXPECT_TRUE(archive.mapped);
+    EXPECT_TRUE(archive.bytes.empty());
     std::string out;
     ASSERT_TRUE(HAL::DrsReadText(archive, 5, out));
     EXPECT_EQ(out, std::string("a\0\r\nb", 5));

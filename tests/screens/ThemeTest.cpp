@@ -49,6 +49,21 @@ TEST_F(Themes, PictureForTheWidthCentredOrTiled) {
     EXPECT_EQ(Screens::BackgroundSize(MakeTheme(6, 800, 600, false)).w, 0);
 }
 
+// Every screen's theme is made at the start: its picture's size is read without painting the picture,
+// which is painted the first time the background is drawn.
+TEST_F(Themes, APictureIsPaintedWhenFirstDrawnNotWhenItsThemeIsMade) {
+    HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    ASSERT_TRUE(cache.interface_atlases.empty());
+    const Theme t = MakeTheme(2, 800, 600, true);
+    EXPECT_EQ(t.offset_x, 80);
+    EXPECT_EQ(t.offset_y, 60);
+    EXPECT_TRUE(cache.interface_atlases.empty());
+    Screens::DrawBackground(win.renderer, t);
+    EXPECT_EQ(cache.interface_atlases.size(), 1u);
+    EXPECT_EQ(Screens::BackgroundSize(t).w, 640);
+    EXPECT_EQ(Screens::BackgroundSize(t).h, 480);
+}
+
 TEST_F(Themes, BevelsAndInksFromTheStylesPalette) {
     const HAL::Palette& main = HAL::GraphicCache::Get().main_palette;
     auto colour = [](const HAL::PaletteColor& p) { return fm_test::Argb(p); };
