@@ -161,7 +161,7 @@ TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
         const auto id = uint32_t(units[key]["idle_graphic0"].get<int32_t>());
         const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, id);
         ASSERT_NE(e, nullptr) << "unit " << key;
-        const std::string bytes(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size);
+        const std::string bytes(reinterpret_cast<const char*>(graphics.Data()) + e->offset, e->size);
         const std::string name = unit.value("name", key);
         const auto [at, fresh] = seen.emplace(bytes, name);
         EXPECT_TRUE(fresh) << name << " stands in the same sheet as " << at->second;
@@ -177,7 +177,7 @@ TEST(SampleArchives, EveryTrainedKindHasItsOwnFigureAndEveryIconItsOwnPicture) {
             const HAL::DrsEntry* e = HAL::DrsEntryOf(graphics, uint32_t(stand + slot));
             if (!e) continue;
             const std::string what = units[key]["name"].get<std::string>() + " action " + std::to_string(slot);
-            const auto [at, fresh] = jobs.emplace(std::string(reinterpret_cast<const char*>(graphics.bytes.data()) + e->offset, e->size), what);
+            const auto [at, fresh] = jobs.emplace(std::string(reinterpret_cast<const char*>(graphics.Data()) + e->offset, e->size), what);
             EXPECT_TRUE(fresh) << what << " looks as " << at->second;
         }
     }
@@ -302,8 +302,8 @@ TEST(SampleArchives, BuildingsStandApartRiseAsTheyAreBuiltAndFallToRubble) {
             const HAL::DrsEntry* a = HAL::DrsEntryOf(graphics, uint32_t(first->second));
             const HAL::DrsEntry* b = HAL::DrsEntryOf(graphics, uint32_t(it->second));
             ASSERT_TRUE(a && b) << name;
-            const std::string one(reinterpret_cast<const char*>(graphics.bytes.data()) + a->offset, a->size);
-            const std::string two(reinterpret_cast<const char*>(graphics.bytes.data()) + b->offset, b->size);
+            const std::string one(reinterpret_cast<const char*>(graphics.Data()) + a->offset, a->size);
+            const std::string two(reinterpret_cast<const char*>(graphics.Data()) + b->offset, b->size);
             EXPECT_TRUE(one != two) << name << later << " looks as the first age does";
             break;
         }
@@ -339,7 +339,7 @@ TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
         SDL_AudioSpec spec{};
         Uint8* data = nullptr;
         Uint32 length = 0;
-        SDL_RWops* rw = SDL_RWFromConstMem(a.bytes.data() + e->offset, int(e->size));
+        SDL_RWops* rw = SDL_RWFromConstMem(a.Data() + e->offset, int(e->size));
         ASSERT_NE(SDL_LoadWAV_RW(rw, 1, &spec, &data, &length), nullptr) << "sound " << id << ": " << SDL_GetError();
         EXPECT_GT(length, 1000u) << "sound " << id;
         SDL_FreeWAV(data);
@@ -349,7 +349,7 @@ TEST(SampleArchives, EverySoundTheGameCanAskForLoads) {
     std::map<std::string, uint32_t> heard;
     const auto bytes = [&](uint32_t id) {
         const HAL::DrsEntry* e = HAL::DrsEntryOf(a, id);
-        return std::string(reinterpret_cast<const char*>(a.bytes.data()) + e->offset, e->size);
+        return std::string(reinterpret_cast<const char*>(a.Data()) + e->offset, e->size);
     };
     for (uint32_t id : Samples::kNoticeSounds) {
         const auto [at, fresh] = heard.emplace(bytes(id), id);
