@@ -10,7 +10,7 @@ cxx=(g++)
 command -v ccache >/dev/null 2>&1 && cxx=(ccache g++)
 flags=(-std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. $(pkg-config --cflags sdl2 libmpg123))
 sources=(tests/platform/AudioThreadsTest.cpp platform/Audio.cpp platform/Mp3.cpp platform/Drs.cpp
-         platform/GraphicCache.cpp platform/Slp.cpp platform/Palette.cpp core/Files.cpp)
+         platform/GraphicCache.cpp platform/Slp.cpp platform/Palette.cpp core/Files.cpp core/Memory.cpp)
 objects=()
 pids=()
 # Every source at once; a failed one fails the script.
