@@ -1,5 +1,5 @@
 #include "verify/Checks.h"
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 namespace Verify {
 

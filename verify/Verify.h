@@ -2,13 +2,12 @@
 //
 //   Run            the checks RSG_VERIFY_ONLY selects (all when unset), in their fixed order, one line
 //                  each on standard output; 0 when every one passed, 3 otherwise
-//   Stress         armies filling a world for "--stress" and the stress check
-//   AIGame::Trace  a computer player's state once a game minute, for RSG_AI_TRACE
+//   Stress, AIGame::Trace   what the game loop uses for unattended runs (verify/motion/Unattended.h)
 #pragma once
 
-#include <cstdint>
+#include "verify/motion/Unattended.h"
 
-namespace ECS { struct Simulation; class Registry; }
+#include <cstdint>
 
 namespace Verify {
 
@@ -16,25 +15,5 @@ namespace Verify {
 // the value framed by commas, case for case. 3 also when the value selects nothing or holds a word that
 // names no check (each said on standard error). The tick count goes to the determinism check.
 int Run(int32_t ticks);
-
-namespace Stress {
-// Units made by the fill, over all players.
-struct Counts {
-    int32_t army = 0;
-    int32_t skirmish = 0;
-    int32_t fleet = 0;
-};
-// Fills a started world: round each Town Center of players 1 to 8 an army of 70, four watch towers and
-// up to eight galleys on the nearest sea; forty a side between the towns of players 1 and 2, 3 and 4, 5
-// and 6, 7 and 8; and the orders (for the next step) that set them on each other and each army on the
-// next player's town. No failure path: what finds no room, no town or no data is left out.
-Counts Populate(ECS::Simulation& world);
-} // namespace Stress
-
-namespace AIGame {
-// The player's census for the minute on standard output, one line; a computer seat adds its goals, shares
-// and escrow, then its buildings (unfinished ones starred). Changes nothing.
-void Trace(const ECS::Registry& registry, int32_t minute, uint8_t player);
-} // namespace AIGame
 
 } // namespace Verify

@@ -7,7 +7,7 @@
 #include "platform/GraphicCache.h"
 #include "sim/map/TilePath.h"
 #include "verify/Checks.h"
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 #include <benchmark/benchmark.h>
 

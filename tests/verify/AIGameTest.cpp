@@ -1,9 +1,9 @@
 // The computer-player games' tools on the sample set: the per-minute trace of a seat (one line for a
 // human, three for a computer, its figures read from the census and the brain) and the game minute's
 // tallies (soldiers counted apart from villagers, the first Feudal minute kept).
-#include "verify/AIGame.h"
-#include "verify/ComputerFixtures.h"
-#include "verify/Shared.h"
+#include "verify/motion/AIGame.h"
+#include "verify/motion/ComputerFixtures.h"
+#include "verify/kit/Shared.h"
 #include "verify/Verify.h"
 
 #include "core/Commands.h"

@@ -1,6 +1,6 @@
 // The measures of the sprite, page and drawing checks: the sixteen headings in fixed point, the halving
 // of a composed chunk, and a page copy judged against its decoded frame with its transparent ring.
-#include "verify/ArtChecks.h"
+#include "verify/play/ArtChecks.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

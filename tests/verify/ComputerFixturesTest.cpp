@@ -1,6 +1,6 @@
 // The computer-player fixtures on the sample set: each opens, owns what it staged, and refuses a script
 // of its own that does not compile; the script sub-checks answer null on the sample data.
-#include "verify/ComputerFixtures.h"
+#include "verify/motion/ComputerFixtures.h"
 
 #include "core/ConfigManager.h"
 #include "core/Strings.h"
@@ -11,7 +11,7 @@
 #include "sim/sight/Vision.h"
 #include "tests/sim/Tables.h"
 #include "tests/verify/SampleTables.h"
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The arithmetic the crowd, route, stand-still, stress and water checks stand on, where a fault would
 // hide from the checks themselves.
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 #include "core/Tables.h"
 #include "mapgen/MapGenerator.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/UnitService.h"
 #include "verify/Verify.h"
-#include "verify/View.h"
+#include "verify/play/View.h"
 #include "sim/movement/Navigation.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"

@@ -1,7 +1,7 @@
 // The editor check must be seen to judge: a scenario packed another way still round-trips (the comparison is
 // of inflated bytes), a cut one is named unread, each part of two scenarios is named in its order, and the
 // cliff cells of a world are read from the pieces that stand in it.
-#include "verify/EditorCheck.h"
+#include "verify/play/EditorCheck.h"
 
 #include "scenario/file/Reader.h"
 #include "sim/ArtComponents.h"

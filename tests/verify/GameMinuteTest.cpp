@@ -1,8 +1,8 @@
 // The game minute of the computer-player checks, on worlds where its notices really happen: what came
 // out of production counts only when it is no villager, and a building counts as struck only by a
 // unit of another player than its owner and nature.
-#include "verify/AIGame.h"
-#include "verify/Shared.h"
+#include "verify/motion/AIGame.h"
+#include "verify/kit/Shared.h"
 
 #include "ai/brain/Census.h"
 #include "core/Commands.h"

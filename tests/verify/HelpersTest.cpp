@@ -1,5 +1,5 @@
 // The helpers the checks share, where a fault would hide from the checks that use them.
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 #include "core/Tables.h"
 #include "mapgen/Cliffs.h"

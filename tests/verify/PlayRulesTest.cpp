@@ -1,7 +1,7 @@
 // The rules-of-play checks' own pieces, where a fault would hide from the checks that use them: the
 // typed lines of "cheats" against the game's recogniser, and the open ground "notices" puts its
 // buildings on.
-#include "verify/PlayRules.h"
+#include "verify/play/PlayRules.h"
 
 #include "sim/map/Grid.h"
 #include "sim/match/Cheats.h"

@@ -1,7 +1,7 @@
 // The scenario check must be seen to fail: the generated demonstration scenario and the first campaign
 // scenario, read into memory with one fact spoiled, each give the message that names it; the verdict
 // keeps its first message; the sweep's name and variable stay harmless whatever a file or a user gives.
-#include "verify/Scenarios.h"
+#include "verify/play/Scenarios.h"
 
 #include "scenario/file/Reader.h"
 

@@ -1,6 +1,6 @@
 // The score check's own parts: the ring search its buildings are raised by, and the proof that the
 // check fails when a rule value moves (a spearman made cheaper in one world's own tables).
-#include "verify/Score.h"
+#include "verify/play/Score.h"
 
 #include "core/ArtTables.h"
 #include "core/GameSetup.h"

@@ -1,5 +1,5 @@
 // The suite's private scratch folder: never shared, no planted link followed, gone on every way out.
-#include "verify/Scratch.h"
+#include "verify/kit/Scratch.h"
 
 #include "tests/TempFolder.h"
 

@@ -2,7 +2,7 @@
 // judged on tables with one fault planted, the Town Center sub-check on a script that lacks its count,
 // the town and mining-camp games passing as the computer really places, and the three ways the staged
 // games set their pieces down, on small hand-made grids.
-#include "verify/ScriptChecks.h"
+#include "verify/motion/ScriptChecks.h"
 
 #include "core/ConfigManager.h"
 #include "core/Rules.h"

@@ -1,5 +1,5 @@
 // The runner's selection, order, fold and messages, on a table of fake checks.
-#include "verify/Shared.h"
+#include "verify/kit/Shared.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The drop-down measure of the interface checks: every choice reached and chosen in its open list.
-#include "verify/View.h"
+#include "verify/play/View.h"
 
 #include <gtest/gtest.h>
 

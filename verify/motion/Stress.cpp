@@ -1,0 +1,137 @@
+#include "verify/motion/Unattended.h"
+
+#include "verify/kit/Shared.h"
+
+#include "scenario/world/ScenarioWorld.h"
+#include "sim/BuildingComponents.h"
+#include "sim/UnitService.h"
+#include "sim/buildings/Placement.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace Verify::Stress {
+
+namespace {
+
+using ECS::Components::Vector2D;
+
+Vector2D Whole(int x, int y) { return {Core::Fixed32{int64_t{x} << 32}, Core::Fixed32{int64_t{y} << 32}}; }
+
+struct Seat {
+    ECS::Entity town = ECS::kNull;
+    int x = 0, y = 0;
+    std::vector<ECS::Entity> army, fleet;
+};
+
+void Attack(ECS::Simulation& world, ECS::Entity attacker, ECS::Entity target, uint8_t player) {
+    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(target), player});
+}
+
+ECS::Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
+    return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
+}
+
+// A finished watch tower at the first tile of the rings 0 .. 4 round c where one may stand.
+void Tower(ECS::Simulation& world, int32_t tower, uint8_t player, Vector2D c) {
+    const int cx = static_cast<int>(c.x.raw >> 32), cy = static_cast<int>(c.y.raw >> 32);
+    for (int r = 0; r <= 4; ++r)
+        for (int ty = cy - r; ty <= cy + r; ++ty)
+            for (int tx = cx - r; tx <= cx + r; ++tx) {
+                if (std::max(std::abs(tx - cx), std::abs(ty - cy)) != r) continue;
+                if (!ECS::Buildings::CanPlace(world.grid, tower, tx, ty)) continue;
+                ECS::ScenarioWorld::Place(world.registry, world.grid, tower, player, Whole(tx, ty), Core::Fixed32{}, 0);
+                return;
+            }
+}
+
+} // namespace
+
+void Ring(const ECS::Simulation& world, int x, int y, int r, bool sea, std::vector<Vector2D>& spots) {
+    const Physics::Grid& grid = world.grid;
+    const uint8_t ships = sea ? static_cast<uint8_t>(Shore::Sea(world)) : 0;
+    for (int w = y - r; w <= y + r; ++w)
+        for (int c = x - r; c <= x + r; ++c) {
+            if (std::max(std::abs(c - x), std::abs(w - y)) != r || !grid.OnMap(c, w)) continue;
+            const bool land = grid.GetTile(c, w).landPassable;
+            if (sea ? !land && grid.Passable(ships, c, w) : land) spots.push_back(Whole(c, w));
+        }
+}
+
+Counts Populate(ECS::Simulation& world) {
+    namespace C = ECS::Components;
+    const int32_t knight = UnitId(world, "KNGHT"), archer = UnitId(world, "ARCHR"), pikeman = UnitId(world, "PKEMN"),
+                  galley = UnitId(world, "GALLY"), tower = UnitId(world, "WCTW"), spearman = UnitId(world, "SPRMN"),
+                  town = UnitId(world, "RTWC");
+    Counts counts;
+    std::array<Seat, 9> seats;
+    std::vector<Vector2D> spots;
+    for (uint8_t p = 1; p <= 8; ++p) {
+        Seat& seat = seats[p];
+        for (ECS::Entity e : world.registry.View<C::Identity, C::Owner, C::Building>())
+            if (world.registry.Get<C::Identity>(e).unit == town && world.registry.Get<C::Owner>(e).player == p) {
+                seat.town = e;
+                break;
+            }
+        if (seat.town == ECS::kNull) continue;
+        const Vector2D at = world.registry.Get<C::Transform>(seat.town).position;
+        seat.x = static_cast<int>(at.x.raw >> 32);
+        seat.y = static_cast<int>(at.y.raw >> 32);
+
+        spots.clear();
+        for (int r = 10; r <= 17 && spots.size() < 70; ++r) Ring(world, seat.x, seat.y, r, false, spots);
+        size_t next = 0;
+        const std::pair<int32_t, int> kinds[3] = {{knight, 25}, {archer, 25}, {pikeman, 20}};
+        for (const auto& [unit, n] : kinds)
+            for (int k = 0; k < n && next < spots.size(); ++k)
+                if (const ECS::Entity e = Spawn(world, unit, p, spots[next++]); e != ECS::kNull) seat.army.push_back(e);
+
+        spots.clear();
+        Ring(world, seat.x, seat.y, 7, false, spots);
+        if (!spots.empty() && tower >= 0)
+            for (size_t q = 0; q < 4; ++q) Tower(world, tower, p, spots[spots.size() * q / 4]);
+
+        spots.clear();
+        for (int l = 1; l <= 40 && spots.size() < 24; ++l) Ring(world, seat.x, seat.y, l, true, spots);
+        for (size_t k = 0; k <= 21 && k < spots.size(); k += 3)
+            if (const ECS::Entity e = Spawn(world, galley, p, spots[k]); e != ECS::kNull) seat.fleet.push_back(e);
+    }
+
+    for (uint8_t a = 1; a <= 7; a += 2) {
+        const uint8_t b = static_cast<uint8_t>(a + 1);
+        if (seats[a].town == ECS::kNull || seats[b].town == ECS::kNull) continue;
+        const int mx = (seats[a].x + seats[b].x) / 2, my = (seats[a].y + seats[b].y) / 2;
+        std::vector<ECS::Entity> sides[2];
+        const uint8_t players[2] = {a, b};
+        for (int s = 0; s < 2; ++s) {
+            spots.clear();
+            for (int r = 0; r <= 7 && spots.size() < 40; ++r) Ring(world, mx + (s ? 5 : -5), my, r, false, spots);
+            for (size_t u = 0; u < spots.size() && u < 40; ++u)
+                if (const ECS::Entity e = Spawn(world, u % 2 ? spearman : archer, players[s], spots[u]); e != ECS::kNull)
+                    sides[s].push_back(e);
+        }
+        for (int s = 0; s < 2; ++s) {
+            const std::vector<ECS::Entity>& other = sides[1 - s];
+            if (!other.empty())
+                for (size_t i = 0; i < sides[s].size(); ++i) Attack(world, sides[s][i], other[i % other.size()], players[s]);
+            counts.skirmish += static_cast<int32_t>(sides[s].size());
+        }
+    }
+
+    for (uint8_t p = 1; p <= 8; ++p) {
+        const Seat& seat = seats[p];
+        const Seat& next = seats[p % 8 + 1];
+        if (next.town != ECS::kNull)
+            for (ECS::Entity e : seat.army) Attack(world, e, next.town, p);
+        if (!next.fleet.empty())
+            for (size_t i = 0; i < seat.fleet.size(); ++i) Attack(world, seat.fleet[i], next.fleet[i % next.fleet.size()], p);
+        counts.fleet += static_cast<int32_t>(seat.fleet.size());
+        counts.army += static_cast<int32_t>(seat.army.size());
+    }
+    return counts;
+}
+
+} // namespace Verify::Stress
