@@ -636,6 +636,43 @@ CIV_BONUS = {
 }
 TEAM_BONUS = {1: [4, 13, -1, 5, 0.1], 2: [1, 77, 1, 0, 2.0], 4: [4, 38, -1, 1, 2]}
 
+# ---- Ages gate what the tree shows ----------------------------------------------------------------------------
+# A building or unit the technology tree places in a later age opens with that age's advance; one a research
+# brings (an upgrade, a unit it enables) comes with the research alone, so an upgraded form is never trained
+# beside its base. The tree's ages are make_techtree.py's, so the two cannot drift apart.
+import make_techtree as TREE  # noqa: E402
+
+AGE_OPENER = {age: tid for tid, age in TREE.AGE_RESEARCH.items()}
+UPGRADED = {c[2] for tid, e in EFFECTS.items() if tid < 600 for c in e["commands"] if c[0] == 3}
+BY_RESEARCH = {c[1] for tid, e in EFFECTS.items() if tid < 600 for c in e["commands"] if c[0] == 2 and c[2] == 1}
+# Gates laid along a wall open with the gate itself.
+SAME_AGE_AS = {856: 487, 857: 487}
+
+def tree_age(uid):
+    """The age the tree shows a building or unit in; 1 for what it does not show."""
+    uid = SAME_AGE_AS.get(uid, uid)
+    if uid in TREE.BUILDINGS:
+        return TREE.BUILDINGS[uid][0]
+    if UNITS[uid]["type"] not in (70, 80) or UNITS[uid]["train_loc"] not in TREE.BUILDINGS:
+        return 1
+    if uid in UNIQUE_IDS:
+        return TREE.UNIQUE_AGE
+    return TREE.BASE_AGE.get(uid, 2)
+
+AGE_GATES = {age: [] for age in AGE_OPENER}
+for uid in sorted(UNITS):
+    if uid in NATURE or uid in UNIQUE_IDS or uid in UPGRADED or uid in BY_RESEARCH:
+        continue
+    if tree_age(uid) > 1:
+        AGE_GATES[tree_age(uid)].append(uid)
+# Each age's opening is a research of its own that follows the advance at once (it needs nothing else and
+# is made nowhere), so the tree keeps showing the advance with what it alone brings.
+AGE_OPENS = {2: (444, "Feudal Age Opens"), 3: (445, "Castle Age Opens"), 4: (446, "Imperial Age Opens")}
+for age, (tid, name) in sorted(AGE_OPENS.items()):
+    tech(tid, name, -1, [], 0, required=[AGE_OPENER[age]], button=0,
+         commands=[[2, uid, 1, 0, 0] for uid in AGE_GATES[age]])
+STARTING = sorted(u for u in COMMON if u not in UPGRADED and tree_age(u) == 1)
+
 CIVS = []
 for civ, name in enumerate(CIV_NAMES):
     record = {"id": civ, "name": name, "tech_tree": -1, "team_bonus": -1, "resources": resources(), "enabled": []}
@@ -646,8 +683,11 @@ for civ, name in enumerate(CIV_NAMES):
         team = TEAM_BONUS.get(civ, [4, -1, 4, 5, 0.05])
         EFFECTS[bonus_id] = {"commands": [team]}
         record["team_bonus"] = bonus_id
-        line = UNIQUE_BY_CIV[civ]
-        record["enabled"] = sorted(COMMON + [line[0], line[1]])
+        record["enabled"] = list(STARTING)
+        # The civilisation's own unit opens with the castle's age, through a research of its own.
+        opens = 430 + civ
+        tech(opens, S.label(UNIQUE_BY_CIV[civ][0]), -1, [], 0, required=[AGE_OPENER[TREE.UNIQUE_AGE]], civ=civ,
+             button=0, commands=[[2, UNIQUE_BY_CIV[civ][0], 1, 0, 0]])
     CIVS.append(record)
 
 # ---- Panel buttons --------------------------------------------------------------------------------------------
