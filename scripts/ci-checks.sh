@@ -1,15 +1,66 @@
 #!/usr/bin/env bash
-# The checks CI runs after the tests: every scripts/ci/*.sh in the order of their names. Each prints
-# what it checks and exits non-zero on a failure; all run, and the first failure fails the whole.
+# The checks CI runs after the tests: every scripts/ci/*.sh. First the builds they share, at all cores
+# (scripts/ci-builds.sh); then the checks side by side in lanes, the longest first, since most of them
+# play games in one or two processes and would leave cores idle one after another. Each prints what it
+# checks and exits non-zero on a failure; its output is shown whole when it ends. All run, and any
+# failure fails the whole. FM_CI_LANES sets the lanes (default: half the cores, two to four).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
 status=0
+logs=build/ci-checks
+rm -rf "$logs"
+mkdir -p "$logs"
+
+echo "[CI] the shared builds"
+if ! fm_step "ci-builds" scripts/ci-builds.sh; then echo "[CI] the shared builds FAILED"; status=1; fi
+
+cores=$(nproc)
+lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
+# The longest checks first (their wall time on two cores); the rest in the order of their names.
+first=(60-determinism 80-play 42-tsan-orders 82-duel 50-fuzz 62-save-continue 85-computer-games 84-crowds
+       84-script-seats 86-water)
+checks=()
+for name in "${first[@]}"; do [ -e "scripts/ci/$name.sh" ] && checks+=("scripts/ci/$name.sh"); done
 for check in scripts/ci/*.sh; do
   [ -e "$check" ] || continue
+  [[ " ${first[*]} " == *" $(basename "$check" .sh) "* ]] || checks+=("$check")
+done
+
+# run <check>: the check with its output in $logs/<name>.log and its status in $logs/<name>.status.
+run() {
+  local name start code=0
+  name=$(basename "$1" .sh)
   start=$(date +%s)
-  echo "[CI] $(basename "$check")"
-  if ! fm_step "$(basename "$check" .sh)" bash "$check"; then echo "[CI] $(basename "$check") FAILED"; status=1; fi
-  echo "[CI] $(basename "$check") took $(( $(date +%s) - start )) s"
+  fm_step "$name" bash "$1" >"$logs/$name.log" 2>&1 || code=$?
+  echo "$code $(( $(date +%s) - start ))" >"$logs/$name.status"
+}
+# report <name>: its output, then whether it passed.
+report() {
+  local code seconds
+  read -r code seconds <"$logs/$1.status"
+  echo "[CI] $1"
+  cat "$logs/$1.log"
+  if [ "$code" -ne 0 ]; then echo "[CI] $1 FAILED"; status=1; fi
+  echo "[CI] $1 took $seconds s"
+}
+
+echo "[CI] ${#checks[@]} checks in $lanes lanes"
+declare -A name_of
+for check in "${checks[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do
+    wait -n -p done_pid
+    report "${name_of[$done_pid]}"
+    unset "name_of[$done_pid]"
+  done
+  run "$check" &
+  name_of[$!]=$(basename "$check" .sh)
+done
+while [ ${#name_of[@]} -gt 0 ]; do
+  done_pid=
+  wait -n -p done_pid
+  [ -n "$done_pid" ] || break
+  report "${name_of[$done_pid]}"
+  unset "name_of[$done_pid]"
 done
 exit $status

@@ -40,5 +40,41 @@ fm_step_table() {
     BEGIN { printf "[CI] %-34s %9s %9s  %s\n", "step", "wall s", "cpu s", "result" }
     { printf "[CI] %-34s %9.1f %9.1f  %s\n", $1, $2 / 1000, $3 / 1000, $4 == 0 ? "ok" : "FAILED (" $4 ")"
       wall += $2; cpu += $3 }
-    END { printf "[CI] %-34s %9.1f %9.1f\n", "the whole run", wall / 1000, cpu / 1000 }' "$1"
+    END { printf "[CI] %-34s %9.1f %9.1f\n", "all steps (checks overlap)", wall / 1000, cpu / 1000 }' "$1"
+}
+
+# fm_cmake <build folder> <cmake arguments...>: cmake (a configure or a build) on a folder that checks
+# running side by side share (scripts/ci-checks.sh runs them in lanes): one cmake at a time per folder,
+# so two checks never run ninja in one folder at once or replace a program the other is running.
+fm_cmake() {
+  local dir=$1
+  shift
+  mkdir -p "$dir"
+  flock "$dir/.fm-cmake.lock" cmake "$@"
+}
+
+# fm_release <targets...>: the release build, configured exactly as ./play.sh configures it (so CI's build
+# serves play too), then the targets built; quiet unless something fails.
+fm_release() {
+  fm_cmake build/release -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+    -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null &&
+    fm_cmake build/release --build build/release -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
+# build of the determinism and save checks.
+fm_clang() {
+  fm_cmake build/clang -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
+    -DFM_UNITY_LIBS=ON >/dev/null &&
+    fm_cmake build/clang --build build/clang -j "$(nproc)" --target "$@" >/dev/null
+}
+
+# fm_gcc_O0 <targets...>: g++ at -O0 (build/det-gcc-O0), the unoptimised build of the determinism trace
+# and the map digests.
+fm_gcc_O0() {
+  fm_cmake build/det-gcc-O0 -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+    -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
+    -DFM_UNITY_LIBS=ON >/dev/null &&
+    fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }

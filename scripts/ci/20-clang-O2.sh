@@ -6,8 +6,6 @@
 # seconds on two cores instead of 210), as in the g++ builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-cmake -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
-      -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-      -DFM_UNITY_LIBS=ON >/dev/null
-cmake --build build/clang -j "$(nproc)" --target digest-trace test_mapgen
+source scripts/steps.sh
+fm_clang digest-trace test_mapgen
 echo "[Clang] the trace program and the map test build at -O2"

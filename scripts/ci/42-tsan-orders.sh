@@ -4,10 +4,11 @@
 # libraries it stands on in unity files, at -O1).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 out=build/tsan-sim
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
+fm_cmake "$out" -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
       -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON \
       -DCMAKE_CXX_FLAGS_RELEASE="-O1 -g1 -fsanitize=thread" -DCMAKE_C_FLAGS_RELEASE="-O1 -g1 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
-cmake --build "$out" --target test_sim_world -j "$(nproc)"
+fm_cmake "$out" --build "$out" --target test_sim_world -j "$(nproc)"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$out/tests/test_sim_world" --gtest_filter='Step.*:WorldInbox.*'

@@ -9,6 +9,7 @@
 # alone) and its game of eight computer seats in two worlds from the two optimised builds.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 data=assets/extracted_data
 script=tests/determinism/commands.txt
@@ -19,17 +20,13 @@ mkdir -p "$out"
 for dir in build/test build/clang; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[Determinism] $dir is not configured"; exit 1; fi
 done
-# The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null
+fm_release digest-trace
 # Every build pastes the library files together in batches (FM_UNITY_LIBS: half the -O0 build's time, 40 %
 # of the release build's); the batches hold only files scripts/unity-safe.py finds safe to paste.
-cmake -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
-      -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-      -DFM_UNITY_LIBS=ON >/dev/null
+fm_gcc_O0 digest-trace
 builds=(build/test build/clang build/release build/det-gcc-O0)
 for dir in "${builds[@]}"; do
-  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
 done
 
 names=()
@@ -99,7 +96,7 @@ fi
 # The synthetic disc (DEMO.SCN and the campaigns) written by the clang sanitizer build and by the g++
 # release build: the same bytes.
 for dir in build/test build/release; do
-  cmake --build "$dir" -j "$(nproc)" --target discgen >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target discgen >/dev/null
   rm -rf "$out/disc-$(basename "$dir")"
   "$dir/tools/samples/discgen" "$out/disc-$(basename "$dir")"
 done

@@ -6,6 +6,7 @@
 # for byte, and print the same lines.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 data=assets/extracted_data
 script=tests/determinism/commands.txt
 out=build/save-continue
@@ -13,7 +14,7 @@ mkdir -p "$out"
 builds=(build/release build/clang)
 for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[SaveContinue] $dir is not configured (run 60-determinism.sh first)"; exit 1; fi
-  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
 done
 
 status=0

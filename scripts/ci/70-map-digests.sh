@@ -4,6 +4,7 @@
 # whole-map digests of a few sample maps must be identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 out=build/map-digests
 mkdir -p "$out"
@@ -12,7 +13,7 @@ for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[MapDigests] $dir is not configured"; exit 1; fi
 done
 for dir in build/clang build/det-gcc-O0; do
-  cmake --build "$dir" -j "$(nproc)" --target test_mapgen >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target test_mapgen >/dev/null
 done
 for dir in "${builds[@]}"; do
   if [ ! -x "$dir/tests/test_mapgen" ]; then echo "[MapDigests] $dir has no test_mapgen"; exit 1; fi

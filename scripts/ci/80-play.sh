@@ -7,6 +7,7 @@
 # window ends it, and beside it the same run for 30 seconds from the sanitizer build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen
 root=$PWD
@@ -15,10 +16,8 @@ terrain=$root/assets/extracted_data/terrain.json
 
 if [ ! -f build/test/build.ninja ]; then echo "[Play] build/test is not configured"; exit 1; fi
 # The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
-cmake --build build/test -j "$(nproc)" --target fieldmarch sample_data play_check >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
+fm_cmake "build/test" --build "build/test" -j "$(nproc)" --target fieldmarch sample_data play_check >/dev/null || exit 1
 check=$root/build/test/tests/play_check
 rm -rf "$out"
 mkdir -p "$out"

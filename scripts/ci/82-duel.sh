@@ -8,6 +8,7 @@
 # minutes 36, 38 and 33; a missed goal fails the check, as does the two builds' disagreement.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 data=assets/extracted_data
 out=build/duel
 builds=(build/release build/clang)
@@ -17,7 +18,7 @@ seeds=(1 2 3)
 mkdir -p "$out"
 for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[Duel] $dir is not configured"; exit 1; fi
-  cmake --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null || exit 1
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null || exit 1
 done
 
 # Every game of both builds at once, a core each at most.

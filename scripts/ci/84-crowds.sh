@@ -6,11 +6,10 @@
 # lines are printed as the game wrote them.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 root=$PWD
 out=$root/build/release/crowds
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-  -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
 mkdir -p "$out"
 status=0
 for check in walkers stress water; do

@@ -6,9 +6,10 @@
 # prints no result line, or a run that ends other than with status 0 or 3 fails it.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 dir=build/release
 if [ ! -f "$dir/build.ninja" ]; then echo "[Script] $dir is not configured"; exit 1; fi
-cmake --build "$dir" -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
 out=build/script-seats
 mkdir -p "$out"
 checks=(script seven)

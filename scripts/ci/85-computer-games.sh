@@ -4,11 +4,10 @@
 # against a human), run by the release build's game from its game folder as ./play.sh builds it.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 root=$PWD
 # The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
 cd build/release/game/run || exit 1
 start=$(date +%s)
 out=$(RSG_VERIFY_ONLY=ai,pace SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/fieldmarch" --verify 1 2>/dev/null)

@@ -4,13 +4,12 @@
 # it, from its game folder; the per-minute status lines of those games are kept in build/water/fishing.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 export SDL_VIDEODRIVER=offscreen
 out=$PWD/build/water
 mkdir -p "$out"
 # The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
 cd build/release/game/run || exit 1
 start=$(date +%s)
 RSG_VERIFY_ONLY=fishing RSG_AI_TRACE=1 ../../app/fieldmarch --verify 1 >"$out/fishing" 2>&1
