@@ -688,7 +688,7 @@ const char* WaypointsCheck() {
     auto within = [](Vector2D a, Vector2D b, int64_t raw) { return Shore::Apart(a, b).raw <= raw; };
     constexpr int64_t kClose = 0x99999998;
     auto lay = [&](std::vector<Core::EntityId> units, Vector2D to) {
-        world->inbox.PushCommand(Core::WaypointCommand{std::move(units), to.x, to.y, Core::Formation::Line, 1});
+        Give(*world, Core::WaypointCommand{std::move(units), to.x, to.y, Core::Formation::Line, 1});
     };
 
     const ECS::Entity J = soldier(S);
@@ -715,7 +715,7 @@ const char* WaypointsCheck() {
     lay({ECS::RawOf(J)}, W[1]);
     Step(*world, 62);
     if (!r.Has<C::Waypoints>(J)) return "a unit given waypoints kept none";
-    world->inbox.PushCommand(Core::MoveCommand{ECS::RawOf(J), S.x, S.y, 1});
+    Give(*world, Core::MoveCommand{ECS::RawOf(J), S.x, S.y, 1});
     Step(*world, 1);
     if (r.Has<C::Waypoints>(J)) return "a move did not clear the waypoints";
     for (int t = 0; t < 1860; ++t) {
