@@ -35,6 +35,9 @@ bool CheckSpread();  // "spread" SentCrowds.cpp: a group sent to one point ends 
 bool CheckStep();  // "step" SetOff.cpp: a unit crosses the tile it stands on when someone is in the way
 bool CheckSetOff();  // "setoff" SetOff.cpp: a hundred soldiers sent at one enemy get their routes within two steps
 bool CheckSharedWalk();  // "sharedwalk" SetOff.cpp: soldiers sent together share one route search
+bool CheckWalkers();  // "walkers" Standing.cpp: villagers on their way to work do not stand still
+bool CheckTownStruck();  // "townstruck" Standing.cpp: a blow near a computer town is taken as in the town
+bool CheckWaypoints();  // "waypoints" Standing.cpp: a soldier walks its waypoints in order and drops them as it should
 bool CheckStress();  // "stress" StressCheck.cpp: an eight-player game filled by the stress preset runs every step
 bool CheckWater();  // "water" Water.cpp: land and sea told apart from the data down to routes and ships
 

@@ -51,17 +51,14 @@ bool CheckVictory();  // "victory" Victory.cpp: each victory condition ends a ga
 bool CheckWonderCount();  // "wondercount" Victory.cpp: wonder and relic countdowns follow the map size
 bool CheckLobbyVictory();  // "lobbyvictory" Victory.cpp: time-limit and score games set in the lobby end as set
 bool CheckZoom();  // "zoom" View.cpp: the camera's zoom eases, holds the pointer's point and keeps its limits
-bool CheckWalkers();  // "walkers" View.cpp: villagers on their way to work do not stand still
 bool CheckColours();  // "colours" View.cpp: player colours are settled as chosen and in seat order
 bool CheckPages();  // "pages" View.cpp: art pages draw as they decode
 bool CheckHelpBox();  // "helpbox" View.cpp: the help box fits its lines and keeps its place
 bool CheckMarks();  // "marks" View.cpp: selection marks and hit point bars keep their size zoomed out
 bool CheckSmallTextures();  // "smalltextures" View.cpp: art larger than the renderer allows is drawn in bands
 bool CheckTerrainCell();  // "terraincell" View.cpp: each tile draws a cell of its terrain's pattern
-bool CheckTownStruck();  // "townstruck" View.cpp: a blow near a computer town is taken as in the town
 bool CheckMapScripts();  // "mapscripts" View.cpp: every map the lobby names finds its map script
 bool CheckDropDownRows();  // "dropdownrows" View.cpp: every choice of the lobby's drop-down lists can be reached
 bool CheckGroundLayer();  // "groundlayer" View.cpp: stumps and bodies are ground-level art, villagers and trees not
-bool CheckWaypoints();  // "waypoints" View.cpp: a soldier walks its waypoints in order and drops them as it should
 
 } // namespace Verify
