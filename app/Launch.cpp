@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "core/Profile.h"
 #include "scenario/Setup.h"
+#include "verify/motion/Unattended.h"
 
 #include <SDL.h>
 
@@ -89,22 +90,6 @@ std::string OneLineName(std::string_view value) {
     while (cut < value.size() && static_cast<unsigned char>(value[cut]) >= 0x20 && value[cut] != 0x7f) ++cut;
     if (cut < value.size()) Say("--name: the name holds a control character; cut before it");
     return std::string(value.substr(0, cut));
-}
-
-Core::GameSetup StressPreset() {
-    Core::GameSetup s = Core::DefaultSetup();
-    s.seed = 7;
-    s.map_script = "Coastal";
-    s.map_tiles = 240;
-    s.starting_resources = 3;
-    s.population_limit = 200;
-    s.starting_age = 3;
-    for (int p = 1; p <= 8; ++p) {
-        s.players[p].present = 1;
-        s.players[p].computer = 1;
-        s.players[p].civilisation = p;
-    }
-    return s;
 }
 
 void FillSlots(Core::GameSetup& setup, int32_t upto, uint8_t computer) {
@@ -340,7 +325,7 @@ void ParseFlags(int argc, char** argv, Launch& l) {
             else if (o == "--cheats") l.setup.cheats = 1;
             else if (o == "--deathmatch") l.setup.death_match = 1, l.setup.starting_resources = 4;
             else if (o == "--perf") l.perf = 1, Core::Costs::Get().on = 1;
-            else l.stress = 1, l.game = 1, l.setup = StressPreset();
+            else l.stress = 1, l.game = 1, l.setup = Verify::Stress::Preset();
             continue;
         }
         if (o == "--editor") {

@@ -223,6 +223,28 @@ void CentreOnArea(State& state, const Scenario::Area& a) {
     CentreOn(state, float((a.y0 + a.y1) / 2.0), float((2 * w - a.x0 - a.x1 - 2) / 2.0));
 }
 
+// Where a labelled field stands in the panel: its label at (x, y), label_w wide and label_h high, and its
+// control's box right under it.
+struct FieldPlace {
+    int32_t x, y, label_w, box_w, box_h = 20, label_h = 20;
+};
+
+// A field's label (string id) and its control's box with the control's help; the box, for the control.
+SDL_Rect Labelled(Ui& ui, At at, FieldPlace p, int32_t label, int32_t help) {
+    Label(ui, In(at, p.x, p.y, p.label_w, p.label_h), Core::Strings::Get(label));
+    const SDL_Rect box = In(at, p.x, p.y + p.label_h, p.box_w, p.box_h);
+    Help(ui, box, help);
+    return box;
+}
+
+// A typed number in the trigger field `slot`, read into value (fallback when it holds no number).
+void NumberField(State& state, Ui& ui, SDL_Rect box, int32_t slot, int32_t digits, int32_t fallback, int32_t& value) {
+    if (Field(ui, box, state.trigger_fields[slot], digits, true)) {
+        value = TypedNumber(state.trigger_fields[slot], fallback);
+        state.modified = 1;
+    }
+}
+
 // The two buttons of a pick: arm it, and go to what the field names.
 bool PickButtons(State& state, Ui& ui, At at, int32_t dy, int32_t arm, int32_t go, int32_t pick, bool can_go,
                  int32_t arm_help, int32_t go_help) {
@@ -239,53 +261,35 @@ bool PickButtons(State& state, Ui& ui, At at, int32_t dy, int32_t arm, int32_t g
 bool AreaSet(const Scenario::Area& a) { return a.x0 >= 0 && a.y0 >= 0 && a.x1 >= 0 && a.y1 >= 0; }
 
 void Amount(State& state, Ui& ui, At at, int32_t& value) {
-    Label(ui, In(at, 385, 96, 150, 20), Core::Strings::Get(10731));
-    const SDL_Rect r = In(at, 385, 116, 90, 20);
-    Help(ui, r, 30748);
-    if (Field(ui, r, state.trigger_fields[kAmount], 6, true)) {
-        value = TypedNumber(state.trigger_fields[kAmount], 0);
-        state.modified = 1;
-    }
+    const SDL_Rect r = Labelled(ui, at, {385, 96, 150, 90}, 10731, 30748);
+    NumberField(state, ui, r, kAmount, 6, 0, value);
 }
 
 void Timer(State& state, Ui& ui, At at, int32_t& value) {
-    Label(ui, In(at, 230, 2, 150, 20), Core::Strings::Get(10723));
-    const SDL_Rect r = In(at, 230, 22, 90, 20);
-    Help(ui, r, 30735);
-    if (Field(ui, r, state.trigger_fields[kTimer], 6, true)) {
-        value = TypedNumber(state.trigger_fields[kTimer], 0);
-        state.modified = 1;
-    }
+    const SDL_Rect r = Labelled(ui, at, {230, 2, 150, 90}, 10723, 30735);
+    NumberField(state, ui, r, kTimer, 6, 0, value);
 }
 
 void Resource(State& state, Ui& ui, At at, int32_t& value) {
     static int32_t slot = 0;
-    Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10734));
-    const SDL_Rect r = In(at, 4, 80, 200, 20);
-    Help(ui, r, 30751);
+    const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10734, 30751);
     if (TableDrop(ui, r, kAttributes, value, slot)) state.modified = 1;
 }
 
 void PlayerField(State& state, Ui& ui, At at, int32_t& value) {
-    Label(ui, In(at, 230, 2, 150, 20), Core::Strings::Get(10743));
-    const SDL_Rect r = In(at, 230, 22, 150, 20);
-    Help(ui, r, 30722);
+    const SDL_Rect r = Labelled(ui, at, {230, 2, 150, 150}, 10743, 30722);
     if (PlayerDrop(ui, r, value)) state.modified = 1;
 }
 
 void Technology(State& state, Ui& ui, At at, int32_t& value) {
     static int32_t slot = 0;
-    Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10732));
-    const SDL_Rect r = In(at, 4, 80, 200, 20);
-    Help(ui, r, 30749);
+    const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10732, 30749);
     if (IdDrop(ui, r, TechChoices(), value, slot)) state.modified = 1;
 }
 
 void Group(State& state, Ui& ui, At at, int32_t& value, int32_t help) {
     static int32_t slot = 0;
-    Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10756));
-    const SDL_Rect r = In(at, 4, 80, 200, 20);
-    Help(ui, r, help);
+    const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10756, help);
     if (DropShown(ui, r, Classes(), value < -1 || value > 63 ? -1 : value + 1, slot)) {
         value = slot - 1;
         state.modified = 1;
@@ -294,29 +298,21 @@ void Group(State& state, Ui& ui, At at, int32_t& value, int32_t help) {
 
 void ObjectKind(State& state, Ui& ui, At at, int32_t& value, int32_t help) {
     static int32_t slot = 0;
-    Label(ui, In(at, 230, 103, 150, 20), Core::Strings::Get(10757));
-    const SDL_Rect r = In(at, 230, 123, 150, 20);
-    Help(ui, r, help);
+    const SDL_Rect r = Labelled(ui, at, {230, 103, 150, 150}, 10757, help);
     if (TableDrop(ui, r, kObjectKinds, value, slot)) state.modified = 1;
 }
 
 void UnitType(State& state, Ui& ui, At at, int32_t& value) {
     static int32_t slot = 0;
-    Label(ui, In(at, 230, 60, 150, 20), Core::Strings::Get(10764));
-    const SDL_Rect filter = In(at, 230, 80, 150, 20);
-    Help(ui, filter, 30746);
+    const SDL_Rect filter = Labelled(ui, at, {230, 60, 150, 150}, 10764, 30746);
     ValuedDrop(ui, filter, kListTypes, ListType());
-    Label(ui, In(at, 4, 103, 200, 20), Core::Strings::Get(10730));
-    const SDL_Rect r = In(at, 4, 123, 200, 20);
-    Help(ui, r, 30747);
+    const SDL_Rect r = Labelled(ui, at, {4, 103, 200, 200}, 10730, 30747);
     if (IdDrop(ui, r, ByType(ListType()), value, slot)) state.modified = 1;
 }
 
 void NumberedDrop(State& state, Ui& ui, At at, int32_t label, int32_t help, bool effects, int32_t& value) {
     static std::array<int32_t, 2> slots{};
-    Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(label));
-    const SDL_Rect r = In(at, 4, 80, 200, 20);
-    Help(ui, r, help);
+    const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, label, help);
     if (DropShown(ui, r, Numbered(effects), std::max(0, value), slots[effects ? 1 : 0])) {
         value = slots[effects ? 1 : 0];
         state.modified = 1;
@@ -324,30 +320,16 @@ void NumberedDrop(State& state, Ui& ui, At at, int32_t label, int32_t help, bool
 }
 
 void TriggerFields(State& state, Ui& ui, At at, Scenario::Trigger& t) {
-    Label(ui, In(at, 2, 4, 175, 22), Core::Strings::Get(10718));
-    const SDL_Rect name = In(at, 2, 26, 175, 22);
-    Help(ui, name, 30725);
+    const SDL_Rect name = Labelled(ui, at, {2, 4, 175, 175, 22, 22}, 10718, 30725);
     if (Field(ui, name, state.trigger_fields[kName], 128, false)) {
         t.name = state.trigger_fields[kName];
         state.modified = 1;
     }
-    Label(ui, In(at, 2, 48, 175, 22), Core::Strings::Get(10720));
-    const SDL_Rect id = In(at, 2, 70, 175, 22);
-    Help(ui, id, 30724);
-    if (Field(ui, id, state.trigger_fields[kDescriptionId], 10, true)) {
-        t.description_id = TypedNumber(state.trigger_fields[kDescriptionId], -1);
-        state.modified = 1;
-    }
-    Label(ui, In(at, 2, 92, 175, 22), Core::Strings::Get(10770));
-    const SDL_Rect order = In(at, 2, 114, 175, 22);
-    Help(ui, order, 30730);
-    if (Field(ui, order, state.trigger_fields[kDescriptionOrder], 6, true)) {
-        t.objective_order = TypedNumber(state.trigger_fields[kDescriptionOrder], 0);
-        state.modified = 1;
-    }
-    Label(ui, In(at, 180, 2, 200, 22), Core::Strings::Get(10719));
-    const SDL_Rect box = In(at, 180, 24, 200, 100);
-    Help(ui, box, 30723);
+    const SDL_Rect id = Labelled(ui, at, {2, 48, 175, 175, 22, 22}, 10720, 30724);
+    NumberField(state, ui, id, kDescriptionId, 10, -1, t.description_id);
+    const SDL_Rect order = Labelled(ui, at, {2, 92, 175, 175, 22, 22}, 10770, 30730);
+    NumberField(state, ui, order, kDescriptionOrder, 6, 0, t.objective_order);
+    const SDL_Rect box = Labelled(ui, at, {180, 2, 200, 200, 100, 22}, 10719, 30723);
     if (TextBox(ui, box, state.trigger_fields[kDescription])) {
         t.description = state.trigger_fields[kDescription];
         state.modified = 1;
@@ -382,9 +364,7 @@ void ConditionFields(State& state, Ui& ui, At at, Scenario::Condition& c) {
         if (std::clamp(c.kind, 0, kConditionKinds - 1) == 19) {
             static const std::vector<std::string> levels = Range(11216, 11220);
             static int32_t slot = 0;
-            Label(ui, In(at, 230, 2, 150, 20), Core::Strings::Get(10774));
-            const SDL_Rect r = In(at, 230, 22, 150, 20);
-            Help(ui, r, 30764);
+            const SDL_Rect r = Labelled(ui, at, {230, 2, 150, 150}, 10774, 30764);
             if (DropShown(ui, r, levels, std::clamp(c.amount, 0, 4), slot)) {
                 c.amount = slot;
                 state.modified = 1;
@@ -416,9 +396,7 @@ void EffectFields(State& state, Ui& ui, At at, Scenario::Effect& e) {
     if (uses(2)) Amount(state, ui, at, e.amount);
     if (uses(3)) {
         if (kind == 5) {
-            Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10744));
-            const SDL_Rect r = In(at, 4, 80, 200, 20);
-            Help(ui, r, 30752);
+            const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10744, 30752);
             if (ValuedDrop(ui, r, kTributes, e.resource)) state.modified = 1;
         } else {
             Resource(state, ui, at, e.resource);
@@ -426,9 +404,7 @@ void EffectFields(State& state, Ui& ui, At at, Scenario::Effect& e) {
     }
     if (uses(4)) {
         static int32_t slot = 0;
-        Label(ui, In(at, 385, 2, 150, 20), Core::Strings::Get(10738));
-        const SDL_Rect r = In(at, 385, 22, 150, 20);
-        Help(ui, r, 30758);
+        const SDL_Rect r = Labelled(ui, at, {385, 2, 150, 150}, 10738, 30758);
         if (TableDrop(ui, r, kStances, e.stance, slot)) state.modified = 1;
     }
     if (uses(5) || uses(6)) {
@@ -440,52 +416,34 @@ void EffectFields(State& state, Ui& ui, At at, Scenario::Effect& e) {
     if (uses(7)) UnitType(state, ui, at, e.unit_id);
     if (uses(8)) PlayerField(state, ui, at, e.source_player);
     if (uses(9)) {
-        Label(ui, In(at, 230, 45, 150, 20), Core::Strings::Get(10733));
-        const SDL_Rect r = In(at, 230, 65, 150, 20);
-        Help(ui, r, 30750);
+        const SDL_Rect r = Labelled(ui, at, {230, 45, 150, 150}, 10733, 30750);
         if (PlayerDrop(ui, r, e.target_player)) state.modified = 1;
     }
     if (uses(10)) Technology(state, ui, at, e.technology);
     if (uses(11)) {
-        Label(ui, In(at, 230, 45, 150, 20), Core::Strings::Get(10737));
-        const SDL_Rect box = In(at, 230, 65, 330, 60);
-        Help(ui, box, 30756);
+        const SDL_Rect box = Labelled(ui, at, {230, 45, 150, 330, 60}, 10737, 30756);
         if (TextBox(ui, box, state.trigger_fields[kMessage])) {
             e.text = state.trigger_fields[kMessage];
             state.modified = 1;
         }
-        Label(ui, In(at, 385, 2, 120, 20), Core::Strings::Get(10720));
-        const SDL_Rect id = In(at, 385, 22, 120, 20);
-        Help(ui, id, 30757);
-        if (Field(ui, id, state.trigger_fields[kMessageId], 10, true)) {
-            e.string_id = TypedNumber(state.trigger_fields[kMessageId], -1);
-            state.modified = 1;
-        }
+        const SDL_Rect id = Labelled(ui, at, {385, 2, 120, 120}, 10720, 30757);
+        NumberField(state, ui, id, kMessageId, 10, -1, e.string_id);
     }
     if (uses(12)) {
-        Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10736));
-        const SDL_Rect file = In(at, 4, 80, 200, 20);
-        Help(ui, file, 30754);
+        const SDL_Rect file = Labelled(ui, at, {4, 60, 200, 200}, 10736, 30754);
         if (Field(ui, file, state.trigger_fields[kSoundFile], 64, false)) {
             e.sound_file = state.trigger_fields[kSoundFile];
             state.modified = 1;
         }
-        Label(ui, In(at, 4, 103, 150, 20), Core::Strings::Get(10747));
-        const SDL_Rect id = In(at, 4, 123, 90, 20);
-        Help(ui, id, 30755);
-        if (Field(ui, id, state.trigger_fields[kSoundId], 6, true)) {
-            e.sound_id = TypedNumber(state.trigger_fields[kSoundId], -1);
-            state.modified = 1;
-        }
+        const SDL_Rect id = Labelled(ui, at, {4, 103, 150, 90}, 10747, 30755);
+        NumberField(state, ui, id, kSoundId, 6, -1, e.sound_id);
     }
     if (uses(13)) Timer(state, ui, at, e.display_time);
     if (uses(14)) {
         static int32_t slot = 0;
         std::vector<std::string> names = {Core::Strings::Get(10101)};
         for (const Scenario::Trigger& t : state.file.triggers) names.push_back(t.name);
-        Label(ui, In(at, 4, 60, 200, 20), Core::Strings::Get(10742));
-        const SDL_Rect r = In(at, 4, 80, 200, 20);
-        Help(ui, r, 30753);
+        const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10742, 30753);
         const int32_t shown = e.trigger_index >= -1 && e.trigger_index + 1 < int32_t(names.size()) ? e.trigger_index + 1 : -1;
         if (DropShown(ui, r, names, shown, slot)) {
             e.trigger_index = slot - 1;
@@ -500,13 +458,8 @@ void EffectFields(State& state, Ui& ui, At at, Scenario::Effect& e) {
     if (uses(21)) Group(state, ui, at, e.unit_class, 30760);
     if (uses(22)) ObjectKind(state, ui, at, e.combat_level, 30761);
     if (uses(23)) {
-        Label(ui, In(at, 510, 2, 90, 20), Core::Strings::Get(10771));
-        const SDL_Rect r = In(at, 510, 22, 40, 20);
-        Help(ui, r, 30762);
-        if (Field(ui, r, state.trigger_fields[kDisplayLine], 1, true)) {
-            e.panel_position = TypedNumber(state.trigger_fields[kDisplayLine], 0);
-            state.modified = 1;
-        }
+        const SDL_Rect r = Labelled(ui, at, {510, 2, 90, 40}, 10771, 30762);
+        NumberField(state, ui, r, kDisplayLine, 1, 0, e.panel_position);
     }
 }
 
@@ -691,9 +644,7 @@ void TriggerPanel(State& state, Ui& ui, At at) {
     static const std::vector<std::string> condition_kinds = Range(10500, 10519);
     static const std::vector<std::string> effect_kinds = Range(10550, 10573);
     static int32_t kind_slot = 0;
-    Label(ui, In(at, 4, 2, 200, 20), Core::Strings::Get(c ? 10721 : 10722));
-    const SDL_Rect kind = In(at, 4, 22, 200, 20);
-    Help(ui, kind, c ? 30733 : 30734);
+    const SDL_Rect kind = Labelled(ui, at, {4, 2, 200, 200}, c ? 10721 : 10722, c ? 30733 : 30734);
     if (DropShown(ui, kind, c ? condition_kinds : effect_kinds, c ? c->kind : e->kind, kind_slot)) {
         if (c) {
             *c = Scenario::Condition{};

@@ -1,6 +1,9 @@
-// The three components nearly every entity carries and every subsystem reads: what it is (Identity),
-// whose it is (Owner) and how hurt it is (Health); and the minimap mark of map objects (MinimapMarker). Fog copies carry none of them; the simulation's own
-// passes take an entity without an Owner as nature's (player 0).
+// The records nearly every entity carries or that every subsystem reads: what it is (Identity), whose it
+// is (Owner), how hurt it is (Health), the minimap dot of map objects (MinimapMarker), where it stands
+// (Transform) and walks (Path), the formation it marches in (InFormation), and the fog of war's copies
+// (Doppelganger, on each copy; Remembered, on a source while copies of it are held). Fog copies carry
+// no Identity, Owner or Health; the simulation's own passes take an entity without an Owner as nature's
+// (player 0).
 #pragma once
 
 #include "core/Commands.h"
@@ -56,6 +59,7 @@ struct Path {
     uint8_t sent = 0;              // ordered through a player command
 };
 
+// The formation group a unit marches in, and the formation's kind.
 struct InFormation {
     int32_t group = 0;
     Core::Formation formation = Core::Formation::Line;

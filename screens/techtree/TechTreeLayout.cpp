@@ -247,14 +247,12 @@ struct Placer {
     }
 };
 
-} // namespace
+// The first and last column of each building's consecutive columns.
+using Runs = std::vector<std::pair<int32_t, int32_t>>;
 
-Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
-    Tree tree = source;
-    Plan plan;
+// 2. Columns: each building of the two chains in order, one column or its fixed number of them.
+std::vector<Work> Columns(Tree& tree) {
     std::vector<Work> work;
-
-    // 2. Columns.
     const auto make_columns = [&](int32_t id) {
         BuildingRecord* b = FirstBuilding(tree, id);
         if (!b) return;
@@ -291,15 +289,21 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
     for (int32_t id : kChainB) make_columns(id);
     for (int32_t id : kChainA) make_columns(id);
 
-    // The runs: first and last column of each building's consecutive columns.
-    std::vector<std::pair<int32_t, int32_t>> runs;
+    return work;
+}
+
+Runs RunsOf(const std::vector<Work>& work) {
+    Runs runs;
     for (int32_t i = 0; i < int32_t(work.size()); ++i) {
         if (i == 0 || work[size_t(i)].building != work[size_t(i) - 1].building) runs.push_back({i, i});
         else runs.back().second = i;
     }
 
-    // 3. Placement.
-    Placer placer{tree, work, {}, {}, kMaxSteps};
+    return runs;
+}
+
+// 3. Placement: the hand-placed heads, then each building's own units and researches age by age.
+void PlaceNodes(Placer& placer, Tree& tree, const std::vector<Work>& work, const Runs& runs) {
     // The units and researches of a building's lists it places itself: not placed yet, not left out, and
     // (unless followers_too) no follower of another in its own building, which comes with its chain.
     const auto own_unit = [&](const UnitRecord* u, int32_t id, bool followers_too) {
@@ -369,7 +373,11 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         }
     }
 
-    // 4. Output columns.
+}
+
+// 4. Output columns: the work's columns and cells as the plan's, the viewer's researched buildings shown
+// available.
+void OutputColumns(Plan& plan, const std::vector<Work>& work, const Tree& tree, const Viewer& viewer) {
     const bool own = viewer.player && viewer.player_civ == viewer.civ;
     const auto researched = [&](int32_t tech) {
         return own && tech >= 0 && size_t(tech) < viewer.player->size() && (*viewer.player)[size_t(tech)] == 3;
@@ -405,9 +413,9 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
             n.parent_age = from.parent_age;
             n.parent_slot = from.parent_slot;
             if (from.kind == kUnitNode) {
-                if (const UnitRecord* u = FirstUnit(std::as_const(tree), from.id)) n.location = u->location, n.age = AgeOf(u->slots);
+                if (const UnitRecord* u = FirstUnit(tree, from.id)) n.location = u->location, n.age = AgeOf(u->slots);
             } else if (from.kind == kResearchNode) {
-                if (const ResearchRecord* r = FirstResearch(std::as_const(tree), from.id))
+                if (const ResearchRecord* r = FirstResearch(tree, from.id))
                     n.location = r->location, n.age = AgeOf(r->slots);
             }
             if (viewer.civ == 4 && n.id == 5) {
@@ -418,7 +426,10 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         plan.columns.push_back(c);
     }
 
-    // 5. Age bands.
+}
+
+// 5. Age bands: each age's band as tall as its tallest column, the bands' tops.
+void AgeBands(Plan& plan, const Tree& tree, const Metrics& m) {
     plan.age_count = int32_t(tree.ages.size());
     float total = 0;
     for (int32_t k = 1; k <= std::min(plan.age_count, kAges); ++k) {
@@ -437,7 +448,10 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         plan.age_top[size_t(k)] = int32_t(total);
     }
 
-    // 6. x.
+}
+
+// 6. x: the columns side by side, a gap between buildings; the number of runs.
+int32_t PlaceXs(Plan& plan, const Metrics& m) {
     int32_t run_count = 0;
     for (size_t i = 0; i < plan.columns.size(); ++i) {
         if (i == 0 || plan.columns[i].building != plan.columns[i - 1].building) ++run_count;
@@ -447,7 +461,11 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         for (Node& n : c.cells) n.x = c.x;
     }
 
-    // 7. y.
+    return run_count;
+}
+
+// 7. y: each node in its age's band, below its building's own node in that building's age.
+void PlaceYs(Plan& plan, const Placer& placer, const Metrics& m) {
     const auto index_of = [&](int32_t age) { return placer.AgeIndex(age); };
     for (Column& c : plan.columns) {
         const std::optional<int32_t> own_index = index_of(c.age);
@@ -473,13 +491,19 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         }
     }
 
-    // 8. Size and centring. An empty plan still keeps one gap.
+}
+
+// 8. Size and centring. An empty plan still keeps one gap.
+void SizeAndCentre(Plan& plan, const Metrics& m, int32_t run_count, int32_t civ) {
     plan.width = m.origin_x + m.margin + 67 * int32_t(plan.columns.size()) + 3 + 20 * std::max(1, run_count);
     plan.height = plan.age_top[size_t(std::min(plan.age_count, kAges))];
     for (Column& c : plan.columns)
-        if (c.building == 82 || (c.building == 45 && !SevenColumns(tree.civ))) c.node.x += 33;
+        if (c.building == 82 || (c.building == 45 && !SevenColumns(civ))) c.node.x += 33;
 
-    // 9. Merges.
+}
+
+// 9. Merges: two pairs of buildings share one column's place, the columns after them closing up.
+void Merges(Plan& plan) {
     for (const auto& [a, b] : {std::pair{598, 236}, std::pair{72, 155}}) {
         int32_t ia = -1, ib = -1;
         for (int32_t i = 0; i < int32_t(plan.columns.size()) && (ia < 0 || ib < 0); ++i) {
@@ -501,7 +525,11 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
         plan.width += 20 - diff;
     }
 
-    // 10. Connectors.
+}
+
+// 10. Connectors: from parent to child in a column, the bars from a building to its columns' first cells,
+// and from a building to each building that follows it.
+void Connectors(Plan& plan, const Metrics& m, const Runs& runs) {
     const int32_t half = m.node_size / 2;
     const int32_t below = m.node_size + 1, bar = m.node_size + 4, bar2 = m.node_size + 5;
     for (const Column& c : plan.columns) {
@@ -557,6 +585,24 @@ Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
             plan.lines.push_back({fx + half, by + bar2, fx + half + 1, fy - 1});
         }
     }
+}
+
+} // namespace
+
+Plan Build(const Tree& source, const Metrics& m, const Viewer& viewer) {
+    Tree tree = source;
+    Plan plan;
+    std::vector<Work> work = Columns(tree);
+    const Runs runs = RunsOf(work);
+    Placer placer{tree, work, {}, {}, kMaxSteps};
+    PlaceNodes(placer, tree, work, runs);
+    OutputColumns(plan, work, tree, viewer);
+    AgeBands(plan, tree, m);
+    const int32_t run_count = PlaceXs(plan, m);
+    PlaceYs(plan, placer, m);
+    SizeAndCentre(plan, m, run_count, tree.civ);
+    Merges(plan);
+    Connectors(plan, m, runs);
     return plan;
 }
 

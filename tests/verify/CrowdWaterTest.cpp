@@ -7,7 +7,7 @@
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/UnitService.h"
 #include "verify/Verify.h"
-#include "verify/play/View.h"
+#include "verify/motion/Standing.h"
 #include "sim/movement/Navigation.h"
 #include "sim/world/Start.h"
 #include "tests/sim/Tables.h"

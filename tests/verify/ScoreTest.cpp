@@ -1,5 +1,6 @@
 // The score check's own parts: the ring search its buildings are raised by, and the proof that the
 // check fails when a rule value moves (a spearman made cheaper in one world's own tables).
+#include "verify/kit/Shared.h"
 #include "verify/play/Score.h"
 
 #include "core/ArtTables.h"
@@ -34,7 +35,7 @@ Spot Search(std::vector<std::pair<int, int>> open, int radius) {
             if (o.first == x && o.second == y) return true;
         return false;
     };
-    s.found = Verify::RingSpot(fits, 4, 4, radius, s.at.first, s.at.second);
+    s.found = Verify::RingSpot(fits, 4, 4, 0, radius, s.at.first, s.at.second);
     return s;
 }
 

@@ -55,7 +55,8 @@ void Nap(long ns) {
 int PlayTicks(Net::Session& session, ECS::Simulation& world, std::vector<Core::Command>& orders, int limit) {
     int ran = 0;
     while ((limit < 0 || ran < limit) && Net::NextTick(session, orders)) {
-        for (const Core::Command& order : orders) ECS::Orders::Execute(world.registry, world.grid, order);
+        // Handled alone: a turn's orders are carried out before its step, as the world's own step does.
+        for (const Core::Command& order : orders) Handle(world, order);
         world.Update(ECS::kStepMs);
         Net::TickDone(session, world.registry);
         ++ran;
@@ -89,6 +90,13 @@ Made PlaceNamed(ECS::Simulation& world, std::string_view name, uint8_t player, i
     const ECS::Entity e = ECS::Buildings::Place(world.registry, world.grid, unit, player, x, y, complete);
     if (!world.registry.Valid(e)) return {ECS::kNull, none};
     return {e, nullptr};
+}
+
+bool LandBlock(const Physics::Grid& grid, int cx, int cy, int halfX, int halfY) {
+    for (int ty = cy - halfY; ty <= cy + halfY; ++ty)
+        for (int tx = cx - halfX; tx <= cx + halfX; ++tx)
+            if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
+    return true;
 }
 
 bool OpenBlock(const Physics::Grid& grid, int w, int h, int byFrom, int byTo, int bxFrom, int bxTo, int& bx, int& by) {
@@ -154,21 +162,8 @@ ECS::Entity NearestOfClass(const ECS::Simulation& world, ECS::Entity unit, int32
     return found;
 }
 
-// Rings 0 .. radius round (x, y): the top and bottom rows whole, left to right; the rows between at their
-// two ends, left first.
 bool NearestSpot(const Physics::Grid& grid, int32_t unit, int x, int y, int radius, int& outX, int& outY) {
-    for (int r = 0; r <= radius; ++r)
-        for (int row = y - r; row <= y + r; ++row) {
-            const bool edge = row == y - r || row == y + r;
-            for (int col = x - r; col <= x + r; col += edge ? 1 : (r > 0 ? 2 * r : 1)) {
-                if (ECS::Buildings::CanPlace(grid, unit, col, row)) {
-                    outX = col;
-                    outY = row;
-                    return true;
-                }
-            }
-        }
-    return false;
+    return RingSpot([&](int c, int r) { return ECS::Buildings::CanPlace(grid, unit, c, r); }, x, y, 0, radius, outX, outY);
 }
 
 ECS::Entity RaiseNear(ECS::Simulation& world, uint8_t player, int32_t unit, int x, int y, int radius) {

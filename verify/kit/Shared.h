@@ -8,10 +8,11 @@
 //   UnitId            a data name's unit id in the world's tables, -1 when none
 //   Made, SpawnNamed, PlaceNamed   a unit or building put down by data name, or the check's own message
 //   OpenBlock         the first block of land-passable tiles of a size in a scan
+//   RingSpot, LandBlock, OpenRing   the ring search round a tile, and open ground found by it
 //   PlayTicks         the ticks a network session lets run, played as the game loop plays them
 //   Shore::...        Sea, Apart, NearestOfClass, NearestSpot, RaiseNear
 //   CliffsJoin        null when a started world's cliff pieces stand and join as laid
-//   (file-private)    Order, Find, FirstOf, FirstVillager, VillagersOf, Step, TownCenterOf, Clearing, Unseen
+//   (file-private)    Give, Order, Handle, Find, FirstOf, FirstVillager, VillagersOf, Step, TownCenterOf, Clearing, Unseen
 #pragma once
 
 #include "core/CommandQueue.h"
@@ -22,6 +23,7 @@
 #include "sim/Registry.h"
 #include "sim/UnitComponents.h"
 #include "sim/map/Grid.h"
+#include "sim/match/Execute.h"
 #include "sim/sight/Vision.h"
 #include "sim/world/Simulation.h"
 
@@ -80,6 +82,34 @@ Made PlaceNamed(ECS::Simulation& world, std::string_view name, uint8_t player, i
 // The first block of `w` x `h` tiles, all on the map and land-passable, scanning its top-left tile over
 // rows by = byFrom .. byTo (outer) and columns bx = bxFrom .. bxTo (inner); false when none.
 bool OpenBlock(const Physics::Grid& grid, int w, int h, int byFrom, int byTo, int bxFrom, int bxTo, int& bx, int& by);
+
+// The first tile of the square rings of radius first .. last round (x, y) where `fits` holds: each ring's
+// rows top to bottom, its first and last rows whole left to right, the others at their two ends (left
+// first). False, outputs untouched, when none does. Every ring search of the suite is this one.
+template <class Fits>
+bool RingSpot(Fits fits, int x, int y, int first, int last, int& outX, int& outY) {
+    for (int r = first; r <= last; ++r)
+        for (int ty = y - r; ty <= y + r; ++ty) {
+            const bool whole = ty == y - r || ty == y + r;
+            for (int tx = x - r; tx <= x + r; tx += whole || r == 0 ? 1 : 2 * r)
+                if (fits(tx, ty)) {
+                    outX = tx;
+                    outY = ty;
+                    return true;
+                }
+        }
+    return false;
+}
+
+// Whether the tiles cx - halfX .. cx + halfX by cy - halfY .. cy + halfY are all on the map and
+// land-passable.
+bool LandBlock(const Physics::Grid& grid, int cx, int cy, int halfX, int halfY);
+
+// The centre of the first such block on the rings first .. last round (x, y); x and y are the search's
+// centre in and the block's out, untouched when none.
+inline bool OpenRing(const Physics::Grid& grid, int& x, int& y, int first, int last, int halfX, int halfY) {
+    return RingSpot([&](int cx, int cy) { return LandBlock(grid, cx, cy, halfX, halfY); }, x, y, first, last, x, y);
+}
 
 // The player's units and buildings (entities with Identity, Owner and Health), raw identifiers sorted;
 // and whether the player holds one now that was not among `before` (a seat that trained or built).
@@ -145,10 +175,17 @@ const char* CliffsJoin(const ECS::Simulation& world);
 
 namespace {
 
-// Gives one order as a player does: into the world's own inbox, then one step carries it out.
+// Orders. A player's order goes into the world's own inbox, as the game loop's do, and the next step
+// carries it out: Give puts it there, Order puts it there and runs that step. Handle gives it to its
+// handler at once, with no inbox and no step; only a check that judges a handler alone calls it, and
+// says so where it does.
+inline void Give(ECS::Simulation& world, Core::Command command) { world.inbox.PushCommand(std::move(command)); }
 inline void Order(ECS::Simulation& world, Core::Command command) {
-    world.inbox.PushCommand(std::move(command));
+    Give(world, std::move(command));
     world.Update(ECS::kStepMs);
+}
+inline void Handle(ECS::Simulation& world, const Core::Command& command) {
+    ECS::Orders::Execute(world.registry, world.grid, command);
 }
 
 // The first entity of the unit owned by the player, walking Identity and Owner in view order.
@@ -185,25 +222,9 @@ inline ECS::Entity TownCenterOf(const ECS::Simulation& world, uint8_t player) {
     return FirstOf(world.registry, UnitId(world, "RTWC"), player);
 }
 
-// The nearest tile, in growing squares up to 59 tiles round (x, y) scanned row by row, whose square of
-// side 2 half + 1 is all on the map and land-passable; false (x, y untouched) when none.
-inline bool Clearing(const Physics::Grid& grid, int& x, int& y, int half) {
-    auto clear = [&](int cx, int cy) {
-        for (int ty = cy - half; ty <= cy + half; ++ty)
-            for (int tx = cx - half; tx <= cx + half; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int n = 0; n < 60; ++n)
-        for (int cy = y - n; cy <= y + n; ++cy)
-            for (int cx = x - n; cx <= x + n; ++cx)
-                if (clear(cx, cy)) {
-                    x = cx;
-                    y = cy;
-                    return true;
-                }
-    return false;
-}
+// The nearest tile, on the rings 0 .. 59 round (x, y), whose square of side 2 half + 1 is all on the map
+// and land-passable; false (x, y untouched) when none.
+inline bool Clearing(const Physics::Grid& grid, int& x, int& y, int half) { return OpenRing(grid, x, y, 0, 59, half, half); }
 
 // A point inset 8, 10, 12 ... from the corners whose square of side 2 half + 1 is land that no player
 // 1 to 8 has explored; false without a vision map or on a map 17 tiles wide or less.

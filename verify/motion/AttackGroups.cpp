@@ -347,16 +347,11 @@ const char* CheckBoatAttackGroups() {
 ECS::Entity PlaceInTown(ECS::Simulation& world, int32_t unit, uint8_t player, int c, int d) {
     const auto [sx, sy] = world.starts[0];
     const int dx = sx < world.grid.width / 2 ? 1 : -1, dy = sy < world.grid.height / 2 ? 1 : -1;
-    const int cx = sx + c * dx, cy = sy + d * dy;
-    for (int ring = 0; ring <= 5; ++ring)
-        for (int y = cy - ring; y <= cy + ring; ++y)
-            for (int x = cx - ring; x <= cx + ring; ++x) {
-                if (std::max(std::abs(x - cx), std::abs(y - cy)) != ring) continue;
-                if (!world.grid.OnMap(x, y) || !world.grid.GetTile(x, y).landPassable) continue;
-                return ECS::ScenarioWorld::Place(world.registry, world.grid, unit, player, {TileMiddle(x), TileMiddle(y)},
-                                                 Core::Fixed32{}, 0);
-            }
-    return ECS::kNull;
+    auto land = [&](int x, int y) { return world.grid.OnMap(x, y) && world.grid.GetTile(x, y).landPassable; };
+    int x = 0, y = 0;
+    if (!RingSpot(land, sx + c * dx, sy + d * dy, 0, 5, x, y)) return ECS::kNull;
+    return ECS::ScenarioWorld::Place(world.registry, world.grid, unit, player, {TileMiddle(x), TileMiddle(y)},
+                                     Core::Fixed32{}, 0);
 }
 
 const char* Draft() {
@@ -388,8 +383,9 @@ const char* Draft() {
     if (C::Combat* ec = r.TryGet<C::Combat>(e)) ec->stance = 3;
     const auto [sx, sy] = world.starts[0];
     const int dx = sx < world.grid.width / 2 ? 1 : -1, dy = sy < world.grid.height / 2 ? 1 : -1;
-    ECS::Orders::Execute(r, world.grid, Core::AttackCommand{ECS::RawOf(b), ECS::RawOf(e), 1});
-    ECS::Orders::Execute(r, world.grid, Core::MoveCommand{ECS::RawOf(d), Core::Fixed32::FromInt(sx + 40 * dx),
+    // Handled alone: the staged blow and walk start at once, before the brains' next step.
+    Handle(world, Core::AttackCommand{ECS::RawOf(b), ECS::RawOf(e), 1});
+    Handle(world, Core::MoveCommand{ECS::RawOf(d), Core::Fixed32::FromInt(sx + 40 * dx),
                                                           Core::Fixed32::FromInt(sy + 40 * dy), 1});
     Step(world, 124);
     auto targetOf = [&](ECS::Entity x) {

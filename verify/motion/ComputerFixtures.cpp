@@ -540,7 +540,8 @@ const char* CheckWorld() {
     if (g[8] != 1) return "build and train did not show in the totals of the same pass";
     if (g[9] != 0) return "can-train villager held with the Town Center busy";
     if (g[10] != 1) return "cc-add-resource gave the computer player nothing";
-    ECS::Orders::Execute(world->registry, world->grid, Core::ComputerResourceCommand{2, 500, 2});
+    // Handled alone: the order's effect is what the next rule pass reads.
+    Handle(*world, Core::ComputerResourceCommand{2, 500, 2});
     if (StockOf(*world, 2, Core::ResourceType::Gold) != 100) return "a human seat was given the computer's cheat";
     int houses = 0, queued = 0;
     const ECS::Registry& r = world->registry;
@@ -593,7 +594,7 @@ const char* CheckTrading() {
     if (StockOf(*world, 1, Core::ResourceType::Wood) != wood - 100) return "sell-commodity did not sell a lot of wood";
     if (StockOf(*world, 2, Core::ResourceType::Gold) != gold + 50) return "tribute-to-player did not give the tribute";
     if (g[4] != 0) return "tribute was remembered before any was given";
-    ECS::Orders::Execute(world->registry, world->grid, Core::TributeCommand{1, 1, 100, 2});
+    Handle(*world, Core::TributeCommand{1, 1, 100, 2});
     Step(*world, 186);
     if (g[4] != 1) return "players-tribute did not see the tribute given";
     if (g[5] != 1) return "players-tribute-memory did not see the tribute given";

@@ -33,17 +33,7 @@ struct Routed {
 
 // The first land tile on a ring of radius 0 .. 23 round (cx, cy), each ring row by row, left to right.
 bool RingGoal(const Physics::Grid& grid, int cx, int cy, int& gx, int& gy) {
-    for (int r = 0; r <= 23; ++r)
-        for (int y = cy - r; y <= cy + r; ++y)
-            for (int x = cx - r; x <= cx + r; ++x) {
-                if (std::max(std::abs(x - cx), std::abs(y - cy)) != r) continue;
-                if (grid.Passable(0, x, y)) {
-                    gx = x;
-                    gy = y;
-                    return true;
-                }
-            }
-    return false;
+    return RingSpot([&](int x, int y) { return grid.Passable(0, x, y); }, cx, cy, 0, 23, gx, gy);
 }
 
 // FNV-1a over every positioned entity, by ascending identifier: x then y, eight bytes each, low first.

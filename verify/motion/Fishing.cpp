@@ -157,7 +157,7 @@ const char* OpenWaterRefuses(ECS::Simulation& world, const Ids& id, int sea, int
 
 Entity Launch(ECS::Simulation& world, const Ids& id, const Core::Rules::UnitRules& rules, Entity dock) {
     const std::vector<Entity> before = UnitsOf(world.registry, id.ship);
-    world.inbox.PushCommand(Core::TrainCommand{ECS::RawOf(dock), id.ship, 1, {}});
+    Give(world, Core::TrainCommand{ECS::RawOf(dock), id.ship, 1, {}});
     if (rules.train_time <= -5) return ECS::kNull;
     const int limit = (rules.train_time + 5) * 62;
     for (int i = 0; i < limit; ++i) {
@@ -221,7 +221,8 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     if (!r.Has<Worker>(ship)) return "a fishing ship cannot work";
 
     if (const Entity tree = NearestTree(world, Where(r, ship)); tree != ECS::kNull) {
-        ECS::Orders::Execute(r, world.grid, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(tree), 1});
+        // Handled alone: the handler's answer to a ship sent at a tree is judged at once.
+        Handle(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(tree), 1});
         const Worker& w = r.Get<Worker>(ship);
         if (w.state != 0 || w.target == tree) return "a fishing ship was sent to fell a tree";
     }
@@ -233,7 +234,7 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
 
     const int32_t fishLeft = r.Get<Resource>(fish).amount;
     const int64_t foodBefore = StockOf(r, Core::ResourceType::Food);
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(fish), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(fish), 1});
     const int n = WorkUntilLoaded(world, ship, 7440);
     if (n < 0) return "the fishing ship never reached the fish";
     const size_t food = static_cast<size_t>(Core::ResourceType::Food);
@@ -265,7 +266,7 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
         for (Entity e : r.View<Worker, Owner, Identity>())
             if (r.Get<Owner>(e).player == 1 && r.Get<Worker>(e).own_unit == -1) villager = e;
         if (villager != ECS::kNull) {
-            world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(villager), id.trap, tx, ty, 1});
+            Give(world, Core::BuildCommand{ECS::RawOf(villager), id.trap, tx, ty, 1});
             world.Update(ECS::kStepMs);
             if (UnitsOf(r, id.trap).size() != traps || StockOf(r, Core::ResourceType::Wood) != wood)
                 return "a villager was let build a fish trap";
@@ -273,12 +274,12 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     }
     if (int hx = 0, hy = 0; id.house >= 0 && Shore::NearestSpot(world.grid, id.house, dx, dy, 20, hx, hy)) {
         const size_t houses = UnitsOf(r, id.house).size();
-        world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(ship), id.house, hx, hy, 1});
+        Give(world, Core::BuildCommand{ECS::RawOf(ship), id.house, hx, hy, 1});
         world.Update(ECS::kStepMs);
         if (UnitsOf(r, id.house).size() != houses) return "a fishing ship was let build a house";
     }
 
-    world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(ship), id.trap, tx, ty, 1});
+    Give(world, Core::BuildCommand{ECS::RawOf(ship), id.trap, tx, ty, 1});
     Entity trap = ECS::kNull;
     for (int i = 0; i < 5580; ++i) {
         world.Update(ECS::kStepMs);
@@ -302,7 +303,7 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     Worker& hold = r.Get<Worker>(ship);
     hold.carried[food] = 0;
     hold.gather_progress = Fixed32{0};
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(trap), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(trap), 1});
     const int m = WorkUntilLoaded(world, ship, 9300);
     if (m < 0) return "the fishing ship never worked its fish trap";
     const Core::Rules::UnitRules* trapRules = world.data->Unit(id.trap);

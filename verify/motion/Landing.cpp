@@ -33,7 +33,6 @@ struct Ids {
     int32_t dock, transport, galley, fisher, ram, knight, villager, townCenter;
 };
 
-Core::EntityId Raw(Entity e) { return ECS::RawOf(e); }
 Vector2D Where(const ECS::Registry& r, Entity e) { return r.Get<Transform>(e).position; }
 int Tile(Fixed32 c) { return TileOf(c); }
 
@@ -73,7 +72,7 @@ const char* StandOff(ECS::Simulation& world, int sea, Entity T) {
             const int dy = side == 0 ? -rad : side == 1 ? o - rad : side == 2 ? rad : rad - o;
             const int cx = tx + dx, cy = ty + dy;
             if (!open(cx, cy)) continue;
-            world.inbox.PushCommand(Core::MoveCommand{Raw(T), Fixed32::FromInt(cx), Fixed32::FromInt(cy), 1});
+            Give(world, Core::MoveCommand{ECS::RawOf(T), Fixed32::FromInt(cx), Fixed32::FromInt(cy), 1});
             Step(world, 3720);
             if (!r.Valid(T) || !r.Has<Transform>(T) || Shore::Apart(Where(r, T), Centre(cx, cy)) > Fixed32::FromInt(1))
                 return "the transport never stood off";
@@ -111,7 +110,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
     const Entity dock = Shore::RaiseNear(world, 1, id.dock, x0, y0, 40);
     if (dock == ECS::kNull) return "no shore on the first island takes a dock";
 
-    world.inbox.PushCommand(Core::TrainCommand{Raw(dock), id.transport, 1, {}});
+    Give(world, Core::TrainCommand{ECS::RawOf(dock), id.transport, 1, {}});
     const Core::Rules::UnitRules* xport = world.data->Unit(id.transport);
     const int limit = ((xport ? xport->train_time : 60) + 5) * 62;
     Entity T = ECS::kNull;
@@ -140,7 +139,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
 
     if (const char* off = StandOff(world, sea, T)) return off;
 
-    for (Entity m : party) world.inbox.PushCommand(Core::GarrisonCommand{Raw(m), Raw(T), 1});
+    for (Entity m : party) Give(world, Core::GarrisonCommand{ECS::RawOf(m), ECS::RawOf(T), 1});
     auto allAboard = [&] {
         for (Entity m : party)
             if (!Aboard(r, m, T)) return false;
@@ -171,7 +170,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
         boats = true;
     }
     if (!boats) return "no open sea between the islands";
-    world.inbox.PushCommand(Core::UnloadCommand{Raw(T), Fixed32::FromInt(x1), Fixed32::FromInt(y1), 1});
+    Give(world, Core::UnloadCommand{ECS::RawOf(T), Fixed32::FromInt(x1), Fixed32::FromInt(y1), 1});
 
     bool emptied = false;
     for (int i = 0; i < 18600; ++i) {
@@ -193,7 +192,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
             return "the party was put ashore off the other island";
     }
 
-    for (size_t i = 0; i < 2; ++i) world.inbox.PushCommand(Core::AttackCommand{Raw(party[i]), Raw(town2), 1});
+    for (size_t i = 0; i < 2; ++i) Give(world, Core::AttackCommand{ECS::RawOf(party[i]), ECS::RawOf(town2), 1});
     const ECS::Victory::State* state = nullptr;
     for (int i = 1; i < 24800; ++i) {
         state = ECS::Victory::Read(r);
@@ -203,7 +202,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
         for (Entity m : party) {
             if (!ECS::Combat::Alive(r, m) || !r.Has<Combat>(m) || r.Get<Combat>(m).state != 0) continue;
             const Entity foe = NearestFoe(world, id, Where(r, m));
-            if (foe != ECS::kNull) world.inbox.PushCommand(Core::AttackCommand{Raw(m), Raw(foe), 1});
+            if (foe != ECS::kNull) Give(world, Core::AttackCommand{ECS::RawOf(m), ECS::RawOf(foe), 1});
         }
     }
     state = ECS::Victory::Read(r);
@@ -217,7 +216,7 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
     for (size_t i = 2; i < party.size(); ++i)
         if (ECS::Combat::Alive(r, party[i])) K = party[i];
     if (K == ECS::kNull) return "no knight came through the assault";
-    world.inbox.PushCommand(Core::GarrisonCommand{Raw(K), Raw(T), 1});
+    Give(world, Core::GarrisonCommand{ECS::RawOf(K), ECS::RawOf(T), 1});
     bool in = false;
     for (int i = 0; i < 7440 && !(in = Aboard(r, K, T)); ++i) world.Update(ECS::kStepMs);
     in = Aboard(r, K, T);

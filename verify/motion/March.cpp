@@ -68,7 +68,7 @@ std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& units) {
     return ids;
 }
 
-void Push(ECS::Simulation& world, Core::Command command) { world.inbox.PushCommand(std::move(command)); }
+void Push(ECS::Simulation& world, Core::Command command) { Give(world, std::move(command)); }
 
 // The enemy's tile north of the unit, on its region; a tile straight north is kept only while no other is found.
 std::pair<int, int> EnemyTile(const ECS::Simulation& world, ECS::Entity first) {
@@ -164,23 +164,13 @@ bool CheckMarch() {
 
 namespace {
 
-// The first tile, in growing squares round the middle, whose 17 x 17 block is passable on land.
+// The first tile, on the rings round the middle, whose 17 x 17 block is passable on land.
 bool Field(const Physics::Grid& grid, int& cx, int& cy) {
-    const int mx = grid.width / 2, my = grid.height / 2;
-    for (int r = 0; r < 60; ++r)
-        for (int y = my - r; y <= my + r; ++y)
-            for (int x = mx - r; x <= mx + r; ++x) {
-                bool clear = true;
-                for (int ty = y - 8; ty <= y + 8 && clear; ++ty)
-                    for (int tx = x - 8; tx <= x + 8 && clear; ++tx)
-                        clear = grid.OnMap(tx, ty) && grid.GetTile(tx, ty).landPassable;
-                if (clear) {
-                    cx = x;
-                    cy = y;
-                    return true;
-                }
-            }
-    return false;
+    int x = grid.width / 2, y = grid.height / 2;
+    if (!OpenRing(grid, x, y, 0, 59, 8, 8)) return false;
+    cx = x;
+    cy = y;
+    return true;
 }
 
 const char* JudgeFormations(ECS::Simulation& world) {
@@ -197,7 +187,8 @@ const char* JudgeFormations(ECS::Simulation& world) {
         if (s[static_cast<size_t>(i)] == ECS::kNull) return "no spearman placed";
     }
     const auto [a, b, c] = s;
-    auto exec = [&](Core::Command command) { ECS::Orders::Execute(r, world.grid, command); };
+    // Handled alone: the formation orders are judged before any step runs.
+    auto exec = [&](Core::Command command) { Handle(world, command); };
     exec(Core::FormCommand{{ECS::RawOf(a), ECS::RawOf(b), ECS::RawOf(c)}, Core::Formation::Box, 1});
     const InFormation* fa = r.TryGet<InFormation>(a);
     const InFormation* fb = r.TryGet<InFormation>(b);

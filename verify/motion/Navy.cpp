@@ -208,7 +208,8 @@ const char* Galleon(ECS::Simulation& world, int sea) {
         }
     if (!found) return "no water in range of the enemy dock";
     const Entity C = ECS::Units::Spawn(r, canga, 1, At(sx, sy));
-    ECS::Orders::Execute(r, world.grid, Core::AttackCommand{ECS::RawOf(C), ECS::RawOf(E), 1});
+    // Handled alone: the order takes hold at once, before the step that is measured.
+    Handle(world, Core::AttackCommand{ECS::RawOf(C), ECS::RawOf(E), 1});
     const int32_t before = Hp(r, E);
     bool shot = false;
     for (int i = 0; i < 3720 && !shot; ++i) {
@@ -264,7 +265,7 @@ const char* DeadTrap(ECS::Simulation& world) {
     const Entity ship = ECS::Units::Spawn(r, fisher, 1, {at.x + Fixed32::FromInt(2), at.y});
     if (ECS::Players::Player* p = ECS::Players::Find(r, 1)) ECS::Players::AddStock(*p, Core::ResourceType::Wood, 1000);
     r.Get<Resource>(T).amount = 2;
-    ECS::Orders::Execute(r, world.grid, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(T), 1});
+    Handle(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(T), 1});
 
     bool left = false;
     for (int i = 0; i < 3720 && !left; ++i) {
@@ -272,7 +273,7 @@ const char* DeadTrap(ECS::Simulation& world) {
         left = !r.Valid(T) && !OfAt(r, remains, sx, sy).empty();
     }
     if (!left) return "a fish trap run out left nothing to rebuild";
-    world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(ship), trap, sx, sy, 1});
+    Give(world, Core::BuildCommand{ECS::RawOf(ship), trap, sx, sy, 1});
     world.Update(ECS::kStepMs);
     if (OfAt(r, trap, sx, sy).empty() || !OfAt(r, remains, sx, sy).empty())
         return "a fish trap was not put up again over its remains";

@@ -161,7 +161,7 @@ bool CheckClearing() {
             verdict = "the clearing is not walled in";
         else {
             const Vector2D goal = Centre(cx, cy);
-            world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(soldier.entity), goal.x, goal.y, 1});
+            Give(world, Core::MoveCommand{ECS::RawOf(soldier.entity), goal.x, goal.y, 1});
             for (int i = 0; i < 1240; ++i) world.Update(ECS::kStepMs);
             const ECS::Components::Transform* t = world.registry.TryGet<ECS::Components::Transform>(soldier.entity);
             if (!t) verdict = "the soldier sent into a clearing is gone";
@@ -229,7 +229,7 @@ bool CheckReplanSpread() {
     for (int m = 0; m < 160 && !verdict; ++m) {
         const Made soldier = SpawnNamed(world, "SPRMN", 1, Centre(bx + 1 + m % 8, by + 1 + m / 8), "no spearman");
         if (!soldier) verdict = soldier.why;
-        else world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(soldier.entity), ECS::RawOf(enemy.entity), 1});
+        else Give(world, Core::AttackCommand{ECS::RawOf(soldier.entity), ECS::RawOf(enemy.entity), 1});
     }
     if (!verdict) {
         world.Update(ECS::kStepMs);

@@ -144,7 +144,8 @@ const char* Talk(bool locked) {
             heard = heard || (line.sender == 1 && line.text == "well met" && (line.recipients & (1u << 2)) != 0);
     if (!heard) return "what the rules said did not reach the human player";
     if (game.Goal(2) != 0) return "a taunt was detected before anyone typed it";
-    ECS::Orders::Execute(game.Registry(), game.world->grid, Core::ChatCommand{0, 0, "7", 2});
+    // Handled alone: the rules see the order's effect at their next think, with no step of delay.
+    Handle(*game.world, Core::ChatCommand{0, 0, "7", 2});
     game.Steps(124);
     if (game.Goal(2) != 1) return "a taunt a person typed did not reach the rules";
     return nullptr;
@@ -521,7 +522,7 @@ const char* CheckCamps() {
     const ECS::Entity stone = NearestResource(r, static_cast<uint8_t>(Core::ResourceType::Stone), census.home);
     const ECS::Entity gold = NearestResource(r, static_cast<uint8_t>(Core::ResourceType::Gold), census.home);
     if (stone == ECS::kNull || gold == ECS::kNull || census.villagers.empty()) return "no stone, gold or villager";
-    ECS::Orders::Execute(r, game.world->grid, Core::GatherCommand{ECS::RawOf(census.villagers.front()), ECS::RawOf(stone), 1});
+    Handle(*game.world, Core::GatherCommand{ECS::RawOf(census.villagers.front()), ECS::RawOf(stone), 1});
     game.brain->countdown = 1 << 30;
     game.Steps(2480);
     census = AI::Take(r, 1);
@@ -577,7 +578,7 @@ const char* CheckForwardBuilders() {
     if (site == ECS::kNull || !r.Valid(site) || !r.Has<ECS::Components::Building>(site))
         return "build-forward did not send the forward builder";
     game.brain->mind.strategic[kNumberForwardBuilders] = 0;
-    ECS::Orders::Execute(r, game.world->grid, Core::DeleteCommand{ECS::RawOf(site), 1});
+    Handle(*game.world, Core::DeleteCommand{ECS::RawOf(site), 1});
     game.Steps(620);
     if (!game.brain->forwardBuilders.empty()) return "a forward builder was kept with none asked for";
     worker = r.TryGet<ECS::Components::Worker>(builder);

@@ -67,7 +67,7 @@ const char* Spread(ECS::Simulation& world) {
     move.y = meet.y;
     move.formation = Core::Formation::Line;
     move.player = 1;
-    world.inbox.PushCommand(std::move(move));
+    Give(world, std::move(move));
     Step(world, 1860);
     for (ECS::Entity e : group)
         if (!r.Valid(e) || !r.Has<Transform>(e)) return "a villager sent with the rest did not come to the point";
@@ -86,7 +86,7 @@ const char* Spread(ECS::Simulation& world) {
         file.push_back(e);
     }
     for (ECS::Entity e : file) {
-        world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), goal.x, goal.y, 1});
+        Give(world, Core::MoveCommand{ECS::RawOf(e), goal.x, goal.y, 1});
         Step(world, 62);
     }
     Step(world, 1240);

@@ -103,10 +103,10 @@ bool CheckSetOff() {
         else {
             if (auto* c = r.TryGet<ECS::Components::Combat>(enemy)) c->stance = 3;
             const std::vector<ECS::Entity> soldiers = Hundred(*world, i, j, [&](ECS::Entity e) {
-                world->inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(enemy), 1});
+                Give(*world, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(enemy), 1});
             });
             const Vector2D away = Whole(i + 30, j - 3);
-            world->inbox.PushCommand(Core::MoveCommand{ECS::RawOf(enemy), away.x, away.y, 2});
+            Give(*world, Core::MoveCommand{ECS::RawOf(enemy), away.x, away.y, 2});
             auto heal = [&] {
                 if (auto* h = r.Valid(enemy) ? r.TryGet<ECS::Components::Health>(enemy) : nullptr) h->hitPoints = h->maximum;
             };
@@ -147,7 +147,7 @@ bool CheckSharedWalk() {
             const std::vector<ECS::Entity> soldiers = Hundred(*world, i, j, [](ECS::Entity) {});
             Step(*world, 1);
             const Vector2D goal = Whole(i + 30, j - 5);
-            for (ECS::Entity e : soldiers) world->inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), goal.x, goal.y, 1});
+            for (ECS::Entity e : soldiers) Give(*world, Core::MoveCommand{ECS::RawOf(e), goal.x, goal.y, 1});
             const int64_t before = Pathfinding::g_searched.load();
             Step(*world, 1);
             searched = static_cast<long long>(Pathfinding::g_searched.load() - before);

@@ -2,6 +2,7 @@
 
 #include "verify/kit/Shared.h"
 
+#include "core/GameSetup.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/BuildingComponents.h"
 #include "sim/UnitService.h"
@@ -28,7 +29,7 @@ struct Seat {
 };
 
 void Attack(ECS::Simulation& world, ECS::Entity attacker, ECS::Entity target, uint8_t player) {
-    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(target), player});
+    Give(world, Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(target), player});
 }
 
 ECS::Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
@@ -38,14 +39,10 @@ ECS::Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D
 // A finished watch tower at the first tile of the rings 0 .. 4 round c where one may stand.
 void Tower(ECS::Simulation& world, int32_t tower, uint8_t player, Vector2D c) {
     const int cx = static_cast<int>(c.x.raw >> 32), cy = static_cast<int>(c.y.raw >> 32);
-    for (int r = 0; r <= 4; ++r)
-        for (int ty = cy - r; ty <= cy + r; ++ty)
-            for (int tx = cx - r; tx <= cx + r; ++tx) {
-                if (std::max(std::abs(tx - cx), std::abs(ty - cy)) != r) continue;
-                if (!ECS::Buildings::CanPlace(world.grid, tower, tx, ty)) continue;
-                ECS::ScenarioWorld::Place(world.registry, world.grid, tower, player, Whole(tx, ty), Core::Fixed32{}, 0);
-                return;
-            }
+    int tx = 0, ty = 0;
+    auto free = [&](int x, int y) { return ECS::Buildings::CanPlace(world.grid, tower, x, y); };
+    if (RingSpot(free, cx, cy, 0, 4, tx, ty))
+        ECS::ScenarioWorld::Place(world.registry, world.grid, tower, player, Whole(tx, ty), Core::Fixed32{}, 0);
 }
 
 } // namespace
@@ -59,6 +56,22 @@ void Ring(const ECS::Simulation& world, int x, int y, int r, bool sea, std::vect
             const bool land = grid.GetTile(c, w).landPassable;
             if (sea ? !land && grid.Passable(ships, c, w) : land) spots.push_back(Whole(c, w));
         }
+}
+
+Core::GameSetup Preset() {
+    Core::GameSetup s = Core::DefaultSetup();
+    s.seed = 7;
+    s.map_script = "Coastal";
+    s.map_tiles = 240;
+    s.starting_resources = 3;
+    s.population_limit = 200;
+    s.starting_age = 3;
+    for (int p = 1; p <= 8; ++p) {
+        s.players[p].present = 1;
+        s.players[p].computer = 1;
+        s.players[p].civilisation = p;
+    }
+    return s;
 }
 
 Counts Populate(ECS::Simulation& world) {

@@ -14,20 +14,8 @@
 namespace Verify {
 
 bool CheckStress() {
-    Core::GameSetup setup = Core::DefaultSetup();
-    setup.seed = 7;
-    setup.map_script = "Coastal";
-    setup.map_tiles = 240;
-    setup.starting_resources = 3;
-    setup.population_limit = 200;
-    setup.starting_age = 3;
-    for (int p = 1; p <= 8; ++p) {
-        setup.players[p].present = 1;
-        setup.players[p].computer = 1;
-        setup.players[p].civilisation = p;
-    }
     auto world = std::make_unique<ECS::Simulation>();
-    if (!StartGame(*world, setup)) {
+    if (!StartGame(*world, Stress::Preset())) {
         std::printf("stress=the world did not start\n");
         return false;
     }

@@ -1,15 +1,19 @@
 // What the game loop uses of the suite for unattended runs:
-//   Stress         armies filling a world for "--stress" and the stress check
+//   Stress         the "--stress" game: its setup and the armies filling it, for the game and the stress check
 //   AIGame::Trace  a computer player's state once a game minute, for RSG_AI_TRACE
 #pragma once
 
 #include <cstdint>
 
+namespace Core { struct GameSetup; }
 namespace ECS { struct Simulation; class Registry; }
 
 namespace Verify {
 
 namespace Stress {
+// The stress game's setup: eight computer players on a 240-tile "Coastal" map of seed 7, in the Castle
+// Age with the third stock and a population limit of 200, player p playing civilisation p.
+Core::GameSetup Preset();
 // Units made by the fill, over all players.
 struct Counts {
     int32_t army = 0;

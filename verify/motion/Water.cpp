@@ -141,7 +141,7 @@ const char* Voyage(ECS::Simulation& world, uint8_t G, const Sea& sea, ECS::Entit
     const int32_t id = UnitId(world, "SGALY");
     galley = id < 0 ? ECS::kNull : ECS::Units::Spawn(r, id, 1, sea.west);
     if (!r.Valid(galley)) return "a galley could not be made";
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(galley), sea.east.x, sea.east.y, 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(galley), sea.east.x, sea.east.y, 1});
     const Core::Fixed32 straight = Shore::Apart(sea.west, sea.east);
     Core::Fixed32 travelled{};
     Vector2D previous = sea.west;
@@ -186,7 +186,7 @@ const char* AtTheShore(ECS::Simulation& world, uint8_t G, ECS::Entity galley) {
     const Vector2D T{Core::Fixed32{int64_t{x + 3} << 32}, Core::Fixed32{int64_t{y0} << 32}};
     ECS::Registry& r = world.registry;
     const Vector2D start = r.Get<C::Transform>(galley).position;
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(galley), T.x, T.y, 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(galley), T.x, T.y, 1});
     Step(world, 5625);
     if (!r.Valid(galley) || !r.Has<C::Transform>(galley)) return "the galley was lost on the way";
     const Vector2D p = r.Get<C::Transform>(galley).position;
@@ -232,20 +232,20 @@ const char* Fishes(ECS::Simulation& world, size_t seat) {
         return land && water;
     };
     ECS::Entity dock = ECS::kNull;
-    for (int d = 0; d <= 50 && dock == ECS::kNull; ++d)
-        for (int y = sy - d; y <= sy + d && dock == ECS::kNull; ++y)
-            for (int x = sx - d; x <= sx + d && dock == ECS::kNull; ++x) {
-                if (std::max(std::abs(x - sx), std::abs(y - sy)) != d) continue;
-                if (dockId < 0 || !ECS::Buildings::CanPlace(grid, dockId, x, y) || !fits(x, y)) continue;
-                const ECS::Entity e = ECS::Buildings::Place(r, world.grid, dockId, player, x, y, true);
-                if (r.Valid(e)) dock = e;
-            }
+    auto raised = [&](int x, int y) {
+        if (dockId < 0 || !ECS::Buildings::CanPlace(grid, dockId, x, y) || !fits(x, y)) return false;
+        dock = ECS::Buildings::Place(r, world.grid, dockId, player, x, y, true);
+        if (!r.Valid(dock)) dock = ECS::kNull;
+        return dock != ECS::kNull;
+    };
+    int dx = 0, dy = 0;
+    RingSpot(raised, sx, sy, 0, 50, dx, dy);
     if (dock == ECS::kNull) return "a player on a water map has no shore for a dock";
     std::vector<ECS::Entity> before;
     for (ECS::Entity e : r.View<C::Identity, C::Owner>())
         if (r.Get<C::Identity>(e).unit == shipId) before.push_back(e);
     if (ECS::Players::Player* p = ECS::Players::Find(r, player)) ECS::Players::AddStock(*p, Core::ResourceType::Wood, 100);
-    world.inbox.PushCommand(Core::TrainCommand{ECS::RawOf(dock), shipId, player, {}});
+    Give(world, Core::TrainCommand{ECS::RawOf(dock), shipId, player, {}});
     ECS::Entity ship = ECS::kNull;
     for (int t = 0; t < 3750 && ship == ECS::kNull; ++t) {
         world.Update(ECS::kStepMs);

@@ -54,7 +54,7 @@ constexpr std::array<CheatLine, 18> kLines = {{
 
 // The line typed by the player: recognised, then carried out at once, no queue and no step.
 void Cheat(ECS::Simulation& world, uint8_t player, std::string_view line) {
-    ECS::Orders::Execute(world.registry, world.grid, Core::CheatCommand{ECS::Cheats::Recognise(line), player});
+    Handle(world, Core::CheatCommand{ECS::Cheats::Recognise(line), player});
 }
 
 int64_t Food(const ECS::Simulation& world, uint8_t player) {
@@ -100,7 +100,8 @@ bool RaisedAtOnce(ECS::Simulation& world) {
                 hy = ry + d - 1;
                 found = true;
             }
-    ECS::Orders::Execute(r, world.grid, Core::BuildCommand{ECS::RawOf(villager), house, hx, hy, 1});
+    // Handled alone: the foundation stands before the step that is watched.
+    Handle(world, Core::BuildCommand{ECS::RawOf(villager), house, hx, hy, 1});
     int busy = 0;
     auto standing = [&] {
         for (ECS::Entity e : r.View<C::Building, C::Identity, C::Owner>())

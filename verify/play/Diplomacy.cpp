@@ -39,25 +39,7 @@ bool Idle(const ECS::Registry& r, Entity e) { return r.Valid(e) && r.Has<C::Comb
 
 // The centre nearest (x, y) on square rings up to 29 of a 7 x 5 patch of land; false, x and y as they
 // were, when none.
-bool OpenPatch(const Physics::Grid& grid, int& x, int& y) {
-    auto open = [&](int cx, int cy) {
-        for (int ty = cy - 2; ty <= cy + 2; ++ty)
-            for (int tx = cx - 3; tx <= cx + 3; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int a = 0; a <= 29; ++a)
-        for (int i = -a; i <= a; ++i)
-            for (int j = -a; j <= a; ++j) {
-                if (i != -a && i != a && j != -a && j != a) continue;
-                if (open(x + j, y + i)) {
-                    x += j;
-                    y += i;
-                    return true;
-                }
-            }
-    return false;
-}
+bool OpenPatch(const Physics::Grid& grid, int& x, int& y) { return OpenRing(grid, x, y, 0, 29, 3, 2); }
 
 bool Over(const ECS::Victory::State* v) { return v && v->gameOver; }
 bool Won(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
@@ -185,12 +167,12 @@ void Free(ECS::Simulation& world, Finding& v) {
     S = Put(world, u.spearman, 1, At(x - 1, y, kThird, kFifth));
     const Entity V3 = Put(world, u.villager, 3, At(x + 1, y, kThird, kFifth));
     h = Hp(r, V3);
-    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V3), 1});
+    Give(world, Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V3), 1});
     Step(world, 248);
     if (Hp(r, V3) != h || !Idle(r, S)) return v.Fail("a soldier attacked an ally's villager when ordered");
     const Entity V2 = Put(world, u.villager, 2, At(x, y + 2, kThird, kFifth));
     const int h2 = Hp(r, V2);
-    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V2), 1});
+    Give(world, Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V2), 1});
     Step(world, 248);
     if (Hp(r, V2) >= h2) return v.Fail("a soldier ordered at a neutral's did not attack");
 

@@ -411,6 +411,7 @@ struct Spots {
     int32_t tcx = -1, tcy = -1, tcObject = -1, tcUnit = -1;
 };
 
+// The editor's world and view, and units and a building placed, turned and deleted.
 void EditingFirst(Verdict& verdict, Editor::State& s, Spots& k) {
     const int32_t W = k.W = static_cast<int32_t>(s.file.width);
     ECS::Simulation& world = *s.world;
@@ -521,6 +522,11 @@ void EditingFirst(Verdict& verdict, Editor::State& s, Spots& k) {
     verdict.Expect(!ObjectOf(s.file, n) && !Valid(s, gone) && s.entities.size() + 1 == c,
                    "a deleted villager is still in the file or the world");
 
+}
+
+// Water, forest and a hill painted, in the file and the world alike.
+void EditingTerrain(Verdict& verdict, Editor::State& s, const Spots& k) {
+    const int32_t W = k.W;
     auto fileAt = [&](int32_t x, int32_t y) -> size_t { return size_t(int64_t(W - 1 - y) + int64_t(x) * W); };
     const Core::TerrainType water = ECS::ScenarioWorld::TerrainOf(*s.world->data, 1);
     s.terrain_tool = 1;
@@ -721,6 +727,7 @@ void Editing(Verdict& verdict, const Scratch& scratch) {
     if (!s.world) return verdict.Fail("the editor built no world for DEMO.SCN");
     Spots k;
     EditingFirst(verdict, s, k);
+    EditingTerrain(verdict, s, k);
     if (!scratch.Ready()) return verdict.Fail(scratch.Why());
     const std::string path = scratch.Path("editor-check.scn");
     EditingLater(verdict, s, k, path);

@@ -58,24 +58,13 @@ ECS::Entity PictureOf(const ECS::Registry& r, ECS::Entity of) {
 bool Unexplored(const ECS::Simulation& world, int x, int y, int& outX, int& outY) {
     const Physics::Grid& grid = world.grid;
     auto fits = [&](int cx, int cy) {
+        if (!LandBlock(grid, cx, cy, 3, 3)) return false;
         for (int ty = cy - 3; ty <= cy + 3; ++ty)
             for (int tx = cx - 3; tx <= cx + 3; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable ||
-                    ECS::Vision::Explored(world.registry, 1, tx, ty))
-                    return false;
+                if (ECS::Vision::Explored(world.registry, 1, tx, ty)) return false;
         return true;
     };
-    for (int r = 30; r < grid.width; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (dx != -r && dx != r && dy != -r && dy != r) continue;
-                if (fits(x + dx, y + dy)) {
-                    outX = x + dx;
-                    outY = y + dy;
-                    return true;
-                }
-            }
-    return false;
+    return RingSpot(fits, x, y, 30, grid.width - 1, outX, outY);
 }
 
 // Player 1 sees round (x + 2, y) for one step and not after.
@@ -234,10 +223,10 @@ const char* Vision(ECS::Simulation& world) {
     }
     const int gx = TileOf(goal.x), gy = TileOf(goal.y);
     const bool exploredBefore = ECS::Vision::Explored(r, 1, gx, gy);
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(scout), goal.x, goal.y, 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(scout), goal.x, goal.y, 1});
     Step(world, 1800);
     const bool seen = ECS::Vision::Visible(r, 1, gx, gy);
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(scout), start.x, start.y, 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(scout), start.x, start.y, 1});
     Step(world, 1800);
     if (exploredBefore) return "ground twenty tiles out was explored before anyone went there";
     if (!seen) return "a scout standing somewhere could not see it";

@@ -36,17 +36,7 @@ bool OpenGround(const Physics::Grid& grid, int x, int y, int margin, int& outX, 
             }
         return true;
     };
-    for (int r = 8; r <= 39; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (dx != -r && dx != r && dy != -r && dy != r) continue;
-                if (open(x + dx, y + dy)) {
-                    outX = x + dx;
-                    outY = y + dy;
-                    return true;
-                }
-            }
-    return false;
+    return RingSpot(open, x, y, 8, 39, outX, outY);
 }
 
 namespace {
@@ -110,7 +100,7 @@ struct Stages {
     int vx = 0, vy = 0;
 
     ECS::Registry& R() { return world.registry; }
-    void Push(Core::Command c) { world.inbox.PushCommand(std::move(c)); }
+    void Push(Core::Command c) { Give(world, std::move(c)); }
 
     const char* Sheep() {
         ECS::Registry& r = R();

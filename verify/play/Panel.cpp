@@ -150,9 +150,10 @@ bool CheckButtons() {
         const Vector2D at = r.Get<C::Transform>(barracks).position;
         const Core::EntityId raw = ECS::RawOf(barracks);
         const Core::RallyCommand away{raw, at.x + Core::Fixed32::FromInt(4), at.y, Core::kNoEntity, 1};
-        ECS::Orders::Execute(r, world.grid, away);
+        // Handled alone: the rally point is read straight after each order.
+        Handle(world, away);
         const bool set = r.Has<C::RallyPoint>(barracks);
-        ECS::Orders::Execute(r, world.grid, Core::RallyCommand{raw, at.x, at.y, raw, 1});
+        Handle(world, Core::RallyCommand{raw, at.x, at.y, raw, 1});
         if (!set) why = "a gather point was not set";
         else if (r.Has<C::RallyPoint>(barracks)) why = "a gather point set on its building stayed";
     }

@@ -81,7 +81,8 @@ bool CheckQueueOverview() {
     }
     options.production_queue = 1;
     const Core::EntityId tcRaw = ECS::RawOf(tc), b1Raw = ECS::RawOf(b1), b2Raw = ECS::RawOf(b2);
-    auto order = [&](const Core::Command& c) { ECS::Orders::Execute(r, world.grid, c); };
+    // Handled alone: the overview is read after each order, before any step runs.
+    auto order = [&](const Core::Command& c) { Handle(world, c); };
     for (int twice = 0; twice < 2; ++twice) {
         order(Core::TrainCommand{tcRaw, villager, 1, {}});
         order(Core::TrainCommand{b1Raw, spearman, 1, {}});

@@ -92,8 +92,8 @@ Entity Peaceful(ECS::Simulation& world, const char* name, uint8_t player, int x,
 Entity RaiseRing(ECS::Simulation& world, const char* name, uint8_t player, int x, int y, bool complete) {
     const int32_t unit = UnitId(world, name);
     int tx = 0, ty = 0;
-    if (unit < 0 || !RingSpot([&](int cx, int cy) { return ECS::Buildings::CanPlace(world.grid, unit, cx, cy); }, x, y, 30,
-                              tx, ty))
+    if (unit < 0 || !RingSpot([&](int cx, int cy) { return ECS::Buildings::CanPlace(world.grid, unit, cx, cy); }, x, y, 0,
+                              30, tx, ty))
         return ECS::kNull;
     return ECS::Buildings::Place(world.registry, world.grid, unit, player, tx, ty, complete);
 }
@@ -233,7 +233,7 @@ void Kills(ECS::Simulation& w, Figures& f, Ground& g) {
     bool loosed = false;
     for (int n = 0; n < 5 && ECS::Combat::Alive(r, target); ++n) {
         const Entity archer = ECS::Units::Spawn(r, archerUnit, 1, Centre(x - 5, y + 5));
-        w.inbox.PushCommand(Core::Command{Core::AttackCommand{static_cast<Core::EntityId>(archer), static_cast<Core::EntityId>(target), 1}});
+        Give(w, Core::Command{Core::AttackCommand{static_cast<Core::EntityId>(archer), static_cast<Core::EntityId>(target), 1}});
         bool shot = false;
         for (int s = 0; s < 372 && !shot; ++s) {
             w.Update(ECS::kStepMs);
@@ -290,7 +290,7 @@ void Conversion(ECS::Simulation& w, Figures& f, const Ground& g) {
     const Entity monk = Peaceful(w, "MONKX", 1, g.x - 1, g.y + 1);
     const Entity s = Peaceful(w, "SPRMN", 2, g.x + 3, g.y + 1);
     Step(w, 1);
-    w.inbox.PushCommand(Core::Command{Core::AttackCommand{static_cast<Core::EntityId>(monk), static_cast<Core::EntityId>(s), 1}});
+    Give(w, Core::Command{Core::AttackCommand{static_cast<Core::EntityId>(monk), static_cast<Core::EntityId>(s), 1}});
     auto owner = [&] { return r.Valid(s) && r.Has<C::Owner>(s) ? r.Get<C::Owner>(s).player : 0; };
     int64_t g1 = 0, g2 = 0, g3 = 0;
     for (int n = 0; n < 744 && owner() != 1; ++n) {
@@ -406,7 +406,8 @@ void Allies(Figures& f) {
     const ECS::Diplomacy::Table* d = w.registry.Ctx().Find<ECS::Diplomacy::Table>();
     if (!d || d->locked || !ECS::Players::Find(w.registry, 1)) return f.Plain("allied victory could not be given up to test with");
     // Given up as a player gives it up: the order, then what the game made of it.
-    ECS::Orders::Execute(w.registry, w.grid, Core::Command{Core::AlliedVictoryCommand{0, 1}});
+    // Handled alone: the order's own effect is read before any step runs.
+    Handle(w, Core::Command{Core::AlliedVictoryCommand{0, 1}});
     if (ECS::Score::TeamAverage(w.registry, 1) != t1)
         return f.Fail("without allied victory the team figure is not one's own", ECS::Score::TeamAverage(w.registry, 1), t1);
 }

@@ -1,6 +1,6 @@
 // What "score" shares with its timeline stage (History.cpp) and the suite's tests: the verdict with its
-// figures, the unit that never starts a fight, the building raised in rings round a tile and the ring
-// search itself.
+// figures, the unit that never starts a fight, the building raised in rings round a tile (the ring
+// search itself is verify/kit/Shared.h's).
 #pragma once
 
 #include "sim/Registry.h"
@@ -20,24 +20,6 @@ struct Figures {
     void Fail(const char* message, int64_t got, int64_t want);
     void Plain(const char* message);
 };
-
-// The first tile of square rings of radius 0 .. radius round (x, y) where `fits` holds: each ring's rows
-// top to bottom, its first and last rows whole left to right, the others at their two ends (left first).
-// False, outputs untouched, when none does.
-template <class Fits>
-bool RingSpot(Fits fits, int x, int y, int radius, int& outX, int& outY) {
-    for (int r = 0; r <= radius; ++r)
-        for (int ty = y - r; ty <= y + r; ++ty) {
-            const bool whole = ty == y - r || ty == y + r;
-            for (int tx = x - r; tx <= x + r; tx += whole || r == 0 ? 1 : 2 * r)
-                if (fits(tx, ty)) {
-                    outX = tx;
-                    outY = ty;
-                    return true;
-                }
-        }
-    return false;
-}
 
 // The unit of the data name spawned at the tile's centre, its stance passive; the entity.
 ECS::Entity Peaceful(ECS::Simulation& world, const char* name, uint8_t player, int x, int y);

@@ -113,7 +113,8 @@ bool CheckIdleMilitary() {
     if (villager == ECS::kNull || a == ECS::kNull || b == ECS::kNull) {
         why = "the units could not be placed";
     } else {
-        ECS::Orders::Execute(r, world.grid, Core::GuardCommand{{ECS::RawOf(a)}, ECS::RawOf(villager), 1});
+        // Handled alone: the guard is set before the first step, as a standing order.
+        Handle(world, Core::GuardCommand{{ECS::RawOf(a)}, ECS::RawOf(villager), 1});
         Step(world, 10);
         Rendering::Renderer renderer = Camera(0, 0, 1.0f, 1600, 900);
         int idle = 0, guard = 0;

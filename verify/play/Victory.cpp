@@ -104,8 +104,6 @@ Entity FirstUnit(const ECS::Registry& r, uint8_t player) {
     return ECS::kNull;
 }
 
-void Run(ECS::Simulation& world, const Core::Command& command) { ECS::Orders::Execute(world.registry, world.grid, command); }
-
 const char* Conquest() {
     ECS::Simulation world;
     if (!StartGame(world, Core::DefaultSetup())) return "the default game did not start";
@@ -168,7 +166,8 @@ const char* Resignation() {
     int n = 0;
     for (Entity e : r.View<C::Owner, C::Health>())
         if (r.Get<C::Owner>(e).player == 2 && r.Get<C::Health>(e).hitPoints > 0) ++n;
-    Run(world, Core::Command{Core::ResignCommand{2}});
+    // Handled alone: what the order did to the match is judged before any step runs.
+    Handle(world, Core::Command{Core::ResignCommand{2}});
     const ECS::Victory::State* v = ECS::Victory::Read(r);
     if (n == 0) return "player 2 had nothing to lose before resigning";
     if (!Out(v, 2)) return "a player that resigned was not out of the game";
@@ -184,8 +183,8 @@ const char* Deleting() {
     const ECS::Registry& r = world.registry;
     const Entity own = FirstUnit(r, 1), theirs = FirstUnit(r, 2);
     if (own == ECS::kNull || theirs == ECS::kNull) return "no units to delete";
-    Run(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(theirs), 1}});
-    Run(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(own), 1}});
+    Handle(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(theirs), 1}});
+    Handle(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(own), 1}});
     if (!Lives(r, theirs)) return "a player deleted another player's unit";
     if (Lives(r, own)) return "a unit its owner deleted did not die";
     return nullptr;

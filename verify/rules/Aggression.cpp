@@ -49,7 +49,7 @@ bool Helps(uint8_t stance, const char* rescuerKind, const char* allyKind) {
     if (!r.Valid(rescuer) || !r.Valid(ally) || !r.Valid(attacker) || !r.Has<Combat>(rescuer)) return false;
     r.Get<Combat>(rescuer).stance = stance;
     if (Combat* c = r.TryGet<Combat>(ally)) c->stance = 3;
-    world->inbox.PushCommand(Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(ally), 2});
+    Give(*world, Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(ally), 2});
     for (int t = 0; t < 620; ++t) {
         world->Update(ECS::kStepMs);
         const Combat* c = r.Valid(rescuer) ? r.TryGet<Combat>(rescuer) : nullptr;
@@ -110,7 +110,7 @@ bool CheckAggression() {
         const ECS::Entity target = verdict ? ECS::kNull : Tough(r, militia, 2, 73, 64);
         if (Combat* c = r.Valid(target) ? r.TryGet<Combat>(target) : nullptr) c->stance = 3;
         for (ECS::Entity a : archers)
-            if (r.Valid(a)) world->inbox.PushCommand(Core::AttackCommand{ECS::RawOf(a), ECS::RawOf(target), 1});
+            if (r.Valid(a)) Give(*world, Core::AttackCommand{ECS::RawOf(a), ECS::RawOf(target), 1});
         std::vector<int> first(archers.size(), -1);
         for (int t = 0; t < 310 && !verdict; ++t) {
             world->Update(ECS::kStepMs);
@@ -150,7 +150,7 @@ bool CheckPassing() {
         std::printf("passing=no soldier or archer placed off=0.0 struck=0\n");
         return false;
     }
-    world->inbox.PushCommand(Core::MoveCommand{ECS::RawOf(walker), Fixed32::FromInt(j + 26), Fixed32::FromInt(i - 15), 1});
+    Give(*world, Core::MoveCommand{ECS::RawOf(walker), Fixed32::FromInt(j + 26), Fixed32::FromInt(i - 15), 1});
     double off = 1e9;
     const float gx = static_cast<float>(j + 26), gy = static_cast<float>(i - 15);
     for (int t = 0; t < 2480; ++t) {
@@ -187,7 +187,7 @@ bool CheckCarryOn() {
             std::printf("carryon=no soldiers placed mean=0.0\n");
             return false;
         }
-        world->inbox.PushCommand(Core::AttackCommand{ECS::RawOf(s), ECS::RawOf(target), 1});
+        Give(*world, Core::AttackCommand{ECS::RawOf(s), ECS::RawOf(target), 1});
         soldiers.push_back(s);
     }
     for (int t = 0; t < 186; ++t) world->Update(ECS::kStepMs);

@@ -126,7 +126,7 @@ const char* Patrol(ECS::Simulation& world, int X, int Y) {
     const Vector2D H = Point(X - 4, kQuarter, Y, -kQuarter), F = Point(X + 4, kQuarter, Y, -kQuarter);
     const ECS::Entity p = Spawn(world, militia, 1, H);
     if (!r.Valid(p)) return "no militia to patrol";
-    world.inbox.PushCommand(Core::PatrolCommand{{ECS::RawOf(p)}, F.x, F.y, 1});
+    Give(world, Core::PatrolCommand{{ECS::RawOf(p)}, F.x, F.y, 1});
     const Fixed32 one = Fixed32::FromInt(1);
     int arrivals = 0;
     bool out = true;
@@ -149,7 +149,7 @@ const char* Patrol(ECS::Simulation& world, int X, int Y) {
         walked = Closer(r, p, H, one) || Closer(r, p, F, one);
     }
     if (!walked || !r.Has<Duty>(p)) return "a patrol did not walk on after its fight";
-    world.inbox.PushCommand(Core::StopCommand{ECS::RawOf(p), 1});
+    Give(world, Core::StopCommand{ECS::RawOf(p), 1});
     Steps(world, 2);
     if (r.Valid(p) && r.Has<Duty>(p)) return "stop did not end a patrol";
     return nullptr;
@@ -164,8 +164,8 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
     const ECS::Entity fo = Spawn(world, militia, 1, Point(X4 - 6, kQuarter, Y4, 3 * kQuarter));
     if (!r.Valid(s) || !r.Valid(fo)) return "no scout or follower placed";
     const Vector2D goal = Point(X4 + 5, kQuarter, Y4, -kQuarter);
-    world.inbox.PushCommand(Core::FollowCommand{{ECS::RawOf(fo)}, ECS::RawOf(s), 1});
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(s), goal.x, goal.y, 1});
+    Give(world, Core::FollowCommand{{ECS::RawOf(fo)}, ECS::RawOf(s), 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(s), goal.x, goal.y, 1});
     Steps(world, 1240);
     if (!r.Valid(s) || Shore::Apart(PositionOf(r, s), goal) > Fixed32::FromInt(1))
         return "the unit being followed did not get where it was sent";
@@ -174,7 +174,7 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
     const Vector2D sp = PositionOf(r, s);
     const ECS::Entity g = Spawn(world, militia, 1, {sp.x - Fixed32::FromInt(1), sp.y}, 2);
     if (!r.Valid(g)) return "no guard placed";
-    world.inbox.PushCommand(Core::GuardCommand{{ECS::RawOf(g)}, ECS::RawOf(s), 1});
+    Give(world, Core::GuardCommand{{ECS::RawOf(g)}, ECS::RawOf(s), 1});
     Steps(world, 62);
     const Vector2D now = PositionOf(r, s);
     const ECS::Entity e2 = Spawn(world, militia, 2, {now.x + Fixed32::FromInt(3), now.y + Fixed32::FromInt(1)});

@@ -40,10 +40,6 @@ std::unique_ptr<ECS::Simulation> World(const Core::GameSetup& setup) {
     return world;
 }
 
-void Execute(ECS::Simulation& world, const Core::Command& command) {
-    ECS::Orders::Execute(world.registry, world.grid, command);
-}
-
 int Index(int angles, int heading) { return angles < 2 ? 0 : ((angles * (heading & 255) + 128) >> 8) % angles; }
 
 int AngleOf(const ECS::Registry& r, ECS::Entity e) {
@@ -107,7 +103,8 @@ TurnFigures TurnAndShoot(const char* name) {
     const int g = r.Has<Sprite>(shooter) ? r.Get<Sprite>(shooter).angleCount : 1;
     f.start = AngleOf(r, shooter);
     f.toward = Index(g, Core::FixedMath::WorldVectorToHeading(Fixed32::FromInt(-1), Fixed32{}));
-    Execute(*world, Core::AttackCommand{ECS::RawOf(shooter), ECS::RawOf(enemy), 1});
+    // Handled alone: the measure starts at the order, with no step between.
+    Handle(*world, Core::AttackCommand{ECS::RawOf(shooter), ECS::RawOf(enemy), 1});
     int previous = f.start;
     for (int32_t t = 16; t <= 9920; t += 16) {
         world->Update(ECS::kStepMs);
@@ -207,7 +204,7 @@ std::array<uint8_t, 6> Struck(const char* name, uint8_t owner) {
     const ECS::Entity idle = Place(*world, "VMBAS", 1, Offset(cx, cy, 1, 2));
     const ECS::Entity spear = Place(*world, "SPRMN", 1, Offset(cx, cy, 1, -2));
     if (!r.Valid(bush) || !r.Valid(forager) || !r.Valid(idle) || !r.Valid(spear)) return b;
-    Execute(*world, Core::GatherCommand{ECS::RawOf(forager), ECS::RawOf(bush), 1});
+    Handle(*world, Core::GatherCommand{ECS::RawOf(forager), ECS::RawOf(bush), 1});
     Steps(*world, 248);
     const ECS::Entity striker = Place(*world, name, owner, Offset(cx, cy, 2, 1));
     if (!r.Valid(striker) || !r.Valid(forager)) return b;
@@ -251,7 +248,7 @@ ECS::Entity AtTheWall(bool sent, bool computer) {
         Place(*world, "SPRMN", 1, {Fixed32{(int64_t{cx} << 32) + kHalf}, Fixed32{(int64_t{cy + 1} << 32) + kHalf}});
     if (!r.Valid(wall) || !r.Valid(soldier)) return ECS::kNull;
     if (sent)
-        Execute(*world, Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(wall), 1});
+        Handle(*world, Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(wall), 1});
     else
         ECS::Combat::Engage(r, soldier, wall, false);
     Steps(*world, 124);
@@ -277,8 +274,8 @@ int SetOn(bool archerCase, uint8_t dodge, uint8_t distance) {
     int cx = 0, cy = 0;
     if (!Field(*world, 8, cx, cy)) return -1;
     ClearAll(*world);
-    Execute(*world, Core::DifficultyCommand{0, dodge, 1});
-    Execute(*world, Core::DifficultyCommand{1, distance, 1});
+    Handle(*world, Core::DifficultyCommand{0, dodge, 1});
+    Handle(*world, Core::DifficultyCommand{1, distance, 1});
     if (archerCase) {
         const ECS::Entity archer = Place(*world, "ARCHR", 1, Offset(cx, cy, 0, 0));
         const ECS::Entity villager = Place(*world, "VMBAS", 2, Offset(cx, cy, 4, 0));
@@ -296,7 +293,7 @@ int SetOn(bool archerCase, uint8_t dodge, uint8_t distance) {
     const ECS::Entity bush = Place(*world, "FORAG", 0, Offset(cx, cy, 0, 0));
     const ECS::Entity villager = Place(*world, "VMBAS", 1, Offset(cx, cy, 1, 0));
     if (!r.Valid(bush) || !r.Valid(villager)) return -1;
-    Execute(*world, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(bush), 1});
+    Handle(*world, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(bush), 1});
     Steps(*world, 248);
     const ECS::Entity archer = Place(*world, "ARCHR", 2, Offset(cx, cy, 1, 7));
     if (!r.Valid(archer)) return -1;

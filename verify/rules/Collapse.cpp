@@ -160,7 +160,7 @@ Ground TownCenterGround(ECS::Simulation& world) {
         return out;
     }
     const Vector2D goal = Centre(targetX, targetY);
-    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(v), goal.x, goal.y, 1});
+    Give(world, Core::MoveCommand{ECS::RawOf(v), goal.x, goal.y, 1});
     for (int step = 0; step < 2480; ++step) world.Update(ECS::kStepMs);
     if (const Transform* t = r.TryGet<Transform>(v)) {
         const double dx = static_cast<double>(Tiles(t->position.x)) - targetX;

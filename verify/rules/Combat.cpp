@@ -41,25 +41,7 @@ Fixed32 At(int64_t whole, int64_t fraction = 0) { return Fixed32{(whole << 32) +
 
 // The first tile in growing rings round (x, y), rows then columns, whose 9 x 9 square is on the map and
 // land-passable; false (x, y untouched) when none within 39 rings.
-bool OpenGround(const Physics::Grid& grid, int& x, int& y) {
-    auto open = [&](int cx, int cy) {
-        for (int ty = cy - 4; ty <= cy + 4; ++ty)
-            for (int tx = cx - 4; tx <= cx + 4; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int r = 0; r <= 39; ++r)
-        for (int cy = y - r; cy <= y + r; ++cy)
-            for (int cx = x - r; cx <= x + r; ++cx) {
-                if (std::max(std::abs(cx - x), std::abs(cy - y)) != r) continue;
-                if (open(cx, cy)) {
-                    x = cx;
-                    y = cy;
-                    return true;
-                }
-            }
-    return false;
-}
+bool OpenGround(const Physics::Grid& grid, int& x, int& y) { return OpenRing(grid, x, y, 0, 39, 4, 4); }
 
 // A standing spot three tiles from an animal on open land; the animal's own point when none.
 Vector2D BesidePrey(const Physics::Grid& grid, Vector2D at) {
@@ -169,7 +151,7 @@ const char* Archery(ECS::Simulation& world, int32_t archerId, int32_t villagerId
     }
     if (arrow < 0) {
         if (struck >= 0) return "an archer ordered to attack never loosed an arrow";
-        world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(archer), ECS::RawOf(villager), 1});
+        Give(world, Core::AttackCommand{ECS::RawOf(archer), ECS::RawOf(villager), 1});
         for (int t = 0; t < 1240 && struck < 0; ++t) {
             world.Update(ECS::kStepMs);
             if (arrow < 0 && LoosedBy(r, archer)) arrow = t;
@@ -217,7 +199,7 @@ const char* StandGround(ECS::Simulation& world, int32_t militia, int tcx, int tc
     const Vector2D noted = r.Valid(a) ? r.Get<Transform>(a).position : Vector2D{};
     if (r.Valid(b)) {
         const Vector2D bp = r.Get<Transform>(b).position;
-        world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(b), bp.x + Fixed32::FromInt(5), bp.y, 2});
+        Give(world, Core::MoveCommand{ECS::RawOf(b), bp.x + Fixed32::FromInt(5), bp.y, 2});
     }
     Steps(world, 310);
     if (target != b) return "a unit standing its ground did not fight an enemy in reach";
@@ -242,7 +224,7 @@ const char* Formation(ECS::Simulation& world, int32_t militia, int32_t archerId,
             SetStance(r, e, 3);
             order.units.push_back(ECS::RawOf(e));
         }
-    world.inbox.PushCommand(std::move(order));
+    Give(world, std::move(order));
     world.Update(ECS::kStepMs);
     const Path* path = r.TryGet<Path>(archers[0]);
     const Fixed32 cap = path ? path->speedCap : Fixed32{};
@@ -278,7 +260,7 @@ const char* Hill(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
     SetStance(r, v, 3);
     r.Get<Transform>(u).position.x = At(X, kPlus3);
     r.Get<Transform>(v).position.x = At(X, kPlus85);
-    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(v), 1});
+    Give(world, Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(v), 1});
     const int32_t hp = HitPoints(r, v);
     int32_t first = 0;
     for (int t = 0; t < 620; ++t) {
@@ -323,7 +305,7 @@ const char* Deer(ECS::Simulation& world, int32_t villagerId, Vector2D anchor) {
     const ECS::Entity hunter =
         ECS::Units::Spawn(r, villagerId, 1, BesidePrey(world.grid, r.Get<Transform>(deer).position));
     if (!r.Valid(hunter)) return "the hunter did not survive its hunt";
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(hunter), ECS::RawOf(deer), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(hunter), ECS::RawOf(deer), 1});
     auto carried = [&] {
         const Worker* w = r.TryGet<Worker>(hunter);
         if (!w) return 0;
@@ -351,7 +333,7 @@ const char* Boar(ECS::Simulation& world, int32_t villagerId, Vector2D anchor) {
     const ECS::Entity hunter =
         ECS::Units::Spawn(r, villagerId, 1, BesidePrey(world.grid, r.Get<Transform>(boar).position));
     if (!r.Valid(hunter)) return "a boar did not turn on the villager hunting it";
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(hunter), ECS::RawOf(boar), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(hunter), ECS::RawOf(boar), 1});
     for (int t = 0; t < 1240; ++t) {
         world.Update(ECS::kStepMs);
         if (!r.Valid(boar) || !r.Has<Combat>(boar)) break;

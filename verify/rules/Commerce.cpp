@@ -33,8 +33,6 @@ using ECS::Entity;
 using Core::Fixed32;
 namespace C = ECS::Components;
 
-Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
-
 int Whole(const ECS::Simulation& world, uint8_t player, int slot) {
     const ECS::Players::Player* p = ECS::Players::Find(world.registry, player);
     if (!p) return -1;
@@ -126,7 +124,7 @@ const char* RoundTrip(ECS::Simulation& world, Entity trader, Entity home, Entity
                       int32_t full, int leg) {
     ECS::Registry& r = world.registry;
     const double expected = Formula(world, home, destination, world.grid.width);
-    Order(world, Core::TradeCommand{IdOf(trader), IdOf(destination), 1});
+    Order(world, Core::TradeCommand{ECS::RawOf(trader), ECS::RawOf(destination), 1});
     std::optional<C::Trader> t = TraderOf(r, trader);
     if (!t || !t->active || t->destination != destination || t->home != home)
         return "a trade order did not put the unit on the route";
@@ -163,7 +161,7 @@ const char* MarketVerdict(ECS::Simulation& world) {
         return "the opening prices are not 70/130 and 91/169";
 
     auto deal = [&](Entity market, uint8_t resource, uint8_t lots, bool buy, uint8_t player) {
-        Order(world, Core::MarketCommand{IdOf(market), resource, lots, static_cast<uint8_t>(buy ? 1 : 0), player});
+        Order(world, Core::MarketCommand{ECS::RawOf(market), resource, lots, static_cast<uint8_t>(buy ? 1 : 0), player});
     };
     Set(world, 1, 1, 300);
     Set(world, 1, 3, 0);
@@ -246,8 +244,8 @@ const char* TradeFirstWorld(ECS::Simulation& world) {
     if (ECS::Trade::CanTrade(r, V, N)) return "a villager may trade";
     if (!ECS::Trade::CanTrade(r, Cart, N)) return "a cart may not trade with a foreign Market";
 
-    Order(world, Core::TradeCommand{IdOf(Cart), IdOf(W), 1});
-    Order(world, Core::TradeCommand{IdOf(Cart), IdOf(N), 2});
+    Order(world, Core::TradeCommand{ECS::RawOf(Cart), ECS::RawOf(W), 1});
+    Order(world, Core::TradeCommand{ECS::RawOf(Cart), ECS::RawOf(N), 2});
     if (r.Has<C::Trader>(Cart)) return "a refused trade order started a route";
 
     const Fixed32 near = ECS::Trade::Pay(r, world.grid, W, N), far = ECS::Trade::Pay(r, world.grid, W, F);
@@ -276,7 +274,7 @@ const char* TradeFirstWorld(ECS::Simulation& world) {
     if (Tiles(home.DistanceFrom(r.Get<C::Transform>(Cart).position)) > 2.0f)
         return "a cart whose partner was destroyed did not go home";
 
-    Order(world, Core::TradeCommand{IdOf(Cart), IdOf(F), 1});
+    Order(world, Core::TradeCommand{ECS::RawOf(Cart), ECS::RawOf(F), 1});
     if (!StepUntilLoaded(world, Cart, true, 7440)) return "the cart never loaded at the far Market";
     const Fixed32 g = Gold(world);
     ECS::Buildings::Destroy(r, world.grid, W, false);
@@ -302,8 +300,8 @@ const char* TradeRallied(ECS::Simulation& world) {
     if (!rules || !rules->enabled) return "the Feudal Age did not make the trade cart available";
 
     const Vector2D np = r.Get<C::Transform>(N).position;
-    Order(world, Core::RallyCommand{IdOf(W), np.x, np.y, IdOf(N), 1});
-    Order(world, Core::TrainCommand{IdOf(W), cart, 1, {}});
+    Order(world, Core::RallyCommand{ECS::RawOf(W), np.x, np.y, ECS::RawOf(N), 1});
+    Order(world, Core::TrainCommand{ECS::RawOf(W), cart, 1, {}});
     const int32_t trainTime = rules->train_time;
     if (trainTime <= -5) return "the Market trained no cart";
     Entity made = ECS::kNull;

@@ -182,7 +182,7 @@ std::string Construction(ECS::Simulation& world) {
     for (Entity m : crew) {
         const C::Vector2D at = r.Get<C::Transform>(m).position;
         watch.starts.push_back({m, Tiles(at.x), Tiles(at.y)});
-        world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(m), townUnit, sx, sy, 1});
+        Give(world, Core::BuildCommand{ECS::RawOf(m), townUnit, sx, sy, 1});
     }
 
     Entity called = ECS::kNull;
@@ -194,7 +194,7 @@ std::string Construction(ECS::Simulation& world) {
             for (Entity e : r.View<C::Worker, C::Transform>())
                 if (r.Get<C::Worker>(e).working) {
                     const C::Vector2D at = r.Get<C::Transform>(e).position;
-                    world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), at.x - Core::Fixed32::FromInt(6), at.y, 1});
+                    Give(world, Core::MoveCommand{ECS::RawOf(e), at.x - Core::Fixed32::FromInt(6), at.y, 1});
                     called = e;
                     break;
                 }
@@ -253,7 +253,7 @@ std::string Construction(ECS::Simulation& world) {
         return fault_detail;
     }
 
-    world.inbox.PushCommand(Core::DeleteCommand{ECS::RawOf(building), 1});
+    Give(world, Core::DeleteCommand{ECS::RawOf(building), 1});
     world.Update(ECS::kStepMs);
     if (r.Valid(building)) return "delete left the building standing";
     if (!g.OnMap(sx, sy) || !g.GetTile(sx, sy).landPassable || g.IsBlocked(sx, sy)) return "delete left the ground blocked";

@@ -58,7 +58,7 @@ int64_t Food(const ECS::Registry& r) {
 }
 
 void Gather(ECS::Simulation& world, ECS::Entity v, ECS::Entity target) {
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(target), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(target), 1});
 }
 
 const char* Herding(ECS::Simulation& world) {

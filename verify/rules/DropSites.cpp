@@ -38,10 +38,6 @@ void Stage(ECS::Registry& r, ECS::Entity v, Core::ResourceType kind, int32_t amo
     w->gather_progress = part;
 }
 
-void Apply(ECS::Simulation& world, const Core::Command& command) {
-    ECS::Orders::Execute(world.registry, world.grid, command);
-}
-
 std::pair<int, int> StartOf(const ECS::Simulation& world) {
     return world.starts.empty() ? std::pair<int, int>{0, 0} : world.starts[0];
 }
@@ -83,7 +79,8 @@ std::string Dropoff(ECS::Simulation& world) {
         }
     }
     auto wood = [&] { return r.Get<Worker>(v).carried[static_cast<size_t>(Core::ResourceType::Wood)]; };
-    if (tree != ECS::kNull) Apply(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
+    // Handled alone: what an order hands over is judged before any step runs.
+    if (tree != ECS::kNull) Handle(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
     for (int step = 0; step < 5580 && wood() <= 2; ++step) world.Update(ECS::kStepMs);
     if (tree == ECS::kNull || wood() < 3 || wood() >= r.Get<Worker>(v).capacity)
         return "a villager did not cut a few wood to drop off";
@@ -91,7 +88,7 @@ std::string Dropoff(ECS::Simulation& world) {
     const int32_t w = wood();
     const Core::Fixed32 f = r.Get<Worker>(v).gather_progress;
     const Core::Fixed32 wood0 = ResourceOf(r, 1);
-    Apply(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(home), 1});
+    Handle(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(home), 1});
     for (int step = 0; step < 1860; ++step) {
         world.Update(ECS::kStepMs);
         if (wood() == 0) break;
@@ -110,7 +107,7 @@ std::string Dropoff(ECS::Simulation& world) {
     Stage(r, v, Core::ResourceType::Food, 0, Core::Fixed32{0x80000000});
     const Core::Fixed32 food0 = ResourceOf(r, 0);
     if (!ECS::DropSites::Takes(r, v, home)) return "half a unit of food in hand is not taken at the Town Center";
-    Apply(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(home), 1});
+    Handle(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(home), 1});
     for (int step = 0; step < 620; ++step) world.Update(ECS::kStepMs);
     if (ResourceOf(r, 0).raw != food0.raw + 0x80000000) return "half a unit of food was not dropped off";
 
@@ -127,7 +124,7 @@ std::string Dropoff(ECS::Simulation& world) {
     if (ECS::DropSites::Takes(r, v, site)) return "a Mill not yet built takes food";
     if (!ECS::DropSites::Takes(r, v, mill)) return "a Mill does not take food";
     Stage(r, v, Core::ResourceType::Wood, 5, Core::Fixed32{});
-    Apply(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(mill), 1});
+    Handle(world, Core::DropOffCommand{ECS::RawOf(v), ECS::RawOf(mill), 1});
     if (r.Get<Worker>(v).state == 3) return "a villager was sent to drop wood off at a Mill";
 
     Stage(r, v, Core::ResourceType::Food, 2, Core::Fixed32{0x99999999});
@@ -135,7 +132,7 @@ std::string Dropoff(ECS::Simulation& world) {
     ECS::Garrisons::PutInside(r, v, home);
     if (ResourceOf(r, 0).raw != (food1 + Core::Fixed32::FromInt(3)).raw)
         return "a villager going into the Town Center did not bank its load, rounded";
-    Apply(world, Core::UngarrisonCommand{ECS::RawOf(home), 1});
+    Handle(world, Core::UngarrisonCommand{ECS::RawOf(home), 1});
     for (int step = 0; step < 62; ++step) world.Update(ECS::kStepMs);
 
     int wx = 0, wy = 0;
@@ -211,7 +208,7 @@ bool CheckUnfinishedDrop() {
                                                    Core::Fixed32{}, 0);
             if (!r.Valid(site) || !r.Valid(v) || !r.Has<Worker>(v)) message = "the camp or the villager could not be placed";
             else {
-                Apply(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
+                Handle(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
                 ECS::Entity drop = ECS::kNull;
                 for (int step = 0; step < 7440; ++step) {
                     world.Update(ECS::kStepMs);

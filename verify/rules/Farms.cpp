@@ -35,7 +35,7 @@ using namespace ECS::Components;
 
 // Whether a Gather order at the farm, carried out at once, makes it the villager's target.
 bool Takes(ECS::Simulation& world, ECS::Entity villager, ECS::Entity farm) {
-    ECS::Orders::Execute(world.registry, world.grid, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(farm), 1});
+    Handle(world, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(farm), 1});
     const Worker* w = world.registry.TryGet<Worker>(villager);
     return w && w->target == farm;
 }
@@ -184,7 +184,8 @@ Field FarmField(ECS::Simulation& world) {
         out.message = "no farm or farmer placed";
         return out;
     }
-    ECS::Orders::Execute(r, world.grid, Core::GatherCommand{ECS::RawOf(farmer), ECS::RawOf(farm), 1});
+    // Handled alone: the farmer's spots are watched from the order on.
+    Handle(world, Core::GatherCommand{ECS::RawOf(farmer), ECS::RawOf(farm), 1});
     std::vector<Vector2D> spots;
     Core::Fixed32 previous{};
     for (int step = 0; step < 2480; ++step) {

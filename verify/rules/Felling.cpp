@@ -58,7 +58,7 @@ const char* Felling(ECS::Simulation& world) {
     }
     if (v == ECS::kNull || tree == ECS::kNull) return "no villager or no standing tree";
     const int32_t a0 = r.Get<Resource>(tree).amount;
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(tree), 1});
     const char* message = nullptr;
     bool everFelled = false, seenFelled = false, cut = false;
     int strokes = 0;
@@ -149,7 +149,7 @@ const char* WalledTree(ECS::Simulation& world) {
     r.Get<Resource>(first).amount = 5;
     const ECS::Entity v = ECS::Units::Spawn(r, kVillager, 1, Centre(cx - 1, cy));
     if (!r.Valid(v) || !r.Has<Worker>(v)) return "no trees placed";
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(first), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(first), 1});
     for (int step = 0; step < 2480; ++step) {
         world.Update(ECS::kStepMs);
         if (r.Has<Worker>(v) && r.Get<Worker>(v).target == open) return "ok";

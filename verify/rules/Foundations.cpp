@@ -60,24 +60,14 @@ bool Open(const ECS::Simulation& world, int cx, int cy, int first, int half, int
           uint8_t player) {
     const Physics::Grid& g = world.grid;
     auto fits = [&](int px, int py) {
-        for (int ty = py - half; ty <= py + half; ++ty)
-            for (int tx = px - half; tx <= px + half; ++tx) {
-                if (!g.OnMap(tx, ty) || !g.GetTile(tx, ty).landPassable) return false;
-                if (unexplored && ECS::Vision::Explored(world.registry, player, tx, ty)) return false;
-            }
+        if (!LandBlock(g, px, py, half, half)) return false;
+        if (unexplored)
+            for (int ty = py - half; ty <= py + half; ++ty)
+                for (int tx = px - half; tx <= px + half; ++tx)
+                    if (ECS::Vision::Explored(world.registry, player, tx, ty)) return false;
         return true;
     };
-    for (int R = first; R <= g.width - 1; ++R)
-        for (int dy = -R; dy <= R; ++dy)
-            for (int dx = -R; dx <= R; ++dx) {
-                if (dx != -R && dx != R && dy != -R && dy != R) continue;
-                if (fits(cx + dx, cy + dy)) {
-                    ox = cx + dx;
-                    oy = cy + dy;
-                    return true;
-                }
-            }
-    return false;
+    return RingSpot(fits, cx, cy, first, g.width - 1, ox, oy);
 }
 
 void Steps(ECS::Simulation& world, int n) {
@@ -199,7 +189,7 @@ const char* Refunds(Scene& s) {
             r.Get<C::Building>(house).progress = Core::Fixed32::FromRaw(0x80000000);
         }
         const int64_t w = Wood(r, 1);
-        s.world.inbox.PushCommand(Core::DeleteCommand{ECS::RawOf(house), 1});
+        Give(s.world, Core::DeleteCommand{ECS::RawOf(house), 1});
         Steps(s.world, 63);
         return Wood(r, 1) - w;
     };

@@ -34,8 +34,6 @@ using ECS::Entity;
 using Core::Fixed32;
 namespace C = ECS::Components;
 
-Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
-
 int ArrowsFrom(const ECS::Registry& registry, Entity shooter, int32_t missile) {
     int n = 0;
     for (Entity e : registry.View<C::Projectile>()) {
@@ -94,14 +92,10 @@ int TileOf(Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
 // The point moved by whole tiles onto the first open tile of the rings 0 .. 5 round its tile.
 Vector2D OpenNear(const Physics::Grid& grid, Vector2D p) {
     const int px = TileOf(p.x), py = TileOf(p.y);
-    for (int r = 0; r <= 5; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (dx != -r && dx != r && dy != -r && dy != r) continue;
-                if (grid.OnMap(px + dx, py + dy) && grid.GetTile(px + dx, py + dy).landPassable)
-                    return {p.x + Fixed32::FromInt(dx), p.y + Fixed32::FromInt(dy)};
-            }
-    return p;
+    auto open = [&](int x, int y) { return grid.OnMap(x, y) && grid.GetTile(x, y).landPassable; };
+    int x = px, y = py;
+    if (!RingSpot(open, px, py, 0, 5, x, y)) return p;
+    return {p.x + Fixed32::FromInt(x - px), p.y + Fixed32::FromInt(y - py)};
 }
 
 // The watch-tower world: arrows added by archers and none by infantry.
@@ -151,7 +145,7 @@ const char* KingVerdict() {
     const Entity king = Spawn(world, UnitId(world, "KINGX"), 1, {B3.minX - Fixed32::FromInt(2), B3.minY});
     if (!r.Valid(king)) return "no King to shelter";
     if (!ECS::Garrisons::Accepts(r, T3, king)) return "a town center would not take in a King";
-    world.inbox.PushCommand(Core::GarrisonCommand{IdOf(king), IdOf(T3), 1});
+    Give(world, Core::GarrisonCommand{ECS::RawOf(king), ECS::RawOf(T3), 1});
     Step(world, 496);
     if (!r.Valid(king) || !r.Has<C::Garrisoned>(king)) return "a King sent into its town center did not go in";
     return "ok";
@@ -196,14 +190,14 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     auto pop = [&] { return Whole(ECS::Players::Resource(*ECS::Players::Find(r, 1), 11)); };
     const int32_t pop0 = pop();
 
-    world.inbox.PushCommand(Core::GarrisonCommand{IdOf(v), IdOf(T), 1});
+    Give(world, Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(T), 1});
     Step(world, 1240);
     if (!Inside(r, v) || ECS::Garrisons::Count(r, T) != 1) return "a villager sent into its town center did not go in";
     if (pop() != pop0) return "a garrisoned villager left the population";
 
     const Entity scout = Spawn(world, scoutId, 1, {B.minX - Fixed32::FromInt(2), Cc.y});
     if (!r.Valid(scout)) return "no scout to refuse";
-    world.inbox.PushCommand(Core::GarrisonCommand{IdOf(scout), IdOf(T), 1});
+    Give(world, Core::GarrisonCommand{ECS::RawOf(scout), ECS::RawOf(T), 1});
     Step(world, 310);
     if (!r.Has<C::Transform>(scout) || r.Has<C::Boarding>(scout) || r.Has<C::Garrisoned>(scout))
         return "a town center took in cavalry";
@@ -225,7 +219,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
         if (!r.Valid(c)) return "no villagers for the crowd";
         crowd.push_back(c);
     }
-    for (Entity c : crowd) world.inbox.PushCommand(Core::GarrisonCommand{IdOf(c), IdOf(T), 1});
+    for (Entity c : crowd) Give(world, Core::GarrisonCommand{ECS::RawOf(c), ECS::RawOf(T), 1});
     Step(world, 1860);
     if (ECS::Garrisons::Count(r, T) != R->garrison) return "a crowd sent into a town center did not fill it exactly";
 
@@ -246,7 +240,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     if (r.Valid(S2) && ECS::Combat::Alive(r, S2) && r.Get<C::Health>(S2).hitPoints >= h2)
         return "a garrisoned town center's arrows hurt nobody";
 
-    world.inbox.PushCommand(Core::UngarrisonCommand{IdOf(T), 1});
+    Give(world, Core::UngarrisonCommand{ECS::RawOf(T), 1});
     Step(world, 1);
     for (Entity e : r.View<C::Worker, C::Transform>()) {
         if (r.Has<C::Garrisoned>(e)) return "a unit turned out is still marked as inside";
@@ -271,16 +265,16 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
         if (r.Valid(k)) ECS::Mortality::Kill(r, world.grid, k);
     std::vector<Entity> workers = VillagersOutside(r, 1);
     if (workers.size() > 4) workers.resize(4);
-    for (Entity w : workers) world.inbox.PushCommand(Core::GatherCommand{IdOf(w), IdOf(W), 1});
+    for (Entity w : workers) Give(world, Core::GatherCommand{ECS::RawOf(w), ECS::RawOf(W), 1});
     Step(world, 310);
-    world.inbox.PushCommand(Core::TownBellCommand{IdOf(T), 1});
+    Give(world, Core::TownBellCommand{ECS::RawOf(T), 1});
     Step(world, 2480);
     for (Entity w : workers) {
         const C::Garrisoned* g = r.Valid(w) ? r.TryGet<C::Garrisoned>(w) : nullptr;
         if (!g || !g->backToWork || r.Has<C::Transform>(w)) return "a villager at work did not answer the town bell";
     }
 
-    world.inbox.PushCommand(Core::TownBellCommand{IdOf(T), 1});
+    Give(world, Core::TownBellCommand{ECS::RawOf(T), 1});
     Step(world, 2);
     for (Entity w : workers) {
         const C::Worker* k = r.Valid(w) ? r.TryGet<C::Worker>(w) : nullptr;
@@ -288,7 +282,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
             return "the bell rung again did not send villagers back to their work";
     }
 
-    world.inbox.PushCommand(Core::GarrisonCommand{IdOf(v), IdOf(T), 1});
+    Give(world, Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(T), 1});
     Step(world, 1240);
     if (!Inside(r, v)) return "a villager did not go back in";
     ECS::Buildings::Destroy(r, world.grid, T, true);

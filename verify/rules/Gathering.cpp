@@ -40,7 +40,7 @@ int64_t StockOf(const ECS::Registry& r, uint8_t player, Core::ResourceType kind)
 }
 
 void Gather(ECS::Simulation& world, ECS::Entity worker, ECS::Entity target) {
-    world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(worker), ECS::RawOf(target), 1});
+    Give(world, Core::GatherCommand{ECS::RawOf(worker), ECS::RawOf(target), 1});
 }
 
 // One step's finding about a villager at work; null when nothing is wrong.
@@ -410,7 +410,7 @@ const char* StageNine() {
             }
     bool farming = false;
     if (siteFound) {
-        world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(crew[2]), farm, fx, fy, 1});
+        Give(world, Core::BuildCommand{ECS::RawOf(crew[2]), farm, fx, fy, 1});
         for (int step = 0; step < 7500 && !farming; ++step) {
             world.Update(ECS::kStepMs);
             const Worker* w = r.TryGet<Worker>(crew[2]);
@@ -448,7 +448,7 @@ const char* StageNine() {
     const ECS::Entity builder = crew.size() >= 4 ? crew[3] : crew[0];
     bool cutting = false;
     if (spotFound) {
-        world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(builder), camp, cx, cy, 1});
+        Give(world, Core::BuildCommand{ECS::RawOf(builder), camp, cx, cy, 1});
         for (int step = 0; step < 15000 && !cutting; ++step) {
             world.Update(ECS::kStepMs);
             const Worker* w = r.TryGet<Worker>(builder);

@@ -31,8 +31,6 @@ using ECS::Entity;
 using Core::Fixed32;
 namespace C = ECS::Components;
 
-Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
-
 // A point a quarter tile off a tile's centre: (x + fx / 4, y + fy / 4).
 Vector2D Quarter(int x, int fx, int y, int fy) {
     return {Fixed32::FromRaw((static_cast<int64_t>(x) << 32) + (static_cast<int64_t>(fx) << 30)),
@@ -70,7 +68,7 @@ void Passive(ECS::Registry& registry, Entity e) {
 }
 
 bool Attack(ECS::Simulation& world, Entity monk, Entity target) {
-    world.inbox.PushCommand(Core::AttackCommand{IdOf(monk), IdOf(target), 1});
+    Give(world, Core::AttackCommand{ECS::RawOf(monk), ECS::RawOf(target), 1});
     return true;
 }
 
@@ -92,23 +90,7 @@ int32_t ConvertTime(ECS::Simulation& world, Entity target, bool* news) {
 
 // The first centre, ring by ring round (cx, cy), whose block of side 2 half + 1 is on the map and open.
 bool RingBlock(const Physics::Grid& grid, int cx, int cy, int half, int& outX, int& outY) {
-    auto open = [&](int x, int y) {
-        for (int ty = y - half; ty <= y + half; ++ty)
-            for (int tx = x - half; tx <= x + half; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int r = 0; r < 60; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (dx != -r && dx != r && dy != -r && dy != r) continue;
-                if (open(cx + dx, cy + dy)) {
-                    outX = cx + dx;
-                    outY = cy + dy;
-                    return true;
-                }
-            }
-    return false;
+    return RingSpot([&](int x, int y) { return LandBlock(grid, x, y, half, half); }, cx, cy, 0, 59, outX, outY);
 }
 
 Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
@@ -165,7 +147,7 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     Step(world, 930);
     if (!r.Valid(H) || OwnerOf(r, H) != 2) return "a monk converted a building without Redemption";
 
-    world.inbox.PushCommand(Core::StopCommand{IdOf(M), 1});
+    Give(world, Core::StopCommand{ECS::RawOf(M), 1});
     const C::Transform* mt = r.TryGet<C::Transform>(M);
     if (!mt) return "a monk has no place on the map";
     const Entity W = Spawn(world, militia, 1, {mt->position.x + Fixed32::FromInt(2), mt->position.y});
@@ -185,11 +167,11 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     const Entity shrine = crch < 0 ? ECS::kNull : ECS::Buildings::Place(r, world.grid, crch, 1, R - 5, Q, true);
     const Entity M2 = Spawn(world, monk, 1, Quarter(R + 3, 1, Q, -1));
     if (!r.Valid(relic) || !r.Valid(shrine) || !r.Valid(M2)) return "no relic or monastery to try";
-    world.inbox.PushCommand(Core::RelicCommand{IdOf(M2), IdOf(relic), 1});
+    Give(world, Core::RelicCommand{ECS::RawOf(M2), ECS::RawOf(relic), 1});
     Step(world, 620);
     if (UnitOfEntity(r, M2) == monk || r.Has<C::Transform>(relic)) return "a monk sent at a relic did not pick it up";
 
-    world.inbox.PushCommand(Core::RelicCommand{IdOf(M2), IdOf(shrine), 1});
+    Give(world, Core::RelicCommand{ECS::RawOf(M2), ECS::RawOf(shrine), 1});
     Step(world, 930);
     if (ECS::Relics::Held(r, shrine) != 1 || UnitOfEntity(r, M2) != monk)
         return "a monk carrying a relic did not put it in the monastery";
@@ -204,7 +186,7 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     const Entity relic2 = Spawn(world, relicId, 0, Quarter(R, 1, Q + 2, 3));
     const Entity M3 = Spawn(world, monk, 1, Quarter(R + 1, 1, Q + 2, 3));
     if (!r.Valid(relic2) || !r.Valid(M3)) return "no relic or monastery to try";
-    world.inbox.PushCommand(Core::RelicCommand{IdOf(M3), IdOf(relic2), 1});
+    Give(world, Core::RelicCommand{ECS::RawOf(M3), ECS::RawOf(relic2), 1});
     Step(world, 620);
     if (!r.Valid(relic2) || r.Has<C::Transform>(relic2)) return "a second monk did not pick up a relic";
     ECS::Mortality::Kill(r, world.grid, M3);

@@ -31,8 +31,6 @@ using ECS::Entity;
 using Core::Fixed32;
 namespace C = ECS::Components;
 
-Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
-
 constexpr int64_t kTenth = 429496729;  // 0.1 tile, raw
 
 int32_t UnitOfEntity(const ECS::Registry& registry, Entity e) {
@@ -48,26 +46,12 @@ bool BuildingIcon(const ECS::Simulation& world, int32_t unit) {
 
 // The centre of the first block of 33 x 7 open tiles, ring by ring round the map's middle.
 bool OpenGround(const Physics::Grid& grid, int& X, int& Y) {
-    const int W = grid.width, H = grid.height;
-    if (W < 2) return false;
-    const int cx = W / 2, cy = H / 2;
-    auto open = [&](int x, int y) {
-        for (int ty = y - 3; ty <= y + 3; ++ty)
-            for (int tx = x - 16; tx <= x + 16; ++tx)
-                if (!grid.OnMap(tx, ty) || !grid.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int r = 0; r < cx; ++r)
-        for (int dy = -r; dy <= r; ++dy)
-            for (int dx = -r; dx <= r; ++dx) {
-                if (dx != -r && dx != r && dy != -r && dy != r) continue;
-                if (open(cx + dx, cy + dy)) {
-                    X = cx + dx;
-                    Y = cy + dy;
-                    return true;
-                }
-            }
-    return false;
+    if (grid.width < 2) return false;
+    int x = grid.width / 2, y = grid.height / 2;
+    if (!OpenRing(grid, x, y, 0, grid.width / 2 - 1, 16, 3)) return false;
+    X = x;
+    Y = y;
+    return true;
 }
 
 const char* Placed(ECS::Simulation& world, int32_t unit, bool setUp, Vector2D at) {
@@ -111,8 +95,9 @@ const char* PackingVerdict(ECS::Simulation& world) {
 
     C::Health& fh = r.Get<C::Health>(f);
     fh.hitPoints = fh.maximum / 2;
-    ECS::Orders::Execute(r, world.grid, Core::PackCommand{{IdOf(f)}, 0, 1});
-    ECS::Orders::Execute(r, world.grid, Core::MoveCommand{IdOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 6), 1});
+    // Handled alone: each packing order is judged by its handler's answer before any step runs.
+    Handle(world, Core::PackCommand{{ECS::RawOf(f)}, 0, 1});
+    Handle(world, Core::MoveCommand{ECS::RawOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 6), 1});
     int t = -1;
     for (int i = 0; i < 620; ++i) {
         world.Update(ECS::kStepMs);
@@ -135,22 +120,22 @@ const char* PackingVerdict(ECS::Simulation& world) {
         const C::Transform* ft = r.TryGet<C::Transform>(f);
         return ft ? Shore::Apart(ft->position, home).raw : -1;
     };
-    ECS::Orders::Execute(r, world.grid, Core::MoveCommand{IdOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 6), 1});
+    Handle(world, Core::MoveCommand{ECS::RawOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 6), 1});
     Step(world, 186);
     if (apart() < 0 || apart() > kTenth) return "a trebuchet set up moved";
 
-    ECS::Orders::Execute(r, world.grid, Core::PackCommand{{IdOf(f)}, 1, 1});
+    Handle(world, Core::PackCommand{{ECS::RawOf(f)}, 1, 1});
     Step(world, 62);
-    ECS::Orders::Execute(r, world.grid, Core::StopCommand{IdOf(f), 1});
+    Handle(world, Core::StopCommand{ECS::RawOf(f), 1});
     Step(world, 372);
     if (UnitOfEntity(r, f) != setUp || !r.Has<C::Combat>(f)) return "a trebuchet stopped while packing did not stay set up";
 
-    ECS::Orders::Execute(r, world.grid, Core::PackCommand{{IdOf(f)}, 1, 1});
+    Handle(world, Core::PackCommand{{ECS::RawOf(f)}, 1, 1});
     Step(world, 310);
     if (UnitOfEntity(r, f) != packed) return "a trebuchet did not pack";
     if (r.Has<C::Combat>(f)) return "a packed trebuchet is armed";
 
-    ECS::Orders::Execute(r, world.grid, Core::MoveCommand{IdOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 2), 1});
+    Handle(world, Core::MoveCommand{ECS::RawOf(f), Fixed32::FromInt(X - 12), Fixed32::FromInt(Y + 2), 1});
     Step(world, 372);
     if (apart() < Fixed32::FromInt(1).raw) return "a packed trebuchet did not move";
 
@@ -160,7 +145,7 @@ const char* PackingVerdict(ECS::Simulation& world) {
     const Fixed32 range = trebu ? trebu->max_range : Fixed32::FromInt(0);
     const Fixed32 g0 = ECS::Combat::Gap(r, f, K);
     const int32_t h0 = r.Get<C::Health>(K).hitPoints;
-    ECS::Orders::Execute(r, world.grid, Core::AttackCommand{IdOf(f), IdOf(K), 1});
+    Handle(world, Core::AttackCommand{ECS::RawOf(f), ECS::RawOf(K), 1});
     const Core::Rules::UnitRules* stone = trebu ? ECS::Players::UnitOf(r, 1, trebu->projectile) : nullptr;
     const int32_t G = stone ? stone->dying_graphic : -1;
     if (range.raw >= g0.raw) return "the Barracks is not out of range";

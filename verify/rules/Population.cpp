@@ -38,10 +38,6 @@ struct Outcome {
 
 Core::Fixed32 Half(int tile) { return Core::Fixed32{Core::Fixed32::FromInt(tile).raw + (int64_t{1} << 31)}; }
 
-void Carry(ECS::Simulation& world, const Core::Command& command) {
-    ECS::Orders::Execute(world.registry, world.grid, command);
-}
-
 // The field of half h from the map's centre, its wild fighters cleared out to 30 tiles; false when the
 // map has no such open square.
 bool Field(ECS::Simulation& world, int half, int& cx, int& cy) {
@@ -116,9 +112,10 @@ Outcome AfterAFight() {
             if (ECS::Buildings::CanPlace(world->grid, barracks, x, y))
                 site = ECS::Buildings::Place(r, world->grid, barracks, 1, x, y, false);
     if (bush == ECS::kNull || villager == ECS::kNull || site == ECS::kNull) return {};
-    Carry(*world, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(bush), 1});
+    // Handled alone: the order's answer is judged before any step runs.
+    Handle(*world, Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(bush), 1});
     Step(*world, 248);
-    Carry(*world, Core::RepairCommand{{ECS::RawOf(villager)}, ECS::RawOf(site), 1});
+    Handle(*world, Core::RepairCommand{{ECS::RawOf(villager)}, ECS::RawOf(site), 1});
     Step(*world, 186);
     const C::Transform* at = r.TryGet<C::Transform>(villager);
     if (!at) return {};
@@ -158,16 +155,16 @@ Outcome AfterTheBell() {
     const ECS::Entity villager = ECS::ScenarioWorld::Place(
         r, world->grid, UnitId(*world, "VMBAS"), 1, {h.x + Core::Fixed32::FromInt(3), h.y}, Core::Fixed32{}, 0);
     if (villager == ECS::kNull) return {};
-    Carry(*world, Core::RepairCommand{{ECS::RawOf(villager)}, ECS::RawOf(house), 1});
+    Handle(*world, Core::RepairCommand{{ECS::RawOf(villager)}, ECS::RawOf(house), 1});
     Step(*world, 186);
-    Carry(*world, Core::TownBellCommand{ECS::RawOf(town), 1});
+    Handle(*world, Core::TownBellCommand{ECS::RawOf(town), 1});
     int steps = 0;
     while (r.Has<C::Transform>(villager) && steps < 1860) {
         world->Update(ECS::kStepMs);
         ++steps;
     }
     if (r.Has<C::Transform>(villager)) return {};
-    Carry(*world, Core::TownBellCommand{ECS::RawOf(town), 1});
+    Handle(*world, Core::TownBellCommand{ECS::RawOf(town), 1});
     Step(*world, 1);
     return Returned(r, villager, house);
 }

@@ -31,8 +31,6 @@ namespace {
 using ECS::Entity;
 namespace C = ECS::Components;
 
-Core::EntityId IdOf(Entity e) { return static_cast<Core::EntityId>(e); }
-
 std::vector<Entity> Arrived(const std::vector<Entity>& before, const std::vector<Entity>& after) {
     std::vector<Entity> out;
     for (Entity e : after)
@@ -198,7 +196,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     const Entity H2 = ECS::Buildings::Place(r, world.grid, house, 1, tx - 8, ty + 8, true);
     if (!r.Valid(H2) || U == ECS::kNull) return "no house or resource for the rally check";
     const Vector2D up = r.Get<C::Transform>(U).position;
-    world.inbox.PushCommand(Core::RallyCommand{IdOf(T), up.x, up.y, IdOf(U), 1});
+    Give(world, Core::RallyCommand{ECS::RawOf(T), up.x, up.y, ECS::RawOf(U), 1});
     const std::vector<Entity> L1 = VillagersOf(r, 1);
     ECS::Production::Enqueue(r, T, villager, 1);
     watch.Step(b);
@@ -262,11 +260,12 @@ bool CheckQueueSplit() {
         if (K == S) return "a foundation commands a selection with finished Barracks";
         if (O.size() != 2) return "the other selected Barracks are not found";
         std::vector<Core::EntityId> others;
-        for (Entity e : O) others.push_back(IdOf(e));
+        for (Entity e : O) others.push_back(ECS::RawOf(e));
 
         const int32_t spearman = UnitId(world, "SPRMN");
         for (int i = 1; i <= 33; ++i) {
-            ECS::Orders::Execute(r, world.grid, Core::TrainCommand{IdOf(K), spearman, 1, others});
+            // Handled alone: the queues are judged after each order, before any step runs.
+            Handle(world, Core::TrainCommand{ECS::RawOf(K), spearman, 1, others});
             first = CountOf(r, A);
             second = CountOf(r, B);
             site = CountOf(r, S);
@@ -282,7 +281,7 @@ bool CheckQueueSplit() {
                              ECS::Buildings::Place(r, world.grid, blac, 1, sx, sy - 9, true),
                              ECS::Buildings::Place(r, world.grid, blac, 1, sx + 4, sy - 9, true)};
         for (int32_t tech : kTechs)
-            ECS::Orders::Execute(r, world.grid, Core::ResearchCommand{IdOf(M[0]), tech, 1, {IdOf(M[1]), IdOf(M[2])}});
+            Handle(world, Core::ResearchCommand{ECS::RawOf(M[0]), tech, 1, {ECS::RawOf(M[1]), ECS::RawOf(M[2])}});
         for (int k = 0; k < 3; ++k) smiths[k] = CountOf(r, M[k]);
         for (int k = 0; k < 3; ++k)
             if (smiths[k] != 1) return "technologies were not shared one to each Blacksmith";

@@ -81,7 +81,8 @@ void RepairOrder(Scene& s, const std::vector<Entity>& units, Entity target) {
     for (Entity e : units) command.units.push_back(ECS::RawOf(e));
     command.target = ECS::RawOf(target);
     command.player = 1;
-    ECS::Orders::Execute(s.world.registry, s.world.grid, command);
+    // Handled alone: the repair handler is judged alone, its pace measured from the order on.
+    Handle(s.world, command);
 }
 
 const char* Repair(ECS::Simulation& world) {
@@ -97,23 +98,9 @@ const char* Repair(ECS::Simulation& world) {
         if (r.Get<C::Owner>(e).player == 0) wild.push_back(e);
     for (Entity e : wild) r.Destroy(e);
 
-    const int W = g.width, H = g.height, cx = W / 2, cy = H / 2;
-    bool found = false;
-    for (int R = 0; R <= cx - 1 && !found && W >= 2; ++R)
-        for (int dy = -R; dy <= R && !found; ++dy)
-            for (int dx = -R; dx <= R && !found; ++dx) {
-                if (dx != -R && dx != R && dy != -R && dy != R) continue;
-                bool fits = true;
-                for (int ty = cy + dy - 12; ty <= cy + dy + 12 && fits; ++ty)
-                    for (int tx = cx + dx - 12; tx <= cx + dx + 12 && fits; ++tx)
-                        fits = g.OnMap(tx, ty) && g.GetTile(tx, ty).landPassable;
-                if (fits) {
-                    s.X = cx + dx;
-                    s.Y = cy + dy;
-                    found = true;
-                }
-            }
-    if (!found) return "no open ground";
+    s.X = g.width / 2;
+    s.Y = g.height / 2;
+    if (g.width < 2 || !OpenRing(g, s.X, s.Y, 0, g.width / 2 - 1, 12, 12)) return "no open ground";
     ECS::Players::Player* me = ECS::Players::Find(r, 1);
     if (!me) return "no player";
     ECS::Players::AddStock(*me, Core::ResourceType::Wood, 2000);

@@ -34,32 +34,15 @@ void Steps(ECS::Simulation& world, int n) {
     for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
 }
 
-void Apply(ECS::Simulation& world, const Core::Command& command) {
-    ECS::Orders::Execute(world.registry, world.grid, command);
-}
-
 // Open ground near the map's centre: the first ring point whose square of side 2 half + 1 is all land.
 bool OpenSquare(const ECS::Simulation& world, int half, int& ox, int& oy) {
     const Physics::Grid& g = world.grid;
     if (g.width <= 1) return false;
-    const int cx = g.width / 2, cy = g.height / 2;
-    auto fits = [&](int px, int py) {
-        for (int ty = py - half; ty <= py + half; ++ty)
-            for (int tx = px - half; tx <= px + half; ++tx)
-                if (!g.OnMap(tx, ty) || !g.GetTile(tx, ty).landPassable) return false;
-        return true;
-    };
-    for (int R = 0; R <= g.width / 2 - 1; ++R)
-        for (int dy = -R; dy <= R; ++dy)
-            for (int dx = -R; dx <= R; ++dx) {
-                if (dx != -R && dx != R && dy != -R && dy != R) continue;
-                if (fits(cx + dx, cy + dy)) {
-                    ox = cx + dx;
-                    oy = cy + dy;
-                    return true;
-                }
-            }
-    return false;
+    int x = g.width / 2, y = g.height / 2;
+    if (!OpenRing(g, x, y, 0, g.width / 2 - 1, half, half)) return false;
+    ox = x;
+    oy = y;
+    return true;
 }
 
 // Every unit near (x, y) taken off the map outright: no death, no remains.
@@ -200,7 +183,8 @@ const char* Lines(ECS::Simulation& world, const Ids& id) {
 
     const Made builder = SpawnNamed(world, "VMBAS", 1, Centre(cx, cy - 2), "no villager for the wall command");
     if (!builder) return builder.why;
-    Apply(world, Core::WallCommand{{ECS::RawOf(builder.entity)}, id.wall, cx - 2, cy - 1, cx + 3, cy - 1, 1});
+    // Handled alone: the wall and gate orders are judged by what they did before any step runs.
+    Handle(world, Core::WallCommand{{ECS::RawOf(builder.entity)}, id.wall, cx - 2, cy - 1, cx + 3, cy - 1, 1});
     std::vector<Entity> pieces;
     for (int tx = cx - 2; tx <= cx + 3; ++tx) pieces.push_back(WallAt(world, tx, cy - 1));
     for (Entity e : pieces)
@@ -256,8 +240,8 @@ const char* Gates(const Ids& id) {
     const Made builder = SpawnNamed(world, "VMBAS", 1, Centre(gx, gy), "no villager for the gates");
     if (!builder) return builder.why;
     const int64_t stone = StockOf(r, 1, Core::ResourceType::Stone);
-    Apply(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx + 4, gy, 1});
-    Apply(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx, gy - 4, 1});
+    Handle(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx + 4, gy, 1});
+    Handle(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx, gy - 4, 1});
     // An ordered gate stands as its stack unit.
     const int32_t placedY = ECS::Buildings::PlacedUnit(*world.data, id.gateY);
     const int32_t placedX = ECS::Buildings::PlacedUnit(*world.data, id.gateX);
@@ -290,7 +274,7 @@ const char* Gates(const Ids& id) {
     const Made second = SpawnNamed(world, "VMBAS", 1, Centre(gx + 2, gy), "no second villager for the gate");
     if (!second) return second.why;
     const C::Vector2D pp = r.Get<C::Transform>(P).position;
-    Apply(world, Core::BuildCommand{ECS::RawOf(second.entity), id.gateY, static_cast<int32_t>(pp.x.raw >> 32),
+    Handle(world, Core::BuildCommand{ECS::RawOf(second.entity), id.gateY, static_cast<int32_t>(pp.x.raw >> 32),
                                     static_cast<int32_t>(pp.y.raw >> 32), 1});
     int held = 0;
     for (int i = 0; i < 3720 && r.Valid(P) && r.Get<C::Building>(P).progress.raw <= 0x33333332; ++i) {
@@ -317,7 +301,7 @@ const char* Gates(const Ids& id) {
     };
     const Entity A = soldier(1, gx - 1, gy), Bs = soldier(3, gx + 7, gy + 2), Cs = soldier(2, gx + 7, gy - 2);
     auto move = [&](Entity e, int tx, int ty, uint8_t player) {
-        Apply(world, Core::MoveCommand{ECS::RawOf(e), Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty), player});
+        Handle(world, Core::MoveCommand{ECS::RawOf(e), Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty), player});
     };
     move(A, gx + 8, gy, 1);
     move(Bs, gx, gy, 3);
@@ -334,8 +318,8 @@ const char* Gates(const Ids& id) {
     if (Inside(r, Cs, gx, gy)) return "the enemy came in by the gate";
     if (!drawnOpen) return "the gate was never drawn open for its own side";
 
-    Apply(world, Core::GateCommand{ECS::RawOf(P), 1, 1});
-    Apply(world, Core::GateCommand{ECS::RawOf(Q), 1, 1});
+    Handle(world, Core::GateCommand{ECS::RawOf(P), 1, 1});
+    Handle(world, Core::GateCommand{ECS::RawOf(Q), 1, 1});
     move(Bs, gx + 9, gy, 3);
     Steps(world, 2480);
     if (!Inside(r, Bs, gx, gy)) return "a locked gate let its owner's ally out";
@@ -343,12 +327,12 @@ const char* Gates(const Ids& id) {
     if (!locked || locked->open) return "a locked gate is drawn open";
     if (g.Passable(8, x, y)) return "a locked gate is open to its owner";
 
-    Apply(world, Core::GateCommand{ECS::RawOf(P), 0, 1});
+    Handle(world, Core::GateCommand{ECS::RawOf(P), 0, 1});
     move(Bs, gx + 9, gy, 3);
     Steps(world, 2480);
     if (Inside(r, Bs, gx, gy)) return "an unlocked gate did not open again";
 
-    Apply(world, Core::GateCommand{ECS::RawOf(P), 1, 2});
+    Handle(world, Core::GateCommand{ECS::RawOf(P), 1, 2});
     if (const C::Gate* after = r.TryGet<C::Gate>(P); after && after->locked) return "the enemy locked a gate";
     return nullptr;
 }
