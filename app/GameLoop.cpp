@@ -237,9 +237,13 @@ int32_t Run::SetUp() {
     if (play.recording) setup = play.recording->setup;
     if (!world->Init(setup)) {
         std::cerr << "[App] The game cannot start.\n";
+        if (play.refusal) *play.refusal = "The game cannot start.";
         return kToMenus;
     }
-    if (launch.stress && play.saved_game.empty() && session.saved_game.empty()) Verify::Stress::Populate(*world);
+    // The filled world only for the local game the command line asked it for, never over a save or a
+    // recording, nor in a game of the menus or the editor's test play.
+    if (play.stress && local && !play.recording && play.saved_game.empty() && session.saved_game.empty())
+        Verify::Stress::Populate(*world);
     setup = world->setup;
 
     if (!session.saved_game.empty() || !play.saved_game.empty()) {
@@ -249,8 +253,9 @@ int32_t Run::SetUp() {
         bool read = true;
         if (session.saved_game.empty()) {
             const char* why = nullptr;
-            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why);
-            if (!read) reason = why == Save::kTooLarge ? why : "cannot open the file";
+            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why,
+                                   std::string_view(Save::kSaveMagic, sizeof Save::kSaveMagic));
+            if (!read) reason = why == Save::kCannotOpen ? "cannot open the file" : why == Save::kWrongKind ? Save::kNotASave : why;
             bytes = &file;
         }
         // A save is restored into a world not started yet.
@@ -259,10 +264,13 @@ int32_t Run::SetUp() {
             read = Save::Read(*world, *bytes, &reason);
         }
         if (!read) {
-            std::cerr << "[App] " << Core::Strings::Get(9473) << " (" << reason << ")\n";
+            const std::string told = Core::Strings::Get(9473) + " (" + reason + ")";
+            std::cerr << "[App] " << told << "\n";
+            if (play.refusal) *play.refusal = told;
             world.reset();
             return kToMenus;
         }
+        if (!play.saved_game.empty()) std::cout << "[App] Loaded " << play.saved_game << " at tick " << world->tick << std::endl;
         setup = world->setup;
         Rendering::Messages::SkipToEnd(world->registry);
         Audio::SkipToEnd(world->registry);

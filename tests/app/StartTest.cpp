@@ -322,7 +322,7 @@ TEST(Start, TheMenuNamesTheirScreens) {
         {"multiplayer", K::kMultiplayer, 1, false, 0}, {"loading", K::kScreen, 8, false, 0},
         {"campaigns", K::kScreen, 9, false, 0},     {"aftermath", K::kAftermath, 1, false, 0},
         {"scenarios", K::kScreen, 11, false, 0},    {"learn", K::kCampaignMap, 8, true, 0},
-        {"custom", K::kScreen, 14, false, 0},
+        {"custom", K::kScreen, 14, false, 0},       {"credits", K::kScreen, 7, false, 0},
         {"campaign3", K::kCampaignMap, 3, false, 0}, {"campaign9", K::kCampaignMap, 9, false, 0},
         {"campaign12", K::kScreen, 1, false, 0},    {"campaign0", K::kScreen, 1, false, 0},
         {"campaign:", K::kScreen, 1, false, 0},     {"campaignx", K::kScreen, 1, false, 0},

@@ -300,6 +300,25 @@ TEST_F(MenusTest, ASignActsOnlyOnPressAndReleaseOverIt) {
     EXPECT_FALSE(Menu().single_open || Menu().editor_open);
 }
 
+// The sign beside Multiplayer opens the credits; the main menu, come back to with its sub-menu still
+// open (as after a game), offers a game saved meanwhile without the sub-menu being opened again.
+TEST_F(MenusTest, TheCreditsHaveASignAndTheMenuComingBackLooksForSaves) {
+    Click(kMainItems[2].lx, kMainItems[2].ly + 6);
+    EXPECT_EQ(S().screen, kCreditsScreen);
+    HandleEvent(Key(SDLK_SPACE));
+    ASSERT_EQ(S().screen, kMainScreen);
+
+    Click(370, 100);
+    ASSERT_TRUE(Menu().single_open);
+    ASSERT_FALSE(SubEnabled(6));
+    std::ofstream(SavedGamesDir() + "meanwhile.gam") << "x";
+    Screens::Open(kMainScreen);
+    EXPECT_TRUE(Menu().single_open);
+    EXPECT_TRUE(SubEnabled(6)) << "the save made while the menu was away";
+    Click(600, 440);
+    EXPECT_EQ(S().screen, kFilesScreen);
+}
+
 // What a player sees: the signs where they belong with legible labels, the hovered sign's look and
 // help, the sub-menu's rows, and a ground that is a picture, not a flat fill.
 TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
