@@ -456,8 +456,14 @@ void TakeDialogAnswer(Run& run) {
         const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_target);
         std::vector<uint8_t> bytes;
         // Written through a temporary file and a rename: a failed save leaves the old one whole.
-        if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes))
+        if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes)) {
             Rendering::Messages::Post(Core::Strings::Get(2402), Rendering::Messages::kWhite);
+            std::cerr << "[App] " << Core::Strings::Get(2402) << ": " << path << "\n";
+        } else {
+            Rendering::Messages::Post(Core::Strings::Get(Game::kSavedString) + ": " + Screens::ShownName(dialogs.save_target),
+                                      Rendering::Messages::kWhite);
+            std::cout << "[App] Saved " << path << std::endl;
+        }
         break;
     }
     case GameDialogs::kLoad: run.result = kSavedGames, run.running = false; break;

@@ -8,6 +8,7 @@
 #include "core/LocalPlayer.h"
 #include "core/Memory.h"
 #include "core/Profile.h"
+#include "core/Strings.h"
 #include "core/Threads.h"
 #include "editor/EditorLoop.h"
 #include "net/Recording.h"
@@ -149,7 +150,7 @@ bool ReadPlayback(const std::string& path, Save::Recording& recording, std::stri
         return true;
     }
     std::cerr << "[App] Not a recorded game: " << path << " (" << told << ")\n";
-    told = "Not a recorded game: " + Screens::ShownName(Screens::StemOf(path)) + " (" + told + ")";
+    told = Core::Strings::Get(Game::kUnplayableString) + " (" + told + ")";
     return false;
 }
 

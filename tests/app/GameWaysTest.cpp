@@ -68,6 +68,7 @@ TEST(GameWays, AGameSavedIsOnTheMenusListAtOnceAndLoads) {
                                           ";600,440;100,565' --screenshot '" + shot + "' --frames 3");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::is_regular_file(folder / "xdg" / "Fieldmarch" / "SaveGame" / "Evening.gam"));
+    EXPECT_TRUE(Has(r.out, "[App] Saved ")) << "the save that worked is told";
     EXPECT_TRUE(Has(r.out, "[App] Loaded ") && Has(r.out, "Evening.gam at tick ")) << r.out << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (1024x768)")) << r.out;
 }

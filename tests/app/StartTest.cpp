@@ -351,4 +351,47 @@ TEST(Start, TheMenuNamesTheirScreens) {
     }
 }
 
+// A recording may name what a network welcome may, or a scenario of this machine's own folders, as a game
+// started from them records it; no other path, however it is written.
+TEST(Start, ARecordingNamesOnlyAScenarioOfTheOwnFolders) {
+    setenv("XDG_DATA_HOME", fm_test::TestFile("xdg").c_str(), 1);
+    struct Case {
+        std::string path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"skirmish.scn", true},
+        {"maps/bay.scx", true},
+        {"../assets/scenario/skirmish.scn", true},
+        {"../assets/original/Campaign/cam1.cpn", true},
+        {"/etc/passwd", false},
+        {"../../../../etc/passwd", false},
+        {"../assets/scenario/../../../secret.scn", false},
+        {"../assets/scenario/deeper/x.scn", false},
+        {"C:/maps/x.scn", false},
+        {std::string("skirmish.scn\0/etc/passwd", 25), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(App::RecordedScenarioProblem(c.path) == nullptr, c.taken) << c.path;
+
+    Save::Recording recording;
+    recording.setup = Core::DefaultSetup();
+    recording.setup.scenario_path = "/etc/passwd";
+    recording.seat = 1;
+    const std::string path = fm_test::TestFile("far.mgl");
+    ASSERT_TRUE(Save::WriteRecording(recording, path));
+    Save::Recording back;
+    std::string told;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(App::ReadPlayback(path, back, told));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(err, "[App] Not a recorded game: " + path + " (a scenario path leaves the scenario folder)\n")) << err;
+    EXPECT_TRUE(Has(told, "(a scenario path leaves the scenario folder)")) << told;
+    recording.setup.scenario_path = "../assets/scenario/skirmish.scn";
+    ASSERT_TRUE(Save::WriteRecording(recording, path));
+    EXPECT_TRUE(App::ReadPlayback(path, back, told));
+    EXPECT_EQ(back.setup.scenario_path, "../assets/scenario/skirmish.scn");
+    unsetenv("XDG_DATA_HOME");
+}
+
 } // namespace
