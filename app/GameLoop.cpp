@@ -242,8 +242,11 @@ int32_t Run::SetUp() {
     }
     // The filled world only for the local game the command line asked it for, never over a save or a
     // recording, nor in a game of the menus or the editor's test play.
-    if (play.stress && local && !play.recording && play.saved_game.empty() && session.saved_game.empty())
-        Verify::Stress::Populate(*world);
+    if (play.stress && local && !play.recording && play.saved_game.empty() && session.saved_game.empty()) {
+        const Verify::Stress::Counts filled = Verify::Stress::Populate(*world);
+        std::cout << "[App] Stress: " << filled.army << " in armies, " << filled.skirmish << " in skirmishes, "
+                  << filled.fleet << " in fleets" << std::endl;
+    }
     setup = world->setup;
 
     if (!session.saved_game.empty() || !play.saved_game.empty()) {

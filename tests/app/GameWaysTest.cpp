@@ -120,4 +120,18 @@ TEST(GameWays, ACommandLineLoadThatFailsEndsNonZero) {
     }
 }
 
+// The stress fill goes into the one local game the command line asks for, and into no other game of the
+// run: not one started from the menus, where the launch's preset has no place.
+TEST(GameWays, TheStressFillIsOnlyInTheGameItIsAskedFor) {
+    const fs::path folder = fm_test::TestFolder();
+    const Ran asked = app_test::Run(kRun, "--stress --map-image '" + (folder / "stress.bmp").string() + "'");
+    EXPECT_EQ(asked.status, 0) << asked.err;
+    EXPECT_TRUE(Has(asked.out, "[App] Stress: ")) << asked.out;
+    const Ran menus = app_test::Run(kRun, "--stress --menu single --clicks '600,160;100,565' --screenshot '" +
+                                              (folder / "menus.bmp").string() + "' --frames 2");
+    EXPECT_EQ(menus.status, 0) << menus.err;
+    EXPECT_TRUE(Has(menus.out, "[Simulation] World initialized.")) << menus.out;
+    EXPECT_FALSE(Has(menus.out, "[App] Stress: ")) << menus.out;
+}
+
 } // namespace

@@ -559,6 +559,45 @@ TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
     EXPECT_EQ(S().screen, kMainScreen);
 }
 
+// Setup opened again keeps the map, the difficulty and the computer players' civilisations of the last
+// visit, in every mode (Reset drops them); the tree button of a Random player shows no civilisation as
+// the player's: the chooser says Random, its list open, until one is picked.
+TEST_F(MenusTest, SetupRemembersItsChoicesAndTheTreeOfARandomPlayerSaysSo) {
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        Setup::OpenSingle(mode);
+        Setup::Setup& s = Setup::State();
+        s.map.selected = 5;
+        s.difficulty.selected = 1;
+        s.rows[1].civ.selected = 7;
+        s.rows[0].colour.selected = 4;
+        HandleEvent(Key(SDLK_ESCAPE));
+        ASSERT_EQ(S().screen, kMainScreen);
+        Setup::OpenSingle(mode);
+        EXPECT_EQ(s.map.selected, 5);
+        EXPECT_EQ(s.difficulty.selected, 1);
+        EXPECT_EQ(s.rows[1].civ.selected, 7);
+        EXPECT_EQ(s.rows[0].colour.selected, 0) << "only those three are kept";
+        Click(s.reset.rect.x + 5, s.reset.rect.y + 5);
+        EXPECT_EQ(s.map.selected, 0);
+        EXPECT_EQ(s.difficulty.selected, 3);
+        EXPECT_EQ(s.rows[1].civ.selected, 0);
+    }
+    Setup::Setup& s = Setup::State();
+    s.rows[0].civ.selected = 0;
+    Click(s.tech_tree.rect.x + 10, s.tech_tree.rect.y + 10);
+    ASSERT_TRUE(TechTree::S().open);
+    EXPECT_TRUE(TechTree::S().random);
+    EXPECT_TRUE(TechTree::S().list_open) << "the list asks which tree to see";
+    TechTree::Reset();
+    s.rows[0].civ.selected = 6;
+    Click(s.tech_tree.rect.x + 10, s.tech_tree.rect.y + 10);
+    EXPECT_EQ(TechTree::S().civ, 6);
+    EXPECT_FALSE(TechTree::S().random);
+    EXPECT_FALSE(TechTree::S().list_open);
+    TechTree::Reset();
+}
+
 TEST_F(MenusTest, TheTreeButtonOpensTheTreeOverTheSetupUntilItCloses) {
     Setup::OpenSingle(0);
     Setup::g_seed = [] { return 5u; };
