@@ -89,13 +89,24 @@ void FreshInterface() {
     PlaylistFromStart();
 }
 
+// Set once the player chose a screen size in the options dialog: from then on every game of the run
+// takes the profile's size, the command line's no longer.
+bool g_sized_by_player = false;
+
 // The game frame at the game's size; false (said once) when it cannot be made.
 bool SizeGame(HAL::Window& window, const Launch& launch) {
     const Core::Profile::Options& profile = Core::Profile::Current();
-    const int32_t height = Game::GameHeight(launch, profile);
+    Launch sized;
+    const Launch* from = &launch;
+    if (g_sized_by_player && launch.game) {
+        sized = launch;
+        sized.game = 0;
+        from = &sized;
+    }
+    const int32_t height = Game::GameHeight(*from, profile);
     bool held = false;
     const int32_t limit = HAL::GraphicCache::Get().texture_limit;
-    const int32_t width = Game::GameWidth(launch, profile, window.WideWidth(height), limit, &held);
+    const int32_t width = Game::GameWidth(*from, profile, window.WideWidth(height), limit, &held);
     if (held)
         std::cerr << "[App] A frame " << launch.frame_width << " wide is beyond the renderer's textures; the game frame is "
                   << width << " wide.\n";
@@ -446,6 +457,7 @@ void TakeDialogAnswer(Run& run) {
 
     if (dialogs.size_changed) {
         dialogs.size_changed = false;
+        g_sized_by_player = true;
         SizeGame(run.window, run.launch);
     }
     const int32_t answer = dialogs.result;

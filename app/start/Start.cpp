@@ -530,7 +530,10 @@ int Main(int argc, char** argv) {
         return status;
     }
     if (launch.editor) {
-        RunEditor(window, ShellFor(window, renderer, launch), launch.editor_file, false);
+        // A scenario the command line names that cannot be edited ends the run as a failed load does.
+        bool refused = false;
+        RunEditor(window, ShellFor(window, renderer, launch), launch.editor_file, false, &refused);
+        if (refused) status = 1;
     } else if (launch.game) {
         status = RunLaunchGame(window, renderer, session, launch);
     } else {

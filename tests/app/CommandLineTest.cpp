@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -66,6 +67,11 @@ TEST(CommandLine, EachBadValueIsOneLineAndARunThatCannotBeMadeFails) {
         if (at != std::string::npos) EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "one line";
         if (game) EXPECT_TRUE(Has(r.out, "[App] Wrote map image ")) << "the bad value does not stop the game";
     }
+    const std::string damaged = fm_test::TestFile("damaged.scn");
+    std::ofstream(damaged, std::ios::binary) << "1.18 and then nothing a scenario holds";
+    const Ran editor = app_test::Run(kRun, "--editor '" + damaged + "' --screenshot '" + image + "'");
+    EXPECT_EQ(editor.status, 1) << editor.err;
+    EXPECT_TRUE(Has(editor.err, "[Editor] " + damaged + ": ")) << editor.err;
     const Ran load = app_test::Run(kRun, "--load '" + missing + "' --screenshot '" + image + "'");
     EXPECT_EQ(load.status, 1) << load.err;
     EXPECT_TRUE(Has(load.err, "[App] The saved game could not be loaded (cannot open the file)\n")) << load.err;

@@ -121,17 +121,17 @@ TEST(GameWays, ACommandLineLoadThatFailsEndsNonZero) {
 }
 
 // The stress fill goes into the one local game the command line asks for, and into no other game of the
-// run: not one started from the menus, where the launch's preset has no place.
+// run: the game menu's Load leads to the menus (here the list's Cancel), and a game started there has none.
 TEST(GameWays, TheStressFillIsOnlyInTheGameItIsAskedFor) {
     const fs::path folder = fm_test::TestFolder();
-    const Ran asked = app_test::Run(kRun, "--stress --map-image '" + (folder / "stress.bmp").string() + "'");
-    EXPECT_EQ(asked.status, 0) << asked.err;
-    EXPECT_TRUE(Has(asked.out, "[App] Stress: ")) << asked.out;
-    const Ran menus = app_test::Run(kRun, "--stress --menu single --clicks '600,160;100,565' --screenshot '" +
-                                              (folder / "menus.bmp").string() + "' --frames 2");
-    EXPECT_EQ(menus.status, 0) << menus.err;
-    EXPECT_TRUE(Has(menus.out, "[Simulation] World initialized.")) << menus.out;
-    EXPECT_FALSE(Has(menus.out, "[App] Stress: ")) << menus.out;
+    const std::string shot = (folder / "menus.bmp").string();
+    const Ran r = app_test::Run(kRun, "--stress --frames 2 --clicks '" + MenuEntryAndYes(3) +
+                                          ";300,565;370,100;600,160;100,565' --screenshot '" + shot + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(r.out, "[App] Stress: "), 1u) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Menus open.")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[MapGenerator] Generated \"Arabia\" for 2 players.")) << "the menus' own game\n" << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (1024x768)")) << r.out;
 }
 
 } // namespace
