@@ -106,6 +106,10 @@ std::string RecordingFile(const std::string& folder, const Core::GameSetup& setu
                           const std::string& stamp);
 // The saved game's path in folder for the name typed in the save dialog, cleaned the same way.
 std::string SaveFile(const std::string& folder, const std::string& typed);
+// The message line a save that worked shows for a moment, before the saved game's name.
+inline constexpr int32_t kSavedString = 2404;
+// What the saved-game list tells of a recording that cannot be played back, before the reason.
+inline constexpr int32_t kUnplayableString = 2405;
 
 // The map as a (width x 3) x (height x 3) ARGB8888 surface of 3 x 3 blocks: water-like tiles green,
 // obstructed ones grey, the rest their terrain's minimap colour, red within one tile of a start. The

@@ -89,13 +89,24 @@ void FreshInterface() {
     PlaylistFromStart();
 }
 
+// Set once the player chose a screen size in the options dialog: from then on every game of the run
+// takes the profile's size, the command line's no longer.
+bool g_sized_by_player = false;
+
 // The game frame at the game's size; false (said once) when it cannot be made.
 bool SizeGame(HAL::Window& window, const Launch& launch) {
     const Core::Profile::Options& profile = Core::Profile::Current();
-    const int32_t height = Game::GameHeight(launch, profile);
+    Launch sized;
+    const Launch* from = &launch;
+    if (g_sized_by_player && launch.game) {
+        sized = launch;
+        sized.game = 0;
+        from = &sized;
+    }
+    const int32_t height = Game::GameHeight(*from, profile);
     bool held = false;
     const int32_t limit = HAL::GraphicCache::Get().texture_limit;
-    const int32_t width = Game::GameWidth(launch, profile, window.WideWidth(height), limit, &held);
+    const int32_t width = Game::GameWidth(*from, profile, window.WideWidth(height), limit, &held);
     if (held)
         std::cerr << "[App] A frame " << launch.frame_width << " wide is beyond the renderer's textures; the game frame is "
                   << width << " wide.\n";
@@ -237,9 +248,16 @@ int32_t Run::SetUp() {
     if (play.recording) setup = play.recording->setup;
     if (!world->Init(setup)) {
         std::cerr << "[App] The game cannot start.\n";
+        if (play.refusal) *play.refusal = "The game cannot start.";
         return kToMenus;
     }
-    if (launch.stress && play.saved_game.empty() && session.saved_game.empty()) Verify::Stress::Populate(*world);
+    // The filled world only for the local game the command line asked it for, never over a save or a
+    // recording, nor in a game of the menus or the editor's test play.
+    if (play.stress && local && !play.recording && play.saved_game.empty() && session.saved_game.empty()) {
+        const Verify::Stress::Counts filled = Verify::Stress::Populate(*world);
+        std::cout << "[App] Stress: " << filled.army << " in armies, " << filled.skirmish << " in skirmishes, "
+                  << filled.fleet << " in fleets" << std::endl;
+    }
     setup = world->setup;
 
     if (!session.saved_game.empty() || !play.saved_game.empty()) {
@@ -249,8 +267,9 @@ int32_t Run::SetUp() {
         bool read = true;
         if (session.saved_game.empty()) {
             const char* why = nullptr;
-            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why);
-            if (!read) reason = why == Save::kTooLarge ? why : "cannot open the file";
+            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why,
+                                   std::string_view(Save::kSaveMagic, sizeof Save::kSaveMagic));
+            if (!read) reason = why == Save::kCannotOpen ? "cannot open the file" : why == Save::kWrongKind ? Save::kNotASave : why;
             bytes = &file;
         }
         // A save is restored into a world not started yet.
@@ -259,10 +278,13 @@ int32_t Run::SetUp() {
             read = Save::Read(*world, *bytes, &reason);
         }
         if (!read) {
-            std::cerr << "[App] " << Core::Strings::Get(9473) << " (" << reason << ")\n";
+            const std::string told = Core::Strings::Get(9473) + " (" + reason + ")";
+            std::cerr << "[App] " << told << "\n";
+            if (play.refusal) *play.refusal = told;
             world.reset();
             return kToMenus;
         }
+        if (!play.saved_game.empty()) std::cout << "[App] Loaded " << play.saved_game << " at tick " << world->tick << std::endl;
         setup = world->setup;
         Rendering::Messages::SkipToEnd(world->registry);
         Audio::SkipToEnd(world->registry);
@@ -435,6 +457,7 @@ void TakeDialogAnswer(Run& run) {
 
     if (dialogs.size_changed) {
         dialogs.size_changed = false;
+        g_sized_by_player = true;
         SizeGame(run.window, run.launch);
     }
     const int32_t answer = dialogs.result;
@@ -448,8 +471,14 @@ void TakeDialogAnswer(Run& run) {
         const std::string path = Game::SaveFile(Screens::SavedGamesDir(), dialogs.save_target);
         std::vector<uint8_t> bytes;
         // Written through a temporary file and a rename: a failed save leaves the old one whole.
-        if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes))
+        if (!Save::Write(*run.world, bytes) || !Save::WriteBytes(path, bytes)) {
             Rendering::Messages::Post(Core::Strings::Get(2402), Rendering::Messages::kWhite);
+            std::cerr << "[App] " << Core::Strings::Get(2402) << ": " << path << "\n";
+        } else {
+            Rendering::Messages::Post(Core::Strings::Get(Game::kSavedString) + ": " + Screens::ShownName(dialogs.save_target),
+                                      Rendering::Messages::kWhite);
+            std::cout << "[App] Saved " << path << std::endl;
+        }
         break;
     }
     case GameDialogs::kLoad: run.result = kSavedGames, run.running = false; break;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -54,15 +55,18 @@ uint32_t SeedOf(std::string_view value) {
         if (v > std::numeric_limits<uint32_t>::max()) over = true, v = std::numeric_limits<uint32_t>::max();
     }
     if (!digits) {
-        Say(Quoted("--seed", value) + ": no number; read as 0");
+        Say(Quoted("--seed", value) + ": no number (a seed is 0 to 4294967295); read as 0");
         return 0;
     }
     if (over) {
-        Say(Quoted("--seed", value) + ": the number is beyond 32 bits; read as 0");
+        Say(Quoted("--seed", value) + ": the number is beyond 32 bits (a seed is 0 to 4294967295); read as 0");
         return 0;
     }
-    const uint32_t seed = static_cast<uint32_t>(v);
-    return negative ? static_cast<uint32_t>(0u - seed) : seed;
+    if (negative && v != 0) {
+        Say(Quoted("--seed", value) + ": a seed is 0 to 4294967295; read as 0");
+        return 0;
+    }
+    return static_cast<uint32_t>(v);
 }
 
 float ZoomOf(std::string_view value) {
@@ -155,6 +159,94 @@ constexpr const char* kValued[] = {
     "--build-menu", "--resources", "--reveal", "--map", "--size", "--seed", "--host", "--frames",
     "--population", "--age", "--difficulty",
 };
+
+// Every option the command line knows, what its value is and what it does: the parser knows no other
+// name, and "--help" prints this table as it stands.
+constexpr OptionHelp kOptions[] = {
+    {"--help", "", "this list, and the program ends"},
+    {"--game", "", "a game at once: you in seat 1 against one computer player"},
+    {"--windowed", "", "in a window"},
+    {"--fullscreen", "", "the whole screen (the default)"},
+    {"--resolution", "WxH", "the window: 800x600, 1024x768 or 1280x1024 (or the width alone)"},
+    {"--widescreen", "", "a game frame wider than 4:3, as wide as the screen"},
+    {"--frame-width", "N", "a game frame N pixels wide"},
+    {"--vsync", "", "frames wait for the screen (the default)"},
+    {"--no-vsync", "", "frames do not wait for the screen"},
+    {"--mute", "", "no sound"},
+    {"--name", "NAME", "your player name"},
+    {"--seed", "N", "the map's seed, 0 to 4294967295"},
+    {"--map", "NAME", "the map script: Arabia, Archipelago, Baltic, Black Forest, Coastal, Continental, Crater Lake, "
+                      "Fortress, Gold Rush, Highland, Islands, Mediterranean, Migration, Rivers or Team Islands"},
+    {"--size", "SIZE", "tiny, small, medium, normal, large or giant (120 to 240 tiles)"},
+    {"--seats", "N", "2 to 8 seats: seats 3 to N are computer players"},
+    {"--no-ai", "", "seat 2 stays idle"},
+    {"--ai-only", "", "a computer player plays your seat too"},
+    {"--difficulty", "LEVEL", "hardest, hard, moderate or easiest"},
+    {"--age", "AGE", "the starting age: feudal, castle or imperial"},
+    {"--resources", "STOCK", "the starting stock: low, medium or high"},
+    {"--population", "N", "the population limit: 25 to 1000"},
+    {"--reveal", "MAP", "explored or all"},
+    {"--regicide", "", "a regicide game"},
+    {"--deathmatch", "", "a death match"},
+    {"--all-techs", "", "every technology for everyone"},
+    {"--cheats", "", "cheat codes in the chat"},
+    {"--record", "", "records the game into the saved-games folder"},
+    {"--scenario", "FILE[:N]", "a scenario, or member N of a campaign"},
+    {"--load", "FILE", "a saved game"},
+    {"--play", "FILE", "a recorded game played back"},
+    {"--stress", "", "the filled eight-seat Coastal game"},
+    {"--perf", "", "frame and tick times each second"},
+    {"--fps", "", "the frame rate on the screen"},
+    {"--show-grid", "", "the tile grid over the ground"},
+    {"--editor", "[FILE]", "the scenario editor, on a new scenario or on FILE"},
+    {"--editor-tab", "N", "the editor's tab at the start, 1 to 10"},
+    {"--slides", "NAME[:MS]", "a slide show (with --screenshot: the moment MS)"},
+    {"--movie", "NAME[:FRAME]", "with --screenshot: a still of a movie"},
+    {"--menu", "NAME", "a screen of the menus: single, setup, regicide, deathmatch, options, history, credits, "
+                       "multiplayer, loading, campaigns, campaign1 .. campaign9, learn, scenarios, custom, aftermath"},
+    {"--no-movies", "", "no start-up movies"},
+    {"--nostartup", "", "no start-up movies"},
+    {"--host", "PORT", "hosts a network game on PORT before the window opens"},
+    {"--players", "N", "the host's 2 to 8 seats"},
+    {"--join", "HOST[:PORT]", "joins the network game at HOST (port 27015 when left out)"},
+    {"--verify", "N", "the verification suite, headless, for N ticks (at least 1)"},
+    {"--screenshot", "FILE", "unattended: a picture of the screen once the frames are shown, then the end"},
+    {"--frames", "N", "unattended: the frames shown before the screenshot"},
+    {"--clicks", "STEPS", "unattended: scripted clicks and keys, separated by ;"},
+    {"--advance", "S", "S game seconds played before the first frame"},
+    {"--achievements", "P", "with --advance: the statistics at page P (1 to 6)"},
+    {"--achievements-end", "", "the statistics as at the end of the game"},
+    {"--mission", "", "accepted for older scripts; it changes nothing"},
+    {"--spawn", "NAME[@P]", "staging: a unit near the view (again for more)"},
+    {"--place", "NAME[@P]", "staging: a unit or building near the view"},
+    {"--battle", "N", "staging: N spearmen and N archers a side"},
+    {"--select", "NAME", "staging: selects the unit"},
+    {"--select-all", "NAME", "staging: selects every unit of the kind"},
+    {"--train", "N", "staging: the selection trains N"},
+    {"--hurt", "P", "staging: the selection at P percent health"},
+    {"--garrison", "N", "staging: N units garrisoned in the selection"},
+    {"--rally", "", "staging: the selection's rally point"},
+    {"--walls", "", "staging: a set of walls, a tower and gates"},
+    {"--look", "X Y", "the view's tile"},
+    {"--zoom", "Z", "the view's zoom, such as 0.4"},
+    {"--build-menu", "PAGE", "the building page open: military, or any other word for the economic one"},
+    {"--map-image", "FILE", "writes the map's picture and ends"},
+};
+
+bool Known(std::string_view name) {
+    for (const OptionHelp& option : kOptions)
+        if (name == option.name) return true;
+    return false;
+}
+
+// The number of a count option, held to [least, most] with one line when it lies outside.
+int32_t CountOf(std::string_view option, std::string_view value, int32_t least, int32_t most, const char* takes) {
+    const int32_t n = NumberOf(option, value);
+    if (n >= least && n <= most) return n;
+    const int32_t held = n < least ? least : most;
+    Say(Quoted(option, value) + ": it takes " + takes + "; read as " + std::to_string(held));
+    return held;
+}
 
 bool Is(std::string_view a, const char* b) { return a == b; }
 
@@ -296,6 +388,35 @@ int32_t ReadInt(std::string_view text, int32_t fallback, bool* over) {
     return static_cast<int32_t>(v);
 }
 
+std::span<const OptionHelp> Options() { return kOptions; }
+
+std::string HelpText() {
+    std::string text = "Usage: fieldmarch [options]\n";
+    size_t width = 0;
+    for (const OptionHelp& option : kOptions)
+        width = std::max(width, std::string_view(option.name).size() + 1 + std::string_view(option.takes).size());
+    for (const OptionHelp& option : kOptions) {
+        std::string head = option.name;
+        if (option.takes[0]) head += std::string(" ") + option.takes;
+        text += "  " + head + std::string(width + 2 - head.size(), ' ') + option.does + "\n";
+    }
+    return text;
+}
+
+bool WantsHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view o = argv[i];
+        if (o == "--help") return true;
+        for (const OptionHelp& option : kOptions)
+            if (o == option.name && option.takes[0] && option.takes[0] != '[') {
+                // A value is taken whatever it looks like, as the parser takes it.
+                i += o == "--look" ? 2 : 1;
+                break;
+            }
+    }
+    return false;
+}
+
 Launch MakeLaunch() {
     Launch l;
     const Core::Profile::Options& profile = Core::Profile::Current();
@@ -309,6 +430,14 @@ void ParseFlags(int argc, char** argv, Launch& l) {
         const std::string_view o = argv[i];
         const bool has_value = i + 1 < argc;
         const std::string_view v = has_value ? std::string_view(argv[i + 1]) : std::string_view();
+        if (o == "--help") {
+            l.help = 1;
+            continue;
+        }
+        if (!Known(o)) {
+            Say("unknown argument \"" + std::string(o) + "\"; skipped (--help lists the options)");
+            continue;
+        }
         bool known = false;
         for (const Switch& sw : kSwitches)
             if (Is(o, sw.name)) {
@@ -352,7 +481,7 @@ void ParseFlags(int argc, char** argv, Launch& l) {
         bool valued = false;
         for (const char* name : kValued) valued = valued || Is(o, name);
         if (!text && !number && !valued) {
-            Say("unknown argument \"" + std::string(o) + "\"; skipped");
+            Say("unknown argument \"" + std::string(o) + "\"; skipped (--help lists the options)");
             continue;
         }
         // A verification run asked for, even with no count or a bad one, never falls back to the menus.
@@ -365,6 +494,12 @@ void ParseFlags(int argc, char** argv, Launch& l) {
         if (text) {
             l.*text->field = std::string(v);
             if (text->game) l.game = 1;
+        } else if (o == "--seats" || o == "--players") {
+            l.*number->field = CountOf(o, v, 2, 8, "2 to 8 seats");
+        } else if (o == "--verify") {
+            // A run that cannot be made still fails as one (the suite's status 3), and says why.
+            l.verify = NumberOf(o, v);
+            if (l.verify < 1) Say(Quoted(o, v) + ": it takes a number of ticks of at least 1; no check runs");
         } else if (number) {
             l.*number->field = NumberOf(o, v);
         } else {

@@ -6,10 +6,11 @@
 //   Launch::Step   one scripted input step of "--clicks"
 //   Launch         the options, with their defaults
 //   MakeLaunch     the defaults: the default game setup and the profile's screen size
-//   ParseFlags     the command line into a Launch; no option is ever rejected
+//   ParseFlags     the command line into a Launch; no option stops the program
 //   ParseClicks    the "--clicks" step grammar
 //   SplitScenario  the "--scenario" value as path and campaign member
 //   ReadInt        a number of the command line as atoi reads it, without its overflow
+//   OptionHelp, Options, HelpText, WantsHelp   the table of options the parser knows, and "--help"
 //
 // Bad input never stops the program: every argument that names nothing, every malformed number and every
 // dropped click step is said in one "[App] " line on standard error with what is done instead.
@@ -18,6 +19,7 @@
 #include "core/GameSetup.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -96,7 +98,24 @@ struct Launch {
     uint8_t resizable = 1;
     uint8_t vsync = 1;
     uint8_t fullscreen = 1;
+    uint8_t help = 0;            // "--help": the options listed, nothing run
 };
+
+// One option of the command line: its name, the form of its value (empty: none; in brackets: optional)
+// and what it does, in the words "--help" prints.
+struct OptionHelp {
+    const char* name;
+    const char* takes;
+    const char* does;
+};
+
+// Every option ParseFlags knows, in the order "--help" lists them; any other argument is skipped with a line.
+std::span<const OptionHelp> Options();
+// "--help"'s text: a usage line, then one line per option.
+std::string HelpText();
+// Whether "--help" stands where an option may stand (not as another option's value); read before the
+// data tables load, so that the list comes alone.
+bool WantsHelp(int argc, char** argv);
 
 // The defaults, the window size being the process-wide profile's screen size.
 Launch MakeLaunch();

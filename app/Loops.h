@@ -28,6 +28,9 @@ struct Play {
     bool* won = nullptr;                    // set when the local player wins
     bool* failed = nullptr;                 // set when an unattended run could not do its job: no game
                                             // frame, no screenshot or map image written
+    std::string* refusal = nullptr;         // why the game could not start (a save not restored), in the
+                                            // words a player is shown; untouched when it started
+    bool stress = false;                    // the launch's "--stress" fill, for this one local game
 };
 
 // What RunGame answers.
@@ -52,7 +55,9 @@ bool RunScreen(HAL::Window& window, const Launch& launch);
 bool RunLobby(Net::Session& session, Core::GameSetup& setup, int32_t port, int32_t players,
               const std::string& join);
 
-// False when the window was closed or an unattended capture is done.
-bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Launch& launch, int32_t slide);
+// False when the window was closed or an unattended capture is done. shown (when given) tells whether the
+// show's files were there and whole, so that it played.
+bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Launch& launch, int32_t slide,
+               bool* shown = nullptr);
 
 } // namespace App

@@ -110,8 +110,8 @@ std::string FileOf(std::string_view word, const char* extension) {
     return has ? name : name + std::string(ext);
 }
 
-// A missing file is a show not shipped and passes silently; a file that is there but unusable is a fault
-// someone has to find, so it is named with the reason.
+// A missing description is a show not shipped and passes silently; a file that is there but unusable, or
+// one the description names that is missing, is a fault someone has to find, so it is named with the reason.
 bool Skip(Sl::State& state, const Sl::Show& show = {}, const std::string& path = {}, const char* why = nullptr) {
     if (!path.empty() && why)
         std::fprintf(stderr, "[App] Slides %s skipped: %s %s\n", show.name.c_str(), path.c_str(), why);
@@ -246,14 +246,14 @@ bool Prepare(const Sl::Show& show, Sl::State& state) {
     if (d.background.empty()) return Skip(state, show, sin, "names no background");
 
     if (d.palette_number >= 1) state.palette = HAL::GraphicCache::Get().InterfacePalette(uint32_t(d.palette_number));
-    else if (!ReadPalette(d.palette, state.palette)) return Skip(state);
-    if (state.palette.empty()) return Skip(state);
+    else if (!ReadPalette(d.palette, state.palette)) return Skip(state, show, sin, "names a palette that cannot be used");
+    if (state.palette.empty()) return Skip(state, show, sin, "names a palette that is missing");
     FitPalette(state.palette);
 
     HAL::DrsArchive background;
     state.background.assign(Sl::kPlane, 0);
     const std::string back = Sl::Media(d.background);
-    if (back.empty()) return Skip(state);
+    if (back.empty()) return Skip(state, show, sin, ("names the background " + d.background + ", which is missing").c_str());
     if (!Sl::LoadSlp(back, background)) return Skip(state, show, back, kUnreadable);
     if (!Sl::Stamp(background, 0, 0, 0, state.background)) return Skip(state, show, back, "holds no picture");
 

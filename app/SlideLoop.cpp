@@ -33,7 +33,7 @@ uint32_t Since(std::chrono::steady_clock::time_point start) {
 
 } // namespace
 
-bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Launch& launch, int32_t slide) {
+bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Launch& launch, int32_t slide, bool* shown) {
     window.SetGameSize(800, 600);
     const bool narration = !launch.mute && launch.screenshot.empty();
     Sl::Stop();
@@ -41,6 +41,7 @@ bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Lau
     Sl::State& state = Sl::S();
     state.narration = narration;  // Prepare resets the rest and keeps this
     if (!SlideFiles::Prepare(show, state)) return true;
+    if (shown) *shown = true;
     std::cout << "[App] Slides " << show.name << std::endl;
     HAL::Audio::StopChannel(HAL::Audio::g_device.music);
 

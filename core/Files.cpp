@@ -7,11 +7,31 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace Save {
 
-bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit, const char** why) {
+namespace {
+
+// Whether the file begins with magic, read where it lies without moving the descriptor's position.
+bool BeginsWith(int fd, std::string_view magic) {
+    char head[64];
+    if (magic.size() > sizeof head) return false;
+    size_t got = 0;
+    while (got < magic.size()) {
+        const ssize_t n = ::pread(fd, head + got, magic.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return std::memcmp(head, magic.data(), magic.size()) == 0;
+}
+
+} // namespace
+
+bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit, const char** why,
+               std::string_view magic) {
     auto refuse = [why](const char* reason) {
         if (why) *why = reason;
         return false;
@@ -28,6 +48,11 @@ bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t li
     if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > limit) {
         ::close(fd);
         return refuse(kTooLarge);
+    }
+    // A file of another kind costs no more than its first bytes, however large it is.
+    if (!magic.empty() && !BeginsWith(fd, magic)) {
+        ::close(fd);
+        return refuse(kWrongKind);
     }
     std::vector<uint8_t> out;
     // A whole archive's buffer is tens of megabytes of fresh pages: the kernel takes them in one call.

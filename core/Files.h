@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Save {
@@ -20,11 +21,14 @@ inline constexpr uint64_t kReadLimit = uint64_t{256} << 20;
 inline constexpr char kCannotOpen[] = "the file cannot be opened";
 inline constexpr char kNotRegular[] = "not a regular file";
 inline constexpr char kTooLarge[] = "the file is too large";
+inline constexpr char kWrongKind[] = "not that kind of file";
 
 // Replaces `bytes` with the file's bytes, from the first to the last, and answers true. False, `bytes`
 // untouched and *why (when given) the reason, when the path cannot be opened (kCannotOpen), is not a
-// regular file (kNotRegular), or holds more than `limit` bytes (kTooLarge). A file that cannot be read to its end gives the bytes read, and true.
+// regular file (kNotRegular), holds more than `limit` bytes (kTooLarge), or (magic not empty) does not begin
+// with magic (kWrongKind: told from its first bytes, before the rest is read). A file that cannot be read to
+// its end gives the bytes read, and true.
 bool ReadBytes(const std::string& path, std::vector<uint8_t>& bytes, uint64_t limit = kReadLimit,
-               const char** why = nullptr);
+               const char** why = nullptr, std::string_view magic = {});
 
 } // namespace Save

@@ -1,5 +1,6 @@
 #include "core/Profile.h"
 
+#include "core/Files.h"
 #include "core/Numbers.h"
 
 #include <algorithm>
@@ -78,7 +79,8 @@ std::string EnvironmentName() {
         const char* v = std::getenv(var);
         if (v != nullptr && *v != '\0') return v;
     }
-    return {};
+    // Nobody named: the setup row, the seats and the chat still show someone.
+    return "Player";
 }
 
 bool Fail(std::string* reason, const std::string& path, const char* why) {
@@ -117,14 +119,13 @@ Options Parse(std::string_view text) {
 }
 
 Options Load(std::string_view folder) {
-    std::string text;
-    std::ifstream in(FilePath(folder), std::ios::binary);
-    if (in) {
-        text.resize(kMaxFile);
-        in.read(text.data(), static_cast<std::streamsize>(kMaxFile));
-        text.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    }
-    return Parse(text);
+    // Through the one bounded reader: a profile.txt that is a FIFO, a folder or too large gives the
+    // defaults instead of a start that waits or fills the memory.
+    std::vector<uint8_t> bytes;
+    const char* why = nullptr;
+    if (!Save::ReadBytes(FilePath(folder), bytes, kMaxFile, &why) && why != Save::kCannotOpen)
+        std::fprintf(stderr, "[ConfigManager] The profile %s is not read: %s\n", FilePath(folder).c_str(), why);
+    return Parse(std::string(bytes.begin(), bytes.end()));
 }
 
 std::string Format(const Options& o) {

@@ -52,7 +52,7 @@ struct Options {
 std::string FilePath(std::string_view folder);
 
 // The options from the folder's profile.txt; no file reads as an empty one. Sizes clamped to 100..200,
-// screen sizes outside the three allowed pairs become 1024x768, an empty name takes USER, else USERNAME.
+// screen sizes outside the three allowed pairs become 1024x768, an empty name takes USER, else USERNAME, else "Player".
 Options Load(std::string_view folder);
 
 // Parses the text of a profile file (what Load does after reading it), environment fallback included.

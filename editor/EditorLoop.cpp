@@ -261,7 +261,7 @@ void DrawFrame(Editor::State& state, SDL_Renderer* sdl) {
     ui.renderer = nullptr;
 }
 
-bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string& path, bool open_list) {
+bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string& path, bool open_list, bool* refused) {
     const int32_t width = std::max(shell.width, 1), height = std::max(shell.height, 1);
     window.SetGameSize(width, height);
 
@@ -269,6 +269,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
     if (path.empty()) {
         file = Editor::NewFile();
     } else if (!Editor::ReadForEditing(path, file)) {
+        if (refused) *refused = true;
         return true;
     }
 

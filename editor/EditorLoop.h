@@ -47,8 +47,10 @@ struct EditorShell {
 
 // The editor on path (empty: a new scenario), with its open list when asked. False: the window was
 // closed, a test play ended the program, or the capture was taken; true: back to the menus (the editor
-// was left, or the scenario at path cannot be used).
-bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string& path, bool open_list);
+// was left, or the scenario at path cannot be used: then *refused, when given, is set, after the
+// "[Editor] " line that says why).
+bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string& path, bool open_list,
+               bool* refused = nullptr);
 
 // 0 with a screenshot path (a capture shows the same frame however long it took), else the frame time in
 // whole milliseconds, held to 0 .. 250.

@@ -3,6 +3,7 @@
 #include "editor/Panels.h"
 
 #include "core/ArtTables.h"
+#include "core/Files.h"
 #include "core/Strings.h"
 #include "editor/Files.h"
 #include "editor/Interface.h"
@@ -261,19 +262,14 @@ bool ReadAiScript(const std::string& name, std::string& text) {
         for (const std::string& path : Screens::FilesIn(folder, {".ai"})) {
             if (Screens::StemOf(path) != name) continue;
             const std::string per = folder + name + ".per";
-            std::ifstream in(per, std::ios::binary);
-            if (!in) {
-                std::fprintf(stderr, "[Editor] %s: cannot open the file\n", per.c_str());
+            std::vector<uint8_t> bytes;
+            const char* why = nullptr;
+            if (!Save::ReadBytes(per, bytes, kMostAiScript, &why)) {
+                std::fprintf(stderr, "[Editor] %s: %s\n", per.c_str(),
+                             why == Save::kTooLarge ? "the script is larger than 1 MiB" : why);
                 return false;
             }
-            std::string read(kMostAiScript + 1, '\0');
-            in.read(read.data(), std::streamsize(read.size()));
-            read.resize(size_t(in.gcount()));
-            if (read.size() > kMostAiScript) {
-                std::fprintf(stderr, "[Editor] %s: the script is larger than 1 MiB\n", per.c_str());
-                return false;
-            }
-            text = std::move(read);
+            text.assign(bytes.begin(), bytes.end());
             return true;
         }
     return false;

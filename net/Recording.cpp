@@ -121,7 +121,12 @@ bool WriteRecording(const Recording& recording, const std::string& path) {
 
 bool ReadRecording(const std::string& path, Recording& recording, const char** why) {
     std::vector<uint8_t> bytes;
-    if (!ReadBytes(path, bytes, kRecordingReadLimit, why)) return false;
+    const char* refused = nullptr;
+    if (!ReadBytes(path, bytes, kRecordingReadLimit, &refused,
+                   std::string_view(kRecordingMagic, sizeof kRecordingMagic))) {
+        if (why) *why = refused == kWrongKind ? "not a recorded game" : refused;
+        return false;
+    }
     return Decode(bytes, recording, why);
 }
 

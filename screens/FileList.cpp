@@ -33,7 +33,8 @@ void RestoreLobby(const std::string& path) {
     Net::Session& session = Multiplayer::Session();
     std::vector<uint8_t> bytes;
     Core::GameSetup setup;
-    if (!Save::ReadBytes(path, bytes) || !Save::ReadSetup(bytes, setup)) {
+    if (!Save::ReadBytes(path, bytes, Save::kMostSaveBytes, nullptr, std::string_view(Save::kSaveMagic, sizeof Save::kSaveMagic)) ||
+        !Save::ReadSetup(bytes, setup)) {
         Multiplayer::OpenNoticeOf(9719);
         return;
     }
@@ -69,11 +70,30 @@ void OpenFileList(bool multiplayer) {
     f.ok = Button{{37, 551, 160, 35}, "OK", 0, true, true};
     f.cancel = Button{{217, 551, 163, 35}, Core::Strings::Get(4002), 0, true, true};
     f.pressed = -1;
+    f.notice.open = false;
     Open(kFilesScreen);
+}
+
+void TellFileList(std::string message) {
+    OpenFileList(false);
+    FileList& f = Files();
+    OpenNotice(f.notice, f.notice_theme, std::move(message), Core::Strings::Get(4001));
 }
 
 void FileListEvent(const SDL_Event& event, Request& request) {
     FileList& f = Files();
+    if (f.notice.open) {
+        const bool on_button = event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT &&
+                               Hit(f.notice.button.rect, event.button.x, event.button.y);
+        const bool key = event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_RETURN ||
+                                                       event.key.keysym.sym == SDLK_KP_ENTER ||
+                                                       event.key.keysym.sym == SDLK_ESCAPE);
+        if (on_button || key) {
+            HAL::Audio::Play(kClickSound);
+            f.notice.open = false;
+        }
+        return;
+    }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         f.pressed = PressedAt(f, event.button.x, event.button.y);
         ClickListBox(f.list, event.button.x, event.button.y);
@@ -121,6 +141,7 @@ void DrawFileList(SDL_Renderer* renderer, const Pointer& pointer) {
     DrawButton(renderer, theme, ok, StateOf(ok, pointer.x, pointer.y, pointer.held && f.pressed == kOk));
     DrawButton(renderer, theme, f.cancel, StateOf(f.cancel, pointer.x, pointer.y, pointer.held && f.pressed == kCancel));
     DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));
+    DrawNotice(renderer, f.notice_theme, f.notice, pointer);
 }
 
 void ResetFileList() { Files() = FileList{}; }

@@ -21,11 +21,15 @@ struct FileList {
     Button ok, cancel;
     bool multiplayer = false;
     int32_t pressed = -1;             // 0 ok, 1 cancel, 2 the close box under the press; -1 none
+    Theme notice_theme;               // 50086, centred
+    Notice notice;                    // why the file last chosen was not loaded; takes every event while open
 };
 FileList& Files();
 
 // Lists SavedGamesDir and opens screen 16.
 void OpenFileList(bool multiplayer);
+// The list opened again (single-player) with a notice over it that tells why the chosen file did not load.
+void TellFileList(std::string message);
 void FileListEvent(const SDL_Event& event, Request& request);
 void DrawFileList(SDL_Renderer* renderer, const Pointer& pointer);
 // The request kind a chosen file gives: 5 for a recording (".mgl", any case), else 4.

@@ -40,7 +40,7 @@ void SignAction(int32_t sign, Request& request) {
         if (Multiplayer::M().open) Multiplayer::CloseMenu();
         else Multiplayer::OpenMenu();
         break;
-    case 2: break;
+    case 2: Open(kCreditsScreen); break;
     case 3:
         Campaigns::PrepareMap(8, true);
         Open(kMapScreen);

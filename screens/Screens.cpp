@@ -97,6 +97,7 @@ void Init() {
     mp.status_theme = MakeTheme(50053, 800, 600, false);
     ReadConnectionName();
     Files().theme = MakeTheme(50051, 800, 600, false);
+    Files().notice_theme = MakeTheme(50086, 800, 600, true);
     T().loading = MakeTheme(50051, 800, 600, false);
     Campaigns::InitBook();
     Campaigns::InitLists();
@@ -117,6 +118,8 @@ void Open(int32_t screen) {
     case kBookScreen: Campaigns::PrepareBook(); break;
     case kScenarioScreen: Campaigns::PrepareSelect(); break;
     case kCustomScreen: Campaigns::PrepareCustom(); break;
+    // The menu may come back with the single-player sub-menu already open: a game saved meanwhile shows.
+    case kMainScreen: FindSingleRows(); break;
     default: break;
     }
     HAL::TextInput::Want(text ? HAL::TextInput::Kind::Text : HAL::TextInput::Kind::None);

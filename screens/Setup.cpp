@@ -14,6 +14,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace Screens::Setup {
@@ -248,9 +249,21 @@ Core::GameSetup StartSetup(const Setup& s, uint32_t seed, const std::string& pla
 
 void OpenSingle(int32_t mode) {
     Setup& s = State();
+    // The map, the difficulty and the computer players' civilisations chosen on the last visit stay for
+    // the next; the rest starts afresh, and Reset drops these too.
+    const bool visited = !s.rows[0].civ.items.empty() && !s.session;
+    const int32_t map = s.map.selected, difficulty = s.difficulty.selected;
+    std::array<int32_t, 8> civs{};
+    for (size_t k = 1; k < civs.size(); ++k) civs[k] = s.rows[k].civ.selected;
     s.session = nullptr;
     s.mode = Clamp(mode, 0, 2);
     ResetSetup(s);
+    if (visited) {
+        s.map.selected = Clamp(map, 0, int32_t(s.map.items.size()) - 1);
+        s.difficulty.selected = Clamp(difficulty, 0, int32_t(s.difficulty.items.size()) - 1);
+        for (size_t k = 1; k < civs.size(); ++k)
+            s.rows[k].civ.selected = Clamp(civs[k], 0, int32_t(s.rows[k].civ.items.size()) - 1);
+    }
     S().screen = kSetupScreen;
     HAL::TextInput::Want(HAL::TextInput::Kind::None);
 }
@@ -299,7 +312,7 @@ void SingleEvent(const SDL_Event& event, Request& request) {
             break;
         case kCancel: Open(kMainScreen); break;
         case kReset: ResetSetup(s); break;
-        case kTechTree: TechTree::OpenPregame(std::max(1, s.rows[0].civ.selected)); break;
+        case kTechTree: TechTree::OpenPregame(s.rows[0].civ.selected); break;
         case kClose: request.kind = Request::kQuit; break;
         default: break;
         }

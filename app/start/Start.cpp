@@ -8,9 +8,11 @@
 #include "core/LocalPlayer.h"
 #include "core/Memory.h"
 #include "core/Profile.h"
+#include "core/Strings.h"
 #include "core/Threads.h"
 #include "editor/EditorLoop.h"
 #include "net/Recording.h"
+#include "net/Session.h"
 #include "platform/Audio.h"
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
@@ -21,7 +23,9 @@
 #include "scenario/Setup.h"
 #include "scenario/campaign/Campaign.h"
 #include "scenario/campaign/Progress.h"
+#include "screens/FileList.h"
 #include "screens/Screens.h"
+#include "screens/kit/Folders.h"
 #include "screens/kit/Preferences.h"
 #include "ui/TextRenderer.h"
 #include "verify/Verify.h"
@@ -104,6 +108,60 @@ void ReopenOrigin() {
     } else Screens::Open(Screens::kMainScreen);
 }
 
+// The folders a scenario of this machine's own lists lies in; a recording made here names one of them.
+std::vector<std::filesystem::path> ScenarioFolders() {
+    std::vector<std::filesystem::path> folders = {"../assets/original/Scenario", "../assets/scenario",
+                                                  "../assets/original/Campaign", "../original_game_1999/GOODIES",
+                                                  Screens::ScenariosDir(),
+                                                  HAL::Platform::PrefFolder(HAL::Platform::kCampaignFolder)};
+    std::vector<std::filesystem::path> resolved;
+    for (const std::filesystem::path& folder : folders) {
+        std::error_code error;
+        if (folder.empty()) continue;
+        const std::filesystem::path full = std::filesystem::weakly_canonical(folder, error);
+        if (!error) resolved.push_back(full);
+    }
+    return resolved;
+}
+
+} // namespace
+
+const char* RecordedScenarioProblem(const std::string& path) {
+    // What a network welcome may name, a recording may too; beyond that, only a file in a scenario folder
+    // of this machine's own lists, as the recording of a game started from them names it.
+    const char* problem = Net::ScenarioPathProblem(path);
+    if (!problem) return nullptr;
+    if (path.find('\0') != std::string::npos) return problem;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::weakly_canonical(std::filesystem::path(path), error).parent_path();
+    if (error) return problem;
+    for (const std::filesystem::path& known : ScenarioFolders())
+        if (folder == known) return nullptr;
+    return problem;
+}
+
+bool ReadPlayback(const std::string& path, Save::Recording& recording, std::string& told) {
+    const char* why = nullptr;
+    if (!Save::ReadRecording(path, recording, &why)) {
+        told = std::string(why ? why : "the recording cannot be read");
+    } else if (const char* problem = RecordedScenarioProblem(recording.setup.scenario_path)) {
+        told = problem;
+    } else {
+        return true;
+    }
+    std::cerr << "[App] Not a recorded game: " << path << " (" << told << ")\n";
+    told = Core::Strings::Get(Game::kUnplayableString) + " (" + told + ")";
+    return false;
+}
+
+namespace {
+
+// The saved-game list opened again with the notice; the line says what the notice shows.
+void TellOnList(const std::string& told) {
+    std::cout << "[App] Told on the saved-game list: " << told << std::endl;
+    Screens::TellFileList(told);
+}
+
 // Runs the game, again while it asks for a restart, each run on a fresh idle session.
 int32_t RunLocal(HAL::Window& window, Rendering::Renderer& renderer, const Core::GameSetup& setup,
                  const Launch& launch, Play play) {
@@ -162,6 +220,7 @@ NamedScreen ScreenNamed(const std::string& menu) {
     NamedScreen named;
     if (menu == "options") named.number = 3;
     else if (menu == "history") named.number = 6;
+    else if (menu == "credits") named.number = 7;
     else if (menu == "multiplayer") named.kind = NamedScreen::kMultiplayer;
     else if (menu == "loading") named.number = 8;
     else if (menu == "campaigns") named.number = 9;
@@ -293,10 +352,13 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
         case Screens::Request::kPlayRecording: {
             Play play;
             Save::Recording recording;
+            std::string refusal;
+            play.refusal = &refusal;
             if (request.kind == Screens::Request::kLoadGame) play.saved_game = request.path;
             if (request.kind == Screens::Request::kPlayRecording) {
-                if (!Save::ReadRecording(request.path, recording)) {
-                    Screens::Open(Screens::kMainScreen);
+                // Told where it was chosen, on the list, as a save that does not load is.
+                if (!ReadPlayback(request.path, recording, refusal)) {
+                    TellOnList(refusal);
                     continue;
                 }
                 play.recording = &recording;
@@ -304,7 +366,8 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
             }
             const int32_t answer = RunLocal(window, renderer, request.setup, launch, play);
             if (answer == kLeaveProgram) return;
-            if (answer == kSavedGames) Screens::OpenSavedGames(false);
+            if (!refusal.empty() && request.kind != Screens::Request::kNewGame) TellOnList(refusal);
+            else if (answer == kSavedGames) Screens::OpenSavedGames(false);
             else Screens::Open(Screens::kMainScreen);
             break;
         }
@@ -353,7 +416,38 @@ void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Lau
     }
 }
 
+int32_t RunLaunchGame(HAL::Window& window, Rendering::Renderer& renderer, Net::Session& session, const Launch& launch) {
+    Play play;
+    play.saved_game = launch.load;
+    play.stress = launch.stress;
+    bool failed = false;
+    play.failed = &failed;
+    std::string refusal;
+    play.refusal = &refusal;
+    Save::Recording recording;
+    std::string told;
+    // A recording that cannot be read leaves the game to start without playback.
+    if (!launch.play.empty() && ReadPlayback(launch.play, recording, told)) {
+        play.recording = &recording;
+        Core::g_local = recording.seat;
+    }
+    // Restart and Load do what they do in a game of the menus: the same game afresh, the saved-game list.
+    const int32_t answer = session.role == Net::Role::None ? RunLocal(window, renderer, launch.setup, launch, play)
+                                                           : RunGame(window, renderer, launch.setup, session, launch, play);
+    // A game that could not start from its file, or an unattended run that left no picture, fails.
+    if (!refusal.empty() || failed) return 1;
+    if (answer == kSavedGames) {
+        Screens::OpenSavedGames(false);
+        DispatchMenus(window, renderer, launch);
+    }
+    return 0;
+}
+
 int Main(int argc, char** argv) {
+    if (WantsHelp(argc, argv)) {
+        std::fputs(HelpText().c_str(), stdout);
+        return 0;
+    }
     Core::Memory::Keep(Core::Memory::kGame);
     Core::Threads::Ready();
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -409,7 +503,15 @@ int Main(int argc, char** argv) {
             show.name = name;
             show.number = c;
         }
-        RunSlides(window, show, launch, launch.screenshot.empty() ? -1 : launch.slide);
+        bool shown = false;
+        RunSlides(window, show, launch, launch.screenshot.empty() ? -1 : launch.slide, &shown);
+        // A show asked for by name that did not play ends the program with a status a script can tell.
+        if (!shown) {
+            if (Screens::Slides::Media(show.number != 0 ? "backgrd" + std::to_string(show.number) + ".sin" : show.name + ".sin").empty())
+                std::cerr << "[App] --slides " << launch.slides << ": no such slide show (it takes intro, or cNsM_beg or cNsM_end "
+                             "of a campaign's mission)\n";
+            status = 1;
+        }
         Net::Leave(session);
         CloseWindow(window, renderer);
         return status;
@@ -428,24 +530,12 @@ int Main(int argc, char** argv) {
         return status;
     }
     if (launch.editor) {
-        RunEditor(window, ShellFor(window, renderer, launch), launch.editor_file, false);
+        // A scenario the command line names that cannot be edited ends the run as a failed load does.
+        bool refused = false;
+        RunEditor(window, ShellFor(window, renderer, launch), launch.editor_file, false, &refused);
+        if (refused) status = 1;
     } else if (launch.game) {
-        Play play;
-        play.saved_game = launch.load;
-        bool failed = false;
-        play.failed = &failed;
-        Save::Recording recording;
-        if (!launch.play.empty()) {
-            if (Save::ReadRecording(launch.play, recording)) {
-                play.recording = &recording;
-                Core::g_local = recording.seat;
-            } else {
-                std::cerr << "[App] Not a recorded game: " << launch.play << "\n";
-            }
-        }
-        RunGame(window, renderer, launch.setup, session, launch, play);
-        // An unattended run that left no picture fails, as a failed movie capture does.
-        if (failed) status = 1;
+        status = RunLaunchGame(window, renderer, session, launch);
     } else {
         if (!launch.menu.empty()) OpenNamedScreen(launch.menu);
         bool closed = false;

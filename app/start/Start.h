@@ -10,10 +10,13 @@
 //   CloseWindow     the window's shut-down (quits SDL)
 //   ShutDown        the whole shut-down: the session left, the sound stopped, the window shut
 //   DispatchMenus   the menus' request loop
+//   RunLaunchGame   the one game of "--game" (and the menus after it when its Load asks for them)
+//   ReadPlayback, RecordedScenarioProblem   a recording read, and the scenario it may name
 //   ScreenNamed     the screen "--menu" opens, and the clicks sent to it
 #pragma once
 
 #include "app/Launch.h"
+#include "net/Recording.h"
 #include "net/Session.h"
 #include "platform/Window.h"
 #include "render/Renderer.h"
@@ -66,5 +69,17 @@ void ShutDown(Net::Session& session, HAL::Window& window, Rendering::Renderer& r
 
 // The menus until a request or a game ends the program.
 void DispatchMenus(HAL::Window& window, Rendering::Renderer& renderer, const Launch& launch);
+
+// The command line's game, again on Restart; Load opens the saved-game list and the menus go on from it.
+// Answers the exit status: 1 when the game could not start from its saved game or an unattended run left
+// no picture, else 0.
+int32_t RunLaunchGame(HAL::Window& window, Rendering::Renderer& renderer, Net::Session& session, const Launch& launch);
+
+// The recording at path read (Save::ReadRecording) and its scenario path checked; false with one "[App] "
+// line and told set to what a player is shown.
+bool ReadPlayback(const std::string& path, Save::Recording& recording, std::string& told);
+// nullptr when a recording may name this scenario path: one a network welcome may name, or a file whose
+// folder is one of the scenario and campaign folders this machine lists; else the reason.
+const char* RecordedScenarioProblem(const std::string& path);
 
 } // namespace App

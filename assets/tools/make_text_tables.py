@@ -124,7 +124,8 @@ game_texts = {
     20650: "Sell", 20652: "Buy",
     # Saving, loading, the end of a game and network play.
     1108: "Waiting for players to join", 2012: "The game is out of step with the other players and cannot go on",
-    2402: "The game could not be saved", 4001: "Continue", 9004: "You are victorious!",
+    2402: "The game could not be saved", 2404: "Game saved",
+    2405: "The recorded game cannot be played back", 4001: "Continue", 9004: "You are victorious!",
     9005: "You have been defeated.", 9473: "The saved game could not be loaded",
     9617: "The game could not be joined", 9665: "Not every player is ready",
     9670: "A game needs at least two players", 9673: "There is no place for you in this game",

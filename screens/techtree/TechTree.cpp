@@ -347,6 +347,9 @@ void OpenPregame(int32_t civ) {
     Reset();
     g_state.open = true;
     g_state.civ = ClampCiv(civ);
+    // No civilisation is the player's yet: none is shown as if it were; the list asks which to see.
+    g_state.random = civ < 1;
+    g_state.list_open = civ < 1;
     NamesFromStrings();
     Rebuild();
 }
@@ -412,7 +415,9 @@ int32_t HandleEvent(const SDL_Event& e, int32_t w, int32_t h) {
             s.list_open = false;
             HAL::Audio::Play(kClickSound);
             for (int32_t r = 0; r < int32_t(s.civ_names.size()); ++r) {
-                if (!On(ListRowRect(h, r), x, y) || r + 1 == s.civ) continue;
+                if (!On(ListRowRect(h, r), x, y)) continue;
+                s.random = false;
+                if (r + 1 == s.civ) break;
                 s.civ = r + 1;
                 s.scroll_x = s.scroll_y = 0;
                 Rebuild();
@@ -567,7 +572,8 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
     const int32_t cx = sx + g.chooser.x, cy = sy + g.chooser.y;
     Bevel2(renderer, theme, {cx, cy, 211, 25}, true);
     const int32_t row_font = s.row_font;
-    if (s.civ - 1 < int32_t(s.civ_names.size()))
+    if (s.random) DrawLine(renderer, row_font, cx + 7, cy + 15, Text(10230), black);
+    else if (s.civ - 1 < int32_t(s.civ_names.size()))
         DrawLine(renderer, row_font, cx + 7, cy + 15, s.civ_names[size_t(s.civ - 1)], black);
     const SDL_Rect arrow{cx + 212, cy, 18, 25};
     const bool down = s.held && s.pressed == kChooser && On(arrow, s.pointer_x, s.pointer_y);

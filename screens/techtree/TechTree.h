@@ -44,6 +44,7 @@ struct State {
     bool needs_setup = false;   // the next Draw reads the local player and rebuilds
     int32_t civ = 1;            // shown, 1..13
     int32_t player_civ = -1;
+    bool random = false;        // opened for a Random civilisation: the chooser says so, open, until one is picked
     int32_t player_age = -1;    // 0 the first age
     ViewerData viewer;
     std::vector<std::string> civ_names;
@@ -99,7 +100,8 @@ SDL_Rect ListRowRect(int32_t h, int32_t row);
 // 2. Opening
 // ---------------------------------------------------------------------------------------------------
 
-// Before a game: the tree of civ (clamped to 1..13) with the names of strings 10231..10243.
+// Before a game: the tree of civ (clamped to 1..13) with the names of strings 10231..10243; a civ below 1
+// (Random) shows the first tree with the chooser saying Random and its list open.
 void OpenPregame(int32_t civ);
 // In a game: the first Draw reads the local player from the world and completes the opening.
 void OpenInGame();

@@ -1,5 +1,7 @@
 #include "screens/techtree/TechTreeData.h"
 
+#include "core/Files.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>
@@ -213,18 +215,16 @@ const Tree& Master() { return MasterTree(); }
 
 void LoadMaster(const std::string& path) {
     if (!MasterTree().ages.empty()) return;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::cerr << "[TechTree] Cannot open " << path << "\n";
+    // The one bounded reader: a FIFO or a folder in the file's place is refused at once, a larger file
+    // without being read.
+    std::vector<uint8_t> bytes;
+    const char* why = nullptr;
+    if (!Save::ReadBytes(path, bytes, kMaxFileBytes, &why)) {
+        if (why == Save::kCannotOpen) std::cerr << "[TechTree] Cannot open " << path << "\n";
+        else std::cerr << "[TechTree] " << path << " refused: " << why << "\n";
         return;
     }
-    // Read at most one byte past the limit: a larger file is refused without holding it whole.
-    std::string text;
-    char chunk[65536];
-    while (in && text.size() <= kMaxFileBytes) {
-        in.read(chunk, sizeof chunk);
-        text.append(chunk, size_t(in.gcount()));
-    }
+    const std::string text(bytes.begin(), bytes.end());
     std::string reason;
     Tree fresh;
     if (!ParseTree(text, fresh, &reason)) {

@@ -201,7 +201,7 @@ TEST(EditorRun, AScenarioThatWillNotReadEndsTheEditorWithOneLine) {
     const fs::path bad = fm_test::TestFolder() / "bad.scn";
     { std::ofstream(bad) << "1.18\x05garbage"; }
     const Ran r = app_test::Run(kRun, "--editor '" + bad.string() + "'");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << "a script can tell the file was not opened\n" << r.err;
     EXPECT_TRUE(Has(r.err, "[Editor] " + bad.string() + ": ")) << r.err;
     EXPECT_FALSE(Has(r.out, "[Editor] Editing")) << r.out;
 }

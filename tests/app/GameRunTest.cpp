@@ -204,7 +204,7 @@ TEST_P(GameRunLoad, ASavedGameThatCannotBeRestoredEndsTheGameBeforeItsFirstFrame
     if (c.bytes) std::ofstream(save, std::ios::binary) << c.bytes;
     const fs::path shot = fm_test::TestFolder() / "f.bmp";
     const Ran r = app_test::Run(kRun, "--game --load '" + save.string() + "' --screenshot '" + shot.string() + "' --frames 1");
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.status, 1) << "a script can tell the load failed\n" << r.err;
     EXPECT_TRUE(Has(r.err, std::string("[App] The saved game could not be loaded (") + c.reason + ")\n")) << r.err;
     EXPECT_FALSE(Has(r.out, "[Renderer] Art ready")) << r.out;
     EXPECT_FALSE(fs::exists(shot));

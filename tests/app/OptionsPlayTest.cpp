@@ -79,7 +79,8 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     EXPECT_LT(CountIn(chosen, b1, marked), 5);
     EXPECT_EQ(Differ(opened, chosen, b0), 0) << "the first button unchanged";
 
-    // OK writes the chosen size into the profile file (a --game run keeps the frame its options name).
+    // OK writes the chosen size into the profile file, and the game takes it at once, though the command
+    // line's game named none (it runs at the profile's size it started with until then).
     const Ran ok = Play(game + open + ";" + Centre(b2) + ";" + Centre(GameDialogs::OptionsButtonRect(kW, kH, 3)) +
                             ";move:5,5'",
                         folder / "resized.bmp", folder);
@@ -89,6 +90,7 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     text << profile.rdbuf();
     EXPECT_TRUE(Has(text.str(), "screen_width 1280\n")) << text.str();
     EXPECT_TRUE(Has(text.str(), "screen_height 1024\n")) << text.str();
+    EXPECT_TRUE(Has(ok.out, "[App] Wrote screenshot " + (folder / "resized.bmp").string() + " (1280x1024)")) << ok.out;
 }
 
 TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {

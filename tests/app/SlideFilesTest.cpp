@@ -208,15 +208,16 @@ TEST_F(SlideShowFiles, AMissingOrBrokenRequiredFileSkipsTheShow) {
         const char* what;
         std::string file;
         std::string bytes;  // empty: removed
+        std::string said;   // what the last line holds; empty: nothing is said but the palette reader's line
     };
     const std::vector<Case> cases = {
-        {"no description", "tale.sin", ""},
-        {"no palette", "grey.pal", ""},
-        {"a palette of no colours", "grey.pal", "JASC-PAL\n0100\n0\n"},
-        {"no background", "back.slp", ""},
-        {"no blend tables", "tale.bln", ""},
-        {"no pictures", "tale.slp", ""},
-        {"no script", "tale.mm", ""},
+        {"no description", "tale.sin", "", ""},
+        {"no palette", "grey.pal", "", "names a palette that cannot be used"},
+        {"a palette of no colours", "grey.pal", "JASC-PAL\n0100\n0\n", "names a palette that cannot be used"},
+        {"no background", "back.slp", "", "names the background back.slp, which is missing"},
+        {"no blend tables", "tale.bln", "", ""},
+        {"no pictures", "tale.slp", "", ""},
+        {"no script", "tale.mm", "", ""},
     };
     for (const Case& c : cases) {
         Show("tale", 0, kScript);
@@ -229,9 +230,12 @@ TEST_F(SlideShowFiles, AMissingOrBrokenRequiredFileSkipsTheShow) {
         EXPECT_FALSE(s.active) << c.what;
         EXPECT_TRUE(s.finished) << c.what;
         EXPECT_TRUE(s.items.empty()) << c.what;
-        // Only the palette reader speaks.
+        // The palette reader speaks first; a file the description names and lacks is named by the show.
         if (c.file == "grey.pal") EXPECT_EQ(err.rfind("[HAL] ", 0), 0u) << c.what << err;
-        else EXPECT_EQ(err, "") << c.what;
+        if (!c.said.empty())
+            EXPECT_NE(err.find("[App] Slides tale skipped: ../assets/original/Campaign/media/tale.sin " + c.said + "\n"),
+                      std::string::npos) << c.what << err;
+        else if (c.file != "grey.pal") EXPECT_EQ(err, "") << c.what;
     }
     // A show name that is no plain file name is never looked up.
     Show("tale", 0, kScript);

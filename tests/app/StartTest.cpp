@@ -156,15 +156,17 @@ INSTANTIATE_TEST_SUITE_P(Start, StartMode, testing::Values(
         Mode{"the editor before the game", "--game --editor", 0, {}, {"[Editor]"}, ", game 1024x768", {kGameLine, kMenus},
          kEditorLine},
         Mode{"one game", "--game", 0, {}, {"[Movies]"}, ", game 1024x768", {kMenus}, kGameReady},
-        // This folder has no campaign media: each show is skipped without a word.
-        Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 0,
-         {}, {"[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
+        // This folder has no campaign media: the show asked for is not there, which is said in one line, and
+        // the run ends with 1.
+        Mode{"only the slides", "--slides c2s3_xyz --game --editor --movie intro --screenshot shot.bmp", 1,
+         {"[App] --slides c2s3_xyz: no such slide show"}, {"[App] Slide", "[HAL] Cannot open palette"}, ", game 1024x768",
          {kGameLine, kEditorLine, kMenus, "[App] Slides", "[App] Wrote screenshot"}},
-        Mode{"a campaign's opening slides", "--slides c4s1_beg", 0, {}, {"[App] Slide"}, ", game 800x600",
-         {kMenus, "[App] Slides"}},
-        Mode{"a show by its plain name", "--slides ending", 0, {}, {"[App] Slide"}, ", game 800x600", {"[App] Slides"}},
-        Mode{"an unreadable recording", "--game --play nothere.mgl", 0, {"[App] Not a recorded game: nothere.mgl\n"},
-         {}, ", game 1024x768", {}, kGameReady},
+        Mode{"a campaign's opening slides", "--slides c4s1_beg", 1, {"[App] --slides c4s1_beg: no such slide show"},
+         {"[App] Slide"}, ", game 800x600", {kMenus, "[App] Slides"}},
+        Mode{"a show by its plain name", "--slides ending", 1, {"[App] --slides ending: no such slide show"},
+         {"[App] Slide"}, ", game 800x600", {"[App] Slides"}},
+        Mode{"an unreadable recording", "--game --play nothere.mgl", 0,
+         {"[App] Not a recorded game: nothere.mgl (the file cannot be opened)\n"}, {}, ", game 1024x768", {}, kGameReady},
         Mode{"a join address with a bad port", "--join 127.0.0.1:99999", 255,
          {"[Net] Cannot join 127.0.0.1:99999: the port 99999 is beyond 65535.\n"}, {"[Screens]"}, ""},
         Mode{"a lobby that cannot connect", "--join 127.0.0.1:1", 255, {"[Net] "}, {"[Screens]"}, ""},
@@ -322,7 +324,7 @@ TEST(Start, TheMenuNamesTheirScreens) {
         {"multiplayer", K::kMultiplayer, 1, false, 0}, {"loading", K::kScreen, 8, false, 0},
         {"campaigns", K::kScreen, 9, false, 0},     {"aftermath", K::kAftermath, 1, false, 0},
         {"scenarios", K::kScreen, 11, false, 0},    {"learn", K::kCampaignMap, 8, true, 0},
-        {"custom", K::kScreen, 14, false, 0},
+        {"custom", K::kScreen, 14, false, 0},       {"credits", K::kScreen, 7, false, 0},
         {"campaign3", K::kCampaignMap, 3, false, 0}, {"campaign9", K::kCampaignMap, 9, false, 0},
         {"campaign12", K::kScreen, 1, false, 0},    {"campaign0", K::kScreen, 1, false, 0},
         {"campaign:", K::kScreen, 1, false, 0},     {"campaignx", K::kScreen, 1, false, 0},
@@ -349,6 +351,49 @@ TEST(Start, TheMenuNamesTheirScreens) {
         EXPECT_EQ(named.clicks[1].x, 600);
         EXPECT_EQ(named.clicks[1].y, s.y);
     }
+}
+
+// A recording may name what a network welcome may, or a scenario of this machine's own folders, as a game
+// started from them records it; no other path, however it is written.
+TEST(Start, ARecordingNamesOnlyAScenarioOfTheOwnFolders) {
+    setenv("XDG_DATA_HOME", fm_test::TestFile("xdg").c_str(), 1);
+    struct Case {
+        std::string path;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"skirmish.scn", true},
+        {"maps/bay.scx", true},
+        {"../assets/scenario/skirmish.scn", true},
+        {"../assets/original/Campaign/cam1.cpn", true},
+        {"/etc/passwd", false},
+        {"../../../../etc/passwd", false},
+        {"../assets/scenario/../../../secret.scn", false},
+        {"../assets/scenario/deeper/x.scn", false},
+        {"C:/maps/x.scn", false},
+        {std::string("skirmish.scn\0/etc/passwd", 25), false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(App::RecordedScenarioProblem(c.path) == nullptr, c.taken) << c.path;
+
+    Save::Recording recording;
+    recording.setup = Core::DefaultSetup();
+    recording.setup.scenario_path = "/etc/passwd";
+    recording.seat = 1;
+    const std::string path = fm_test::TestFile("far.mgl");
+    ASSERT_TRUE(Save::WriteRecording(recording, path));
+    Save::Recording back;
+    std::string told;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(App::ReadPlayback(path, back, told));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(Has(err, "[App] Not a recorded game: " + path + " (a scenario path leaves the scenario folder)\n")) << err;
+    EXPECT_TRUE(Has(told, "(a scenario path leaves the scenario folder)")) << told;
+    recording.setup.scenario_path = "../assets/scenario/skirmish.scn";
+    ASSERT_TRUE(Save::WriteRecording(recording, path));
+    EXPECT_TRUE(App::ReadPlayback(path, back, told));
+    EXPECT_EQ(back.setup.scenario_path, "../assets/scenario/skirmish.scn");
+    unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/Profile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -46,7 +47,22 @@ TEST_F(ProfileTest, NoFileGivesTheDefaultsAndTheUserName) {
     ::setenv("USERNAME", "grace", 1);
     EXPECT_EQ(Core::Profile::Load(Folder()).name, "grace");
     ::unsetenv("USERNAME");
-    EXPECT_EQ(Core::Profile::Load(Folder()).name, "");
+    EXPECT_EQ(Core::Profile::Load(Folder()).name, "Player") << "nobody named: still someone";
+}
+
+// profile.txt is read through the bounded reader: a FIFO in its place, a folder or a file past the
+// limit gives the defaults at once instead of a start that waits or reads without end.
+TEST_F(ProfileTest, AProfileThatIsNoPlainFileGivesTheDefaults) {
+    Options want;
+    want.name = "ada";
+    ASSERT_EQ(::mkfifo((folder / "profile.txt").c_str(), 0600), 0);
+    EXPECT_EQ(Core::Profile::Load(Folder()), want) << "a FIFO with no writer";
+    fs::remove(folder / "profile.txt");
+    fs::create_directory(folder / "profile.txt");
+    EXPECT_EQ(Core::Profile::Load(Folder()), want) << "a folder";
+    fs::remove(folder / "profile.txt");
+    Write("name big\n" + std::string(size_t{2} << 20, '#'));
+    EXPECT_EQ(Core::Profile::Load(Folder()), want) << "past the limit";
 }
 
 TEST_F(ProfileTest, ReadingRules) {

@@ -8,6 +8,8 @@
 #include "scenario/Setup.h"
 #include "screens/kit/Folders.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -206,6 +208,13 @@ TEST_F(EditorTest, TheComputerPlayerListAndWhichEntryAPlayerHas) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(Editor::ReadAiScript("Alpha", text));
     EXPECT_NE(testing::internal::GetCapturedStderr().find("[Editor] "), std::string::npos);
+    // Nor is a FIFO in the script's place waited on: it is refused at once.
+    std::filesystem::remove(ai.folder / "Alpha.per");
+    ASSERT_EQ(::mkfifo((ai.folder / "Alpha.per").c_str(), 0600), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(Editor::ReadAiScript("Alpha", text));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Alpha.per: not a regular file"), std::string::npos);
+    EXPECT_EQ(text, "(defrule (true) => (disable-self))\n");
 }
 
 TEST_F(EditorTest, ThePlayersPanelSetsEachFieldAndTheFileKeepsThem) {

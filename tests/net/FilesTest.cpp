@@ -1,5 +1,6 @@
 // Reading a whole file: what comes back, and what is refused without waiting on it.
 #include "core/Files.h"
+#include "tests/CountingAllocator.h"
 #include "tests/TempFolder.h"
 
 #include <fcntl.h>
@@ -74,6 +75,51 @@ TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
     // Growth within the limit is read to its end, past the size taken at the start.
     ASSERT_TRUE(Save::ReadBytes("/proc/self/status", b, 1 << 20));
     EXPECT_NE(std::string(b.begin(), b.end()).find("\nPid:"), std::string::npos);
+}
+
+// A file is told by its first bytes before the rest is read: a large file of another kind costs no
+// memory beyond them (200 MB of a sparse file here), a file shorter than the kind's mark is that kind's
+// refusal too, and a file that begins with it is read whole.
+TEST(ReadBytes, TheKindIsToldFromTheFirstBytesBeforeTheRest) {
+    constexpr std::string_view kMark = "VYRCSAVE";
+    const std::string large = fm_test::TestFile("large.gam");
+    {
+        const int fd = ::open(large.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, off_t{200} << 20), 0);
+        ::close(fd);
+    }
+    const size_t before = Counting::Mark();
+    Bytes b = {1, 2, 3};
+    const char* why = nullptr;
+    EXPECT_FALSE(Save::ReadBytes(large, b, Save::kReadLimit, &why, kMark));
+    EXPECT_EQ(why, Save::kWrongKind);
+    EXPECT_EQ(b, (Bytes{1, 2, 3}));
+    EXPECT_LT(Counting::Peak() - before, size_t{1} << 20) << "the 200 MB were never read";
+    EXPECT_TRUE(Save::ReadBytes(large, b, Save::kReadLimit, &why)) << "without a mark it is any file";
+    EXPECT_EQ(b.size(), size_t{200} << 20);
+    b.clear();
+    b.shrink_to_fit();
+
+    struct Case {
+        const char* what;
+        std::string content;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"empty", "", false},
+        {"shorter than the mark", "VYRC", false},
+        {"the mark changed in its last byte", "VYRCSAVF and more", false},
+        {"the mark alone", "VYRCSAVE", true},
+        {"the mark and more", "VYRCSAVE and more", true},
+    };
+    for (const Case& c : cases) {
+        Bytes got = {7};
+        why = nullptr;
+        EXPECT_EQ(Save::ReadBytes(Written("kind", c.content), got, Save::kReadLimit, &why, kMark), c.taken) << c.what;
+        if (c.taken) EXPECT_EQ(std::string(got.begin(), got.end()), c.content) << c.what;
+        else EXPECT_EQ(why, Save::kWrongKind) << c.what;
+    }
 }
 
 } // namespace

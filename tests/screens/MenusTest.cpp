@@ -300,6 +300,25 @@ TEST_F(MenusTest, ASignActsOnlyOnPressAndReleaseOverIt) {
     EXPECT_FALSE(Menu().single_open || Menu().editor_open);
 }
 
+// The sign beside Multiplayer opens the credits; the main menu, come back to with its sub-menu still
+// open (as after a game), offers a game saved meanwhile without the sub-menu being opened again.
+TEST_F(MenusTest, TheCreditsHaveASignAndTheMenuComingBackLooksForSaves) {
+    Click(kMainItems[2].lx, kMainItems[2].ly + 6);
+    EXPECT_EQ(S().screen, kCreditsScreen);
+    HandleEvent(Key(SDLK_SPACE));
+    ASSERT_EQ(S().screen, kMainScreen);
+
+    Click(370, 100);
+    ASSERT_TRUE(Menu().single_open);
+    ASSERT_FALSE(SubEnabled(6));
+    std::ofstream(SavedGamesDir() + "meanwhile.gam") << "x";
+    Screens::Open(kMainScreen);
+    EXPECT_TRUE(Menu().single_open);
+    EXPECT_TRUE(SubEnabled(6)) << "the save made while the menu was away";
+    Click(600, 440);
+    EXPECT_EQ(S().screen, kFilesScreen);
+}
+
 // What a player sees: the signs where they belong with legible labels, the hovered sign's look and
 // help, the sub-menu's rows, and a ground that is a picture, not a flat fill.
 TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
@@ -538,6 +557,45 @@ TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
     EXPECT_FALSE(s.map.open);
     HandleEvent(Key(SDLK_ESCAPE));
     EXPECT_EQ(S().screen, kMainScreen);
+}
+
+// Setup opened again keeps the map, the difficulty and the computer players' civilisations of the last
+// visit, in every mode (Reset drops them); the tree button of a Random player shows no civilisation as
+// the player's: the chooser says Random, its list open, until one is picked.
+TEST_F(MenusTest, SetupRemembersItsChoicesAndTheTreeOfARandomPlayerSaysSo) {
+    for (int32_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        Setup::OpenSingle(mode);
+        Setup::Setup& s = Setup::State();
+        s.map.selected = 5;
+        s.difficulty.selected = 1;
+        s.rows[1].civ.selected = 7;
+        s.rows[0].colour.selected = 4;
+        HandleEvent(Key(SDLK_ESCAPE));
+        ASSERT_EQ(S().screen, kMainScreen);
+        Setup::OpenSingle(mode);
+        EXPECT_EQ(s.map.selected, 5);
+        EXPECT_EQ(s.difficulty.selected, 1);
+        EXPECT_EQ(s.rows[1].civ.selected, 7);
+        EXPECT_EQ(s.rows[0].colour.selected, 0) << "only those three are kept";
+        Click(s.reset.rect.x + 5, s.reset.rect.y + 5);
+        EXPECT_EQ(s.map.selected, 0);
+        EXPECT_EQ(s.difficulty.selected, 3);
+        EXPECT_EQ(s.rows[1].civ.selected, 0);
+    }
+    Setup::Setup& s = Setup::State();
+    s.rows[0].civ.selected = 0;
+    Click(s.tech_tree.rect.x + 10, s.tech_tree.rect.y + 10);
+    ASSERT_TRUE(TechTree::S().open);
+    EXPECT_TRUE(TechTree::S().random);
+    EXPECT_TRUE(TechTree::S().list_open) << "the list asks which tree to see";
+    TechTree::Reset();
+    s.rows[0].civ.selected = 6;
+    Click(s.tech_tree.rect.x + 10, s.tech_tree.rect.y + 10);
+    EXPECT_EQ(TechTree::S().civ, 6);
+    EXPECT_FALSE(TechTree::S().random);
+    EXPECT_FALSE(TechTree::S().list_open);
+    TechTree::Reset();
 }
 
 TEST_F(MenusTest, TheTreeButtonOpensTheTreeOverTheSetupUntilItCloses) {

@@ -3,6 +3,7 @@
 #include "tests/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <sstream>
@@ -108,6 +109,19 @@ TEST_F(Fresh, AMissingFileIsRetriedAndNamedOnEveryLoad) {
     EXPECT_EQ(ErrorsOf([&] { LoadMaster(path); }), "[TechTree] Cannot open " + path + "\n");
     EXPECT_EQ(ErrorsOf([&] { LoadMaster(path); }), "[TechTree] Cannot open " + path + "\n");
     EXPECT_TRUE(Master().buildings.empty());
+}
+
+// The one bounded reader: a FIFO or a folder in the file's place is refused at once, without waiting for
+// a writer, and named in one line.
+TEST_F(Fresh, AFileThatIsNoPlainFileIsRefusedAtOnce) {
+    const std::string fifo = fm_test::TestFile("fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ErrorsOf([&] { LoadMaster(fifo); }), "[TechTree] " + fifo + " refused: not a regular file\n");
+    const std::string folder = fm_test::TestFolder().string();
+    EXPECT_EQ(ErrorsOf([&] { LoadMaster(folder); }), "[TechTree] " + folder + " refused: not a regular file\n");
+    const std::string large = WriteFile("large.json", std::string(kMaxFileBytes + 1, ' '));
+    EXPECT_EQ(ErrorsOf([&] { LoadMaster(large); }), "[TechTree] " + large + " refused: the file is too large\n");
+    EXPECT_TRUE(Master().ages.empty());
 }
 
 TEST_F(Fresh, AFileWithoutAgesIsReadAgainUntilItHasSome) {
