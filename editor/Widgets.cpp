@@ -43,6 +43,7 @@ Screens::DropDown OpenShape(const Ui& ui) {
     d.rect = ui.open_rect;
     d.items = ui.open_items;
     d.first = ui.open_first;
+    d.font = ui.font;
     return d;
 }
 

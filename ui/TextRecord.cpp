@@ -68,6 +68,11 @@ bool LookAlike(const Drawn& a, const Drawn& b) {
 
 void Start() { R().on = 1; }
 
+void Stop() {
+    R() = Record{};
+    R().on = 0;
+}
+
 bool On() {
     Record& r = R();
     if (r.on < 0) r.on = FileAsked() ? 1 : 0;
@@ -182,7 +187,7 @@ std::vector<std::string> Faults(const std::vector<Drawn>& texts, const std::vect
             const Drawn& a = *shown[i];
             const Drawn& b = *shown[j];
             SDL_Rect both{};
-            if (!SDL_IntersectRect(&a.extent, &b.extent, &both) || both.w < 3 || both.h < 3) continue;
+            if (!SDL_IntersectRect(&a.extent, &b.extent, &both) || both.w < 2) continue;
             if (a.text == b.text && std::abs(a.extent.x - b.extent.x) <= 2 && std::abs(a.extent.y - b.extent.y) <= 2)
                 continue;
             faults.push_back("overlap: " + Quoted(a.text) + " at " + Where(a.extent) + " and " + Quoted(b.text) +

@@ -33,6 +33,8 @@ struct Drawn {
 
 // Turns recording on for the rest of the run; FM_TEXT_RECORD in the environment does the same.
 void Start();
+// Recording off again (tests), the frame forgotten.
+void Stop();
 bool On();
 // One text drawn: its ink's bounds (w 0 for a text with no ink), font, colour and target.
 void Add(const SDL_Rect& ink, int32_t font, std::string_view text, SDL_Color colour, const void* target,

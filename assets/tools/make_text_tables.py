@@ -222,7 +222,7 @@ editor_texts = {
     30508: "Set how each player stands towards the others", 30509: "Choose how the scenario is won",
     30510: "Make triggers: conditions on the game and the effects they start",
     30640: "Save, open, test-play or leave the scenario",
-    9283: "Leave the editor", 9281: "Save", 9282: "Save as", 9285: "Open", 9262: "New scenario",
+    9288: "Leave the editor", 9281: "Save", 9282: "Save as", 9285: "Open", 9262: "New scenario",
     9286: "Test play", 9284: "Close the menu", 9287: "This scenario has changes that are not saved. Save them first?",
     9412: "Name of the scenario:", 9415: "Type a plain file name: no folders, no dots at its ends",
     9422: "Scenarios", 9423: "The scenario could not be opened", 2403: "The scenario could not be saved",
@@ -243,6 +243,18 @@ editor_texts = {
     30594: "The text shown when the scenario is won", 30595: "The text shown when the scenario is lost",
     30596: "The history of the scenario", 30598: "A string table id shown instead of the typed text; empty for none",
 }
+# The terrain tab: its tools, the list's and the brush's captions (a brush of size s paints a square of
+# side 2s - 1), the erase list and the copy tool's buttons and captions.
+editor_texts.update({
+    10681: "Tool", 10680: "Paint terrain", 10631: "Elevation", 10682: "Cliffs", 10685: "Copy an area",
+    10686: "Erase objects", 10684: "Choose", 10671: "Brush size", 10672: "1 tile", 10673: "3 x 3 tiles",
+    10674: "5 x 5 tiles", 10675: "7 x 7 tiles", 10676: "9 x 9 tiles", 10687: "Units", 10688: "Buildings",
+    10690: "Copy the chosen area", 10691: "Drop the copied area", 10692: "Turn a quarter left",
+    10693: "Turn a quarter right", 10694: "Mirror left to right", 10695: "Mirror top to bottom",
+    10696: "The copied area: click the map to paste it", 10697: "Drag over the map to choose an area",
+    10698: "Pasted objects go to one player", 10699: "Owner of the pasted objects",
+    10700: "Pasted objects keep their owners",
+})
 for p in range(1, 9):
     editor_texts[10340 + p] = f"Player {p}"
 for i, t in editor_texts.items():
@@ -250,6 +262,12 @@ for i, t in editor_texts.items():
 # Font 5 sets the editor's controls in rows of 22 pixels and the lists' rows of 18 with the baseline 12 down
 # (the lobby's and the setup screen's too): 12 points, 19 high, where 20 points stood above every box.
 put(111 + 3 * 5, "12")
+# Font 3 sets the menus' signs, the setup's and the lobby's labels and lists, the maps' captions and the
+# History page; font 6 the notices, the briefings, the editor's help line and the statistics' clock. At
+# 16 and 24 points their lines passed the 20-pixel rows and the 24-pixel fields those screens give them:
+# 12 points (about 15 high) and 14 points (17 high) fit every box they are drawn in.
+put(111 + 3 * 3, "12")
+put(111 + 3 * 6, "14")
 
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;

@@ -159,7 +159,12 @@ SDL_Rect DropDownItemRect(const DropDown& drop, int32_t item, int32_t screen_hei
         top = drop.rect.y - list;
         if (top < 0) top = std::max<int64_t>(0, screen_height - list);
     }
-    return SDL_Rect{drop.rect.x, int(top + h * (int64_t(item) - drop.first)), drop.rect.w - 20, drop.rect.h};
+    // As wide as the box less its arrow, and never narrower than its widest entry with its margins: a
+    // 30-pixel team box would open a list 10 pixels wide, its digits outside its frame.
+    int32_t widest = 0;
+    for (const std::string& entry : drop.items) widest = std::max(widest, Rendering::Text::Width(drop.font, entry));
+    const int32_t w = std::max(drop.rect.w - 20, widest + 14);
+    return SDL_Rect{drop.rect.x, int(top + h * (int64_t(item) - drop.first)), w, drop.rect.h};
 }
 
 void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d, int32_t x, int32_t y, bool held,
@@ -204,7 +209,7 @@ void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d,
     }
     if (end > begin) {
         const SDL_Rect top = DropDownItemRect(d, int32_t(begin), screen_height);
-        DrawBevel(renderer, theme, {top.x, top.y, d.rect.w - 20, int(end - begin) * d.rect.h}, false);
+        DrawBevel(renderer, theme, {top.x, top.y, top.w, int(end - begin) * d.rect.h}, false);
     }
 }
 
