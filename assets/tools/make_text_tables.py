@@ -268,6 +268,9 @@ put(111 + 3 * 5, "12")
 # 12 points (about 15 high) and 14 points (17 high) fit every box they are drawn in.
 put(111 + 3 * 3, "12")
 put(111 + 3 * 6, "14")
+# Font 11 sets the statistics timeline's captions, its legend and the names beside its bands, 15 and 16
+# pixels apart: 12 points (14 high) where 16 set one line over the next.
+put(111 + 3 * 11, "12")
 
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
@@ -588,7 +591,7 @@ campaign_screens = {
     50001: "Aftermath", 50002: "Continue",
     11241: "Main Menu", 11242: "Choose a Campaign",
     11251: "Back to the Book", 11252: "Main Menu",
-    35147: "Seven short tales to learn the ways of the marches",
+    35147: "Learn the ways of the marches",
     36167: "A gold flag marks a tale you have finished. Choose any tale to play it.",
 }
 for i, t in campaign_screens.items():
@@ -637,7 +640,7 @@ editor_panels = {
     30550: "The age the player starts in", 30693: "The player's colour",
     30694: "A string table id shown instead of the name; empty for none",
     9732: "All technologies", 13018: "Test difficulty", 13022: "Disabled", 13023: "Available",
-    13024: ">>", 13025: "<<", 13026: ">", 13027: "<", 13030: "Set the camera here", 13031: "Go to the camera",
+    13024: ">>", 13025: "<<", 13026: ">", 13027: "<", 13030: "Set the camera", 13031: "Go to the camera",
     10319: "Technologies",
     30605: "Every technology is allowed, whatever the lists say", 30607: "The player whose lists are shown",
     30695: "What the player may still have", 30696: "What the player may not have",

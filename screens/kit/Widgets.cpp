@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Screens {
 
@@ -138,7 +139,9 @@ void DrawButton(SDL_Renderer* renderer, const Theme& theme, const Button& b, Sta
         return;
     }
     DrawBevel(renderer, theme, b.rect, state == kPressed);
-    const Rendering::TextRecord::Choice choice(state == kMarked || state == kPressed, 0);
+    // Under the pointer a label is lit, neither marked nor plain: left out of the comparison.
+    std::optional<Rendering::TextRecord::Choice> choice;
+    if (state != kHovered) choice.emplace(state == kMarked || state == kPressed, 0);
     switch (state) {
     case kHovered: Label(renderer, b, 0, 0, theme.ink_focus1, theme.ink_focus2, true); break;
     case kPressed: Label(renderer, b, 1, 1, theme.ink_state1, theme.ink_text2, true); break;
