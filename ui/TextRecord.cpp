@@ -172,7 +172,9 @@ std::vector<std::string> Faults(const std::vector<Drawn>& texts, const std::vect
     }
     for (const Drawn& d : cut) shown.push_back(&d);
 
+    // A text wholly off the frame (a scrolled view's far nodes) is not seen.
     const SDL_Rect screen{0, 0, width, height};
+    std::erase_if(shown, [&](const Drawn* d) { return !SDL_HasIntersection(&d->extent, &screen); });
     for (const Drawn* d : shown) {
         if (Placeholder(d->text)) faults.push_back("placeholder: " + Quoted(d->text) + " at " + Where(d->extent));
         if (!Inside(d->extent, screen, 0))

@@ -271,6 +271,13 @@ put(111 + 3 * 6, "14")
 # Font 11 sets the statistics timeline's captions, its legend and the names beside its bands, 15 and 16
 # pixels apart: 12 points (14 high) where 16 set one line over the next.
 put(111 + 3 * 11, "12")
+# The History page sets plain words in font 5, bold in 3, italic in 16 and both in 17, on lines font 5's
+# height apart: all four at font 5's 12 points, in their own styles.
+# Font 2 sets the History topics in rows 15 pixels apart: 10 points.
+put(111 + 3 * 2, "10")
+for f, style in ((3, "B"), (16, "I"), (17, "BI")):
+    put(111 + 3 * f, "12")
+    put(112 + 3 * f, style)
 
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
@@ -431,7 +438,7 @@ dialog_texts = {
     9849: "Win by killing every enemy king. Keep your own king alive.",
     9851: "Diplomacy", 9852: "Civilization", 9857: "Allied", 9858: "OK", 9859: "Clear tributes",
     9862: "Name", 9863: "You need a market to pay tribute.", 9864: "Your stance",
-    9865: "Their stance", 9866: "towards you",
+    9865: "Their stance", 9866: "to you",
     10910: "Objectives", 10911: "Hints:", 10912: "Hints",
 }
 for i, t in dialog_texts.items():
@@ -608,7 +615,8 @@ preferences = {
     9519: "Fast", 9520: "Slow", 9521: "Screen Size", 9522: "800 x 600", 9523: "1024 x 768",
     9524: "1280 x 1024", 9526: "Voice Taunts", 9527: "One-Click Garrison", 9528: "Two-Button Mouse",
     9530: "Your preferences could not be saved", 9612: "Your Name", 20300: "Back",
-    20311: "The March of the Field Kings", 20312: "Millers and Mills", 20313: "The Longbow Companies",
+    # The topic list's rows are 106 pixels wide.
+    20311: "Field Kings", 20312: "Millers", 20313: "Longbows",
     20411: "fieldkings", 20412: "millers", 20413: "longbows",
 }
 for i, t in preferences.items():

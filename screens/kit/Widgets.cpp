@@ -390,10 +390,11 @@ Slider SizeSlider(const SDL_Rect& rect, int32_t percent) {
 void DrawSizeSlider(SDL_Renderer* renderer, const Theme& theme, const Slider& s, std::string_view label) {
     constexpr SDL_Color kBlack{0, 0, 0, 255};
     const SDL_Rect& r = s.rect;
-    DrawText(renderer, 20, r.x, r.y - 20, label, kBlack, kBlack, 0, false);
+    // The chosen size follows the caption: between the two ends of a 120-pixel track it printed over them.
+    const std::string caption = std::string(label) + ": " + std::to_string(int64_t(s.value) * 10 + 100) + "%";
+    DrawText(renderer, 20, r.x, r.y - 20, caption, kBlack, kBlack, 0, false);
     DrawSlider(renderer, theme, s);
     DrawText(renderer, 7, r.x, r.y + 24, "100%", kBlack, kBlack, 0, false);
-    DrawText(renderer, 3, r.x + r.w / 2, r.y + 22, std::to_string(int64_t(s.value) * 10 + 100) + "%", kBlack, kBlack, 1, false);
     DrawText(renderer, 7, r.x + r.w, r.y + 24, "200%", kBlack, kBlack, 2, false);
 }
 

@@ -524,6 +524,9 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         return x >= -64 && x <= w && y >= -64 && y <= h;
     };
     const Layout::Tree& tree = s.tree;
+    // The nodes scroll under the frame's edges: a clip to the frame says so.
+    const SDL_Rect view{0, 0, w, h};
+    SDL_RenderSetClipRect(renderer, &view);
     for (int32_t pass = 0; pass < 4; ++pass) {
         for (const Layout::Column& c : plan.columns) {
             if (pass % 2 == 0) {
@@ -539,6 +542,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
             }
         }
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     for (const Layout::LineRect& l : plan.lines) {
         const int32_t x0 = std::min(l.x1, l.x2) + sx, x1 = std::max(l.x1, l.x2) + sx;

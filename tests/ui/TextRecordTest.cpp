@@ -77,6 +77,7 @@ TEST(TextRecord, FaultsAreWhatAPersonWouldSeeWrong) {
          {{290, 10, 160, 120}},
          {"on another's art"}},
         {"a text without ink is not judged", {Text("", {900, 900, 0, 0})}, {}, {}},
+        {"a node scrolled wholly off the frame is not seen", {Text("Dark Age", {3077, 109, 57, 14})}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
