@@ -521,9 +521,9 @@ statistics = {
     9931: "Still playing",
     9936: "Statistics", 9937: "Players", 9938: "Score", 9939: "Military", 9940: "Economy", 9941: "Technology",
     9942: "Society", 9943: "Timeline", 9945: "Team", 9946: "Play again",
-    # The legend's two lines stand 12 pixels apart, closer than the sample font is high: one line each.
-    11350: "Time", 11351: "Units", 11352: "", 11353: "Battle", 11354: "Out", 11355: "Wonder",
-    11356: "Ruin", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
+    # The legend's two lines stand 12 pixels apart: a second line only where the first is one word.
+    11350: "Time", 11351: "Units", 11352: "Wonder", 11353: "Battle", 11354: "Out", 11355: "built",
+    11356: "destroyed", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
     11363: "", 11364: "Each player's people over the game: civilians light, soldiers dark",
     42220: "<b>Score<b>: each player's score in four parts and its total.",
     42221: "<b>Military<b>: units killed and lost, buildings razed and lost, conversions, the largest army.",
