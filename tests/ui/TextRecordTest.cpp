@@ -12,7 +12,7 @@ using Rendering::TextRecord::Drawn;
 
 constexpr SDL_Color kCream{231, 218, 185, 255};
 constexpr SDL_Color kWhite{255, 255, 255, 255};
-constexpr SDL_Color kGold{246, 223, 79, 255};
+constexpr SDL_Color kGold{206, 182, 34, 255};  // the sample themes' marked ink on their palette
 
 Drawn Text(std::string text, SDL_Rect ink, SDL_Rect box = {}, SDL_Color ink_colour = kCream, int8_t marked = -1,
            uint32_t look = 0) {
