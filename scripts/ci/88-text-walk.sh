@@ -5,7 +5,8 @@
 # past its box or the frame, two texts over each other, a marked choice that looks like an unmarked one,
 # a placeholder in place of wording. Menus are drawn at 800 x 600 only (their art is that size); the
 # game and the editor at every size the options offer. The pictures and records stay in
-# build/release/text-walk/ to look at. Usage: 88-text-walk.sh [name-filter]
+# build/release/text-walk/ to look at. Before the walk, scripts/ci/text_ids.py holds every string id the
+# screens, dialogs and editor name against the sample string table. Usage: 88-text-walk.sh [name-filter]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0
@@ -18,6 +19,9 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMP
 cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
 rm -rf "$out"
 mkdir -p "$out"
+# First the string ids the code names, against the sample string table.
+python3 scripts/ci/text_ids.py "$root"
+ids=$?
 
 game='--game --seed 42 --frames 5'
 # The game menu's entries, by its top at each size: the entry k is at (x, top + 35 k + 15).
@@ -122,4 +126,4 @@ while IFS=$'\t' read -r name size options; do
   fi
 done <"$jobs_file"
 echo "[Text] $views_run views, $failed with faults, $faults faults; $(( $(date +%s) - start )) s"
-[ "$failed" -eq 0 ]
+[ "$failed" -eq 0 ] && [ "$ids" -eq 0 ]
