@@ -127,6 +127,11 @@ inline constexpr Style Centred(uint32_t id, uint32_t picture, uint32_t palette, 
     return {id, {picture, picture, picture}, palette, shade, 2, kStoneBevel,
             kCreamInk, kShadowInk, kYellowInk, kShadowInk, kMarkedInk, kShadowInk};
 }
+// A notice on its light parchment: the book's dark ink over the menus' palette.
+inline constexpr Style Notice(uint32_t id, uint32_t picture) {
+    return {id, {picture, picture, picture}, kMenuPalette, 50, 2, kMetalBevel,
+            kDarkInk, kLightShadow, {150, 20, 20}, kLightShadow, {20, 40, 140}, kLightShadow};
+}
 inline constexpr Style Book(uint32_t id, uint32_t picture) {
     // Parchment: dark ink with a light shadow.
     return {id, {picture, picture, picture}, kBookPalette, 35, 2, kMetalBevel,
@@ -143,7 +148,7 @@ inline constexpr Style kStyles[] = {
     Menu(50060, 52130),  // briefing
     Menu(50062, 52101),  // history
     Menu(50083, 52102),  // the multiplayer overlay's dialog (centred)
-    Menu(50086, 52102),  // notices (centred)
+    Notice(50086, 52102),  // notices (centred)
     Game(50014, 52103),
     Game(50015, 52104),
     Game(50016, 52105),
