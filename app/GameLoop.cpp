@@ -30,6 +30,7 @@
 #include "screens/Slides.h"
 #include "sim/Components.h"
 #include "sim/Events.h"
+#include "ui/TextRecord.h"
 #include "sim/world/Simulation.h"
 #include "sim/match/Victory.h"
 #include "sim/art/Animation.h"
@@ -572,6 +573,7 @@ void TakeScreenshot(Run& run) {
     if (!launch.screenshot.empty() && Game::ScreenshotDue(run.countdown, run.StepsLeft())) {
         const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
         if (pointer_last) Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);
+        Rendering::TextRecord::Capture(launch.screenshot, run.Width(), run.Height());
         if (run.window.CaptureFrame(launch.screenshot)) {
             std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << run.Width() << "x" << run.Height() << ")"
                       << std::endl;
@@ -588,6 +590,7 @@ void ShowFrame(Run& run) {
     const FrameClock::time_point shown_start = FrameClock::now();
     Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);
     run.window.Present();
+    Rendering::TextRecord::NewFrame();
     run.renderer.present_us =
         std::chrono::duration_cast<std::chrono::microseconds>(FrameClock::now() - shown_start).count();
 }

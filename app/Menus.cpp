@@ -13,6 +13,7 @@
 #include "screens/Screens.h"
 #include "screens/Setup.h"
 #include "ui/InterfaceFrame.h"
+#include "ui/TextRecord.h"
 
 #include <SDL.h>
 
@@ -108,12 +109,14 @@ bool DrawFrame(HAL::Window& window, const Launch& launch, int32_t& countdown, Fr
     if (launch.screenshot.empty()) {
         Rendering::UIRenderer::DrawCursor(renderer, 0);
     } else if (Game::ScreenshotDue(countdown, g_script.position < g_script.steps.size())) {
+        Rendering::TextRecord::Capture(launch.screenshot, window.game_width, window.game_height);
         if (window.CaptureFrame(launch.screenshot))
             std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << window.game_width << "x"
                       << window.game_height << ")" << std::endl;
         captured = true;
     }
     window.Present();
+    Rendering::TextRecord::NewFrame();
     HoldFrame(start);
     return captured;
 }

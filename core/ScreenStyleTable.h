@@ -106,24 +106,31 @@ inline constexpr std::array<uint8_t, 6> kMetalBevel{Ramp::kFrame + 44, Ramp::kFr
                                                     Ramp::kFrame + 14, Ramp::kFrame + 7, Ramp::kFrame + 2};
 inline constexpr std::array<uint8_t, 6> kStoneBevel{Ramp::kGrey + 46, Ramp::kGrey + 36, Ramp::kGrey + 28,
                                                     Ramp::kGrey + 14, Ramp::kGrey + 6, Ramp::kGrey + 1};
-inline constexpr Rgb kCreamInk{232, 220, 184}, kShadowInk{8, 6, 4}, kYellowInk{250, 226, 60}, kWhiteInk{255, 255, 255};
+// The marked choice (a chosen size, the selected row) in an orange that the cream of the other entries and
+// the yellow under the pointer both stand apart from.
+inline constexpr Rgb kCreamInk{232, 220, 184}, kShadowInk{8, 6, 4}, kYellowInk{250, 226, 60}, kMarkedInk{255, 150, 40};
 inline constexpr Rgb kDarkInk{40, 26, 12}, kLightShadow{214, 196, 150};
 
 inline constexpr Style Menu(uint32_t id, uint32_t picture) {
     return {id, {picture, picture, picture}, kMenuPalette, 50, 2, kMetalBevel,
-            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kMarkedInk, kShadowInk};
 }
 inline constexpr Style Game(uint32_t id, uint32_t picture) {
     return {id, {picture, picture, picture}, kGamePalette, 45, 2, kMetalBevel,
-            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kMarkedInk, kShadowInk};
 }
 inline constexpr Style Wide(uint32_t id, std::array<uint32_t, 3> pictures, uint32_t palette, int32_t shade) {
     return {id, pictures, palette, shade, 2, kStoneBevel,
-            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kMarkedInk, kShadowInk};
 }
 inline constexpr Style Centred(uint32_t id, uint32_t picture, uint32_t palette, int32_t shade) {
     return {id, {picture, picture, picture}, palette, shade, 2, kStoneBevel,
-            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kWhiteInk, kShadowInk};
+            kCreamInk, kShadowInk, kYellowInk, kShadowInk, kMarkedInk, kShadowInk};
+}
+// A notice on its light parchment: the book's dark ink over the menus' palette.
+inline constexpr Style Notice(uint32_t id, uint32_t picture) {
+    return {id, {picture, picture, picture}, kMenuPalette, 50, 2, kMetalBevel,
+            kDarkInk, kLightShadow, {150, 20, 20}, kLightShadow, {20, 40, 140}, kLightShadow};
 }
 inline constexpr Style Book(uint32_t id, uint32_t picture) {
     // Parchment: dark ink with a light shadow.
@@ -141,7 +148,7 @@ inline constexpr Style kStyles[] = {
     Menu(50060, 52130),  // briefing
     Menu(50062, 52101),  // history
     Menu(50083, 52102),  // the multiplayer overlay's dialog (centred)
-    Menu(50086, 52102),  // notices (centred)
+    Notice(50086, 52102),  // notices (centred)
     Game(50014, 52103),
     Game(50015, 52104),
     Game(50016, 52105),

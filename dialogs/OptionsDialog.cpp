@@ -4,6 +4,7 @@
 #include "core/Strings.h"
 #include "platform/Audio.h"
 #include "screens/kit/ScreenText.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <string>
@@ -94,6 +95,9 @@ void DrawOptionsDialog(SDL_Renderer* renderer, int32_t w, int32_t h) {
     const State& s = S();
     const int32_t x = t.offset_x, y = t.offset_y;
     Screens::DrawBackground(renderer, t);
+    // The frame's plate: its studded border is 16 pixels wide.
+    const Screens::Size plate = Screens::BackgroundSize(t);
+    const Rendering::TextRecord::Box inside({x + 16, y + 16, plate.w - 32, plate.h - 32});
     DrawTitle(renderer, t, kStyle, 9274);
     Label(renderer, 20, x + 230, y + 88, Core::Strings::Get(9521), 2);
     for (int32_t i = 0; i < 3; ++i) {
@@ -117,14 +121,14 @@ void DrawOptionsDialog(SDL_Renderer* renderer, int32_t w, int32_t h) {
     const struct { const Screens::CheckBox* box; std::string text; } boxes[] = {
         {&f.taunts, Core::Strings::Get(9526)}, {&f.garrison, Core::Strings::Get(9527)},
         {&f.two_button, Core::Strings::Get(9528)}, {&f.selection, "Disable selection limit"},
-        {&f.queue, "Production Queue"}};
+        {&f.queue, "Build queue"}};
     for (const auto& b : boxes) {
         Screens::DrawCheckBox(renderer, t, *b.box, s.pointer_x, s.pointer_y, s.held);
         Label(renderer, 20, b.box->rect.x + b.box->rect.w + 10, b.box->rect.y + 5, b.text, 0);
     }
-    Screens::DrawSizeSlider(renderer, t, f.top_bar, "Top Bar Size");
-    Screens::DrawSizeSlider(renderer, t, f.panel, "Panel Size");
-    Screens::DrawSizeSlider(renderer, t, f.text, "Text Size");
+    Screens::DrawSizeSlider(renderer, t, f.top_bar, "Top bar");
+    Screens::DrawSizeSlider(renderer, t, f.panel, "Panel");
+    Screens::DrawSizeSlider(renderer, t, f.text, "Text");
     for (int32_t i = 3; i < 5; ++i) {
         Screens::Button b;
         b.rect = OptionsButtonRect(w, h, i);

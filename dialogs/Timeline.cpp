@@ -169,119 +169,126 @@ MarkArt MarkArtOf(const Screens::Theme& theme) {
     return art;
 }
 
-bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
-    const bool icons = !art.sizes.empty();
-    if (layout.serial == world.grid.serial && layout.tick == int64_t(world.tick) && layout.icons == icons) return false;
-    ++layout.builds;
-    layout.serial = world.grid.serial;
-    layout.tick = int64_t(world.tick);
-    layout.icons = icons;
-    layout.players.clear();
-    layout.marks.clear();
-    for (auto& pair : layout.runs) pair[0].clear(), pair[1].clear();
-    for (uint8_t p = 1; p <= 8; ++p)
-        if (ECS::Players::Find(world.registry, p)) layout.players.push_back(p);
-    const ECS::Timeline::Table* table = ECS::Timeline::Read(world.registry);
-    const size_t n = layout.players.size();
-    if (n == 0) {
-        layout.has_data = false, layout.width = 1, layout.pixels_per_sample = float(kGraphColumns);
-        for (Cell& cell : layout.cells) cell.events.clear();
-        return true;
-    }
-    const auto record = [&](size_t j) -> const ECS::Timeline::Record* {
-        return table ? &table->records[layout.players[j]] : nullptr;
-    };
+namespace {
 
-    // 3-4. The longest timeline, and how many of its samples must go so that it fits.
+using Record = ECS::Timeline::Record;
+
+const Record* RecordOf(const Layout& layout, const ECS::Timeline::Table* table, size_t j) {
+    return table ? &table->records[layout.players[j]] : nullptr;
+}
+
+// How the longest timeline, f samples, fits the graph's columns: the samples to drop, one in every q,
+// and the pixels per kept sample.
+struct Fit {
     int64_t f = 0;
-    for (size_t j = 0; j < n; ++j)
-        if (const ECS::Timeline::Record* rec = record(j)) f = std::max<int64_t>(f, int64_t(rec->samples.size()));
-    layout.has_data = f > 0;
     int64_t excess = 0;
     double q = 0;
     float v = 0;
-    if (f > 0) {
-        v = float(kGraphColumns) / float(f);
-        if (v < 1) {
-            excess = f - kGraphColumns;
+};
+
+// 3-4. The longest timeline, and how many of its samples must go so that it fits.
+Fit FitSamples(Layout& layout, const ECS::Timeline::Table* table) {
+    Fit fit;
+    for (size_t j = 0; j < layout.players.size(); ++j)
+        if (const Record* rec = RecordOf(layout, table, j)) fit.f = std::max<int64_t>(fit.f, int64_t(rec->samples.size()));
+    layout.has_data = fit.f > 0;
+    if (fit.f > 0) {
+        fit.v = float(kGraphColumns) / float(fit.f);
+        if (fit.v < 1) {
+            fit.excess = fit.f - kGraphColumns;
             layout.width = kGraphColumns;
-            v = 1;
-            q = double(f) / double(f - kGraphColumns);
+            fit.v = 1;
+            fit.q = double(fit.f) / double(fit.f - kGraphColumns);
         } else {
-            layout.width = int32_t(f);
+            layout.width = int32_t(fit.f);
         }
     } else {
-        f = 1, layout.width = 1, v = float(kGraphColumns);
+        fit.f = 1, layout.width = 1, fit.v = float(kGraphColumns);
     }
-    layout.pixels_per_sample = v;
+    layout.pixels_per_sample = fit.v;
+    return fit;
+}
 
-    // 5. The cells, their storage kept from the last build.
-    layout.cells.resize(size_t(layout.width) * n);
+// 5. The cells, their storage kept from the last build.
+void ClearCells(Layout& layout) {
+    layout.cells.resize(size_t(layout.width) * layout.players.size());
     for (Cell& cell : layout.cells) {
         std::vector<ECS::Timeline::Event> events = std::move(cell.events);
         events.clear();
         cell = Cell{};
         cell.events = std::move(events);
     }
+}
 
-    // Samples that carry an event are never dropped: their indices, ascending.
+// Samples that carry an event are never dropped: their indices, ascending.
+const std::vector<int64_t>& CarriedSamples(const Layout& layout, const ECS::Timeline::Table* table, int64_t f) {
     thread_local std::vector<int64_t> carried;
     carried.clear();
-    for (size_t j = 0; j < n; ++j)
-        if (const ECS::Timeline::Record* rec = record(j))
+    for (size_t j = 0; j < layout.players.size(); ++j)
+        if (const Record* rec = RecordOf(layout, table, j))
             for (const ECS::Timeline::Event& e : rec->events)
                 if (e.sample >= 0 && e.sample < f) carried.push_back(e.sample);
     std::sort(carried.begin(), carried.end());
     carried.erase(std::unique(carried.begin(), carried.end()), carried.end());
-    size_t next_carried = 0;
+    return carried;
+}
 
-    // 6-7. The walk over the samples.
+// One kept sample u into column c: every player's cell, its heights at x.
+void KeepSample(Layout& layout, const ECS::Timeline::Table* table, int64_t u, int32_t c, int32_t x) {
+    const size_t n = layout.players.size();
+    int32_t total = 0;
+    for (size_t j = 0; j < n; ++j) {
+        const Record* rec = RecordOf(layout, table, j);
+        if (rec && u < int64_t(rec->samples.size())) {
+            const ECS::Timeline::Sample s = rec->samples[size_t(u)];
+            total += Civilians(s) + Soldiers(s);
+        }
+    }
+    for (size_t j = 0; j < n; ++j) {
+        Cell& cell = layout.cells[size_t(c) + size_t(layout.width) * j];
+        cell.sample = int32_t(u);
+        cell.total = total;
+        const Record* rec = RecordOf(layout, table, j);
+        if (rec && u < int64_t(rec->samples.size())) {
+            const ECS::Timeline::Sample s = rec->samples[size_t(u)];
+            cell.civilians = Civilians(s), cell.military = Soldiers(s), cell.units = cell.civilians + cell.military;
+        }
+    }
+    Heights(layout, c, x);
+}
+
+// 6-7. The walk over the samples, dropping the excess evenly; the columns made and, in tick_columns, the
+// columns that carry a tick.
+int32_t WalkSamples(Layout& layout, const ECS::Timeline::Table* table, const Fit& fit,
+                    const std::vector<int64_t>& carried, std::vector<uint8_t>& tick_columns) {
     const int32_t tick_step = std::max(layout.width < 12 ? 1 : (layout.width - 1) / 12, 1);
-    const int32_t v_whole = int32_t(v);
-    const float v_fraction = v - float(v_whole);
-    const int64_t base_kept = std::max<int64_t>(int64_t(q) - 1, 1);
-    const double q_fraction = q - std::floor(q);
+    const int32_t v_whole = int32_t(fit.v);
+    const float v_fraction = fit.v - float(v_whole);
+    const int64_t base_kept = std::max<int64_t>(int64_t(fit.q) - 1, 1);
+    const double q_fraction = fit.q - std::floor(fit.q);
     int64_t kept_run = base_kept, kept = 0, drops = 0;
     double drop_acc = 0;
     float x_acc = 0;
     int32_t x = kGraphLeft, ticks = 0, c = 0;
     bool tick = true;
-    thread_local std::vector<uint8_t> tick_columns;
+    size_t next_carried = 0;
     tick_columns.assign(size_t(layout.width), 0);
-    for (int64_t u = 0; u < f && c < layout.width; ++u) {
+    for (int64_t u = 0; u < fit.f && c < layout.width; ++u) {
         while (next_carried < carried.size() && carried[next_carried] < u) ++next_carried;
         const bool carries = next_carried < carried.size() && carried[next_carried] == u;
         // Behind the even spacing (samples with events kept where a drop was due), or with no more columns
         // left than samples with events: drop at once, so that no event falls off the end.
         const int64_t carried_left = int64_t(carried.size() - next_carried);
-        const bool behind = drops + 1 < u * excess / f || layout.width - c <= carried_left;
-        if (excess > 0 && !carries && drops < excess && (kept >= kept_run || behind)) {
+        const bool behind = drops + 1 < u * fit.excess / fit.f || layout.width - c <= carried_left;
+        if (fit.excess > 0 && !carries && drops < fit.excess && (kept >= kept_run || behind)) {
             drop_acc += q_fraction;
             if (drop_acc >= 1) kept_run = base_kept + 1, drop_acc -= 1;
             else kept_run = base_kept;
             ++drops, kept = 0;
             continue;
         }
-        int32_t total = 0;
-        for (size_t j = 0; j < n; ++j) {
-            const ECS::Timeline::Record* rec = record(j);
-            if (rec && u < int64_t(rec->samples.size())) {
-                const ECS::Timeline::Sample s = rec->samples[size_t(u)];
-                total += Civilians(s) + Soldiers(s);
-            }
-        }
-        for (size_t j = 0; j < n; ++j) {
-            Cell& cell = layout.cells[size_t(c) + size_t(layout.width) * j];
-            cell.sample = int32_t(u);
-            cell.total = total;
-            const ECS::Timeline::Record* rec = record(j);
-            if (rec && u < int64_t(rec->samples.size())) {
-                const ECS::Timeline::Sample s = rec->samples[size_t(u)];
-                cell.civilians = Civilians(s), cell.military = Soldiers(s), cell.units = cell.civilians + cell.military;
-            }
-        }
+        KeepSample(layout, table, u, c, x);
         tick_columns[size_t(c)] = tick ? 1 : 0;
-        Heights(layout, c, x);
         x += v_whole;
         x_acc += v_fraction;
         if (x_acc >= 1) ++x, x_acc -= 1;
@@ -290,11 +297,14 @@ bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
         if (tick) ticks = 0;
         ++kept, ++c;
     }
-    const int32_t columns = c;  // a walk cut short by too few drops leaves the rest as it was made
+    return c;  // a walk cut short by too few drops leaves the rest as it was made
+}
 
-    // Each event to the column showing its sample, in stored order; the ticks after them.
-    for (size_t j = 0; j < n; ++j) {
-        const ECS::Timeline::Record* rec = record(j);
+// Each event to the column showing its sample, in stored order; the ticks after them.
+void PlaceEvents(Layout& layout, const ECS::Timeline::Table* table, int32_t columns,
+                 const std::vector<uint8_t>& tick_columns) {
+    for (size_t j = 0; j < layout.players.size(); ++j) {
+        const Record* rec = RecordOf(layout, table, j);
         if (!rec) continue;
         for (const ECS::Timeline::Event& e : rec->events) {
             const int32_t kind = int32_t(e.kind);
@@ -316,10 +326,12 @@ bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
         e.sample = layout.cells[size_t(k)].sample;
         layout.cells[size_t(k)].events.push_back(e);
     }
+}
 
-    // 8. Marks.
+// 8. Marks, with an icon where the art is known and the band is tall enough to hold it.
+void MakeMarks(Layout& layout, const MarkArt& art, bool icons) {
     for (int32_t k = 0; k < layout.width; ++k) {
-        for (size_t j = 0; j < n; ++j) {
+        for (size_t j = 0; j < layout.players.size(); ++j) {
             const Cell& cell = layout.At(j, k);
             for (const ECS::Timeline::Event& e : cell.events) {
                 Mark m;
@@ -337,6 +349,35 @@ bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
             }
         }
     }
+}
+
+} // namespace
+
+bool Build(Layout& layout, const ECS::Simulation& world, const MarkArt& art) {
+    const bool icons = !art.sizes.empty();
+    if (layout.serial == world.grid.serial && layout.tick == int64_t(world.tick) && layout.icons == icons) return false;
+    ++layout.builds;
+    layout.serial = world.grid.serial;
+    layout.tick = int64_t(world.tick);
+    layout.icons = icons;
+    layout.players.clear();
+    layout.marks.clear();
+    for (auto& pair : layout.runs) pair[0].clear(), pair[1].clear();
+    for (uint8_t p = 1; p <= 8; ++p)
+        if (ECS::Players::Find(world.registry, p)) layout.players.push_back(p);
+    const ECS::Timeline::Table* table = ECS::Timeline::Read(world.registry);
+    if (layout.players.empty()) {
+        layout.has_data = false, layout.width = 1, layout.pixels_per_sample = float(kGraphColumns);
+        for (Cell& cell : layout.cells) cell.events.clear();
+        return true;
+    }
+    const Fit fit = FitSamples(layout, table);
+    ClearCells(layout);
+    const std::vector<int64_t>& carried = CarriedSamples(layout, table, fit.f);
+    thread_local std::vector<uint8_t> tick_columns;
+    const int32_t columns = WalkSamples(layout, table, fit, carried, tick_columns);
+    PlaceEvents(layout, table, columns, tick_columns);
+    MakeMarks(layout, art, icons);
     // 9. Runs.
     if (layout.has_data) Runs(layout);
     return true;

@@ -19,6 +19,7 @@
 #include "sim/map/Grid.h"
 #include "sim/world/Simulation.h"
 #include "ui/Minimap.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
@@ -358,6 +359,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
 
         if (capture && (!shell.script_done || shell.script_done())) {
             if (--countdown < 1) {
+                Rendering::TextRecord::Capture(shell.screenshot, window.game_width, window.game_height);
                 if (window.CaptureFrame(shell.screenshot))
                     std::cout << "[App] Wrote screenshot " << shell.screenshot << " (" << window.game_width << "x"
                               << window.game_height << ")" << std::endl;
@@ -366,6 +368,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
             }
         }
         window.Present();
+        Rendering::TextRecord::NewFrame();
         if (shell.hold) shell.hold(start);
         previous = start;
     }

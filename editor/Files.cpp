@@ -23,12 +23,15 @@ namespace Editor {
 
 namespace {
 
+constexpr int32_t kLeaveEditor = 9288;
+
 struct MenuItem {
     int32_t string_id;
     int32_t offset;
 };
+// The leave entry has an id of its own: 9283 is the game menu's question "Do you want to leave this game".
 constexpr std::array<MenuItem, 7> kMenuItems = {
-    {{9283, 20}, {9281, 70}, {9282, 120}, {9285, 170}, {9262, 220}, {9286, 270}, {9284, 340}}};
+    {{kLeaveEditor, 20}, {9281, 70}, {9282, 120}, {9285, 170}, {9262, 220}, {9286, 270}, {9284, 340}}};
 
 void Click() { HAL::Audio::Play(kClickSound); }
 

@@ -13,7 +13,8 @@ namespace Editor {
 
 namespace {
 
-constexpr std::array<int32_t, 5> kTypes = {10010, 10631, 10682, 10685, 10686};
+// Tool 1 has a name of its own: 10010 is the Map tab's.
+constexpr std::array<int32_t, 5> kTypes = {10680, 10631, 10682, 10685, 10686};
 constexpr std::array<int32_t, 5> kBrushHelp = {30530, 30531, 30532, 30535, 30536};
 
 struct Turn {

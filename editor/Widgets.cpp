@@ -5,6 +5,7 @@
 #include "platform/GraphicCache.h"
 #include "screens/kit/ScreenText.h"
 #include "screens/kit/Widgets.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ Screens::DropDown OpenShape(const Ui& ui) {
     d.rect = ui.open_rect;
     d.items = ui.open_items;
     d.first = ui.open_first;
+    d.font = ui.font;
     return d;
 }
 
@@ -172,6 +174,7 @@ bool Radio(Ui& ui, const SDL_Rect& rect, bool selected) {
 
 void Label(Ui& ui, const SDL_Rect& rect, const std::string& text) {
     if (!ui.renderer || text.empty()) return;
+    const Rendering::TextRecord::Box box(rect);
     Shadowed(ui, rect.x + 5, rect.y, text, ThemeOf(ui).ink_text1);
 }
 
@@ -236,6 +239,7 @@ bool TextBox(Ui& ui, const SDL_Rect& rect, std::string& text) {
         const int32_t count = static_cast<int32_t>(lines.size());
         const int32_t first = std::max(0, count - visible);
         const SDL_Color ink = ThemeOf(ui).ink_text1;
+        const Rendering::TextRecord::Box box(rect);
         for (int32_t k = 0; first + k < count && k < visible; ++k)
             Shadowed(ui, rect.x + 6, rect.y + 3 + k * lh, lines[static_cast<size_t>(first + k)], ink);
         if (ui.focused == &text && Screens::CaretShown(HAL::Clock::Ticks())) {
@@ -282,6 +286,7 @@ bool Drop(Ui& ui, const SDL_Rect& rect, const std::vector<std::string>& items, i
         if (value >= 0 && value < count) {
             const std::string& text = items[static_cast<size_t>(value)];
             const int32_t y = rect.y + (rect.h - Rendering::Text::Height(ui.font)) / 2;
+            const Rendering::TextRecord::Box box(text_area);
             if (enabled) Shadowed(ui, text_area.x + 6, y, text, t.ink_text1);
             else Rendering::Text::Draw(ui.renderer, ui.font, text_area.x + 6, y, text, t.ink_grey);
         }
@@ -378,6 +383,8 @@ bool List(Ui& ui, const SDL_Rect& rect, const std::vector<std::string>& items, i
             } else if (PointerIn(ui, row)) {
                 ink = t.ink_focus1;
             }
+            const Rendering::TextRecord::Box box(row);
+            const Rendering::TextRecord::Choice choice(i == chosen, i == chosen ? 1u : 0u);
             Shadowed(ui, row.x + 2, row.y, items[static_cast<size_t>(i)], ink);
         }
         if (bar) {
@@ -458,7 +465,9 @@ void DrawOpenList(Ui& ui) {
         if (k == 0) all = row;
         else SDL_UnionRect(&all, &row, &all);
         Fill(ui.renderer, row, t.bevel[5]);
+        Rendering::TextRecord::Cover(row);
         const int32_t y = row.y + (row.h - Rendering::Text::Height(ui.font)) / 2;
+        const Rendering::TextRecord::Box box(row);
         Shadowed(ui, row.x + 6, y, ui.open_items[static_cast<size_t>(first + k)],
                  PointerIn(ui, row) ? t.ink_focus1 : t.ink_text1);
     }

@@ -5,6 +5,7 @@
 #include "core/Strings.h"
 #include "platform/Audio.h"
 #include "screens/Screens.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
@@ -239,10 +240,12 @@ void DrawHistory(SDL_Renderer* renderer, const Pointer& p) {
         const int32_t i = h.list_scroll + r;
         if (i < 0 || size_t(i) >= h.titles.size()) break;
         const SDL_Rect row{14, 14 + 15 * r, 106, 15};
+        const Rendering::TextRecord::Box box(row);
         const SDL_Color ink = i == h.topic ? h.theme.ink_focus1 : Hit(row, p.x, p.y) ? h.theme.ink_text1 : kBlack;
         Rendering::Text::Draw(renderer, 2, 14, 14 + 15 * r, h.titles[size_t(i)], ink);
     }
     const int32_t pitch = Rendering::Text::Height(5);
+    const Rendering::TextRecord::Box column({330, 80, kHistoryWidth, kHistoryLines * pitch});
     for (int32_t j = 0; j < kHistoryLines; ++j) {
         const int32_t i = h.text_scroll + j;
         if (i < 0 || size_t(i) >= h.lines.size()) break;

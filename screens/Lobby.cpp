@@ -431,11 +431,11 @@ void DrawLobby(SDL_Renderer* r, const Pointer& pointer) {
     const Theme& theme = s.theme;
     DrawBackground(r, theme);
     Label(r, 1, 400, 6, 9678, 1);
-    Label(r, 0, 51, 54, 9680, 0);
-    Label(r, 0, 181, 54, 9793, 0);
-    Label(r, 0, 240, 54, 9681, 0);
-    Label(r, 0, 426, 54, 9646, 2);
-    Label(r, 0, 497, 54, 9647, 2);
+    Label(r, kLabelFont, 51, 54, 9680, 0);
+    Label(r, kLabelFont, 181, 54, 9793, 0);
+    Label(r, kLabelFont, 240, 54, 9681, 0);
+    Label(r, kLabelFont, 426, 54, 9646, 2);
+    Label(r, kLabelFont, 497, 54, 9647, 2);
     const std::vector<int32_t>& minimap = Core::ConfigManager::Get().player_minimap;
     for (size_t i = 0; i < 8; ++i) {
         const int32_t y = 88 + 24 * int32_t(i);
@@ -446,7 +446,7 @@ void DrawLobby(SDL_Renderer* r, const Pointer& pointer) {
             DrawText(r, 3, 58, y, ShownName(row.name), row.ready ? kReadyInk : kBlack, kBlack, 0, false);
             if (i > 0) DrawText(r, 7, 193, y + 2, std::to_string(row.ping), kBlack, kBlack, 0, false);
         } else if (!(host && i >= 1 && !restored)) {
-            Label(r, 3, 58, y, row.kind == Net::RowKind::Computer ? 9683 : row.kind == Net::RowKind::Closed ? 9684 : 9685, 0);
+            Label(r, kLabelFont, 58, y, row.kind == Net::RowKind::Computer ? 9683 : row.kind == Net::RowKind::Closed ? 9684 : 9685, 0);
         }
         if (Taken(row.kind)) {
             if (!seat.civ.enabled && !seat.civ.items.empty()) {
@@ -461,38 +461,33 @@ void DrawLobby(SDL_Renderer* r, const Pointer& pointer) {
             seat.colour.ink = SDL_Color{colour.r, colour.g, colour.b, 255};
         }
     }
-    Label(r, 0, 532, 50, 9682, 0);
+    Label(r, kLabelFont, 532, 50, 9682, 0);
     if (host && !restored) {
-        auto setting = [&](const DropDown& d, int32_t id) { Label(r, 3, 608, d.rect.y + 3, id, 2); };
-        setting(s.difficulty, 13513);
-        setting(s.game_type, 13510);
-        setting(s.map, 13511);
-        setting(s.map_size, 13512);
-        if (s.mode != 2) setting(s.resources, 13514);
-        setting(s.population, 13516);
-        setting(s.reveal, 13522);
-        setting(s.age, 13515);
-        setting(s.victory, 13518);
-        if (s.victory.selected == 2) setting(s.time_limit, 13519);
-        if (s.victory.selected == 3) setting(s.score, 13520);
-        const std::pair<const CheckBox*, int32_t> boxes[] = {{&s.extra_option, 13521}, {&s.lock_teams, 13523},
-                                                             {&s.all_techs, 13524},    {&s.record, 13542},
-                                                             {&s.cheats, 13526}};
-        for (const auto& [box, id] : boxes) {
-            Label(r, 3, box->rect.x - 7, box->rect.y + 5, id, 2);
+        std::vector<Caption> drops = {{&s.difficulty.rect, 13513}, {&s.game_type.rect, 13510},
+                                      {&s.map.rect, 13511}, {&s.map_size.rect, 13512}};
+        if (s.mode != 2) drops.push_back({&s.resources.rect, 13514});
+        for (const Caption c : {Caption{&s.population.rect, 13516}, Caption{&s.reveal.rect, 13522},
+                                Caption{&s.age.rect, 13515}, Caption{&s.victory.rect, 13518}})
+            drops.push_back(c);
+        if (s.victory.selected == 2) drops.push_back({&s.time_limit.rect, 13519});
+        if (s.victory.selected == 3) drops.push_back({&s.score.rect, 13520});
+        const std::vector<Caption> boxes = {{&s.extra_option.rect, 13521}, {&s.lock_teams.rect, 13523},
+                                            {&s.all_techs.rect, 13524}, {&s.record.rect, 13542},
+                                            {&s.cheats.rect, 13526}};
+        DrawCaptions(r, drops, boxes);
+        for (const CheckBox* box : {&s.extra_option, &s.lock_teams, &s.all_techs, &s.record, &s.cheats})
             DrawCheckBox(r, theme, *box, pointer.x, pointer.y, pointer.held);
-        }
         DrawButton(r, theme, s.reset, StateOf(s.reset, pointer.x, pointer.y, pointer.held && s.pressed == kPressReset));
     } else {
         const std::vector<std::string> lines = SummaryLines(session.setup);
         for (size_t k = 0; k < lines.size(); ++k)
             DrawText(r, kSummaryFont, 525, 83 + 20 * int32_t(k), lines[k], kBlack, kBlack, 0, false);
     }
-    Label(r, 2, 35, 283, 9687, 0);
+    Label(r, kLabelFont, 35, 283, 9687, 0);
     DrawListBox(r, theme, s.chat, pointer.x, pointer.y);
     DrawTextField(r, theme, s.say);
     DrawCheckBox(r, theme, s.ready, pointer.x, pointer.y, pointer.held);
-    Label(r, 0, 79, 480 + (37 - Rendering::Text::Height(0)) / 2, 9663, 0);
+    Label(r, kLabelFont, 79, 480 + (37 - Rendering::Text::Height(kLabelFont)) / 2, 9663, 0);
     DrawButtonArt(r, theme, 16, 300, 490);
     auto button = [&](const Button& b, int32_t which) {
         DrawButton(r, theme, b, StateOf(b, pointer.x, pointer.y, pointer.held && s.pressed == which));

@@ -9,6 +9,7 @@
 #include "screens/Screens.h"
 #include "screens/Setup.h"
 #include "screens/kit/ScreenText.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <string>
@@ -172,14 +173,18 @@ void DrawMainMenu(SDL_Renderer* renderer, const Pointer& pointer) {
     for (int32_t i = 0; i < int32_t(kMainItems.size()); ++i) {
         const MainItem& item = kMainItems[size_t(i)];
         const int32_t f = SignFrame(i, pointer);
+        SDL_Rect sign{};
         if (f >= 0 && atlas && atlas->texture && f < int32_t(atlas->frames.size())) {
             const HAL::GraphicFrame& frame = atlas->frames[size_t(f)];
             if (frame.width > 0 && frame.height > 0) {
                 const SDL_Rect from{frame.x, frame.y, frame.width, frame.height};
                 const SDL_Rect to{item.x - frame.hotspot_x, item.y - frame.hotspot_y, frame.width, frame.height};
                 SDL_RenderCopy(renderer, atlas->texture, &from, &to);
+                sign = to;
+                Rendering::TextRecord::Art(sign);
             }
         }
+        const Rendering::TextRecord::Box box(sign);
         DrawText(renderer, 3, item.lx, item.ly, Core::Strings::Get(item.label), theme.ink_text1, theme.ink_text2, 1, true);
     }
     if (const int32_t help = HelpAt(pointer.x, pointer.y)) {

@@ -346,8 +346,9 @@ void Draw(SDL_Renderer* renderer, const Pointer& pointer) {
     const Theme& theme = menu.menu_theme;
     DrawTextIn(renderer, 0, kTitle, Core::Strings::Get(9501), theme.ink_text1, theme.ink_text2, true);
     const std::string heading = Core::Strings::Get(9212);
-    DrawText(renderer, kHeadingFont, 344 + (300 - Rendering::Text::Width(kHeadingFont, heading)) / 2, 70, heading, kWhite,
-             kBlack, 0, false);
+    // Centred over the list it heads, clear of the Single Player sign to its left.
+    DrawText(renderer, kHeadingFont, kConnections.x + (kConnections.w - Rendering::Text::Width(kHeadingFont, heading)) / 2,
+             74, heading, kWhite, kBlack, 0, false);
     DrawListBox(renderer, theme, menu.connections, pointer.x, pointer.y);
     if (menu.games.items.empty() && (Chosen() == 1 || !menu.address.empty())) {
         ListBox waiting = menu.games;

@@ -27,7 +27,8 @@ namespace Multiplayer {
 
 inline constexpr uint32_t kLookEveryMs = 1000;
 inline constexpr uint32_t kJoinWaitMs = 15000;
-inline constexpr SDL_Rect kConnections{433, 95, 360, 70};
+// Clear of the frame's right edge (at 792) by 10 pixels.
+inline constexpr SDL_Rect kConnections{433, 95, 350, 70};
 inline constexpr SDL_Rect kGames{456, 225, 300, 150};
 inline constexpr SDL_Rect kTitle{483, 8, 247, 24};
 inline constexpr SDL_Rect kCreate{453, 436, 150, 40};

@@ -179,14 +179,14 @@ void DrawOptions(SDL_Renderer* renderer, const Pointer& p) {
     const struct { const CheckBox* box; std::string text; } boxes[] = {
         {&f.taunts, Core::Strings::Get(9526)}, {&f.garrison, Core::Strings::Get(9527)},
         {&f.two_button, Core::Strings::Get(9528)}, {&f.wide, "Widescreen"},
-        {&f.selection, "Disable selection limit"}, {&f.queue, "Production Queue"}};
+        {&f.selection, "Disable selection limit"}, {&f.queue, "Build queue"}};
     for (const auto& b : boxes) {
         DrawCheckBox(renderer, t, *b.box, p.x, p.y, p.held);
         Label(renderer, 20, b.box->rect.x + b.box->rect.w + 10, b.box->rect.y + 5, b.text, 0);
     }
-    DrawSizeSlider(renderer, t, f.top_bar, "Top Bar Size");
-    DrawSizeSlider(renderer, t, f.panel, "Panel Size");
-    DrawSizeSlider(renderer, t, f.text, "Text Size");
+    DrawSizeSlider(renderer, t, f.top_bar, "Top bar");
+    DrawSizeSlider(renderer, t, f.panel, "Panel");
+    DrawSizeSlider(renderer, t, f.text, "Text");
     DrawButton(renderer, t, o.ok, StateOf(o.ok, p.x, p.y, p.held));
     DrawButton(renderer, t, o.cancel, StateOf(o.cancel, p.x, p.y, p.held));
     DrawCloseBox(renderer, t, p.held && Hit(kCloseBox, p.x, p.y));

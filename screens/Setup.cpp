@@ -89,6 +89,11 @@ void Label(SDL_Renderer* r, int32_t font, int32_t x, int32_t y, int32_t id, Alig
 
 } // namespace
 
+void DrawCaptions(SDL_Renderer* renderer, const std::vector<Caption>& drops, const std::vector<Caption>& boxes) {
+    for (const Caption& c : drops) Label(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 3, c.id, 2);
+    for (const Caption& c : boxes) Label(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 5, c.id, 2);
+}
+
 uint32_t (*g_seed)() = &CalendarSeed;
 
 Setup& State() {
@@ -326,31 +331,28 @@ void DrawSingle(SDL_Renderer* r, const Pointer& pointer) {
     const Theme& theme = s.theme;
     DrawBackground(r, theme);
     Label(r, 1, 400, 6, kTitles[size_t(Clamp(s.mode, 0, 2))], 1);
-    Label(r, 0, 56, 54, 9680, 0);
-    Label(r, 0, 240, 54, 9681, 0);
-    Label(r, 0, 367, 54, 9646, 0);
-    Label(r, 0, 444, 54, 9647, 0);
-    Label(r, 0, 56, 127, 13541, 0);
+    Label(r, kLabelFont, 56, 54, 9680, 0);
+    Label(r, kLabelFont, 240, 54, 9681, 0);
+    Label(r, kLabelFont, 367, 54, 9646, 0);
+    Label(r, kLabelFont, 444, 54, 9647, 0);
+    Label(r, kLabelFont, 56, 127, 13541, 0);
     DrawText(r, 3, 58, 89, Core::Profile::Current().name, kBlack, kBlack, 0, false);
     const int32_t opponents = Clamp(s.opponents.selected, 0, 6);
-    for (int32_t k = 0; k <= opponents; ++k) Label(r, 3, 58, 162 + 24 * k, 9683, 0);
-    Label(r, 0, 532, 50, 9682, 0);
-    auto setting = [&](const DropDown& d, int32_t id) { Label(r, 3, 608, d.rect.y + 3, id, 2); };
-    setting(s.difficulty, 13513);
-    setting(s.opponents, 13541);
-    setting(s.map, 13511);
-    setting(s.map_size, 13512);
-    if (s.mode != 2) setting(s.resources, 13514);
-    setting(s.population, 13516);
-    setting(s.reveal, 13522);
-    setting(s.age, 13515);
-    setting(s.victory, 13518);
-    if (s.victory.selected == 2) setting(s.time_limit, 13519);
-    if (s.victory.selected == 3) setting(s.score, 13520);
-    const std::pair<const CheckBox*, int32_t> boxes[] = {
-        {&s.extra_option, 13521}, {&s.lock_teams, 13523}, {&s.all_techs, 13524}, {&s.record, 13542}};
-    for (const auto& [box, id] : boxes) Label(r, 3, box->rect.x - 7, box->rect.y + 5, id, 2);
-    for (const auto& [box, id] : boxes) DrawCheckBox(r, theme, *box, pointer.x, pointer.y, pointer.held);
+    for (int32_t k = 0; k <= opponents; ++k) Label(r, kLabelFont, 58, 162 + 24 * k, 9683, 0);
+    Label(r, kLabelFont, 532, 50, 9682, 0);
+    std::vector<Caption> captions = {{&s.difficulty.rect, 13513}, {&s.opponents.rect, 13541}, {&s.map.rect, 13511},
+                                  {&s.map_size.rect, 13512}};
+    if (s.mode != 2) captions.push_back({&s.resources.rect, 13514});
+    for (const Caption c : {Caption{&s.population.rect, 13516}, Caption{&s.reveal.rect, 13522},
+                            Caption{&s.age.rect, 13515}, Caption{&s.victory.rect, 13518}})
+        captions.push_back(c);
+    if (s.victory.selected == 2) captions.push_back({&s.time_limit.rect, 13519});
+    if (s.victory.selected == 3) captions.push_back({&s.score.rect, 13520});
+    const std::vector<Caption> boxes = {{&s.extra_option.rect, 13521}, {&s.lock_teams.rect, 13523},
+                                        {&s.all_techs.rect, 13524}, {&s.record.rect, 13542}};
+    DrawCaptions(r, captions, boxes);
+    for (const CheckBox* box : {&s.extra_option, &s.lock_teams, &s.all_techs, &s.record})
+        DrawCheckBox(r, theme, *box, pointer.x, pointer.y, pointer.held);
     auto button = [&](const Button& b, int32_t which) {
         DrawButton(r, theme, b, StateOf(b, pointer.x, pointer.y, pointer.held && s.pressed == which));
     };

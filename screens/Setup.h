@@ -65,6 +65,18 @@ inline constexpr std::array<uint8_t, 4> kVictories = {0, 1, 2, 3};
 inline constexpr std::array<int32_t, 3> kTitles = {9653, 9753, 9751};
 inline constexpr int32_t kRandomMapItem = 15;  // the sixteenth map item: a map drawn from the seed
 
+// The setup screen's and the lobby's labels (the column headings, the settings' captions, the player
+// rows) are set in one font.
+inline constexpr int32_t kLabelFont = 3;
+// A caption and the control it names.
+struct Caption {
+    const SDL_Rect* rect;
+    int32_t id;
+};
+// The settings' captions of the setup screen and the lobby: each right-aligned 7 pixels before its
+// drop-down (3 below its top) or its check box (5 below), in black.
+void DrawCaptions(SDL_Renderer* renderer, const std::vector<Caption>& drops, const std::vector<Caption>& boxes);
+
 // "1" .. "n".
 std::vector<std::string> Numbers(int32_t n);
 // The row's three drop-downs for player 1..8, y left 0.

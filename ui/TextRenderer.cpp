@@ -2,6 +2,7 @@
 
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
+#include "ui/TextRecord.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -427,6 +428,22 @@ void NoteShown(std::string_view text) {
     std::cerr << "[Text] a placeholder is shown: \"" << text << "\"" << std::endl;
 }
 
+// In the text record's test mode: the ink of the quads from first on, as drawn.
+void Note(SDL_Renderer* renderer, int32_t font, std::string_view text, SDL_Color colour, const Quads& batch,
+          size_t first) {
+    if (!TextRecord::On()) return;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (size_t i = first; i < batch.vertices.size(); ++i) {
+        const SDL_FPoint p = batch.vertices[i].position;
+        if (i == first) x0 = x1 = p.x, y0 = y1 = p.y;
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    const SDL_Rect ink{int32_t(x0), int32_t(y0), int32_t(x1 - x0), int32_t(y1 - y0)};
+    SDL_Rect clip{};
+    if (renderer && SDL_RenderIsClipEnabled(renderer)) SDL_RenderGetClipRect(renderer, &clip);
+    TextRecord::Add(ink, font, text, colour, renderer ? SDL_GetRenderTarget(renderer) : nullptr, clip);
+}
+
 } // namespace
 
 uint32_t DecodeNext(std::string_view text, size_t& pos) {
@@ -520,6 +537,7 @@ void Draw(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::strin
     if (!face || text.empty()) return;
     Quads& batch = Pending();
     AddGlyphs(*face, x, y, text, colour, batch);
+    Note(renderer, font, text, colour, batch, 0);
     Flush(renderer, batch);
 }
 
@@ -530,7 +548,9 @@ void DrawShadowed(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
     if (!face || text.empty()) return;
     Quads& batch = Pending();
     AddGlyphs(*face, int64_t{x} - 1, int64_t{y} + 1, text, shadow, batch);
+    const size_t first = batch.vertices.size();
     AddGlyphs(*face, x, y, text, colour, batch);
+    Note(renderer, font, text, colour, batch, first);
     Flush(renderer, batch);
 }
 
@@ -543,7 +563,9 @@ void DrawOutlined(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, st
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
             if (dx || dy) AddGlyphs(*face, int64_t{x} + dx, int64_t{y} + dy, text, outline, batch);
+    const size_t first = batch.vertices.size();
     AddGlyphs(*face, x, y, text, colour, batch);
+    Note(renderer, font, text, colour, batch, first);
     Flush(renderer, batch);
 }
 

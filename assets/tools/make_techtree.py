@@ -53,6 +53,11 @@ def age_of_tech(techs, tid, seen=()):
     return age
 
 
+# Nodes whose unit or research name another node of the tree already shows: the trebuchet trained packed
+# and the one set up, and the research that brings the cannon galleon.
+TREE_NAMES = {("units", 331): "Trebuchet set up", ("researches", 37): "Cannon Decks"}
+
+
 def two_lines(text):
     """A name on at most two lines when longer than ten letters: broken at the space nearest its middle, or a
     single word hyphenated."""
@@ -226,7 +231,8 @@ def build():
         if research >= 0:
             slots.append([3, research])
         record = {
-            "id": u, "name": two_lines(S.label(u)), "name_string": NAME_BASE + u, "icon": units[u]["icon"],
+            "id": u, "name": two_lines(TREE_NAMES.get(("units", u), S.label(u))), "name_string": NAME_BASE + u,
+            "icon": units[u]["icon"],
             "upper_building": trained_in(u), "required_research": research,
             "units": [nxt] if nxt is not None else [], "slots": slots,
         }
@@ -248,7 +254,8 @@ def build():
         age = research_age[t]
         slots = [[0, age], [1, shown[t]["location"]]] + ([[3, prev]] if prev is not None else [])
         tree["researches"].append({
-            "id": t, "name": two_lines(shown[t]["label"]), "name_string": NAME_BASE + t, "icon": shown[t]["icon"],
+            "id": t, "name": two_lines(TREE_NAMES.get(("researches", t), shown[t]["label"])),
+            "name_string": NAME_BASE + t, "icon": shown[t]["icon"],
             "upper_building": shown[t]["location"], "techs": [nxt] if nxt is not None else [],
             "units": sorted(u for u, v in brought.items() if v[0] == t), "slots": slots,
         })
@@ -277,6 +284,11 @@ def node_strings():
 
 if __name__ == "__main__":
     tree = build()
+    # A player reading the tree tells its units and researches apart by their names.
+    names = [r["name"] for kind in ("units", "researches") for r in tree[kind]]
+    twice = sorted({n for n in names if names.count(n) > 1})
+    if twice:
+        raise SystemExit("make_techtree: nodes share a name: " + ", ".join(n.replace("\n", " ") for n in twice))
     path = os.path.join(DATA, "techtree.json")
     with open(path, "w", encoding="utf-8") as f:
         f.write("{\n")

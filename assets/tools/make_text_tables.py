@@ -223,7 +223,7 @@ editor_texts = {
     30508: "Set how each player stands towards the others", 30509: "Choose how the scenario is won",
     30510: "Make triggers: conditions on the game and the effects they start",
     30640: "Save, open, test-play or leave the scenario",
-    9283: "Leave the editor", 9281: "Save", 9282: "Save as", 9285: "Open", 9262: "New scenario",
+    9288: "Leave the editor", 9281: "Save", 9282: "Save as", 9285: "Open", 9262: "New scenario",
     9286: "Test play", 9284: "Close the menu", 9287: "This scenario has changes that are not saved. Save them first?",
     9412: "Name of the scenario:", 9415: "Type a plain file name: no folders, no dots at its ends",
     9422: "Scenarios", 9423: "The scenario could not be opened", 2403: "The scenario could not be saved",
@@ -244,6 +244,18 @@ editor_texts = {
     30594: "The text shown when the scenario is won", 30595: "The text shown when the scenario is lost",
     30596: "The history of the scenario", 30598: "A string table id shown instead of the typed text; empty for none",
 }
+# The terrain tab: its tools, the list's and the brush's captions (a brush of size s paints a square of
+# side 2s - 1), the erase list and the copy tool's buttons and captions.
+editor_texts.update({
+    10681: "Tool", 10680: "Paint terrain", 10631: "Elevation", 10682: "Cliffs", 10685: "Copy an area",
+    10686: "Erase objects", 10684: "Choose", 10671: "Brush size", 10672: "1 tile", 10673: "3 x 3 tiles",
+    10674: "5 x 5 tiles", 10675: "7 x 7 tiles", 10676: "9 x 9 tiles", 10687: "Units", 10688: "Buildings",
+    10690: "Copy the chosen area", 10691: "Drop the copied area", 10692: "Turn a quarter left",
+    10693: "Turn a quarter right", 10694: "Mirror left to right", 10695: "Mirror top to bottom",
+    10696: "The copied area: click the map to paste it", 10697: "Drag over the map to choose an area",
+    10698: "Pasted objects go to one player", 10699: "Owner of the pasted objects",
+    10700: "Pasted objects keep their owners",
+})
 for p in range(1, 9):
     editor_texts[10340 + p] = f"Player {p}"
 for i, t in editor_texts.items():
@@ -251,6 +263,22 @@ for i, t in editor_texts.items():
 # Font 5 sets the editor's controls in rows of 22 pixels and the lists' rows of 18 with the baseline 12 down
 # (the lobby's and the setup screen's too): 12 points, 19 high, where 20 points stood above every box.
 put(111 + 3 * 5, "12")
+# Font 3 sets the menus' signs, the setup's and the lobby's labels and lists, the maps' captions and the
+# History page; font 6 the notices, the briefings, the editor's help line and the statistics' clock. At
+# 16 and 24 points their lines passed the 20-pixel rows and the 24-pixel fields those screens give them:
+# 12 points (about 15 high) and 14 points (17 high) fit every box they are drawn in.
+put(111 + 3 * 3, "12")
+put(111 + 3 * 6, "14")
+# Font 11 sets the statistics timeline's captions, its legend and the names beside its bands, 15 and 16
+# pixels apart: 12 points (14 high) where 16 set one line over the next.
+put(111 + 3 * 11, "12")
+# The History page sets plain words in font 5, bold in 3, italic in 16 and both in 17, on lines font 5's
+# height apart: all four at font 5's 12 points, in their own styles.
+# Font 2 sets the History topics in rows 15 pixels apart: 10 points.
+put(111 + 3 * 2, "10")
+for f, style in ((3, "B"), (16, "I"), (17, "BI")):
+    put(111 + 3 * f, "12")
+    put(112 + 3 * f, style)
 
 # Hotkeys. Keys are Windows virtual-key codes: letters their capital's code, 13 Return, 32 space,
 # 33/34 Page Up/Down, 36 Home, 46 Delete, 107/109 keypad plus/minus, 112.. F1.., 188 comma, 190 period;
@@ -411,7 +439,7 @@ dialog_texts = {
     9849: "Win by killing every enemy king. Keep your own king alive.",
     9851: "Diplomacy", 9852: "Civilization", 9857: "Allied", 9858: "OK", 9859: "Clear tributes",
     9862: "Name", 9863: "You need a market to pay tribute.", 9864: "Your stance",
-    9865: "Their stance", 9866: "towards you",
+    9865: "Their stance", 9866: "to you",
     10910: "Objectives", 10911: "Hints:", 10912: "Hints",
 }
 for i, t in dialog_texts.items():
@@ -494,9 +522,9 @@ statistics = {
     9931: "Still playing",
     9936: "Statistics", 9937: "Players", 9938: "Score", 9939: "Military", 9940: "Economy", 9941: "Technology",
     9942: "Society", 9943: "Timeline", 9945: "Team", 9946: "Play again",
-    # The legend's two lines stand 12 pixels apart, closer than the sample font is high: one line each.
-    11350: "Time", 11351: "Units", 11352: "", 11353: "Battle", 11354: "Out", 11355: "Wonder",
-    11356: "Ruin", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
+    # The legend's two lines stand 12 pixels apart: a second line only where the first is one word.
+    11350: "Time", 11351: "Units", 11352: "Wonder", 11353: "Battle", 11354: "Out", 11355: "built",
+    11356: "destroyed", 11357: "", 11358: "", 11360: "2nd age", 11361: "3rd age", 11362: "4th age",
     11363: "", 11364: "Each player's people over the game: civilians light, soldiers dark",
     42220: "<b>Score<b>: each player's score in four parts and its total.",
     42221: "<b>Military<b>: units killed and lost, buildings razed and lost, conversions, the largest army.",
@@ -571,7 +599,7 @@ campaign_screens = {
     50001: "Aftermath", 50002: "Continue",
     11241: "Main Menu", 11242: "Choose a Campaign",
     11251: "Back to the Book", 11252: "Main Menu",
-    35147: "Seven short tales to learn the ways of the marches",
+    35147: "Learn the ways of the marches",
     36167: "A gold flag marks a tale you have finished. Choose any tale to play it.",
 }
 for i, t in campaign_screens.items():
@@ -588,7 +616,8 @@ preferences = {
     9519: "Fast", 9520: "Slow", 9521: "Screen Size", 9522: "800 x 600", 9523: "1024 x 768",
     9524: "1280 x 1024", 9526: "Voice Taunts", 9527: "One-Click Garrison", 9528: "Two-Button Mouse",
     9530: "Your preferences could not be saved", 9612: "Your Name", 20300: "Back",
-    20311: "The March of the Field Kings", 20312: "Millers and Mills", 20313: "The Longbow Companies",
+    # The topic list's rows are 106 pixels wide.
+    20311: "Field Kings", 20312: "Millers", 20313: "Longbows",
     20411: "fieldkings", 20412: "millers", 20413: "longbows",
 }
 for i, t in preferences.items():
@@ -620,7 +649,7 @@ editor_panels = {
     30550: "The age the player starts in", 30693: "The player's colour",
     30694: "A string table id shown instead of the name; empty for none",
     9732: "All technologies", 13018: "Test difficulty", 13022: "Disabled", 13023: "Available",
-    13024: ">>", 13025: "<<", 13026: ">", 13027: "<", 13030: "Set the camera here", 13031: "Go to the camera",
+    13024: ">>", 13025: "<<", 13026: ">", 13027: "<", 13030: "Set the camera", 13031: "Go to the camera",
     10319: "Technologies",
     30605: "Every technology is allowed, whatever the lists say", 30607: "The player whose lists are shown",
     30695: "What the player may still have", 30696: "What the player may not have",

@@ -1,5 +1,6 @@
 #include "screens/kit/ScreenText.h"
 
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ void DrawText(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::s
 
 void DrawTextIn(SDL_Renderer* renderer, int32_t font, const SDL_Rect& rect, std::string_view text, SDL_Color fill,
                 SDL_Color shadow, bool shadowed) {
+    const Rendering::TextRecord::Box box(rect);
     const int32_t x = rect.x + (rect.w - Rendering::Text::Width(font, text)) / 2;
     const int32_t y = rect.y + (rect.h - Rendering::Text::Height(font)) / 2;
     Line(renderer, font, x, y, text, fill, shadow, shadowed);
@@ -39,6 +41,7 @@ void DrawWrapped(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, int
     std::vector<std::string_view> lines;
     Rendering::Text::Wrap(font, text, width, lines);
     const int32_t height = Rendering::Text::Height(font);
+    const Rendering::TextRecord::Box box({x, y, width, int32_t(lines.size()) * height + height});
     for (size_t i = 0; i < lines.size(); ++i)
         Line(renderer, font, x, y + int32_t(i) * height, lines[i], fill, shadow, shadowed);
 }
@@ -89,6 +92,7 @@ PanelPlan PlanPanelText(int32_t font, const SDL_Rect& rect, std::string_view tex
 int32_t DrawPanelText(SDL_Renderer* renderer, int32_t font, const SDL_Rect& rect, std::string_view text, Align align,
                       Down down, bool wrap, const Ink& ink, int32_t first, int32_t inset) {
     const PanelPlan plan = PlanPanelText(font, rect, text, align, down, wrap, first, inset);
+    const Rendering::TextRecord::Box box(rect);
     for (const PanelLine& l : plan.shown) {
         const std::string_view line = plan.lines[size_t(l.index)];
         if (ink.kind == 0) Rendering::Text::Draw(renderer, font, l.x, l.y, line, ink.colour);

@@ -2,6 +2,7 @@
 
 #include "platform/Drs.h"
 #include "platform/GraphicCache.h"
+#include "ui/TextRecord.h"
 
 #include <algorithm>
 #include <charconv>
@@ -218,6 +219,7 @@ void DrawBackground(SDL_Renderer* renderer, const Theme& theme) {
     if (!renderer || theme.background <= 0) return;
     if (theme.tiled) {
         BlitBackground(renderer, theme, uint32_t(theme.palette_file), SDL_Rect{0, 0, theme.width, theme.height});
+        Rendering::TextRecord::Cover(SDL_Rect{0, 0, theme.width, theme.height});
         return;
     }
     const HAL::GraphicAtlas* atlas = Picture(uint32_t(theme.background), uint32_t(theme.palette_file));
@@ -227,6 +229,7 @@ void DrawBackground(SDL_Renderer* renderer, const Theme& theme) {
     const SDL_Rect src{f.x, f.y, f.width, f.height};
     const SDL_Rect dst{theme.offset_x - f.hotspot_x, theme.offset_y - f.hotspot_y, f.width, f.height};
     SDL_RenderCopy(renderer, atlas->texture, &src, &dst);
+    Rendering::TextRecord::Cover(dst);
 }
 
 namespace {

@@ -4,11 +4,13 @@
 #include "platform/GraphicCache.h"
 #include "platform/Window.h"
 #include "screens/kit/ScreenText.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Screens {
 
@@ -36,6 +38,7 @@ int32_t FontHeight(int32_t font) { return Rendering::Text::Height(font); }
 // The label centred in rect, moved by (dx, dy).
 void Label(SDL_Renderer* renderer, const Button& b, int32_t dx, int32_t dy, SDL_Color fill, SDL_Color shadow,
            bool shadowed) {
+    const Rendering::TextRecord::Box box(b.rect);
     const int32_t x = b.rect.x + (b.rect.w - Rendering::Text::Width(b.font, b.label)) / 2 + dx;
     const int32_t y = b.rect.y + (b.rect.h - FontHeight(b.font)) / 2 + dy;
     if (shadowed) Rendering::Text::DrawShadowed(renderer, b.font, x, y, b.label, fill, shadow);
@@ -136,6 +139,9 @@ void DrawButton(SDL_Renderer* renderer, const Theme& theme, const Button& b, Sta
         return;
     }
     DrawBevel(renderer, theme, b.rect, state == kPressed);
+    // Under the pointer a label is lit, neither marked nor plain: left out of the comparison.
+    std::optional<Rendering::TextRecord::Choice> choice;
+    if (state != kHovered) choice.emplace(state == kMarked || state == kPressed, 0);
     switch (state) {
     case kHovered: Label(renderer, b, 0, 0, theme.ink_focus1, theme.ink_focus2, true); break;
     case kPressed: Label(renderer, b, 1, 1, theme.ink_state1, theme.ink_text2, true); break;
@@ -156,7 +162,12 @@ SDL_Rect DropDownItemRect(const DropDown& drop, int32_t item, int32_t screen_hei
         top = drop.rect.y - list;
         if (top < 0) top = std::max<int64_t>(0, screen_height - list);
     }
-    return SDL_Rect{drop.rect.x, int(top + h * (int64_t(item) - drop.first)), drop.rect.w - 20, drop.rect.h};
+    // As wide as the box less its arrow, and never narrower than its widest entry with its margins: a
+    // 30-pixel team box would open a list 10 pixels wide, its digits outside its frame.
+    int32_t widest = 0;
+    for (const std::string& entry : drop.items) widest = std::max(widest, Rendering::Text::Width(drop.font, entry));
+    const int32_t w = std::max(drop.rect.w - 20, widest + 14);
+    return SDL_Rect{drop.rect.x, int(top + h * (int64_t(item) - drop.first)), w, drop.rect.h};
 }
 
 void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d, int32_t x, int32_t y, bool held,
@@ -165,6 +176,7 @@ void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d,
     const std::string_view text = chosen ? std::string_view(*chosen) : std::string_view();
     const int32_t text_y = d.rect.y + (d.rect.h - FontHeight(d.font)) / 2;
     if (d.button_look) {
+        const Rendering::TextRecord::Box box(d.rect);
         DrawShaded(renderer, theme, d.rect);
         DrawBevel(renderer, theme, d.rect, held && Hit(d.rect, x, y));
         if (d.own_ink) DrawText(renderer, d.font, d.rect.x + d.rect.w / 2, text_y, text, d.ink, d.ink, 1, false);
@@ -172,10 +184,12 @@ void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d,
     } else if (d.arrow_left) {
         const SDL_Rect arrow{d.rect.x, d.rect.y, d.rect.h - 2, d.rect.h};
         DrawArrowButton(renderer, theme, arrow, d.enabled, held && Hit(arrow, x, y));
+        const Rendering::TextRecord::Box box({d.rect.x + arrow.w, d.rect.y, d.rect.w - arrow.w, d.rect.h});
         Rendering::Text::Draw(renderer, d.font, d.rect.x + (d.rect.h - 2) + 7, text_y, text, d.arrow_left_ink);
     } else {
         const SDL_Rect area{d.rect.x, d.rect.y, d.rect.w - 20, d.rect.h};
         DrawShaded(renderer, theme, area);
+        const Rendering::TextRecord::Box box(area);
         if (d.own_ink) DrawTextIn(renderer, d.font, area, text, d.ink, d.ink, false);
         else if (d.enabled) Rendering::Text::DrawShadowed(renderer, d.font, d.rect.x + 6, text_y, text, theme.ink_text1, theme.ink_text2);
         else Rendering::Text::Draw(renderer, d.font, d.rect.x + 6, text_y, text, theme.ink_grey);
@@ -189,13 +203,16 @@ void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d,
     for (int64_t i = begin; i < end; ++i) {
         const SDL_Rect r = DropDownItemRect(d, int32_t(i), screen_height);
         Fill(renderer, theme.bevel[5], r);
+        Rendering::TextRecord::Cover(r);
         const SDL_Color ink = Hit(r, x, y) ? theme.ink_focus1 : i == d.selected ? theme.ink_state1 : theme.ink_text1;
+        const Rendering::TextRecord::Box box(r);
+        const Rendering::TextRecord::Choice choice(i == d.selected, 0);
         Rendering::Text::DrawShadowed(renderer, d.font, r.x + 6, r.y + (r.h - FontHeight(d.font)) / 2, d.items[size_t(i)],
                                       ink, theme.ink_text2);
     }
     if (end > begin) {
         const SDL_Rect top = DropDownItemRect(d, int32_t(begin), screen_height);
-        DrawBevel(renderer, theme, {top.x, top.y, d.rect.w - 20, int(end - begin) * d.rect.h}, false);
+        DrawBevel(renderer, theme, {top.x, top.y, top.w, int(end - begin) * d.rect.h}, false);
     }
 }
 
@@ -244,6 +261,8 @@ void DrawListBox(SDL_Renderer* renderer, const Theme& theme, const ListBox& list
         const SDL_Rect row{r.x + 3, r.y + 3 + k * pitch, c, pitch};
         if (i == list.selected) Fill(renderer, theme.bevel[5], row);
         const SDL_Color ink = i == list.selected ? theme.ink_state1 : Hit(row, x, y) ? theme.ink_focus1 : theme.ink_text1;
+        const Rendering::TextRecord::Box box(row);
+        const Rendering::TextRecord::Choice choice(i == list.selected, i == list.selected ? 1u : 0u);
         Rendering::Text::DrawShadowed(renderer, list.font, r.x + 6, r.y + 4 + k * pitch, *item, ink, theme.ink_text2);
     }
     if (overflow) {
@@ -292,6 +311,7 @@ void DrawTextField(SDL_Renderer* renderer, const Theme& theme, const TextField& 
     DrawBevel(renderer, theme, r, true);
     const int32_t height = FontHeight(f.font);
     const int32_t text_y = r.y + (r.h - height) / 2;
+    const Rendering::TextRecord::Box box(r);
     Rendering::Text::DrawShadowed(renderer, f.font, r.x + 6, text_y, f.text, theme.ink_text1, theme.ink_text2);
     if (f.active && CaretShown(HAL::Clock::Ticks()))
         Fill(renderer, theme.ink_text1, {r.x + Rendering::Text::Width(f.font, f.text) + 7, text_y + 1, 1, height - 2});
@@ -370,10 +390,11 @@ Slider SizeSlider(const SDL_Rect& rect, int32_t percent) {
 void DrawSizeSlider(SDL_Renderer* renderer, const Theme& theme, const Slider& s, std::string_view label) {
     constexpr SDL_Color kBlack{0, 0, 0, 255};
     const SDL_Rect& r = s.rect;
-    DrawText(renderer, 20, r.x, r.y - 20, label, kBlack, kBlack, 0, false);
+    // The chosen size follows the caption: between the two ends of a 120-pixel track it printed over them.
+    const std::string caption = std::string(label) + ": " + std::to_string(int64_t(s.value) * 10 + 100) + "%";
+    DrawText(renderer, 20, r.x, r.y - 20, caption, kBlack, kBlack, 0, false);
     DrawSlider(renderer, theme, s);
     DrawText(renderer, 7, r.x, r.y + 24, "100%", kBlack, kBlack, 0, false);
-    DrawText(renderer, 3, r.x + r.w / 2, r.y + 22, std::to_string(int64_t(s.value) * 10 + 100) + "%", kBlack, kBlack, 1, false);
     DrawText(renderer, 7, r.x + r.w, r.y + 24, "200%", kBlack, kBlack, 2, false);
 }
 

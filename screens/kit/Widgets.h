@@ -118,7 +118,8 @@ void DrawButton(SDL_Renderer* renderer, const Theme& theme, const Button& button
 
 // Rows an open list shows in height.
 int32_t DropDownRows(const DropDown& drop, int32_t height);
-// An item's rectangle in the open list, which opens upward when it would pass the screen's bottom.
+// An item's rectangle in the open list, which opens upward when it would pass the screen's bottom; as
+// wide as the box less its arrow or as its widest entry and 14 pixels of margin, whichever is more.
 SDL_Rect DropDownItemRect(const DropDown& drop, int32_t item, int32_t screen_height);
 void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& drop, int32_t x, int32_t y, bool held,
                   int32_t screen_height);

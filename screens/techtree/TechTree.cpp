@@ -330,6 +330,8 @@ Geometry GeometryFor(int32_t h) {
 }
 
 SDL_Rect CloseRect(int32_t w, int32_t h) { return {w - 105, h - 22, 100, 20}; }
+// The art's knob under the Close button's right end: the label is centred in the bar before it.
+constexpr int32_t kCloseKnob = 22;
 SDL_Rect ScrollLeftRect(int32_t w, int32_t h) { return {w - 280, h - 22, 50, 20}; }
 SDL_Rect ScrollRightRect(int32_t w, int32_t h) { return {w - 220, h - 22, 50, 20}; }
 
@@ -494,7 +496,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         std::string names;
         for (const std::string& n : s.civ_names) names += n + "\n";
         s.row_font = Fit(5, names, 200, 12);
-        s.close_font = Fit(4, Text(20101), CloseRect(w, h).w - 8, 13);
+        s.close_font = Fit(4, Text(20101), CloseRect(w, h).w - kCloseKnob - 8, 13);
         s.dirty = false;
         s.laid_w = w;
         s.laid_h = h;
@@ -529,6 +531,9 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         return x >= -64 && x <= w && y >= -64 && y <= h;
     };
     const Layout::Tree& tree = s.tree;
+    // The nodes scroll under the frame's edges: a clip to the frame says so.
+    const SDL_Rect view{0, 0, w, h};
+    SDL_RenderSetClipRect(renderer, &view);
     for (int32_t pass = 0; pass < 4; ++pass) {
         for (const Layout::Column& c : plan.columns) {
             if (pass % 2 == 0) {
@@ -544,6 +549,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
             }
         }
     }
+    SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     for (const Layout::LineRect& l : plan.lines) {
         const int32_t x0 = std::min(l.x1, l.x2) + sx, x1 = std::max(l.x1, l.x2) + sx;
@@ -606,7 +612,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
         DrawBevel(renderer, theme, r, pressed);
         const int32_t shift = pressed ? 1 : 0;
         if (b == kClose) {
-            DrawTextIn(renderer, s.close_font, {r.x + shift, r.y + shift, r.w, r.h}, Text(20101),
+            DrawTextIn(renderer, s.close_font, {r.x + shift, r.y + shift, r.w - kCloseKnob, r.h}, Text(20101),
                        hover ? theme.ink_focus1 : theme.ink_text1, hover ? theme.ink_focus2 : theme.ink_text2, true);
         } else {
             BlitTo(renderer, kScrollArrows, b == kScrollLeft ? 1 : 0, r.x + r.w / 2 - 4 + shift, r.y + r.h / 2 - 8 + shift, -1);

@@ -6,9 +6,9 @@ std::vector<std::pair<std::string, std::string>> HistoryFiles() {
     std::vector<std::pair<std::string, std::string>> files;
     // The classic index is Latin-1 text with carriage returns; the reader drops them.
     files.emplace_back("history.txt",
-                       "20311 \"The March of the Field Kings\"\r\n"
-                       "20312 \"Millers and Mills\"\r\n"
-                       "20313 \"The Longbow Companies\"\r\n"
+                       "20311 \"Field Kings\"\r\n"
+                       "20312 \"Millers\"\r\n"
+                       "20313 \"Longbows\"\r\n"
                        "20411 \"fieldkings\"\r\n"
                        "20412 \"millers\"\r\n"
                        "20413 \"longbows\"\r\n");
@@ -22,7 +22,7 @@ std::vector<std::pair<std::string, std::string>> HistoryFiles() {
                        "spearmen from one valley to the next. Villages that fed the march were spared the next "
                        "year's levy; villages that hid their grain saw their granaries burned. The chroniclers "
                        "of the abbey at Caer Vel\xE9n called it "
-                       "<i>the-season-of-the-long-road-when-no-roof-was-safe-and-no-field-stood-unwatched<i>, "
+                       "<i>the season of the long road<i>, "
                        "and the name stuck for three hundred years.\r\n\r\n"
                        "The march ended when the kings learned that a wall could hold a valley better than a "
                        "thousand riders. The first town centres were built as winter camps, and the camps never "

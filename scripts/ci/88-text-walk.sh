@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Every text a person reads, measured: the release build run once per view (a menu screen, an in-game
+# dialog or page, an editor tab) with FM_TEXT_RECORD set, so that the text renderer writes down each
+# text's ink and the box its widget gave it, and the frame's faults are said at the screenshot: a text
+# past its box or the frame, two texts over each other, a marked choice that looks like an unmarked one,
+# a placeholder in place of wording. Menus are drawn at 800 x 600 only (their art is that size); the
+# game and the editor at every size the options offer. The pictures and records stay in
+# build/release/text-walk/ to look at. Before the walk, scripts/ci/text_ids.py holds every string id the
+# screens, dialogs and editor name against the sample string table. Usage: 88-text-walk.sh [name-filter]
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0
+root=$PWD
+out=$root/build/release/text-walk
+filter=${1:-}
+# The same line as in ./play.sh.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
+cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+rm -rf "$out"
+mkdir -p "$out"
+# First the string ids the code names, against the sample string table.
+python3 scripts/ci/text_ids.py "$root"
+ids=$?
+
+game='--game --seed 42 --frames 5'
+# The game menu's entries, by its top at each size: the entry k is at (x, top + 35 k + 15).
+declare -A menu_x=([800x600]=407 [1024x768]=519 [1280x1024]=647)
+declare -A menu_top=([800x600]=163 [1024x768]=247 [1280x1024]=375)
+# The editor's Menu button and its units tab's Place row, whose help line shows under the pointer.
+declare -A editor_menu_x=([800x600]=768 [1024x768]=992 [1280x1024]=1248)
+declare -A editor_place_y=([800x600]=463 [1024x768]=631 [1280x1024]=887)
+sizes=(800x600 1024x768 1280x1024)
+
+# name | sizes ("menus" for 800 x 600 alone, "all" for the three) | options. @X@ and @Y<k>@ are the
+# game menu's entry k at the size run.
+views=(
+  "main|menus|--menu main --frames 3"
+  "single|menus|--menu single --frames 3"
+  "setup|menus|--menu setup --frames 3"
+  "regicide|menus|--menu regicide --frames 3"
+  "deathmatch|menus|--menu deathmatch --frames 3"
+  "setup-team|menus|--menu setup --frames 3 --clicks '470,97'"
+  "setup-civ|menus|--menu setup --frames 3 --clicks '300,97'"
+  "setup-map|menus|--menu setup --frames 3 --clicks '680,156'"
+  "lobby|menus|--menu multiplayer --frames 5 --clicks '600,455'"
+  "lobby-team|menus|--menu multiplayer --frames 5 --clicks '600,455;470,97'"
+  "map-editor|menus|--menu main --frames 3 --clicks '233,290'"
+  "options|menus|--menu options --frames 3"
+  "history|menus|--menu history --frames 3"
+  "history-topic|menus|--menu history --frames 3 --clicks '100,200'"
+  "multiplayer|menus|--menu multiplayer --frames 3"
+  "loading|menus|--menu loading --frames 3"
+  "campaigns|menus|--menu campaigns --frames 3"
+  "aftermath|menus|--menu aftermath --frames 3"
+  "scenarios|menus|--menu scenarios --frames 3"
+  "briefing|menus|--menu scenarios --frames 3 --clicks '300,560;400,300'"
+  "custom|menus|--menu custom --frames 3"
+  "learn|menus|--menu learn --frames 3"
+  "campaign1|menus|--menu campaign1 --frames 3"
+  "campaign2|menus|--menu campaign2 --frames 3"
+  "game|all|$game"
+  "game-menu|all|$game --clicks 'key:F10'"
+  "game-options|all|$game --clicks 'key:F10;@X@,@Y5@'"
+  "game-leave|all|$game --clicks 'key:F10;@X@,@Y0@'"
+  "diplomacy|all|$game --clicks 'key:F9'"
+  "objectives|all|$game --clicks 'key:F5'"
+  "chat|all|$game --clicks 'key:Return'"
+  "chat-to|all|$game --clicks 'key:F6'"
+  "tech-tree|all|$game --clicks 'key:F2'"
+  "save|all|$game --clicks 'key:F7'"
+  "statistics-1|all|$game --achievements 1"
+  "statistics-2|all|$game --achievements 2"
+  "statistics-3|all|$game --achievements 3"
+  "statistics-4|all|$game --achievements 4"
+  "statistics-5|all|$game --achievements 5"
+  "timeline|all|$game --achievements 6"
+)
+views+=("editor-menu|all|--editor --frames 3 --clicks '@MX@,25'")
+views+=("editor-units-help|all|--editor --editor-tab 4 --frames 3 --clicks 'move:440,@PY@'")
+for tab in 1 2 3 4 5 6 7 8 9 10; do views+=("editor-tab$tab|all|--editor --editor-tab $tab --frames 3"); done
+
+start=$(date +%s)
+jobs_file=$out/jobs
+: >"$jobs_file"
+for v in "${views[@]}"; do
+  IFS='|' read -r name where options <<<"$v"
+  [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
+  run_sizes=("${sizes[@]}")
+  [ "$where" = menus ] && run_sizes=(800x600)
+  for size in "${run_sizes[@]}"; do
+    o=${options//@X@/${menu_x[$size]}}
+    o=${o//@MX@/${editor_menu_x[$size]}}
+    o=${o//@PY@/${editor_place_y[$size]}}
+    for k in 0 1 2 3 4 5 6 7; do o=${o//@Y$k@/$(( ${menu_top[$size]} + 35 * k + 15 ))}; done
+    printf '%s\t%s\t%s\n' "$name-$size" "$size" "$o" >>"$jobs_file"
+  done
+done
+
+# One view: its own profile folder, its record, its picture; the faults' lines in NAME.faults.
+run_one() {
+  local name=$1 size=$2 options=$3
+  local home=$out/home/$name
+  mkdir -p "$home"
+  (cd "$root/build/release/game/run" &&
+   eval "XDG_DATA_HOME='$home' FM_TEXT_RECORD='$out/$name.texts' timeout 120 ../../app/fieldmarch \
+         --resolution $size --screenshot '$out/$name.bmp' --no-movies --mute $options" \
+         >"$out/$name.out" 2>"$out/$name.err")
+  local status=$?
+  grep '^\[Text\] fault: ' "$out/$name.err" | sed 's/^\[Text\] fault: //' >"$out/$name.faults"
+  grep -q '^\[App\] Wrote screenshot' "$out/$name.out" || echo "no picture (exit status $status)" >>"$out/$name.faults"
+  rm -rf "$home"
+}
+export -f run_one
+export out root
+tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$(nproc)" -I{} bash -c 'IFS=$'"'"'\t'"'"' read -r n s o <<<"{}"; run_one "$n" "$s" "$o"'
+
+views_run=0 failed=0 faults=0
+while IFS=$'\t' read -r name size options; do
+  views_run=$((views_run + 1))
+  n=$(wc -l <"$out/$name.faults")
+  if [ "$n" -gt 0 ]; then
+    failed=$((failed + 1)); faults=$((faults + n))
+    echo "[Text] $name: $n fault(s)"
+    sed 's/^/    /' "$out/$name.faults" | head -n 12
+  fi
+done <"$jobs_file"
+echo "[Text] $views_run views, $failed with faults, $faults faults; $(( $(date +%s) - start )) s"
+[ "$failed" -eq 0 ] && [ "$ids" -eq 0 ]
