@@ -711,6 +711,16 @@ campaign_editor = {
 for i, t in campaign_editor.items():
     put(i, t)
 
+# What a button still needs, under its help and as the notice when it is clicked: "Needs %s." takes what
+# is missing ("two of Mill, Lumber Camp and Mining Camp", "Feudal Age"), "Lacks %s." the stock short.
+# The end of a game: the line under the notice that says what the next click does.
+wants = {
+    47101: "Needs %s.", 47102: "%d of %s", 47103: "Lacks %s.", 47104: "and",
+    47110: "Click to see the statistics of the game.",
+}
+for i, t in wants.items():
+    put(i, t)
+
 os.makedirs(OUT, exist_ok=True)
 with open(os.path.join(OUT, "strings.json"), "w", encoding="utf-8") as f:
     json.dump({str(i): t for i, t in strings.items()}, f, ensure_ascii=False, indent=0, sort_keys=True)

@@ -100,17 +100,23 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
     Rich();
     Villager();
     struct Page {
+        int age;  // the age the player has reached: 0 the first, 3 the last
         int32_t page;
         std::vector<std::pair<int32_t, int32_t>> slots;  // (slot, unit)
     };
-    // Town centre 621 shares slot 1 with 109 and guard tower 234 slot 9 with 79: the lower id wins. The
-    // fish trap (slot 4) and the fortified wall (13) are on no page.
+    // The first age offers only its own buildings. Later, town centre 621 shares slot 1 with 109: the lower
+    // id wins. The fish trap (slot 4), the guard tower and the fortified wall (upgrades of the watch tower
+    // and the stone wall) are on no page.
     const Page pages[] = {
-        {2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
-        {10, {{1, 12}, {2, 87}, {3, 101}, {4, 49}, {5, 103}, {6, 104}, {7, 209}, {8, 82}, {9, 79}, {11, 598},
-              {12, 72}, {14, 487}}},
+        {0, 2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}}},
+        {0, 10, {{1, 12}, {11, 598}, {12, 72}}},
+        {3, 2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
+        {3, 10, {{1, 12}, {2, 87}, {3, 101}, {4, 49}, {5, 103}, {6, 104}, {7, 209}, {8, 82}, {9, 79}, {11, 598},
+                 {12, 72}, {13, 117}, {14, 487}}},
     };
     for (const Page& p : pages) {
+        for (int32_t age = ECS::Techs::Age(world->registry, 1) + 1; age <= p.age; ++age)
+            ECS::Techs::Complete(world->registry, 1, 100 + age, ECS::kNull);
         UI::OpenBuildMenu(*world, p.page);
         const std::vector<Command> got = Build();
         ASSERT_EQ(got.size(), p.slots.size() + 1) << "page " << p.page << Show(got);
@@ -124,7 +130,7 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
             EXPECT_EQ(c.enabled, 1);
             EXPECT_EQ(c.hotkey_group, 3);
             EXPECT_EQ(c.sheet, kBuildingSheet);
-            EXPECT_EQ(c.frame, data->Unit(c.unit)->icon);
+            EXPECT_EQ(c.frame, ECS::Players::UnitOf(world->registry, 1, c.unit)->icon) << "the age's own look";
         }
         ExpectRows({got.back()}, {{15, K::Page, 0, 1, 1, 4911, -1, -1}});
         EXPECT_EQ(got.back().page, 0);
@@ -149,6 +155,8 @@ TEST_F(CommandPanel, WorkerWithItsOwnBuilderIdListsAllItBuilds) {
     Rich();
     const ECS::Entity worker = Unit(83);
     world->registry.Emplace<C::Worker>(worker).own_unit = 801;
+    for (int32_t age : {ECS::Techs::kFeudalAge, ECS::Techs::kCastleAge, ECS::Techs::kImperialAge})
+        ECS::Techs::Complete(world->registry, 1, age, ECS::kNull);
     const std::vector<Command> got = Build();
     ASSERT_FALSE(got.empty());
     for (const Command& c : got) {
@@ -258,11 +266,11 @@ TEST_F(CommandPanel, LoadedTransportUnloads) {
 TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     Rich();
     const ECS::Entity tc = Building(109);
-    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed. The
-    // villager's button shows the villager's icon, frame 0 of the unit sheet.
+    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed and is not
+    // to be had, paid or not. The villager's button shows the villager's icon, frame 0 of the unit sheet.
     const std::vector<Row> rows = {
         {1, K::Unit, 0, 1, 1, -1, 4, 1},           {3, K::Research, 22, 1, 1, -1, -1, -1},
-        {4, K::Research, 1, 0, 1, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
+        {4, K::Research, 1, 0, 0, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
         {15, K::TownBell, 49, 1, 1, 41111, 4, 6},
     };
     std::vector<Command> got = Build();
@@ -275,6 +283,11 @@ TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     EXPECT_EQ(got[2].tech, 101);
     EXPECT_EQ(got[4].value, 0);
     EXPECT_EQ(UI::SelectedBuilding(*world), tc);
+    // With one camp it still waits; with two it is lit and can be paid.
+    ECS::Techs::Complete(world->registry, 1, 121, ECS::kNull);
+    ExpectRows({*InSlot(Build(), 4)}, {{4, K::Research, 1, 0, 0, -1, -1, -1}});
+    ECS::Techs::Complete(world->registry, 1, 122, ECS::kNull);
+    ExpectRows({*InSlot(Build(), 4)}, {{4, K::Research, 1, 1, 1, -1, -1, -1}});
 
     // Rung bell, and villagers inside: Ungarrison and Back to Work.
     world->registry.Emplace<C::Garrison>(tc).bellRung = 1;
