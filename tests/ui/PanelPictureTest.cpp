@@ -211,6 +211,54 @@ TEST_F(PanelPicture, UnitButtonsShowTheIconFrameOfTheirOwnCard) {
     EXPECT_TRUE(villagers) << "the town centre trains no villager";
 }
 
+// The villager's main page shows a picture of its own on each button: the build pages, repair, garrison,
+// delete and stop look like no other command of the panel (their foreground, whatever the well's hue).
+TEST_F(PanelPicture, TheVillagersPageButtonsShowPicturesOfTheirOwn) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    constexpr uint32_t kCommands = 50721;
+    // The icon's foreground: the inner pixels unlike its commonest colour (the well).
+    const auto foreground = [&](int32_t frame) {
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(win.renderer);
+        DrawIcon(win.renderer, kCommands, frame, SDL_Rect{0, 0, 36, 36}, 1, 255);
+        const fm_test::Picture p = GameFrame();
+        const SDL_Rect inner{4, 4, 28, 28};
+        uint32_t well = 0;
+        int64_t most = -1;
+        for (const auto& [colour, n] : fm_test::ColourCounts(p, inner))
+            if (n > most) most = n, well = colour;
+        std::vector<uint8_t> mask;
+        for (int32_t y = inner.y; y < inner.y + inner.h; ++y)
+            for (int32_t x = inner.x; x < inner.x + inner.w; ++x) mask.push_back(p.At(x, y) != well);
+        return mask;
+    };
+    // Every other command picture the panel names.
+    const int32_t others[] = {0, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 39, 40, 43, 45, 46, 47,
+                              48, 49, 50, 51, 52, 53, 54, 58, 59, 61, 62, 63, 64, 65, 66, 67, 68};
+    for (const int32_t page : {30, 31, 33}) {
+        const std::vector<uint8_t> mine = foreground(page);
+        int64_t drawn = 0;
+        for (uint8_t m : mine) drawn += m;
+        EXPECT_GT(drawn, 80) << "frame " << page << " draws next to nothing";
+        for (const int32_t other : others) {
+            const std::vector<uint8_t> theirs = foreground(other);
+            int64_t differ = 0;
+            for (size_t i = 0; i < mine.size(); ++i) differ += mine[i] != theirs[i];
+            EXPECT_GT(differ, 60) << "frame " << page << " shows the picture of frame " << other;
+        }
+    }
+    for (const int32_t a : {30, 31, 33})
+        for (const int32_t b : {30, 31, 33}) {
+            if (a >= b) continue;
+            const std::vector<uint8_t> x = foreground(a), y = foreground(b);
+            int64_t differ = 0;
+            for (size_t i = 0; i < x.size(); ++i) differ += x[i] != y[i];
+            EXPECT_GT(differ, 60) << "frames " << a << " and " << b << " look alike";
+        }
+}
+
 // A button that cannot be used now wears a red veil over its icon: the next age ahead of its
 // requirements is redder than its icon merely dimmed, and once they are met (and paid) it is drawn plain.
 TEST_F(PanelPicture, AButtonNotToBeHadNowIsVeiled) {
