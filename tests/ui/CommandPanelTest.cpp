@@ -151,6 +151,39 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
     EXPECT_EQ(Rendering::HudState().command_page, 0);
 }
 
+// In the last age, with every research that brings a unit made, no two buttons of one page answer the
+// same hotkey: each building's training page and the villager's two build pages.
+TEST_F(CommandPanel, NoTwoButtonsOfAPageShareAHotkey) {
+    Rich();
+    for (int32_t age : {ECS::Techs::kFeudalAge, ECS::Techs::kCastleAge, ECS::Techs::kImperialAge})
+        ECS::Techs::Complete(world->registry, 1, age, ECS::kNull);
+    for (int32_t t = 0; t < int32_t(data->rules->techs.size()); ++t)
+        if (ECS::Techs::Available(world->registry, 1, t)) ECS::Techs::Complete(world->registry, 1, t, ECS::kNull);
+    const auto distinct = [&](const std::vector<Command>& got, const std::string& what) {
+        int32_t keyed = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (got[i].hotkey_group < 0 || got[i].hotkey_item < 0 || got[i].kind != K::Unit) continue;
+            ++keyed;
+            for (size_t j = i + 1; j < got.size(); ++j)
+                EXPECT_FALSE(got[j].kind == K::Unit && got[j].hotkey_group == got[i].hotkey_group &&
+                             got[j].hotkey_item == got[i].hotkey_item)
+                    << what << ": units " << got[i].unit << " and " << got[j].unit << " share hotkey item "
+                    << got[i].hotkey_item;
+        }
+        return keyed;
+    };
+    for (const int32_t building : {109, 12, 87, 101, 49, 45, 104, 82, 84}) {
+        const ECS::Entity e = Building(building);
+        EXPECT_GT(distinct(Build(), "building " + std::to_string(building)), 0) << building;
+        world->registry.Destroy(e);
+    }
+    Villager();
+    for (const int32_t page : {2, 10}) {
+        UI::OpenBuildMenu(*world, page);
+        EXPECT_GT(distinct(Build(), "build page " + std::to_string(page)), 5);
+    }
+}
+
 TEST_F(CommandPanel, WorkerWithItsOwnBuilderIdListsAllItBuilds) {
     Rich();
     const ECS::Entity worker = Unit(83);
