@@ -317,6 +317,8 @@ for u in U:
         c["train_time"] = RULES[str(uid)]["train_time"]
         c["costs"] = card_costs(uid)
         c["population"] = 1 if living else 0
+    if kind == "animal" and uid in CARD_ICONS:
+        c["icon"] = CARD_ICONS[uid]  # the portrait of a selected animal
     c["hp"] = RULES[str(uid)]["hp"]
     if living or kind == "siege":
         c.update(attack=u.get("atk", 0), melee_armour=u.get("marm", 0), pierce_armour=u.get("parm", 0),

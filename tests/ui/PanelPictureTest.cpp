@@ -313,6 +313,21 @@ TEST_F(PanelPicture, AButtonNotToBeHadNowIsVeiled) {
     EXPECT_NEAR(redness(Draw(), ready), plain, plain * 0.1) << "the Feudal Age to be had is drawn plain";
 }
 
+// A selected animal shows its own picture in the portrait, not an empty black well.
+TEST_F(PanelPicture, ASelectedAnimalShowsItsPortrait) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const HudLayout layout = LayoutFor(w, h);
+    const SDL_Rect inner{layout[Core::Hud::kPortraitX] + 2, layout[Core::Hud::kPortraitY] + 2, 32, 32};
+    for (const int32_t animal : {826, 827, 48, 829}) {
+        const ECS::Entity e = Thing(animal, true);
+        const fm_test::Picture shown = Draw();
+        EXPECT_GT(NotBlack(shown, inner), 32 * 32 / 2) << "unit " << animal << ": a black portrait";
+        world.registry.Destroy(e);
+    }
+}
+
 TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {
     constexpr int32_t w = 1024, h = 768;
     ASSERT_NO_FATAL_FAILURE(Open(w, h));
