@@ -313,7 +313,8 @@ TEST_F(PanelPicture, AButtonNotToBeHadNowIsVeiled) {
     EXPECT_NEAR(redness(Draw(), ready), plain, plain * 0.1) << "the Feudal Age to be had is drawn plain";
 }
 
-// A selected animal shows its own picture in the portrait, not an empty black well.
+// A selected animal shows its own picture in the portrait, not an empty well: inside it, more than one
+// flat colour.
 TEST_F(PanelPicture, ASelectedAnimalShowsItsPortrait) {
     constexpr int32_t w = 1024, h = 768;
     ASSERT_NO_FATAL_FAILURE(Open(w, h));
@@ -323,7 +324,9 @@ TEST_F(PanelPicture, ASelectedAnimalShowsItsPortrait) {
     for (const int32_t animal : {826, 827, 48, 829}) {
         const ECS::Entity e = Thing(animal, true);
         const fm_test::Picture shown = Draw();
-        EXPECT_GT(NotBlack(shown, inner), 32 * 32 / 2) << "unit " << animal << ": a black portrait";
+        int64_t most = 0;
+        for (const auto& [colour, n] : fm_test::ColourCounts(shown, inner)) most = std::max(most, n);
+        EXPECT_GT(32 * 32 - most, 100) << "unit " << animal << ": an empty portrait";
         world.registry.Destroy(e);
     }
 }
