@@ -8,6 +8,7 @@
 #include "platform/GraphicCache.h"
 #include "screens/kit/Folders.h"
 #include "screens/kit/ScreenText.h"
+#include "screens/kit/Theme.h"
 #include "screens/techtree/TechTree.h"
 #include "sim/world/Simulation.h"
 #include "ui/Hotkeys.h"
@@ -28,6 +29,9 @@ constexpr SDL_Color kBlack{0, 0, 0, 255};
 constexpr uint32_t kMenuStyle = 50015;
 // The click after the end of the game counts once this long after it.
 constexpr uint32_t kGameOverWaitMs = 1500;
+constexpr int32_t kGameOverFont = 8;        // the largest face
+constexpr int32_t kGameOverHintFont = 1;
+constexpr int32_t kGameOverHint = 47110;    // "Click to see the statistics of the game."
 
 int32_t g_w = 0;
 int32_t g_h = 0;
@@ -183,12 +187,38 @@ void Open(Dialog dialog) {
     s.tab = s.scroll = 0;
 }
 
+// The end of the game where a player looks: the notice large on a band of the game menu's art across the
+// world view, and once a click leads on, a line under it that says so.
+void DrawGameOver(SDL_Renderer* renderer, const State& s, int32_t w, int32_t h) {
+    const SDL_Rect v = Rendering::UIRenderer::ViewRect(w, h);
+    const std::string& notice = Core::Strings::Get(s.game_over_text);
+    const std::string& hint = Core::Strings::Get(kGameOverHint);
+    const int32_t big = Rendering::Text::Height(kGameOverFont), small = Rendering::Text::Height(kGameOverHintFont);
+    const int32_t wide = std::max(Rendering::Text::Width(kGameOverFont, notice), Rendering::Text::Width(kGameOverHintFont, hint));
+    const int32_t bw = std::clamp(wide + 120, 200, std::max(200, v.w - 20)), bh = big + small + 40;
+    const SDL_Rect band{v.x + (v.w - bw) / 2, v.y + v.h / 3 - bh / 2, bw, bh};
+    Screens::Theme art = MenuTheme(w, h);
+    art.tiled = true;
+    art.offset_x = band.x;
+    art.offset_y = band.y;
+    Screens::BlitBackground(renderer, art, static_cast<uint32_t>(art.palette_file), band);
+    const SDL_Color edges[2] = {kBlack, SDL_Color{200, 160, 64, 255}};
+    for (int32_t i = 0; i < 2; ++i) {
+        SDL_SetRenderDrawColor(renderer, edges[i].r, edges[i].g, edges[i].b, 255);
+        const SDL_Rect edge{band.x + i, band.y + i, band.w - 2 * i, band.h - 2 * i};
+        SDL_RenderDrawRect(renderer, &edge);
+    }
+    const int32_t cx = band.x + band.w / 2;
+    Screens::DrawText(renderer, kGameOverFont, cx, band.y + 14, notice, kWhite, kBlack, 1, true);
+    if (!s.game_over_clicked && HAL::Clock::Ticks() - s.game_over_time > kGameOverWaitMs)
+        Screens::DrawText(renderer, kGameOverHintFont, cx, band.y + 22 + big, hint, kWhite, kBlack, 1, true);
+}
+
 void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, int32_t h) {
     State& s = S();
     g_w = w;
     g_h = h;
-    if (s.game_over_text >= 0 && s.dialog == kNone)
-        Screens::DrawText(renderer, 9, w / 2, h / 2 - 60, Core::Strings::Get(s.game_over_text), kWhite, kBlack, 1, true);
+    if (s.game_over_text >= 0 && s.dialog == kNone) DrawGameOver(renderer, s, w, h);
     if (s.paused && s.dialog == kNone) {
         const SDL_Rect v = Rendering::UIRenderer::ViewRect(w, h);
         Screens::DrawTextIn(renderer, 1, SDL_Rect{v.x + (v.w - 600) / 2, v.y + (v.h - 60) / 2, 600, 60},

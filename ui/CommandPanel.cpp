@@ -316,7 +316,7 @@ void Production(Panel& panel, ECS::Simulation& world, const Rules& rules, ECS::E
                                        kNoHotkey, kNoHotkey)) {
                     c->tech = age;
                     c->lit = 0;
-                    c->enabled = rules.CanPayTech(age);
+                    c->enabled = 0;  // shown ahead of its requirements, which its help names
                 }
             break;
         }

@@ -22,6 +22,7 @@
 #include "sim/units/Workers.h"
 #include "ui/Alerts.h"
 #include "ui/CommandPanel.h"
+#include "ui/Wants.h"
 #include "ui/GameSounds.h"
 #include "ui/Hotkeys.h"
 #include "ui/InterfaceLayout.h"
@@ -223,6 +224,11 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
     const uint8_t local = Core::g_local;
     if (ECS::Players::Find(registry, local) &&
         (command.kind == CommandKind::Unit || command.kind == CommandKind::Research)) {
+        if (Rendering::UIRenderer::Unmet(world, command)) {
+            const std::string wants = Rendering::UIRenderer::WantsText(world, command);
+            Rendering::Messages::Post(wants.substr(0, wants.find('\n')), Rendering::Messages::kWhite);
+            return;
+        }
         if (const int32_t refusal = Rendering::UIRenderer::Refusal(world, command); refusal >= 0) {
             Refuse(refusal);
             return;

@@ -14,6 +14,7 @@
 #include "ui/InterfaceLayout.h"
 #include "ui/PanelParts.h"
 #include "ui/TextRenderer.h"
+#include "ui/Wants.h"
 
 #include <algorithm>
 #include <array>
@@ -270,6 +271,14 @@ void DrawCommandPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t logical
         const int32_t w = static_cast<int32_t>(c.w), h = static_cast<int32_t>(c.h);
         const bool pressed = left && mouse.x >= x && mouse.x < x + w && mouse.y >= y && mouse.y < y + h;
         DrawIcon(sdl, c.sheet, c.frame, SDL_Rect{x + 2, y + 2, 36, 36}, Core::g_local, c.lit ? 255 : 110);
+        if (!c.enabled && (c.kind == CommandKind::Unit || c.kind == CommandKind::Research)) {
+            // Not to be had now (unpaid, or waiting for a requirement): a red veil, so it never passes
+            // for a button that only waits for a free slot in its queue.
+            SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl, 150, 0, 0, 120);
+            const SDL_Rect veil{x + 2, y + 2, 36, 36};
+            SDL_RenderFillRect(sdl, &veil);
+        }
         Bevel(sdl, x, y, pressed);
         if (c.price >= 0) {
             const std::string price = std::to_string(c.price);
@@ -317,11 +326,15 @@ std::string CommandHelp(const ECS::Simulation& world, const Command& command) {
         if (command.help < 0) return {};
         text = Core::Strings::Get(command.help);
     }
-    if (text.empty() || command.hotkey_group < 0) return text;
+    if (text.empty()) return text;
+    // What the button still needs closes the help, so a dimmed button always says why.
+    const std::string wants = WantsText(world, command);
+    const std::string tail = wants.empty() ? std::string() : "\n" + wants;
+    if (command.hotkey_group < 0) return text + tail;
     const Core::Hotkeys::Entry* entry = FirstEntry(command.hotkey_group, command.hotkey_item);
     const std::string& templ = Core::Strings::Get(kHotkeyTemplate);
-    if (!entry || entry->letter.empty() || templ.find("%s") == std::string::npos) return text;
-    return text + " " + Format(templ, {entry->letter});
+    if (!entry || entry->letter.empty() || templ.find("%s") == std::string::npos) return text + tail;
+    return text + " " + Format(templ, {entry->letter}) + tail;
 }
 
 SDL_Rect HelpBox(int32_t lines, int32_t frame_width, int32_t frame_height) {

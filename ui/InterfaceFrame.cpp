@@ -71,13 +71,36 @@ void DrawRight(SDL_Renderer* sdl, int32_t font, int32_t right, int32_t y, const 
 }
 
 // Each slot's icon stands just left of its figure, never past the slot before it.
-void DrawStockpileIcon(SDL_Renderer* sdl, const HudLayout& layout, int32_t slot, const std::string& figure) {
+void DrawStockpileIcon(SDL_Renderer* sdl, const HudLayout& layout, int32_t slot, const std::string& figure,
+                       int32_t font) {
     const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kStockpileIconSlp);
     if (!atlas || !atlas->texture || slot < 0 || static_cast<size_t>(slot) >= atlas->frames.size()) return;
     const HAL::GraphicFrame& f = atlas->frames[static_cast<size_t>(slot)];
     const int32_t left = slot == 0 ? 2 : layout[kWoodRight + slot - 1] + 4;
-    const int32_t x = std::max(left, layout[kWoodRight + slot] - Text::Width(3, figure) - 3 - f.width);
+    const int32_t x = std::max(left, layout[kWoodRight + slot] - Text::Width(font, figure) - 3 - f.width);
     DrawSheetFrame(sdl, kStockpileIconSlp, slot, x, (layout[kTopBarHeight] - 2 - f.height) / 2);
+}
+
+// The bar's face for a slot's figure: its own where the figure fits right of the icon, else the first
+// smaller face that does, so a long figure never runs over its icon.
+int32_t FigureFont(const HudLayout& layout, int32_t slot, const std::string& figure) {
+    const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kStockpileIconSlp);
+    const int32_t icon = atlas && slot >= 0 && static_cast<size_t>(slot) < atlas->frames.size()
+                             ? atlas->frames[static_cast<size_t>(slot)].width
+                             : 0;
+    const int32_t left = slot == 0 ? 2 : layout[kWoodRight + slot - 1] + 4;
+    const int32_t room = layout[kWoodRight + slot] - left - icon - 3;
+    for (const int32_t font : {3, 15, 14, 13, 12})
+        if (Text::Width(font, figure) <= room) return font;
+    return 12;
+}
+
+// A figure in its face, its baseline on the bar font's.
+void DrawFigure(SDL_Renderer* sdl, const HudLayout& layout, int32_t slot, int32_t right, int32_t y,
+                const std::string& figure) {
+    const int32_t font = FigureFont(layout, slot, figure);
+    DrawStockpileIcon(sdl, layout, slot, figure, font);
+    DrawRight(sdl, font, right, y + Text::Ascent(3) - Text::Ascent(font), figure, kWhite);
 }
 
 void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
@@ -95,20 +118,19 @@ void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     for (size_t slot = 0; slot < kOrder.size(); ++slot) {
         const int64_t stock =
             player ? ECS::Players::Stock(*player, static_cast<Core::ResourceType>(kOrder[slot])) : 0;
-        const std::string figure = std::to_string(stock);
-        DrawStockpileIcon(sdl, layout, static_cast<int32_t>(slot), figure);
-        DrawRight(sdl, 3, layout[kWoodRight + static_cast<int>(slot)], figures_y, figure, kWhite);
+        const int32_t s = static_cast<int32_t>(slot);
+        DrawFigure(sdl, layout, s, layout[kWoodRight + s], figures_y, std::to_string(stock));
     }
     const std::string population = std::to_string(ECS::Population::Used(world.registry, local)) + "/" +
                                    std::to_string(ECS::Population::Capacity(world.registry, local));
-    DrawStockpileIcon(sdl, layout, 4, population);
-    DrawRight(sdl, 3, layout[kPopulationRight], figures_y, population, kWhite);
+    DrawFigure(sdl, layout, 4, layout[kPopulationRight], figures_y, population);
 
     const int32_t tech = ECS::Techs::AgeTech(world.registry, local, ECS::Techs::Age(world.registry, local));
     const std::string& age = world.data && world.data->rules ? world.data->TechLabel(tech) : Core::Strings::kNone;
     if (!age.empty()) {
+        // Within the bar, above its trim, as the figures stand.
         const int32_t centre = (layout[kAgeLeft] + layout[kAgeRight]) / 2;
-        Text::DrawShadowed(sdl, 3, centre - Text::Width(3, age) / 2, layout[kAgeY], age);
+        Text::DrawShadowed(sdl, 3, centre - Text::Width(3, age) / 2, std::min(layout[kAgeY], figures_y), age);
     }
 
     bool left = false;
@@ -340,7 +362,10 @@ void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl) {
     const SDL_Rect view = ViewRect(frame.x, frame.y);
     const int32_t font = PanelFont();
     const int32_t right = view.x + view.w - TextScaled(4) - TextScaled(3);
-    int32_t y = view.y + view.h - TextScaled(4) - TextScaled(20) * static_cast<int32_t>(lines.size());
+    // Lines a font height apart at least, so a face taller than the row neither overlaps the next line
+    // nor hangs below the view into the panel.
+    const int32_t pitch = std::max(TextScaled(20), Text::Height(font) + TextScaled(3) + 1);
+    int32_t y = view.y + view.h - TextScaled(4) - pitch * static_cast<int32_t>(lines.size());
     for (const Line& line : lines) {
         std::string text;
         if (state && (state->wonderRunning & (1u << line.player))) text += Core::Strings::Get(3106);
@@ -358,7 +383,7 @@ void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl) {
             SDL_SetRenderDrawColor(sdl, colour.r, colour.g, colour.b, colour.a);
             SDL_RenderFillRect(sdl, &bar);
         }
-        y += TextScaled(20);
+        y += pitch;
     }
 }
 

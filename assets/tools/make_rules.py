@@ -493,7 +493,7 @@ def tech(tid, name, location, costs, time, required=(), required_count=None, com
     if tid in RESEARCH_WORDS:
         name = research_name(tid)
     TECHS[tid] = {
-        "name": name, "label": label if label is not None else name, "help": help_text or ("Research " + name + "."),
+        "name": name, "label": label if label is not None else name, "help": help_text or ("Research <b>%s<b> (%d s) <cost>" % (label if label is not None else name, time)),
         "required": list(required), "required_count": len(required) if required_count is None else required_count,
         "costs": costs, "civ": civ, "location": location, "time": time, "effect": tid if commands is not None else -1,
         "type": 0, "icon": tid % 100, "button": button,

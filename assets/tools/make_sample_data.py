@@ -269,6 +269,31 @@ BLURB = {
     "foot": "Infantry.", "arch": "Fires from range.", "cav": "Mounted unit.", "siege": "Siege weapon.",
     "ship": "Sails the water.", "bld": "A building.",
 }
+# What each building is for, in place of the plain blurb.
+BUILDING_BLURB = {
+    109: "Trains villagers, takes in every resource and advances the ages.",
+    823: "Trains villagers, takes in every resource and advances the ages.",
+    621: "A further town centre, built of stone as well as wood.",
+    70: "Shelters five of your people.", 824: "Shelters five of your people.",
+    50: "Grows food for a villager to gather; laid next to a mill.",
+    199: "A farm on the water, laid by a fishing ship.",
+    68: "Takes in food and researches better farming.",
+    562: "Takes in wood and researches quicker felling.",
+    584: "Takes in stone and gold and researches quicker mining.",
+    45: "Builds fishing and war ships and takes in fish.",
+    84: "Trades resources and sends trade carts.",
+    276: "A great work: the first to stand it long enough wins.",
+    12: "Trains foot soldiers.", 87: "Trains archers.", 101: "Trains cavalry.",
+    49: "Builds rams, throwers and siege weapons.",
+    103: "Researches better weapons and armour.", 104: "Trains monks, who heal and convert.",
+    209: "Researches buildings' and siege improvements.",
+    82: "A fortress that trains your own unit and the trebuchet.",
+    79: "Shoots arrows at enemies in range.", 234: "Shoots arrows at enemies in range.",
+    235: "Shoots arrows at enemies in range.", 236: "Hurls stones at enemies in range.",
+    598: "A lookout that sees far and shoots nothing.",
+    72: "A cheap wooden wall.", 117: "A strong stone wall.", 155: "The strongest wall.",
+    487: "Lets your people through a wall and keeps enemies out.",
+}
 OUTLINE = {"bld": [0.6, 0.4], "ship": [0.5, 0.5], "cav": [0.35, 0.35]}
 assert set(BLURB) == set(S.CARD_BLURBS)
 CARD_ICONS = S.card_icons()
@@ -282,13 +307,18 @@ for u in U:
     living = u["type"] == 70
     if kind in BLURB:
         verb = "Build" if kind == "bld" else "Train"
-        c["help"] = "%s <b>%s<b> <cost>\n%s\n<hp> <attack> <armor> <piercearmor> <range>" % (verb, u["card"], BLURB[kind])
+        blurb = BUILDING_BLURB.get(487 if u["card"] == "Gate" else uid, BLURB[kind]) \
+            if kind == "bld" else BLURB[kind]
+        c["help"] = "%s <b>%s<b> (%d s) <cost>\n%s\n<hp> <attack> <armor> <piercearmor> <range>" % (
+            verb, u["card"], RULES[str(uid)]["train_time"], blurb)
         c["icon"] = CARD_ICONS[uid]
         c["button"] = u.get("button", 1)
         c["train_loc"] = u.get("train", -1)
         c["train_time"] = RULES[str(uid)]["train_time"]
         c["costs"] = card_costs(uid)
         c["population"] = 1 if living else 0
+    if kind == "animal" and uid in CARD_ICONS:
+        c["icon"] = CARD_ICONS[uid]  # the portrait of a selected animal
     c["hp"] = RULES[str(uid)]["hp"]
     if living or kind == "siege":
         c.update(attack=u.get("atk", 0), melee_armour=u.get("marm", 0), pierce_armour=u.get("parm", 0),

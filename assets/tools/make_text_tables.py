@@ -357,7 +357,8 @@ def units(verb, *ids):
 for item, c, ids in [(0, "E", [70]), (1, "M", [68]), (2, "L", [562]), (3, "N", [584]), (4, "F", [50]),
                      (5, "D", [45]), (6, "C", [109]), (7, "S", [103]), (8, "K", [84]), (9, "B", [12]),
                      (10, "A", [87]), (11, "T", [101]), (12, "W", [49]), (13, "Y", [104]), (14, "U", [209]),
-                     (15, "V", [82]), (16, "P", [72, 117]), (17, "G", [487]), (18, "R", [79]), (19, "O", [276])]:
+                     (15, "V", [82]), (16, "P", [72]), (17, "G", [487]), (18, "R", [79]), (19, "O", [276]),
+                     (20, "I", [117])]:
     key(3, item, letter(c), c, units("Build", *ids), 19870 + item)
 
 # Buildings: 4 Town Center, 5 Dock, 6 Barracks, 7 Archery Range, 8 Stable, 9 Siege Workshop,
@@ -367,8 +368,8 @@ buildings = {
         (6, "B", "Ring the town bell"), (7, "W", "Back to Work")],
     5: [(1, "F", [13]), (2, "T", [17]), (3, "G", [21, 539]), (4, "S", [545])],
     6: [(1, "A", [74, 75, 77]), (2, "S", [93, 358])],
-    7: [(1, "A", [4, 24]), (2, "S", [7]), (3, "C", [39])],
-    8: [(1, "S", [448, 546]), (2, "K", [38, 283])],
+    7: [(1, "A", [4, 24]), (2, "S", [7]), (3, "C", [39]), (4, "H", [5])],
+    8: [(1, "S", [448, 546]), (2, "K", [38, 283]), (3, "C", [329])],
     9: [(1, "R", [35]), (2, "M", [280]), (3, "S", [279])],
     10: [(1, "M", [125])],
     11: [(1, "T", [128])],
@@ -739,6 +740,16 @@ campaign_editor = {
     11225: "That scenario file cannot be read.",
 }
 for i, t in campaign_editor.items():
+    put(i, t)
+
+# What a button still needs, under its help and as the notice when it is clicked: "Needs %s." takes what
+# is missing ("two of Mill, Lumber Camp and Mining Camp", "Feudal Age"), "Lacks %s." the stock short.
+# The end of a game: the line under the notice that says what the next click does.
+wants = {
+    47101: "Needs %s.", 47102: "%d of %s", 47103: "Lacks %s.", 47104: "and",
+    47110: "Click to see the statistics of the game.",
+}
+for i, t in wants.items():
     put(i, t)
 
 os.makedirs(OUT, exist_ok=True)

@@ -365,6 +365,11 @@ def card_icons():
             continue
         icons[u["id"]] = icon
         icon += 1
+    # Animals show their own picture when selected; numbered after the rest, so no other icon moves.
+    for u in UNITS:
+        if u["kind"] == "animal" and u["card"]:
+            icons[u["id"]] = icon
+            icon += 1
     return icons
 
 

@@ -207,7 +207,8 @@ TEST_F(DialogPicture, ThePauseNoticeHidesUnderADialog) {
     GameDialogs::GameOver(true, true);
     D().paused = false;
     const fm_test::Picture over = Drawn("victory");
-    EXPECT_GT(fm_test::CountOf(over, SDL_Rect{kW / 2 - 200, kH / 2 - 60, 400, 60}, fm_test::Argb(255, 255, 255)), 50)
+    // On its band in the upper part of the view.
+    EXPECT_GT(fm_test::CountOf(over, SDL_Rect{v.x, v.y, v.w, v.h / 2}, fm_test::Argb(255, 255, 255)), 50)
         << "the victory text";
 }
 

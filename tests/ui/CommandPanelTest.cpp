@@ -100,17 +100,23 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
     Rich();
     Villager();
     struct Page {
+        int age;  // the age the player has reached: 0 the first, 3 the last
         int32_t page;
         std::vector<std::pair<int32_t, int32_t>> slots;  // (slot, unit)
     };
-    // Town centre 621 shares slot 1 with 109 and guard tower 234 slot 9 with 79: the lower id wins. The
-    // fish trap (slot 4) and the fortified wall (13) are on no page.
+    // The first age offers only its own buildings. Later, town centre 621 shares slot 1 with 109: the lower
+    // id wins. The fish trap (slot 4), the guard tower and the fortified wall (upgrades of the watch tower
+    // and the stone wall) are on no page.
     const Page pages[] = {
-        {2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
-        {10, {{1, 12}, {2, 87}, {3, 101}, {4, 49}, {5, 103}, {6, 104}, {7, 209}, {8, 82}, {9, 79}, {11, 598},
-              {12, 72}, {14, 487}}},
+        {0, 2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}}},
+        {0, 10, {{1, 12}, {11, 598}, {12, 72}}},
+        {3, 2, {{1, 109}, {2, 70}, {3, 50}, {5, 68}, {6, 562}, {7, 584}, {8, 45}, {9, 84}, {10, 276}}},
+        {3, 10, {{1, 12}, {2, 87}, {3, 101}, {4, 49}, {5, 103}, {6, 104}, {7, 209}, {8, 82}, {9, 79}, {11, 598},
+                 {12, 72}, {13, 117}, {14, 487}}},
     };
     for (const Page& p : pages) {
+        for (int32_t age = ECS::Techs::Age(world->registry, 1) + 1; age <= p.age; ++age)
+            ECS::Techs::Complete(world->registry, 1, 100 + age, ECS::kNull);
         UI::OpenBuildMenu(*world, p.page);
         const std::vector<Command> got = Build();
         ASSERT_EQ(got.size(), p.slots.size() + 1) << "page " << p.page << Show(got);
@@ -124,7 +130,7 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
             EXPECT_EQ(c.enabled, 1);
             EXPECT_EQ(c.hotkey_group, 3);
             EXPECT_EQ(c.sheet, kBuildingSheet);
-            EXPECT_EQ(c.frame, data->Unit(c.unit)->icon);
+            EXPECT_EQ(c.frame, ECS::Players::UnitOf(world->registry, 1, c.unit)->icon) << "the age's own look";
         }
         ExpectRows({got.back()}, {{15, K::Page, 0, 1, 1, 4911, -1, -1}});
         EXPECT_EQ(got.back().page, 0);
@@ -145,10 +151,45 @@ TEST_F(CommandPanel, VillagerBuildPagesHoldTheirKindAndABackButton) {
     EXPECT_EQ(Rendering::HudState().command_page, 0);
 }
 
+// In the last age, with every research that brings a unit made, no two buttons of one page answer the
+// same hotkey: each building's training page and the villager's two build pages.
+TEST_F(CommandPanel, NoTwoButtonsOfAPageShareAHotkey) {
+    Rich();
+    for (int32_t age : {ECS::Techs::kFeudalAge, ECS::Techs::kCastleAge, ECS::Techs::kImperialAge})
+        ECS::Techs::Complete(world->registry, 1, age, ECS::kNull);
+    for (int32_t t = 0; t < int32_t(data->rules->techs.size()); ++t)
+        if (ECS::Techs::Available(world->registry, 1, t)) ECS::Techs::Complete(world->registry, 1, t, ECS::kNull);
+    const auto distinct = [&](const std::vector<Command>& got, const std::string& what) {
+        int32_t keyed = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (got[i].hotkey_group < 0 || got[i].hotkey_item < 0 || got[i].kind != K::Unit) continue;
+            ++keyed;
+            for (size_t j = i + 1; j < got.size(); ++j)
+                EXPECT_FALSE(got[j].kind == K::Unit && got[j].hotkey_group == got[i].hotkey_group &&
+                             got[j].hotkey_item == got[i].hotkey_item)
+                    << what << ": units " << got[i].unit << " and " << got[j].unit << " share hotkey item "
+                    << got[i].hotkey_item;
+        }
+        return keyed;
+    };
+    for (const int32_t building : {109, 12, 87, 101, 49, 45, 104, 82, 84}) {
+        const ECS::Entity e = Building(building);
+        EXPECT_GT(distinct(Build(), "building " + std::to_string(building)), 0) << building;
+        world->registry.Destroy(e);
+    }
+    Villager();
+    for (const int32_t page : {2, 10}) {
+        UI::OpenBuildMenu(*world, page);
+        EXPECT_GT(distinct(Build(), "build page " + std::to_string(page)), 5);
+    }
+}
+
 TEST_F(CommandPanel, WorkerWithItsOwnBuilderIdListsAllItBuilds) {
     Rich();
     const ECS::Entity worker = Unit(83);
     world->registry.Emplace<C::Worker>(worker).own_unit = 801;
+    for (int32_t age : {ECS::Techs::kFeudalAge, ECS::Techs::kCastleAge, ECS::Techs::kImperialAge})
+        ECS::Techs::Complete(world->registry, 1, age, ECS::kNull);
     const std::vector<Command> got = Build();
     ASSERT_FALSE(got.empty());
     for (const Command& c : got) {
@@ -258,11 +299,11 @@ TEST_F(CommandPanel, LoadedTransportUnloads) {
 TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     Rich();
     const ECS::Entity tc = Building(109);
-    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed. The
-    // villager's button shows the villager's icon, frame 0 of the unit sheet.
+    // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed and is not
+    // to be had, paid or not. The villager's button shows the villager's icon, frame 0 of the unit sheet.
     const std::vector<Row> rows = {
         {1, K::Unit, 0, 1, 1, -1, 4, 1},           {3, K::Research, 22, 1, 1, -1, -1, -1},
-        {4, K::Research, 1, 0, 1, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
+        {4, K::Research, 1, 0, 0, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
         {15, K::TownBell, 49, 1, 1, 41111, 4, 6},
     };
     std::vector<Command> got = Build();
@@ -275,6 +316,11 @@ TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     EXPECT_EQ(got[2].tech, 101);
     EXPECT_EQ(got[4].value, 0);
     EXPECT_EQ(UI::SelectedBuilding(*world), tc);
+    // With one camp it still waits; with two it is lit and can be paid.
+    ECS::Techs::Complete(world->registry, 1, 121, ECS::kNull);
+    ExpectRows({*InSlot(Build(), 4)}, {{4, K::Research, 1, 0, 0, -1, -1, -1}});
+    ECS::Techs::Complete(world->registry, 1, 122, ECS::kNull);
+    ExpectRows({*InSlot(Build(), 4)}, {{4, K::Research, 1, 1, 1, -1, -1, -1}});
 
     // Rung bell, and villagers inside: Ungarrison and Back to Work.
     world->registry.Emplace<C::Garrison>(tc).bellRung = 1;

@@ -266,6 +266,19 @@ TEST_F(GameCommands, ResearchChecksStoneBeforeGoldAndNeverTheHouses) {
     }
 }
 
+TEST_F(GameCommands, ANextAgeAheadOfItsRequirementsSaysWhatItNeeds) {
+    Stock(5000, 5000, 5000, 5000);
+    Building(109);
+    Command feudal;
+    feudal.kind = K::Research;
+    feudal.tech = 101;
+    feudal.lit = 0;
+    Rendering::Messages::Reset();
+    IM::RunCommand(*world, feudal, 1);
+    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(Lines(), std::vector<std::string>{"Needs 2 of Mill, Lumber Camp and Mining Camp."});
+}
+
 TEST_F(GameCommands, AButtonThatIsNotLitOrHasNoBuildingQueuesNothing) {
     Stock(500, 500, 500, 500);
     Population(0, 10);

@@ -232,7 +232,10 @@ TEST_F(HelpText, UnitAndResearchHelpsAreExpanded) {
     Command loom;
     loom.kind = K::Research;
     loom.tech = 22;
-    EXPECT_EQ(UI::CommandHelp(*world, loom), "Research Loom.");
+    EXPECT_EQ(UI::CommandHelp(*world, loom), "Research <b>Loom<b> (25 s) Cost: 50 Gold") << "its time and price";
+    // Spies need the Castle Age and their price: met here, so the help is the spies' text alone.
+    for (const int32_t age : {ECS::Techs::kFeudalAge, ECS::Techs::kCastleAge}) ECS::Techs::Complete(world->registry, 1, age, ECS::kNull);
+    Rich();
     const int32_t treason = Rendering::TreasonButton(*data);
     ASSERT_GE(treason, 0);
     for (size_t id = 0; id < data->rules->techs.size(); ++id)
@@ -251,6 +254,57 @@ TEST_F(HelpText, UnitAndResearchHelpsAreExpanded) {
     nobody.hotkey_group = 4;
     nobody.hotkey_item = 1;
     EXPECT_EQ(UI::CommandHelp(*world, nobody), "");
+}
+
+// A button that cannot be used now ends its help with what it still needs: the requirements of its
+// technology, by the buildings that grant them, and the stock it lacks.
+TEST_F(HelpText, AButtonThatCannotBeUsedSaysWhy) {
+    Building(109);
+    Command feudal;
+    feudal.kind = K::Research;
+    feudal.tech = 101;
+    Command castle = feudal;
+    castle.tech = 102;
+    Command villager;
+    villager.kind = K::Unit;
+    villager.unit = 83;
+    const auto wants = [&](const Command& c) {
+        const std::string help = UI::CommandHelp(*world, c);
+        const size_t line = help.rfind('\n');
+        return line == std::string::npos ? std::string() : help.substr(line + 1);
+    };
+    struct Case {
+        const char* what;
+        std::vector<int32_t> researched;
+        int32_t food;
+        const Command* button;
+        std::string last;
+    };
+    const Case cases[] = {
+        {"no camp", {}, 5000, &feudal, "Needs 2 of Mill, Lumber Camp and Mining Camp."},
+        {"a mill", {121}, 5000, &feudal, "Needs 1 of Lumber Camp and Mining Camp."},
+        {"two camps", {121, 123}, 5000, &feudal, ""},
+        {"two camps, short of food", {121, 123}, 120, &feudal, "Lacks 380 Food."},
+        {"the age before", {}, 5000, &castle, "Needs Feudal Age."},
+        {"a villager unpaid", {}, 30, &villager, "Lacks 20 Food."},
+        {"a villager paid", {}, 50, &villager, ""},
+    };
+    for (const Case& c : cases) {
+        Begin(data);
+        Building(109);
+        ECS::Players::SetResource(Me(), 0, Core::Fixed32::FromInt(c.food));
+        ECS::Players::SetResource(Me(), 3, Core::Fixed32::FromInt(5000));
+        for (int32_t t : c.researched) ECS::Techs::Complete(world->registry, 1, t, ECS::kNull);
+        const std::string last = wants(*c.button);
+        if (c.last.empty()) EXPECT_TRUE(last.find("Needs") == std::string::npos && last.find("Lacks") == std::string::npos)
+            << c.what << ": " << last;
+        else EXPECT_EQ(last, c.last) << c.what;
+    }
+    // Both at once: the requirement, then the stock.
+    Begin(data);
+    ECS::Players::SetResource(Me(), 0, Core::Fixed32());
+    const std::string help = UI::CommandHelp(*world, feudal);
+    EXPECT_NE(help.find("\nNeeds 2 of Mill, Lumber Camp and Mining Camp.\nLacks 500 Food."), std::string::npos) << help;
 }
 
 class RichText : public UiTest::TextTest {

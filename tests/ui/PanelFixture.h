@@ -78,6 +78,9 @@ inline std::shared_ptr<const ECS::Data> DataWith(const std::vector<ButtonRow>& r
     for (const ButtonRow& r : rows) {
         if (r.kind == "unit" && r.id >= 0 && size_t(r.id) < rules->units.size()) rules->units[size_t(r.id)].button = r.button;
         if (r.kind == "tech" && r.id >= 0 && size_t(r.id) < rules->techs.size()) rules->techs[size_t(r.id)].button = r.button;
+        // A unit a later age or an upgrade brings, open from the start in every civilisation.
+        if (r.kind == "open")
+            for (Core::Rules::CivRules& civ : rules->civs) civ.enabled.push_back(r.id);
     }
     set.rules = rules;
     set.hash ^= 0x5A5A5A5Aull;  // other tables than the sample set's

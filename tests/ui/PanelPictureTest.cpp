@@ -6,6 +6,7 @@
 
 #include "render/Renderer.h"
 #include "sim/Players.h"
+#include "sim/match/Techs.h"
 #include "sim/buildings/Production.h"
 #include "core/Profile.h"
 #include "ui/Alerts.h"
@@ -171,6 +172,9 @@ TEST_F(PanelPicture, UnitButtonsShowTheIconFrameOfTheirOwnCard) {
         const fm_test::Picture alone = GameFrame();
         return Changed(alone, shown, SDL_Rect{icon.x + 3, icon.y + 3, 30, 30});
     };
+    // Stock enough for everything, so no button wears the veil of what cannot be paid.
+    for (int slot = 0; slot < 4; ++slot)
+        ECS::Players::SetResource(*ECS::Players::Find(world.registry, 1), slot, Core::Fixed32::FromInt(5000));
     const ECS::Entity villager = Thing(83, true);
     world.registry.Emplace<ECS::Components::Worker>(villager);
     int32_t buildings = 0;
@@ -205,6 +209,126 @@ TEST_F(PanelPicture, UnitButtonsShowTheIconFrameOfTheirOwnCard) {
         EXPECT_EQ(mismatch(shown, c), 0) << "Create Villager shows another picture than the villager's icon";
     }
     EXPECT_TRUE(villagers) << "the town centre trains no villager";
+}
+
+// The villager's main page shows a picture of its own on each button: the build pages, repair, garrison,
+// delete and stop look like no other command of the panel (their foreground, whatever the well's hue).
+TEST_F(PanelPicture, TheVillagersPageButtonsShowPicturesOfTheirOwn) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    constexpr uint32_t kCommands = 50721;
+    // The icon's foreground: the inner pixels unlike its commonest colour (the well).
+    const auto foreground = [&](int32_t frame) {
+        SDL_SetRenderTarget(win.renderer, win.game_frame);
+        SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+        SDL_RenderClear(win.renderer);
+        DrawIcon(win.renderer, kCommands, frame, SDL_Rect{0, 0, 36, 36}, 1, 255);
+        const fm_test::Picture p = GameFrame();
+        const SDL_Rect inner{4, 4, 28, 28};
+        uint32_t well = 0;
+        int64_t most = -1;
+        for (const auto& [colour, n] : fm_test::ColourCounts(p, inner))
+            if (n > most) most = n, well = colour;
+        std::vector<uint8_t> mask;
+        for (int32_t y = inner.y; y < inner.y + inner.h; ++y)
+            for (int32_t x = inner.x; x < inner.x + inner.w; ++x) mask.push_back(p.At(x, y) != well);
+        return mask;
+    };
+    // Every other command picture the panel names.
+    const int32_t others[] = {0, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 39, 40, 43, 45, 46, 47,
+                              48, 49, 50, 51, 52, 53, 54, 58, 59, 61, 62, 63, 64, 65, 66, 67, 68};
+    for (const int32_t page : {30, 31, 33}) {
+        const std::vector<uint8_t> mine = foreground(page);
+        int64_t drawn = 0;
+        for (uint8_t m : mine) drawn += m;
+        EXPECT_GT(drawn, 80) << "frame " << page << " draws next to nothing";
+        for (const int32_t other : others) {
+            const std::vector<uint8_t> theirs = foreground(other);
+            int64_t differ = 0;
+            for (size_t i = 0; i < mine.size(); ++i) differ += mine[i] != theirs[i];
+            EXPECT_GT(differ, 60) << "frame " << page << " shows the picture of frame " << other;
+        }
+    }
+    for (const int32_t a : {30, 31, 33})
+        for (const int32_t b : {30, 31, 33}) {
+            if (a >= b) continue;
+            const std::vector<uint8_t> x = foreground(a), y = foreground(b);
+            int64_t differ = 0;
+            for (size_t i = 0; i < x.size(); ++i) differ += x[i] != y[i];
+            EXPECT_GT(differ, 60) << "frames " << a << " and " << b << " look alike";
+        }
+}
+
+// A button that cannot be used now wears a red veil over its icon: the next age ahead of its
+// requirements is redder than its icon merely dimmed, and once they are met (and paid) it is drawn plain.
+TEST_F(PanelPicture, AButtonNotToBeHadNowIsVeiled) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const int32_t lw = UIRenderer::PanelSpace(w, h).width;
+    for (int slot = 0; slot < 4; ++slot)
+        ECS::Players::SetResource(*ECS::Players::Find(world.registry, 1), slot, Core::Fixed32::FromInt(5000));
+    const ECS::Entity tc = Thing(109, true);
+    ECS::Components::Building built;
+    built.complete = 1;
+    world.registry.Emplace<ECS::Components::Building>(tc, built);
+    const auto feudal = [&] {
+        UIRenderer::Commands commands;
+        const int32_t n = UIRenderer::BuildCommands(world, lw, commands.data());
+        for (int32_t i = 0; i < n; ++i)
+            if (commands[size_t(i)].tech == 101) return commands[size_t(i)];
+        return UIRenderer::Command{};
+    };
+    // Red against green and blue over the icon's inside.
+    const auto redness = [](const fm_test::Picture& p, const UIRenderer::Command& c) {
+        int64_t r = 0, gb = 1;
+        for (int32_t y = int32_t(c.y) + 4; y < int32_t(c.y) + 36; ++y)
+            for (int32_t x = int32_t(c.x) + 4; x < int32_t(c.x) + 36; ++x) {
+                const uint32_t px = p.At(x, y);
+                r += (px >> 16) & 255;
+                gb += (((px >> 8) & 255) + (px & 255)) / 2;
+            }
+        return double(r) / double(gb);
+    };
+    const UIRenderer::Command waiting = feudal();
+    ASSERT_EQ(waiting.tech, 101) << "no next-age button";
+    EXPECT_EQ(waiting.enabled, 0);
+    const double veiled = redness(Draw(), waiting);
+    // The same icon drawn dimmed alone, as a button that only waits for its queue.
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
+    SDL_RenderClear(win.renderer);
+    DrawIcon(win.renderer, waiting.sheet, waiting.frame, SDL_Rect{int32_t(waiting.x) + 2, int32_t(waiting.y) + 2, 36, 36}, 1, 110);
+    const double dimmed = redness(GameFrame(), waiting);
+    EXPECT_GT(veiled, dimmed * 1.5) << "the waiting Feudal Age reads as unavailable, not just dimmed";
+
+    ECS::Techs::Complete(world.registry, 1, 121, ECS::kNull);
+    ECS::Techs::Complete(world.registry, 1, 122, ECS::kNull);
+    const UIRenderer::Command ready = feudal();
+    ASSERT_EQ(ready.enabled, 1);
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    SDL_RenderClear(win.renderer);
+    DrawIcon(win.renderer, ready.sheet, ready.frame, SDL_Rect{int32_t(ready.x) + 2, int32_t(ready.y) + 2, 36, 36}, 1, 255);
+    const double plain = redness(GameFrame(), ready);
+    EXPECT_NEAR(redness(Draw(), ready), plain, plain * 0.1) << "the Feudal Age to be had is drawn plain";
+}
+
+// A selected animal shows its own picture in the portrait, not an empty well: inside it, more than one
+// flat colour.
+TEST_F(PanelPicture, ASelectedAnimalShowsItsPortrait) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Open(w, h));
+    Core::g_local = 1;
+    const HudLayout layout = LayoutFor(w, h);
+    const SDL_Rect inner{layout[Core::Hud::kPortraitX] + 2, layout[Core::Hud::kPortraitY] + 2, 32, 32};
+    for (const int32_t animal : {826, 827, 48, 829}) {
+        const ECS::Entity e = Thing(animal, true);
+        const fm_test::Picture shown = Draw();
+        int64_t most = 0;
+        for (const auto& [colour, n] : fm_test::ColourCounts(shown, inner)) most = std::max(most, n);
+        EXPECT_GT(32 * 32 - most, 100) << "unit " << animal << ": an empty portrait";
+        world.registry.Destroy(e);
+    }
 }
 
 TEST_F(PanelPicture, CardsThePortraitQueueSlotsAndTheOverviewShowTheirIcons) {

@@ -10,6 +10,8 @@
 #include "sim/world/Simulation.h"
 #include "sim/match/Victory.h"
 #include "tests/sim/match/MatchFixture.h"
+#include "tests/ui/PanelFixture.h"
+#include "sim/Players.h"
 #include "tools/samples/SamplePalette.h"
 #include "ui/InterfaceFrame.h"
 #include "ui/TextRenderer.h"
@@ -236,6 +238,78 @@ TEST_F(InterfacePicture, CountdownsAndScoresSitAtTheViewsRightEdge) {
         }
         EXPECT_LT(most, b.w / 2);
     }
+}
+
+// In the game's 1024 x 768 frame: five-digit stocks stand right of their icons (a smaller face where the
+// bar's own is too wide), and the age's name stays within the bar.
+TEST_F(InterfacePicture, TopBarFiguresClearTheirIconsAndTheAgeStaysInTheBar) {
+    constexpr int32_t w = 1024, h = 768;
+    ASSERT_NO_FATAL_FAILURE(Start(w, h, true));
+    ASSERT_TRUE(PanelTest::LoadSample());
+    Core::GameSetup setup;
+    for (uint8_t p = 0; p <= 1; ++p) setup.players[p].present = 1;
+    ASSERT_TRUE(ECS::Start::ForTest(world, setup, ECS::Data::Make(Core::Tables::Current())));
+    Core::g_local = 1;
+    ECS::Players::Player& me = *ECS::Players::Find(world.registry, 1);
+    for (int slot = 0; slot < 4; ++slot) ECS::Players::SetResource(me, slot, Core::Fixed32::FromInt(88888));
+    DrawTopBar(world, win.renderer);
+    const fm_test::Picture p = GameFrame();
+    const HudSpace top = TopSpace(w, h);
+    ASSERT_EQ(top.scale, 1.0f) << "the checks read the bar's layout in frame pixels";
+    const HudLayout layout = LayoutFor(top.width, h);
+    const HAL::GraphicAtlas* icons = HAL::GraphicCache::Get().GetInterfaceAtlas(kStockpileIconSlp);
+    ASSERT_TRUE(icons && icons->frames.size() >= 4);
+    for (int32_t slot = 0; slot < 4; ++slot) {
+        const int32_t left = slot == 0 ? 2 : layout[Core::Hud::kWoodRight + slot - 1] + 4;
+        const int32_t right = layout[Core::Hud::kWoodRight + slot];
+        const int32_t icon_end = left + icons->frames[size_t(slot)].width;
+        int32_t first_white = -1;
+        for (int32_t x = left; x <= right && first_white < 0; ++x)
+            for (int32_t y = 0; y < layout[Core::Hud::kTopBarHeight]; ++y)
+                if (p.At(x, y) == kWhite) {
+                    first_white = x;
+                    break;
+                }
+        ASSERT_GE(first_white, 0) << "slot " << slot << " shows no figure";
+        EXPECT_GE(first_white, icon_end) << "slot " << slot << ": the figure runs over its icon";
+    }
+    const SDL_Rect age{layout[Core::Hud::kAgeLeft], 0, layout[Core::Hud::kAgeRight] - layout[Core::Hud::kAgeLeft], 60};
+    const int64_t all = fm_test::CountOf(p, age, kWhite);
+    EXPECT_GT(all, 20) << "no age name";
+    const SDL_Rect below{age.x, layout[Core::Hud::kTopBarHeight], age.w, 60 - layout[Core::Hud::kTopBarHeight]};
+    EXPECT_EQ(fm_test::CountOf(p, below, kWhite), 0) << "the age's name hangs below the bar";
+}
+
+// In the game's 1024 x 768 frame the score lines stand one above the other, each whole within the view.
+TEST_F(InterfacePicture, ScoreLinesStackWithinTheViewAtTheGamesSize) {
+    constexpr int32_t w = 1024, h = 768;
+    Start(w, h, false);
+    Core::GameSetup setup;
+    setup.players[0] = MatchTest::Seat(0);
+    for (uint8_t p = 1; p <= 3; ++p) setup.players[p] = MatchTest::Seat(1);
+    const auto data = MatchTest::MatchData();
+    ASSERT_TRUE(data);
+    ASSERT_TRUE(ECS::Start::ForTest(world, setup, data));
+    ECS::Victory::Setup(world.registry, setup);
+    ECS::Score::Setup(world.registry);
+    ECS::Score::Start(world.registry);
+    ECS::Score::Update(world.registry);
+    HudState().show_scores = 1;
+    DrawScores(world, win.renderer);
+    const fm_test::Picture p = GameFrame();
+    const SDL_Rect view = ViewRect(w, h);
+    std::vector<SDL_Rect> boxes;
+    for (const uint32_t colour : {fm_test::Argb(64, 128, 255), fm_test::Argb(255, 64, 64), fm_test::Argb(64, 255, 64)}) {
+        const SDL_Rect box = fm_test::BoundingBox(p, colour);
+        ASSERT_GT(box.h, 0);
+        EXPECT_GE(box.y, view.y);
+        EXPECT_LE(box.y + box.h, view.y + view.h) << "a score line runs into the panel";
+        boxes.push_back(box);
+    }
+    for (size_t a = 0; a < boxes.size(); ++a)
+        for (size_t b = a + 1; b < boxes.size(); ++b)
+            EXPECT_TRUE(boxes[a].y + boxes[a].h <= boxes[b].y || boxes[b].y + boxes[b].h <= boxes[a].y)
+                << "score lines " << a << " and " << b << " overlap";
 }
 
 } // namespace

@@ -123,6 +123,9 @@ Symbol CommandSymbol(int32_t frame) {
     case 19: return Symbol::Food;
     case 20: return Symbol::Gold;
     case 21: return Symbol::Stone;
+    case 30: return Symbol::BuildTown;
+    case 31: return Symbol::BuildFort;
+    case 33: return Symbol::Repair;
     case 39: return Symbol::Disband;
     case 40: case 65: return Symbol::LineUp;
     case 43: case 66: return Symbol::Box;
@@ -179,6 +182,26 @@ bool DrawCommandSymbol(SlpPicture& p, Symbol s) {
     const Ink white = Colour(kWhite), dark = Colour(kDark), steel = Colour(kSteelLight), red = Colour(kBerry);
     switch (s) {
     case Symbol::Cancel: Line(p, 9, 9, 27, 27, 4, red); Line(p, 27, 9, 9, 27, 4, red); break;
+    case Symbol::BuildTown:  // the town's buildings: a house and the builder's hammer
+        FillRect(p, 6, 17, 22, 30, Colour(kPlaster));
+        Tri(p, 4, 17, 24, 17, 14, 7, Colour(kThatch));
+        FillRect(p, 12, 22, 16, 30, Colour(kWoodDark));
+        Line(p, 20, 31, 30, 19, 3, Colour(kWood));
+        Line(p, 25, 15, 33, 22, 5, Colour(kSteelDark));
+        break;
+    case Symbol::BuildFort:  // the military buildings: a crenellated keep under a red banner
+        FillRect(p, 9, 13, 27, 31, Colour(kStone));
+        for (float x : {9.0f, 15.0f, 21.0f}) FillRect(p, x, 9, x + 4, 13, Colour(kStone));
+        FillRect(p, 15, 22, 21, 31, dark);
+        Line(p, 18, 9, 18, 2, 1.5f, Colour(kWoodDark));
+        Tri(p, 18, 2, 27, 4, 18, 7, red);
+        break;
+    case Symbol::Repair:  // mending: a cracked wall course and a hammer across it
+        for (int32_t c = 0; c < 3; ++c) FillRect(p, 4 + 10.0f * float(c), 22, 12 + 10.0f * float(c), 30, Colour(kBrick));
+        Line(p, 14, 22, 18, 30, 1.5f, dark);
+        Line(p, 8, 19, 22, 6, 3, Colour(kWood));
+        Line(p, 18, 4, 28, 13, 6, steel);
+        break;
     case Symbol::Ungarrison:
         FillRect(p, 6, 12, 18, 28, Colour(kStone));
         Tri(p, 5, 12, 19, 12, 12, 5, Colour(kBrick));

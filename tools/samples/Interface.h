@@ -20,7 +20,8 @@ enum class Symbol : uint8_t {
     Cancel, Ungarrison, Stop, Patrol, Guard, Follow, Aggressive, Defensive, StandGround, NoAttack, Pack, Unpack,
     Convert, Heal, Unload, Wood, Food, Gold, Stone, Disband, LineUp, Box, Staggered, Flank, GatherPoint,
     ClearPoint, Unlock, Lock, Bell, BellRung, Crown, Delete, BackToWork, Arrow, Armour, Anvil, Wheat, Axe, Pick,
-    Wheel, Eye, Spool, Coin, Book, Ship, Tower, Wall, Flask, Scroll, Age, Cross, Hammer, Map, Shovel, Count,
+    Wheel, Eye, Spool, Coin, Book, Ship, Tower, Wall, Flask, Scroll, Age, Cross, Hammer, Map, Shovel, BuildTown,
+    BuildFort, Repair, Count,
 };
 
 // The symbol of command icon frame i (the frames the command panel names), and of a technology by

@@ -59,6 +59,7 @@ public:
     }
     setup.players[1].computer = 1;
     ASSERT_TRUE(ECS::Start::ForTest(*sim, setup, std::move(data)));
+    for (uint8_t p = 1; p <= 4; ++p) BuildingTest::OpenEveryAge(r, p);  // the plans meet every age's units
     grid.WalkabilityChanged();
     ECS::Score::Setup(r);
     ECS::Diplomacy::Table table;

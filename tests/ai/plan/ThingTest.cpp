@@ -83,6 +83,7 @@ TEST_F(World, BuildingsAndUnitsTheRulesForbidOrRaiseOtherwise) {
   Start(SampleWith([](Core::Rules::Tables& rules) {
     rules.units[79].train_loc = -1;        // the watch tower is raised by no villager...
     rules.units[234].stack_unit = 79;      // ...but the guard tower's slot stands for it
+    rules.civs[1].enabled.push_back(234);  // (which the sample rules open only as an upgrade)
     rules.units[kArcher].train_loc = -1;   // the archer cannot be trained
   }));
   brains.world.shown[1][79] = 79;

@@ -8,6 +8,7 @@
 #include "core/Tables.h"
 #include "sim/Components.h"
 #include "sim/match/Diplomacy.h"
+#include "sim/match/Effects.h"
 #include "sim/Events.h"
 #include "sim/Players.h"
 #include "sim/match/Score.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -57,6 +59,25 @@ inline bool LoadSampleData() {
         testing::internal::GetCapturedStdout();
         return ok;
     });
+}
+
+// Opens every age's buildings and units to the player while the world stays in its age: the sample rules
+// gate them by age, and a test about something else wants them at hand.
+inline void OpenEveryAge(ECS::Registry& r, uint8_t player) {
+    const ECS::Data& data = ECS::Data::Of(r);
+    const ECS::Players::Player* p = ECS::Players::Find(r, player);
+    if (!p) return;
+    const int32_t civ = p->civilisation;
+    for (int32_t t = 0; t < static_cast<int32_t>(data.rules->techs.size()); ++t) {
+        const Core::Rules::TechRules* tech = data.Tech(t);
+        if (!tech || tech->location >= 0 || (tech->civ >= 0 && tech->civ != civ)) continue;
+        const Core::Rules::Effect* e = data.Effect(tech->effect);
+        if (!e || e->commands.empty() ||
+            !std::all_of(e->commands.begin(), e->commands.end(),
+                         [](const Core::Rules::EffectCommand& c) { return c.type == 2 && c.b != 0; }))
+            continue;
+        ECS::Effects::Apply(r, player, tech->effect);
+    }
 }
 
 inline Vector2D At(int x, int y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }

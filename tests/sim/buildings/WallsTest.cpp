@@ -195,6 +195,7 @@ TEST_F(Walls, AGateReplacesItsOwnersWallLineOnlyOnceItCanBePlacedAndPaid) {
     WallRow(1, 14, 26, 20);
     const Entity builder = Villager(1, At(20, 24));
     ASSERT_EQ(WallsStanding(1), 13);
+    BuildingTest::OpenEveryAge(r, 1);  // gates come with a later age
 
     // An enemy wall in the footprint: nothing happens, no wall is lost.
     const Entity enemyWall = ECS::Buildings::Place(r, grid, kWall, 2, 19, 21, true);

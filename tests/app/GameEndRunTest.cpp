@@ -1,0 +1,115 @@
+// The end of a game as an unattended player meets it in the built program: a resignation through the game
+// menu, a defeat and a victory brought by cheats typed into the chat line. The notice stands large on a
+// band with a line under it, and the click that follows opens the statistics with the player's rows.
+#include "../TempFolder.h"
+#include "Program.h"
+#include "Shot.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using app_test::Has;
+using app_test::Ran;
+using app_test::Shot;
+
+const fs::path kRun = app_test::kGame / "run";
+
+// Steps that let time pass (the click after the end counts once 1.5 s have gone by).
+std::string Waiting(int steps) {
+    std::string out;
+    for (int i = 0; i < steps; ++i) out += ";move:" + std::to_string(400 + i) + ",700";  // over the bottom panel, clear of the notice
+    return out;
+}
+
+Shot Play(const std::string& name, const std::string& steps, int frames) {
+    const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
+    const Ran r = app_test::Run(kRun, "--game --seed 42 --mute --cheats --clicks '" + steps + "' --frames " +
+                                          std::to_string(frames) + " --screenshot '" + shot.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot")) << r.out;
+    return app_test::LoadShot(shot);
+}
+
+struct End {
+    const char* name;
+    const char* steps;  // what ends the game
+};
+// The game menu (F10) at 1024 x 768: Resign from the game, then the question's first button.
+const End kEnds[] = {
+    {"resignation", "key:F10;518,471;457,487"},
+    {"defeat", "key:Return;text:wimpywimpywimpy;key:Return"},
+    {"victory", "key:Return;text:i r winner;key:Return"},
+};
+
+class GameEndRun : public testing::TestWithParam<End> {};
+
+TEST_P(GameEndRun, TheClickAfterTheEndOpensTheStatistics) {
+    const End& end = GetParam();
+    const Shot p = Play(end.name, std::string(end.steps) + Waiting(30) + ";512,400;move:500,300;move:501,300", 330);
+    ASSERT_EQ(p.w, 1024);
+    // The statistics page in the 800 x 600 layout centred in the frame: player 1's blue badge on the
+    // first line, player 2's red one on the second.
+    int blue = 0, red = 0;
+    for (int y = 84 + 78; y < 84 + 106; ++y)
+        for (int x = 114; x < 128; ++x) {
+            const uint32_t c = p.At(x, y), c2 = p.At(x, y + 52);
+            blue += (c & 255) > ((c >> 16) & 255) + 40;
+            red += ((c2 >> 16) & 255) > (c2 & 255) + 40 && ((c2 >> 16) & 255) > ((c2 >> 8) & 255) + 30;
+        }
+    EXPECT_GT(blue, 14 * 28 / 2) << end.name << ": no statistics page after the click";
+    EXPECT_GT(red, 14 * 28 / 2) << end.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, GameEndRun, testing::ValuesIn(kEnds),
+                         [](const testing::TestParamInfo<End>& i) { return std::string(i.param.name); });
+
+// Before the click: the notice in large letters on a band edged in gold across the world view, and the
+// line under it; the world's middle row is not where it stands.
+TEST(GameEndBanner, TheNoticeStandsLargeOnABandWithTheLineUnderIt) {
+    const Shot p = Play("banner", std::string(kEnds[0].steps) + Waiting(30), 270);
+    ASSERT_EQ(p.w, 1024);
+    // The band's gold edges: rows holding a long run of it (the pointer may cut one).
+    int first = -1, last = -1;
+    for (int y = 30; y < 590; ++y) {
+        int run = 0, longest = 0;
+        for (int x = 0; x < 1024; ++x) {
+            run = p.At(x, y) == 0xC8A040u ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest > 300) {
+            if (first < 0) first = y;
+            last = y;
+        }
+    }
+    ASSERT_GE(first, 0) << "no band edged in gold";
+    EXPECT_GT(last - first, 60) << "the band is more than a line high";
+    // White letters between the edges, in two groups (the notice, then the line).
+    int top = -1, bottom = -1;
+    for (int y = first; y <= last; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (p.At(x, y) == 0xFFFFFFu) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+    ASSERT_GE(top, 0) << "no white text on the band";
+    EXPECT_GT(bottom - top, 40) << "the notice and its line take more than one small line";
+    int gap = 0, longest_gap = 0;
+    int notice_height = 0;
+    for (int y = top; y <= bottom; ++y) {
+        bool white = false;
+        for (int x = 0; x < 1024 && !white; ++x) white = p.At(x, y) == 0xFFFFFFu;
+        gap = white ? 0 : gap + 1;
+        if (gap > longest_gap) longest_gap = gap, notice_height = y - gap + 1 - top;
+    }
+    EXPECT_GT(longest_gap, 2) << "the line stands apart under the notice";
+    EXPECT_GE(notice_height, 24) << "the notice is drawn large";
+}
+
+} // namespace
