@@ -98,6 +98,9 @@ bool CheckVictory();  // "victory"
 bool CheckWonderCount();  // "wondercount"
 bool CheckLobbyVictory();  // "lobbyvictory"
 
+// Missions.cpp
+bool CheckMissions();  // "missions"
+
 // View.cpp
 bool CheckZoom();  // "zoom"
 bool CheckWalkers();  // "walkers"

@@ -44,7 +44,28 @@ Seat Band(std::string name, int32_t civ, int32_t age, int32_t x, int32_t y, std:
     return s;
 }
 
-Scenario::File Ordinary(const Plan& plan, bool hero = false) {
+// The stakes of an ordinary member: player 1's army, rams with it, waits by its ally's town; the enemy's
+// host, riders and rams, camps apart and marches on player 1 after three minutes; fifteen minutes to win.
+void Stakes(Plan& plan) {
+    Seat& me = plan.seats.front();
+    me.troops.push_back({Unit::kRam, 6});
+    // Player 1's army waits by its ally's town, on the side that faces the enemy.
+    if (plan.seats.size() > 2) {
+        me.camp_x = plan.seats[2].x;
+        me.camp_y = plan.seats[2].y + (plan.seats[1].y > plan.seats[2].y ? 12 : -12);
+    }
+    plan.raid = 3;
+    plan.seats[1].troops.push_back({Unit::kKnight, 8});
+    plan.seats[1].troops.push_back({Unit::kRam, 3});
+    // The host camps away from its town, on the corner of the map between the two towns.
+    plan.seats[1].camp_x = plan.seats[0].x;
+    plan.seats[1].camp_y = plan.seats[1].y;
+    plan.deadline = 15;
+    State(plan, plan.seats[1].name);
+}
+
+Scenario::File Ordinary(Plan plan, bool hero = false) {
+    Stakes(plan);
     Made m = Lay(plan, [&](Builder& b) {
         if (hero) b.Put(1, Unit::kKing, plan.seats[0].x, plan.seats[0].y + 2);
     });
@@ -496,7 +517,9 @@ std::vector<Campaign> Campaigns() {
         }
     const int64_t t = 576 - have.triggers, cn = 570 - have.conditions, e = 1202 - have.effects;
     if (t < static_cast<int64_t>(files.size()) || cn < 0 || e < t)
-        throw std::logic_error("the campaigns already hold more triggers than the disc has");
+        throw std::logic_error("the campaigns already hold more triggers than the disc has: " + std::to_string(have.triggers) +
+                               " triggers, " + std::to_string(have.conditions) + " conditions, " +
+                               std::to_string(have.effects) + " effects");
     const std::vector<std::string> lines = {
         "A traveller brings news from the hills: the harvest was good.",
         "Rain for three days. The roads are mud.",
