@@ -21,10 +21,12 @@
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
+#include "sim/Players.h"
 #include "sim/match/Victory.h"
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -39,6 +41,7 @@ using Core::Fixed32;
 
 constexpr int kOrdersEvery = 250;            // the scripted player looks again every four game seconds
 constexpr int64_t kNoDeadline = 30 * 60;     // a mission without a deadline is given half an hour
+constexpr int32_t kHeroUnit = 859;           // the sample rules' hero, who carries no weapon
 
 struct Entry {
     std::string path;
@@ -99,15 +102,18 @@ bool HasDefeat(const Scenario::File& f) {
     return false;
 }
 
+// Seat 1's units that walk and fight (not villagers, not its sheep), and the hero without a weapon.
 bool Fighter(const ECS::Registry& r, ECS::Entity e) {
-    return r.Has<Combat>(e) && r.Has<Transform>(e) && !r.Has<Building>(e) && !r.Has<Worker>(e) && r.Has<Owner>(e) &&
-           r.Get<Owner>(e).player == 1;
+    if (!r.Has<Transform>(e) || !r.Has<Health>(e) || !r.Has<Identity>(e) || r.Has<Worker>(e) || r.Get<Owner>(e).player != 1)
+        return false;
+    const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, 1, r.Get<Identity>(e).unit);
+    return rules && rules->type == 70 && rules->speed > Fixed32{} && (r.Has<Combat>(e) || r.Get<Identity>(e).unit == kHeroUnit);
 }
 
 bool Idle(const ECS::Registry& r, ECS::Entity e) {
-    const Combat& c = r.Get<Combat>(e);
+    const Combat* c = r.TryGet<Combat>(e);
     const Path* p = r.TryGet<Path>(e);
-    return c.state == 0 && c.target == ECS::kNull && (!p || p->next >= p->waypoints.size());
+    return (!c || (c->state == 0 && c->target == ECS::kNull)) && (!p || p->next >= p->waypoints.size());
 }
 
 // What seat 1 must keep: the objects whose loss makes another player the winner (a hero stays home).
@@ -124,13 +130,22 @@ struct Goal {
     ECS::Entity target = ECS::kNull;  // to destroy
     Scenario::Area area{-1, -1, -1, -1};
     int32_t unit = -1;                // the kind to bring into the area; -1 any
+    int32_t gather = -1;              // the resource (Core::ResourceType) to gather; -1 none
 };
 
-// What seat 1 must do: the conditions of every trigger that makes it the winner.
+// What seat 1 must do: the conditions of every trigger that makes it the winner, and the stockpiles its
+// other objectives ask for.
 std::vector<Goal> GoalsOf(const ECS::Registry& r, const Scenario::File& f) {
     std::vector<Goal> goals;
     for (const Scenario::Trigger& t : f.triggers) {
-        if (!WinsFor(t, 1)) continue;
+        if (!WinsFor(t, 1)) {
+            // The file's resources: food, wood, stone, gold.
+            static constexpr int32_t kKinds[4] = {0, 1, 3, 2};
+            for (const Scenario::Condition& c : t.conditions)
+                if (t.objective && c.kind == 8 && c.player == 1 && c.resource >= 0 && c.resource < 4)
+                    goals.push_back(Goal{ECS::kNull, {-1, -1, -1, -1}, -1, kKinds[c.resource]});
+            continue;
+        }
         for (const Scenario::Condition& c : t.conditions) {
             Goal g;
             if (c.kind == 6) g.target = ECS::Triggers::EntityOf(r, c.object);
@@ -144,12 +159,33 @@ std::vector<Goal> GoalsOf(const ECS::Registry& r, const Scenario::File& f) {
 
 Fixed32 Middle(int32_t a, int32_t b) { return Fixed32::FromRaw((int64_t{a} + b + 1) << 31); }
 
+// Seat 1's villagers sent to the resource of the kind nearest its town centre (the first building).
+void Gather(ECS::Simulation& w, int32_t kind) {
+    const ECS::Registry& r = w.registry;
+    Vector2D home{};
+    bool found = false;
+    for (ECS::Entity e : r.View<Building, Owner, Transform>())
+        if (!found && r.Get<Owner>(e).player == 1) home = r.Get<Transform>(e).position, found = true;
+    ECS::Entity best = ECS::kNull;
+    int64_t nearest = INT64_MAX;
+    for (ECS::Entity e : r.View<Resource, Transform>()) {
+        const Resource& res = r.Get<Resource>(e);
+        if (res.kind != kind || res.amount <= 0) continue;
+        const Vector2D at = r.Get<Transform>(e).position;
+        const int64_t dx = (at.x - home.x).raw >> 32, dy = (at.y - home.y).raw >> 32;
+        if (dx * dx + dy * dy < nearest) nearest = dx * dx + dy * dy, best = e;
+    }
+    if (best == ECS::kNull) return;
+    for (ECS::Entity e : VillagersOf(r, 1))
+        w.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(e), ECS::RawOf(best), 1});
+}
+
 // The orders of one look: every area goal gets its own unit (of the kind asked for when one is named)
 // and the rest of the fighters attack the first target still standing.
 void Orders(ECS::Simulation& w, const std::vector<Goal>& goals, const std::vector<ECS::Entity>& kept, bool all) {
     const ECS::Registry& r = w.registry;
     std::vector<ECS::Entity> fighters;
-    for (ECS::Entity e : r.View<Combat, Owner>())
+    for (ECS::Entity e : r.View<Identity, Owner>())
         if (Fighter(r, e) && std::find(kept.begin(), kept.end(), e) == kept.end()) fighters.push_back(e);
     std::vector<bool> taken(fighters.size(), false);
     for (const Goal& g : goals) {
@@ -163,10 +199,23 @@ void Orders(ECS::Simulation& w, const std::vector<Goal>& goals, const std::vecto
             break;
         }
     }
+    for (const Goal& g : goals)
+        if (g.gather >= 0 && all) Gather(w, g.gather);
     ECS::Entity target = ECS::kNull;
     for (const Goal& g : goals)
         if (target == ECS::kNull && g.target != ECS::kNull && ECS::Triggers::Present(r, g.target)) target = g.target;
-    if (target == ECS::kNull) return;
+    if (target == ECS::kNull) {
+        // Nothing to destroy: the rest go with the first unit sent into an area (a hero's escort).
+        for (const Goal& g : goals) {
+            if (g.area.x0 < 0) continue;
+            for (size_t i = 0; i < fighters.size(); ++i)
+                if (!taken[i] && (all || Idle(r, fighters[i])))
+                    w.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(fighters[i]), Middle(g.area.x0, g.area.x1),
+                                                          Middle(g.area.y0, g.area.y1), 1});
+            break;
+        }
+        return;
+    }
     for (size_t i = 0; i < fighters.size(); ++i)
         if (!taken[i] && (all || Idle(r, fighters[i])))
             w.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(fighters[i]), ECS::RawOf(target), 1});
@@ -204,6 +253,10 @@ void Trace(const ECS::Registry& r, const std::vector<Goal>& goals, int64_t minut
             line += "  target hp " + std::to_string(r.Get<Health>(g.target).hitPoints);
             break;
         }
+    for (ECS::Entity e : r.View<Identity, Owner>())
+        if (Fighter(r, e) && r.Has<Transform>(e))
+            line += " u" + std::to_string(r.Get<Identity>(e).unit) + "@" + std::to_string(TileOf(r.Get<Transform>(e).position.x)) +
+                    "," + std::to_string(TileOf(r.Get<Transform>(e).position.y));
     std::printf("%s\n", line.c_str());
 }
 
@@ -216,9 +269,15 @@ Ending Play(const Entry& e, const Scenario::File& f, bool scripted, int64_t limi
         return out;
     }
     const ECS::Registry& r = w.registry;
-    const std::vector<Goal> goals = GoalsOf(r, f);
-    const std::vector<ECS::Entity> kept = KeptOf(r, f);
+    // The world's own copy: its areas are turned as the map is.
+    const Scenario::File* held = ECS::Triggers::ScenarioOf(r);
+    const std::vector<Goal> goals = GoalsOf(r, held ? *held : f);
+    const std::vector<ECS::Entity> kept = KeptOf(r, held ? *held : f);
     const bool trace = std::getenv("RSG_MISSIONS_TRACE") != nullptr;
+    if (trace)
+        for (const Goal& g : goals)
+            std::printf("  goal target %u area %d,%d-%d,%d unit %d gather %d\n", static_cast<unsigned>(ECS::RawOf(g.target)),
+                        g.area.x0, g.area.y0, g.area.x1, g.area.y1, g.unit, g.gather);
     const int64_t steps = limit * 1000 / ECS::kStepMs;
     for (int64_t k = 0; k < steps; ++k) {
         if (scripted && k % kOrdersEvery == 0) Orders(w, goals, kept, k % (kOrdersEvery * 8) == 0);

@@ -44,24 +44,26 @@ Seat Band(std::string name, int32_t civ, int32_t age, int32_t x, int32_t y, std:
     return s;
 }
 
-// The stakes of an ordinary member: player 1's army, rams with it, waits by its ally's town; the enemy's
-// host, riders and rams, camps apart and marches on player 1 after three minutes; fifteen minutes to win.
-void Stakes(Plan& plan) {
+// The stakes of a member: player 1's army, rams with it, waits by its ally's town (seat index `ally`, -1
+// none) on the side that faces the enemy (seat index `enemy`); the enemy's host, riders and rams, camps
+// apart and marches on player 1 after three minutes; `deadline` minutes to win.
+void Stakes(Plan& plan, size_t enemy = 1, int ally = 2, int32_t deadline = 15) {
     Seat& me = plan.seats.front();
+    Seat& them = plan.seats[enemy];
     me.troops.push_back({Unit::kRam, 6});
-    // Player 1's army waits by its ally's town, on the side that faces the enemy.
-    if (plan.seats.size() > 2) {
-        me.camp_x = plan.seats[2].x;
-        me.camp_y = plan.seats[2].y + (plan.seats[1].y > plan.seats[2].y ? 12 : -12);
+    if (ally > 0 && static_cast<size_t>(ally) < plan.seats.size()) {
+        const Seat& friendly = plan.seats[static_cast<size_t>(ally)];
+        me.camp_x = friendly.x;
+        me.camp_y = friendly.y + (them.y > friendly.y ? 12 : -12);
     }
     plan.raid = 3;
-    plan.seats[1].troops.push_back({Unit::kKnight, 8});
-    plan.seats[1].troops.push_back({Unit::kRam, 3});
+    them.troops.push_back({Unit::kKnight, 8});
+    them.troops.push_back({Unit::kRam, 4});
     // The host camps away from its town, on the corner of the map between the two towns.
-    plan.seats[1].camp_x = plan.seats[0].x;
-    plan.seats[1].camp_y = plan.seats[1].y;
-    plan.deadline = 15;
-    State(plan, plan.seats[1].name);
+    them.camp_x = me.x;
+    them.camp_y = them.y;
+    plan.deadline = deadline;
+    State(plan, them.name);
 }
 
 Scenario::File Ordinary(Plan plan, bool hero = false) {
@@ -83,9 +85,10 @@ Scenario::File FordAtHarrowmere() {
     plan.seed = 101;
     plan.first_id = 6500;
     plan.lake = false;
-    plan.intro = "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms. Take her escort down "
-                 "the long road, through the ford at Harrowmere, and keep her alive.";
-    plan.hints = "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west.";
+    plan.intro = "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms, in fifteen minutes. "
+                 "Take her escort down the long road, through the ford at Harrowmere, and keep her alive.";
+    plan.hints = "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west. After "
+                 "three minutes the Black Barons ride out of the south for the lady herself: do not wait for them.";
     plan.win = "Lady Wren is safe within the Abbey's walls.";
     plan.loss = "Lady Wren is dead and her escort scattered. The road is lost.";
     plan.history = "The Long Road runs from the northern hills to the Abbey of Saint Veyl.";
@@ -95,7 +98,7 @@ Scenario::File FordAtHarrowmere() {
                   Town("Harrowmere", 2, 1, 112, 48, 12, {{Unit::kSpearman, 6}}),
                   Town("Oakhollow", 2, 1, 114, 112, 12, {{Unit::kSpearman, 6}, {Unit::kArcher, 4}}),
                   Town("The Abbey of Saint Veyl", 2, 1, 22, 30, 8, {{Unit::kMonk, 4}}),
-                  Town("The Black Barons", 1, 2, 100, 132, 12, {{Unit::kKnight, 8}, {Unit::kCavArcher, 6}})};
+                  Town("The Black Barons", 1, 2, 100, 132, 12, {{Unit::kKnight, 20}, {Unit::kCavArcher, 10}})};
     plan.allies = {{1, 5}, {2, 6}};
     // The Grey Company's camp, which the easier difficulties take away: the world's (65, 62) to (69, 65).
     const Rect camp{65, 62, 69, 65};
@@ -127,7 +130,11 @@ Scenario::File FordAtHarrowmere() {
     Scenario::Effect bells = Effect(4);
     bells.source_player = 1;
     bells.sound_file = "bells";
-    Scenario::Effect baronsRide = MoveTo(b, 6, m.camp[6], 80, 20);
+    // The Barons ride for Lady Wren herself.
+    Scenario::Effect baronsRide = Effect(12);
+    baronsRide.source_player = 6;
+    baronsRide.selected = m.army[6];
+    baronsRide.location_object = kHeroId;
     Scenario::Effect greyScouts = Create(b, 2, Unit::kScout, 60, 70);
 
     std::vector<Scenario::Trigger> t(34);
@@ -147,7 +154,7 @@ Scenario::File FordAtHarrowmere() {
     t[9] = Trigger("The ford held", {InArea(b, 1, ford)},
                    {Create(b, 1, Unit::kSpearman, 62, 22), Create(b, 1, Unit::kSpearman, 63, 22),
                     Instructions("The ford's keepers join the escort.", 8)});
-    t[10] = Trigger("The Barons ride", {Timer(360)}, {baronsRide, Chat(6, "Ride for the ford, and bring me the lady.")});
+    t[10] = Trigger("The Barons ride", {Timer(180)}, {baronsRide, Chat(6, "Ride for the escort, and bring me the lady.")});
     t[11] = Trigger("Harrowmere burns", {Destroyed(m.centre[3])}, {Instructions("Harrowmere burns behind us.", 10)});
     t[12] = Trigger("Reinforcements", {Timer(240)},
                     {Create(b, 1, Unit::kKnight, 80, 10), Create(b, 1, Unit::kKnight, 81, 10),
@@ -190,6 +197,8 @@ Scenario::File FordAtHarrowmere() {
     t[33] = Trigger("You lose 2", {Timer(4)}, {Instructions(plan.loss, 10), Victory(2), Victory(6)});
     t[33].enabled = 0;
     f.triggers = std::move(t);
+    f.triggers.push_back(Trigger("The storms break", {Timer(15 * 60)},
+                                 {Instructions("The autumn storms have closed the road. " + plan.loss, 10), Victory(2), Victory(6)}));
     return b.Finish();
 }
 
@@ -211,6 +220,7 @@ Scenario::File CaravanRoad() {
                   Town("Dunmoor Raiders", 3, 1, 30, 24, 12, {{Unit::kLightCav, 8}, {Unit::kMilitia, 8}}),
                   Town("Highcliff", 5, 1, 120, 28, 10, {{Unit::kSpearman, 6}})};
     plan.allies = {{1, 2}};
+    Stakes(plan, 2, 1, 20);
     const Rect southFort{77, 130, 83, 136}, northFort{52, 40, 58, 46};  // the check's knights: (80, 133), (55, 43)
     Made m = Lay(plan, [&](Builder& b) {
         b.Keep(southFort);
@@ -261,6 +271,7 @@ Scenario::File CliffCountry() {
                   Town("Stonebridge", 3, 2, 120, 118, 16, {{Unit::kPikeman, 10}, {Unit::kCrossbow, 8}}),
                   Town("Kharum", 10, 1, 124, 70, 10, {{Unit::kSpearman, 8}})};
     plan.allies = {};
+    Stakes(plan, 1, -1, 20);
     const int32_t lengths[9] = {26, 25, 24, 24, 24, 24, 24, 24, 23};  // 218 pieces
     Made m = Lay(plan, [&](Builder& b) {
         const int32_t W = b.Side();
@@ -322,8 +333,10 @@ Scenario::File LoneRider() {
     plan.stem = "Marches_scn2";
     plan.side = 96;
     plan.seed = 802;
-    plan.intro = "A rider of the marches carries the king's word to three beacons. Light them all.";
-    plan.hints = "The beacons stand on the hills in the east, the south and the far west.";
+    plan.intro = "The king's riders carry his word to the three beacons of the marches. The beacons must be lit "
+                 "together: send a rider to every hill. No enemy rides here; take the time you need.";
+    plan.hints = "The beacons stand on the hills in the east, the south and the far west. Each of your three "
+                 "riders can hold one.";
     plan.win = "All three beacons burn. The marches are warned.";
     plan.loss = "";
     plan.history = "When the beacons burn, every hold of the marches bars its gates.";
@@ -342,14 +355,11 @@ Scenario::File LoneRider() {
         lit.enabled = 0;
         f.triggers.push_back(lit);
     }
-    Scenario::Trigger all = Trigger("All beacons", {Condition(3), Condition(3)}, {Instructions(plan.win, 10), Victory(1)});
-    // Every beacon trigger fired: the player still has the three cairns each lit beacon leaves.
-    all.conditions[0] = Timer(5);
-    all.conditions[1].player = 1;
-    all.conditions[1].unit_id = Unit::kWatchTower;
-    all.conditions[1].amount = 4;
+    // The beacons burn together: a rider stands on each hill at once.
+    Scenario::Trigger all = Trigger("All beacons", {InArea(b, 1, east), InArea(b, 1, south), InArea(b, 1, west)},
+                                    {Instructions(plan.win, 10), Victory(1)});
     all.objective = 1;
-    all.description = "Light the three beacons.";
+    all.description = "Light the three beacons together: a rider on every hill.";
     f.triggers.push_back(all);
     // Each lit beacon leaves a watch tower on its hill.
     f.triggers[5].effects.push_back(Create(b, 1, Unit::kWatchTower, 78, 20));
@@ -407,7 +417,7 @@ std::vector<Campaign> Campaigns() {
                           std::string("Lady Wren's road leads on to ") + places[k] + ". Keep her safe and clear the way.",
                           "The Grey Company follows at a distance; watch the forest edges.",
                           std::string("Lady Wren has passed ") + places[k] + ".", "Lady Wren has fallen.",
-                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 6}, {Unit::kCrossbow, 4}}, true),
+                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 6}, {Unit::kCrossbow, 4}, {Unit::kPikeman, 6}}, true),
                            Town("The Grey Company", 2, 1, 90, 90, 12, host),
                            Town("Harrowmere", 2, 1, 90, 20, 8, small)},
                           {{1, 3}}, k == 1 ? Ground::kPineForest : Ground::kForest);

@@ -106,10 +106,11 @@ Scenario::File Demo() {
 
     f.texts[0].text = "Aldmere has grown rich on the salt road. Keep the carts moving to the Saltmarsh market, "
                       "stay out of the Ashen Vale's border country unless you mean war, and bring down "
-                      "Thornwood's castle in the south.";
-    f.texts[1].text = "Walls hold only where they are manned. The Vale's riders watch the river fords in the west.";
+                      "Thornwood's castle in the south within ten minutes, before its relief host comes up.";
+    f.texts[1].text = "Walls hold only where they are manned. The Vale's riders watch the river fords in the west. "
+                      "Send the rams and the mangonels against the castle with the whole host.";
     f.texts[2].text = "Thornwood's castle has fallen and the south is Aldmere's.";
-    f.texts[3].text = "Aldmere's town centre is burned and the kingdom scattered.";
+    f.texts[3].text = "Thornwood's relief host has come up from the south. Aldmere's army turns for home and the war is lost.";
     f.texts[4].text = "For a hundred years the salt road ran from the marsh to the hills, and the realms along "
                       "it kept an uneasy peace.";
     f.players[2].units.reserve(260);
@@ -133,7 +134,7 @@ Scenario::File Demo() {
 
     // Aldmere (player 1): the town centre first (the editor's map copy starts from player 1's first
     // object), the farm the scenario check looks for (object 7556 at (93.5, 102.5)), a market, a castle.
-    const int32_t aldmereCentre = Town(b, 1, 110, 80, {});
+    Town(b, 1, 110, 80, {});
     {
         Scenario::Unit farm;
         farm.type = Unit::kFarm;
@@ -257,8 +258,8 @@ Scenario::File Demo() {
                                   Instructions("The Ashen Vale sues for peace and sends gold for it.", 10)}));
     f.triggers.push_back(Trigger("Thornwood falls", {Destroyed(thornCastle)},
                                  {Instructions(f.texts[2].text, 10), Victory(1)}));
-    f.triggers.push_back(Trigger("Aldmere falls", {Destroyed(aldmereCentre)},
-                                 {Instructions(f.texts[3].text, 10), Victory(2)}));
+    // Thornwood's relief host comes up from the south after ten minutes: the siege must be over by then.
+    f.triggers.push_back(Trigger("The relief comes", {Timer(10 * 60)}, {Instructions(f.texts[3].text, 10), Victory(2)}));
     f.triggers[4].objective = 1;
     f.triggers[4].objective_order = 1;
     f.triggers[4].description = "Bring down Thornwood's castle.";
