@@ -417,7 +417,7 @@ std::vector<Campaign> Campaigns() {
                           std::string("Lady Wren's road leads on to ") + places[k] + ". Keep her safe and clear the way.",
                           "The Grey Company follows at a distance; watch the forest edges.",
                           std::string("Lady Wren has passed ") + places[k] + ".", "Lady Wren has fallen.",
-                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 6}, {Unit::kCrossbow, 4}, {Unit::kPikeman, 6}}, true),
+                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 10}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}}, true),
                            Town("The Grey Company", 2, 1, 90, 90, 12, host),
                            Town("Harrowmere", 2, 1, 90, 20, 8, small)},
                           {{1, 3}}, k == 1 ? Ground::kPineForest : Ground::kForest);

@@ -244,8 +244,9 @@ Scenario::File Skirmish() {
 Scenario::File Trials() {
     Scenario::File f = Ground("trials.scn");
     f.texts[0].text = "Gather wood, cross the ford and take down the watch tower of the east within ten minutes.";
-    f.texts[1].text = "Woodcutters near the forest's edge walk less. Three hundred wood bring knights to your side: "
-                      "keep them together when you cross, for the tower shoots at whatever wades.";
+    f.texts[1].text = "Woodcutters near the forest's edge walk less. Three hundred wood bring knights and a ram to your side: "
+                      "keep them together when you cross, for the tower shoots at whatever wades. The east's "
+                      "raiders come every thirty seconds, so do not leave the town bare for long.";
     f.texts[4].text = "For a generation the two marches shared the ford in peace, the west grazing its sheep on the "
                       "meadow and the east taking a toll of every cart that crossed. Then the east raised a watch "
                       "tower over the water, and its archers began to count the western herds as their own.";
@@ -253,6 +254,8 @@ Scenario::File Trials() {
     f.texts[2].text = "The tower is down: the ford is yours.";
     f.texts[3].text = "Your town has fallen.";
     f.players[2].units.push_back(Object(kTowerId, kTower, 44, 26));
+    // The west's guard: three spears by the town.
+    for (int k = 0; k < 3; ++k) f.players[1].units.push_back(Object(110 + k, kSpearman, 23, 26 + 4 * k));
     f.players[2].ai_name = "Eastmarch";
     f.players[2].ai_script = "(defrule (true) => (chat-to-all \"The ford is ours.\") (disable-self))\n";
     f.victory.conquest = 0;
@@ -269,8 +272,8 @@ Scenario::File Trials() {
     wood.resource = 1;
     wood.amount = 300;
     Scenario::Trigger knights = Trigger("Wood for knights", {wood},
-                                        {Create(1, kKnight, 9, 15), Create(1, kKnight, 9, 17),
-                                         Instructions("Two knights have come to your town.", 8)});
+                                        {Create(1, kKnight, 9, 15), Create(1, kKnight, 9, 17), Create(1, kKnight, 9, 19),
+                                         Create(1, kRam, 7, 17), Instructions("Three knights and a ram have come to your town.", 8)});
     knights.objective = 1;
     knights.objective_order = 1;
     knights.description = "Gather 300 wood.";
@@ -286,9 +289,9 @@ Scenario::File Trials() {
     tower.description = "Take down the watch tower beyond the ford.";
     f.triggers.push_back(tower);
 
-    // Every 15 s a spearman of the east, and all its spearmen east of the river sent at the west's town.
+    // Every 30 s a spearman of the east, and all its spearmen east of the river sent at the west's town.
     Scenario::Condition every = Condition(10);
-    every.timer = 15;
+    every.timer = 30;
     Scenario::Effect raid = Effect(12);
     raid.source_player = 2;
     raid.unit_id = kSpearman;

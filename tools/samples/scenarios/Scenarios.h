@@ -6,7 +6,7 @@
 //              won by burning the east's town centre within ten minutes, lost with the west's; seat 2 is
 //              the computer's
 //   Trials     the same ground with triggers and objectives: greetings, a wood objective that brings
-//              knights, a watch tower to take down for the win within ten minutes, raiders every 15 s,
+//              knights, a watch tower to take down for the win within ten minutes, raiders every 30 s,
 //              a lost-town notice
 //   Write      both files into a folder
 #pragma once
