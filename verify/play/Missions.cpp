@@ -6,7 +6,7 @@
 // that ended it.
 //
 // "missions" alone plays one campaign member (the first of cam8); RSG_MISSIONS=all plays the whole set,
-// a list of stems ("Wren_scn1,Coast_scn3") only those.
+// "part:K/N" a share of it, a list of names ("Wren_scn1,Coast_scn3,trials.scn") only those.
 #include "verify/play/Index.h"
 #include "verify/play/Scenarios.h"
 #include "verify/kit/Shared.h"
@@ -69,8 +69,12 @@ std::vector<Entry> Entries() {
     return out;
 }
 
-bool Selected(const Entry& e, const char* which) {
+// Unset: cam8's first member. "all": every entry; "part:K/N": the entries whose place in the list leaves K
+// over N (the CI script's processes share the set so); else a comma list of names.
+bool Selected(const Entry& e, size_t place, const char* which) {
     if (!which) return e.path == kCampaigns[4] && e.index == 0;
+    unsigned k = 0, n = 0;
+    if (std::sscanf(which, "part:%u/%u", &k, &n) == 2 && n > 0) return place % n == k;
     const std::string list = "," + std::string(which) + ",";
     return list == ",all," || list.find("," + e.name + ",") != std::string::npos;
 }
@@ -313,8 +317,10 @@ bool CheckMissions() {
     const char* which = std::getenv("RSG_MISSIONS");
     bool ok = true;
     int played = 0;
-    for (const Entry& e : Entries()) {
-        if (!Selected(e, which)) continue;
+    const std::vector<Entry> entries = Entries();
+    for (size_t place = 0; place < entries.size(); ++place) {
+        const Entry& e = entries[place];
+        if (!Selected(e, place, which)) continue;
         ++played;
         Scenario::File f;
         if (!Scenario::Load(e.path, e.index, f)) {
