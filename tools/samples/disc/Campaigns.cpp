@@ -11,6 +11,7 @@
 
 #include "mapgen/Cliffs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace SampleDisc {
@@ -50,13 +51,15 @@ Seat Band(std::string name, int32_t civ, int32_t age, int32_t x, int32_t y, std:
 void Stakes(Plan& plan, size_t enemy = 1, int ally = 2, int32_t deadline = 15) {
     Seat& me = plan.seats.front();
     Seat& them = plan.seats[enemy];
-    me.troops.push_back({Unit::kRam, 6});
+    me.troops.push_back({Unit::kRam, 8});
     if (ally > 0 && static_cast<size_t>(ally) < plan.seats.size()) {
         const Seat& friendly = plan.seats[static_cast<size_t>(ally)];
         me.camp_x = friendly.x;
         me.camp_y = friendly.y + (them.y > friendly.y ? 12 : -12);
     }
     plan.raid = 3;
+    // Enough villagers that the computer does not give up when its host is spent.
+    them.villagers = std::max(them.villagers, 15);
     them.troops.push_back({Unit::kKnight, 8});
     them.troops.push_back({Unit::kRam, 4});
     // The host camps away from its town, on the corner of the map between the two towns.
