@@ -371,147 +371,127 @@ Scenario::File LoneRider() {
     return b.Finish();
 }
 
+
+// Scripts the campaign seats bring along (a short real script each).
+const char* const kGuard =
+    "; Holds the town and trains what it can.\n"
+    "(defconst wanted-villagers 25)\n"
+    "(defrule (unit-type-count villager < wanted-villagers) (can-train villager) => (train villager))\n"
+    "(defrule (housing-headroom < 3) (can-build house) => (build house))\n"
+    "(defrule (can-train archer) => (train archer))\n";
+const char* const kRaider =
+    "; Raiders: horsemen first, and a word to everyone.\n"
+    "(defrule (can-train light-cavalry) => (train light-cavalry))\n"
+    "(defrule (can-train villager) (unit-type-count villager < 15) => (train villager))\n"
+    "(defrule (true) => (chat-to-all \"The raiders ride at dawn.\") (disable-self))\n";
+
+const std::vector<std::pair<int32_t, int32_t>> kSmall = {{Unit::kSpearman, 6}, {Unit::kArcher, 4}};
+const std::vector<std::pair<int32_t, int32_t>> kHost = {{Unit::kKnight, 6}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}};
+
+// One campaign of the disc: its members' goals ("" where a mission of its own stands) and what its
+// ordinary members share. In the texts "{}" is the member's goal. Member k's ordinary number is
+// k - offset: its side is side + step * (number % cycle), its seed seed + number.
+struct Book {
+    const char* file;
+    const char* prefix;  // the members' stems are the prefix and the member's number from 1
+    std::vector<const char*> goals;
+    int offset;
+    int32_t side, step, cycle;
+    uint64_t seed;
+    const char *intro, *hints, *win, *loss, *history;
+    std::vector<Seat> seats;
+    int woodAt;  // the ordinary number whose forests are of the other wood
+    uint8_t wood;
+    bool hero;
+    int scriptAt, scriptSeat;  // the ordinary number and seat that bring a script of their own; -1 none
+    const char* script;
+    Scenario::File (*special)();  // the member whose goal is ""
+};
+
+std::string Told(const char* text, const char* goal) {
+    std::string s(text);
+    const size_t at = s.find("{}");
+    return at == std::string::npos ? s : s.replace(at, 2, goal);
+}
+
+const std::vector<Book>& Books() {
+    static const std::vector<Book> books = {
+        {"cam1", "Wren_scn", {"", "the Mill of Ember Brook", "the Saltwood", "the Pass of Thorns", "the Abbey's gate",
+                              "the Abbey of Saint Veyl"},
+         1, 112, 8, 2, 110, "Lady Wren's road leads on to {}. Keep her safe and clear the way.",
+         "The Grey Company follows at a distance; watch the forest edges.", "Lady Wren has passed {}.",
+         "Lady Wren has fallen.",
+         "The Grey Company has sworn that Lady Wren will never reach the Abbey; its halls stand along the road.",
+         {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 10}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}}, true),
+          Town("The Grey Company", 2, 1, 90, 90, 12, kHost), Town("Harrowmere", 2, 1, 90, 20, 8, kSmall)},
+         1, Ground::kPineForest, true, -1, 0, nullptr, FordAtHarrowmere},
+        {"cam2", "Caravan_scn", {"", "the Dunmoor raiders' hall", "Highcliff's toll fort", "the salt pans of the delta",
+                                 "the marsh road", "the River Realm's throne"},
+         1, 104, 8, 3, 210, "The Guild's next caravan must pass {}. Clear it.", "Camels carry salt, not swords: guard them.",
+         "The caravans pass {} in peace.", "The Guild's hall has fallen.",
+         "Salt comes up the river and goes out on camels; the Dunmoor raiders live off the road between.",
+         {Town("The Salt Guild", 4, 2, 24, 80, 12, kHost, true), Town("Dunmoor Raiders", 3, 1, 80, 24, 12, kHost),
+          Town("The River Realm", 6, 2, 80, 84, 10, kSmall)},
+         2, Ground::kPalmForest, false, 1, 2, kRaider, CaravanRoad},
+        {"cam3", "Mongols_scn", {"the high steppe", "", "the river towns", "the walled city", "the southern passes",
+                                 "the last khan's tent"},
+         0, 112, 0, 1, 300, "The riders of the steppe ride for {}.",
+         "Horse archers strike and ride away; do not let the spears catch them.", "The riders hold {}.",
+         "The riders' camp is burned.",
+         "For a hundred winters the riders kept to the high steppe; this year the grass failed, and they ride down.",
+         {Town("The Horse Lords", 8, 2, 20, 56, 10, {{Unit::kCavArcher, 10}, {Unit::kLightCav, 6}}, true),
+          Town("Stonebridge", 3, 2, 92, 30, 12, kHost), Town("Kharum", 10, 1, 92, 90, 10, kSmall)},
+         0, Ground::kSnowForest, false, -1, 0, nullptr, CliffCountry},
+        {"cam4", "Coast_scn", {"the harbour of Gullholm", "the iron mines", "the lighthouse", "the sea wall",
+                               "the pirates' island", "the Iron Coast's crown"},
+         0, 104, 8, 3, 400, "The coast's free towns fight for {}.",
+         "Iron for the smiths, timber for the ships: the coast needs both.", "The free towns hold {}.",
+         "Your town has fallen to the sea lords.",
+         "The sea lords came over the water with iron and fire; the free towns of the coast stand together or not at all.",
+         {Town("The Free Towns", 7, 1, 24, 24, 12, kHost, true), Town("The Sea Lords", 11, 2, 84, 84, 14, kHost),
+          Town("Gullholm", 12, 1, 84, 24, 10, kSmall)},
+         3, Ground::kJungle, false, 0, 3, kGuard, nullptr},
+        {"cam8", "Marches_scn", {"the Miller's Feud", "", "the Stolen Bell", "the Winter Siege", "the Two Brothers",
+                                 "the Drowned Ford", "the Last Beacon"},
+         0, 96, 8, 3, 800, "A tale of the marches: {}.", "The marches are small: every village counts.",
+         "So ends the tale of {}.", "The tale ends badly for your hold.",
+         "In the border marches every hold has a rival one valley over, and every quarrel is a war.",
+         {Town("Your Hold", 1, 1, 20, 20, 10, kSmall, true), Town("The Rival Hold", 5, 1, 76, 76, 10, kSmall),
+          Town("The Free Village", 9, 0, 76, 20, 6, {{Unit::kMilitia, 4}})},
+         3, Ground::kSnowForest, false, 4, 2, kGuard, LoneRider},
+    };
+    return books;
+}
+
+// An ordinary member of a book, by its ordinary number.
+Scenario::File Ordinary(const Book& book, int number, const char* goal) {
+    Plan p;
+    p.stem = book.prefix + std::to_string(number + book.offset + 1);
+    p.side = book.side + book.step * (number % book.cycle);
+    p.seed = book.seed + static_cast<uint64_t>(number);
+    p.intro = Told(book.intro, goal);
+    p.hints = book.hints;
+    p.win = Told(book.win, goal);
+    p.loss = book.loss;
+    p.history = book.history;
+    p.seats = book.seats;
+    p.allies = {{1, 3}};
+    p.wood = number == book.woodAt ? book.wood : Ground::kForest;
+    Scenario::File file = Ordinary(p, book.hero);
+    if (number == book.scriptAt) file.players[static_cast<size_t>(book.scriptSeat)].ai_script = book.script;
+    return file;
+}
+
 } // namespace
 
 std::vector<Campaign> Campaigns() {
     std::vector<Campaign> all;
-    // Scripts the campaign seats bring along (a short real script each).
-    const std::string guard =
-        "; Holds the town and trains what it can.\n"
-        "(defconst wanted-villagers 25)\n"
-        "(defrule (unit-type-count villager < wanted-villagers) (can-train villager) => (train villager))\n"
-        "(defrule (housing-headroom < 3) (can-build house) => (build house))\n"
-        "(defrule (can-train archer) => (train archer))\n";
-    const std::string raider =
-        "; Raiders: horsemen first, and a word to everyone.\n"
-        "(defrule (can-train light-cavalry) => (train light-cavalry))\n"
-        "(defrule (can-train villager) (unit-type-count villager < 15) => (train villager))\n"
-        "(defrule (true) => (chat-to-all \"The raiders ride at dawn.\") (disable-self))\n";
-
-    const auto plan = [](std::string stem, int32_t side, uint64_t seed, std::string intro, std::string hints,
-                         std::string win, std::string loss, std::vector<Seat> seats, std::vector<std::pair<int, int>> allies,
-                         uint8_t wood = Ground::kForest) {
-        Plan p;
-        p.stem = std::move(stem);
-        p.side = side;
-        p.seed = seed;
-        p.intro = std::move(intro);
-        p.hints = std::move(hints);
-        p.win = std::move(win);
-        p.loss = std::move(loss);
-        p.history = p.intro;
-        p.seats = std::move(seats);
-        p.allies = std::move(allies);
-        p.wood = wood;
-        return p;
-    };
-    const std::vector<std::pair<int32_t, int32_t>> small = {{Unit::kSpearman, 6}, {Unit::kArcher, 4}};
-    const std::vector<std::pair<int32_t, int32_t>> host = {{Unit::kKnight, 6}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}};
-
-    // cam1: The Long Road.
-    {
-        Campaign c{"cam1", {}};
-        c.members.push_back({"Wren_scn1", FordAtHarrowmere()});
-        const char* stems[] = {"Wren_scn2", "Wren_scn3", "Wren_scn4", "Wren_scn5", "Wren_scn6"};
-        const char* places[] = {"the Mill of Ember Brook", "the Saltwood", "the Pass of Thorns", "the Abbey's gate",
-                                "the Abbey of Saint Veyl"};
-        for (int k = 0; k < 5; ++k) {
-            Plan p = plan(stems[k], 112 + 8 * (k % 2), 110 + static_cast<uint64_t>(k),
-                          std::string("Lady Wren's road leads on to ") + places[k] + ". Keep her safe and clear the way.",
-                          "The Grey Company follows at a distance; watch the forest edges.",
-                          std::string("Lady Wren has passed ") + places[k] + ".", "Lady Wren has fallen.",
-                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 10}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}}, true),
-                           Town("The Grey Company", 2, 1, 90, 90, 12, host),
-                           Town("Harrowmere", 2, 1, 90, 20, 8, small)},
-                          {{1, 3}}, k == 1 ? Ground::kPineForest : Ground::kForest);
-            c.members.push_back({stems[k], Ordinary(p, true)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam2: The Salt Caravans.
-    {
-        Campaign c{"cam2", {}};
-        c.members.push_back({"Caravan_scn1", CaravanRoad()});
-        const char* stems[] = {"Caravan_scn2", "Caravan_scn3", "Caravan_scn4", "Caravan_scn5", "Caravan_scn6"};
-        const char* goals[] = {"the Dunmoor raiders' hall", "Highcliff's toll fort", "the salt pans of the delta",
-                               "the marsh road", "the River Realm's throne"};
-        for (int k = 0; k < 5; ++k) {
-            Plan p = plan(stems[k], 104 + 8 * (k % 3), 210 + static_cast<uint64_t>(k),
-                          std::string("The Guild's next caravan must pass ") + goals[k] + ". Clear it.",
-                          "Camels carry salt, not swords: guard them.",
-                          std::string("The caravans pass ") + goals[k] + " in peace.", "The Guild's hall has fallen.",
-                          {Town("The Salt Guild", 4, 2, 24, 80, 12, host, true), Town("Dunmoor Raiders", 3, 1, 80, 24, 12, host),
-                           Town("The River Realm", 6, 2, 80, 84, 10, small)},
-                          {{1, 3}}, k == 2 ? Ground::kPalmForest : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 1) file.players[2].ai_script = raider;
-            c.members.push_back({stems[k], std::move(file)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam3: The Horse Lords.
-    {
-        Campaign c{"cam3", {}};
-        const char* titles[] = {"the high steppe", "", "the river towns", "the walled city", "the southern passes",
-                                "the last khan's tent"};
-        for (int k = 0; k < 6; ++k) {
-            const std::string stem = "Mongols_scn" + std::to_string(k + 1);
-            if (k == 1) {
-                c.members.push_back({stem, CliffCountry()});
-                continue;
-            }
-            Plan p = plan(stem, 112, 300 + static_cast<uint64_t>(k),
-                          std::string("The riders of the steppe ride for ") + titles[k] + ".",
-                          "Horse archers strike and ride away; do not let the spears catch them.",
-                          std::string("The riders hold ") + titles[k] + ".", "The riders' camp is burned.",
-                          {Town("The Horse Lords", 8, 2, 20, 56, 10, {{Unit::kCavArcher, 10}, {Unit::kLightCav, 6}}, true),
-                           Town("Stonebridge", 3, 2, 92, 30, 12, host), Town("Kharum", 10, 1, 92, 90, 10, small)},
-                          {{1, 3}}, k == 0 ? Ground::kSnowForest : Ground::kForest);
-            c.members.push_back({stem, Ordinary(p)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam4: The Iron Coast.
-    {
-        Campaign c{"cam4", {}};
-        const char* goals[] = {"the harbour of Gullholm", "the iron mines", "the lighthouse", "the sea wall",
-                               "the pirates' island", "the Iron Coast's crown"};
-        for (int k = 0; k < 6; ++k) {
-            const std::string stem = "Coast_scn" + std::to_string(k + 1);
-            Plan p = plan(stem, 104 + 8 * (k % 3), 400 + static_cast<uint64_t>(k),
-                          std::string("The coast's free towns fight for ") + goals[k] + ".",
-                          "Iron for the smiths, timber for the ships: the coast needs both.",
-                          std::string("The free towns hold ") + goals[k] + ".", "Your town has fallen to the sea lords.",
-                          {Town("The Free Towns", 7, 1, 24, 24, 12, host, true), Town("The Sea Lords", 11, 2, 84, 84, 14, host),
-                           Town("Gullholm", 12, 1, 84, 24, 10, small)},
-                          {{1, 3}}, k == 3 ? Ground::kJungle : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 0) file.players[3].ai_script = guard;
-            c.members.push_back({stem, std::move(file)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam8: Tales of the Marches.
-    {
-        Campaign c{"cam8", {}};
-        const char* tales[] = {"the Miller's Feud", "", "the Stolen Bell", "the Winter Siege", "the Two Brothers",
-                               "the Drowned Ford", "the Last Beacon"};
-        for (int k = 0; k < 7; ++k) {
-            const std::string stem = "Marches_scn" + std::to_string(k + 1);
-            if (k == 1) {
-                c.members.push_back({stem, LoneRider()});
-                continue;
-            }
-            Plan p = plan(stem, 96 + 8 * (k % 3), 800 + static_cast<uint64_t>(k),
-                          std::string("A tale of the marches: ") + tales[k] + ".",
-                          "The marches are small: every village counts.",
-                          std::string("So ends the tale of ") + tales[k] + ".", "The tale ends badly for your hold.",
-                          {Town("Your Hold", 1, 1, 20, 20, 10, small, true), Town("The Rival Hold", 5, 1, 76, 76, 10, small),
-                           Town("The Free Village", 9, 0, 76, 20, 6, {{Unit::kMilitia, 4}})},
-                          {{1, 3}}, k == 3 ? Ground::kSnowForest : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 4) file.players[2].ai_script = guard;
-            c.members.push_back({stem, std::move(file)});
+    for (const Book& book : Books()) {
+        Campaign c{book.file, {}};
+        for (size_t k = 0; k < book.goals.size(); ++k) {
+            const std::string stem = book.prefix + std::to_string(k + 1);
+            const int number = static_cast<int>(k) - book.offset;
+            c.members.push_back({stem, *book.goals[k] ? Ordinary(book, number, book.goals[k]) : book.special()});
         }
         all.push_back(std::move(c));
     }

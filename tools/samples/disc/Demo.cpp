@@ -70,13 +70,11 @@ void Stores(Builder& b, int32_t x, int32_t y, Rng& rng) {
 
 } // namespace
 
-Scenario::File Demo() {
-    Builder b("DEMO.SCN", kSide, 4800);
-    b.Reserve(kMarketId);
-    b.Reserve(kFarmId);
-    Scenario::File& f = b.File();
-    Rng rng(168);
+namespace {
 
+// Players, stances and texts.
+void DemoSeats(Builder& b) {
+    Scenario::File& f = b.File();
     // Players, by the scenario check's table: active 1 to 5, only 1 human; civilisations 2, 9, 2, 5, 4;
     // starting ages 4, 3, 0, 3, 2.
     b.Seat(1, "Aldmere", 2, 4, true);
@@ -114,7 +112,9 @@ Scenario::File Demo() {
     f.texts[4].text = "For a hundred years the salt road ran from the marsh to the hills, and the realms along "
                       "it kept an uneasy peace.";
     f.players[2].units.reserve(260);
+}
 
+void DemoGround(Builder& b) {
     // The map: grass, a lake in the north with a beach, hills away from the towns (slopes of one).
     for (int32_t y = 6; y <= 37; ++y)
         for (int32_t x = 93; x <= 127; ++x) {
@@ -132,6 +132,11 @@ Scenario::File Demo() {
 
     for (const Rect& r : {kBorder, kEditorCliffs, kEditorWater, kEditorForest, kEditorSpots}) b.Keep(r);
 
+}
+
+// Aldmere's walled town and host's heart; its trade carts' ids.
+std::vector<int32_t> Aldmere(Builder& b) {
+    Scenario::File& f = b.File();
     // Aldmere (player 1): the town centre first (the editor's map copy starts from player 1's first
     // object), the farm the scenario check looks for (object 7556 at (93.5, 102.5)), a market, a castle.
     Town(b, 1, 110, 80, {});
@@ -167,6 +172,14 @@ Scenario::File Demo() {
     for (int32_t k = 0; k < 4; ++k) b.PutNear(1, Unit::kMonk, 112, 92, 8);
     for (int32_t k = 0; k < 2; ++k) b.PutNear(1, Unit::kScout, 108, 58, 6);
 
+    return carts;
+}
+
+struct Realms {
+    int32_t valeCentre = -1, thornCastle = -1;
+};
+
+Realms Neighbours(Builder& b) {
     // Saltmarsh (player 5): its market, object 10391, at the file's (128, 65), the world's tile (65, 40).
     b.Build(5, Unit::kMarket, 65, 40, kMarketId);
     Town(b, 5, 76, 28, {{Unit::kHouse, 8}, {Unit::kMill, 1}, {Unit::kBlacksmith, 1}});
@@ -202,6 +215,10 @@ Scenario::File Demo() {
     // Saltmarsh's guard.
     Muster(b, 5, kSaltmarshGuard, 89);
 
+    return {valeCentre, thornCastle};
+}
+
+void DemoNature(Builder& b, Rng& rng) {
     // Nature: stores by every town, game in the open, fish in the lake, relics, then the forests' trees
     // to nature's 4352 objects (the scenario check's count).
     for (const auto& [x, y] : {std::pair{110, 80}, {76, 28}, {14, 62}, {124, 146}, {150, 22}, {60, 90}, {150, 120}})
@@ -240,6 +257,11 @@ Scenario::File Demo() {
     b.Camera(4, 14, 62);
     b.Camera(5, 76, 28);
 
+}
+
+void DemoTriggers(Builder& b, const std::vector<int32_t>& carts, const Realms& realms) {
+    Scenario::File& f = b.File();
+    const int32_t valeCentre = realms.valeCentre, thornCastle = realms.thornCastle;
     // The six triggers, in the order the scenario check walks them.
     Scenario::Effect trade = Effect(12);
     trade.source_player = 1;
@@ -266,6 +288,21 @@ Scenario::File Demo() {
     f.triggers[0].objective = 1;
     f.triggers[0].objective_order = 2;
     f.triggers[0].description = "Keep the carts on the salt road.";
+}
+
+} // namespace
+
+Scenario::File Demo() {
+    Builder b("DEMO.SCN", kSide, 4800);
+    b.Reserve(kMarketId);
+    b.Reserve(kFarmId);
+    Rng rng(168);
+    DemoSeats(b);
+    DemoGround(b);
+    const std::vector<int32_t> carts = Aldmere(b);
+    const Realms realms = Neighbours(b);
+    DemoNature(b, rng);
+    DemoTriggers(b, carts, realms);
     return b.Finish();
 }
 
