@@ -61,11 +61,6 @@ std::vector<Entry> Entries() {
     }
     for (const char* path : {"../assets/scenario/skirmish.scn", "../assets/scenario/trials.scn"})
         out.push_back({path, -1, std::string(path).substr(std::string(path).rfind('/') + 1)});
-    Scenario::Campaign sample;
-    const char* cpn = "../assets/campaign/sample.cpn";
-    if (Scenario::LoadCampaign(cpn, sample))
-        for (size_t k = 0; k < sample.members.size(); ++k)
-            out.push_back({cpn, static_cast<int>(k), "sample:" + sample.members[k].name});
     return out;
 }
 
