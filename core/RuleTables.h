@@ -64,7 +64,7 @@ inline constexpr int kMaxClassAmounts = 12;
 inline constexpr int kMaxStorage = 3;
 inline constexpr int kMaxDamageGraphics = 4;
 inline constexpr int kMaxAnnexes = 4;
-inline constexpr int kMaxTasks = 12;
+inline constexpr int kMaxTasks = 16;
 inline constexpr int kMaxRequired = 6;
 // Largest unit, technology, effect or civilisation id a file may name.
 inline constexpr int32_t kMaxId = 65535;

@@ -102,7 +102,7 @@ FM_SAVE_IMAGE(C::Interrupted, 8);
 FM_SAVE_IMAGE(C::Vector2D, 16);
 // Items of the context blocks' lists and images.
 FM_SAVE_IMAGE(Core::Fixed32, 8);
-FM_SAVE_IMAGE(Core::Rules::UnitRules, 1432);
+FM_SAVE_IMAGE(Core::Rules::UnitRules, 1656);
 FM_SAVE_IMAGE(ECS::Players::TechState, 28);
 FM_SAVE_IMAGE(ECS::Score::Record, 116);
 static_assert(sizeof(ECS::Timeline::Sample) == 4, "a timeline sample is two u16 packed");

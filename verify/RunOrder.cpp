@@ -138,9 +138,10 @@ constexpr Row kRows[] = {
     {"scenario", CheckScenario},
     {"waypoints", CheckWaypoints},
     {"editor", CheckEditor},
+    {"missions", CheckMissions},
 };
 
-static_assert(sizeof(kRows) / sizeof(kRows[0]) == 131);
+static_assert(sizeof(kRows) / sizeof(kRows[0]) == 132);
 
 } // namespace
 

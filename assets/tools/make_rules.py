@@ -149,8 +149,9 @@ GATHER = {  # job: (task action, classes, resource in, work value per second)
     "LUM": (5, [15], WOOD, 0.39), "MIN": (5, [8], STONE, 0.36), "GLD": (5, [32], GOLD, 0.38),
     "SHE": (5, [58], FOOD, 0.33), "FIS": (5, [5], FOOD, 0.43),
 }
-# Villagers go into buildings only: the full villager already lists twelve tasks.
-VILLAGER_COMMON = [task(3, cls=3), task(101, cls=3, work_range=0.0, work_value=1.0), task(106, work_value=12.5)]
+# Villagers go into buildings and board the transport ship (class 20), build and repair.
+VILLAGER_COMMON = [task(3, cls=3), task(3, cls=20), task(101, cls=3, work_range=0.0, work_value=1.0),
+                   task(106, work_value=12.5)]
 
 # The carcasses hunting leaves (their remains units; class 11 also holds remains without food). The hunter
 # gathers them at its hunting rate, so a kill's meat goes on under the hunter's rules and the search for the
@@ -445,7 +446,7 @@ missile(MANGO_STONE, "MNGST", [[4, 40]], 0.5, blast_width=1.0, dying_graphic=art
 thing(869, "NOVIS", -1, label="Marker", hide_in_editor=1)   # neither art nor object art: no object to lay out
 
 for u in UNITS.values():
-    assert len(u["costs"]) <= 3 and len(u["tasks"]) <= 12 and len(u["attacks"]) <= 12
+    assert len(u["costs"]) <= 3 and len(u["tasks"]) <= 16 and len(u["attacks"]) <= 12
 
 # ---- Techs and effects ------------------------------------------------------------------------------------------
 

@@ -412,9 +412,10 @@ for n, (title, summary, members) in disc_campaigns.items():
     for i, member in enumerate(members):
         put(34899 + 30 * n + i, f"{i + 1}. {member}")
     put(35898 + 30 * n, summary)
-put(44706, "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms. Take her escort down the "
-           "long road, through the ford at Harrowmere, and keep her alive.")
-put(44707, "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west.")
+put(44706, "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms, in fifteen minutes. Take her "
+           "escort down the long road, through the ford at Harrowmere, and keep her alive.")
+put(44707, "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west. After three "
+           "minutes the Black Barons ride out of the south for the lady herself: do not wait for them.")
 put(44722, "Lady Wren has fallen. Her escort scatters and the road is lost.")
 put(44730, "Lady Wren's Escort")
 put(47018, "Riders of the Ashen Vale bar the ford: this is our border country. Turn back, Aldmere, or answer "

@@ -81,7 +81,7 @@ TEST(Runner, OnlyTheDeterminismCheckHearsTheTicks) {
 
 TEST(Runner, TheRunOrderHasEveryRowOnceAndANotBuiltRowFails) {
     const std::span<const Verify::Row> rows = Verify::RunOrder();
-    ASSERT_EQ(rows.size(), 131u);
+    ASSERT_EQ(rows.size(), 132u);
     EXPECT_STREQ(rows.front().name, "entities");
     EXPECT_TRUE(rows.front().counted);
     EXPECT_STREQ(rows[15].name, "planner");

@@ -5,15 +5,21 @@
 add_executable(sampleslides ${PROJECT_SOURCE_DIR}/tools/samples/slides/Main.cpp)
 target_link_libraries(sampleslides PRIVATE fm_samples)
 set(slide_media ${FM_SAMPLES_DIR}/assets/original/Campaign/media)
+# A show before and after every mission of the disc's campaigns (1 to 4 and 8, as many as
+# Samples::SlideMissions gives), one pair for each other campaign.
+set(slide_missions 6 6 6 6 1 1 1 7)
 set(slide_names intro)
-foreach(n RANGE 1 8)
-  list(APPEND slide_names c${n}s1_beg c${n}s1_end)
-endforeach()
 set(slide_outputs ${slide_media}/slides.pal ${slide_media}/intro.mm ${slide_media}/intro.slp ${slide_media}/introback.slp
     ${slide_media}/intro.bln ${slide_media}/intro.sin)
 foreach(n RANGE 1 8)
-  list(APPEND slide_outputs ${slide_media}/backgrd${n}.sin ${slide_media}/backgrd${n}.slp ${slide_media}/cam${n}.bln
-       ${slide_media}/c${n}s1_beg.mm ${slide_media}/c${n}s1_end.mm ${slide_media}/c${n}s1_beg.slp ${slide_media}/c${n}s1_end.slp)
+  math(EXPR slot "${n} - 1")
+  list(GET slide_missions ${slot} missions)
+  list(APPEND slide_outputs ${slide_media}/backgrd${n}.sin ${slide_media}/backgrd${n}.slp ${slide_media}/cam${n}.bln)
+  foreach(m RANGE 1 ${missions})
+    list(APPEND slide_names c${n}s${m}_beg c${n}s${m}_end)
+    list(APPEND slide_outputs ${slide_media}/c${n}s${m}_beg.mm ${slide_media}/c${n}s${m}_end.mm
+         ${slide_media}/c${n}s${m}_beg.slp ${slide_media}/c${n}s${m}_end.slp)
+  endforeach()
 endforeach()
 set(slide_wavs ${CMAKE_BINARY_DIR}/samples-narration)
 set(narration ${FM_SAMPLES_DIR}/assets/original/Sound/campaign)

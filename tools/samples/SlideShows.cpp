@@ -401,13 +401,204 @@ const std::array<Words, kSlideCampaigns> kWords = {{
       "The apprentice of the coast is ready for a greater war."}},
 }};
 
-std::string Name(int32_t campaign, bool end) {
-    return "c" + std::to_string(campaign) + "s1_" + (end ? "end" : "beg");
+// The missions of the disc's campaigns, each with a show before it and one after its victory: what the
+// narrator says of the mission's stakes, then of what the victory won. Campaigns 5 to 7 have one show
+// pair of their own tale above.
+struct Mission {
+    const char* title;
+    const char* begin[2];
+    const char* end[2];
+};
+
+const std::vector<Mission> kLongRoad = {
+    {"The Ford at Harrowmere",
+     {"Lady Wren must reach the Abbey of Saint Veyl before the autumn storms.",
+      "The Black Barons ride for her in three minutes: lead her west at once."},
+     {"The Abbey's gate closes behind Lady Wren, and the Barons ride home empty-handed.",
+      "But the Grey Company has seen her face, and the long road is not over."}},
+    {"The Mill of Ember Brook",
+     {"The Grey Company waits at the Mill of Ember Brook, across the lady's road.",
+      "Strike its town centre with the rams before its host marches on her."},
+     {"The mill burns, and the Grey Company scatters into the hills.",
+      "Lady Wren rides on south with the smoke behind her."}},
+    {"The Saltwood",
+     {"In the pines of the Saltwood the Grey Company has raised a second hall.",
+      "Break it in fifteen minutes, or the storms catch the escort in the trees."},
+     {"The hall in the Saltwood is ash, and the pines are quiet again.",
+      "Only the Pass of Thorns lies between the lady and the Abbey's lands."}},
+    {"The Pass of Thorns",
+     {"The Pass of Thorns is narrow, and the Grey Company holds its far end.",
+      "Bring the rams up before its host comes down the pass for the lady."},
+     {"The pass is open, and the escort's banners fly over the thorn walls.",
+      "From the heights the Abbey's towers can be seen at last."}},
+    {"The Abbey's Gate",
+     {"The Grey Company camps before the Abbey's gate, hoping to starve it.",
+      "Harrowmere's spears stand with you: break the camp's town centre."},
+     {"The siege is broken, and the monks open the gate to the escort.",
+      "Yet the Company's captain has fled to the last of its towns."}},
+    {"Saint Veyl",
+     {"The Grey Company's last town lies beyond the Abbey's fields.",
+      "End the Company, and Lady Wren's road is safe for all who follow her."},
+     {"The Grey Company is no more, and Lady Wren kneels in the Abbey of Saint Veyl.",
+      "The long road is open, from the northern hills to the sea."}},
+};
+
+const std::vector<Mission> kSaltCaravans = {
+    {"The Caravan Road",
+     {"The Salt Guild needs the River Realm's forts for its caravans.",
+      "Dunmoor and Highcliff bar the way: burn both their town centres."},
+     {"Dunmoor and Highcliff are beaten, and twenty camels leave the Guild's yard.",
+      "The River Realm watches the caravan pass, and counts its salt."}},
+    {"The Raiders' Hall",
+     {"The Dunmoor raiders have rebuilt their hall on the caravan road.",
+      "Strike before their riders come for the Guild's own town."},
+     {"The raiders' hall is down, and the road is quiet for a season.",
+      "The Guild's merchants sell salt in the hill towns once more."}},
+    {"The Toll Fort",
+     {"Dunmoor has taken Highcliff's toll fort and doubled the toll.",
+      "Break the fort in fifteen minutes, before the next caravan is due."},
+     {"The toll fort is broken, and no caravan pays Dunmoor again.",
+      "Further south the salt pans of the delta call to the Guild."}},
+    {"The Salt Pans",
+     {"Among the palms of the delta lie the salt pans the Guild lives by.",
+      "Dunmoor's host holds them: drive it off before it marches on your camp."},
+     {"The salt pans are the Guild's, and the delta's salt fills the carts.",
+      "The marsh road is the last way north the raiders still hold."}},
+    {"The Marsh Road",
+     {"The marsh road is the shortest way to the northern markets.",
+      "Dunmoor's last riders hold it: your rams must reach their hall first."},
+     {"The marsh road is open, and the caravans are a day shorter.",
+      "Now the River Realm itself begins to fear the Guild."}},
+    {"The River Throne",
+     {"The River Realm has taken Dunmoor's side against the Guild.",
+      "Bring down the throne's town centre and the river is the Guild's."},
+     {"The River Throne has fallen, and salt flows freely down the river.",
+      "The Salt Guild is the richest power on the water."}},
+};
+
+const std::vector<Mission> kHorseLords = {
+    {"The High Steppe",
+     {"The riders of the high steppe gather under the snow.",
+      "Stonebridge bars the way down: burn its hall before its host rides up."},
+     {"Stonebridge's hall is burned, and the riders look down on the river.",
+      "Between them and the water stand nine cliffs."}},
+    {"Cliff Country",
+     {"Nine cliffs bar the way from the steppe to the river towns.",
+      "Ride round their ends and take both Stonebridge and Kharum."},
+     {"Both towns have fallen, and the cliffs are behind the riders.",
+      "The river towns tremble at the sound of hooves."}},
+    {"The River Towns",
+     {"The river towns have called Stonebridge's host back to guard them.",
+      "Strike their town centre with the rams before the host marches."},
+     {"The river towns open their gates to the steppe.",
+      "Only the walled city still holds out."}},
+    {"The Walled City",
+     {"The walled city has never fallen to riders.",
+      "Rams, not arrows, will open it: send them at the town centre at once."},
+     {"The walls are breached and the city is taken.",
+      "Its lords flee south into the passes."}},
+    {"The Southern Passes",
+     {"The city's lords hold the southern passes with Stonebridge's last spears.",
+      "Break them within fifteen minutes, before the snow closes the passes."},
+     {"The passes are clear, and the riders see the southern plains.",
+      "One khan alone still refuses the Horse Lords."}},
+    {"The Last Khan",
+     {"The last khan's tent stands on the southern plain, guarded by all his host.",
+      "Strike the tent's town centre; the steppe will have one lord."},
+     {"The last khan kneels, and the steppe has one lord.",
+      "The Horse Lords ride home with the plains behind them."}},
+};
+
+const std::vector<Mission> kIronCoast = {
+    {"The Harbour of Gullholm",
+     {"The sea lords raid the free towns from their harbour on the coast.",
+      "Gullholm's guard stands with you: burn the sea lords' town centre."},
+     {"The sea lords' harbour burns, and Gullholm's boats go out again.",
+      "But the sea lords want the iron of the hills."}},
+    {"The Iron Mines",
+     {"The sea lords have seized the iron mines in the hills.",
+      "Without iron the free towns' smiths are idle: take the mines' town back."},
+     {"The mines are the free towns', and the forges are lit.",
+      "The sea lords turn to the lighthouse on the point."}},
+    {"The Lighthouse",
+     {"Whoever holds the lighthouse sees every ship on the coast.",
+      "The sea lords' host marches within three minutes: strike first."},
+     {"The lighthouse is the free towns', and its fire guides their ships home.",
+      "The sea lords answer by walling the shore."}},
+    {"The Sea Wall",
+     {"The sea lords build a sea wall in the jungle of the south coast.",
+      "Break their town centre before the wall is finished."},
+     {"The sea wall stands unfinished, and its builders have fled.",
+      "The sea lords' last refuge is their island."}},
+    {"The Pirates' Island",
+     {"The sea lords' island is a nest of pirates.",
+      "Land the rams, break the island's town centre, and the coast is safe."},
+     {"The pirates' island is taken, and its ships are burned in the harbour.",
+      "Only the crown of the sea lords is left."}},
+    {"The Iron Crown",
+     {"The sea lords crown a new king in their last town.",
+      "Strike the town centre before the crowning is done."},
+     {"The iron crown is melted down in the free towns' forge.",
+      "The coast belongs to the free towns."}},
+};
+
+const std::vector<Mission> kMarches = {
+    {"The Miller's Feud",
+     {"Two holds of the marches quarrel over a mill.",
+      "The rival's host marches on you in three minutes: strike its hall first."},
+     {"The rival hold's hall is burned, and the mill grinds for your hold.",
+      "So ends the miller's feud."}},
+    {"The Lone Rider",
+     {"The king's riders carry his word to the three beacons of the marches.",
+      "The beacons must be lit together: a rider on every hill."},
+     {"All three beacons burn, and every hold of the marches bars its gates.",
+      "The king's word has reached the border."}},
+    {"The Stolen Bell",
+     {"The rival hold has stolen the chapel bell.",
+      "Break its town centre and bring the bell home."},
+     {"The bell rings again in your chapel.",
+      "The rival hold will think twice before it steals again."}},
+    {"The Winter Siege",
+     {"Snow lies on the marches, and the rival hold besieges yours.",
+      "Break the siege: burn the rival's hall before its host storms yours."},
+     {"The siege is broken, and the hold keeps its winter feast.",
+      "The snow will cover the tracks of the fleeing rivals."}},
+    {"The Two Brothers",
+     {"Two brothers rule the two holds, and neither will yield.",
+      "Strike the elder brother's hall within fifteen minutes."},
+     {"The elder brother yields, and the holds are one.",
+      "The brothers ride together at last."}},
+    {"The Drowned Ford",
+     {"The rival hold has drowned the ford to cut your hold off.",
+      "Cross by the hills and burn its town centre."},
+     {"The ford is drained, and the road is open again.",
+      "Your hold's carts cross to the market in peace."}},
+    {"The Last Beacon",
+     {"The last beacon of the marches stands in the rival hold's lands.",
+      "Take the hold, and the beacon is yours to light."},
+     {"The last beacon burns, and the marches are one.",
+      "So end the tales of the marches."}},
+};
+
+// The missions of campaign c; empty when the disc has no campaign c.
+const std::vector<Mission>& MissionsOf(int32_t campaign) {
+    static const std::vector<Mission> none;
+    switch (campaign) {
+    case 1: return kLongRoad;
+    case 2: return kSaltCaravans;
+    case 3: return kHorseLords;
+    case 4: return kIronCoast;
+    case 8: return kMarches;
+    default: return none;
+    }
 }
 
-std::string Script(int32_t campaign, bool end, const Words& words) {
-    const std::string n = Name(campaign, end);
-    const char* const* text = end ? words.end : words.begin;
+std::string Name(int32_t campaign, int32_t mission, bool end) {
+    return "c" + std::to_string(campaign) + "s" + std::to_string(mission) + "_" + (end ? "end" : "beg");
+}
+
+// A show's script: two pictures, the title and the narration's two lines, the narration's sound.
+std::string Script(const std::string& show, const char* title, const char* const* text) {
     char s[2048];
     std::snprintf(s, sizeof s,
                   "; %s\r\n"
@@ -417,7 +608,7 @@ std::string Script(int32_t campaign, bool end, const Words& words) {
                   "4 TEXT 70 540 660 36 3500 8000 1 \"%s\" 212 170 60\r\n"
                   "5 SND 0 0 0 0 0 12000 0 %s.mp3\r\n"
                   "6 WND 0 0 0 0 0 12500 0\r\n",
-                  words.title, text[0], text[1], n.c_str());
+                  title, text[0], text[1], show.c_str());
     return s;
 }
 
@@ -447,12 +638,18 @@ Image Vignette(int32_t campaign, int32_t which, uint32_t seed) {
 
 } // namespace
 
+int32_t SlideMissions(int32_t campaign) {
+    const size_t n = MissionsOf(campaign).size();
+    return n == 0 ? 1 : static_cast<int32_t>(n);
+}
+
 std::vector<std::string> SlideShowNames() {
     std::vector<std::string> names{"intro"};
-    for (int32_t c = 1; c <= kSlideCampaigns; ++c) {
-        names.push_back(Name(c, false));
-        names.push_back(Name(c, true));
-    }
+    for (int32_t c = 1; c <= kSlideCampaigns; ++c)
+        for (int32_t m = 1; m <= SlideMissions(c); ++m) {
+            names.push_back(Name(c, m, false));
+            names.push_back(Name(c, m, true));
+        }
     return names;
 }
 
@@ -511,13 +708,19 @@ std::vector<SlideFile> SlideShowFiles(std::string& reason) {
         files.push_back({"backgrd" + n + ".sin", TextBytes(Description("media\\backgrd" + n, "media\\slides"))});
         sheet("backgrd" + n + ".slp", {Background(c, seed)});
         files.push_back({"cam" + n + ".bln", blend});
-        for (bool end : {false, true}) {
-            const std::string show = Name(c, end);
-            files.push_back({show + ".mm", TextBytes(Script(c, end, kWords[size_t(c - 1)]))});
-            const uint32_t s = seed + (end ? 31u : 17u);
-            sheet(show + ".slp", end ? std::vector<Image>{Vignette(c, 2, s), Vignette(c, 1, s + 1)}
-                                     : std::vector<Image>{Vignette(c, 0, s), Vignette(c, 1, s + 1)});
-        }
+        const std::vector<Mission>& missions = MissionsOf(c);
+        for (int32_t m = 1; m <= SlideMissions(c); ++m)
+            for (bool end : {false, true}) {
+                const std::string show = Name(c, m, end);
+                const Words& words = kWords[size_t(c - 1)];
+                const Mission* mission = missions.empty() ? nullptr : &missions[size_t(m - 1)];
+                const char* const* text = mission ? (end ? mission->end : mission->begin) : (end ? words.end : words.begin);
+                files.push_back({show + ".mm", TextBytes(Script(show, mission ? mission->title : words.title, text))});
+                // Before: the map of the mission and its army; after: the place won and the army home.
+                const uint32_t s = seed + uint32_t(m) * 101u + (end ? 31u : 17u);
+                sheet(show + ".slp", end ? std::vector<Image>{Vignette(c, 2, s), Vignette(c, 1, s + 1)}
+                                         : std::vector<Image>{Vignette(c, 0, s), Vignette(c, 1, s + 1)});
+            }
     }
     // The intro: a night background of its own, three pages that replace one another.
     Image back(800, 600);

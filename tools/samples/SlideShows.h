@@ -1,6 +1,7 @@
 // Samples::SlideShows — the sample campaign slide shows, painted and written here: for each standard
 // campaign N (1 to 8) a background (backgrdN.sin with its picture) and its blend tables (camN.bln), the
-// shows cNs1_beg and cNs1_end (script, pictures, narration), and the intro with its own background.
+// shows cNsM_beg and cNsM_end (script, pictures, narration) before and after each mission M of the
+// disc's campaign N (one pair where the disc has no campaign N), and the intro with its own background.
 //
 // Every picture is painted in colour (skies, hills, water, a castle, an army, a map) and dithered into
 // the shows' one palette (slides.pal); the blend tables are computed from that palette and raw-deflated.
@@ -22,7 +23,10 @@ struct SlideFile {
 
 inline constexpr int32_t kSlideCampaigns = 8;
 
-// The names of the shows: "intro", then "c1s1_beg", "c1s1_end", ... "c8s1_end".
+// The missions campaign c has shows for: the disc campaign's members, 1 for the others.
+int32_t SlideMissions(int32_t campaign);
+
+// The names of the shows: "intro", then "c1s1_beg", "c1s1_end", "c1s2_beg", ... "c8s7_end".
 std::vector<std::string> SlideShowNames();
 
 // Every file of the campaign media folder; "" in reason on success.

@@ -1,7 +1,8 @@
 // Landings: one assault over the sea from start to finish. A transport from player 1's Dock stands off
-// the first island, takes on two rams and three knights (a galley may not board, a sixth may not), puts
-// them ashore on the other island, and their assault must end the game in conquest although the
-// defender's boats stay afloat; last, a knight aboard must die with his sunken transport.
+// the first island, takes on two rams and knights to the room its rules name (a galley may not board; a
+// villager may board it empty and not full), puts them ashore on the other island, and their assault must
+// end the game in conquest although the defender's boats stay afloat; last, a knight aboard must die with
+// his sunken transport.
 #include "verify/motion/Index.h"
 #include "verify/kit/Shared.h"
 
@@ -120,9 +121,14 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
     }
     if (T == ECS::kNull) return "the dock never launched the transport";
 
+    // The party fills the room the transport's rules name: two rams, knights for the rest.
+    const int room = xport ? xport->garrison : 0;
+    if (room < 3 || room > 40) return "the transport's room is not a war party's";
+    std::vector<int32_t> kinds = {id.ram, id.ram};
+    kinds.resize(static_cast<size_t>(room), id.knight);
     std::vector<Entity> party;
     const char* why = nullptr;
-    for (int32_t kind : {id.ram, id.ram, id.knight, id.knight, id.knight}) {
+    for (int32_t kind : kinds) {
         const Entity e = BesideTown(world, town1, kind);
         if (e == ECS::kNull) why = "no room by the Town Center for the war party";
         else party.push_back(e);
@@ -135,6 +141,12 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
         if (!ECS::Garrisons::Accepts(r, T, party[0])) why = "a ram may not board a transport";
         if (galley != ECS::kNull) r.Destroy(galley);
         if (why) return why;
+        // A villager may board an empty transport, so that the full one's refusal below is its room's.
+        const Entity walker = BesideTown(world, town1, id.villager);
+        if (walker == ECS::kNull) return "no room by the Town Center for a villager";
+        const bool boards = ECS::Garrisons::Accepts(r, T, walker);
+        r.Destroy(walker);
+        if (!boards) return "a villager may not board an empty transport";
     }
 
     if (const char* off = StandOff(world, sea, T)) return off;
@@ -151,13 +163,13 @@ const char* Assault(ECS::Simulation& world, const Ids& id) {
         boarded = allAboard();
     }
     if (!boarded) return "the war party never got aboard";
-    if (ECS::Garrisons::Count(r, T) != 5) return "the transport does not hold the party";
+    if (ECS::Garrisons::Count(r, T) != room) return "the transport does not hold the party";
 
-    if (const Entity sixth = BesideTown(world, town1, id.villager); sixth != ECS::kNull) {
-        const bool took = ECS::Garrisons::Accepts(r, T, sixth);
-        r.Destroy(sixth);
-        if (took) return "a full transport took a sixth";
-    }
+    const Entity extra = BesideTown(world, town1, id.villager);
+    if (extra == ECS::kNull) return "no room by the Town Center for one more villager";
+    const bool took = ECS::Garrisons::Accepts(r, T, extra);
+    r.Destroy(extra);
+    if (took) return "a full transport took one more than its room";
 
     const int W = world.grid.width;
     const int mx = (x0 + x1) / 2, my = (y0 + y1) / 2;

@@ -20,6 +20,7 @@ bool CheckVision();  // "vision" Fog.cpp: start-of-game sight, a scout's trip, a
 bool CheckFogEdge();  // "fogedge" Fog.cpp: nothing but black shows at the map's unexplored corner
 bool CheckLobby();  // "lobby" Lobby.cpp: a host and two guests meet in the lobby and start one game
 bool CheckModes();  // "modes" Modes.cpp: regicide, death match, limits, all-visible and all techs
+bool CheckMissions();  // "missions" Missions.cpp: every sample scenario and campaign member is won when played and lost when left
 bool CheckNet();  // "net" Net.cpp: two machines on loopback play one game in lock-step
 bool CheckNotices();  // "notices" Notices.cpp: the notice log tells players of the events the interface shows
 bool CheckObjectArt();  // "objectart" ObjectArt.cpp: every unit and building the editor offers has its art on the disc

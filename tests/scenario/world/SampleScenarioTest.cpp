@@ -135,9 +135,11 @@ TEST_F(SampleScenario, TrialsTriggersCarryTheGame) {
     EXPECT_EQ(lines[1].kind, static_cast<uint8_t>(T::Show::Chat));
     EXPECT_EQ(g.Status("Wood for knights").fired, 0);
 
-    // Raiders come every 15 s and are sent at the west's town.
+    // Raiders come every 30 s and are sent at the west's town.
     const int spearmen = g.Count(2, kSpearman);
     g.Steps(16 * 63);
+    EXPECT_EQ(g.Status("Raiders").fired, 0);
+    g.Steps(15 * 63);
     EXPECT_EQ(g.Status("Raiders").fired, 1);
     EXPECT_EQ(g.Count(2, kSpearman), spearmen + 1);
     bool sent = false;
@@ -146,11 +148,11 @@ TEST_F(SampleScenario, TrialsTriggersCarryTheGame) {
     });
     EXPECT_TRUE(sent) << "the raider was tasked";
 
-    // 300 wood brings two knights; the objective reads fired.
+    // 300 wood brings three knights and a ram; the objective reads fired.
     ECS::Players::SetResource(*ECS::Players::Find(g.r(), 1), 1, Core::Fixed32::FromInt(300));
     g.Steps(2 * 63);
     EXPECT_EQ(g.Status("Wood for knights").fired, 1);
-    EXPECT_EQ(g.Count(1, kKnight), 2);
+    EXPECT_EQ(g.Count(1, kKnight), 3);
 
     // The tower down: seat 1 is declared the winner.
     const ECS::Entity tower = T::EntityOf(g.r(), SampleScenarios::kTowerId);

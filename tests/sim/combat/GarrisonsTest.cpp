@@ -68,6 +68,25 @@ TEST(Garrisons, RoomCountsThoseOnTheirWayInButABoarderNotItself) {
     EXPECT_FALSE(G::IsTransport(w.r, tc));
 }
 
+// Every form of the sample villager boards the transport ship until its room is taken, and not one more.
+TEST(Garrisons, ATransportTakesVillagersToItsRoomAndNotOneMore) {
+    LoadSampleTables();
+    constexpr int32_t kBuilder = 801, kHunterF = 810, kRepairer = 819;
+    for (int32_t kind : {kVillager, kVillagerF, kBuilder, kHunterF, kRepairer}) {
+        World w;
+        const Entity ship = w.Spawn(kTransport, 1, 40, 40);
+        const int room = w.RulesCopy(kTransport).garrison;
+        ASSERT_GT(room, 0);
+        for (int i = 0; i < room; ++i) {
+            const Entity v = w.Spawn(kind, 1, 10 + i % 8, 10 + i / 8);
+            ASSERT_TRUE(G::Accepts(w.r, ship, v)) << "unit " << kind << ", place " << i + 1 << " of " << room;
+            w.PutInside(v, ship);
+        }
+        EXPECT_EQ(G::Count(w.r, ship), room);
+        EXPECT_FALSE(G::Accepts(w.r, ship, w.Spawn(kind, 1, 30, 30))) << "unit " << kind << " past the room";
+    }
+}
+
 TEST(Garrisons, BoardersNextToTheirHolderEnterAndVillagersBankTheirLoadRoundedHalfUp) {
     LoadSampleTables();
     struct Case { Core::ResourceType kind; int32_t carried; int64_t part; int64_t banked; };

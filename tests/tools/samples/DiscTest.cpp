@@ -525,6 +525,42 @@ TEST_F(Disc, CliffCountryIsLaidAsJoinedCliffs) {
         }
 }
 
+// Every scenario of the disc can be won and lost: a trigger makes player 1 the winner on conditions that
+// name objects of the file, and one makes another player the winner (the lone rider alone has none);
+// a deadline of minutes is told in the instructions.
+TEST_F(Disc, EveryMissionCanBeWonAndLost) {
+    std::vector<std::pair<std::string, Scenario::File>> all = {{"DEMO.SCN", Load(kDemo, -1)}};
+    for (int n : kCampaigns) {
+        const Scenario::Campaign c = LoadCampaign(n);
+        for (size_t i = 0; i < c.members.size(); ++i) all.emplace_back(c.members[i].name, Load(CampaignPath(n), static_cast<int>(i)));
+    }
+    const auto declares = [](const Scenario::Trigger& t, bool one) {
+        for (const Scenario::Effect& e : t.effects)
+            if (e.kind == 13 && (e.source_player == 1) == one) return true;
+        return false;
+    };
+    for (const auto& [name, f] : all) {
+        SCOPED_TRACE(name);
+        bool won = false, lost = false, deadline = false;
+        for (const Scenario::Trigger& t : f.triggers) {
+            if (declares(t, true) && !t.conditions.empty()) {
+                bool named = true;
+                for (const Scenario::Condition& c : t.conditions)
+                    named = named && (c.kind == 5 ? c.player == 1 && c.area.x0 >= 0 : c.kind == 6 && Object(f, c.object) != nullptr);
+                won = won || named;
+            }
+            if (declares(t, false)) lost = true;
+            deadline = deadline || (declares(t, false) && t.conditions.size() == 1 && t.conditions[0].kind == 10);
+        }
+        EXPECT_TRUE(won);
+        EXPECT_EQ(lost, name != "Marches_scn2");
+        if (deadline) {
+            const std::string told = Scenario::Show(f.texts[0].text, f.texts[0].string_id);
+            EXPECT_NE(told.find("minutes"), std::string::npos) << told;
+        }
+    }
+}
+
 TEST_F(Disc, LoneRiderIsNotWonByConquest) {
     Game g(CampaignPath(8), 1);
     ASSERT_TRUE(g.ok);

@@ -11,6 +11,7 @@
 
 #include "mapgen/Cliffs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace SampleDisc {
@@ -44,7 +45,32 @@ Seat Band(std::string name, int32_t civ, int32_t age, int32_t x, int32_t y, std:
     return s;
 }
 
-Scenario::File Ordinary(const Plan& plan, bool hero = false) {
+// The stakes of a member: player 1's army, rams with it, waits by its ally's town (seat index `ally`, -1
+// none) on the side that faces the enemy (seat index `enemy`); the enemy's host, riders and rams, camps
+// apart and marches on player 1 after three minutes; `deadline` minutes to win.
+void Stakes(Plan& plan, size_t enemy = 1, int ally = 2, int32_t deadline = 15) {
+    Seat& me = plan.seats.front();
+    Seat& them = plan.seats[enemy];
+    me.troops.push_back({Unit::kRam, 8});
+    if (ally > 0 && static_cast<size_t>(ally) < plan.seats.size()) {
+        const Seat& friendly = plan.seats[static_cast<size_t>(ally)];
+        me.camp_x = friendly.x;
+        me.camp_y = friendly.y + (them.y > friendly.y ? 12 : -12);
+    }
+    plan.raid = 3;
+    // Enough villagers that the computer does not give up when its host is spent.
+    them.villagers = std::max(them.villagers, 15);
+    them.troops.push_back({Unit::kKnight, 8});
+    them.troops.push_back({Unit::kRam, 4});
+    // The host camps away from its town, on the corner of the map between the two towns.
+    them.camp_x = me.x;
+    them.camp_y = them.y;
+    plan.deadline = deadline;
+    State(plan, them.name);
+}
+
+Scenario::File Ordinary(Plan plan, bool hero = false) {
+    Stakes(plan);
     Made m = Lay(plan, [&](Builder& b) {
         if (hero) b.Put(1, Unit::kKing, plan.seats[0].x, plan.seats[0].y + 2);
     });
@@ -62,9 +88,10 @@ Scenario::File FordAtHarrowmere() {
     plan.seed = 101;
     plan.first_id = 6500;
     plan.lake = false;
-    plan.intro = "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms. Take her escort down "
-                 "the long road, through the ford at Harrowmere, and keep her alive.";
-    plan.hints = "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west.";
+    plan.intro = "Lady Wren must reach the Abbey of Saint Veyl before the autumn storms, in fifteen minutes. "
+                 "Take her escort down the long road, through the ford at Harrowmere, and keep her alive.";
+    plan.hints = "The Grey Company holds a camp on the road south of the ford. The Abbey lies to the west. After "
+                 "three minutes the Black Barons ride out of the south for the lady herself: do not wait for them.";
     plan.win = "Lady Wren is safe within the Abbey's walls.";
     plan.loss = "Lady Wren is dead and her escort scattered. The road is lost.";
     plan.history = "The Long Road runs from the northern hills to the Abbey of Saint Veyl.";
@@ -74,7 +101,7 @@ Scenario::File FordAtHarrowmere() {
                   Town("Harrowmere", 2, 1, 112, 48, 12, {{Unit::kSpearman, 6}}),
                   Town("Oakhollow", 2, 1, 114, 112, 12, {{Unit::kSpearman, 6}, {Unit::kArcher, 4}}),
                   Town("The Abbey of Saint Veyl", 2, 1, 22, 30, 8, {{Unit::kMonk, 4}}),
-                  Town("The Black Barons", 1, 2, 100, 132, 12, {{Unit::kKnight, 8}, {Unit::kCavArcher, 6}})};
+                  Town("The Black Barons", 1, 2, 100, 132, 12, {{Unit::kKnight, 20}, {Unit::kCavArcher, 10}})};
     plan.allies = {{1, 5}, {2, 6}};
     // The Grey Company's camp, which the easier difficulties take away: the world's (65, 62) to (69, 65).
     const Rect camp{65, 62, 69, 65};
@@ -106,7 +133,11 @@ Scenario::File FordAtHarrowmere() {
     Scenario::Effect bells = Effect(4);
     bells.source_player = 1;
     bells.sound_file = "bells";
-    Scenario::Effect baronsRide = MoveTo(b, 6, m.camp[6], 80, 20);
+    // The Barons ride for Lady Wren herself.
+    Scenario::Effect baronsRide = Effect(12);
+    baronsRide.source_player = 6;
+    baronsRide.selected = m.army[6];
+    baronsRide.location_object = kHeroId;
     Scenario::Effect greyScouts = Create(b, 2, Unit::kScout, 60, 70);
 
     std::vector<Scenario::Trigger> t(34);
@@ -126,7 +157,7 @@ Scenario::File FordAtHarrowmere() {
     t[9] = Trigger("The ford held", {InArea(b, 1, ford)},
                    {Create(b, 1, Unit::kSpearman, 62, 22), Create(b, 1, Unit::kSpearman, 63, 22),
                     Instructions("The ford's keepers join the escort.", 8)});
-    t[10] = Trigger("The Barons ride", {Timer(360)}, {baronsRide, Chat(6, "Ride for the ford, and bring me the lady.")});
+    t[10] = Trigger("The Barons ride", {Timer(180)}, {baronsRide, Chat(6, "Ride for the escort, and bring me the lady.")});
     t[11] = Trigger("Harrowmere burns", {Destroyed(m.centre[3])}, {Instructions("Harrowmere burns behind us.", 10)});
     t[12] = Trigger("Reinforcements", {Timer(240)},
                     {Create(b, 1, Unit::kKnight, 80, 10), Create(b, 1, Unit::kKnight, 81, 10),
@@ -169,6 +200,8 @@ Scenario::File FordAtHarrowmere() {
     t[33] = Trigger("You lose 2", {Timer(4)}, {Instructions(plan.loss, 10), Victory(2), Victory(6)});
     t[33].enabled = 0;
     f.triggers = std::move(t);
+    f.triggers.push_back(Trigger("The storms break", {Timer(15 * 60)},
+                                 {Instructions("The autumn storms have closed the road. " + plan.loss, 10), Victory(2), Victory(6)}));
     return b.Finish();
 }
 
@@ -190,6 +223,7 @@ Scenario::File CaravanRoad() {
                   Town("Dunmoor Raiders", 3, 1, 30, 24, 12, {{Unit::kLightCav, 8}, {Unit::kMilitia, 8}}),
                   Town("Highcliff", 5, 1, 120, 28, 10, {{Unit::kSpearman, 6}})};
     plan.allies = {{1, 2}};
+    Stakes(plan, 2, 1, 20);
     const Rect southFort{77, 130, 83, 136}, northFort{52, 40, 58, 46};  // the check's knights: (80, 133), (55, 43)
     Made m = Lay(plan, [&](Builder& b) {
         b.Keep(southFort);
@@ -240,6 +274,7 @@ Scenario::File CliffCountry() {
                   Town("Stonebridge", 3, 2, 120, 118, 16, {{Unit::kPikeman, 10}, {Unit::kCrossbow, 8}}),
                   Town("Kharum", 10, 1, 124, 70, 10, {{Unit::kSpearman, 8}})};
     plan.allies = {};
+    Stakes(plan, 1, -1, 20);
     const int32_t lengths[9] = {26, 25, 24, 24, 24, 24, 24, 24, 23};  // 218 pieces
     Made m = Lay(plan, [&](Builder& b) {
         const int32_t W = b.Side();
@@ -301,8 +336,10 @@ Scenario::File LoneRider() {
     plan.stem = "Marches_scn2";
     plan.side = 96;
     plan.seed = 802;
-    plan.intro = "A rider of the marches carries the king's word to three beacons. Light them all.";
-    plan.hints = "The beacons stand on the hills in the east, the south and the far west.";
+    plan.intro = "The king's riders carry his word to the three beacons of the marches. The beacons must be lit "
+                 "together: send a rider to every hill. No enemy rides here; take the time you need.";
+    plan.hints = "The beacons stand on the hills in the east, the south and the far west. Each of your three "
+                 "riders can hold one.";
     plan.win = "All three beacons burn. The marches are warned.";
     plan.loss = "";
     plan.history = "When the beacons burn, every hold of the marches bars its gates.";
@@ -321,14 +358,11 @@ Scenario::File LoneRider() {
         lit.enabled = 0;
         f.triggers.push_back(lit);
     }
-    Scenario::Trigger all = Trigger("All beacons", {Condition(3), Condition(3)}, {Instructions(plan.win, 10), Victory(1)});
-    // Every beacon trigger fired: the player still has the three cairns each lit beacon leaves.
-    all.conditions[0] = Timer(5);
-    all.conditions[1].player = 1;
-    all.conditions[1].unit_id = Unit::kWatchTower;
-    all.conditions[1].amount = 4;
+    // The beacons burn together: a rider stands on each hill at once.
+    Scenario::Trigger all = Trigger("All beacons", {InArea(b, 1, east), InArea(b, 1, south), InArea(b, 1, west)},
+                                    {Instructions(plan.win, 10), Victory(1)});
     all.objective = 1;
-    all.description = "Light the three beacons.";
+    all.description = "Light the three beacons together: a rider on every hill.";
     f.triggers.push_back(all);
     // Each lit beacon leaves a watch tower on its hill.
     f.triggers[5].effects.push_back(Create(b, 1, Unit::kWatchTower, 78, 20));
@@ -337,147 +371,127 @@ Scenario::File LoneRider() {
     return b.Finish();
 }
 
+
+// Scripts the campaign seats bring along (a short real script each).
+const char* const kGuard =
+    "; Holds the town and trains what it can.\n"
+    "(defconst wanted-villagers 25)\n"
+    "(defrule (unit-type-count villager < wanted-villagers) (can-train villager) => (train villager))\n"
+    "(defrule (housing-headroom < 3) (can-build house) => (build house))\n"
+    "(defrule (can-train archer) => (train archer))\n";
+const char* const kRaider =
+    "; Raiders: horsemen first, and a word to everyone.\n"
+    "(defrule (can-train light-cavalry) => (train light-cavalry))\n"
+    "(defrule (can-train villager) (unit-type-count villager < 15) => (train villager))\n"
+    "(defrule (true) => (chat-to-all \"The raiders ride at dawn.\") (disable-self))\n";
+
+const std::vector<std::pair<int32_t, int32_t>> kSmall = {{Unit::kSpearman, 6}, {Unit::kArcher, 4}};
+const std::vector<std::pair<int32_t, int32_t>> kHost = {{Unit::kKnight, 6}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}};
+
+// One campaign of the disc: its members' goals ("" where a mission of its own stands) and what its
+// ordinary members share. In the texts "{}" is the member's goal. Member k's ordinary number is
+// k - offset: its side is side + step * (number % cycle), its seed seed + number.
+struct Book {
+    const char* file;
+    const char* prefix;  // the members' stems are the prefix and the member's number from 1
+    std::vector<const char*> goals;
+    int offset;
+    int32_t side, step, cycle;
+    uint64_t seed;
+    const char *intro, *hints, *win, *loss, *history;
+    std::vector<Seat> seats;
+    int woodAt;  // the ordinary number whose forests are of the other wood
+    uint8_t wood;
+    bool hero;
+    int scriptAt, scriptSeat;  // the ordinary number and seat that bring a script of their own; -1 none
+    const char* script;
+    Scenario::File (*special)();  // the member whose goal is ""
+};
+
+std::string Told(const char* text, const char* goal) {
+    std::string s(text);
+    const size_t at = s.find("{}");
+    return at == std::string::npos ? s : s.replace(at, 2, goal);
+}
+
+const std::vector<Book>& Books() {
+    static const std::vector<Book> books = {
+        {"cam1", "Wren_scn", {"", "the Mill of Ember Brook", "the Saltwood", "the Pass of Thorns", "the Abbey's gate",
+                              "the Abbey of Saint Veyl"},
+         1, 112, 8, 2, 110, "Lady Wren's road leads on to {}. Keep her safe and clear the way.",
+         "The Grey Company follows at a distance; watch the forest edges.", "Lady Wren has passed {}.",
+         "Lady Wren has fallen.",
+         "The Grey Company has sworn that Lady Wren will never reach the Abbey; its halls stand along the road.",
+         {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 10}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}}, true),
+          Town("The Grey Company", 2, 1, 90, 90, 12, kHost), Town("Harrowmere", 2, 1, 90, 20, 8, kSmall)},
+         1, Ground::kPineForest, true, -1, 0, nullptr, FordAtHarrowmere},
+        {"cam2", "Caravan_scn", {"", "the Dunmoor raiders' hall", "Highcliff's toll fort", "the salt pans of the delta",
+                                 "the marsh road", "the River Realm's throne"},
+         1, 104, 8, 3, 210, "The Guild's next caravan must pass {}. Clear it.", "Camels carry salt, not swords: guard them.",
+         "The caravans pass {} in peace.", "The Guild's hall has fallen.",
+         "Salt comes up the river and goes out on camels; the Dunmoor raiders live off the road between.",
+         {Town("The Salt Guild", 4, 2, 24, 80, 12, kHost, true), Town("Dunmoor Raiders", 3, 1, 80, 24, 12, kHost),
+          Town("The River Realm", 6, 2, 80, 84, 10, kSmall)},
+         2, Ground::kPalmForest, false, 1, 2, kRaider, CaravanRoad},
+        {"cam3", "Mongols_scn", {"the high steppe", "", "the river towns", "the walled city", "the southern passes",
+                                 "the last khan's tent"},
+         0, 112, 0, 1, 300, "The riders of the steppe ride for {}.",
+         "Horse archers strike and ride away; do not let the spears catch them.", "The riders hold {}.",
+         "The riders' camp is burned.",
+         "For a hundred winters the riders kept to the high steppe; this year the grass failed, and they ride down.",
+         {Town("The Horse Lords", 8, 2, 20, 56, 10, {{Unit::kCavArcher, 10}, {Unit::kLightCav, 6}}, true),
+          Town("Stonebridge", 3, 2, 92, 30, 12, kHost), Town("Kharum", 10, 1, 92, 90, 10, kSmall)},
+         0, Ground::kSnowForest, false, -1, 0, nullptr, CliffCountry},
+        {"cam4", "Coast_scn", {"the harbour of Gullholm", "the iron mines", "the lighthouse", "the sea wall",
+                               "the pirates' island", "the Iron Coast's crown"},
+         0, 104, 8, 3, 400, "The coast's free towns fight for {}.",
+         "Iron for the smiths, timber for the ships: the coast needs both.", "The free towns hold {}.",
+         "Your town has fallen to the sea lords.",
+         "The sea lords came over the water with iron and fire; the free towns of the coast stand together or not at all.",
+         {Town("The Free Towns", 7, 1, 24, 24, 12, kHost, true), Town("The Sea Lords", 11, 2, 84, 84, 14, kHost),
+          Town("Gullholm", 12, 1, 84, 24, 10, kSmall)},
+         3, Ground::kJungle, false, 0, 3, kGuard, nullptr},
+        {"cam8", "Marches_scn", {"the Miller's Feud", "", "the Stolen Bell", "the Winter Siege", "the Two Brothers",
+                                 "the Drowned Ford", "the Last Beacon"},
+         0, 96, 8, 3, 800, "A tale of the marches: {}.", "The marches are small: every village counts.",
+         "So ends the tale of {}.", "The tale ends badly for your hold.",
+         "In the border marches every hold has a rival one valley over, and every quarrel is a war.",
+         {Town("Your Hold", 1, 1, 20, 20, 10, kSmall, true), Town("The Rival Hold", 5, 1, 76, 76, 10, kSmall),
+          Town("The Free Village", 9, 0, 76, 20, 6, {{Unit::kMilitia, 4}})},
+         3, Ground::kSnowForest, false, 4, 2, kGuard, LoneRider},
+    };
+    return books;
+}
+
+// An ordinary member of a book, by its ordinary number.
+Scenario::File Ordinary(const Book& book, int number, const char* goal) {
+    Plan p;
+    p.stem = book.prefix + std::to_string(number + book.offset + 1);
+    p.side = book.side + book.step * (number % book.cycle);
+    p.seed = book.seed + static_cast<uint64_t>(number);
+    p.intro = Told(book.intro, goal);
+    p.hints = book.hints;
+    p.win = Told(book.win, goal);
+    p.loss = book.loss;
+    p.history = book.history;
+    p.seats = book.seats;
+    p.allies = {{1, 3}};
+    p.wood = number == book.woodAt ? book.wood : Ground::kForest;
+    Scenario::File file = Ordinary(p, book.hero);
+    if (number == book.scriptAt) file.players[static_cast<size_t>(book.scriptSeat)].ai_script = book.script;
+    return file;
+}
+
 } // namespace
 
 std::vector<Campaign> Campaigns() {
     std::vector<Campaign> all;
-    // Scripts the campaign seats bring along (a short real script each).
-    const std::string guard =
-        "; Holds the town and trains what it can.\n"
-        "(defconst wanted-villagers 25)\n"
-        "(defrule (unit-type-count villager < wanted-villagers) (can-train villager) => (train villager))\n"
-        "(defrule (housing-headroom < 3) (can-build house) => (build house))\n"
-        "(defrule (can-train archer) => (train archer))\n";
-    const std::string raider =
-        "; Raiders: horsemen first, and a word to everyone.\n"
-        "(defrule (can-train light-cavalry) => (train light-cavalry))\n"
-        "(defrule (can-train villager) (unit-type-count villager < 15) => (train villager))\n"
-        "(defrule (true) => (chat-to-all \"The raiders ride at dawn.\") (disable-self))\n";
-
-    const auto plan = [](std::string stem, int32_t side, uint64_t seed, std::string intro, std::string hints,
-                         std::string win, std::string loss, std::vector<Seat> seats, std::vector<std::pair<int, int>> allies,
-                         uint8_t wood = Ground::kForest) {
-        Plan p;
-        p.stem = std::move(stem);
-        p.side = side;
-        p.seed = seed;
-        p.intro = std::move(intro);
-        p.hints = std::move(hints);
-        p.win = std::move(win);
-        p.loss = std::move(loss);
-        p.history = p.intro;
-        p.seats = std::move(seats);
-        p.allies = std::move(allies);
-        p.wood = wood;
-        return p;
-    };
-    const std::vector<std::pair<int32_t, int32_t>> small = {{Unit::kSpearman, 6}, {Unit::kArcher, 4}};
-    const std::vector<std::pair<int32_t, int32_t>> host = {{Unit::kKnight, 6}, {Unit::kCrossbow, 6}, {Unit::kPikeman, 6}};
-
-    // cam1: The Long Road.
-    {
-        Campaign c{"cam1", {}};
-        c.members.push_back({"Wren_scn1", FordAtHarrowmere()});
-        const char* stems[] = {"Wren_scn2", "Wren_scn3", "Wren_scn4", "Wren_scn5", "Wren_scn6"};
-        const char* places[] = {"the Mill of Ember Brook", "the Saltwood", "the Pass of Thorns", "the Abbey's gate",
-                                "the Abbey of Saint Veyl"};
-        for (int k = 0; k < 5; ++k) {
-            Plan p = plan(stems[k], 112 + 8 * (k % 2), 110 + static_cast<uint64_t>(k),
-                          std::string("Lady Wren's road leads on to ") + places[k] + ". Keep her safe and clear the way.",
-                          "The Grey Company follows at a distance; watch the forest edges.",
-                          std::string("Lady Wren has passed ") + places[k] + ".", "Lady Wren has fallen.",
-                          {Town("Lady Wren's Escort", 2, 1, 20, 20, 8, {{Unit::kKnight, 6}, {Unit::kCrossbow, 4}}, true),
-                           Town("The Grey Company", 2, 1, 90, 90, 12, host),
-                           Town("Harrowmere", 2, 1, 90, 20, 8, small)},
-                          {{1, 3}}, k == 1 ? Ground::kPineForest : Ground::kForest);
-            c.members.push_back({stems[k], Ordinary(p, true)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam2: The Salt Caravans.
-    {
-        Campaign c{"cam2", {}};
-        c.members.push_back({"Caravan_scn1", CaravanRoad()});
-        const char* stems[] = {"Caravan_scn2", "Caravan_scn3", "Caravan_scn4", "Caravan_scn5", "Caravan_scn6"};
-        const char* goals[] = {"the Dunmoor raiders' hall", "Highcliff's toll fort", "the salt pans of the delta",
-                               "the marsh road", "the River Realm's throne"};
-        for (int k = 0; k < 5; ++k) {
-            Plan p = plan(stems[k], 104 + 8 * (k % 3), 210 + static_cast<uint64_t>(k),
-                          std::string("The Guild's next caravan must pass ") + goals[k] + ". Clear it.",
-                          "Camels carry salt, not swords: guard them.",
-                          std::string("The caravans pass ") + goals[k] + " in peace.", "The Guild's hall has fallen.",
-                          {Town("The Salt Guild", 4, 2, 24, 80, 12, host, true), Town("Dunmoor Raiders", 3, 1, 80, 24, 12, host),
-                           Town("The River Realm", 6, 2, 80, 84, 10, small)},
-                          {{1, 3}}, k == 2 ? Ground::kPalmForest : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 1) file.players[2].ai_script = raider;
-            c.members.push_back({stems[k], std::move(file)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam3: The Horse Lords.
-    {
-        Campaign c{"cam3", {}};
-        const char* titles[] = {"the high steppe", "", "the river towns", "the walled city", "the southern passes",
-                                "the last khan's tent"};
-        for (int k = 0; k < 6; ++k) {
-            const std::string stem = "Mongols_scn" + std::to_string(k + 1);
-            if (k == 1) {
-                c.members.push_back({stem, CliffCountry()});
-                continue;
-            }
-            Plan p = plan(stem, 112, 300 + static_cast<uint64_t>(k),
-                          std::string("The riders of the steppe ride for ") + titles[k] + ".",
-                          "Horse archers strike and ride away; do not let the spears catch them.",
-                          std::string("The riders hold ") + titles[k] + ".", "The riders' camp is burned.",
-                          {Town("The Horse Lords", 8, 2, 20, 56, 10, {{Unit::kCavArcher, 10}, {Unit::kLightCav, 6}}, true),
-                           Town("Stonebridge", 3, 2, 92, 30, 12, host), Town("Kharum", 10, 1, 92, 90, 10, small)},
-                          {{1, 3}}, k == 0 ? Ground::kSnowForest : Ground::kForest);
-            c.members.push_back({stem, Ordinary(p)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam4: The Iron Coast.
-    {
-        Campaign c{"cam4", {}};
-        const char* goals[] = {"the harbour of Gullholm", "the iron mines", "the lighthouse", "the sea wall",
-                               "the pirates' island", "the Iron Coast's crown"};
-        for (int k = 0; k < 6; ++k) {
-            const std::string stem = "Coast_scn" + std::to_string(k + 1);
-            Plan p = plan(stem, 104 + 8 * (k % 3), 400 + static_cast<uint64_t>(k),
-                          std::string("The coast's free towns fight for ") + goals[k] + ".",
-                          "Iron for the smiths, timber for the ships: the coast needs both.",
-                          std::string("The free towns hold ") + goals[k] + ".", "Your town has fallen to the sea lords.",
-                          {Town("The Free Towns", 7, 1, 24, 24, 12, host, true), Town("The Sea Lords", 11, 2, 84, 84, 14, host),
-                           Town("Gullholm", 12, 1, 84, 24, 10, small)},
-                          {{1, 3}}, k == 3 ? Ground::kJungle : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 0) file.players[3].ai_script = guard;
-            c.members.push_back({stem, std::move(file)});
-        }
-        all.push_back(std::move(c));
-    }
-    // cam8: Tales of the Marches.
-    {
-        Campaign c{"cam8", {}};
-        const char* tales[] = {"the Miller's Feud", "", "the Stolen Bell", "the Winter Siege", "the Two Brothers",
-                               "the Drowned Ford", "the Last Beacon"};
-        for (int k = 0; k < 7; ++k) {
-            const std::string stem = "Marches_scn" + std::to_string(k + 1);
-            if (k == 1) {
-                c.members.push_back({stem, LoneRider()});
-                continue;
-            }
-            Plan p = plan(stem, 96 + 8 * (k % 3), 800 + static_cast<uint64_t>(k),
-                          std::string("A tale of the marches: ") + tales[k] + ".",
-                          "The marches are small: every village counts.",
-                          std::string("So ends the tale of ") + tales[k] + ".", "The tale ends badly for your hold.",
-                          {Town("Your Hold", 1, 1, 20, 20, 10, small, true), Town("The Rival Hold", 5, 1, 76, 76, 10, small),
-                           Town("The Free Village", 9, 0, 76, 20, 6, {{Unit::kMilitia, 4}})},
-                          {{1, 3}}, k == 3 ? Ground::kSnowForest : Ground::kForest);
-            Scenario::File file = Ordinary(p);
-            if (k == 4) file.players[2].ai_script = guard;
-            c.members.push_back({stem, std::move(file)});
+    for (const Book& book : Books()) {
+        Campaign c{book.file, {}};
+        for (size_t k = 0; k < book.goals.size(); ++k) {
+            const std::string stem = book.prefix + std::to_string(k + 1);
+            const int number = static_cast<int>(k) - book.offset;
+            c.members.push_back({stem, *book.goals[k] ? Ordinary(book, number, book.goals[k]) : book.special()});
         }
         all.push_back(std::move(c));
     }
@@ -496,7 +510,9 @@ std::vector<Campaign> Campaigns() {
         }
     const int64_t t = 576 - have.triggers, cn = 570 - have.conditions, e = 1202 - have.effects;
     if (t < static_cast<int64_t>(files.size()) || cn < 0 || e < t)
-        throw std::logic_error("the campaigns already hold more triggers than the disc has");
+        throw std::logic_error("the campaigns already hold more triggers than the disc has: " + std::to_string(have.triggers) +
+                               " triggers, " + std::to_string(have.conditions) + " conditions, " +
+                               std::to_string(have.effects) + " effects");
     const std::vector<std::string> lines = {
         "A traveller brings news from the hills: the harvest was good.",
         "Rain for three days. The roads are mud.",

@@ -70,13 +70,11 @@ void Stores(Builder& b, int32_t x, int32_t y, Rng& rng) {
 
 } // namespace
 
-Scenario::File Demo() {
-    Builder b("DEMO.SCN", kSide, 4800);
-    b.Reserve(kMarketId);
-    b.Reserve(kFarmId);
-    Scenario::File& f = b.File();
-    Rng rng(168);
+namespace {
 
+// Players, stances and texts.
+void DemoSeats(Builder& b) {
+    Scenario::File& f = b.File();
     // Players, by the scenario check's table: active 1 to 5, only 1 human; civilisations 2, 9, 2, 5, 4;
     // starting ages 4, 3, 0, 3, 2.
     b.Seat(1, "Aldmere", 2, 4, true);
@@ -106,14 +104,17 @@ Scenario::File Demo() {
 
     f.texts[0].text = "Aldmere has grown rich on the salt road. Keep the carts moving to the Saltmarsh market, "
                       "stay out of the Ashen Vale's border country unless you mean war, and bring down "
-                      "Thornwood's castle in the south.";
-    f.texts[1].text = "Walls hold only where they are manned. The Vale's riders watch the river fords in the west.";
+                      "Thornwood's castle in the south within ten minutes, before its relief host comes up.";
+    f.texts[1].text = "Walls hold only where they are manned. The Vale's riders watch the river fords in the west. "
+                      "Send the rams and the mangonels against the castle with the whole host.";
     f.texts[2].text = "Thornwood's castle has fallen and the south is Aldmere's.";
-    f.texts[3].text = "Aldmere's town centre is burned and the kingdom scattered.";
+    f.texts[3].text = "Thornwood's relief host has come up from the south. Aldmere's army turns for home and the war is lost.";
     f.texts[4].text = "For a hundred years the salt road ran from the marsh to the hills, and the realms along "
                       "it kept an uneasy peace.";
     f.players[2].units.reserve(260);
+}
 
+void DemoGround(Builder& b) {
     // The map: grass, a lake in the north with a beach, hills away from the towns (slopes of one).
     for (int32_t y = 6; y <= 37; ++y)
         for (int32_t x = 93; x <= 127; ++x) {
@@ -131,9 +132,14 @@ Scenario::File Demo() {
 
     for (const Rect& r : {kBorder, kEditorCliffs, kEditorWater, kEditorForest, kEditorSpots}) b.Keep(r);
 
+}
+
+// Aldmere's walled town and host's heart; its trade carts' ids.
+std::vector<int32_t> Aldmere(Builder& b) {
+    Scenario::File& f = b.File();
     // Aldmere (player 1): the town centre first (the editor's map copy starts from player 1's first
     // object), the farm the scenario check looks for (object 7556 at (93.5, 102.5)), a market, a castle.
-    const int32_t aldmereCentre = Town(b, 1, 110, 80, {});
+    Town(b, 1, 110, 80, {});
     {
         Scenario::Unit farm;
         farm.type = Unit::kFarm;
@@ -166,6 +172,14 @@ Scenario::File Demo() {
     for (int32_t k = 0; k < 4; ++k) b.PutNear(1, Unit::kMonk, 112, 92, 8);
     for (int32_t k = 0; k < 2; ++k) b.PutNear(1, Unit::kScout, 108, 58, 6);
 
+    return carts;
+}
+
+struct Realms {
+    int32_t valeCentre = -1, thornCastle = -1;
+};
+
+Realms Neighbours(Builder& b) {
     // Saltmarsh (player 5): its market, object 10391, at the file's (128, 65), the world's tile (65, 40).
     b.Build(5, Unit::kMarket, 65, 40, kMarketId);
     Town(b, 5, 76, 28, {{Unit::kHouse, 8}, {Unit::kMill, 1}, {Unit::kBlacksmith, 1}});
@@ -201,6 +215,10 @@ Scenario::File Demo() {
     // Saltmarsh's guard.
     Muster(b, 5, kSaltmarshGuard, 89);
 
+    return {valeCentre, thornCastle};
+}
+
+void DemoNature(Builder& b, Rng& rng) {
     // Nature: stores by every town, game in the open, fish in the lake, relics, then the forests' trees
     // to nature's 4352 objects (the scenario check's count).
     for (const auto& [x, y] : {std::pair{110, 80}, {76, 28}, {14, 62}, {124, 146}, {150, 22}, {60, 90}, {150, 120}})
@@ -239,6 +257,11 @@ Scenario::File Demo() {
     b.Camera(4, 14, 62);
     b.Camera(5, 76, 28);
 
+}
+
+void DemoTriggers(Builder& b, const std::vector<int32_t>& carts, const Realms& realms) {
+    Scenario::File& f = b.File();
+    const int32_t valeCentre = realms.valeCentre, thornCastle = realms.thornCastle;
     // The six triggers, in the order the scenario check walks them.
     Scenario::Effect trade = Effect(12);
     trade.source_player = 1;
@@ -257,14 +280,29 @@ Scenario::File Demo() {
                                   Instructions("The Ashen Vale sues for peace and sends gold for it.", 10)}));
     f.triggers.push_back(Trigger("Thornwood falls", {Destroyed(thornCastle)},
                                  {Instructions(f.texts[2].text, 10), Victory(1)}));
-    f.triggers.push_back(Trigger("Aldmere falls", {Destroyed(aldmereCentre)},
-                                 {Instructions(f.texts[3].text, 10), Victory(2)}));
+    // Thornwood's relief host comes up from the south after ten minutes: the siege must be over by then.
+    f.triggers.push_back(Trigger("The relief comes", {Timer(10 * 60)}, {Instructions(f.texts[3].text, 10), Victory(2)}));
     f.triggers[4].objective = 1;
     f.triggers[4].objective_order = 1;
     f.triggers[4].description = "Bring down Thornwood's castle.";
     f.triggers[0].objective = 1;
     f.triggers[0].objective_order = 2;
     f.triggers[0].description = "Keep the carts on the salt road.";
+}
+
+} // namespace
+
+Scenario::File Demo() {
+    Builder b("DEMO.SCN", kSide, 4800);
+    b.Reserve(kMarketId);
+    b.Reserve(kFarmId);
+    Rng rng(168);
+    DemoSeats(b);
+    DemoGround(b);
+    const std::vector<int32_t> carts = Aldmere(b);
+    const Realms realms = Neighbours(b);
+    DemoNature(b, rng);
+    DemoTriggers(b, carts, realms);
     return b.Finish();
 }
 

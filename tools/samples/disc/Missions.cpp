@@ -80,8 +80,9 @@ Made Lay(const Plan& plan, const std::function<void(Builder&)>& before) {
         }
         for (int32_t k = 0; k < s.villagers; ++k) b.PutNear(p, k % 2 ? Unit::kVillagerF : Unit::kVillager, s.x, s.y + 4, 14);
         // The troops in a block beside the town (or where the seat stands).
-        const int32_t tx = std::clamp(s.town ? s.x + (s.x < W / 2 ? 8 : -8) : s.x, 2, W - 3);
-        const int32_t ty = std::clamp(s.town ? s.y + (s.y < W / 2 ? 8 : -8) : s.y, 2, W - 3);
+        const bool beside = s.town && s.camp_x < 0;
+        const int32_t tx = std::clamp(s.camp_x >= 0 ? s.camp_x : beside ? s.x + (s.x < W / 2 ? 8 : -8) : s.x, 2, W - 3);
+        const int32_t ty = std::clamp(s.camp_y >= 0 ? s.camp_y : beside ? s.y + (s.y < W / 2 ? 8 : -8) : s.y, 2, W - 3);
         int32_t troops = 0;
         for (const auto& [unit, count] : s.troops) troops += count;
         int32_t edge = 3;
@@ -132,6 +133,32 @@ Made Lay(const Plan& plan, const std::function<void(Builder&)>& before) {
             if (t == Ground::kForest || (t >= Ground::kPineForest && t <= Ground::kPalmForest)) b.Put(0, Builder::TreeOf(t), x, y);
         }
     return m;
+}
+
+namespace {
+
+// The enemy's host marches on player 1's `target` (its town centre or its hero).
+void Raid(Made& m, const Plan& plan, int enemy, int32_t target) {
+    Builder& b = m.b;
+    const Seat& them = plan.seats[static_cast<size_t>(enemy - 1)];
+    std::vector<Scenario::Effect> effects = {Chat(enemy, them.name + " rides! Burn their town!")};
+    Scenario::Effect host = Effect(12);
+    host.source_player = enemy;
+    host.selected = m.army[static_cast<size_t>(enemy)];
+    host.location_object = target;
+    effects.push_back(host);
+    effects.push_back(Instructions(them.name + "'s host is marching on you!", 10));
+    b.File().triggers.push_back(Trigger(them.name + " marches", {Timer(plan.raid * 60)}, std::move(effects)));
+}
+
+} // namespace
+
+void State(Plan& plan, const std::string& enemy) {
+    if (plan.deadline > 0)
+        plan.intro += " You have " + std::to_string(plan.deadline) + " minutes.";
+    if (plan.raid > 0)
+        plan.hints += " After " + std::to_string(plan.raid) + " minutes " + enemy +
+                      "'s host marches on you: strike first, and strike at the town centre.";
 }
 
 void Story(Made& m, const Plan& plan, int32_t hero) {
@@ -187,6 +214,11 @@ void Story(Made& m, const Plan& plan, int32_t hero) {
         loss.objective_order = 2;
         loss.description = hero >= 0 ? "Keep your captain alive." : "Keep your town centre standing.";
         f.triggers.push_back(loss);
+    }
+    if (enemy && plan.raid > 0 && lost >= 0) Raid(m, plan, enemy, lost);
+    if (enemy && plan.deadline > 0) {
+        f.triggers.push_back(Trigger("Time is up", {Timer(plan.deadline * 60)},
+                                     {Instructions("Time has run out. " + plan.loss, 10), Victory(enemy)}));
     }
 }
 

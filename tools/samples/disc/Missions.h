@@ -22,6 +22,7 @@ struct Seat {
     bool town = true;
     int32_t villagers = 10;
     std::vector<std::pair<int32_t, int32_t>> troops;  // unit, count
+    int32_t camp_x = -1, camp_y = -1;  // world tile the troops camp on; -1: beside the town
 };
 
 struct Plan {
@@ -35,6 +36,10 @@ struct Plan {
     int32_t forests = 40;
     bool lake = true;
     int32_t first_id = 100;
+    // The stakes the instructions state: the minute the enemy's host marches on player 1's town (0: it
+    // never does) and the minute by which the mission must be won (0: none).
+    int32_t raid = 0;
+    int32_t deadline = 0;
 };
 
 struct Made {
@@ -48,6 +53,9 @@ struct Made {
 // runs once the ground is painted and before anything is placed (for ground the mission keeps clear
 // or places itself).
 Made Lay(const Plan& plan, const std::function<void(Builder&)>& before = {});
+
+// The sentences of a plan's stakes (the raid, the deadline) after its instructions and its hints.
+void State(Plan& plan, const std::string& enemy);
 
 // The mission's standard triggers after whatever it already has: opening (no condition), hints,
 // scouts at the first enemy town, reinforcements, a tribute, victory when every enemy town centre has

@@ -3,6 +3,7 @@
 #include "scenario/file/Writer.h"
 
 #include <utility>
+#include <vector>
 
 namespace SampleScenarios {
 
@@ -13,7 +14,7 @@ using Core::Fixed32;
 // Sample rules' unit ids.
 constexpr int32_t kTownCentre = 109, kVillagerM = 83, kVillagerF = 800, kScout = 448, kHouse = 70;
 constexpr int32_t kTree = 833, kGold = 831, kStone = 832, kForage = 830, kSheep = 826, kRelic = 837;
-constexpr int32_t kTower = 79, kKnight = 38, kSpearman = 74;
+constexpr int32_t kTower = 79, kKnight = 38, kSpearman = 74, kArcher = 4, kRam = 35;
 
 constexpr uint32_t kSide = 32;
 constexpr uint8_t kGrass = 0, kWater = 1, kShallows = 4;
@@ -170,21 +171,82 @@ void KeepPicture(Scenario::File& f, const Scenario::Bitmap& b) {
     f.instructions_map = b;
 }
 
+// The skirmish's armies: the west's by its town, with rams; the east's camped in the south-east corner,
+// from where it rides on the west's town after two minutes. Object ids 10 on from the seat's.
+std::vector<int32_t> Armies(Scenario::File& f) {
+    std::vector<int32_t> east;
+    for (int p = 1; p <= 2; ++p) {
+        Scenario::Player& pl = f.players[static_cast<size_t>(p)];
+        const auto x = [p](int h) { return p == 1 ? h : 2 * static_cast<int>(kSide) - h; };
+        int32_t id = p * 100 + 10;
+        for (int k = 0; k < 5; ++k) {
+            if (p == 1) pl.units.push_back(Object(id++, k < 3 ? kSpearman : kArcher, x(23), 24 + 4 * k));
+            else pl.units.push_back(Object(id++, k < 3 ? kSpearman : kArcher, x(6 + 4 * k), 6));
+            if (p == 2) east.push_back(id - 1);
+        }
+        for (int k = 0; k < 3; ++k) {
+            if (p == 1) pl.units.push_back(Object(id++, kRam, x(27), 26 + 5 * k));
+            else pl.units.push_back(Object(id++, k == 0 ? kRam : kKnight, x(8 + 5 * k), 11));
+            if (p == 2) east.push_back(id - 1);
+        }
+    }
+    return east;
+}
+
+Scenario::Effect Victory(int32_t player) {
+    Scenario::Effect e = Effect(13);
+    e.source_player = player;
+    return e;
+}
+
+Scenario::Trigger Fallen(std::string name, int32_t object, const std::string& text, int32_t winner, const char* goal) {
+    Scenario::Condition c = Condition(6);
+    c.object = object;
+    Scenario::Trigger t = Trigger(std::move(name), {c}, {Instructions(text, 10), Victory(winner)});
+    t.objective = 1;
+    t.objective_order = winner == 1 ? 1 : 2;
+    t.description = goal;
+    return t;
+}
+
 } // namespace
 
 Scenario::File Skirmish() {
     Scenario::File f = Ground("skirmish.scn");
-    f.texts[0].text = "Two marches share one ford. Hold yours and take theirs.";
+    f.texts[0].text = "Two marches share one ford. Hold yours and take theirs: burn the east's town centre within "
+                      "ten minutes.";
+    f.texts[1].text = "The east's spears camp in the south-east and ride on your town after two minutes. Send the "
+                      "rams over the ford at once, with the spears to guard them.";
+    f.texts[2].text = "The east's town centre burns: the ford is the west's.";
+    f.texts[3].text = "The west's town centre has fallen.";
+    f.texts[4].text = "The two marches have quarrelled over the ford for as long as either has kept sheep.";
     f.players[2].ai_name = "Eastmarch";
     f.victory.conquest = 1;
+    const std::vector<int32_t> east = Armies(f);
+    Scenario::Condition second = Condition(10);
+    second.timer = 1;
+    f.triggers.push_back(Trigger("Greeting", {second}, {Instructions(f.texts[0].text, 10)}));
+    f.triggers.push_back(Fallen("The east falls", 200, f.texts[2].text, 1, "Burn the east's town centre."));
+    f.triggers.push_back(Fallen("The west falls", kTownCentreId, f.texts[3].text, 2, "Keep your town centre standing."));
+    Scenario::Condition two = Condition(10);
+    two.timer = 120;
+    Scenario::Effect ride = Effect(12);
+    ride.source_player = 2;
+    ride.selected = east;
+    ride.location_object = kTownCentreId;
+    f.triggers.push_back(Trigger("The east rides", {two}, {ride, Instructions("The east's spears are coming over the ford!", 8)}));
+    Scenario::Condition ten = Condition(10);
+    ten.timer = 600;
+    f.triggers.push_back(Trigger("Time is up", {ten}, {Instructions("Ten minutes are gone. " + f.texts[3].text, 10), Victory(2)}));
     return f;
 }
 
 Scenario::File Trials() {
     Scenario::File f = Ground("trials.scn");
-    f.texts[0].text = "Gather wood, cross the ford and take down the watch tower of the east.";
-    f.texts[1].text = "Woodcutters near the forest's edge walk less. Three hundred wood bring knights to your side: "
-                      "keep them together when you cross, for the tower shoots at whatever wades.";
+    f.texts[0].text = "Gather wood, cross the ford and take down the watch tower of the east within ten minutes.";
+    f.texts[1].text = "Woodcutters near the forest's edge walk less. Three hundred wood bring knights and a ram to your side: "
+                      "keep them together when you cross, for the tower shoots at whatever wades. The east's "
+                      "raiders come every thirty seconds, so do not leave the town bare for long.";
     f.texts[4].text = "For a generation the two marches shared the ford in peace, the west grazing its sheep on the "
                       "meadow and the east taking a toll of every cart that crossed. Then the east raised a watch "
                       "tower over the water, and its archers began to count the western herds as their own.";
@@ -192,6 +254,8 @@ Scenario::File Trials() {
     f.texts[2].text = "The tower is down: the ford is yours.";
     f.texts[3].text = "Your town has fallen.";
     f.players[2].units.push_back(Object(kTowerId, kTower, 44, 26));
+    // The west's guard: three spears by the town.
+    for (int k = 0; k < 3; ++k) f.players[1].units.push_back(Object(110 + k, kSpearman, 23, 26 + 4 * k));
     f.players[2].ai_name = "Eastmarch";
     f.players[2].ai_script = "(defrule (true) => (chat-to-all \"The ford is ours.\") (disable-self))\n";
     f.victory.conquest = 0;
@@ -208,8 +272,8 @@ Scenario::File Trials() {
     wood.resource = 1;
     wood.amount = 300;
     Scenario::Trigger knights = Trigger("Wood for knights", {wood},
-                                        {Create(1, kKnight, 9, 15), Create(1, kKnight, 9, 17),
-                                         Instructions("Two knights have come to your town.", 8)});
+                                        {Create(1, kKnight, 9, 15), Create(1, kKnight, 9, 17), Create(1, kKnight, 9, 19),
+                                         Create(1, kRam, 7, 17), Instructions("Three knights and a ram have come to your town.", 8)});
     knights.objective = 1;
     knights.objective_order = 1;
     knights.description = "Gather 300 wood.";
@@ -225,9 +289,9 @@ Scenario::File Trials() {
     tower.description = "Take down the watch tower beyond the ford.";
     f.triggers.push_back(tower);
 
-    // Every 15 s a spearman of the east, and all its spearmen east of the river sent at the west's town.
+    // Every 30 s a spearman of the east, and all its spearmen east of the river sent at the west's town.
     Scenario::Condition every = Condition(10);
-    every.timer = 15;
+    every.timer = 30;
     Scenario::Effect raid = Effect(12);
     raid.source_player = 2;
     raid.unit_id = kSpearman;
@@ -248,6 +312,12 @@ Scenario::File Trials() {
     Scenario::Effect loss = Effect(13);
     loss.source_player = 2;
     f.triggers.push_back(Trigger("The town falls", {noTown}, {Instructions(f.texts[3].text, 10), loss}));
+    // The east's own host comes down to the ford after ten minutes: the tower must be down by then.
+    Scenario::Condition ten = Condition(10);
+    ten.timer = 600;
+    f.triggers.push_back(Trigger("The east's host", {ten},
+                                 {Instructions("The east's host has come down to the ford. The west must yield.", 10),
+                                  Victory(2)}));
     return f;
 }
 

@@ -2,9 +2,12 @@
 // unit ids and written by the game's own scenario writer (scenariogen runs this at build time).
 //
 //   Skirmish   two seats on a 32 x 32 meadow with a ford: town, villagers, scout, wood, gold, stone, sheep
-//              and a relic; conquest; seat 2 is the computer's
+//              and a relic, the west's spears and rams, the east's host that rides after two minutes;
+//              won by burning the east's town centre within ten minutes, lost with the west's; seat 2 is
+//              the computer's
 //   Trials     the same ground with triggers and objectives: greetings, a wood objective that brings
-//              knights, a watch tower to take down for the win, raiders every 15 s, a lost-town notice
+//              knights, a watch tower to take down for the win within ten minutes, raiders every 30 s,
+//              a lost-town notice
 //   Write      both files into a folder
 #pragma once
 

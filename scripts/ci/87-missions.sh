@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Every scenario of the sample set played from its start, twice, by the release build from its game
+# folder: once by the missions check's scripted player on seat 1 (the objectives carried out through the
+# players' commands, to victory before the mission's deadline), once with seat 1 left alone (to defeat, or
+# "no defeat in this mission"). The set is shared among the processes, one a core (at least two); each
+# member's line gives both endings' minute and trigger.
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$PWD
+out=$root/build/missions
+mkdir -p "$out"
+# The same line as in ./play.sh.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
+cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+cd build/release/game/run || exit 1
+parts=$(nproc)
+[ "$parts" -lt 2 ] && parts=2
+start=$(date +%s)
+pids=()
+for ((k = 0; k < parts; ++k)); do
+  RSG_VERIFY_ONLY=missions RSG_MISSIONS="part:$k/$parts" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+    "$root/build/release/app/fieldmarch" --verify 1 >"$out/part-$k" 2>&1 &
+  pids+=($!)
+done
+status=0
+for ((k = 0; k < parts; ++k)); do
+  wait "${pids[$k]}" || status=1
+  grep -q '^missions=ok' "$out/part-$k" || status=1
+done
+members=$(cat "$out"/part-* | grep -c '^missions ')
+cat "$out"/part-* | grep '^missions ' | sort -k2,2
+echo "[Missions] $members members in $parts processes, $(( $(date +%s) - start )) s"
+if [ "$status" -ne 0 ] || [ "$members" -lt 34 ]; then
+  echo "[Missions] FAILED: a member ended neither way, or fewer than the set's 34 were played"
+  exit 1
+fi
+exit 0
