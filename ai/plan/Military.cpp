@@ -244,6 +244,34 @@ void Setup(Turn& turn, bool boats) {
 
 // ---- Gathering and the charge ---------------------------------------------------------------------
 
+void Explore(Turn& turn, Group& g);
+
+// A land group ready to go with no enemy known walks first to the map's point opposite its home, where
+// an enemy of a two-sided map most likely stands, then to random points of its ground.
+void ExploreAcross(Turn& turn, Group& g) {
+  if (g.spotX >= 0) {
+    Explore(turn, g);
+    return;
+  }
+  const ECS::Entity lead = Military::Lead(turn, g);
+  if (Null(lead)) return;
+  const int region = ECS::Navigation::RegionOf(turn.registry, turn.grid, lead);
+  const C::Vector2D home = turn.census.home;
+  const std::int32_t x = turn.grid.width - 1 - static_cast<std::int32_t>(home.x.Whole());
+  const std::int32_t y = turn.grid.height - 1 - static_cast<std::int32_t>(home.y.Whole());
+  g.spotX = x;
+  if (!turn.grid.OnMap(x, y) || turn.grid.GetTile(x, y).landPassable != 1 ||
+      Pathfinding::RegionAt(turn.grid, x, y, 0) != region) {
+    Explore(turn, g);
+    return;
+  }
+  g.state = 2;
+  g.spotX = x;
+  g.spotY = y;
+  g.since = turn.clock;
+  SendTogether(turn, g.members, C::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
+}
+
 void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enemyKnown) {
   const ECS::Registry& r = turn.registry;
   for (Group& g : list) {
@@ -279,6 +307,9 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
     } else if (boats) {
       g.state = 3;
       g.charging = 0;
+    } else if (turn.brain.attacksAllowed) {
+      g.charging = 0;
+      ExploreAcross(turn, g);
     }
   }
 }
@@ -453,7 +484,8 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
     switch (g.state) {
       case 1: Attacking(turn, g, boats); break;
       case 2:
-        if (allIdle()) Reset(g);
+        // Out looking for the enemy: it charges as soon as one is known.
+        if (allIdle() || (!boats && enemy.Of(turn))) Reset(g);
         break;
       case 3:
         if (enemyKnown) {

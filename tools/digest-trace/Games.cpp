@@ -64,6 +64,7 @@ struct Options {
     std::vector<int> levels{3};
     uint64_t minutes = 60;
     int jobs = 2;
+    bool trace = false;  // a line a minute of each game, before its result line
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -84,7 +85,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     if (argc < 2) return false;
     o.data = argv[1];
     long a = 1, b = 12;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i + 1 < argc; i += 2) {  // flags in pairs
         const std::string flag = argv[i], value = argv[i + 1];
         long n = 0;
         if (flag == "--seeds") {
@@ -109,6 +110,8 @@ bool ReadOptions(int argc, char** argv, Options& o) {
         } else if (flag == "--minutes") {
             if (!Whole(value, 1, 240, n)) return false;
             o.minutes = static_cast<uint64_t>(n);
+        } else if (flag == "--trace") {
+            o.trace = value == "1";
         } else if (flag == "--jobs") {
             if (!Whole(value, 1, 64, n)) return false;
             o.jobs = static_cast<int>(n);
@@ -211,6 +214,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     opponent.kind = kind;
     opponent.seat = 2;
     const C::Vector2D town = AI::Take(world->registry, 2).home;
+    std::string trace;
     int army12 = 0, villagers10 = 0, most = 0, banking = 0;
     uint64_t near = 0, fell = 0, second = 0, minute = 0;
     int loserBuildings[3] = {0, 0, 0};
@@ -236,6 +240,20 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (!near && Near(world->registry, c, town) > 0) near = m;
         if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
         const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
+        if (o.trace) {
+            const AI::Brains* brains = world->registry.Ctx().Find<AI::Brains>();
+            std::string groups;
+            if (brains)
+                for (const AI::Brain& b : brains->brains)
+                    if (b.seat == 1)
+                        for (const AI::Group& gr : b.groups)
+                            groups += " " + std::to_string(gr.state) + "/" + std::to_string(gr.members.size());
+            trace += "minute " + std::to_string(m) + " age " + std::to_string(c.age) + " villagers " +
+                     std::to_string(c.villagers.size()) + " soldiers " + std::to_string(soldiers) + " near " +
+                     std::to_string(Near(world->registry, c, town)) + " stock " + std::to_string(c.stock[0]) + " " +
+                     std::to_string(c.stock[1]) + " " + std::to_string(c.stock[2]) + " " + std::to_string(c.stock[3]) +
+                     " groups" + groups + "\n";
+        }
         if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit) && banked > 1500) ++banking;
     }
     std::string winner = "none", end = "none";
@@ -255,7 +273,7 @@ std::string PlayOne(const Options& o, const Game& g) {
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
                   watch.worst);
-    return line;
+    return trace + line;
 }
 
 } // namespace
@@ -291,7 +309,7 @@ int main(int argc, char** argv) {
     size_t next = 0, done = 0;
     int running = 0, status = 0;
     auto collect = [&](size_t i) {
-        char buffer[1024];
+        char buffer[4096];
         std::string text;
         for (ssize_t n; (n = read(pipes[i], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
         close(pipes[i]);
