@@ -3,6 +3,7 @@
 #include "ai/plan/Weigh.h"
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
+#include "sim/UnitComponents.h"
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Footprints.h"
@@ -643,6 +644,26 @@ void BoatGuard(Turn& turn) {
   }
 }
 
+// A strike on the town that its soldiers cannot meet: the villagers go inside, where they add the
+// town centre's arrows, and come out to work again once no enemy soldier is left near it.
+void Bell(Turn& turn) {
+  constexpr std::int64_t kReach = 14;  // tiles round home
+  const ECS::Registry& r = turn.registry;
+  const ECS::Entity centre = turn.census.townCentre;
+  const C::Vector2D home = turn.census.home;
+  int foes = 0;
+  r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
+    if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
+    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) ++foes;
+  });
+  int guards = 0;
+  for (ECS::Entity e : Military::Defenders(turn))
+    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
+  const int inside = ECS::Garrisons::Count(r, centre);
+  if (inside == 0 && foes >= 3 && foes > guards) Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
+  else if (inside > 0 && foes == 0) Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
+}
+
 void GatherDefense(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
@@ -719,6 +740,7 @@ void Run(Turn& turn) {
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
     TownThreat(turn);
+    Bell(turn);
   }
   BoatGuard(turn);
   if (!Null(turn.census.townCentre)) GatherDefense(turn);
