@@ -644,10 +644,12 @@ void BoatGuard(Turn& turn) {
   }
 }
 
-// A strike on the town that its soldiers cannot meet: the villagers go inside, where they add the
-// town centre's arrows, and come out to work again once no enemy soldier is left near it.
+// A first-age strike on the town that its soldiers cannot meet: the villagers go inside, where they add
+// the town centre's arrows, and come out to work again once no enemy soldier is left near it. Later the
+// army answers alone: a town shut at every raid would never build one.
 void Bell(Turn& turn) {
   constexpr std::int64_t kReach = 14;  // tiles round home
+  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
   const ECS::Registry& r = turn.registry;
   const ECS::Entity centre = turn.census.townCentre;
   const C::Vector2D home = turn.census.home;
@@ -659,9 +661,13 @@ void Bell(Turn& turn) {
   int guards = 0;
   for (ECS::Entity e : Military::Defenders(turn))
     if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
+  // Only blows struck in the town count: soldiers standing about must not keep the town shut.
+  const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
   const int inside = ECS::Garrisons::Count(r, centre);
-  if (inside == 0 && foes >= 3 && foes > guards) Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
-  else if (inside > 0 && foes == 0) Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
+  if (inside == 0 && turn.census.age == 0 && foes >= 3 && foes > guards && quiet <= kBellStruckMs)
+    Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
+  else if (inside > 0 && (foes == 0 || foes <= guards || quiet > kBellQuietMs))
+    Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
 }
 
 void GatherDefense(Turn& turn) {
