@@ -1,5 +1,5 @@
 // "lobby": a host and two guests on 127.0.0.1: the game found by discovery, a guest seated in the first
-// open row, rows, readiness and chat seen alike on both machines, a guest who leaves, the start refused
+// open row, a guest of another version put out, rows, readiness and chat seen alike on both machines, a guest who leaves, the start refused
 // and then made, the rows become the seats, and the game played in step.
 #include "verify/play/Index.h"
 #include "verify/kit/Shared.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Verify {
@@ -35,6 +36,33 @@ bool Seated(const Net::Session& s, int row) { return s.lobby && !s.connecting &&
 bool HasLine(const std::vector<Net::ChatLine>& chat, const char* name, const char* text) {
     return std::any_of(chat.begin(), chat.end(),
                        [&](const Net::ChatLine& l) { return l.name == name && l.text == text; });
+}
+
+using Wait = std::function<bool(std::initializer_list<Net::Session*>, int, long, const char*, const std::function<bool()>&)>;
+
+// A guest whose hello names another protocol version is told so and put out, and takes no row.
+std::string OtherVersion(Net::Session& H, uint16_t port, const Wait& wait) {
+    HAL::Net::Connection bare;
+    if (!HAL::Net::Connect(kLoopback, port, bare)) return "could not reach the lobby";
+    Net::Wire::Writer hello;
+    hello.U8('H');
+    hello.U8(static_cast<uint8_t>(Net::kProtocol + 1));
+    hello.Text("Other");
+    HAL::Net::Send(bare, hello.bytes);
+    std::vector<uint8_t> answer;
+    bool got = false;
+    const bool heard = wait({&H}, 400, 2 * kMs, "the other version", [&] {
+        HAL::Net::Pump(bare);
+        got = got || HAL::Net::Receive(bare, answer);
+        return got;
+    });
+    if (bare.socket >= 0) ::close(static_cast<int>(bare.socket));
+    Net::Wire::Reader r(answer);
+    const bool ejected = heard && r.U8() == 'E' && r.U16() == Net::kOtherVersion && r.ok;
+    const bool seated = std::any_of(std::begin(H.rows), std::end(H.rows), [](const Net::Row& row) { return row.name == "Other"; });
+    if (seated) return "a guest of another version took a row";
+    if (!ejected) return "a guest of another version was not put out";
+    return {};
 }
 
 } // namespace
@@ -73,12 +101,19 @@ bool CheckLobby() {
         verdict = "could not open a lobby";
     else
         port = HAL::Net::BoundPort(H.listener);
+    // The suite talks on this machine alone: no socket of it may be reached from outside.
+    if (verdict.empty() && (HAL::Net::BoundAddress(H.listener) != kLoopback ||
+                            (H.discovery >= 0 && HAL::Net::BoundAddress(H.discovery) != kLoopback)))
+        verdict = "the lobby listened beyond this machine";
 
     if (verdict.empty()) {
         Net::Finder finder;
         finder.discovery_port = HAL::Net::BoundPort(H.discovery);
+        finder.address = kLoopback;
         if (!Net::OpenFinder(finder)) {
             verdict = "could not look for games";
+        } else if (HAL::Net::BoundAddress(finder.socket) != kLoopback) {
+            verdict = "the finder listened beyond this machine";
         } else {
             bool found = false;
             for (int i = 0; i < 100 && !found; ++i) {
@@ -97,6 +132,7 @@ bool CheckLobby() {
     if (verdict.empty() && !Net::JoinLobby(G, kLoopback, port, "Guest")) verdict = "could not reach the lobby";
     if (verdict.empty() && !wait({&H, &G}, 200, 10 * kMs, "the join", [&] { return Seated(G, 1); }) && verdict.empty())
         verdict = "the client was not seated in the first open row";
+    if (verdict.empty()) verdict = OtherVersion(H, port, wait);
     if (verdict.empty()) {
         if (G.setup.map_script != "Baltic" || G.setup.population_limit != 125)
             verdict = "the client was not shown the host's settings";
