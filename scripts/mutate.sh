@@ -134,17 +134,21 @@ worker() {
         echo "[Mutate] worker $w: the unmutated copy did not build (see $copy)" >&2
         return 1
     fi
+    # This worker's share of the plan, and each of its checks run once on the unmutated build.
     declare -A baseline=()
-    local i=0 plan
+    local i=0 plan mine=()
     for plan in "$scratch"/plan/*; do
-        if [ $((i % workers)) -ne $((w - 1)) ]; then i=$((i + 1)); continue; fi
+        [ $((i % workers)) -eq $((w - 1)) ] && mine+=("$plan")
         i=$((i + 1))
-        local name check file find replace verdict detail
+    done
+    local name check file find replace verdict detail
+    for plan in "${mine[@]}"; do
         IFS=$'\t' read -r name check file find replace <"$plan"
-        if [ -z "${baseline[$check]:-}" ]; then
-            baseline[$check]="$(run_check "$copy" "$check" "$copy/baseline.$check")"
-        fi
-        cp "$root/$file" "$copy/$file.kept" 2>/dev/null
+        [ -n "${baseline[$check]:-}" ] || baseline[$check]="$(run_check "$copy" "$check" "$copy/baseline.$check")"
+    done
+    for plan in "${mine[@]}"; do
+        IFS=$'\t' read -r name check file find replace <"$plan"
+        cp "$copy/$file" "$copy/$file.kept" 2>/dev/null
         if [ "${baseline[$check]}" != passed ]; then
             verdict=unusable; detail="the check does not pass unmutated"
         elif ! apply "$copy" "$plan"; then

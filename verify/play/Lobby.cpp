@@ -65,6 +65,33 @@ std::string OtherVersion(Net::Session& H, uint16_t port, const Wait& wait) {
     return {};
 }
 
+// The host's game heard by a finder on this machine's loopback address alone.
+std::string FindGame(Net::Session& H, uint16_t port) {
+    Net::Finder finder;
+    finder.discovery_port = HAL::Net::BoundPort(H.discovery);
+    finder.address = kLoopback;
+    std::string verdict;
+    if (!Net::OpenFinder(finder)) {
+        verdict = "could not look for games";
+    } else if (HAL::Net::BoundAddress(finder.socket) != kLoopback) {
+        verdict = "the finder listened beyond this machine";
+    } else {
+        bool found = false;
+        for (int i = 0; i < 100 && !found; ++i) {
+            if (i % 5 == 0) Net::Look(finder, kLoopback);
+            Net::Pump(H);
+            Net::Listen(finder, static_cast<uint32_t>(i * 10));
+            found = std::any_of(finder.found.begin(), finder.found.end(), [&](const Net::Found& f) {
+                return f.name == "Host" && f.port == port && f.humans == 1 && f.open == 7;
+            });
+            if (!found) Nap(10 * kMs);
+        }
+        if (!found) verdict = "the host's game was not found";
+    }
+    Net::CloseFinder(finder);
+    return verdict;
+}
+
 } // namespace
 
 bool CheckLobby() {
@@ -106,29 +133,7 @@ bool CheckLobby() {
                             (H.discovery >= 0 && HAL::Net::BoundAddress(H.discovery) != kLoopback)))
         verdict = "the lobby listened beyond this machine";
 
-    if (verdict.empty()) {
-        Net::Finder finder;
-        finder.discovery_port = HAL::Net::BoundPort(H.discovery);
-        finder.address = kLoopback;
-        if (!Net::OpenFinder(finder)) {
-            verdict = "could not look for games";
-        } else if (HAL::Net::BoundAddress(finder.socket) != kLoopback) {
-            verdict = "the finder listened beyond this machine";
-        } else {
-            bool found = false;
-            for (int i = 0; i < 100 && !found; ++i) {
-                if (i % 5 == 0) Net::Look(finder, kLoopback);
-                Net::Pump(H);
-                Net::Listen(finder, static_cast<uint32_t>(i * 10));
-                found = std::any_of(finder.found.begin(), finder.found.end(), [&](const Net::Found& f) {
-                    return f.name == "Host" && f.port == port && f.humans == 1 && f.open == 7;
-                });
-                if (!found) Nap(10 * kMs);
-            }
-            if (!found) verdict = "the host's game was not found";
-        }
-        Net::CloseFinder(finder);
-    }
+    if (verdict.empty()) verdict = FindGame(H, port);
     if (verdict.empty() && !Net::JoinLobby(G, kLoopback, port, "Guest")) verdict = "could not reach the lobby";
     if (verdict.empty() && !wait({&H, &G}, 200, 10 * kMs, "the join", [&] { return Seated(G, 1); }) && verdict.empty())
         verdict = "the client was not seated in the first open row";
