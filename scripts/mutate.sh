@@ -162,7 +162,8 @@ worker() {
                 *) verdict=caught; detail="$(grep -v '=ok' "$copy/out.$name" | tail -n 1)" ;;
             esac
         fi
-        [ -f "$copy/$file.kept" ] && mv "$copy/$file.kept" "$copy/$file"
+        # Put back with a fresh time: the kept copy is older than the mutant's objects.
+        [ -f "$copy/$file.kept" ] && mv "$copy/$file.kept" "$copy/$file" && touch "$copy/$file"
         printf '%-22s %-16s %-8s %s\n' "$name" "$check" "$verdict" "$detail" | tee -a "$results"
     done
 }
