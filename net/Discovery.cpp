@@ -88,7 +88,7 @@ bool Plausible(const Found& g) {
 
 bool OpenFinder(Finder& f) {
     CloseFinder(f);
-    f.socket = HAL::Net::OpenDatagram(0);
+    f.socket = HAL::Net::OpenDatagram(0, f.address);
     return f.socket >= 0;
 }
 

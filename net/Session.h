@@ -217,9 +217,11 @@ struct Finder {
     int64_t socket = -1;
     std::vector<Found> found;  // in the order first heard, at most kMaxFound
     uint16_t discovery_port = kDiscoveryPort;  // where its queries go
+    std::string address;                       // the local address its socket binds (empty: every one)
 };
 
-// Opens the finder's socket on any free port and empties its list; false when no socket can be made.
+// Opens the finder's socket on any free port of its address and empties its list; false when no socket
+// can be made.
 bool OpenFinder(Finder& f);
 void CloseFinder(Finder& f);
 // Sends one query to address at the finder's discovery port (empty: the broadcast address).

@@ -130,6 +130,17 @@ uint16_t BoundPort(int64_t socket) {
     return ntohs(address.sin_port);
 }
 
+std::string BoundAddress(int64_t socket) {
+    if (socket < 0) return {};
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    char text[INET_ADDRSTRLEN] = {};
+    if (getsockname(Fd(socket), reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET ||
+        !inet_ntop(AF_INET, &address.sin_addr, text, sizeof text))
+        return {};
+    return text;
+}
+
 bool Accept(int64_t listener, Connection& connection) {
     if (listener < 0) return false;
     const int fd = accept4(Fd(listener), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);

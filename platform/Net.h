@@ -70,6 +70,9 @@ int64_t Listen(uint16_t port, std::string_view address = {});
 
 // The local port of a socket (host order); 0 when it cannot be read.
 uint16_t BoundPort(int64_t socket);
+// The local IPv4 address a socket is bound to, as dotted numbers ("0.0.0.0": every address); empty
+// when it cannot be read.
+std::string BoundAddress(int64_t socket);
 
 // Takes one pending connection from any peer into connection (reset: empty arrays, failed cleared, the
 // limit back at kMaxMessage), non-

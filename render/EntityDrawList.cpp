@@ -265,10 +265,9 @@ struct Pass {
                 shadow = cache.Shadow(uint32_t(p.art));
                 if (!shadow.texture) continue;
             }
-            bool mirrored = false;
-            const int64_t index = AngleIndex(p.angles, s.facing, mirrored);
-            const int64_t f = std::max(p.frames, 1);
-            const int64_t wide = (((int64_t(s.frame) % f) + f) % f) + index * f;
+            const DrawnFrame drawn = PieceFrameOf(s, p);
+            const bool mirrored = drawn.mirrored;
+            const int64_t wide = drawn.frame;
             if (wide < 0 || wide >= int64_t(atlas->frames.size())) continue;
             const int32_t frame = int32_t(wide);
             if (!FrameUsable(atlas, frame)) continue;
@@ -366,19 +365,9 @@ struct Pass {
         }
 
         const HAL::GraphicAtlas* atlas = s.art >= 0 ? cache.GetAtlas(uint32_t(s.art)) : nullptr;
-        // Wide arithmetic: the fields come from saved games as well, and may hold anything.
-        int64_t wide = int64_t(s.fixedFrame) + s.frame;
-        bool mirrored = s.flip != 0;
-        if (s.oriented) {
-            mirrored = false;
-            int64_t index = AngleIndex(s.angleCount, s.facing, mirrored);
-            const int64_t per = std::max(s.frameCount, 1);
-            if (atlas) {
-                const int64_t stored = std::max<int64_t>(int64_t(atlas->frames.size()) / per, 1);
-                if (index >= stored) index = stored - 1;
-            }
-            wide = index * per + s.frame;
-        }
+        const DrawnFrame chosen = FrameOf(s, atlas ? int64_t(atlas->frames.size()) : -1);
+        const int64_t wide = chosen.frame;
+        bool mirrored = chosen.mirrored;
         const int32_t frame = int32_t(std::clamp<int64_t>(wide, -1, INT32_MAX));
         s.renderValueA = frame;
         s.renderFlag = mirrored ? 1 : 0;
@@ -678,6 +667,26 @@ int32_t LayerOfSlp(int32_t slp) {
     const SlpTable& t = BuiltSlps();
     const auto found = t.layer.find(slp);
     return found == t.layer.end() ? 0 : found->second;
+}
+
+// Wide arithmetic: the fields come from saved games as well, and may hold anything.
+DrawnFrame FrameOf(const C::Sprite& s, int64_t stored) {
+    DrawnFrame d{int64_t(s.fixedFrame) + s.frame, s.flip != 0};
+    if (!s.oriented) return d;
+    d.mirrored = false;
+    int64_t index = AngleIndex(s.angleCount, s.facing, d.mirrored);
+    const int64_t per = std::max(s.frameCount, 1);
+    if (stored >= 0) index = std::min(index, std::max<int64_t>(stored / per, 1) - 1);
+    d.frame = index * per + s.frame;
+    return d;
+}
+
+DrawnFrame PieceFrameOf(const C::Sprite& s, const C::SpritePiece& p) {
+    DrawnFrame d;
+    const int64_t index = AngleIndex(p.angles, s.facing, d.mirrored);
+    const int64_t f = std::max(p.frames, 1);
+    d.frame = (((int64_t(s.frame) % f) + f) % f) + index * f;
+    return d;
 }
 
 int32_t ColourOf(const ECS::Registry& registry, ECS::Entity e) {

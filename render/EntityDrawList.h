@@ -9,6 +9,7 @@
 //   DrawGroundLevel              the pass; AddMoveMarker, Flash for the input and the alerts
 //   DrawSprite, DrawInto         one record drawn, or drawn into an off-screen layer as a silhouette
 //   ColourOf, GroundLevel        whose colours an entity wears; whether an SLP lies flat on the ground
+//   FrameOf, PieceFrameOf        the frame a sprite or one of its pieces is drawn with, and its mirroring
 //   DrawOutline, DrawDots,       the parts of a selection mark
 //   DrawHealthBar, DrawBadge
 //
@@ -25,6 +26,7 @@
 #include <vector>
 
 namespace ECS { struct Simulation; }
+namespace ECS::Components { struct Sprite; struct SpritePiece; }
 namespace HAL { struct GraphicAtlas; }
 
 namespace Rendering {
@@ -135,6 +137,17 @@ int32_t ColourOf(const ECS::Registry& registry, ECS::Entity entity);
 bool GroundLevel(int32_t slp);
 // The draw layer of an SLP: that of the first graphic (by id) that uses it; 0 when none does.
 int32_t LayerOfSlp(int32_t slp);
+
+// The frame of its art a sprite is drawn with, and whether mirrored. An oriented sprite shows the stored
+// angle its facing falls in, and the angles past the half as mirror images of those before it; `stored`
+// is the number of frames its art holds (below 0: not known, no angle is held to it).
+struct DrawnFrame {
+    int64_t frame = 0;
+    bool mirrored = false;
+};
+DrawnFrame FrameOf(const ECS::Components::Sprite& sprite, int64_t stored);
+// The same for one piece of a sprite of several pieces, which has its own angles and frames.
+DrawnFrame PieceFrameOf(const ECS::Components::Sprite& sprite, const ECS::Components::SpritePiece& piece);
 
 // The mark's diamond or ellipse, at least one screen pixel wide at any zoom; scratch is emptied first.
 void DrawOutline(SDL_Renderer* sdl, const SelectionMark& mark, std::vector<SDL_Point>& scratch);

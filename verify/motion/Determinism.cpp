@@ -1,6 +1,6 @@
 // "entities": a default game stepped for the run's tick count with half its villagers sent on routes,
 // every entity's position folded into one hash at fixed intervals for runs to compare; it passes when
-// every villager sent arrived.
+// every villager sent arrived, and at least as many were sent as the default game gives land to go to.
 #include "verify/motion/Index.h"
 #include "verify/kit/Shared.h"
 
@@ -21,6 +21,9 @@ constexpr int kHeadingX[4] = {1, -1, 1, -1};
 constexpr int kHeadingY[4] = {1, 1, -1, -1};
 constexpr uint64_t kHashStart = 0x14650fb0739d0383ull;
 constexpr uint64_t kPrime = 0x100000001b3ull;
+// The default game starts two players with three villagers each on open land: the three at even places of
+// the list all find a goal and a route there, so fewer means the route search or the start is broken.
+constexpr size_t kLeastRouted = 3;
 
 struct Holder {
     ECS::Entity entity;
@@ -132,7 +135,7 @@ bool CheckDeterminism(int32_t ticks) {
     }
     std::printf("arrived=%d/%zu worst=%.2f tiles\n", arrived, routed.size(), static_cast<double>(worst));
     std::printf("entities=%zu ticks=%d hash=%016llx\n", folded, ticks, static_cast<unsigned long long>(hash));
-    return started && arrived == static_cast<int>(routed.size());
+    return started && routed.size() >= kLeastRouted && arrived == static_cast<int>(routed.size());
 }
 
 } // namespace Verify

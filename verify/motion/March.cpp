@@ -1,11 +1,12 @@
 // Marches and formations: how wide a column of soldiers stays and how many stand on one another, and
-// how formations lock, follow, show on the panel and end.
+// how formations lock, follow at their slowest member's pace, show on the panel and end.
 #include "verify/motion/Index.h"
 #include "verify/kit/Shared.h"
 
 #include "core/GameSetup.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/CombatComponents.h"
+#include "sim/Players.h"
 #include "sim/UnitService.h"
 #include "sim/map/Regions.h"
 #include "sim/match/Execute.h"
@@ -88,9 +89,13 @@ std::pair<int, int> EnemyTile(const ECS::Simulation& world, ECS::Entity first) {
 
 } // namespace
 
+// Pairs closer than a body, summed over the crossing's 155 looks: pushed bodies make a few dozen, bodies
+// that walk through one another some three hundred.
+constexpr int32_t kCrossStackedMost = 120;
+
 bool CheckMarch() {
     double openWidth = 1e9, townWidth = 1e9, attackWidth = 0;
-    int32_t openStacked = 0, townStacked = 0, roundStacked = 0, wallStacked = 0;
+    int32_t openStacked = 0, townStacked = 0, roundStacked = 0, wallStacked = 0, crossStacked = 0;
     const char* why = nullptr;
     auto open = std::make_unique<ECS::Simulation>();
     auto town = std::make_unique<ECS::Simulation>();
@@ -147,6 +152,24 @@ bool CheckMarch() {
             if (round == 15) attackWidth = m.width;
         }
     }
+    // Two blocks walking head-on through each other's places, every man on his own plain order: only the
+    // bodies' push keeps them from walking through one another.
+    auto cross = std::make_unique<ECS::Simulation>();
+    if (!why && !StartGame(*cross, Core::DefaultSetup())) why = "the world did not start";
+    if (!why) {
+        std::vector<ECS::Entity> both = Block(cross->registry, spear, 66, 63);
+        const std::vector<ECS::Entity> east = Block(cross->registry, spear, 82, 63);
+        both.insert(both.end(), east.begin(), east.end());
+        for (size_t i = 0; i < both.size(); ++i) {
+            const Vector2D at = cross->registry.Get<Transform>(both[i]).position;
+            const Core::Fixed32 way = Core::Fixed32::FromInt(i < 40 ? 16 : -16);
+            Push(*cross, Core::MoveCommand{ECS::RawOf(both[i]), at.x + way, at.y, 1});
+        }
+        for (int round = 0; round < 155; ++round) {
+            Step(*cross, 8);
+            crossStacked += Measure(cross->registry, both, 1, 0).stacked;
+        }
+    }
     // A scene that could not be set up keeps its own message.
     if (!why) {
         if (openStacked > 1) why = "soldiers marching over open ground stood over one another";
@@ -155,10 +178,12 @@ bool CheckMarch() {
         else if (roundStacked > 20) why = "soldiers at one enemy stood over one another";
         else if (wallStacked > 10) why = "soldiers at an enemy house stood over one another";
         else if (attackWidth < 1.6) why = "soldiers set on a far house closed into a file on the way";
+        else if (crossStacked > kCrossStackedMost) why = "soldiers crossing each other's way walked through one another";
     }
     std::printf("march=%s open_width=%.2f open_stacked=%d town_width=%.2f town_stacked=%d round_stacked=%d "
-                "attack_width=%.2f wall_stacked=%d\n",
-                why ? why : "ok", openWidth, openStacked, townWidth, townStacked, roundStacked, attackWidth, wallStacked);
+                "attack_width=%.2f wall_stacked=%d cross_stacked=%d\n",
+                why ? why : "ok", openWidth, openStacked, townWidth, townStacked, roundStacked, attackWidth, wallStacked,
+                crossStacked);
     return !why;
 }
 
@@ -171,6 +196,33 @@ bool Field(const Physics::Grid& grid, int& cx, int& cy) {
     cx = x;
     cy = y;
     return true;
+}
+
+// Three spearmen all walk alike, so their pace proves nothing of its choice: a scout locked with a
+// spearman must keep to the spearman's speed, whichever of the two is sent.
+const char* MixedPace(ECS::Simulation& world, int cx, int cy, int32_t spear) {
+    ECS::Registry& r = world.registry;
+    const int32_t scoutId = UnitId(world, "SCOUT");
+    const Core::Rules::UnitRules* slow = ECS::Players::UnitOf(r, 1, spear);
+    const Core::Rules::UnitRules* fast = scoutId < 0 ? nullptr : ECS::Players::UnitOf(r, 1, scoutId);
+    if (!slow || !fast || fast->speed <= slow->speed) return "no scout faster than a spearman in the tables";
+    const Core::Fixed32 half{int64_t{1} << 31};
+    const auto place = [&](int32_t unit, int x) {
+        return ECS::ScenarioWorld::Place(r, world.grid, unit, 1,
+                                         {Core::Fixed32::FromInt(x) + half, Core::Fixed32::FromInt(cy - 6) + half},
+                                         Core::Fixed32{}, 0);
+    };
+    const ECS::Entity foot = place(spear, cx - 6), horse = place(scoutId, cx - 5);
+    if (foot == ECS::kNull || horse == ECS::kNull) return "no spearman placed";
+    ECS::Orders::Execute(r, world.grid, Core::FormCommand{{ECS::RawOf(foot), ECS::RawOf(horse)}, Core::Formation::Line, 1});
+    ECS::Orders::Execute(r, world.grid,
+                         Core::MoveCommand{ECS::RawOf(horse), Core::Fixed32::FromInt(cx + 4), Core::Fixed32::FromInt(cy - 2), 1});
+    for (ECS::Entity e : {foot, horse}) {
+        const ECS::Components::Path* path = r.TryGet<ECS::Components::Path>(e);
+        if (!path || path->waypoints.empty()) return "a spearman of the formation stayed behind when one of them was sent";
+        if (path->speedCap != slow->speed) return "the formation did not keep to its slowest member's pace";
+    }
+    return nullptr;
 }
 
 const char* JudgeFormations(ECS::Simulation& world) {
@@ -233,7 +285,7 @@ const char* JudgeFormations(ECS::Simulation& world) {
     exec(Core::FormCommand{{ECS::RawOf(a), ECS::RawOf(c)}, Core::Formation::Split, 1});
     ECS::Mortality::Kill(r, world.grid, c);
     if (r.Has<InFormation>(a)) return "the last of a formation was kept in it after the other died";
-    return nullptr;
+    return MixedPace(world, cx, cy, spear);
 }
 
 } // namespace

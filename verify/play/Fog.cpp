@@ -9,6 +9,7 @@
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
+#include "render/EntityDrawList.h"
 #include "render/FogRenderer.h"
 #include "render/Renderer.h"
 #include "scenario/world/ScenarioWorld.h"
@@ -184,15 +185,9 @@ const char* Flag(ECS::Simulation& world) {
     if (flag == ECS::kNull || !r.Valid(flag) || !r.Has<Sprite>(flag)) return "a flag could not be placed";
     if (!ECS::Vision::Visible(r, 1, x, y)) return "a flag of ours does not show its ground";
     if (!Shown(r, 1, flag)) return "a flag of ours is not shown";
-    const Sprite& s = r.Get<Sprite>(flag);
-    const int32_t a = s.angleCount;
-    int32_t i = 0;
-    if (a >= 2) {
-        i = ((a * s.facing + 128) >> 8) % a;
-        if (i > a / 2) i = a - i;
-    }
-    const int32_t drawn = i * s.frameCount + s.frame;
-    if (drawn >= std::max(angles, 1) * frames) return "a flag is drawn with a frame its graphic does not have";
+    // The frame the renderer itself picks, its art's own count not held against it.
+    const int64_t drawn = Rendering::FrameOf(r.Get<Sprite>(flag), -1).frame;
+    if (drawn < 0 || drawn >= int64_t{std::max(angles, 1)} * frames) return "a flag is drawn with a frame its graphic does not have";
     return nullptr;
 }
 

@@ -1,5 +1,5 @@
 // "lobby": a host and two guests on 127.0.0.1: the game found by discovery, a guest seated in the first
-// open row, rows, readiness and chat seen alike on both machines, a guest who leaves, the start refused
+// open row, a guest of another version put out, rows, readiness and chat seen alike on both machines, a guest who leaves, the start refused
 // and then made, the rows become the seats, and the game played in step.
 #include "verify/play/Index.h"
 #include "verify/kit/Shared.h"
@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace Verify {
 
@@ -79,17 +80,24 @@ void LobbyOpens(LobbyRun& l) {
         verdict = "could not open a lobby";
     else
         l.port = HAL::Net::BoundPort(H.listener);
+    // The suite talks on this machine alone: no socket of it may be reached from outside.
+    if (verdict.empty() && (HAL::Net::BoundAddress(H.listener) != kLoopback ||
+                            (H.discovery >= 0 && HAL::Net::BoundAddress(H.discovery) != kLoopback)))
+        verdict = "the lobby listened beyond this machine";
 }
 
-// A guest's finder hears the host's game by discovery.
+// A guest's finder, on this machine's loopback address alone, hears the host's game by discovery.
 void Discovery(LobbyRun& l) {
     Net::Session& H = l.H;
     std::string& verdict = l.verdict;
     if (!verdict.empty()) return;
     Net::Finder finder;
     finder.discovery_port = HAL::Net::BoundPort(H.discovery);
+    finder.address = kLoopback;
     if (!Net::OpenFinder(finder)) {
         verdict = "could not look for games";
+    } else if (HAL::Net::BoundAddress(finder.socket) != kLoopback) {
+        verdict = "the finder listened beyond this machine";
     } else {
         bool found = false;
         for (int i = 0; i < 100 && !found; ++i) {
@@ -120,6 +128,39 @@ void GuestSeated(LobbyRun& l) {
         else if (G.rows[0].name != "Host" || H.rows[1].name != "Guest")
             verdict = "the two machines do not see the same players";
     }
+}
+
+// A guest whose hello names another protocol version is told so and put out, and takes no row.
+void OtherVersion(LobbyRun& l) {
+    Net::Session& H = l.H;
+    std::string& verdict = l.verdict;
+    if (!verdict.empty()) return;
+    HAL::Net::Connection bare;
+    if (!HAL::Net::Connect(kLoopback, l.port, bare)) {
+        verdict = "could not reach the lobby";
+        return;
+    }
+    Net::Wire::Writer hello;
+    hello.U8('H');
+    hello.U8(static_cast<uint8_t>(Net::kProtocol + 1));
+    hello.Text("Other");
+    HAL::Net::Send(bare, hello.bytes);
+    std::vector<uint8_t> answer;
+    bool got = false;
+    const bool heard = l.Wait({&H}, 400, 2 * kMs, "the other version", [&] {
+        HAL::Net::Pump(bare);
+        got = got || HAL::Net::Receive(bare, answer);
+        return got;
+    });
+    if (bare.socket >= 0) ::close(static_cast<int>(bare.socket));
+    if (!verdict.empty()) return;
+    Net::Wire::Reader r(answer);
+    const bool ejected = heard && r.U8() == 'E' && r.U16() == Net::kOtherVersion && r.ok;
+    const bool seated = std::any_of(std::begin(H.rows), std::end(H.rows), [](const Net::Row& row) { return row.name == "Other"; });
+    if (seated)
+        verdict = "a guest of another version took a row";
+    else if (!ejected)
+        verdict = "a guest of another version was not put out";
 }
 
 // The host may not start before everyone is ready.
@@ -255,7 +296,7 @@ void LobbyGamePlays(LobbyRun& l) {
 bool CheckLobby() {
     (void)Core::CommandQueue::Get().PopAllCommands();
     LobbyRun l;
-    for (void (*stage)(LobbyRun&) : {LobbyOpens, Discovery, GuestSeated, Readiness, RowsAndChat, SecondGuest, GameStarts,
+    for (void (*stage)(LobbyRun&) : {LobbyOpens, Discovery, GuestSeated, OtherVersion, Readiness, RowsAndChat, SecondGuest, GameStarts,
                                      RowsBecomeSeats, LobbyGamePlays})
         stage(l);
     Net::Leave(l.H);

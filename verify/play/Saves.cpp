@@ -13,7 +13,6 @@
 #include "sim/UnitComponents.h"
 #include "sim/match/Cheats.h"
 #include "sim/world/Digest.h"
-#include "sim/world/WorldTypes.h"
 
 #include <algorithm>
 #include <array>
@@ -31,12 +30,18 @@ struct Carried {
     std::string_view name;
 };
 template <class... T>
-std::vector<Carried> CarriedOf(ECS::WorldTypes::List<T...>) {
+std::vector<Carried> CarriedOf() {
     return {Carried{ECS::TypeIndexOf<T>(), ECS::TypeNameOf<T>()}...};
 }
-// Taken from the save's own list, so that a storage added there is never missed here.
+// A list of the check's own, not the save's: a type the save stops carrying must fail here.
 const std::vector<Carried>& SavedStorages() {
-    static const std::vector<Carried> list = CarriedOf(ECS::WorldTypes::SavedComponents{});
+    using namespace ECS::Components;
+    static const std::vector<Carried> list = CarriedOf<
+        Animation, Assaulting, Boarding, Building, Capturable, Combat, Corpse, Doppelganger, Duty, Dying, Felled,
+        Flier, Garrison, Garrisoned, Gate, Grazer, Health, Identity, InFormation, Landing, MinimapMarker, Monk, Owner,
+        PartOf, Path, ProductionQueue, Projectile, RallyPoint, RelicBearer, RelicErrand, RelicShrine, Remembered,
+        RulesOf, Resource, Selectable, Sight, Sprite, SpritePieces, Trader, Transform, Transforming, Waypoints,
+        Worker>();
     return list;
 }
 bool IsCarried(uint32_t type) {

@@ -291,6 +291,9 @@ void CheckFiles(Verdict& v) {
     v.Expect(tally.notCarried.empty(), "a " + tally.notCarried + " the disc uses is not carried out");
 }
 
+// The sample disc's first campaign, by its title in the string table.
+constexpr std::string_view kFirstCampaignTitle = "The Long Road";
+
 void CheckCampaigns(Verdict& v) {
     std::string error;
     Scenario::Campaign cam1;
@@ -305,7 +308,7 @@ void CheckCampaigns(Verdict& v) {
              "cam1.cpn's contents misread");
     const Scenario::CampaignStrings ids = Scenario::StringsOf(cam1);
     // The titles are the string table's: each must be there, and the scenario titles numbered.
-    v.Expect(ids.label == 34928 && !Core::Strings::Get(ids.title).empty() &&
+    v.Expect(ids.label == 34928 && Core::Strings::Get(ids.title) == kFirstCampaignTitle &&
                  StartsWith(Core::Strings::Get(Scenario::ScenarioString(cam1, 0)), "1. ") &&
                  StartsWith(Core::Strings::Get(Scenario::ScenarioString(cam1, 5)), "6. "),
              "cam1's campaign strings wrong");

@@ -1,5 +1,5 @@
 // How units, birds, trees and carcasses are drawn, read from the sprite state the simulation keeps for
-// the renderer: a standing scout plays its idle art and rests, a packed trebuchet keeps its wheels still;
+// the renderer and the frame and mirroring the renderer picks from it: a standing scout plays its idle art and rests, a packed trebuchet keeps its wheels still;
 // a war galley shows sixteen angles and a foot soldier eight; birds stay on the map, flap and glide and
 // fly lifted; a placed oak felled lies as its trunk; a boar's carcass lies as it fell and its remains rot
 // and go, a sheep eaten up leaves none.
@@ -10,11 +10,13 @@
 #include "core/ConfigManager.h"
 #include "core/GameSetup.h"
 #include "core/Rules.h"
+#include "render/EntityDrawList.h"
 #include "scenario/world/ScenarioWorld.h"
 #include "sim/CombatService.h"
 #include "sim/UnitService.h"
 #include "sim/units/Felling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -60,6 +62,12 @@ const Sprite* SpriteOf(const ECS::Registry& r, ECS::Entity e) {
     return r.Valid(e) ? r.TryGet<Sprite>(e) : nullptr;
 }
 
+// The frame of its run the renderer draws the sprite with, whatever angle it stands at.
+int64_t Shown(const Sprite& s) {
+    const int64_t per = std::max(s.frameCount, 1);
+    return (Rendering::FrameOf(s, -1).frame % per + per) % per;
+}
+
 // Kills the first unit of the name and lets its fall play out; its position written out.
 bool Fell(ECS::Simulation& world, const char* name, Vector2D& at) {
     ECS::Registry& r = world.registry;
@@ -90,7 +98,7 @@ ECS::Entity LyingAt(const ECS::Registry& r, Vector2D at) {
 bool LastFrameOf(const Sprite* s, int32_t graphic) {
     const Core::ArtTables::UnitGraphic* g = GraphicOf(graphic);
     const int32_t slp = g ? g->slp : -1, frames = g ? g->frame_count : 0;
-    return s && s->art == slp && s->frame + 1 == frames;
+    return s && s->art == slp && Shown(*s) + 1 == frames;
 }
 
 const char* Sequence(ECS::Simulation& world) {
@@ -99,13 +107,14 @@ const char* Sequence(ECS::Simulation& world) {
     const int32_t scoutId = UnitId(world, "SCOUT"), trebId = UnitId(world, "PTREB");
     const ECS::Entity scout = scoutId < 0 ? ECS::kNull : ECS::Units::Spawn(r, scoutId, 1, At(40, 40));
     const ECS::Entity treb = trebId < 0 ? ECS::kNull : ECS::Units::Spawn(r, trebId, 1, At(44, 40));
-    int32_t plays = 0, rest = 0, longest = 0, before = 0;
+    int32_t plays = 0, rest = 0, longest = 0;
+    int64_t before = 0;
     bool wheels = false;
     for (int i = 0; i < 930; ++i) {
         Step(world, 1);
         const Sprite* s = SpriteOf(r, scout);
         const Sprite* t = SpriteOf(r, treb);
-        const int32_t frame = s ? s->frame : 0;
+        const int64_t frame = s ? Shown(*s) : 0;
         if (frame != 0) {
             if (before == 0) ++plays;
             rest = 0;
@@ -113,12 +122,20 @@ const char* Sequence(ECS::Simulation& world) {
             longest = std::max(longest, ++rest);
         }
         before = frame;
-        if (t && t->frame != 0) wheels = true;
+        if (t && Shown(*t) != 0) wheels = true;
     }
     if (plays == 0) return "a standing scout never moved";
     if (longest <= 154) return "a standing scout did not rest between plays";
     if (wheels) return "a packed trebuchet standing turned its wheels";
     return nullptr;
+}
+
+// Whether the renderer draws the sprite facing the k-th of n directions as it should: the stored angle
+// k up to the half turn, and past it the stored angle n - k mirrored, on the sprite's own frame.
+bool Shows(const Rendering::DrawnFrame& drawn, int32_t frames, const Sprite& s, int32_t k, int32_t n) {
+    const int64_t per = std::max(frames, 1);
+    const int64_t angle = k <= n / 2 ? k : n - k;
+    return drawn.frame == angle * per + s.frame % per && drawn.mirrored == (k > n / 2);
 }
 
 const char* ShipAngles(ECS::Simulation& world) {
@@ -141,9 +158,11 @@ const char* ShipAngles(ECS::Simulation& world) {
         const char* why = nullptr;
         const Sprite* g = SpriteOf(r, galley);
         const Sprite* s = SpriteOf(r, spear);
-        if (!g || ((g->facing * 16 + 128) >> 8 & 15) != i) why = "a war galley does not show the sixteenth of a turn it faces";
+        const SpritePieces* gp = r.TryGet<SpritePieces>(galley);
+        if (!g || !gp || !Shows(Rendering::PieceFrameOf(*g, gp->pieces[0]), gp->pieces[0].frames, *g, i, 16))
+            why = "a war galley does not show the sixteenth of a turn it faces";
         else if (!s || s->angleCount != 8) why = "a swordsman's graphic is not drawn for eight angles";
-        else if (i % 2 == 0 && ((8 * s->facing + 128) >> 8) % 8 != i / 2)
+        else if (i % 2 == 0 && !Shows(Rendering::FrameOf(*s, -1), s->frameCount, *s, i / 2, 8))
             why = "a swordsman does not show the eighth of a turn it faces";
         if (r.Valid(target)) r.Destroy(target);
         if (why) return why;
@@ -263,10 +282,10 @@ bool CarcassArt(ECS::Simulation& world) {
         const Sprite* rs = SpriteOf(r, remains);
         if (remains == ECS::kNull || !rs || rs->art != remainsSlp || r.Has<Resource>(remains))
             return "a boar's carcass with its food gone leaves no remains";
-        if (rs->frame != 0) return "a boar's remains start rotted";
+        if (Shown(*rs) != 0) return "a boar's remains start rotted";
         Step(world, lies * 750 / 16);
         rs = SpriteOf(r, remains);
-        if (!rs || rs->frame == 0) return "a boar's remains do not rot as they lie";
+        if (!rs || Shown(*rs) == 0) return "a boar's remains do not rot as they lie";
         Step(world, (lies * 250 + 1000) / 16);
         if (LyingAt(r, p) != ECS::kNull) return "a boar's remains stay past their decay time";
         Vector2D q;

@@ -180,10 +180,16 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
     const ECS::Entity e2 = Spawn(world, militia, 2, {now.x + Fixed32::FromInt(3), now.y + Fixed32::FromInt(1)});
     if (!r.Valid(e2)) return "no attacker placed";
     ECS::Combat::Engage(r, e2, s, true);
+    // The charge's first wound calls every idle friend near it to help, the guard as well: the guard must
+    // see the threat coming by itself and answer it before any blow lands.
+    const int32_t whole = r.Get<ECS::Components::Health>(s).hitPoints;
     for (int t = 0; t < 620; ++t) {
         world.Update(ECS::kStepMs);
         const Combat* c = r.Valid(g) ? r.TryGet<Combat>(g) : nullptr;
-        if (c && c->target == e2) return nullptr;
+        if (c && c->target == e2) {
+            const ECS::Components::Health* h = r.Valid(s) ? r.TryGet<ECS::Components::Health>(s) : nullptr;
+            return h && h->hitPoints == whole ? nullptr : "a guard let its charge be attacked";
+        }
     }
     return "a guard let its charge be attacked";
 }

@@ -165,6 +165,22 @@ TEST_F(Discovery, TheFinderMergesByAddressAndPortAndForgetsAfterThreeSeconds) {
     EXPECT_EQ(finder.found.back().port, 6000);
 }
 
+TEST(DiscoveryFinder, BindsTheAddressItIsGivenAndEveryOneWithout) {
+    const struct { const char* address; const char* bound; } cases[] = {{"127.0.0.1", "127.0.0.1"}, {"", "0.0.0.0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        Net::Finder finder;
+        finder.address = c.address;
+        ASSERT_TRUE(Net::OpenFinder(finder));
+        EXPECT_EQ(HAL::Net::BoundAddress(finder.socket), c.bound);
+        EXPECT_NE(HAL::Net::BoundPort(finder.socket), 0);
+        Net::CloseFinder(finder);
+    }
+    Net::Finder wrong;
+    wrong.address = "not an address";
+    EXPECT_FALSE(Net::OpenFinder(wrong));
+}
+
 TEST_F(Discovery, TheFinderKeepsABoundedList) {
     Udp host;
     std::vector<Bytes> answers;

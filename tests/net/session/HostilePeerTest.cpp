@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <netinet/in.h>
+#include <thread>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -61,6 +62,21 @@ struct Raw {
         if (fd >= 0) close(fd);
     }
     void Put(const Bytes& bytes) { EXPECT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+    // Everything the host sent until it closed us, or until the wall time runs out (then empty).
+    Bytes ReadToEnd(Net::Session& host, int timeout_ms = 5000) {
+        Bytes got;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            Net::Pump(host);
+            uint8_t buffer[4096];
+            const ssize_t n = recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0) return got;
+            if (n > 0) got.insert(got.end(), buffer, buffer + n);
+            else if (errno != EAGAIN && errno != EWOULDBLOCK) return got;
+            else std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return {};
+    }
     // The host closed us: everything it sent is read and then the end comes.
     bool Closed() {
         uint8_t buffer[4096];
@@ -134,6 +150,24 @@ TEST_F(HostilePeer, StrangersSendingAnythingButAHelloAreCutOffAndTheLobbyGoesOn)
         raw.Put(c.bytes);
         EXPECT_TRUE(PumpUntil({&host, &ann}, [&] { return raw.Closed(); }));
         EXPECT_FALSE(host.desync);
+        EXPECT_EQ(host.rows[2].kind, Net::RowKind::Open);
+        ExpectLobbyIntact();
+    }
+}
+
+TEST_F(HostilePeer, AGuestOfAnotherVersionIsToldSoPutOutAndSeatedNowhere) {
+    const uint8_t versions[] = {0, uint8_t(Net::kProtocol - 1), uint8_t(Net::kProtocol + 1), 255};
+    for (uint8_t version : versions) {
+        SCOPED_TRACE(int(version));
+        Net::Wire::Writer hello;
+        hello.U8('H');
+        hello.U8(version);
+        hello.Text("Other");
+        Raw raw(port);
+        raw.Put(Framed(hello.bytes));
+        const Bytes expected = Framed({'E', uint8_t(Net::kOtherVersion & 0xFF), uint8_t(Net::kOtherVersion >> 8)});
+        EXPECT_EQ(raw.ReadToEnd(host), expected);
+        for (const Net::Row& row : host.rows) EXPECT_NE(row.name, "Other");
         EXPECT_EQ(host.rows[2].kind, Net::RowKind::Open);
         ExpectLobbyIntact();
     }
