@@ -164,6 +164,9 @@ struct Reaches {
     float widest = 1.25f;
 };
 
+// The farthest any search takes an entity that is neither a building nor a farm's remains.
+constexpr float kUnitReach = 1.25f;
+
 const Reaches& ReachesOf(const ECS::Data& data) {
     static Reaches cache;
     if (cache.rules == data.rules && cache.art == data.art.get()) return cache;
@@ -201,14 +204,23 @@ std::vector<Near> NearPoint(const ECS::Simulation& world, float px, float py) {
     const ECS::Registry& registry = world.registry;
     const ECS::Storage<C::Transform>* s = registry.FindStorage<C::Transform>();
     if (!s || !std::isfinite(px) || !std::isfinite(py)) return out;
-    const float widest = ReachesOf(*world.data).widest;
+    const Reaches& reaches = ReachesOf(*world.data);
     const std::span<const ECS::Entity> entities = s->Entities();
     const std::span<const C::Transform> values = s->Values();
     for (size_t i = 0; i < entities.size(); ++i) {
         const float x = static_cast<float>(values[i].position.x.ToDouble());
         const float y = static_cast<float>(values[i].position.y.ToDouble());
-        if (!InSquare(x, y, px, py, widest)) continue;
-        out.push_back(Near{entities[i], (x - px) * (x - px) + (y - py) * (y - py), registry.Has<C::Building>(entities[i])});
+        if (!InSquare(x, y, px, py, reaches.widest)) continue;
+        const ECS::Entity e = entities[i];
+        const bool building = registry.Has<C::Building>(e);
+        // Beyond 1.25 tiles only a building's footprint or a farm's remains can reach the point.
+        if (!building && !InSquare(x, y, px, py, kUnitReach)) {
+            const C::Identity* id = registry.TryGet<C::Identity>(e);
+            if (!id || std::none_of(reaches.by_remains.begin(), reaches.by_remains.end(),
+                                    [&](const auto& p) { return p.first == id->unit; }))
+                continue;
+        }
+        out.push_back(Near{e, (x - px) * (x - px) + (y - py) * (y - py), building});
     }
     return out;
 }

@@ -45,7 +45,7 @@ bool GarrisonKey();
 void Answered(ECS::Simulation& world, ECS::Entity unit, uint8_t kind, ECS::Entity target);
 
 // Candidates of the point searches: entities whose position lies close to a point (within the widest
-// reach any search asks for), with their squared distance from it.
+// reach any search asks for of their kind), with their squared distance from it.
 struct Near {
     ECS::Entity entity = ECS::kNull;
     float d2 = 0;

@@ -289,6 +289,8 @@ TEST_F(Intent, TheRemainsOfAnOwnFarmAreSownAgain) {
     ASSERT_TRUE(farm && farm->dead_unit == kDeadFarm);
     ASSERT_TRUE(ECS::Buildings::LaysCrop(*data, *farm)) << "a farm for villagers";
     EXPECT_EQ(IntentAt(Screen(22.3f, 21.2f)), (std::pair<int, int>{2, 3930}));
+    // Near the footprint's corner, farther from the remains than any unit is looked for.
+    EXPECT_EQ(IntentAt(Screen(20.6f, 19.6f)), (std::pair<int, int>{2, 3930}));
     RightClick(Screen(22.3f, 21.2f));
     EXPECT_EQ(Texts(Queued()), "Build " + Id(v) + " u50 22,21 p1\n");
     // Another player's remains are no farm of ours: the villager walks there.
