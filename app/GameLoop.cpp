@@ -627,7 +627,7 @@ void Run::Frame(const FrameTimer& timer) {
     // 8. Camera and intent.
     if (launch.screenshot.empty() && dialogs.dialog == GameDialogs::kNone)
         Core::InputManager::Update(renderer, static_cast<float>(frame_us) / 1e6f, Width(), Height());
-    Core::InputManager::UpdateIntent(*world, renderer);
+    Core::InputManager::FrameIntent(*world, renderer);
 
     ReportSelection(*this);
 

@@ -131,6 +131,47 @@ void LayOver(SDL_Renderer* sdl, State& s) {
                            int(s.cover_indices.size()));
 }
 
+// The layer's pixels that a change of the tiles in `changed` (indices into the state grid) may alter:
+// the screen boxes of those tiles and their neighbours, whose edge shapes read them, at the drawn
+// range's lowest and highest ground. Empty (w = 0) when nothing changed.
+SDL_Rect ChangedPixels(const State& s, const std::vector<int32_t>& levels, float cam_x, float cam_y, float z, int32_t vw,
+                       int32_t vh) {
+    const int32_t gw = s.x1 - s.x0 + 2;
+    int32_t low = 0, high = 0;
+    for (size_t i = 4; i < levels.size(); ++i) low = std::min(low, levels[i]), high = std::max(high, levels[i]);
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (size_t i = 0; i < s.grid.size() && i < s.drawn_grid.size(); ++i) {
+        if (s.grid[i] == s.drawn_grid[i]) continue;
+        const int32_t x = s.x0 - 1 + int32_t(i % size_t(gw)), y = s.y0 - 1 + int32_t(i / size_t(gw));
+        x0 = std::min(x0, float(x - y - 2) * 48 - 51), x1 = std::max(x1, float(x - y + 2) * 48 + 51);
+        y0 = std::min(y0, float(x + y - 2) * 24 - 26 - 12 * float(high)), y1 = std::max(y1, float(x + y + 2) * 24 + 26 - 12 * float(low));
+    }
+    if (x0 > x1) return SDL_Rect{0, 0, 0, 0};
+    // The flat tiles' overlap at other zooms, and a pixel to spare on every side.
+    const float e = z != 1.0f ? 1.0f / z : 0.0f;
+    const float px0 = std::floor((x0 - e - cam_x) * z) - 2, px1 = std::ceil((x1 + e - cam_x) * z) + 2;
+    const float py0 = std::floor((y0 - e - cam_y) * z) - 2, py1 = std::ceil((y1 + e - cam_y) * z) + 2;
+    const int32_t l = int32_t(std::clamp(px0, 0.0f, float(vw))), r = int32_t(std::clamp(px1, 0.0f, float(vw)));
+    const int32_t t = int32_t(std::clamp(py0, 0.0f, float(vh))), b = int32_t(std::clamp(py1, 0.0f, float(vh)));
+    return SDL_Rect{l, t, r - l, b - t};
+}
+
+// The triangles of the list whose bounding box touches the rectangle, in their order.
+void TrianglesIn(const std::vector<SDL_Vertex>& vertices, const std::vector<int32_t>& indices, const SDL_Rect& r,
+                 std::vector<int32_t>& out) {
+    out.clear();
+    const float l = float(r.x) - 1, t = float(r.y) - 1, rr = float(r.x + r.w) + 1, b = float(r.y + r.h) + 1;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (size_t j = i; j < i + 3; ++j) {
+            const SDL_FPoint& p = vertices[size_t(indices[j])].position;
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        }
+        if (x1 < l || x0 > rr || y1 < t || y0 > b) continue;
+        out.insert(out.end(), indices.begin() + ptrdiff_t(i), indices.begin() + ptrdiff_t(i) + 3);
+    }
+}
+
 } // namespace
 
 State& Get() {
@@ -215,6 +256,48 @@ bool Veiled(const Veil& veil, const Physics::Grid& grid, int32_t x0, int32_t y0,
     return true;
 }
 
+namespace {
+
+// The geometry into the fog's layer: all of it over a cleared layer, or, when `changed` is a part of
+// less than half the layer, that part again with the triangles that touch it, in their order, clipped
+// to it. Its pixels then come out as a whole drawing's, and no triangle that changed reaches beyond it.
+void Paint(SDL_Renderer* sdl, State& s, const SDL_Rect& changed, int32_t vw, int32_t vh) {
+    const FogLayer& layer = FogLayerState();
+    SDL_Texture* before = SDL_GetRenderTarget(sdl);
+    SDL_SetRenderTarget(sdl, s.drawn);
+    SetZoom(sdl, 1);
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    const bool part = changed.w > 0 && changed.h > 0 && int64_t{changed.w} * changed.h * 2 < int64_t{vw} * vh;
+    const std::vector<int32_t>* fog = &s.fog_indices;
+    const std::vector<int32_t>* blacks = &s.black_indices;
+    if (part) {
+        SDL_RenderSetClipRect(sdl, &changed);
+        SDL_RenderFillRect(sdl, &changed);
+        TrianglesIn(s.fog_vertices, s.fog_indices, changed, s.part_fog);
+        TrianglesIn(s.black_vertices, s.black_indices, changed, s.part_black);
+        fog = &s.part_fog;
+        blacks = &s.part_black;
+    } else {
+        SDL_RenderClear(sdl);
+    }
+    if (!s.fog_indices.empty()) {
+        if (!fog->empty())
+            SDL_RenderGeometry(sdl, s.atlas, s.fog_vertices.data(), int(s.fog_vertices.size()), fog->data(), int(fog->size()));
+        // The pattern is the layer's size: a part takes its own pixels of it.
+        SDL_RenderCopy(sdl, layer.pattern, part ? &changed : nullptr, part ? &changed : nullptr);
+    }
+    if (!blacks->empty())
+        SDL_RenderGeometry(sdl, s.atlas, s.black_vertices.data(), int(s.black_vertices.size()), blacks->data(),
+                           int(blacks->size()));
+    if (part) SDL_RenderSetClipRect(sdl, nullptr);
+    s.drawn_whole = 1;
+    s.redrawn_part += part ? 1 : 0;
+    SDL_SetRenderTarget(sdl, before);
+}
+
+} // namespace
+
 void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     if (!sdl) return;
     State& s = Get();
@@ -274,9 +357,14 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y)
         for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(LevelOf(grid, x, y));
     const int32_t vw = int32_t(renderer.view_width), vh = int32_t(renderer.view_height);
-    const bool same = s.drawn && s.drawn_width == vw && s.drawn_height == vh && s.drawn_camera_x == renderer.camera_x &&
-                      s.drawn_camera_y == renderer.camera_y && s.drawn_zoom == z && s.drawn_black == uint8_t(black) &&
-                      s.drawn_grid == s.grid && s.drawn_levels == levels;
+    const bool same_view = s.drawn && s.drawn_width == vw && s.drawn_height == vh && s.drawn_camera_x == renderer.camera_x &&
+                           s.drawn_camera_y == renderer.camera_y && s.drawn_zoom == z && s.drawn_black == uint8_t(black) &&
+                           s.drawn_levels == levels;
+    const bool same = same_view && s.drawn_grid == s.grid;
+    // Only tile states changed over a layer drawn whole: the pixels they may alter are drawn again.
+    SDL_Rect changed{0, 0, 0, 0};
+    if (same_view && !same && s.drawn_whole && s.drawn_grid.size() == s.grid.size())
+        changed = ChangedPixels(s, levels, renderer.camera_x, renderer.camera_y, z, vw, vh);
     if (same) {
         if (s.drawn_empty) return;
         SetZoom(sdl, 1);
@@ -321,29 +409,18 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.drawn_black = uint8_t(black);
     s.drawn_empty = s.fog_indices.empty() && s.black_indices.empty();
     ++s.redrawn;
-    if (s.drawn_empty) return;
+    if (s.drawn_empty) {
+        s.drawn_whole = 0;
+        return;
+    }
     s.unlaid = 0;
     if (!EnsureLayer(sdl, vw, vh) || !EnsureDrawn(sdl, s, vw, vh)) {
         s.drawn_grid.clear();
         s.unlaid = 1;
+        s.drawn_whole = 0;
         return;
     }
-    const FogLayer& layer = FogLayerState();
-    SDL_Texture* before = SDL_GetRenderTarget(sdl);
-    SDL_SetRenderTarget(sdl, s.drawn);
-    SetZoom(sdl, 1);
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderClear(sdl);
-    if (!s.fog_indices.empty()) {
-        SDL_RenderGeometry(sdl, s.atlas, s.fog_vertices.data(), int(s.fog_vertices.size()), s.fog_indices.data(),
-                           int(s.fog_indices.size()));
-        SDL_RenderCopy(sdl, layer.pattern, nullptr, nullptr);
-    }
-    if (!s.black_indices.empty())
-        SDL_RenderGeometry(sdl, s.atlas, s.black_vertices.data(), int(s.black_vertices.size()), s.black_indices.data(),
-                           int(s.black_indices.size()));
-    SDL_SetRenderTarget(sdl, before);
+    Paint(sdl, s, changed, vw, vh);
     SetZoom(sdl, 1);
     MakeCover(s, vw, vh);
     LayOver(sdl, s);
@@ -358,6 +435,8 @@ void Forget() {
     if (s.drawn) SDL_DestroyTexture(s.drawn);
     s.drawn = nullptr;
     s.drawn_width = s.drawn_height = 0;
+    s.drawn_whole = 0;
+    s.redrawn_part = 0;
     s.drawn_grid.clear();
     s.drawn_levels.clear();
     s.redrawn = 0;

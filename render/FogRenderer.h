@@ -3,7 +3,8 @@
 // black pixels, the borders softened by the edge shapes of the mask atlas (render/EdgeTables.h). The
 // fog is drawn as textured triangles following the ground's elevation into a layer of its own, thinned
 // by the fog layer's pattern (render/Sprites.h), and laid over the world: two geometry calls and one
-// pattern copy when the view or the fog changed, one layer copy every frame.
+// pattern copy when the view or the fog changed (clipped to the pixels a change of tile states alters
+// when nothing else changed), one layer copy every frame.
 //
 // Tile states: 0 unexplored, 1 explored, 2 in sight, 3 off the map. Main thread only.
 #pragma once
@@ -52,6 +53,9 @@ struct State {
     std::vector<int32_t> levels;  // this frame's levels, compared with drawn_levels
     uint8_t drawn_empty = 0;     // the last drawing had no triangle
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
+    int32_t redrawn_part = 0;    // of them, those that drew only the part a change of tile states alters
+    uint8_t drawn_whole = 0;     // the layer holds the last drawing in full (a part may be drawn over it)
+    std::vector<int32_t> part_fog, part_black;  // the triangles of such a part
     uint8_t unlaid = 0;          // the last drawing's layer could not be made: no black was laid
     // The layer is laid over the frame only where its triangles touch: rectangles of whole blocks of
     // kBlock pixels, made with each drawing.

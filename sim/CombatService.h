@@ -67,6 +67,9 @@ bool CanDeposit(const Registry& registry, Entity bearer, Entity building);
 // The relic lies on the map; the unit carries none, is alive and has a pick-up task (action type 132)
 // naming the relic's unit id.
 bool CanFetch(const Registry& registry, Entity unit, Entity relic);
+// Whether CanFetch or CanDeposit may hold for the unit and some entity: it carries a relic, or carries
+// none and has a pick-up task. A cheap test before asking of many entities.
+bool MayHandle(const Registry& registry, Entity unit);
 
 } // namespace ECS::Relics
 

@@ -532,6 +532,7 @@ bool InFrame(int32_t x, int32_t y) {
 
 void ProcessEvent(const SDL_Event& event, ECS::Simulation& world, Rendering::Renderer& renderer) {
     Record& r = Get();
+    IntentInputTaken();
     if (HAL::g_main && HAL::g_main->game_width > 0 && HAL::g_main->game_height > 0) {
         r.frame_w = HAL::g_main->game_width;
         r.frame_h = HAL::g_main->game_height;

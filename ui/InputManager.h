@@ -5,7 +5,7 @@
 //   Get                                   the record (render/InputRecord.h)
 //   ProcessEvent, Update, LookAt,          events, selection and camera
 //   MinimapJump, HandleMouseKey
-//   UpdateIntent                           what a right click would do now, and the right press
+//   UpdateIntent, FrameIntent              what a right click would do now, and the right press
 //   GivePendingOrder, LeftClickOrders      the armed order; a left click that acts as a right one
 //   RunCommand, HandleHotkey, GameCommand, panel commands, game hotkeys and the idle-unit jumps
 //   NextIdleVillager, NextIdleMilitary,
@@ -32,8 +32,13 @@ void LookAt(Rendering::Renderer& renderer, float tile_x, float tile_y);
 void MinimapJump(Rendering::Renderer& renderer, ECS::Simulation& world, int32_t frame_x, int32_t frame_y);
 void HandleMouseKey(int32_t code, ECS::Simulation& world, Rendering::Renderer& renderer);
 
-// Right-click intent; once a frame after Update.
+// Right-click intent, decided now.
 void UpdateIntent(ECS::Simulation& world, Rendering::Renderer& renderer);
+// The frame's right-click intent; once a frame after Update. Decided anew only when the pointer, the
+// keys, the view or the world's step changed or input was taken since the last frame, else shown again.
+void FrameIntent(ECS::Simulation& world, Rendering::Renderer& renderer);
+// Input was taken: the next frame decides its intent anew (ProcessEvent says so itself).
+void IntentInputTaken();
 // The armed order at a map point (tiles); disarms it.
 void GivePendingOrder(ECS::Simulation& world, float tile_x, float tile_y);
 // Whether a left click at a game-frame point gives an order (the one-button mouse's right click).

@@ -1,6 +1,7 @@
-// What a right click on the world means: one decision (DecideRightClick) that the cursor and hint of
-// every frame show and the right press carries out, the armed orders, and the one-button mouse's left
-// click that stands for it.
+// What a right click on the world means under the pointer: the cursor and hint of the one decision
+// (DecideRightClick, ui/RightClick.cpp) that the right press carries out, decided again only when the
+// pointer, the view, the world's step or the input changed; the armed orders, and the one-button
+// mouse's left click that stands for it.
 #include "ui/InputManager.h"
 
 #include "core/ArtTables.h"
@@ -39,6 +40,7 @@
 #include "sim/units/Workers.h"
 #include "ui/CommandPanel.h"
 #include "ui/GameSounds.h"
+#include "ui/IntentParts.h"
 #include "ui/InputParts.h"
 #include "ui/InterfaceLayout.h"
 #include "ui/MessageLines.h"
@@ -56,17 +58,13 @@ namespace C = ECS::Components;
 namespace Core::InputManager {
 
 namespace {
+using namespace Parts;
+using namespace Intent;
+} // namespace
+
+namespace Intent {
 
 using namespace Parts;
-
-constexpr float kReach = 0.75f;
-constexpr float kReach2 = kReach * kReach;
-constexpr SDL_Color kWhite{255, 255, 255, 255};
-
-enum Cursor : uint8_t {
-    kPlain = 0, kAttack = 1, kWork = 2, kMonk = 3, kGarrison = 4, kBoard = 5, kBuild = 6,
-    kPatrol = 7, kFollow = 8, kGuard = 9, kFlare = 10, kUnload = 11, kGatherPoint = 12,
-};
 
 Core::EntityId Id(ECS::Entity e) { return e == ECS::kNull ? Core::kNoEntity : ECS::RawOf(e); }
 
@@ -155,58 +153,102 @@ void Answered(ECS::Simulation& world, ECS::Entity unit, uint8_t kind, ECS::Entit
     Rendering::EntityRenderer::Flash(registry, shown, true);
 }
 
-// The farm types by the remains they leave: (dead unit, farm type), first type by id for each.
-struct DeadFarms {
+// What the point searches of the intent and the press ask of the rules, once per table set: the farm
+// types by the remains they leave (dead unit, farm type; first type by id for each), and how far from a
+// point an entity's position may lie for any search to take it (the widest card footprint's half plus
+// the reach, or the farthest corner of a farm's box).
+struct Reaches {
     std::shared_ptr<const Core::Rules::Tables> rules;  // held, so its address names these tables only
+    const Core::ArtTables* art = nullptr;
     std::vector<std::pair<int32_t, int32_t>> by_remains;
+    float widest = 1.25f;
 };
 
-const std::vector<std::pair<int32_t, int32_t>>& FarmsByRemains(const ECS::Data& data) {
-    static DeadFarms cache;
-    if (cache.rules != data.rules) {
-        cache.rules = data.rules;
-        cache.by_remains.clear();
-        const std::vector<Core::Rules::UnitRules>& units = data.rules->units;
-        for (size_t id = 0; id < units.size(); ++id) {
-            const Core::Rules::UnitRules& u = units[id];
-            if (!u.present || u.unit_class != 49 || u.dead_unit < 0) continue;
-            const bool known = std::any_of(cache.by_remains.begin(), cache.by_remains.end(),
-                                           [&](const auto& p) { return p.first == u.dead_unit; });
-            if (!known) cache.by_remains.emplace_back(u.dead_unit, int32_t(id));
-        }
+// The farthest any search takes an entity that is neither a building nor a farm's remains.
+constexpr float kUnitReach = 1.25f;
+
+const Reaches& ReachesOf(const ECS::Data& data) {
+    static Reaches cache;
+    if (cache.rules == data.rules && cache.art == data.art.get()) return cache;
+    cache.rules = data.rules;
+    cache.art = data.art.get();
+    cache.by_remains.clear();
+    cache.widest = 1.25f;
+    const std::vector<Core::Rules::UnitRules>& units = data.rules->units;
+    for (size_t id = 0; id < units.size(); ++id) {
+        const Core::Rules::UnitRules& u = units[id];
+        if (const Core::ArtTables::UnitInterface* card = data.art->GetUnitInterface(int32_t(id)); card && card->footprint > 0)
+            cache.widest = std::max(cache.widest, float(card->footprint) * 0.5f + kReach);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(data, C::Vector2D{}, int32_t(id));
+        for (const Core::Fixed32 v : {box.minX, box.minY, box.maxX, box.maxY})
+            cache.widest = std::max(cache.widest, float(std::abs(v.ToDouble())) + 0.125f);
+        if (!u.present || u.unit_class != 49 || u.dead_unit < 0) continue;
+        const bool known = std::any_of(cache.by_remains.begin(), cache.by_remains.end(),
+                                       [&](const auto& p) { return p.first == u.dead_unit; });
+        if (!known) cache.by_remains.emplace_back(u.dead_unit, int32_t(id));
     }
-    return cache.by_remains;
+    return cache;
 }
 
-struct DeadFarm {
-    int32_t farm = -1;
-    int32_t tile_x = 0, tile_y = 0;
-};
+// The packed position of e in the storage (its registry order), the storage's size when it has none.
+template <class T>
+uint32_t OrderIn(const ECS::Registry& registry, ECS::Entity e) {
+    const ECS::Storage<T>* s = registry.FindStorage<T>();
+    if (!s) return 0;
+    const uint32_t at = s->Set().PositionOf(e);
+    return at == ECS::SparseSet::kNoPosition ? s->Size() : at;
+}
 
-// The remains of an exhausted own farm whose footprint holds (x, y).
-std::optional<DeadFarm> DeadFarmAt(const ECS::Simulation& world, float x, float y) {
+std::vector<Near> NearPoint(const ECS::Simulation& world, float px, float py) {
+    std::vector<Near> out;
     const ECS::Registry& registry = world.registry;
-    const auto& farms = FarmsByRemains(*world.data);
+    const ECS::Storage<C::Transform>* s = registry.FindStorage<C::Transform>();
+    if (!s || !std::isfinite(px) || !std::isfinite(py)) return out;
+    const Reaches& reaches = ReachesOf(*world.data);
+    const std::span<const ECS::Entity> entities = s->Entities();
+    const std::span<const C::Transform> values = s->Values();
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const float x = static_cast<float>(values[i].position.x.ToDouble());
+        const float y = static_cast<float>(values[i].position.y.ToDouble());
+        if (!InSquare(x, y, px, py, reaches.widest)) continue;
+        const ECS::Entity e = entities[i];
+        const bool building = registry.Has<C::Building>(e);
+        // Beyond 1.25 tiles only a building's footprint or a farm's remains can reach the point.
+        if (!building && !InSquare(x, y, px, py, kUnitReach)) {
+            const C::Identity* id = registry.TryGet<C::Identity>(e);
+            if (!id || std::none_of(reaches.by_remains.begin(), reaches.by_remains.end(),
+                                    [&](const auto& p) { return p.first == id->unit; }))
+                continue;
+        }
+        out.push_back(Near{e, (x - px) * (x - px) + (y - py) * (y - py), building});
+    }
+    return out;
+}
+
+std::optional<DeadFarm> DeadFarmAt(const ECS::Simulation& world, const std::vector<Near>& near, float x, float y) {
+    const ECS::Registry& registry = world.registry;
+    const auto& farms = ReachesOf(*world.data).by_remains;
     if (farms.empty()) return std::nullopt;
     const C::Vector2D point{Raw(x), Raw(y)};
-    const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
-    if (!identities) return std::nullopt;
-    // Remains are not selectable: the identities, first to last.
-    for (ECS::Entity e : identities->Entities()) {
-        if (!Own(registry, e) || registry.Has<C::Building>(e)) continue;
+    // Remains are not selectable: of those under the point, the first of the identities.
+    std::optional<DeadFarm> found;
+    uint32_t found_order = 0;
+    for (const Near& n : near) {
+        const ECS::Entity e = n.entity;
+        if (n.building || !Own(registry, e)) continue;
         const C::Identity* id = registry.TryGet<C::Identity>(e);
-        const C::Transform* t = registry.TryGet<C::Transform>(e);
-        if (!id || !t) continue;
+        if (!id) continue;
         const auto it = std::find_if(farms.begin(), farms.end(), [&](const auto& p) { return p.first == id->unit; });
         if (it == farms.end()) continue;
-        if (ECS::Buildings::FootprintBounds(*world.data, t->position, it->second).DistanceFrom(point).raw != 0) continue;
-        DeadFarm found;
-        found.farm = it->second;
-        found.tile_x = static_cast<int32_t>((t->position.x.raw + (int64_t(1) << 31)) >> 32);
-        found.tile_y = static_cast<int32_t>((t->position.y.raw + (int64_t(1) << 31)) >> 32);
-        return found;
+        const C::Transform& t = registry.Get<C::Transform>(e);
+        if (ECS::Buildings::FootprintBounds(*world.data, t.position, it->second).DistanceFrom(point).raw != 0) continue;
+        const uint32_t order = OrderIn<C::Identity>(registry, e);
+        if (found && order >= found_order) continue;
+        found = DeadFarm{it->second, static_cast<int32_t>((t.position.x.raw + (int64_t(1) << 31)) >> 32),
+                         static_cast<int32_t>((t.position.y.raw + (int64_t(1) << 31)) >> 32)};
+        found_order = order;
     }
-    return std::nullopt;
+    return found;
 }
 
 // The selection's roles, from every selected own entity.
@@ -238,22 +280,27 @@ Summary Summarise(const ECS::Simulation& world) {
     return s;
 }
 
-// The entity the mouse is over for the hint: its art, else the nearest selectable close by.
-ECS::Entity HoverTarget(const ECS::Simulation& world, const ClickSpot& spot) {
+// The entity the mouse is over for the hint: its art, else the nearest selectable close by (the first in
+// registry order of equally near ones).
+ECS::Entity HoverTarget(const ECS::Simulation& world, const ClickSpot& spot, const std::vector<Near>& near) {
     if (spot.art != ECS::kNull) return spot.art;
     const ECS::Registry& registry = world.registry;
     const float gx = spot.gx, gy = spot.gy;
     ECS::Entity best = ECS::kNull;
     float best_d2 = 0;
-    for (ECS::Entity e : InRegistryOrder(registry)) {
+    uint32_t best_order = 0;
+    for (const Near& n : near) {
+        const ECS::Entity e = n.entity;
+        if (!registry.Has<C::Selectable>(e)) continue;
         float x = 0, y = 0;
-        if (!TileOf(registry, e, x, y)) continue;
+        TileOf(registry, e, x, y);
         if (!InSquare(x, y, gx, gy, HalfFoot(world, e, kReach))) continue;
         if (!ECS::Vision::Shows(registry, Core::g_local, e) || Rendering::EntityRenderer::PickedByArt(registry, e)) continue;
-        const float d2 = (x - gx) * (x - gx) + (y - gy) * (y - gy);
-        if (best == ECS::kNull || d2 < best_d2) {
+        const uint32_t order = OrderIn<C::Selectable>(registry, e);
+        if (best == ECS::kNull || n.d2 < best_d2 || (n.d2 == best_d2 && order < best_order)) {
             best = e;
-            best_d2 = d2;
+            best_d2 = n.d2;
+            best_order = order;
         }
     }
     return best;
@@ -384,24 +431,23 @@ int32_t Describe(const ECS::Simulation& world, const Summary& s, ECS::Entity t) 
     return -1;
 }
 
-// The hint at a spot: a dead farm to sow again, else what the hovered entity is; fallback when neither.
-int32_t HintAt(const ECS::Simulation& world, const ClickSpot& spot, int32_t fallback) {
+int32_t HintAt(const ECS::Simulation& world, const ClickSpot& spot, const std::vector<Near>& near, int32_t fallback) {
     const Summary s = Summarise(world);
     if (s.villager || s.fixed) {
-        if (const std::optional<DeadFarm> farm = DeadFarmAt(world, spot.gx, spot.gy)) {
+        if (const std::optional<DeadFarm> farm = DeadFarmAt(world, near, spot.gx, spot.gy)) {
             const Core::Rules::UnitRules* rules = world.data->Unit(farm->farm);
             const bool crop = rules && ECS::Buildings::LaysCrop(*world.data, *rules);
             if (crop && s.villager) return 3930;
             if (!crop && s.fixed) return 3931;
         }
     }
-    const ECS::Entity t = HoverTarget(world, spot);
+    const ECS::Entity t = HoverTarget(world, spot, near);
     if (t == ECS::kNull) return fallback;
     const int32_t hint = Describe(world, s, t);
     return hint < 0 ? fallback : hint;
 }
 
-} // namespace
+} // namespace Intent
 
 bool LeftClickOrders(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t frame_x, int32_t frame_y) {
     if (OwnSelected(world.registry).empty()) return false;
@@ -410,28 +456,39 @@ bool LeftClickOrders(ECS::Simulation& world, Rendering::Renderer& renderer, int3
     return Rendering::EntityRenderer::PickAt(world.registry, float(frame_x) / z, float(frame_y) / z) == ECS::kNull;
 }
 
-namespace {
+namespace Intent {
 
 // The entity at a map point for the armed orders: a visible building whose footprint holds it, else the
-// nearest visible selectable non-building within reach.
-ECS::Entity EntityAtPoint(const ECS::Simulation& world, float x, float y) {
+// nearest visible selectable non-building within reach; each the first in registry order of its equals.
+ECS::Entity EntityAtPoint(const ECS::Simulation& world, const std::vector<Near>& near, float x, float y) {
     const ECS::Registry& registry = world.registry;
-    for (ECS::Entity e : InRegistryOrder(registry))
-        if (registry.Has<C::Building>(e) && ECS::Vision::Shows(registry, Core::g_local, e) && InsideFootprint(world, e, x, y))
-            return e;
-    ECS::Entity best = ECS::kNull;
+    ECS::Entity building = ECS::kNull, best = ECS::kNull;
+    uint32_t building_order = 0, best_order = 0;
     float best_d2 = 0;
-    for (ECS::Entity e : InRegistryOrder(registry)) {
-        float ex = 0, ey = 0;
-        if (registry.Has<C::Building>(e) || !TileOf(registry, e, ex, ey)) continue;
-        const float d2 = (ex - x) * (ex - x) + (ey - y) * (ey - y);
-        if (d2 > kReach2 || !ECS::Vision::Shows(registry, Core::g_local, e)) continue;
-        if (best == ECS::kNull || d2 < best_d2) {
+    for (const Near& n : near) {
+        const ECS::Entity e = n.entity;
+        if (!registry.Has<C::Selectable>(e)) continue;
+        const uint32_t order = OrderIn<C::Selectable>(registry, e);
+        if (n.building) {
+            if ((building == ECS::kNull || order < building_order) && ECS::Vision::Shows(registry, Core::g_local, e) &&
+                InsideFootprint(world, e, x, y)) {
+                building = e;
+                building_order = order;
+            }
+            continue;
+        }
+        if (n.d2 > kReach2 || !ECS::Vision::Shows(registry, Core::g_local, e)) continue;
+        if (best == ECS::kNull || n.d2 < best_d2 || (n.d2 == best_d2 && order < best_order)) {
             best = e;
-            best_d2 = d2;
+            best_d2 = n.d2;
+            best_order = order;
         }
     }
-    return best;
+    return building != ECS::kNull ? building : best;
+}
+
+ECS::Entity EntityAtPoint(const ECS::Simulation& world, float x, float y) {
+    return EntityAtPoint(world, NearPoint(world, x, y), x, y);
 }
 
 ECS::Entity OwnBuildingAtPoint(const ECS::Simulation& world, float x, float y) {
@@ -479,7 +536,7 @@ std::vector<ECS::Entity> ArmedMonks(const ECS::Registry& registry, PendingOrder 
     return monks;
 }
 
-} // namespace
+} // namespace Intent
 
 
 void GivePendingOrder(ECS::Simulation& world, float tile_x, float tile_y) {
@@ -587,508 +644,6 @@ void GivePendingOrder(ECS::Simulation& world, float tile_x, float tile_y) {
 }
 
 
-namespace Parts {
-
-namespace {
-
-// Candidates of the point searches of a right press: entities whose position lies close to p.
-struct Near {
-    ECS::Entity entity = ECS::kNull;
-    float d2 = 0;
-    bool building = false;
-};
-
-std::vector<Near> NearPoint(const ECS::Simulation& world, float px, float py, float widest) {
-    std::vector<Near> out;
-    const ECS::Registry& registry = world.registry;
-    const ECS::Storage<C::Transform>* s = registry.FindStorage<C::Transform>();
-    if (!s) return out;
-    const std::span<const ECS::Entity> entities = s->Entities();
-    const std::span<const C::Transform> values = s->Values();
-    for (size_t i = 0; i < entities.size(); ++i) {
-        const float x = static_cast<float>(values[i].position.x.ToDouble());
-        const float y = static_cast<float>(values[i].position.y.ToDouble());
-        if (!InSquare(x, y, px, py, widest)) continue;
-        out.push_back(Near{entities[i], (x - px) * (x - px) + (y - py) * (y - py), registry.Has<C::Building>(entities[i])});
-    }
-    return out;
-}
-
-// Within reach of p: a building by its half footprint (fallback when it has none), anything else by radius.
-bool InReach(const ECS::Simulation& world, const Near& n, float px, float py, float fallback) {
-    if (!n.building) return n.d2 <= kReach2;
-    float x = 0, y = 0;
-    TileOf(world.registry, n.entity, x, y);
-    return InSquare(x, y, px, py, HalfFoot(world, n.entity, fallback));
-}
-
-// What the cases of a right press share: the selection, the ground point g, the target point p (the
-// position of the entity under the press art, else g) and the candidates close to p.
-struct Press {
-    const ECS::Simulation& world;
-    const std::vector<ECS::Entity>& selected;
-    float gx = 0, gy = 0, px = 0, py = 0;
-    std::vector<Near> near;
-};
-
-// What the last case aims at: the resource, the enemy and the wounded under the press.
-struct Aims {
-    ECS::Entity resource = ECS::kNull, enemy = ECS::kNull, heal = ECS::kNull;
-};
-
-void Answer(RightClick& d, ECS::Entity unit, uint8_t kind, ECS::Entity target) {
-    d.answered = unit;
-    d.answer_kind = kind;
-    d.answer_target = target;
-}
-
-// The widest reach any search of a press asks for: the largest footprint's half plus 0.75.
-float Widest(const ECS::Simulation& world) {
-    float widest = 1.25f;
-    if (const ECS::Storage<C::Building>* b = world.registry.FindStorage<C::Building>())
-        for (ECS::Entity e : b->Entities()) widest = std::max(widest, HalfFoot(world, e, 0) + kReach);
-    return widest;
-}
-
-// The resource under the press: seen, and no building unless an own one (whose footprint holding p
-// counts as no distance).
-ECS::Entity ResourceAt(const Press& at) {
-    const ECS::Registry& registry = at.world.registry;
-    ECS::Entity resource = ECS::kNull;
-    float best = 0;
-    for (const Near& n : at.near) {
-        if (!registry.Has<C::Resource>(n.entity) || !ECS::Vision::Shows(registry, Core::g_local, n.entity)) continue;
-        float d2 = n.d2;
-        if (n.building) {
-            if (!Own(registry, n.entity)) continue;
-            if (InsideFootprint(at.world, n.entity, at.px, at.py)) d2 = 0;
-        }
-        if (d2 > kReach2) continue;
-        if (resource == ECS::kNull || d2 < best) {
-            resource = n.entity;
-            best = d2;
-        }
-    }
-    return resource;
-}
-
-// The remains of an exhausted farm: the workers that farm its type sow it again.
-bool Sow(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    const std::optional<DeadFarm> farm = DeadFarmAt(at.world, at.px, at.py);
-    if (!farm) return false;
-    const Core::Rules::UnitRules* rules = at.world.data->Unit(farm->farm);
-    const bool crop = rules && ECS::Buildings::LaysCrop(*at.world.data, *rules);
-    for (ECS::Entity e : at.selected) {
-        const C::Worker* w = registry.TryGet<C::Worker>(e);
-        if (!w || (crop ? w->own_unit >= 0 : w->own_unit < 0)) continue;
-        d.commands.push_back(Core::BuildCommand{ECS::RawOf(e), farm->farm, farm->tile_x, farm->tile_y, Core::g_local});
-    }
-    if (d.commands.empty()) return false;
-    d.sown = farm->farm;
-    d.cursor = kWork;
-    return true;
-}
-
-// A foundation: the workers build it. The first one near enough is the only one tried.
-bool BuildSite(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    for (const Near& n : at.near) {
-        const C::Building* b = registry.TryGet<C::Building>(n.entity);
-        if (!b || b->complete) continue;
-        float bx = 0, by = 0;
-        TileOf(registry, n.entity, bx, by);
-        const int32_t foot = Footprint(at.world, n.entity);
-        if (!InSquare(bx, by, at.px, at.py, foot > 0 ? float(foot) * 0.5f + kReach : 1.25f)) continue;
-        const C::Vector2D pos = registry.Get<C::Transform>(n.entity).position;
-        const int32_t unit = ECS::UnitOf(registry, n.entity);
-        ECS::Entity first = ECS::kNull;
-        for (ECS::Entity e : at.selected) {
-            if (!registry.Has<C::Worker>(e)) continue;
-            d.commands.push_back(Core::BuildCommand{ECS::RawOf(e), unit, static_cast<int32_t>(pos.x.raw >> 32),
-                                                    static_cast<int32_t>(pos.y.raw >> 32), Core::g_local});
-            if (first == ECS::kNull) first = e;
-        }
-        if (first == ECS::kNull) return false;
-        Answer(d, first, 2, n.entity);
-        d.cursor = kWork;
-        return true;
-    }
-    return false;
-}
-
-// An own finished building: with the garrison key units go in, loads are dropped off; once one of
-// these is ordered the rest repair it or walk there.
-bool EnterOrDropOff(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    const uint8_t local = Core::g_local;
-    for (const Near& n : at.near) {
-        const C::Building* b = registry.TryGet<C::Building>(n.entity);
-        if (!b || !b->complete || !Own(registry, n.entity) || !InReach(at.world, n, at.px, at.py, 0.5f)) continue;
-        const bool key = GarrisonKey();
-        ECS::Entity first = ECS::kNull;
-        bool entered = false;
-        std::vector<ECS::Entity> rest;
-        std::vector<Core::Command> orders;
-        for (ECS::Entity u : at.selected) {
-            if (registry.Has<C::Building>(u)) continue;
-            if (key && ECS::Garrisons::Accepts(registry, n.entity, u)) {
-                orders.push_back(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
-                entered = true;
-            } else if (ECS::DropSites::Takes(registry, u, n.entity)) {
-                orders.push_back(Core::DropOffCommand{ECS::RawOf(u), ECS::RawOf(n.entity), local});
-            } else {
-                rest.push_back(u);
-                continue;
-            }
-            if (first == ECS::kNull) first = u;
-        }
-        if (first == ECS::kNull) return false;
-        Core::RepairCommand repair;
-        for (ECS::Entity u : rest) {
-            if (ECS::Repairs::CanRepair(registry, u, n.entity)) repair.units.push_back(ECS::RawOf(u));
-            else orders.push_back(Core::MoveCommand{ECS::RawOf(u), Raw(at.px), Raw(at.py), local});
-        }
-        if (!repair.units.empty()) {
-            repair.target = ECS::RawOf(n.entity);
-            repair.player = local;
-            orders.push_back(std::move(repair));
-        }
-        d.commands = std::move(orders);
-        Answer(d, first, 0, n.entity);
-        d.cursor = entered ? kGarrison : kWork;
-        return true;
-    }
-    return false;
-}
-
-// Something the first selected may repair: they all repair it.
-bool RepairAt(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    for (const Near& n : at.near) {
-        if (!registry.Has<C::Health>(n.entity) || !registry.Has<C::Identity>(n.entity)) continue;
-        if (!InReach(at.world, n, at.px, at.py, kReach) || !ECS::Repairs::CanRepair(registry, at.selected.front(), n.entity))
-            continue;
-        d.commands.push_back(Core::RepairCommand{Ids(at.selected), ECS::RawOf(n.entity), Core::g_local});
-        Answer(d, at.selected.front(), 2, n.entity);
-        d.cursor = kWork;
-        return true;
-    }
-    return false;
-}
-
-// Relics to fetch, or to put into a building: each selected entity takes the first it may.
-bool Relics(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    ECS::Entity first = ECS::kNull, first_target = ECS::kNull;
-    for (ECS::Entity u : at.selected) {
-        for (const Near& n : at.near) {
-            if (!InReach(at.world, n, at.px, at.py, kReach)) continue;
-            if (!ECS::Relics::CanFetch(registry, u, n.entity) && !ECS::Relics::CanDeposit(registry, u, n.entity)) continue;
-            d.commands.push_back(Core::RelicCommand{ECS::RawOf(u), ECS::RawOf(n.entity), Core::g_local});
-            if (first == ECS::kNull) {
-                first = u;
-                first_target = n.entity;
-            }
-            break;
-        }
-    }
-    if (first == ECS::kNull) return false;
-    Answer(d, first, 0, first_target);
-    d.cursor = ECS::Relics::CanFetch(registry, first, first_target) ? kMonk : kWork;
-    return true;
-}
-
-// Trade with a building: each selected entity takes the first it may trade with.
-bool TradeAt(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    ECS::Entity first = ECS::kNull, first_target = ECS::kNull;
-    for (ECS::Entity u : at.selected) {
-        for (const Near& n : at.near) {
-            if (!n.building) continue;
-            float bx = 0, by = 0;
-            TileOf(registry, n.entity, bx, by);
-            const int32_t foot = Footprint(at.world, n.entity);
-            if (!InSquare(bx, by, at.px, at.py, foot >= 1 ? float(foot) * 0.5f : kReach)) continue;
-            if (!ECS::Trade::CanTrade(registry, u, n.entity)) continue;
-            d.commands.push_back(Core::TradeCommand{ECS::RawOf(u), ECS::RawOf(n.entity), Core::g_local});
-            if (first == ECS::kNull) {
-                first = u;
-                first_target = n.entity;
-            }
-            break;
-        }
-    }
-    if (first == ECS::kNull) return false;
-    Answer(d, first, 0, first_target);
-    return true;
-}
-
-// An own transport: those it takes board it. The first one near enough is the only one tried.
-bool BoardAt(const Press& at, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    for (const Near& n : at.near) {
-        if (n.d2 > kReach2 || !Own(registry, n.entity) || !ECS::Garrisons::IsTransport(registry, n.entity)) continue;
-        ECS::Entity first = ECS::kNull;
-        for (ECS::Entity u : at.selected) {
-            if (u == n.entity || !ECS::Garrisons::Accepts(registry, n.entity, u)) continue;
-            d.commands.push_back(Core::GarrisonCommand{ECS::RawOf(u), ECS::RawOf(n.entity), Core::g_local});
-            if (first == ECS::kNull) first = u;
-        }
-        if (first == ECS::kNull) return false;
-        Answer(d, first, 0, n.entity);
-        d.cursor = kBoard;
-        return true;
-    }
-    return false;
-}
-
-// The nearest seen entity with health that is not the player's, and the nearest own wounded unit.
-void EnemyAndWounded(const Press& at, Aims& aims) {
-    const ECS::Registry& registry = at.world.registry;
-    float enemy_d2 = 0, heal_d2 = 0;
-    for (const Near& n : at.near) {
-        if (n.d2 > kReach2) continue;
-        const C::Health* h = registry.TryGet<C::Health>(n.entity);
-        if (!h) continue;
-        if (!Own(registry, n.entity)) {
-            if (!ECS::Vision::Shows(registry, Core::g_local, n.entity)) continue;
-            if (aims.enemy == ECS::kNull || n.d2 < enemy_d2) {
-                aims.enemy = n.entity;
-                enemy_d2 = n.d2;
-            }
-        } else if (!n.building && h->hitPoints < h->maximum) {
-            if (aims.heal == ECS::kNull || n.d2 < heal_d2) {
-                aims.heal = n.entity;
-                heal_d2 = n.d2;
-            }
-        }
-    }
-}
-
-// The last case's walk over the selection: placement still on, who walks, and the kinds of order given
-// (the cursor names the strongest: a site being placed, work, an attack, then a monk's order).
-struct Walk {
-    bool placing = false;
-    std::vector<ECS::Entity> movers;
-    bool built = false, worked = false, attacked = false, monked = false;
-    uint8_t Cursor() const {
-        return built ? kBuild : worked ? kWork : attacked ? kAttack : monked ? kMonk : kPlain;
-    }
-};
-
-// The first non-building ordered is the one that answers.
-void Remember(RightClick& d, ECS::Entity u, uint8_t kind, ECS::Entity target) {
-    if (d.answered == ECS::kNull) Answer(d, u, kind, target);
-}
-
-// A building shoots the enemy when it may (or tells why it cannot reach), else takes a gather point here.
-void BuildingOrder(const Press& at, ECS::Entity u, const Aims& aims, bool hostile, Walk& walk, RightClick& d) {
-    if (aims.enemy != ECS::kNull && aims.enemy != u && hostile && Shoots(at.world, u)) {
-        if (const int32_t why = OutOfReach(at.world, u, aims.enemy)) {
-            d.message = why;
-        } else {
-            d.commands.push_back(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(aims.enemy), Core::g_local});
-            d.flashed.push_back(aims.enemy);
-            walk.attacked = true;
-        }
-        return;
-    }
-    d.commands.push_back(Core::RallyCommand{ECS::RawOf(u), Raw(at.px), Raw(at.py), Id(aims.resource), Core::g_local});
-}
-
-// While a building is being placed, a worker builds it at the site when it is open; that ends placement.
-bool PlaceSite(const Press& at, ECS::Entity u, Walk& walk, RightClick& d) {
-    const Record& r = Get();
-    const ECS::Data& data = *at.world.data;
-    int32_t tx = static_cast<int32_t>(std::floor(at.gx + 0.5f)), ty = static_cast<int32_t>(std::floor(at.gy + 0.5f));
-    const bool kept = ECS::Walls::IsWall(data, r.place_unit) || ECS::Walls::IsGate(data, r.place_unit);
-    if (!(kept || Rendering::Placement::OriginTile(data, r.place_unit, at.gx, at.gy, tx, ty)) ||
-        !ECS::Walls::SiteOpen(at.world.registry, at.world.grid, Core::g_local, r.place_unit, tx, ty))
-        return false;
-    d.commands.push_back(Core::BuildCommand{ECS::RawOf(u), r.place_unit, tx, ty, Core::g_local});
-    walk.placing = false;
-    walk.built = true;
-    d.placement_ends = true;
-    Remember(d, u, 2, ECS::kNull);
-    return true;
-}
-
-// A unit gathers, heals, attacks or converts what lies under the press, else it joins the walkers.
-void UnitOrder(const Press& at, ECS::Entity u, const Aims& aims, Walk& walk, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    const uint8_t local = Core::g_local;
-    if (walk.placing && registry.Has<C::Worker>(u) && PlaceSite(at, u, walk, d)) return;
-    const bool monk = registry.Has<C::Monk>(u);
-    const bool against = aims.enemy != ECS::kNull && aims.enemy != u;
-    if (aims.resource != ECS::kNull && registry.Has<C::Worker>(u)) {
-        d.commands.push_back(Core::GatherCommand{ECS::RawOf(u), ECS::RawOf(aims.resource), local});
-        Remember(d, u, 2, aims.resource);
-        walk.worked = true;
-    } else if (monk && aims.heal != ECS::kNull && aims.heal != u) {
-        d.commands.push_back(Core::HealCommand{ECS::RawOf(u), ECS::RawOf(aims.heal), local});
-        Remember(d, u, 0, aims.heal);
-        walk.monked = true;
-    } else if (against && registry.Has<C::Combat>(u)) {
-        if (const int32_t why = OutOfReach(at.world, u, aims.enemy)) {
-            d.message = why;
-            return;
-        }
-        d.commands.push_back(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(aims.enemy), local});
-        Remember(d, u, 1, aims.enemy);
-        (monk ? walk.monked : walk.attacked) = true;
-    } else if (against && (monk || ECS::Packing::Packed(registry, u))) {
-        d.commands.push_back(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(aims.enemy), local});
-        Remember(d, u, 1, aims.enemy);
-        (monk ? walk.monked : walk.attacked) = true;
-    } else {
-        walk.movers.push_back(u);
-    }
-}
-
-// The walkers go to g: one moves, several keep the formation, with Shift as a waypoint.
-void Moves(const Press& at, const std::vector<ECS::Entity>& movers, uint16_t mods, RightClick& d) {
-    if (movers.empty()) return;
-    d.marker = true;
-    const Core::Formation formation = static_cast<Core::Formation>(Rendering::HudState().formation);
-    const Core::Fixed32 x = Raw(at.gx), y = Raw(at.gy);
-    if (mods & kShift) d.commands.push_back(Core::WaypointCommand{Ids(movers), x, y, formation, Core::g_local});
-    else if (movers.size() == 1) d.commands.push_back(Core::MoveCommand{ECS::RawOf(movers.front()), x, y, Core::g_local});
-    else d.commands.push_back(Core::FormationMoveCommand{Ids(movers), x, y, formation, Core::g_local});
-}
-
-// Every selected entity, last first, takes its own order.
-void Orders(const Press& at, const Aims& aims, uint16_t mods, RightClick& d) {
-    const ECS::Registry& registry = at.world.registry;
-    Walk walk;
-    walk.placing = Get().placing != 0;
-    const uint8_t enemy_owner = aims.enemy == ECS::kNull ? 0 : ECS::OwnerOf(registry, aims.enemy);
-    const bool hostile = aims.enemy != ECS::kNull &&
-                         (enemy_owner == 0 || ECS::Diplomacy::StanceOf(registry, Core::g_local, enemy_owner) != 0);
-    for (auto it = at.selected.rbegin(); it != at.selected.rend(); ++it) {
-        if (registry.Has<C::Building>(*it)) BuildingOrder(at, *it, aims, hostile, walk, d);
-        else UnitOrder(at, *it, aims, walk, d);
-    }
-    if (d.answered == ECS::kNull && !walk.movers.empty()) Answer(d, walk.movers.front(), 0, ECS::kNull);
-    Moves(at, walk.movers, mods, d);
-    d.cursor = walk.Cursor();
-}
-
-// An armed order: its own cursor, except conversion and healing, which show the monk's cursor when the
-// order finds monks for what lies there.
-RightClick Armed(const ECS::Simulation& world, const ClickSpot& spot, PendingOrder order) {
-    RightClick d;
-    d.armed = true;
-    const auto set = [&](uint8_t cursor, int32_t hint) {
-        d.cursor = cursor;
-        d.hint = hint;
-        return d;
-    };
-    switch (order) {
-    case PendingOrder::Patrol: return set(kPatrol, 3073);
-    case PendingOrder::Guard: return set(kGuard, 3071);
-    case PendingOrder::Follow: return set(kFollow, 3072);
-    case PendingOrder::Garrison: return set(kGarrison, 3092);
-    case PendingOrder::Repair: return set(kBuild, 3052);
-    case PendingOrder::Flare: return set(kFlare, 3097);
-    case PendingOrder::Unload: return set(kUnload, 3053);
-    case PendingOrder::GatherPoint: return set(kGatherPoint, 3084);
-    case PendingOrder::Convert:
-    case PendingOrder::Heal: break;
-    case PendingOrder::None: return d;
-    }
-    const int32_t armed_hint = order == PendingOrder::Convert ? 3044 : 3043;
-    d.hint = Get().placing ? armed_hint : HintAt(world, spot, armed_hint);
-    const std::vector<ECS::Entity> units = ArmedUnits(world.registry, order);
-    const ECS::Entity target = units.empty() ? ECS::kNull : EntityAtPoint(world, spot.gx, spot.gy);
-    if (target != ECS::kNull && !ArmedMonks(world.registry, order, units, target).empty()) d.cursor = kMonk;
-    return d;
-}
-
-// The press proper: the cases in order, the first that gives orders ends it.
-void Plan(const ECS::Simulation& world, const ClickSpot& spot, uint16_t mods, RightClick& d) {
-    const std::vector<ECS::Entity> selected = OwnSelected(world.registry);
-    if (selected.empty()) return;
-    Press at{world, selected, spot.gx, spot.gy, spot.gx, spot.gy, {}};
-    if (spot.art != ECS::kNull) TileOf(world.registry, spot.art, at.px, at.py);
-    Aims aims;
-    if (!spot.minimap) {
-        at.near = NearPoint(world, at.px, at.py, Widest(world));
-        aims.resource = ResourceAt(at);
-        if (Sow(at, d) || BuildSite(at, d) || EnterOrDropOff(at, d) || RepairAt(at, d) || Relics(at, d) ||
-            TradeAt(at, d) || BoardAt(at, d))
-            return;
-        EnemyAndWounded(at, aims);
-    }
-    Orders(at, aims, mods, d);
-}
-
-// What a decided press does: its commands, then the flashes, voices and lines that answer it.
-void Carry(ECS::Simulation& world, RightClick&& d, float gx, float gy) {
-    Record& r = Get();
-    for (Core::Command& c : d.commands) Push(std::move(c));
-    for (ECS::Entity e : d.flashed) Rendering::EntityRenderer::Flash(world.registry, e, true);
-    if (d.placement_ends) {
-        r.placing = 0;
-        r.wall_started = 0;
-    }
-    if (d.sown >= 0) Audio::Voices::Placed(world.registry, d.sown, Core::g_local);
-    if (d.message) Rendering::Messages::Post(Core::Strings::Get(d.message), kWhite);
-    if (d.answered != ECS::kNull) Answered(world, d.answered, d.answer_kind, d.answer_target);
-    if (d.marker) Rendering::EntityRenderer::AddMoveMarker(gx, gy);
-}
-
-} // namespace
-
-ClickSpot SpotAt(const ECS::Simulation& world, const Rendering::Renderer& renderer, int32_t x, int32_t y) {
-    ClickSpot spot;
-    GroundAt(world, renderer, x, y, spot.gx, spot.gy);
-    const float z = ZoomOf(renderer);
-    const ECS::Entity art = Rendering::EntityRenderer::PickAt(world.registry, float(x) / z, float(y) / z);
-    if (Valid(world.registry, art) && ECS::Vision::Shows(world.registry, Core::g_local, art)) spot.art = art;
-    return spot;
-}
-
-RightClick DecideRightClick(const ECS::Simulation& world, const ClickSpot& spot, uint16_t mods) {
-    const Record& r = Get();
-    if (r.pending != PendingOrder::None) return Armed(world, spot, r.pending);
-    RightClick d;
-    // While a building is being placed the hovered entity says nothing.
-    if (!r.placing && !spot.minimap) d.hint = HintAt(world, spot, -1);
-    if (!std::isfinite(spot.gx) || !std::isfinite(spot.gy)) return d;
-    Plan(world, spot, mods, d);
-    return d;
-}
-
-void RightPress(ECS::Simulation& world, Rendering::Renderer& renderer, int32_t x, int32_t y, uint16_t mods) {
-    const Record& r = Get();
-    namespace UI = Rendering::UIRenderer;
-    const UI::HudSpace panel = UI::PanelSpace(r.frame_w, r.frame_h);
-    const SDL_Point pp = panel.ToSpace(x, y);
-    const SDL_FRect map = UI::MinimapRect(panel.width, r.frame_h);
-    const bool minimap = float(pp.x) >= map.x && float(pp.x) < map.x + map.w && float(pp.y) >= map.y &&
-                         float(pp.y) < map.y + map.h;
-    ClickSpot spot;
-    if (minimap) {
-        spot.minimap = true;
-        if (!UI::MinimapUnproject(map, float(pp.x), float(pp.y), world.grid.width, world.grid.height, spot.gx, spot.gy))
-            return;
-    } else {
-        // A press on the panels names no ground: the world under them is hidden.
-        if (UI::OverInterface(r.frame_w, r.frame_h, x, y)) return;
-        spot = SpotAt(world, renderer, x, y);
-    }
-    if (!std::isfinite(spot.gx) || !std::isfinite(spot.gy)) return;
-    RightClick d = DecideRightClick(world, spot, mods);
-    if (d.armed) {
-        GivePendingOrder(world, spot.gx, spot.gy);
-        return;
-    }
-    Carry(world, std::move(d), spot.gx, spot.gy);
-}
-
-} // namespace Parts
-
 namespace {
 
 // What a right click at the mouse would do now; nothing off the world (the panels, an entry of the
@@ -1110,6 +665,72 @@ void UpdateIntent(ECS::Simulation& world, Rendering::Renderer& renderer) {
     const Parts::RightClick d = Hovered(world, renderer);
     r.cursor = d.cursor;
     if (d.hint >= 0) Rendering::HudState().hint = d.hint;
+}
+
+namespace {
+
+// Everything the intent reads that a frame may change: the pointer and keys, the view, the world's step
+// and the input taken since (the selection, an armed order and placement change only by input or steps).
+struct IntentKey {
+    const ECS::Simulation* world = nullptr;
+    uint64_t tick = 0, events = 0;
+    int32_t mouse_x = 0, mouse_y = 0, frame_w = 0, frame_h = 0, place_unit = 0;
+    float camera_x = 0, camera_y = 0, zoom = 0;
+    uint16_t mods = 0;
+    uint8_t inside = 0, local = 0, placing = 0, formation = 0, one_click = 0;
+    PendingOrder pending = PendingOrder::None;
+    bool operator==(const IntentKey&) const = default;
+};
+
+struct IntentShown {
+    bool valid = false;
+    IntentKey key;
+    uint8_t cursor = 0;
+    int32_t hint = -1;
+};
+
+IntentShown& Shown() {
+    static IntentShown shown;
+    return shown;
+}
+
+uint64_t& EventsTaken() {
+    static uint64_t events = 0;
+    return events;
+}
+
+} // namespace
+
+void IntentInputTaken() { ++EventsTaken(); }
+
+void FrameIntent(ECS::Simulation& world, Rendering::Renderer& renderer) {
+    Record& r = Get();
+    IntentKey key;
+    key.world = &world;
+    key.tick = world.tick;
+    key.events = EventsTaken();
+    key.mouse_x = r.mouse_x;
+    key.mouse_y = r.mouse_y;
+    key.frame_w = r.frame_w;
+    key.frame_h = r.frame_h;
+    key.place_unit = r.place_unit;
+    key.camera_x = renderer.camera_x;
+    key.camera_y = renderer.camera_y;
+    key.zoom = renderer.zoom;
+    key.mods = static_cast<uint16_t>(SDL_GetModState());
+    key.inside = r.mouse_inside;
+    key.local = Core::g_local;
+    key.placing = r.placing;
+    key.formation = Rendering::HudState().formation;
+    key.one_click = Core::Profile::Current().one_click_garrison;
+    key.pending = r.pending;
+    IntentShown& shown = Shown();
+    if (!shown.valid || !(shown.key == key)) {
+        const Parts::RightClick d = Hovered(world, renderer);
+        shown = IntentShown{true, key, d.cursor, d.hint};
+    }
+    r.cursor = shown.cursor;
+    if (shown.hint >= 0) Rendering::HudState().hint = shown.hint;
 }
 
 } // namespace Core::InputManager

@@ -96,7 +96,7 @@ void BM_LoopOwnWorkPerFrame(benchmark::State& state) {
         previous_ns = now_ns;
         accumulator = App::Game::Accumulate(accumulator, us, 100, App::Game::ClockRuns(true, 0, false)) % App::Game::kTickUs;
         benchmark::DoNotOptimize(App::Game::TakePanelRequest());
-        Core::InputManager::UpdateIntent(world, renderer);
+        Core::InputManager::FrameIntent(world, renderer);
         // Every other frame the report finds a changed selection, as while the player clicks about.
         if (++frame % 2 == 0) last.clear();
         benchmark::DoNotOptimize(App::Game::SelectionChanged(world.registry, last));

@@ -271,6 +271,7 @@ void BM_FogDraw(benchmark::State& state) {
     const bool changing = state.range(0) != 0;
     const size_t tile = size_t(120) + size_t(120) * 240;
     const int32_t drawn_before = Rendering::FogRenderer::Get().redrawn;
+    const int32_t part_before = Rendering::FogRenderer::Get().redrawn_part;
     for (auto _ : state) {
         if (changing) map.visible[tile] ^= 2;
         Rendering::FogRenderer::Draw(world, view, gl.renderer);
@@ -281,6 +282,7 @@ void BM_FogDraw(benchmark::State& state) {
     }
     const Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
     state.counters["redrawn"] = double(f.redrawn - drawn_before);
+    state.counters["redrawn_part"] = double(f.redrawn_part - part_before);
     state.counters["goal_us"] = 1000;
     state.counters["fog_tris"] = double(f.fog_indices.size() / 3);
     state.counters["black_tris"] = double(f.black_indices.size() / 3);

@@ -12,6 +12,7 @@
 #include "sim/world/Digest.h"
 #include "sim/Components.h"
 #include "sim/world/Simulation.h"
+#include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
@@ -120,6 +121,7 @@ void BM_OrderStep(benchmark::State& state) {
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
     double thread = 0, threadWorst = 0;
     double first = -1, last = 0;
+    double labellings = 0, measures = 0, passages = 0;
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
@@ -132,8 +134,13 @@ void BM_OrderStep(benchmark::State& state) {
         Core::Costs::Record& costs = Core::Costs::Get();
         costs.on = 1;
         Core::Costs::ClearTotals();
+        const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(crowd.world->grid);
         const double us = crowd.Step();
         costs.on = 0;
+        const Pathfinding::CacheWork after = Pathfinding::CacheWorkDone(crowd.world->grid);
+        labellings += static_cast<double>(after.labellings - before.labellings);
+        measures += static_cast<double>(after.measures - before.measures);
+        passages += static_cast<double>(after.passages - before.passages);
         searches += static_cast<double>(costs.routes);
         expansions += static_cast<double>(costs.expansions);
         for (int p = 0; p < Core::Costs::kPartCount; ++p) parts[p] += static_cast<double>(costs.total[p]);
@@ -163,6 +170,10 @@ void BM_OrderStep(benchmark::State& state) {
     state.counters["first_ms"] = first / 1e3;
     state.counters["last_ms"] = last / 1e3;
     state.counters["routes_low"] = routes;
+    // The grid's derived tables the step made anew (whole-map labellings, landmark tables, passability).
+    state.counters["labellings"] = labellings / n;
+    state.counters["measures"] = measures / n;
+    state.counters["passages"] = passages / n;
     state.counters["searches"] = searches / n;
     state.counters["expansions_per_search"] = searches > 0 ? expansions / searches : 0;
     double whole = 0;

@@ -85,6 +85,12 @@ bool CanFetch(const Registry& registry, Entity unit, Entity relic) {
     return Names(RulesOf(registry, unit), kPicksUp, UnitOf(registry, relic));
 }
 
+bool MayHandle(const Registry& registry, Entity unit) {
+    if (registry.Has<Components::RelicBearer>(unit)) return true;
+    const UnitRules* r = RulesOf(registry, unit);
+    return r && Lists(*r, kPicksUp);
+}
+
 bool CanDeposit(const Registry& registry, Entity bearer, Entity building) {
     if (!registry.Has<Components::RelicBearer>(bearer) || !ECS::Combat::Alive(registry, building)) return false;
     if (OwnerOf(registry, bearer) != OwnerOf(registry, building)) return false;

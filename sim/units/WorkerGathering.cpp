@@ -20,6 +20,7 @@
 #include "sim/units/Resources.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace ECS::Systems::WorkerDetail {
 
@@ -38,50 +39,70 @@ bool Pass::TouchesRegion(Entity candidate, int region, uint8_t layer) const {
     return false;
 }
 
-Entity Pass::NextResource(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded) {
+bool Pass::Wants(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded, Wanted& q) {
     const Core::Rules::UnitRules* rules = GathererRules(registry, e, w);
-    if (!rules || rules->search_radius.raw <= 0) return kNull;
-    const Fixed32 radius = rules->search_radius;
-    const int32_t tasks = Tasks(*rules);
-    const int region = Navigation::RegionOf(registry, grid, e);
-    const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e));
-    bool workedReady = false;
-    Entity best = kNull;
-    Fixed32 bestDistance;
-    for (Entity c : registry.View<Components::Resource, Components::Transform>()) {
-        if (c == excluded) continue;
-        const Components::Resource& resource = registry.Get<Components::Resource>(c);
-        if (resource.amount < 1) continue;
-        const Vector2D at = registry.Get<Components::Transform>(c).position;
-        const Fixed32 d = Distance(at, centre);
-        if (d > radius) continue;
-        if (best != kNull && (d > bestDistance || (d == bestDistance && RawOf(c) > RawOf(best)))) continue;
-        const int32_t unit = UnitOf(registry, c);
-        bool named = false;
-        for (int32_t i = 0; i < tasks && !named; ++i) {
-            const Core::Rules::UnitTask& task = rules->tasks[static_cast<size_t>(i)];
-            named = task.AutoSearchTargets && GathersOrHunts(task) && unit >= 0 && Names(ECS::Data::Of(registry), task, unit);
-        }
-        if (!named || registry.Has<Components::Dying>(c)) continue;
-        const uint8_t owner = OwnerOf(registry, c);
-        if (registry.Has<Components::Owner>(c) && owner != 0 && owner != player) continue;
-        if (const Components::Building* farm = registry.TryGet<Components::Building>(c)) {
-            if (farm->complete != 1) continue;
-            if (!workedReady) {
-                s.worked.clear();
-                for (Entity other : registry.Storage<Worker>())
-                    if (other != e) s.worked.push_back(RawOf(W(other).target));
-                std::sort(s.worked.begin(), s.worked.end());
-                workedReady = true;
-            }
-            if (std::binary_search(s.worked.begin(), s.worked.end(), RawOf(c))) continue;
-        }
-        if (!Vision::Explored(registry, player, Components::TileOf(at.x), Components::TileOf(at.y))) continue;
-        if (region >= 0 && !TouchesRegion(c, region, layer)) continue;
-        best = c;
-        bestDistance = d;
+    if (!rules || rules->search_radius.raw <= 0) return false;
+    q = Wanted{e, rules, Tasks(*rules), Navigation::RegionOf(registry, grid, e),
+               static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e)), player, centre, rules->search_radius, excluded};
+    return true;
+}
+
+// The nearest wanted resource wins, the lower entity of two as near; the order candidates come in is free.
+void Pass::Weigh(Entity c, const Wanted& q, Choice& choice) {
+    if (c == q.excluded) return;
+    if (!registry.Valid(c) || !registry.Has<Components::Resource, Components::Transform>(c)) return;
+    const Components::Resource& resource = registry.Get<Components::Resource>(c);
+    if (resource.amount < 1) return;
+    const Vector2D at = registry.Get<Components::Transform>(c).position;
+    const Fixed32 d = Distance(at, q.centre);
+    if (d > q.radius) return;
+    if (choice.best != kNull && (d > choice.distance || (d == choice.distance && RawOf(c) > RawOf(choice.best)))) return;
+    const int32_t unit = UnitOf(registry, c);
+    bool named = false;
+    for (int32_t i = 0; i < q.tasks && !named; ++i) {
+        const Core::Rules::UnitTask& task = q.rules->tasks[static_cast<size_t>(i)];
+        named = task.AutoSearchTargets && GathersOrHunts(task) && unit >= 0 && Names(ECS::Data::Of(registry), task, unit);
     }
-    return best;
+    if (!named || registry.Has<Components::Dying>(c)) return;
+    const uint8_t owner = OwnerOf(registry, c);
+    if (registry.Has<Components::Owner>(c) && owner != 0 && owner != q.player) return;
+    if (const Components::Building* farm = registry.TryGet<Components::Building>(c)) {
+        if (farm->complete != 1) return;
+        if (!choice.workedReady) {
+            s.worked.clear();
+            for (Entity other : registry.Storage<Worker>())
+                if (other != q.e) s.worked.push_back(RawOf(W(other).target));
+            std::sort(s.worked.begin(), s.worked.end());
+            choice.workedReady = true;
+        }
+        if (std::binary_search(s.worked.begin(), s.worked.end(), RawOf(c))) return;
+    }
+    if (!Vision::Explored(registry, q.player, Components::TileOf(at.x), Components::TileOf(at.y))) return;
+    if (q.region >= 0 && !TouchesRegion(c, q.region, q.layer)) return;
+    choice.best = c;
+    choice.distance = d;
+}
+
+Entity Pass::NextResourceByWalk(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded) {
+    Wanted q;
+    if (!Wants(e, w, player, centre, excluded, q)) return kNull;
+    Choice choice;
+    for (Entity c : registry.View<Components::Resource, Components::Transform>()) Weigh(c, q, choice);
+    return choice.best;
+}
+
+Entity Pass::NextResource(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded) {
+    Wanted q;
+    if (!Wants(e, w, player, centre, excluded, q)) return kNull;
+    if (!s.resources.Current(registry, s.pass)) s.resources.Make(registry, s.pass);
+    Choice choice;
+    s.resources.Near(
+        centre, q.radius, [&](Entity c) { Weigh(c, q, choice); },
+        [&] { return choice.best == kNull ? Fixed32::FromInt(-1) : choice.distance; });
+#ifndef NDEBUG
+    assert(choice.best == NextResourceByWalk(e, w, player, centre, excluded) && "the resource cells missed the nearest");
+#endif
+    return choice.best;
 }
 
 // ---- States 0, 1, 3 ----

@@ -110,7 +110,28 @@ struct Pass {
 
     // Gathering and delivery (WorkerGathering.cpp)
     bool TouchesRegion(Entity candidate, int region, uint8_t layer) const;
+    // What one search wants, and the best found so far.
+    struct Wanted {
+        Entity e = kNull;
+        const Core::Rules::UnitRules* rules = nullptr;
+        int32_t tasks = 0;
+        int region = -1;
+        uint8_t layer = 0, player = 0;
+        Vector2D centre;
+        Fixed32 radius;
+        Entity excluded = kNull;
+    };
+    struct Choice {
+        Entity best = kNull;
+        Fixed32 distance;
+        bool workedReady = false;
+    };
+    bool Wants(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded, Wanted& q);
+    void Weigh(Entity c, const Wanted& q, Choice& choice);
+    // The nearest resource the worker would take up within its search radius, from the resource cells;
+    // ...ByWalk answers the same from a walk of every resource.
     Entity NextResource(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded);
+    Entity NextResourceByWalk(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded);
     void Approach(Entity e);
     Fixed32 Gain(const Core::Rules::UnitRules* rules, Entity target) const;
     void Gather(Entity e);

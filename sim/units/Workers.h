@@ -13,6 +13,7 @@
 #include "sim/UnitComponents.h"
 #include "core/Fixed32.h"
 #include "sim/Registry.h"
+#include "sim/units/ResourceCells.h"
 
 #include <array>
 #include <cstddef>
@@ -40,6 +41,7 @@ struct Scratch {
     std::vector<Components::Vector2D> taken;                   // spots of others round a work (approach)
     std::vector<Core::Fixed32> room;                  // the distance kept from each
     std::vector<uint32_t> worked;                     // the other workers' targets, sorted (next resource)
+    ResourceCells resources;                          // made again each pass that searches (next resource)
     std::vector<std::pair<uint32_t, int32_t>> builders, repairers;  // (site, workers at it), by site
 };
 

@@ -233,6 +233,48 @@ TEST_F(Fog, TheLayerIsLaidOnlyWhereItHasPixelsAndTheFrameIsTheSame) {
     }
 }
 
+// A change of tile states alone draws again only the pixels it may alter, and the frame comes out as a
+// whole drawing of the new states gives it: tiles coming into sight, leaving it and first explored.
+TEST_F(Fog, AChangeOfSightDrawsOnlyItsPartAndTheFrameIsAWholeDrawings) {
+    struct Case {
+        const char* what;
+        float zoom;
+        int32_t x, y;
+        uint16_t visible, explored;  // the tile's new bits
+    };
+    for (const Case& c : {Case{"comes into sight", 1.0f, 24, 22, 1u << 1, 1u << 1},
+                          Case{"leaves sight", 0.6f, 20, 20, 0, 1u << 1},
+                          Case{"first explored", 1.0f, 26, 25, 0, 1u << 1},
+                          Case{"first seen, zoomed out", 0.4f, 14, 25, 1u << 1, 1u << 1}}) {
+        SCOPED_TRACE(c.what);
+        ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+                if (d < 60) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
+                if (d < 20) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
+                // Raised ground in steps, so the part's margins for heights count.
+                world.grid.tiles[size_t(x) + size_t(y) * 40].elevation = (x / 3) % 5;
+            }
+        Look(20, 20, c.zoom);
+        Draw();
+        const size_t at = size_t(c.x) + size_t(c.y) * 40;
+        map.visible[at] = c.visible;
+        map.explored[at] = c.explored;
+        Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
+        const int32_t parts = f.redrawn_part;
+        const Picture part = Draw();
+        EXPECT_EQ(f.redrawn_part, parts + 1);
+        // The same states drawn whole.
+        f.drawn_whole = 0;
+        f.drawn_grid.clear();
+        const Picture whole = Draw();
+        EXPECT_EQ(f.redrawn_part, parts + 1);
+        EXPECT_EQ(fm_test::Differs(part, whole, part.All()), 0);
+        EXPECT_GT(fm_test::CountOf(whole, whole.All(), kBlack), 0);
+    }
+}
+
 TEST_F(Fog, TheMapsBorderEndsInABlackFringeAndARingOfBlack) {
     auto frame = [&]() {
         ECS::Vision::Map& map = Map(16, Core::Reveal::Normal);

@@ -234,6 +234,48 @@ TEST_F(Intent, HintsOfWhatLiesUnderTheMouse) {
     EXPECT_EQ(IntentAt(SDL_Point{500, 760}), (std::pair<int, int>{0, -1}));
 }
 
+// The frame decides its intent again only when something it reads may have changed: the pointer, the
+// world's step or input taken since; otherwise it shows the last decision again.
+TEST_F(Intent, TheFrameDecidesAgainWhenThePointerTheStepOrTheInputChanged) {
+    enum Change { kPointer, kStep, kInput, kArmed };
+    struct Case {
+        const char* what;
+        Change change;
+    };
+    const Case cases[] = {
+        {"the pointer moved", kPointer}, {"a step ran", kStep}, {"input was taken", kInput}, {"an order was armed", kArmed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reg().Clear();
+        IM::Get().pending = IM::PendingOrder::None;
+        const ECS::Entity v = Spawn(kVillager, 1, 18, 18, true);
+        const SDL_Point p = At(Object(kTree, 22, 20, Core::ResourceType::Wood));
+        Motion(p.x, p.y);
+        Rendering::HudState().hint = -1;
+        IM::FrameIntent(*world, renderer);
+        EXPECT_EQ(IM::Get().cursor, 2);
+        EXPECT_EQ(Rendering::HudState().hint, 3908);
+        // Nothing the frame watches changed: the last decision is shown again, hint included.
+        Reg().Get<C::Selectable>(v).selected = 0;
+        Rendering::HudState().hint = -1;
+        IM::FrameIntent(*world, renderer);
+        EXPECT_EQ(IM::Get().cursor, 2);
+        EXPECT_EQ(Rendering::HudState().hint, 3908);
+        switch (c.change) {
+        case kPointer: IM::Get().mouse_x = p.x + 40; break;
+        case kStep: world->Update(ECS::kStepMs); break;
+        case kInput: Motion(p.x, p.y); break;
+        case kArmed: IM::Get().pending = IM::PendingOrder::Patrol; break;
+        }
+        IM::FrameIntent(*world, renderer);
+        const int shown = IM::Get().cursor;
+        IM::UpdateIntent(*world, renderer);
+        EXPECT_EQ(shown, IM::Get().cursor) << "the frame shows what is decided now";
+        EXPECT_NE(shown, 2);
+    }
+}
+
 TEST_F(Intent, TheRemainsOfAnOwnFarmAreSownAgain) {
     const ECS::Entity v = Spawn(kVillager, 1, 18, 18, true);
     // What an exhausted farm leaves: an own object of its dead unit, no building.
@@ -247,6 +289,8 @@ TEST_F(Intent, TheRemainsOfAnOwnFarmAreSownAgain) {
     ASSERT_TRUE(farm && farm->dead_unit == kDeadFarm);
     ASSERT_TRUE(ECS::Buildings::LaysCrop(*data, *farm)) << "a farm for villagers";
     EXPECT_EQ(IntentAt(Screen(22.3f, 21.2f)), (std::pair<int, int>{2, 3930}));
+    // Near the footprint's corner, farther from the remains than any unit is looked for.
+    EXPECT_EQ(IntentAt(Screen(20.6f, 19.6f)), (std::pair<int, int>{2, 3930}));
     RightClick(Screen(22.3f, 21.2f));
     EXPECT_EQ(Texts(Queued()), "Build " + Id(v) + " u50 22,21 p1\n");
     // Another player's remains are no farm of ours: the villager walks there.

@@ -19,6 +19,7 @@
 #include "sim/units/Units.h"
 #include "sim/Villagers.h"
 #include "sim/units/Workers.h"
+#include "sim/sight/Vision.h"
 
 #include <benchmark/benchmark.h>
 
@@ -150,5 +151,44 @@ void NextResourceAmongFarms(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * (count / 2));
 }
 BENCHMARK(NextResourceAmongFarms)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Woods of trees over the whole map (range(1) of them) and villagers that lost their tree every tick, each
+// searching anew: the search reads the trees near it, so its cost stays with the woods round the worker.
+void NextResourceInWoods(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("sample tables missing");
+        return;
+    }
+    Village village;
+    ECS::Registry& r = village.world.registry;
+    const int count = static_cast<int>(state.range(0)), trees = static_cast<int>(state.range(1));
+    uint32_t seed = 12345u;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    for (int i = 0; i < trees; ++i) village.Object(kTree, 1, At(2 + next(kSide - 4), 2 + next(kSide - 4)));
+    for (int i = 0; i < count; ++i) {
+        const ECS::Entity v = ECS::Units::Spawn(r, kVillager, 1, At(10 + next(kSide - 20), 10 + next(kSide - 20)));
+        ECS::Components::Worker& w = r.Get<ECS::Components::Worker>(v);
+        w.kind = 0;
+        w.job = static_cast<uint8_t>(ECS::Components::VillagerJob::Lumberjack);
+        w.target_position = r.Get<ECS::Components::Transform>(v).position;
+        village.villagers.push_back(v);
+    }
+    ECS::Vision::Setup(r, kSide, kSide, Core::Reveal::Explored);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (ECS::Entity v : village.villagers) {
+            ECS::Components::Worker& w = r.Get<ECS::Components::Worker>(v);
+            w.target = ECS::kNull;
+            w.state = 1;
+        }
+        state.ResumeTiming();
+        ECS::Systems::WorkerSystem::Update(r, village.world.grid, ECS::kStepMs);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(NextResourceInWoods)->Args({200, 2000})->Args({500, 8000})->Unit(benchmark::kMicrosecond);
 
 } // namespace
