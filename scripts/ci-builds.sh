@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
-fm_release fieldmarch sample_data digest-trace discgen
+fm_release fieldmarch sample_data digest-trace discgen computer-games
 fm_clang digest-trace test_mapgen
 fm_gcc_O0 digest-trace test_mapgen
 echo "[CI] the shared builds are made: build/release, build/clang, build/det-gcc-O0"

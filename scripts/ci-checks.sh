@@ -18,8 +18,8 @@ if ! fm_step "ci-builds" scripts/ci-builds.sh; then echo "[CI] the shared builds
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # The longest checks first (their wall time on two cores); the rest in the order of their names.
-first=(60-determinism 80-play 42-tsan-orders 82-duel 50-fuzz 62-save-continue 85-computer-games 84-crowds
-       84-script-seats 86-water)
+first=(60-determinism 80-play 87-missions 42-tsan-orders 82-duel 87-short-games 50-fuzz 88-text-walk 62-save-continue
+       85-computer-games 84-crowds 84-script-seats 86-water)
 checks=()
 for name in "${first[@]}"; do [ -e "scripts/ci/$name.sh" ] && checks+=("scripts/ci/$name.sh"); done
 for check in scripts/ci/*.sh; do

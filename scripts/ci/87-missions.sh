@@ -6,13 +6,11 @@
 # member's line gives both endings' minute and trigger.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 root=$PWD
 out=$root/build/missions
 mkdir -p "$out"
-# The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
 cd build/release/game/run || exit 1
 parts=$(nproc)
 [ "$parts" -lt 2 ] && parts=2

@@ -6,16 +6,13 @@
 # so a change that breaks the finish shows here, but the check does not say the duels end in general.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 data=assets/extracted_data
 out=build/computer-games
 fall_by=20
 win_by=45
 mkdir -p "$out"
-if [ ! -f build/release/build.ninja ]; then
-  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-        -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-fi
-cmake --build build/release -j "$(nproc)" --target computer-games >/dev/null || exit 1
+fm_release computer-games || exit 1
 games=build/release/tools/digest-trace/computer-games
 jobs=$(nproc)
 start=$(date +%s)

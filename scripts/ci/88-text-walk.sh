@@ -9,14 +9,12 @@
 # screens, dialogs and editor name against the sample string table. Usage: 88-text-walk.sh [name-filter]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
+source scripts/steps.sh
 export SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0
 root=$PWD
 out=$root/build/release/text-walk
 filter=${1:-}
-# The same line as in ./play.sh.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-      -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null || exit 1
-cmake --build build/release -j "$(nproc)" --target fieldmarch sample_data >/dev/null || exit 1
+fm_release fieldmarch sample_data || exit 1
 rm -rf "$out"
 mkdir -p "$out"
 # First the string ids the code names, against the sample string table.
