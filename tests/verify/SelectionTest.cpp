@@ -86,7 +86,8 @@ TEST(Runner, TheRunOrderHasEveryRowOnceAndANotBuiltRowFails) {
     EXPECT_TRUE(rows.front().counted);
     EXPECT_STREQ(rows[15].name, "planner");
     EXPECT_STREQ(rows[129].name, "waypoints");
-    EXPECT_STREQ(rows.back().name, "editor");
+    EXPECT_STREQ(rows[130].name, "editor");
+    EXPECT_STREQ(rows.back().name, "missions");
     for (size_t i = 0; i < rows.size(); ++i) {
         EXPECT_TRUE(i == 0 ? rows[i].counted != nullptr : rows[i].check != nullptr) << rows[i].name;
         for (size_t j = 0; j < i; ++j) EXPECT_STRNE(rows[i].name, rows[j].name);
