@@ -10,7 +10,7 @@
 #   -o     only the mutations of these names (the list's first column)
 #   -k     keep the scratch copies (their folder is printed)
 #
-# The list: one mutation a line, four or five fields split by tabs; blank lines and lines starting with #
+# The list: one mutation a line, five fields split by tabs; blank lines and lines starting with #
 # are skipped.
 #   name    check    file    find    replace
 # `find` is the exact text of one line of the file, leading blanks aside (the line is matched whole), or
