@@ -21,9 +21,10 @@ void ResourceCells::Make(Registry& registry, uint32_t now) {
         any = true;
     }
     if (!any) return;
-    // A box past any map's size means positions far outside it: every search then reads every resource.
-    constexpr int64_t kMostSide = 1024;
-    every = maxX - minX >= kMostSide || maxY - minY >= kMostSide;
+    // A box of four times the largest map's cells means positions far outside it: every search then reads
+    // every resource, and the cells' table stays small whatever a saved game holds.
+    constexpr int64_t kMostCells = int64_t{1} << 16;
+    every = (maxX - minX + 1) * (maxY - minY + 1) > kMostCells;
     x0 = minX, y0 = minY;
     w = every ? 1 : maxX - minX + 1, h = every ? 1 : maxY - minY + 1;
     for (Entity c : registry.View<Components::Resource, Components::Transform>()) {

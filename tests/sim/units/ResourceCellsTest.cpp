@@ -30,7 +30,7 @@ struct Layout {
     int resources;   // most resources laid
     int spread;      // positions in [-spread / 4, spread + spread / 4)
     bool halves;     // half-tile positions beside whole ones
-    bool farFlung;   // one resource thousands of tiles away (the cells give up their box)
+    int far;         // one resource this many tiles off (thousands: the cells give up their box), or 0
 };
 
 struct Woods : World {
@@ -69,8 +69,8 @@ struct Woods : World {
     void Make(const Layout& l) {
         const int count = rng.Between(0, l.resources);
         for (int i = 0; i < count; ++i) Lay(l);
-        if (l.farFlung) {
-            const Entity e = Spawn(kTree, 0, At(5000, -3000));
+        if (l.far != 0) {
+            const Entity e = Spawn(kTree, 0, At(l.far, -l.far / 2));
             r.Remove<Health>(e);
             r.Emplace<ECS::Components::Resource>(e, ECS::Components::Resource{.kind = 1, .amount = 100});
             resources.push_back(e);
@@ -111,12 +111,13 @@ struct Woods : World {
 TEST(ResourceCellsTest, TheCellsFindWhatTheWalkFinds) {
     LoadSampleTables();
     const Layout layouts[] = {
-        {"none", 0, 60, false, false},
-        {"a few", 6, 60, false, false},
-        {"woods on whole tiles (ties)", 150, 40, false, false},
-        {"woods on half tiles", 150, 90, true, false},
-        {"across a cell's edge", 40, 16, true, false},
-        {"and one far off", 80, 60, false, true},
+        {"none", 0, 60, false, 0},
+        {"a few", 6, 60, false, 0},
+        {"woods on whole tiles (ties)", 150, 40, false, 0},
+        {"woods on half tiles", 150, 90, true, 0},
+        {"across a cell's edge", 40, 16, true, 0},
+        {"and one 400 tiles off", 80, 60, false, 400},
+        {"and one thousands of tiles off", 80, 60, false, 5000},
     };
     int found = 0;
     for (const Layout& l : layouts) {
