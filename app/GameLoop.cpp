@@ -234,11 +234,46 @@ struct Run {
 
     // Set-up steps 2 to 22; answers -1 to go on into the loop, else RunGame's answer.
     int32_t SetUp();
+    bool Restore();
     void Frame(const FrameTimer& timer = kSteadyTimer);
     // The after-game continuation; false when it ended the loop.
     void AfterGame();
     void Finish();
 };
+
+// The saved game of the session or the command line restored into a new world; false (the reason told) when
+// it could not be read.
+bool Run::Restore() {
+    std::vector<uint8_t> file;
+    const std::vector<uint8_t>* bytes = &session.saved_game;
+    std::string reason;
+    bool read = true;
+    if (session.saved_game.empty()) {
+        const char* why = nullptr;
+        read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why,
+                               std::string_view(Save::kSaveMagic, sizeof Save::kSaveMagic));
+        if (!read) reason = why == Save::kCannotOpen ? "cannot open the file" : why == Save::kWrongKind ? Save::kNotASave : why;
+        bytes = &file;
+    }
+    // A save is restored into a world not started yet.
+    if (read) {
+        world = NewWorld();
+        read = Save::Read(*world, *bytes, &reason);
+    }
+    if (!read) {
+        const std::string told = Core::Strings::Get(9473) + " (" + reason + ")";
+        std::cerr << "[App] " << told << "\n";
+        if (play.refusal) *play.refusal = told;
+        world.reset();
+        return false;
+    }
+    if (!play.saved_game.empty()) std::cout << "[App] Loaded " << play.saved_game << " at tick " << world->tick << std::endl;
+    setup = world->setup;
+    Rendering::Messages::SkipToEnd(world->registry);
+    Audio::SkipToEnd(world->registry);
+    if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
+    return true;
+}
 
 int32_t Run::SetUp() {
     local = session.role == Net::Role::None;
@@ -261,36 +296,7 @@ int32_t Run::SetUp() {
     }
     setup = world->setup;
 
-    if (!session.saved_game.empty() || !play.saved_game.empty()) {
-        std::vector<uint8_t> file;
-        const std::vector<uint8_t>* bytes = &session.saved_game;
-        std::string reason;
-        bool read = true;
-        if (session.saved_game.empty()) {
-            const char* why = nullptr;
-            read = Save::ReadBytes(play.saved_game, file, Save::kMostSaveBytes, &why,
-                                   std::string_view(Save::kSaveMagic, sizeof Save::kSaveMagic));
-            if (!read) reason = why == Save::kCannotOpen ? "cannot open the file" : why == Save::kWrongKind ? Save::kNotASave : why;
-            bytes = &file;
-        }
-        // A save is restored into a world not started yet.
-        if (read) {
-            world = NewWorld();
-            read = Save::Read(*world, *bytes, &reason);
-        }
-        if (!read) {
-            const std::string told = Core::Strings::Get(9473) + " (" + reason + ")";
-            std::cerr << "[App] " << told << "\n";
-            if (play.refusal) *play.refusal = told;
-            world.reset();
-            return kToMenus;
-        }
-        if (!play.saved_game.empty()) std::cout << "[App] Loaded " << play.saved_game << " at tick " << world->tick << std::endl;
-        setup = world->setup;
-        Rendering::Messages::SkipToEnd(world->registry);
-        Audio::SkipToEnd(world->registry);
-        if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
-    }
+    if ((!session.saved_game.empty() || !play.saved_game.empty()) && !Restore()) return kToMenus;
 
     const std::array<int32_t, 16> colours = Game::ColourTable(setup);
     HAL::GraphicCache::Get().colour_slots = colours;

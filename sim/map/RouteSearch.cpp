@@ -293,7 +293,8 @@ namespace {
 // One function on purpose: the search loop's locals (the node array, the open list, the landmark rows,
 // the goal and the generation) stay in registers across relax and push, with no record to pass them in.
 Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads, Vector2D start, Vector2D goal,
-             uint8_t lb, Core::Fixed32 radius, const StandingFile* file, const StandingView& view, Trace* trace) {
+             uint8_t lb, Core::Fixed32 radius, const StandingFile* file, const StandingView& view,
+             Trace* trace) {  // kept whole: its locals stay in registers across the loop (above)
     KeyBuckets& open = cache.open;
     std::vector<int>& joined = cache.joined;
     std::vector<Vector2D>& points = cache.points;
