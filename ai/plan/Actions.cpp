@@ -220,10 +220,6 @@ void Delete(Turn& turn, std::int32_t row, bool building) {
 
 void AttackNow(Turn& turn) {
   for (const bool boats : {false, true}) {
-    // Groups still forming go out as they are: the order is for every soldier, and a group one short
-    // would otherwise hold its members at home for good.
-    for (Group& g : boats ? turn.brain.boatGroups : turn.brain.groups)
-      if (g.state == 0 && g.ferry == 0 && !g.members.empty()) g.size = static_cast<std::int32_t>(g.members.size());
     std::vector<ECS::Entity> free = Military::Free(turn, boats);
     const std::int64_t share = Sn(turn.mind, boats ? SnName("sn-percent-attack-boats") : SnName("sn-percent-attack-soldiers"));
     if (share < 1) continue;

@@ -3,7 +3,6 @@
 #include "ai/plan/Weigh.h"
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
-#include "sim/UnitComponents.h"
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Footprints.h"
@@ -245,34 +244,6 @@ void Setup(Turn& turn, bool boats) {
 
 // ---- Gathering and the charge ---------------------------------------------------------------------
 
-void Explore(Turn& turn, Group& g);
-
-// A land group ready to go with no enemy known walks first to the map's point opposite its home, where
-// an enemy of a two-sided map most likely stands, then to random points of its ground.
-void ExploreAcross(Turn& turn, Group& g) {
-  if (g.spotX >= 0) {
-    Explore(turn, g);
-    return;
-  }
-  const ECS::Entity lead = Military::Lead(turn, g);
-  if (Null(lead)) return;
-  const int region = ECS::Navigation::RegionOf(turn.registry, turn.grid, lead);
-  const C::Vector2D home = turn.census.home;
-  const std::int32_t x = turn.grid.width - 1 - static_cast<std::int32_t>(home.x.Whole());
-  const std::int32_t y = turn.grid.height - 1 - static_cast<std::int32_t>(home.y.Whole());
-  g.spotX = x;
-  if (!turn.grid.OnMap(x, y) || turn.grid.GetTile(x, y).landPassable != 1 ||
-      Pathfinding::RegionAt(turn.grid, x, y, 0) != region) {
-    Explore(turn, g);
-    return;
-  }
-  g.state = 2;
-  g.spotX = x;
-  g.spotY = y;
-  g.since = turn.clock;
-  SendTogether(turn, g.members, C::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
-}
-
 void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enemyKnown) {
   const ECS::Registry& r = turn.registry;
   for (Group& g : list) {
@@ -308,9 +279,6 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
     } else if (boats) {
       g.state = 3;
       g.charging = 0;
-    } else if (turn.brain.attacksAllowed) {
-      g.charging = 0;
-      ExploreAcross(turn, g);
     }
   }
 }
@@ -485,8 +453,7 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
     switch (g.state) {
       case 1: Attacking(turn, g, boats); break;
       case 2:
-        // Out looking for the enemy: it charges as soon as one is known.
-        if (allIdle() || (!boats && enemy.Of(turn))) Reset(g);
+        if (allIdle()) Reset(g);
         break;
       case 3:
         if (enemyKnown) {
@@ -644,32 +611,6 @@ void BoatGuard(Turn& turn) {
   }
 }
 
-// A first-age strike on the town that its soldiers cannot meet: the villagers go inside, where they add
-// the town centre's arrows, and come out to work again once no enemy soldier is left near it. Later the
-// army answers alone: a town shut at every raid would never build one.
-void Bell(Turn& turn) {
-  constexpr std::int64_t kReach = 14;  // tiles round home
-  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
-  const ECS::Registry& r = turn.registry;
-  const ECS::Entity centre = turn.census.townCentre;
-  const C::Vector2D home = turn.census.home;
-  int foes = 0;
-  r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
-    if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
-    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) ++foes;
-  });
-  int guards = 0;
-  for (ECS::Entity e : Military::Defenders(turn))
-    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
-  // Only blows struck in the town count: soldiers standing about must not keep the town shut.
-  const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
-  const int inside = ECS::Garrisons::Count(r, centre);
-  if (inside == 0 && turn.census.age == 0 && foes >= 3 && foes > guards && quiet <= kBellStruckMs)
-    Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
-  else if (inside > 0 && (foes == 0 || foes <= guards || quiet > kBellQuietMs))
-    Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
-}
-
 void GatherDefense(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
@@ -746,7 +687,6 @@ void Run(Turn& turn) {
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
     TownThreat(turn);
-    Bell(turn);
   }
   BoatGuard(turn);
   if (!Null(turn.census.townCentre)) GatherDefense(turn);
