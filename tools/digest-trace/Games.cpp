@@ -1,0 +1,335 @@
+// computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
+//
+// Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts) against scripted
+// opponents driven through the ordinary commands (tools/digest-trace/Opponents.h: idle, rush, walled,
+// boom) and against other computer players: "mirror" (seat 2 the same level) and "below" (seat 2 one
+// level easier; the seats swap on odd seeds). Every game of the seeds (1-12), opponents
+// (idle,rush,walled,boom), levels (difficulties 0 hardest to 4 easiest, default 3) and map (Arabia) is
+// played for at most MINUTES game minutes (60), JOBS (2) at once in processes of their own, and printed
+// as one line in the order asked:
+//
+//   game OPPONENT level L map M seed S winner W minute N end E army12 A near N fell F ...
+//
+// W is "computer" (seat 1), "opponent" (seat 2) or "none"; for "below" it is "upper" or "lower". E is
+// conquest (the loser held no building when the game ended), resign or none. Then the computer seat's
+// figures: soldiers at minute 12, the first minute it had soldiers within 16 tiles of seat 2's town
+// ("-" never), the minute seat 2's last town centre fell ("-"), villagers at minute 10, the minute of its
+// second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
+// banked, and the longest think stage seen in the game in microseconds (wall time; it decides nothing).
+// The exit status is 0 unless a game failed to start.
+#include "ai/Brains.h"
+#include "ai/brain/Census.h"
+#include "ai/brain/Think.h"
+#include "sim/BuildingComponents.h"
+#include "sim/CombatComponents.h"
+#include "sim/Components.h"
+#include "sim/UnitComponents.h"
+#include "sim/match/Victory.h"
+#include "sim/world/Simulation.h"
+#include "tools/digest-trace/CommandScript.h"
+#include "tools/digest-trace/Opponents.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace C = ECS::Components;
+
+constexpr uint64_t kMinute = 60000 / ECS::kStepMs;
+constexpr int kReach = 16;
+
+struct Game {
+    std::string against;  // an opponent kind, "mirror" or "below"
+    int level = 3;
+    uint32_t seed = 1;
+};
+
+struct Options {
+    std::string data, map = "Arabia";
+    std::vector<uint32_t> seeds;
+    std::vector<std::string> against{"idle", "rush", "walled", "boom"};
+    std::vector<int> levels{3};
+    uint64_t minutes = 60;
+    int jobs = 2;
+};
+
+std::vector<std::string> Split(const std::string& text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string word; std::getline(in, word, ',');)
+        if (!word.empty()) out.push_back(word);
+    return out;
+}
+
+bool Whole(const std::string& text, long low, long high, long& out) {
+    char* end = nullptr;
+    out = std::strtol(text.c_str(), &end, 10);
+    return !text.empty() && end && *end == 0 && out >= low && out <= high;
+}
+
+bool ReadOptions(int argc, char** argv, Options& o) {
+    if (argc < 2) return false;
+    o.data = argv[1];
+    long a = 1, b = 12;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i], value = argv[i + 1];
+        long n = 0;
+        if (flag == "--seeds") {
+            const size_t dash = value.find('-');
+            if (!Whole(value.substr(0, dash), 0, 1 << 30, a)) return false;
+            b = a;
+            if (dash != std::string::npos && !Whole(value.substr(dash + 1), a, 1 << 30, b)) return false;
+        } else if (flag == "--against") {
+            o.against = Split(value);
+            for (const std::string& w : o.against) {
+                Opponents::Kind k;
+                if (w != "mirror" && w != "below" && !Opponents::KindOf(w, k)) return false;
+            }
+        } else if (flag == "--levels") {
+            o.levels.clear();
+            for (const std::string& w : Split(value)) {
+                if (!Whole(w, 0, 4, n)) return false;
+                o.levels.push_back(static_cast<int>(n));
+            }
+        } else if (flag == "--map") {
+            o.map = value;
+        } else if (flag == "--minutes") {
+            if (!Whole(value, 1, 240, n)) return false;
+            o.minutes = static_cast<uint64_t>(n);
+        } else if (flag == "--jobs") {
+            if (!Whole(value, 1, 64, n)) return false;
+            o.jobs = static_cast<int>(n);
+        } else {
+            return false;
+        }
+    }
+    if ((argc - 2) % 2 != 0 || o.levels.empty() || o.against.empty()) return false;
+    for (long s = a; s <= b; ++s) o.seeds.push_back(static_cast<uint32_t>(s));
+    return true;
+}
+
+struct Watch {
+    std::chrono::steady_clock::time_point start;
+    int64_t worst = 0;
+    bool inThink = false;
+};
+
+void Probe(ECS::Simulation&, int stage, void* context) {
+    Watch& w = *static_cast<Watch*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (w.inThink)
+        w.worst = std::max<int64_t>(w.worst, std::chrono::duration_cast<std::chrono::microseconds>(now - w.start).count());
+    w.inThink = stage == 5;
+    w.start = now;
+}
+
+int Soldiers(const AI::Census& c) {
+    int n = 0;
+    for (ECS::Entity e : c.landMilitary)
+        if (e != c.scout) ++n;
+    return n;
+}
+
+int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
+    int n = 0;
+    for (ECS::Entity e : c.landMilitary) {
+        const C::Transform* t = e == c.scout ? nullptr : r.TryGet<C::Transform>(e);
+        if (!t) continue;
+        const int64_t dx = (t->position.x - town.x).Truncated(), dy = (t->position.y - town.y).Truncated();
+        if (dx * dx + dy * dy <= int64_t{kReach} * kReach) ++n;
+    }
+    return n;
+}
+
+int BuildingsOf(const ECS::Registry& r, uint8_t seat) {
+    int n = 0;
+    r.View<C::Owner, C::Building, C::Health>().Each([&](ECS::Entity, const C::Owner& o, const C::Building&, const C::Health& h) {
+        if (o.player == seat && h.hitPoints > 0) ++n;
+    });
+    return n;
+}
+
+std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
+
+// One game, played to its end; its line.
+std::string PlayOne(const Options& o, const Game& g) {
+    Opponents::Kind kind = Opponents::Kind::Idle;
+    const bool computers = !Opponents::KindOf(g.against, kind);
+    const bool swap = g.against == "below" && (g.seed % 2 == 1);  // the easier level on seat 1
+    Core::GameSetup setup;
+    setup.seed = g.seed;
+    setup.map_tiles = 120;
+    setup.map_script = o.map;
+    setup.difficulty = g.level;
+    setup.players[0].present = 1;
+    setup.players[0].civilisation = 0;
+    for (int p = 1; p <= 2; ++p) {
+        setup.players[p].present = 1;
+        setup.players[p].civilisation = 1;
+    }
+    setup.players[1].computer = 1;
+    setup.players[2].computer = computers ? 1 : 0;
+    auto world = std::make_unique<ECS::Simulation>();
+    world->mapTexts = CommandScript::WithStandardScripts(CommandScript::MapTexts(o.data + "/../map_scripts"),
+                                                         o.data + "/../ai_scripts");
+    std::fflush(stdout);
+    const int keep = dup(STDOUT_FILENO);
+    std::freopen("/dev/null", "w", stdout);
+    const bool started = world->Init(setup);
+    std::fflush(stdout);
+    dup2(keep, STDOUT_FILENO);
+    close(keep);
+    if (!started) return "game " + g.against + " failed to start";
+    if (g.against == "below") {
+        // The easier seat's script compiled for the level below; the game's level stays the other's.
+        Core::GameSetup lower = setup;
+        lower.difficulty = std::min(g.level + 1, 4);
+        const uint8_t easier = swap ? 1 : 2;
+        AI::Setup(world->registry, lower, world->mapTexts);
+        const AI::Brains easy = *world->registry.Ctx().Find<AI::Brains>();
+        AI::Setup(world->registry, setup, world->mapTexts);
+        AI::Brains& all = *world->registry.Ctx().Find<AI::Brains>();
+        for (size_t i = 0; i < all.brains.size(); ++i)
+            if (all.brains[i].seat == easier) all.brains[i] = easy.brains[i];
+    }
+    Watch watch;
+    world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &watch});
+    Opponents::State opponent;
+    opponent.kind = kind;
+    opponent.seat = 2;
+    const C::Vector2D town = AI::Take(world->registry, 2).home;
+    int army12 = 0, villagers10 = 0, most = 0, banking = 0;
+    uint64_t near = 0, fell = 0, second = 0, minute = 0;
+    int loserBuildings[3] = {0, 0, 0};
+    const ECS::Victory::State* v = nullptr;
+    for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
+        if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
+        world->Update(ECS::kStepMs);
+        if (tick % 16 == 0)
+            for (uint8_t s = 1; s <= 2; ++s) loserBuildings[s] = BuildingsOf(world->registry, s);
+        v = ECS::Victory::Read(world->registry);
+        if (v && v->gameOver) {
+            minute = (tick + kMinute - 1) / kMinute;
+            break;
+        }
+        if (tick % kMinute != 0) continue;
+        const uint64_t m = tick / kMinute;
+        const AI::Census c = AI::Take(world->registry, 1);
+        const int soldiers = Soldiers(c);
+        most = std::max(most, soldiers);
+        if (m == 12) army12 = soldiers;
+        if (m == 10) villagers10 = static_cast<int>(c.villagers.size());
+        if (!second && c.age >= 1) second = m;
+        if (!near && Near(world->registry, c, town) > 0) near = m;
+        if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
+        const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
+        if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit) && banked > 1500) ++banking;
+    }
+    std::string winner = "none", end = "none";
+    if (v && v->gameOver && v->winners) {
+        const uint8_t won = (v->winners & 2u) ? 1 : 2;
+        const uint8_t lost = won == 1 ? 2 : 1;
+        end = loserBuildings[lost] == 0 ? "conquest" : "resign";
+        if (g.against == "below") winner = (won == 1) == swap ? "lower" : "upper";
+        else if (g.against == "mirror") winner = won == 1 ? "seat1" : "seat2";
+        else winner = won == 1 ? "computer" : "opponent";
+    }
+    if (!minute) minute = o.minutes;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "game %s level %d map %s seed %u winner %s minute %" PRIu64
+                  " end %s army12 %d near %s fell %s villagers10 %d second %s most %d banking %d think %" PRId64,
+                  g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
+                  MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
+                  watch.worst);
+    return line;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ReadOptions(argc, argv, o)) {
+        std::fprintf(stderr,
+                     "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
+                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N]\n");
+        return 2;
+    }
+    std::fflush(stdout);
+    const int keep = dup(STDOUT_FILENO);
+    std::freopen("/dev/null", "w", stdout);
+    const bool loaded = CommandScript::LoadTables(o.data);
+    std::fflush(stdout);
+    dup2(keep, STDOUT_FILENO);
+    close(keep);
+    if (!loaded) {
+        std::fprintf(stderr, "[Games] the tables of %s did not load\n", o.data.c_str());
+        return 1;
+    }
+    std::vector<Game> games;
+    for (const std::string& against : o.against)
+        for (int level : o.levels)
+            for (uint32_t seed : o.seeds) games.push_back({against, level, seed});
+
+    // A process a game, JOBS at once; each writes its line into a pipe of its own.
+    std::vector<int> pipes(games.size(), -1);
+    std::vector<pid_t> pids(games.size(), -1);
+    std::vector<std::string> lines(games.size());
+    size_t next = 0, done = 0;
+    int running = 0, status = 0;
+    auto collect = [&](size_t i) {
+        char buffer[1024];
+        std::string text;
+        for (ssize_t n; (n = read(pipes[i], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+        close(pipes[i]);
+        int st = 0;
+        waitpid(pids[i], &st, 0);
+        if (text.empty() || !WIFEXITED(st) || WEXITSTATUS(st) != 0) {
+            text = "game " + games[i].against + " seed " + std::to_string(games[i].seed) + " crashed\n";
+            status = 1;
+        }
+        lines[i] = text;
+        --running;
+    };
+    size_t printed = 0;
+    while (done < games.size()) {
+        while (running < o.jobs && next < games.size()) {
+            int fds[2];
+            if (pipe(fds) != 0) return 1;
+            std::fflush(stdout);
+            const pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                const std::string line = PlayOne(o, games[next]) + "\n";
+                const ssize_t w = write(fds[1], line.data(), line.size());
+                _exit(w == static_cast<ssize_t>(line.size()) && line.find("failed to start") == std::string::npos ? 0 : 1);
+            }
+            close(fds[1]);
+            pipes[next] = fds[0];
+            pids[next] = pid;
+            ++next;
+            ++running;
+        }
+        // The oldest running game first: the lines come out in order.
+        collect(done);
+        ++done;
+        for (; printed < done; ++printed) {
+            std::fputs(lines[printed].c_str(), stdout);
+            std::fflush(stdout);
+        }
+    }
+    return status;
+}
