@@ -10,8 +10,9 @@
 //
 //   game OPPONENT level L map M seed S winner W minute N end E army12 A near N fell F ...
 //
-// W is "computer" (seat 1), "opponent" (seat 2) or "none"; for "below" it is "upper" or "lower". E is
-// conquest (the loser held no building when the game ended), resign or none. Then the computer seat's
+// W is "computer" (seat 1), "opponent" (seat 2) or "none"; for "below" it is "upper" or "lower", for
+// "mirror" "seat1" or "seat2". E is resign (the loser a computer seat whose script had set its resigning
+// goal, 18), conquest (any other end with a winner) or none. Then the computer seat's
 // figures: soldiers at minute 12, the first minute it had soldiers within 16 tiles of seat 2's town
 // ("-" never), the minute seat 2's last town centre fell ("-"), villagers at minute 10, the minute of its
 // second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
@@ -50,6 +51,7 @@ namespace C = ECS::Components;
 
 constexpr uint64_t kMinute = 60000 / ECS::kStepMs;
 constexpr int kReach = 16;
+constexpr size_t kResigningGoal = 18;
 
 struct Game {
     std::string against;  // an opponent kind, "mirror" or "below"
@@ -154,14 +156,6 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
     return n;
 }
 
-int BuildingsOf(const ECS::Registry& r, uint8_t seat) {
-    int n = 0;
-    r.View<C::Owner, C::Building, C::Health>().Each([&](ECS::Entity, const C::Owner& o, const C::Building&, const C::Health& h) {
-        if (o.player == seat && h.hitPoints > 0) ++n;
-    });
-    return n;
-}
-
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
 
 // One game, played to its end; its line.
@@ -213,13 +207,10 @@ std::string PlayOne(const Options& o, const Game& g) {
     const C::Vector2D town = AI::Take(world->registry, 2).home;
     int army12 = 0, villagers10 = 0, most = 0, banking = 0;
     uint64_t near = 0, fell = 0, second = 0, minute = 0;
-    int loserBuildings[3] = {0, 0, 0};
     const ECS::Victory::State* v = nullptr;
     for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
         if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
         world->Update(ECS::kStepMs);
-        if (tick % 16 == 0)
-            for (uint8_t s = 1; s <= 2; ++s) loserBuildings[s] = BuildingsOf(world->registry, s);
         v = ECS::Victory::Read(world->registry);
         if (v && v->gameOver) {
             minute = (tick + kMinute - 1) / kMinute;
@@ -242,7 +233,12 @@ std::string PlayOne(const Options& o, const Game& g) {
     if (v && v->gameOver && v->winners) {
         const uint8_t won = (v->winners & 2u) ? 1 : 2;
         const uint8_t lost = won == 1 ? 2 : 1;
-        end = loserBuildings[lost] == 0 ? "conquest" : "resign";
+        // The standard scripts set goal 18 (gl-resigning) just before they resign; the conquest rule
+        // leaves the loser nothing that counts for it.
+        end = "conquest";
+        if (const AI::Brains* brains = world->registry.Ctx().Find<AI::Brains>())
+            for (const AI::Brain& b : brains->brains)
+                if (b.seat == lost && b.mind.goals[kResigningGoal] == 1) end = "resign";
         if (g.against == "below") winner = (won == 1) == swap ? "lower" : "upper";
         else if (g.against == "mirror") winner = won == 1 ? "seat1" : "seat2";
         else winner = won == 1 ? "computer" : "opponent";
