@@ -135,6 +135,14 @@ TEST_F(DialogPicture, TheGameMenuAndItsQuestion) {
         const SDL_Rect b = GameDialogs::MenuButtonRect(kW, kH, i);
         EXPECT_GT(Near(menu, SDL_Rect{b.x + 4, b.y + 4, b.w - 8, b.h - 8}, theme.ink_text1), 20) << i;
     }
+    // No part of the frame shows through the first and last buttons' faces: their ends, clear of the
+    // labels, are as dark as a middle button's.
+    const auto dark_ends = [&](int32_t i) {
+        const SDL_Rect b = GameDialogs::MenuButtonRect(kW, kH, i);
+        return Near(menu, SDL_Rect{b.x + 3, b.y + 3, 40, b.h - 6}, SDL_Color{20, 20, 20, 255}) +
+               Near(menu, SDL_Rect{b.x + b.w - 43, b.y + 3, 40, b.h - 6}, SDL_Color{20, 20, 20, 255});
+    };
+    for (const int32_t i : {0, 7}) EXPECT_LE(dark_ends(i), dark_ends(3) + 40) << "the frame's art over button " << i;
     D().dialog = GameDialogs::kMessageBox;
     D().message = 9283;
     const fm_test::Picture question = Drawn("question");
