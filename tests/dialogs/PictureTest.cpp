@@ -9,6 +9,7 @@
 #include "tests/Picture.h"
 #include "tests/SdlWindow.h"
 #include "ui/InterfaceLayout.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <cstdlib>
@@ -233,6 +234,28 @@ TEST_F(DialogPicture, AScenarioWithHintsHasTwoTabsAndStrikesWhatIsReached) {
     ECS::Triggers::Setup(sim->registry, *ECS::Triggers::ScenarioOf(sim->registry), {});
     ECS::Triggers::Read(sim->registry)->status[0] = ECS::Triggers::Status{.enabled = 0, .fired = 1, .timer_ms = 0};
     GameDialogs::Open(GameDialogs::kObjectives);
+    // The two tabs' labels in one font, with the sample's wording and with a label too long for the
+    // tab's own font.
+    const std::string sample = Core::Strings::Get(GameDialogs::kObjTabLabel[0]);
+    for (const char* wording : {"", "Goals of this mission"}) {
+        SCOPED_TRACE(wording);
+        if (*wording) Core::Strings::Texts()[GameDialogs::kObjTabLabel[0]] = wording;
+        Rendering::TextRecord::Start();
+        Rendering::TextRecord::NewFrame();
+        Drawn("objectives-tabs");
+        std::vector<int32_t> tab_fonts;
+        for (const Rendering::TextRecord::Drawn& d : Rendering::TextRecord::Frame())
+            for (const SDL_Rect& tab : GameDialogs::kObjTabs) {
+                const Screens::Theme& t = GameDialogs::GameDialogTheme(50016, kW, kH);
+                const SDL_Rect at{t.offset_x + tab.x, t.offset_y + tab.y, tab.w, tab.h};
+                if (d.extent.x >= at.x && d.extent.x < at.x + at.w && d.extent.y >= at.y && d.extent.y < at.y + at.h)
+                    tab_fonts.push_back(d.font);
+            }
+        Rendering::TextRecord::Stop();
+        ASSERT_EQ(tab_fonts.size(), 2u) << "a label in each tab";
+        EXPECT_EQ(tab_fonts[0], tab_fonts[1]) << "the two tabs' labels in one font";
+    }
+    Core::Strings::Texts()[GameDialogs::kObjTabLabel[0]] = sample;
     const fm_test::Picture p = Drawn("objectives-scenario");
     const Screens::Theme& theme = GameDialogs::GameDialogTheme(50016, kW, kH);
     // The tabs' pictures and labels.
@@ -261,6 +284,9 @@ TEST_F(DialogPicture, TheChatLineLiesOverTheWorld) {
     EXPECT_GE(covered.y, v.y);
     EXPECT_LE(covered.h, 40);
     EXPECT_GT(covered.w, 400);
+    // Its ground is drawn from end to end: no world shows inside its bevel.
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{covered.x + 3, covered.y + 3, covered.w - 6, covered.h - 6}, kWorld), 0)
+        << "the field's ground drawn only in part";
 }
 
 } // namespace
