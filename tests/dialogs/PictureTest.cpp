@@ -6,6 +6,7 @@
 
 #include "platform/GraphicCache.h"
 #include "scenario/world/Triggers.h"
+#include "sim/Players.h"
 #include "tests/Picture.h"
 #include "tests/SdlWindow.h"
 #include "ui/InterfaceLayout.h"
@@ -46,7 +47,7 @@ protected:
         sim->setup.lock_teams = 0;
         for (uint8_t p = 0; p <= 3; ++p) sim->setup.players[p] = MatchTest::Seat(p == 0 ? 0 : p);
         sim->setup.players[1].name = "Aldo";
-        sim->setup.players[2].name = "Brenna";
+        sim->setup.players[2].name = "Brenna of the Coastlanders";
         sim->setup.players[3].name = "Cato";
         ASSERT_TRUE(ECS::Start::ForTest(*sim, sim->setup, data_));
         Core::g_local = 1;
@@ -179,7 +180,11 @@ TEST_F(DialogPicture, ObjectivesDiplomacyChatAndSave) {
 
 TEST_F(DialogPicture, TributeColumnsPictureTheirResourceAndTheOwnRowItsStock) {
     GameDialogs::Open(GameDialogs::kDiplomacy);
+    Rendering::TextRecord::Start();
+    Rendering::TextRecord::NewFrame();
     const fm_test::Picture p = Drawn("diplomacy-rows");
+    const std::vector<Rendering::TextRecord::Drawn> texts = Rendering::TextRecord::Frame();
+    Rendering::TextRecord::Stop();
     const Screens::Theme& theme = GameDialogs::GameDialogTheme(50014, kW, kH);
     // The four columns of player 2's row (the second): each its own picture, none empty.
     std::vector<fm_test::Picture> cells;
@@ -197,6 +202,25 @@ TEST_F(DialogPicture, TributeColumnsPictureTheirResourceAndTheOwnRowItsStock) {
     // The local player's row shows figures where the others' show pictures.
     const SDL_Rect own{theme.offset_x + GameDialogs::kDipTributeX[0], theme.offset_y + 132, 34, 30};
     EXPECT_GT(Near(p, own, SDL_Color{255, 255, 255, 255}), 5);
+    // Each of its figures stands over the picture of the same resource (the sample start gives gold
+    // another amount than stone), and a long name is shown whole.
+    const ECS::Players::Player* record = ECS::Players::Find(sim->registry, 1);
+    ASSERT_NE(record, nullptr);
+    std::string shown;
+    for (const Rendering::TextRecord::Drawn& d : texts) {
+        shown += d.text + " ";
+        EXPECT_EQ(d.text.find("..."), std::string::npos) << d.text;
+    }
+    EXPECT_NE(shown.find("Brenna of the Coastlanders"), std::string::npos) << shown;
+    for (size_t j = 0; j < 4; ++j) {
+        const int32_t cx = theme.offset_x + GameDialogs::kDipTributeX[j] + 17;
+        std::string figure;
+        for (const Rendering::TextRecord::Drawn& d : texts)
+            if (d.extent.y >= theme.offset_y + 132 && d.extent.y < theme.offset_y + 162 && d.extent.x <= cx && d.extent.x + d.extent.w >= cx)
+                figure = d.text;
+        const auto kind = static_cast<Core::ResourceType>(GameDialogs::kTributeKind[j]);
+        EXPECT_EQ(figure, std::to_string(ECS::Players::Stock(*record, kind))) << "column " << j;
+    }
 }
 
 TEST_F(DialogPicture, ThePauseNoticeHidesUnderADialog) {
