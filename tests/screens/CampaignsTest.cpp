@@ -548,9 +548,10 @@ TEST_F(CampaignLists, TheScenarioListTakesScenarioFilesOnlyAndPlaysTheChosenOne)
     Put("assets/original/Scenario/Map.SCX", "x");
     Put("assets/original/Scenario/notes.txt", "x");
     for (int32_t i = 0; i < 30; ++i) Put("assets/original/Scenario/s" + std::to_string(10 + i) + ".scn", "x");
+    Put(std::string("assets/original/Scenario/") + kTestPlayFile, "x");
     Screens::Open(kScenarioScreen);
     Select& s = TheSelect();
-    ASSERT_EQ(s.list.items.size(), 31u);
+    ASSERT_EQ(s.list.items.size(), 31u) << "the editor's test-play copy is no scenario to choose";
     EXPECT_EQ(s.list.items[0], "Map");
     for (const std::string& item : s.list.items) EXPECT_NE(item, "notes");
     EXPECT_EQ(std::count(s.list.items.begin(), s.list.items.end(), "x"), 0) << "a folder is no scenario";
