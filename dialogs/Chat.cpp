@@ -144,7 +144,13 @@ void DrawChatLine(SDL_Renderer* renderer, int32_t w, int32_t h) {
     s.chat.rect = SDL_Rect{(4 * size + 50) / 100, v.y + (111 * size + 50) / 100, std::min(w - 8, (520 * size + 50) / 100),
                            (24 * size + 50) / 100};
     s.chat.font = Rendering::Text::Scaled(20, size);
-    Screens::DrawTextField(renderer, GameDialogTheme(kStyle, w, h), s.chat);
+    // The field lies left of the dialog's centred picture: its shaded ground is tiled from a point
+    // inside the picture's border, so that all of it is the one shade of wood.
+    Screens::Theme theme = GameDialogTheme(kStyle, w, h);
+    theme.tiled = true;
+    theme.offset_x = s.chat.rect.x - 24;
+    theme.offset_y = s.chat.rect.y - 24;
+    Screens::DrawTextField(renderer, theme, s.chat);
 }
 
 void SendChat(const ECS::Simulation& world, const std::string& text, const std::array<bool, 9>& recipients) {

@@ -66,8 +66,9 @@ inline constexpr std::array<int32_t, 4> kDipTributeX{535, 584, 632, 682};
 inline constexpr std::array<int32_t, 4> kDipTributeFrame{0, 2, 3, 1};
 inline constexpr uint32_t kTributePicture = 50732;
 inline constexpr uint32_t kBadgePicture = 50746;
-// What the local player's own row shows in the four columns: wood, food, gold, stone (Core::ResourceType).
-inline constexpr std::array<uint8_t, 4> kOwnStock{1, 0, 2, 3};
+// What the local player's own row shows in the four columns, each over the picture of what the column
+// sends in the other rows: wood, food, stone, gold (Core::ResourceType).
+inline constexpr std::array<uint8_t, 4> kOwnStock{1, 0, 3, 2};
 // What the other rows' columns send, as Core::ResourceType: wood, food, stone, gold.
 inline constexpr std::array<uint8_t, 4> kTributeKind{1, 0, 3, 2};
 inline constexpr std::array<int32_t, 3> kDipBottomX{35, 267, 498};

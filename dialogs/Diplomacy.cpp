@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace GameDialogs {
 
@@ -69,6 +71,28 @@ std::string Fit(int32_t font, std::string text, int32_t width) {
         if (Rendering::Text::Width(font, text + "...") <= width) break;
     }
     return text + "...";
+}
+
+// A name keeps to its plate, clear of the civilisation's column: on one line when it fits, else on two
+// lines of a smaller face, cut with "..." only when even those do not hold it.
+void DrawName(SDL_Renderer* renderer, int32_t x, int32_t top, const std::string& name) {
+    constexpr int32_t kPlate = 104, kHalf = 12;
+    if (Rendering::Text::Width(TextFont(), name) <= kPlate) {
+        Light(renderer, x, top + 6, name, 0);
+        return;
+    }
+    const int32_t h = std::max(1, Rendering::Text::Height(kFont));
+    const int32_t small = h <= kHalf ? kFont : Rendering::Text::Scaled(kFont, std::max(25, 100 * kHalf / h));
+    std::vector<std::string_view> lines;
+    Rendering::Text::Wrap(small, name, kPlate, lines);
+    bool fits = lines.size() == 2;
+    for (std::string_view line : lines) fits = fits && Rendering::Text::Width(small, line) <= kPlate;
+    if (!fits) {
+        Light(renderer, x, top + 6, Fit(TextFont(), name, kPlate), 0);
+        return;
+    }
+    for (size_t i = 0; i < 2; ++i)
+        Screens::DrawText(renderer, small, x, top + kHalf * static_cast<int32_t>(i), std::string(lines[i]), kWhite, kBlack, 0, true);
 }
 
 int32_t StanceString(uint8_t stance) { return stance == 0 ? 9853 : stance == 1 ? 9854 : 9855; }
@@ -126,8 +150,7 @@ void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t
         const uint8_t u = rows[k];
         const int32_t top = g.RowY(k);
         DrawArt(renderer, kBadgePicture, 0, x + 34, top, u);
-        // The name keeps to its plate, clear of the civilisation's column.
-        Light(renderer, x + 35, top + 6, Fit(TextFont(), Rendering::PlayerName(registry, u), 104), 0);
+        DrawName(renderer, x + 35, top, Rendering::PlayerName(registry, u));
         const ECS::Players::Player* record = ECS::Players::Find(registry, u);
         if (record) Light(renderer, x + 186, top + 6, Core::Strings::Get(10230 + record->civilisation), 1);
         if (u != local) {

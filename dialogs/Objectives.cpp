@@ -168,6 +168,11 @@ void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, i
         Screens::DrawButtonArt(renderer, theme, Screens::kArtDown, x + 425, y + 405);
     }
     if (hints) {
+        // Both tabs in one font, the one the wider label fits in (the tabs are of one size).
+        const std::string& first = Core::Strings::Get(kObjTabLabel[0]);
+        const std::string& second = Core::Strings::Get(kObjTabLabel[1]);
+        const std::string& wider = Rendering::Text::Width(6, first) >= Rendering::Text::Width(6, second) ? first : second;
+        const int32_t font = FittedFont(6, wider, kObjTabs[0].w - 12, kObjTabs[0].h - 12);
         for (size_t i = 0; i < 2; ++i) {
             const SDL_Rect r = Tab(theme, i);
             DrawArt(renderer, kObjTabPicture, kObjTabFrame[i], r.x, r.y, 0);
@@ -175,7 +180,7 @@ void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, i
                                   : Screens::Hit(r, s.pointer_x, s.pointer_y) ? theme.ink_focus1
                                                                               : theme.ink_text1;
             const std::string& label = Core::Strings::Get(kObjTabLabel[i]);
-            Screens::DrawTextIn(renderer, FittedFont(6, label, r.w - 12, r.h - 12), r, label, ink, theme.ink_text2, true);
+            Screens::DrawTextIn(renderer, font, r, label, ink, theme.ink_text2, true);
         }
     }
     Screens::Button close;

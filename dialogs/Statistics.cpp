@@ -105,7 +105,8 @@ Answer HandleEvent(State& state, const SDL_Event& event, int32_t width, int32_t 
 // ---------------------------------------------------------------------------------------------------
 
 SDL_Rect TabRect(int32_t i) { return {80 + 108 * i, 535, 100, 60}; }
-SDL_Rect HeadingRect(int32_t c) { return {140 + 95 * c, 58, 100, 50}; }
+// A heading's last line ends on the table's top, so that one of two lines stays above it too.
+SDL_Rect HeadingRect(int32_t c) { return {140 + 95 * c, kTableTop - 36, 100, 35}; }
 SDL_Rect ColumnArea(int32_t k) { return {140 + 94 * k, 58, 95, 420}; }
 int32_t RowY(int32_t r) { return 90 + 52 * r; }
 SDL_Rect NameRect(int32_t r) { return {25, RowY(r) - 12, 110, 45}; }
@@ -296,6 +297,7 @@ void Panel(SDL_Renderer* renderer, const Screens::Theme& theme, const SDL_Rect& 
     const int32_t step = Rendering::Text::Height(font) + 2;
     int32_t y = theme.offset_y + rect.y;
     if (v == V::kMiddle) y += rect.h / 2 - step * int32_t(lines.size()) / 2;
+    if (v == V::kBottom) y += rect.h - step * int32_t(lines.size()) + 2;
     for (std::string_view line : lines) {
         const int32_t w = h == H::kLeft ? 0 : Rendering::Text::Width(font, line);
         int32_t x = theme.offset_x + rect.x;
@@ -477,7 +479,7 @@ void Draw(SDL_Renderer* renderer, ECS::Simulation& world, int32_t width, int32_t
         Panel(renderer, theme, kNamesHeading, 29, Core::Strings::Get(9937), V::kTop, H::kLeft, normal, Wrap::kNo);
         Panel(renderer, theme, kTeamsHeading, 29, Core::Strings::Get(9945), V::kTop, H::kLeft, normal, Wrap::kNo);
         for (int32_t c = 0; c < info.columns; ++c)
-            Panel(renderer, theme, HeadingRect(c), 29, Core::Strings::Get(info.first_heading + c), V::kTop, H::kLeft, normal, Wrap::kYes);
+            Panel(renderer, theme, HeadingRect(c), 29, Core::Strings::Get(info.first_heading + c), V::kBottom, H::kLeft, normal, Wrap::kYes);
         for (int32_t r = 0; r < kRows; ++r) {
             const Row& row = rows.rows[size_t(r)];
             if (!row.present) continue;

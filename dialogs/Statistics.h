@@ -89,6 +89,8 @@ inline constexpr std::array<SDL_Point, 6> kTabArtAt{{{82, 518}, {190, 521}, {298
 
 inline constexpr SDL_Rect kTitle{275, 1, 300, 35};
 inline constexpr SDL_Rect kPageTitle{320, 28, 200, 25};
+// The table the rows are set on, as the background draws it: the columns' headings stand above its top.
+inline constexpr int32_t kTableLeft = 128, kTableTop = 80, kTableWidth = 600;
 inline constexpr SDL_Rect kTime{630, 16, 110, 25};
 inline constexpr SDL_Rect kNamesHeading{25, 55, 130, 55};
 inline constexpr SDL_Rect kTeamsHeading{725, 56, 80, 25};
@@ -159,7 +161,7 @@ struct Ink {
     bool shadowed = false;
 };
 enum class H : int32_t { kCentre = 0, kLeft = 1, kRight = 2 };
-enum class V : int32_t { kMiddle = 0, kTop = 1 };
+enum class V : int32_t { kMiddle = 0, kTop = 1, kBottom = 2 };
 enum class Wrap : int32_t { kNo = 0, kYes = 1 };
 
 // Splits text into lines: at line feeds, and with wrap also at spaces so that a line fits width in the

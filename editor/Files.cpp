@@ -208,6 +208,16 @@ void TestPlay(State& state) {
         std::cerr << "[Editor] " << path << ": " << error << "\n";
         return;
     }
+    // A seat that holds nothing on the map would only be announced defeated at the start: a test play
+    // seats the players who own a unit or a building, and the first human one to play from.
+    bool human_seated = false;
+    for (size_t p = 1; p < setup.players.size() && p < state.file.players.size(); ++p) {
+        Core::PlayerSetup& slot = setup.players[p];
+        if (!slot.present) continue;
+        const bool plays_here = slot.computer == 0 && !human_seated;
+        human_seated = human_seated || plays_here;
+        if (!plays_here && state.file.players[p].units.empty()) slot = Core::PlayerSetup{};
+    }
     setup.difficulty = state.test_difficulty;
     state.test_setup = setup;
     state.leave = State::kTestPlay;

@@ -18,6 +18,7 @@
 #include "editor/State.h"
 #include "editor/Widgets.h"
 #include "scenario/file/Model.h"
+#include "screens/kit/Folders.h"
 
 #include <cstdint>
 #include <string>
@@ -26,7 +27,7 @@
 namespace Editor {
 
 inline constexpr size_t kSaveAsLimit = 64;
-inline constexpr const char* kTestFile = "editor-test.scn";
+inline constexpr const char* kTestFile = Screens::kTestPlayFile;
 
 Scenario::File NewFile();
 bool NameAccepted(const std::string& name);

@@ -73,7 +73,10 @@ Custom& TheCustom() {
 }
 
 std::vector<std::string> ScenarioFiles() {
-    return FilesInFolders({kInstalledScenarios, ScenariosDir(), "../original_game_1999/GOODIES"}, {".scn", ".scx"});
+    std::vector<std::string> files =
+        FilesInFolders({kInstalledScenarios, ScenariosDir(), "../original_game_1999/GOODIES"}, {".scn", ".scx"});
+    std::erase_if(files, [](const std::string& path) { return std::filesystem::path(path).filename() == kTestPlayFile; });
+    return files;
 }
 
 std::vector<std::string> CustomCampaigns() {

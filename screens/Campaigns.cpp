@@ -26,7 +26,8 @@ constexpr int32_t kClickSound = 50301;
 constexpr uint32_t kBookLayout = 50344;
 constexpr SDL_Rect kBackRect{292, 550, 195, 37};
 constexpr SDL_Rect kDifficultyRect{607, 444, 130, 24};
-constexpr SDL_Rect kDescription{34, 354, 452, 190};
+constexpr SDL_Rect kDescriptionOnPage{56, 354, 330, 186};
+constexpr SDL_Color kLightInk{236, 222, 184, 255};
 // Slot labels: a 16-point face, so that a campaign's title fits beside its picture on one page.
 constexpr int32_t kLabelFont = 3;
 
@@ -223,7 +224,8 @@ void DrawBook(SDL_Renderer* renderer, const Pointer& pointer) {
     const Theme& theme = book.theme;
     DrawBackground(renderer, theme);
     const Ink ink = TextInk(theme);
-    DrawPanelText(renderer, 1, {25, 12, 750, 37}, Core::Strings::Get(11242), 1, 0, false, ink, 0, 0);
+    // The title lies on the leather above the pages: light ink on its dark shadow.
+    DrawPanelText(renderer, 1, {25, 12, 750, 37}, Core::Strings::Get(11242), 1, 0, false, Ink{2, kLightInk, theme.ink_text1}, 0, 0);
     const int32_t hovered = BookSlotAt(book, pointer.x, pointer.y);
     for (int32_t m = 0; m < 8 && size_t(m) < book.layout.size(); ++m) {
         const LayoutEntry& e = book.layout[size_t(m)];
@@ -231,10 +233,10 @@ void DrawBook(SDL_Renderer* renderer, const Pointer& pointer) {
         DrawFrame(renderer, theme, hovered == m + 1 ? 4 * m + 2 : 4 * m + 1, e.x, e.y);
         DrawPanelText(renderer, kLabelFont, Label(e), Core::Strings::Get(34898 + 30 * (m + 1)), 0, 0, false, ink, 0, 0);
     }
-    DrawShaded(renderer, theme, kDescription);
-    DrawSunken2(renderer, theme, kDescription);
+    // The description is set straight on the lower left page, in the page's dark ink: no box of its
+    // own, and clear of the spine.
     if (hovered > 0)
-        DrawPanelText(renderer, 6, kDescription, Core::Strings::Get(35898 + 30 * hovered), 0, 0, true, ink, 0, 2);
+        DrawPanelText(renderer, 6, kDescriptionOnPage, Core::Strings::Get(35898 + 30 * hovered), 0, 0, true, ink, 0, 2);
     DrawFocused(renderer, theme, book.back, pointer);
     DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));
 }

@@ -20,6 +20,8 @@ std::vector<std::string> FilesInFolders(const std::vector<std::string>& folders,
 
 // The preference folder "Scenario", or "../assets/original/Scenario/" when it cannot be made.
 std::string ScenariosDir();
+// The editor's scratch copy for a test play, in ScenariosDir: no scenario a player chooses.
+inline constexpr const char* kTestPlayFile = "editor-test.scn";
 // The preference folder "SaveGame", or "../assets/original/SaveGame/" when it cannot be made.
 std::string SavedGamesDir();
 

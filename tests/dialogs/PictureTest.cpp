@@ -6,9 +6,11 @@
 
 #include "platform/GraphicCache.h"
 #include "scenario/world/Triggers.h"
+#include "sim/Players.h"
 #include "tests/Picture.h"
 #include "tests/SdlWindow.h"
 #include "ui/InterfaceLayout.h"
+#include "ui/TextRecord.h"
 #include "ui/TextRenderer.h"
 
 #include <cstdlib>
@@ -45,7 +47,7 @@ protected:
         sim->setup.lock_teams = 0;
         for (uint8_t p = 0; p <= 3; ++p) sim->setup.players[p] = MatchTest::Seat(p == 0 ? 0 : p);
         sim->setup.players[1].name = "Aldo";
-        sim->setup.players[2].name = "Brenna";
+        sim->setup.players[2].name = "Brenna of the Coastlanders";
         sim->setup.players[3].name = "Cato";
         ASSERT_TRUE(ECS::Start::ForTest(*sim, sim->setup, data_));
         Core::g_local = 1;
@@ -135,6 +137,14 @@ TEST_F(DialogPicture, TheGameMenuAndItsQuestion) {
         const SDL_Rect b = GameDialogs::MenuButtonRect(kW, kH, i);
         EXPECT_GT(Near(menu, SDL_Rect{b.x + 4, b.y + 4, b.w - 8, b.h - 8}, theme.ink_text1), 20) << i;
     }
+    // No part of the frame shows through the first and last buttons' faces: their ends, clear of the
+    // labels, are as dark as a middle button's.
+    const auto dark_ends = [&](int32_t i) {
+        const SDL_Rect b = GameDialogs::MenuButtonRect(kW, kH, i);
+        return Near(menu, SDL_Rect{b.x + 3, b.y + 3, 40, b.h - 6}, SDL_Color{20, 20, 20, 255}) +
+               Near(menu, SDL_Rect{b.x + b.w - 43, b.y + 3, 40, b.h - 6}, SDL_Color{20, 20, 20, 255});
+    };
+    for (const int32_t i : {0, 7}) EXPECT_LE(dark_ends(i), dark_ends(3) + 40) << "the frame's art over button " << i;
     D().dialog = GameDialogs::kMessageBox;
     D().message = 9283;
     const fm_test::Picture question = Drawn("question");
@@ -170,7 +180,11 @@ TEST_F(DialogPicture, ObjectivesDiplomacyChatAndSave) {
 
 TEST_F(DialogPicture, TributeColumnsPictureTheirResourceAndTheOwnRowItsStock) {
     GameDialogs::Open(GameDialogs::kDiplomacy);
+    Rendering::TextRecord::Start();
+    Rendering::TextRecord::NewFrame();
     const fm_test::Picture p = Drawn("diplomacy-rows");
+    const std::vector<Rendering::TextRecord::Drawn> texts = Rendering::TextRecord::Frame();
+    Rendering::TextRecord::Stop();
     const Screens::Theme& theme = GameDialogs::GameDialogTheme(50014, kW, kH);
     // The four columns of player 2's row (the second): each its own picture, none empty.
     std::vector<fm_test::Picture> cells;
@@ -188,6 +202,25 @@ TEST_F(DialogPicture, TributeColumnsPictureTheirResourceAndTheOwnRowItsStock) {
     // The local player's row shows figures where the others' show pictures.
     const SDL_Rect own{theme.offset_x + GameDialogs::kDipTributeX[0], theme.offset_y + 132, 34, 30};
     EXPECT_GT(Near(p, own, SDL_Color{255, 255, 255, 255}), 5);
+    // Each of its figures stands over the picture of the same resource (the sample start gives gold
+    // another amount than stone), and a long name is shown whole.
+    const ECS::Players::Player* record = ECS::Players::Find(sim->registry, 1);
+    ASSERT_NE(record, nullptr);
+    std::string shown;
+    for (const Rendering::TextRecord::Drawn& d : texts) {
+        shown += d.text + " ";
+        EXPECT_EQ(d.text.find("..."), std::string::npos) << d.text;
+    }
+    EXPECT_NE(shown.find("Brenna of the Coastlanders"), std::string::npos) << shown;
+    for (size_t j = 0; j < 4; ++j) {
+        const int32_t cx = theme.offset_x + GameDialogs::kDipTributeX[j] + 17;
+        std::string figure;
+        for (const Rendering::TextRecord::Drawn& d : texts)
+            if (d.extent.y >= theme.offset_y + 132 && d.extent.y < theme.offset_y + 162 && d.extent.x <= cx && d.extent.x + d.extent.w >= cx)
+                figure = d.text;
+        const auto kind = static_cast<Core::ResourceType>(GameDialogs::kTributeKind[j]);
+        EXPECT_EQ(figure, std::to_string(ECS::Players::Stock(*record, kind))) << "column " << j;
+    }
 }
 
 TEST_F(DialogPicture, ThePauseNoticeHidesUnderADialog) {
@@ -226,6 +259,28 @@ TEST_F(DialogPicture, AScenarioWithHintsHasTwoTabsAndStrikesWhatIsReached) {
     ECS::Triggers::Setup(sim->registry, *ECS::Triggers::ScenarioOf(sim->registry), {});
     ECS::Triggers::Read(sim->registry)->status[0] = ECS::Triggers::Status{.enabled = 0, .fired = 1, .timer_ms = 0};
     GameDialogs::Open(GameDialogs::kObjectives);
+    // The two tabs' labels in one font, with the sample's wording and with a label too long for the
+    // tab's own font.
+    const std::string sample = Core::Strings::Get(GameDialogs::kObjTabLabel[0]);
+    for (const char* wording : {"", "Goals of this mission"}) {
+        SCOPED_TRACE(wording);
+        if (*wording) Core::Strings::Texts()[GameDialogs::kObjTabLabel[0]] = wording;
+        Rendering::TextRecord::Start();
+        Rendering::TextRecord::NewFrame();
+        Drawn("objectives-tabs");
+        std::vector<int32_t> tab_fonts;
+        for (const Rendering::TextRecord::Drawn& d : Rendering::TextRecord::Frame())
+            for (const SDL_Rect& tab : GameDialogs::kObjTabs) {
+                const Screens::Theme& t = GameDialogs::GameDialogTheme(50016, kW, kH);
+                const SDL_Rect at{t.offset_x + tab.x, t.offset_y + tab.y, tab.w, tab.h};
+                if (d.extent.x >= at.x && d.extent.x < at.x + at.w && d.extent.y >= at.y && d.extent.y < at.y + at.h)
+                    tab_fonts.push_back(d.font);
+            }
+        Rendering::TextRecord::Stop();
+        ASSERT_EQ(tab_fonts.size(), 2u) << "a label in each tab";
+        EXPECT_EQ(tab_fonts[0], tab_fonts[1]) << "the two tabs' labels in one font";
+    }
+    Core::Strings::Texts()[GameDialogs::kObjTabLabel[0]] = sample;
     const fm_test::Picture p = Drawn("objectives-scenario");
     const Screens::Theme& theme = GameDialogs::GameDialogTheme(50016, kW, kH);
     // The tabs' pictures and labels.
@@ -254,6 +309,9 @@ TEST_F(DialogPicture, TheChatLineLiesOverTheWorld) {
     EXPECT_GE(covered.y, v.y);
     EXPECT_LE(covered.h, 40);
     EXPECT_GT(covered.w, 400);
+    // Its ground is drawn from end to end: no world shows inside its bevel.
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{covered.x + 3, covered.y + 3, covered.w - 6, covered.h - 6}, kWorld), 0)
+        << "the field's ground drawn only in part";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "sim/Data.h"
 
 #include "tests/TempFolder.h"
+#include "ui/TextRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -484,6 +485,31 @@ TEST_F(StatisticsPicture, TheTimelinePageHasNoTitleAndItsTabDrawnSelected) {
     const std::map<uint32_t, int64_t> colours = fm_test::ColourCounts(sixth, panel_top);
     EXPECT_LE(colours.size(), 6u) << "text over the panel";
     (void)title;
+}
+
+TEST_F(StatisticsPicture, TheColumnsHeadingsStandAboveTheTableAndClearOfEachOther) {
+    ECS::Simulation world;
+    Seat(world, {1, 2});
+    for (int32_t page = 1; page <= 5; ++page) {
+        SCOPED_TRACE(page);
+        A::State state;
+        state.page = page;
+        Rendering::TextRecord::Start();
+        Rendering::TextRecord::NewFrame();
+        Drawn(world, state);
+        std::vector<SDL_Rect> headings;
+        for (const Rendering::TextRecord::Drawn& d : Rendering::TextRecord::Frame()) {
+            const SDL_Rect& e = d.extent;
+            // A heading begins above the table, over its width; none may reach into the table.
+            if (e.y >= A::kTableTop || e.x < A::kTableLeft || e.x >= A::kTableLeft + A::kTableWidth || e.w == 0) continue;
+            if (e.y < A::kPageTitle.y + A::kPageTitle.h) continue;
+            EXPECT_LE(e.y + e.h, A::kTableTop) << "'" << d.text << "' over the table's edge";
+            for (const SDL_Rect& other : headings) EXPECT_FALSE(SDL_HasIntersection(&e, &other)) << "'" << d.text << "' over another";
+            headings.push_back(e);
+        }
+        Rendering::TextRecord::Stop();
+        EXPECT_GE(headings.size(), 6u) << "the columns' headings";
+    }
 }
 
 TEST_F(StatisticsPicture, EveryTextStaysInsideTheFrameAndTheButtonsInTheirRectangles) {

@@ -134,6 +134,8 @@ TEST_F(EditorTest, TheTestPlayWritesItsOwnFileAndLeavesThePathAndTheMark) {
     state.path = "mine.scn";
     state.modified = 1;
     state.test_difficulty = 1;
+    for (size_t p = 1; p <= 8; ++p) state.file.players[p].active = 1, state.file.players[p].human = p == 1;
+    state.file.players[3].units.push_back(Scenario::Unit{});
     for (int round = 0; round < 2; ++round) {
         state.file.texts[0].text = "round " + std::to_string(round);
         Quiet([&] { MenuRow(state, 5); });
@@ -142,6 +144,8 @@ TEST_F(EditorTest, TheTestPlayWritesItsOwnFileAndLeavesThePathAndTheMark) {
         EXPECT_EQ(state.modified, 1);
         EXPECT_EQ(state.test_setup.scenario_path, Editor::TestPath());
         EXPECT_EQ(state.test_setup.difficulty, 1);
+        // Seated: the human player to play from and the one who owns something, no empty seat.
+        for (size_t p = 1; p <= 8; ++p) EXPECT_EQ(state.test_setup.players[p].present, p == 1 || p == 3) << p;
         Scenario::File written;
         ASSERT_TRUE(Scenario::Load(Editor::TestPath(), -1, written));
         EXPECT_EQ(written.header_instructions, "round " + std::to_string(round));

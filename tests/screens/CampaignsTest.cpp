@@ -310,9 +310,16 @@ TEST_F(CampaignScreens, TheBookShowsEachPresentCampaignAndOpensItsMap) {
     for (int32_t y = 0; y < a.h; ++y)
         for (int32_t x = 0; x < a.w; ++x) same += shown.At(a.x + x, a.y + y) == shown.At(b.x + x, b.y + y) ? 1 : 0;
     EXPECT_LT(double(same) / double(a.w * a.h), 0.7) << "the campaigns read as distinct pictures";
+    // With nothing pointed at, the lower left page is bare parchment, like the page above it.
+    int64_t off_page = 0;
+    for (int32_t y = 360; y < 530; y += 7)
+        for (int32_t x = 60; x < 380; x += 7) off_page += shown.At(x, y) != shown.At(x, 345) ? 1 : 0;
+    EXPECT_EQ(off_page, 0) << "a box over the book's lower left page";
+    // The title on the dark leather above the pages is set in light ink.
+    EXPECT_GT(fm_test::CountOf(shown, SDL_Rect{300, 12, 200, 25}, fm_test::Argb(236, 222, 184)), 30) << "the book's title";
     const fm_test::Picture lit = Drawn(a.x + 5, a.y + 5);
     EXPECT_GT(Changed(lit, shown, {a.x, a.y, a.w, a.h}), 0.05) << "the hovered picture is lit";
-    EXPECT_GT(Changed(lit, shown, {34, 354, 452, 190}), 0.01) << "the hovered campaign's description";
+    EXPECT_GT(Changed(lit, shown, {56, 354, 330, 186}), 0.01) << "the hovered campaign's description";
     Press(a.x + 5, a.y + 5);
     Release(a.x + 5, a.y + 5);
     EXPECT_EQ(S().screen, kMapScreen);
@@ -541,9 +548,10 @@ TEST_F(CampaignLists, TheScenarioListTakesScenarioFilesOnlyAndPlaysTheChosenOne)
     Put("assets/original/Scenario/Map.SCX", "x");
     Put("assets/original/Scenario/notes.txt", "x");
     for (int32_t i = 0; i < 30; ++i) Put("assets/original/Scenario/s" + std::to_string(10 + i) + ".scn", "x");
+    Put(std::string("assets/original/Scenario/") + kTestPlayFile, "x");
     Screens::Open(kScenarioScreen);
     Select& s = TheSelect();
-    ASSERT_EQ(s.list.items.size(), 31u);
+    ASSERT_EQ(s.list.items.size(), 31u) << "the editor's test-play copy is no scenario to choose";
     EXPECT_EQ(s.list.items[0], "Map");
     for (const std::string& item : s.list.items) EXPECT_NE(item, "notes");
     EXPECT_EQ(std::count(s.list.items.begin(), s.list.items.end(), "x"), 0) << "a folder is no scenario";

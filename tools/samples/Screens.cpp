@@ -232,14 +232,15 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
         break;
     case S::Family::Credits: CreditsText(p); break;
     case S::Family::Dialog:
-        // Iron corner brackets with rivets.
-        for (const auto& [cx, cy, dx, dy] : {std::array<float, 4>{float(b), float(b), 1, 1}, {w - float(b), float(b), -1, 1},
-                                             {float(b), h - float(b), 1, -1}, {w - float(b), h - float(b), -1, -1}}) {
-            FillRect(p, std::min(cx, cx + dx * 60), std::min(cy, cy + dy * 12), std::max(cx, cx + dx * 60), std::max(cy, cy + dy * 12), metal_dark);
-            FillRect(p, std::min(cx, cx + dx * 12), std::min(cy, cy + dy * 60), std::max(cx, cx + dx * 12), std::max(cy, cy + dy * 60), metal_dark);
-            for (const float k : {8.f, 30.f, 52.f}) {
-                FillEllipse(p, cx + dx * k, cy + dy * 6, 2.5f, 2.5f, metal);
-                FillEllipse(p, cx + dx * 6, cy + dy * k, 2.5f, 2.5f, metal);
+        // Iron corner brackets with rivets, on the border itself: a dialog's buttons and text start just
+        // inside it, and an arm reaching in would show through their translucent faces.
+        for (const auto& [cx, cy, dx, dy] : {std::array<float, 4>{0, 0, 1, 1}, {w, 0, -1, 1}, {0, h, 1, -1}, {w, h, -1, -1}}) {
+            const float t = float(b);
+            FillRect(p, std::min(cx, cx + dx * 60), std::min(cy, cy + dy * t), std::max(cx, cx + dx * 60), std::max(cy, cy + dy * t), metal_dark);
+            FillRect(p, std::min(cx, cx + dx * t), std::min(cy, cy + dy * 60), std::max(cx, cx + dx * t), std::max(cy, cy + dy * 60), metal_dark);
+            for (const float k : {t / 2 + 4, 30.f, 52.f}) {
+                FillEllipse(p, cx + dx * k, cy + dy * t / 2, 2.f, 2.f, metal);
+                FillEllipse(p, cx + dx * t / 2, cy + dy * k, 2.f, 2.f, metal);
             }
         }
         break;
