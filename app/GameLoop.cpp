@@ -235,11 +235,55 @@ struct Run {
     // Set-up steps 2 to 22; answers -1 to go on into the loop, else RunGame's answer.
     int32_t SetUp();
     bool Restore();
+    bool OpenScenario(const Scenario::File& scenario);
     void Frame(const FrameTimer& timer = kSteadyTimer);
     // The after-game continuation; false when it ended the loop.
     void AfterGame();
     void Finish();
 };
+
+// A fresh scenario's opening: a campaign mission's slides, then its briefing; false to leave the program.
+bool Run::OpenScenario(const Scenario::File& scenario) {
+    if (!setup.scenario_path.empty() && setup.campaign_index >= 0) {
+        Scenario::Campaign file;
+        if (Scenario::LoadCampaign(setup.scenario_path, file)) {
+            campaign = Scenario::CampaignNumber(file);
+            scenario_number = setup.campaign_index + 1;
+        }
+    }
+    const bool fresh = local && !play.recording && play.saved_game.empty() && session.saved_game.empty();
+    // A screenshot of the first frame without scripted steps skips the opening: nobody would leave it.
+    const bool opening = fresh && !(!launch.screenshot.empty() && !StepsLeft());
+    bool briefing = opening && campaign == 0, slides = false;
+    if (opening && campaign >= 1 && campaign <= 9) {
+        if (campaign == 8 && scenario_number == 1 && Screens::Slides::g_intro_armed) {
+            Screens::Slides::g_intro_armed = false;
+            if (!RunSlides(window, Screens::Slides::Show{"intro", 0}, launch, -1)) return false;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "c%ds%d_beg", campaign, scenario_number);
+        // The slides tell the story; the orders follow them, as every scenario's briefing gives them.
+        if (!Screens::Slides::Media(std::string(name) + ".slp").empty()) {
+            if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) return false;
+            slides = true;
+        }
+        briefing = true;
+    }
+    const Scenario::Text& instructions = scenario.texts[0];
+    bool sized = !slides;
+    if (briefing && !Scenario::Show(instructions.text, instructions.string_id).empty()) {
+        Screens::Campaigns::PrepareMission(scenario);
+        Screens::Open(Screens::kBriefingScreen);
+        std::cout << "[App] Briefing " << Screens::Campaigns::TheMission().title << std::endl;
+        const bool left = RunScreen(window, launch);
+        Screens::Campaigns::g_mission_file = nullptr;  // its picture is made; the world may go before the next
+        if (!left || !SizeGame(window, launch)) return false;
+        sized = true;
+    }
+    if (!sized && !SizeGame(window, launch)) return false;
+    if (slides) PlaylistFromStart();
+    return true;
+}
 
 // The saved game of the session or the command line restored into a new world; false (the reason told) when
 // it could not be read.
@@ -347,44 +391,7 @@ int32_t Run::SetUp() {
 
     Rendering::Messages::S().local_game = local;
     const Scenario::File* scenario = ECS::Triggers::ScenarioOf(world->registry);
-    if (scenario) {
-        if (!setup.scenario_path.empty() && setup.campaign_index >= 0) {
-            Scenario::Campaign file;
-            if (Scenario::LoadCampaign(setup.scenario_path, file)) {
-                campaign = Scenario::CampaignNumber(file);
-                scenario_number = setup.campaign_index + 1;
-            }
-        }
-        const bool fresh = local && !play.recording && play.saved_game.empty() && session.saved_game.empty();
-        // A screenshot of the first frame without scripted steps skips the opening: nobody would leave it.
-        const bool opening = fresh && !(!launch.screenshot.empty() && !StepsLeft());
-        bool briefing = opening && campaign == 0;
-        if (opening && campaign >= 1 && campaign <= 9) {
-            if (campaign == 8 && scenario_number == 1 && Screens::Slides::g_intro_armed) {
-                Screens::Slides::g_intro_armed = false;
-                if (!RunSlides(window, Screens::Slides::Show{"intro", 0}, launch, -1)) return kLeaveProgram;
-            }
-            char name[32];
-            std::snprintf(name, sizeof name, "c%ds%d_beg", campaign, scenario_number);
-            // A mission without a slide show of its own is briefed like any other scenario.
-            if (Screens::Slides::Media(std::string(name) + ".slp").empty()) {
-                briefing = true;
-            } else {
-                if (!RunSlides(window, Screens::Slides::Show{name, campaign}, launch, -1)) return kLeaveProgram;
-                if (!SizeGame(window, launch)) return kLeaveProgram;
-                PlaylistFromStart();
-            }
-        }
-        const Scenario::Text& instructions = scenario->texts[0];
-        if (briefing && !Scenario::Show(instructions.text, instructions.string_id).empty()) {
-            Screens::Campaigns::PrepareMission(*scenario);
-            Screens::Open(Screens::kBriefingScreen);
-            std::cout << "[App] Briefing " << Screens::Campaigns::TheMission().title << std::endl;
-            const bool left = RunScreen(window, launch);
-            Screens::Campaigns::g_mission_file = nullptr;  // its picture is made; the world may go before the next
-            if (!left || !SizeGame(window, launch)) return kLeaveProgram;
-        }
-    }
+    if (scenario && !OpenScenario(*scenario)) return kLeaveProgram;
 
     reports = HasSelectionTrigger(scenario) && !play.recording;
     display_mark = !play.saved_game.empty() ? NewestDisplayStamp(world->registry) : 0;

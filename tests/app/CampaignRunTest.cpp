@@ -1,7 +1,8 @@
 // Missions from the menus in the built program: the first place of a campaign map and the first row of
 // the scenario list each start their scenario's world in the game frame; a scenario's briefing comes
-// before its first frame, with its text and picture where a player reads them; a won mission of a custom
-// campaign, won through its own trigger, opens the next one and brings the list back.
+// before its first frame, with its text and picture where a player reads them, and a campaign mission's
+// after its slides; a won mission of a custom campaign, won through its own trigger, opens the next one
+// and brings the list back.
 #include "tests/app/Program.h"
 #include "tests/app/Shot.h"
 
@@ -95,6 +96,20 @@ TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
     EXPECT_GT(Ink(shot), 200);
 }
 
+
+TEST(CampaignRun, AMissionsOrdersFollowItsSlides) {
+    // The first mission of campaign 1 opens on its slide show; Space ends it, and the mission's
+    // instructions come next, kept on screen by a click on the briefing's picture.
+    const std::string shot = fm_test::TestFile("orders.bmp");
+    const Ran r = app_test::Run(kRun, "--menu campaign1 --clicks '117,132;key:space;400,300' --screenshot '" + shot + "' --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Has(r.out, "[App] Slides c1s1_beg\n[App] Slides over\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Slides over\n[App] Briefing ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
+    const Shot picture = LoadShot(shot);
+    ASSERT_EQ(picture.w, 800);
+    EXPECT_GT(Ink(picture), 200) << "the instructions in their box";
+}
 
 TEST(CampaignRun, AMissionWonThroughItsTriggerOpensTheNextAndTheListComesBack) {
     // The trials' victory trigger fires a second into the game instead of at the tower's fall.

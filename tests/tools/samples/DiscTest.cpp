@@ -20,6 +20,7 @@
 #include "sim/Players.h"
 #include "sim/Stances.h"
 #include "sim/UnitService.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 #include "sim/match/Victory.h"
 #include "sim/units/Units.h"
@@ -598,6 +599,26 @@ TEST_F(Disc, EveryMissionStartsWithItsComputerPlayers) {
             g.Steps(186);
             Core::CommandQueue::Get().PopAllCommands();
             EXPECT_EQ(ECS::Victory::Read(g.r())->gameOver, 0);
+        }
+    }
+}
+
+// The top bar reads a seat's people over its room: no mission's human seat starts without a roof (its
+// first screen would say "19/0"), and the first mission's escort, which can build none, has room for all.
+TEST_F(Disc, EveryMissionHousesItsPlayersPeople) {
+    for (int n : kCampaigns) {
+        const Scenario::Campaign c = LoadCampaign(n);
+        for (size_t i = 0; i < c.members.size(); ++i) {
+            SCOPED_TRACE(c.members[i].file_name);
+            Game g(CampaignPath(n), static_cast<int>(i));
+            ASSERT_TRUE(g.ok);
+            for (uint8_t p = 1; p <= 8; ++p) {
+                if (!g.setup.players[p].present || g.setup.players[p].computer) continue;
+                const int used = ECS::Population::Used(g.r(), p), room = ECS::Population::Capacity(g.r(), p);
+                EXPECT_GT(used, 0) << "player " << int{p};
+                EXPECT_GT(room, 0) << "player " << int{p};
+                if (n == 1 && i == 0) EXPECT_GE(room, used) << "player " << int{p};
+            }
         }
     }
 }

@@ -108,6 +108,9 @@ Scenario::File FordAtHarrowmere() {
     Made m = Lay(plan, [&](Builder& b) {
         b.Reserve(kHeroId);
         b.Put(1, Unit::kKing, 80, 4, kHeroId);  // the hero, object 6817
+        // The escort sets out from its lodgings at the head of the road: a band without a roof of its own
+        // would start with no room for the people it has.
+        for (int k = 0; k < 4; ++k) b.BuildNear(1, Unit::kHouse, 86, 8, 10);
         b.Troop(2, Unit::kSpearman, camp, 8);
         b.Troop(2, Unit::kArcher, camp, 6);
     });
