@@ -88,17 +88,26 @@ void BM_BoxOver1600Units(benchmark::State& state) {
 }
 BENCHMARK(BM_BoxOver1600Units)->Unit(benchmark::kMicrosecond);
 
-void BM_IntentWith40Selected(benchmark::State& state) {
+// The sample world with 40 soldiers selected and the pointer over the field; null when it did not start.
+InputWorld* FortySelected(benchmark::State& state) {
     InputWorld& w = World();
     if (!w.ready) {
         state.SkipWithError("the sample world did not start");
-        return;
+        return nullptr;
     }
     for (size_t i = 0; i < w.soldiers.size(); ++i) w.world->registry.Get<C::Selectable>(w.soldiers[i]).selected = i < 40 ? 1 : 0;
     IM::Record& r = IM::Get();
     r.mouse_inside = 1;
     r.mouse_x = 500;
     r.mouse_y = 300;
+    return &w;
+}
+
+void BM_IntentWith40Selected(benchmark::State& state) {
+    InputWorld* found = FortySelected(state);
+    if (!found) return;
+    InputWorld& w = *found;
+    IM::Record& r = IM::Get();
     for (auto _ : state) {
         IM::UpdateIntent(*w.world, w.renderer);
         benchmark::DoNotOptimize(r.cursor);
@@ -108,16 +117,10 @@ BENCHMARK(BM_IntentWith40Selected)->Unit(benchmark::kMicrosecond);
 
 // A frame's intent while neither the pointer nor the world moved: shown again, not decided.
 void BM_IntentFrameUnmoved(benchmark::State& state) {
-    InputWorld& w = World();
-    if (!w.ready) {
-        state.SkipWithError("the sample world did not start");
-        return;
-    }
-    for (size_t i = 0; i < w.soldiers.size(); ++i) w.world->registry.Get<C::Selectable>(w.soldiers[i]).selected = i < 40 ? 1 : 0;
+    InputWorld* found = FortySelected(state);
+    if (!found) return;
+    InputWorld& w = *found;
     IM::Record& r = IM::Get();
-    r.mouse_inside = 1;
-    r.mouse_x = 500;
-    r.mouse_y = 300;
     IM::FrameIntent(*w.world, w.renderer);
     for (auto _ : state) {
         IM::FrameIntent(*w.world, w.renderer);
