@@ -21,8 +21,8 @@ namespace {
 using i128 = __int128;
 using ECS::Components::TileOf;
 
-constexpr int kDx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-constexpr int kDy[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
+constexpr const int (&kDx)[8] = kStepX;
+constexpr const int (&kDy)[8] = kStepY;
 constexpr int kBudgetFar = 20000;
 constexpr int kCrowdCost = 40;
 constexpr int kCrowdLimit = 32;
@@ -99,6 +99,10 @@ struct Seen {
     std::vector<Blocking>& cellBoxes;
 
     bool Visible(uint32_t id) const { return Sees(view, id); }
+    bool OnRoute(int tile) const {
+        const SearchNode& n = nodes[static_cast<size_t>(tile)];
+        return n.generation == gen && n.OnRoute();
+    }
     bool InWindow(int x, int y) const { return Within(view, x, y); }
 
     // The bodies centred on the tile.
@@ -172,7 +176,7 @@ struct Seen {
         for (int k = cellBegin[cell]; k < cellEnd[cell]; ++k) {
             const Blocking& b = cellBoxes[static_cast<size_t>(k)];
             if (!seg.Touches(b.box.minX.raw, b.box.minY.raw, b.box.maxX.raw, b.box.maxY.raw)) continue;
-            if (crossedToo && b.centre >= 0 && nodes[static_cast<size_t>(b.centre)].routeGeneration == gen) continue;
+            if (crossedToo && b.centre >= 0 && OnRoute(b.centre)) continue;
             return true;
         }
         return false;
@@ -336,36 +340,6 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     const uint32_t gen = ++cache.generation;
     std::vector<SearchNode>& nodes = cache.nodes;
     seen.gen = gen;
-    // Every tile's crowd is counted when the search first meets it; the crowd round the goal first.
-    auto crowdOf = [&](SearchNode& n, int tile) {
-        if (n.crowdGeneration != gen) {
-            n.crowdGeneration = gen;
-            n.crowd = seen.CrowdAt(tile);
-        }
-    };
-    if (file) {
-        joined.clear();
-        auto mark = [&](int cx, int cy) {
-            for (int y = cy - 1; y <= cy + 1; ++y)
-                for (int x = cx - 1; x <= cx + 1; ++x) {
-                    if (!grid.OnMap(x, y)) continue;
-                    SearchNode& n = nodes[static_cast<size_t>(x + y * w)];
-                    crowdOf(n, x + y * w);
-                    if (n.crowd > 0) {
-                        n.crowd = -n.crowd;
-                        joined.push_back(x + y * w);
-                    }
-                }
-        };
-        mark(gx, gy);
-        for (size_t i = 0; i < joined.size(); ++i) mark(joined[i] % w, joined[i] / w);
-        const bool large = joined.size() > kCrowdLimit;
-        for (int t : joined) {
-            SearchNode& n = nodes[static_cast<size_t>(t)];
-            n.crowd = large ? 0 : -n.crowd;
-        }
-    }
-
     open.Clear();
     const Landmarks& marks = reads.marks ? *reads.marks : LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
     const uint16_t* D = marks.distance.data();
@@ -404,14 +378,40 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         open.Push((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
     };
 
-    SearchNode& first = nodes[static_cast<size_t>(startTile)];
-    const int startH = heuristic(sx, sy, startTile);
-    if (first.generation != gen) {
-        first.generation = gen;
-        first.parent = -1;
-        first.closed = 0;
-        first.h = startH;
+    // A node is made fresh when the search first meets it, its crowd counted then; the crowd round the
+    // goal first.
+    auto fresh = [&](SearchNode& n, int x, int y, int tile) __attribute__((always_inline)) {
+        n.generation = gen;
+        n.cost = INT_MAX;
+        n.Fresh(heuristic(x, y, tile));
+        n.crowd = seen.CrowdAt(tile);
+    };
+    if (file) {
+        joined.clear();
+        auto mark = [&](int cx, int cy) {
+            for (int y = cy - 1; y <= cy + 1; ++y)
+                for (int x = cx - 1; x <= cx + 1; ++x) {
+                    if (!grid.OnMap(x, y)) continue;
+                    SearchNode& n = nodes[static_cast<size_t>(x + y * w)];
+                    if (n.generation != gen) fresh(n, x, y, x + y * w);
+                    if (n.crowd > 0) {
+                        n.crowd = -n.crowd;
+                        joined.push_back(x + y * w);
+                    }
+                }
+        };
+        mark(gx, gy);
+        for (size_t i = 0; i < joined.size(); ++i) mark(joined[i] % w, joined[i] / w);
+        const bool large = joined.size() > kCrowdLimit;
+        for (int t : joined) {
+            SearchNode& n = nodes[static_cast<size_t>(t)];
+            n.crowd = large ? 0 : -n.crowd;
+        }
     }
+
+    SearchNode& first = nodes[static_cast<size_t>(startTile)];
+    if (first.generation != gen) fresh(first, sx, sy, startTile);
+    const int startH = first.H();
     first.cost = 0;
     push(0, startH, startTile);
     int best = startTile;
@@ -430,23 +430,15 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     auto relax = [&](const int i, const uint8_t bits, const int tile, const int x, const int y, const int g) __attribute__((always_inline)) {
         const int ni = tile + kDx[i] + kDy[i] * w;
         SearchNode& n = nodes[static_cast<size_t>(ni)];
-        if (n.generation != gen) {
-            n.generation = gen;
-            n.closed = 0;
-            n.cost = INT_MAX;
-            n.parent = -1;
-            n.h = heuristic(x + kDx[i], y + kDy[i], ni);
-            crowdOf(n, ni);
-        } else if (n.closed) {
-            return;
-        }
+        if (n.generation != gen) fresh(n, x + kDx[i], y + kDy[i], ni);
+        else if (n.Closed()) return;
         int64_t step = (i >= 4 ? 14 : 10) + ((bits & kOpenRound) ? 0 : 4);
         step += int64_t{n.crowd} * kCrowdCost;
         const int64_t next = std::min<int64_t>(g + step, INT_MAX - 1);
         if (next < n.cost) {
             n.cost = static_cast<int>(next);
-            n.parent = tile;
-            push(next, n.h, ni);
+            n.From(i);
+            push(next, n.H(), ni);
         }
     };
     int count = 0;
@@ -455,8 +447,8 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         const uint64_t key = open.Pop();
         const int tile = static_cast<int>(key & kFieldMask);
         SearchNode& node = nodes[static_cast<size_t>(tile)];
-        if (node.closed) continue;
-        node.closed = 1;
+        if (node.Closed()) continue;
+        node.Close();
         if (tile == goalTile) {
             reached = true;
             break;
@@ -513,7 +505,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
 
     // --- Route and smoothing ------------------------------------------------------------------------
     std::vector<int>& route = tr.tiles;
-    for (int t = end; t != -1 && t != startTile; t = nodes[static_cast<size_t>(t)].parent) route.push_back(t);
+    for (int t = end; t != -1 && t != startTile; t = nodes[static_cast<size_t>(t)].Parent(t, w)) route.push_back(t);
     std::reverse(route.begin(), route.end());
     points.clear();
     points.push_back(start);
@@ -523,7 +515,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     }
     if (reached) points.back() = goal;
 
-    for (int t : route) nodes[static_cast<size_t>(t)].routeGeneration = gen;
+    for (int t : route) nodes[static_cast<size_t>(t)].MarkRoute();
     seen.crossedToo = true;
 
     Route answer;

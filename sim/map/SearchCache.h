@@ -35,17 +35,41 @@ struct Passage {
     AStar::ClosedCounts closed;      // summed counts of closed tiles, for straight-walk tests
 };
 
-// One tile's record in a search; valid in the search whose generation it carries.
+// The steps to a tile's eight neighbours in the order the searches try them: the four sides, then the
+// four corners. A node keeps the step that led to it, not its parent's index.
+inline constexpr int kStepX[8] = {0, 0, 1, -1, 1, -1, 1, -1};
+inline constexpr int kStepY[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
+
+// One tile's record in a search; valid in the search whose generation it carries. Sixteen bytes, four
+// to a cache line: a search reads a node for every neighbour it looks at.
 struct SearchNode {
+    static constexpr uint32_t kH = 0xFFFFF;         // bits 0-19: heuristic, worked out once per search
+    static constexpr int kStepShift = 20;           // bits 20-23: the step from the parent, kNoStep none
+    static constexpr uint32_t kNoStep = 8;
+    static constexpr uint32_t kClosed = 1u << 24;
+    static constexpr uint32_t kOnRoute = 1u << 25;  // the tile is on the route found
+
     uint32_t generation = 0;
     int cost = 0;
-    int parent = -1;
-    int h = 0;                 // heuristic, worked out once per search
-    uint32_t crowdGeneration = 0;
-    int crowd = 0;
-    uint32_t routeGeneration = 0;  // the tile is on the route found
-    uint8_t closed = 0;
+    int crowd = 0;             // bodies centred on the tile, as the search counts them
+    uint32_t packed = kNoStep << kStepShift;
+
+    // Fresh for a search: heuristic h (below 2^20), no parent, open.
+    void Fresh(int h) { packed = static_cast<uint32_t>(h) | (kNoStep << kStepShift); }
+    int H() const { return static_cast<int>(packed & kH); }
+    bool Closed() const { return (packed & kClosed) != 0; }
+    void Close() { packed |= kClosed; }
+    bool OnRoute() const { return (packed & kOnRoute) != 0; }
+    void MarkRoute() { packed |= kOnRoute; }
+    // Reached from the neighbour `step` (an index of kStepX) points back from: parent = tile - that step.
+    void From(int step) { packed = (packed & ~(uint32_t{15} << kStepShift)) | (static_cast<uint32_t>(step) << kStepShift); }
+    // The parent's tile index on a map `width` wide, or -1 for none.
+    int Parent(int tile, int width) const {
+        const uint32_t s = (packed >> kStepShift) & 15;
+        return s >= kNoStep ? -1 : tile - kStepX[s] - kStepY[s] * width;
+    }
 };
+static_assert(sizeof(SearchNode) == 16);
 
 // Whether a player's gates open land tiles, for one layer byte of layer 0 with that player's bits.
 struct GateCheck {

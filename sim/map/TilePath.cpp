@@ -15,8 +15,8 @@ namespace Pathfinding::AStar {
 namespace {
 
 // The neighbours in the order they are tried: the four sides, then the four corners.
-constexpr int kDx[8] = {0, 0, 1, -1, 1, -1, 1, -1};
-constexpr int kDy[8] = {-1, 1, 0, 0, -1, -1, 1, 1};
+constexpr const int (&kDx)[8] = kStepX;
+constexpr const int (&kDy)[8] = kStepY;
 
 struct Open {
     int tile;
@@ -78,8 +78,7 @@ ECS::Components::Path FindPath(const Physics::Grid& grid, int sx, int sy, int gx
         if (n.generation != gen) {
             n.generation = gen;
             n.cost = INT_MAX;
-            n.parent = -1;
-            n.closed = 0;
+            n.Fresh(0);
         }
         return n;
     };
@@ -95,8 +94,8 @@ ECS::Components::Path FindPath(const Physics::Grid& grid, int sx, int sy, int gx
         const Open top = open.back();
         open.pop_back();
         SearchNode& here = node(top.tile);
-        if (here.closed) continue;
-        here.closed = 1;
+        if (here.Closed()) continue;
+        here.Close();
         if (top.tile == goalTile) {
             reached = true;
             break;
@@ -113,11 +112,11 @@ ECS::Components::Path FindPath(const Physics::Grid& grid, int sx, int sy, int gx
             if (diagonal && (!grid.Passable(lb, x, ny) || !grid.Passable(lb, nx, y))) continue;
             const int tile = nx + ny * w;
             SearchNode& next = node(tile);
-            if (next.closed) continue;
+            if (next.Closed()) continue;
             const int cost = top.g + (diagonal ? 14 : 10);
             if (cost >= next.cost) continue;
             next.cost = cost;
-            next.parent = top.tile;
+            next.From(d);
             open.push_back({tile, cost, Octile(nx, ny, gx, gy)});
             std::push_heap(open.begin(), open.end(), Later);
         }
@@ -127,7 +126,7 @@ ECS::Components::Path FindPath(const Physics::Grid& grid, int sx, int sy, int gx
     if (!reached) return path;
 
     std::vector<int> tiles;
-    for (int t = goalTile; t != -1 && t != startTile; t = nodes[static_cast<size_t>(t)].parent) tiles.push_back(t);
+    for (int t = goalTile; t != -1 && t != startTile; t = nodes[static_cast<size_t>(t)].Parent(t, w)) tiles.push_back(t);
     std::reverse(tiles.begin(), tiles.end());
 
     int cx = sx, cy = sy;
