@@ -431,13 +431,16 @@ const Components::Path* SharedWalkFor(const Registry& registry, const Physics::G
     const Fixed32 radius = frame.radius;
     const Fixed32 two = Fixed32::FromInt(2);
     const Vector2D p = transform->position;
+    // The straight-walk test from the layer's counts of closed tiles, found on the first record near enough.
+    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
     for (const uint32_t index : found->second) {
         const SharedWalk& walk = shared->walks[index];
         if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius) continue;
         const Fixed32 dx = p.x - walk.start.x, dy = p.y - walk.start.y;
         if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) continue;
         if (walk.path.waypoints.empty()) continue;
-        if (!Pathfinding::AStar::BodyClear(grid, p, walk.path.waypoints.front(), layer, radius)) continue;
+        if (!closed) closed = &Pathfinding::PassageOf(grid, layer).closed;
+        if (!Pathfinding::AStar::BodyClearCounted(grid, *closed, p, walk.path.waypoints.front(), layer, radius)) continue;
         return &walk.path;
     }
     return nullptr;
@@ -448,12 +451,13 @@ namespace {
 using Ahead = Traffic::Ahead;
 
 // SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
-bool WouldShare(const Physics::Grid& grid, const Ahead& by, const Ahead& w) {
+// `closed`: the counts of w's layer byte, as the searches ahead read them.
+bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, const Ahead& w) {
     if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
     const Fixed32 two = Fixed32::FromInt(2);
     const Fixed32 dx = w.from.x - by.from.x, dy = w.from.y - by.from.y;
     if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) return false;
-    return Pathfinding::AStar::BodyClear(grid, w.from, by.found.waypoints.front(), w.lb, w.radius);
+    return Pathfinding::AStar::BodyClearCounted(grid, closed, w.from, by.found.waypoints.front(), w.lb, w.radius);
 }
 
 } // namespace
@@ -513,10 +517,10 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
     for (uint32_t m = bunch.begin; m < bunch.end; ++m) {
         const uint32_t i = work.members[m];
         Ahead& w = planned[i];
-        for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
-            if (WouldShare(grid, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
-        if (w.shares >= 0) continue;
         const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
+        for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
+            if (WouldShare(grid, work.reads[at].pass->closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
+        if (w.shares >= 0) continue;
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
         w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
                                                      &mine.trace);
