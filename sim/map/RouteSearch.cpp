@@ -105,12 +105,12 @@ struct Seen {
     }
     bool InWindow(int x, int y) const { return Within(view, x, y); }
 
-    // The bodies centred on the tile.
-    int CrowdAt(int tile) const {
+    // The bodies centred on the tile (x, y).
+    int CrowdAt(int x, int y, int tile) const {
         if (!file) return 0;
         const int b = file->first[static_cast<size_t>(tile)], e = file->first[static_cast<size_t>(tile) + 1];
         if (b == e) return 0;
-        if (!InWindow(tile % grid.width, tile / grid.width)) return 0;
+        if (!InWindow(x, y)) return 0;
         int n = 0;
         for (int k = b; k < e; ++k) n += Visible(file->ids[static_cast<size_t>(k)]) ? 1 : 0;
         return n;
@@ -231,14 +231,16 @@ struct Walker {
     Core::Fixed32 radius;
     Seen& seen;
 
+    // The tiles first: their test costs a few look-ups of counts, the bodies' one a walk of the boxes
+    // along the way.
     bool Clear(Vector2D a, Vector2D b) const {
-        if (seen.AnyTouches(a, b)) return false;
-        return BodyClearCounted(grid, closed, a, b, lb, radius);
+        if (!BodyClearCounted(grid, closed, a, b, lb, radius)) return false;
+        return !seen.AnyTouches(a, b);
     }
     // Clear(sight.from, b), the straight-walk part shared with the other tests from the same point.
     bool ClearFrom(Sightlines& sight, Vector2D b) const {
-        if (seen.AnyTouches(sight.from, b)) return false;
-        return sight.Clear(b);
+        if (!sight.Clear(b)) return false;
+        return !seen.AnyTouches(sight.from, b);
     }
 };
 
@@ -384,7 +386,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         n.generation = gen;
         n.cost = INT_MAX;
         n.Fresh(heuristic(x, y, tile));
-        n.crowd = seen.CrowdAt(tile);
+        n.crowd = seen.CrowdAt(x, y, tile);
     };
     if (file) {
         joined.clear();
