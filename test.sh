@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # and runs every test. Non-zero exit on any failure. Unoptimised with light debug information: the
-# build dominates a CI run on two cores; only the libraries games and the sample generator run in are
-# compiled at -O1 (FM_HOT_FLAGS), which costs their compile half again and saved most of the tests' time;
+# build dominates a CI run on two cores; only the libraries games and the sample generator run in, and
+# those that draw a game, are compiled at -O1 (FM_HOT_FLAGS), which costs their compile half again and
+# saved most of the tests' time;
 # the test files without line tables (FM_TEST_FLAGS). The libraries compile in batches (FM_UNITY_LIBS), as
 # the release build does: two fifths less compile time; the clang -O2 and g++ -O0 builds of the CI checks
 # compile their files one by one, so an include a file lacks still shows.

@@ -44,6 +44,10 @@ endfunction()
 set(FM_WORLD_PCH <algorithm> <array> <memory> <string> <vector> core/ArtTables.h core/RuleTables.h sim/Registry.h
     sim/Data.h sim/Components.h sim/Players.h sim/movement/Navigation.h sim/buildings/Buildings.h
     sim/combat/Combat.h)
+# The screens, dialogs and editor draw the world and its text: with these precompiled, half of each of
+# their files' time.
+set(FM_SCREEN_PCH ${FM_WORLD_PCH} sim/world/Simulation.h ui/TextRenderer.h platform/Audio.h platform/GraphicCache.h
+    core/Strings.h screens/kit/ScreenText.h)
 
 # fm_area(<target> DIRS <folder>... [DEPS <target>...] [PCH <header>...])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
