@@ -32,6 +32,9 @@ using Core::Fixed32;
 using ECS::Components::Vector2D;
 
 constexpr std::int32_t kFarmClass = 49, kBoarClass = 10, kForageClass = 7, kCorpseHerdClass = 58;
+// How much farther than the nearest source beyond the drop reach the others may lie and still be
+// taken, when nothing of that kind lies within it.
+constexpr std::int64_t kBeyondSpan = 8;
 
 Fixed32 Tiles(std::int64_t n) { return Fixed32::FromInt(n); }
 std::int32_t TileOf(Fixed32 c) { return C::TileOf(c); }
@@ -441,6 +444,10 @@ void Survey(Turn& turn, Sources& out) {
   const std::int32_t hunt = Sn(m, "sn-maximum-hunt-drop-distance");
   const Fixed32 far = Tiles(std::int64_t{1} << 20);
   const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
+  // Food and wood beyond the drop reach, kept for a town that has none within it: a long walk
+  // beats a town with no wood for the camp that would shorten it.
+  thread_local std::array<std::vector<Source>, 2> beyond;
+  for (std::vector<Source>& list : beyond) list.clear();
 
   r.View<C::Resource, C::Identity, C::Transform>().Each(
       [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
@@ -489,9 +496,19 @@ void Survey(Turn& turn, Sources& out) {
         for (const DropSite& d : drops)
           if (d.takes[static_cast<std::size_t>(kind)]) s.drop = std::min(s.drop, d.box.DistanceFrom(t.position));
         if (s.drop.Whole() > 524287) return;
-        if (limit >= 0 && s.drop > Tiles(limit)) return;
+        if (limit >= 0 && s.drop > Tiles(limit)) {
+          if (kind <= 1 && !s.farm) beyond[static_cast<std::size_t>(kind)].push_back(s);
+          return;
+        }
         out[static_cast<std::size_t>(kind)].push_back(s);
       });
+  for (std::size_t k = 0; k < beyond.size(); ++k) {
+    if (!out[k].empty() || beyond[k].empty()) continue;
+    Fixed32 nearest = beyond[k].front().drop;
+    for (const Source& s : beyond[k]) nearest = std::min(nearest, s.drop);
+    for (const Source& s : beyond[k])
+      if (s.drop <= nearest + Tiles(kBeyondSpan)) out[k].push_back(s);
+  }
 }
 
 int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity villager) {
