@@ -32,6 +32,9 @@ using Core::Fixed32;
 using ECS::Components::Vector2D;
 
 constexpr std::int32_t kFarmClass = 49, kBoarClass = 10, kForageClass = 7, kCorpseHerdClass = 58;
+// How much farther than the nearest tree beyond the drop reach the others may lie and still be taken,
+// when no wood lies within it.
+constexpr std::int64_t kBeyondSpan = 8;
 
 Fixed32 Tiles(std::int64_t n) { return Fixed32::FromInt(n); }
 std::int32_t TileOf(Fixed32 c) { return C::TileOf(c); }
@@ -418,6 +421,7 @@ void Survey(Turn& turn, Sources& out) {
     std::array<bool, 4> takes{};
   };
   std::vector<DropSite> drops;
+  bool woodCamp = false;  // a site for wood alone: the town centre takes everything
   for (const Census::Site& s : turn.census.sites) {
     if (!s.complete || !r.Valid(s.entity)) continue;
     const C::Transform* t = r.TryGet<C::Transform>(s.entity);
@@ -426,6 +430,7 @@ void Survey(Turn& turn, Sources& out) {
     bool any = false;
     for (int k = 0; k < 4; ++k) any |= d.takes[static_cast<std::size_t>(k)] =
                                      ECS::DropSites::Accepts(data, s.unit, static_cast<Core::ResourceType>(k), -1);
+    woodCamp |= d.takes[1] && !d.takes[0];
     if (any) drops.push_back(d);
   }
   if (drops.empty()) return;
@@ -441,6 +446,10 @@ void Survey(Turn& turn, Sources& out) {
   const std::int32_t hunt = Sn(m, "sn-maximum-hunt-drop-distance");
   const Fixed32 far = Tiles(std::int64_t{1} << 20);
   const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
+  // Wood beyond the drop reach, kept for a town with no lumber camp and no wood within it: a long
+  // walk beats a town with no wood for the camp that would shorten it.
+  thread_local std::vector<Source> beyond;
+  beyond.clear();
 
   r.View<C::Resource, C::Identity, C::Transform>().Each(
       [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
@@ -489,9 +498,18 @@ void Survey(Turn& turn, Sources& out) {
         for (const DropSite& d : drops)
           if (d.takes[static_cast<std::size_t>(kind)]) s.drop = std::min(s.drop, d.box.DistanceFrom(t.position));
         if (s.drop.Whole() > 524287) return;
-        if (limit >= 0 && s.drop > Tiles(limit)) return;
+        if (limit >= 0 && s.drop > Tiles(limit)) {
+          if (kind == 1 && !woodCamp) beyond.push_back(s);
+          return;
+        }
         out[static_cast<std::size_t>(kind)].push_back(s);
       });
+  if (out[1].empty() && !beyond.empty()) {
+    Fixed32 nearest = beyond.front().drop;
+    for (const Source& s : beyond) nearest = std::min(nearest, s.drop);
+    for (const Source& s : beyond)
+      if (s.drop <= nearest + Tiles(kBeyondSpan)) out[1].push_back(s);
+  }
 }
 
 int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity villager) {

@@ -1,5 +1,5 @@
-// AI::Navy: idle fishing ships back to work. War boats belong to the military planner, villagers to
-// the economy planner.
+// AI::Navy: idle fishing ships back to work, and empty transports out looking for an enemy shore
+// none has been seen. War boats belong to the military planner, villagers to the economy planner.
 #include "ai/plan/Planners.h"
 
 #include "ai/script/Strategic.h"
@@ -7,6 +7,8 @@
 #include "sim/Data.h"
 #include "sim/Players.h"
 #include "sim/Footprints.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/DropSites.h"
@@ -40,9 +42,44 @@ bool Gathers(const Core::Rules::UnitRules& ship, std::int32_t unit, const Core::
   return false;
 }
 
+// Some enemy building stands on a tile the seat (or a sharing ally) has explored.
+bool EnemyBuildingKnown(const Turn& turn) {
+  const ECS::Registry& r = turn.registry;
+  bool found = false;
+  r.View<C::Building, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
+        if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
+        if (!ECS::Combat::Alive(r, e)) return;
+        found = Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y));
+      });
+  return found;
+}
+
+// Across water no land search finds the enemy, and the army's ferry waits on a target: an idle empty
+// transport sails to the nearest water nobody has seen until an enemy building has been.
+void ScoutWithTransports(Turn& turn) {
+  const ECS::Registry& r = turn.registry;
+  const auto ferrying = [&](ECS::Entity t) {
+    return std::any_of(turn.brain.groups.begin(), turn.brain.groups.end(), [&](const Group& g) {
+      return std::find(g.transports.begin(), g.transports.end(), t) != g.transports.end();
+    });
+  };
+  std::vector<ECS::Entity> idle;
+  for (ECS::Entity t : turn.census.transports)
+    if (r.Valid(t) && r.Has<C::Transform>(t) && Military::Idle(r, t) && ECS::Garrisons::Count(r, t) == 0 && !ferrying(t))
+      idle.push_back(t);
+  if (idle.empty() || EnemyBuildingKnown(turn)) return;
+  for (ECS::Entity t : idle) {
+    std::int32_t x = 0, y = 0;
+    if (Scouting::NearestUnexploredWater(turn, t, x, y))
+      Issue(turn, Core::MoveCommand{ECS::RawOf(t), Fixed32::FromInt(x), Fixed32::FromInt(y), turn.seat});
+  }
+}
+
 } // namespace
 
 void Run(Turn& turn) {
+  ScoutWithTransports(turn);
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);
   const std::int32_t reach = turn.mind.strategic[static_cast<std::size_t>(kDropReach)];

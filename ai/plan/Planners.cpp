@@ -118,22 +118,29 @@ bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y) {
   Brain& b = turn.brain;
   const std::int32_t cx = ECS::Components::TileOf(turn.census.home.x), cy = ECS::Components::TileOf(turn.census.home.y);
   const std::int32_t widest = std::max(turn.grid.width, turn.grid.height);
-  for (int step = 0; step < 64; ++step) {
-    const std::int32_t c = ((b.scoutDirection % 16) + 16) % 16;
-    b.scoutDirection = (c + 3) % 16;
-    // Grown in 64 bits: a restored brain's radius may sit at the top of its range.
-    const std::int64_t grown = std::int64_t{b.scoutRadius} + (b.scoutDirection <= 2 ? 8 : 0);
-    b.scoutRadius = grown > widest ? 12 : static_cast<std::int32_t>(grown);
-    const std::int64_t r = b.scoutRadius;
-    const std::int64_t tx = cx + r * kRing[static_cast<std::size_t>(c)][0] / 1024;
-    const std::int64_t ty = cy + r * kRing[static_cast<std::size_t>(c)][1] / 1024;
-    if (tx < 0 || ty < 0 || tx >= turn.grid.width || ty >= turn.grid.height) continue;
-    const int ix = static_cast<int>(tx), iy = static_cast<int>(ty);
-    if (turn.grid.GetTile(ix, iy).landPassable != 1 || ECS::Vision::Explored(turn.registry, turn.seat, ix, iy)) continue;
-    x = ix;
-    y = iy;
-    return true;
-  }
+  // The ring's own points first; once none is left, a point off the map or in a forest or lake is
+  // drawn in along its ray to the first open land: a town by the map's edge or a wood would otherwise
+  // never look that way, and the forest it lacks may stand just there.
+  for (int pass = 0; pass < 2; ++pass)
+    for (int step = 0; step < 64; ++step) {
+      const std::int32_t c = ((b.scoutDirection % 16) + 16) % 16;
+      b.scoutDirection = (c + 3) % 16;
+      // Grown in 64 bits: a restored brain's radius may sit at the top of its range.
+      const std::int64_t grown = std::int64_t{b.scoutRadius} + (b.scoutDirection <= 2 ? 8 : 0);
+      b.scoutRadius = grown > widest ? 12 : static_cast<std::int32_t>(grown);
+      const std::int64_t r = b.scoutRadius;
+      for (std::int64_t k = r; k >= (pass == 0 ? r : r / 2); k -= 2) {
+        const std::int64_t tx = cx + k * kRing[static_cast<std::size_t>(c)][0] / 1024;
+        const std::int64_t ty = cy + k * kRing[static_cast<std::size_t>(c)][1] / 1024;
+        if (tx < 0 || ty < 0 || tx >= turn.grid.width || ty >= turn.grid.height) continue;
+        const int ix = static_cast<int>(tx), iy = static_cast<int>(ty);
+        if (turn.grid.GetTile(ix, iy).landPassable != 1) continue;
+        if (ECS::Vision::Explored(turn.registry, turn.seat, ix, iy)) break;
+        x = ix;
+        y = iy;
+        return true;
+      }
+    }
   return false;
 }
 bool NearestUnexploredWater(Turn& turn, ECS::Entity boat, std::int32_t& x, std::int32_t& y) {

@@ -33,7 +33,8 @@ void Claim(Turn& turn);
 // The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
 // The next unexplored land point on widening rings round home (the brain's scout radius and direction
-// walk on); false after 64 fruitless steps.
+// walk on); false after 64 fruitless steps, twice over: the ring's own points, then each drawn in along
+// its ray to open land.
 bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y);
 // The nearest tile of the boat's water body (its layer and region) that the seat has not explored, on
 // rings of 8, 16, ... tiles round it in the 16 ring directions; false when none.

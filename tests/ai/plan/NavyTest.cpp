@@ -1,5 +1,6 @@
-// The navy: which shoal an idle fishing ship is sent to, and that a ship so sent fishes and brings its
-// catch to the dock. Then the think's scouting claims and the explorers' orders.
+// The navy: which shoal an idle fishing ship is sent to, that a ship so sent fishes and brings its catch
+// to the dock, and an empty transport out looking for the enemy's shore. Then the think's scouting
+// claims and the explorers' orders.
 #include "mapgen/MapGenerator.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
@@ -9,6 +10,7 @@
 #include "tests/ai/plan/PlanWorld.h"
 
 #include <functional>
+#include <sstream>
 #include <string>
 
 namespace PlanTest {
@@ -220,6 +222,61 @@ TEST_F(Dock, ASentShipFishesAndBringsTheCatchToTheDock) {
   census = AI::Take(r, 1);
   EXPECT_TRUE(census.idleFishingShips.empty());
   EXPECT_TRUE(Run().empty());
+}
+
+// Across water the army's ferry waits on a target no land search finds: an idle empty transport sails
+// to water nobody has seen until some enemy building has been.
+TEST_F(Dock, AnIdleEmptyTransportLooksForAnEnemyShoreUntilOneIsKnown) {
+  constexpr int32_t kTransport = 545;
+  struct Case {
+    const char* what;
+    std::function<void(Dock&, ECS::Entity ship)> stage;
+    bool sails;
+  };
+  const auto building = [](Dock& d, uint8_t owner, bool explored) {
+    const ECS::Entity e = d.Site(kHouse, 10, 10, true, true, owner);
+    d.r.Emplace<C::Health>(e, C::Health{550, 550, {}});
+    if (explored) ECS::Vision::Explore(d.r, 1, 10, 10, 3);
+  };
+  const Case cases[] = {
+      {"no enemy building anywhere", [](Dock&, ECS::Entity) {}, true},
+      {"an enemy building in the fog", [&](Dock& d, ECS::Entity) { building(d, 2, false); }, true},
+      {"an enemy building on an explored tile", [&](Dock& d, ECS::Entity) { building(d, 2, true); }, false},
+      {"only an ally's building explored",
+       [&](Dock& d, ECS::Entity) {
+         d.brain.mind.stances[2] = 0;
+         building(d, 2, true);
+       },
+       true},
+      {"the transport ferries a group",
+       [](Dock& d, ECS::Entity ship) {
+         AI::Group g;
+         g.transports = {ship};
+         d.brain.groups.push_back(g);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    Map();
+    const ECS::Entity ship = Body(1, At(40, 20), kTransport);
+    census.transports.push_back(ship);
+    c.stage(*this, ship);
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    AI::Navy::Run(turn);
+    std::vector<std::string> moves;
+    for (const std::string& line : tap.lines)
+      if (line.find(" move " + std::to_string(ECS::RawOf(ship)) + " ") != std::string::npos) moves.push_back(line);
+    ASSERT_EQ(moves.size(), c.sails ? 1u : 0u) << c.what;
+    if (!c.sails) continue;
+    std::istringstream in(moves.front().substr(moves.front().find(" move ") + 6));
+    int64_t id = 0, x = 0, y = 0;
+    in >> id >> x >> y;
+    const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
+    EXPECT_NE(grid.GetTile(tx, ty).landPassable, 1) << c.what << ": sent onto land at " << tx << "," << ty;
+    EXPECT_FALSE(ECS::Vision::Explored(r, 1, tx, ty)) << c.what << ": sent to seen water at " << tx << "," << ty;
+  }
 }
 
 } // namespace

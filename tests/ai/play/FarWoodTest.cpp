@@ -4,7 +4,9 @@
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
+#include "sim/match/Execute.h"
 #include "sim/match/Score.h"
+#include "sim/units/Orders.h"
 
 #include <gtest/gtest.h>
 
@@ -42,5 +44,32 @@ TEST_P(FarWood, WoodIsCutFromTheSecondMinuteAndReachesTheStore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, FarWood, ::testing::Values(4u, 8u));
+
+// A start whose forest stands beyond what the first minutes see, with only loose trees near (seed 10,
+// seat 2), and the scout lost at once: once the loose trees and the forage are gone the town must still
+// gather food (a mill and fields that do not wait for ever on a lumber camp it has no forest for) and
+// reach the second age, or it sits in the first age with every villager on gold and stone.
+TEST(FarForest, AStartWithOnlyLooseTreesNearKeepsGatheringFoodAndReachesTheSecondAge) {
+  constexpr uint8_t kSeat = 2;
+  constexpr int kMinutes = 16;
+  Core::GameSetup setup = AIPlay::AgainstIdle(10);
+  setup.players[1].computer = 0;
+  setup.players[kSeat].computer = 1;
+  const auto world = AIPlay::Start(setup);
+  ASSERT_TRUE(world) << "the sample game does not start";
+  const AI::Census start = AI::Take(world->registry, kSeat);
+  ASSERT_NE(start.scout, ECS::kNull);
+  ECS::Orders::Execute(world->registry, world->grid, Core::DeleteCommand{ECS::RawOf(start.scout), kSeat});
+
+  std::string seen;
+  for (int m = 1; m <= kMinutes; ++m) {
+    AIPlay::PlayMinute(*world);
+    const AI::Census c = AI::Take(world->registry, kSeat);
+    seen += " " + std::to_string(c.gatherers[0]) + "/" + std::to_string(c.gatherers[kWood]);
+  }
+  const AI::Census end = AI::Take(world->registry, kSeat);
+  EXPECT_GE(end.gatherers[0], 4) << "food/wood gatherers by minute:" << seen;
+  EXPECT_GE(end.age, 1) << "still in the first age; food/wood gatherers by minute:" << seen;
+}
 
 } // namespace
