@@ -31,8 +31,25 @@ struct Passage {
     int width = -1;
     int height = -1;
     uint64_t used = 0;               // stamp of the last look-up (least recently used goes first)
+    uint64_t flip = 0;               // the grid's flipCount when last brought up to date
+    uint16_t passes[16] = {};        // the grid's gatePasses then
     std::vector<uint8_t> bits;       // kOpen | kOpenRound per framed tile
     AStar::ClosedCounts closed;      // summed counts of closed tiles, for straight-walk tests
+};
+
+// The scratch of a labelling brought up to date round changed tiles.
+struct Relabelling {
+    uint32_t clock = 0;
+    std::vector<uint32_t> stamps;   // per tile: the pass that last visited it
+    uint32_t seedClock = 0;
+    std::vector<uint32_t> seedMarks;  // per tile: the pass that made it a seed
+    std::vector<int> closed;        // tiles that closed, then the region each was in
+    std::vector<int> closedFrom;
+    std::vector<int> opened;        // tiles that opened
+    std::vector<int> regions;       // regions touched
+    std::vector<int> seeds;         // open tiles beside the closed ones, of one region
+    std::vector<int> reach;         // tiles one flood reached
+    std::vector<int> order;         // regions by first tile
 };
 
 // One tile's record in a search; valid in the search whose generation it carries.
@@ -55,6 +72,9 @@ struct GateCheck {
     int width = -1;
     int height = -1;
     bool opens = false;
+    uint64_t flip = 0;           // the grid's flipCount when last brought up to date
+    uint16_t passes[16] = {};    // the grid's gatePasses then
+    std::vector<int> letting;    // the tiles its gates alone open to lb, ascending
 };
 
 namespace AStar {
@@ -92,6 +112,7 @@ struct GridCache {
     Landmarks marks[Physics::kMaxLayers];
     CacheWork work;
     std::vector<int> flood;     // labelling stack
+    Relabelling relabel;        // scratch of the labellings brought up to date in part
     std::vector<int> dist;      // landmark measuring
     std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
 
@@ -102,6 +123,8 @@ struct GridCache {
     GateCheck gateChecks[kGateChecks];
     uint64_t clock = 0;
 
+    std::vector<int> passFlips;  // tiles whose passability flipped, for one passage
+
     // The scratch of the searches run on the grid's own thread.
     SearchScratch scratch;
 };
@@ -110,5 +133,13 @@ struct GridCache {
 GridCache& CacheOf(const Physics::Grid& grid);
 // The up-to-date passability of layer byte lb on the grid.
 const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb);
+// Brings p (made for the grid, its layer byte kept) up to date round the tiles of the grid's flip log;
+// false, p to be made whole, when the log does not reach back far enough or too much changed.
+bool PassageChanges(const Physics::Grid& grid, GridCache& cache, Passage& p);
+// Notes in p, just made whole, what it was made from.
+void PassageMade(const Physics::Grid& grid, Passage& p);
+// Brings the check up to date for layer byte lb (its keys but the layer change set): round the tiles of
+// the flip log when it can, else over the whole map.
+void GatesLetting(const Physics::Grid& grid, uint8_t lb, GateCheck& check);
 
 } // namespace Pathfinding
