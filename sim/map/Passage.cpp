@@ -56,6 +56,24 @@ bool PassageChanges(const Physics::Grid& grid, GridCache& cache, Passage& p) {
     return true;
 }
 
+bool PassageThroughGates(const Physics::Grid& grid, GridCache& cache, uint8_t lb, Passage& p) {
+    if ((lb & 7) != 0 || (lb >> 3) == 0) return false;
+    const GateCheck& check = cache.gateChecks[(lb >> 3) % GridCache::kGateChecks];
+    if (check.lb != lb || check.serial != grid.serial || check.layerChange != grid.layerChanges[0]) return false;
+    const Passage& land = PassageOf(grid, 0);
+    if (&land == &p) return false;
+    // The land passage and the tiles this player's gates alone open: those open here besides.
+    p.bits = land.bits;
+    p.closed = land.closed;
+    const int w = grid.width, stride = w + 2;
+    for (int t : check.letting) p.bits[static_cast<size_t>((t % w + 1) + (t / w + 1) * stride)] = kOpen;
+    for (int t : check.letting)
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) Round(grid, p, t % w + dx, t / w + dy);
+    AStar::RecountClosed(grid, lb, check.letting, p.closed);
+    return true;
+}
+
 void PassageMade(const Physics::Grid& grid, Passage& p) {
     p.flip = grid.flipCount;
     std::memcpy(p.passes, grid.gatePasses, sizeof p.passes);

@@ -709,6 +709,7 @@ const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb) {
     p.layerChange = grid.layerChanges[layer];
     p.width = w;
     p.height = h;
+    if (PassageThroughGates(grid, cache, lb, p)) return p;
     p.bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(h + 2), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

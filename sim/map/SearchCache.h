@@ -136,6 +136,9 @@ const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb);
 // Brings p (made for the grid, its layer byte kept) up to date round the tiles of the grid's flip log;
 // false, p to be made whole, when the log does not reach back far enough or too much changed.
 bool PassageChanges(const Physics::Grid& grid, GridCache& cache, Passage& p);
+// Makes p whole for land layer byte lb of a player whose gates open tiles (GatesLetting up to date for
+// lb): the land passage with those tiles opened. False, p untouched, for any other layer byte.
+bool PassageThroughGates(const Physics::Grid& grid, GridCache& cache, uint8_t lb, Passage& p);
 // Notes in p, just made whole, what it was made from.
 void PassageMade(const Physics::Grid& grid, Passage& p);
 // Brings the check up to date for layer byte lb (its keys but the layer change set): round the tiles of
