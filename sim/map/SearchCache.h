@@ -117,7 +117,7 @@ struct GridCache {
     std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
 
     // Passability of the layer bytes searched lately.
-    static constexpr int kPassages = 6;
+    static constexpr int kPassages = 16;  // land, the water layers and each seat whose gates open tiles
     Passage passages[kPassages];
     static constexpr int kGateChecks = 32;  // by player, lb >> 3
     GateCheck gateChecks[kGateChecks];
