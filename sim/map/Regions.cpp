@@ -171,27 +171,6 @@ void Beside(const Physics::Grid& grid, int t, Fn fn) {
     }
 }
 
-// Floods the tiles labelled `from` that join `start`, up to `most` of them, into r.reach (each also
-// stamped with `pass`); false when it stopped at `most`, or at `until` seeds stamped `seedPass` found.
-bool Flood(const Physics::Grid& grid, const Labelling& l, Relabelling& r, int start, int from, uint32_t pass,
-           size_t most, uint32_t seedPass, size_t until, size_t& found) {
-    r.reach.clear();
-    r.reach.push_back(start);
-    r.stamps[static_cast<size_t>(start)] = pass;
-    found = r.seedMarks[static_cast<size_t>(start)] == seedPass ? 1 : 0;
-    for (size_t k = 0; k < r.reach.size(); ++k) {
-        if (found >= until || r.reach.size() > most) return false;
-        Beside(grid, r.reach[k], [&](int ni) {
-            const size_t i = static_cast<size_t>(ni);
-            if (l.labels[i] != from || r.stamps[i] == pass) return;
-            r.stamps[i] = pass;
-            r.reach.push_back(ni);
-            if (r.seedMarks[i] == seedPass) ++found;
-        });
-    }
-    return found < until;
-}
-
 int NewRegion(Labelling& l, const std::vector<int>& tiles) {
     const int label = static_cast<int>(l.sizes.size());
     int first = INT_MAX;
@@ -204,8 +183,11 @@ int NewRegion(Labelling& l, const std::vector<int>& tiles) {
     return label;
 }
 
-// Region `region` lost tiles: the pieces it fell into, when it did, become regions of their own.
-// False when a piece is too large to tell cheaply.
+// Region `region` lost tiles: the pieces it fell into, when it did, become regions of their own. The
+// seeds beside the lost tiles are flooded from all at once, a tile each in turn, and floods that meet
+// are joined: the floods hold together (no split) once all are joined, and a joined set that runs out
+// of tiles first is a piece cut off, however large the rest. False when more than kSplitReach tiles
+// would have to be visited to tell.
 bool Split(const Physics::Grid& grid, Labelling& l, Relabelling& r, int region) {
     const size_t n = l.labels.size();
     for (;;) {
@@ -220,11 +202,58 @@ bool Split(const Physics::Grid& grid, Labelling& l, Relabelling& r, int region) 
         r.seeds.resize(live);
         if (live < 2) return true;
         const uint32_t pass = NextPass(r, n);
-        size_t found = 0;
-        const bool whole = Flood(grid, l, r, r.seeds[0], region, pass, kSplitReach, seedPass, live, found);
-        if (found >= live) return true;  // every seed joins the first: no split
-        if (!whole) return false;
-        // The first seed's piece is cut off from the others.
+        if (r.owner.size() != n) r.owner.assign(n, 0);
+        if (r.floods.size() < live) r.floods.resize(live);
+        r.heads.assign(live, 0);
+        r.joined.resize(live);
+        for (size_t i = 0; i < live; ++i) {
+            r.floods[i].assign(1, r.seeds[i]);
+            r.joined[i] = static_cast<int>(i);
+            r.stamps[static_cast<size_t>(r.seeds[i])] = pass;
+            r.owner[static_cast<size_t>(r.seeds[i])] = static_cast<int>(i);
+        }
+        const auto root = [&](int i) {
+            while (r.joined[static_cast<size_t>(i)] != i) i = r.joined[static_cast<size_t>(i)] = r.joined[static_cast<size_t>(r.joined[static_cast<size_t>(i)])];
+            return i;
+        };
+        size_t sets = live, visited = live;
+        int cut = -1;
+        while (sets > 1 && cut < 0) {
+            for (size_t i = 0; i < live; ++i) {
+                std::vector<int>& flood = r.floods[i];
+                if (r.heads[i] == flood.size()) continue;
+                const int t = flood[r.heads[i]++];
+                Beside(grid, t, [&](int ni) {
+                    const size_t at = static_cast<size_t>(ni);
+                    if (l.labels[at] != region) return;
+                    if (r.stamps[at] != pass) {
+                        r.stamps[at] = pass;
+                        r.owner[at] = static_cast<int>(i);
+                        flood.push_back(ni);
+                        ++visited;
+                        return;
+                    }
+                    const int a = root(static_cast<int>(i)), b = root(r.owner[at]);
+                    if (a == b) return;
+                    r.joined[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+                    --sets;
+                });
+            }
+            if (visited > kSplitReach) return false;
+            if (sets == 1) break;
+            // A joined set with every flood run out: a piece of its own.
+            for (size_t i = 0; i < live && cut < 0; ++i) {
+                if (root(static_cast<int>(i)) != static_cast<int>(i)) continue;
+                bool out = true;
+                for (size_t k = 0; k < live && out; ++k)
+                    if (root(static_cast<int>(k)) == static_cast<int>(i)) out = r.heads[k] == r.floods[k].size();
+                if (out) cut = static_cast<int>(i);
+            }
+        }
+        if (cut < 0) return true;
+        r.reach.clear();
+        for (size_t k = 0; k < live; ++k)
+            if (root(static_cast<int>(k)) == cut) r.reach.insert(r.reach.end(), r.floods[k].begin(), r.floods[k].end());
         l.sizes[static_cast<size_t>(region)] -= static_cast<int>(r.reach.size());
         NewRegion(l, r.reach);
     }

@@ -48,6 +48,10 @@ struct Relabelling {
     std::vector<int> opened;        // tiles that opened
     std::vector<int> regions;       // regions touched
     std::vector<int> seeds;         // open tiles beside the closed ones, of one region
+    std::vector<int> owner;         // per tile: the flood from a seed that reached it
+    std::vector<std::vector<int>> floods;  // per seed: the tiles its flood reached, in order
+    std::vector<size_t> heads;      // per seed: its flood's next tile to spread from
+    std::vector<int> joined;        // per seed: the seed whose flood its own met (a union-find)
     std::vector<int> reach;         // tiles one flood reached
     std::vector<int> order;         // regions by first tile
 };

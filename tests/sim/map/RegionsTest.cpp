@@ -248,9 +248,9 @@ TEST(Regions, LabelsBroughtUpToDateRoundChangesEqualAUnionFindLabelling) {
         {"buildings put up on open land", '.', {Change::Build}, true},
         {"a town put up and razed", '.', {Change::Build, Change::Build, Change::Raze}, true},
         {"trees felled in a wood", '#', {Change::Fell}, true},
-        {"walls run across open land", '.', {Change::Wall, Change::Fell}, false},
-        {"a coast flooded and drained", ',', {Change::Flood, Change::Build, Change::Fell}, false},
-        {"gates set, locked and opened", '.', {Change::Gate, Change::Wall, Change::Raze}, false},
+        {"walls run across open land", '.', {Change::Wall, Change::Fell}, true},
+        {"a coast flooded and drained", ',', {Change::Flood, Change::Build, Change::Fell}, true},
+        {"gates set, locked and opened", '.', {Change::Gate, Change::Wall, Change::Raze}, true},
     };
     for (const Case& c : cases) {
         std::mt19937 rng(11);
@@ -278,6 +278,34 @@ TEST(Regions, LabelsBroughtUpToDateRoundChangesEqualAUnionFindLabelling) {
         if (c.inPartOnly) EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole) << c.name;
         EXPECT_GT(CacheWorkDone(g).labellings, CacheWorkDone(g).wholeLabellings + 100) << c.name;
     }
+}
+
+// A pen walled in on a map too large to flood cheaply: closing its last gap cuts the pen off as a
+// region of its own without labelling the map whole, whichever side of the gap is looked at first; a
+// wall across a map whose halves are both large is labelled whole, and right.
+TEST(Regions, AWallThatPensAFewTilesInCutsThemOffWithoutAWholeLabelling) {
+    Grid g;
+    Build(g, std::vector<std::string>(80, std::string(100, '.')));
+    for (int i = 0; i < 7; ++i) {
+        g.SetWalkable(60 + i, 10, false);
+        g.SetWalkable(60 + i, 16, false);
+        g.SetWalkable(60, 10 + i, false);
+        if (i != 3) g.SetWalkable(66, 10 + i, false);  // the gap, in the side facing the open map
+    }
+    EXPECT_EQ(Pathfinding::RegionAt(g, 63, 13, kLand), Pathfinding::RegionAt(g, 0, 0, kLand));
+    const uint64_t whole = CacheWorkDone(g).wholeLabellings;
+    g.SetWalkable(66, 13, false);
+    EXPECT_EQ(Pathfinding::Labelled(g, kLand).labels, UnionFindLabels(g.width, g.height, TilesOpen(g, kLand)));
+    EXPECT_EQ(Pathfinding::RegionSize(g, Pathfinding::RegionAt(g, 63, 13, kLand), kLand), 25);
+    EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole) << "the pen was cut off in part";
+    Grid wide;
+    Build(wide, std::vector<std::string>(100, std::string(200, '.')));
+    Pathfinding::RegionAt(wide, 0, 0, kLand);
+    const uint64_t before = CacheWorkDone(wide).wholeLabellings;
+    for (int y = 0; y < wide.height; ++y) wide.SetWalkable(100, y, false);
+    EXPECT_EQ(Pathfinding::Labelled(wide, kLand).labels, UnionFindLabels(wide.width, wide.height, TilesOpen(wide, kLand)));
+    EXPECT_NE(Pathfinding::RegionAt(wide, 0, 0, kLand), Pathfinding::RegionAt(wide, 199, 0, kLand));
+    EXPECT_EQ(CacheWorkDone(wide).wholeLabellings, before + 1) << "both halves too large to flood cheaply";
 }
 
 // The log reaches back only so far, and a new map or new terrain sets change every tile: the labels
