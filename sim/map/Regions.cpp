@@ -420,6 +420,12 @@ const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
     if (!inPart) {
         ++cache.work.wholeLabellings;
         LabelWhole(grid, layer, l, cache.flood);
+        // The scratch of the updates in part takes its memory now (a world's first labelling is made
+        // before its first step), not in the step of the first change.
+        Relabelling& r = cache.relabel;
+        if (r.stamps.size() != n) NextPass(r, n);
+        if (r.seedMarks.size() != n) NextPass(r.seedMarks, r.seedClock, n);
+        if (r.owner.size() != n) r.owner.assign(n, 0);
     }
 #ifndef NDEBUG
     else {
