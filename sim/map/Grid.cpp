@@ -33,12 +33,12 @@ void LogEdit(Grid& g, int x, int y) {
 }
 
 // Logs a change of tile i that may flip a layer's passability.
-void LogFlip(Grid& g, int i) {
+void LogFlip(Grid& g, int i, uint8_t layers) {
     if (g.flipLog.size() >= kFlipLogLimit) {
         g.flipLogFrom = g.flipLog[kFlipLogTrim - 1].flip;
         g.flipLog.erase(g.flipLog.begin(), g.flipLog.begin() + kFlipLogTrim);
     }
-    g.flipLog.push_back({++g.flipCount, i});
+    g.flipLog.push_back({++g.flipCount, i, layers});
 }
 
 // Every tile may have changed: the log can no longer say which.
@@ -201,7 +201,8 @@ void Grid::Refresh(int x, int y) {
     t.layers = static_cast<uint8_t>(bits);
     for (int i = 1; i < kMaxLayers; ++i)
         if ((flipped >> i) & 1) Bump(layerChanges[i]);
-    if (land != landBefore || flipped != 0) LogFlip(*this, x + y * width);
+    if (land != landBefore || flipped != 0)
+        LogFlip(*this, x + y * width, static_cast<uint8_t>((land != landBefore ? 1 : 0) | (flipped & 0xFE)));
 }
 
 void Grid::SetWalkable(int x, int y, bool walk) {
@@ -219,7 +220,7 @@ void Grid::SetTerrain(int x, int y, Core::TerrainType terrain) {
     t.terrain = terrain;
     Refresh(x, y);
     LogEdit(*this, x, y);
-    LogFlip(*this, x + y * width);  // a gate's land rule reads the terrain too
+    LogFlip(*this, x + y * width, 1);  // a gate's land rule reads the terrain too
 }
 
 void Grid::SetElevation(int x, int y, int32_t level) {
@@ -236,7 +237,7 @@ bool Grid::SetGate(int x, int y, uint8_t gate) {
     if (t.gate != gate) {
         t.gate = gate;
         Bump(layerChanges[0]);
-        LogFlip(*this, x + y * width);
+        LogFlip(*this, x + y * width, 1);
     }
     return true;
 }

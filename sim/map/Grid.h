@@ -81,8 +81,9 @@ struct TerrainEdit {
 
 // One entry of the flip log: a tile whose passability for some layer, or whose gate byte, changed.
 struct TileFlip {
-    uint64_t flip = 0;  // flipCount right after the change
-    int tile = 0;       // x + y * width
+    uint64_t flip = 0;   // flipCount right after the change
+    int tile = 0;        // x + y * width
+    uint8_t layers = 0;  // bit i: layer i's passability may have flipped (bit 0 land, its gates too)
 };
 
 // --- Grid ------------------------------------------------------------------------------------------
@@ -91,8 +92,8 @@ inline constexpr int kMaxTiles = 1 << 20;   // width x height must stay below th
 inline constexpr int kMaxSide = 32767;      // and each side at most this (lengths squared fit 64 bits)
 inline constexpr size_t kEditLogLimit = 1024;
 inline constexpr size_t kEditLogTrim = 512;
-inline constexpr size_t kFlipLogLimit = 4096;
-inline constexpr size_t kFlipLogTrim = 2048;
+inline constexpr size_t kFlipLogLimit = 16384;
+inline constexpr size_t kFlipLogTrim = 8192;
 
 // Why a w x h map cannot be made, or nullptr when it can (0 x 0 is allowed: an empty map).
 const char* SizeProblem(int w, int h);

@@ -31,12 +31,16 @@ bool PassageChanges(const Physics::Grid& grid, GridCache& cache, Passage& p) {
     const std::vector<Physics::TileFlip>& log = grid.flipLog;
     auto it = std::upper_bound(log.begin(), log.end(), p.flip,
                                [](uint64_t f, const Physics::TileFlip& e) { return f < e.flip; });
-    if (static_cast<size_t>(log.end() - it) > kMostFlips) return false;
+    const uint8_t bit = static_cast<uint8_t>(1u << (lb & 7));
+    if (static_cast<size_t>(std::count_if(it, log.end(), [&](const Physics::TileFlip& e) { return (e.layers & bit) != 0; })) >
+        kMostFlips)
+        return false;
     const int w = grid.width, stride = w + 2;
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(grid.height);
     std::vector<int>& changed = cache.passFlips;
     changed.clear();
     for (; it != log.end(); ++it) {
+        if (!(it->layers & bit)) continue;
         const int t = it->tile;
         if (t < 0 || static_cast<size_t>(t) >= n) continue;
         const int x = t % w, y = t / w;
@@ -89,7 +93,7 @@ void GatesLetting(const Physics::Grid& grid, uint8_t lb, GateCheck& check) {
         auto it = std::upper_bound(grid.flipLog.begin(), grid.flipLog.end(), check.flip,
                                    [](uint64_t f, const Physics::TileFlip& e) { return f < e.flip; });
         for (; it != grid.flipLog.end(); ++it) {
-            if (it->tile < 0 || static_cast<size_t>(it->tile) >= n) continue;
+            if (!(it->layers & 1) || it->tile < 0 || static_cast<size_t>(it->tile) >= n) continue;
             const auto at = std::lower_bound(check.letting.begin(), check.letting.end(), it->tile);
             const bool listed = at != check.letting.end() && *at == it->tile;
             const bool now = lets(grid.tiles[static_cast<size_t>(it->tile)]);

@@ -385,12 +385,16 @@ bool LabelChanges(const Physics::Grid& grid, int layer, Labelling& l, Relabellin
     const std::vector<Physics::TileFlip>& log = grid.flipLog;
     auto it = std::upper_bound(log.begin(), log.end(), l.flip,
                                [](uint64_t f, const Physics::TileFlip& e) { return f < e.flip; });
-    if (static_cast<size_t>(log.end() - it) > kMostFlips) return false;
+    const uint8_t bit = static_cast<uint8_t>(1u << layer);
+    if (static_cast<size_t>(std::count_if(it, log.end(), [&](const Physics::TileFlip& e) { return (e.layers & bit) != 0; })) >
+        kMostFlips)
+        return false;
     const size_t n = l.labels.size();
     const uint32_t pass = NextPass(r, n);
     r.closed.clear();
     r.opened.clear();
     for (; it != log.end(); ++it) {
+        if (!(it->layers & bit)) continue;
         const size_t t = static_cast<size_t>(it->tile);
         if (t >= n || r.stamps[t] == pass) continue;
         r.stamps[t] = pass;

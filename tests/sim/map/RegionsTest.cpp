@@ -308,6 +308,21 @@ TEST(Regions, AWallThatPensAFewTilesInCutsThemOffWithoutAWholeLabelling) {
     EXPECT_EQ(CacheWorkDone(wide).wholeLabellings, before + 1) << "both halves too large to flood cheaply";
 }
 
+// A coast whose sea is asked about seldom while the land changes thousands of times: the sea's labels
+// read only the entries of their own layer, so they are brought up to date in part, and right.
+TEST(Regions, TheSeaIsNotLabelledWholeForChangesOnLand) {
+    std::vector<std::string> rows(30, std::string(40, '.'));
+    for (int y = 0; y < 30; ++y) rows[static_cast<size_t>(y)].replace(20, 20, std::string(20, '~'));
+    Grid g;
+    Build(g, rows);
+    Pathfinding::RegionAt(g, 30, 0, kWater);
+    const uint64_t whole = CacheWorkDone(g).wholeLabellings;
+    for (int i = 0; i < 3000; ++i) g.SetWalkable(3 + i % 2, 3, i % 4 >= 2);  // 3 000 flips
+    g.SetTerrain(25, 5, TerrainType::Grass1);  // an island
+    EXPECT_EQ(Pathfinding::Labelled(g, kWater).labels, UnionFindLabels(g.width, g.height, TilesOpen(g, kWater)));
+    EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole);
+}
+
 // The log reaches back only so far, and a new map or new terrain sets change every tile: the labels
 // are then made whole, and right.
 TEST(Regions, PastTheFlipLogOrAfterAWholeChangeTheLabelsAreMadeWhole) {
