@@ -52,12 +52,23 @@ Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t
     o.height = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y1} - y0 + 1, 0, Physics::kMaxSide));
     if (int64_t{o.width} * o.height > Physics::kMaxTiles) o.height = Physics::kMaxTiles / std::max(o.width, 1);
     o.cells.assign(static_cast<size_t>(o.width) * static_cast<size_t>(o.height), 0);
-    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
-        [&](Entity, const auto&, const auto& id, const auto& t, const auto& owner) {
-            if (owner.player != player || !WallLike(ECS::Data::Of(registry), id.unit)) return;
-            Buildings::ForEachFootprintTile(ECS::Data::Of(registry), id.unit, Components::TileOf(t.position.x), Components::TileOf(t.position.y),
-                                            [&](int x, int y) { o.Mark(x, y); });
-        });
+    // Marks are the same in any order: each building's owner is asked first, so the other players'
+    // buildings cost one look each (the computer players ask this of many tiles in a think).
+    const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
+    const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+    const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
+    const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
+    if (!buildings || !owners || !identities || !transforms) return o;
+    const ECS::Data& data = ECS::Data::Of(registry);
+    for (const Entity e : buildings->Entities()) {
+        const Components::Owner* owner = owners->TryGet(e);
+        if (!owner || owner->player != player) continue;
+        const Components::Identity* id = identities->TryGet(e);
+        const Components::Transform* t = id ? transforms->TryGet(e) : nullptr;
+        if (!t || !WallLike(data, id->unit)) continue;
+        Buildings::ForEachFootprintTile(data, id->unit, Components::TileOf(t->position.x), Components::TileOf(t->position.y),
+                                        [&](int x, int y) { o.Mark(x, y); });
+    }
     return o;
 }
 

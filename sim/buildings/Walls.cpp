@@ -46,13 +46,22 @@ int32_t SlpOf(const ECS::Data& data, int32_t graphic) {
 }
 
 // The tiles of the player's wall buildings (sites included).
+// In no particular order (they are only looked through); each building's owner is asked first.
 std::vector<std::pair<int32_t, int32_t>> WallTiles(const Registry& registry, uint8_t player) {
     std::vector<std::pair<int32_t, int32_t>> out;
-    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
-        [&](Entity, const auto&, const auto& id, const auto& t, const auto& o) {
-            if (o.player == player && IsWall(ECS::Data::Of(registry), id.unit))
-                out.emplace_back(Components::TileOf(t.position.x), Components::TileOf(t.position.y));
-        });
+    const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
+    const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+    const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
+    const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
+    if (!buildings || !owners || !identities || !transforms) return out;
+    const ECS::Data& data = ECS::Data::Of(registry);
+    for (const Entity e : buildings->Entities()) {
+        const Components::Owner* o = owners->TryGet(e);
+        if (!o || o->player != player) continue;
+        const Components::Identity* id = identities->TryGet(e);
+        const Components::Transform* t = id ? transforms->TryGet(e) : nullptr;
+        if (t && IsWall(data, id->unit)) out.emplace_back(Components::TileOf(t->position.x), Components::TileOf(t->position.y));
+    }
     return out;
 }
 
@@ -256,7 +265,9 @@ bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t p
     const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), gate);
     const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(placed);
     if (!rules) return false;
-    const auto walls = WallTiles(registry, player);
+    // The walls only once a tile is found blocked: most sites have none.
+    std::vector<std::pair<int32_t, int32_t>> walls;
+    bool wallsRead = false;
     bool ok = true;
     Buildings::ForEachFootprintTile(ECS::Data::Of(registry), placed, x, y, [&](int tx, int ty) {
         if (!ok) return;
@@ -264,8 +275,11 @@ bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t p
             ok = false;
             return;
         }
-        if (grid.IsBlocked(tx, ty))
+        if (grid.IsBlocked(tx, ty)) {
+            if (!wallsRead) walls = WallTiles(registry, player);
+            wallsRead = true;
             ok = std::find(walls.begin(), walls.end(), std::pair<int32_t, int32_t>{tx, ty}) != walls.end();
+        }
     });
     return ok && Buildings::CheckAboveGround(registry, player, gate, x, y, Buildings::Ask::Layout, kNull) == 0;
 }

@@ -165,6 +165,30 @@ void CountClosed(const Physics::Grid& grid, uint8_t lb, ClosedCounts& out) {
     }
 }
 
+void RecountClosed(const Physics::Grid& grid, uint8_t lb, const std::vector<int>& flipped, ClosedCounts& out) {
+    const int w = grid.width, h = grid.height;
+    if (out.width != w || out.height != h) return CountClosed(grid, lb, out);
+    int top = h;
+    for (int t : flipped) {
+        const int x = t % w, y = t / w;
+        top = std::min(top, y);
+        out.bits[static_cast<size_t>(x / 64) + static_cast<size_t>(y) * static_cast<size_t>(out.words)] ^= uint64_t{1} << (x % 64);
+        out.columns[static_cast<size_t>(x) * static_cast<size_t>(out.depth) + static_cast<size_t>(y / 64)] ^= uint64_t{1} << (y % 64);
+    }
+    // The sums below the highest flipped row, from the bits.
+    const size_t s = static_cast<size_t>(w) + 1;
+    for (int y = top; y < h; ++y) {
+        int32_t row = 0;
+        const int32_t* above = out.sums.data() + static_cast<size_t>(y) * s;
+        int32_t* here = out.sums.data() + static_cast<size_t>(y + 1) * s;
+        const uint64_t* bits = out.bits.data() + static_cast<size_t>(y) * static_cast<size_t>(out.words);
+        for (int x = 0; x < w; ++x) {
+            row += static_cast<int32_t>((bits[x / 64] >> (x % 64)) & 1);
+            here[x + 1] = above[x + 1] + row;
+        }
+    }
+}
+
 bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vector2D a, Vector2D b, uint8_t lb,
                       Core::Fixed32 radius) {
     using ECS::Components::TileOf;

@@ -62,6 +62,8 @@ struct ClosedCounts {
 
 // The counts of lb's closed tiles of the grid.
 void CountClosed(const Physics::Grid& grid, uint8_t lb, ClosedCounts& out);
+// The counts brought up to date after the tiles listed (indices x + y * width, each listed once) flipped.
+void RecountClosed(const Physics::Grid& grid, uint8_t lb, const std::vector<int>& flipped, ClosedCounts& out);
 
 // BodyClear's answer, from `closed` (CountClosed of the same grid and layer byte, up to date): a few
 // rectangle counts on open ground instead of a walk along the whole segment.

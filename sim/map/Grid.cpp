@@ -32,6 +32,22 @@ void LogEdit(Grid& g, int x, int y) {
     g.editLog.push_back({g.editCount, x, y});
 }
 
+// Logs a change of tile i that may flip a layer's passability.
+void LogFlip(Grid& g, int i, uint8_t layers) {
+    if (g.flipLog.size() >= kFlipLogLimit) {
+        g.flipLogFrom = g.flipLog[kFlipLogTrim - 1].flip;
+        g.flipLog.erase(g.flipLog.begin(), g.flipLog.begin() + kFlipLogTrim);
+    }
+    g.flipLog.push_back({++g.flipCount, i, layers});
+}
+
+// Every tile may have changed: the log can no longer say which.
+void FlipAll(Grid& g) {
+    ++g.flipCount;
+    g.flipLogFrom = g.flipCount;
+    g.flipLog.clear();
+}
+
 } // namespace
 
 const char* TileProblem(const Tile& t) {
@@ -106,12 +122,14 @@ Grid::Grid(Grid&& o) noexcept
     : width(o.width), height(o.height), tiles(std::move(o.tiles)), outside(o.outside),
       landTerrains(std::move(o.landTerrains)), layerTerrains(std::move(o.layerTerrains)),
       restrictionLayers(std::move(o.restrictionLayers)), layerCount(o.layerCount), editCount(o.editCount),
-      serial(o.serial), editLog(std::move(o.editLog)), cache(std::move(o.cache)), data(o.data) {
+      serial(o.serial), editLog(std::move(o.editLog)), flipCount(o.flipCount), flipLogFrom(o.flipLogFrom),
+      flipLog(std::move(o.flipLog)), cache(std::move(o.cache)), data(o.data) {
     std::memcpy(gatePasses, o.gatePasses, sizeof gatePasses);
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     o.width = o.height = 0;
     o.tiles.clear();
     o.editLog.clear();
+    o.flipLog.clear();
     o.serial = TakeSerial();
 }
 
@@ -130,11 +148,15 @@ Grid& Grid::operator=(Grid&& o) noexcept {
     serial = o.serial;
     std::memcpy(layerChanges, o.layerChanges, sizeof layerChanges);
     editLog = std::move(o.editLog);
+    flipCount = o.flipCount;
+    flipLogFrom = o.flipLogFrom;
+    flipLog = std::move(o.flipLog);
     cache = std::move(o.cache);
     data = o.data;
     o.width = o.height = 0;
     o.tiles.clear();
     o.editLog.clear();
+    o.flipLog.clear();
     o.serial = TakeSerial();
     return *this;
 }
@@ -168,6 +190,7 @@ bool Grid::GateLets(uint8_t lb, const Tile& t) const {
 void Grid::Refresh(int x, int y) {
     if (!OnMap(x, y)) return;
     Tile& t = tiles[x + y * width];
+    const uint8_t landBefore = t.landPassable;
     const uint8_t land = (Open(t) && LandPassable(t.terrain)) ? 1 : 0;
     if (land != t.landPassable) {
         t.landPassable = land;
@@ -178,6 +201,8 @@ void Grid::Refresh(int x, int y) {
     t.layers = static_cast<uint8_t>(bits);
     for (int i = 1; i < kMaxLayers; ++i)
         if ((flipped >> i) & 1) Bump(layerChanges[i]);
+    if (land != landBefore || flipped != 0)
+        LogFlip(*this, x + y * width, static_cast<uint8_t>((land != landBefore ? 1 : 0) | (flipped & 0xFE)));
 }
 
 void Grid::SetWalkable(int x, int y, bool walk) {
@@ -195,6 +220,7 @@ void Grid::SetTerrain(int x, int y, Core::TerrainType terrain) {
     t.terrain = terrain;
     Refresh(x, y);
     LogEdit(*this, x, y);
+    LogFlip(*this, x + y * width, 1);  // a gate's land rule reads the terrain too
 }
 
 void Grid::SetElevation(int x, int y, int32_t level) {
@@ -211,6 +237,7 @@ bool Grid::SetGate(int x, int y, uint8_t gate) {
     if (t.gate != gate) {
         t.gate = gate;
         Bump(layerChanges[0]);
+        LogFlip(*this, x + y * width, 1);
     }
     return true;
 }
@@ -226,6 +253,7 @@ bool Grid::SetGatePasses(int owner, uint16_t passes) {
 }
 
 void Grid::WalkabilityChanged() {
+    FlipAll(*this);
     Bump(layerChanges[0]);
     for (Tile& t : tiles) {
         const int bits = LayerBits(t);
@@ -262,6 +290,7 @@ bool Grid::Resize(int w, int h, const char** why) {
         return false;
     }
     for (int& c : layerChanges) Bump(c);
+    FlipAll(*this);
     Bump(editCount);
     editLog.clear();
     width = w;

@@ -79,12 +79,21 @@ struct TerrainEdit {
     int y = 0;
 };
 
+// One entry of the flip log: a tile whose passability for some layer, or whose gate byte, changed.
+struct TileFlip {
+    uint64_t flip = 0;   // flipCount right after the change
+    int tile = 0;        // x + y * width
+    uint8_t layers = 0;  // bit i: layer i's passability may have flipped (bit 0 land, its gates too)
+};
+
 // --- Grid ------------------------------------------------------------------------------------------
 
 inline constexpr int kMaxTiles = 1 << 20;   // width x height must stay below this
 inline constexpr int kMaxSide = 32767;      // and each side at most this (lengths squared fit 64 bits)
 inline constexpr size_t kEditLogLimit = 1024;
 inline constexpr size_t kEditLogTrim = 512;
+inline constexpr size_t kFlipLogLimit = 16384;
+inline constexpr size_t kFlipLogTrim = 8192;
 
 // Why a w x h map cannot be made, or nullptr when it can (0 x 0 is allowed: an empty map).
 const char* SizeProblem(int w, int h);
@@ -103,6 +112,12 @@ struct Grid {
     uint32_t serial = 0;                           // unique in the process; keys the caches
     int layerChanges[kMaxLayers] = {};             // bumped whenever that layer's passability may change
     std::vector<TerrainEdit> editLog;              // recent terrain edits, oldest first, at most 1024
+    // Every tile change that may flip a layer's passability, so the caches redo only round those tiles:
+    // flipLog holds, oldest first, every flip after flipLogFrom (a change of every tile moves flipLogFrom
+    // up to flipCount and empties the log; a full log drops its oldest half).
+    uint64_t flipCount = 0;
+    uint64_t flipLogFrom = 0;
+    std::vector<TileFlip> flipLog;
     // The route search's caches and scratch for this grid (sim/map/SearchCache.h): derived, never
     // saved, made on first search, moved with the grid.
     mutable std::unique_ptr<Pathfinding::GridCache> cache;
@@ -153,8 +168,8 @@ struct Grid {
     // player owns the gate or is in the owner's entry of gatePasses (players past 15 never are).
     bool GateLets(uint8_t lb, const Tile& t) const;
 
-    // Recomputes the tile's cached landPassable and layers and bumps the counters of what flipped.
-    // Off the map: nothing.
+    // Recomputes the tile's cached landPassable and layers, bumps the counters of what flipped and logs
+    // the flip. Off the map: nothing.
     void Refresh(int x, int y);
     // Frees (walk true) or blocks (walk false) the tile: obstructed = !walk, walkable = 0, Refresh.
     void SetWalkable(int x, int y, bool walk);
@@ -164,7 +179,7 @@ struct Grid {
     // Changes the elevation level and logs the edit as SetTerrain does, so drawn ground follows it. Off the
     // map or the level already there: nothing at all.
     void SetElevation(int x, int y, int32_t level);
-    // Writes the gate byte of a tile (owner | locked bit) and bumps layer 0 when it changed. A byte with
+    // Writes the gate byte of a tile (owner | locked bit) and bumps layer 0 and logs a flip when it changed. A byte with
     // bits 4-6 set or an owner above 8 is refused (false), as is a tile off the map.
     bool SetGate(int x, int y, uint8_t gate);
     // Sets entry `owner` (1-8) of gatePasses, bumping layer 0 when it changed; bits 0 and `owner` and

@@ -3,6 +3,7 @@
 #include "sim/map/SearchCache.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 
 namespace Pathfinding {
@@ -112,51 +113,343 @@ GridCache& CacheOf(const Physics::Grid& grid) {
 
 const CacheWork& CacheWorkDone(const Physics::Grid& grid) { return CacheOf(grid).work; }
 
-const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
-    static constexpr int kDx[4] = {1, -1, 0, 0};
-    static constexpr int kDy[4] = {0, 0, 1, -1};
+namespace {
 
+constexpr int kDx[4] = {1, -1, 0, 0};
+constexpr int kDy[4] = {0, 0, 1, -1};
+constexpr size_t kMostFlips = 2048;  // past this many changed tiles a whole labelling costs less
+constexpr size_t kSplitReach = 6144;  // tiles a check that a region holds together may visit
+
+// Every open tile labelled from scratch, regions numbered by their first tile.
+void LabelWhole(const Physics::Grid& grid, int layer, Labelling& l, std::vector<int>& stack) {
+    const size_t n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
+    l.labels.assign(n, -1);
+    l.sizes.clear();
+    l.firsts.clear();
+    const int w = grid.width;
+    for (size_t start = 0; start < n; ++start) {
+        if (l.labels[start] >= 0 || !LabelOpen(grid, grid.tiles[start], layer)) continue;
+        const int label = static_cast<int>(l.sizes.size());
+        l.sizes.push_back(1);
+        l.firsts.push_back(static_cast<int>(start));
+        l.labels[start] = label;
+        stack.clear();
+        stack.push_back(static_cast<int>(start));
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            const int tx = t % w, ty = t / w;
+            for (int i = 0; i < 4; ++i) {
+                const int nx = tx + kDx[i], ny = ty + kDy[i];
+                if (!grid.OnMap(nx, ny)) continue;
+                const size_t ni = static_cast<size_t>(nx + ny * w);
+                if (l.labels[ni] >= 0 || !LabelOpen(grid, grid.tiles[ni], layer)) continue;
+                l.labels[ni] = label;
+                ++l.sizes[static_cast<size_t>(label)];
+                stack.push_back(static_cast<int>(ni));
+            }
+        }
+    }
+}
+
+uint32_t NextPass(std::vector<uint32_t>& stamps, uint32_t& clock, size_t n) {
+    if (stamps.size() != n || clock == UINT32_MAX) {
+        stamps.assign(n, 0);
+        clock = 0;
+    }
+    return ++clock;
+}
+uint32_t NextPass(Relabelling& r, size_t n) { return NextPass(r.stamps, r.clock, n); }
+
+// Calls fn(ni) for each 4-neighbour of tile t on the map.
+template <class Fn>
+void Beside(const Physics::Grid& grid, int t, Fn fn) {
+    const int w = grid.width, tx = t % w, ty = t / w;
+    for (int i = 0; i < 4; ++i) {
+        const int nx = tx + kDx[i], ny = ty + kDy[i];
+        if (grid.OnMap(nx, ny)) fn(nx + ny * w);
+    }
+}
+
+int NewRegion(Labelling& l, const std::vector<int>& tiles) {
+    const int label = static_cast<int>(l.sizes.size());
+    int first = INT_MAX;
+    for (int t : tiles) {
+        l.labels[static_cast<size_t>(t)] = label;
+        first = std::min(first, t);
+    }
+    l.sizes.push_back(static_cast<int>(tiles.size()));
+    l.firsts.push_back(first);
+    return label;
+}
+
+// Region `region` lost tiles: the pieces it fell into, when it did, become regions of their own. The
+// seeds beside the lost tiles are flooded from all at once, a tile each in turn, and floods that meet
+// are joined: the floods hold together (no split) once all are joined, and a joined set that runs out
+// of tiles first is a piece cut off, however large the rest. False when more than kSplitReach tiles
+// would have to be visited to tell.
+bool Split(const Physics::Grid& grid, Labelling& l, Relabelling& r, int region) {
+    const size_t n = l.labels.size();
+    for (;;) {
+        // Seeds still labelled `region`, each once.
+        const uint32_t seedPass = NextPass(r.seedMarks, r.seedClock, n);
+        size_t live = 0;
+        for (int s : r.seeds)
+            if (l.labels[static_cast<size_t>(s)] == region && r.seedMarks[static_cast<size_t>(s)] != seedPass) {
+                r.seedMarks[static_cast<size_t>(s)] = seedPass;
+                r.seeds[live++] = s;
+            }
+        r.seeds.resize(live);
+        if (live < 2) return true;
+        const uint32_t pass = NextPass(r, n);
+        if (r.owner.size() != n) r.owner.assign(n, 0);
+        if (r.floods.size() < live) r.floods.resize(live);
+        r.heads.assign(live, 0);
+        r.joined.resize(live);
+        for (size_t i = 0; i < live; ++i) {
+            r.floods[i].assign(1, r.seeds[i]);
+            r.joined[i] = static_cast<int>(i);
+            r.stamps[static_cast<size_t>(r.seeds[i])] = pass;
+            r.owner[static_cast<size_t>(r.seeds[i])] = static_cast<int>(i);
+        }
+        const auto root = [&](int i) {
+            while (r.joined[static_cast<size_t>(i)] != i) i = r.joined[static_cast<size_t>(i)] = r.joined[static_cast<size_t>(r.joined[static_cast<size_t>(i)])];
+            return i;
+        };
+        size_t sets = live, visited = live;
+        int cut = -1;
+        while (sets > 1 && cut < 0) {
+            for (size_t i = 0; i < live; ++i) {
+                std::vector<int>& flood = r.floods[i];
+                if (r.heads[i] == flood.size()) continue;
+                const int t = flood[r.heads[i]++];
+                Beside(grid, t, [&](int ni) {
+                    const size_t at = static_cast<size_t>(ni);
+                    if (l.labels[at] != region) return;
+                    if (r.stamps[at] != pass) {
+                        r.stamps[at] = pass;
+                        r.owner[at] = static_cast<int>(i);
+                        flood.push_back(ni);
+                        ++visited;
+                        return;
+                    }
+                    const int a = root(static_cast<int>(i)), b = root(r.owner[at]);
+                    if (a == b) return;
+                    r.joined[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+                    --sets;
+                });
+            }
+            if (visited > kSplitReach) return false;
+            if (sets == 1) break;
+            // A joined set with every flood run out: a piece of its own.
+            for (size_t i = 0; i < live && cut < 0; ++i) {
+                if (root(static_cast<int>(i)) != static_cast<int>(i)) continue;
+                bool out = true;
+                for (size_t k = 0; k < live && out; ++k)
+                    if (root(static_cast<int>(k)) == static_cast<int>(i)) out = r.heads[k] == r.floods[k].size();
+                if (out) cut = static_cast<int>(i);
+            }
+        }
+        if (cut < 0) return true;
+        r.reach.clear();
+        for (size_t k = 0; k < live; ++k)
+            if (root(static_cast<int>(k)) == cut) r.reach.insert(r.reach.end(), r.floods[k].begin(), r.floods[k].end());
+        l.sizes[static_cast<size_t>(region)] -= static_cast<int>(r.reach.size());
+        NewRegion(l, r.reach);
+    }
+}
+
+// The regions with tiles, numbered again by their first tiles when that order moved.
+void Renumber(Labelling& l, Relabelling& r) {
+    r.order.clear();
+    for (size_t i = 0; i < l.sizes.size(); ++i)
+        if (l.sizes[i] > 0) r.order.push_back(static_cast<int>(i));
+    std::sort(r.order.begin(), r.order.end(),
+              [&](int a, int b) { return l.firsts[static_cast<size_t>(a)] < l.firsts[static_cast<size_t>(b)]; });
+    bool same = r.order.size() == l.sizes.size();
+    for (size_t k = 0; same && k < r.order.size(); ++k) same = r.order[k] == static_cast<int>(k);
+    if (same) return;
+    std::vector<int>& remap = r.reach;
+    remap.assign(l.sizes.size(), -1);
+    std::vector<int> sizes(r.order.size()), firsts(r.order.size());
+    for (size_t k = 0; k < r.order.size(); ++k) {
+        const size_t old = static_cast<size_t>(r.order[k]);
+        remap[old] = static_cast<int>(k);
+        sizes[k] = l.sizes[old];
+        firsts[k] = l.firsts[old];
+    }
+    for (int& label : l.labels)
+        if (label >= 0) label = remap[static_cast<size_t>(label)];
+    l.sizes = std::move(sizes);
+    l.firsts = std::move(firsts);
+}
+
+// Tiles that closed leave their regions, which may fall apart. False to label whole.
+bool CloseTiles(const Physics::Grid& grid, Labelling& l, Relabelling& r) {
+    r.regions.clear();
+    for (size_t k = 0; k < r.closed.size(); ++k) {
+        const size_t t = static_cast<size_t>(r.closed[k]);
+        const int region = l.labels[t];
+        r.closedFrom[k] = region;
+        l.labels[t] = -1;
+        --l.sizes[static_cast<size_t>(region)];
+        r.regions.push_back(region);
+    }
+    std::sort(r.regions.begin(), r.regions.end());
+    r.regions.erase(std::unique(r.regions.begin(), r.regions.end()), r.regions.end());
+    for (int region : r.regions) {
+        r.seeds.clear();
+        for (size_t k = 0; k < r.closed.size(); ++k)
+            if (r.closedFrom[k] == region)
+                Beside(grid, r.closed[k], [&](int ni) {
+                    if (l.labels[static_cast<size_t>(ni)] == region) r.seeds.push_back(ni);
+                });
+        if (!Split(grid, l, r, region)) return false;
+        // The first tile may have closed or gone with a piece: the next tile still in the region.
+        const size_t n = l.labels.size();
+        size_t at = static_cast<size_t>(l.firsts[static_cast<size_t>(region)]);
+        if (l.sizes[static_cast<size_t>(region)] == 0) continue;
+        while (at < n && l.labels[at] != region) ++at;
+        l.firsts[static_cast<size_t>(region)] = static_cast<int>(at);
+    }
+    return true;
+}
+
+// Tiles that opened join the regions beside them, which merge when there are several.
+void OpenTiles(const Physics::Grid& grid, Labelling& l, Relabelling& r) {
+    constexpr int kWaiting = -2, kTaken = -3;
+    for (int t : r.opened) l.labels[static_cast<size_t>(t)] = kWaiting;
+    std::vector<int>& stack = r.seeds;
+    for (int start : r.opened) {
+        if (l.labels[static_cast<size_t>(start)] != kWaiting) continue;
+        r.reach.clear();
+        r.regions.clear();
+        stack.assign(1, start);
+        l.labels[static_cast<size_t>(start)] = kTaken;
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            r.reach.push_back(t);
+            Beside(grid, t, [&](int ni) {
+                int& label = l.labels[static_cast<size_t>(ni)];
+                if (label == kWaiting) {
+                    label = kTaken;
+                    stack.push_back(ni);
+                } else if (label >= 0) {
+                    r.regions.push_back(label);
+                }
+            });
+        }
+        std::sort(r.regions.begin(), r.regions.end());
+        r.regions.erase(std::unique(r.regions.begin(), r.regions.end()), r.regions.end());
+        if (r.regions.empty()) {
+            NewRegion(l, r.reach);
+            continue;
+        }
+        // The largest keeps its tiles; the others' are moved over to it.
+        int keep = r.regions[0];
+        for (int region : r.regions)
+            if (l.sizes[static_cast<size_t>(region)] > l.sizes[static_cast<size_t>(keep)]) keep = region;
+        int& first = l.firsts[static_cast<size_t>(keep)];
+        for (int t : r.reach) {
+            l.labels[static_cast<size_t>(t)] = keep;
+            first = std::min(first, t);
+        }
+        l.sizes[static_cast<size_t>(keep)] += static_cast<int>(r.reach.size());
+        for (int region : r.regions) {
+            if (region == keep) continue;
+            const int from = l.firsts[static_cast<size_t>(region)];
+            stack.assign(1, from);
+            l.labels[static_cast<size_t>(from)] = keep;
+            while (!stack.empty()) {
+                const int t = stack.back();
+                stack.pop_back();
+                Beside(grid, t, [&](int ni) {
+                    int& label = l.labels[static_cast<size_t>(ni)];
+                    if (label != region) return;
+                    label = keep;
+                    stack.push_back(ni);
+                });
+            }
+            l.sizes[static_cast<size_t>(keep)] += l.sizes[static_cast<size_t>(region)];
+            l.sizes[static_cast<size_t>(region)] = 0;
+            first = std::min(first, from);
+        }
+    }
+}
+
+// Brings l up to date round the tiles flipped since it was, numbering as a whole labelling would.
+// False when the log does not reach back far enough or too much changed: label whole instead.
+bool LabelChanges(const Physics::Grid& grid, int layer, Labelling& l, Relabelling& r) {
+    if (l.flip < grid.flipLogFrom || l.firsts.size() != l.sizes.size()) return false;
+    const std::vector<Physics::TileFlip>& log = grid.flipLog;
+    auto it = std::upper_bound(log.begin(), log.end(), l.flip,
+                               [](uint64_t f, const Physics::TileFlip& e) { return f < e.flip; });
+    const uint8_t bit = static_cast<uint8_t>(1u << layer);
+    if (static_cast<size_t>(std::count_if(it, log.end(), [&](const Physics::TileFlip& e) { return (e.layers & bit) != 0; })) >
+        kMostFlips)
+        return false;
+    const size_t n = l.labels.size();
+    const uint32_t pass = NextPass(r, n);
+    r.closed.clear();
+    r.opened.clear();
+    for (; it != log.end(); ++it) {
+        if (!(it->layers & bit)) continue;
+        const size_t t = static_cast<size_t>(it->tile);
+        if (t >= n || r.stamps[t] == pass) continue;
+        r.stamps[t] = pass;
+        const bool open = LabelOpen(grid, grid.tiles[t], layer);
+        if (open != (l.labels[t] >= 0)) (open ? r.opened : r.closed).push_back(static_cast<int>(t));
+    }
+    if (r.closed.empty() && r.opened.empty()) return true;
+    r.closedFrom.resize(r.closed.size());
+    if (!CloseTiles(grid, l, r)) return false;
+    OpenTiles(grid, l, r);
+    Renumber(l, r);
+    return true;
+}
+
+} // namespace
+
+const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
     GridCache& cache = CacheOf(grid);
     const int layer = lb & 7;
     Labelling& l = cache.labels[layer];
     const size_t n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
-    if (l.serial == grid.serial && l.layerChange == grid.layerChanges[layer] && l.labels.size() == n) return l;
+    const bool same = l.serial == grid.serial && l.labels.size() == n;
+    if (same && l.layerChange == grid.layerChanges[layer]) return l;
 
     ++cache.work.labellings;
-    std::vector<int>& stack = cache.flood;
+    const bool inPart = same && LabelChanges(grid, layer, l, cache.relabel);
+    if (!inPart) {
+        ++cache.work.wholeLabellings;
+        LabelWhole(grid, layer, l, cache.flood);
+        // The scratch of the updates in part takes its memory now (a world's first labelling is made
+        // before its first step), not in the step of the first change.
+        Relabelling& r = cache.relabel;
+        if (r.stamps.size() != n) NextPass(r, n);
+        if (r.seedMarks.size() != n) NextPass(r.seedMarks, r.seedClock, n);
+        if (r.owner.size() != n) r.owner.assign(n, 0);
+    }
+#ifndef NDEBUG
+    else {
+        const Labelling whole = LabelledWhole(grid, lb);
+        assert(whole.labels == l.labels && whole.sizes == l.sizes && whole.firsts == l.firsts);
+    }
+#endif
     l.serial = grid.serial;
     l.layerChange = grid.layerChanges[layer];
-    l.labels.assign(n, -1);
-    l.sizes.clear();
-    const int w = grid.width, h = grid.height;
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const int start = x + y * w;
-            if (l.labels[static_cast<size_t>(start)] >= 0 || !LabelOpen(grid, grid.tiles[static_cast<size_t>(start)], layer))
-                continue;
-            const int label = static_cast<int>(l.sizes.size());
-            l.sizes.push_back(1);
-            l.labels[static_cast<size_t>(start)] = label;
-            stack.clear();
-            stack.push_back(start);
-            while (!stack.empty()) {
-                const int t = stack.back();
-                stack.pop_back();
-                const int tx = t % w, ty = t / w;
-                for (int i = 0; i < 4; ++i) {
-                    const int nx = tx + kDx[i], ny = ty + kDy[i];
-                    if (!grid.OnMap(nx, ny)) continue;
-                    const int ni = nx + ny * w;
-                    if (l.labels[static_cast<size_t>(ni)] >= 0 ||
-                        !LabelOpen(grid, grid.tiles[static_cast<size_t>(ni)], layer))
-                        continue;
-                    l.labels[static_cast<size_t>(ni)] = label;
-                    ++l.sizes[static_cast<size_t>(label)];
-                    stack.push_back(ni);
-                }
-            }
-        }
-    }
+    l.flip = grid.flipCount;
+    return l;
+}
+
+Labelling LabelledWhole(const Physics::Grid& grid, uint8_t lb) {
+    Labelling l;
+    std::vector<int> stack;
+    LabelWhole(grid, lb & 7, l, stack);
+    l.serial = grid.serial;
+    l.layerChange = grid.layerChanges[lb & 7];
+    l.flip = grid.flipCount;
     return l;
 }
 

@@ -38,11 +38,15 @@ inline constexpr uint16_t kFar = 0xFFFF;    // landmark distance of a tile the l
 inline constexpr uint16_t kNearest = 0xFFFE;  // reachable distances are capped here
 inline constexpr int kLandmarks = 8;
 
+// Regions are numbered in the order of their first tile (lowest index), whether the labelling was
+// made whole or brought up to date round the tiles that changed: the numbers never depend on how.
 struct Labelling {
     uint32_t serial = 0;       // grid serial when built
     int layerChange = 0;       // the layer's change counter when built
+    uint64_t flip = 0;         // the grid's flipCount when last brought up to date
     std::vector<int> labels;   // per tile: region number, -1 when not open
     std::vector<int> sizes;    // per region: tile count
+    std::vector<int> firsts;   // per region: its lowest tile index
 };
 
 struct Landmarks {
@@ -54,17 +58,22 @@ struct Landmarks {
     std::vector<uint16_t> distance;   // tile t, landmark k at t * 8 + k; kFar unreachable
 };
 
-// The up-to-date labelling of lb's layer (lb & 7) of the grid.
+// The up-to-date labelling of lb's layer (lb & 7) of the grid: brought up to date round the tiles of
+// the grid's flip log when it reaches back far enough, else labelled whole.
 const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb);
+// A labelling of lb's layer made whole from the tiles, outside the caches (the check of the above).
+Labelling LabelledWhole(const Physics::Grid& grid, uint8_t lb);
 // The up-to-date landmark table of `layer` (low 3 bits) of the grid.
 const Landmarks& LandmarksOf(const Physics::Grid& grid, uint8_t layer);
 
 // How often the grid's caches did real work since it was made (tests and benchmarks read these).
 struct CacheWork {
-    uint64_t labellings = 0;     // region labellings built
+    uint64_t labellings = 0;     // region labellings brought up to date, whole or in part
+    uint64_t wholeLabellings = 0;  // of those, the ones labelled whole
     uint64_t measures = 0;       // landmark tables measured
     uint64_t comparedTiles = 0;  // tiles whose terrain openness was compared against a table
-    uint64_t passages = 0;       // compact passability tables built for a layer byte
+    uint64_t passages = 0;       // compact passability tables brought up to date for a layer byte
+    uint64_t wholePassages = 0;  // of those, the ones made whole
 };
 const CacheWork& CacheWorkDone(const Physics::Grid& grid);
 

@@ -659,17 +659,8 @@ bool GatesOpenAny(const Physics::Grid& grid, GridCache& cache, uint8_t lb) {
     if (check.lb == lb && check.serial == grid.serial && check.layerChange == grid.layerChanges[0] &&
         check.width == grid.width && check.height == grid.height)
         return check.opens;
-    check.lb = lb;
-    check.serial = grid.serial;
+    GatesLetting(grid, lb, check);
     check.layerChange = grid.layerChanges[0];
-    check.width = grid.width;
-    check.height = grid.height;
-    check.opens = false;
-    for (const Physics::Tile& t : grid.tiles)
-        if (t.landPassable != 1 && grid.GateLets(lb, t)) {
-            check.opens = true;
-            break;
-        }
     return check.opens;
 }
 
@@ -699,12 +690,20 @@ const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb) {
         return p;
 
     ++cache.work.passages;
+    if (p.lb == lb && PassageChanges(grid, cache, p)) {
+        p.layerChange = grid.layerChanges[layer];
+        p.flip = grid.flipCount;
+        return p;
+    }
+    ++cache.work.wholePassages;
+    PassageMade(grid, p);
     const int w = grid.width, h = grid.height, stride = w + 2;
     p.lb = lb;
     p.serial = grid.serial;
     p.layerChange = grid.layerChanges[layer];
     p.width = w;
     p.height = h;
+    if (PassageThroughGates(grid, cache, lb, p)) return p;
     p.bits.assign(static_cast<size_t>(stride) * static_cast<size_t>(h + 2), 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)

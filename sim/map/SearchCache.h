@@ -31,8 +31,29 @@ struct Passage {
     int width = -1;
     int height = -1;
     uint64_t used = 0;               // stamp of the last look-up (least recently used goes first)
+    uint64_t flip = 0;               // the grid's flipCount when last brought up to date
+    uint16_t passes[16] = {};        // the grid's gatePasses then
     std::vector<uint8_t> bits;       // kOpen | kOpenRound per framed tile
     AStar::ClosedCounts closed;      // summed counts of closed tiles, for straight-walk tests
+};
+
+// The scratch of a labelling brought up to date round changed tiles.
+struct Relabelling {
+    uint32_t clock = 0;
+    std::vector<uint32_t> stamps;   // per tile: the pass that last visited it
+    uint32_t seedClock = 0;
+    std::vector<uint32_t> seedMarks;  // per tile: the pass that made it a seed
+    std::vector<int> closed;        // tiles that closed, then the region each was in
+    std::vector<int> closedFrom;
+    std::vector<int> opened;        // tiles that opened
+    std::vector<int> regions;       // regions touched
+    std::vector<int> seeds;         // open tiles beside the closed ones, of one region
+    std::vector<int> owner;         // per tile: the flood from a seed that reached it
+    std::vector<std::vector<int>> floods;  // per seed: the tiles its flood reached, in order
+    std::vector<size_t> heads;      // per seed: its flood's next tile to spread from
+    std::vector<int> joined;        // per seed: the seed whose flood its own met (a union-find)
+    std::vector<int> reach;         // tiles one flood reached
+    std::vector<int> order;         // regions by first tile
 };
 
 // The steps to a tile's eight neighbours in the order the searches try them: the four sides, then the
@@ -79,6 +100,9 @@ struct GateCheck {
     int width = -1;
     int height = -1;
     bool opens = false;
+    uint64_t flip = 0;           // the grid's flipCount when last brought up to date
+    uint16_t passes[16] = {};    // the grid's gatePasses then
+    std::vector<int> letting;    // the tiles its gates alone open to lb, ascending
 };
 
 namespace AStar {
@@ -116,15 +140,18 @@ struct GridCache {
     Landmarks marks[Physics::kMaxLayers];
     CacheWork work;
     std::vector<int> flood;     // labelling stack
+    Relabelling relabel;        // scratch of the labellings brought up to date in part
     std::vector<int> dist;      // landmark measuring
     std::vector<int> ring[15];  // landmark measuring: tiles by distance modulo 15
 
     // Passability of the layer bytes searched lately.
-    static constexpr int kPassages = 6;
+    static constexpr int kPassages = 16;  // land, the water layers and each seat whose gates open tiles
     Passage passages[kPassages];
     static constexpr int kGateChecks = 32;  // by player, lb >> 3
     GateCheck gateChecks[kGateChecks];
     uint64_t clock = 0;
+
+    std::vector<int> passFlips;  // tiles whose passability flipped, for one passage
 
     // The scratch of the searches run on the grid's own thread.
     SearchScratch scratch;
@@ -134,5 +161,16 @@ struct GridCache {
 GridCache& CacheOf(const Physics::Grid& grid);
 // The up-to-date passability of layer byte lb on the grid.
 const Passage& PassageOf(const Physics::Grid& grid, uint8_t lb);
+// Brings p (made for the grid, its layer byte kept) up to date round the tiles of the grid's flip log;
+// false, p to be made whole, when the log does not reach back far enough or too much changed.
+bool PassageChanges(const Physics::Grid& grid, GridCache& cache, Passage& p);
+// Makes p whole for land layer byte lb of a player whose gates open tiles (GatesLetting up to date for
+// lb): the land passage with those tiles opened. False, p untouched, for any other layer byte.
+bool PassageThroughGates(const Physics::Grid& grid, GridCache& cache, uint8_t lb, Passage& p);
+// Notes in p, just made whole, what it was made from.
+void PassageMade(const Physics::Grid& grid, Passage& p);
+// Brings the check up to date for layer byte lb (its keys but the layer change set): round the tiles of
+// the flip log when it can, else over the whole map.
+void GatesLetting(const Physics::Grid& grid, uint8_t lb, GateCheck& check);
 
 } // namespace Pathfinding

@@ -4,7 +4,11 @@
 //                                  the median, p99 and worst think, the thinks over 2 ms, the worst of
 //                                  each five minutes, and the stage's share of the steps. Beside it, the
 //                                  whole step: median, p99, worst and the steps over 8.3 ms (the frame).
-//                                  Goals: no think over 2 ms, no step over 8.3 ms.
+//                                  Goals: no think over 2 ms, no step over 8.3 ms. The first play's
+//                                  steps over 8.3 ms by their costliest stage (over_by_<stage>) and
+//                                  the stages of its worst step (worst_step_<stage>_us), with its route
+//                                  searches and their expansions, say where; the grid's derived tables
+//                                  made whole (labellings_whole, passages_whole) and in part beside.
 //   GrownGamePoolAgainstOne        the same game played twice in lockstep, one world's searches on the
 //                                  caller alone and the other's on the pool, so that both meet the same
 //                                  load: each one's median, p99 and worst step, by thread and by the
@@ -12,7 +16,9 @@
 //                                  must stay the same game (their digests are compared every minute).
 #include "bench/SampleData.h"
 #include "bench/ai/brain/ComputerSeats.h"
+#include "core/Costs.h"
 #include "core/Threads.h"
+#include "sim/map/Regions.h"
 #include "sim/world/Digest.h"
 
 #include <benchmark/benchmark.h>
@@ -81,6 +87,10 @@ struct Play {
   std::vector<double> step, stage;
   std::vector<int> thinks;
   double entities = 0;
+  int overBy[Core::Costs::kPartCount] = {};         // steps over 8.3 ms by their costliest stage
+  int64_t worstStages[Core::Costs::kPartCount] = {};  // the stages of the worst step, µs
+  Pathfinding::CacheWork caches;                     // the grid's derived tables, made whole or in part
+  int64_t worstRoutes = 0, worstExpansions = 0;      // the worst step's route searches and their expansions
 };
 
 bool PlayGrownGame(Play& play, std::string& why) {
@@ -90,14 +100,29 @@ bool PlayGrownGame(Play& play, std::string& why) {
   world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &timing});
   for (std::vector<double>* v : {&play.step, &play.stage}) v->assign(Bench::kGrownSteps, 0);
   play.thinks.assign(Bench::kGrownSteps, 0);
+  Core::Costs::Record& costs = Core::Costs::Get();
+  costs.on = 1;
+  double worst = 0;
   for (int i = 0; i < Bench::kGrownSteps; ++i) {
+    const int64_t routes = costs.routes, expansions = costs.expansions;
     const double begin = Bench::ThreadMicros();
     world->Update(ECS::kStepMs);
-    play.step[static_cast<size_t>(i)] = Bench::ThreadMicros() - begin;
+    const double spent = Bench::ThreadMicros() - begin;
+    play.step[static_cast<size_t>(i)] = spent;
     play.stage[static_cast<size_t>(i)] = timing.stage;
     play.thinks[static_cast<size_t>(i)] = timing.thinks;
+    if (spent > kFrameUs)
+      ++play.overBy[std::max_element(std::begin(costs.current), std::end(costs.current)) - std::begin(costs.current)];
+    if (spent > worst) {
+      worst = spent;
+      std::copy(std::begin(costs.current), std::end(costs.current), std::begin(play.worstStages));
+      play.worstRoutes = costs.routes - routes;
+      play.worstExpansions = costs.expansions - expansions;
+    }
   }
+  costs.on = 0;
   play.entities = static_cast<double>(world->registry.EntityCount());
+  play.caches = Pathfinding::CacheWorkDone(world->grid);
   return true;
 }
 
@@ -165,6 +190,16 @@ void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   state.counters["first_play_thinks_over_2ms"] = firstThinks.over;
   state.counters["first_play_step_worst_us"] = firstSteps.worst;
   state.counters["first_play_steps_over_8_3ms"] = firstSteps.over;
+  for (int p = 0; p < Core::Costs::kPartCount; ++p) {
+    if (first.overBy[p] > 0) state.counters[std::string("over_by_") + Core::Costs::Name(p)] = first.overBy[p];
+    if (first.worstStages[p] >= 500) state.counters[std::string("worst_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(first.worstStages[p]);
+  }
+  state.counters["worst_step_routes"] = static_cast<double>(first.worstRoutes);
+  state.counters["worst_step_expansions"] = static_cast<double>(first.worstExpansions);
+  state.counters["labellings"] = static_cast<double>(first.caches.labellings);
+  state.counters["labellings_whole"] = static_cast<double>(first.caches.wholeLabellings);
+  state.counters["passages"] = static_cast<double>(first.caches.passages);
+  state.counters["passages_whole"] = static_cast<double>(first.caches.wholePassages);
   state.counters["entities"] = least.entities;
   state.counters["plays"] = plays;
   state.counters["threads"] = Core::Threads::Count();

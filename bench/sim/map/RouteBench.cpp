@@ -13,6 +13,7 @@
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
 #include "sim/map/RouteSearch.h"
+#include "sim/map/SearchCache.h"
 
 namespace {
 
@@ -228,7 +229,7 @@ void BM_PlainOctileSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainOctileSearch)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
-// Region labels after a walkability change (a full labelling).
+// Region labels after a walkability change (brought up to date round the tile).
 void BM_RegionRebuild(benchmark::State& state) {
     Grid& g = MapNamed(static_cast<int>(state.range(0))).grid;
     bool blocked = false;
@@ -241,6 +242,25 @@ void BM_RegionRebuild(benchmark::State& state) {
     state.SetLabel(kMapNames[state.range(0)]);
 }
 BENCHMARK(BM_RegionRebuild)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The land passage after a 3 x 3 building in the middle of the map is put up or taken down.
+void BM_PassageRebuild(benchmark::State& state) {
+    Grid& g = MapNamed(static_cast<int>(state.range(0))).grid;
+    std::vector<uint8_t> was;
+    for (int y = 118; y <= 120; ++y)
+        for (int x = 118; x <= 120; ++x) was.push_back(g.GetTile(x, y).obstructed);
+    bool blocked = false;
+    for (auto _ : state) {
+        blocked = !blocked;
+        for (int y = 118; y <= 120; ++y)
+            for (int x = 118; x <= 120; ++x) g.SetWalkable(x, y, !blocked);
+        benchmark::DoNotOptimize(&Pathfinding::PassageOf(g, 0));
+    }
+    for (int y = 118, k = 0; y <= 120; ++y)
+        for (int x = 118; x <= 120; ++x) g.SetWalkable(x, y, was[static_cast<size_t>(k++)] == 0);
+    state.SetLabel(kMapNames[state.range(0)]);
+}
+BENCHMARK(BM_PassageRebuild)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // Landmark tables: a one-tile edit that changes the land's openness (all eight searches again), and one
 // that does not (one tile compared).

@@ -57,6 +57,28 @@ inline void Build(Physics::Grid& g, const std::vector<std::string>& rows) {
         for (int x = 0; x < w; ++x) Paint(g, x, y, rows[static_cast<size_t>(y)][static_cast<size_t>(x)]);
 }
 
+enum class Change { Build, Raze, Fell, Wall, Flood, Gate };
+
+// One change of the kind at a random place: a 3 x 3 building put up or taken down, a tree felled, a
+// wall run of 6, a tile turned to water or back to grass, a gate locked, unlocked or set.
+inline void MakeChange(Physics::Grid& g, Change c, std::mt19937& rng) {
+    std::uniform_int_distribution<int> px(0, g.width - 1), py(0, g.height - 1), coin(0, 1);
+    const int x = px(rng), y = py(rng);
+    switch (c) {
+    case Change::Build:
+    case Change::Raze:
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) g.SetWalkable(x + i, y + j, c == Change::Raze);
+        break;
+    case Change::Fell: g.SetWalkable(x, y, true); break;
+    case Change::Wall:
+        for (int i = 0; i < 6; ++i) g.SetWalkable(coin(rng) ? x + i : x, coin(rng) ? y : y + i, false);
+        break;
+    case Change::Flood: g.SetTerrain(x, y, coin(rng) ? TerrainType::DeepWater : TerrainType::Grass1); break;
+    case Change::Gate: g.SetWalkable(x, y, false); g.SetGate(x, y, static_cast<uint8_t>(coin(rng) ? 0x81 : 1 + coin(rng))); break;
+    }
+}
+
 struct ArtMap {
     const char* name;
     std::vector<std::string> rows;

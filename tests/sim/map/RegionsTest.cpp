@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "tests/sim/map/Maps.h"
 
@@ -221,6 +222,126 @@ TEST(Caches, RebuiltAfterAOneTileEditAndOnlyThen) {
     Pathfinding::LandmarksOf(g, kLand);
     EXPECT_EQ(CacheWorkDone(g).comparedTiles, before.comparedTiles + g.tiles.size());
     EXPECT_EQ(CacheWorkDone(g).measures, before.measures);
+}
+
+// Openness for the labels, read off the tiles: land (unlocked gates on land count), or the water layer.
+std::vector<uint8_t> TilesOpen(const Grid& g, uint8_t layer) {
+    std::vector<uint8_t> out;
+    for (const Physics::Tile& t : g.tiles)
+        out.push_back(layer == kLand ? t.landPassable == 1 || (static_cast<int8_t>(t.gate) > 0 && g.LandPassable(t.terrain))
+                                     : ((t.layers >> layer) & 1) != 0);
+    return out;
+}
+
+// Buildings, felled trees, walls, floods and gates, asked about after every few changes: the labels
+// brought up to date round the changed tiles equal a union-find labelling of the tiles as they are
+// (numbers in the order of each region's first tile), sizes and all; on land that stays whole enough
+// no change labels the whole map again.
+TEST(Regions, LabelsBroughtUpToDateRoundChangesEqualAUnionFindLabelling) {
+    struct Case {
+        const char* name;
+        char ground;                 // the map painted all over with this first
+        std::vector<Change> changes;  // drawn from at random
+        bool inPartOnly;             // no whole labelling after the first
+    };
+    const std::vector<Case> cases = {
+        {"buildings put up on open land", '.', {Change::Build}, true},
+        {"a town put up and razed", '.', {Change::Build, Change::Build, Change::Raze}, true},
+        {"trees felled in a wood", '#', {Change::Fell}, true},
+        {"walls run across open land", '.', {Change::Wall, Change::Fell}, true},
+        {"a coast flooded and drained", ',', {Change::Flood, Change::Build, Change::Fell}, true},
+        {"gates set, locked and opened", '.', {Change::Gate, Change::Wall, Change::Raze}, true},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 rng(11);
+        Grid g;
+        Build(g, std::vector<std::string>(30, std::string(41, c.ground)));
+        Pathfinding::RegionAt(g, 0, 0, kLand);
+        Pathfinding::RegionAt(g, 0, 0, kWater);
+        const uint64_t whole = CacheWorkDone(g).wholeLabellings;
+        std::uniform_int_distribution<int> kind(0, static_cast<int>(c.changes.size()) - 1), many(1, 4);
+        for (int round = 0; round < 160; ++round) {
+            for (int k = many(rng); k > 0; --k) MakeChange(g, c.changes[static_cast<size_t>(kind(rng))], rng);
+            for (uint8_t layer : {kLand, kWater}) {
+                const Pathfinding::Labelling& l = Pathfinding::Labelled(g, layer);
+                const std::vector<int> want = UnionFindLabels(g.width, g.height, TilesOpen(g, layer));
+                ASSERT_EQ(l.labels, want) << c.name << ", round " << round << ", layer " << int{layer};
+                std::vector<int> sizes;
+                for (int r : want)
+                    if (r >= 0) {
+                        if (sizes.size() <= static_cast<size_t>(r)) sizes.resize(static_cast<size_t>(r) + 1, 0);
+                        ++sizes[static_cast<size_t>(r)];
+                    }
+                ASSERT_EQ(l.sizes, sizes) << c.name << ", round " << round;
+            }
+        }
+        if (c.inPartOnly) EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole) << c.name;
+        EXPECT_GT(CacheWorkDone(g).labellings, CacheWorkDone(g).wholeLabellings + 100) << c.name;
+    }
+}
+
+// A pen walled in on a map too large to flood cheaply: closing its last gap cuts the pen off as a
+// region of its own without labelling the map whole, whichever side of the gap is looked at first; a
+// wall across a map whose halves are both large is labelled whole, and right.
+TEST(Regions, AWallThatPensAFewTilesInCutsThemOffWithoutAWholeLabelling) {
+    Grid g;
+    Build(g, std::vector<std::string>(80, std::string(100, '.')));
+    for (int i = 0; i < 7; ++i) {
+        g.SetWalkable(60 + i, 10, false);
+        g.SetWalkable(60 + i, 16, false);
+        g.SetWalkable(60, 10 + i, false);
+        if (i != 3) g.SetWalkable(66, 10 + i, false);  // the gap, in the side facing the open map
+    }
+    EXPECT_EQ(Pathfinding::RegionAt(g, 63, 13, kLand), Pathfinding::RegionAt(g, 0, 0, kLand));
+    const uint64_t whole = CacheWorkDone(g).wholeLabellings;
+    g.SetWalkable(66, 13, false);
+    EXPECT_EQ(Pathfinding::Labelled(g, kLand).labels, UnionFindLabels(g.width, g.height, TilesOpen(g, kLand)));
+    EXPECT_EQ(Pathfinding::RegionSize(g, Pathfinding::RegionAt(g, 63, 13, kLand), kLand), 25);
+    EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole) << "the pen was cut off in part";
+    Grid wide;
+    Build(wide, std::vector<std::string>(100, std::string(200, '.')));
+    Pathfinding::RegionAt(wide, 0, 0, kLand);
+    const uint64_t before = CacheWorkDone(wide).wholeLabellings;
+    for (int y = 0; y < wide.height; ++y) wide.SetWalkable(100, y, false);
+    EXPECT_EQ(Pathfinding::Labelled(wide, kLand).labels, UnionFindLabels(wide.width, wide.height, TilesOpen(wide, kLand)));
+    EXPECT_NE(Pathfinding::RegionAt(wide, 0, 0, kLand), Pathfinding::RegionAt(wide, 199, 0, kLand));
+    EXPECT_EQ(CacheWorkDone(wide).wholeLabellings, before + 1) << "both halves too large to flood cheaply";
+}
+
+// A coast whose sea is asked about seldom while the land changes thousands of times: the sea's labels
+// read only the entries of their own layer, so they are brought up to date in part, and right.
+TEST(Regions, TheSeaIsNotLabelledWholeForChangesOnLand) {
+    std::vector<std::string> rows(30, std::string(40, '.'));
+    for (int y = 0; y < 30; ++y) rows[static_cast<size_t>(y)].replace(20, 20, std::string(20, '~'));
+    Grid g;
+    Build(g, rows);
+    Pathfinding::RegionAt(g, 30, 0, kWater);
+    const uint64_t whole = CacheWorkDone(g).wholeLabellings;
+    for (int i = 0; i < 3000; ++i) g.SetWalkable(3 + i % 2, 3, i % 4 >= 2);  // 3 000 flips
+    g.SetTerrain(25, 5, TerrainType::Grass1);  // an island
+    EXPECT_EQ(Pathfinding::Labelled(g, kWater).labels, UnionFindLabels(g.width, g.height, TilesOpen(g, kWater)));
+    EXPECT_EQ(CacheWorkDone(g).wholeLabellings, whole);
+}
+
+// The log reaches back only so far, and a new map or new terrain sets change every tile: the labels
+// are then made whole, and right.
+TEST(Regions, PastTheFlipLogOrAfterAWholeChangeTheLabelsAreMadeWhole) {
+    Grid g;
+    Build(g, std::vector<std::string>(20, std::string(20, '.')));
+    Pathfinding::RegionAt(g, 0, 0, kLand);
+    const std::vector<std::function<void(Grid&)>> whole = {
+        [](Grid& grid) {
+            for (size_t i = 0; i < Physics::kFlipLogLimit + 10; ++i) grid.SetWalkable(static_cast<int>(i % 7), 3, i % 2 == 0);
+        },
+        [](Grid& grid) { grid.WalkabilityChanged(); },
+        [](Grid& grid) { Build(grid, std::vector<std::string>(20, std::string(20, '#'))); grid.SetWalkable(4, 4, true); },
+    };
+    for (size_t k = 0; k < whole.size(); ++k) {
+        const uint64_t before = CacheWorkDone(g).wholeLabellings;
+        whole[k](g);
+        EXPECT_EQ(Pathfinding::Labelled(g, kLand).labels, UnionFindLabels(g.width, g.height, TilesOpen(g, kLand))) << k;
+        EXPECT_EQ(CacheWorkDone(g).wholeLabellings, before + 1) << k;
+    }
 }
 
 // Each grid keeps its own tables: working on many grids in turn rebuilds nothing, a moved grid takes
