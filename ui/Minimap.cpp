@@ -38,9 +38,11 @@ struct Layer {
     int32_t w = 0, h = 0;
 };
 
-// What the dots of objects and units are drawn from: a layer drawn for the same key shows them all.
-// Within a step nothing a dot reads changes; the fingerprint of where every entity stands and whose it
-// is catches what is changed between steps (the editor's placing, moving and removing).
+// What the dots of a layer are drawn from: a layer drawn for the same key shows them all. The units'
+// layer follows the steps (within one nothing a dot reads changes) and a fingerprint of where every
+// entity stands and whose it is (what the editor changes between steps); the objects' layer, which
+// seldom changes, follows the fingerprint of everything whether an object shows reads, with the local
+// player's sight at the objects' tiles, and the steps only while an object has an owner or a whole.
 struct DotsKey {
     const ECS::Registry* registry = nullptr;
     uint64_t tick = 0;
@@ -55,6 +57,15 @@ struct DotsKey {
     bool operator==(const DotsKey&) const = default;
 };
 
+// A pair of layers drawn in turn: a layer the last frame laid over it may still be queued for drawing,
+// and waiting for that to end before its pixels could be replaced costs more than the drawing.
+struct DotLayer {
+    std::array<Layer, 2> pair;
+    int32_t turn = 0;    // the one that holds the dots
+    DotsKey key;
+    bool drawn = false;  // it holds the dots of `key`, all of them
+};
+
 struct MinimapState {
     Layer ground;
     int cached_revision = -1;
@@ -64,18 +75,12 @@ struct MinimapState {
     uint32_t fog_game = 0;
     bool lit = false;        // flare phase
     uint32_t flipped = 0;
-    // The dots, kMargin pixels beyond the minimap on every side, in two pairs of layers drawn in turn:
-    // a layer the last frame laid over it may still be queued for drawing, and waiting for that to end
-    // before its pixels could be replaced costs more than the drawing.
-    std::array<Layer, 2> objects, units;
-    int32_t turn = 0;        // the pair the dots are in
-    DotsKey dots;
-    bool dots_drawn = false;  // the layers hold the dots of `dots`
+    DotLayer objects, units;  // the dots, kMargin pixels beyond the minimap on every side
 };
 
-// A centre lies on the minimap and most dots reach a few pixels beyond it; a frame with one that
-// reaches further draws the dots into the frame.
-constexpr int32_t kMargin = 8;
+// The largest dot reaches 32 pixels beyond its centre, and a centre on the map lies on the minimap; a
+// frame with a dot beyond that draws the dots into the frame.
+constexpr int32_t kMargin = 34;
 
 MinimapState& State() {
     static MinimapState s;
@@ -400,6 +405,71 @@ struct Dots {
 // The objects' layer, the alerts and the units' layer over the minimap, the layers drawn anew when what
 // they show changed; false when the dots cannot come from layers this frame (a minimap at a fraction of
 // a pixel or at a scale, a layer that cannot be made, a dot off the layer), and nothing was drawn.
+// The layer of the pair with the dots of `key`, drawn by fill (into pixels all clear, false when a dot
+// reaches past the layer) when the one drawn last was not of that key; null when it cannot be had.
+template <class Fill>
+Layer* Refreshed(DotLayer& d, const DotsKey& key, SDL_Renderer* sdl, Fill fill) {
+    const bool kept = d.drawn && key == d.key;
+    if (!kept) d.turn ^= 1;
+    Layer& layer = d.pair[size_t(d.turn)];
+    bool remade = false;
+    if (!Ensure(layer, sdl, key.w, key.h, remade, SDL_PIXELFORMAT_ARGB8888)) {
+        d.drawn = false;
+        return nullptr;
+    }
+    if (!kept || remade) {
+        d.key = key;
+        std::vector<uint32_t>& pixels = LayerPixels();
+        pixels.assign(size_t(key.w) * size_t(key.h), 0);
+        d.drawn = fill(pixels);
+        if (d.drawn) SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), key.w * 4);
+    }
+    return d.drawn ? &layer : nullptr;
+}
+
+// The objects' fingerprint: where each stands and its colour, whatever whether it shows reads of every
+// entity (whose copy it is, whose piece, whose, its building, what it is, its health, whom it is
+// remembered by), and the local player's sight and exploration at each object's tile. owned: an object
+// has an owner, a whole or is a copy, whose showing also follows what changes in a step.
+uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map, uint8_t local, bool& owned) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    const auto each = [&](const auto* storage, auto value) {
+        if (!storage) return mix(0);
+        const auto entities = storage->Entities();
+        mix(entities.size());
+        for (size_t i = 0; i < entities.size(); ++i) mix(uint64_t(ECS::RawOf(entities[i])) << 32 ^ value(storage, i));
+    };
+    each(registry.FindStorage<C::Doppelganger>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
+    each(registry.FindStorage<C::PartOf>(), [](const auto* s, size_t i) { return uint64_t(ECS::RawOf(s->Values()[i].whole)); });
+    each(registry.FindStorage<C::Owner>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
+    each(registry.FindStorage<C::Building>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].footprintHeld); });
+    each(registry.FindStorage<C::Identity>(), [](const auto* s, size_t i) { return uint64_t(uint32_t(s->Values()[i].unit)); });
+    each(registry.FindStorage<C::Health>(), [](const auto*, size_t) { return uint64_t(0); });
+    each(registry.FindStorage<C::Remembered>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].players); });
+    const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
+    const ECS::Storage<C::PartOf>* parts = registry.FindStorage<C::PartOf>();
+    const ECS::Storage<C::Doppelganger>* copies = registry.FindStorage<C::Doppelganger>();
+    const uint16_t bit = local < 16 ? uint16_t(1u << local) : 0;
+    const bool bits = map && map->width > 0 && map->visible.size() >= size_t(map->width) * size_t(map->height) &&
+                      map->explored.size() >= map->visible.size();
+    owned = false;
+    registry.View<C::Transform, C::MinimapMarker>().Each([&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
+        mix(ECS::RawOf(e));
+        mix(uint64_t(t.position.x.raw));
+        mix(uint64_t(t.position.y.raw) ^ uint64_t(m.colour) << 56);
+        owned = owned || (owners && owners->Contains(e)) || (parts && parts->Contains(e)) || (copies && copies->Contains(e));
+        const int32_t x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
+        if (!bits || x < 0 || y < 0 || x >= map->width || y >= map->height) return mix(0xFF);
+        const size_t at = size_t(x) + size_t(y) * size_t(map->width);
+        mix(uint64_t((map->visible[at] & bit) != 0) | uint64_t((map->explored[at] & bit) != 0) << 1);
+    });
+    return h;
+}
+
+// The objects' layer, the alerts and the units' layer over the minimap, each layer drawn anew when what
+// it shows changed; false when the dots cannot come from layers this frame (a minimap at a fraction of
+// a pixel or at a scale, a layer that cannot be made, a dot off the layer), and nothing was drawn.
 bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint32_t now) {
     MinimapState& st = State();
     const SDL_FRect& to = dots.to;
@@ -407,44 +477,43 @@ bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint3
     SDL_RenderGetScale(sdl, &sx, &sy);
     if (!MinimapDotLayers() || sx != 1 || sy != 1 || to.x != std::floor(to.x) || to.y != std::floor(to.y)) return false;
     const int32_t w = int32_t(to.w) + 2 * kMargin, h = int32_t(to.h) + 2 * kMargin;
+    const float x0 = to.x - float(kMargin), y0 = to.y - float(kMargin);
     const ECS::Registry& registry = world.registry;
     const ECS::Vision::Map* map = ECS::Vision::MapOf(registry);
-    DotsKey key{&registry, world.tick, map, map ? map->generation : 0, map ? int32_t(map->reveal) : 0,
-                map ? map->visibleEverywhere : uint16_t(0), map ? map->exploredEverywhere : uint16_t(0), dots.mode,
-                Core::g_local, w, h, world.grid.width, world.grid.height, GameSerial(), Fingerprint(registry)};
-    bool remade = false;
-    const bool kept = st.dots_drawn && key == st.dots;
-    if (!kept) st.turn ^= 1;
-    Layer& objects = st.objects[size_t(st.turn)];
-    Layer& units = st.units[size_t(st.turn)];
-    bool remade_units = false;
-    if (!Ensure(objects, sdl, w, h, remade, SDL_PIXELFORMAT_ARGB8888) ||
-        !Ensure(units, sdl, w, h, remade_units, SDL_PIXELFORMAT_ARGB8888)) {
-        st.dots_drawn = false;
-        return false;
+    const uint8_t local = Core::g_local;
+    const DotsKey common{&registry, 0, map, 0, map ? int32_t(map->reveal) : 0,
+                         map ? map->visibleEverywhere : uint16_t(0), map ? map->exploredEverywhere : uint16_t(0),
+                         dots.mode, local, w, h, world.grid.width, world.grid.height, GameSerial(), 0};
+    Buckets& buckets = DotBuckets();
+
+    const uint64_t everything = Fingerprint(registry);
+    DotsKey objects_key = common;
+    bool owned = false;
+    objects_key.print = dots.mode != 1 ? ObjectsPrint(registry, map, local, owned) : 0;
+    if (owned) {
+        objects_key.tick = world.tick;
+        objects_key.generation = map ? map->generation : 0;
+        objects_key.print ^= everything;
     }
-    if (!kept || remade || remade_units) {
-        st.dots = key;
-        Buckets& buckets = DotBuckets();
-        std::vector<uint32_t>& pixels = LayerPixels();
-        const float x0 = to.x - float(kMargin), y0 = to.y - float(kMargin);
-        pixels.assign(size_t(w) * size_t(h), 0);
+    const Layer* objects = Refreshed(st.objects, objects_key, sdl, [&](std::vector<uint32_t>& pixels) {
         if (dots.mode != 1) dots.Objects(buckets);
-        bool inside = FillBuckets(buckets, pixels, w, h, x0, y0);
-        SDL_UpdateTexture(objects.texture, nullptr, pixels.data(), w * 4);
-        pixels.assign(size_t(w) * size_t(h), 0);
+        return FillBuckets(buckets, pixels, w, h, x0, y0);
+    });
+    DotsKey units_key = common;
+    units_key.tick = world.tick;
+    units_key.generation = map ? map->generation : 0;
+    units_key.print = everything;
+    const Layer* units = Refreshed(st.units, units_key, sdl, [&](std::vector<uint32_t>& pixels) {
         dots.Units(buckets);
-        inside = FillBuckets(buckets, pixels, w, h, x0, y0) && inside;
-        if (dots.mode != 1) dots.Remembered(buckets, Core::g_local);
-        inside = FillBuckets(buckets, pixels, w, h, x0, y0) && inside;
-        SDL_UpdateTexture(units.texture, nullptr, pixels.data(), w * 4);
-        st.dots_drawn = inside;
-        if (!inside) return false;
-    }
-    const SDL_FRect layer{to.x - float(kMargin), to.y - float(kMargin), float(w), float(h)};
-    SDL_RenderCopyF(sdl, objects.texture, nullptr, &layer);
+        bool inside = FillBuckets(buckets, pixels, w, h, x0, y0);
+        if (dots.mode != 1) dots.Remembered(buckets, local);
+        return FillBuckets(buckets, pixels, w, h, x0, y0) && inside;
+    });
+    if (!objects || !units) return false;
+    const SDL_FRect layer{x0, y0, float(w), float(h)};
+    SDL_RenderCopyF(sdl, objects->texture, nullptr, &layer);
     DrawAlerts(sdl, to, world.grid, now);
-    SDL_RenderCopyF(sdl, units.texture, nullptr, &layer);
+    SDL_RenderCopyF(sdl, units->texture, nullptr, &layer);
     return true;
 }
 
@@ -465,7 +534,7 @@ void ForgetMinimap(bool destroy) {
     if (destroy) {
         if (s.ground.texture) SDL_DestroyTexture(s.ground.texture);
         if (s.fog.texture) SDL_DestroyTexture(s.fog.texture);
-        for (Layer* layer : {&s.objects[0], &s.objects[1], &s.units[0], &s.units[1]})
+        for (Layer* layer : {&s.objects.pair[0], &s.objects.pair[1], &s.units.pair[0], &s.units.pair[1]})
             if (layer->texture) SDL_DestroyTexture(layer->texture);
     }
     s = MinimapState{};
