@@ -100,7 +100,7 @@ float Tiles(Core::Fixed32 c) { return static_cast<float>(static_cast<double>(c.r
 // Makes the layer's texture at w x h when it has none of that size (or of another renderer); false when
 // it cannot be made.
 bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade,
-            uint32_t format = SDL_PIXELFORMAT_RGBA8888) {
+            uint32_t format = SDL_PIXELFORMAT_ABGR8888) {
     remade = false;
     if (layer.texture && layer.owner == sdl && layer.w == w && layer.h == h) return true;
     if (layer.texture && layer.owner == sdl) SDL_DestroyTexture(layer.texture);
@@ -136,12 +136,10 @@ std::vector<uint32_t>& LayerPixels() {
     return pixels;
 }
 
+// A layer's pixel: its bytes in the order the driver keeps them (red first), so that the upload is a
+// copy, not a conversion.
 uint32_t Packed(SDL_Color c) {
-    return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | uint32_t(c.a);
-}
-// The same for the dots' layers, whose pixels are in the order a software driver takes them unconverted.
-uint32_t PackedArgb(SDL_Color c) {
-    return (uint32_t(c.a) << 24) | (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.b);
+    return (uint32_t(c.a) << 24) | (uint32_t(c.b) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.r);
 }
 
 // The pixels whose centres the rectangle covers, as the renderer fills them.
@@ -281,7 +279,7 @@ uint64_t Fingerprint(const ECS::Registry& registry) {
 bool FillBuckets(Buckets& buckets, std::vector<uint32_t>& pixels, int32_t w, int32_t h, float x0, float y0) {
     bool inside = true;
     for (size_t i = 0; i < buckets.used; ++i) {
-        const uint32_t value = PackedArgb(buckets.list[i].colour);
+        const uint32_t value = Packed(buckets.list[i].colour);
         for (const SDL_FRect& r : buckets.list[i].rects) {
             const SDL_FRect at{r.x - x0, r.y - y0, r.w, r.h};
             inside = inside && at.x >= 0 && at.y >= 0 && at.x + at.w <= float(w) && at.y + at.h <= float(h);
@@ -413,7 +411,7 @@ Layer* Refreshed(DotLayer& d, const DotsKey& key, SDL_Renderer* sdl, Fill fill) 
     if (!kept) d.turn ^= 1;
     Layer& layer = d.pair[size_t(d.turn)];
     bool remade = false;
-    if (!Ensure(layer, sdl, key.w, key.h, remade, SDL_PIXELFORMAT_ARGB8888)) {
+    if (!Ensure(layer, sdl, key.w, key.h, remade)) {
         d.drawn = false;
         return nullptr;
     }
@@ -430,7 +428,8 @@ Layer* Refreshed(DotLayer& d, const DotsKey& key, SDL_Renderer* sdl, Fill fill) 
 // The objects' fingerprint: where each stands and its colour, whatever whether it shows reads of every
 // entity (whose copy it is, whose piece, whose, its building, what it is, its health, whom it is
 // remembered by), and the local player's sight and exploration at each object's tile. owned: an object
-// has an owner, a whole or is a copy, whose showing also follows what changes in a step.
+// has an owner other than nature, a whole or is a copy, whose showing also follows what changes in a
+// step.
 uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map, uint8_t local, bool& owned) {
     uint64_t h = 1469598103934665603ull;
     const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
@@ -458,7 +457,8 @@ uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map
         mix(ECS::RawOf(e));
         mix(uint64_t(t.position.x.raw));
         mix(uint64_t(t.position.y.raw) ^ uint64_t(m.colour) << 56);
-        owned = owned || (owners && owners->Contains(e)) || (parts && parts->Contains(e)) || (copies && copies->Contains(e));
+        const C::Owner* owner = owners ? owners->TryGet(e) : nullptr;
+        owned = owned || (owner && owner->player != 0) || (parts && parts->Contains(e)) || (copies && copies->Contains(e));
         const int32_t x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
         if (!bits || x < 0 || y < 0 || x >= map->width || y >= map->height) return mix(0xFF);
         const size_t at = size_t(x) + size_t(y) * size_t(map->width);
