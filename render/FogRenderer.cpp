@@ -10,6 +10,7 @@
 #include "sim/sight/Vision.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -67,6 +68,13 @@ int32_t LevelOf(const Physics::Grid& grid, int32_t x, int32_t y) {
     return grid.GetTile(std::clamp(x, 0, grid.width - 1), std::clamp(y, 0, grid.height - 1)).elevation;
 }
 
+// The lowest and highest ground level of the drawn range (0 counts, as flat ground off the map).
+std::pair<int32_t, int32_t> LevelSpan(const std::vector<int32_t>& levels) {
+    int32_t low = 0, high = 0;
+    for (size_t i = 4; i < levels.size(); ++i) low = std::min(low, levels[i]), high = std::max(high, levels[i]);
+    return {low, high};
+}
+
 // The fog's own layer at w x h, made or remade; false when it cannot be.
 bool EnsureDrawn(SDL_Renderer* sdl, State& s, int32_t w, int32_t h) {
     if (s.drawn && s.drawn_width == w && s.drawn_height == h) return true;
@@ -81,14 +89,17 @@ bool EnsureDrawn(SDL_Renderer* sdl, State& s, int32_t w, int32_t h) {
 }
 
 // The rectangles of the layer's blocks that any triangle's bounding box touches, row by row, as one
-// list of quads textured by the layer itself.
-void MakeCover(State& s, int32_t w, int32_t h) {
+// list of quads textured by the layer itself. With `more`, the blocks kept from the last drawing stay
+// and those of the lists are added: a part drawn again over the layer keeps every pixel it had, and a
+// block left with none lays only clear pixels.
+void MakeCover(State& s, int32_t w, int32_t h, bool more, const Geometry& g) {
     s.cover_vertices.clear();
     s.cover_indices.clear();
     const int32_t k = State::kBlock;
     const int32_t bw = (w + k - 1) / k, bh = (h + k - 1) / k;
     if (bw <= 0 || bh <= 0) return;
-    std::vector<uint8_t> touched(size_t(bw) * size_t(bh), 0);
+    std::vector<uint8_t>& touched = s.cover_blocks;
+    if (!more || touched.size() != size_t(bw) * size_t(bh)) touched.assign(size_t(bw) * size_t(bh), 0);
     const auto mark = [&](const std::vector<SDL_Vertex>& vertices, const std::vector<int32_t>& indices) {
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
             float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
@@ -104,8 +115,8 @@ void MakeCover(State& s, int32_t w, int32_t h) {
                 std::fill(touched.begin() + ptrdiff_t(by) * bw + bx0, touched.begin() + ptrdiff_t(by) * bw + bx1 + 1, uint8_t(1));
         }
     };
-    mark(s.fog_vertices, s.fog_indices);
-    mark(s.black_vertices, s.black_indices);
+    mark(g.fog_vertices, g.fog_indices);
+    mark(g.black_vertices, g.black_indices);
     const float fw = float(w), fh = float(h);
     for (int32_t by = 0; by < bh; ++by)
         for (int32_t bx = 0; bx < bw;) {
@@ -137,8 +148,7 @@ void LayOver(SDL_Renderer* sdl, State& s) {
 SDL_Rect ChangedPixels(const State& s, const std::vector<int32_t>& levels, float cam_x, float cam_y, float z, int32_t vw,
                        int32_t vh) {
     const int32_t gw = s.x1 - s.x0 + 2;
-    int32_t low = 0, high = 0;
-    for (size_t i = 4; i < levels.size(); ++i) low = std::min(low, levels[i]), high = std::max(high, levels[i]);
+    const auto [low, high] = LevelSpan(levels);
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     for (size_t i = 0; i < s.grid.size() && i < s.drawn_grid.size(); ++i) {
         if (s.grid[i] == s.drawn_grid[i]) continue;
@@ -154,22 +164,6 @@ SDL_Rect ChangedPixels(const State& s, const std::vector<int32_t>& levels, float
     const int32_t l = int32_t(std::clamp(px0, 0.0f, float(vw))), r = int32_t(std::clamp(px1, 0.0f, float(vw)));
     const int32_t t = int32_t(std::clamp(py0, 0.0f, float(vh))), b = int32_t(std::clamp(py1, 0.0f, float(vh)));
     return SDL_Rect{l, t, r - l, b - t};
-}
-
-// The triangles of the list whose bounding box touches the rectangle, in their order.
-void TrianglesIn(const std::vector<SDL_Vertex>& vertices, const std::vector<int32_t>& indices, const SDL_Rect& r,
-                 std::vector<int32_t>& out) {
-    out.clear();
-    const float l = float(r.x) - 1, t = float(r.y) - 1, rr = float(r.x + r.w) + 1, b = float(r.y + r.h) + 1;
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        for (size_t j = i; j < i + 3; ++j) {
-            const SDL_FPoint& p = vertices[size_t(indices[j])].position;
-            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-        }
-        if (x1 < l || x0 > rr || y1 < t || y0 > b) continue;
-        out.insert(out.end(), indices.begin() + ptrdiff_t(i), indices.begin() + ptrdiff_t(i) + 3);
-    }
 }
 
 } // namespace
@@ -258,42 +252,90 @@ bool Veiled(const Veil& veil, const Physics::Grid& grid, int32_t x0, int32_t y0,
 
 namespace {
 
-// The geometry into the fog's layer: all of it over a cleared layer, or, when `changed` is a part of
-// less than half the layer, that part again with the triangles that touch it, in their order, clipped
-// to it. Its pixels then come out as a whole drawing's, and no triangle that changed reaches beyond it.
-void Paint(SDL_Renderer* sdl, State& s, const SDL_Rect& changed, int32_t vw, int32_t vh) {
+// The geometry into the fog's layer: over a cleared layer, or, with a part, over that part cleared and
+// clipped to it (the geometry then holds every triangle that reaches into the part, in their order,
+// so its pixels come out as a whole drawing's).
+void Paint(SDL_Renderer* sdl, State& s, const Geometry& g, const SDL_Rect* part) {
     const FogLayer& layer = FogLayerState();
     SDL_Texture* before = SDL_GetRenderTarget(sdl);
     SDL_SetRenderTarget(sdl, s.drawn);
     SetZoom(sdl, 1);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    const bool part = changed.w > 0 && changed.h > 0 && int64_t{changed.w} * changed.h * 2 < int64_t{vw} * vh;
-    const std::vector<int32_t>* fog = &s.fog_indices;
-    const std::vector<int32_t>* blacks = &s.black_indices;
     if (part) {
-        SDL_RenderSetClipRect(sdl, &changed);
-        SDL_RenderFillRect(sdl, &changed);
-        TrianglesIn(s.fog_vertices, s.fog_indices, changed, s.part_fog);
-        TrianglesIn(s.black_vertices, s.black_indices, changed, s.part_black);
-        fog = &s.part_fog;
-        blacks = &s.part_black;
+        SDL_RenderSetClipRect(sdl, part);
+        SDL_RenderFillRect(sdl, part);
     } else {
         SDL_RenderClear(sdl);
     }
-    if (!s.fog_indices.empty()) {
-        if (!fog->empty())
-            SDL_RenderGeometry(sdl, s.atlas, s.fog_vertices.data(), int(s.fog_vertices.size()), fog->data(), int(fog->size()));
+    if (!g.fog_indices.empty()) {
+        SDL_RenderGeometry(sdl, s.atlas, g.fog_vertices.data(), int(g.fog_vertices.size()), g.fog_indices.data(),
+                           int(g.fog_indices.size()));
         // The pattern is the layer's size: a part takes its own pixels of it.
-        SDL_RenderCopy(sdl, layer.pattern, part ? &changed : nullptr, part ? &changed : nullptr);
+        SDL_RenderCopy(sdl, layer.pattern, part, part);
     }
-    if (!blacks->empty())
-        SDL_RenderGeometry(sdl, s.atlas, s.black_vertices.data(), int(s.black_vertices.size()), blacks->data(),
-                           int(blacks->size()));
+    if (!g.black_indices.empty())
+        SDL_RenderGeometry(sdl, s.atlas, g.black_vertices.data(), int(g.black_vertices.size()), g.black_indices.data(),
+                           int(g.black_indices.size()));
     if (part) SDL_RenderSetClipRect(sdl, nullptr);
     s.drawn_whole = 1;
     s.redrawn_part += part ? 1 : 0;
     SDL_SetRenderTarget(sdl, before);
+}
+
+// The triangles of the drawn range's tiles, in tile order; with `only`, of the tiles whose box (at the
+// range's lowest and highest ground) reaches into those pixels, and no others.
+void Build(State& s, const Physics::Grid& grid, const Renderer& renderer, bool black, const SDL_Rect* only,
+           std::pair<int32_t, int32_t> span, Geometry& g) {
+    g.fog_vertices.clear(), g.fog_indices.clear(), g.black_vertices.clear(), g.black_indices.clear();
+    const float z = renderer.zoom > 0 ? renderer.zoom : 1.0f;
+    const float left = renderer.camera_x, top = renderer.camera_y;
+    const float right = left + renderer.view_width / z, bottom = top + renderer.view_height / z;
+    auto on_screen = [&](int32_t x, int32_t y) {
+        const float cx = float(x - y) * 48, cy = float(x + y) * 24;
+        if (left > cx + 50 || right < cx - 50 || top > cy + 26 || bottom < cy - 26 - 96) return false;
+        if (!only) return true;
+        // A tile's triangles lie within 51 pixels across and 26 up and down of its centre at its levels
+        // (with the flat tiles' overlap at other zooms); two pixels spare.
+        const float e = z != 1.0f ? 1.0f / z : 0.0f;
+        const float x0 = (cx - 51 - e - left) * z - 2, x1 = (cx + 51 + e - left) * z + 2;
+        const float y0 = (cy - 26 - e - 12 * float(span.second) - top) * z - 2;
+        const float y1 = (cy + 26 + e - 12 * float(span.first) - top) * z + 2;
+        return !(x1 < float(only->x) || x0 > float(only->x + only->w) || y1 < float(only->y) || y0 > float(only->y + only->h));
+    };
+    // The tiles a part may reach: x - y and x + y within its pixels' columns and rows, a tile to spare.
+    int32_t across0 = INT32_MIN / 2, across1 = INT32_MAX / 2, down0 = INT32_MIN / 2, down1 = INT32_MAX / 2;
+    if (only) {
+        const auto tile = [](float v) { return int32_t(std::clamp(v, -1e6f, 1e6f)); };
+        across0 = tile(std::floor((float(only->x) / z + left) / 48)) - 3;
+        across1 = tile(std::ceil((float(only->x + only->w) / z + left) / 48)) + 3;
+        down0 = tile(std::floor((float(only->y) / z + top + 12 * float(span.first)) / 24)) - 3;
+        down1 = tile(std::ceil((float(only->y + only->h) / z + top + 12 * float(span.second)) / 24)) + 3;
+    }
+    const auto row = [&](int32_t y, int32_t from, int32_t to) {
+        return std::pair{std::max({from, y + across0, down0 - y}), std::min({to, y + across1 + 1, down1 - y + 1})};
+    };
+    const float cam_x = renderer.camera_x, cam_y = renderer.camera_y;
+    for (int32_t y = s.y0; y < s.y1; ++y)
+        for (int32_t x = row(y, s.x0, s.x1).first, end = row(y, s.x0, s.x1).second; x < end; ++x) {
+            if (!on_screen(x, y)) continue;
+            const uint8_t st = StateAt(s, x, y);
+            if (st == kUnexplored) {
+                AddTile(g.black_vertices, g.black_indices, grid, x, y, 0, cam_x, cam_y, z);
+                continue;
+            }
+            if (st == kExplored) AddTile(g.fog_vertices, g.fog_indices, grid, x, y, 0, cam_x, cam_y, z);
+            else if (const int32_t shape = NeighbourShape(s, x, y, 0b011, false, false))
+                AddTile(g.fog_vertices, g.fog_indices, grid, x, y, shape, cam_x, cam_y, z);
+            if (black && s.tables_loaded)
+                if (const int32_t shape = NeighbourShape(s, x, y, 0b001, true, false))
+                    AddTile(g.black_vertices, g.black_indices, grid, x, y, 47 + shape, cam_x, cam_y, z);
+        }
+    if (black)
+        for (int32_t y = s.y0 - 1; y <= s.y1; ++y)
+            for (int32_t x = row(y, s.x0 - 1, s.x1 + 1).first, end = row(y, s.x0 - 1, s.x1 + 1).second; x < end; ++x)
+                if (StateAt(s, x, y) == kOffMap && on_screen(x, y))
+                    AddTile(g.black_vertices, g.black_indices, grid, x, y, 0, cam_x, cam_y, z);
 }
 
 } // namespace
@@ -330,7 +372,7 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.y1 = std::min(grid.height, clamp_tile(std::ceil(max_ty)) + 5);
     s.grid.clear();
     if (s.x0 >= s.x1 || s.y0 >= s.y1) {
-        s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
+        s.whole = Geometry{};
         s.drawn_grid.clear();
         return;
     }
@@ -354,8 +396,16 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     // The ground's levels under the range (the corners read one tile beyond it).
     std::vector<int32_t>& levels = s.levels;
     levels.assign({s.x0, s.y0, s.x1, s.y1});  // the range first, then the levels
-    for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y)
-        for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(LevelOf(grid, x, y));
+    if (grid.tiles.size() >= size_t(grid.width) * size_t(grid.height)) {
+        // Row by row, each clamped to the map as LevelOf clamps.
+        for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y) {
+            const Physics::Tile* tiles = grid.tiles.data() + size_t(std::clamp(y, 0, grid.height - 1)) * size_t(grid.width);
+            for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(tiles[std::clamp(x, 0, grid.width - 1)].elevation);
+        }
+    } else {
+        for (int32_t y = s.y0 - 1; y <= s.y1 + 1; ++y)
+            for (int32_t x = s.x0 - 1; x <= s.x1 + 1; ++x) levels.push_back(LevelOf(grid, x, y));
+    }
     const int32_t vw = int32_t(renderer.view_width), vh = int32_t(renderer.view_height);
     const bool same_view = s.drawn && s.drawn_width == vw && s.drawn_height == vh && s.drawn_camera_x == renderer.camera_x &&
                            s.drawn_camera_y == renderer.camera_y && s.drawn_zoom == z && s.drawn_black == uint8_t(black) &&
@@ -373,33 +423,10 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
         SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
         return;
     }
-    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
-
-    auto on_screen = [&](int32_t x, int32_t y) {
-        const float cx = float(x - y) * 48, cy = float(x + y) * 24;
-        return !(left > cx + 50 || right < cx - 50 || top > cy + 26 || bottom < cy - 26 - 96);
-    };
-    const float cam_x = renderer.camera_x, cam_y = renderer.camera_y;
-    for (int32_t y = s.y0; y < s.y1; ++y)
-        for (int32_t x = s.x0; x < s.x1; ++x) {
-            if (!on_screen(x, y)) continue;
-            const uint8_t st = StateAt(s, x, y);
-            if (st == kUnexplored) {
-                AddTile(s.black_vertices, s.black_indices, grid, x, y, 0, cam_x, cam_y, z);
-                continue;
-            }
-            if (st == kExplored) AddTile(s.fog_vertices, s.fog_indices, grid, x, y, 0, cam_x, cam_y, z);
-            else if (const int32_t shape = NeighbourShape(s, x, y, 0b011, false, false))
-                AddTile(s.fog_vertices, s.fog_indices, grid, x, y, shape, cam_x, cam_y, z);
-            if (black && s.tables_loaded)
-                if (const int32_t shape = NeighbourShape(s, x, y, 0b001, true, false))
-                    AddTile(s.black_vertices, s.black_indices, grid, x, y, 47 + shape, cam_x, cam_y, z);
-        }
-    if (black)
-        for (int32_t y = s.y0 - 1; y <= s.y1; ++y)
-            for (int32_t x = s.x0 - 1; x <= s.x1; ++x)
-                if (StateAt(s, x, y) == kOffMap && on_screen(x, y))
-                    AddTile(s.black_vertices, s.black_indices, grid, x, y, 0, cam_x, cam_y, z);
+    // A part of less than half the layer is drawn again from its own tiles' triangles alone.
+    const bool part = changed.w > 0 && changed.h > 0 && int64_t{changed.w} * changed.h * 2 < int64_t{vw} * vh;
+    Geometry& g = part ? s.part : s.whole;
+    Build(s, grid, renderer, black, part ? &changed : nullptr, LevelSpan(levels), g);
 
     s.drawn_grid = s.grid;
     s.drawn_levels.swap(levels);
@@ -407,7 +434,8 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
     s.drawn_camera_y = renderer.camera_y;
     s.drawn_zoom = z;
     s.drawn_black = uint8_t(black);
-    s.drawn_empty = s.fog_indices.empty() && s.black_indices.empty();
+    // A part is drawn over a layer that had triangles; its cover keeps theirs.
+    s.drawn_empty = !part && g.fog_indices.empty() && g.black_indices.empty();
     ++s.redrawn;
     if (s.drawn_empty) {
         s.drawn_whole = 0;
@@ -420,9 +448,9 @@ void Draw(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
         s.drawn_whole = 0;
         return;
     }
-    Paint(sdl, s, changed, vw, vh);
+    Paint(sdl, s, g, part ? &changed : nullptr);
     SetZoom(sdl, 1);
-    MakeCover(s, vw, vh);
+    MakeCover(s, vw, vh, part, g);
     LayOver(sdl, s);
     SetZoom(sdl, renderer.zoom);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
@@ -444,8 +472,9 @@ void Forget() {
     ReleaseFogLayer();
     s.tables_tried = s.tables_loaded = 0;
     s.grid.clear();
-    s.fog_vertices.clear(), s.fog_indices.clear(), s.black_vertices.clear(), s.black_indices.clear();
-    s.cover_vertices.clear(), s.cover_indices.clear();
+    s.whole = Geometry{};
+    s.part = Geometry{};
+    s.cover_vertices.clear(), s.cover_indices.clear(), s.cover_blocks.clear();
     s.x0 = s.y0 = s.x1 = s.y1 = 0;
 }
 

@@ -30,6 +30,14 @@ inline constexpr uint8_t kExplored = 1;
 inline constexpr uint8_t kInSight = 2;
 inline constexpr uint8_t kOffMap = 3;
 
+// Triangles of the fog's two layers: the stipple's and the black's.
+struct Geometry {
+    std::vector<SDL_Vertex> fog_vertices;
+    std::vector<int32_t> fog_indices;
+    std::vector<SDL_Vertex> black_vertices;
+    std::vector<int32_t> black_indices;
+};
+
 struct State {
     std::string data_dir = "../assets/original/Data/";  // where TileEdge.Dat and BlkEdge.Dat lie
     uint8_t tables_tried = 0;
@@ -38,10 +46,8 @@ struct State {
     // The drawn range (x0 .. x1 - 1, y0 .. y1 - 1) and its state grid with a margin of one tile.
     int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     std::vector<uint8_t> grid;
-    std::vector<SDL_Vertex> fog_vertices;
-    std::vector<int32_t> fog_indices;
-    std::vector<SDL_Vertex> black_vertices;
-    std::vector<int32_t> black_indices;
+    Geometry whole;  // of the last drawing of the whole layer
+    Geometry part;   // of the last part drawn again over it
     // The fog drawn last, kept while nothing it was drawn from changes: the view, the tile states and
     // the ground's levels under the drawn range. Only a change draws the fog's geometry anew.
     SDL_Texture* drawn = nullptr;
@@ -55,13 +61,13 @@ struct State {
     int32_t redrawn = 0;         // drawings of the geometry since Forget (for tests and benchmarks)
     int32_t redrawn_part = 0;    // of them, those that drew only the part a change of tile states alters
     uint8_t drawn_whole = 0;     // the layer holds the last drawing in full (a part may be drawn over it)
-    std::vector<int32_t> part_fog, part_black;  // the triangles of such a part
     uint8_t unlaid = 0;          // the last drawing's layer could not be made: no black was laid
     // The layer is laid over the frame only where its triangles touch: rectangles of whole blocks of
     // kBlock pixels, made with each drawing.
     static constexpr int32_t kBlock = 32;
     std::vector<SDL_Vertex> cover_vertices;
     std::vector<int32_t> cover_indices;
+    std::vector<uint8_t> cover_blocks;  // the blocks laid, row by row
 };
 State& Get();
 

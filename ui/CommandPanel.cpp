@@ -448,11 +448,57 @@ bool GarrisonButton(const ECS::Registry& registry, ECS::Entity entity) {
 
 namespace UIRenderer {
 
+namespace {
+
+struct Memo {
+    bool on = false;
+    const ECS::Registry* registry = nullptr;
+    uint8_t player = 0;
+    bool commanded_known = false, inspected_known = false;
+    ECS::Entity commanded = ECS::kNull, inspected = ECS::kNull;
+};
+Memo& TheMemo() {
+    static Memo memo;
+    return memo;
+}
+// Whether the live memo answers for the registry and player: the first asked.
+bool Answers(Memo& m, const ECS::Registry& registry, uint8_t player) {
+    if (!m.on) return false;
+    if (!m.registry) m.registry = &registry, m.player = player;
+    return m.registry == &registry && m.player == player;
+}
+
+} // namespace
+
+SelectionMemo::SelectionMemo() {
+    TheMemo() = Memo{};
+    TheMemo().on = true;
+}
+SelectionMemo::~SelectionMemo() { TheMemo() = Memo{}; }
+
+ECS::Entity CommandedNow(const ECS::Registry& registry, uint8_t player) {
+    Memo& m = TheMemo();
+    if (!Answers(m, registry, player)) return ECS::Selection::Commanded(registry, player);
+    if (!m.commanded_known) m.commanded = ECS::Selection::Commanded(registry, player), m.commanded_known = true;
+    return m.commanded;
+}
+
+ECS::Entity InspectedNow(const ECS::Registry& registry, uint8_t player) {
+    Memo& m = TheMemo();
+    if (!Answers(m, registry, player)) return ECS::Selection::Inspected(registry, player);
+    if (!m.inspected_known) {
+        const ECS::Entity commanded = CommandedNow(registry, player);
+        m.inspected = commanded != ECS::kNull ? commanded : ECS::Selection::Inspected(registry, player);
+        m.inspected_known = true;
+    }
+    return m.inspected;
+}
+
 int32_t BuildCommands(ECS::Simulation& world, int32_t layout_width, Command* out) {
     ECS::Registry& registry = world.registry;
     HudStateRecord& state = HudState();
     const uint8_t local = Core::g_local;
-    const ECS::Entity e = ECS::Selection::Commanded(registry, local);
+    const ECS::Entity e = CommandedNow(registry, local);
     if (e == ECS::kNull) {
         state.command_page = 0;
         return 0;
@@ -515,7 +561,7 @@ void OpenBuildMenu(ECS::Simulation& world, int32_t page) {
 }
 
 ECS::Entity SelectedBuilding(const ECS::Simulation& world) {
-    const ECS::Entity e = ECS::Selection::Commanded(world.registry, Core::g_local);
+    const ECS::Entity e = CommandedNow(world.registry, Core::g_local);
     return e != ECS::kNull && world.registry.Has<C::Building>(e) ? e : ECS::kNull;
 }
 

@@ -80,6 +80,18 @@ struct Command {
 
 using Commands = std::array<Command, kCommandSlots>;
 
+// The selection's commanded and inspected entities (ECS::Selection), each looked up once while a memo
+// lives: the interface's drawing of a frame, in which the selection stands still. Without one, and for
+// another registry or player than the first asked, each call looks anew.
+struct SelectionMemo {
+    SelectionMemo();
+    ~SelectionMemo();
+    SelectionMemo(const SelectionMemo&) = delete;
+    SelectionMemo& operator=(const SelectionMemo&) = delete;
+};
+ECS::Entity CommandedNow(const ECS::Registry& registry, uint8_t player);
+ECS::Entity InspectedNow(const ECS::Registry& registry, uint8_t player);
+
 // The buttons of the local player's commanded entity for the layout width, written into out in slot
 // order; their number, 0 .. 15.
 int32_t BuildCommands(ECS::Simulation& world, int32_t layout_width, Command* out);

@@ -433,6 +433,7 @@ void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& wind
     if (!sdl || !window.game_frame) return;
     const auto start = std::chrono::steady_clock::now();
     g_frame_part = kInterfacePart;
+    const SelectionMemo memo;
     const int32_t w = CurrentFrame.width, h = CurrentFrame.height;
     SetZoom(sdl, 1);
     const int32_t queue_height = DrawQueueOverview(world, renderer, sdl);

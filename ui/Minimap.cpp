@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace Rendering::UIRenderer {
 
@@ -37,6 +38,34 @@ struct Layer {
     int32_t w = 0, h = 0;
 };
 
+// What the dots of a layer are drawn from: a layer drawn for the same key shows them all. The units'
+// layer follows the steps (within one nothing a dot reads changes) and a fingerprint of where every
+// entity stands and whose it is (what the editor changes between steps); the objects' layer, which
+// seldom changes, follows the fingerprint of everything whether an object shows reads, with the local
+// player's sight at the objects' tiles, and the steps only while an object has an owner or a whole.
+struct DotsKey {
+    const ECS::Registry* registry = nullptr;
+    uint64_t tick = 0;
+    const ECS::Vision::Map* map = nullptr;
+    int32_t generation = 0, reveal = 0;
+    uint16_t seen_all = 0, explored_all = 0;
+    int32_t mode = 0;
+    uint8_t local = 0;
+    int32_t w = 0, h = 0, map_w = 0, map_h = 0;
+    uint32_t game = 0;
+    uint64_t print = 0;
+    bool operator==(const DotsKey&) const = default;
+};
+
+// A pair of layers drawn in turn: a layer the last frame laid over it may still be queued for drawing,
+// and waiting for that to end before its pixels could be replaced costs more than the drawing.
+struct DotLayer {
+    std::array<Layer, 2> pair;
+    int32_t turn = 0;    // the one that holds the dots
+    DotsKey key;
+    bool drawn = false;  // it holds the dots of `key`, all of them
+};
+
 struct MinimapState {
     Layer ground;
     int cached_revision = -1;
@@ -46,7 +75,12 @@ struct MinimapState {
     uint32_t fog_game = 0;
     bool lit = false;        // flare phase
     uint32_t flipped = 0;
+    DotLayer objects, units;  // the dots, kMargin pixels beyond the minimap on every side
 };
+
+// The largest dot reaches 32 pixels beyond its centre, and a centre on the map lies on the minimap; a
+// frame with a dot beyond that draws the dots into the frame.
+constexpr int32_t kMargin = 34;
 
 MinimapState& State() {
     static MinimapState s;
@@ -65,13 +99,14 @@ float Tiles(Core::Fixed32 c) { return static_cast<float>(static_cast<double>(c.r
 
 // Makes the layer's texture at w x h when it has none of that size (or of another renderer); false when
 // it cannot be made.
-bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade) {
+bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade,
+            uint32_t format = SDL_PIXELFORMAT_ABGR8888) {
     remade = false;
     if (layer.texture && layer.owner == sdl && layer.w == w && layer.h == h) return true;
     if (layer.texture && layer.owner == sdl) SDL_DestroyTexture(layer.texture);
     layer = Layer{};
     remade = true;
-    layer.texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    layer.texture = SDL_CreateTexture(sdl, format, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!layer.texture) return false;
     SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
     layer.owner = sdl;
@@ -101,8 +136,10 @@ std::vector<uint32_t>& LayerPixels() {
     return pixels;
 }
 
+// A layer's pixel: its bytes in the order the driver keeps them (red first), so that the upload is a
+// copy, not a conversion.
 uint32_t Packed(SDL_Color c) {
-    return (uint32_t(c.r) << 24) | (uint32_t(c.g) << 16) | (uint32_t(c.b) << 8) | uint32_t(c.a);
+    return (uint32_t(c.a) << 24) | (uint32_t(c.b) << 16) | (uint32_t(c.g) << 8) | uint32_t(c.r);
 }
 
 // The pixels whose centres the rectangle covers, as the renderer fills them.
@@ -205,6 +242,54 @@ int32_t DotSize(int32_t unit, bool building) {
     return std::max(3, static_cast<int32_t>(std::min<int64_t>(2 * int64_t(card->footprint), 64)));
 }
 
+// The storages' entities, places and owners, hashed; with the sizes of those a dot reads membership of.
+uint64_t Fingerprint(const ECS::Registry& registry) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    if (const ECS::Storage<C::Transform>* t = registry.FindStorage<C::Transform>()) {
+        const std::span<const Entity> entities = t->Entities();
+        const std::span<const C::Transform> values = t->Values();
+        for (size_t i = 0; i < entities.size(); ++i) {
+            mix(ECS::RawOf(entities[i]));
+            mix(uint64_t(values[i].position.x.raw));
+            mix(uint64_t(values[i].position.y.raw));
+        }
+    }
+    if (const ECS::Storage<C::Owner>* o = registry.FindStorage<C::Owner>()) {
+        const std::span<const Entity> entities = o->Entities();
+        const std::span<const C::Owner> values = o->Values();
+        for (size_t i = 0; i < entities.size(); ++i) mix(uint64_t(ECS::RawOf(entities[i])) << 8 | values[i].player);
+    }
+    const auto size = [&](const auto* storage) { mix(storage ? storage->Size() : 0); };
+    size(registry.FindStorage<C::Dying>());
+    size(registry.FindStorage<C::Corpse>());
+    size(registry.FindStorage<C::Doppelganger>());
+    size(registry.FindStorage<C::MinimapMarker>());
+    size(registry.FindStorage<C::Building>());
+    size(registry.FindStorage<C::Worker>());
+    size(registry.FindStorage<C::Identity>());
+    size(registry.FindStorage<C::PartOf>());
+    size(registry.FindStorage<C::Remembered>());
+    size(registry.FindStorage<C::Health>());
+    return h;
+}
+
+// The buckets' dots into the pixels of a layer whose top-left lies at (x0, y0) of the frame, in the order
+// their flush fills them, and emptied; false when a dot reaches past the layer.
+bool FillBuckets(Buckets& buckets, std::vector<uint32_t>& pixels, int32_t w, int32_t h, float x0, float y0) {
+    bool inside = true;
+    for (size_t i = 0; i < buckets.used; ++i) {
+        const uint32_t value = Packed(buckets.list[i].colour);
+        for (const SDL_FRect& r : buckets.list[i].rects) {
+            const SDL_FRect at{r.x - x0, r.y - y0, r.w, r.h};
+            inside = inside && at.x >= 0 && at.y >= 0 && at.x + at.w <= float(w) && at.y + at.h <= float(h);
+            FillPixels(pixels, w, h, at, value);
+        }
+    }
+    buckets.used = 0;
+    return inside;
+}
+
 void Cross(SDL_Renderer* sdl, SDL_FPoint c, float r) {
     SDL_RenderDrawLineF(sdl, c.x - r, c.y - r, c.x + r, c.y + r);
     SDL_RenderDrawLineF(sdl, c.x - r, c.y + r, c.x + r, c.y - r);
@@ -272,6 +357,166 @@ void DrawViewOutline(SDL_Renderer* sdl, const SDL_FRect& rect, const Physics::Gr
     SDL_RenderDrawLinesF(sdl, line, 5);
 }
 
+// The dots of the objects, units and remembered buildings, gathered by colour.
+struct Dots {
+    const ECS::Registry& registry;
+    const Physics::Grid& grid;
+    const SDL_FRect& to;
+    int32_t mode;
+    // Every dot asks whether the local player sees its entity: the storages that needs found once.
+    ECS::Vision::Looks looks;
+    const ECS::Storage<C::Building>* buildings = registry.FindStorage<C::Building>();
+    const ECS::Storage<C::Worker>* workers = registry.FindStorage<C::Worker>();
+    const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+    std::array<SDL_Color, 256> player_colour{};
+    std::array<bool, 256> known{};
+
+    SDL_Color ColourOf(uint8_t player) {
+        if (!known[player]) player_colour[player] = MinimapColour(player), known[player] = true;
+        return player_colour[player];
+    }
+    void Objects(Buckets& buckets) {
+        registry.View<C::Transform, C::MinimapMarker>().Each([&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
+            if (ECS::Vision::Shows(looks, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
+        });
+    }
+    void Units(Buckets& buckets) {
+        registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
+            .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
+                if (o.player == 0) return;
+                const bool building = buildings && buildings->Contains(e);
+                const bool mixed = building || (workers && workers->Contains(e));
+                if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
+                if (!ECS::Vision::Shows(looks, e)) return;
+                const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
+                Dot(to, grid, buckets, ColourOf(o.player), t.position, DotSize(id ? id->unit : -1, building));
+            });
+    }
+    void Remembered(Buckets& buckets, uint8_t local) {
+        registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {
+            if (!d.main || d.player != local || d.owner == 0) return;
+            Dot(to, grid, buckets, ColourOf(d.owner), d.position, DotSize(d.unit, true));
+        });
+    }
+};
+
+// The objects' layer, the alerts and the units' layer over the minimap, the layers drawn anew when what
+// they show changed; false when the dots cannot come from layers this frame (a minimap at a fraction of
+// a pixel or at a scale, a layer that cannot be made, a dot off the layer), and nothing was drawn.
+// The layer of the pair with the dots of `key`, drawn by fill (into pixels all clear, false when a dot
+// reaches past the layer) when the one drawn last was not of that key; null when it cannot be had.
+template <class Fill>
+Layer* Refreshed(DotLayer& d, const DotsKey& key, SDL_Renderer* sdl, Fill fill) {
+    const bool kept = d.drawn && key == d.key;
+    if (!kept) d.turn ^= 1;
+    Layer& layer = d.pair[size_t(d.turn)];
+    bool remade = false;
+    if (!Ensure(layer, sdl, key.w, key.h, remade)) {
+        d.drawn = false;
+        return nullptr;
+    }
+    if (!kept || remade) {
+        d.key = key;
+        std::vector<uint32_t>& pixels = LayerPixels();
+        pixels.assign(size_t(key.w) * size_t(key.h), 0);
+        d.drawn = fill(pixels);
+        if (d.drawn) SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), key.w * 4);
+    }
+    return d.drawn ? &layer : nullptr;
+}
+
+// The objects' fingerprint: where each stands and its colour, whatever whether it shows reads of every
+// entity (whose copy it is, whose piece, whose, its building, what it is, its health, whom it is
+// remembered by), and the local player's sight and exploration at each object's tile. owned: an object
+// has an owner other than nature, a whole or is a copy, whose showing also follows what changes in a
+// step.
+uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map, uint8_t local, bool& owned) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    const auto each = [&](const auto* storage, auto value) {
+        if (!storage) return mix(0);
+        const auto entities = storage->Entities();
+        mix(entities.size());
+        for (size_t i = 0; i < entities.size(); ++i) mix(uint64_t(ECS::RawOf(entities[i])) << 32 ^ value(storage, i));
+    };
+    each(registry.FindStorage<C::Doppelganger>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
+    each(registry.FindStorage<C::PartOf>(), [](const auto* s, size_t i) { return uint64_t(ECS::RawOf(s->Values()[i].whole)); });
+    each(registry.FindStorage<C::Owner>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
+    each(registry.FindStorage<C::Building>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].footprintHeld); });
+    each(registry.FindStorage<C::Identity>(), [](const auto* s, size_t i) { return uint64_t(uint32_t(s->Values()[i].unit)); });
+    each(registry.FindStorage<C::Health>(), [](const auto*, size_t) { return uint64_t(0); });
+    each(registry.FindStorage<C::Remembered>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].players); });
+    const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
+    const ECS::Storage<C::PartOf>* parts = registry.FindStorage<C::PartOf>();
+    const ECS::Storage<C::Doppelganger>* copies = registry.FindStorage<C::Doppelganger>();
+    const uint16_t bit = local < 16 ? uint16_t(1u << local) : 0;
+    const bool bits = map && map->width > 0 && map->visible.size() >= size_t(map->width) * size_t(map->height) &&
+                      map->explored.size() >= map->visible.size();
+    owned = false;
+    registry.View<C::Transform, C::MinimapMarker>().Each([&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
+        mix(ECS::RawOf(e));
+        mix(uint64_t(t.position.x.raw));
+        mix(uint64_t(t.position.y.raw) ^ uint64_t(m.colour) << 56);
+        const C::Owner* owner = owners ? owners->TryGet(e) : nullptr;
+        owned = owned || (owner && owner->player != 0) || (parts && parts->Contains(e)) || (copies && copies->Contains(e));
+        const int32_t x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
+        if (!bits || x < 0 || y < 0 || x >= map->width || y >= map->height) return mix(0xFF);
+        const size_t at = size_t(x) + size_t(y) * size_t(map->width);
+        mix(uint64_t((map->visible[at] & bit) != 0) | uint64_t((map->explored[at] & bit) != 0) << 1);
+    });
+    return h;
+}
+
+// The objects' layer, the alerts and the units' layer over the minimap, each layer drawn anew when what
+// it shows changed; false when the dots cannot come from layers this frame (a minimap at a fraction of
+// a pixel or at a scale, a layer that cannot be made, a dot off the layer), and nothing was drawn.
+bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint32_t now) {
+    MinimapState& st = State();
+    const SDL_FRect& to = dots.to;
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(sdl, &sx, &sy);
+    if (!MinimapDotLayers() || sx != 1 || sy != 1 || to.x != std::floor(to.x) || to.y != std::floor(to.y)) return false;
+    const int32_t w = int32_t(to.w) + 2 * kMargin, h = int32_t(to.h) + 2 * kMargin;
+    const float x0 = to.x - float(kMargin), y0 = to.y - float(kMargin);
+    const ECS::Registry& registry = world.registry;
+    const ECS::Vision::Map* map = ECS::Vision::MapOf(registry);
+    const uint8_t local = Core::g_local;
+    const DotsKey common{&registry, 0, map, 0, map ? int32_t(map->reveal) : 0,
+                         map ? map->visibleEverywhere : uint16_t(0), map ? map->exploredEverywhere : uint16_t(0),
+                         dots.mode, local, w, h, world.grid.width, world.grid.height, GameSerial(), 0};
+    Buckets& buckets = DotBuckets();
+
+    const uint64_t everything = Fingerprint(registry);
+    DotsKey objects_key = common;
+    bool owned = false;
+    objects_key.print = dots.mode != 1 ? ObjectsPrint(registry, map, local, owned) : 0;
+    if (owned) {
+        objects_key.tick = world.tick;
+        objects_key.generation = map ? map->generation : 0;
+        objects_key.print ^= everything;
+    }
+    const Layer* objects = Refreshed(st.objects, objects_key, sdl, [&](std::vector<uint32_t>& pixels) {
+        if (dots.mode != 1) dots.Objects(buckets);
+        return FillBuckets(buckets, pixels, w, h, x0, y0);
+    });
+    DotsKey units_key = common;
+    units_key.tick = world.tick;
+    units_key.generation = map ? map->generation : 0;
+    units_key.print = everything;
+    const Layer* units = Refreshed(st.units, units_key, sdl, [&](std::vector<uint32_t>& pixels) {
+        dots.Units(buckets);
+        bool inside = FillBuckets(buckets, pixels, w, h, x0, y0);
+        if (dots.mode != 1) dots.Remembered(buckets, local);
+        return FillBuckets(buckets, pixels, w, h, x0, y0) && inside;
+    });
+    if (!objects || !units) return false;
+    const SDL_FRect layer{x0, y0, float(w), float(h)};
+    SDL_RenderCopyF(sdl, objects->texture, nullptr, &layer);
+    DrawAlerts(sdl, to, world.grid, now);
+    SDL_RenderCopyF(sdl, units->texture, nullptr, &layer);
+    return true;
+}
+
 } // namespace
 
 uint32_t& GameSerial() {
@@ -279,11 +524,18 @@ uint32_t& GameSerial() {
     return serial;
 }
 
+bool& MinimapDotLayers() {
+    static bool on = true;
+    return on;
+}
+
 void ForgetMinimap(bool destroy) {
     MinimapState& s = State();
     if (destroy) {
         if (s.ground.texture) SDL_DestroyTexture(s.ground.texture);
         if (s.fog.texture) SDL_DestroyTexture(s.fog.texture);
+        for (Layer* layer : {&s.objects.pair[0], &s.objects.pair[1], &s.units.pair[0], &s.units.pair[1]})
+            if (layer->texture) SDL_DestroyTexture(layer->texture);
     }
     s = MinimapState{};
 }
@@ -369,51 +621,22 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
     FillBatch batch{sdl, SDL_Color{0, 0, 0, 0}};
     FillBatch::Rects().clear();
     Buckets& buckets = DotBuckets();
-    std::array<SDL_Color, 256> player_colour;
-    std::array<bool, 256> known{};
-    auto colour_of = [&](uint8_t player) {
-        if (!known[player]) player_colour[player] = MinimapColour(player), known[player] = true;
-        return player_colour[player];
-    };
+    Dots dots{registry, grid, to, mode, ECS::Vision::LooksFor(registry, local)};
 
-    // Every dot asks whether the local player sees its entity: the storages that needs found once.
-    const ECS::Vision::Looks looks = ECS::Vision::LooksFor(registry, local);
-    const ECS::Storage<C::Building>* buildings = registry.FindStorage<C::Building>();
-    const ECS::Storage<C::Worker>* workers = registry.FindStorage<C::Worker>();
-    const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
-
-    // 3. Objects.
-    if (mode != 1) {
-        registry.View<C::Transform, C::MinimapMarker>().Each(
-            [&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
-                if (ECS::Vision::Shows(looks, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
-            });
+    // 3. Objects, 4. alerts, 5. units and buildings, 6. buildings remembered in the fog: from the layers
+    // while nothing they show changed, else drawn as they are gathered.
+    if (!DotsFromLayers(world, sdl, dots, now)) {
+        if (mode != 1) {
+            dots.Objects(buckets);
+            buckets.Flush(batch);
+        }
+        DrawAlerts(sdl, to, grid, now);
+        dots.Units(buckets);
         buckets.Flush(batch);
-    }
-
-    // 4. Alerts.
-    DrawAlerts(sdl, to, grid, now);
-
-    // 5. Units and buildings.
-    registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
-        .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
-            if (o.player == 0) return;
-            const bool building = buildings && buildings->Contains(e);
-            const bool mixed = building || (workers && workers->Contains(e));
-            if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
-            if (!ECS::Vision::Shows(looks, e)) return;
-            const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
-            Dot(to, grid, buckets, colour_of(o.player), t.position, DotSize(id ? id->unit : -1, building));
-        });
-    buckets.Flush(batch);
-
-    // 6. Buildings remembered in the fog.
-    if (mode != 1) {
-        registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {
-            if (!d.main || d.player != local || d.owner == 0) return;
-            Dot(to, grid, buckets, colour_of(d.owner), d.position, DotSize(d.unit, true));
-        });
-        buckets.Flush(batch);
+        if (mode != 1) {
+            dots.Remembered(buckets, local);
+            buckets.Flush(batch);
+        }
     }
 
     // 7. The selection, with the rally marks of the buildings that have them.

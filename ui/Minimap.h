@@ -8,6 +8,7 @@
 //   MinimapProject, MinimapUnproject   tile <-> minimap point; the one is the exact inverse of the other
 //   MinimapColour       a player's dot colour
 //   GameSerial          the interface's count of games started; the layers follow it
+//   MinimapDotLayers    whether the dots come from layers kept between changes of the world
 //
 // Main thread only.
 #pragma once
@@ -45,6 +46,10 @@ SDL_Color MinimapColour(uint8_t player);
 
 // Counts the games started; the ground and fog layers are redrawn when it changes.
 uint32_t& GameSerial();
+
+// Whether the dots of objects, units and remembered buildings are kept in layers, drawn again only when
+// the world changed (on); off, they are drawn into the frame each time, as the layers must show them.
+bool& MinimapDotLayers();
 
 // Lets go of the cached layers; destroys them while their renderer lives (destroy true).
 void ForgetMinimap(bool destroy = true);

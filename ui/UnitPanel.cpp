@@ -131,7 +131,7 @@ PanelView DescribePanel(const ECS::Simulation& world, int32_t w) {
     PanelView view;
     const ECS::Registry& registry = world.registry;
     const uint8_t local = Core::g_local;
-    const ECS::Entity e = ECS::Selection::Inspected(registry, local);
+    const ECS::Entity e = InspectedNow(registry, local);
     if (e == ECS::kNull || !registry.Valid(e) || !registry.Has<C::Identity>(e)) return view;
     const C::Owner* owner_c = registry.TryGet<C::Owner>(e);
     const uint8_t owner = owner_c ? owner_c->player : 0;

@@ -154,7 +154,7 @@ public:
         return split;
     }
 
-    // Every sample as "object offset caller-object caller-offset" lines, for addr2line.
+    // Every sample as "object offset caller-object caller-offset part" lines, for addr2line.
     void Write(const std::string& path) const {
         std::vector<Range> ranges = Ranges();
         FILE* out = std::fopen(path.c_str(), "w");
@@ -163,8 +163,8 @@ public:
         for (size_t i = 0; i < n; ++i) {
             const Range* at = Find(ranges, pcs_[i]);
             const Range* caller = Find(ranges, callers_[i]);
-            std::fprintf(out, "%s %lx %s %lx\n", at ? at->name.c_str() : "?", at ? pcs_[i] - at->bias : pcs_[i],
-                         caller ? caller->name.c_str() : "?", caller ? callers_[i] - caller->bias : 0ul);
+            std::fprintf(out, "%s %lx %s %lx %d\n", at ? at->name.c_str() : "?", at ? pcs_[i] - at->bias : pcs_[i],
+                         caller ? caller->name.c_str() : "?", caller ? callers_[i] - caller->bias : 0ul, int(parts_[i]));
         }
         std::fclose(out);
     }

@@ -284,8 +284,8 @@ void BM_FogDraw(benchmark::State& state) {
     state.counters["redrawn"] = double(f.redrawn - drawn_before);
     state.counters["redrawn_part"] = double(f.redrawn_part - part_before);
     state.counters["goal_us"] = 1000;
-    state.counters["fog_tris"] = double(f.fog_indices.size() / 3);
-    state.counters["black_tris"] = double(f.black_indices.size() / 3);
+    state.counters["fog_tris"] = double(f.whole.fog_indices.size() / 3);
+    state.counters["black_tris"] = double(f.whole.black_indices.size() / 3);
     SDL_SetRenderTarget(gl.renderer, nullptr);
     SDL_DestroyTexture(frame);
 }

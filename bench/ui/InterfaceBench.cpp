@@ -125,7 +125,10 @@ struct MinimapWorld {
     }
 };
 
-void MinimapFrames(benchmark::State& state, bool rebuild) {
+// rebuild: the ground and fog layers drawn anew each frame (a new game); step: the world moved on a
+// step before each frame, so the dots are gathered again (a frame after a step); neither: a frame
+// between steps.
+void MinimapFrames(benchmark::State& state, bool rebuild, bool step = false) {
     Screen& screen = TheScreen();
     if (!screen.ready) return state.SkipWithError("no renderer or fonts");
     static MinimapWorld m;
@@ -134,6 +137,7 @@ void MinimapFrames(benchmark::State& state, bool rebuild) {
     Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
     for (auto _ : state) {
         if (rebuild) ++Rendering::UIRenderer::GameSerial();
+        if (step) ++m.world.tick;
         Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
         state.PauseTiming();
         SDL_RenderFlush(screen.sdl);
@@ -142,8 +146,10 @@ void MinimapFrames(benchmark::State& state, bool rebuild) {
 }
 void BM_MinimapCached(benchmark::State& state) { MinimapFrames(state, false); }
 void BM_MinimapRebuilt(benchmark::State& state) { MinimapFrames(state, true); }
+void BM_MinimapStepped(benchmark::State& state) { MinimapFrames(state, false, true); }
 BENCHMARK(BM_MinimapCached);
 BENCHMARK(BM_MinimapRebuilt);
+BENCHMARK(BM_MinimapStepped);
 
 void BM_QueueOverview(benchmark::State& state) {
     ECS::Simulation world;

@@ -275,6 +275,62 @@ TEST_F(Fog, AChangeOfSightDrawsOnlyItsPartAndTheFrameIsAWholeDrawings) {
     }
 }
 
+// Changes drawn as parts one over another, each from only its own tiles: every frame is still the whole
+// drawing of its states, where sight first leaves the seen middle (a block of the layer that had no
+// pixel), comes back, and spreads over ground never explored; the part's triangles are few.
+TEST_F(Fog, ChangesOfSightInARowEachComeOutAsAWholeDrawing) {
+    struct Change {
+        const char* what;
+        int32_t x, y, r;            // the tiles within r of (x, y)
+        uint16_t visible, explored;  // their new bits
+    };
+    const Change changes[] = {{"the middle leaves sight", 20, 20, 0, 0, 1u << 1},
+                              {"and comes back", 20, 20, 0, 1u << 1, 1u << 1},
+                              {"sight spreads into the black", 28, 22, 0, 1u << 1, 1u << 1},
+                              {"ground beside it explored", 29, 22, 0, 0, 1u << 1},
+                              {"the spread leaves sight", 28, 22, 0, 0, 1u << 1},
+                              {"a corner of the seen ground goes", 22, 18, 0, 0, 1u << 1}};
+    for (const float z : {1.0f, 0.6f}) {
+        SCOPED_TRACE(z);
+        ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+                if (d < 60) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
+                if (d < 20) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
+                world.grid.tiles[size_t(x) + size_t(y) * 40].elevation = (x + y / 4) % 3;
+            }
+        Look(20, 20, z);
+        Draw();
+        Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
+        const size_t whole_triangles = f.whole.fog_indices.size() + f.whole.black_indices.size();
+        std::vector<Picture> parts;
+        std::vector<std::pair<std::vector<uint16_t>, std::vector<uint16_t>>> states;
+        for (const Change& c : changes) {
+            SCOPED_TRACE(c.what);
+            for (int32_t y = c.y - c.r; y <= c.y + c.r; ++y)
+                for (int32_t x = c.x - c.r; x <= c.x + c.r; ++x) {
+                    map.visible[size_t(x) + size_t(y) * 40] = c.visible;
+                    map.explored[size_t(x) + size_t(y) * 40] = c.explored;
+                }
+            const int32_t drawn = f.redrawn_part;
+            parts.push_back(Draw());
+            ASSERT_EQ(f.redrawn_part, drawn + 1);
+            EXPECT_LT(f.part.fog_indices.size() + f.part.black_indices.size(), whole_triangles / 4);
+            states.emplace_back(map.visible, map.explored);
+        }
+        // Each step's states drawn whole.
+        for (size_t i = 0; i < states.size(); ++i) {
+            SCOPED_TRACE(changes[i].what);
+            map.visible = states[i].first;
+            map.explored = states[i].second;
+            f.drawn_grid.clear();
+            const Picture whole = Draw();
+            EXPECT_EQ(fm_test::Differs(parts[i], whole, whole.All()), 0);
+        }
+    }
+}
+
 TEST_F(Fog, TheMapsBorderEndsInABlackFringeAndARingOfBlack) {
     auto frame = [&]() {
         ECS::Vision::Map& map = Map(16, Core::Reveal::Normal);

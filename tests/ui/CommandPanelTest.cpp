@@ -83,6 +83,36 @@ TEST_F(CommandPanel, NothingCommandedIsAnEmptyPanelOnItsMainPage) {
     EXPECT_EQ(Rendering::HudState().command_page, 0);
 }
 
+// While a memo lives the commanded and inspected entities are those it first found, for the registry
+// and player first asked; without one, a change of the selection shows at once.
+TEST_F(CommandPanel, TheSelectionMemoAnswersOnceWhileItLives) {
+    const ECS::Registry& r = world->registry;
+    const ECS::Entity mine = Unit(83, 1, false);
+    const ECS::Entity theirs = Unit(83, 2, true);
+    ECS::Registry other;
+    struct Case {
+        const char* what;
+        bool memo;
+        ECS::Entity commanded_after, inspected_after;  // once the local player's unit is selected
+    };
+    for (const Case& c : {Case{"no memo", false, mine, mine}, Case{"a memo", true, ECS::kNull, theirs}}) {
+        SCOPED_TRACE(c.what);
+        world->registry.Get<C::Selectable>(mine).selected = 0;
+        std::optional<UI::SelectionMemo> memo;
+        if (c.memo) memo.emplace();
+        EXPECT_EQ(UI::CommandedNow(r, 1), ECS::kNull);
+        EXPECT_EQ(UI::InspectedNow(r, 1), theirs);
+        world->registry.Get<C::Selectable>(mine).selected = 1;
+        EXPECT_EQ(UI::CommandedNow(r, 1), c.commanded_after);
+        EXPECT_EQ(UI::InspectedNow(r, 1), c.inspected_after);
+        // Another player and another registry are looked up as they are.
+        EXPECT_EQ(UI::CommandedNow(r, 2), theirs);
+        EXPECT_EQ(UI::CommandedNow(other, 1), ECS::kNull);
+    }
+    // Gone with the memo.
+    EXPECT_EQ(UI::CommandedNow(r, 1), mine);
+}
+
 TEST_F(CommandPanel, VillagerMainPageIsTheSameWithAdvancedOffAndOn) {
     Villager();
     for (const uint8_t advanced : {uint8_t(1), uint8_t(0)}) {

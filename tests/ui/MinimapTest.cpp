@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -233,6 +235,119 @@ TEST_F(Minimap, ANewSightShowsInTheFogWithinAQuarterSecond) {
     ECS::Vision::Setup(world.registry, kTiles, kTiles, Core::Reveal::Normal);
     ++GameSerial();
     EXPECT_EQ(Draw().At(x, y), black);
+}
+
+// The dots kept in layers show what drawing them into the frame shows, frame after frame, while the
+// world changes between steps as the editor changes it, over a step, in every mode, under an alert, with
+// a large building at the map's corner, a unit off the map and on a minimap at a fraction of a pixel.
+TEST_F(Minimap, DotsKeptInLayersShowWhatTheFrameWouldDrawAfterEveryChange) {
+    ECS::Vision::Setup(world.registry, kTiles, kTiles, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    for (int32_t y = 0; y < kTiles; ++y)
+        for (int32_t x = 0; x < kTiles; ++x) {
+            if (x + y < 30) map.explored[size_t(x + y * kTiles)] = 1u << 1;
+            if (x < 12) map.visible[size_t(x + y * kTiles)] = 1u << 1;
+        }
+    std::vector<ECS::Entity> units;
+    // Sixty units a tile or more apart, so that no dot hides another.
+    for (int32_t i = 0; i < 60; ++i) units.push_back(Unit(uint8_t(1 + i % 4), float(i % 10) + 0.3f, float(i / 10) * 1.5f + 0.6f));
+    world.registry.Emplace<C::Worker>(units[5]);
+    for (int32_t i = 0; i < 40; ++i) {
+        const ECS::Entity tree = world.registry.Create();
+        const C::Vector2D at{Core::Fixed32::FromInt(i % 20), Core::Fixed32::FromInt(i * 3 % 20)};
+        world.registry.Emplace<C::Transform>(tree, C::Transform{at, at});
+        world.registry.Emplace<C::MinimapMarker>(tree, uint8_t(56 + i % 3));
+    }
+    // A beast on explored ground out of sight, hidden until it is seen.
+    const ECS::Entity beast = world.registry.Create();
+    const C::Vector2D beast_at{Core::Fixed32::FromRaw((int64_t(153) << 32) / 10), Core::Fixed32::FromInt(9)};
+    world.registry.Emplace<C::Transform>(beast, C::Transform{beast_at, beast_at});
+    world.registry.Emplace<C::MinimapMarker>(beast, uint8_t(60));
+    world.registry.Emplace<C::Health>(beast, C::Health{10, 10, {}});
+    const ECS::Entity whole = Unit(2, 4, 4);
+    Unit(3, 14, 9);  // out of sight until the step that brings sight there
+    C::Doppelganger copy;
+    copy.player = 1;
+    copy.owner = 3;
+    copy.unit = -1;
+    copy.main = 1;
+    copy.position = {Core::Fixed32::FromInt(17), Core::Fixed32::FromInt(3)};
+    world.registry.Emplace<C::Doppelganger>(world.registry.Create(), copy);
+    Rendering::Alerts::Alert& alert = Rendering::Alerts::Ring().alerts[0];
+    alert.active = true;
+    alert.position = world.registry.Get<C::Transform>(units[3]).position;
+    alert.start = 1000;
+
+    // Building cards of a small and a large footprint (dots of 6 and 64 pixels), for this test alone.
+    static constexpr int32_t kSmall = 90001, kLarge = 90002;
+    Core::ConfigManager::Get().unit_interfaces[kSmall].footprint = 3;
+    Core::ConfigManager::Get().unit_interfaces[kLarge].footprint = 40;
+    struct Forget {
+        ~Forget() {
+            Core::ConfigManager::Get().unit_interfaces.erase(kSmall);
+            Core::ConfigManager::Get().unit_interfaces.erase(kLarge);
+        }
+    } forget;
+    C::Building standing;
+    standing.complete = 1;
+    standing.footprintHeld = 1;
+    world.registry.Emplace<C::Building>(Unit(2, 6, 6, kSmall), standing);
+    const auto both = [&](SDL_FRect rect) {
+        MinimapDotLayers() = false;
+        const Picture plain = Draw(rect);
+        MinimapDotLayers() = true;
+        return std::pair{plain, Draw(rect)};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"as set up", [] {}},
+        {"a unit moved", [&] { world.registry.Get<C::Transform>(units[7]).position.y = Core::Fixed32::FromInt(12); }},
+        {"a unit gone", [&] { world.registry.Destroy(units[8]); }},
+        {"a unit changed hands", [&] { world.registry.Get<C::Owner>(units[9]).player = 4; }},
+        {"a unit dying", [&] { world.registry.Emplace<C::Dying>(units[1], C::Dying{500}); }},
+        {"a step with new sight", [&] {
+             map.visible[size_t(15 + 9 * kTiles)] = map.visible[size_t(14 + 9 * kTiles)] = 1u << 1;
+             ++world.tick;
+         }},
+        {"a marked piece of a unit, shown where its whole stands", [&] {
+             const ECS::Entity piece = world.registry.Create();
+             const C::Vector2D at{Core::Fixed32::FromInt(16), Core::Fixed32::FromInt(5)};
+             world.registry.Emplace<C::Transform>(piece, C::Transform{at, at});
+             world.registry.Emplace<C::MinimapMarker>(piece, uint8_t(61));
+             world.registry.Emplace<C::PartOf>(piece, C::PartOf{whole});
+         }},
+        {"a step that takes a piece's whole out of sight", [&] {
+             world.registry.Get<C::Transform>(whole).position = {Core::Fixed32::FromInt(18), Core::Fixed32::FromInt(17)};
+             ++world.tick;
+         }},
+        {"workers only", [&] { Rendering::HudState().minimap_mode = 2; }},
+        {"soldiers only", [&] { Rendering::HudState().minimap_mode = 1; }},
+        {"a large building at the corner", [&] {
+             Rendering::HudState().minimap_mode = 0;
+             units.push_back(Unit(1, 0.01f, float(kTiles) - 0.01f, kLarge));
+             world.registry.Emplace<C::Building>(units.back(), standing);
+         }},
+        {"a unit off the map, as a broken saved game may put it", [&] { Unit(1, 0, 2 * kTiles); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        const auto [plain, layered] = both(SDL_FRect{0, 0, kW, kH});
+        EXPECT_EQ(fm_test::Differs(plain, layered, plain.All()), 0);
+        // Drawn again from the kept layers.
+        EXPECT_EQ(fm_test::Differs(plain, Draw(), plain.All()), 0);
+    }
+    // Elsewhere in the frame, where the large building's dot reaches past the minimap, at a fraction of a
+    // pixel, and small in the middle, where the dot off the map falls in the frame far from the minimap.
+    for (const SDL_FRect rect : {SDL_FRect{10, 6, kW - 30, kH - 20}, SDL_FRect{10.5f, 6, kW - 30, kH - 20},
+                                 SDL_FRect{60, 40, 100, 40}}) {
+        SCOPED_TRACE(rect.x);
+        const auto [plain, layered] = both(rect);
+        EXPECT_EQ(fm_test::Differs(plain, layered, plain.All()), 0);
+    }
 }
 
 TEST_F(Minimap, AnAlertShrinksThroughSixStagesAndIsGoneAt2400Ms) {
