@@ -1,4 +1,5 @@
 // computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
+//                [--trace 1]
 //
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts) against scripted
 // opponents driven through the ordinary commands (tools/digest-trace/Opponents.h: idle, rush, walled,
@@ -25,6 +26,7 @@
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
+#include "sim/combat/Combat.h"
 #include "sim/match/Victory.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -66,6 +68,7 @@ struct Options {
     std::vector<int> levels{3};
     uint64_t minutes = 60;
     int jobs = 2;
+    bool trace = false;  // a line a minute of each game, before its result line
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -86,7 +89,7 @@ bool ReadOptions(int argc, char** argv, Options& o) {
     if (argc < 2) return false;
     o.data = argv[1];
     long a = 1, b = 12;
-    for (int i = 2; i + 1 < argc; i += 2) {
+    for (int i = 2; i + 1 < argc; i += 2) {  // flags in pairs
         const std::string flag = argv[i], value = argv[i + 1];
         long n = 0;
         if (flag == "--seeds") {
@@ -111,6 +114,8 @@ bool ReadOptions(int argc, char** argv, Options& o) {
         } else if (flag == "--minutes") {
             if (!Whole(value, 1, 240, n)) return false;
             o.minutes = static_cast<uint64_t>(n);
+        } else if (flag == "--trace") {
+            o.trace = value == "1";
         } else if (flag == "--jobs") {
             if (!Whole(value, 1, 64, n)) return false;
             o.jobs = static_cast<int>(n);
@@ -154,6 +159,48 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
         if (dx * dx + dy * dy <= int64_t{kReach} * kReach) ++n;
     }
     return n;
+}
+
+// A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
+// ones after a slash), population, stock, and its attack groups as state/members (a "t" for a target).
+std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
+    const ECS::Registry& r = world.registry;
+    const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
+    std::string out = "minute " + std::to_string(minute);
+    for (uint8_t seat = 1; seat <= 2; ++seat) {
+        const AI::Census c = AI::Take(r, seat);
+        int unfinished = 0;
+        for (const AI::Census::Site& s : c.sites) unfinished += s.complete ? 0 : 1;
+        out += " | p" + std::to_string(seat) + " age " + std::to_string(c.age) + " vil " +
+               std::to_string(c.villagers.size()) + " sol " + std::to_string(Soldiers(c)) + " bld " +
+               std::to_string(c.sites.size()) + "/" + std::to_string(unfinished) + " pop " +
+               std::to_string(c.populationUsed) + "/" + std::to_string(std::min(c.populationCapacity, c.populationLimit)) +
+               " stock " + std::to_string(c.stock[0]) + " " + std::to_string(c.stock[1]) + " " +
+               std::to_string(c.stock[2]) + " " + std::to_string(c.stock[3]);
+        if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
+        // The last few things of a side: what keeps a lost game open.
+        std::string last;
+        int things = 0;
+        r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t, const C::Identity& id) {
+            if (o.player != seat || !ECS::Combat::Alive(r, e)) return;
+            const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+            const int32_t cls = rules ? rules->unit_class : -1;
+            if (cls == 27 || cls == 39 || cls == 49) return;  // walls, gates and fields keep no one in the game
+            ++things;
+            last += " " + std::to_string(id.unit) + "@" + std::to_string(C::TileOf(t.position.x)) + "," +
+                    std::to_string(C::TileOf(t.position.y));
+        });
+        if (things <= 6) out += " last" + last;
+        if (!brains) continue;
+        for (const AI::Brain& b : brains->brains) {
+            if (b.seat != seat) continue;
+            out += " groups";
+            for (const AI::Group& g : b.groups)
+                out += " " + std::to_string(g.state) + "/" + std::to_string(g.members.size()) +
+                       (g.target == ECS::kNull ? "" : "t");
+        }
+    }
+    return out;
 }
 
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
@@ -205,6 +252,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     opponent.kind = kind;
     opponent.seat = 2;
     const C::Vector2D town = AI::Take(world->registry, 2).home;
+    std::string trace;
     int army12 = 0, villagers10 = 0, most = 0, banking = 0;
     uint64_t near = 0, fell = 0, second = 0, minute = 0;
     const ECS::Victory::State* v = nullptr;
@@ -214,6 +262,7 @@ std::string PlayOne(const Options& o, const Game& g) {
         v = ECS::Victory::Read(world->registry);
         if (v && v->gameOver) {
             minute = (tick + kMinute - 1) / kMinute;
+            if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = minute;
             break;
         }
         if (tick % kMinute != 0) continue;
@@ -227,6 +276,7 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (!near && Near(world->registry, c, town) > 0) near = m;
         if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
         const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
+        if (o.trace) trace += TraceLine(*world, m, town) + "\n";
         if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit) && banked > 1500) ++banking;
     }
     std::string winner = "none", end = "none";
@@ -251,7 +301,7 @@ std::string PlayOne(const Options& o, const Game& g) {
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
                   watch.worst);
-    return line;
+    return trace + line;
 }
 
 } // namespace
@@ -261,7 +311,7 @@ int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
-                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N]\n");
+                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N] [--trace 1]\n");
         return 2;
     }
     std::fflush(stdout);
@@ -287,7 +337,7 @@ int main(int argc, char** argv) {
     size_t next = 0, done = 0;
     int running = 0, status = 0;
     auto collect = [&](size_t i) {
-        char buffer[1024];
+        char buffer[4096];
         std::string text;
         for (ssize_t n; (n = read(pipes[i], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
         close(pipes[i]);
