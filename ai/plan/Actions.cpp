@@ -220,6 +220,11 @@ void Delete(Turn& turn, std::int32_t row, bool building) {
 
 void AttackNow(Turn& turn) {
   for (const bool boats : {false, true}) {
+    // The members of groups still forming are free for the order: it is for every soldier, a group one
+    // short would otherwise hold them at home for good, and each group sent as it was would go out in
+    // ones and twos.
+    for (Group& g : boats ? turn.brain.boatGroups : turn.brain.groups)
+      if (g.state == 0 && g.ferry == 0 && !g.urgent) g.members.clear();
     std::vector<ECS::Entity> free = Military::Free(turn, boats);
     const std::int64_t share = Sn(turn.mind, boats ? SnName("sn-percent-attack-boats") : SnName("sn-percent-attack-soldiers"));
     if (share < 1) continue;

@@ -3,6 +3,8 @@
 #include "ai/plan/Weigh.h"
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
+#include "sim/UnitComponents.h"
+#include "sim/Villagers.h"
 #include "sim/Data.h"
 #include "sim/match/Diplomacy.h"
 #include "sim/Footprints.h"
@@ -242,6 +244,93 @@ void Setup(Turn& turn, bool boats) {
   }
 }
 
+// ---- Finding an enemy out of sight ----------------------------------------------------------------
+
+// gatherTries of a land group out looking for an enemy it does not know: past the gathering rounds,
+// which a launch zeroes. Such a group turns back to charge as soon as an enemy is known.
+constexpr std::int32_t kSearching = 255;
+constexpr std::int32_t kBeatenArmy = 2;  // soldiers (the scout among them) of a side with nothing to fight with
+
+void Explore(Turn& turn, Group& g);
+
+void WalkTo(Turn& turn, Group& g, std::int32_t x, std::int32_t y) {
+  g.state = 2;
+  g.charging = 0;
+  g.spotX = x;
+  g.spotY = y;
+  g.since = turn.clock;
+  g.gatherTries = kSearching;
+  SendTogether(turn, g.members, C::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
+}
+
+// An attack-now party that knows no enemy walks first to the map's point opposite its home, where the
+// enemy of a two-sided map most likely stands, then to random points of its ground.
+void Search(Turn& turn, Group& g) {
+  const ECS::Entity lead = Military::Lead(turn, g);
+  if (Null(lead)) return;
+  const std::int32_t x = turn.grid.width - 1 - static_cast<std::int32_t>(turn.census.home.x.Whole());
+  const std::int32_t y = turn.grid.height - 1 - static_cast<std::int32_t>(turn.census.home.y.Whole());
+  const int region = ECS::Navigation::RegionOf(turn.registry, turn.grid, lead);
+  const bool across = g.spotX < 0 && turn.grid.OnMap(x, y) && turn.grid.GetTile(x, y).landPassable == 1 &&
+                      Pathfinding::RegionAt(turn.grid, x, y, 0) == region;
+  if (across) {
+    WalkTo(turn, g, x, y);
+    return;
+  }
+  Explore(turn, g);
+  if (g.state == 2) g.gatherTries = kSearching;
+}
+
+// An enemy in the game with no army left (a scout or two at most: the seat's view of the players
+// counts every soldier) and no working town centre cannot hide what it still holds: the group walks to
+// the nearest of it that keeps the enemy in the game, buildings before units, and charges once it is
+// in sight. False, and nothing done, when there is no such enemy or nothing to walk to.
+bool Hunt(Turn& turn, Group& g) {
+  // Its town centre down too, or left without villagers: a town whose scout alone was lost early is
+  // not beaten.
+  const ECS::Data& data = ECS::Data::Of(turn.registry);
+  const Core::Rules::UnitRules* villager = data.Unit(ECS::Villagers::UnitId(data, C::VillagerJob::None, false));
+  const std::int32_t centre = villager ? villager->train_loc : -1;
+  std::uint16_t beaten = 0;
+  for (std::uint8_t p = 1; p <= 8; ++p) {
+    const PlayerView& v = turn.world.players[p];
+    const std::vector<std::int16_t>& held = turn.world.all[p].counts.buildings;
+    const std::size_t at = static_cast<std::size_t>(centre);
+    const bool town = centre >= 0 && at < held.size() && held[at] > 0;
+    const bool unarmed = v.military <= kBeatenArmy && (!town || v.civilians == 0);
+    if (Enemy(turn, p) && v.present && v.inPlay && !v.resigned && unarmed) beaten |= static_cast<std::uint16_t>(1u << p);
+  }
+  if (beaten == 0) return false;
+  const ECS::Entity lead = Military::Lead(turn, g);
+  if (Null(lead)) return false;
+  const ECS::Registry& r = turn.registry;
+  const Ground ground = GroundOf(turn, lead);
+  const C::Vector2D from = r.Get<C::Transform>(lead).position;
+  ECS::Entity best = ECS::kNull;
+  Fixed32 bestD;
+  bool bestBuilding = false;
+  r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
+                                                        const C::Identity&) {
+    if (o.player > 8 || !((beaten >> o.player) & 1u) || !ECS::Combat::Alive(r, e)) return;
+    const std::int32_t cls = ClassOf(r, e);
+    if (cls == kWallClass || cls == 39 || cls == 49) return;  // walls, gates and fields keep no one in the game
+    const bool building = r.Has<C::Building>(e);
+    const Fixed32 d = Economy::Distance(from, t.position);
+    if (!Null(best) && bestBuilding && !building) return;
+    const bool farther = d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best));
+    if (!Null(best) && bestBuilding == building && farther) return;
+    if (!Reaches(turn, ground, e)) return;
+    best = e;
+    bestD = d;
+    bestBuilding = building;
+  });
+  if (Null(best)) return false;
+  const C::Vector2D at = r.Get<C::Transform>(best).position;
+  g.urgent = 1;
+  WalkTo(turn, g, C::TileOf(at.x), C::TileOf(at.y));
+  return true;
+}
+
 // ---- Gathering and the charge ---------------------------------------------------------------------
 
 void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enemyKnown) {
@@ -270,8 +359,11 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
         continue;
       }
     }
-    if (static_cast<std::int64_t>(g.members.size()) < g.size) continue;
+    // A beaten side is hunted by every gathered group, full or not: a few soldiers finish it.
+    const bool hunt = !enemyKnown && !boats && turn.brain.attacksAllowed && Hunt(turn, g);
+    if (!hunt && static_cast<std::int64_t>(g.members.size()) < g.size) continue;
     g.size = static_cast<std::int32_t>(g.members.size());
+    if (hunt) continue;
     if (enemyKnown) {
       g.state = 1;
       g.charging = 0;
@@ -279,6 +371,8 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
     } else if (boats) {
       g.state = 3;
       g.charging = 0;
+    } else if (g.urgent) {
+      Search(turn, g);
     }
   }
 }
@@ -453,7 +547,7 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
     switch (g.state) {
       case 1: Attacking(turn, g, boats); break;
       case 2:
-        if (allIdle()) Reset(g);
+        if (allIdle() || (!boats && g.gatherTries == kSearching && enemy.Of(turn))) Reset(g);
         break;
       case 3:
         if (enemyKnown) {
@@ -611,6 +705,34 @@ void BoatGuard(Turn& turn) {
   }
 }
 
+// A first-age strike on the town that its soldiers cannot meet: the villagers go inside, where they add
+// the town centre's arrows, and come out to work again once no enemy soldier is left near it. Later the
+// army answers alone: a town shut at every raid would never build one.
+void Bell(Turn& turn) {
+  constexpr std::int64_t kReach = 14;  // tiles round home
+  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
+  const ECS::Registry& r = turn.registry;
+  const ECS::Entity centre = turn.census.townCentre;
+  // Only blows struck in the town count: soldiers standing about must not keep the town shut.
+  const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
+  const int inside = ECS::Garrisons::Count(r, centre);
+  const bool struck = turn.census.age == 0 && quiet <= kBellStruckMs;
+  if (inside == 0 && !struck) return;  // the usual think: no look round the town
+  const C::Vector2D home = turn.census.home;
+  int foes = 0;
+  r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
+    if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
+    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) ++foes;
+  });
+  int guards = 0;
+  for (ECS::Entity e : Military::Defenders(turn))
+    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
+  if (inside == 0 && foes >= 3 && foes > guards)
+    Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
+  else if (inside > 0 && (foes == 0 || foes <= guards || quiet > kBellQuietMs))
+    Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
+}
+
 void GatherDefense(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
@@ -687,6 +809,7 @@ void Run(Turn& turn) {
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
     TownThreat(turn);
+    Bell(turn);
   }
   BoatGuard(turn);
   if (!Null(turn.census.townCentre)) GatherDefense(turn);

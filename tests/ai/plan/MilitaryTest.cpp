@@ -2,6 +2,7 @@
 // exploring, and the town's defence, on staged worlds of the sample tables (seat 1 against players 2
 // to 4, everything in sight); then two whole matches: a party ferried to another island, and a town
 // whose defenders answer a scripted raid.
+#include "ai/plan/Actions.h"
 #include "ai/plan/Economy.h"
 #include "ai/plan/Weigh.h"
 #include "core/Random.h"
@@ -271,6 +272,130 @@ TEST_F(Military, AGroupGathersRoundItsLeaderThenSetsOutOrExploresTheWater) {
     EXPECT_TRUE(Movers().empty()) << c.name;
     EXPECT_EQ(list.front().state, c.state) << c.name;
     EXPECT_EQ(list.front().gatherTries, c.state == 1 ? 0 : 1) << c.name;
+  }
+}
+
+// A gathered group that knows no enemy: an ordinary one waits at home, an attack-now party walks to the
+// point across the map from its home, and a beaten enemy's last building (before its units, its walls
+// never) is walked to by any group; a side with soldiers left, or a working town centre, is not beaten.
+TEST_F(Military, AGroupKnowingNoEnemyWaitsSearchesOrHuntsABeatenSide) {
+  struct Case {
+    const char* name;
+    bool urgent;
+    int enemySoldiers;  // player 2's, out of sight at (20, 40)
+    bool enemyCentre;   // player 2 keeps a town centre with a villager in it
+    int toX, toY;       // where the group walks; -1: nowhere
+  };
+  const Case cases[] = {
+      {"an ordinary group waits: a side with three soldiers is not beaten", false, 3, false, -1, -1},
+      {"an attack-now party searches across the map", true, 3, false, 59 - 10, 59 - 12},
+      {"a beaten side's building is hunted before its soldier", false, 1, false, 40, 44},
+      {"a working town centre is not beaten", false, 0, true, -1, -1},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);  // nothing of the enemy known
+    TownCentre(10, 12);
+    const ECS::Entity a = Soldier(10, 10), b = Soldier(11, 10);
+    for (int i = 0; i < c.enemySoldiers; ++i) Enemy(20 + i, 40);
+    Barracks(40, 44);
+    // Nearer, but no wall keeps a side in the game.
+    r.Emplace<C::Health>(Site(kPalisade, 14, 14, true, true, 2), C::Health{100, 100, {}});
+    if (c.enemyCentre) {
+      r.Emplace<C::Health>(Site(kTownCentre, 50, 50, true, true, 2), C::Health{2400, 2400, {}});
+      Villager(52, 52, 0, 2);
+    }
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    Group({a, b}).urgent = c.urgent ? 1 : 0;
+    Clear();
+    Think();
+    const std::vector<std::vector<std::string>> moves = Orders("move");
+    if (c.toX < 0) {
+      EXPECT_TRUE(moves.empty()) << c.name;
+      EXPECT_EQ(brain.groups.front().state, 0) << c.name;
+      continue;
+    }
+    ASSERT_EQ(moves.size(), 2u) << c.name;
+    for (const std::vector<std::string>& m : moves) {
+      EXPECT_EQ(std::stoll(m[1]), Fixed32::FromInt(c.toX).raw) << c.name;
+      EXPECT_EQ(std::stoll(m[2]), Fixed32::FromInt(c.toY).raw) << c.name;
+    }
+    EXPECT_EQ(brain.groups.front().state, 2) << c.name;
+  }
+}
+
+// A party out looking for the enemy turns back to charge as soon as one is known; one exploring after
+// a lost target walks on until it stands idle.
+TEST_F(Military, ASearchingPartyTurnsBackOnceAnEnemyIsKnown) {
+  for (const bool searching : {true, false}) {
+    Fresh();
+    TownCentre(10, 12);
+    const ECS::Entity a = Soldier(10, 10), b = Soldier(11, 10);
+    Enemy(30, 30);  // in sight: everything is
+    AI::Group& g = Group({a, b}, 2);
+    g.urgent = 1;
+    g.gatherTries = searching ? 255 : 0;
+    for (ECS::Entity e : {a, b}) r.Emplace<C::Path>(e).waypoints.push_back(At(40, 40));  // still walking
+    Think();
+    if (searching) EXPECT_EQ(brain.groups.front().state, 0) << "a searching party did not turn back";
+    else EXPECT_EQ(brain.groups.front().state, 2) << "an exploring group turned back";
+  }
+}
+
+// Attack-now takes the members of the groups still forming, two of them here, into one party of all
+// the soldiers standing together.
+TEST_F(Military, AttackNowSendsTheFormingGroupsMembersAsOneParty) {
+  Sn("sn-percent-attack-soldiers", 100);
+  Sn("sn-group-form-distance", 12);
+  const ECS::Entity a = Soldier(10, 10), b = Soldier(11, 10), c = Soldier(12, 11);
+  Group({a}).size = 5;
+  Group({b}).size = 5;
+  AI::Turn turn = Turn();
+  AI::Script::Act act;
+  act.action = 3;  // attack-now
+  bool disable = false;
+  AI::Actions::Run(turn, act, disable);
+  ASSERT_EQ(brain.groups.size(), 3u);
+  EXPECT_TRUE(brain.groups[0].members.empty());
+  EXPECT_TRUE(brain.groups[1].members.empty());
+  const AI::Group& party = brain.groups[2];
+  EXPECT_EQ(party.urgent, 1);
+  EXPECT_EQ(std::set<ECS::Entity>(party.members.begin(), party.members.end()), (std::set<ECS::Entity>{a, b, c}));
+}
+
+// The bell: rung in the first age when blows were struck in the town by more soldiers than guard it,
+// and the villagers sent back to work once the enemies are gone.
+TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
+  struct Case {
+    const char* name;
+    int32_t age;
+    int foes, guards;
+    bool struck;
+    bool rings;
+  };
+  const Case cases[] = {
+      {"three foes, no guard, blows struck", 0, 3, 0, true, true},
+      {"two foes are left to the guards", 0, 2, 0, true, false},
+      {"as many guards as foes", 0, 3, 3, true, false},
+      {"foes standing about strike no blow", 0, 3, 0, false, false},
+      {"the second age's army answers alone", 1, 3, 0, true, false},
+  };
+  const size_t bell = Core::CommandIndex<Core::TownBellCommand>();
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 10);
+    census.age = c.age;
+    clock = 100'000;
+    brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
+    for (int i = 0; i < c.foes; ++i) r.Emplace<C::Combat>(Enemy(14, 10 + i));  // as every soldier has
+    for (int i = 0; i < c.guards; ++i) Soldier(8, 10 + i);
+    Clear();
+    Think();
+    bool rung = false;
+    for (const std::string& line : tap->lines) rung |= Words(line).size() >= 2 && Words(line)[1] == std::to_string(bell);
+    EXPECT_EQ(rung, c.rings) << c.name;
   }
 }
 
@@ -624,7 +749,9 @@ TEST_F(Military, StraySoldiersAreCalledHomeAtMostOnceAMinuteAndNotWhileTheTownIs
   Sn("sn-percent-enemy-sighted-response", 0);  // the town threat sends nobody here
   const ECS::Entity near = Soldier(15, 10), far = Soldier(30, 30), farther = Soldier(40, 10);
   Sn("sn-number-attack-groups", 0);
-  Group({Soldier(50, 50)}).urgent = 1;  // forming, far away, but in a group: never called
+  AI::Group& forming = Group({Soldier(50, 50)});  // forming, far away, but in a group: never called
+  forming.urgent = 1;
+  forming.size = 2;  // one short: it neither sets out nor goes looking for an enemy
   (void)near;
   struct Step {
     int64_t clock;
