@@ -4,8 +4,8 @@
 # game against a player who never moves (seed 42) must bring down the idle town centre by minute 30, and
 # two computer seats against each other must finish with a winner by minute 45 on each of three seeds.
 # Both builds must print the same lines, digests included, for every game.
-# The standard scripts bring the idle town centre down at minute 28 and finish the three duels at
-# minutes 36, 38 and 33; a missed goal fails the check, as does the two builds' disagreement.
+# The standard scripts bring the idle town centre down at minute 29 and finish the three duels at
+# minutes 37, 40 and 37; a missed goal fails the check, as does the two builds' disagreement.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
