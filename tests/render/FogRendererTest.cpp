@@ -87,6 +87,19 @@ protected:
         ECS::Vision::Setup(world.registry, n, n, reveal);
         return *ECS::Vision::MapOf(world.registry);
     }
+    // A 40 x 40 map explored within a squared distance of its middle and seen within a smaller one, by
+    // player 1; `ground` gives each tile's elevation.
+    ECS::Vision::Map& SeenDisc(int32_t explored_d2, int32_t visible_d2, int (*ground)(int32_t x, int32_t y)) {
+        ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
+        for (int32_t y = 0; y < 40; ++y)
+            for (int32_t x = 0; x < 40; ++x) {
+                const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
+                if (d < explored_d2) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
+                if (d < visible_d2) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
+                world.grid.tiles[size_t(x) + size_t(y) * 40].elevation = ground(x, y);
+            }
+        return map;
+    }
     // The view centred on tile (x, y) at zoom z.
     void Look(float x, float y, float z) {
         renderer.zoom = renderer.target_zoom = z;
@@ -194,13 +207,7 @@ TEST_F(Fog, ASeenAreaFadesIntoTheStippleAtItsEdge) {
 // The layer is laid only over the blocks its triangles touch: a frame whose middle is in sight skips
 // that middle, drawn anew and from the kept layer alike, and shows what the whole layer laid over it shows.
 TEST_F(Fog, TheLayerIsLaidOnlyWhereItHasPixelsAndTheFrameIsTheSame) {
-    ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
-    for (int32_t y = 0; y < 40; ++y)
-        for (int32_t x = 0; x < 40; ++x) {
-            const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
-            if (d < 100) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
-            if (d < 30) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
-        }
+    SeenDisc(100, 30, [](int32_t, int32_t) { return 0; });
     for (const float z : {1.0f, 0.6f}) {
         SCOPED_TRACE(z);
         Look(20, 20, z);
@@ -247,15 +254,8 @@ TEST_F(Fog, AChangeOfSightDrawsOnlyItsPartAndTheFrameIsAWholeDrawings) {
                           Case{"first explored", 1.0f, 26, 25, 0, 1u << 1},
                           Case{"first seen, zoomed out", 0.4f, 14, 25, 1u << 1, 1u << 1}}) {
         SCOPED_TRACE(c.what);
-        ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
-        for (int32_t y = 0; y < 40; ++y)
-            for (int32_t x = 0; x < 40; ++x) {
-                const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
-                if (d < 60) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
-                if (d < 20) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
-                // Raised ground in steps, so the part's margins for heights count.
-                world.grid.tiles[size_t(x) + size_t(y) * 40].elevation = (x / 3) % 5;
-            }
+        // Raised ground in steps, so the part's margins for heights count.
+        ECS::Vision::Map& map = SeenDisc(60, 20, [](int32_t x, int32_t) { return (x / 3) % 5; });
         Look(20, 20, c.zoom);
         Draw();
         const size_t at = size_t(c.x) + size_t(c.y) * 40;
@@ -292,14 +292,7 @@ TEST_F(Fog, ChangesOfSightInARowEachComeOutAsAWholeDrawing) {
                               {"a corner of the seen ground goes", 22, 18, 0, 0, 1u << 1}};
     for (const float z : {1.0f, 0.6f}) {
         SCOPED_TRACE(z);
-        ECS::Vision::Map& map = Map(40, Core::Reveal::Normal);
-        for (int32_t y = 0; y < 40; ++y)
-            for (int32_t x = 0; x < 40; ++x) {
-                const int32_t d = (x - 20) * (x - 20) + (y - 20) * (y - 20);
-                if (d < 60) map.explored[size_t(x) + size_t(y) * 40] = 1u << 1;
-                if (d < 20) map.visible[size_t(x) + size_t(y) * 40] = 1u << 1;
-                world.grid.tiles[size_t(x) + size_t(y) * 40].elevation = (x + y / 4) % 3;
-            }
+        ECS::Vision::Map& map = SeenDisc(60, 20, [](int32_t x, int32_t y) { return (x + y / 4) % 3; });
         Look(20, 20, z);
         Draw();
         Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
