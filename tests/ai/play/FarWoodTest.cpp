@@ -57,9 +57,7 @@ TEST(FarForest, AStartWithOnlyLooseTreesNearKeepsGatheringFoodAndReachesTheSecon
   setup.players[kSeat].computer = 1;
   const auto world = AIPlay::Start(setup);
   ASSERT_TRUE(world) << "the sample game does not start";
-  const AI::Census start = AI::Take(world->registry, kSeat);
-  ASSERT_NE(start.scout, ECS::kNull);
-  ECS::Orders::Execute(world->registry, world->grid, Core::DeleteCommand{ECS::RawOf(start.scout), kSeat});
+  ASSERT_TRUE(AIPlay::LoseScout(*world, kSeat)) << "the seat has no scout to lose";
 
   std::string seen;
   for (int m = 1; m <= kMinutes; ++m) {

@@ -60,9 +60,7 @@ TEST(LostScout, VillagersLookForTheEnemyUntilItsTownHasBeenSeen) {
   setup.players[kComputer].starting_age = 1;
   const auto world = AIPlay::Start(setup);
   ASSERT_TRUE(world) << "the sample game does not start";
-  const AI::Census start = AI::Take(world->registry, kComputer);
-  ASSERT_NE(start.scout, ECS::kNull);
-  ECS::Orders::Execute(world->registry, world->grid, Core::DeleteCommand{ECS::RawOf(start.scout), kComputer});
+  ASSERT_TRUE(AIPlay::LoseScout(*world, kComputer)) << "the seat has no scout to lose";
   ASSERT_EQ(AI::Take(world->registry, kComputer).scout, ECS::kNull) << "the scout was not lost";
 
   std::string seen;

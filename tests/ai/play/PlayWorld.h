@@ -2,6 +2,8 @@
 // player who never gives a command, both of civilisation 1, on 120 tiles.
 #pragma once
 
+#include "ai/brain/Census.h"
+#include "sim/match/Execute.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
 
@@ -34,6 +36,15 @@ inline std::unique_ptr<ECS::Simulation> Start(const Core::GameSetup& setup) {
                                                          kData + "/../ai_scripts");
     if (!world->Init(setup)) return nullptr;
     return world;
+}
+
+// The seat's scout deleted, as if lost at the start: what the seat then knows of the map is its
+// villagers' own finding. False when the seat had no scout.
+inline bool LoseScout(ECS::Simulation& world, uint8_t seat) {
+    const AI::Census start = AI::Take(world.registry, seat);
+    if (start.scout == ECS::kNull) return false;
+    ECS::Orders::Execute(world.registry, world.grid, Core::DeleteCommand{ECS::RawOf(start.scout), seat});
+    return true;
 }
 
 inline void PlayMinute(ECS::Simulation& world) {
