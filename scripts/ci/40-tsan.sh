@@ -9,7 +9,7 @@ mkdir -p "$out"
 cxx=(g++)
 command -v ccache >/dev/null 2>&1 && cxx=(ccache g++)
 sources=(tests/sim/map/ThreadsTest.cpp sim/map/Grid.cpp sim/map/Regions.cpp sim/map/RouteSearch.cpp
-         sim/map/Clearance.cpp core/Fixed32.cpp core/FixedMath.cpp core/Costs.cpp)
+         sim/map/Clearance.cpp sim/map/Passage.cpp core/Fixed32.cpp core/FixedMath.cpp core/Costs.cpp)
 # compile <object array name> <source>...: every source at once (a failed one fails the script).
 compile() {
   local -n into=$1
