@@ -1,20 +1,22 @@
 #!/usr/bin/env bash
-# Played games of the computer players on the standard scripts, from the trace program of the two
-# optimised builds (build/release and build/clang, which 60-determinism.sh and 20-clang-O2.sh made): the
-# game against a player who never moves (seed 42) must bring down the idle town centre by minute 30, and
-# two computer seats against each other must finish with a winner by minute 45 on each of three seeds.
-# Both builds must print the same lines, digests included, for every game.
-# The standard scripts bring the idle town centre down at minute 29 and finish the three duels at
-# minutes 37, 40 and 37; a missed goal fails the check, as does the two builds' disagreement.
+# Played games of the computer players on the standard scripts, at the default level, from the trace
+# program of the two optimised builds (build/release and build/clang, which 60-determinism.sh and
+# 20-clang-O2.sh made): the games against a player who never moves (seeds 42, 1 and 2) must each bring
+# down the idle town centre by minute 20, and two computer seats against each other must finish with a
+# winner by minute 45 on each of three seeds. Both builds must print the same lines, digests included,
+# for every game. The standard scripts bring the idle town centres down at minutes 18, 17 and 16 and
+# finish the three duels at minutes 37, 40 and 37; a missed goal fails the check, as does the two
+# builds' disagreement.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
 data=assets/extracted_data
 out=build/duel
 builds=(build/release build/clang)
-fall_by=30
+fall_by=20
 win_by=45
 seeds=(1 2 3)
+idle_seeds=(42 1 2)
 mkdir -p "$out"
 for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[Duel] $dir is not configured"; exit 1; fi
@@ -22,7 +24,8 @@ for dir in "${builds[@]}"; do
 done
 
 # Every game of both builds at once, a core each at most.
-games=("play --play $fall_by 42")
+games=()
+for seed in "${idle_seeds[@]}"; do games+=("play-$seed --play $fall_by $seed"); done
 for seed in "${seeds[@]}"; do games+=("duel-$seed --duel $win_by $seed"); done
 for row in "${games[@]}"; do
   read -r name args <<<"$row"
@@ -48,13 +51,15 @@ for row in "${games[@]}"; do
   fi
 done
 
-fell=$(sed -n 's/^play town centre fell minute \([0-9]*\)$/\1/p' "$out/release.play")
-if [ -n "$fell" ] && [ "$fell" -le $fall_by ]; then
-  echo "[Duel] against an idle player (seed 42) its town centre fell at minute $fell"
-else
-  echo "[Duel] against an idle player (seed 42) its town centre stood after $fall_by minutes: goal missed"
-  missed=1
-fi
+for seed in "${idle_seeds[@]}"; do
+  fell=$(sed -n 's/^play town centre fell minute \([0-9]*\)$/\1/p' "$out/release.play-$seed")
+  if [ -n "$fell" ] && [ "$fell" -le $fall_by ]; then
+    echo "[Duel] against an idle player (seed $seed) its town centre fell at minute $fell"
+  else
+    echo "[Duel] against an idle player (seed $seed) its town centre stood after $fall_by minutes: goal missed"
+    missed=1
+  fi
+done
 for seed in "${seeds[@]}"; do
   won=$(grep -m1 '^duel winner' "$out/release.duel-$seed")
   if [ -n "$won" ]; then

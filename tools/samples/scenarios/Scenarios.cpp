@@ -122,11 +122,11 @@ Scenario::Trigger Trigger(std::string name, std::vector<Scenario::Condition> con
 // eastern tower. Rows are stored bottom-up, as the file keeps them.
 Scenario::Bitmap FordPicture() {
     constexpr int32_t w = 240, h = 150;
-    enum : uint8_t { kGrass, kLight, kWater, kSand, kTown, kTower, kRoof, kInk };
+    enum : uint8_t { kMeadow, kLight, kRiver, kSand, kTown, kTowerWall, kRoof, kInk };
     Scenario::Bitmap b;
     b.width = w, b.height = h;
     b.palette = {0x3C6E2A, 0x5A8C3A, 0x2A5AA0, 0xC8B478, 0x2850C8, 0xB43228, 0x8C8C8C, 0x141414};
-    b.pixels.assign(size_t(w * h), kGrass);
+    b.pixels.assign(size_t(w * h), kMeadow);
     auto put = [&](int32_t x, int32_t y, uint8_t c) {
         if (x >= 0 && x < w && y >= 0 && y < h) b.pixels[size_t((h - 1 - y) * w + x)] = c;
     };
@@ -134,17 +134,17 @@ Scenario::Bitmap FordPicture() {
         for (int32_t x = 0; x < w; ++x) {
             if (((x * 7 + y * 13) ^ (x * y)) % 11 == 0) put(x, y, kLight);
             const int32_t river = 120 + (y - 75) / 5;  // the river bends a little to the east downstream
-            if (x >= river - 9 && x <= river + 9) put(x, y, y >= 66 && y <= 84 ? kSand : kWater);
+            if (x >= river - 9 && x <= river + 9) put(x, y, y >= 66 && y <= 84 ? kSand : kRiver);
         }
     auto box = [&](int32_t x0, int32_t y0, int32_t bw, int32_t bh, uint8_t c) {
         for (int32_t y = y0; y < y0 + bh; ++y)
             for (int32_t x = x0; x < x0 + bw; ++x)
-                put(x, y, x == x0 || y == y0 || x == x0 + bw - 1 || y == y0 + bh - 1 ? kInk : c);
+                put(x, y, x == x0 || y == y0 || x == x0 + bw - 1 || y == y0 + bh - 1 ? uint8_t{kInk} : c);
     };
     box(30, 60, 34, 28, kTown);   // the town centre
     box(36, 50, 22, 11, kRoof);
     box(76, 100, 14, 12, kTown);  // a house
-    box(186, 58, 16, 34, kTower);
+    box(186, 58, 16, 34, kTowerWall);
     box(183, 52, 22, 8, kRoof);
     return b;
 }
