@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 
 TEST(CampaignRun, AMissionStartsFromTheMapAndAScenarioFromTheList) {
     struct Case {

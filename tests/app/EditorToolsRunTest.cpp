@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 
 using app_test::LoadShot;
 using app_test::Shot;

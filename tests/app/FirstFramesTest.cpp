@@ -49,7 +49,7 @@ struct FirstFrames : ::testing::Test {
 
     void SetUp() override {
         std::error_code error;
-        fs::current_path(app_test::kGame / "run", error);
+        fs::current_path(app_test::kRun, error);
         ASSERT_FALSE(error) << "no game folder: build the sample_data target";
         AI::Doctrine::g_fishing_maps.clear();
         ASSERT_TRUE(App::LoadData());

@@ -34,7 +34,7 @@ const App::FrameTimer kCounted = {&CountedNow, &CountedSleep};
 TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGame) {
     const fs::path was = fs::current_path();
     std::error_code error;
-    fs::current_path(app_test::kGame / "run", error);
+    fs::current_path(app_test::kRun, error);
     ASSERT_FALSE(error) << "no game folder: build the sample_data target";
     struct Back {
         fs::path to;

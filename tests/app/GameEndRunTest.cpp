@@ -19,7 +19,7 @@ using app_test::Has;
 using app_test::Ran;
 using app_test::Shot;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 
 // Steps that let time pass (the click after the end counts once 1.5 s have gone by).
 std::string Waiting(int steps) {

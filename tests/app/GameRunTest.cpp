@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 
 struct Rgb {
     uint8_t r = 0, g = 0, b = 0;

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 constexpr int kW = 1024, kH = 768;
 
 // The centre of the game menu's entry i, then of the first button of the question it asks.

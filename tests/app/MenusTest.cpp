@@ -100,7 +100,7 @@ TEST_F(ScreenLoop, OnlyContinueAndQuitEndIt) {
     EXPECT_FALSE(App::RunScreen(win, launch));
 }
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 
 TEST(MenusLoop, ANamedMenuWithAScreenshotEndsWithAQuit) {
     const std::string shot = fm_test::TestFile("menu.bmp");

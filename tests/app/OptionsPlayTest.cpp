@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 constexpr int kW = 1024, kH = 768;
 
 using app_test::LoadShot;

@@ -16,6 +16,8 @@
 namespace app_test {
 
 inline const std::filesystem::path kGame = FM_GAME_DIR;
+// The folder the game runs in, as ./play.sh starts it.
+inline const std::filesystem::path kRun = kGame / "run";
 inline const std::filesystem::path kTables = std::filesystem::path(FM_SOURCE_DIR) / "assets" / "extracted_data";
 
 struct Ran {

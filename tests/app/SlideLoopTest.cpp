@@ -161,7 +161,7 @@ TEST_F(SlideLoop, AShowThatCannotBePreparedIsSkippedSilently) {
 // The built program on the sample shows
 // ---------------------------------------------------------------------------------------------------
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 const fs::path kMedia = app_test::kGame / "assets" / "original" / "Campaign" / "media";
 
 struct Shot {

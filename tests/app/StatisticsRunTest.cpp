@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 using app_test::Has;
 using app_test::Ran;
 
-const fs::path kRun = app_test::kGame / "run";
+using app_test::kRun;
 // Four minutes of play: the computer seats have built, trained and sampled the timeline ten times.
 const char* kGrown = "--game --seed 42 --advance 240";
 // The 800 x 600 layout centred in the 1024 x 768 frame.
