@@ -314,7 +314,9 @@ bool Hunt(Turn& turn, Group& g) {
     if (o.player > 8 || !((beaten >> o.player) & 1u) || !ECS::Combat::Alive(r, e)) return;
     const std::int32_t cls = ClassOf(r, e);
     if (cls == kWallClass || cls == 39 || cls == 49) return;  // walls, gates and fields keep no one in the game
-    const bool building = r.Has<C::Building>(e);
+    const C::Building* site = r.TryGet<C::Building>(e);
+    if (site && site->complete == 0 && site->footprintHeld == 0) return;  // a bare plan neither counts nor takes blows
+    const bool building = site != nullptr;
     const Fixed32 d = Economy::Distance(from, t.position);
     if (!Null(best) && bestBuilding && !building) return;
     const bool farther = d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best));

@@ -128,6 +128,13 @@ bool HasKing(const Registry& registry, const State& s, uint8_t k) {
     return found;
 }
 
+// A site no builder has begun holds no ground and no enemy sees it: it cannot keep its owner in the
+// game, or a beaten side would stay in for good behind a plan no one can strike at.
+bool Planned(const Registry& registry, Entity e) {
+    const Components::Building* b = registry.TryGet<Components::Building>(e);
+    return b && b->complete == 0 && b->footprintHeld == 0;
+}
+
 // Classes that do not keep a player in the game: walls, gates, farms and the like.
 bool Counted(const ECS::Data& data, int32_t unit) {
     const Core::Rules::UnitRules* rules = data.Unit(unit);
@@ -143,7 +150,8 @@ void ConquestCheck(Registry& registry, State& s) {
     registry.View<Components::Identity, Components::Owner>().Each(
         [&](Entity e, const Components::Identity& id, const Components::Owner& o) {
             if (o.player == 0 || o.player > 8 || (inPlay & Bit(o.player))) return;
-            if (InPlay(registry, e) && Counted(ECS::Data::Of(registry), id.unit)) inPlay |= Bit(o.player);
+            if (InPlay(registry, e) && !Planned(registry, e) && Counted(ECS::Data::Of(registry), id.unit))
+                inPlay |= Bit(o.player);
         });
     std::vector<uint8_t> listed;
     for (uint8_t k = 1; k <= 8; ++k) {

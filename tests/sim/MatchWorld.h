@@ -106,7 +106,15 @@ struct World {
         ECS::Components::Building b;
         b.complete = complete ? 1 : 0;
         b.progress = complete ? Core::Fixed32::FromInt(1) : Core::Fixed32{};
+        b.footprintHeld = complete ? 0 : 1;  // an unfinished one is under way; see Planned for a bare plan
         r.Emplace<ECS::Components::Building>(e, b);
+        return e;
+    }
+
+    // A site placed but begun by no builder.
+    ECS::Entity Planned(uint8_t owner, int32_t unit) {
+        const ECS::Entity e = Building(owner, unit, false);
+        r.Get<ECS::Components::Building>(e).footprintHeld = 0;
         return e;
     }
 

@@ -162,7 +162,8 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
 }
 
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, and its attack groups as state/members (a "t" for a target).
+// ones after a slash), population, stock, and its attack groups as state/members (then "t" and the
+// unit id of its target, if it has one).
 std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
     const ECS::Registry& r = world.registry;
     const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
@@ -186,6 +187,8 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
             const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
             const int32_t cls = rules ? rules->unit_class : -1;
             if (cls == 27 || cls == 39 || cls == 49) return;  // walls, gates and fields keep no one in the game
+            const C::Building* site = r.TryGet<C::Building>(e);
+            if (site && site->complete == 0 && site->footprintHeld == 0) return;  // nor a plan no builder began
             ++things;
             last += " " + std::to_string(id.unit) + "@" + std::to_string(C::TileOf(t.position.x)) + "," +
                     std::to_string(C::TileOf(t.position.y));
@@ -197,7 +200,7 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
             out += " groups";
             for (const AI::Group& g : b.groups)
                 out += " " + std::to_string(g.state) + "/" + std::to_string(g.members.size()) +
-                       (g.target == ECS::kNull ? "" : "t");
+                       (r.Valid(g.target) && r.Has<C::Identity>(g.target) ? "t" + std::to_string(r.Get<C::Identity>(g.target).unit) : "");
         }
     }
     return out;

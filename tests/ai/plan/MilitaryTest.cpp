@@ -299,8 +299,9 @@ TEST_F(Military, AGroupKnowingNoEnemyWaitsSearchesOrHuntsABeatenSide) {
     const ECS::Entity a = Soldier(10, 10), b = Soldier(11, 10);
     for (int i = 0; i < c.enemySoldiers; ++i) Enemy(20 + i, 40);
     Barracks(40, 44);
-    // Nearer, but no wall keeps a side in the game.
+    // Nearer, but no wall keeps a side in the game, nor a plan no builder began (no blow reaches it).
     r.Emplace<C::Health>(Site(kPalisade, 14, 14, true, true, 2), C::Health{100, 100, {}});
+    r.Emplace<C::Health>(Site(kHouse, 16, 18, false, true, 2), C::Health{1, 550, {}});
     if (c.enemyCentre) {
       r.Emplace<C::Health>(Site(kTownCentre, 50, 50, true, true, 2), C::Health{2400, 2400, {}});
       Villager(52, 52, 0, 2);

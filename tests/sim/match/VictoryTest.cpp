@@ -200,16 +200,17 @@ TEST_F(VictoryTest, AShrineGoingToAPartnerKeepsTheRelicCountdownAndToAnyoneElseR
 }
 
 TEST_F(VictoryTest, ConquestCheckRunsEvery63rdStep) {
-    struct Case { const char* what; int players; bool alliesTogether; int32_t p2unit; uint16_t winners; uint16_t defeated; };
+    struct Case { const char* what; int players; bool alliesTogether; int32_t p2unit; bool planned; uint16_t winners; uint16_t defeated; };
     const Case cases[] = {
-        {"only walls left", 2, false, kWall, Bit(1), Bit(2)},
-        {"only farms left", 2, false, kFarm, Bit(1), Bit(2)},
-        {"partners share the win", 2, true, kMilitia, static_cast<uint16_t>(Bit(1) | Bit(2)), 0},
+        {"only walls left", 2, false, kWall, false, Bit(1), Bit(2)},
+        {"only farms left", 2, false, kFarm, false, Bit(1), Bit(2)},
+        {"only a house no builder has begun", 2, false, kHouse, true, Bit(1), Bit(2)},
+        {"partners share the win", 2, true, kMilitia, false, static_cast<uint16_t>(Bit(1) | Bit(2)), 0},
     };
     for (const Case& c : cases) {
         World w(SetupOf(c.players));
         w.Unit(1, kMilitia);
-        const Entity kept = w.Building(2, c.p2unit);
+        const Entity kept = c.planned ? w.Planned(2, c.p2unit) : w.Building(2, c.p2unit);
         if (c.alliesTogether) w.Ally(1, 2, true);
         for (int n = 1; n < 63; ++n) w.Step();
         EXPECT_FALSE(w.Victory().gameOver) << c.what;
