@@ -84,8 +84,9 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Path* shared = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal)) {
-        path = *shared;
+    if (const Navigation::SharedJoin join = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal);
+        join.path) {
+        path = Navigation::Joined(join);
         if (tally) ++tally->shared;
     } else {
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
