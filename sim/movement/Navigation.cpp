@@ -436,10 +436,12 @@ bool WithinJoin(Vector2D p, Vector2D start) {
     return (dx.raw < 0 ? -dx : dx).raw <= reach && (dy.raw < 0 ? -dy : dy).raw <= reach;
 }
 
-// Where a walker at p joins the route: of its first waypoints the one that makes the walk (straight
-// there, then along the route) shortest, among those it can walk straight to; ties to the earlier.
-// -1: none.
-int JoinAt(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, Vector2D p,
+constexpr int kViaStart = -1, kNoJoin = -2;
+
+// Where a walker at p joins the route that starts at `start`: of its first waypoints the one that makes
+// the walk (straight there, then along the route) shortest, among those it can walk straight to; ties
+// to the earlier. Failing those, kViaStart when it can walk straight to the start; else kNoJoin.
+int JoinAt(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, Vector2D p, Vector2D start,
            const std::vector<Vector2D>& waypoints, uint8_t lb, Fixed32 radius) {
     const size_t n = std::min(waypoints.size(), kJoinPoints);
     int64_t cost[kJoinPoints] = {};
@@ -456,7 +458,7 @@ int JoinAt(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& cl
         tried[pick] = true;
         if (Pathfinding::AStar::BodyClearCounted(grid, closed, p, waypoints[pick], lb, radius)) return static_cast<int>(pick);
     }
-    return -1;
+    return Pathfinding::AStar::BodyClearCounted(grid, closed, p, start, lb, radius) ? kViaStart : kNoJoin;
 }
 
 } // namespace
@@ -478,8 +480,8 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
         if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius || !WithinJoin(p, walk.start)) continue;
         if (walk.path.waypoints.empty()) continue;
         if (!closed) closed = &Pathfinding::PassageOf(grid, layer).closed;
-        const int at = JoinAt(grid, *closed, p, walk.path.waypoints, layer, radius);
-        if (at >= 0) return {&walk.path, static_cast<size_t>(at)};
+        const int at = JoinAt(grid, *closed, p, walk.start, walk.path.waypoints, layer, radius);
+        if (at != kNoJoin) return {&walk.path, at >= 0 ? static_cast<size_t>(at) : 0, at == kViaStart, walk.start};
     }
     return {};
 }
@@ -487,6 +489,10 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
 Components::Path Joined(const SharedJoin& join) {
     Components::Path path = *join.path;
     if (path.waypoints.empty()) return path;
+    if (join.viaStart) {
+        path.waypoints.insert(path.waypoints.begin(), join.start);
+        return path;
+    }
     const size_t at = std::min(join.at, path.waypoints.size() - 1);
     path.waypoints.erase(path.waypoints.begin(), path.waypoints.begin() + static_cast<std::ptrdiff_t>(at));
     return path;
@@ -501,9 +507,10 @@ using Ahead = Traffic::Ahead;
 bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, Ahead& w) {
     if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
     if (!WithinJoin(w.from, by.from)) return false;
-    const int at = JoinAt(grid, closed, w.from, by.found.waypoints, w.lb, w.radius);
-    if (at < 0) return false;
-    w.joins = static_cast<uint32_t>(at);
+    const int at = JoinAt(grid, closed, w.from, by.from, by.found.waypoints, w.lb, w.radius);
+    if (at == kNoJoin) return false;
+    w.joins = at >= 0 ? static_cast<uint32_t>(at) : 0;
+    w.viaStart = at == kViaStart ? 1 : 0;
     return true;
 }
 
@@ -889,8 +896,12 @@ Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity wal
     Foreseen seen;
     seen.known = true;
     seen.goal = at->to;
-    if (at->shares >= 0) seen.shared = {&shared->walks[walks[static_cast<size_t>(at->shares)]].path, at->joins};
-    else seen.rank = at->before;
+    if (at->shares >= 0) {
+        const SharedWalk& walk = shared->walks[walks[static_cast<size_t>(at->shares)]];
+        seen.shared = {&walk.path, at->joins, at->viaStart != 0, walk.start};
+    } else {
+        seen.rank = at->before;
+    }
     return seen;
 }
 

@@ -78,6 +78,7 @@ struct Traffic {
         int before = 0;      // walks to the goal before it that searched and found a route
         int shares = -1;     // which of those it shares; -1: none, it searches
         uint32_t joins = 0;  // the waypoint of the shared route it joins at
+        uint8_t viaStart = 0;  // it joins by way of the shared route's start
         uint32_t group = 0;  // its goal's place among the run's goals
     };
     // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
@@ -184,14 +185,17 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 // Walkers sent to one goal together share one search: a walker whose goal and layer equal a record's,
 // whose radius is at most the record's and which stands within kJoinReach tiles of the record's start on
 // each axis joins that route at one of its first kJoinPoints waypoints, the one that makes its walk
-// shortest among those it can walk straight to (BodyClear), and follows the rest; the first record in
-// the order shared that it can join. A walker farther off, or with no straight way to any of them (a
-// wall, water, another region between), searches on its own.
+// shortest among those it can walk straight to (BodyClear), and follows the rest; failing those, it
+// walks straight to where the route starts and follows all of it. The first record in the order
+// shared that it can join. A walker farther off, or with no straight way to any of them (a wall,
+// water, another region between), searches on its own.
 inline constexpr int kJoinReach = 6;
 inline constexpr size_t kJoinPoints = 4;
 struct SharedJoin {
     const Components::Path* path = nullptr;  // null: none to join
     size_t at = 0;                           // the waypoint joined
+    bool viaStart = false;                   // by way of the route's start, then the whole route
+    Vector2D start;                          // where the route starts
 };
 SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
 // The walk of a walker that joins a shared route: the route from the waypoint joined on.

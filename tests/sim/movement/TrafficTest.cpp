@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
+#include "sim/map/Clearance.h"
 #include "sim/map/Regions.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Units.h"
@@ -250,6 +251,20 @@ TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
     ASSERT_NE(ahead.path, nullptr);
     EXPECT_EQ(ahead.at, path.waypoints.size() - 1) << "past the wall it walks straight on, not back to the corner";
     EXPECT_EQ(Nav::Joined(ahead).waypoints, std::vector<Vector2D>{goal});
+
+    // A stone between it and every waypoint, none between it and the first walker's start.
+    w.grid.SetWalkable(7, 17, false);
+    const Entity hemmed = w.Spawn(kWalker, At(6, 19));
+    const uint8_t lb = static_cast<uint8_t>(Nav::LayerOf(w.registry, w.grid, hemmed));
+    for (const Vector2D& p : path.waypoints)
+        ASSERT_FALSE(Pathfinding::AStar::BodyClear(w.grid, At(6, 19), p, lb, Nav::RadiusOf(w.registry, hemmed)));
+    ASSERT_TRUE(Pathfinding::AStar::BodyClear(w.grid, At(6, 19), At(5, 15), lb, Nav::RadiusOf(w.registry, hemmed)));
+    const Nav::SharedJoin back = Nav::SharedWalkFor(w.registry, w.grid, hemmed, goal);
+    ASSERT_NE(back.path, nullptr);
+    std::vector<Vector2D> viaStart{At(5, 15)};
+    viaStart.insert(viaStart.end(), path.waypoints.begin(), path.waypoints.end());
+    EXPECT_EQ(Nav::Joined(back).waypoints, viaStart) << "by way of the first walker's start";
+    w.grid.SetWalkable(7, 17, true);
 
     EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, distant, goal).path, nullptr) << "seven tiles off";
     EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, wide, goal).path, nullptr) << "a wider body";
