@@ -498,6 +498,43 @@ Components::Path Joined(const SharedJoin& join) {
     return path;
 }
 
+bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
+               const std::vector<MarchShare>& shares, Components::Path& path) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!transform || shares.empty()) return false;
+    const Frame frame = FrameOf(registry, grid, walker);
+    const Vector2D p = transform->position;
+    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
+    std::vector<Vector2D> corners;
+    for (const MarchShare& share : shares) {
+        const std::vector<Vector2D>& route = share.path.waypoints;
+        if (share.layer != frame.lb || frame.radius > share.radius || route.size() < 2 || !WithinJoin(p, share.start)) continue;
+        if (!closed) closed = &Pathfinding::PassageOf(grid, frame.lb).closed;
+        // Its last corner on to the walker's own goal, then the walker onto the corners.
+        if (!Pathfinding::AStar::BodyClearCounted(grid, *closed, route[route.size() - 2], goal, frame.lb, frame.radius)) continue;
+        corners.assign(route.begin(), route.end() - 1);
+        const int at = JoinAt(grid, *closed, p, share.start, corners, frame.lb, frame.radius);
+        if (at == kNoJoin) continue;
+        path = share.path;
+        path.waypoints.clear();
+        if (at == kViaStart) path.waypoints.push_back(share.start);
+        path.waypoints.insert(path.waypoints.end(), corners.begin() + (at >= 0 ? at : 0), corners.end());
+        path.waypoints.push_back(goal);
+        path.destination = goal;
+        path.destinationSet = 1;
+        return true;
+    }
+    return false;
+}
+
+void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
+                 std::vector<MarchShare>& shares) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!transform || path.waypoints.size() < 2) return;
+    const Frame frame = FrameOf(registry, grid, walker);
+    shares.push_back({transform->position, frame.lb, frame.radius, path});
+}
+
 namespace {
 
 using Ahead = Traffic::Ahead;

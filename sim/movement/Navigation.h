@@ -200,6 +200,24 @@ struct SharedJoin {
 SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
 // The walk of a walker that joins a shared route: the route from the waypoint joined on.
 Components::Path Joined(const SharedJoin& join);
+
+// The routes searched so far for the members of one march, each to its own slot: a later member whose
+// layer equals a record's, whose radius is at most the record's and which stands within kJoinReach
+// tiles of its start joins it as SharedWalkFor joins a shared walk, follows it to its last corner and
+// walks straight on from there to its own goal (BodyClear). Routes without a corner, that run straight
+// to their slot, serve no one: a member's own search finds its straight walk at once.
+struct MarchShare {
+    Vector2D start;
+    uint8_t layer = 0;
+    Core::Fixed32 radius;
+    Components::Path path;
+};
+// The walk to the goal along the first record the walker can join; false, the path untouched, when none.
+bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
+               const std::vector<MarchShare>& shares, Components::Path& path);
+// Records a member's route with at least one corner.
+void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
+                 std::vector<MarchShare>& shares);
 // Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `rank`
 // from Foresee marks a route that is the one planned ahead; -1 for any other.
 void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,

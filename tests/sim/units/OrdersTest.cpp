@@ -309,6 +309,41 @@ TEST(Orders, UnitsSentTogetherToOnePlaceShareOneRoute) {
     EXPECT_EQ(tally.routed, routed + 1);
 }
 
+// A march's members follow one another's routes round the wall to their own slots: few searches, every
+// leg of every walk clear of the wall for the walker's body, every walk ending on its own slot.
+TEST(Orders, AMarchFollowsItsMembersRoutesToEachOwnSlot) {
+    LoadSampleTables();
+    World w(64);
+    for (int y = 0; y <= 30; ++y) w.grid.SetWalkable(20, y, false);
+    std::vector<Entity> group;
+    std::vector<Core::EntityId> ids;
+    for (int i = 0; i < 12; ++i) {
+        group.push_back(w.Spawn(kSpearman, 1, 10 + i % 4, 10 + i / 4));
+        ids.push_back(RawOf(group.back()));
+    }
+    const Vector2D point = At(40, 12);
+    const auto slots = ECS::Formations::Layout(w.r, group, point, Core::Formation::Line);
+    ASSERT_EQ(slots.size(), group.size());
+    ECS::Orders::WalkTally& tally = w.r.Ctx().Emplace<ECS::Orders::WalkTally>();
+    w.BeginStep();
+    w.Run(Core::FormationMoveCommand{ids, point.x, point.y, Core::Formation::Line, 1});
+    EXPECT_LE(tally.routed, 3u) << "the members follow the routes searched before them";
+    EXPECT_EQ(tally.routed + tally.shared, group.size());
+    for (const auto& [u, slot] : slots) {
+        SCOPED_TRACE(RawOf(u));
+        const Path& path = w.r.Get<Path>(u);
+        ASSERT_FALSE(path.waypoints.empty());
+        EXPECT_EQ(path.waypoints.back(), slot);
+        EXPECT_GT(path.waypoints.size(), 1u) << "the wall stands between every member and its slot";
+        const uint8_t lb = static_cast<uint8_t>(ECS::Navigation::LayerOf(w.r, w.grid, u));
+        Vector2D from = w.r.Get<ECS::Components::Transform>(u).position;
+        for (const Vector2D& to : path.waypoints) {
+            EXPECT_TRUE(Pathfinding::AStar::BodyClear(w.grid, from, to, lb, ECS::Navigation::RadiusOf(w.r, u)));
+            from = to;
+        }
+    }
+}
+
 TEST(Orders, WaypointsQueueTenPointsAndTheWalksTakeThemInTurn) {
     LoadSampleTables();
     World w;
