@@ -77,6 +77,17 @@ struct Crowd {
                 Core::MoveCommand{ECS::RawOf(units[i].first), goals[i].x, goals[i].y, units[i].second});
     }
 
+    // Each seat's units in one FormationMove command (in line), as a player's right-click sends a
+    // selection, all to the middle of the map.
+    void OrderInFormation() {
+        std::vector<Core::EntityId> ids[Core::kMaxPlayers];
+        for (const auto& [e, player] : units) ids[player].push_back(ECS::RawOf(e));
+        for (uint8_t player = 1; player < Core::kMaxPlayers; ++player)
+            if (!ids[player].empty())
+                world->inbox.PushCommand(Core::FormationMoveCommand{ids[player], Fixed32::FromInt(118), Fixed32::FromInt(118),
+                                                                    Core::Formation::Line, player});
+    }
+
     double wall = 0;    // µs of the last step by the clock on the wall
     double thread = 0;  // µs of the last step on the stepping thread alone
 
@@ -183,6 +194,39 @@ void BM_OrderStep(benchmark::State& state) {
         if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
 }
 BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 2, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The step in which each seat's units are sent in one formation (a command each) to the middle of the
+// map: a fresh game each iteration, one thread; the searches the march made and the walks that followed
+// a member's route.
+void BM_FormationOrderStep(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    const int threads = Core::Threads::Count();
+    Core::Threads::SetCount(1);
+    double routed = 0, shared = 0, worst = 0;
+    for (auto _ : state) {
+        Crowd crowd;
+        if (!crowd.Make(static_cast<int>(state.range(0)))) {
+            state.SkipWithError("the game did not start or had no room");
+            return;
+        }
+        ECS::Orders::WalkTally& tally = crowd.world->registry.Ctx().Emplace<ECS::Orders::WalkTally>();
+        crowd.OrderInFormation();
+        const double us = crowd.Step();
+        state.SetIterationTime(us / 1e6);
+        worst = std::max(worst, us);
+        routed += static_cast<double>(tally.routed);
+        shared += static_cast<double>(tally.shared);
+    }
+    Core::Threads::SetCount(threads);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["routed"] = routed / n;
+    state.counters["shared"] = shared / n;
+    state.counters["worst_ms"] = worst / 1e3;
+}
+BENCHMARK(BM_FormationOrderStep)->Arg(400)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The route searches of the order step alone, again and again on one game: the first of each block of
 // ten (the walk that searches; the others join its route), each from its unit's place to
