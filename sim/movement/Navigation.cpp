@@ -423,17 +423,21 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
 namespace {
 
 // The octile length of a straight walk, in 1/65536 tiles (x 10): a ranking of join points, no more.
+// Differences past 2^40 tiles (points off any map) count as that much.
 int64_t Octile(Vector2D a, Vector2D b) {
-    const int64_t dx = (a.x.raw > b.x.raw ? a.x.raw - b.x.raw : b.x.raw - a.x.raw) >> 16;
-    const int64_t dy = (a.y.raw > b.y.raw ? a.y.raw - b.y.raw : b.y.raw - a.y.raw) >> 16;
+    const auto span = [](int64_t u, int64_t v) {
+        const __int128 d = static_cast<__int128>(u) - v;
+        return static_cast<int64_t>(std::min<__int128>(d < 0 ? -d : d, __int128{1} << 72) >> 16);
+    };
+    const int64_t dx = span(a.x.raw, b.x.raw), dy = span(a.y.raw, b.y.raw);
     return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
 }
 
 // Whether a walker starting at p is near enough a route started at `start` to join it.
 bool WithinJoin(Vector2D p, Vector2D start) {
-    const int64_t reach = Fixed32::FromInt(kJoinReach).raw;
-    const Fixed32 dx = p.x - start.x, dy = p.y - start.y;
-    return (dx.raw < 0 ? -dx : dx).raw <= reach && (dy.raw < 0 ? -dy : dy).raw <= reach;
+    const __int128 reach = Fixed32::FromInt(kJoinReach).raw;
+    const __int128 dx = static_cast<__int128>(p.x.raw) - start.x.raw, dy = static_cast<__int128>(p.y.raw) - start.y.raw;
+    return dx <= reach && -dx <= reach && dy <= reach && -dy <= reach;
 }
 
 constexpr int kViaStart = -1, kNoJoin = -2;
