@@ -13,6 +13,7 @@
 #include "sim/Components.h"
 #include "sim/world/Simulation.h"
 #include "sim/map/Regions.h"
+#include "sim/map/Searched.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Units.h"
@@ -74,6 +75,17 @@ struct Crowd {
         for (size_t i = 0; i < units.size(); ++i)
             world->inbox.PushCommand(
                 Core::MoveCommand{ECS::RawOf(units[i].first), goals[i].x, goals[i].y, units[i].second});
+    }
+
+    // Each seat's units in one FormationMove command (in line), as a player's right-click sends a
+    // selection, all to the middle of the map.
+    void OrderInFormation() {
+        std::vector<Core::EntityId> ids[Core::kMaxPlayers];
+        for (const auto& [e, player] : units) ids[player].push_back(ECS::RawOf(e));
+        for (uint8_t player = 1; player < Core::kMaxPlayers; ++player)
+            if (!ids[player].empty())
+                world->inbox.PushCommand(Core::FormationMoveCommand{ids[player], Fixed32::FromInt(118), Fixed32::FromInt(118),
+                                                                    Core::Formation::Line, player});
     }
 
     double wall = 0;    // µs of the last step by the clock on the wall
@@ -183,8 +195,41 @@ void BM_OrderStep(benchmark::State& state) {
 }
 BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 2, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The route searches of the order step alone, again and again on one game: the first and the fourth of
-// each block of ten (the walks that search; the others share theirs), each from its unit's place to
+// The step in which each seat's units are sent in one formation (a command each) to the middle of the
+// map: a fresh game each iteration, one thread; the searches the march made and the walks that followed
+// a member's route.
+void BM_FormationOrderStep(benchmark::State& state) {
+    if (!Bench::LoadSample()) {
+        state.SkipWithError("the sample data did not load");
+        return;
+    }
+    const int threads = Core::Threads::Count();
+    Core::Threads::SetCount(1);
+    double routed = 0, shared = 0, worst = 0;
+    for (auto _ : state) {
+        Crowd crowd;
+        if (!crowd.Make(static_cast<int>(state.range(0)))) {
+            state.SkipWithError("the game did not start or had no room");
+            return;
+        }
+        ECS::Orders::WalkTally& tally = crowd.world->registry.Ctx().Emplace<ECS::Orders::WalkTally>();
+        crowd.OrderInFormation();
+        const double us = crowd.Step();
+        state.SetIterationTime(us / 1e6);
+        worst = std::max(worst, us);
+        routed += static_cast<double>(tally.routed);
+        shared += static_cast<double>(tally.shared);
+    }
+    Core::Threads::SetCount(threads);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["routed"] = routed / n;
+    state.counters["shared"] = shared / n;
+    state.counters["worst_ms"] = worst / 1e3;
+}
+BENCHMARK(BM_FormationOrderStep)->Arg(400)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The route searches of the order step alone, again and again on one game: the first of each block of
+// ten (the walk that searches; the others join its route), each from its unit's place to
 // Toward its goal, on the stepping thread. Every repetition does the same work, so the least of them
 // (min_ms) is the figure least disturbed by a busy machine; routes_low tells a faster search from one
 // that routes differently.
@@ -205,26 +250,31 @@ void BM_OrderRoutes(benchmark::State& state) {
     };
     std::vector<Ask> asks;
     for (size_t i = 0; i < crowd.units.size(); ++i) {
-        if (i % 10 != 0 && i % 10 != 3) continue;
+        if (i % 10 != 0) continue;
         const ECS::Entity e = crowd.units[i].first;
         const Vector2D from = w.registry.Get<ECS::Components::Transform>(e).position;
         asks.push_back({e, from, ECS::Navigation::Toward(w.registry, w.grid, e, crowd.goals[i])});
     }
     double least = 1e30;
     uint64_t h = 1469598103934665603ull;
+    int64_t expanded = 0;
     for (auto _ : state) {
         h = 1469598103934665603ull;
+        const int64_t before = Pathfinding::g_searched.load();
         const Bench::StepTime spent = Bench::TimeStep([&] {
             for (const Ask& a : asks) {
                 const ECS::Components::Path p = ECS::Navigation::Route(w.registry, w.grid, a.unit, a.from, a.to, ECS::kNull, Fixed32{});
                 for (const Vector2D& v : p.waypoints) h = (h ^ static_cast<uint64_t>(v.x.raw ^ (v.y.raw << 1))) * 1099511628211ull;
             }
         });
+        expanded = Pathfinding::g_searched.load() - before;
         state.SetIterationTime(spent.thread / 1e6);
         least = std::min(least, spent.thread);
     }
     state.counters["min_ms"] = least / 1e3;
+    state.counters["min_us_per_search"] = asks.empty() ? 0 : least / static_cast<double>(asks.size());
     state.counters["searches"] = static_cast<double>(asks.size());
+    state.counters["expansions_per_search"] = asks.empty() ? 0 : static_cast<double>(expanded) / static_cast<double>(asks.size());
     state.counters["routes_low"] = static_cast<double>(h & 0xFFFFFFFFFFFFull);
 }
 BENCHMARK(BM_OrderRoutes)->Arg(2000)->Arg(8000)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);

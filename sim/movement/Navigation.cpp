@@ -420,50 +420,145 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);
 }
 
-const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {
+namespace {
+
+// The octile length of a straight walk, in 1/65536 tiles (x 10): a ranking of join points, no more.
+// Differences past 2^40 tiles (points off any map) count as that much.
+int64_t Octile(Vector2D a, Vector2D b) {
+    const auto span = [](int64_t u, int64_t v) {
+        const __int128 d = static_cast<__int128>(u) - v;
+        return static_cast<int64_t>(std::min<__int128>(d < 0 ? -d : d, __int128{1} << 72) >> 16);
+    };
+    const int64_t dx = span(a.x.raw, b.x.raw), dy = span(a.y.raw, b.y.raw);
+    return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
+}
+
+// Whether a walker starting at p is near enough a route started at `start` to join it.
+bool WithinJoin(Vector2D p, Vector2D start) {
+    const __int128 reach = Fixed32::FromInt(kJoinReach).raw;
+    const __int128 dx = static_cast<__int128>(p.x.raw) - start.x.raw, dy = static_cast<__int128>(p.y.raw) - start.y.raw;
+    return dx <= reach && -dx <= reach && dy <= reach && -dy <= reach;
+}
+
+constexpr int kViaStart = -1, kNoJoin = -2;
+
+// Where a walker at p joins the route that starts at `start`: of its first waypoints the one that makes
+// the walk (straight there, then along the route) shortest, among those it can walk straight to; ties
+// to the earlier. Failing those, kViaStart when it can walk straight to the start; else kNoJoin.
+int JoinAt(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, Vector2D p, Vector2D start,
+           const std::vector<Vector2D>& waypoints, uint8_t lb, Fixed32 radius) {
+    const size_t n = std::min(waypoints.size(), kJoinPoints);
+    int64_t cost[kJoinPoints] = {};
+    int64_t along = 0;
+    for (size_t k = n; k-- > 0;) {
+        if (k + 1 < n) along += Octile(waypoints[k], waypoints[k + 1]);
+        cost[k] = Octile(p, waypoints[k]) + along;
+    }
+    bool tried[kJoinPoints] = {};
+    for (size_t round = 0; round < n; ++round) {
+        size_t pick = n;
+        for (size_t k = 0; k < n; ++k)
+            if (!tried[k] && (pick == n || cost[k] < cost[pick])) pick = k;
+        tried[pick] = true;
+        if (Pathfinding::AStar::BodyClearCounted(grid, closed, p, waypoints[pick], lb, radius)) return static_cast<int>(pick);
+    }
+    return Pathfinding::AStar::BodyClearCounted(grid, closed, p, start, lb, radius) ? kViaStart : kNoJoin;
+}
+
+} // namespace
+
+SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!shared || !transform) return nullptr;
+    if (!shared || !transform) return {};
     const auto found = shared->byGoal.find({goal.x.raw, goal.y.raw});
-    if (found == shared->byGoal.end()) return nullptr;
+    if (found == shared->byGoal.end()) return {};
     const Frame frame = FrameOf(registry, grid, walker);
     const uint8_t layer = frame.lb;
     const Fixed32 radius = frame.radius;
-    const Fixed32 two = Fixed32::FromInt(2);
     const Vector2D p = transform->position;
-    // The straight-walk test from the layer's counts of closed tiles, found on the first record near enough.
+    // The straight-walk tests from the layer's counts of closed tiles, found on the first record near enough.
     const Pathfinding::AStar::ClosedCounts* closed = nullptr;
     for (const uint32_t index : found->second) {
         const SharedWalk& walk = shared->walks[index];
-        if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius) continue;
-        const Fixed32 dx = p.x - walk.start.x, dy = p.y - walk.start.y;
-        if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) continue;
+        if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius || !WithinJoin(p, walk.start)) continue;
         if (walk.path.waypoints.empty()) continue;
         if (!closed) closed = &Pathfinding::PassageOf(grid, layer).closed;
-        if (!Pathfinding::AStar::BodyClearCounted(grid, *closed, p, walk.path.waypoints.front(), layer, radius)) continue;
-        return &walk.path;
+        const int at = JoinAt(grid, *closed, p, walk.start, walk.path.waypoints, layer, radius);
+        if (at != kNoJoin) return {&walk.path, at >= 0 ? static_cast<size_t>(at) : 0, at == kViaStart, walk.start};
     }
-    return nullptr;
+    return {};
+}
+
+Components::Path Joined(const SharedJoin& join) {
+    Components::Path path = *join.path;
+    if (path.waypoints.empty()) return path;
+    if (join.viaStart) {
+        path.waypoints.insert(path.waypoints.begin(), join.start);
+        return path;
+    }
+    const size_t at = std::min(join.at, path.waypoints.size() - 1);
+    path.waypoints.erase(path.waypoints.begin(), path.waypoints.begin() + static_cast<std::ptrdiff_t>(at));
+    return path;
+}
+
+bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
+               const std::vector<MarchShare>& shares, Components::Path& path) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!transform || shares.empty()) return false;
+    const Frame frame = FrameOf(registry, grid, walker);
+    const Vector2D p = transform->position;
+    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
+    std::vector<Vector2D> corners;
+    for (const MarchShare& share : shares) {
+        const std::vector<Vector2D>& route = share.path.waypoints;
+        if (share.layer != frame.lb || frame.radius > share.radius || route.size() < 2 || !WithinJoin(p, share.start)) continue;
+        if (!closed) closed = &Pathfinding::PassageOf(grid, frame.lb).closed;
+        // Its last corner on to the walker's own goal, then the walker onto the corners.
+        if (!Pathfinding::AStar::BodyClearCounted(grid, *closed, route[route.size() - 2], goal, frame.lb, frame.radius)) continue;
+        corners.assign(route.begin(), route.end() - 1);
+        const int at = JoinAt(grid, *closed, p, share.start, corners, frame.lb, frame.radius);
+        if (at == kNoJoin) continue;
+        path = share.path;
+        path.waypoints.clear();
+        if (at == kViaStart) path.waypoints.push_back(share.start);
+        path.waypoints.insert(path.waypoints.end(), corners.begin() + (at >= 0 ? at : 0), corners.end());
+        path.waypoints.push_back(goal);
+        path.destination = goal;
+        path.destinationSet = 1;
+        return true;
+    }
+    return false;
+}
+
+void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
+                 std::vector<MarchShare>& shares) {
+    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
+    if (!transform || path.waypoints.size() < 2) return;
+    const Frame frame = FrameOf(registry, grid, walker);
+    shares.push_back({transform->position, frame.lb, frame.radius, path});
 }
 
 namespace {
 
 using Ahead = Traffic::Ahead;
 
-// SharedWalkFor's test of one record: the walk searched for `by` shared with `w`.
+// SharedWalkFor's test of one record: whether `w` joins the walk searched for `by`, and where.
 // `closed`: the counts of w's layer byte, as the searches ahead read them.
-bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, const Ahead& w) {
+bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, Ahead& w) {
     if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
-    const Fixed32 two = Fixed32::FromInt(2);
-    const Fixed32 dx = w.from.x - by.from.x, dy = w.from.y - by.from.y;
-    if ((dx.raw < 0 ? -dx : dx) > two || (dy.raw < 0 ? -dy : dy) > two) return false;
-    return Pathfinding::AStar::BodyClearCounted(grid, closed, w.from, by.found.waypoints.front(), w.lb, w.radius);
+    if (!WithinJoin(w.from, by.from)) return false;
+    const int at = JoinAt(grid, closed, w.from, by.from, by.found.waypoints, w.lb, w.radius);
+    if (at == kNoJoin) return false;
+    w.joins = at >= 0 ? static_cast<uint32_t>(at) : 0;
+    w.viaStart = at == kViaStart ? 1 : 0;
+    return true;
 }
 
 } // namespace
 
 // The searches of one StartAhead or SearchAhead. A walk shares only a route searched for a walk to the
-// same goal that starts within 2 tiles of it on each axis: the walks of a goal fall into bunches, linked
+// same goal that starts within kJoinReach tiles of it on each axis: the walks of a goal fall into bunches, linked
 // by such starts, that never share with each other, each worked out on one thread in list order; when a
 // goal's last bunch is done, its walks learn their places among the goal's searched walks.
 struct Traffic::AheadWork {
@@ -547,7 +642,7 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
 }
 
 // Splits the goal's walks into bunches in `work.members` and `work.bunches`, in the order of their first
-// walks, each in list order: two walks whose starts lie within 2 tiles on both axes are in one bunch.
+// walks, each in list order: two walks whose starts lie within kJoinReach tiles on both axes are in one bunch.
 // Starts far off any map, where the sharing test's differences could wrap, put them all in one.
 void Bunch(const std::vector<Ahead>& planned, AheadWork& work, uint32_t goal) {
     const AheadWork::Goal& g = work.goals[goal];
@@ -572,11 +667,11 @@ void Bunch(const std::vector<Ahead>& planned, AheadWork& work, uint32_t goal) {
         std::sort(byX.begin(), byX.end(), [&](uint32_t a, uint32_t b) {
             return startOf(a).x.raw != startOf(b).x.raw ? startOf(a).x.raw < startOf(b).x.raw : a < b;
         });
-        const int64_t two = Fixed32::FromInt(2).raw;
+        const int64_t reach = Fixed32::FromInt(kJoinReach).raw;
         for (uint32_t p = 0; p < n; ++p)
-            for (uint32_t q = p + 1; q < n && startOf(byX[q]).x.raw - startOf(byX[p]).x.raw <= two; ++q) {
+            for (uint32_t q = p + 1; q < n && startOf(byX[q]).x.raw - startOf(byX[p]).x.raw <= reach; ++q) {
                 const int64_t dy = startOf(byX[q]).y.raw - startOf(byX[p]).y.raw;
-                if (dy > two || dy < -two) continue;
+                if (dy > reach || dy < -reach) continue;
                 const uint32_t ra = root(byX[p]), rb = root(byX[q]);
                 if (ra != rb) link[std::max(ra, rb)] = std::min(ra, rb);
             }
@@ -842,8 +937,12 @@ Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity wal
     Foreseen seen;
     seen.known = true;
     seen.goal = at->to;
-    if (at->shares >= 0) seen.shared = &shared->walks[walks[static_cast<size_t>(at->shares)]].path;
-    else seen.rank = at->before;
+    if (at->shares >= 0) {
+        const SharedWalk& walk = shared->walks[walks[static_cast<size_t>(at->shares)]];
+        seen.shared = {&walk.path, at->joins, at->viaStart != 0, walk.start};
+    } else {
+        seen.rank = at->before;
+    }
     return seen;
 }
 

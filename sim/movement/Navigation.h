@@ -77,6 +77,8 @@ struct Traffic {
         uint8_t searched = 0;
         int before = 0;      // walks to the goal before it that searched and found a route
         int shares = -1;     // which of those it shares; -1: none, it searches
+        uint32_t joins = 0;  // the waypoint of the shared route it joins at
+        uint8_t viaStart = 0;  // it joins by way of the shared route's start
         uint32_t group = 0;  // its goal's place among the run's goals
     };
     // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
@@ -180,10 +182,42 @@ void ForgetAhead(Registry& registry);
 // now, so that the first orders of a game do not pay for fresh memory.
 void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 
-// A route found this step for a walker whose goal and layer equal the record's, whose radius is at most
-// the record's, which stands within 2.0 tiles of the record's start on each axis and can walk straight
-// (BodyClear) to its first waypoint; null when none.
-const Components::Path* SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
+// Walkers sent to one goal together share one search: a walker whose goal and layer equal a record's,
+// whose radius is at most the record's and which stands within kJoinReach tiles of the record's start on
+// each axis joins that route at one of its first kJoinPoints waypoints, the one that makes its walk
+// shortest among those it can walk straight to (BodyClear), and follows the rest; failing those, it
+// walks straight to where the route starts and follows all of it. The first record in the order
+// shared that it can join. A walker farther off, or with no straight way to any of them (a wall,
+// water, another region between), searches on its own.
+inline constexpr int kJoinReach = 6;
+inline constexpr size_t kJoinPoints = 4;
+struct SharedJoin {
+    const Components::Path* path = nullptr;  // null: none to join
+    size_t at = 0;                           // the waypoint joined
+    bool viaStart = false;                   // by way of the route's start, then the whole route
+    Vector2D start;                          // where the route starts
+};
+SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
+// The walk of a walker that joins a shared route: the route from the waypoint joined on.
+Components::Path Joined(const SharedJoin& join);
+
+// The routes searched so far for the members of one march, each to its own slot: a later member whose
+// layer equals a record's, whose radius is at most the record's and which stands within kJoinReach
+// tiles of its start joins it as SharedWalkFor joins a shared walk, follows it to its last corner and
+// walks straight on from there to its own goal (BodyClear). Routes without a corner, that run straight
+// to their slot, serve no one: a member's own search finds its straight walk at once.
+struct MarchShare {
+    Vector2D start;
+    uint8_t layer = 0;
+    Core::Fixed32 radius;
+    Components::Path path;
+};
+// The walk to the goal along the first record the walker can join; false, the path untouched, when none.
+bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
+               const std::vector<MarchShare>& shares, Components::Path& path);
+// Records a member's route with at least one corner.
+void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
+                 std::vector<MarchShare>& shares);
 // Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `rank`
 // from Foresee marks a route that is the one planned ahead; -1 for any other.
 void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
@@ -191,11 +225,11 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
 
 // A plain walk as SearchAhead planned it, when the map, the index, the walker and the walks shared to its
 // goal so far are as the plan had them: its goal (Toward's answer) and the shared walk SharedWalkFor
-// would answer, or null and the rank to pass to ShareWalk after Route. Not known otherwise.
+// would answer, or none and the rank to pass to ShareWalk after Route. Not known otherwise.
 struct Foreseen {
     bool known = false;
     Vector2D goal;
-    const Components::Path* shared = nullptr;
+    SharedJoin shared;
     int rank = -1;
 };
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point);

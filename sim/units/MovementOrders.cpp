@@ -71,7 +71,8 @@ bool WalkingPlainMove(const Registry& registry, Entity e) {
 
 } // namespace
 
-bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching) {
+bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching,
+            std::vector<Navigation::MarchShare>* march) {
     const Components::Transform* at = registry.TryGet<Components::Transform>(u);
     if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
     DropCurrentJob(registry, u);
@@ -84,13 +85,17 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Path* shared = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal)) {
-        path = *shared;
+    if (const Navigation::SharedJoin join = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal);
+        join.path) {
+        path = Navigation::Joined(join);
+        if (tally) ++tally->shared;
+    } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
         if (tally) ++tally->shared;
     } else {
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
         if (tally) ++tally->routed;
         if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path, seen.rank);
+        if (march) Navigation::MarchShared(registry, grid, u, path, *march);
     }
     path.sent = 1;
     registry.EmplaceOrReplace<Path>(u, std::move(path));
@@ -159,12 +164,14 @@ void MarchInFormation(Registry& registry, Physics::Grid& grid, const std::vector
     if (kept.empty()) return;
     // Route searches ignore the marchers' own bodies; kept is in ascending order, as Route asks.
 
+    // The members follow one another's routes to their own slots where they can.
+    std::vector<Navigation::MarchShare> routes;
     for (const auto& [e, spot] : Formations::Layout(registry, villagers, point, Core::Formation::Line))
-        WalkTo(registry, grid, e, spot, &kept);
+        WalkTo(registry, grid, e, spot, &kept, &routes);
     const Slots slots = Formations::Layout(registry, others, point, kind);
     const Core::Fixed32 cap = GroupCap(registry, slots);
     for (const auto& [e, spot] : slots)
-        if (WalkTo(registry, grid, e, spot, &kept)) CapPath(registry, e, cap);
+        if (WalkTo(registry, grid, e, spot, &kept, &routes)) CapPath(registry, e, cap);
 }
 
 void WalkOnToWaypoints(Registry& registry, Physics::Grid& grid) {

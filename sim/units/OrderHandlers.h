@@ -22,6 +22,8 @@
 
 namespace Physics { struct Grid; }
 
+namespace ECS::Navigation { struct MarchShare; }
+
 namespace ECS::Orders {
 
 // The entity a command names; kNull for Core::kNoEntity.
@@ -32,8 +34,10 @@ inline Entity Named(Core::EntityId id) { return EntityFromRaw(id); }
 // routed this step when one fits, else searched and recorded), marked as a walk order. The Path is
 // replaced even when no route was found.
 // marching: the members of a march being routed (ascending), whose bodies the search ignores; null none.
+// march: the routes its members searched so far, which the walk may follow (Navigation::MarchJoin) and
+// to which a route it searches is added; null none.
 bool WalkTo(Registry& registry, Physics::Grid& grid, Entity unit, Components::Vector2D point,
-            const std::vector<Entity>* marching = nullptr);
+            const std::vector<Entity>* marching = nullptr, std::vector<Navigation::MarchShare>* march = nullptr);
 // A group sent to a point in formation: formation groups among the units bring all their members,
 // villagers walk to a line of their own without a speed cap, every other unit walks to its slot capped
 // at the group's slowest speed. Only units the player may command and that stand in the world walk.

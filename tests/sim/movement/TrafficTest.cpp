@@ -4,6 +4,7 @@
 #include "core/Random.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/combat/Animals.h"
+#include "sim/map/Clearance.h"
 #include "sim/map/Regions.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Units.h"
@@ -220,19 +221,56 @@ TEST(Navigation, StillFileIsTheStandingBodiesFiledByTile) {
     }
 }
 
-TEST(Navigation, SharedWalksLastOneStep) {
-    World w(30, 30);
+// A walker sent where another's route goes joins it where its walk is shortest: at a corner when the
+// way on is walled off, farther along when it can walk straight there; too far off, too wide or to
+// another goal, and in the next step, it finds nothing to join.
+TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
+    World w(40, 30);
+    for (int y = 12; y <= 20; ++y) w.grid.SetWalkable(8, y, false);
+    w.Rules(kArcher).size_x = Core::FromDecimal(0.3);
     const Entity first = w.Spawn(kWalker, At(5, 15));
-    const Entity second = w.Spawn(kWalker, At(6, 16));
-    const Entity distant = w.Spawn(kWalker, At(9, 16));
+    const Entity beside = w.Spawn(kWalker, At(6, 16));
+    const Entity past = w.Spawn(kWalker, At(10, 16));
+    const Entity distant = w.Spawn(kWalker, At(12, 15));
+    const Entity wide = w.Spawn(kArcher, At(6, 15));
     Nav::Survey(w.registry, w.grid);
-    const ECS::Components::Path path = Nav::Route(w.registry, w.grid, first, At(5, 15), At(20, 15), ECS::kNull, Fixed32{});
-    Nav::ShareWalk(w.registry, w.grid, first, At(20, 15), path);
-    ASSERT_NE(Nav::SharedWalkFor(w.registry, w.grid, second, At(20, 15)), nullptr);
-    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, distant, At(20, 15)), nullptr);
-    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, second, At(20, 16)), nullptr);
+    const Vector2D goal = At(30, 15);
+    const ECS::Components::Path path = Nav::Route(w.registry, w.grid, first, At(5, 15), goal, ECS::kNull, Fixed32{});
+    ASSERT_GE(path.waypoints.size(), 2u) << "the wall bends the route";
+    ASSERT_LE(path.waypoints.size(), Nav::kJoinPoints);
+    Nav::ShareWalk(w.registry, w.grid, first, goal, path);
+
+    const Nav::SharedJoin behind = Nav::SharedWalkFor(w.registry, w.grid, beside, goal);
+    ASSERT_NE(behind.path, nullptr);
+    EXPECT_LT(behind.at, path.waypoints.size() - 1) << "the wall stands between it and the goal";
+    const ECS::Components::Path joined = Nav::Joined(behind);
+    EXPECT_TRUE(std::equal(joined.waypoints.begin(), joined.waypoints.end(), path.waypoints.begin() + static_cast<long>(behind.at)));
+    EXPECT_EQ(joined.waypoints.size(), path.waypoints.size() - behind.at);
+
+    const Nav::SharedJoin ahead = Nav::SharedWalkFor(w.registry, w.grid, past, goal);
+    ASSERT_NE(ahead.path, nullptr);
+    EXPECT_EQ(ahead.at, path.waypoints.size() - 1) << "past the wall it walks straight on, not back to the corner";
+    EXPECT_EQ(Nav::Joined(ahead).waypoints, std::vector<Vector2D>{goal});
+
+    // A stone between it and every waypoint, none between it and the first walker's start.
+    w.grid.SetWalkable(7, 17, false);
+    const Entity hemmed = w.Spawn(kWalker, At(6, 19));
+    const uint8_t lb = static_cast<uint8_t>(Nav::LayerOf(w.registry, w.grid, hemmed));
+    for (const Vector2D& p : path.waypoints)
+        ASSERT_FALSE(Pathfinding::AStar::BodyClear(w.grid, At(6, 19), p, lb, Nav::RadiusOf(w.registry, hemmed)));
+    ASSERT_TRUE(Pathfinding::AStar::BodyClear(w.grid, At(6, 19), At(5, 15), lb, Nav::RadiusOf(w.registry, hemmed)));
+    const Nav::SharedJoin back = Nav::SharedWalkFor(w.registry, w.grid, hemmed, goal);
+    ASSERT_NE(back.path, nullptr);
+    std::vector<Vector2D> viaStart{At(5, 15)};
+    viaStart.insert(viaStart.end(), path.waypoints.begin(), path.waypoints.end());
+    EXPECT_EQ(Nav::Joined(back).waypoints, viaStart) << "by way of the first walker's start";
+    w.grid.SetWalkable(7, 17, true);
+
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, distant, goal).path, nullptr) << "seven tiles off";
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, wide, goal).path, nullptr) << "a wider body";
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, beside, At(30, 16)).path, nullptr) << "another goal";
     Nav::Survey(w.registry, w.grid);
-    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, second, At(20, 15)), nullptr);
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, beside, goal).path, nullptr) << "the next step";
 }
 
 } // namespace

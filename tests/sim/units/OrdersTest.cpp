@@ -1,9 +1,11 @@
 #include "UnitsWorld.h"
 
+#include "sim/map/Clearance.h"
 #include "sim/movement/Formations.h"
 #include "sim/units/Mortality.h"
 #include "sim/Villagers.h"
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <vector>
@@ -241,39 +243,105 @@ TEST(Orders, TwoCommandsForOneUnitInOneStepApplyInQueueOrder) {
     EXPECT_EQ(w.r.Get<Path>(u).sent, 1);
 }
 
-TEST(Orders, UnitsSentTogetherFromATightClusterRouteOnce) {
+// A walk that shares follows the shared route from one of its waypoints on: the same waypoints from
+// there to the same end.
+bool FollowsFrom(const std::vector<Vector2D>& walk, const std::vector<Vector2D>& route) {
+    return !walk.empty() && walk.size() <= route.size() && std::equal(walk.rbegin(), walk.rend(), route.rbegin());
+}
+
+TEST(Orders, UnitsSentTogetherToOnePlaceShareOneRoute) {
     LoadSampleTables();
     World w(64);
-    std::vector<Entity> cluster;
-    for (int i = 0; i < 10; ++i) {
-        // Within 2 tiles of the first on each axis, a quarter tile apart.
-        const Vector2D at{Fixed32::FromInt(10) + Fixed32::FromRaw(int64_t{i % 4} << 30),
-                          Fixed32::FromInt(10) + Fixed32::FromRaw(int64_t{i / 4} << 30)};
-        cluster.push_back(w.Spawn(kSpearman, 1, at));
+    // A wall between the cluster and the goal, open below: the route bends round its end.
+    for (int y = 0; y <= 24; ++y) w.grid.SetWalkable(16, y, false);
+    // A pen of wall round (5, 14), within reach of the cluster but with no straight way out.
+    for (int k = 3; k <= 7; ++k) {
+        w.grid.SetWalkable(k, 12, false);
+        w.grid.SetWalkable(k, 16, false);
+        w.grid.SetWalkable(3, 9 + k, false);
+        w.grid.SetWalkable(7, 9 + k, false);
     }
-    const Entity far = w.Spawn(kSpearman, 1, Vector2D{Fixed32::FromRaw(0xC80000000), Fixed32::FromInt(10)});  // 2.5 tiles
-    const Entity near = w.Spawn(kSpearman, 1, Vector2D{Fixed32::FromInt(12), Fixed32::FromInt(12)});      // 2.0 on both
+    std::vector<Entity> cluster;
+    for (int i = 0; i < 10; ++i) cluster.push_back(w.Spawn(kSpearman, 1, 10 + i % 5, 10 + i / 5));  // a block of 5 x 2
     ECS::Orders::WalkTally& tally = w.r.Ctx().Emplace<ECS::Orders::WalkTally>();
+    const Fixed32 gx = Fixed32::FromInt(30), gy = Fixed32::FromInt(12);
     w.BeginStep();
-    for (Entity u : cluster) w.Run(Core::MoveCommand{RawOf(u), Fixed32::FromInt(50), Fixed32::FromInt(40), 1});
-    EXPECT_EQ(tally.routed, 1u);
+    for (Entity u : cluster) w.Run(Core::MoveCommand{RawOf(u), gx, gy, 1});
+    EXPECT_EQ(tally.routed, 1u) << "a block of ten sent to one place searches once";
     EXPECT_EQ(tally.shared, 9u);
-    const Path& first = w.r.Get<Path>(cluster.front());
-    ASSERT_FALSE(first.waypoints.empty());
+    const std::vector<Vector2D> route = w.r.Get<Path>(cluster.front()).waypoints;
+    ASSERT_GE(route.size(), 2u) << "the wall bends the route";
     for (Entity u : cluster) {
-        EXPECT_EQ(w.r.Get<Path>(u).waypoints, first.waypoints);
-        EXPECT_EQ(w.r.Get<Path>(u).sent, 1);
+        const Path& path = w.r.Get<Path>(u);
+        EXPECT_TRUE(FollowsFrom(path.waypoints, route)) << RawOf(u);
+        EXPECT_EQ(path.sent, 1);
+        // Its own way onto the route is a straight walk that meets no wall.
+        const ECS::Components::Vector2D from = w.r.Get<ECS::Components::Transform>(u).position;
+        EXPECT_TRUE(Pathfinding::AStar::BodyClear(w.grid, from, path.waypoints.front(),
+                                                  static_cast<uint8_t>(ECS::Navigation::LayerOf(w.r, w.grid, u)),
+                                                  ECS::Navigation::RadiusOf(w.r, u)))
+            << RawOf(u);
     }
 
-    w.Run(Core::MoveCommand{RawOf(near), Fixed32::FromInt(50), Fixed32::FromInt(40), 1});
-    EXPECT_EQ(tally.routed, 1u) << "2.0 tiles on each axis still shares";
-    w.Run(Core::MoveCommand{RawOf(far), Fixed32::FromInt(50), Fixed32::FromInt(40), 1});
-    EXPECT_EQ(tally.routed, 2u) << "2.5 tiles from the first walker is too far to share its route";
+    struct Case {
+        const char* name;
+        int x, y;
+        bool shares;
+    };
+    const Case cases[] = {
+        {"six tiles off on each axis still shares", 4, 4, true},
+        {"seven tiles off searches on its own", 10, 17, false},
+        {"penned in within reach, no straight way onto the route", 5, 14, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Entity u = w.Spawn(kSpearman, 1, test.x, test.y);
+        const size_t routed = tally.routed;
+        w.Run(Core::MoveCommand{RawOf(u), gx, gy, 1});
+        EXPECT_EQ(tally.routed, routed + (test.shares ? 0u : 1u));
+        if (test.shares) EXPECT_TRUE(FollowsFrom(w.r.Get<Path>(u).waypoints, route));
+    }
 
     // The next step's survey forgets the walks: the same order routes afresh.
     w.BeginStep();
-    w.Run(Core::MoveCommand{RawOf(cluster[3]), Fixed32::FromInt(50), Fixed32::FromInt(40), 1});
-    EXPECT_EQ(tally.routed, 3u);
+    const size_t routed = tally.routed;
+    w.Run(Core::MoveCommand{RawOf(cluster[3]), gx, gy, 1});
+    EXPECT_EQ(tally.routed, routed + 1);
+}
+
+// A march's members follow one another's routes round the wall to their own slots: few searches, every
+// leg of every walk clear of the wall for the walker's body, every walk ending on its own slot.
+TEST(Orders, AMarchFollowsItsMembersRoutesToEachOwnSlot) {
+    LoadSampleTables();
+    World w(64);
+    for (int y = 0; y <= 30; ++y) w.grid.SetWalkable(20, y, false);
+    std::vector<Entity> group;
+    std::vector<Core::EntityId> ids;
+    for (int i = 0; i < 12; ++i) {
+        group.push_back(w.Spawn(kSpearman, 1, 10 + i % 4, 10 + i / 4));
+        ids.push_back(RawOf(group.back()));
+    }
+    const Vector2D point = At(40, 12);
+    const auto slots = ECS::Formations::Layout(w.r, group, point, Core::Formation::Line);
+    ASSERT_EQ(slots.size(), group.size());
+    ECS::Orders::WalkTally& tally = w.r.Ctx().Emplace<ECS::Orders::WalkTally>();
+    w.BeginStep();
+    w.Run(Core::FormationMoveCommand{ids, point.x, point.y, Core::Formation::Line, 1});
+    EXPECT_LE(tally.routed, 3u) << "the members follow the routes searched before them";
+    EXPECT_EQ(tally.routed + tally.shared, group.size());
+    for (const auto& [u, slot] : slots) {
+        SCOPED_TRACE(RawOf(u));
+        const Path& path = w.r.Get<Path>(u);
+        ASSERT_FALSE(path.waypoints.empty());
+        EXPECT_EQ(path.waypoints.back(), slot);
+        EXPECT_GT(path.waypoints.size(), 1u) << "the wall stands between every member and its slot";
+        const uint8_t lb = static_cast<uint8_t>(ECS::Navigation::LayerOf(w.r, w.grid, u));
+        Vector2D from = w.r.Get<ECS::Components::Transform>(u).position;
+        for (const Vector2D& to : path.waypoints) {
+            EXPECT_TRUE(Pathfinding::AStar::BodyClear(w.grid, from, to, lb, ECS::Navigation::RadiusOf(w.r, u)));
+            from = to;
+        }
+    }
 }
 
 TEST(Orders, WaypointsQueueTenPointsAndTheWalksTakeThemInTurn) {
