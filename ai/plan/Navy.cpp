@@ -195,7 +195,8 @@ bool Board(Turn& turn, Group& g) {
     });
   };
   for (ECS::Entity t : turn.census.transports) {
-    if (!Placed(r, t) || !Military::Idle(r, t) || taken(t)) continue;
+    // An empty transport out looking for the enemy's shore is called back too.
+    if (!Placed(r, t) || (!Military::Idle(r, t) && ECS::Garrisons::Count(r, t) > 0) || taken(t)) continue;
     const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t);
     if ((rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t) > 0) g.transports.push_back(t);
   }
@@ -246,7 +247,10 @@ Ferried Ferry(Turn& turn, Group& g) {
       }
     g.target = Placed(r, from) ? NearestEnemyBuilding(turn, r.Get<C::Transform>(from).position) : ECS::kNull;
   }
-  if (g.target == ECS::kNull || !Placed(r, g.target)) return Finish(turn, g);
+  C::Vector2D point;
+  if (g.target != ECS::kNull && Placed(r, g.target)) point = r.Get<C::Transform>(g.target).position;
+  else if (g.spotX >= 0 && g.spotY >= 0) point = {Fixed32::FromInt(g.spotX), Fixed32::FromInt(g.spotY)};
+  else return Finish(turn, g);
 
   if (g.ferry == 1) {
     // Those who gave up on a transport still at sea are sent again.
@@ -258,7 +262,7 @@ Ferried Ferry(Turn& turn, Group& g) {
     if (Boarding(r, g) && !full && g.ferryRounds <= kBoardRounds) return Ferried::Waiting;
     if (!Loaded(r, g)) return Finish(turn, g);
     // Every trip lands beside those already over, whatever became of the target.
-    C::Vector2D at = r.Get<C::Transform>(g.target).position;
+    C::Vector2D at = point;
     for (ECS::Entity e : g.members)
       if (g.spare > 0 && Placed(r, e) && !AtHome(turn, g, e)) {
         at = r.Get<C::Transform>(e).position;
@@ -279,7 +283,58 @@ Ferried Ferry(Turn& turn, Group& g) {
   return Finish(turn, g);
 }
 
+namespace {
+
+// The land tile nearest the point, within 30 tiles, that lies in another land region than home; false
+// when none.
+bool LandAcross(const Turn& turn, std::int32_t home, std::int32_t px, std::int32_t py, std::int32_t& x, std::int32_t& y) {
+  std::int64_t best = -1;
+  for (std::int32_t ty = py - 30; ty <= py + 30; ++ty)
+    for (std::int32_t tx = px - 30; tx <= px + 30; ++tx) {
+      if (!turn.grid.OnMap(tx, ty) || turn.grid.GetTile(tx, ty).landPassable != 1) continue;
+      const int region = Pathfinding::RegionAt(turn.grid, tx, ty, 0);
+      if (region < 0 || region == home) continue;
+      const std::int64_t d = std::int64_t{tx - px} * (tx - px) + std::int64_t{ty - py} * (ty - py);
+      if (best >= 0 && d >= best) continue;
+      best = d;
+      x = tx;
+      y = ty;
+    }
+  return best >= 0;
+}
+
+// No enemy building is known and none may ever be from the sea (a town inland, no dock): the army
+// sails blind to the land across the map from home, where the enemy of a two-sided map most likely
+// stands, and searches from there.
+void CrossBlind(Turn& turn) {
+  if (turn.census.transports.empty() || EnemyBuildingKnown(turn)) return;
+  for (const Group& g : turn.brain.groups)
+    if (g.ferry != 0) return;
+  for (Group& g : turn.brain.groups) {
+    if (g.members.empty() || g.state == 1 || (!g.urgent && !turn.brain.attacksAllowed)) continue;
+    const ECS::Entity lead = Military::Lead(turn, g);
+    if (lead == ECS::kNull) continue;
+    const std::int32_t px = turn.grid.width - 1 - static_cast<std::int32_t>(turn.census.home.x.Whole());
+    const std::int32_t py = turn.grid.height - 1 - static_cast<std::int32_t>(turn.census.home.y.Whole());
+    std::int32_t x = 0, y = 0;
+    if (!LandAcross(turn, RegionOf(turn, lead), px, py, x, y)) return;
+    g.target = ECS::kNull;
+    g.spotX = x;
+    g.spotY = y;
+    if (Board(turn, g)) {
+      g.state = 1;
+      g.charging = 1;
+      g.gatherTries = 0;
+      g.since = turn.clock;
+    }
+    return;
+  }
+}
+
+} // namespace
+
 void Run(Turn& turn) {
+  CrossBlind(turn);
   ScoutWithTransports(turn);
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);

@@ -423,5 +423,63 @@ TEST_F(Crossing, ATransportCarriesTheWholeArmyOverInRoundTripsToOneShore) {
   EXPECT_TRUE(ECS::Combat::Alive(r, far));
 }
 
+// With no enemy building known, an army of ten sails blind for the land across the map from home;
+// one known building, or a crossing under way, and the navy leaves the army to its planner.
+TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
+  struct Case {
+    const char* what;
+    bool enemyKnown, underWay;
+    bool sails;
+  };
+  const Case cases[] = {
+      {"nothing of the enemy known", false, false, true},
+      {"an enemy house explored", true, false, false},
+      {"another crossing under way", false, true, false},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    Islands();
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
+    soldiers.clear();
+    census.home = At(10, 30);
+    const ECS::Entity house = House(50, 20);
+    if (c.enemyKnown) ECS::Vision::Explore(r, 1, 50, 20, 3);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(10);
+    census.populationUsed = 40;
+    census.populationCapacity = census.populationLimit = 50;
+    AI::Group searching;
+    searching.members = soldiers;
+    searching.size = 10;
+    searching.state = 2;
+    searching.urgent = 1;
+    brain.groups = {searching};
+    if (c.underWay) {
+      AI::Group other;
+      other.ferry = 2;
+      other.state = 1;
+      brain.groups.push_back(other);
+    }
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    AI::Navy::Run(turn);
+    size_t garrisons = 0;
+    for (const std::string& line : tap.lines) garrisons += line.find(" garrison ") != std::string::npos;
+    const AI::Group& g = brain.groups.front();
+    EXPECT_EQ(garrisons, c.sails ? 5u : 0u) << c.what;
+    EXPECT_EQ(g.ferry, c.sails ? 1 : 0) << c.what;
+    if (!c.sails) continue;
+    EXPECT_EQ(g.state, 1) << c.what;
+    EXPECT_EQ(g.target, ECS::kNull) << c.what << ": nothing known to aim at";
+    // Across the map from (10, 30) is (49, 29), on the far island.
+    ASSERT_TRUE(grid.OnMap(g.spotX, g.spotY)) << c.what;
+    EXPECT_EQ(Pathfinding::RegionAt(grid, g.spotX, g.spotY, 0), Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
+    EXPECT_LE(std::abs(g.spotX - 49) + std::abs(g.spotY - 29), 2) << c.what;
+    EXPECT_TRUE(ECS::Combat::Alive(r, house));
+  }
+}
+
 } // namespace
 } // namespace PlanTest
