@@ -87,6 +87,7 @@ constexpr std::int32_t kBoardRounds = 90, kLandRounds = 240;
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kFarmClass = 49;
 // Soldiers a crossing waits for on its own shore, unless the population has no room for more.
 constexpr std::size_t kMuster = 10;
+constexpr std::int32_t kMostTrips = 16;
 
 bool Placed(const ECS::Registry& r, ECS::Entity e) { return r.Valid(e) && r.Has<C::Transform>(e); }
 
@@ -225,6 +226,7 @@ bool Board(Turn& turn, Group& g) {
   const ECS::Entity shore = NearestEnemyBuilding(turn, r.Get<C::Transform>(lead).position);
   if (shore != ECS::kNull) g.target = shore;
   g.spare = region + 1;
+  g.gatherTries = 0;
   g.ferry = 1;
   g.ferryRounds = 0;
   if (BoardTrip(turn, g) > 0) return true;
@@ -275,7 +277,9 @@ Ferried Ferry(Turn& turn, Group& g) {
     return Ferried::Waiting;
   }
   if (Loaded(r, g) && g.ferryRounds <= kLandRounds) return Ferried::Waiting;
-  if (g.spare <= 0) return Finish(turn, g);
+  // One trip more than a full army needs is a landing that puts nobody over (a shore of home's own
+  // land by the target): the trips are counted in gatherTries, unused while a group is under way.
+  if (g.spare <= 0 || ++g.gatherTries > kMostTrips) return Finish(turn, g);
   // Landed: the transports go back for those still at home, who cross to the same shore.
   g.ferry = 1;
   g.ferryRounds = 0;
@@ -314,6 +318,10 @@ void CrossBlind(Turn& turn) {
     if (g.members.empty() || g.state == 1 || (!g.urgent && !turn.brain.attacksAllowed)) continue;
     const ECS::Entity lead = Military::Lead(turn, g);
     if (lead == ECS::kNull) continue;
+    // Only from home: a party already landed searches the land it stands on.
+    const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, lead));
+    if (turn.census.townCentre == ECS::kNull || !Military::Reaches(turn, layer, RegionOf(turn, lead), turn.census.townCentre))
+      continue;
     const std::int32_t px = turn.grid.width - 1 - static_cast<std::int32_t>(turn.census.home.x.Whole());
     const std::int32_t py = turn.grid.height - 1 - static_cast<std::int32_t>(turn.census.home.y.Whole());
     std::int32_t x = 0, y = 0;

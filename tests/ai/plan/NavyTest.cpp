@@ -428,19 +428,21 @@ TEST_F(Crossing, ATransportCarriesTheWholeArmyOverInRoundTripsToOneShore) {
 TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
   struct Case {
     const char* what;
-    bool enemyKnown, underWay;
+    bool enemyKnown, underWay, landed;
     bool sails;
   };
   const Case cases[] = {
-      {"nothing of the enemy known", false, false, true},
-      {"an enemy house explored", true, false, false},
-      {"another crossing under way", false, true, false},
+      {"nothing of the enemy known", false, false, false, true},
+      {"an enemy house explored", true, false, false, false},
+      {"another crossing under way", false, true, false, false},
+      {"the army over already, its town centre out of reach", false, false, true, false},
   };
   for (const Case& c : cases) {
     Start(SimTest::DataNow());
     Islands();
     ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
     soldiers.clear();
+    TownCentre(5, 30);
     census.home = At(10, 30);
     const ECS::Entity house = House(50, 20);
     if (c.enemyKnown) ECS::Vision::Explore(r, 1, 50, 20, 3);
@@ -448,6 +450,8 @@ TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
     ASSERT_NE(ship, ECS::kNull);
     census.transports = {ship};
     Army(10);
+    if (c.landed)
+      for (ECS::Entity e : soldiers) r.Get<C::Transform>(e).position.x += Core::Fixed32::FromInt(30);
     census.populationUsed = 40;
     census.populationCapacity = census.populationLimit = 50;
     AI::Group searching;
