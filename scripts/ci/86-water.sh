@@ -4,7 +4,7 @@
 # stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
 # crossing: the computer at the default level against a player who never moves on Islands (seeds 2 and
 # 3) must carry its army over and bring the idle town down by conquest within 60 minutes; the standard
-# scripts do it at minutes 45 and 51, and the lines of those games are kept in build/water/islands.
+# scripts do it at minutes 45 and 46, and the lines of those games are kept in build/water/islands.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
