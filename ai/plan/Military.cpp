@@ -66,7 +66,7 @@ FM_SN(kGatherDefense, "sn-gather-defense-units");
 constexpr std::int64_t kSeaGuard = 14;     // tiles an idle war boat's guard reaches
 constexpr std::int64_t kHomeRadius = 7;    // tiles: gathering round home, a disbanded party's retreat
 constexpr std::int64_t kGiveUpMs = 5000;   // a launched group without a target waits this long to explore
-constexpr std::int32_t kBoardRounds = 90, kLandRounds = 240, kExploreTries = 32;
+constexpr std::int32_t kExploreTries = 32;
 constexpr std::int32_t kWallClass = 27;
 
 std::int64_t Sn(const Turn& turn, Lang::SN id) { return turn.mind.strategic[static_cast<std::size_t>(id)]; }
@@ -391,35 +391,6 @@ ECS::Entity Pick(const Turn& turn, const Group& g, bool boats, bool needReach) {
   return ECS::kNull;
 }
 
-// Boards the group's members into the seat's idle transports with room; true when one was sent.
-bool Board(Turn& turn, Group& g) {
-  const ECS::Registry& r = turn.registry;
-  g.transports.clear();
-  std::vector<std::int64_t> room;
-  for (ECS::Entity t : turn.census.transports) {
-    if (!Placed(r, t) || !Military::Idle(r, t)) continue;
-    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t);
-    const std::int64_t free = (rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t);
-    if (free <= 0) continue;
-    g.transports.push_back(t);
-    room.push_back(free);
-  }
-  if (g.transports.empty()) return false;
-  std::vector<ECS::Entity> sent;
-  std::size_t slot = 0;
-  for (ECS::Entity e : g.members) {
-    while (slot < room.size() && room[slot] <= 0) ++slot;
-    if (slot == room.size()) break;
-    Issue(turn, Core::GarrisonCommand{ECS::RawOf(e), ECS::RawOf(g.transports[slot]), turn.seat});
-    --room[slot];
-    sent.push_back(e);
-  }
-  g.members = std::move(sent);
-  g.ferry = 1;
-  g.ferryRounds = 0;
-  return !g.members.empty();
-}
-
 // Up to 32 random land tiles of the lead's region; the group walks to the first found.
 void Explore(Turn& turn, Group& g) {
   const ECS::Entity lead = Military::Lead(turn, g);
@@ -482,7 +453,7 @@ void Attacking(Turn& turn, Group& g, bool boats) {
     const ECS::Entity across = Pick(turn, g, boats, false);
     if (!Null(across)) {
       g.target = across;
-      if (Board(turn, g)) {
+      if (Navy::Board(turn, g)) {
         g.charging = 1;
         g.since = turn.clock;
         return;
@@ -498,32 +469,10 @@ void Attacking(Turn& turn, Group& g, bool boats) {
     return;
   }
 
-  if (g.ferry == 1) {
-    ++g.ferryRounds;
-    const bool waiting = std::any_of(g.members.begin(), g.members.end(), [&](ECS::Entity e) { return !Military::Aboard(r, g, e); });
-    if (waiting && g.ferryRounds <= kBoardRounds) return;
-    const std::vector<ECS::Entity> party = g.members;
-    std::erase_if(g.members, [&](ECS::Entity e) { return !Military::Aboard(r, g, e); });
-    if (!g.members.empty() && r.Valid(g.target) && Placed(r, g.target)) {
-      const C::Vector2D at = r.Get<C::Transform>(g.target).position;
-      const std::vector<ECS::Entity> transports = g.transports;
-      for (ECS::Entity t : transports)
-        if (ECS::Garrisons::Count(r, t) > 0) Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
-      g.ferry = 2;
-      g.ferryRounds = 0;
-      return;  // the party is afloat: it lands on later thinks
-    }
-    // Those left ashore are the ones who can walk back; the members kept are all afloat.
-    g.members = party;
-    Disband(turn, g);
-  } else if (g.ferry == 2) {
-    ++g.ferryRounds;
-    const bool loaded = std::any_of(g.transports.begin(), g.transports.end(), [&](ECS::Entity t) { return ECS::Garrisons::Count(r, t) > 0; });
-    if (loaded && g.ferryRounds <= kLandRounds) return;
-    std::erase_if(g.members, [&](ECS::Entity e) { return !Placed(r, e); });
-    g.transports.clear();
-    g.ferry = 0;
-    g.target = ECS::kNull;
+  if (g.ferry != 0) {
+    const Navy::Ferried f = Navy::Ferry(turn, g);
+    if (f == Navy::Ferried::Waiting) return;
+    if (f == Navy::Ferried::Failed) Disband(turn, g);
   }
   if (ECS::Combat::Alive(r, g.target) && Military::Hostile(turn, g.target) && !Null(Military::Lead(turn, g))) {
     Charge(turn, g, true);

@@ -1,6 +1,9 @@
-// AI::Navy: idle fishing ships back to work, and empty transports out looking for an enemy shore
-// none has been seen. War boats belong to the military planner, villagers to the economy planner.
+// AI::Navy: idle fishing ships back to work, empty transports out looking for an enemy shore none has
+// been seen, and the ferry that carries a land army across in round trips. War boats belong to the
+// military planner, villagers to the economy planner.
 #include "ai/plan/Planners.h"
+
+#include "ai/plan/Weigh.h"
 
 #include "ai/script/Strategic.h"
 #include "core/RuleTables.h"
@@ -14,6 +17,7 @@
 #include "sim/units/DropSites.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
+#include "sim/CombatComponents.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -76,9 +80,269 @@ void ScoutWithTransports(Turn& turn) {
   }
 }
 
+
+// ---- The ferry --------------------------------------------------------------------------------------
+
+constexpr std::int32_t kBoardRounds = 90, kLandRounds = 240;
+constexpr std::int32_t kWallClass = 27, kGateClass = 39, kFarmClass = 49;
+// Soldiers a crossing waits for on its own shore, unless the population has no room for more.
+constexpr std::size_t kMuster = 10;
+constexpr std::int32_t kMostTrips = 16;
+
+bool Placed(const ECS::Registry& r, ECS::Entity e) { return r.Valid(e) && r.Has<C::Transform>(e); }
+
+std::int32_t RegionOf(const Turn& turn, ECS::Entity e) { return ECS::Navigation::RegionOf(turn.registry, turn.grid, e); }
+
+// Still on the shore the crossing set out from: while a group is ferried, its otherwise unused spare
+// holds 1 + the land region it set out from. A crossing with no
+// shore recorded is carried in one trip: those on the map are at home while it boards, across after.
+bool AtHome(const Turn& turn, const Group& g, ECS::Entity e) {
+  if (!Placed(turn.registry, e)) return false;
+  if (g.spare <= 0) return g.ferry == 1;
+  return RegionOf(turn, e) == g.spare - 1;
+}
+
+// The known enemy building nearest the point that keeps its owner in the game (walls, gates and fields
+// do not): the first shore a crossing meets is most often a dock's. Smaller entity on a tie; null
+// when none is known.
+ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from) {
+  const ECS::Registry& r = turn.registry;
+  ECS::Entity best = ECS::kNull;
+  Fixed32 bestD;
+  r.View<C::Building, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
+        if (o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
+        if (!ECS::Combat::Alive(r, e)) return;
+        const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+        const std::int32_t cls = rules ? rules->unit_class : -1;
+        if (cls == kWallClass || cls == kGateClass || cls == kFarmClass) return;
+        const Fixed32 d = Economy::Distance(from, t.position);
+        if (best != ECS::kNull && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return;
+        if (!Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y))) return;
+        best = e;
+        bestD = d;
+      });
+  return best;
+}
+
+// Every member still on the home shore that is not on its way aboard is sent into the first of the
+// group's transports with room; the count sent.
+std::size_t BoardTrip(Turn& turn, Group& g) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<std::int64_t> room;
+  for (ECS::Entity t : g.transports) {
+    const Core::Rules::UnitRules* rules = ECS::Combat::Alive(r, t) ? ECS::Combat::DefendingRules(r, t) : nullptr;
+    std::int64_t free = (rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t);
+    for (ECS::Entity e : g.members)
+      if (const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr; b && b->holder == t) --free;
+    room.push_back(free);
+  }
+  std::size_t sent = 0, slot = 0;
+  const std::vector<ECS::Entity> members = g.members;
+  for (ECS::Entity e : members) {
+    if (!AtHome(turn, g, e) || r.Has<C::Boarding>(e)) continue;
+    while (slot < room.size() && room[slot] <= 0) ++slot;
+    if (slot == room.size()) break;
+    Issue(turn, Core::GarrisonCommand{ECS::RawOf(e), ECS::RawOf(g.transports[slot]), turn.seat});
+    --room[slot];
+    ++sent;
+  }
+  return sent;
+}
+
+bool Boarding(const ECS::Registry& r, const Group& g) {
+  return std::any_of(g.members.begin(), g.members.end(), [&](ECS::Entity e) {
+    const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr;
+    return b && std::find(g.transports.begin(), g.transports.end(), b->holder) != g.transports.end();
+  });
+}
+
+bool Loaded(const ECS::Registry& r, const Group& g) {
+  return std::any_of(g.transports.begin(), g.transports.end(), [&](ECS::Entity t) { return ECS::Garrisons::Count(r, t) > 0; });
+}
+
+// The carrying is over: those across stay the group's and form again there, those at home go free.
+Ferried Finish(const Turn& turn, Group& g) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<ECS::Entity> across, home;
+  for (ECS::Entity e : g.members) {
+    if (AtHome(turn, g, e)) home.push_back(e);
+    else if (Placed(r, e)) across.push_back(e);
+  }
+  g.transports.clear();
+  g.ferry = 0;
+  g.ferryRounds = 0;
+  g.spare = 0;
+  if (across.empty()) {
+    g.members = std::move(home);
+    return Ferried::Failed;
+  }
+  g.members = std::move(across);
+  g.size = static_cast<std::int32_t>(g.members.size());
+  g.target = ECS::kNull;
+  return Ferried::Landed;
+}
+
+} // namespace
+
+bool Board(Turn& turn, Group& g) {
+  const ECS::Registry& r = turn.registry;
+  const ECS::Entity lead = Military::Lead(turn, g);
+  if (lead == ECS::kNull) return false;
+  g.transports.clear();
+  const auto taken = [&](ECS::Entity t) {
+    return std::any_of(turn.brain.groups.begin(), turn.brain.groups.end(), [&](const Group& o) {
+      return &o != &g && std::find(o.transports.begin(), o.transports.end(), t) != o.transports.end();
+    });
+  };
+  for (ECS::Entity t : turn.census.transports) {
+    // An empty transport out looking for the enemy's shore is called back too.
+    if (!Placed(r, t) || (!Military::Idle(r, t) && ECS::Garrisons::Count(r, t) > 0) || taken(t)) continue;
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t);
+    if ((rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t) > 0) g.transports.push_back(t);
+  }
+  if (g.transports.empty()) return false;
+
+  // The army crosses as one: every group on this shore not yet under way, and the free soldiers here,
+  // join the one that sails first.
+  const std::int32_t region = RegionOf(turn, lead);
+  const auto here = [&](ECS::Entity e) { return Placed(r, e) && RegionOf(turn, e) == region; };
+  for (Group& other : turn.brain.groups) {
+    if (&other == &g || other.ferry != 0 || other.state == 1) continue;
+    std::vector<ECS::Entity> stay;
+    for (ECS::Entity e : other.members) (here(e) ? g.members : stay).push_back(e);
+    other.members = std::move(stay);
+  }
+  for (ECS::Entity e : Military::Free(turn, false))
+    if (here(e) && e != turn.census.scout) g.members.push_back(e);
+  g.size = static_cast<std::int32_t>(g.members.size());
+
+  const bool capped = turn.census.populationUsed >= std::min(turn.census.populationCapacity, turn.census.populationLimit);
+  if (g.members.size() < kMuster && !capped) {
+    g.transports.clear();
+    g.since = turn.clock;  // forms again at home rather than wandering off
+    return false;
+  }
+  const ECS::Entity shore = NearestEnemyBuilding(turn, r.Get<C::Transform>(lead).position);
+  if (shore != ECS::kNull) g.target = shore;
+  g.spare = region + 1;
+  g.gatherTries = 0;
+  g.ferry = 1;
+  g.ferryRounds = 0;
+  if (BoardTrip(turn, g) > 0) return true;
+  g.ferry = 0;
+  g.spare = 0;
+  g.transports.clear();
+  return false;
+}
+
+Ferried Ferry(Turn& turn, Group& g) {
+  const ECS::Registry& r = turn.registry;
+  ++g.ferryRounds;
+  std::erase_if(g.transports, [&](ECS::Entity t) { return !ECS::Combat::Alive(r, t); });
+  if (!ECS::Combat::Alive(r, g.target) || !Military::Hostile(turn, g.target)) {
+    ECS::Entity from = g.transports.empty() ? Military::Lead(turn, g) : g.transports.front();
+    for (ECS::Entity e : g.members)
+      if (g.spare > 0 && Placed(r, e) && !AtHome(turn, g, e)) {
+        from = e;
+        break;
+      }
+    g.target = Placed(r, from) ? NearestEnemyBuilding(turn, r.Get<C::Transform>(from).position) : ECS::kNull;
+  }
+  C::Vector2D point;
+  if (g.target != ECS::kNull && Placed(r, g.target)) point = r.Get<C::Transform>(g.target).position;
+  else if (g.spotX >= 0 && g.spotY >= 0) point = {Fixed32::FromInt(g.spotX), Fixed32::FromInt(g.spotY)};
+  else return Finish(turn, g);
+
+  if (g.ferry == 1) {
+    // Those who gave up on a transport still at sea are sent again.
+    BoardTrip(turn, g);
+    const bool full = std::all_of(g.transports.begin(), g.transports.end(), [&](ECS::Entity t) {
+      const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t);
+      return ECS::Garrisons::Count(r, t) >= (rules ? rules->garrison : 0);
+    });
+    if (Boarding(r, g) && !full && g.ferryRounds <= kBoardRounds) return Ferried::Waiting;
+    if (!Loaded(r, g)) return Finish(turn, g);
+    // Every trip lands beside those already over, whatever became of the target.
+    C::Vector2D at = point;
+    for (ECS::Entity e : g.members)
+      if (g.spare > 0 && Placed(r, e) && !AtHome(turn, g, e)) {
+        at = r.Get<C::Transform>(e).position;
+        break;
+      }
+    for (ECS::Entity t : g.transports)
+      if (ECS::Garrisons::Count(r, t) > 0) Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
+    g.ferry = 2;
+    g.ferryRounds = 0;
+    return Ferried::Waiting;
+  }
+  if (Loaded(r, g) && g.ferryRounds <= kLandRounds) return Ferried::Waiting;
+  // One trip more than a full army needs is a landing that puts nobody over (a shore of home's own
+  // land by the target): the trips are counted in gatherTries, unused while a group is under way.
+  if (g.spare <= 0 || ++g.gatherTries > kMostTrips) return Finish(turn, g);
+  // Landed: the transports go back for those still at home, who cross to the same shore.
+  g.ferry = 1;
+  g.ferryRounds = 0;
+  if (!g.transports.empty() && BoardTrip(turn, g) > 0) return Ferried::Waiting;
+  return Finish(turn, g);
+}
+
+namespace {
+
+// The land tile nearest the point, within 30 tiles, that lies in another land region than home; false
+// when none.
+bool LandAcross(const Turn& turn, std::int32_t home, std::int32_t px, std::int32_t py, std::int32_t& x, std::int32_t& y) {
+  std::int64_t best = -1;
+  for (std::int32_t ty = py - 30; ty <= py + 30; ++ty)
+    for (std::int32_t tx = px - 30; tx <= px + 30; ++tx) {
+      if (!turn.grid.OnMap(tx, ty) || turn.grid.GetTile(tx, ty).landPassable != 1) continue;
+      const int region = Pathfinding::RegionAt(turn.grid, tx, ty, 0);
+      if (region < 0 || region == home) continue;
+      const std::int64_t d = std::int64_t{tx - px} * (tx - px) + std::int64_t{ty - py} * (ty - py);
+      if (best >= 0 && d >= best) continue;
+      best = d;
+      x = tx;
+      y = ty;
+    }
+  return best >= 0;
+}
+
+// No enemy building is known and none may ever be from the sea (a town inland, no dock): the army
+// sails blind to the land across the map from home, where the enemy of a two-sided map most likely
+// stands, and searches from there.
+void CrossBlind(Turn& turn) {
+  if (turn.census.transports.empty() || EnemyBuildingKnown(turn)) return;
+  for (const Group& g : turn.brain.groups)
+    if (g.ferry != 0) return;
+  for (Group& g : turn.brain.groups) {
+    if (g.members.empty() || g.state == 1 || (!g.urgent && !turn.brain.attacksAllowed)) continue;
+    const ECS::Entity lead = Military::Lead(turn, g);
+    if (lead == ECS::kNull) continue;
+    // Only from home: a party already landed searches the land it stands on.
+    const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, lead));
+    if (turn.census.townCentre == ECS::kNull || !Military::Reaches(turn, layer, RegionOf(turn, lead), turn.census.townCentre))
+      continue;
+    const std::int32_t px = turn.grid.width - 1 - static_cast<std::int32_t>(turn.census.home.x.Whole());
+    const std::int32_t py = turn.grid.height - 1 - static_cast<std::int32_t>(turn.census.home.y.Whole());
+    std::int32_t x = 0, y = 0;
+    if (!LandAcross(turn, RegionOf(turn, lead), px, py, x, y)) return;
+    g.target = ECS::kNull;
+    g.spotX = x;
+    g.spotY = y;
+    if (Board(turn, g)) {
+      g.state = 1;
+      g.charging = 1;
+      g.gatherTries = 0;
+      g.since = turn.clock;
+    }
+    return;
+  }
+}
+
 } // namespace
 
 void Run(Turn& turn) {
+  CrossBlind(turn);
   ScoutWithTransports(turn);
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);

@@ -82,6 +82,19 @@ namespace Navy {
 // foreign shoals, those beyond sn-maximum-fish-boat-drop-distance of a dock (when it is not negative)
 // and those its water does not reach. A ship without such a dock stays idle.
 void Run(Turn& turn);
+
+// A land group's crossing: Waiting while it is carried, Landed once all of it that could cross stands
+// on the far shore (the rest have left it), Failed when none got across (the members left are those
+// at home).
+enum class Ferried : std::uint8_t { Waiting, Landed, Failed };
+// A land group whose target lies across water takes in every group still forming or exploring on its
+// shore and the free soldiers there; with at least ten soldiers (or no room for more) it boards the
+// seat's idle transports with room, aimed at the known enemy building nearest it. False, nothing
+// boarding, when it waits for more or there is no transport.
+bool Board(Turn& turn, Group& g);
+// One think of a crossing under way (ferry 1 or 2): the transports sail when full or when nobody is
+// still boarding, land at the target's nearest shore and go back for those left, until all are over.
+Ferried Ferry(Turn& turn, Group& g);
 } // namespace Navy
 
 } // namespace AI

@@ -1,23 +1,41 @@
 #!/usr/bin/env bash
-# The water check too long for the sanitizer build's CTests: "fishing" ends on two computer games on the
-# islands, up to 25 minutes each, stepped side by side. It runs on the release build, as ./play.sh builds
-# it, from its game folder; the per-minute status lines of those games are kept in build/water/fishing.
+# The water checks too long for the sanitizer build's CTests, on the release build as ./play.sh builds
+# it, from its game folder. "fishing" ends on two computer games on the islands, up to 25 minutes each,
+# stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
+# crossing: the computer at the default level against a player who never moves on Islands (seeds 2 and
+# 3) must carry its army over and bring the idle town down by conquest within 60 minutes; the standard
+# scripts do it at minutes 45 and 46, and the lines of those games are kept in build/water/islands.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
 export SDL_VIDEODRIVER=offscreen
 out=$PWD/build/water
 mkdir -p "$out"
-# The same line as in ./play.sh.
-fm_release fieldmarch sample_data || exit 1
+# The same line as in ./play.sh, and the trace program of the computer games.
+fm_release fieldmarch sample_data computer-games || exit 1
+games=$PWD/build/release/tools/digest-trace/computer-games
 cd build/release/game/run || exit 1
+status=0
 start=$(date +%s)
 RSG_VERIFY_ONLY=fishing RSG_AI_TRACE=1 ../../app/fieldmarch --verify 1 >"$out/fishing" 2>&1
-status=$?
+verdict=$?
 line=$(grep -m1 '^fishing=' "$out/fishing")
-echo "[Water] ${line:-no result line (exit status $status)}; $(( $(date +%s) - start )) s"
-if [ "$status" -ne 0 ] || [ "$line" != "fishing=ok" ]; then
+echo "[Water] ${line:-no result line (exit status $verdict)}; $(( $(date +%s) - start )) s"
+if [ "$verdict" -ne 0 ] || [ "$line" != "fishing=ok" ]; then
   grep '^AI water min' "$out/fishing" | tail -n 2
-  exit 1
+  status=1
 fi
-exit 0
+
+start=$(date +%s)
+"$games" ../assets/extracted_data --seeds 2-3 --against idle --map Islands --minutes 60 --jobs 2 >"$out/islands" 2>&1
+for seed in 2 3; do
+  game=$(grep -m1 "^game idle level 3 map Islands seed $seed " "$out/islands")
+  if [[ "$game" == *" winner computer "*" end conquest "* ]]; then
+    echo "[Water] Islands seed $seed: the idle town fell by conquest at minute $(sed -n 's/.* minute \([0-9]*\) end.*/\1/p' <<<"$game")"
+  else
+    echo "[Water] Islands seed $seed: ${game:-no game line}: goal missed"
+    status=1
+  fi
+done
+echo "[Water] the Islands games in $(( $(date +%s) - start )) s"
+exit $status

@@ -17,7 +17,8 @@
 // figures: soldiers at minute 12, the first minute it had soldiers within 16 tiles of seat 2's town
 // ("-" never), the minute seat 2's last town centre fell ("-"), villagers at minute 10, the minute of its
 // second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
-// banked, and the longest think stage seen in the game in microseconds (wall time; it decides nothing).
+// banked, the longest think stage seen in the game in microseconds (wall time; it decides nothing), and
+// the first minute it had a soldier ashore on land where none of its villagers stands ("-" never).
 // The exit status is 0 unless a game failed to start.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
@@ -27,6 +28,7 @@
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
 #include "sim/combat/Combat.h"
+#include "sim/movement/Navigation.h"
 #include "sim/match/Victory.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -43,6 +45,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,6 +150,20 @@ int Soldiers(const AI::Census& c) {
     int n = 0;
     for (ECS::Entity e : c.landMilitary)
         if (e != c.scout) ++n;
+    return n;
+}
+
+// Soldiers of the seat (the scout left out) on land where none of its villagers stands: landed across
+// water.
+int Landed(const ECS::Simulation& world, const AI::Census& c) {
+    std::set<int> home;
+    for (ECS::Entity e : c.villagers) home.insert(ECS::Navigation::RegionOf(world.registry, world.grid, e));
+    int n = 0;
+    for (ECS::Entity e : c.landMilitary) {
+        if (e == c.scout || !world.registry.Has<C::Transform>(e)) continue;
+        const int region = ECS::Navigation::RegionOf(world.registry, world.grid, e);
+        if (region >= 0 && !home.count(region)) ++n;
+    }
     return n;
 }
 
@@ -257,7 +274,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     const C::Vector2D town = AI::Take(world->registry, 2).home;
     std::string trace;
     int army12 = 0, villagers10 = 0, most = 0, banking = 0;
-    uint64_t near = 0, fell = 0, second = 0, minute = 0;
+    uint64_t near = 0, fell = 0, second = 0, minute = 0, landed = 0;
     const ECS::Victory::State* v = nullptr;
     for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
         if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
@@ -277,6 +294,7 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (m == 10) villagers10 = static_cast<int>(c.villagers.size());
         if (!second && c.age >= 1) second = m;
         if (!near && Near(world->registry, c, town) > 0) near = m;
+        if (!landed && Landed(*world, c) > 0) landed = m;
         if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
         const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
         if (o.trace) trace += TraceLine(*world, m, town) + "\n";
@@ -300,10 +318,11 @@ std::string PlayOne(const Options& o, const Game& g) {
     char line[512];
     std::snprintf(line, sizeof line,
                   "game %s level %d map %s seed %u winner %s minute %" PRIu64
-                  " end %s army12 %d near %s fell %s villagers10 %d second %s most %d banking %d think %" PRId64,
+                  " end %s army12 %d near %s fell %s villagers10 %d second %s most %d banking %d think %" PRId64
+                  " landed %s",
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
-                  watch.worst);
+                  watch.worst, MinuteOr(landed).c_str());
     return trace + line;
 }
 

@@ -567,11 +567,14 @@ TEST_F(Military, ALandGroupWhoseOnlyTargetLiesAcrossWaterBoardsTransportsWithRoo
   census.idleMilitary.clear();
   AI::Group& g = Group({Soldier(20, 10), Soldier(20, 11), Soldier(21, 10)}, 1);
   const ECS::Entity first = g.members.front();
+  const std::vector<ECS::Entity> party = g.members;
   Think();
   const AI::Group& after = brain.groups.front();
   EXPECT_EQ(after.target, barracks);
   EXPECT_EQ(after.transports, (std::vector<ECS::Entity>{roomy}));
-  EXPECT_EQ(after.members, (std::vector<ECS::Entity>{first}));
+  // Those without a seat stay in the group for the transport's next trip.
+  EXPECT_EQ(after.members, party);
+  EXPECT_EQ(after.spare, Pathfinding::RegionAt(grid, 20, 10, 0) + 1) << "the shore it sets out from";
   EXPECT_EQ(after.ferry, 1);
   EXPECT_EQ(after.charging, 1);
   const auto orders = Orders("garrison");

@@ -1,7 +1,9 @@
 // The navy: which shoal an idle fishing ship is sent to, that a ship so sent fishes and brings its catch
-// to the dock, and an empty transport out looking for the enemy's shore. Then the think's scouting
-// claims and the explorers' orders.
+// to the dock, an empty transport out looking for the enemy's shore, and the army's crossing. Then the
+// think's scouting claims and the explorers' orders.
 #include "mapgen/MapGenerator.h"
+#include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/sight/Vision.h"
@@ -9,6 +11,8 @@
 #include "sim/units/Units.h"
 #include "tests/ai/plan/PlanWorld.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -276,6 +280,208 @@ TEST_F(Dock, AnIdleEmptyTransportLooksForAnEnemyShoreUntilOneIsKnown) {
     const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
     EXPECT_NE(grid.GetTile(tx, ty).landPassable, 1) << c.what << ": sent onto land at " << tx << "," << ty;
     EXPECT_FALSE(ECS::Vision::Explored(r, 1, tx, ty)) << c.what << ": sent to seen water at " << tx << "," << ty;
+  }
+}
+
+// Two islands: land up to column 21 and from column 38, deep water between; twelve soldiers at home,
+// one transport of five seats at the home shore and two enemy houses on the far island.
+class Crossing : public World {
+public:
+  static constexpr int32_t kTransport = 545;
+  void SetUp() override {
+    World::SetUp();
+    Islands();
+  }
+  void Islands() {
+    for (int y = 0; y < 60; ++y)
+      for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+    // The transport's restriction moves on layer 1, open on the water alone.
+    grid.restrictionLayers = {0, 0, 1};
+    for (int y = 0; y < 60; ++y)
+      for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
+    Pathfinding::Prepare(grid);
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+  }
+  ECS::Entity House(int x, int y) {
+    const ECS::Entity e = Site(kHouse, x, y, true, true, 2);
+    r.Emplace<C::Health>(e, C::Health{550, 550, {}});
+    return e;
+  }
+  void Army(int n) {
+    for (int i = 0; i < n; ++i) {
+      const ECS::Entity e = ECS::Units::Spawn(r, kMilitia, 1, At(12 + i % 6, 28 + i / 6));
+      ASSERT_NE(e, ECS::kNull);
+      soldiers.push_back(e);
+      census.military.push_back(e);
+    }
+  }
+  std::vector<ECS::Entity> soldiers;
+};
+
+// The army waits on its shore for ten soldiers unless the population has no room for more.
+TEST_F(Crossing, ACrossingWaitsForTenSoldiersUnlessThePopulationIsFull) {
+  struct Case {
+    const char* what;
+    int soldiers, used, room;
+    bool boards;
+  };
+  const Case cases[] = {
+      {"nine with room for more", 9, 40, 50, false},
+      {"nine at the population limit", 9, 50, 50, true},
+      {"ten with room for more", 10, 40, 50, true},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    Islands();
+    soldiers.clear();
+    House(45, 30);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(c.soldiers);
+    census.populationUsed = c.used;
+    census.populationCapacity = census.populationLimit = c.room;
+    AI::Group g;
+    g.members = {soldiers.front()};
+    g.size = 1;
+    g.state = 1;
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Navy::Board(turn, brain.groups.front()), c.boards) << c.what;
+    const AI::Group& after = brain.groups.front();
+    EXPECT_EQ(after.members.size(), static_cast<size_t>(c.soldiers)) << c.what << ": the free soldiers on the shore join";
+    EXPECT_EQ(after.ferry, c.boards ? 1 : 0) << c.what;
+    size_t garrisons = 0;
+    for (const std::string& line : tap.lines) garrisons += line.find(" garrison ") != std::string::npos;
+    EXPECT_EQ(garrisons, c.boards ? 5u : 0u) << c.what << ": the transport's five seats";
+  }
+}
+
+// More soldiers than the transport holds: it goes back for the rest, every one lands on the one shore
+// by the enemy's nearest building, and the crossing ends only once the last is over.
+TEST_F(Crossing, ATransportCarriesTheWholeArmyOverInRoundTripsToOneShore) {
+  const ECS::Entity near = House(42, 31), far = House(55, 52);
+  const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+  ASSERT_NE(ship, ECS::kNull);
+  census.transports = {ship};
+  Army(12);
+  census.populationUsed = 40;
+  census.populationCapacity = census.populationLimit = 50;
+  // A group forming on the same shore is taken in; the rest are free.
+  AI::Group first, forming;
+  first.members = {soldiers[0], soldiers[1], soldiers[2]};
+  first.state = 1;
+  forming.members = {soldiers[3], soldiers[4]};
+  brain.groups = {first, forming};
+  {
+    AI::Turn turn = Turn();
+    ASSERT_TRUE(AI::Navy::Board(turn, brain.groups.front()));
+  }
+  ASSERT_EQ(brain.groups.front().members.size(), 12u);
+  EXPECT_TRUE(brain.groups.back().members.empty());
+  EXPECT_EQ(brain.groups.front().target, near);
+  const int home = Pathfinding::RegionAt(grid, 10, 30, 0), over = Pathfinding::RegionAt(grid, 45, 40, 0);
+  ASSERT_NE(home, over);
+
+  int trips = 0, landedBeforeEnd = 0;
+  AI::Navy::Ferried result = AI::Navy::Ferried::Waiting;
+  for (int second = 0; second < 900 && result == AI::Navy::Ferried::Waiting; ++second) {
+    for (int i = 0; i < 62; ++i) sim->Update(16);
+    clock += 1000;
+    const int32_t before = brain.groups.front().ferry;
+    AI::Turn turn = Turn();
+    result = AI::Navy::Ferry(turn, brain.groups.front());
+    if (before == 1 && brain.groups.front().ferry == 2) ++trips;
+    EXPECT_LE(ECS::Garrisons::Count(r, ship), 5);
+    if (result == AI::Navy::Ferried::Waiting) {
+      int over_ = 0;
+      for (ECS::Entity e : soldiers) over_ += r.Has<C::Transform>(e) && ECS::Navigation::RegionOf(r, grid, e) == over;
+      landedBeforeEnd = std::max(landedBeforeEnd, over_);
+    }
+  }
+  ASSERT_EQ(result, AI::Navy::Ferried::Landed) << "over within 15 minutes";
+  EXPECT_GE(trips, 3) << "twelve soldiers in a transport of five";
+  EXPECT_GE(landedBeforeEnd, 10) << "the first to land wait for the last";
+  const AI::Group& g = brain.groups.front();
+  EXPECT_EQ(g.members.size(), 12u);
+  EXPECT_EQ(g.ferry, 0);
+  EXPECT_TRUE(g.transports.empty());
+  int32_t minX = 60, maxX = 0, minY = 60, maxY = 0;
+  for (ECS::Entity e : soldiers) {
+    ASSERT_TRUE(r.Has<C::Transform>(e)) << "ashore";
+    EXPECT_EQ(ECS::Navigation::RegionOf(r, grid, e), over);
+    const C::Vector2D p = r.Get<C::Transform>(e).position;
+    minX = std::min(minX, C::TileOf(p.x));
+    maxX = std::max(maxX, C::TileOf(p.x));
+    minY = std::min(minY, C::TileOf(p.y));
+    maxY = std::max(maxY, C::TileOf(p.y));
+  }
+  EXPECT_LE(maxX - minX, 8) << "one landing, not three";
+  EXPECT_LE(maxY - minY, 8) << "one landing, not three";
+  EXPECT_LT(std::abs(minY - 31), 8) << "beside the nearest house, not the far one at row 52";
+  EXPECT_TRUE(ECS::Combat::Alive(r, far));
+}
+
+// With no enemy building known, an army of ten sails blind for the land across the map from home;
+// one known building, or a crossing under way, and the navy leaves the army to its planner.
+TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
+  struct Case {
+    const char* what;
+    bool enemyKnown, underWay, landed;
+    bool sails;
+  };
+  const Case cases[] = {
+      {"nothing of the enemy known", false, false, false, true},
+      {"an enemy house explored", true, false, false, false},
+      {"another crossing under way", false, true, false, false},
+      {"the army over already, its town centre out of reach", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    Islands();
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
+    soldiers.clear();
+    TownCentre(5, 30);
+    census.home = At(10, 30);
+    const ECS::Entity house = House(50, 20);
+    if (c.enemyKnown) ECS::Vision::Explore(r, 1, 50, 20, 3);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(10);
+    if (c.landed)
+      for (ECS::Entity e : soldiers) r.Get<C::Transform>(e).position.x += Core::Fixed32::FromInt(30);
+    census.populationUsed = 40;
+    census.populationCapacity = census.populationLimit = 50;
+    AI::Group searching;
+    searching.members = soldiers;
+    searching.size = 10;
+    searching.state = 2;
+    searching.urgent = 1;
+    brain.groups = {searching};
+    if (c.underWay) {
+      AI::Group other;
+      other.ferry = 2;
+      other.state = 1;
+      brain.groups.push_back(other);
+    }
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    AI::Navy::Run(turn);
+    size_t garrisons = 0;
+    for (const std::string& line : tap.lines) garrisons += line.find(" garrison ") != std::string::npos;
+    const AI::Group& g = brain.groups.front();
+    EXPECT_EQ(garrisons, c.sails ? 5u : 0u) << c.what;
+    EXPECT_EQ(g.ferry, c.sails ? 1 : 0) << c.what;
+    if (!c.sails) continue;
+    EXPECT_EQ(g.state, 1) << c.what;
+    EXPECT_EQ(g.target, ECS::kNull) << c.what << ": nothing known to aim at";
+    // Across the map from (10, 30) is (49, 29), on the far island.
+    ASSERT_TRUE(grid.OnMap(g.spotX, g.spotY)) << c.what;
+    EXPECT_EQ(Pathfinding::RegionAt(grid, g.spotX, g.spotY, 0), Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
+    EXPECT_LE(std::abs(g.spotX - 49) + std::abs(g.spotY - 29), 2) << c.what;
+    EXPECT_TRUE(ECS::Combat::Alive(r, house));
   }
 }
 
