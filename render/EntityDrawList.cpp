@@ -7,6 +7,7 @@
 #include "platform/GraphicCache.h"
 #include "render/ArtOnDemand.h"
 #include "render/Ground.h"
+#include "render/MarkRings.h"
 #include "render/Placement.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
@@ -761,6 +762,7 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
     std::sort(entries.begin(), entries.end(), DrawsBefore);
     if (!sdl) return;
 
+    MarkRings::NewFrame();
     SpriteBatch::Begin(ViewArea(renderer));
     for (const RenderEntry& r : entries) {
         if (!r.shadow_texture) continue;
@@ -772,6 +774,7 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
         if (!r.ground_level) continue;
         QueueSprite(sdl, r, r.mark >= 0 && size_t(r.mark) < marks.size() ? &marks[size_t(r.mark)] : nullptr);
     }
+    MarkRings::Upload(sdl);
     SpriteBatch::Draw(sdl);
 }
 

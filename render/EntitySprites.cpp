@@ -1,5 +1,6 @@
 // The small drawing steps of the entity passes: one record, a silhouette, the parts of a selection mark.
 #include "render/EntityDrawList.h"
+#include "render/MarkRings.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
 #include "render/Sprites.h"
@@ -13,7 +14,7 @@ namespace Rendering {
 
 namespace {
 
-constexpr float kMaxMarkTiles = 256;
+using MarkRings::kMaxMarkTiles;
 
 float ScaleX(SDL_Renderer* sdl) {
     float sx = 1, sy = 1;
@@ -94,7 +95,10 @@ void QueueInto(SDL_Texture* texture, const RenderEntry& e, bool erase) {
 }
 
 void QueueSprite(SDL_Renderer* sdl, const RenderEntry& e, const SelectionMark* mark) {
-    if (mark) SpriteBatch::QueueStep(RingBox(*mark, ScaleX(sdl)), &RingStep, mark);
+    if (mark) {
+        const float scale = ScaleX(sdl);
+        if (!MarkRings::Queue(sdl, *mark, scale)) SpriteBatch::QueueStep(RingBox(*mark, scale), &RingStep, mark);
+    }
     if (e.texture) {
         SpriteBatch::QueueCopy(e.texture, e.source, e.destination, e.mirrored);
     } else if (e.box_width > 0 && e.box_height > 0) {
@@ -154,22 +158,7 @@ void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Poin
         DrawDots(sdl, points, k);
         return;
     }
-    const float rx = (a + b) * 0.70710677f * 48, ry = (a + b) * 0.70710677f * 24;
-    if (!(rx >= 1) || !(ry >= 1)) return;
-    const float cy = y - 0.5f;
-    const int ir = int(rx);
-    for (int i = -ir; i <= ir; ++i) {
-        const float q = float(i) / rx;
-        const float e = std::sqrt(std::max(0.0f, 1 - q * q)) * ry;
-        points.push_back(SDL_Point{m.x + i, int(std::ceil(cy - e))});
-        points.push_back(SDL_Point{m.x + i, int(std::floor(cy + e))});
-    }
-    for (int j = int(std::ceil(cy - ry)); j <= int(std::floor(cy + ry)); ++j) {
-        const float q = (float(j) - cy) / ry;
-        const float e = std::sqrt(std::max(0.0f, 1 - q * q)) * rx;
-        points.push_back(SDL_Point{int(std::ceil(x - e)), j});
-        points.push_back(SDL_Point{int(std::floor(x + e)), j});
-    }
+    if (!MarkRings::EllipsePoints(m, points)) return;
     if (k <= 1) SDL_RenderDrawPoints(sdl, points.data(), int(points.size()));
     else DrawDots(sdl, points, k);
 }

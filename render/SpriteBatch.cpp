@@ -65,6 +65,8 @@ struct Pass {
     static constexpr float kCell = 32;
     static constexpr int32_t kMaxSide = 512;
     float left = 0, top = 0;
+    float right = 0, bottom = 0;  // the area's far edges; a quad wholly past the area is dropped
+    bool bounded = false;
     int32_t columns = 1, rows = 1;
     std::vector<int32_t> cells;  // 1 + the last group holding something over the cell; 0 none
     std::vector<Group> groups;   // kept with their buffers between passes
@@ -173,6 +175,9 @@ void Begin(const SDL_FRect& area) {
     const bool finite = std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.w) && std::isfinite(area.h);
     p.left = finite ? area.x : 0;
     p.top = finite ? area.y : 0;
+    p.bounded = finite;
+    p.right = finite ? area.x + area.w : 0;
+    p.bottom = finite ? area.y + area.h : 0;
     const auto side = [](float extent) {
         return int32_t(std::clamp(std::ceil(extent / Pass::kCell) + 1, 1.0f, float(Pass::kMaxSide)));
     };
@@ -185,6 +190,9 @@ void Queue(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, bool
            SDL_BlendMode mode) {
     Pass& p = ThePass();
     if (!p.open || !texture || src.w <= 0 || src.h <= 0) return;
+    // Wholly outside the area, with a pixel to spare: the driver would only clip it away.
+    if (p.bounded && (dst.x + dst.w < p.left - 1 || dst.y + dst.h < p.top - 1 || dst.x > p.right + 1 || dst.y > p.bottom + 1))
+        return;
     int32_t x0, y0, x1, y1;
     const int32_t barrier = Barrier(p, dst, x0, y0, x1, y1);
     auto same = std::find_if(p.last.begin(), p.last.end(),

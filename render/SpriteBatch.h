@@ -25,7 +25,8 @@ int32_t TakeRuns();
 // boxes apart count as overlapping: more runs, never a wrong order). Other drawing steps keep their
 // place, each with the box it may touch. One pass at a time; Draw ends it.
 using Step = void (*)(SDL_Renderer* sdl, const void* what);
-// The pass over the area that boxes fall in (anything beyond is counted in the edge cells).
+// The pass over the area the target shows: a quad wholly outside it is dropped, a box beyond it is
+// counted in the edge cells.
 void Begin(const SDL_FRect& area);
 // A quad of the pass, as Add.
 void Queue(SDL_Texture* texture, const SDL_Rect& src, const SDL_FRect& dst, bool mirrored, SDL_Color colour,

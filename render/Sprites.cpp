@@ -1,5 +1,6 @@
 #include "render/Sprites.h"
 
+#include "render/MarkRings.h"
 #include "render/Renderer.h"
 
 #include <cmath>
@@ -157,6 +158,7 @@ void Release() {
 void ResetLayers() {
     ReleaseFogLayer();
     Stipple::Release();
+    MarkRings::Release();
 }
 
 } // namespace Rendering

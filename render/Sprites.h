@@ -60,7 +60,8 @@ void Release();
 
 } // namespace Stipple
 
-// Tests' hook: both layers released (their textures destroyed while the renderer lives).
+// Tests' hook: both layers and the mark rings' page released (their textures destroyed while the
+// renderer lives).
 void ResetLayers();
 
 } // namespace Rendering

@@ -2,6 +2,7 @@
 
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
+#include "render/MarkRings.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
 #include "render/Sprites.h"
@@ -274,6 +275,7 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
         if (r.ground_level || !alive) continue;
         QueueSprite(sdl, r, r.mark >= 0 && size_t(r.mark) < marks.size() ? &marks[size_t(r.mark)] : nullptr);
     }
+    MarkRings::Upload(sdl);
     SpriteBatch::Draw(sdl);
 
     // 3, 4. The ghosts' tint and the veil over what is out of sight.

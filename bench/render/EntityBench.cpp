@@ -6,6 +6,7 @@
 #include "core/LocalPlayer.h"
 #include "platform/GraphicCache.h"
 #include "render/EntityDrawList.h"
+#include "render/MarkRings.h"
 #include "render/Renderer.h"
 #include "render/SpriteBatch.h"
 #include "render/Sprites.h"
@@ -178,12 +179,18 @@ void BothPasses(benchmark::State& state) {
     frame();
     SDL_RenderFlush(gl.renderer);
     Rendering::SpriteBatch::TakeRuns();
+    Rendering::MarkRings::TakeCounts();
     for (auto _ : state) {
         frame();
         SDL_RenderFlush(gl.renderer);
     }
     // The geometry calls of the sprites a frame: one a run of one texture and blend mode.
-    state.counters["sprite_runs"] = double(Rendering::SpriteBatch::TakeRuns()) / double(std::max<int64_t>(state.iterations(), 1));
+    const double frames = double(std::max<int64_t>(state.iterations(), 1));
+    state.counters["sprite_runs"] = double(Rendering::SpriteBatch::TakeRuns()) / frames;
+    // Selection rings drawn as one quad of their page, and those left to a primitive a pixel.
+    const Rendering::MarkRings::Counts rings = Rendering::MarkRings::TakeCounts();
+    state.counters["ring_quads"] = double(rings.quads) / frames;
+    state.counters["ring_dots"] = double(rings.dots) / frames;
     state.counters["records"] = double(Rendering::Entries().size());
     state.counters["entities"] = double(stress->entities);
     state.counters["goal_ms"] = zoom >= 1 ? 3.0 : 5.0;

@@ -5,6 +5,7 @@
 #include "sim/BuildingComponents.h"
 
 #include <algorithm>
+#include <span>
 
 namespace ECS::Selection {
 
@@ -15,30 +16,55 @@ bool Unfinished(const Registry& registry, Entity e) {
     return building && building->complete != 1;
 }
 
-} // namespace
-
-Entity Commanded(const Registry& registry, uint8_t player) {
+// The entity a player commands, from a walk that calls visit(entity, its Selectable, its Owner) for each
+// in the order of a view over both, until visit answers true.
+template <class Walk>
+Entity CommandedIn(const Registry& registry, uint8_t player, Walk walk) {
     Entity foundation = kNull;
     Entity answer = kNull;
-    // Named Selectable first: on equal sizes it drives.
-    for (Entity e : registry.View<Components::Selectable, Components::Owner>()) {
-        if (!registry.Get<Components::Selectable>(e).selected || registry.Get<Components::Owner>(e).player != player)
-            continue;
+    walk([&](Entity e, const Components::Selectable& selectable, const Components::Owner& owner) {
+        if (!selectable.selected || owner.player != player) return false;
         const bool unfinished = Unfinished(registry, e);
         if (foundation == kNull) {
             if (!unfinished) {
                 answer = e;
-                break;
+                return true;
             }
             foundation = e;
-            continue;
+            return false;
         }
         if (!unfinished && UnitOf(registry, e) == UnitOf(registry, foundation)) {
             answer = e;
-            break;
+            return true;
         }
-    }
+        return false;
+    });
     return answer != kNull ? answer : foundation;
+}
+
+} // namespace
+
+Entity Commanded(const Registry& registry, uint8_t player) {
+    const Storage<Components::Selectable>* selectables = registry.FindStorage<Components::Selectable>();
+    const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+    if (!selectables || !owners) return kNull;
+    // The walk of a view over both (named Selectable first: on equal sizes it drives), from the driver's
+    // last packed entity to its first; driven by the selectables, only a selected one's owner is looked up.
+    if (selectables->Size() <= owners->Size())
+        return CommandedIn(registry, player, [&](auto visit) {
+            const std::span<const Entity> entities = selectables->Entities();
+            const std::span<const Components::Selectable> values = selectables->Values();
+            for (size_t i = entities.size(); i > 0; --i) {
+                if (!values[i - 1].selected) continue;
+                const Components::Owner* owner = owners->TryGet(entities[i - 1]);
+                if (owner && visit(entities[i - 1], values[i - 1], *owner)) return;
+            }
+        });
+    return CommandedIn(registry, player, [&](auto visit) {
+        const auto view = registry.View<const Components::Selectable, const Components::Owner>();
+        for (Entity e : view)
+            if (visit(e, view.Get<const Components::Selectable>(e), view.Get<const Components::Owner>(e))) return;
+    });
 }
 
 void Alike(const Registry& registry, uint8_t player, Entity entity, std::vector<Entity>& out) {

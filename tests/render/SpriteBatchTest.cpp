@@ -82,4 +82,29 @@ TEST_F(SpriteBatchTest, ReorderedRunsDrawThePictureDrawnInTurn) {
     EXPECT_NE(in_turn.At(6, 6), in_turn.At(5, 5));
 }
 
+// Quads across each edge of the pass's area are drawn; those wholly past it are not sent at all.
+TEST_F(SpriteBatchTest, QuadsWhollyOutsideTheAreaAreDroppedAndThoseAcrossItsEdgesKept) {
+    OpenFrame(320, 64);
+    SDL_Texture* red = Solid(255, 0, 0, 255);
+    SDL_Texture* blue = Solid(0, 0, 255, 255);
+    const SDL_Rect src{0, 0, 8, 8};
+    const SDL_FRect across[] = {{-6, 10, 8, 8}, {316, 20, 8, 8}, {40, -7, 8, 8}, {80, 60, 8, 8}};
+    const SDL_FRect outside[] = {{-20, 10, 8, 8}, {330, 20, 8, 8}, {40, -30, 8, 8}, {80, 80, 8, 8}};
+    SDL_SetRenderTarget(win.renderer, win.game_frame);
+    SDL_SetRenderDrawColor(win.renderer, 30, 30, 30, 255);
+    SDL_RenderClear(win.renderer);
+    Rendering::SpriteBatch::TakeRuns();
+    Rendering::SpriteBatch::Begin(SDL_FRect{0, 0, 320, 64});
+    for (const SDL_FRect& d : across) Rendering::SpriteBatch::QueueCopy(red, src, d, false);
+    for (const SDL_FRect& d : outside) Rendering::SpriteBatch::QueueCopy(blue, src, d, false);
+    Rendering::SpriteBatch::Draw(win.renderer);
+    EXPECT_EQ(Rendering::SpriteBatch::TakeRuns(), 1);  // the red quads' run alone
+    const Picture p = GameFrame();
+    const uint32_t r = fm_test::Argb(255, 0, 0);
+    EXPECT_EQ(p.At(0, 12), r);
+    EXPECT_EQ(p.At(319, 22), r);
+    EXPECT_EQ(p.At(42, 0), r);
+    EXPECT_EQ(p.At(82, 63), r);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "UnitsWorld.h"
 
+#include "sim/EntityFacts.h"
 #include "sim/combat/Monks.h"
 #include "sim/art/Animation.h"
 #include "sim/units/Selection.h"
@@ -201,6 +202,56 @@ TEST(Selection, AnEnemySelectedAloneIsInspectedButNotCommanded) {
     EXPECT_EQ(ECS::Selection::Inspected(p.w.r, 1), own);
     World empty;
     EXPECT_EQ(ECS::Selection::Inspected(empty.r, 1), ECS::kNull);
+}
+
+// The commanded entity against the plain walk of a view over Selectable and Owner, on crowds where
+// either storage is the smaller (so either drives the walk), with foundations and kinds mixed in.
+TEST(Selection, CommandedIsTheFirstOfAViewsWalkWhicheverStorageDrivesIt) {
+    const auto plain = [](const ECS::Registry& r, uint8_t player) {
+        Entity foundation = ECS::kNull;
+        for (Entity e : r.View<Selectable, Owner>()) {
+            if (!r.Get<Selectable>(e).selected || r.Get<Owner>(e).player != player) continue;
+            const Building* b = r.TryGet<Building>(e);
+            const bool unfinished = b && b->complete != 1;
+            if (foundation == ECS::kNull) {
+                if (!unfinished) return e;
+                foundation = e;
+            } else if (!unfinished && ECS::UnitOf(r, e) == ECS::UnitOf(r, foundation)) {
+                return e;
+            }
+        }
+        return foundation;
+    };
+    struct Case {
+        int32_t selectable_share;  // of 8: the entities with a Selectable; the rest own an Owner alone
+        int32_t owner_share;
+    };
+    for (const Case c : {Case{8, 3}, Case{3, 8}, Case{8, 8}, Case{5, 6}}) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(std::to_string(c.selectable_share) + "/" + std::to_string(c.owner_share) + " seed " + std::to_string(seed));
+            ECS::Registry r;
+            uint32_t state = seed * 2654435761u;
+            const auto next = [&state](uint32_t n) {
+                state = state * 1664525u + 1013904223u;
+                return (state >> 8) % n;
+            };
+            for (int32_t i = 0; i < 300; ++i) {
+                const Entity e = r.Create();
+                if (int32_t(next(8)) < c.selectable_share) r.Emplace<Selectable>(e, Selectable{.selected = uint8_t(next(9) == 0)});
+                if (int32_t(next(8)) < c.owner_share) r.Emplace<Owner>(e, Owner{uint8_t(1 + next(3))});
+                if (next(4) == 0) r.Emplace<Identity>(e, Identity{.unit = int32_t(next(3))});
+                if (next(5) == 0) {
+                    Building b;
+                    b.complete = uint8_t(next(2));
+                    r.Emplace<Building>(e, b);
+                }
+                // Deaths move the last packed entities into the holes, as a game's do.
+                if (const Entity d = r.Pool()[next(uint32_t(r.Pool().size()))]; next(7) == 0 && r.Valid(d)) r.Destroy(d);
+            }
+            for (const uint8_t player : {uint8_t(1), uint8_t(2), uint8_t(3), uint8_t(4)})
+                EXPECT_EQ(ECS::Selection::Commanded(r, player), plain(r, player)) << int(player);
+        }
+    }
 }
 
 TEST(Selection, AlikeListsTheOtherSelectedBuildingsOfTheKind) {
