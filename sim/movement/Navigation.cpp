@@ -147,20 +147,19 @@ Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity
     return {static_cast<uint8_t>((player << 3) | layer), rules ? rules->size_x : Fixed32{}};
 }
 
-// Toward for a walker standing at `at` with layer byte lb. Regions as its searches walk them: a point
-// beyond another player's gate is moved to the reach of this side, not left to a search to learn.
+// Toward for a walker standing at `at` with layer byte lb.
 Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p) {
     const int tx = Components::TileOf(p.x), ty = Components::TileOf(p.y);
-    const int region = Pathfinding::PassableRegionAt(grid, Components::TileOf(at.x), Components::TileOf(at.y), lb);
+    const int region = Pathfinding::RegionAt(grid, Components::TileOf(at.x), Components::TileOf(at.y), lb);
     if (region < 0) return p;
-    if (grid.Passable(lb, tx, ty) && Pathfinding::PassableRegionAt(grid, tx, ty, lb) == region) return p;
+    if (grid.Passable(lb, tx, ty) && Pathfinding::RegionAt(grid, tx, ty, lb) == region) return p;
 
     for (int r = 1; r <= 32; ++r) {
         bool found = false;
         int bx = 0, by = 0;
         Fixed32 best;
         auto consider = [&](int x, int y) {
-            if (!grid.OnMap(x, y) || Pathfinding::PassableRegionAt(grid, x, y, lb) != region) return;
+            if (!grid.OnMap(x, y) || Pathfinding::RegionAt(grid, x, y, lb) != region) return;
             const Fixed32 d = Distance(Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, at);
             if (!found || d < best) {
                 found = true;
@@ -188,7 +187,7 @@ Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D
         request.spacing = half;
         request.layer = lb;
         const Pathfinding::StandingSpot spot = Pathfinding::FindStandingSpot(grid, request);
-        if (spot.found && Pathfinding::PassableRegionAt(grid, Components::TileOf(spot.spot.x), Components::TileOf(spot.spot.y), lb) == region)
+        if (spot.found && Pathfinding::RegionAt(grid, Components::TileOf(spot.spot.x), Components::TileOf(spot.spot.y), lb) == region)
             return spot.spot;
         return centre;
     }

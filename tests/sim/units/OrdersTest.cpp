@@ -3,8 +3,6 @@
 #include "sim/movement/Formations.h"
 #include "sim/units/Mortality.h"
 #include "sim/Villagers.h"
-#include "sim/map/Regions.h"
-#include "sim/map/Searched.h"
 
 #include <functional>
 #include <set>
@@ -341,36 +339,6 @@ TEST(Orders, AGroupMarchesAtItsSlowestSpeedWhileVillagersGoUncapped) {
     EXPECT_EQ(w.r.Get<Path>(knight).speedCap, slowest);
     EXPECT_EQ(w.r.Get<Path>(spear).speedCap, slowest);
     EXPECT_EQ(w.r.Get<Path>(villager).speedCap, Fixed32{});
-}
-
-// A pen walled round on a map larger than a search's budget, its one gate player 2's: player 1's walk
-// to a point inside ends on its own side of the wall, near the point, without a search of the whole
-// budget; let through the gate, it walks to the point itself.
-TEST(Orders, AWalkToAPointBeyondAnothersGateEndsOnThisSideNearIt) {
-    LoadSampleTables();
-    World w(150);
-    for (int i = 20; i <= 40; ++i)
-        for (const auto& [x, y] : {std::pair{i, 14}, std::pair{i, 26}, std::pair{20, i - 6}, std::pair{40, i - 6}})
-            if (y >= 14 && y <= 26) w.grid.SetWalkable(x, y, false);
-    ASSERT_TRUE(w.grid.SetGate(20, 20, 2));
-    for (const bool letThrough : {false, true}) {
-        ASSERT_TRUE(w.grid.SetGatePasses(2, letThrough ? uint16_t{1u << 1} : uint16_t{0}));
-        const Entity e = w.Spawn(kSpearman, 1, 5, 40);
-        w.BeginStep();
-        const int64_t before = Pathfinding::g_searched.load();
-        w.Run(Core::MoveCommand{RawOf(e), Fixed32::FromInt(30), Fixed32::FromInt(20), 1});
-        const int64_t searched = Pathfinding::g_searched.load() - before;
-        ASSERT_TRUE(w.r.Has<Path>(e)) << letThrough;
-        const Vector2D end = w.r.Get<Path>(e).destination;
-        const int ex = TileOf(end.x), ey = TileOf(end.y);
-        const uint8_t lb = Physics::LayerByte(0, 1);
-        EXPECT_EQ(Pathfinding::PassableRegionAt(w.grid, ex, ey, lb), Pathfinding::PassableRegionAt(w.grid, 5, 40, lb)) << letThrough;
-        if (letThrough) EXPECT_EQ(end, At(30, 20));
-        else EXPECT_LE(std::max(std::abs(ex - 30), std::abs(ey - 20)), 8) << ex << "," << ey;
-        if (letThrough) EXPECT_GT(searched, 0) << "the straight way is walled: a search through the gate";
-        EXPECT_LT(searched, 3000) << letThrough;
-        ECS::Mortality::Kill(w.r, w.grid, e);
-    }
 }
 
 TEST(Orders, AMoveToOneMemberMarchesTheWholeFormation) {
