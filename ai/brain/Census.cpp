@@ -23,6 +23,8 @@
 #include "sim/units/Workers.h"
 
 #include <algorithm>
+#include <climits>
+#include <vector>
 
 namespace AI {
 
@@ -197,8 +199,15 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     }
   }
 
-  // The seat's look at the world, its storages found once for the whole walk.
+  // The seat's look at the world, its storages found once for the whole walk; each player's unit
+  // classes looked up once a unit (INT32_MIN: not yet).
   const ECS::Vision::Looks looks = ECS::Vision::LooksFor(registry, seat);
+  std::vector<int32_t> classes(9 * n, INT32_MIN);
+  const auto classOf = [&](uint8_t L, int32_t u) {
+    int32_t& c = classes[L * n + static_cast<size_t>(u)];
+    if (c == INT32_MIN) c = ClassOf(registry, L, u);
+    return c;
+  };
   registry.View<C::Health, C::Owner, C::Identity>().Each(
       [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
         const uint8_t L = o.player;
@@ -231,7 +240,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           }
         }
         if (!building) {
-          const int32_t cls = ClassOf(registry, L, u);
+          const int32_t cls = classOf(L, u);
           if (w || cls == 19 || cls == 2) ++world.players[L].civilians;
           else ++world.players[L].military;
         }
@@ -240,7 +249,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           for (int32_t k = 0; k < count; ++k) {
             const C::QueueItem& item = q->items[static_cast<size_t>(k)];
             if (item.tech != 0 || item.id < 0 || static_cast<size_t>(item.id) >= n) continue;
-            const int32_t j = ClassOf(registry, L, item.id) == 4 ? kVillagerSlot : world.shown[L][static_cast<size_t>(item.id)];
+            const int32_t j = classOf(L, item.id) == 4 ? kVillagerSlot : world.shown[L][static_cast<size_t>(item.id)];
             for (Tally* t : records) {
               if (!t) continue;
               Add(t->counts.unitsQueued, j);

@@ -112,9 +112,10 @@ void BuildWall(Turn& turn, std::int32_t perimeter, std::int32_t row) {
   if (row < 0) return;
   std::int32_t unit = -1;
   if (!Payable(turn, row, unit)) return;
+  ECS::Buildings::LayoutWorld world;  // read once for the ring's checks: nothing changes between them
+  world.player = turn.seat;
   const auto open = [&](const Walls::Tile& t) {
-    return ECS::Buildings::Check(turn.registry, turn.grid, turn.seat, unit, t.x, t.y, ECS::Buildings::Ask::Layout,
-                                 ECS::kNull) == ECS::Buildings::kPlaceable;
+    return ECS::Buildings::CheckLayout(turn.registry, turn.grid, world, unit, t.x, t.y) == ECS::Buildings::kPlaceable;
   };
   for (const std::vector<Walls::Tile>& side : Walls::Sides(turn, perimeter)) {
     std::size_t i = 0;

@@ -169,14 +169,17 @@ std::int32_t WantedExplorers(Turn& turn) {
   const ECS::Players::Player* player = ECS::Players::Find(r, turn.seat);
   const std::int64_t e = player ? ECS::Players::Resource(*player, 22).Whole() : 0;
   if (e >= Sn(m, "sn-percent-exploration-required")) {
+    // Counted only as far as the answer needs.
     std::int64_t c = 0;
+    const std::int64_t required = Sn(m, "sn-number-enemy-objects-required");
+    const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
     r.View<C::Owner, C::Identity, C::Transform>().Each(
         [&](ECS::Entity, const C::Owner& o, const C::Identity&, const C::Transform& at) {
-          if (o.player == 0 || o.player == turn.seat) return;
+          if (c > required || o.player == 0 || o.player == turn.seat) return;
           if (o.player <= 8 && m.stances[o.player] != 2) return;
-          if (ECS::Vision::Explored(r, turn.seat, TileOf(at.position.x), TileOf(at.position.y))) ++c;
+          if (ECS::Vision::Explored(vision, turn.seat, TileOf(at.position.x), TileOf(at.position.y))) ++c;
         });
-    if (c > Sn(m, "sn-number-enemy-objects-required"))
+    if (c > required)
       return static_cast<std::int32_t>(std::max<std::int64_t>(std::min<std::int64_t>(w, Sn(m, "sn-minimum-civilian-explorers")), 0));
   }
   if (e >= Sn(m, "sn-percent-half-exploration")) w /= 2;

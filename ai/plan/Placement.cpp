@@ -34,9 +34,12 @@ constexpr std::int32_t kFarmClass = 49, kTreeClass = 15, kGoldClass = 32, kStone
 std::int32_t TileOf(Fixed32 c) { return C::TileOf(c); }
 Vector2D Point(std::int32_t x, std::int32_t y) { return {Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
-bool Placeable(const ECS::Registry& r, const Physics::Grid& grid, std::uint8_t seat, std::int32_t unit, int x, int y) {
-  return ECS::Buildings::Check(r, grid, seat, unit, x, y, ECS::Buildings::Ask::Layout, ECS::kNull) ==
-         ECS::Buildings::kPlaceable;
+// A search's checks share what they read of the world (`world`, one per search: nothing changes
+// while it runs).
+bool Placeable(ECS::Buildings::LayoutWorld& world, const ECS::Registry& r, const Physics::Grid& grid, std::uint8_t seat,
+               std::int32_t unit, int x, int y) {
+  world.player = seat;
+  return ECS::Buildings::CheckLayout(r, grid, world, unit, x, y) == ECS::Buildings::kPlaceable;
 }
 
 // The unit's square grown by one lies on the map with no tile obstructed.
@@ -164,6 +167,7 @@ bool Beside(Turn& turn, std::int32_t unit, ECS::Entity resource, std::int32_t ma
   const Taken taken = WithRing(turn, TakenBy(r, turn.census));
   const int rx = TileOf(rt->position.x), ry = TileOf(rt->position.y);
   const Town town = TownOf(turn);
+  ECS::Buildings::LayoutWorld world;
   for (int pass = 0; pass < 2; ++pass) {
     bool held = false;
     Fixed32 bestScore;
@@ -176,7 +180,7 @@ bool Beside(Turn& turn, std::int32_t unit, ECS::Entity resource, std::int32_t ma
         if (maxDistance >= 0 && town.From(p) > Fixed32::FromInt(maxDistance)) return false;
         const Fixed32 score = Economy::Distance(p, turn.census.home);
         if (held && !(score < bestScore)) return false;
-        if (!Placeable(r, turn.grid, turn.seat, unit, tx, ty)) return false;
+        if (!Placeable(world, r, turn.grid, turn.seat, unit, tx, ty)) return false;
         held = true;
         bestScore = score;
         x = tx;
@@ -230,6 +234,7 @@ bool WaterSide(Turn& turn, std::int32_t unit, std::int32_t& x, std::int32_t& y) 
   const int hx = TileOf(turn.census.home.x), hy = TileOf(turn.census.home.y);
   const int land = Pathfinding::RegionAt(turn.grid, hx + 3, hy + 3, 0);
   const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(data, unit);
+  ECS::Buildings::LayoutWorld world;
   for (int ring = 0; ring <= 40; ++ring) {
     if (Ring(hx, hy, ring, [&](int tx, int ty) {
           if (!ECS::Buildings::CanPlace(turn.grid, unit, tx, ty)) return false;
@@ -243,7 +248,7 @@ bool WaterSide(Turn& turn, std::int32_t unit, std::int32_t& x, std::int32_t& y) 
               }
               if (!town) town = Pathfinding::RegionAt(turn.grid, sx, sy, 0) == land;
             }
-          if (!water || !town || !Placeable(r, turn.grid, turn.seat, unit, tx, ty)) return false;
+          if (!water || !town || !Placeable(world, r, turn.grid, turn.seat, unit, tx, ty)) return false;
           x = tx;
           y = ty;
           return true;
@@ -321,12 +326,13 @@ bool Find(const ECS::Registry& registry, const Physics::Grid& grid, std::uint8_t
   const ECS::Data& data = ECS::Data::Of(registry);
   const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(data, unit);
   const int cx = TileOf(centre.x), cy = TileOf(centre.y);
+  ECS::Buildings::LayoutWorld world;
   for (int ring = std::max(minRing, 0); ring <= maxRing; ++ring) {
     if (Ring(cx, cy, ring, [&](int tx, int ty) {
           if (!ECS::Buildings::CanPlace(grid, unit, tx, ty)) return false;
           if (margin && !Margin(grid, f, tx, ty)) return false;
           if (taken && taken->Overlaps(data, unit, tx, ty)) return false;
-          if (!Placeable(registry, grid, seat, unit, tx, ty)) return false;
+          if (!Placeable(world, registry, grid, seat, unit, tx, ty)) return false;
           x = tx;
           y = ty;
           return true;
@@ -349,6 +355,7 @@ bool Hug(const ECS::Registry& registry, const Physics::Grid& grid, std::uint8_t 
   const std::int64_t a0 = af.minX, a1 = af.maxX, b0 = bf.minX, b1 = bf.maxX, S = b1 - b0 + 1;
   std::int64_t best = std::int64_t{1} << 30;
   bool found = false;
+  ECS::Buildings::LayoutWorld world;
   for (std::int64_t i = a0 - S; i <= a1 + S; ++i) {
     const std::int64_t cand[4][2] = {
         {ax + a1 + 1 - b0, ay + i - b0},
@@ -364,7 +371,7 @@ bool Hug(const ECS::Registry& registry, const Physics::Grid& grid, std::uint8_t 
       const int cx = static_cast<int>(c[0]), cy = static_cast<int>(c[1]);
       if (!ECS::Buildings::CanPlace(grid, unit, cx, cy)) continue;
       if (taken && taken->Overlaps(data, unit, cx, cy)) continue;
-      if (!Placeable(registry, grid, seat, unit, cx, cy)) continue;
+      if (!Placeable(world, registry, grid, seat, unit, cx, cy)) continue;
       best = score;
       x = cx;
       y = cy;

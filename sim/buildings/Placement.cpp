@@ -13,6 +13,7 @@
 #include "sim/sight/Vision.h"
 #include "sim/UnitComponents.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -142,6 +143,68 @@ int32_t Check(const Registry& registry, const Physics::Grid& grid, uint8_t playe
     const Bounds box = FootprintBounds(ECS::Data::Of(registry), {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, PlacedUnit(ECS::Data::Of(registry), unit));
     if (FarmOn(registry, box, ignored)) return kBadGround;
     return CheckAboveGround(registry, player, unit, tx, ty, ask, ignored);
+}
+
+namespace {
+
+void Gather(const Registry& registry, LayoutWorld& world) {
+    const Data& data = ECS::Data::Of(registry);
+    const uint8_t player = world.player;
+    world.gathered = true;
+    world.farms.clear();
+    world.planned.clear();
+    world.units.clear();
+    registry.View<Components::Building, Components::Resource, Components::Identity, Components::Transform>().Each(
+        [&](Entity, const Components::Building& b, const Components::Resource&, const Components::Identity& id,
+            const Components::Transform& t) {
+            if (b.footprintHeld == 0 && b.complete == 0) return;
+            world.farms.push_back(FootprintBounds(data, t.position, id.unit));
+        });
+    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
+        [&](Entity, const Components::Building& b, const Components::Identity& id, const Components::Transform& t,
+            const Components::Owner& owner) {
+            if (b.footprintHeld == 1) return;
+            if (owner.player != player && (Diplomacy::StanceOf(registry, player, owner.player) != 0 ||
+                                           Diplomacy::StanceOf(registry, owner.player, player) != 0))
+                return;
+            world.planned.push_back(FootprintBounds(data, t.position, id.unit));
+        });
+    registry.View<Components::Owner, Components::Animation, Components::Transform>().Each(
+        [&](Entity e, const Components::Owner& owner, const Components::Animation&, const Components::Transform& t) {
+            if (registry.Has<Components::Building>(e) || registry.Has<Components::Dying>(e) ||
+                registry.Has<Components::Corpse>(e))
+                return;
+            const bool foreign = owner.player != player && owner.player != 0 && !Diplomacy::Allied(registry, player, owner.player);
+            world.units.push_back({t.position.x, t.position.y, static_cast<uint8_t>(foreign ? 1 : 0)});
+        });
+    std::sort(world.units.begin(), world.units.end(), [](const LayoutWorld::Standing& a, const LayoutWorld::Standing& b) {
+        return a.x.raw != b.x.raw ? a.x.raw < b.x.raw : a.y.raw < b.y.raw;
+    });
+}
+
+} // namespace
+
+int32_t CheckLayout(const Registry& registry, const Physics::Grid& grid, LayoutWorld& world, int32_t unit, int tx, int ty) {
+    if (!CanPlace(grid, unit, tx, ty)) return kBadGround;
+    const Data& data = ECS::Data::Of(registry);
+    const int32_t u = PlacedUnit(data, unit);
+    const Bounds box = FootprintBounds(data, {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, u);
+    if (!world.gathered) Gather(registry, world);
+    for (const Bounds& farm : world.farms)
+        if (Overlaps(farm, box)) return kBadGround;
+    bool explored = false;
+    ForEachFootprintTile(data, u, tx, ty, [&](int x, int y) { explored = explored || Vision::Explored(registry, world.player, x, y); });
+    if (!explored) return kUnexplored;
+    for (const Bounds& site : world.planned)
+        if (Overlaps(site, box)) return kOverlapsPlanned;
+    const Core::Rules::UnitRules* rules = data.Unit(u);
+    Core::TerrainType ground{};
+    if (rules && rules->unit_class == kFarmClass && FoundationGround(data, *rules, ground)) return kPlaceable;
+    const auto first = std::lower_bound(world.units.begin(), world.units.end(), box.minX,
+                                        [](const LayoutWorld::Standing& s, Core::Fixed32 x) { return s.x.raw < x.raw; });
+    for (auto it = first; it != world.units.end() && it->x.raw <= box.maxX.raw; ++it)
+        if (it->foreign && it->y.raw >= box.minY.raw && it->y.raw <= box.maxY.raw) return kForeignUnit;
+    return kPlaceable;
 }
 
 bool FarmOn(const Registry& registry, const Bounds& box, Entity ignored) {

@@ -6,6 +6,7 @@
 //   CanPlace            map, obstruction, terrain restriction, placement and side terrain, slope
 //   CheckAboveGround    exploration, planned foundations, foreign units: code 0, 2, 3 or 4
 //   Check               code 0 to 4
+//   LayoutWorld         what many layout checks of one player read, gathered once (CheckLayout)
 //   FarmOn              a begun or finished farm under a box (farms hold no grid tiles)
 //   UnitOn              any unit in a box, and whether one of them is foreign to a player
 //   StepAside           units inside a box moved to free standing spots round it (PlanStepAside, MoveAside)
@@ -51,6 +52,26 @@ int32_t CheckAboveGround(const Registry& registry, uint8_t player, int32_t unit,
 // on it (FarmOn), else the code of CheckAboveGround.
 int32_t Check(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int tileX, int tileY,
               Ask ask, Entity ignored);
+
+// What the layout checks of one player read of the world, gathered at the first check whose ground
+// passes: farms, sites a layout may not overlap, and units by x (each foreign or not). Good only while
+// the world stays as it was then: a caller keeps one for a run of checks with no change between them.
+struct LayoutWorld {
+    struct Standing {
+        Core::Fixed32 x, y;
+        uint8_t foreign = 0;
+    };
+    uint8_t player = 0;
+    bool gathered = false;
+    std::vector<Bounds> farms;
+    std::vector<Bounds> planned;
+    std::vector<Standing> units;  // ascending by x
+};
+
+// Check(registry, grid, world.player, unit, tileX, tileY, Ask::Layout, kNull), read from the world as
+// gathered (gathering it first when it is not).
+int32_t CheckLayout(const Registry& registry, const Physics::Grid& grid, LayoutWorld& world, int32_t unit, int tileX,
+                    int tileY);
 
 // True when a begun or finished farm or fish trap (a building with a Resource: its tiles are never held
 // in the grid) other than ignored overlaps the box strictly.

@@ -13,6 +13,7 @@
 #include "sim/art/Animation.h"
 #include "sim/map/Clearance.h"
 #include "sim/map/Grid.h"
+#include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/movement/Turning.h"
@@ -39,6 +40,7 @@ constexpr Fixed32 kLaneCrowd = Fixed32::FromInt(8);
 constexpr Fixed32 kLaneNear = Fixed32::FromInt(6);
 constexpr Fixed32 kLaneWidest = Fixed32::FromInt(4);
 constexpr int32_t kMostChaseFailures = 2;
+constexpr int kNearRings = 32;  // how far round an unreachable goal a chase looks for the nearest tile it can reach
 constexpr int32_t kMeleeDeathClass = 22;
 
 int32_t Less16(int32_t ms) { return static_cast<int32_t>(std::max<int64_t>(0, int64_t{ms} - kTickMs)); }
@@ -201,6 +203,26 @@ Pathfinding::StandingSpot SpotRound(const Physics::Grid& grid, const Buildings::
     return spot;
 }
 
+enum class Goal { AsIs, Moved, Nowhere };
+
+// Where a chase walks. The region labels count every unlocked gate open, while a chaser's search passes
+// only the gates that let its player through: a goal beyond another's gate would cost a search its
+// whole budget to learn it is out of reach, and end it at the tile it came nearest. So such a goal
+// moves to the tile nearest it that the chaser can reach (Nowhere: none near, or the chaser stands on
+// it). Goals the labels already part from the chaser are left to the search, which refuses them at once.
+Goal ChaseGoal(const Physics::Grid& grid, uint8_t layer, Vector2D from, Vector2D& goal) {
+    using Components::TileOf;
+    const int fx = TileOf(from.x), fy = TileOf(from.y), gx = TileOf(goal.x), gy = TileOf(goal.y);
+    const int here = Pathfinding::PassableRegionAt(grid, fx, fy, layer);
+    if (here < 0 || !grid.Passable(layer, gx, gy) || Pathfinding::PassableRegionAt(grid, gx, gy, layer) == here ||
+        Pathfinding::RegionAt(grid, fx, fy, layer) != Pathfinding::RegionAt(grid, gx, gy, layer))
+        return Goal::AsIs;
+    const int t = Pathfinding::NearestInRegion(grid, here, goal, kNearRings, layer);
+    if (t < 0 || t == fx + fy * grid.width) return Goal::Nowhere;
+    goal = {Fixed32::FromInt(t % grid.width), Fixed32::FromInt(t / grid.width)};
+    return Goal::Moved;
+}
+
 // Gives the chaser a Path towards its target; false when no route was found.
 bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Entity a, Entity b,
                const Core::Rules::UnitRules& rules) {
@@ -234,7 +256,8 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
         SetOnIt(registry, lists.setOn, a, b, lists.surroundTaken);
         const Pathfinding::StandingSpot spot = SpotRound(grid, BoxOf(registry, b), from, radius + reach / Fixed32::FromInt(2),
                                                          radius + radius, lists.surroundTaken, layer);
-        if (spot.found) {
+        Vector2D to = spot.spot;
+        if (spot.found && ChaseGoal(grid, layer, from, to) == Goal::AsIs) {
             Components::Path path = Navigation::Route(registry, grid, a, from, spot.spot, b, reach);
             if (!path.waypoints.empty()) {
                 registry.EmplaceOrReplace<Components::Path>(a, std::move(path));
@@ -255,6 +278,7 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
         const Pathfinding::StandingSpot spot = SpotRound(grid, box, from, standoff, spacing, lists.planTaken, layer);
         if (spot.found) goal = spot.spot;
     }
+    if (ChaseGoal(grid, layer, from, goal) == Goal::Nowhere) return false;
     Components::Path path = Navigation::Route(registry, grid, a, from, goal, b, reach);
     if (path.waypoints.empty()) return false;
     if (shares) lists.chases.push_back(SharedChase{b, layer, radius, from, path});

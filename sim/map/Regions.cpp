@@ -10,7 +10,11 @@ namespace Pathfinding {
 
 namespace {
 
+// The labelling of land as if no gate were open (PassableRegionAt's base): its flips are land's.
+constexpr int kGateless = Physics::kMaxLayers;
+
 bool LabelOpen(const Physics::Grid& grid, const Physics::Tile& t, int layer) {
+    if (layer == kGateless) return t.landPassable == 1;
     if (layer != 0) return ((t.layers >> layer) & 1) != 0;
     if (t.landPassable == 1) return true;
     return static_cast<int8_t>(t.gate) > 0 && grid.LandPassable(t.terrain);
@@ -385,7 +389,7 @@ bool LabelChanges(const Physics::Grid& grid, int layer, Labelling& l, Relabellin
     const std::vector<Physics::TileFlip>& log = grid.flipLog;
     auto it = std::upper_bound(log.begin(), log.end(), l.flip,
                                [](uint64_t f, const Physics::TileFlip& e) { return f < e.flip; });
-    const uint8_t bit = static_cast<uint8_t>(1u << layer);
+    const uint8_t bit = static_cast<uint8_t>(1u << (layer & 7));
     if (static_cast<size_t>(std::count_if(it, log.end(), [&](const Physics::TileFlip& e) { return (e.layers & bit) != 0; })) >
         kMostFlips)
         return false;
@@ -409,15 +413,12 @@ bool LabelChanges(const Physics::Grid& grid, int layer, Labelling& l, Relabellin
     return true;
 }
 
-} // namespace
-
-const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
-    GridCache& cache = CacheOf(grid);
-    const int layer = lb & 7;
-    Labelling& l = cache.labels[layer];
+// l, the labelling of `layer` (or kGateless) kept in the cache, brought up to date.
+const Labelling& UpToDate(const Physics::Grid& grid, GridCache& cache, int layer, Labelling& l) {
+    const int counter = layer & 7;
     const size_t n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     const bool same = l.serial == grid.serial && l.labels.size() == n;
-    if (same && l.layerChange == grid.layerChanges[layer]) return l;
+    if (same && l.layerChange == grid.layerChanges[counter]) return l;
 
     ++cache.work.labellings;
     const bool inPart = same && LabelChanges(grid, layer, l, cache.relabel);
@@ -433,14 +434,174 @@ const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
     }
 #ifndef NDEBUG
     else {
-        const Labelling whole = LabelledWhole(grid, lb);
+        Labelling whole;
+        std::vector<int> stack;
+        LabelWhole(grid, layer, whole, stack);
         assert(whole.labels == l.labels && whole.sizes == l.sizes && whole.firsts == l.firsts);
     }
 #endif
     l.serial = grid.serial;
-    l.layerChange = grid.layerChanges[layer];
+    l.layerChange = grid.layerChanges[counter];
     l.flip = grid.flipCount;
     return l;
+}
+
+// Joins the regions of land without gates through the tiles `letting` (ascending) opens: each
+// 4-connected piece of those tiles joins the regions beside it, and the joined take the lowest region's
+// number (a piece beside none takes a number past every region's).
+void Join(const Physics::Grid& grid, const Labelling& gateless, const std::vector<int>& letting, SeatJoins& j) {
+    j.regions.clear();
+    j.tiles.clear();
+    const auto lets = [&](int t) { return std::binary_search(letting.begin(), letting.end(), t); };
+    // A union-find over the regions beside the pieces, each piece standing for itself at the end.
+    std::vector<int> parent;
+    std::vector<std::pair<int, int>> node;  // (region, node), ascending: the regions met
+    const int pieces = static_cast<int>(letting.size());
+    std::vector<int> pieceOf(letting.size(), -1), stack;
+    const auto find = [&](int a) {
+        while (parent[static_cast<size_t>(a)] != a) a = parent[static_cast<size_t>(a)] = parent[static_cast<size_t>(parent[static_cast<size_t>(a)])];
+        return a;
+    };
+    std::vector<std::pair<int, int>> beside;  // (region, piece)
+    int pieceCount = 0;
+    for (int k = 0; k < pieces; ++k) {
+        if (pieceOf[static_cast<size_t>(k)] >= 0) continue;
+        const int piece = pieceCount++;
+        pieceOf[static_cast<size_t>(k)] = piece;
+        stack.assign(1, letting[static_cast<size_t>(k)]);
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            Beside(grid, t, [&](int ni) {
+                const int r = gateless.labels[static_cast<size_t>(ni)];
+                if (r >= 0) {
+                    beside.push_back({r, piece});
+                    return;
+                }
+                if (!lets(ni)) return;
+                const size_t at = static_cast<size_t>(std::lower_bound(letting.begin(), letting.end(), ni) - letting.begin());
+                if (pieceOf[at] >= 0) return;
+                pieceOf[at] = piece;
+                stack.push_back(ni);
+            });
+        }
+    }
+    std::sort(beside.begin(), beside.end());
+    beside.erase(std::unique(beside.begin(), beside.end()), beside.end());
+    // Nodes: pieces 0 .. pieceCount - 1, then the regions met in ascending order.
+    parent.resize(static_cast<size_t>(pieceCount));
+    for (int p = 0; p < pieceCount; ++p) parent[static_cast<size_t>(p)] = p;
+    for (const auto& [region, piece] : beside) {
+        if (node.empty() || node.back().first != region) {
+            node.push_back({region, static_cast<int>(parent.size())});
+            parent.push_back(static_cast<int>(parent.size()));
+        }
+        const int a = find(node.back().second), b = find(piece);
+        if (a != b) parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+    }
+    // A set's number: its lowest region (the regions' nodes ascend with them), else past every region.
+    std::vector<int> number(parent.size(), INT_MIN);
+    for (const auto& [region, id] : node) {
+        int& n = number[static_cast<size_t>(find(id))];
+        if (n == INT_MIN) n = region;
+    }
+    for (const auto& [region, id] : node) j.regions.push_back({region, number[static_cast<size_t>(find(id))]});
+    for (int k = 0; k < pieces; ++k) {
+        const int root = find(pieceOf[static_cast<size_t>(k)]);
+        int n = number[static_cast<size_t>(root)];
+        if (n == INT_MIN) n = static_cast<int>(gateless.sizes.size()) + root;
+        j.tiles.push_back({letting[static_cast<size_t>(k)], n});
+    }
+}
+
+// What lb's player's gates join, up to date; null for a player whose gates open nothing.
+const SeatJoins* JoinsOf(const Physics::Grid& grid, GridCache& cache, const Labelling& gateless, uint8_t lb) {
+    GateCheck& check = cache.gateChecks[(lb >> 3) % GridCache::kGateChecks];
+    if (!(check.lb == lb && check.serial == grid.serial && check.layerChange == grid.layerChanges[0] &&
+          check.width == grid.width && check.height == grid.height)) {
+        GatesLetting(grid, lb, check);
+        check.layerChange = grid.layerChanges[0];
+    }
+    if (!check.opens) return nullptr;
+    SeatJoins& j = cache.seatJoins[(lb >> 3) % GridCache::kGateChecks];
+    if (j.lb == lb && j.serial == grid.serial && j.layerChange == grid.layerChanges[0] && j.width == grid.width &&
+        j.height == grid.height)
+        return &j;
+    Join(grid, gateless, check.letting, j);
+    j.lb = lb;
+    j.serial = grid.serial;
+    j.layerChange = grid.layerChanges[0];
+    j.width = grid.width;
+    j.height = grid.height;
+    return &j;
+}
+
+int Numbered(const std::vector<std::pair<int, int>>& list, int key, int otherwise) {
+    const auto at = std::lower_bound(list.begin(), list.end(), std::pair<int, int>{key, INT_MIN});
+    return at != list.end() && at->first == key ? at->second : otherwise;
+}
+
+// PassableRegionAt for a tile index on the map, its tables looked up once by the caller.
+struct SeatLabels {
+    const Labelling* labels = nullptr;  // the layer's, or land's without gates
+    const SeatJoins* joins = nullptr;
+    int At(size_t t) const {
+        const int r = labels->labels[t];
+        if (!joins) return r;
+        return r >= 0 ? Numbered(joins->regions, r, r) : Numbered(joins->tiles, static_cast<int>(t), -1);
+    }
+};
+
+SeatLabels SeatLabelsOf(const Physics::Grid& grid, uint8_t lb) {
+    GridCache& cache = CacheOf(grid);
+    if ((lb & 7) != 0) return {&UpToDate(grid, cache, lb & 7, cache.labels[lb & 7]), nullptr};
+    const Labelling& gateless = UpToDate(grid, cache, kGateless, cache.gateless);
+    return {&gateless, (lb >> 3) != 0 ? JoinsOf(grid, cache, gateless, lb) : nullptr};
+}
+
+} // namespace
+
+const Labelling& Labelled(const Physics::Grid& grid, uint8_t lb) {
+    GridCache& cache = CacheOf(grid);
+    return UpToDate(grid, cache, lb & 7, cache.labels[lb & 7]);
+}
+
+int PassableRegionAt(const Physics::Grid& grid, int x, int y, uint8_t lb) {
+    if (!grid.OnMap(x, y)) return -1;
+    return SeatLabelsOf(grid, lb).At(static_cast<size_t>(x + y * grid.width));
+}
+
+int NearestInRegion(const Physics::Grid& grid, int region, ECS::Components::Vector2D to, int rings, uint8_t lb) {
+    using ECS::Components::TileOf;
+    if (region < 0) return -1;
+    const SeatLabels seat = SeatLabelsOf(grid, lb);
+    const int tx = TileOf(to.x), ty = TileOf(to.y), w = grid.width;
+    const auto far = [&](int x, int y) {
+        const __int128 dx = __int128{Core::Fixed32::FromInt(x).raw} - to.x.raw, dy = __int128{Core::Fixed32::FromInt(y).raw} - to.y.raw;
+        return dx * dx + dy * dy;
+    };
+    int best = -1;
+    __int128 bestFar = 0;
+    const auto consider = [&](int x, int y) {
+        if (!grid.OnMap(x, y)) return;
+        const int t = x + y * w;
+        if (seat.At(static_cast<size_t>(t)) != region) return;
+        const __int128 d = far(x, y);
+        if (best < 0 || d < bestFar || (d == bestFar && t < best)) best = t, bestFar = d;
+    };
+    for (int r = 0; r <= rings; ++r) {
+        // A tile of ring r lies at least r - 1 tiles from the point (which may sit anywhere in its tile).
+        if (best >= 0 && r >= 1 && (__int128{r - 1} * (r - 1) << 64) > bestFar) break;
+        for (int y = ty - r; y <= ty + r; ++y) {
+            if (y == ty - r || y == ty + r) {
+                for (int x = tx - r; x <= tx + r; ++x) consider(x, y);
+            } else {
+                consider(tx - r, y);
+                consider(tx + r, y);
+            }
+        }
+    }
+    return best;
 }
 
 Labelling LabelledWhole(const Physics::Grid& grid, uint8_t lb) {

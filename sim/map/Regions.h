@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Fixed32.h"
 #include "sim/map/Grid.h"
 
 namespace Pathfinding {
@@ -29,6 +30,15 @@ int RegionSize(const Physics::Grid& grid, int region, uint8_t lb);
 // Whether a tile of the 3 x 3 block round (x, y), centre included, lies on the map in `region`;
 // false for region < 0.
 bool Approachable(const Physics::Grid& grid, int region, int x, int y, uint8_t lb);
+// The region of tile (x, y) as lb's route searches can walk it: on land only the gates that let lb's
+// player through join (RegionAt joins every unlocked gate); other layers as RegionAt. Two tiles are
+// joined for lb exactly when their numbers are equal and not negative; -1 off the map or on a tile lb
+// may not enter. The numbers are for comparing, not for RegionSize.
+int PassableRegionAt(const Physics::Grid& grid, int x, int y, uint8_t lb);
+// The tile of PassableRegionAt's `region` nearest the point `to` (by the distance between the tile's
+// centre and the point, then the lowest tile index) within `rings` tiles of to's tile along either axis;
+// -1 when none is.
+int NearestInRegion(const Physics::Grid& grid, int region, ECS::Components::Vector2D to, int rings, uint8_t lb);
 // Brings the landmark tables of layers 0 to layerCount - 1 up to date.
 void Prepare(const Physics::Grid& grid);
 

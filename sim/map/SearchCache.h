@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "sim/map/Clearance.h"
@@ -134,6 +135,18 @@ struct SearchScratch {
     AStar::Trace unused;
 };
 
+// For one land layer byte of a player whose gates open tiles: the regions of land labelled without
+// gates that those gates join, and the tiles they open, each with the number PassableRegionAt gives.
+struct SeatJoins {
+    uint8_t lb = 0;
+    uint32_t serial = 0;
+    int layerChange = -1;
+    int width = -1;
+    int height = -1;
+    std::vector<std::pair<int, int>> regions;  // (region without gates, number), ascending
+    std::vector<std::pair<int, int>> tiles;    // (tile only the gates open, number), ascending
+};
+
 struct GridCache {
     // Regions and landmarks, per layer.
     Labelling labels[Physics::kMaxLayers];
@@ -152,6 +165,10 @@ struct GridCache {
     uint64_t clock = 0;
 
     std::vector<int> passFlips;  // tiles whose passability flipped, for one passage
+
+    // Land labelled with no gate open, and what each player's gates join of it (PassableRegionAt).
+    Labelling gateless;
+    SeatJoins seatJoins[kGateChecks];
 
     // The scratch of the searches run on the grid's own thread.
     SearchScratch scratch;

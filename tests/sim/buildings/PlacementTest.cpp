@@ -4,7 +4,9 @@
 #include "sim/sight/Vision.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
+#include <algorithm>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -104,7 +106,41 @@ TEST_F(Placing, ResultCodes) {
         Fresh();
         c.arrange(*this);
         EXPECT_EQ(B::Check(r, grid, 1, c.unit, c.x, c.y, B::Ask::Layout, ECS::kNull), c.expected) << c.what;
+        B::LayoutWorld gathered;
+        gathered.player = 1;
+        EXPECT_EQ(B::CheckLayout(r, grid, gathered, c.unit, c.x, c.y), c.expected) << c.what << ", read once";
     }
+}
+
+// One reading of a crowded world answers every tile round it as a check of its own would: own, allied,
+// enemy and one-way allied sites, farms begun and finished, units of each kind, remains, a hill.
+TEST_F(Placing, AWorldReadOnceAnswersEveryTileAsACheckOfItsOwn) {
+    Fresh();
+    Ally(1, 3);
+    r.Ctx().Find<ECS::Diplomacy::Table>()->stance[1][4] = 0;
+    for (const auto& [owner, unit, x, y, complete] :
+         {std::tuple{1, kHouse, 16, 16, false}, std::tuple{2, kHouse, 24, 16, false}, std::tuple{3, kHouse, 16, 24, false},
+          std::tuple{4, kHouse, 24, 24, false}, std::tuple{1, kFarm, 20, 26, true}, std::tuple{2, kFarm, 27, 20, false}})
+        B::Place(r, grid, unit, static_cast<uint8_t>(owner), x, y, complete);
+    ASSERT_EQ(B::Begin(r, grid, B::Place(r, grid, kFarm, 1, 13, 20, false)), 0);
+    Body(2, At(20, 20));
+    Body(2, {Core::FromDecimal(21.5), Fixed32::FromInt(18)});
+    Body(1, At(18, 21));
+    Body(0, At(22, 22));
+    r.Emplace<C::Corpse>(Body(2, At(19, 23)), C::Corpse{});
+    grid.tiles[static_cast<size_t>(23 + 21 * grid.width)].elevation = 1;
+    int codes[5] = {};
+    for (const int32_t unit : {kHouse, kBarracks, kTownCentre, kFarm}) {
+        B::LayoutWorld gathered;
+        gathered.player = 1;
+        for (int y = 10; y <= 30; ++y)
+            for (int x = 10; x <= 30; ++x) {
+                const int32_t want = B::Check(r, grid, 1, unit, x, y, B::Ask::Layout, ECS::kNull);
+                ASSERT_EQ(B::CheckLayout(r, grid, gathered, unit, x, y), want) << unit << " at " << x << "," << y;
+                ++codes[std::clamp(want, 0, 4)];
+            }
+    }
+    for (int code : {0, 1, 3, 4}) EXPECT_GT(codes[code], 0) << "no tile answered " << code;
 }
 
 TEST_F(Placing, ExplorationNeedsOneTile) {

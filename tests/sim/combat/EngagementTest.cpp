@@ -12,6 +12,7 @@
 #include "sim/units/Mortality.h"
 #include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
+#include "sim/map/Searched.h"
 #include "tests/sim/units/UnitsWorld.h"
 
 #include <gtest/gtest.h>
@@ -307,6 +308,52 @@ TEST(CombatStrike, ABlowFallsAfterTheReloadAndTheSwing) {
     EXPECT_EQ(c.state, 0);
     ASSERT_TRUE(w.r.Has<Path>(t));
     EXPECT_EQ(w.r.Get<Path>(t).destination, At(12, 10));
+}
+
+// A pen walled round on a map larger than a search's budget, its one gate player 2's: a player 1
+// spearman ordered onto a foe inside walks to the tile nearest it outside (above the wall), a search of
+// a few hundred tiles instead of the whole map; let through the gate it walks in; standing on that
+// tile already it gives up after its failed chases instead of standing on it for ever.
+TEST(CombatChase, AFoeBehindAnothersGateIsChasedToTheNearestTileWithinReach) {
+    LoadSampleTables();
+    World w(150);
+    for (int i = 20; i <= 40; ++i)
+        for (const auto& [x, y] : {std::pair{i, 14}, std::pair{i, 26}, std::pair{20, i - 6}, std::pair{40, i - 6}})
+            if (y >= 14 && y <= 26) w.grid.SetWalkable(x, y, false);
+    ASSERT_TRUE(w.grid.SetGate(20, 20, 2));
+    const Entity foe = w.Spawn(kSpearman, 2, 30, 20);
+    Fight(w, foe).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+    struct Case {
+        const char* name;
+        uint16_t passes;  // whom player 2 lets through its gates
+        int64_t x, y;     // where the spearman starts
+        int64_t destX, destY;
+    };
+    const Case cases[] = {
+        {"a foe beyond the gate", 0, 5, 40, 30, 13},
+        {"let through the gate", uint16_t{1u << 1}, 5, 40, 30, 20},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(w.grid.SetGatePasses(2, c.passes));
+        const Entity t = w.Spawn(kSpearman, 1, c.x, c.y);
+        ECS::Combat::Engage(w.r, t, foe, true);
+        const int64_t before = Pathfinding::g_searched.load();
+        Steps(w, 1);
+        const int64_t searched = Pathfinding::g_searched.load() - before;
+        ASSERT_TRUE(w.r.Has<Path>(t)) << c.name;
+        const Path& path = w.r.Get<Path>(t);
+        EXPECT_LE(std::abs(ECS::Components::TileOf(path.destination.x) - c.destX), 1) << c.name;
+        EXPECT_LE(std::abs(ECS::Components::TileOf(path.destination.y) - c.destY), 1) << c.name;
+        EXPECT_LT(searched, 3000) << c.name;
+        EXPECT_GT(searched, 0) << c.name << ": the straight way is walled, a search was made";
+        ECS::Mortality::Kill(w.r, w.grid, t);
+        Steps(w, 1);
+    }
+    ASSERT_TRUE(w.grid.SetGatePasses(2, 0));
+    const Entity t = w.Spawn(kSpearman, 1, 30, 13);
+    ECS::Combat::Engage(w.r, t, foe, true);
+    Steps(w, 250);
+    EXPECT_EQ(Fight(w, t).target, ECS::kNull) << "four seconds at the wall without a way in";
 }
 
 TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {

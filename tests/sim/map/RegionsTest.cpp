@@ -280,6 +280,90 @@ TEST(Regions, LabelsBroughtUpToDateRoundChangesEqualAUnionFindLabelling) {
     }
 }
 
+// A player's regions as its searches walk them: random walls, buildings and gates of players 1 and 2
+// (some locked), player 3 let through player 1's gates for a while. Each player's numbers must part
+// and join the tiles exactly as a union-find labelling of the tiles it may enter, and the nearest tile
+// of a region to a point must be the one a look at every tile finds.
+TEST(Regions, APlayersRegionsJoinOnlyThroughTheGatesThatLetItPass) {
+    std::mt19937 rng(29);
+    Grid g;
+    Build(g, std::vector<std::string>(24, std::string(33, '.')));
+    const std::vector<Change> changes = {Change::Gate, Change::Gate, Change::Wall, Change::Build, Change::Raze, Change::Fell};
+    std::uniform_int_distribution<int> kind(0, static_cast<int>(changes.size()) - 1), many(1, 6);
+    std::uniform_int_distribution<int> px(0, g.width - 1), py(0, g.height - 1);
+    int parted = 0;  // tile pairs a player's gates part that the plain labels join
+    for (int round = 0; round < 120; ++round) {
+        for (int k = many(rng); k > 0; --k) MakeChange(g, changes[static_cast<size_t>(kind(rng))], rng);
+        if (round % 40 == 20) g.SetGatePasses(1, round % 80 == 20 ? uint16_t{1u << 3} : uint16_t{0});
+        for (int player = 0; player <= 3; ++player) {
+            const uint8_t lb = Physics::LayerByte(kLand, player);
+            std::vector<uint8_t> open;
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) open.push_back(g.Passable(lb, x, y));
+            const std::vector<int> want = UnionFindLabels(g.width, g.height, open);
+            std::map<int, int> toGot, toWant;
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    const size_t t = static_cast<size_t>(x + y * g.width);
+                    const int got = Pathfinding::PassableRegionAt(g, x, y, lb);
+                    ASSERT_EQ(got < 0, want[t] < 0) << "round " << round << ", player " << player << " at " << x << "," << y;
+                    if (got < 0) continue;
+                    ASSERT_EQ(toGot.emplace(want[t], got).first->second, got) << "round " << round << ", player " << player << " parts " << x << "," << y;
+                    ASSERT_EQ(toWant.emplace(got, want[t]).first->second, want[t]) << "round " << round << ", player " << player << " joins " << x << "," << y;
+                    parted += Pathfinding::RegionAt(g, 0, 0, lb) >= 0 && Pathfinding::RegionAt(g, x, y, lb) == Pathfinding::RegionAt(g, 0, 0, lb) &&
+                              want[0] >= 0 && want[t] != want[0];
+                }
+            const Vector2D to{Fixed32::FromRaw(Fixed32::FromInt(px(rng)).raw + static_cast<int64_t>(rng() % 0x100000000ull) - 0x80000000ll),
+                              Fixed32::FromRaw(Fixed32::FromInt(py(rng)).raw + static_cast<int64_t>(rng() % 0x100000000ull) - 0x80000000ll)};
+            const int region = Pathfinding::PassableRegionAt(g, px(rng), py(rng), lb);
+            const int rings = 1 + round % 9;
+            int best = -1;
+            __int128 bestFar = 0;
+            for (int y = 0; y < g.height; ++y)
+                for (int x = 0; x < g.width; ++x) {
+                    if (std::max(std::abs(x - ECS::Components::TileOf(to.x)), std::abs(y - ECS::Components::TileOf(to.y))) > rings) continue;
+                    if (region < 0 || Pathfinding::PassableRegionAt(g, x, y, lb) != region) continue;
+                    const __int128 dx = Fixed32::FromInt(x).raw - to.x.raw, dy = Fixed32::FromInt(y).raw - to.y.raw;
+                    if (best < 0 || dx * dx + dy * dy < bestFar) best = x + y * g.width, bestFar = dx * dx + dy * dy;
+                }
+            EXPECT_EQ(Pathfinding::NearestInRegion(g, region, to, rings, lb), best) << "round " << round << ", player " << player;
+        }
+    }
+    EXPECT_GT(parted, 100) << "the gates parted too few tiles for the test to mean anything";
+}
+
+// A town walled round with player 2's gate: player 1's nearest tile to a point inside is the one
+// before the gate, until player 2 lets player 1 through or the gate is lost; player 2 reaches the point.
+TEST(Regions, TheNearestTileAPlayerCanReachLiesBeforeAnothersGate) {
+    Grid g;
+    Build(g, {"..........",
+              "..######..",
+              "..#....#..",
+              "..#....a..",
+              "..#....#..",
+              "..######..",
+              ".........."});
+    const uint8_t one = Physics::LayerByte(kLand, 1), two = Physics::LayerByte(kLand, 2);
+    const Vector2D inside = Centre(4, 3);
+    const int outside = Pathfinding::PassableRegionAt(g, 0, 0, one);
+    ASSERT_GE(outside, 0);
+    EXPECT_EQ(Pathfinding::RegionAt(g, 4, 3, one), Pathfinding::RegionAt(g, 0, 0, one)) << "the plain labels join them";
+    EXPECT_NE(Pathfinding::PassableRegionAt(g, 4, 3, one), outside);
+    EXPECT_EQ(Pathfinding::PassableRegionAt(g, 4, 3, two), Pathfinding::PassableRegionAt(g, 0, 0, two));
+    EXPECT_EQ(Pathfinding::PassableRegionAt(g, 7, 3, two), Pathfinding::PassableRegionAt(g, 0, 0, two)) << "on the gate itself";
+    EXPECT_EQ(Pathfinding::PassableRegionAt(g, 7, 3, one), -1);
+    EXPECT_EQ(Pathfinding::NearestInRegion(g, outside, Centre(6, 3), 4, one), 8 + 3 * 10) << "before the gate";
+    EXPECT_EQ(Pathfinding::NearestInRegion(g, outside, inside, 1, one), -1) << "none within one ring";
+    EXPECT_EQ(Pathfinding::NearestInRegion(g, Pathfinding::PassableRegionAt(g, 4, 3, two), inside, 3, two), 4 + 3 * 10);
+    g.SetGatePasses(2, uint16_t{1u << 1});
+    EXPECT_EQ(Pathfinding::PassableRegionAt(g, 4, 3, one), Pathfinding::PassableRegionAt(g, 0, 0, one)) << "let through";
+    g.SetGatePasses(2, 0);
+    EXPECT_NE(Pathfinding::PassableRegionAt(g, 4, 3, one), Pathfinding::PassableRegionAt(g, 0, 0, one));
+    g.SetGate(7, 3, 0);
+    g.SetWalkable(7, 3, true);
+    EXPECT_EQ(Pathfinding::PassableRegionAt(g, 4, 3, one), Pathfinding::PassableRegionAt(g, 0, 0, one)) << "the gate gone";
+}
+
 // A pen walled in on a map too large to flood cheaply: closing its last gap cuts the pen off as a
 // region of its own without labelling the map whole, whichever side of the gap is looked at first; a
 // wall across a map whose halves are both large is labelled whole, and right.
