@@ -64,7 +64,7 @@ fm_release() {
 # fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
 # build of the determinism and save checks. It and the g++ -O0 build paste 32 library files a batch
 # instead of 8: nobody edits in them, and the g++ -O0 build took an eighth less (388 processor seconds
-# cold, 340).
+# cold, 340, side by side).
 fm_clang() {
   fm_cmake build/clang -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
