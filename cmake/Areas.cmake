@@ -189,10 +189,11 @@ function(fm_unity_apart file list mode count)
 endfunction()
 
 # fm_libraries_unity(<target>...): with FM_UNITY_LIBS, the libraries' files compiled in batches of
-# eight, which parse the world's headers and instantiate its templates once instead of eight times (a
-# third of a g++ build's time at -O0, 40 % at -O2). Only the files scripts/unity-safe.py finds safe in its
-# strict form take part: no two may declare one name in the same or nested namespaces, and none may
-# declare for itself a name a header declares there. On in every build ./play.sh, ./test.sh and CI make
+# FM_UNITY_BATCH (eight; CI's own builds take 32), which parse the world's headers and instantiate its
+# templates once a batch instead of once a file (a third of a g++ build's time at -O0, 40 % at -O2).
+# Only the files scripts/unity-safe.py finds safe in its strict form take part: no two may declare one
+# name in the same or nested namespaces, and none may declare for itself a name a header declares there
+# (a scoped enum's values count as no such name). On in every build ./play.sh, ./test.sh and CI make
 # (the sanitizer build's time was most of a two-core run); a change to a pasted file recompiles its batch.
 function(fm_libraries_unity)
   if(NOT FM_UNITY_LIBS)
@@ -217,7 +218,7 @@ function(fm_libraries_unity)
   endif()
   foreach(target ${ARGN})
     set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
-    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${FM_UNITY_BATCH})
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # A struct of one pasted file holding a type of another's anonymous namespace is no fault here.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)

@@ -62,11 +62,13 @@ fm_release() {
 }
 
 # fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
-# build of the determinism and save checks.
+# build of the determinism and save checks. It and the g++ -O0 build paste 32 library files a batch
+# instead of 8: nobody edits in them, and the g++ -O0 build took an eighth less (388 processor seconds
+# cold, 340, side by side).
 fm_clang() {
   fm_cmake build/clang -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
     fm_cmake build/clang --build build/clang -j "$(nproc)" --target "$@" >/dev/null
 }
 
@@ -75,6 +77,6 @@ fm_clang() {
 fm_gcc_O0() {
   fm_cmake build/det-gcc-O0 -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
     -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }

@@ -33,24 +33,42 @@ HEADER_DIRS = ["core", "sim", "ai", "mapgen", "scenario", "render", "ui", "platf
 
 
 def tags(ctags, files):
-    out = subprocess.run([ctags, "--output-format=json", "--fields=+sZK", "--extras=-q", "--kinds-C++=+pd",
-                          "--language-force=C++", "-f", "-", *files],
+    out = subprocess.run([ctags, "--output-format=json", "--fields=+sZK", "--fields-C++=+{properties}", "--extras=-q",
+                          "--kinds-C++=+pd", "--language-force=C++", "-f", "-", *files],
                          check=True, capture_output=True, text=True).stdout
+    found = []
     for line in out.splitlines():
         try:
             tag = json.loads(line)
         except json.JSONDecodeError:
             continue
         if tag.get("_type") == "tag":
-            yield tag
+            found.append(tag)
+    # Each enum by its file and qualified name: whether it is scoped and what holds it.
+    enums = {}
+    for tag in found:
+        if tag.get("kind") == "enum":
+            name = f"{tag['scope']}::{tag['name']}" if tag.get("scope") else tag["name"]
+            enums[(tag["path"], name)] = tag
+    for tag in found:
+        if tag.get("kind") == "enumerator":
+            tag["enum"] = enums.get((tag["path"], tag.get("scope", "")))
+        yield tag
 
 
 def namespace_of(tag):
     """The namespace a tag is declared in, anonymous ones dropped; None inside a class or function."""
     kind = tag.get("scopeKind")
     if tag.get("kind") == "enumerator":
-        # An unscoped enum's values belong to the enum's own scope; count them at the file's level.
-        return ""
+        enum = tag.get("enum")
+        # A scoped enum's values are named through the enum only.
+        if enum is not None and "scopedenum" in enum.get("properties", ""):
+            return None
+        # An unscoped enum's values belong to what holds the enum: counted in its namespace; an enum
+        # ctags did not place counts at the file's level.
+        if enum is None:
+            return ""
+        return namespace_of(enum)
     if kind is None:
         return ""
     if kind != "namespace":
@@ -134,6 +152,14 @@ def left_out(ctags, files, in_namespace, strict=False):
             for ns in opened[x] - opened[y]:
                 if y_top & in_namespace.get(ns, set()):
                     return True
+                # ... and against the names y brings in itself, by a using-declaration or by opening
+                # another namespace: the one name would then reach two declarations.
+                names = in_namespace.get(ns, set())
+                if any(name in names and target != f"{ns}::{name}" for name, target in visible[y]):
+                    return True
+                for other in opened[y] - opened[x]:
+                    if names & in_namespace.get(other, set()):
+                        return True
         return False
 
     # A file that declares for itself a name some header puts in the global namespace could take over

@@ -7,6 +7,7 @@
 #include "core/Fixed32.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
+#include "sim/UnitComponents.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -10,7 +10,8 @@ import sys
 import tempfile
 from pathlib import Path
 
-HEADER = "namespace ECS { int Range(int v); }\nnamespace Core { int Clamp(int v); }\n"
+HEADER = ("namespace ECS { int Range(int v); }\nnamespace Core { int Clamp(int v); }\n"
+          "namespace FixA { struct World {}; }\nnamespace FixB { struct World {}; }\n")
 FILES = {
     # Two files with the same helper of one namespace: redefined when pasted together.
     "a.cpp": "namespace ECS::Combat { namespace { int Abs(int v) { return v; } } }\n",
@@ -25,11 +26,18 @@ FILES = {
     # The definition of what the header declares, and a file with nothing in common: both may join.
     "k.cpp": "namespace ECS { int Range(int v) { return v; } }\n",
     "g.cpp": "namespace Core { namespace { int Twice(int v) { return 2 * v; } } }\n",
+    # A scoped enum's values are named through their enum: no clash with the header's Core::Clamp.
+    "p.cpp": "namespace Core { namespace { enum class Tint : unsigned char { Clamp, Twice }; } }\n",
+    # An unscoped enum's values stand in its namespace: Range below the header's ECS::Range.
+    "q.cpp": "namespace ECS::Units { enum Shade { Range }; }\n",
+    # Two files opening two namespaces that hold one name: pasted together, World means either.
+    "r.cpp": "using namespace FixA;\nnamespace { int WorldA() { return sizeof(World); } }\n",
+    "s.cpp": "using namespace FixB;\nnamespace { int WorldB() { return sizeof(World); } }\n",
 }
 CASES = [
     # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
-    ("plain", [], ["c.cpp", "d.cpp", "e.cpp", "g.cpp"]),
-    ("strict", ["e.cpp", "h.cpp"], ["k.cpp", "g.cpp"]),
+    ("plain", [], ["c.cpp", "d.cpp", "e.cpp", "g.cpp", "p.cpp"]),
+    ("strict", ["e.cpp", "h.cpp", "q.cpp"], ["k.cpp", "g.cpp", "p.cpp"]),
 ]
 
 
@@ -53,6 +61,8 @@ def main():
             wrong += [f"{f} kept apart" for f in not_held if f in apart]
             if len(apart & {"a.cpp", "b.cpp"}) != 1:
                 wrong.append(f"of a.cpp and b.cpp, {sorted(apart & {'a.cpp', 'b.cpp'})} kept apart")
+            if len(apart & {"r.cpp", "s.cpp"}) != 1:
+                wrong.append(f"of r.cpp and s.cpp, {sorted(apart & {'r.cpp', 's.cpp'})} kept apart")
             nested = len(apart & {"c.cpp", "d.cpp"})
             if mode == "strict" and nested != 1:
                 wrong.append(f"of c.cpp and d.cpp, {nested} kept apart")
