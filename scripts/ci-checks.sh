@@ -19,13 +19,14 @@ cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # The longest checks first, by their wall time on this machine: each check's processor seconds (measured
 # cold on two cores) and how many cores it keeps busy ("all": a process per core, shared with the other
-# lanes; "fixed": wall seconds of its own whatever the cores, as the fuzzing's and the played games'). A
-# lane has cores/lanes of the machine, so on two cores the order is the processor time's, and on many the
-# single-process checks come forward. Checks not in the table follow in the order of their names.
+# lanes; "fixed": the wall seconds it took there, its own whatever the cores, as the fuzzing's and the
+# played games'). A lane has cores/lanes of the machine, so on two cores the order is the processor
+# time's, and on many the single-process checks come forward. Checks not in the table follow in the
+# order of their names.
 # 87-short-games is not measured yet: it keeps the place it had in the order before.
-costs=(42-tsan-orders:390:all 50-fuzz:130:fixed 80-play:205:fixed 87-missions:165:all 82-duel:160:all
-       87-short-games:140:all 60-determinism:95:1 88-text-walk:95:all 85-computer-games:40:1 40-tsan:27:2
-       84-crowds:23:1 45-audio-tsan:22:2 62-save-continue:18:1 86-water:14:1 25-heap:8:1 84-script-seats:6:1)
+costs=(42-tsan-orders:337:all 80-play:245:fixed 50-fuzz:216:fixed 87-missions:179:all 82-duel:160:all
+       87-short-games:140:all 60-determinism:94:1 88-text-walk:82:all 85-computer-games:43:1 40-tsan:31:2
+       45-audio-tsan:22:2 84-crowds:20:1 62-save-continue:18:1 86-water:12:1 25-heap:6:1 84-script-seats:4:1)
 first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '
   { width = $3 == "all" ? share / lanes : $3 + 0
     if (width > share / lanes) width = share / lanes
