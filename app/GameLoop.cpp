@@ -319,6 +319,18 @@ bool Run::Restore() {
     return true;
 }
 
+// The game as played ahead, into the file "--save-advanced" names: later runs load it in place of
+// playing the same minutes again.
+bool SaveAdvanced(const ECS::Simulation& world, const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!Save::Write(world, bytes) || !Save::WriteBytes(path, bytes)) {
+        std::cerr << "[App] The game could not be saved to " << path << "\n";
+        return false;
+    }
+    std::cout << "[App] Saved " << path << " at tick " << world.tick << std::endl;
+    return true;
+}
+
 int32_t Run::SetUp() {
     local = session.role == Net::Role::None;
     FreshInterface();
@@ -382,6 +394,8 @@ int32_t Run::SetUp() {
         Audio::SkipToEnd(world->registry);
         if (const ECS::Events::Log* log = ECS::Events::Read(world->registry)) Rendering::Alerts::Ring().events_heard = log->tick;
     }
+
+    if (!launch.save_advanced.empty() && !SaveAdvanced(*world, launch.save_advanced)) capture_failed = true;
 
     if (launch.achievements > 0) {
         if (launch.achievements_end) GameDialogs::GameOver(true, true);

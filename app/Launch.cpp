@@ -139,6 +139,7 @@ constexpr TextOption kTexts[] = {
     {"--map-image", &Launch::map_image, 1}, {"--screenshot", &Launch::screenshot, 0},
     {"--select", &Launch::select, 0},      {"--select-all", &Launch::select_all, 0},
     {"--place", &Launch::place, 0},        {"--join", &Launch::join, 1},
+    {"--save-advanced", &Launch::save_advanced, 1},
 };
 
 // Options whose value is one number.
@@ -214,6 +215,7 @@ constexpr OptionHelp kOptions[] = {
     {"--frames", "N", "unattended: the frames shown before the screenshot"},
     {"--clicks", "STEPS", "unattended: scripted clicks and keys, separated by ;"},
     {"--advance", "S", "S game seconds played before the first frame"},
+    {"--save-advanced", "FILE", "the game saved to FILE once the advance is played, before the first frame"},
     {"--achievements", "P", "with --advance: the statistics at page P (1 to 6)"},
     {"--achievements-end", "", "the statistics as at the end of the game"},
     {"--mission", "", "accepted for older scripts; it changes nothing"},

@@ -69,6 +69,7 @@ struct Launch {
     std::string place;
     std::vector<std::string> spawns;
     int32_t advance = 0;
+    std::string save_advanced;   // "--save-advanced": the game's file once played ahead; empty: none
     int32_t achievements = 0;
     uint8_t achievements_end = 0;
     int32_t frames = 30;

@@ -17,9 +17,21 @@ if ! fm_step "ci-builds" scripts/ci-builds.sh; then echo "[CI] the shared builds
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
-# The longest checks first (their wall time on two cores); the rest in the order of their names.
-first=(60-determinism 80-play 87-missions 42-tsan-orders 82-duel 87-short-games 50-fuzz 88-text-walk 62-save-continue
-       85-computer-games 84-crowds 84-script-seats 86-water)
+# The longest checks first, by their wall time on this machine: each check's processor seconds (measured
+# cold on two cores) and how many cores it keeps busy ("all": a process per core, shared with the other
+# lanes; "fixed": the wall seconds it took there, its own whatever the cores, as the fuzzing's and the
+# played games'). A lane has cores/lanes of the machine, so on two cores the order is the processor
+# time's, and on many the single-process checks come forward. Checks not in the table follow in the
+# order of their names.
+# 87-short-games is not measured yet: it keeps the place it had in the order before.
+costs=(42-tsan-orders:337:all 80-play:245:fixed 50-fuzz:216:fixed 87-missions:179:all 82-duel:160:all
+       87-short-games:140:all 60-determinism:94:1 88-text-walk:82:all 85-computer-games:43:1 40-tsan:31:2
+       45-audio-tsan:22:2 84-crowds:20:1 62-save-continue:18:1 86-water:12:1 25-heap:6:1 84-script-seats:4:1)
+first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '
+  { width = $3 == "all" ? share / lanes : $3 + 0
+    if (width > share / lanes) width = share / lanes
+    if (width < 1) width = 1
+    printf "%d %s\n", $3 == "fixed" ? $2 : $2 / width, $1 }' | sort -k1,1nr -k2,2 | awk '{ print $2 }'))
 checks=()
 for name in "${first[@]}"; do [ -e "scripts/ci/$name.sh" ] && checks+=("scripts/ci/$name.sh"); done
 for check in scripts/ci/*.sh; do

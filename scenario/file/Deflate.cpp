@@ -105,7 +105,8 @@ struct Bits {
         count += bits;
         if (count >= 32) {
             Room();
-            for (int k = 0; k < 4; ++k) out[used++] = uint8_t(held >> (8 * k));
+            uint8_t* const bytes = out.get();
+            for (int k = 0; k < 4; ++k) bytes[used++] = uint8_t(held >> (8 * k));
             held >>= 32;
             count -= 32;
         }
@@ -189,14 +190,18 @@ class Compressor {
     int32_t n_;
     std::unique_ptr<int32_t[]> heads_;
     std::unique_ptr<int32_t[]> chain_;
+    // The same tables through plain pointers: the file may be compiled unoptimised, where each
+    // unique_ptr index was a call and the searches took most of a scenario's writing.
+    int32_t* const heads = heads_.get();
+    int32_t* const chain = chain_.get();
 
     int32_t Hash(int32_t p) const {
         const uint32_t three = uint32_t(data_[p]) | uint32_t(data_[p + 1]) << 8 | uint32_t(data_[p + 2]) << 16;
         return int32_t((three * 2654435761u) >> 17);
     }
     void Insert(int32_t p, int32_t h) {
-        chain_[size_t(p & (kWindow - 1))] = heads_[size_t(h)];
-        heads_[size_t(h)] = p;
+        chain[size_t(p & (kWindow - 1))] = heads[size_t(h)];
+        heads[size_t(h)] = p;
     }
     void Literal(Bits& bits, int32_t p) const {
         const Code code = kTables.literal[data_[p]];
@@ -208,7 +213,7 @@ class Compressor {
     // where the search stops are the same as when counting from 0.
     Match Search(int32_t p, int32_t h) const {
         const int32_t max = std::min(n_ - p, kLongest);
-        int32_t c = heads_[size_t(h)];
+        int32_t c = heads[size_t(h)];
         if (c < 0 || p - c > kFarthest) return {};
         Match best{2, 0};
         const uint8_t* here = data_ + p;
@@ -220,7 +225,7 @@ class Compressor {
                     if (length >= kGoodEnough || length == max) break;
                 }
             }
-            const int32_t next = chain_[size_t(c & (kWindow - 1))];
+            const int32_t next = chain[size_t(c & (kWindow - 1))];
             // A later position in the slot means the chain was overwritten there.
             if (next >= c || next < 0 || ++links > kMostLinks || p - next > kFarthest) break;
             c = next;

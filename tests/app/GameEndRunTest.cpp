@@ -21,7 +21,9 @@ using app_test::Shot;
 
 using app_test::kRun;
 
-// Steps that let time pass (the click after the end counts once 1.5 s have gone by).
+// Steps that let time pass (the click after the end counts once 1.5 s have gone by): eight frames each,
+// and no frame is shorter than 8.3 ms. The screenshot's frames count from the last step on: a few show
+// what the click opened.
 std::string Waiting(int steps) {
     std::string out;
     for (int i = 0; i < steps; ++i) out += ";move:" + std::to_string(400 + i) + ",700";  // over the bottom panel, clear of the notice
@@ -52,7 +54,7 @@ class GameEndRun : public testing::TestWithParam<End> {};
 
 TEST_P(GameEndRun, TheClickAfterTheEndOpensTheStatistics) {
     const End& end = GetParam();
-    const Shot p = Play(end.name, std::string(end.steps) + Waiting(30) + ";512,400;move:500,300;move:501,300", 330);
+    const Shot p = Play(end.name, std::string(end.steps) + Waiting(30) + ";512,400;move:500,300;move:501,300", 30);
     ASSERT_EQ(p.w, 1024);
     // The statistics page in the 800 x 600 layout centred in the frame: player 1's blue badge on the
     // first line, player 2's red one on the second.
@@ -73,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, GameEndRun, testing::ValuesIn(kEnds),
 // Before the click: the notice in large letters on a band edged in gold across the world view, and the
 // line under it; the world's middle row is not where it stands.
 TEST(GameEndBanner, TheNoticeStandsLargeOnABandWithTheLineUnderIt) {
-    const Shot p = Play("banner", std::string(kEnds[0].steps) + Waiting(30), 270);
+    const Shot p = Play("banner", std::string(kEnds[0].steps) + Waiting(30), 30);
     ASSERT_EQ(p.w, 1024);
     // The band's gold edges: rows holding a long run of it (the pointer may cut one).
     int first = -1, last = -1;

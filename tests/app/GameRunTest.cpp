@@ -1,6 +1,6 @@
 // A game in the window, run as the program itself in the build's game folder under the offscreen video
-// driver: the unattended screenshot judged by what the picture shows, a capture that cannot be written,
-// the map picture, and the end of a game when its window is closed.
+// driver: the unattended screenshot judged by what the picture shows, a capture or a save that cannot be
+// written, the map picture, and the end of a game when its window is closed.
 #include "../TempFolder.h"
 #include "Program.h"
 
@@ -123,6 +123,19 @@ TEST(GameRun, AScreenshotThatCannotBeWrittenFailsTheRunInOneLine) {
     EXPECT_TRUE(Has(r.err, "[App] The screenshot " + shot.string() + " was not written.\n")) << r.err;
     EXPECT_FALSE(Has(r.out, "[App] Wrote screenshot")) << r.out;
     EXPECT_FALSE(fs::exists(shot));
+}
+
+// A game that cannot be saved after its advance still shows its frame, and the run fails with one line.
+TEST(GameRun, AnAdvancedGameThatCannotBeSavedFailsTheRunInOneLine) {
+    const fs::path saved = fm_test::TestFolder() / "no" / "such" / "g.gam";
+    const fs::path shot = fm_test::TestFolder() / "shot.bmp";
+    const Ran r = app_test::Run(kRun, "--game --seed 42 --advance 1 --save-advanced '" + saved.string() +
+                                          "' --screenshot '" + shot.string() + "' --frames 1");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(Has(r.err, "[App] The game could not be saved to " + saved.string() + "\n")) << r.err;
+    EXPECT_FALSE(Has(r.out, "[App] Saved ")) << r.out;
+    EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string())) << r.out;
+    EXPECT_FALSE(fs::exists(saved.parent_path()));
 }
 
 // The map picture's tiles: each a 3 x 3 block of one colour.

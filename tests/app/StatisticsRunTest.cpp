@@ -1,7 +1,9 @@
 // The statistics screen of a game played for some minutes by its computer seats, shown by the start
 // options --achievements P and --achievements-end and judged by what the screenshot shows: a row band
 // per present player in its colour, the best mark inside its column, the timeline's bands in the players'
-// order, the again button only once the game is over.
+// order, the again button only once the game is over. The minutes are played once, by the run that shows
+// the first page and saves the game (--save-advanced); the other pages are shown on that file loaded,
+// which must show the first page as the game that was played.
 #include "../TempFolder.h"
 #include "Program.h"
 #include "Shot.h"
@@ -46,22 +48,30 @@ double Share(const Shot& p, SDL_Rect r, F test) {
     return n ? double(hit) / double(n) : 0;
 }
 
-Shot Screen(const std::string& options, const std::string& name) {
+Shot Screen(const std::string& options, const std::string& name, const std::string& said = {}) {
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
-    const Ran r = app_test::Run(kRun, std::string(kGrown) + " " + options + " --screenshot '" + shot.string() + "'");
+    const Ran r = app_test::Run(kRun, options + " --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1024x768)")) << r.out;
+    if (!said.empty()) EXPECT_TRUE(Has(r.out, said)) << r.out;
     Shot p = LoadShot(shot);
     EXPECT_EQ(p.w, 1024);
     EXPECT_EQ(p.h, 768);
     return p;
 }
 
-class StatisticsRun : public testing::TestWithParam<int> {};
+// The pixels of the layout rectangle that differ between two pictures.
+int64_t Differ(const Shot& a, const Shot& b, SDL_Rect r) {
+    int64_t n = 0;
+    for (int y = kY + r.y; y < kY + r.y + r.h; ++y)
+        for (int x = kX + r.x; x < kX + r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
+    return n;
+}
 
-TEST_P(StatisticsRun, ThePageShowsItsRowsOrItsBands) {
-    const int page = GetParam();
-    const Shot p = Screen("--achievements " + std::to_string(page), "page" + std::to_string(page));
+// The figures' lines of a page: the rows of the two seated players and the columns of their figures.
+constexpr SDL_Rect kRows{130, 74, 590, 96};
+
+void ExpectPage(const Shot& p, int page) {
     ASSERT_EQ(p.w, 1024);
     // Outside the layout the frame is cleared, inside it the screen's background and art.
     const uint32_t clear = p.At(0, 0);
@@ -96,21 +106,35 @@ TEST_P(StatisticsRun, ThePageShowsItsRowsOrItsBands) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, StatisticsRun, testing::Range(1, 7));
+// One test: the pages share the game played once, and a test of its own per page would play it in
+// each process the tests are shared out to.
+TEST(StatisticsRun, EveryPageShowsItsRowsOrItsBandsAndTheEndOffersTheAgainButton) {
+    const fs::path saved = fm_test::TestFolder() / "grown.gam";
+    const Shot played = Screen(std::string(kGrown) + " --save-advanced '" + saved.string() + "' --achievements 1",
+                               "played1", "[App] Saved " + saved.string() + " at tick 15000");
+    {
+        SCOPED_TRACE("page 1 of the game played");
+        ExpectPage(played, 1);
+    }
+    ASSERT_TRUE(fs::is_regular_file(saved));
+    const std::string loaded = "--load '" + saved.string() + "'";
+    std::vector<Shot> pages;
+    for (int page = 1; page <= 6; ++page) {
+        SCOPED_TRACE(testing::Message() << "page " << page << " of the game loaded");
+        pages.push_back(Screen(loaded + " --achievements " + std::to_string(page), "page" + std::to_string(page),
+                               "[App] Loaded " + saved.string() + " at tick 15000"));
+        ExpectPage(pages.back(), page);
+    }
+    // The saved game holds the figures of the game played: its first page is drawn alike.
+    EXPECT_EQ(Differ(played, pages[0], kRows), 0) << "the loaded game's figures";
 
-TEST(StatisticsRunEnd, AfterTheGameOverTheAgainButtonIsOffered) {
-    const Shot running = Screen("--achievements 2", "running");
-    const Shot over = Screen("--achievements 2 --achievements-end", "over");
+    const Shot& running = pages[1];
+    const Shot over = Screen(loaded + " --achievements 2 --achievements-end", "over");
     ASSERT_EQ(running.w, over.w);
-    int64_t differ = 0, n = 0;
-    for (int y = kY + 494 + 2; y < kY + 534 - 2; ++y)
-        for (int x = kX + 512; x < kX + 640; ++x) ++n, differ += running.At(x, y) != over.At(x, y);
-    EXPECT_GT(double(differ) / double(n), 0.3) << "the again button";
+    const SDL_Rect again{512, 494 + 2, 128, 40 - 4};
+    EXPECT_GT(double(Differ(running, over, again)) / double(again.w * again.h), 0.3) << "the again button";
     // The figures are the same game's: the rows' lines are drawn alike.
-    int64_t rows = 0;
-    for (int y = kY + 74; y < kY + 170; ++y)
-        for (int x = kX + 130; x < kX + 720; ++x) rows += running.At(x, y) != over.At(x, y);
-    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(Differ(running, over, kRows), 0);
 }
 
 } // namespace

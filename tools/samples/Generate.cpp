@@ -129,26 +129,31 @@ struct Output {
 };
 
 // The frame cut to the box of its drawn pixels, its anchor kept on the same spot of the picture; a
-// frame with nothing drawn stays as it is.
+// frame with nothing drawn stays as it is. Through plain pointers: this file is compiled unoptimised, and
+// a call per pixel made this the generator's largest cost.
 SlpPicture Trimmed(const SlpPicture& p) {
     int32_t x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
-    for (int32_t y = 0; y < p.height; ++y)
-        for (int32_t x = 0; x < p.width; ++x)
-            if (p.kind[size_t(y) * size_t(p.width) + size_t(x)] != Pixel::Clear) {
-                x0 = std::min(x0, x);
-                y0 = std::min(y0, y);
-                x1 = std::max(x1, x);
-                y1 = std::max(y1, y);
-            }
+    const Pixel* kind = p.kind.data();
+    for (int32_t y = 0; y < p.height; ++y) {
+        const Pixel* row = kind + size_t(y) * size_t(p.width);
+        int32_t first = 0, last = p.width - 1;
+        while (first < p.width && row[first] == Pixel::Clear) ++first;
+        if (first == p.width) continue;
+        while (row[last] == Pixel::Clear) --last;
+        if (first < x0) x0 = first;
+        if (last > x1) x1 = last;
+        if (y < y0) y0 = y;
+        y1 = y;
+    }
     if (x1 < 0) return p;
     SlpPicture out = BlankPicture(x1 - x0 + 1, y1 - y0 + 1, p.hotspot_x - x0, p.hotspot_y - y0);
-    for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x) {
-            const size_t from = size_t(y) * size_t(p.width) + size_t(x);
-            const size_t to = size_t(y - y0) * size_t(out.width) + size_t(x - x0);
-            out.kind[to] = p.kind[from];
-            out.value[to] = p.value[from];
-        }
+    const size_t w = std::min(size_t(x1 - x0 + 1), size_t(out.width));
+    for (int32_t y = y0; y <= y1; ++y) {
+        const size_t from = size_t(y) * size_t(p.width) + size_t(x0);
+        const size_t to = size_t(y - y0) * size_t(out.width);
+        std::copy(kind + from, kind + from + w, out.kind.data() + to);
+        std::copy(p.value.data() + from, p.value.data() + from + w, out.value.data() + to);
+    }
     return out;
 }
 
