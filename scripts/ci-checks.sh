@@ -23,10 +23,9 @@ lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # played games'). A lane has cores/lanes of the machine, so on two cores the order is the processor
 # time's, and on many the single-process checks come forward. Checks not in the table follow in the
 # order of their names.
-# 87-short-games is not measured yet: it keeps the place it had in the order before.
 costs=(42-tsan-orders:337:all 80-play:245:fixed 50-fuzz:216:fixed 87-missions:179:all 82-duel:160:all
-       87-short-games:140:all 60-determinism:94:1 88-text-walk:82:all 85-computer-games:43:1 40-tsan:31:2
-       45-audio-tsan:22:2 84-crowds:20:1 62-save-continue:18:1 86-water:12:1 25-heap:6:1 84-script-seats:4:1)
+       86-water:150:all 60-determinism:94:1 88-text-walk:82:all 85-computer-games:43:1 40-tsan:31:2
+       45-audio-tsan:22:2 84-crowds:20:1 62-save-continue:18:1 25-heap:6:1 84-script-seats:4:1)
 first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '
   { width = $3 == "all" ? share / lanes : $3 + 0
     if (width > share / lanes) width = share / lanes
