@@ -592,14 +592,7 @@ int NearestInRegion(const Physics::Grid& grid, int region, ECS::Components::Vect
     for (int r = 0; r <= rings; ++r) {
         // A tile of ring r lies at least r - 1 tiles from the point (which may sit anywhere in its tile).
         if (best >= 0 && r >= 1 && (__int128{r - 1} * (r - 1) << 64) > bestFar) break;
-        for (int y = ty - r; y <= ty + r; ++y) {
-            if (y == ty - r || y == ty + r) {
-                for (int x = tx - r; x <= tx + r; ++x) consider(x, y);
-            } else {
-                consider(tx - r, y);
-                consider(tx + r, y);
-            }
-        }
+        ForRing(tx, ty, r, consider);
     }
     return best;
 }

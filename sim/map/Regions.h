@@ -87,4 +87,18 @@ struct CacheWork {
 };
 const CacheWork& CacheWorkDone(const Physics::Grid& grid);
 
+// Visits the tiles of the square ring at Chebyshev distance r round (cx, cy), row by row (every tile of
+// the top and bottom rows, the two ends of the rows between); off-map tiles are the visitor's to skip.
+template <class Visit>
+void ForRing(int cx, int cy, int r, Visit&& visit) {
+    for (int y = cy - r; y <= cy + r; ++y) {
+        if (y == cy - r || y == cy + r) {
+            for (int x = cx - r; x <= cx + r; ++x) visit(x, y);
+        } else {
+            visit(cx - r, y);
+            visit(cx + r, y);
+        }
+    }
+}
+
 } // namespace Pathfinding

@@ -168,14 +168,7 @@ Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D
                 by = y;
             }
         };
-        for (int y = ty - r; y <= ty + r; ++y) {
-            if (y == ty - r || y == ty + r) {
-                for (int x = tx - r; x <= tx + r; ++x) consider(x, y);
-            } else {
-                consider(tx - r, y);
-                consider(tx + r, y);
-            }
-        }
+        Pathfinding::ForRing(tx, ty, r, consider);
         if (!found) continue;
         const Vector2D centre{Fixed32::FromInt(bx), Fixed32::FromInt(by)};
         const Fixed32 half = Fixed32::FromRaw(0x80000000);
