@@ -844,15 +844,7 @@ public:
 };
 
 TEST_F(Match, APartyIsFerriedToTheOtherIslandAndLands) {
-  // Two islands: land up to column 21 and from column 38, deep water between.
-  for (int y = 0; y < 60; ++y)
-    for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
-  // The transport's restriction moves on layer 1, open on the water alone.
-  grid.restrictionLayers = {0, 0, 1};
-  for (int y = 0; y < 60; ++y)
-    for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
-  Pathfinding::Prepare(grid);
-  ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+  TwoIslands();
   const ECS::Entity barracks = Barracks(50, 30);
   const ECS::Entity ship = Spawn(kTransport, 1, 22, 30);
   ASSERT_NE(ship, ECS::kNull);

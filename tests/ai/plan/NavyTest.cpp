@@ -290,17 +290,7 @@ public:
   static constexpr int32_t kTransport = 545;
   void SetUp() override {
     World::SetUp();
-    Islands();
-  }
-  void Islands() {
-    for (int y = 0; y < 60; ++y)
-      for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
-    // The transport's restriction moves on layer 1, open on the water alone.
-    grid.restrictionLayers = {0, 0, 1};
-    for (int y = 0; y < 60; ++y)
-      for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
-    Pathfinding::Prepare(grid);
-    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+    TwoIslands();
   }
   ECS::Entity House(int x, int y) {
     const ECS::Entity e = Site(kHouse, x, y, true, true, 2);
@@ -332,7 +322,7 @@ TEST_F(Crossing, ACrossingWaitsForTenSoldiersUnlessThePopulationIsFull) {
   };
   for (const Case& c : cases) {
     Start(SimTest::DataNow());
-    Islands();
+    TwoIslands();
     soldiers.clear();
     House(45, 30);
     const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
@@ -439,7 +429,7 @@ TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
   };
   for (const Case& c : cases) {
     Start(SimTest::DataNow());
-    Islands();
+    TwoIslands();
     ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
     soldiers.clear();
     TownCentre(5, 30);

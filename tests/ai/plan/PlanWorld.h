@@ -8,6 +8,8 @@
 #include "ai/script/Compile.h"
 #include "core/Rules.h"
 #include "tests/ai/script/Scripts.h"
+#include "sim/map/Regions.h"
+#include "sim/sight/Vision.h"
 #include "sim/units/Workers.h"
 #include "tests/sim/buildings/BuildingWorld.h"
 
@@ -134,6 +136,17 @@ public:
       if (state == 0) census.idle.push_back(e);
     }
     return e;
+  }
+  // Two islands: land up to column 21 and from column 38, deep water between, seen by everyone.
+  void TwoIslands() {
+    for (int y = 0; y < 60; ++y)
+      for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
+    // The transport's restriction moves on layer 1, open on the water alone.
+    grid.restrictionLayers = {0, 0, 1};
+    for (int y = 0; y < 60; ++y)
+      for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
+    Pathfinding::Prepare(grid);
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
   }
   // Every command the brain gives from now on.
   AI::Tap& Listen() { return r.Ctx().Emplace<AI::Tap>(); }
