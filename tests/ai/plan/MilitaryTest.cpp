@@ -796,13 +796,7 @@ TEST_F(Military, AnIdleWarBoatStrikesTheNearestEnemyOnItsWaterWithinFourteenTile
   };
   for (const Case& c : cases) {
     Fresh();
-    // Water from column 20 on; the boats' restriction moves on layer 1, open on the water alone.
-    for (int y = 0; y < 60; ++y)
-      for (int x = 20; x < 60; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
-    grid.restrictionLayers = {0, 0, 1};
-    for (int y = 0; y < 60; ++y)
-      for (int x = 20; x < 60; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
-    Pathfinding::Prepare(grid);
+    WaterColumns(20, 60);  // water from column 20 on
     Sn("sn-number-boat-attack-groups", 1);
     Sn("sn-minimum-boat-attack-group-size", 2);
     Sn("sn-maximum-boat-attack-group-size", 2);

@@ -137,15 +137,19 @@ public:
     }
     return e;
   }
-  // Two islands: land up to column 21 and from column 38, deep water between, seen by everyone.
-  void TwoIslands() {
+  // Deep water in columns [from, to) of every row; boats' restriction moves on layer 1, open on the
+  // water alone.
+  void WaterColumns(int from, int to) {
     for (int y = 0; y < 60; ++y)
-      for (int x = 22; x < 38; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
-    // The transport's restriction moves on layer 1, open on the water alone.
+      for (int x = from; x < to; ++x) grid.SetTerrain(x, y, Core::TerrainType::DeepWater);
     grid.restrictionLayers = {0, 0, 1};
     for (int y = 0; y < 60; ++y)
-      for (int x = 22; x < 38; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
+      for (int x = from; x < to; ++x) grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = 2;
     Pathfinding::Prepare(grid);
+  }
+  // Two islands: land up to column 21 and from column 38, deep water between, seen by everyone.
+  void TwoIslands() {
+    WaterColumns(22, 38);
     ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
   }
   // Every command the brain gives from now on.
