@@ -54,10 +54,16 @@ fm_cmake() {
 }
 
 # fm_release <targets...>: the release build, configured exactly as ./play.sh configures it (so CI's build
-# serves play too), then the targets built; quiet unless something fails.
+# serves play too), then the targets built; quiet unless something fails. With FM_RELEASE_BATCH set
+# (scripts/ci-builds.sh sets 32), a folder configured here for the first time pastes that many library
+# files a batch instead of 8: CI's fresh clone compiled its release build in 994 processor seconds
+# instead of 1 164 (cold, load 25). The folder keeps its batch size for ./play.sh after; a folder made
+# by ./play.sh, or configured before, keeps its own.
 fm_release() {
+  local batch=()
+  [ -n "${FM_RELEASE_BATCH:-}" ] && [ ! -f build/release/CMakeCache.txt ] && batch=(-DFM_UNITY_BATCH="$FM_RELEASE_BATCH")
   fm_cmake build/release -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON >/dev/null &&
+    -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON "${batch[@]}" >/dev/null &&
     fm_cmake build/release --build build/release -j "$(nproc)" --target "$@" >/dev/null
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The same script maps from three builds of test_mapgen: the clang sanitizer build of ./test.sh, the
-# clang -O2 build of 20-clang-O2.sh and the g++ -O0 build that 60-determinism.sh configures. The
-# whole-map digests of a few sample maps must be identical.
+# The same script maps from three builds: test_mapgen of the clang sanitizer build of ./test.sh, and the
+# program of its script-map tests alone (test_mapgen_digests, the same test file) of the clang -O2 build
+# of 20-clang-O2.sh and of the g++ -O0 build that 60-determinism.sh configures. The whole-map digests of
+# a few sample maps must be identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -13,11 +14,13 @@ for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[MapDigests] $dir is not configured"; exit 1; fi
 done
 for dir in build/clang build/det-gcc-O0; do
-  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target test_mapgen >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target test_mapgen_digests >/dev/null
 done
 for dir in "${builds[@]}"; do
-  if [ ! -x "$dir/tests/test_mapgen" ]; then echo "[MapDigests] $dir has no test_mapgen"; exit 1; fi
-  FM_MAP_DIGESTS="$out/$(basename "$dir").txt" "$dir/tests/test_mapgen" \
+  program=$dir/tests/test_mapgen_digests
+  [ "$dir" = build/test ] && program=$dir/tests/test_mapgen
+  if [ ! -x "$program" ]; then echo "[MapDigests] $dir has no $(basename "$program")"; exit 1; fi
+  FM_MAP_DIGESTS="$out/$(basename "$dir").txt" "$program" \
     --gtest_filter=Pipeline.SampleMapDigests >/dev/null
 done
 status=0
