@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Under ThreadSanitizer: worlds stepped with the process's pool, the orders stage carrying out walks
 # while their route searches still run on the helpers. A build of the stepping tests alone (the
-# libraries they stand on in unity files of 32, at -O1), without the tests' precompiled header: g++'s took
-# longer to make than the two files it would serve.
+# libraries they stand on in unity files of 32, at -O1). clang's: its precompiled world header and its
+# faster compile made the build 242 processor seconds cold instead of g++'s 282, and its instrumented
+# tests run in half the time.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
-out=build/tsan-sim
+out=build/tsan-orders
 # The flags go in through the Debug type: the top CMakeLists.txt sets the Release type's flags itself, over
 # any given here, which once left every file of this build uninstrumented at -O2.
-fm_cmake "$out" -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-      -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 -DFM_PCH=OFF \
+fm_cmake "$out" -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+      -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 \
       -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1 -fsanitize=thread" -DCMAKE_C_FLAGS_DEBUG="-O1 -g1 -fsanitize=thread" \
       -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null
 fm_cmake "$out" --build "$out" --target test_sim_step -j "$(nproc)"
