@@ -36,7 +36,9 @@ select='down:150,250;move:500,400;up:880,560'
 # 15 to 25. The villager is picked before anything walks: eight frames are any number of ticks on a slow
 # machine, and a click after the move would find its spot empty. The game runs on wall time, so the
 # frames for 45 seconds come from the "order" run's average frame, and the run is made longer until it
-# has had them.
+# has had them. A gathering frame takes a half to four fifths of an "order" frame (the order run's
+# first seconds are its slowest), so the first run is given twice the order run's count: counted
+# exactly, it came short twice on two cores and was played three times (36, 42 and 50 game seconds).
 gather="$select;212,320;right:200,480;884,726;right:432,530"
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
@@ -96,7 +98,7 @@ done
 wait
 shoot order "${options_of[order]}"
 ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
-frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(45000 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
+frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(2 * 45000 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
 # The world runs on wall time, so the gathering run's game time is read from its end line; a run that
 # came short of 45 game seconds (its frames quicker than the order run's) is made again, longer.
 for attempt in 1 2 3; do
