@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The checks CI runs after the tests: every scripts/ci/*.sh. First the builds they share, at all cores
-# (scripts/ci-builds.sh); then the checks side by side in lanes, the longest first, since most of them
-# play games in one or two processes and would leave cores idle one after another. Each prints what it
-# checks and exits non-zero on a failure; its output is shown whole when it ends. All run, and any
-# failure fails the whole. FM_CI_LANES sets the lanes (default: half the cores, two to four).
+# (scripts/ci-builds.sh), with the checks that need none of them beside; then the checks side by side
+# in lanes, the longest first, since most of them play games in one or two processes and would leave
+# cores idle one after another. Each prints what it checks and exits non-zero on a failure; its output
+# is shown whole when it ends. All run, and any failure fails the whole. FM_CI_LANES sets the lanes
+# (default: half the cores, two to four).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 source scripts/steps.sh
@@ -11,9 +12,6 @@ status=0
 logs=build/ci-checks
 rm -rf "$logs"
 mkdir -p "$logs"
-
-echo "[CI] the shared builds"
-if ! fm_step "ci-builds" scripts/ci-builds.sh; then echo "[CI] the shared builds FAILED"; status=1; fi
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
@@ -23,7 +21,7 @@ lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # played games'). A lane has cores/lanes of the machine, so on two cores the order is the processor
 # time's, and on many the single-process checks come forward. Checks not in the table follow in the
 # order of their names.
-costs=(42-tsan-orders:337:all 80-play:245:fixed 50-fuzz:216:fixed 87-missions:179:all 82-duel:160:all
+costs=(42-tsan-orders:241:all 80-play:245:fixed 50-fuzz:216:fixed 87-missions:179:all 82-duel:160:all
        86-water:150:all 60-determinism:94:1 88-text-walk:82:all 85-computer-games:43:1 40-tsan:31:2
        45-audio-tsan:22:2 84-crowds:20:1 62-save-continue:18:1 25-heap:6:1 84-script-seats:4:1)
 first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '
@@ -56,22 +54,39 @@ report() {
   echo "[CI] $1 took $seconds s"
 }
 
-echo "[CI] ${#checks[@]} checks in $lanes lanes"
-declare -A name_of
+# The checks that stand on none of the shared builds and play no fixed wall time run beside them, in
+# the other lanes: the builds' last batches and links leave cores idle (on two cores the shared builds
+# kept them busy 87 % of their time), and these checks' own builds fill them. The fuzzing waits: its
+# budget is wall time, and beside the builds it would run fewer inputs.
+beside=" 42-tsan-orders 40-tsan 45-audio-tsan 25-heap 16-sample-tables 12-sizes 10-layers 15-table-reads "
+early=() later=()
 for check in "${checks[@]}"; do
-  while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do
-    wait -n -p done_pid
-    report "${name_of[$done_pid]}"
-    unset "name_of[$done_pid]"
-  done
-  run "$check" &
-  name_of[$!]=$(basename "$check" .sh)
+  if [[ "$beside" == *" $(basename "$check" .sh) "* ]]; then early+=("$check"); else later+=("$check"); fi
 done
-while [ ${#name_of[@]} -gt 0 ]; do
-  done_pid=
-  wait -n -p done_pid
-  [ -n "$done_pid" ] || break
+
+declare -A name_of
+building=1
+# finish_one: waits for a lane to end and reports it.
+finish_one() {
+  local done_pid=
+  wait -n -p done_pid || true
+  [ -n "$done_pid" ] || return 1
+  [ "${name_of[$done_pid]}" = ci-builds ] && building=0
   report "${name_of[$done_pid]}"
   unset "name_of[$done_pid]"
-done
+}
+# start <check>: in a lane of its own once one is free.
+start() {
+  while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do finish_one; done
+  run "$1" &
+  name_of[$!]=$(basename "$1" .sh)
+}
+
+echo "[CI] the shared builds, and ${#early[@]} checks beside them"
+start scripts/ci-builds.sh
+for check in "${early[@]}"; do start "$check"; done
+while [ "$building" = 1 ]; do finish_one || break; done
+echo "[CI] ${#later[@]} checks in $lanes lanes"
+for check in "${later[@]}"; do start "$check"; done
+while [ ${#name_of[@]} -gt 0 ]; do finish_one || break; done
 exit $status
