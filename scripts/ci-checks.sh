@@ -75,18 +75,22 @@ finish_one() {
   report "${name_of[$done_pid]}"
   unset "name_of[$done_pid]"
 }
-# start <check>: in a lane of its own once one is free.
+# start <check>: in a lane of its own once one of $limit is free.
 start() {
-  while [ "$(jobs -rp | wc -l)" -ge "$lanes" ]; do finish_one; done
+  while [ "$(jobs -rp | wc -l)" -ge "$limit" ]; do finish_one; done
   run "$1" &
   name_of[$!]=$(basename "$1" .sh)
 }
 
+# One lane beside the builds: on many cores two builds at all cores each are as many compilers as
+# the memory should hold.
+limit=2
 echo "[CI] the shared builds, and ${#early[@]} checks beside them"
 start scripts/ci-builds.sh
 for check in "${early[@]}"; do start "$check"; done
 while [ "$building" = 1 ]; do finish_one || break; done
 echo "[CI] ${#later[@]} checks in $lanes lanes"
+limit=$lanes
 for check in "${later[@]}"; do start "$check"; done
 while [ ${#name_of[@]} -gt 0 ]; do finish_one || break; done
 exit $status
