@@ -23,6 +23,7 @@ using Core::Fixed32;
 constexpr std::int32_t kBeatenArmy = 2;   // fighters (the scout among them) of a side with nothing to fight with
 constexpr std::int32_t kOutnumbered = 5;  // or fewer than a fifth of the seat's soldiers
 constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
+constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
 constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
@@ -77,9 +78,9 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   for (std::uint8_t p = 1; p <= 8; ++p) {
     const PlayerView& v = turn.world.players[p];
     if (p == turn.seat || turn.mind.stances[p] != 2 || !v.present || !v.inPlay || v.resigned) continue;
-    // The census counts every unit that is no villager, sheep and boats too: a side with more is
-    // looked at no closer.
-    if (v.military > 40) return false;
+    // The census counts every unit that is no villager, sheep and boats too: a side with a dozen more
+    // than a beaten one may have is looked at no closer.
+    if (v.military > std::max(kBeatenArmy, soldiers / kOutnumbered) + kNotFighting) return false;
     inPlay |= static_cast<std::uint16_t>(1u << p);
   }
   if (inPlay == 0) return false;
