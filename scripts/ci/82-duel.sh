@@ -6,7 +6,7 @@
 # end by conquest by minute 45 and none by resignation: the loser is razed, never let go. Both builds
 # must print the same lines, digests included, for every game. The standard scripts bring the idle town
 # centres down at minutes 18, 17 and 16; the duels are the seeds of 1-12 that end by conquest by minute
-# 45 (3, 6, 10 and 11: seat 2 wins two at minutes 40 and 43, seat 1 two at 40 and 42; the other eight
+# 45 (3, 6, 10 and 11: seat 2 wins two at minutes 40 and 42, seat 1 two at 40 and 40; the other eight
 # are even at 45), and one game's outcome flips with any change to what units do, so one may miss. A
 # missed goal fails the check, as does the two builds' disagreement.
 set -uo pipefail
