@@ -754,7 +754,10 @@ void Run(Turn& turn) {
     else if (type == 3) b.attacksAllowed = b.attacked ? 1 : 0;
   }
   EnemyKnown enemy;
-  Pass(turn, false, enemy);
+  // A beaten side is finished: only the groups being ferried go on as groups.
+  const bool finishing = b.attacksAllowed && Finish(turn);
+  if (finishing) Act(turn, b.groups, false, enemy);
+  else Pass(turn, false, enemy);
   Pass(turn, true, enemy);
 
   if (!Null(turn.census.townCentre)) {
@@ -763,7 +766,7 @@ void Run(Turn& turn) {
     Bell(turn);
   }
   BoatGuard(turn);
-  if (!Null(turn.census.townCentre)) GatherDefense(turn);
+  if (!Null(turn.census.townCentre) && !finishing) GatherDefense(turn);
 }
 
 std::vector<ECS::Entity> Free(const Turn& turn, bool boats) {

@@ -46,6 +46,15 @@ namespace Military {
 // launched at the weighed targets, ferried over water, sent exploring), then the town's defence
 // (answering attacks, warning allies, the town threat, the war-boat guard, the gather defence).
 void Run(Turn& turn);
+// Once the seat has ten land soldiers or more and every enemy in play is beaten (two fighters at most, or
+// a fifth of those soldiers), the groups not being ferried give way and every land soldier strikes the
+// nearest thing a beaten side keeps that the conquest rule counts and that still wants men (a fighter
+// three soldiers, another unit one, a building those whose blows of 3 or more would raze it in 40
+// seconds), else the
+// nearest such thing at all, else the nearest piece of wall it can reach; a soldier already striking
+// such a thing keeps it. Rams take buildings only. False, nothing done, when some enemy in play is not
+// beaten or the seat has fewer soldiers.
+bool Finish(Turn& turn);
 // The census military units (war boats exactly when boats) in no group, placed, and no monks when the
 // game's difficulty is above 2.
 std::vector<ECS::Entity> Free(const Turn& turn, bool boats);

@@ -167,6 +167,8 @@ void ReadEnemySide(const Turn& turn, EnemySide& enemy) {
     if (p < 1 || p > 8 || p == turn.seat || turn.mind.stances[p] != 2) return;
     if (!ECS::Combat::Alive(r, e)) return;
     if (victory && ((victory->defeated >> p) & 1u)) return;
+    // A plan no builder has begun takes no blows and shoots no arrows: a group sent at one stands by it.
+    if (const C::Building* site = r.TryGet<C::Building>(e); site && site->complete == 0 && site->footprintHeld == 0) return;
     const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
     const bool known = r.Has<C::Building>(e) ? Knowledge::Explored(turn, tx, ty) : Knowledge::Sees(turn, e);
     if (!known) return;
@@ -366,7 +368,8 @@ void ScoreAndTier(const Turn& turn, const ECS::Victory::State* victory, std::vec
     const Fixed32 partC = maxC.raw == minC.raw ? kPart : ExposurePart(p.exposure, minC, maxC);
     p.score = PartOf(p.killTime, minA, maxA) + partC + PartOf(p.distance, minB, maxB) + (p.attackable ? kPart : Fixed32{});
     if (p.score.raw > kCapRaw) {
-      if (cls == kWallClass) {
+      // A gate is a piece of wall: full marks must not lift it into the tier of the game's deciders.
+      if (p.wall) {
         p.score = Fixed32::FromInt(99);
         p.tier = tierByFlags(p);
       } else {

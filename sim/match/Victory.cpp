@@ -128,22 +128,6 @@ bool HasKing(const Registry& registry, const State& s, uint8_t k) {
     return found;
 }
 
-// A site no builder has begun holds no ground and no enemy sees it: it cannot keep its owner in the
-// game, or a beaten side would stay in for good behind a plan no one can strike at.
-bool Planned(const Registry& registry, Entity e) {
-    const Components::Building* b = registry.TryGet<Components::Building>(e);
-    return b && b->complete == 0 && b->footprintHeld == 0;
-}
-
-// Classes that do not keep a player in the game: walls, gates, farms and the like.
-bool Counted(const ECS::Data& data, int32_t unit) {
-    const Core::Rules::UnitRules* rules = data.Unit(unit);
-    if (!rules) return true;
-    switch (rules->unit_class) {
-    case 2: case 19: case 20: case 21: case 27: case 39: case 49: return false;
-    default: return true;
-    }
-}
 
 void ConquestCheck(Registry& registry, State& s) {
     uint16_t inPlay = 0;
@@ -377,6 +361,22 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     if (s->checkMs > 0) return;
     s->checkMs = kCheckMs;
     ConquestCheck(registry, *s);
+}
+
+// A site no builder has begun holds no ground and no enemy sees it: it cannot keep its owner in the
+// game, or a beaten side would stay in for good behind a plan no one can strike at.
+bool Planned(const Registry& registry, Entity e) {
+    const Components::Building* b = registry.TryGet<Components::Building>(e);
+    return b && b->complete == 0 && b->footprintHeld == 0;
+}
+
+bool Counted(const ECS::Data& data, int32_t unit) {
+    const Core::Rules::UnitRules* rules = data.Unit(unit);
+    if (!rules) return true;
+    switch (rules->unit_class) {
+    case 2: case 19: case 20: case 21: case 27: case 39: case 49: return false;
+    default: return true;
+    }
 }
 
 void Resign(Registry& registry, Physics::Grid& grid, uint8_t player) {

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 namespace Physics { struct Grid; }
+namespace ECS { struct Data; }
 
 namespace ECS::Victory {
 
@@ -70,6 +71,10 @@ const State* Read(const Registry& registry);
 
 // One step of ms game milliseconds (the step passes 16); nothing without a state or once game over.
 void Update(Registry& registry, Physics::Grid& grid, int ms);
+// What the conquest rule counts: a unit of the id keeps its owner in the game (walls, gates, fields and
+// civilian boats do not), and a planned site no builder has begun (it never does).
+bool Counted(const ECS::Data& data, int32_t unit);
+bool Planned(const Registry& registry, Entity e);
 // The player is out (notice 7) and its possessions are destroyed, even after game over; nothing
 // without a state, for a player outside 1 to 8 or one already defeated.
 void Resign(Registry& registry, Physics::Grid& grid, uint8_t player);

@@ -48,8 +48,8 @@
 // Seats 1 and 2 computer players on the standard scripts against each other for at most MINUTES game
 // minutes (45) of the game started with SEED (42): a line a minute of the world's digest and, for each
 // seat, its age, population, villagers, soldiers (the scout left out), finished buildings and the food,
-// wood, gold and stone it has banked; then "duel winner seat S minute M" when the game is over with a
-// winner (exit 0), else "duel no winner by minute M" (exit 1).
+// wood, gold and stone it has banked; then "duel winner seat S minute M by conquest" (or "by
+// resignation") when the game is over with a winner (exit 0), else "duel no winner by minute M" (exit 1).
 //
 // digest-trace DATA_DIR --save-continue TICK OUT SCRIPT
 //
@@ -355,8 +355,15 @@ int Duel(ECS::Simulation& world, uint64_t minutes) {
         std::printf("\n");
         const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
         if (v && v->gameOver) {
-            for (uint8_t seat = 1; seat <= 2; ++seat)
-                if (v->winners & (1u << seat)) std::printf("duel winner seat %u minute %" PRIu64 "\n", seat, m);
+            // The standard scripts set goal 18 (resigning) just before they resign.
+            const AI::Brains* brains = world.registry.Ctx().Find<AI::Brains>();
+            for (uint8_t seat = 1; seat <= 2; ++seat) {
+                if (!(v->winners & (1u << seat))) continue;
+                bool resigned = false;
+                if (brains)
+                    for (const AI::Brain& b : brains->brains) resigned = resigned || (b.seat != seat && b.mind.goals[18] == 1);
+                std::printf("duel winner seat %u minute %" PRIu64 " by %s\n", seat, m, resigned ? "resignation" : "conquest");
+            }
             if (v->winners == 0) std::printf("duel over without a winner minute %" PRIu64 "\n", m);
             return v->winners ? 0 : 1;
         }

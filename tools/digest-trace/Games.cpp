@@ -17,8 +17,9 @@
 // figures: soldiers at minute 12, the first minute it had soldiers within 16 tiles of seat 2's town
 // ("-" never), the minute seat 2's last town centre fell ("-"), villagers at minute 10, the minute of its
 // second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
-// banked, the longest think stage seen in the game in microseconds (wall time; it decides nothing), and
-// the first minute it had a soldier ashore on land where none of its villagers stands ("-" never).
+// banked, the longest think stage seen in the game in microseconds (wall time; it decides nothing),
+// the first minute it had a soldier ashore on land where none of its villagers stands ("-" never), the
+// minutes it sat within 3 of its cap and what it held banked on those minutes, on average.
 // The exit status is 0 unless a game failed to start.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -179,8 +181,8 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
 }
 
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, and its attack groups as state/members (then "t" and the
-// unit id of its target, if it has one).
+// ones after a slash), population, stock, its soldiers as count x unit id and how many of them stand
+// idle, and its attack groups as state/members (then "t" and the unit id of its target, if it has one).
 std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
     const ECS::Registry& r = world.registry;
     const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
@@ -196,6 +198,18 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
                " stock " + std::to_string(c.stock[0]) + " " + std::to_string(c.stock[1]) + " " +
                std::to_string(c.stock[2]) + " " + std::to_string(c.stock[3]);
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
+        std::map<int32_t, int> army;
+        for (ECS::Entity e : c.landMilitary)
+            if (e != c.scout && r.Has<C::Identity>(e)) ++army[r.Get<C::Identity>(e).unit];
+        out += " army";
+        for (const auto& [unit, n] : army) out += " " + std::to_string(n) + "x" + std::to_string(unit);
+        int idle = 0;
+        for (ECS::Entity e : c.landMilitary) {
+            const C::Combat* fight = r.TryGet<C::Combat>(e);
+            const C::Path* path = r.TryGet<C::Path>(e);
+            idle += e != c.scout && (!fight || fight->state == 0) && (!path || path->next >= path->waypoints.size()) ? 1 : 0;
+        }
+        out += " idle " + std::to_string(idle);
         // The last few things of a side: what keeps a lost game open.
         std::string last;
         int things = 0;
@@ -273,7 +287,8 @@ std::string PlayOne(const Options& o, const Game& g) {
     opponent.seat = 2;
     const C::Vector2D town = AI::Take(world->registry, 2).home;
     std::string trace;
-    int army12 = 0, villagers10 = 0, most = 0, banking = 0;
+    int army12 = 0, villagers10 = 0, most = 0, banking = 0, capped = 0;
+    int64_t capBank = 0;
     uint64_t near = 0, fell = 0, second = 0, minute = 0, landed = 0;
     const ECS::Victory::State* v = nullptr;
     for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
@@ -298,7 +313,11 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
         const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
         if (o.trace) trace += TraceLine(*world, m, town) + "\n";
-        if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit) && banked > 1500) ++banking;
+        if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit)) {
+            ++capped;
+            capBank += banked;
+            if (banked > 1500) ++banking;
+        }
     }
     std::string winner = "none", end = "none";
     if (v && v->gameOver && v->winners) {
@@ -319,10 +338,10 @@ std::string PlayOne(const Options& o, const Game& g) {
     std::snprintf(line, sizeof line,
                   "game %s level %d map %s seed %u winner %s minute %" PRIu64
                   " end %s army12 %d near %s fell %s villagers10 %d second %s most %d banking %d think %" PRId64
-                  " landed %s",
+                  " landed %s capped %d capbank %" PRId64,
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
-                  watch.worst, MinuteOr(landed).c_str());
+                  watch.worst, MinuteOr(landed).c_str(), capped, capped ? capBank / capped : int64_t{0});
     return trace + line;
 }
 

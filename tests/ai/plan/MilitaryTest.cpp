@@ -327,6 +327,75 @@ TEST_F(Military, AGroupKnowingNoEnemyWaitsSearchesOrHuntsABeatenSide) {
   }
 }
 
+// A side left without an army is finished by an army of ten or more: every soldier strikes the nearest
+// thing it keeps that the conquest rule counts and still wants men (a building those who would raze it
+// in 40 seconds, a villager one), never a bare plan, a field or a wall while there is something else. A
+// side still armed against few, or a small army, is left to the groups.
+TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) {
+  struct Case {
+    const char* name;
+    int ours;           // militia of the seat, in rows of ten from (10, 10)
+    int enemySoldiers;  // player 2's, at (50, 50)
+    bool enemyCentre;   // player 2 keeps a town centre with a villager in it, at (30, 40)
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"no army and no town centre against ten", 10, 0, false, true},
+      {"no army against four: the groups go on", 4, 0, false, false},
+      {"three soldiers against ten", 10, 3, false, false},
+      {"a town centre at work against ten", 10, 0, true, true},
+      {"three soldiers against twenty", 20, 3, false, true},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < c.ours; ++i) mine.push_back(Soldier(10 + i % 10, 10 + i / 10));
+    for (int i = 0; i < c.enemySoldiers; ++i) Enemy(50 + i, 50);
+    // Six militia raze 480 hit points in 40 seconds, two 160.
+    const ECS::Entity house = Site(kHouse, 16, 13, true, true, 2), barracks = Site(kBarracks, 30, 13, true, true, 2);
+    r.Emplace<C::Health>(house, C::Health{480, 550, {}});
+    r.Emplace<C::Health>(barracks, C::Health{160, 1200, {}});
+    const ECS::Entity first = Villager(40, 30, 0, 2), second = Villager(44, 30, 0, 2);
+    // Nearer still, none of which keeps a side in the game while something else stands.
+    const ECS::Entity plan = Site(kHouse, 12, 14, false, true, 2);
+    r.Emplace<C::Health>(plan, C::Health{1, 550, {}});
+    r.Get<C::Building>(plan).footprintHeld = 0;
+    const ECS::Entity wall = Site(kPalisade, 14, 12, true, true, 2), field = Site(kFarm, 11, 13, true, true, 2);
+    r.Emplace<C::Health>(wall, C::Health{250, 250, {}});
+    r.Emplace<C::Health>(field, C::Health{480, 480, {}});
+    ECS::Entity centre = ECS::kNull;
+    if (c.enemyCentre) {
+      centre = Site(kTownCentre, 30, 40, true, true, 2);
+      r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+      Villager(33, 40, 0, 2);
+    }
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    Group({mine.front()});
+    Clear();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
+    if (!c.finishes) {
+      EXPECT_TRUE(Orders("attack").empty()) << c.name;
+      EXPECT_EQ(brain.groups.size(), 1u) << c.name;
+      continue;
+    }
+    EXPECT_TRUE(brain.groups.empty()) << c.name << ": the groups did not give way";
+    for (ECS::Entity e : {plan, wall, field}) EXPECT_TRUE(AttackersOf(e).empty()) << c.name;
+    EXPECT_EQ(Orders("attack").size(), mine.size()) << c.name << ": a soldier was left standing, or ordered twice";
+    if (c.enemyCentre) {
+      EXPECT_FALSE(AttackersOf(centre).empty()) << c.name;
+    } else if (c.enemySoldiers == 0) {
+      EXPECT_EQ(AttackersOf(house), Raw({mine[0], mine[1], mine[2], mine[3], mine[4], mine[5]})) << c.name;
+      EXPECT_EQ(AttackersOf(barracks), Raw({mine[6], mine[7]})) << c.name;
+      EXPECT_EQ(AttackersOf(first), Raw({mine[8]})) << c.name;
+      EXPECT_EQ(AttackersOf(second), Raw({mine[9]})) << c.name;
+    }
+  }
+}
+
 // A party out looking for the enemy turns back to charge as soon as one is known; one exploring after
 // a lost target walks on until it stands idle.
 TEST_F(Military, ASearchingPartyTurnsBackOnceAnEnemyIsKnown) {

@@ -23,6 +23,7 @@ std::shared_ptr<const ECS::Data> Classed() {
   return SampleWith([](Core::Rules::Tables& rules) {
     for (int32_t u : {kBarracks, kHouse, kDock, kMonastery, kWonder, kTownCentre}) rules.units[static_cast<size_t>(u)].unit_class = 3;
     rules.units[kPalisade].unit_class = 27;
+    rules.units[kGate].unit_class = 39;
     rules.units[kGalley].unit_class = 22;
   });
 }
@@ -124,6 +125,35 @@ TEST_F(Weigh, TiersRankBeforeScores) {
   EXPECT_EQ(only[0].target, wall);
   EXPECT_EQ(only[0].score.raw, F(99).raw);
   EXPECT_EQ(only[0].tier, 3);
+}
+
+// What a finished side leaves: a gate alone earns full marks yet stays a piece of wall, and a plan no
+// builder has begun is no target at all (no blow reaches it), while a begun foundation is one.
+TEST_F(Weigh, AGateStaysAWallAndABarePlanIsNoTarget) {
+  struct Case {
+    const char* what;
+    uint8_t owner;
+    bool begun;  // the house plan has had a builder's first blow
+  };
+  const Case cases[] = {{"a bare plan", 2, false}, {"a begun foundation", 4, true}};
+  for (const Case& c : cases) {
+    const ECS::Entity house = Unit(c.owner, 14, 10 + c.owner, kHouse, c.begun ? 40 : 1);
+    C::Building b;
+    b.complete = 0;
+    b.footprintHeld = c.begun ? 1 : 0;
+    r.Emplace<C::Building>(house, b);
+  }
+  for (const Case& c : cases) {
+    const std::vector<Prospect> theirs = Ranked(Archers(10, 10), false, c.owner);
+    EXPECT_EQ(theirs.size(), c.begun ? 1u : 0u) << c.what;
+  }
+  const ECS::Entity gate = Building(3, 40, 10, kGate);
+  const std::vector<Prospect> gates = Ranked(Archers(10, 12), false, 3);
+  ASSERT_EQ(gates.size(), 1u);
+  EXPECT_EQ(gates[0].target, gate);
+  EXPECT_EQ(gates[0].wall, 1);
+  EXPECT_EQ(gates[0].score.raw, F(99).raw);
+  EXPECT_EQ(gates[0].tier, 3);
 }
 
 TEST_F(Weigh, BoatGroupReachesADockButCannotAttackIt) {

@@ -1,6 +1,7 @@
 // When the computer seat on the standard scripts gives the game up: the sample script map staged at the
 // start (the seat's town centre razed or kept, some villagers, soldiers on either side), then a few game
-// seconds played: a beaten seat resigns, one that can still rebuild or fight plays on.
+// seconds played: a seat beaten by a human resigns once its town centre is down, one that can still
+// rebuild or fight plays on, and one beaten by a computer plays on to be razed.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -23,6 +24,7 @@ struct Case {
   int soldiers;       // the seat's own, its scout aside
   int enemySoldiers;  // the idle neighbour's
   bool resigns;
+  bool computerEnemy = false;  // the neighbour a computer seat: a beaten side is then razed, never let go
 };
 
 // Gives the seat `n` more of the unit at its town centre; false when one cannot be placed.
@@ -35,14 +37,17 @@ bool Give(ECS::Simulation& world, uint8_t seat, const char* unit, int n) {
 TEST(Resign, ABeatenSeatGivesUpAndOneThatCanStillFightPlaysOn) {
   const Case cases[] = {
       {"town centre razed, a handful of villagers, no army", false, 6, 0, 16, true},
-      {"town centre standing, a handful of villagers, no army", true, 6, 0, 16, true},
+      {"town centre standing, a handful of villagers, no army", true, 6, 0, 16, false},
       {"town centre razed, villagers enough to rebuild", false, 24, 0, 16, false},
       {"town centre razed, an army left", false, 6, 8, 16, false},
       {"town centre razed, the enemy without an army to finish it", false, 6, 0, 4, false},
+      {"town centre razed, a handful of villagers, no army, a computer enemy", false, 6, 0, 16, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const auto world = AIPlay::Start(AIPlay::AgainstIdle(42));
+    Core::GameSetup setup = AIPlay::AgainstIdle(42);
+    setup.players[kIdle].computer = c.computerEnemy ? 1 : 0;
+    const auto world = AIPlay::Start(setup);
     ASSERT_TRUE(world) << "the sample game does not start";
     const AI::Census start = AI::Take(world->registry, kComputer);
     ASSERT_NE(start.townCentre, ECS::kNull);

@@ -1,0 +1,210 @@
+// The military planner's finishing mode: a side left without an army is razed, building by building.
+#include "ai/plan/Planners.h"
+
+#include "ai/plan/Weigh.h"
+#include "sim/Components.h"
+#include "sim/UnitComponents.h"
+#include "sim/Data.h"
+#include "sim/combat/Combat.h"
+#include "sim/match/Victory.h"
+#include "sim/movement/Navigation.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace AI::Military {
+
+namespace {
+
+namespace C = ECS::Components;
+using Core::Fixed32;
+
+constexpr std::int32_t kBeatenArmy = 2;   // fighters (the scout among them) of a side with nothing to fight with
+constexpr std::int32_t kOutnumbered = 5;  // or fewer than a fifth of the seat's soldiers
+constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
+constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
+constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
+constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
+constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
+constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
+constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
+
+bool Boat(std::int32_t cls) { return std::find(std::begin(kBoatClasses), std::end(kBoatClasses), cls) != std::end(kBoatClasses); }
+
+bool Fighter(const Core::Rules::UnitRules* rules) { return rules && rules->attack_count > 0 && rules->reload.raw > 0; }
+
+// A ram: its blows are meant for buildings and barely touch a man.
+bool RazesOnly(const Core::Rules::UnitRules& rules) {
+  if (rules.unit_class != kSiegeClass) return false;
+  const std::int32_t n = std::clamp<std::int32_t>(rules.attack_count, 0, static_cast<std::int32_t>(rules.attacks.size()));
+  for (std::int32_t i = 0; i < n; ++i)
+    if (rules.attacks[static_cast<std::size_t>(i)].unit_class == kBuildingArmour) return true;
+  return false;
+}
+
+// Squared distance in 1/65536 tile: exact and far inside 64 bits on any map.
+std::int64_t Apart(C::Vector2D a, C::Vector2D b) {
+  const std::int64_t dx = (a.x - b.x).raw >> 16, dy = (a.y - b.y).raw >> 16;
+  return dx * dx + dy * dy;
+}
+
+struct Mark {
+  ECS::Entity e = ECS::kNull;
+  const Core::Rules::UnitRules* rules = nullptr;
+  C::Vector2D at;
+  Fixed32 want;  // damage a second it takes: a unit takes one soldier, whatever he strikes
+  Fixed32 have;  // of the soldiers at it
+  bool building = false;
+  bool breach = false;    // a wall or gate piece: struck only to open a way to the rest
+};
+
+// The soldier's damage a blow against the mark's rules, and a second.
+std::int32_t Blow(const Core::Rules::UnitRules& soldier, const Core::Rules::UnitRules* target) {
+  if (!target) return 0;
+  const std::int32_t n = std::clamp<std::int32_t>(soldier.attack_count, 0, static_cast<std::int32_t>(soldier.attacks.size()));
+  return ECS::Combat::Damage(soldier.attacks.data(), n, *target);
+}
+Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
+  if (!m.building) return Fixed32::FromInt(1);
+  return Fixed32::FromInt(Blow(soldier, m.rules)) / soldier.reload;
+}
+
+// Who of the enemies in play is beaten, and what each keeps that the conquest rule counts. False when
+// some enemy in play is not beaten, or none is in play.
+bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks) {
+  const ECS::Registry& r = turn.registry;
+  std::uint16_t inPlay = 0;
+  for (std::uint8_t p = 1; p <= 8; ++p) {
+    const PlayerView& v = turn.world.players[p];
+    if (p == turn.seat || turn.mind.stances[p] != 2 || !v.present || !v.inPlay || v.resigned) continue;
+    // The census counts every unit that is no villager, sheep and boats too: a side with a dozen more
+    // than a beaten one may have is looked at no closer.
+    if (v.military > std::max(kBeatenArmy, soldiers / kOutnumbered) + kNotFighting) return false;
+    inPlay |= static_cast<std::uint16_t>(1u << p);
+  }
+  if (inPlay == 0) return false;
+  const ECS::Data& data = ECS::Data::Of(r);
+  std::int32_t armed[9] = {};
+  r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
+                                                        const C::Identity& id) {
+    if (o.player > 8 || !((inPlay >> o.player) & 1u) || !ECS::Combat::Alive(r, e)) return;
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+    const std::int32_t cls = rules ? rules->unit_class : -1;
+    const C::Building* site = r.TryGet<C::Building>(e);
+    const bool fighter = !site && !r.Has<C::Worker>(e) && Fighter(ECS::Combat::FightingRules(r, e));
+    if (fighter && !Boat(cls)) ++armed[o.player];
+    if (Boat(cls)) return;
+    Mark m;
+    m.e = e;
+    m.rules = rules;
+    m.at = t.position;
+    m.want = Fixed32::FromInt(fighter ? kSoldierWants : 1);
+    m.building = site != nullptr;
+    if (cls == kWallClass || cls == kGateClass) {
+      if (site && site->footprintHeld == 0) return;
+      m.breach = true;
+    } else if (ECS::Victory::Planned(r, e) || !ECS::Victory::Counted(data, id.unit)) {
+      return;
+    }
+    if (m.building) {
+      const C::Health* h = r.TryGet<C::Health>(e);
+      m.want = Fixed32::FromInt(std::max(1, h ? h->hitPoints : 0)) / Fixed32::FromInt(kRazeSeconds);
+    }
+    marks.push_back(m);
+  });
+  for (std::uint8_t p = 1; p <= 8; ++p)
+    if (((inPlay >> p) & 1u) && armed[p] > std::max(kBeatenArmy, soldiers / kOutnumbered)) return false;
+  return true;
+}
+
+// The seat's land soldiers that can strike (no monks, none aboard or in a group being ferried).
+std::vector<ECS::Entity> Finishers(const Turn& turn) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<ECS::Entity> out;
+  for (ECS::Entity e : turn.census.military) {
+    if (!r.Valid(e) || !r.Has<C::Transform>(e) || r.Has<C::Monk>(e)) continue;
+    if (std::find(turn.census.warBoats.begin(), turn.census.warBoats.end(), e) != turn.census.warBoats.end()) continue;
+    const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
+    if (!Fighter(rules) || Boat(rules->unit_class)) continue;
+    if (const Group* g = GroupOf(turn, e); g && g->ferry != 0) continue;
+    out.push_back(e);
+  }
+  return out;
+}
+
+} // namespace
+
+bool Finish(Turn& turn) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<ECS::Entity> soldiers = Finishers(turn);
+  if (static_cast<std::int32_t>(soldiers.size()) < kFinishArmy) return false;
+  std::vector<Mark> marks;
+  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks)) return false;
+
+  // The groups give way, but for those being ferried: every soldier ashore is sent below.
+  std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
+
+  // Marks in entity order, for the look-up of what each soldier already strikes.
+  std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
+  const auto markOf = [&](ECS::Entity e) -> Mark* {
+    const auto it = std::lower_bound(marks.begin(), marks.end(), e, [](const Mark& m, ECS::Entity x) { return ECS::RawOf(m.e) < ECS::RawOf(x); });
+    return it != marks.end() && it->e == e ? &*it : nullptr;
+  };
+  std::vector<ECS::Entity> free;
+  for (ECS::Entity e : soldiers) {
+    const C::Combat* combat = r.TryGet<C::Combat>(e);
+    Mark* at = combat && combat->state != 0 ? markOf(combat->target) : nullptr;
+    if (at && !at->breach) at->have += PerSecond(*ECS::Combat::FightingRules(r, e), *at);
+    else free.push_back(e);
+  }
+
+  // Whom each ground reaches, worked out once per ground.
+  struct Reach {
+    std::uint8_t layer;
+    std::int32_t region;
+    std::vector<std::uint8_t> of;
+  };
+  std::vector<Reach> reaches;
+  const auto reachFor = [&](ECS::Entity e) -> const std::vector<std::uint8_t>& {
+    const std::uint8_t layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
+    const std::int32_t region = ECS::Navigation::RegionOf(r, turn.grid, e);
+    for (const Reach& k : reaches)
+      if (k.layer == layer && k.region == region) return k.of;
+    Reach k{layer, region, std::vector<std::uint8_t>(marks.size())};
+    for (std::size_t i = 0; i < marks.size(); ++i) k.of[i] = Reaches(turn, layer, region, marks[i].e) ? 1 : 0;
+    reaches.push_back(std::move(k));
+    return reaches.back().of;
+  };
+
+  // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
+  // wall in the way. Archers' arrows barely scratch a building: they go for the men first.
+  for (ECS::Entity e : free) {
+    const C::Vector2D from = r.Get<C::Transform>(e).position;
+    const Core::Rules::UnitRules& rules = *ECS::Combat::FightingRules(r, e);
+    const bool razer = RazesOnly(rules);
+    const std::vector<std::uint8_t>& reach = reachFor(e);
+    std::size_t best[3] = {marks.size(), marks.size(), marks.size()};
+    std::int64_t bestD[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+      const Mark& m = marks[i];
+      if (!reach[i] || (razer && !m.building)) continue;
+      const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
+      const int kind = m.breach ? 2 : m.have < m.want && felt ? 0 : 1;
+      const std::int64_t d = Apart(from, m.at);
+      if (best[kind] == marks.size() || d < bestD[kind]) {
+        best[kind] = i;
+        bestD[kind] = d;
+      }
+    }
+    const std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    if (pick == marks.size()) continue;
+    marks[pick].have += PerSecond(rules, marks[pick]);
+    const C::Combat* combat = r.TryGet<C::Combat>(e);
+    if (combat && combat->state != 0 && combat->target == marks[pick].e) continue;
+    Issue(turn, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(marks[pick].e), turn.seat});
+  }
+  return true;
+}
+
+} // namespace AI::Military
