@@ -687,11 +687,11 @@ void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vect
   }
 }
 
-// A first-age strike on the town that its soldiers cannot meet. A few raiders are met by the villagers
-// near home together, three or so to each, as they outnumber them; a strike too large for that sends the
-// villagers inside, where they add the town centre's arrows, and they come out to work again once no
-// more enemy soldiers are left near it than they and the guards can meet. Later the army answers alone:
-// a town shut at every raid would never build one.
+// A strike on the town that its soldiers cannot meet. A few raiders are met by the villagers near home
+// together, three or so to each, as they outnumber them, in every age; in the first age a strike too
+// large for that sends the villagers inside, where they add the town centre's arrows, and they come out
+// to work again once no more enemy soldiers are left near it than they and the guards can meet. Later
+// the army answers alone: a town shut at every raid would never build one.
 void Bell(Turn& turn) {
   constexpr std::int64_t kReach = 14;  // tiles round home
   constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
@@ -701,7 +701,7 @@ void Bell(Turn& turn) {
   // Only blows struck in the town count: soldiers standing about must not keep the town shut.
   const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
   const int inside = ECS::Garrisons::Count(r, centre);
-  const bool struck = turn.census.age == 0 && quiet <= kBellStruckMs;
+  const bool struck = quiet <= kBellStruckMs;
   if (inside == 0 && !struck) return;  // the usual think: no look round the town
   const C::Vector2D home = turn.census.home;
   std::vector<ECS::Entity> foes;
@@ -721,7 +721,7 @@ void Bell(Turn& turn) {
     FightBack(turn, foes, hands);
     return;
   }
-  if (inside == 0 && n >= 3 && n > guards)
+  if (inside == 0 && struck && turn.census.age == 0 && n >= 3 && n > guards)
     Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
   else if (inside > 0 && (n == 0 || n <= guards || kPerFoe * unmet <= inside + static_cast<int>(hands.size()) ||
                           quiet > kBellQuietMs))
