@@ -687,11 +687,12 @@ void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vect
   }
 }
 
-// A strike on the town that its soldiers cannot meet. A few raiders are met by the villagers near home
-// together, three or so to each, as they outnumber them, in every age; in the first age a strike too
-// large for that sends the villagers inside, where they add the town centre's arrows, and they come out
-// to work again once no more enemy soldiers are left near it than they and the guards can meet. Later
-// the army answers alone: a town shut at every raid would never build one.
+// A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
+// villagers near home together, three or so to each, as they outnumber them; in the first age a strike
+// too large for that sends the villagers inside, where they add the town centre's arrows, and they come
+// out to work again once no more enemy soldiers are left near it than they and the guards can meet.
+// Later the army answers alone: a town shut at every raid would never build one, and villagers thrown
+// at the third age's soldiers only draw out a lost game.
 void Bell(Turn& turn) {
   constexpr std::int64_t kReach = 14;  // tiles round home
   constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
@@ -717,7 +718,7 @@ void Bell(Turn& turn) {
   for (ECS::Entity v : turn.census.villagers)
     if (const C::Transform* t = Placed(r, v); t && Economy::Distance(t->position, home) <= Tiles(kReach + 4)) hands.push_back(v);
   const int unmet = std::max(0, n - guards);
-  if (inside == 0 && struck && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
+  if (inside == 0 && struck && turn.census.age <= 1 && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
     FightBack(turn, foes, hands);
     return;
   }

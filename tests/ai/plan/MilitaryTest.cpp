@@ -400,8 +400,8 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   }
 }
 
-// A few raiders in the town are met by the villagers near home together, three or more to each, in any
-// age; in the first age a strike they cannot meet rings the bell, and villagers inside come out once they
+// A few raiders in the town are met by the villagers near home together, three or more to each, in the
+// first two ages; in the first age a strike they cannot meet rings the bell, and villagers inside come out once they
 // and those outside are enough for what is left.
 TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest) {
   struct Case {
@@ -420,6 +420,7 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
       {"no blow struck", 0, 2, 6, 0, 0, false, 0, false, false},
       {"the second age: the villagers still meet a few", 1, 2, 6, 0, 0, true, 6, false, false},
       {"the second age rings no bell", 1, 3, 8, 0, 0, true, 0, false, false},
+      {"the third age's army answers alone", 2, 2, 6, 0, 0, true, 0, false, false},
       {"two left, enough inside and out: back to work", 0, 2, 2, 0, 4, true, 0, false, true},
       {"four left, too few inside and out: they stay in", 0, 4, 2, 0, 4, true, 0, false, false},
   };
