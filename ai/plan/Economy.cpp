@@ -410,8 +410,15 @@ void Gatherers(Turn& turn) {
 
 } // namespace
 
+// A villager sent at an enemy is left to its fight; hunting is an ordered fight too, at an ownerless beast.
 bool Working(const ECS::Registry& registry, ECS::Entity e) {
-  return registry.Valid(e) && registry.Has<C::Transform>(e) && ECS::Combat::Alive(registry, e) && registry.Has<C::Worker>(e);
+  if (!registry.Valid(e) || !registry.Has<C::Transform>(e) || !ECS::Combat::Alive(registry, e) || !registry.Has<C::Worker>(e))
+    return false;
+  const C::Combat* combat = registry.TryGet<C::Combat>(e);
+  if (!combat || combat->state == 0 || !combat->ordered || !ECS::Combat::Alive(registry, combat->target)) return true;
+  const C::Owner* foe = registry.TryGet<C::Owner>(combat->target);
+  const C::Owner* own = registry.TryGet<C::Owner>(e);
+  return !foe || foe->player == 0 || (own && foe->player == own->player);
 }
 
 void Survey(Turn& turn, Sources& out) {

@@ -32,7 +32,7 @@ struct Source {
 // Food, wood, gold, stone, each in the order the survey met the sources.
 using Sources = std::array<std::vector<Source>, 4>;
 
-// Valid, placed, alive and a worker.
+// Valid, placed, alive and a worker, not fighting an enemy it was sent at.
 bool Working(const ECS::Registry& registry, ECS::Entity e);
 // Fills the four lists afresh (their memory is kept).
 void Survey(Turn& turn, Sources& out);

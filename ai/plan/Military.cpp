@@ -656,31 +656,76 @@ void BoatGuard(Turn& turn) {
   }
 }
 
-// A first-age strike on the town that its soldiers cannot meet: the villagers go inside, where they add
-// the town centre's arrows, and come out to work again once no enemy soldier is left near it. Later the
-// army answers alone: a town shut at every raid would never build one.
+// Each villager not yet fighting takes on the raider nearest it that fewer than its share already face.
+void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vector<ECS::Entity>& hands) {
+  const ECS::Registry& r = turn.registry;
+  const std::size_t share = std::max<std::size_t>(3, (hands.size() + foes.size() - 1) / foes.size() + 1);
+  std::vector<std::size_t> facing(foes.size(), 0);
+  std::vector<ECS::Entity> free;
+  for (ECS::Entity v : hands) {
+    const C::Combat* combat = r.TryGet<C::Combat>(v);
+    const ECS::Entity on = combat && combat->state != 0 ? combat->target : ECS::kNull;
+    const auto at = std::find(foes.begin(), foes.end(), on);
+    if (at != foes.end()) ++facing[static_cast<std::size_t>(at - foes.begin())];
+    else free.push_back(v);
+  }
+  for (ECS::Entity v : free) {
+    const C::Vector2D p = r.Get<C::Transform>(v).position;
+    std::size_t best = foes.size();
+    Fixed32 nearest{};
+    for (std::size_t i = 0; i < foes.size(); ++i) {
+      if (facing[i] >= share) continue;
+      const Fixed32 d = Economy::Distance(r.Get<C::Transform>(foes[i]).position, p);
+      if (best == foes.size() || d < nearest) {
+        best = i;
+        nearest = d;
+      }
+    }
+    if (best == foes.size()) break;
+    ++facing[best];
+    Attack(turn, v, foes[best]);
+  }
+}
+
+// A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
+// villagers near home together, three or so to each, as they outnumber them; in the first age a strike
+// too large for that sends the villagers inside, where they add the town centre's arrows, and they come
+// out to work again once no more enemy soldiers are left near it than they and the guards can meet.
+// Later the army answers alone: a town shut at every raid would never build one, and villagers thrown
+// at the third age's soldiers only draw out a lost game.
 void Bell(Turn& turn) {
   constexpr std::int64_t kReach = 14;  // tiles round home
   constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
+  constexpr int kPerFoe = 3;           // villagers who can take on a first-age foot soldier together
   const ECS::Registry& r = turn.registry;
   const ECS::Entity centre = turn.census.townCentre;
   // Only blows struck in the town count: soldiers standing about must not keep the town shut.
   const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
   const int inside = ECS::Garrisons::Count(r, centre);
-  const bool struck = turn.census.age == 0 && quiet <= kBellStruckMs;
+  const bool struck = quiet <= kBellStruckMs;
   if (inside == 0 && !struck) return;  // the usual think: no look round the town
   const C::Vector2D home = turn.census.home;
-  int foes = 0;
+  std::vector<ECS::Entity> foes;
   r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
     if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
-    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) ++foes;
+    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) foes.push_back(e);
   });
+  const int n = static_cast<int>(foes.size());
   int guards = 0;
   for (ECS::Entity e : Military::Defenders(turn))
     if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
-  if (inside == 0 && foes >= 3 && foes > guards)
+  std::vector<ECS::Entity> hands;
+  for (ECS::Entity v : turn.census.villagers)
+    if (const C::Transform* t = Placed(r, v); t && Economy::Distance(t->position, home) <= Tiles(kReach + 4)) hands.push_back(v);
+  const int unmet = std::max(0, n - guards);
+  if (inside == 0 && struck && turn.census.age <= 1 && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
+    FightBack(turn, foes, hands);
+    return;
+  }
+  if (inside == 0 && struck && turn.census.age == 0 && n >= 3 && n > guards)
     Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
-  else if (inside > 0 && (foes == 0 || foes <= guards || quiet > kBellQuietMs))
+  else if (inside > 0 && (n == 0 || n <= guards || kPerFoe * unmet <= inside + static_cast<int>(hands.size()) ||
+                          quiet > kBellQuietMs))
     Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
 }
 

@@ -2,20 +2,62 @@
 # The whole computer-player games of the verification suite, too long for the sanitizer build's CTests:
 # "ai" (two lock-stepped 24-minute games of two computer seats) and "pace" (one game per difficulty
 # against a human), run by the release build's game from its game folder as ./play.sh builds it.
+# Then the levels' early play, from the trace program of the computer games on Arabia: the hardest
+# level brings an idle town's centre down by minute 15 (seeds 1, 4 and 9: the standard scripts at
+# minute 14, and at 16 before its first-age strike sent eight militia), and the default level answers
+# the scripted rush of ten militia at minute 9 and wins by conquest within 45 minutes on at least two of
+# seeds 1, 3 and 4 (the standard scripts at minutes 40, 34 and 40; none of the three was won before the
+# villagers met raiders together). Their lines are kept in build/computer-games.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
 root=$PWD
-# The same line as in ./play.sh.
-fm_release fieldmarch sample_data || exit 1
+out=$root/build/computer-games
+mkdir -p "$out"
+# The same line as in ./play.sh, and the trace program of the computer games.
+fm_release fieldmarch sample_data computer-games || exit 1
+games=$root/build/release/tools/digest-trace/computer-games
 cd build/release/game/run || exit 1
 start=$(date +%s)
-out=$(RSG_VERIFY_ONLY=ai,pace SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/fieldmarch" --verify 1 2>/dev/null)
+lines=$(RSG_VERIFY_ONLY=ai,pace SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/fieldmarch" --verify 1 2>/dev/null)
 status=$?
-echo "$out" | grep -E '^(ai|pace)='
+echo "$lines" | grep -E '^(ai|pace)='
 echo "[ComputerGames] ai and pace in $(( $(date +%s) - start )) s"
 for name in ai pace; do
-  line=$(echo "$out" | grep -c "^$name=ok")
+  line=$(echo "$lines" | grep -c "^$name=ok")
   if [ "$line" != 1 ]; then echo "[ComputerGames] $name did not pass"; status=1; fi
 done
+
+start=$(date +%s)
+# A game a process, all at once: three short ones and three of 45 minutes.
+for seed in 1 4 9; do
+  "$games" ../assets/extracted_data --seeds "$seed-$seed" --against idle --levels 0 --map Arabia --minutes 20 >"$out/idle-$seed" 2>&1 &
+done
+for seed in 1 3 4; do
+  "$games" ../assets/extracted_data --seeds "$seed-$seed" --against rush --levels 3 --map Arabia --minutes 45 >"$out/rush-$seed" 2>&1 &
+done
+wait
+for seed in 1 4 9; do
+  game=$(grep -m1 "^game idle level 0 map Arabia seed $seed " "$out/idle-$seed")
+  fell=$(sed -n 's/.* fell \([0-9]*\) .*/\1/p' <<<"$game")
+  if [[ "$fell" =~ ^[0-9]+$ ]] && [ "$fell" -le 15 ]; then
+    echo "[ComputerGames] the hardest level, idle town, seed $seed: its centre fell at minute $fell"
+  else
+    echo "[ComputerGames] the hardest level, idle town, seed $seed: ${game:-no game line}: not down by minute 15"
+    status=1
+  fi
+done
+won=0
+for seed in 1 3 4; do
+  game=$(grep -m1 "^game rush level 3 map Arabia seed $seed " "$out/rush-$seed")
+  if [[ "$game" == *" winner computer "*" end conquest "* ]]; then
+    echo "[ComputerGames] the default level against the rush, seed $seed: won by conquest at minute $(sed -n 's/.* minute \([0-9]*\) end.*/\1/p' <<<"$game")"
+    won=$(( won + 1 ))
+  else
+    echo "[ComputerGames] the default level against the rush, seed $seed: ${game:-no game line}: not won"
+    [[ "$game" == *" winner opponent "* ]] && status=1
+  fi
+done
+if [ "$won" -lt 2 ]; then echo "[ComputerGames] the default level won $won of three games against the rush: two wanted"; status=1; fi
+echo "[ComputerGames] the levels' games in $(( $(date +%s) - start )) s"
 exit $status

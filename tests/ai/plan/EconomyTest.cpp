@@ -150,6 +150,55 @@ TEST_F(Economy, IdleVillagersTakeTheFarmBesideThemThenTheCheapestSource) {
   EXPECT_EQ(brain.gathering[1].toDeliver, 100) << "by type: food delivers what the bush holds";
 }
 
+// A villager sent at an enemy soldier is left to its fight; one hunting a beast (an ordered fight too),
+// one that only struck back and one whose enemy is dead still count as working.
+TEST_F(Economy, AVillagerSentAtAnEnemyIsLeftToItsFight) {
+  const ECS::Entity foe = Body(2, At(29, 26), kMilitia);
+  r.Emplace<C::Health>(foe, C::Health{40, 40, {}});
+  const ECS::Entity beast = Body(0, At(27, 26), kMilitia);
+  r.Emplace<C::Health>(beast, C::Health{40, 40, {}});
+  const ECS::Entity ally = Body(1, At(27, 27), kMilitia);
+  r.Emplace<C::Health>(ally, C::Health{40, 40, {}});
+  struct Case {
+    const char* name;
+    ECS::Entity target;
+    uint8_t ordered;
+    bool working;
+  };
+  const Case cases[] = {
+      {"sent at an enemy", foe, 1, false},
+      {"hunting", beast, 1, true},
+      {"struck back unordered", foe, 0, true},
+      {"its enemy already dead", ECS::kNull, 1, true},
+      {"at one of its own", ally, 1, true},
+  };
+  for (const Case& c : cases) {
+    const ECS::Entity v = Villager(28, 28);
+    C::Combat fight;
+    fight.state = 1;
+    fight.target = c.target;
+    fight.ordered = c.ordered;
+    r.Emplace<C::Combat>(v, fight);
+    EXPECT_EQ(AI::Economy::Working(r, v), c.working) << c.name;
+  }
+  // The gatherers pass it by and send the one beside it.
+  census.villagers.clear();
+  census.idle.clear();
+  const ECS::Entity tree = Resource(kTree, 1, 34, 30);
+  const ECS::Entity fighter = Villager(28, 28);
+  C::Combat fight;
+  fight.state = 1;
+  fight.target = foe;
+  fight.ordered = 1;
+  r.Emplace<C::Combat>(fighter, fight);
+  const ECS::Entity idle = Villager(28, 29);
+  AI::Tap& tap = Listen();
+  Run();
+  const std::vector<std::string> gathers = Gathers(tap);
+  ASSERT_EQ(gathers.size(), 1u);
+  EXPECT_NE(gathers[0].find(Gather(idle, tree)), std::string::npos) << gathers[0];
+}
+
 TEST_F(Economy, AllSharesZeroStillSendsTheIdleWhereAnythingIs) {
   const ECS::Entity tree = Resource(kTree, 1, 34, 30);
   for (int i = 0; i < 3; ++i) Villager(28 + i, 28);

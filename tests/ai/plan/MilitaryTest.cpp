@@ -469,6 +469,69 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   }
 }
 
+// A few raiders in the town are met by the villagers near home together, three or more to each, in the
+// first two ages; in the first age a strike they cannot meet rings the bell, and villagers inside come out once they
+// and those outside are enough for what is left.
+TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest) {
+  struct Case {
+    const char* name;
+    int32_t age;
+    int foes, near, far, inside;
+    bool struck;
+    size_t fighters;  // villagers sent at the raiders
+    bool rings, backToWork;
+  };
+  const Case cases[] = {
+      {"two raiders, six villagers near", 0, 2, 6, 0, 0, true, 6, false, false},
+      {"one raider, seven villagers near: all of them", 0, 1, 7, 0, 0, true, 7, false, false},
+      {"three raiders, eight villagers: the bell", 0, 3, 8, 0, 0, true, 0, true, false},
+      {"villagers far from home do not count", 0, 2, 2, 6, 0, true, 0, false, false},
+      {"no blow struck", 0, 2, 6, 0, 0, false, 0, false, false},
+      {"the second age: the villagers still meet a few", 1, 2, 6, 0, 0, true, 6, false, false},
+      {"the second age rings no bell", 1, 3, 8, 0, 0, true, 0, false, false},
+      {"the third age's army answers alone", 2, 2, 6, 0, 0, true, 0, false, false},
+      {"two left, enough inside and out: back to work", 0, 2, 2, 0, 4, true, 0, false, true},
+      {"four left, too few inside and out: they stay in", 0, 4, 2, 0, 4, true, 0, false, false},
+  };
+  const size_t bell = Core::CommandIndex<Core::TownBellCommand>();
+  const size_t back = Core::CommandIndex<Core::BackToWorkCommand>();
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 10);
+    census.age = c.age;
+    clock = 100'000;
+    brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
+    std::vector<ECS::Entity> foes;
+    for (int i = 0; i < c.foes; ++i) {
+      foes.push_back(Enemy(14, 8 + 2 * i));
+      r.Emplace<C::Combat>(foes.back());
+    }
+    for (int i = 0; i < c.near; ++i) Villager(11, 6 + i);
+    for (int i = 0; i < c.far; ++i) Villager(40, 6 + i);
+    for (int i = 0; i < c.inside; ++i) {
+      const ECS::Entity v = Villager(10, 10);
+      PutInside(v, census.townCentre);
+    }
+    Clear();
+    Think();
+    bool rung = false, out = false;
+    for (const std::string& line : tap->lines) {
+      const std::vector<std::string> w = Words(line);
+      rung |= w.size() >= 2 && w[1] == std::to_string(bell);
+      out |= w.size() >= 2 && w[1] == std::to_string(back);
+    }
+    size_t fighters = 0;
+    for (ECS::Entity f : foes) {
+      const size_t on = AttackersOf(f).size();
+      if (c.fighters > 0) EXPECT_GE(on, 3u) << c.name << ": each raider meets three at least";
+      fighters += on;
+    }
+    EXPECT_EQ(fighters, c.fighters) << c.name;
+    EXPECT_EQ(rung, c.rings) << c.name;
+    EXPECT_EQ(out, c.backToWork) << c.name;
+  }
+}
+
 // Two stragglers in a row behind each other: sent as one march, the one behind walks straight through
 // the one ahead, which has not set off yet; the same order given alone steps round it.
 TEST_F(Military, StragglersGatherAsOneMarch) {
