@@ -4,9 +4,9 @@
 # stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
 # crossing: the computer at the default level against a player who never moves on Islands (seeds 1-6)
 # must carry its army over and bring the idle town down by conquest within 60 minutes in every one of
-# the six games. The standard scripts win them at minutes 45-55 (the slowest, seed 3, waits longest for
-# its transports); a crossing that no longer works, or transports that never come, lose them. The lines
-# of those games are kept in build/water/islands.
+# the six games. The standard scripts win them at minutes 46-54; a crossing that no longer works, or
+# transports that never come, lose them (with no soldier ever boarded: none of the six). The lines of
+# those games are kept in build/water/islands.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
