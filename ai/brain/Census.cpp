@@ -89,6 +89,9 @@ Census Take(const ECS::Registry& registry, std::uint8_t seat) {
         if (o.player != seat || !ECS::Combat::Alive(registry, e)) return;
         const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e);
         c.sites.push_back({e, id.unit, static_cast<uint8_t>(b.complete == 1), static_cast<uint8_t>(!q || q->count <= 0)});
+        if (q && q->count > 0 && !q->started && !q->items[0].tech)
+          if (const Core::Rules::UnitRules* u = ECS::Players::UnitOf(registry, seat, q->items[0].id))
+            c.populationWaiting += ECS::Population::CostOf(*u);
         if (b.complete != 1) return;
         if (c.townCentre == ECS::kNull && villager && id.unit == villager->train_loc) {
           c.townCentre = e;

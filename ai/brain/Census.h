@@ -35,6 +35,8 @@ struct Census {
   std::int32_t age = 0;
   std::array<std::int32_t, 4> stock{};  // by Core::ResourceType
   std::int32_t populationUsed = 0, populationCapacity = 0, populationLimit = 0;
+  // Room that units queued but waiting for a house will take before anything trained later.
+  std::int32_t populationWaiting = 0;
   ECS::Entity townCentre = ECS::kNull;
   ECS::Components::Vector2D home{};
   std::vector<ECS::Entity> villagers, idle;

@@ -111,7 +111,8 @@ bool UnitCheck(const Turn& turn, int32_t row, Level level, bool escrow) {
   const Core::Rules::UnitRules* u = ECS::Players::UnitOf(turn.registry, turn.seat, id);
   if (!u || !Things::Affords(turn.census, turn.mind, u->costs.data(), u->cost_count, escrow)) return false;
   if (level == kAffordable) return true;
-  const int64_t used = ECS::Population::Used(turn.registry, turn.seat);
+  // A unit queued behind others waiting for room would take the first place freed from them.
+  const int64_t used = ECS::Population::Used(turn.registry, turn.seat) + turn.census.populationWaiting;
   if (ECS::Population::CostOf(*u) + used > ECS::Population::Capacity(turn.registry, turn.seat)) return false;
   return Things::IdleAt(turn.census, u->train_loc) != ECS::kNull;
 }

@@ -3,10 +3,10 @@
 # it, from its game folder. "fishing" ends on two computer games on the islands, up to 25 minutes each,
 # stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
 # crossing: the computer at the default level against a player who never moves on Islands (seeds 1-6)
-# must carry its army over and bring the idle town down by conquest within 60 minutes in at least four of
-# the six games. One game's outcome flips with any change to what units do (seed 3 did with the shared
-# walks of groups); a crossing that no longer works loses them all. The standard scripts win five, at
-# minutes 44-52, and the lines of those games are kept in build/water/islands.
+# must carry its army over and bring the idle town down by conquest within 60 minutes in every one of
+# the six games. The standard scripts win them at minutes 46-54; a crossing that no longer works, or
+# transports that never come, lose them (with no soldier ever boarded: none of the six). The lines of
+# those games are kept in build/water/islands.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -40,8 +40,8 @@ for seed in 1 2 3 4 5 6; do
     echo "[Water] Islands seed $seed: ${game:-no game line}: not won"
   fi
 done
-if [ "$won" -lt 4 ]; then
-  echo "[Water] the idle island town fell by conquest in $won of 6 games, fewer than 4: goal missed"
+if [ "$won" -lt 6 ]; then
+  echo "[Water] the idle island town fell by conquest in $won of 6 games, not all: goal missed"
   status=1
 fi
 echo "[Water] the Islands games in $(( $(date +%s) - start )) s"

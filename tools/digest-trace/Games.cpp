@@ -181,8 +181,9 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
 }
 
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, its soldiers as count x unit id and how many of them stand
-// idle, and its attack groups as state/members (then "t" and the unit id of its target, if it has one).
+// ones after a slash), population, stock, its ships (fishing/war/transport), its soldiers as count x unit
+// id and how many of them stand idle, and its attack groups as state/members (then "t" and the unit id of
+// its target, if it has one).
 std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
     const ECS::Registry& r = world.registry;
     const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
@@ -197,6 +198,9 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
                std::to_string(c.populationUsed) + "/" + std::to_string(std::min(c.populationCapacity, c.populationLimit)) +
                " stock " + std::to_string(c.stock[0]) + " " + std::to_string(c.stock[1]) + " " +
                std::to_string(c.stock[2]) + " " + std::to_string(c.stock[3]);
+        if (!c.fishingShips.empty() || !c.warBoats.empty() || !c.transports.empty())
+            out += " ships " + std::to_string(c.fishingShips.size()) + "/" + std::to_string(c.warBoats.size()) + "/" +
+                   std::to_string(c.transports.size());
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
         std::map<int32_t, int> army;
         for (ECS::Entity e : c.landMilitary)

@@ -5,6 +5,8 @@
 #include "core/Tables.h"
 #include "scenario/file/Model.h"
 #include "sim/world/Digest.h"
+#include "sim/Players.h"
+#include "sim/buildings/Population.h"
 #include "sim/buildings/Production.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Monks.h"
@@ -447,6 +449,46 @@ TEST(AiCensus, TownCentreIsTheFirstCompleteOne) {
   EXPECT_EQ(c.townCentre, tc);
   EXPECT_EQ(c.home.x, Core::Fixed32::FromInt(10));
   EXPECT_EQ(c.home.y, Core::Fixed32::FromInt(10));
+}
+
+// A queue whose head has not begun waits for room and takes the first place freed; a begun head, a
+// research or another player's queue holds none in waiting.
+TEST(AiCensus, CountsTheRoomThatQueuedUnitsWaitFor) {
+  struct Head {
+    uint8_t owner;
+    int32_t id;
+    uint8_t tech, started;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Head> heads;
+    int32_t waiting;
+  };
+  const std::vector<Case> cases = {
+      {"nothing queued", {}, 0},
+      {"a militia waiting", {{1, kMilitia, 0, 0}}, 1},
+      {"a militia begun", {{1, kMilitia, 0, 1}}, 0},
+      {"a research", {{1, 5, 1, 0}}, 0},
+      {"two buildings waiting", {{1, kMilitia, 0, 0}, {1, kMilitia, 0, 0}}, 2},
+      {"the other player's", {{2, kMilitia, 0, 0}}, 0},
+  };
+  for (const Case& c : cases) {
+    Fixture f(2, {1});
+    const int32_t cost = ECS::Population::CostOf(*ECS::Players::UnitOf(f.r, 1, kMilitia));
+    ASSERT_GT(cost, 0);
+    int x = 4;
+    for (const Head& h : c.heads) {
+      const ECS::Entity site = f.Building(h.owner, kTownCentre, true, x, 10);
+      x += 4;
+      C::ProductionQueue q;
+      q.count = 2;
+      q.items[0] = {.id = h.id, .tech = h.tech};
+      q.items[1] = {.id = kMilitia, .tech = 0};  // behind the head: it waits on the head, not on room
+      q.started = h.started;
+      f.r.Emplace<C::ProductionQueue>(site, q);
+    }
+    EXPECT_EQ(AI::Take(f.r, 1).populationWaiting, c.waiting * cost) << c.name;
+  }
 }
 
 TEST(AiWorldView, AllKnownAndQueued) {

@@ -170,6 +170,14 @@ const std::vector<Row>& Rows() {
          w.Site(kArcheryRange, 20, 20, true, true);
        },
        false},
+      {"(can-train archer)",
+       [](World& w) {
+         w.census.stock = {0, 25, 45, 0};
+         w.census.populationWaiting = 5;  // the room is promised to units queued elsewhere
+         ECS::Players::SetResource(w.P(1), 4, Core::Fixed32::FromInt(5));
+         w.Site(kArcheryRange, 20, 20, true, true);
+       },
+       false},
       {"(can-train-with-escrow archer)",
        [](World& w) {
          w.census.stock = {0, 25, 45, 0};
