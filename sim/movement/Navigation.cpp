@@ -387,27 +387,33 @@ namespace {
 
 using Ahead = Traffic::Ahead;
 
-// SharedWalkFor's same-goal test of one record: whether `w` joins the walk searched for `by`.
-// `closed`: the counts of w's layer byte, as the searches ahead read them.
-bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, const Ahead& w) {
+// SharedWalkFor's same-goal test of one record: whether `w` joins the walk searched for `by`, noting
+// where in w. `closed`: the counts of w's layer byte, as the searches ahead read them.
+bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, Ahead& w) {
     if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
     if (!Within(w.from, by.from, kJoinReach)) return false;
-    return JoinAt(grid, closed, w.from, by.from, by.found.waypoints, w.lb, w.radius) != kNoJoin;
+    const int at = JoinAt(grid, closed, w.from, by.from, by.found.waypoints, w.lb, w.radius);
+    if (at == kNoJoin) return false;
+    w.join = {at, 0, false};
+    return true;
 }
 
-// SharedWalkFor's near test of the records in the order it tries them.
-bool WouldJoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const std::vector<Ahead>& planned,
-                   const std::vector<uint32_t>& byGoal, const Ahead& w) {
+// SharedWalkFor's near test of the records in the order it tries them: the walk joined, or -1.
+int WouldJoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const std::vector<Ahead>& planned,
+                  const std::vector<uint32_t>& byGoal, Ahead& w) {
     int tries = 0;
     for (const uint32_t k : byGoal) {
         const Ahead& by = planned[k];
         if (by.found.waypoints.empty() ||
             !NearCandidate(w.from, w.to, w.lb, w.radius, by.from, by.to, by.lb, by.radius, by.found.destination))
             continue;
-        if (++tries > kNearTries) return false;
-        if (JoinNear(grid, closed, w.from, w.to, by.from, by.to, by.found.waypoints, w.lb, w.radius).at != kNoJoin) return true;
+        if (++tries > kNearTries) return -1;
+        const NearWay way = JoinNear(grid, closed, w.from, w.to, by.from, by.to, by.found.waypoints, w.lb, w.radius);
+        if (way.at == kNoJoin) continue;
+        w.join = {way.at, way.until, true};
+        return static_cast<int>(k);
     }
-    return false;
+    return -1;
 }
 
 } // namespace
@@ -446,6 +452,7 @@ struct Traffic::AheadWork {
     std::vector<uint32_t> link, boxOf, count;
     std::function<void(size_t, int)> search;
     bool underway = false;
+    bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
 };
 
 namespace {
@@ -475,9 +482,11 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
         Ahead& w = planned[i];
         const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
         const Pathfinding::AStar::ClosedCounts& closed = work.reads[at].pass->closed;
-        bool joins = false;
-        for (size_t k = 0; k < searched.size() && !joins; ++k) joins = WouldShare(grid, closed, planned[searched[k]], w);
-        if (joins || WouldJoinNear(grid, closed, planned, byGoal, w)) {
+        w.shares = -1;
+        for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
+            if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
+        if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, w);
+        if (w.shares >= 0) {
             work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
             continue;
         }
@@ -608,6 +617,8 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     AheadWork& work = *traffic.aheadWork.value;
     work.still = still;
     Bunch(planned, work);
+    work.inTurn = inTurn;
+    traffic.counted.clear();
     // Handed out in list order for StartAhead (the walks carried out in turn wait for them so), else the
     // largest first; a walk's `group` stays its bunch's place in list order.
     if (!inTurn) {
@@ -754,6 +765,45 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });
 }
 
+namespace {
+
+// A walk carried out in turn from a plan of StartAhead, when the step's shared routes are those of the
+// plan's walks before it that searched, each recorded as it was carried out: the plan's foresight of
+// its join then is SharedWalkFor's answer, which need not be worked out again. The walks before it are
+// counted once each, in turn, as far as their searches are done.
+void Exactly(const Registry& registry, const Traffic& traffic, const AheadWork& work, const Ahead& at, Foreseen& seen) {
+    const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
+    if (!shared) return;
+    const size_t i = static_cast<size_t>(&at - traffic.ahead.data());
+    // counted[j]: the routes the plan's walks before walk j searched and found.
+    std::vector<uint32_t>& counted = traffic.counted;
+    if (counted.empty()) counted.push_back(0);
+    while (counted.size() <= i) {
+        const Ahead& w = traffic.ahead[counted.size() - 1];
+        if (work.underway && work.done[w.group].load(std::memory_order_acquire) <= w.place) return;
+        counted.push_back(counted.back() + (w.searched && !w.found.waypoints.empty() ? 1 : 0));
+    }
+    const uint32_t before = counted[i];
+    if (shared->walks.size() != before || (before > 0 && (!shared->planned || shared->run != traffic.aheadRun))) return;
+    if (at.shares >= 0) {
+        const uint32_t record = counted[static_cast<size_t>(at.shares)];
+        if (record >= shared->walks.size()) return;
+        const SharedWalk& walk = shared->walks[record];
+        seen.shared.path = &walk.path;
+        seen.shared.at = at.join.at >= 0 ? static_cast<size_t>(at.join.at) : 0;
+        seen.shared.viaStart = at.join.at == kViaStart;
+        seen.shared.start = walk.start;
+        seen.shared.near = at.join.near;
+        seen.shared.until = at.join.until;
+        seen.shared.goal = at.to;
+    }
+    seen.exact = true;
+    seen.run = traffic.aheadRun;
+    seen.place = static_cast<int>(i);
+}
+
+} // namespace
+
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
     const Traffic* traffic = TrafficOf(registry);
     const Traffic::Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
@@ -773,6 +823,7 @@ Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity wal
     seen.known = true;
     seen.searched = at->searched != 0;
     seen.goal = at->to;
+    if (work->inTurn) Exactly(registry, *traffic, *work, *at, seen);
     return seen;
 }
 

@@ -78,7 +78,16 @@ struct Traffic {
         uint8_t searched = 0;
         uint32_t group = 0;  // its bunch (the walks that may share with one another) in the run
         uint32_t place = 0;  // its place in the bunch, worked out in list order
+        int shares = -1;     // the walk before it whose route it joins, as SharedWalkFor would; -1: none
+        struct Join {
+            int at = 0;        // as JoinAt: a waypoint, or -1 by way of the route's start
+            size_t until = 0;  // a near join's way off
+            bool near = false;
+        } join;
     };
+    // Of the plan carried out in turn: the routes its walks before walk j searched and found, for the j
+    // worked out so far (Foresee).
+    mutable std::vector<uint32_t> counted;
     // While a StartAhead's searches run, the pool's threads write `found` and `searched` of each walk
     // until its bunch's searches are done; the other fields and the list's order stay.
     std::vector<Ahead> ahead;
@@ -233,8 +242,10 @@ bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walke
 // Records a member's route with at least one corner.
 void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
                  std::vector<MarchShare>& shares);
-// Records a route with waypoints found for the walker to the goal; emptied by the next Survey.
-void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path);
+// Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `run` and
+// `place` from an exact Foreseen of the walk mark it as the plan's; 0 and -1 for any other.
+void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
+               uint64_t run = 0, int place = -1);
 
 // A plain walk as SearchAhead planned it, when the map, the index and the walker are as the plan had
 // them and its searches are done: its goal (Toward's answer), the counts of closed tiles its joins are
@@ -246,6 +257,13 @@ struct Foreseen {
     bool searched = false;
     Vector2D goal;
     const Pathfinding::AStar::ClosedCounts* closed = nullptr;
+    // For walks carried out in turn (StartAhead) while the step's shared routes are exactly the routes
+    // its walks before searched: the join SharedWalkFor would answer (none: `shared.path` null), and
+    // what to pass ShareWalk so that the walks after it know the same.
+    bool exact = false;
+    SharedJoin shared;
+    uint64_t run = 0;
+    int place = -1;
 };
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point);
 

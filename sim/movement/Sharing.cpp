@@ -256,11 +256,15 @@ void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity wal
     shares.push_back({transform->position, frame.lb, frame.radius, path});
 }
 
-void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path) {
+void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
+               uint64_t run, int place) {
     const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
     if (!transform || path.waypoints.empty()) return;
     SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
     if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
+    if (shared->walks.empty()) shared->run = run;
+    shared->planned = shared->planned && place > shared->last && run != 0 && run == shared->run;
+    shared->last = place;
     shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
     const Frame frame = FrameOf(registry, grid, walker);
     shared->walks.push_back(SharedWalk{transform->position, goal, frame.lb, frame.radius, path});

@@ -53,11 +53,18 @@ struct SharedWalks {
     // The walks by goal, each goal's in the order they were shared.
     std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> byGoal;
     mutable ExitMemo exits;
+    // Whether every walk recorded is one of the plan of Traffic::aheadRun `run`, in its order.
+    bool planned = true;
+    uint64_t run = 0;
+    int last = -1;
 
     void Clear() {
         walks.clear();
         byGoal.clear();
         exits.offs.clear();
+        planned = true;
+        run = 0;
+        last = -1;
     }
 };
 

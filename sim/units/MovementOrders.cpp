@@ -85,7 +85,8 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Navigation::SharedJoin join = Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed); join.path) {
+    if (const Navigation::SharedJoin join = seen.exact ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
+        join.path) {
         path = Navigation::Joined(join);
         if (tally) ++tally->shared;
     } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
@@ -94,7 +95,8 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
         if (!seen.searched) Navigation::FinishAhead(registry);
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
         if (tally) ++tally->routed;
-        if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path);
+        if (!path.waypoints.empty())
+            Navigation::ShareWalk(registry, grid, u, goal, path, seen.exact ? seen.run : 0, seen.exact ? seen.place : -1);
         if (march) Navigation::MarchShared(registry, grid, u, path, *march);
     }
     path.sent = 1;
