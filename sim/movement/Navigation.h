@@ -202,13 +202,14 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 // above and left at whichever of its last kJoinPoints waypoints (none before the one joined) makes the
 // walk shortest among those from which the walker can walk straight to its own goal; it then walks
 // there. Only a walk no more roundabout than the route searched: its length over the straight distance
-// from the walker to its goal exceeds the route's own such excess by at most kNearSlack tiles (octile
-// lengths). Records are tried by goal (x, then y), then in the order shared, at most kNearTries of them.
+// from the walker to its goal exceeds the route's own such excess by at most kNearSlack tiles or a
+// kNearPart-th of the route's length, whichever is more (octile lengths). Records are tried by goal (x, then y), then in the order shared, at most kNearTries of them.
 // A walker with no such way on searches on its own.
 inline constexpr int kJoinReach = 6;
 inline constexpr size_t kJoinPoints = 4;
 inline constexpr int kNearReach = 16;
 inline constexpr int kNearSlack = 4;
+inline constexpr int kNearPart = 8;
 inline constexpr int kNearTries = 8;
 struct SharedJoin {
     const Components::Path* path = nullptr;  // null: none to join

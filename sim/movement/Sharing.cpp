@@ -114,7 +114,8 @@ NearWay JoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCoun
     const int64_t walk = onto + along + off.cost;
     int64_t route = Octile(start, waypoints[0]);
     for (size_t k = 0; k + 1 < n; ++k) route += Octile(waypoints[k], waypoints[k + 1]);
-    const int64_t excess = walk - Octile(p, goal), allowed = route - Octile(start, routeGoal) + kNearSlack * kOctileTile;
+    const int64_t slack = std::max(kNearSlack * kOctileTile, route / kNearPart);
+    const int64_t excess = walk - Octile(p, goal), allowed = route - Octile(start, routeGoal) + slack;
     if (excess > allowed) return {};
     return {at, off.off};
 }
