@@ -278,7 +278,7 @@ TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
 // off is walled, its start or goal lies too far, the route stopped short of its goal, or following it
 // would be more roundabout than the route was.
 TEST(Navigation, ANearGoalIsReachedAlongAnotherGoalsRouteWhenTheWayOffIsClear) {
-    World w(48, 40);
+    World w(60, 40);
     // A wall the route bends round, open below y = 24; a wall round the second goal, open to the north.
     for (int y = 4; y <= 24; ++y) w.grid.SetWalkable(14, y, false);
     for (int x = 33; x <= 39; ++x) w.grid.SetWalkable(x, 8, false);
@@ -294,7 +294,8 @@ TEST(Navigation, ANearGoalIsReachedAlongAnotherGoalsRouteWhenTheWayOffIsClear) {
         {"a block mate sent three tiles beside the goal", 9, 15, 33, 17, true},
         {"twelve tiles off, to a goal twelve tiles off", 4, 26, 40, 26, true},
         {"a goal behind a wall from every way off", 9, 15, 36, 5, false},
-        {"a goal seventeen tiles off", 9, 15, 30, 36, false},
+        {"a goal sixteen tiles on past the route's", 9, 15, 52, 16, true},
+        {"a goal seventeen tiles on past the route's", 9, 15, 53, 16, false},
         {"seventeen tiles off the route's start", 8, 31, 34, 16, false},
         {"following the route back would be roundabout", 20, 14, 20, 18, false},
     };
