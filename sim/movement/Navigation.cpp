@@ -508,8 +508,9 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
 // each in list order, and notes each walk's bunch: two walks of one layer byte whose starts and whose
 // goals lie within kNearReach tiles on each axis are in one bunch. The walks are boxed by layer byte and
 // by start and goal in squares of 16 tiles (such walks lie in boxes no more than one square apart in
-// each of the four), and boxes that near are linked.
-void Bunch(std::vector<Ahead>& planned, AheadWork& work) {
+// each of the four), and boxes that near are linked. False, nothing to plan, when the boxes are so many
+// and so close that linking them would cost more than the searches save.
+bool Bunch(std::vector<Ahead>& planned, AheadWork& work) {
     static_assert(kNearReach <= 16, "walks that may share lie in neighbouring boxes");
     const uint32_t n = static_cast<uint32_t>(planned.size());
     std::vector<AheadWork::Box>& boxes = work.boxes;
@@ -541,11 +542,14 @@ void Bunch(std::vector<Ahead>& planned, AheadWork& work) {
         return c;
     };
     const auto near = [](int64_t u, int64_t v) { return u - v <= 1 && v - u <= 1; };
+    constexpr int64_t kMostPairs = int64_t{1} << 22;
+    int64_t pairs = 0;
     for (uint32_t a = 0; a < count; ++a) {
         const int64_t* ka = boxes[heads[a]].key;
         for (uint32_t c = a + 1; c < count; ++c) {
             const int64_t* kc = boxes[heads[c]].key;
             if (kc[0] != ka[0] || kc[1] - ka[1] > 1) break;
+            if (++pairs > kMostPairs) return false;
             if (!near(ka[2], kc[2]) || !near(ka[3], kc[3]) || !near(ka[4], kc[4])) continue;
             const uint32_t ra = root(a), rc = root(c);
             if (ra != rc) link[std::max(ra, rc)] = std::min(ra, rc);
@@ -576,6 +580,7 @@ void Bunch(std::vector<Ahead>& planned, AheadWork& work) {
         planned[i].place = b.end - b.begin;
         work.members[b.end++] = i;
     }
+    return true;
 }
 
 // Plans the walks into the index's `ahead` afresh, once any searches under way are done, in the list's
@@ -616,7 +621,7 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     if (!traffic.aheadWork.value) traffic.aheadWork.value = std::make_shared<AheadWork>();
     AheadWork& work = *traffic.aheadWork.value;
     work.still = still;
-    Bunch(planned, work);
+    if (!Bunch(planned, work)) return forget();
     work.inTurn = inTurn;
     traffic.counted.clear();
     // Handed out in list order for StartAhead (the walks carried out in turn wait for them so), else the
