@@ -105,7 +105,7 @@ Census Take(const ECS::Registry& registry, std::uint8_t seat) {
   registry.View<C::Identity, C::Owner, C::Transform>().Each(
       [&](ECS::Entity e, const C::Identity& id, const C::Owner& o, const C::Transform&) {
         if (o.player != seat || registry.Has<C::Building>(e) || !ECS::Combat::Alive(registry, e)) return;
-        const bool walking = Walking(registry, e);
+        const bool walking = AI::Walking(registry, e);
         if (const C::Worker* w = registry.TryGet<C::Worker>(e)) {
           if (w->own_unit >= 0) {
             c.fishingShips.push_back(e);

@@ -228,9 +228,9 @@ void BM_FormationOrderStep(benchmark::State& state) {
 }
 BENCHMARK(BM_FormationOrderStep)->Arg(400)->Arg(2000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// The route searches of the order step alone, again and again on one game: the first of each block of
-// ten (the walk that searches; the others join its route), each from its unit's place to
-// Toward its goal, on the stepping thread. Every repetition does the same work, so the least of them
+// Route searches alone, again and again on one game: one for the first of each block of ten of the order
+// step (the walks that search there are some of these; the others join their routes), each from its
+// unit's place to Toward its goal, on the stepping thread. Every repetition does the same work, so the least of them
 // (min_ms) is the figure least disturbed by a busy machine; routes_low tells a faster search from one
 // that routes differently.
 void BM_OrderRoutes(benchmark::State& state) {

@@ -18,6 +18,7 @@
 #include "sim/map/RouteSearch.h"
 #include "sim/map/SearchCache.h"
 #include "sim/map/StandingSpots.h"
+#include "sim/movement/Sharing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -28,33 +29,8 @@
 
 namespace ECS::Navigation {
 
-namespace {
-
 using Core::Fixed32;
-
-struct SharedWalk {
-    Vector2D start;
-    Vector2D goal;
-    uint8_t layer = 0;
-    Fixed32 radius;
-    Components::Path path;
-    uint64_t run = 0;  // the plan of Traffic::aheadRun `run` made it, as the rank-th of its goal
-    int rank = -1;
-};
-
-} // namespace
-
-// Registry context (listed in sim/world/WorldTypes.h): this step's shared routes.
-struct SharedWalks {
-    std::vector<SharedWalk> walks;
-    // The walks by goal, each goal's in the order they were shared.
-    std::map<std::pair<int64_t, int64_t>, std::vector<uint32_t>> byGoal;
-
-    void Clear() {
-        walks.clear();
-        byGoal.clear();
-    }
-};
+using namespace Detail;
 
 namespace {
 
@@ -130,15 +106,7 @@ int RegionOf(const Registry& registry, const Physics::Grid& grid, Entity entity)
                                  static_cast<uint8_t>(LayerOf(registry, grid, entity)));
 }
 
-namespace {
-
-// An entity's layer byte and radius (LayerOf, RadiusOf) from one look-up of its rules.
-struct Frame {
-    uint8_t lb = 0;
-    Fixed32 radius;
-};
-
-Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity) {
+Frame Detail::FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity) {
     if (!registry.Has<Components::Identity>(entity)) return {};
     const Components::Owner* owner = registry.TryGet<Components::Owner>(entity);
     const int player = owner ? owner->player : 0;
@@ -146,6 +114,8 @@ Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity
     const int layer = rules ? (grid.LayerOf(rules->terrain_restriction) & 7) : 0;
     return {static_cast<uint8_t>((player << 3) | layer), rules ? rules->size_x : Fixed32{}};
 }
+
+namespace {
 
 // Toward for a walker standing at `at` with layer byte lb.
 Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p) {
@@ -415,184 +385,81 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
 
 namespace {
 
-// The octile length of a straight walk, in 1/65536 tiles (x 10): a ranking of join points, no more.
-// Differences past 2^40 tiles (points off any map) count as that much.
-int64_t Octile(Vector2D a, Vector2D b) {
-    const auto span = [](int64_t u, int64_t v) {
-        const __int128 d = static_cast<__int128>(u) - v;
-        return static_cast<int64_t>(std::min<__int128>(d < 0 ? -d : d, __int128{1} << 72) >> 16);
-    };
-    const int64_t dx = span(a.x.raw, b.x.raw), dy = span(a.y.raw, b.y.raw);
-    return 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
-}
-
-// Whether a walker starting at p is near enough a route started at `start` to join it.
-bool WithinJoin(Vector2D p, Vector2D start) {
-    const __int128 reach = Fixed32::FromInt(kJoinReach).raw;
-    const __int128 dx = static_cast<__int128>(p.x.raw) - start.x.raw, dy = static_cast<__int128>(p.y.raw) - start.y.raw;
-    return dx <= reach && -dx <= reach && dy <= reach && -dy <= reach;
-}
-
-constexpr int kViaStart = -1, kNoJoin = -2;
-
-// Where a walker at p joins the route that starts at `start`: of its first waypoints the one that makes
-// the walk (straight there, then along the route) shortest, among those it can walk straight to; ties
-// to the earlier. Failing those, kViaStart when it can walk straight to the start; else kNoJoin.
-int JoinAt(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, Vector2D p, Vector2D start,
-           const std::vector<Vector2D>& waypoints, uint8_t lb, Fixed32 radius) {
-    const size_t n = std::min(waypoints.size(), kJoinPoints);
-    int64_t cost[kJoinPoints] = {};
-    int64_t along = 0;
-    for (size_t k = n; k-- > 0;) {
-        if (k + 1 < n) along += Octile(waypoints[k], waypoints[k + 1]);
-        cost[k] = Octile(p, waypoints[k]) + along;
-    }
-    bool tried[kJoinPoints] = {};
-    for (size_t round = 0; round < n; ++round) {
-        size_t pick = n;
-        for (size_t k = 0; k < n; ++k)
-            if (!tried[k] && (pick == n || cost[k] < cost[pick])) pick = k;
-        tried[pick] = true;
-        if (Pathfinding::AStar::BodyClearCounted(grid, closed, p, waypoints[pick], lb, radius)) return static_cast<int>(pick);
-    }
-    return Pathfinding::AStar::BodyClearCounted(grid, closed, p, start, lb, radius) ? kViaStart : kNoJoin;
-}
-
-} // namespace
-
-SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal) {
-    const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!shared || !transform) return {};
-    const auto found = shared->byGoal.find({goal.x.raw, goal.y.raw});
-    if (found == shared->byGoal.end()) return {};
-    const Frame frame = FrameOf(registry, grid, walker);
-    const uint8_t layer = frame.lb;
-    const Fixed32 radius = frame.radius;
-    const Vector2D p = transform->position;
-    // The straight-walk tests from the layer's counts of closed tiles, found on the first record near enough.
-    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
-    for (const uint32_t index : found->second) {
-        const SharedWalk& walk = shared->walks[index];
-        if (!(walk.goal == goal) || walk.layer != layer || radius > walk.radius || !WithinJoin(p, walk.start)) continue;
-        if (walk.path.waypoints.empty()) continue;
-        if (!closed) closed = &Pathfinding::PassageOf(grid, layer).closed;
-        const int at = JoinAt(grid, *closed, p, walk.start, walk.path.waypoints, layer, radius);
-        if (at != kNoJoin) return {&walk.path, at >= 0 ? static_cast<size_t>(at) : 0, at == kViaStart, walk.start};
-    }
-    return {};
-}
-
-Components::Path Joined(const SharedJoin& join) {
-    Components::Path path = *join.path;
-    if (path.waypoints.empty()) return path;
-    if (join.viaStart) {
-        path.waypoints.insert(path.waypoints.begin(), join.start);
-        return path;
-    }
-    const size_t at = std::min(join.at, path.waypoints.size() - 1);
-    path.waypoints.erase(path.waypoints.begin(), path.waypoints.begin() + static_cast<std::ptrdiff_t>(at));
-    return path;
-}
-
-bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
-               const std::vector<MarchShare>& shares, Components::Path& path) {
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!transform || shares.empty()) return false;
-    const Frame frame = FrameOf(registry, grid, walker);
-    const Vector2D p = transform->position;
-    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
-    std::vector<Vector2D> corners;
-    for (const MarchShare& share : shares) {
-        const std::vector<Vector2D>& route = share.path.waypoints;
-        if (share.layer != frame.lb || frame.radius > share.radius || route.size() < 2 || !WithinJoin(p, share.start)) continue;
-        if (!closed) closed = &Pathfinding::PassageOf(grid, frame.lb).closed;
-        // Its last corner on to the walker's own goal, then the walker onto the corners.
-        if (!Pathfinding::AStar::BodyClearCounted(grid, *closed, route[route.size() - 2], goal, frame.lb, frame.radius)) continue;
-        corners.assign(route.begin(), route.end() - 1);
-        const int at = JoinAt(grid, *closed, p, share.start, corners, frame.lb, frame.radius);
-        if (at == kNoJoin) continue;
-        path = share.path;
-        path.waypoints.clear();
-        if (at == kViaStart) path.waypoints.push_back(share.start);
-        path.waypoints.insert(path.waypoints.end(), corners.begin() + (at >= 0 ? at : 0), corners.end());
-        path.waypoints.push_back(goal);
-        path.destination = goal;
-        path.destinationSet = 1;
-        return true;
-    }
-    return false;
-}
-
-void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
-                 std::vector<MarchShare>& shares) {
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!transform || path.waypoints.size() < 2) return;
-    const Frame frame = FrameOf(registry, grid, walker);
-    shares.push_back({transform->position, frame.lb, frame.radius, path});
-}
-
-namespace {
-
 using Ahead = Traffic::Ahead;
 
-// SharedWalkFor's test of one record: whether `w` joins the walk searched for `by`, and where.
-// `closed`: the counts of w's layer byte, as the searches ahead read them.
+// SharedWalkFor's same-goal test of one record: whether `w` joins the walk searched for `by`, noting
+// where in w. `closed`: the counts of w's layer byte, as the searches ahead read them.
 bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const Ahead& by, Ahead& w) {
     if (!(by.to == w.to) || by.lb != w.lb || w.radius > by.radius || by.found.waypoints.empty()) return false;
-    if (!WithinJoin(w.from, by.from)) return false;
+    if (!Within(w.from, by.from, kJoinReach)) return false;
     const int at = JoinAt(grid, closed, w.from, by.from, by.found.waypoints, w.lb, w.radius);
     if (at == kNoJoin) return false;
-    w.joins = at >= 0 ? static_cast<uint32_t>(at) : 0;
-    w.viaStart = at == kViaStart ? 1 : 0;
+    w.join = {at, 0, false};
     return true;
 }
 
+// SharedWalkFor's near test of the records in the order it tries them: the walk joined, or -1.
+int WouldJoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const std::vector<Ahead>& planned,
+                  const std::vector<uint32_t>& byGoal, Ahead& w) {
+    int tries = 0;
+    for (const uint32_t k : byGoal) {
+        const Ahead& by = planned[k];
+        if (by.found.waypoints.empty() ||
+            !NearCandidate(w.from, w.to, w.lb, w.radius, by.from, by.to, by.lb, by.radius, by.found.destination))
+            continue;
+        if (++tries > kNearTries) return -1;
+        const NearWay way = JoinNear(grid, closed, w.from, w.to, by.from, by.to, by.found.waypoints, w.lb, w.radius);
+        if (way.at == kNoJoin) continue;
+        w.join = {way.at, way.until, true};
+        return static_cast<int>(k);
+    }
+    return -1;
+}
+
 } // namespace
 
-// The searches of one StartAhead or SearchAhead. A walk shares only a route searched for a walk to the
-// same goal that starts within kJoinReach tiles of it on each axis: the walks of a goal fall into bunches, linked
-// by such starts, that never share with each other, each worked out on one thread in list order; when a
-// goal's last bunch is done, its walks learn their places among the goal's searched walks.
+// The searches of one StartAhead or SearchAhead. A walk joins only a route searched for a walk that
+// starts within kNearReach tiles of it and goes to a goal within kNearReach tiles of its own, on each
+// axis: the walks fall into bunches, linked by such starts and goals, that never share with each other,
+// each worked out on one thread in list order, foreseeing which walks will search. The walks decide
+// again as they are carried out (SharedWalkFor); the plan only makes their searches beforehand.
 struct Traffic::AheadWork {
-    struct Goal {
-        uint32_t begin, end;  // its walks in `order`
-    };
     struct Bunch {
-        uint32_t goal;
         uint32_t begin, end;  // its walks in `members`, in list order
     };
-    std::vector<uint32_t> order;    // indices of the walks planned, by goal, then list order
-    std::vector<Goal> goals;
     std::vector<uint32_t> members;  // indices of the walks planned, by bunch
     std::vector<Bunch> bunches;     // in the order they are handed out
-    std::unique_ptr<std::atomic<int>[]> left;      // of each goal, its bunches not yet done
-    std::unique_ptr<std::atomic<uint8_t>[]> done;  // of each goal, once its walks are worked out
-    size_t goalRoom = 0;
+    std::unique_ptr<std::atomic<uint32_t>[]> done;  // of each bunch, how many of its walks are worked out
+    size_t bunchRoom = 0;
     std::vector<uint8_t> lbs;
     std::vector<Pathfinding::AStar::Reads> reads;  // of each layer byte in `lbs`
     const Pathfinding::StandingFile* still = nullptr;
     // What each slot writes as it searches, a cache line of its own apart from the other slots': one
-    // trace (its list of the route's tiles is not made anew for every search) and the walks of the bunch
-    // (or goal) that searched.
+    // trace (its list of the route's tiles is not made anew for every search) and the bunch's walks that
+    // searched, in list order and by goal.
     struct alignas(64) SlotWork {
         Pathfinding::AStar::Trace trace;
-        std::vector<uint32_t> searched;
+        std::vector<uint32_t> searched, byGoal;
     };
     std::vector<SlotWork> perSlot = std::vector<SlotWork>(static_cast<size_t>(Core::Threads::kMost));
     std::vector<int> expansions;  // of each walk's tile search, when one ran
-    // Bunch's scratch: the links of its union-find, the walks of a goal by start.
-    std::vector<uint32_t> link, byX;
+    // Bunch's scratch: the boxes of walks (layer byte, start and goal by 16 tiles), their union-find.
+    struct Box {
+        int64_t key[5];
+        uint32_t walk;
+    };
+    std::vector<Box> boxes;
+    std::vector<uint32_t> link, boxOf, count;
     std::function<void(size_t, int)> search;
     bool underway = false;
+    bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
 };
 
 namespace {
 
 using AheadWork = Traffic::AheadWork;
 
-// Its walks in list order: each either shares a route searched for one before it or searches its own.
-// `shares` holds, until the goal is done, the index of the walk shared.
+// Its walks in list order: each either joins a route searched for one before it or searches its own.
 void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, size_t b, int slot) {
     std::vector<Ahead>& planned = traffic.ahead;
     // The stepping thread searches in the world's own buffers, warm since the start.
@@ -600,102 +467,125 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
         slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic.aheadScratch.value[static_cast<size_t>(slot)];
     AheadWork::SlotWork& mine = work.perSlot[static_cast<size_t>(slot)];
     std::vector<uint32_t>& searched = mine.searched;
+    std::vector<uint32_t>& byGoal = mine.byGoal;
     searched.clear();
+    byGoal.clear();
+    const auto goalBefore = [&](uint32_t a, uint32_t c) {
+        const Vector2D& ga = planned[a].to;
+        const Vector2D& gc = planned[c].to;
+        if (ga.x.raw != gc.x.raw) return ga.x.raw < gc.x.raw;
+        return ga.y.raw != gc.y.raw ? ga.y.raw < gc.y.raw : a < c;
+    };
     const AheadWork::Bunch& bunch = work.bunches[b];
     for (uint32_t m = bunch.begin; m < bunch.end; ++m) {
         const uint32_t i = work.members[m];
         Ahead& w = planned[i];
         const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
+        const Pathfinding::AStar::ClosedCounts& closed = work.reads[at].pass->closed;
+        w.shares = -1;
         for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
-            if (WouldShare(grid, work.reads[at].pass->closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
-        if (w.shares >= 0) continue;
+            if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
+        if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, w);
+        if (w.shares >= 0) {
+            work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
+            continue;
+        }
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
         w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
                                                      &mine.trace);
         if (mine.trace.searched) work.expansions[i] = mine.trace.expansions;
         w.searched = 1;
-        if (!w.found.waypoints.empty()) searched.push_back(i);
-    }
-    // The last bunch of the goal done (and the others' writes seen): the goal's searched walks in list
-    // order, each walk's count of those before it and the place of the one it shares.
-    if (work.left[bunch.goal].fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    const AheadWork::Goal& goal = work.goals[bunch.goal];
-    searched.clear();
-    for (uint32_t o = goal.begin; o < goal.end; ++o) {
-        const uint32_t i = work.order[o];
-        Ahead& w = planned[i];
-        w.before = static_cast<int>(searched.size());
-        if (w.shares >= 0)
-            w.shares = static_cast<int>(std::lower_bound(searched.begin(), searched.end(), static_cast<uint32_t>(w.shares)) -
-                                        searched.begin());
-        else if (w.searched && !w.found.waypoints.empty())
+        if (!w.found.waypoints.empty()) {
             searched.push_back(i);
+            byGoal.insert(std::upper_bound(byGoal.begin(), byGoal.end(), i, goalBefore), i);
+        }
+        // The walk is worked out: it may be carried out while the rest of its bunch is searched.
+        work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
     }
-    work.done[bunch.goal].store(1, std::memory_order_release);
 }
 
-// Splits the goal's walks into bunches in `work.members` and `work.bunches`, in the order of their first
-// walks, each in list order: two walks whose starts lie within kJoinReach tiles on both axes are in one bunch.
-// Starts far off any map, where the sharing test's differences could wrap, put them all in one.
-void Bunch(const std::vector<Ahead>& planned, AheadWork& work, uint32_t goal) {
-    const AheadWork::Goal& g = work.goals[goal];
-    const uint32_t n = g.end - g.begin;
-    const auto startOf = [&](uint32_t k) -> const Vector2D& { return planned[work.order[g.begin + k]].from; };
-    constexpr int64_t kFar = int64_t{1} << 40;
-    bool near = true;
-    for (uint32_t k = 0; k < n && near; ++k)
-        near = startOf(k).x.raw > -kFar && startOf(k).x.raw < kFar && startOf(k).y.raw > -kFar && startOf(k).y.raw < kFar;
-    // Union-find over the walks' places in the goal; a bunch's root is its first walk.
-    std::vector<uint32_t>& link = work.link;
-    link.resize(n);
-    for (uint32_t k = 0; k < n; ++k) link[k] = near ? k : 0;
-    const auto root = [&](uint32_t k) {
-        while (link[k] != k) k = link[k] = link[link[k]];
-        return k;
+// Splits the walks into bunches in `work.members` and `work.bunches`, in the order of their first walks,
+// each in list order, and notes each walk's bunch: two walks of one layer byte whose starts and whose
+// goals lie within kNearReach tiles on each axis are in one bunch. The walks are boxed by layer byte and
+// by start and goal in squares of 16 tiles (such walks lie in boxes no more than one square apart in
+// each of the four), and boxes that near are linked. False, nothing to plan, when the boxes are so many
+// and so close that linking them would cost more than the searches save.
+bool Bunch(std::vector<Ahead>& planned, AheadWork& work) {
+    static_assert(kNearReach <= 16, "walks that may share lie in neighbouring boxes");
+    const uint32_t n = static_cast<uint32_t>(planned.size());
+    std::vector<AheadWork::Box>& boxes = work.boxes;
+    boxes.resize(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Ahead& w = planned[i];
+        boxes[i] = {{w.lb, w.from.x.raw >> 36, w.from.y.raw >> 36, w.to.x.raw >> 36, w.to.y.raw >> 36}, i};
+    }
+    const auto keyLess = [](const AheadWork::Box& a, const AheadWork::Box& b) {
+        return std::lexicographical_compare(a.key, a.key + 5, b.key, b.key + 5);
     };
-    std::vector<uint32_t>& byX = work.byX;
-    if (near) {
-        byX.resize(n);
-        for (uint32_t k = 0; k < n; ++k) byX[k] = k;
-        std::sort(byX.begin(), byX.end(), [&](uint32_t a, uint32_t b) {
-            return startOf(a).x.raw != startOf(b).x.raw ? startOf(a).x.raw < startOf(b).x.raw : a < b;
-        });
-        const int64_t reach = Fixed32::FromInt(kJoinReach).raw;
-        for (uint32_t p = 0; p < n; ++p)
-            for (uint32_t q = p + 1; q < n && startOf(byX[q]).x.raw - startOf(byX[p]).x.raw <= reach; ++q) {
-                const int64_t dy = startOf(byX[q]).y.raw - startOf(byX[p]).y.raw;
-                if (dy > reach || dy < -reach) continue;
-                const uint32_t ra = root(byX[p]), rb = root(byX[q]);
-                if (ra != rb) link[std::max(ra, rb)] = std::min(ra, rb);
-            }
-    }
-    // Each walk's bunch, numbered by first walk; then each bunch's room, and the walks placed in order.
-    std::vector<uint32_t>& number = byX;
-    number.resize(n);
-    const size_t first = work.bunches.size();
+    std::sort(boxes.begin(), boxes.end(), [&](const AheadWork::Box& a, const AheadWork::Box& b) {
+        return keyLess(a, b) || (!keyLess(b, a) && a.walk < b.walk);
+    });
+    // Boxes: runs of one key; a union-find over them, each root the box whose first walk comes first.
+    std::vector<uint32_t>& boxOf = work.boxOf;
+    boxOf.resize(n);
+    std::vector<uint32_t> heads;
     for (uint32_t k = 0; k < n; ++k) {
-        const uint32_t r = root(k);
-        if (r == k) {
-            number[k] = static_cast<uint32_t>(work.bunches.size() - first);
-            work.bunches.push_back({goal, 0, 0});
-        } else {
-            number[k] = number[r];
-        }
-        ++work.bunches[first + number[k]].end;
+        if (k == 0 || keyLess(boxes[k - 1], boxes[k])) heads.push_back(k);
+        boxOf[boxes[k].walk] = static_cast<uint32_t>(heads.size() - 1);
     }
-    uint32_t cursor = static_cast<uint32_t>(work.members.size());
-    for (size_t c = first; c < work.bunches.size(); ++c) {
-        const uint32_t size = work.bunches[c].end;
-        work.bunches[c].begin = work.bunches[c].end = cursor;
+    const uint32_t count = static_cast<uint32_t>(heads.size());
+    std::vector<uint32_t>& link = work.link;
+    link.resize(count);
+    for (uint32_t c = 0; c < count; ++c) link[c] = c;
+    const auto root = [&](uint32_t c) {
+        while (link[c] != c) c = link[c] = link[link[c]];
+        return c;
+    };
+    const auto near = [](int64_t u, int64_t v) { return u - v <= 1 && v - u <= 1; };
+    constexpr int64_t kMostPairs = int64_t{1} << 22;
+    int64_t pairs = 0;
+    for (uint32_t a = 0; a < count; ++a) {
+        const int64_t* ka = boxes[heads[a]].key;
+        for (uint32_t c = a + 1; c < count; ++c) {
+            const int64_t* kc = boxes[heads[c]].key;
+            if (kc[0] != ka[0] || kc[1] - ka[1] > 1) break;
+            if (++pairs > kMostPairs) return false;
+            if (!near(ka[2], kc[2]) || !near(ka[3], kc[3]) || !near(ka[4], kc[4])) continue;
+            const uint32_t ra = root(a), rc = root(c);
+            if (ra != rc) link[std::max(ra, rc)] = std::min(ra, rc);
+        }
+    }
+    // Each bunch numbered by its first walk, then room for each and its walks placed in list order.
+    std::vector<uint32_t>& number = work.count;
+    number.assign(count, UINT32_MAX);
+    work.bunches.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t r = root(boxOf[i]);
+        if (number[r] == UINT32_MAX) {
+            number[r] = static_cast<uint32_t>(work.bunches.size());
+            work.bunches.push_back({0, 0});
+        }
+        planned[i].group = number[r];
+        ++work.bunches[number[r]].end;
+    }
+    uint32_t cursor = 0;
+    for (AheadWork::Bunch& b : work.bunches) {
+        const uint32_t size = b.end;
+        b.begin = b.end = cursor;
         cursor += size;
     }
     work.members.resize(cursor);
-    for (uint32_t k = 0; k < n; ++k) work.members[work.bunches[first + number[k]].end++] = work.order[g.begin + k];
+    for (uint32_t i = 0; i < n; ++i) {
+        AheadWork::Bunch& b = work.bunches[planned[i].group];
+        planned[i].place = b.end - b.begin;
+        work.members[b.end++] = i;
+    }
+    return true;
 }
 
 // Plans the walks into the index's `ahead` afresh, once any searches under way are done, in the list's
-// order, and their searches into the work's bunches: for StartAhead the goals in the order the walks
-// carried out in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
+// order, and their searches into the work's bunches: for StartAhead in the order the walks carried out
+// in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
 // to be searched ahead.
 AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
                 bool inTurn) {
@@ -731,37 +621,24 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     if (!traffic.aheadWork.value) traffic.aheadWork.value = std::make_shared<AheadWork>();
     AheadWork& work = *traffic.aheadWork.value;
     work.still = still;
-    // The walks by goal: a stable sort of the indices gives each goal's walks in list order, its first
-    // the one that needs the goal's searches first.
-    std::vector<uint32_t>& order = work.order;
-    order.resize(planned.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const Vector2D& ga = planned[a].to;
-        const Vector2D& gb = planned[b].to;
-        return ga.x.raw != gb.x.raw ? ga.x.raw < gb.x.raw : ga.y.raw < gb.y.raw;
-    });
-    std::vector<AheadWork::Goal>& goals = work.goals;
-    goals.clear();
-    for (size_t i = 0; i < order.size();) {
-        size_t j = i + 1;
-        while (j < order.size() && planned[order[j]].to == planned[order[i]].to) ++j;
-        goals.push_back({static_cast<uint32_t>(i), static_cast<uint32_t>(j)});
-        i = j;
+    if (!Bunch(planned, work)) return forget();
+    work.inTurn = inTurn;
+    traffic.counted.clear();
+    // Handed out in list order for StartAhead (the walks carried out in turn wait for them so), else the
+    // largest first; a walk's `group` stays its bunch's place in list order.
+    if (!inTurn) {
+        std::vector<AheadWork::Bunch>& bunches = work.bunches;
+        std::vector<uint32_t>& byPlace = work.count;
+        byPlace.resize(bunches.size());
+        for (uint32_t c = 0; c < byPlace.size(); ++c) byPlace[c] = c;
+        std::stable_sort(byPlace.begin(), byPlace.end(),
+                         [&](uint32_t a, uint32_t c) { return bunches[a].end - bunches[a].begin > bunches[c].end - bunches[c].begin; });
+        std::vector<AheadWork::Bunch> sorted(bunches.size());
+        for (size_t c = 0; c < sorted.size(); ++c) sorted[c] = bunches[byPlace[c]];
+        for (size_t c = 0; c < sorted.size(); ++c)
+            for (uint32_t m = sorted[c].begin; m < sorted[c].end; ++m) planned[work.members[m]].group = static_cast<uint32_t>(c);
+        bunches.swap(sorted);
     }
-    if (inTurn)
-        std::sort(goals.begin(), goals.end(),
-                  [&](const AheadWork::Goal& a, const AheadWork::Goal& b) { return order[a.begin] < order[b.begin]; });
-    work.members.clear();
-    work.bunches.clear();
-    for (uint32_t g = 0; g < goals.size(); ++g) {
-        for (uint32_t o = goals[g].begin; o < goals[g].end; ++o) planned[order[o]].group = g;
-        Bunch(planned, work, g);
-    }
-    if (!inTurn)
-        std::stable_sort(work.bunches.begin(), work.bunches.end(), [](const AheadWork::Bunch& a, const AheadWork::Bunch& b) {
-            return a.end - a.begin > b.end - b.begin;
-        });
     // The caches a search reads, made ready for every layer byte first. A later layer byte's passage may
     // have pushed out an earlier one's: asked again, each must then be found as it is, or the walks
     // search one by one as they are carried out.
@@ -782,16 +659,12 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
         slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     work.expansions.assign(planned.size(), -1);
-    if (work.goalRoom < goals.size()) {
-        work.left = std::make_unique<std::atomic<int>[]>(goals.size());
-        work.done = std::make_unique<std::atomic<uint8_t>[]>(goals.size());
-        work.goalRoom = goals.size();
+    const size_t bunches = work.bunches.size();
+    if (work.bunchRoom < bunches) {
+        work.done = std::make_unique<std::atomic<uint32_t>[]>(bunches);
+        work.bunchRoom = bunches;
     }
-    for (size_t g = 0; g < goals.size(); ++g) {
-        work.left[g].store(0, std::memory_order_relaxed);
-        work.done[g].store(0, std::memory_order_relaxed);
-    }
-    for (const AheadWork::Bunch& b : work.bunches) work.left[b.goal].fetch_add(1, std::memory_order_relaxed);
+    for (size_t c = 0; c < bunches; ++c) work.done[c].store(0, std::memory_order_relaxed);
     Traffic* t = &traffic;
     AheadWork* w = &work;
     work.search = [&grid, t, w](size_t b, int slot) { SearchBunch(grid, *t, *w, b, slot); };
@@ -854,8 +727,9 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     const Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
     if (!at) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
-        const std::atomic<uint8_t>& done = work->done[at->group];
-        Core::Threads::Await([&done] { return done.load(std::memory_order_acquire) != 0; });
+        const std::atomic<uint32_t>& done = work->done[at->group];
+        const uint32_t place = at->place;
+        Core::Threads::Await([&done, place] { return done.load(std::memory_order_acquire) > place; });
     }
     return true;
 }
@@ -896,46 +770,65 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     Core::Threads::Run(helpers, [&](size_t i, int) { Pathfinding::AStar::ReadyScratch(grid, *slots[i + 1]); });
 }
 
-void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
-               int rank) {
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(walker);
-    if (!transform || path.waypoints.empty()) return;
-    SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
-    if (!shared) shared = &registry.Ctx().Emplace<SharedWalks>();
-    shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
-    const Traffic* traffic = TrafficOf(registry);
-    const Frame frame = FrameOf(registry, grid, walker);
-    shared->walks.push_back(SharedWalk{transform->position, goal, frame.lb, frame.radius, path,
-                                       traffic && rank >= 0 ? traffic->aheadRun : 0, traffic && rank >= 0 ? rank : -1});
+namespace {
+
+// A walk carried out in turn from a plan of StartAhead, when the step's shared routes are those of the
+// plan's walks before it that searched, each recorded as it was carried out: the plan's foresight of
+// its join then is SharedWalkFor's answer, which need not be worked out again. The walks before it are
+// counted once each, in turn, as far as their searches are done.
+void Exactly(const Registry& registry, const Traffic& traffic, const AheadWork& work, const Ahead& at, Foreseen& seen) {
+    const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
+    if (!shared) return;
+    const size_t i = static_cast<size_t>(&at - traffic.ahead.data());
+    // counted[j]: the routes the plan's walks before walk j searched and found.
+    std::vector<uint32_t>& counted = traffic.counted;
+    if (counted.empty()) counted.push_back(0);
+    while (counted.size() <= i) {
+        const Ahead& w = traffic.ahead[counted.size() - 1];
+        if (work.underway && work.done[w.group].load(std::memory_order_acquire) <= w.place) return;
+        counted.push_back(counted.back() + (w.searched && !w.found.waypoints.empty() ? 1 : 0));
+    }
+    const uint32_t before = counted[i];
+    if (shared->walks.size() != before || (before > 0 && (!shared->planned || shared->run != traffic.aheadRun))) return;
+    if (at.shares >= 0) {
+        const uint32_t record = counted[static_cast<size_t>(at.shares)];
+        if (record >= shared->walks.size()) return;
+        const SharedWalk& walk = shared->walks[record];
+        seen.shared.path = &walk.path;
+        seen.shared.at = at.join.at >= 0 ? static_cast<size_t>(at.join.at) : 0;
+        seen.shared.viaStart = at.join.at == kViaStart;
+        seen.shared.start = walk.start;
+        seen.shared.near = at.join.near;
+        seen.shared.until = at.join.until;
+        seen.shared.goal = at.to;
+    }
+    seen.exact = true;
+    seen.run = traffic.aheadRun;
+    seen.place = static_cast<int>(i);
 }
+
+} // namespace
 
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point) {
     const Traffic* traffic = TrafficOf(registry);
     const Traffic::Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
-    if (!at) return {};
+    const AheadWork* work = traffic ? traffic->aheadWork.value.get() : nullptr;
+    if (!at || !work) return {};
     const Frame frame = FrameOf(registry, grid, walker);
     if (at->lb != frame.lb || at->radius != frame.radius || !MapAsAhead(*traffic, grid)) return {};
-    // The walks shared to the goal must be the plan's, the ones that searched before this one, in order:
-    // then the sharing test comes out as it did ahead.
-    const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
-    if (!shared) return {};
-    static const std::vector<uint32_t> kNone;
-    const auto listed = shared->byGoal.find({at->to.x.raw, at->to.y.raw});
-    const std::vector<uint32_t>& walks = listed == shared->byGoal.end() ? kNone : listed->second;
-    if (walks.size() != static_cast<size_t>(at->before)) return {};
-    for (size_t k = 0; k < walks.size(); ++k) {
-        const SharedWalk& walk = shared->walks[walks[k]];
-        if (walk.run != traffic->aheadRun || walk.rank != static_cast<int>(k)) return {};
-    }
     Foreseen seen;
-    seen.known = true;
-    seen.goal = at->to;
-    if (at->shares >= 0) {
-        const SharedWalk& walk = shared->walks[walks[static_cast<size_t>(at->shares)]];
-        seen.shared = {&walk.path, at->joins, at->viaStart != 0, walk.start};
-    } else {
-        seen.rank = at->before;
+    if (work->underway) {
+        // What the searches wrote of the walk is read once its bunch is done; its joins are tested with
+        // the counts the searches read, as nothing else may ask for the grid's caches meanwhile.
+        if (at->group >= work->bunches.size() || work->done[at->group].load(std::memory_order_acquire) <= at->place) return {};
+        const size_t k = static_cast<size_t>(std::find(work->lbs.begin(), work->lbs.end(), at->lb) - work->lbs.begin());
+        if (k == work->lbs.size()) return {};
+        seen.closed = &work->reads[k].pass->closed;
     }
+    seen.known = true;
+    seen.searched = at->searched != 0;
+    seen.goal = at->to;
+    if (work->inTurn) Exactly(registry, *traffic, *work, *at, seen);
     return seen;
 }
 

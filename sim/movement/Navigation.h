@@ -30,6 +30,7 @@
 #include "sim/map/RouteSearch.h"
 
 namespace Physics { struct Grid; }
+namespace Pathfinding::AStar { struct ClosedCounts; }
 
 namespace ECS::Navigation {
 
@@ -65,8 +66,8 @@ struct Traffic {
     mutable bool stillUsable = false;
     mutable std::vector<uint32_t> marchingIds;
     // The walks planned ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
-    // by mover ascending: the goal Toward the point, and either the route searched or the walk to the
-    // same goal it shares.
+    // by mover ascending: the goal Toward the point, and the route searched when the plan foresaw that
+    // the walk would search rather than join a route shared before it.
     struct Ahead {
         Entity mover = kNull;
         Vector2D from, to;
@@ -75,14 +76,20 @@ struct Traffic {
         Pathfinding::Route found;
         Vector2D point;      // the point the walk was sent to; `to` is Toward it
         uint8_t searched = 0;
-        int before = 0;      // walks to the goal before it that searched and found a route
-        int shares = -1;     // which of those it shares; -1: none, it searches
-        uint32_t joins = 0;  // the waypoint of the shared route it joins at
-        uint8_t viaStart = 0;  // it joins by way of the shared route's start
-        uint32_t group = 0;  // its goal's place among the run's goals
+        uint32_t group = 0;  // its bunch (the walks that may share with one another) in the run
+        uint32_t place = 0;  // its place in the bunch, worked out in list order
+        int shares = -1;     // the walk before it whose route it joins, as SharedWalkFor would; -1: none
+        struct Join {
+            int at = 0;        // as JoinAt: a waypoint, or -1 by way of the route's start
+            size_t until = 0;  // a near join's way off
+            bool near = false;
+        } join;
     };
-    // While a StartAhead's searches run, the pool's threads write `found`, `searched`, `before` and
-    // `shares` of each walk until its goal's searches are done; the other fields and the list's order stay.
+    // Of the plan carried out in turn: the routes its walks before walk j searched and found, for the j
+    // worked out so far (Foresee).
+    mutable std::vector<uint32_t> counted;
+    // While a StartAhead's searches run, the pool's threads write `found` and `searched` of each walk
+    // until its bunch's searches are done; the other fields and the list's order stay.
     std::vector<Ahead> ahead;
     // A member a copy of the index starts without.
     template <class T>
@@ -187,17 +194,35 @@ void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 // each axis joins that route at one of its first kJoinPoints waypoints, the one that makes its walk
 // shortest among those it can walk straight to (BodyClear), and follows the rest; failing those, it
 // walks straight to where the route starts and follows all of it. The first record in the order
-// shared that it can join. A walker farther off, or with no straight way to any of them (a wall,
-// water, another region between), searches on its own.
+// shared that it can join.
+//
+// Failing those, walkers sent together to places near one another share too (a near join): a record of
+// the same layer, a radius at least the walker's, a start within kNearReach tiles of the walker and a
+// goal within kNearReach tiles of its goal on each axis, whose route reached that goal, is joined as
+// above and left at whichever of its last kJoinPoints waypoints (none before the one joined) makes the
+// walk shortest among those from which the walker can walk straight to its own goal; it then walks
+// there. Only a walk no more roundabout than the route searched: its length over the straight distance
+// from the walker to its goal exceeds the route's own such excess by at most kNearSlack tiles or a
+// kNearPart-th of the route's length, whichever is more (octile lengths). Records are tried by goal (x, then y), then in the order shared, at most kNearTries of them.
+// A walker with no such way on searches on its own.
 inline constexpr int kJoinReach = 6;
 inline constexpr size_t kJoinPoints = 4;
+inline constexpr int kNearReach = 16;
+inline constexpr int kNearSlack = 4;
+inline constexpr int kNearPart = 8;
+inline constexpr int kNearTries = 8;
 struct SharedJoin {
     const Components::Path* path = nullptr;  // null: none to join
     size_t at = 0;                           // the waypoint joined
     bool viaStart = false;                   // by way of the route's start, then the whole route
     Vector2D start;                          // where the route starts
+    bool near = false;                       // a near join: the route is left at `until` for `goal`
+    size_t until = 0;
+    Vector2D goal;
 };
-SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal);
+// `closed`: the counts of closed tiles of the walker's layer byte to test with (PassageOf's when null).
+SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
+                         const Pathfinding::AStar::ClosedCounts* closed = nullptr);
 // The walk of a walker that joins a shared route: the route from the waypoint joined on.
 Components::Path Joined(const SharedJoin& join);
 
@@ -218,19 +243,28 @@ bool MarchJoin(const Registry& registry, const Physics::Grid& grid, Entity walke
 // Records a member's route with at least one corner.
 void MarchShared(const Registry& registry, const Physics::Grid& grid, Entity walker, const Components::Path& path,
                  std::vector<MarchShare>& shares);
-// Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `rank`
-// from Foresee marks a route that is the one planned ahead; -1 for any other.
+// Records a route with waypoints found for the walker to the goal; emptied by the next Survey. `run` and
+// `place` from an exact Foreseen of the walk mark it as the plan's; 0 and -1 for any other.
 void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal, const Components::Path& path,
-               int rank = -1);
+               uint64_t run = 0, int place = -1);
 
-// A plain walk as SearchAhead planned it, when the map, the index, the walker and the walks shared to its
-// goal so far are as the plan had them: its goal (Toward's answer) and the shared walk SharedWalkFor
-// would answer, or none and the rank to pass to ShareWalk after Route. Not known otherwise.
+// A plain walk as SearchAhead planned it, when the map, the index and the walker are as the plan had
+// them and its searches are done: its goal (Toward's answer), the counts of closed tiles its joins are
+// tested with, and whether the plan searched its route (Route then answers from that search, so it may
+// be asked while other searches ahead still run). Not known otherwise. Whether the walk joins a shared
+// route is still SharedWalkFor's to answer: the plan's guess only saves searches.
 struct Foreseen {
     bool known = false;
+    bool searched = false;
     Vector2D goal;
+    const Pathfinding::AStar::ClosedCounts* closed = nullptr;
+    // For walks carried out in turn (StartAhead) while the step's shared routes are exactly the routes
+    // its walks before searched: the join SharedWalkFor would answer (none: `shared.path` null), and
+    // what to pass ShareWalk so that the walks after it know the same.
+    bool exact = false;
     SharedJoin shared;
-    int rank = -1;
+    uint64_t run = 0;
+    int place = -1;
 };
 Foreseen Foresee(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D point);
 

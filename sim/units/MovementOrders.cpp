@@ -77,7 +77,7 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
     DropCurrentJob(registry, u);
     const Vector2D start = at->position;
-    // A plain walk planned ahead knows its goal and what it shares: neither is worked out again.
+    // A plain walk planned ahead knows its goal, and maybe its route searched.
     const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
     // A walk the plan does not answer for searches the map itself: never beside the searches still running.
     if (!seen.known) Navigation::FinishAhead(registry);
@@ -85,16 +85,18 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Navigation::SharedJoin join = seen.known ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal);
+    if (const Navigation::SharedJoin join = seen.exact ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
         join.path) {
         path = Navigation::Joined(join);
         if (tally) ++tally->shared;
     } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
         if (tally) ++tally->shared;
     } else {
+        if (!seen.searched) Navigation::FinishAhead(registry);
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
         if (tally) ++tally->routed;
-        if (!path.waypoints.empty()) Navigation::ShareWalk(registry, grid, u, goal, path, seen.rank);
+        if (!path.waypoints.empty())
+            Navigation::ShareWalk(registry, grid, u, goal, path, seen.exact ? seen.run : 0, seen.exact ? seen.place : -1);
         if (march) Navigation::MarchShared(registry, grid, u, path, *march);
     }
     path.sent = 1;

@@ -222,8 +222,8 @@ TEST(Navigation, StillFileIsTheStandingBodiesFiledByTile) {
 }
 
 // A walker sent where another's route goes joins it where its walk is shortest: at a corner when the
-// way on is walled off, farther along when it can walk straight there; too far off, too wide or to
-// another goal, and in the next step, it finds nothing to join.
+// way on is walled off, farther along when it can walk straight there; too far off, too wide or to a
+// goal too far from the route's, and in the next step, it finds nothing to join.
 TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
     World w(40, 30);
     for (int y = 12; y <= 20; ++y) w.grid.SetWalkable(8, y, false);
@@ -231,7 +231,7 @@ TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
     const Entity first = w.Spawn(kWalker, At(5, 15));
     const Entity beside = w.Spawn(kWalker, At(6, 16));
     const Entity past = w.Spawn(kWalker, At(10, 16));
-    const Entity distant = w.Spawn(kWalker, At(12, 15));
+    const Entity distant = w.Spawn(kWalker, At(22, 15));
     const Entity wide = w.Spawn(kArcher, At(6, 15));
     Nav::Survey(w.registry, w.grid);
     const Vector2D goal = At(30, 15);
@@ -266,11 +266,78 @@ TEST(Navigation, SharedWalksAreJoinedWhereTheWalkIsShortestAndLastOneStep) {
     EXPECT_EQ(Nav::Joined(back).waypoints, viaStart) << "by way of the first walker's start";
     w.grid.SetWalkable(7, 17, true);
 
-    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, distant, goal).path, nullptr) << "seven tiles off";
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, distant, goal).path, nullptr) << "seventeen tiles off";
     EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, wide, goal).path, nullptr) << "a wider body";
-    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, beside, At(30, 16)).path, nullptr) << "another goal";
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, beside, At(13, 15)).path, nullptr) << "a goal seventeen tiles off";
     Nav::Survey(w.registry, w.grid);
     EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, beside, goal).path, nullptr) << "the next step";
+}
+
+// A walker sent near where another's route goes follows it and leaves it for its own goal: every leg of
+// its walk clear of the walls for its body, its walk ending on its own goal, and no join where its way
+// off is walled, its start or goal lies too far, the route stopped short of its goal, or following it
+// would be more roundabout than the route was.
+TEST(Navigation, ANearGoalIsReachedAlongAnotherGoalsRouteWhenTheWayOffIsClear) {
+    World w(60, 40);
+    // A wall the route bends round, open below y = 24; a wall round the second goal, open to the north.
+    for (int y = 4; y <= 24; ++y) w.grid.SetWalkable(14, y, false);
+    for (int x = 33; x <= 39; ++x) w.grid.SetWalkable(x, 8, false);
+    for (int y = 2; y <= 8; ++y) w.grid.SetWalkable(33, y, false), w.grid.SetWalkable(39, y, false);
+    const Entity first = w.Spawn(kWalker, At(8, 14));
+    struct Case {
+        const char* name;
+        double x, y;      // the walker
+        double gx, gy;    // its goal
+        bool joins;
+    };
+    const Case cases[] = {
+        {"a block mate sent three tiles beside the goal", 9, 15, 33, 17, true},
+        {"twelve tiles off, to a goal twelve tiles off", 4, 26, 40, 26, true},
+        {"a goal behind a wall from every way off", 9, 15, 36, 5, false},
+        {"a goal sixteen tiles on past the route's", 9, 15, 52, 16, true},
+        {"a goal seventeen tiles on past the route's", 9, 15, 53, 16, false},
+        {"seventeen tiles off the route's start", 8, 31, 34, 16, false},
+        {"following the route back would be roundabout", 20, 14, 20, 18, false},
+    };
+    std::vector<Entity> walkers;
+    for (const Case& test : cases) walkers.push_back(w.Spawn(kWalker, At(test.x, test.y)));
+    Nav::Survey(w.registry, w.grid);
+    const Vector2D goal = At(36, 16);
+    const ECS::Components::Path path = Nav::Route(w.registry, w.grid, first, At(8, 14), goal, ECS::kNull, Fixed32{});
+    ASSERT_GE(path.waypoints.size(), 2u) << "the wall bends the route";
+    ASSERT_EQ(path.destination, goal);
+    Nav::ShareWalk(w.registry, w.grid, first, goal, path);
+    const uint8_t lb = static_cast<uint8_t>(Nav::LayerOf(w.registry, w.grid, first));
+    const Fixed32 radius = Nav::RadiusOf(w.registry, first);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& test = cases[i];
+        SCOPED_TRACE(test.name);
+        const Vector2D own = At(test.gx, test.gy);
+        const Nav::SharedJoin join = Nav::SharedWalkFor(w.registry, w.grid, walkers[i], own);
+        ASSERT_EQ(join.path != nullptr, test.joins);
+        if (!test.joins) continue;
+        EXPECT_TRUE(join.near);
+        const ECS::Components::Path walk = Nav::Joined(join);
+        ASSERT_FALSE(walk.waypoints.empty());
+        EXPECT_EQ(walk.waypoints.back(), own);
+        EXPECT_EQ(walk.destination, own);
+        EXPECT_EQ(walk.destinationSet, 1);
+        Vector2D from = At(test.x, test.y);
+        for (const Vector2D& to : walk.waypoints) {
+            EXPECT_TRUE(Pathfinding::AStar::BodyClear(w.grid, from, to, lb, radius));
+            from = to;
+        }
+        // It follows the route searched: all but its last waypoint are the route's, in order.
+        for (size_t k = 0; k + 1 < walk.waypoints.size(); ++k)
+            EXPECT_NE(std::find(path.waypoints.begin(), path.waypoints.end(), walk.waypoints[k]), path.waypoints.end());
+    }
+
+    // A route that stopped short of its goal leads no one to a goal near it.
+    ECS::Components::Path partial = path;
+    partial.destination = At(35, 16);
+    Nav::Survey(w.registry, w.grid);
+    Nav::ShareWalk(w.registry, w.grid, first, goal, partial);
+    EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, walkers[0], At(33, 17)).path, nullptr);
 }
 
 } // namespace

@@ -290,7 +290,7 @@ TEST(Orders, UnitsSentTogetherToOnePlaceShareOneRoute) {
     };
     const Case cases[] = {
         {"six tiles off on each axis still shares", 4, 4, true},
-        {"seven tiles off searches on its own", 10, 17, false},
+        {"seventeen tiles off searches on its own", 10, 27, false},
         {"penned in within reach, no straight way onto the route", 5, 14, false},
     };
     for (const Case& test : cases) {

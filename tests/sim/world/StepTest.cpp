@@ -499,7 +499,8 @@ TEST(Step, ACrowdOrderedAtOnceStepsAlikeOnOneThreadAndOnEight) {
             EXPECT_EQ(tallies[0].shared, tallies[run].shared);
         }
         EXPECT_EQ(tallies[1].foreseen, 300u);  // every walk carried out from the plan
-        EXPECT_GT(tallies[1].routed, 30u);     // several searches per wall crossed, not one for all
+        EXPECT_GT(tallies[1].routed, 5u);      // several searches, not one for all (the goals near one
+                                               // another share the rest)
         EXPECT_GT(tallies[1].shared, 100u);
     }
 }
