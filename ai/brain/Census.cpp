@@ -208,18 +208,37 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     if (c == INT32_MIN) c = ClassOf(registry, L, u);
     return c;
   };
+  // The storages asked of every entity, found once; a unit's herding looked up once per rules player
+  // and unit (-1: not yet).
+  const auto* dying = registry.FindStorage<C::Dying>();
+  const auto* corpses = registry.FindStorage<C::Corpse>();
+  const auto* parts = registry.FindStorage<C::PartOf>();
+  const auto* projectiles = registry.FindStorage<C::Projectile>();
+  const auto* buildings = registry.FindStorage<C::Building>();
+  const auto* workers = registry.FindStorage<C::Worker>();
+  const auto* queues = registry.FindStorage<C::ProductionQueue>();
+  const auto* rulesOf = registry.FindStorage<C::RulesOf>();
+  const auto in = [](const auto* storage, ECS::Entity e) { return storage && storage->Contains(e); };
+  std::vector<int8_t> herded(static_cast<size_t>(Core::kMaxPlayers) * n, -1);
   registry.View<C::Health, C::Owner, C::Identity>().Each(
       [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
         const uint8_t L = o.player;
         if (L < 1 || L > 8 || !world.players[L].present || h.hitPoints <= 0) return;
-        if (registry.Has<C::Dying>(e) || registry.Has<C::Corpse>(e) || registry.Has<C::PartOf>(e) ||
-            registry.Has<C::Projectile>(e))
-          return;
+        if (in(dying, e) || in(corpses, e) || in(parts, e) || in(projectiles, e)) return;
         const int32_t u = id.unit;
         if (u < 0 || static_cast<size_t>(u) >= n) return;
-        const bool building = registry.Has<C::Building>(e);
-        if (!building && ECS::Animals::Herdable(registry, e)) return;
-        const C::Worker* w = registry.TryGet<C::Worker>(e);
+        const C::Building* buildingOf = buildings ? buildings->TryGet(e) : nullptr;
+        const bool building = buildingOf != nullptr;
+        if (!building) {
+          // As Animals::Herdable: the task list of the rules of the entity's rules player.
+          const C::RulesOf* ruled = rulesOf ? rulesOf->TryGet(e) : nullptr;
+          const uint8_t rp = ruled ? ruled->player : L;
+          int8_t* known = rp < Core::kMaxPlayers ? &herded[rp * n + static_cast<size_t>(u)] : nullptr;
+          const bool herdable = known && *known >= 0 ? *known == 1 : ECS::Animals::Herdable(registry, e);
+          if (known) *known = herdable ? 1 : 0;
+          if (herdable) return;
+        }
+        const C::Worker* w = workers ? workers->TryGet(e) : nullptr;
         const int32_t i = (w && w->own_unit < 0) ? kVillagerSlot : world.shown[L][static_cast<size_t>(u)];
         Tally* records[2] = {&world.all[L], nullptr};
         if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(looks, e)) records[1] = &world.known[L];
@@ -228,7 +247,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           if (building) {
             Add(t->counts.buildings, i);
             ++t->totals[3];
-            if (registry.Get<C::Building>(e).complete == 1) {
+            if (buildingOf->complete == 1) {
               Add(t->counts.completeBuildings, i);
               ++t->totals[2];
             }
@@ -244,7 +263,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           if (w || cls == 19 || cls == 2) ++world.players[L].civilians;
           else ++world.players[L].military;
         }
-        if (const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e)) {
+        if (const C::ProductionQueue* q = queues ? queues->TryGet(e) : nullptr) {
           const int32_t count = std::min<int32_t>(q->count, static_cast<int32_t>(q->items.size()));
           for (int32_t k = 0; k < count; ++k) {
             const C::QueueItem& item = q->items[static_cast<size_t>(k)];
