@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <vector>
 
 namespace AI {
@@ -58,6 +59,28 @@ void Clear(Tally& t, size_t n) {
 // Tallies stop at the largest int16 rather than wrapping.
 void Add(std::vector<int16_t>& v, int32_t i) {
   if (i >= 0 && static_cast<size_t>(i) < v.size() && v[static_cast<size_t>(i)] < INT16_MAX) ++v[static_cast<size_t>(i)];
+}
+
+// fn(entity, identity, owner, transform) for the seat's entities, in the order a view of the three
+// walks them (its driver, the smallest storage, the first named on equal sizes, last element first),
+// the owner read before the other look-ups so that the other seats' and nature's objects cost less.
+template <class Fn>
+void EachOfSeat(const ECS::Registry& registry, std::uint8_t seat, Fn&& fn) {
+  const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+  const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
+  const ECS::Storage<C::Transform>* transforms = registry.FindStorage<C::Transform>();
+  if (!identities || !owners || !transforms) return;
+  std::span<const ECS::Entity> driver = identities->Entities();
+  if (owners->Size() < driver.size()) driver = owners->Entities();
+  if (transforms->Size() < driver.size()) driver = transforms->Entities();
+  for (std::size_t i = driver.size(); i > 0; --i) {
+    const ECS::Entity e = driver[i - 1];
+    const C::Owner* o = owners->TryGet(e);
+    if (!o || o->player != seat) continue;
+    const C::Identity* id = identities->TryGet(e);
+    const C::Transform* t = id ? transforms->TryGet(e) : nullptr;
+    if (t) fn(e, *id, *o, *t);
+  }
 }
 
 } // namespace
@@ -99,7 +122,7 @@ Census Take(const ECS::Registry& registry, std::uint8_t seat) {
         if (ClassOf(registry, seat, id.unit) == 49) farms.push_back(e);
       });
 
-  registry.View<C::Identity, C::Owner, C::Transform>().Each(
+  EachOfSeat(registry, seat,
       [&](ECS::Entity e, const C::Identity& id, const C::Owner& o, const C::Transform&) {
         if (o.player != seat || registry.Has<C::Building>(e) || !ECS::Combat::Alive(registry, e)) return;
         const bool walking = Walking(registry, e);
