@@ -28,7 +28,10 @@ int GateRow() {
   return row;
 }
 
-bool In(const std::vector<Tile>& tiles, Tile t) { return std::find(tiles.begin(), tiles.end(), t) != tiles.end(); }
+bool Before(Tile a, Tile b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+
+// The lists of WallsOf are sorted by row, then column.
+bool In(const std::vector<Tile>& tiles, Tile t) { return std::binary_search(tiles.begin(), tiles.end(), t, Before); }
 
 std::int32_t CivOf(const Turn& turn) {
   return turn.seat < turn.world.players.size() ? turn.world.players[turn.seat].civ : 0;
@@ -105,6 +108,9 @@ WallTiles WallsOf(const Turn& turn) {
           for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min(x1, w - 1); ++x)
             list.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
       });
+  // Sorted, so that a ring's every tile is looked up in them cheaply.
+  std::sort(out.finished.begin(), out.finished.end(), Before);
+  std::sort(out.planned.begin(), out.planned.end(), Before);
   return out;
 }
 
