@@ -198,12 +198,13 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     std::vector<int16_t>& shown = world.shown[p];
     shown.resize(n);
     for (size_t u = 0; u < n; ++u) shown[u] = static_cast<int16_t>(std::min<size_t>(u, INT16_MAX));
-    if (ECS::Players::Find(registry, p)) {
+    if (const ECS::Players::Player* record = ECS::Players::Find(registry, p)) {
       for (const Lang::Thing& t : things) {
         if (!t.whole_line || t.unit_count <= 1) continue;
         const int32_t b = t.units[0];
         if (b < 0 || static_cast<size_t>(b) >= n) continue;
-        const int32_t a = ECS::Players::ArtOf(registry, p, b);
+        // As Players::ArtOf, the player's record found once.
+        const int32_t a = static_cast<size_t>(b) < record->art.size() ? record->art[static_cast<size_t>(b)] : b;
         for (int32_t k = 0; k < t.unit_count && k < static_cast<int32_t>(t.units.size()); ++k)
           if (t.units[static_cast<size_t>(k)] == a) { shown[static_cast<size_t>(b)] = static_cast<int16_t>(a); break; }
       }

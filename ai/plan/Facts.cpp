@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
 #include <span>
 #include <string_view>
 
@@ -158,22 +159,22 @@ int64_t DropWalk(const Turn& turn, int r) {
   const ECS::Registry& reg = turn.registry;
   const ECS::Data& data = ECS::Data::Of(reg);
   const int32_t worker = ECS::Villagers::UnitId(data, JobOf(r), false);
+  // The drop sites that take the resource, their boxes found once for every villager.
+  std::vector<ECS::Buildings::Bounds> boxes;
+  for (const Census::Site& s : turn.census.sites) {
+    if (!s.complete || !ECS::DropSites::Accepts(data, s.unit, static_cast<ResourceType>(r), worker)) continue;
+    if (const C::Transform* st = reg.TryGet<C::Transform>(s.entity))
+      boxes.push_back(ECS::Buildings::FootprintBounds(data, st->position, s.unit));
+  }
+  if (boxes.empty()) return -1;
   int64_t best = -1;
   for (ECS::Entity v : turn.census.villagers) {
     const C::Worker* w = reg.TryGet<C::Worker>(v);
     if (!w || w->kind != r || !reg.Valid(w->target)) continue;
     const C::Transform* at = reg.TryGet<C::Transform>(w->target);
     if (!at) continue;
-    bool found = false;
-    Core::Fixed32 least;
-    for (const Census::Site& s : turn.census.sites) {
-      if (!s.complete || !ECS::DropSites::Accepts(data, s.unit, static_cast<ResourceType>(r), worker)) continue;
-      const C::Transform* st = reg.TryGet<C::Transform>(s.entity);
-      if (!st) continue;
-      const Core::Fixed32 d = ECS::Buildings::FootprintBounds(data, st->position, s.unit).DistanceFrom(at->position);
-      if (!found || d < least) { least = d; found = true; }
-    }
-    if (!found) continue;
+    Core::Fixed32 least = boxes.front().DistanceFrom(at->position);
+    for (size_t i = 1; i < boxes.size(); ++i) least = std::min(least, boxes[i].DistanceFrom(at->position));
     const int64_t tiles = least.Truncated();
     if (best == -1 || best > tiles) best = tiles;
   }
