@@ -139,9 +139,23 @@ bool KnowsEnemy(const Turn& turn) {
   });
   const ECS::Vision::Map* map = ECS::Vision::MapOf(r);
   bool found = false;
+  const ECS::Storage<C::Building>* buildings = r.FindStorage<C::Building>();
+  const ECS::Storage<C::Doppelganger>* copies = r.FindStorage<C::Doppelganger>();
+  const ECS::Storage<C::PartOf>* parts = r.FindStorage<C::PartOf>();
   EachEnemy(turn, [&](ECS::Entity e, const C::Transform& t) {
+    // Most enemies stand where no sharing seat sees or has seen: their tile tells before any other
+    // look-up. A copy or a part shows by another's rules, and without a map everything shows.
+    if (map && !(copies && copies->Contains(e)) && !(parts && parts->Contains(e))) {
+      const int x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
+      const std::uint8_t owner = r.Get<C::Owner>(e).player;
+      bool maybe = false;
+      for (const ECS::Vision::Looks& l : looks)
+        maybe = maybe || owner == l.player || ECS::Vision::Explored(map, l.player, x, y) ||
+                ECS::Vision::Visible(map, l.player, x, y);
+      if (!maybe) return true;
+    }
     if (!ECS::Combat::Alive(r, e)) return true;
-    if (r.Has<C::Building>(e)) {
+    if (buildings && buildings->Contains(e)) {
       const int x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
       for (const ECS::Vision::Looks& l : looks) found = found || ECS::Vision::Explored(map, l.player, x, y);
     } else if (r.Valid(e)) {
@@ -168,9 +182,8 @@ ECS::Entity NearestEnemy(const Turn& turn, C::Vector2D point, Fixed32 reach, con
   ECS::Entity best = ECS::kNull;
   Fixed32 bestD;
   EachEnemy(turn, [&](ECS::Entity e, const C::Transform& t) {
-    if (!ECS::Combat::Alive(r, e)) return true;
     const Fixed32 d = Economy::Distance(point, t.position);
-    if (d > reach) return true;
+    if (d > reach || !ECS::Combat::Alive(r, e)) return true;
     if (!Null(best) && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return true;
     if (!Knowledge::Sees(turn, e) || (ground && !Reaches(turn, *ground, e))) return true;
     best = e;
