@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <span>
 #include <vector>
 
 namespace AI {
@@ -58,6 +59,28 @@ void Clear(Tally& t, size_t n) {
 // Tallies stop at the largest int16 rather than wrapping.
 void Add(std::vector<int16_t>& v, int32_t i) {
   if (i >= 0 && static_cast<size_t>(i) < v.size() && v[static_cast<size_t>(i)] < INT16_MAX) ++v[static_cast<size_t>(i)];
+}
+
+// fn(entity, identity, owner, transform) for the seat's entities, in the order a view of the three
+// walks them (its driver, the smallest storage, the first named on equal sizes, last element first),
+// the owner read before the other look-ups so that the other seats' and nature's objects cost less.
+template <class Fn>
+void EachOfSeat(const ECS::Registry& registry, std::uint8_t seat, Fn&& fn) {
+  const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+  const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
+  const ECS::Storage<C::Transform>* transforms = registry.FindStorage<C::Transform>();
+  if (!identities || !owners || !transforms) return;
+  std::span<const ECS::Entity> driver = identities->Entities();
+  if (owners->Size() < driver.size()) driver = owners->Entities();
+  if (transforms->Size() < driver.size()) driver = transforms->Entities();
+  for (std::size_t i = driver.size(); i > 0; --i) {
+    const ECS::Entity e = driver[i - 1];
+    const C::Owner* o = owners->TryGet(e);
+    if (!o || o->player != seat) continue;
+    const C::Identity* id = identities->TryGet(e);
+    const C::Transform* t = id ? transforms->TryGet(e) : nullptr;
+    if (t) fn(e, *id, *o, *t);
+  }
 }
 
 } // namespace
@@ -102,7 +125,7 @@ Census Take(const ECS::Registry& registry, std::uint8_t seat) {
         if (ClassOf(registry, seat, id.unit) == 49) farms.push_back(e);
       });
 
-  registry.View<C::Identity, C::Owner, C::Transform>().Each(
+  EachOfSeat(registry, seat,
       [&](ECS::Entity e, const C::Identity& id, const C::Owner& o, const C::Transform&) {
         if (o.player != seat || registry.Has<C::Building>(e) || !ECS::Combat::Alive(registry, e)) return;
         const bool walking = AI::Walking(registry, e);
@@ -178,12 +201,13 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     std::vector<int16_t>& shown = world.shown[p];
     shown.resize(n);
     for (size_t u = 0; u < n; ++u) shown[u] = static_cast<int16_t>(std::min<size_t>(u, INT16_MAX));
-    if (ECS::Players::Find(registry, p)) {
+    if (const ECS::Players::Player* record = ECS::Players::Find(registry, p)) {
       for (const Lang::Thing& t : things) {
         if (!t.whole_line || t.unit_count <= 1) continue;
         const int32_t b = t.units[0];
         if (b < 0 || static_cast<size_t>(b) >= n) continue;
-        const int32_t a = ECS::Players::ArtOf(registry, p, b);
+        // As Players::ArtOf, the player's record found once.
+        const int32_t a = static_cast<size_t>(b) < record->art.size() ? record->art[static_cast<size_t>(b)] : b;
         for (int32_t k = 0; k < t.unit_count && k < static_cast<int32_t>(t.units.size()); ++k)
           if (t.units[static_cast<size_t>(k)] == a) { shown[static_cast<size_t>(b)] = static_cast<int16_t>(a); break; }
       }
@@ -211,18 +235,37 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
     if (c == INT32_MIN) c = ClassOf(registry, L, u);
     return c;
   };
+  // The storages asked of every entity, found once; a unit's herding looked up once per rules player
+  // and unit (-1: not yet).
+  const auto* dying = registry.FindStorage<C::Dying>();
+  const auto* corpses = registry.FindStorage<C::Corpse>();
+  const auto* parts = registry.FindStorage<C::PartOf>();
+  const auto* projectiles = registry.FindStorage<C::Projectile>();
+  const auto* buildings = registry.FindStorage<C::Building>();
+  const auto* workers = registry.FindStorage<C::Worker>();
+  const auto* queues = registry.FindStorage<C::ProductionQueue>();
+  const auto* rulesOf = registry.FindStorage<C::RulesOf>();
+  const auto in = [](const auto* storage, ECS::Entity e) { return storage && storage->Contains(e); };
+  std::vector<int8_t> herded(static_cast<size_t>(Core::kMaxPlayers) * n, -1);
   registry.View<C::Health, C::Owner, C::Identity>().Each(
       [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
         const uint8_t L = o.player;
         if (L < 1 || L > 8 || !world.players[L].present || h.hitPoints <= 0) return;
-        if (registry.Has<C::Dying>(e) || registry.Has<C::Corpse>(e) || registry.Has<C::PartOf>(e) ||
-            registry.Has<C::Projectile>(e))
-          return;
+        if (in(dying, e) || in(corpses, e) || in(parts, e) || in(projectiles, e)) return;
         const int32_t u = id.unit;
         if (u < 0 || static_cast<size_t>(u) >= n) return;
-        const bool building = registry.Has<C::Building>(e);
-        if (!building && ECS::Animals::Herdable(registry, e)) return;
-        const C::Worker* w = registry.TryGet<C::Worker>(e);
+        const C::Building* buildingOf = buildings ? buildings->TryGet(e) : nullptr;
+        const bool building = buildingOf != nullptr;
+        if (!building) {
+          // As Animals::Herdable: the task list of the rules of the entity's rules player.
+          const C::RulesOf* ruled = rulesOf ? rulesOf->TryGet(e) : nullptr;
+          const uint8_t rp = ruled ? ruled->player : L;
+          int8_t* known = rp < Core::kMaxPlayers ? &herded[rp * n + static_cast<size_t>(u)] : nullptr;
+          const bool herdable = known && *known >= 0 ? *known == 1 : ECS::Animals::Herdable(registry, e);
+          if (known) *known = herdable ? 1 : 0;
+          if (herdable) return;
+        }
+        const C::Worker* w = workers ? workers->TryGet(e) : nullptr;
         const int32_t i = (w && w->own_unit < 0) ? kVillagerSlot : world.shown[L][static_cast<size_t>(u)];
         Tally* records[2] = {&world.all[L], nullptr};
         if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(looks, e)) records[1] = &world.known[L];
@@ -231,7 +274,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           if (building) {
             Add(t->counts.buildings, i);
             ++t->totals[3];
-            if (registry.Get<C::Building>(e).complete == 1) {
+            if (buildingOf->complete == 1) {
               Add(t->counts.completeBuildings, i);
               ++t->totals[2];
             }
@@ -247,7 +290,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
           if (w || cls == 19 || cls == 2) ++world.players[L].civilians;
           else ++world.players[L].military;
         }
-        if (const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e)) {
+        if (const C::ProductionQueue* q = queues ? queues->TryGet(e) : nullptr) {
           const int32_t count = std::min<int32_t>(q->count, static_cast<int32_t>(q->items.size()));
           for (int32_t k = 0; k < count; ++k) {
             const C::QueueItem& item = q->items[static_cast<size_t>(k)];

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 namespace AI::Economy {
 
@@ -461,59 +462,116 @@ void Survey(Turn& turn, Sources& out) {
   thread_local std::vector<Source> beyond;
   beyond.clear();
 
-  r.View<C::Resource, C::Identity, C::Transform>().Each(
-      [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
-        if (res.amount <= 0 || res.kind > 3) return;
-        // Most sources lie in the fog early on: the tile test before any look-up.
-        const bool building = r.Has<C::Building>(e);
-        if (!building && !ECS::Vision::Explored(vision, turn.seat, TileOf(t.position.x), TileOf(t.position.y)))
+  // Every kind whose sources all have a reach takes only those inside the box round its drop sites
+  // widened by the longest reach (a tile more for the root's rounding): a source outside it fails its
+  // reach, so the test comes before any look-up. Whatever passes meets every test below as before.
+  struct Box { std::int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1; bool any = false, bounded = false; };
+  std::array<Box, 4> boxes{};
+  for (int k = 0; k < 4; ++k) {
+    const std::int32_t reach = k == 0 ? (limits[0] >= 0 && hunt >= 0 ? std::max(limits[0], hunt) : -1)
+                                      : limits[static_cast<std::size_t>(k)];
+    Box& box = boxes[static_cast<std::size_t>(k)];
+    if (reach < 0) continue;
+    box.bounded = true;
+    const std::int64_t wide = Tiles(std::int64_t{reach} + 1).raw;
+    for (const DropSite& d : drops) {
+      if (!d.takes[static_cast<std::size_t>(k)]) continue;
+      const std::int64_t x0 = d.box.minX.raw - wide, y0 = d.box.minY.raw - wide;
+      const std::int64_t x1 = d.box.maxX.raw + wide, y1 = d.box.maxY.raw + wide;
+      box.x0 = box.any ? std::min(box.x0, x0) : x0;
+      box.y0 = box.any ? std::min(box.y0, y0) : y0;
+      box.x1 = box.any ? std::max(box.x1, x1) : x1;
+      box.y1 = box.any ? std::max(box.y1, y1) : y1;
+      box.any = true;
+    }
+  }
+
+  const ECS::Storage<C::Resource>* resources = r.FindStorage<C::Resource>();
+  const ECS::Storage<C::Identity>* identities = r.FindStorage<C::Identity>();
+  const ECS::Storage<C::Transform>* transforms = r.FindStorage<C::Transform>();
+  if (!resources || !identities || !transforms) return;
+  const ECS::Storage<C::Building>* buildings = r.FindStorage<C::Building>();
+
+  // One source, as the walk meets it; `boxed` drops what lies outside its kind's box.
+  const auto consider = [&](ECS::Entity e, const C::Resource& res, bool boxed) {
+    if (res.amount <= 0 || res.kind > 3 || (!boxed && res.kind != 1)) return;
+    const C::Transform* at = transforms->TryGet(e);
+    if (!at) return;
+    const C::Transform& t = *at;
+    const Box& box = boxes[res.kind];
+    if (boxed && box.bounded &&
+        (!box.any || t.position.x.raw < box.x0 || t.position.x.raw > box.x1 || t.position.y.raw < box.y0 ||
+         t.position.y.raw > box.y1))
+      return;
+    const C::Identity* identity = identities->TryGet(e);
+    if (!identity) return;
+    const C::Identity& id = *identity;
+    // Most sources lie in the fog early on: the tile test before any look-up.
+    const bool building = buildings && buildings->Contains(e);
+    if (!building && !ECS::Vision::Explored(vision, turn.seat, TileOf(t.position.x), TileOf(t.position.y)))
+      return;
+    const Core::Rules::UnitRules* u = data.Unit(id.unit);
+    const std::int32_t cls = u ? u->unit_class : -1;
+    if (cls == 5 || cls == 33) return;
+    const int kind = res.kind;
+    const std::uint32_t raw = ECS::RawOf(e);
+    Source s{e, t.position, far, Fixed32{}, Fixed32{}, false};
+    std::int32_t limit = limits[static_cast<std::size_t>(kind)];
+    if (building) {
+      const C::Owner* o = r.TryGet<C::Owner>(e);
+      const C::Building& b = r.Get<C::Building>(e);
+      if (!o || o->player != turn.seat || cls != kFarmClass || !b.complete) return;
+      if (std::binary_search(claimed.begin(), claimed.end(), raw)) return;
+      s.farm = true;
+      limit = limits[0];
+    } else {
+      const int tx = TileOf(t.position.x), ty = TileOf(t.position.y);
+      if (kind == 1) s.weight = Tiles(4);
+      else if (kind >= 2) s.weight = Tiles(1);
+      else {
+        const bool corpse = r.Has<C::Corpse>(e);
+        const bool herdable = ECS::Animals::Herdable(r, e);
+        if (r.Has<C::Combat>(e) && !corpse && !herdable) return;
+        if ((corpse || herdable || r.Has<C::Health>(e)) &&
+            (!turn.grid.OnMap(tx, ty) || turn.grid.GetTile(tx, ty).landPassable != 1))
           return;
-        const Core::Rules::UnitRules* u = data.Unit(id.unit);
-        const std::int32_t cls = u ? u->unit_class : -1;
-        if (cls == 5 || cls == 33) return;
-        const int kind = res.kind;
-        const std::uint32_t raw = ECS::RawOf(e);
-        Source s{e, t.position, far, Fixed32{}, Fixed32{}, false};
-        std::int32_t limit = limits[static_cast<std::size_t>(kind)];
-        if (building) {
-          const C::Owner* o = r.TryGet<C::Owner>(e);
-          const C::Building& b = r.Get<C::Building>(e);
-          if (!o || o->player != turn.seat || cls != kFarmClass || !b.complete) return;
-          if (std::binary_search(claimed.begin(), claimed.end(), raw)) return;
-          s.farm = true;
-          limit = limits[0];
-        } else {
-          const int tx = TileOf(t.position.x), ty = TileOf(t.position.y);
-          if (kind == 1) s.weight = Tiles(4);
-          else if (kind >= 2) s.weight = Tiles(1);
-          else {
-            const bool corpse = r.Has<C::Corpse>(e);
-            const bool herdable = ECS::Animals::Herdable(r, e);
-            if (r.Has<C::Combat>(e) && !corpse && !herdable) return;
-            if ((corpse || herdable || r.Has<C::Health>(e)) &&
-                (!turn.grid.OnMap(tx, ty) || turn.grid.GetTile(tx, ty).landPassable != 1))
-              return;
-            const C::Owner* o = r.TryGet<C::Owner>(e);
-            const bool foreign = o && o->player != 0 && o->player != turn.seat;
-            if (foreign && (herdable || (corpse && cls == kCorpseHerdClass))) return;
-            if (corpse) { limit = limits[0]; s.load = -Tiles(4); s.weight = Tiles(2); }
-            else if (ECS::Animals::Prey(r, e)) { limit = hunt; s.load = Tiles(4); s.weight = Tiles(30); }
-            else if (herdable) { limit = limits[0]; s.weight = Tiles(8); }
-            else if (cls == kForageClass) { limit = limits[0]; s.weight = Tiles(2); }
-            else { limit = hunt; s.weight = Tiles(30); }
-          }
-          const auto [lo, hi] = std::equal_range(claimed.begin(), claimed.end(), raw);
-          s.load += Fixed32::FromRaw(s.weight.raw * static_cast<std::int64_t>(hi - lo));
-        }
-        for (const DropSite& d : drops)
-          if (d.takes[static_cast<std::size_t>(kind)]) s.drop = std::min(s.drop, d.box.DistanceFrom(t.position));
-        if (s.drop.Whole() > 524287) return;
-        if (limit >= 0 && s.drop > Tiles(limit)) {
-          if (kind == 1 && !woodCamp) beyond.push_back(s);
-          return;
-        }
-        out[static_cast<std::size_t>(kind)].push_back(s);
-      });
+        const C::Owner* o = r.TryGet<C::Owner>(e);
+        const bool foreign = o && o->player != 0 && o->player != turn.seat;
+        if (foreign && (herdable || (corpse && cls == kCorpseHerdClass))) return;
+        if (corpse) { limit = limits[0]; s.load = -Tiles(4); s.weight = Tiles(2); }
+        else if (ECS::Animals::Prey(r, e)) { limit = hunt; s.load = Tiles(4); s.weight = Tiles(30); }
+        else if (herdable) { limit = limits[0]; s.weight = Tiles(8); }
+        else if (cls == kForageClass) { limit = limits[0]; s.weight = Tiles(2); }
+        else { limit = hunt; s.weight = Tiles(30); }
+      }
+      const auto [lo, hi] = std::equal_range(claimed.begin(), claimed.end(), raw);
+      s.load += Fixed32::FromRaw(s.weight.raw * static_cast<std::int64_t>(hi - lo));
+    }
+    for (const DropSite& d : drops)
+      if (d.takes[static_cast<std::size_t>(kind)]) s.drop = std::min(s.drop, d.box.DistanceFrom(t.position));
+    if (s.drop.Whole() > 524287) return;
+    if (limit >= 0 && s.drop > Tiles(limit)) {
+      if (!boxed && kind == 1 && !woodCamp) beyond.push_back(s);
+      return;
+    }
+    if (boxed) out[static_cast<std::size_t>(kind)].push_back(s);
+  };
+  // The walk of the resources' own storage, last first, as a view of them would walk when it is the
+  // smallest of the three (it always is in a game).
+  const bool driven = resources->Size() <= identities->Size() && resources->Size() <= transforms->Size();
+  const auto walk = [&](bool boxed) {
+    if (!driven) {
+      r.View<C::Resource, C::Identity, C::Transform>().Each(
+          [&](ECS::Entity e, const C::Resource& res, const C::Identity&, const C::Transform&) { consider(e, res, boxed); });
+      return;
+    }
+    const std::span<const ECS::Entity> entities = resources->Entities();
+    const std::span<const C::Resource> values = resources->Values();
+    for (std::size_t i = entities.size(); i > 0; --i) consider(entities[i - 1], values[i - 1], boxed);
+  };
+  walk(true);
+  // The wood beyond the reach matters only when none lies within it: walked for it then alone.
+  if (out[1].empty() && !woodCamp && boxes[1].bounded) walk(false);
   if (out[1].empty() && !beyond.empty()) {
     Fixed32 nearest = beyond.front().drop;
     for (const Source& s : beyond) nearest = std::min(nearest, s.drop);

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <vector>
+#include <span>
 #include <string_view>
 
 namespace AI::Facts {
@@ -158,22 +160,22 @@ int64_t DropWalk(const Turn& turn, int r) {
   const ECS::Registry& reg = turn.registry;
   const ECS::Data& data = ECS::Data::Of(reg);
   const int32_t worker = ECS::Villagers::UnitId(data, JobOf(r), false);
+  // The drop sites that take the resource, their boxes found once for every villager.
+  std::vector<ECS::Buildings::Bounds> boxes;
+  for (const Census::Site& s : turn.census.sites) {
+    if (!s.complete || !ECS::DropSites::Accepts(data, s.unit, static_cast<ResourceType>(r), worker)) continue;
+    if (const C::Transform* st = reg.TryGet<C::Transform>(s.entity))
+      boxes.push_back(ECS::Buildings::FootprintBounds(data, st->position, s.unit));
+  }
+  if (boxes.empty()) return -1;
   int64_t best = -1;
   for (ECS::Entity v : turn.census.villagers) {
     const C::Worker* w = reg.TryGet<C::Worker>(v);
     if (!w || w->kind != r || !reg.Valid(w->target)) continue;
     const C::Transform* at = reg.TryGet<C::Transform>(w->target);
     if (!at) continue;
-    bool found = false;
-    Core::Fixed32 least;
-    for (const Census::Site& s : turn.census.sites) {
-      if (!s.complete || !ECS::DropSites::Accepts(data, s.unit, static_cast<ResourceType>(r), worker)) continue;
-      const C::Transform* st = reg.TryGet<C::Transform>(s.entity);
-      if (!st) continue;
-      const Core::Fixed32 d = ECS::Buildings::FootprintBounds(data, st->position, s.unit).DistanceFrom(at->position);
-      if (!found || d < least) { least = d; found = true; }
-    }
-    if (!found) continue;
+    Core::Fixed32 least = boxes.front().DistanceFrom(at->position);
+    for (size_t i = 1; i < boxes.size(); ++i) least = std::min(least, boxes[i].DistanceFrom(at->position));
     const int64_t tiles = least.Truncated();
     if (best == -1 || best > tiles) best = tiles;
   }
@@ -197,22 +199,41 @@ bool SheepAndForageTooFar(const Turn& turn) {
   }
   if (boxes.empty()) return true;
   const Core::Fixed32 eight = Core::Fixed32::FromInt(8);
-  bool near = false;
-  reg.View<C::Resource, C::Identity, C::Transform>().Each(
-      [&](ECS::Entity e, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
-        if (near || res.kind != static_cast<uint8_t>(ResourceType::Food) || res.amount <= 0) return;
-        const Core::Rules::UnitRules* g = data.Unit(id.unit);
-        const int32_t cls = g ? g->unit_class : -1;
-        bool counts = cls == 7;
-        if (!counts && cls == 58 && (ECS::Animals::Herdable(reg, e) || reg.Has<C::Corpse>(e))) {
-          const C::Owner* o = reg.TryGet<C::Owner>(e);
-          counts = !o || o->player == 0 || o->player == turn.seat;
-        }
-        if (!counts) return;
-        for (const ECS::Buildings::Bounds& b : boxes)
-          if (b.DistanceFrom(t.position) <= eight) { near = true; return; }
-      });
-  return !near;
+  // Only food within eight tiles of a box counts: the box round them all, a tile wider for the root's
+  // rounding, turns the rest away before any look-up.
+  const int64_t wide = Core::Fixed32::FromInt(9).raw;
+  int64_t x0 = boxes[0].minX.raw, y0 = boxes[0].minY.raw, x1 = boxes[0].maxX.raw, y1 = boxes[0].maxY.raw;
+  for (const ECS::Buildings::Bounds& b : boxes) {
+    x0 = std::min(x0, b.minX.raw); y0 = std::min(y0, b.minY.raw);
+    x1 = std::max(x1, b.maxX.raw); y1 = std::max(y1, b.maxY.raw);
+  }
+  x0 -= wide; y0 -= wide; x1 += wide; y1 += wide;
+  const ECS::Storage<C::Resource>* resources = reg.FindStorage<C::Resource>();
+  const ECS::Storage<C::Identity>* identities = reg.FindStorage<C::Identity>();
+  const ECS::Storage<C::Transform>* transforms = reg.FindStorage<C::Transform>();
+  if (!resources || !identities || !transforms) return true;
+  const std::span<const ECS::Entity> entities = resources->Entities();
+  const std::span<const C::Resource> values = resources->Values();
+  for (size_t i = 0; i < entities.size(); ++i) {
+    const C::Resource& res = values[i];
+    if (res.kind != static_cast<uint8_t>(ResourceType::Food) || res.amount <= 0) continue;
+    const ECS::Entity e = entities[i];
+    const C::Transform* t = transforms->TryGet(e);
+    if (!t || t->position.x.raw < x0 || t->position.x.raw > x1 || t->position.y.raw < y0 || t->position.y.raw > y1) continue;
+    const C::Identity* id = identities->TryGet(e);
+    if (!id) continue;
+    const Core::Rules::UnitRules* g = data.Unit(id->unit);
+    const int32_t cls = g ? g->unit_class : -1;
+    bool counts = cls == 7;
+    if (!counts && cls == 58 && (ECS::Animals::Herdable(reg, e) || reg.Has<C::Corpse>(e))) {
+      const C::Owner* o = reg.TryGet<C::Owner>(e);
+      counts = !o || o->player == 0 || o->player == turn.seat;
+    }
+    if (!counts) continue;
+    for (const ECS::Buildings::Bounds& b : boxes)
+      if (b.DistanceFrom(t->position) <= eight) return false;
+  }
+  return true;
 }
 
 bool EnemyBuildingsInTown(const Turn& turn) {
@@ -239,13 +260,24 @@ bool ResourceFound(Turn& turn, int r) {
   const int64_t needed = r == 1 ? turn.mind.strategic[static_cast<size_t>(Lang::FindStrategic("sn-required-forest-tiles"))] : 1;
   int64_t seen = 0;
   const ECS::Vision::Map* vision = ECS::Vision::MapOf(reg);
-  reg.View<C::Resource, C::Identity, C::Transform>().Each(
-      [&](ECS::Entity, const C::Resource& res, const C::Identity& id, const C::Transform& t) {
-        if (seen >= needed || res.kind != r || res.amount <= 0) return;
-        const Core::Rules::UnitRules* g = data.Unit(id.unit);
-        if (!g || g->unit_class != kClass[static_cast<size_t>(r)]) return;
-        if (ECS::Vision::Explored(vision, turn.seat, ECS::Components::TileOf(t.position.x), ECS::Components::TileOf(t.position.y))) ++seen;
-      });
+  const ECS::Storage<C::Resource>* resources = reg.FindStorage<C::Resource>();
+  const ECS::Storage<C::Identity>* identities = reg.FindStorage<C::Identity>();
+  const ECS::Storage<C::Transform>* transforms = reg.FindStorage<C::Transform>();
+  if (resources && identities && transforms) {
+    // The count only has to reach `needed`: the walk ends there.
+    const std::span<const ECS::Entity> entities = resources->Entities();
+    const std::span<const C::Resource> values = resources->Values();
+    for (size_t i = 0; i < entities.size() && seen < needed; ++i) {
+      const C::Resource& res = values[i];
+      if (res.kind != r || res.amount <= 0) continue;
+      const C::Identity* id = identities->TryGet(entities[i]);
+      const C::Transform* t = id ? transforms->TryGet(entities[i]) : nullptr;
+      if (!t) continue;
+      const Core::Rules::UnitRules* g = data.Unit(id->unit);
+      if (!g || g->unit_class != kClass[static_cast<size_t>(r)]) continue;
+      if (ECS::Vision::Explored(vision, turn.seat, ECS::Components::TileOf(t->position.x), ECS::Components::TileOf(t->position.y))) ++seen;
+    }
+  }
   if (seen < needed) return false;
   turn.mind.resourceFound[static_cast<size_t>(r)] = 1;
   return true;
@@ -413,7 +445,8 @@ std::uint8_t StanceOf(const Turn& turn, int p) {
 
 ECS::Entity OwnMarket(const Turn& turn) {
   ECS::Entity best = ECS::kNull;
-  turn.registry.View<C::Owner>().Each([&](ECS::Entity e, const C::Owner& o) {
+  // A market is a building: the buildings alone are walked (the least value wins, whatever the order).
+  turn.registry.View<C::Building, C::Owner>().Each([&](ECS::Entity e, const C::Building&, const C::Owner& o) {
     if (o.player != turn.seat || !ECS::Market::IsMarket(turn.registry, e, turn.seat)) return;
     if (best == ECS::kNull || ECS::RawOf(e) < ECS::RawOf(best)) best = e;
   });

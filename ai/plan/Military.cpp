@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 
 namespace AI {
 
@@ -110,6 +111,23 @@ bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Mil
 
 bool Enemy(const Turn& turn, std::uint8_t p) { return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2; }
 
+// fn(entity, transform) for every placed entity of an enemy seat, the owners read before any other
+// look-up (most entities are the seat's own, its allies' or nature's), until fn answers false. The
+// walk's order is the owners' storage's; its callers' answers do not depend on it.
+template <class Fn>
+void EachEnemy(const Turn& turn, Fn&& fn) {
+  const ECS::Storage<C::Owner>* owners = turn.registry.FindStorage<C::Owner>();
+  const ECS::Storage<C::Transform>* transforms = turn.registry.FindStorage<C::Transform>();
+  if (!owners || !transforms) return;
+  const std::span<const ECS::Entity> entities = owners->Entities();
+  const std::span<const C::Owner> values = owners->Values();
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (!Enemy(turn, values[i].player)) continue;
+    const C::Transform* t = transforms->TryGet(entities[i]);
+    if (t && !fn(entities[i], *t)) return;
+  }
+}
+
 // Knowledge::Sees and Knowledge::Explored over every enemy, with the sharing seats and their looks
 // found once rather than for each entity.
 bool KnowsEnemy(const Turn& turn) {
@@ -121,14 +139,29 @@ bool KnowsEnemy(const Turn& turn) {
   });
   const ECS::Vision::Map* map = ECS::Vision::MapOf(r);
   bool found = false;
-  r.View<C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
-    if (found || !Enemy(turn, o.player) || !ECS::Combat::Alive(r, e)) return;
-    if (r.Has<C::Building>(e)) {
+  const ECS::Storage<C::Building>* buildings = r.FindStorage<C::Building>();
+  const ECS::Storage<C::Doppelganger>* copies = r.FindStorage<C::Doppelganger>();
+  const ECS::Storage<C::PartOf>* parts = r.FindStorage<C::PartOf>();
+  EachEnemy(turn, [&](ECS::Entity e, const C::Transform& t) {
+    // Most enemies stand where no sharing seat sees or has seen: their tile tells before any other
+    // look-up. A copy or a part shows by another's rules, and without a map everything shows.
+    if (map && !(copies && copies->Contains(e)) && !(parts && parts->Contains(e))) {
+      const int x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
+      const std::uint8_t owner = r.Get<C::Owner>(e).player;
+      bool maybe = false;
+      for (const ECS::Vision::Looks& l : looks)
+        maybe = maybe || owner == l.player || ECS::Vision::Explored(map, l.player, x, y) ||
+                ECS::Vision::Visible(map, l.player, x, y);
+      if (!maybe) return true;
+    }
+    if (!ECS::Combat::Alive(r, e)) return true;
+    if (buildings && buildings->Contains(e)) {
       const int x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
       for (const ECS::Vision::Looks& l : looks) found = found || ECS::Vision::Explored(map, l.player, x, y);
     } else if (r.Valid(e)) {
       for (const ECS::Vision::Looks& l : looks) found = found || ECS::Vision::Shows(l, e);
     }
+    return !found;
   });
   return found;
 }
@@ -148,14 +181,14 @@ ECS::Entity NearestEnemy(const Turn& turn, C::Vector2D point, Fixed32 reach, con
   const ECS::Registry& r = turn.registry;
   ECS::Entity best = ECS::kNull;
   Fixed32 bestD;
-  r.View<C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
-    if (!Enemy(turn, o.player) || !ECS::Combat::Alive(r, e)) return;
+  EachEnemy(turn, [&](ECS::Entity e, const C::Transform& t) {
     const Fixed32 d = Economy::Distance(point, t.position);
-    if (d > reach) return;
-    if (!Null(best) && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return;
-    if (!Knowledge::Sees(turn, e) || (ground && !Reaches(turn, *ground, e))) return;
+    if (d > reach || !ECS::Combat::Alive(r, e)) return true;
+    if (!Null(best) && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return true;
+    if (!Knowledge::Sees(turn, e) || (ground && !Reaches(turn, *ground, e))) return true;
     best = e;
     bestD = d;
+    return true;
   });
   return best;
 }

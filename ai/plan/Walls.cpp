@@ -28,7 +28,10 @@ int GateRow() {
   return row;
 }
 
-bool In(const std::vector<Tile>& tiles, Tile t) { return std::find(tiles.begin(), tiles.end(), t) != tiles.end(); }
+bool Before(Tile a, Tile b) { return a.y != b.y ? a.y < b.y : a.x < b.x; }
+
+// The lists of WallsOf are sorted by row, then column.
+bool In(const std::vector<Tile>& tiles, Tile t) { return std::binary_search(tiles.begin(), tiles.end(), t, Before); }
 
 std::int32_t CivOf(const Turn& turn) {
   return turn.seat < turn.world.players.size() ? turn.world.players[turn.seat].civ : 0;
@@ -105,6 +108,9 @@ WallTiles WallsOf(const Turn& turn) {
           for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min(x1, w - 1); ++x)
             list.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
       });
+  // Sorted, so that a ring's every tile is looked up in them cheaply.
+  std::sort(out.finished.begin(), out.finished.end(), Before);
+  std::sort(out.planned.begin(), out.planned.end(), Before);
   return out;
 }
 
@@ -117,7 +123,22 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
   if (g < 0) return false;
   gate = g;
   const WallTiles walls = WallsOf(turn);
-  for (const std::vector<Tile>& side : Sides(turn, perimeter)) {
+  const std::vector<std::vector<Tile>> sides = Sides(turn, perimeter);
+  // The seat's wall-like tiles round the whole ring, read once for every gate tried on it.
+  ECS::Walls::Occupancy near;
+  bool nearRead = false;
+  const auto readNear = [&] {
+    if (nearRead) return;
+    nearRead = true;
+    std::int32_t x0 = sides.front().front().x, y0 = sides.front().front().y, x1 = x0, y1 = y0;
+    for (const std::vector<Tile>& side : sides)
+      for (Tile t : side) {
+        x0 = std::min(x0, t.x); y0 = std::min(y0, t.y);
+        x1 = std::max(x1, t.x); y1 = std::max(y1, t.y);
+      }
+    near = ECS::Walls::Occupied(turn.registry, turn.seat, x0 - 3, y0 - 3, x1 + 3, y1 + 3);
+  };
+  for (const std::vector<Tile>& side : sides) {
     std::size_t n = 0;
     for (std::size_t i = 0; i <= side.size(); ++i) {
       const bool closed = i < side.size() && In(walls.finished, side[i]) && !In(walls.planned, side[i]);
@@ -127,8 +148,9 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
       }
       if (n >= 4) {
         const Tile middle = side[i - 1 - n / 2];
-        const std::int32_t variant = ECS::Walls::GateFor(turn.registry, turn.seat, g, middle.x, middle.y);
-        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y)) {
+        readNear();
+        const std::int32_t variant = ECS::Walls::GateFor(turn.registry, near, g, middle.x, middle.y);
+        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y, near)) {
           x = middle.x;
           y = middle.y;
           return true;

@@ -31,7 +31,8 @@ std::int32_t Radius(int perimeter);
 std::vector<Tile> Ring(Turn& turn, int perimeter);
 // The ring cut where the step between tiles changes.
 std::vector<std::vector<Tile>> Sides(Turn& turn, int perimeter);
-// Every tile under the seat's wall pieces and gates: complete ones finished, foundations planned.
+// Every tile under the seat's wall pieces and gates: complete ones finished, foundations planned; each
+// list sorted by row, then column.
 WallTiles WallsOf(const Turn& turn);
 // A gate unit and tile for the perimeter, or false.
 bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, std::int32_t& y);

@@ -229,15 +229,27 @@ Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit) {
             position.y + Fixed32::FromRaw((int64_t{f.minY} + f.maxY) << 31)};
 }
 
+namespace {
+
+// The run's tiles in 64 bits: a tile near the ends of the i32 range has neighbours beyond it.
+int32_t Held(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+} // namespace
+
 int32_t GateFor(const Registry& registry, uint8_t player, int32_t unit, int32_t x, int32_t y) {
+    if (!ECS::Data::Of(registry).Unit(unit)) return unit;
+    return GateFor(registry,
+                   Occupied(registry, player, Held(int64_t{x} - 3), Held(int64_t{y} - 3), Held(int64_t{x} + 3),
+                            Held(int64_t{y} + 3)),
+                   unit, x, y);
+}
+
+int32_t GateFor(const Registry& registry, const Occupancy& o, int32_t unit, int32_t x, int32_t y) {
     const Rules::UnitRules* requested = ECS::Data::Of(registry).Unit(unit);
     if (!requested) return unit;
     const int32_t hp = requested->hp;
     const std::vector<Rules::UnitRules>& units = (*ECS::Data::Of(registry).rules).units;
-    // The run's tiles in 64 bits: a tile near the ends of the i32 range has neighbours beyond it.
-    const auto held = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    const Occupancy o = Occupied(registry, player, held(int64_t{x} - 3), held(int64_t{y} - 3), held(int64_t{x} + 3),
-                                 held(int64_t{y} + 3));
+    const auto held = Held;
     int32_t best = 0, result = unit;
     for (size_t c = 0; c < units.size(); ++c) {
         const Rules::UnitRules& candidate = units[c];
@@ -289,6 +301,15 @@ bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t playe
     const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(unit);
     if (rules && rules->unit_class == kGateClass && rules->stack_unit >= 0)
         return CanPlaceGate(registry, grid, player, GateFor(registry, player, unit, x, y), x, y);
+    return Buildings::CanPlace(grid, unit, x, y) &&
+           Buildings::CheckAboveGround(registry, player, unit, x, y, Buildings::Ask::Layout, kNull) == 0;
+}
+
+bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
+              int32_t y, const Occupancy& near) {
+    const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(unit);
+    if (rules && rules->unit_class == kGateClass && rules->stack_unit >= 0)
+        return CanPlaceGate(registry, grid, player, GateFor(registry, near, unit, x, y), x, y);
     return Buildings::CanPlace(grid, unit, x, y) &&
            Buildings::CheckAboveGround(registry, player, unit, x, y, Buildings::Ask::Layout, kNull) == 0;
 }

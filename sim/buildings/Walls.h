@@ -70,6 +70,12 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
 // The position plus the middle of the unit's footprint offsets, exact halves.
 Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit);
 
+// GateFor and SiteOpen reading the player's wall-like tiles from `near` instead of the world: it must
+// cover every tile within 3 of (x, y) (a caller testing many tiles of one area reads it once).
+int32_t GateFor(const Registry& registry, const Occupancy& near, int32_t unit, int32_t x, int32_t y);
+bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
+              int32_t y, const Occupancy& near);
+
 // Every footprint tile of the placed gate on the map, on terrain it may stand on, and free or one of the
 // player's own wall tiles; and nothing above ground in the way.
 bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,

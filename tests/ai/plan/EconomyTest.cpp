@@ -7,8 +7,10 @@
 #include "sim/combat/Combat.h"
 #include "sim/units/Resources.h"
 #include "sim/units/Workers.h"
+#include "sim/Footprints.h"
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,6 +298,71 @@ TEST_F(Economy, BestIsTheCheapestSourceTiesToTheSmallerEntity) {
     }
     AI::Turn turn = Turn();
     ASSERT_EQ(AI::Economy::Best(turn, sources, 1, villager), expected) << "round " << round;
+  }
+}
+
+// Sources at random points round the town centre, many of them a hair either side of their reach (its
+// drop distance's root rounds), of every kind: the survey lists exactly those within their reach (food
+// that is no forage goes by the hunting reach), and wood beyond it only while none lies within, the
+// nearest eight tiles of it.
+TEST_F(Economy, SurveyListsWhatLiesWithinReachAndFarWoodOnlyWhenNoneIsNear) {
+  struct Case {
+    const char* name;
+    int woodInside;  // wood placed only within its reach (1), only beyond (0), anywhere (-1)
+  };
+  const int64_t tile = int64_t{1} << 32;
+  const std::array<int32_t, 4> reach{3, 6, 2, 4};  // food (the others hunt, 5), wood, gold, stone
+  for (const Case& c : {Case{"anywhere", -1}, Case{"far wood alone", 0}, Case{"near wood alone", 1}}) {
+    SetUp();
+    brain.mind.strategic[Sn("sn-maximum-food-drop-distance")] = reach[0];
+    brain.mind.strategic[Sn("sn-maximum-hunt-drop-distance")] = 5;
+    brain.mind.strategic[Sn("sn-maximum-wood-drop-distance")] = reach[1];
+    brain.mind.strategic[Sn("sn-maximum-gold-drop-distance")] = reach[2];
+    brain.mind.strategic[Sn("sn-maximum-stone-drop-distance")] = reach[3];
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(r), At(30, 30), kTownCentre);
+    Core::Random random(static_cast<uint32_t>(31 + c.woodInside));
+    std::array<std::vector<ECS::Entity>, 4> within, beyond;
+    for (int i = 0; i < 600; ++i) {
+      const int kind = static_cast<int>(random.NextInt(4));
+      const int64_t limit = kind == 0 ? 5 : reach[static_cast<size_t>(kind)];
+      // A point off the box's edge or corner by about the reach, often by a raw step or two either side.
+      const int64_t off = limit * tile + (random.NextInt(3) == 0 ? static_cast<int64_t>(random.NextInt(5)) - 2
+                                                                 : (static_cast<int64_t>(random.NextInt(1u << 30)) << 3) - 2 * tile);
+      const int64_t along = static_cast<int64_t>(random.NextInt(static_cast<uint32_t>((box.maxX - box.minX).raw >> 8))) << 8;
+      const int side = static_cast<int>(random.NextInt(5));
+      int64_t x = 0, y = 0;
+      if (side == 0) { x = box.maxX.raw + off; y = box.minY.raw + along; }
+      else if (side == 1) { x = box.minX.raw - off; y = box.minY.raw + along; }
+      else if (side == 2) { x = box.minX.raw + along; y = box.maxY.raw + off; }
+      else if (side == 3) { x = box.minX.raw + along; y = box.minY.raw - off; }
+      else { x = box.maxX.raw + off * 5 / 7; y = box.maxY.raw + off * 5 / 7; }
+      const C::Vector2D at{Fixed32::FromRaw(x), Fixed32::FromRaw(y)};
+      const bool inside = box.DistanceFrom(at) <= Fixed32::FromInt(limit);
+      if (kind == 1 && c.woodInside >= 0 && inside != (c.woodInside == 1)) continue;
+      const ECS::Entity e = Body(0, at, kTree);
+      r.Emplace<C::Resource>(e, C::Resource{.kind = static_cast<uint8_t>(kind), .amount = 100});
+      (inside ? within : beyond)[static_cast<size_t>(kind)].push_back(e);
+    }
+    AI::Economy::Sources sources;
+    AI::Turn turn = Turn();
+    AI::Economy::Survey(turn, sources);
+    for (size_t k = 0; k < 4; ++k) {
+      std::vector<ECS::Entity> listed;
+      for (const AI::Economy::Source& s : sources[k]) listed.push_back(s.entity);
+      std::vector<ECS::Entity> expected = within[k];
+      if (k == 1 && within[1].empty()) {
+        // The far wood within eight tiles of the nearest of it.
+        Fixed32 nearest = Fixed32::FromInt(1 << 20);
+        for (ECS::Entity e : beyond[1]) nearest = std::min(nearest, box.DistanceFrom(r.Get<C::Transform>(e).position));
+        for (ECS::Entity e : beyond[1])
+          if (box.DistanceFrom(r.Get<C::Transform>(e).position) <= nearest + Fixed32::FromInt(8)) expected.push_back(e);
+      }
+      const auto byValue = [](ECS::Entity a, ECS::Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); };
+      std::sort(listed.begin(), listed.end(), byValue);
+      std::sort(expected.begin(), expected.end(), byValue);
+      EXPECT_EQ(listed, expected) << c.name << ", kind " << k;
+      EXPECT_FALSE(expected.empty()) << c.name << ", kind " << k;
+    }
   }
 }
 
