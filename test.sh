@@ -2,8 +2,9 @@
 # Installs what is missing, builds the test build (AddressSanitizer and UndefinedBehaviorSanitizer on)
 # and runs every test. Non-zero exit on any failure. Unoptimised with light debug information: the
 # build dominates a CI run on two cores; only the libraries games and the sample generator run in, and
-# those that draw a game, are compiled at -O1 (FM_HOT_FLAGS), which costs their compile half again and
-# saved most of the tests' time;
+# those that draw a game, are compiled at -O2 (FM_HOT_FLAGS), which saved most of the tests' time (-O2
+# over -O1: a fifth of the tests' processor time for a few per cent more compile), and every program
+# links them ahead of its own files (see fm_hot_first in cmake/Areas.cmake);
 # the test files without line tables (FM_TEST_FLAGS). The libraries compile in batches (FM_UNITY_LIBS), as
 # the release build does: two fifths less compile time; the clang -O2 and g++ -O0 builds of the CI checks
 # compile their files one by one, so an include a file lacks still shows.
@@ -19,7 +20,7 @@ fm_step "test.sh: install check" ./scripts/install-deps.sh
 jobs=$(nproc)
 fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON -DFM_FUZZ_EDGES=ON \
-        -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DFM_HOT_FLAGS=-O1 \
+        -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DFM_HOT_FLAGS=-O2 \
         -DFM_TEST_FLAGS=-g0 -DFM_UNITY_LIBS=ON >/dev/null
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
