@@ -492,16 +492,36 @@ struct Dots {
         });
     }
     void Units(Buckets& buckets) {
-        registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
-            .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
-                if (o.player == 0) return;
-                const bool building = buildings && buildings->Contains(e);
-                const bool mixed = building || (workers && workers->Contains(e));
-                if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
-                if (!ECS::Vision::Shows(looks, e)) return;
-                const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
-                Dot(to, grid, buckets, ColourOf(o.player), t.position, DotSize(id ? id->unit : -1, building));
-            });
+        const auto unit = [&](Entity e, const C::Transform& t, const C::Owner& o) {
+            if (o.player == 0) return;
+            const bool building = buildings && buildings->Contains(e);
+            const bool mixed = building || (workers && workers->Contains(e));
+            if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
+            if (!ECS::Vision::Shows(looks, e)) return;
+            const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
+            Dot(to, grid, buckets, ColourOf(o.player), t.position, DotSize(id ? id->unit : -1, building));
+        };
+        const ECS::Storage<C::Owner>* owners = looks.owners;
+        const ECS::Storage<C::Transform>* places = looks.transforms;
+        if (!owners || !places || owners->Size() >= places->Size() || owners != registry.FindStorage<C::Owner>() ||
+            places != registry.FindStorage<C::Transform>()) {
+            registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>).Each(unit);
+            return;
+        }
+        // The owners drive the view's walk: the same walk, nature's entities (most of them trees) passed
+        // over before their place and state are looked up.
+        const ECS::Storage<C::Dying>* dying = registry.FindStorage<C::Dying>();
+        const ECS::Storage<C::Corpse>* corpses = registry.FindStorage<C::Corpse>();
+        const std::span<const Entity> entities = owners->Entities();
+        const std::span<const C::Owner> values = owners->Values();
+        for (size_t i = entities.size(); i > 0;) {
+            --i;
+            if (values[i].player == 0) continue;
+            const Entity e = entities[i];
+            const C::Transform* t = places->TryGet(e);
+            if (!t || (dying && dying->Contains(e)) || (corpses && corpses->Contains(e))) continue;
+            unit(e, *t, values[i]);
+        }
     }
     void Remembered(Buckets& buckets, uint8_t local) {
         registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {

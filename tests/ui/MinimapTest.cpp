@@ -138,6 +138,31 @@ protected:
     Rendering::Renderer renderer;
 };
 
+// Dots on one spot: the one the world's walk meets last is on top, however many of nature's entities
+// lie between them in the walk and whichever storage drives it.
+TEST_F(Minimap, OfUnitsOnOneSpotTheFirstMadeIsOnTop) {
+    const uint32_t blue = Colour(MinimapColour(2)), red = Colour(MinimapColour(3));
+    ASSERT_NE(blue, red);
+    const SDL_FPoint at = MinimapProject(SDL_FRect{0, 0, kW, kH}, 10, 10, kTiles, kTiles);
+    for (const int32_t trees : {0, 30}) {
+        SCOPED_TRACE(trees);
+        world.registry.Clear();
+        Unit(2, 10, 10);
+        for (int32_t i = 0; i < trees; ++i) Unit(0, float(i % 20), 2);
+        Unit(3, 10, 10);
+        for (int32_t i = 0; i < trees; ++i) Unit(0, float(i % 20), 16);
+        for (int32_t i = 0; i < trees; ++i) {  // places without owners: the owners drive the walk
+            const ECS::Entity e = world.registry.Create();
+            world.registry.Emplace<C::Transform>(e, C::Transform{});
+        }
+        for (const bool layers : {false, true}) {
+            MinimapDotLayers() = layers;
+            EXPECT_EQ(Draw().At(int(std::floor(at.x)), int(std::floor(at.y))), blue);
+        }
+        MinimapDotLayers() = true;
+    }
+}
+
 TEST_F(Minimap, ALivingSoldierHasADotTheDyingAndTheDeadNone) {
     const uint32_t red = Colour(MinimapColour(2));
     const ECS::Entity living = Unit(2, 10, 10);
