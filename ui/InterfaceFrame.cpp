@@ -145,6 +145,7 @@ void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
 struct BottomContext {
     ECS::Simulation* world;
     Renderer* renderer;
+    bool by_steps;
 };
 
 void BottomPanelPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
@@ -161,7 +162,7 @@ void BottomPanelPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
     const SDL_FRect frame = CurrentFrame.width > 0 && CurrentFrame.height > 0
                                 ? SDL_FRect{0, 0, float(CurrentFrame.width), float(CurrentFrame.height)}
                                 : SDL_FRect{0, 0, float(lw), float(h)};
-    UIRenderer::DrawMinimapIn(world, *c.renderer, sdl, map, frame);
+    UIRenderer::DrawMinimapIn(world, *c.renderer, sdl, map, frame, c.by_steps);
 
     const HudStateRecord& state = HudState();
     bool left = false;
@@ -394,11 +395,11 @@ void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl) {
     DrawPart(sdl, frame.x, space, 0, &TopBarPart, &world);
 }
 
-void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl) {
+void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, bool by_steps) {
     if (!sdl) return;
     const SDL_Point frame = FrameOf(sdl);
     const HudSpace space = PanelSpace(frame.x, frame.y);
-    BottomContext context{&world, &renderer};
+    BottomContext context{&world, &renderer, by_steps};
     DrawPart(sdl, frame.x, space, 1, &BottomPanelPart, &context);
 }
 
@@ -441,7 +442,8 @@ void DrawInterface(ECS::Simulation& world, Renderer& renderer, HAL::Window& wind
     DrawClock(world, sdl);
     DrawTimePanels(world, sdl);
     DrawScores(world, sdl);
-    DrawBottomPanel(world, renderer, sdl);
+    // The game's world changes only through its steps.
+    DrawBottomPanel(world, renderer, sdl, true);
     DrawTopBar(world, sdl);
     DrawHelpText(world, sdl, w, h);
     SDL_Point from{}, mouse{};

@@ -97,7 +97,8 @@ SDL_Color PlayerTextColour(uint8_t player);
 void DrawClock(ECS::Simulation& world, SDL_Renderer* sdl);
 void DrawTimePanels(ECS::Simulation& world, SDL_Renderer* sdl);
 void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl);
-void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl);
+// by_steps: as the minimap takes it (the world changes only through its steps between frames).
+void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, bool by_steps = false);
 void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl);
 
 // The interface over the world Render drew into the window's game frame, at scale 1 in the frame size

@@ -22,8 +22,13 @@
 #include "ui/ProductionQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Rendering::UIRenderer {
 
@@ -76,6 +81,13 @@ struct MinimapState {
     bool lit = false;        // flare phase
     uint32_t flipped = 0;
     DotLayer objects, units;  // the dots, kMargin pixels beyond the minimap on every side
+    // A world that changes only by steps: the objects' print last found, for the key and step it was
+    // found at.
+    struct {
+        bool found = false;
+        DotsKey at;
+        uint64_t print = 0;
+    } stepped;
 };
 
 // The largest dot reaches 32 pixels beyond its centre, and a centre on the map lies on the minimap; a
@@ -243,24 +255,26 @@ int32_t DotSize(int32_t unit, bool building) {
 }
 
 // The storages' entities, places and owners, hashed; with the sizes of those a dot reads membership of.
+// Four lanes in turn, so that the multiplications of neighbouring values need not wait for each other.
 uint64_t Fingerprint(const ECS::Registry& registry) {
-    uint64_t h = 1469598103934665603ull;
-    const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    std::array<uint64_t, 4> lane{1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                                 1469598103934665603ull ^ 3};
+    const auto mix = [](uint64_t& h, uint64_t v) { h = (h ^ v) * 1099511628211ull; };
     if (const ECS::Storage<C::Transform>* t = registry.FindStorage<C::Transform>()) {
         const std::span<const Entity> entities = t->Entities();
         const std::span<const C::Transform> values = t->Values();
         for (size_t i = 0; i < entities.size(); ++i) {
-            mix(ECS::RawOf(entities[i]));
-            mix(uint64_t(values[i].position.x.raw));
-            mix(uint64_t(values[i].position.y.raw));
+            mix(lane[0], ECS::RawOf(entities[i]));
+            mix(lane[1], uint64_t(values[i].position.x.raw));
+            mix(lane[2], uint64_t(values[i].position.y.raw));
         }
     }
     if (const ECS::Storage<C::Owner>* o = registry.FindStorage<C::Owner>()) {
         const std::span<const Entity> entities = o->Entities();
         const std::span<const C::Owner> values = o->Values();
-        for (size_t i = 0; i < entities.size(); ++i) mix(uint64_t(ECS::RawOf(entities[i])) << 8 | values[i].player);
+        for (size_t i = 0; i < entities.size(); ++i) mix(lane[3], uint64_t(ECS::RawOf(entities[i])) << 8 | values[i].player);
     }
-    const auto size = [&](const auto* storage) { mix(storage ? storage->Size() : 0); };
+    const auto size = [&](const auto* storage) { mix(lane[3], storage ? storage->Size() : 0); };
     size(registry.FindStorage<C::Dying>());
     size(registry.FindStorage<C::Corpse>());
     size(registry.FindStorage<C::Doppelganger>());
@@ -271,6 +285,8 @@ uint64_t Fingerprint(const ECS::Registry& registry) {
     size(registry.FindStorage<C::PartOf>());
     size(registry.FindStorage<C::Remembered>());
     size(registry.FindStorage<C::Health>());
+    uint64_t h = lane[0];
+    for (size_t i = 1; i < lane.size(); ++i) mix(h, lane[i]);
     return h;
 }
 
@@ -357,6 +373,100 @@ void DrawViewOutline(SDL_Renderer* sdl, const SDL_FRect& rect, const Physics::Gr
     SDL_RenderDrawLinesF(sdl, line, 5);
 }
 
+// The looks' player's sight and exploration of a tile, as Vision::Visible and Explored answer them,
+// from the map's masks packed to one bit a tile on first use: the minimap asks them of thousands of
+// objects a step, at tiles all over the map, and the packed bits stay in the cache where the masks,
+// after a step, do not.
+struct TileSight {
+    const ECS::Vision::Map* map = nullptr;
+    const ECS::Data* data = nullptr;
+    uint16_t bit = 0;  // 0 for a player the map holds no bit for: nothing seen, nothing explored
+    bool all_visible = false, all_explored = false;
+
+    explicit TileSight(const ECS::Vision::Looks& l) : map(l.map) {
+        if (l.registry) data = &ECS::Data::Of(*l.registry);
+        if (!map || l.player >= ECS::Vision::kPlayers) return;
+        bit = uint16_t(1u << l.player);
+        all_visible = (map->visibleEverywhere & bit) != 0;
+        all_explored = ((map->exploredEverywhere | map->visibleEverywhere) & bit) != 0;
+    }
+    // -1 off the map, else the tile's index.
+    int64_t At(int32_t x, int32_t y) const {
+        if (x < 0 || y < 0 || x >= map->width || y >= map->height) return -1;
+        return int64_t(x) + int64_t(y) * int64_t(map->width);
+    }
+    bool Visible(int64_t t) const {
+        if (t < 0 || bit == 0) return false;
+        if (all_visible) return true;
+        Pack();
+        return (Packed()[0][size_t(t) >> 6] >> (size_t(t) & 63)) & 1;
+    }
+    bool Explored(int64_t t) const {
+        if (t < 0 || bit == 0) return false;
+        if (all_explored) return true;
+        Pack();
+        return (Packed()[1][size_t(t) >> 6] >> (size_t(t) & 63)) & 1;
+    }
+
+private:
+    mutable bool packed = false;
+    static std::array<std::vector<uint64_t>, 2>& Packed() {
+        static std::array<std::vector<uint64_t>, 2> bits;
+        return bits;
+    }
+    // Bit t of word t / 64: the tile's mask holds the player's bit (a tile past the mask's end: not).
+    void Pack() const {
+        if (packed) return;
+        packed = true;
+        const size_t tiles = size_t(map->width) * size_t(map->height), words = (tiles + 63) / 64;
+        const std::array<const std::vector<uint16_t>*, 2> masks{&map->visible, &map->explored};
+        for (size_t k = 0; k < 2; ++k) {
+            std::vector<uint64_t>& out = Packed()[k];
+            out.assign(words, 0);
+            const std::vector<uint16_t>& mask = *masks[k];
+            const size_t n = std::min(tiles, mask.size());
+            const uint16_t* from = mask.data();
+            size_t i = 0;
+#if defined(__SSE2__)
+            // Sixteen tiles at a time: a byte a tile, its sign the tile's bit, gathered by the mask move.
+            const __m128i want = _mm_set1_epi16(int16_t(bit)), none = _mm_setzero_si128();
+            for (; i + 64 <= n; i += 64) {
+                uint64_t word = 0;
+                for (size_t j = 0; j < 64; j += 16) {
+                    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + j));
+                    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + j + 8));
+                    const __m128i clear = _mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, want), none),
+                                                          _mm_cmpeq_epi16(_mm_and_si128(b, want), none));
+                    word |= uint64_t(uint16_t(~_mm_movemask_epi8(clear))) << j;
+                }
+                out[i >> 6] = word;
+            }
+#endif
+            for (; i < n; ++i) out[i >> 6] |= uint64_t((from[i] & bit) != 0) << (i & 63);
+        }
+    }
+};
+
+// Whether an object shows to the looks' player, as Vision::Shows answers it; for one with no copy, piece
+// or owner but nature (a tree, a mine) read in place.
+bool ObjectShows(const ECS::Vision::Looks& l, const TileSight& sight, Entity e, const C::Transform& t) {
+    // Nature's objects other than buildings go by the tile alone, as those with no owner do.
+    const C::Owner* owner = l.owners ? l.owners->TryGet(e) : nullptr;
+    const bool plain = !(l.copies && l.copies->Contains(e)) && !(l.parts && l.parts->Contains(e)) &&
+                       (!owner || (owner->player == 0 && l.player != 0 && !(l.buildings && l.buildings->Contains(e))));
+    if (!plain || !sight.map || !sight.data || !l.transforms) return ECS::Vision::Shows(l, e);
+    const int64_t tile = sight.At(C::TileOf(t.position.x), C::TileOf(t.position.y));
+    if (sight.Visible(tile)) return true;
+    if (!sight.Explored(tile)) return false;
+    // Explored, out of sight: hidden when remembered by the player, else as its unit's rules say, else
+    // shown unless it lives.
+    if (const C::Remembered* r = l.remembered ? l.remembered->TryGet(e) : nullptr)
+        if (r->players & sight.bit) return false;
+    if (const C::Identity* id = l.identities ? l.identities->TryGet(e) : nullptr)
+        if (const Core::Rules::UnitRules* rules = sight.data->Unit(id->unit)) return rules->fog_visibility != 0;
+    return !(l.healths && l.healths->Contains(e));
+}
+
 // The dots of the objects, units and remembered buildings, gathered by colour.
 struct Dots {
     const ECS::Registry& registry;
@@ -365,6 +475,7 @@ struct Dots {
     int32_t mode;
     // Every dot asks whether the local player sees its entity: the storages that needs found once.
     ECS::Vision::Looks looks;
+    TileSight sight{looks};
     const ECS::Storage<C::Building>* buildings = registry.FindStorage<C::Building>();
     const ECS::Storage<C::Worker>* workers = registry.FindStorage<C::Worker>();
     const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
@@ -377,20 +488,40 @@ struct Dots {
     }
     void Objects(Buckets& buckets) {
         registry.View<C::Transform, C::MinimapMarker>().Each([&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
-            if (ECS::Vision::Shows(looks, e)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
+            if (ObjectShows(looks, sight, e, t)) Dot(to, grid, buckets, Palette(m.colour), t.position, 2);
         });
     }
     void Units(Buckets& buckets) {
-        registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>)
-            .Each([&](Entity e, const C::Transform& t, const C::Owner& o) {
-                if (o.player == 0) return;
-                const bool building = buildings && buildings->Contains(e);
-                const bool mixed = building || (workers && workers->Contains(e));
-                if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
-                if (!ECS::Vision::Shows(looks, e)) return;
-                const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
-                Dot(to, grid, buckets, ColourOf(o.player), t.position, DotSize(id ? id->unit : -1, building));
-            });
+        const auto unit = [&](Entity e, const C::Transform& t, const C::Owner& o) {
+            if (o.player == 0) return;
+            const bool building = buildings && buildings->Contains(e);
+            const bool mixed = building || (workers && workers->Contains(e));
+            if ((mode == 1 && mixed) || (mode == 2 && !mixed)) return;
+            if (!ECS::Vision::Shows(looks, e)) return;
+            const C::Identity* id = identities ? identities->TryGet(e) : nullptr;
+            Dot(to, grid, buckets, ColourOf(o.player), t.position, DotSize(id ? id->unit : -1, building));
+        };
+        const ECS::Storage<C::Owner>* owners = looks.owners;
+        const ECS::Storage<C::Transform>* places = looks.transforms;
+        if (!owners || !places || owners->Size() >= places->Size() || owners != registry.FindStorage<C::Owner>() ||
+            places != registry.FindStorage<C::Transform>()) {
+            registry.View<C::Transform, C::Owner>(ECS::Exclude<C::Dying, C::Corpse>).Each(unit);
+            return;
+        }
+        // The owners drive the view's walk: the same walk, nature's entities (most of them trees) passed
+        // over before their place and state are looked up.
+        const ECS::Storage<C::Dying>* dying = registry.FindStorage<C::Dying>();
+        const ECS::Storage<C::Corpse>* corpses = registry.FindStorage<C::Corpse>();
+        const std::span<const Entity> entities = owners->Entities();
+        const std::span<const C::Owner> values = owners->Values();
+        for (size_t i = entities.size(); i > 0;) {
+            --i;
+            if (values[i].player == 0) continue;
+            const Entity e = entities[i];
+            const C::Transform* t = places->TryGet(e);
+            if (!t || (dying && dying->Contains(e)) || (corpses && corpses->Contains(e))) continue;
+            unit(e, *t, values[i]);
+        }
     }
     void Remembered(Buckets& buckets, uint8_t local) {
         registry.View<C::Doppelganger>().Each([&](Entity, const C::Doppelganger& d) {
@@ -425,44 +556,16 @@ Layer* Refreshed(DotLayer& d, const DotsKey& key, SDL_Renderer* sdl, Fill fill) 
     return d.drawn ? &layer : nullptr;
 }
 
-// The objects' fingerprint: where each stands and its colour, whatever whether it shows reads of every
-// entity (whose copy it is, whose piece, whose, its building, what it is, its health, whom it is
-// remembered by), and the local player's sight and exploration at each object's tile. owned: an object
-// has an owner other than nature, a whole or is a copy, whose showing also follows what changes in a
-// step.
-uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map, uint8_t local, bool& owned) {
+// The objects' print: where each object that shows stands and its colour, in the order they are drawn.
+// The layer shows nothing else, so a layer drawn for the same print shows the same dots; an object
+// that changes hands or moves in or out of sight within a step changes it, and nothing else does.
+uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Looks& looks, const TileSight& sight) {
     uint64_t h = 1469598103934665603ull;
     const auto mix = [&h](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
-    const auto each = [&](const auto* storage, auto value) {
-        if (!storage) return mix(0);
-        const auto entities = storage->Entities();
-        mix(entities.size());
-        for (size_t i = 0; i < entities.size(); ++i) mix(uint64_t(ECS::RawOf(entities[i])) << 32 ^ value(storage, i));
-    };
-    each(registry.FindStorage<C::Doppelganger>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
-    each(registry.FindStorage<C::PartOf>(), [](const auto* s, size_t i) { return uint64_t(ECS::RawOf(s->Values()[i].whole)); });
-    each(registry.FindStorage<C::Owner>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].player); });
-    each(registry.FindStorage<C::Building>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].footprintHeld); });
-    each(registry.FindStorage<C::Identity>(), [](const auto* s, size_t i) { return uint64_t(uint32_t(s->Values()[i].unit)); });
-    each(registry.FindStorage<C::Health>(), [](const auto*, size_t) { return uint64_t(0); });
-    each(registry.FindStorage<C::Remembered>(), [](const auto* s, size_t i) { return uint64_t(s->Values()[i].players); });
-    const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
-    const ECS::Storage<C::PartOf>* parts = registry.FindStorage<C::PartOf>();
-    const ECS::Storage<C::Doppelganger>* copies = registry.FindStorage<C::Doppelganger>();
-    const uint16_t bit = local < 16 ? uint16_t(1u << local) : 0;
-    const bool bits = map && map->width > 0 && map->visible.size() >= size_t(map->width) * size_t(map->height) &&
-                      map->explored.size() >= map->visible.size();
-    owned = false;
     registry.View<C::Transform, C::MinimapMarker>().Each([&](Entity e, const C::Transform& t, const C::MinimapMarker& m) {
-        mix(ECS::RawOf(e));
+        if (!ObjectShows(looks, sight, e, t)) return;
         mix(uint64_t(t.position.x.raw));
         mix(uint64_t(t.position.y.raw) ^ uint64_t(m.colour) << 56);
-        const C::Owner* owner = owners ? owners->TryGet(e) : nullptr;
-        owned = owned || (owner && owner->player != 0) || (parts && parts->Contains(e)) || (copies && copies->Contains(e));
-        const int32_t x = C::TileOf(t.position.x), y = C::TileOf(t.position.y);
-        if (!bits || x < 0 || y < 0 || x >= map->width || y >= map->height) return mix(0xFF);
-        const size_t at = size_t(x) + size_t(y) * size_t(map->width);
-        mix(uint64_t((map->visible[at] & bit) != 0) | uint64_t((map->explored[at] & bit) != 0) << 1);
     });
     return h;
 }
@@ -470,7 +573,7 @@ uint64_t ObjectsPrint(const ECS::Registry& registry, const ECS::Vision::Map* map
 // The objects' layer, the alerts and the units' layer over the minimap, each layer drawn anew when what
 // it shows changed; false when the dots cannot come from layers this frame (a minimap at a fraction of
 // a pixel or at a scale, a layer that cannot be made, a dot off the layer), and nothing was drawn.
-bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint32_t now) {
+bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint32_t now, bool by_steps) {
     MinimapState& st = State();
     const SDL_FRect& to = dots.to;
     float sx = 1, sy = 1;
@@ -486,14 +589,20 @@ bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint3
                          dots.mode, local, w, h, world.grid.width, world.grid.height, GameSerial(), 0};
     Buckets& buckets = DotBuckets();
 
-    const uint64_t everything = Fingerprint(registry);
     DotsKey objects_key = common;
-    bool owned = false;
-    objects_key.print = dots.mode != 1 ? ObjectsPrint(registry, map, local, owned) : 0;
-    if (owned) {
-        objects_key.tick = world.tick;
-        objects_key.generation = map ? map->generation : 0;
-        objects_key.print ^= everything;
+    if (by_steps) {
+        DotsKey at = common;
+        at.tick = world.tick;
+        at.generation = map ? map->generation : 0;
+        if (!st.stepped.found || !(st.stepped.at == at)) {
+            st.stepped.print = dots.mode != 1 ? ObjectsPrint(registry, dots.looks, dots.sight) : 0;
+            st.stepped.at = at;
+            st.stepped.found = true;
+        }
+        objects_key.print = st.stepped.print;
+    } else {
+        st.stepped.found = false;
+        objects_key.print = dots.mode != 1 ? ObjectsPrint(registry, dots.looks, dots.sight) : 0;
     }
     const Layer* objects = Refreshed(st.objects, objects_key, sdl, [&](std::vector<uint32_t>& pixels) {
         if (dots.mode != 1) dots.Objects(buckets);
@@ -502,7 +611,7 @@ bool DotsFromLayers(ECS::Simulation& world, SDL_Renderer* sdl, Dots& dots, uint3
     DotsKey units_key = common;
     units_key.tick = world.tick;
     units_key.generation = map ? map->generation : 0;
-    units_key.print = everything;
+    units_key.print = by_steps ? 0 : Fingerprint(registry);
     const Layer* units = Refreshed(st.units, units_key, sdl, [&](std::vector<uint32_t>& pixels) {
         dots.Units(buckets);
         bool inside = FillBuckets(buckets, pixels, w, h, x0, y0);
@@ -574,7 +683,7 @@ SDL_Color MinimapColour(uint8_t player) {
 }
 
 void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, const SDL_FRect& rect,
-                   const SDL_FRect& view) {
+                   const SDL_FRect& view, bool by_steps) {
     if (!sdl || !(rect.w >= 1) || !(rect.h >= 1) || rect.w > 1 << 14 || rect.h > 1 << 14) return;
     const int32_t w_px = static_cast<int32_t>(rect.w), h_px = static_cast<int32_t>(rect.h);
     const Physics::Grid& grid = world.grid;
@@ -625,7 +734,7 @@ void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl
 
     // 3. Objects, 4. alerts, 5. units and buildings, 6. buildings remembered in the fog: from the layers
     // while nothing they show changed, else drawn as they are gathered.
-    if (!DotsFromLayers(world, sdl, dots, now)) {
+    if (!DotsFromLayers(world, sdl, dots, now, by_steps)) {
         if (mode != 1) {
             dots.Objects(buckets);
             buckets.Flush(batch);

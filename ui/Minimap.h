@@ -26,9 +26,11 @@ struct Renderer;
 namespace UIRenderer {
 
 // The minimap into rect of the current render target; view is the part of the game frame that shows
-// the world (frame pixels). Nothing for a rectangle below one pixel either way.
+// the world (frame pixels). Nothing for a rectangle below one pixel either way. by_steps: the world
+// changes only through its steps between frames (a game), so a frame after no step shows the dots the
+// last one found; otherwise (the editor) each frame compares where every entity stands and whose it is.
 void DrawMinimapIn(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, const SDL_FRect& rect,
-                   const SDL_FRect& view);
+                   const SDL_FRect& view, bool by_steps = false);
 
 // The minimap rectangle of the layout for a frame of w x h.
 SDL_FRect MinimapRect(int32_t w, int32_t h);

@@ -94,11 +94,12 @@ void BM_InterfaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_InterfaceFrame);
 
-// A 240-tile map with 1 600 units of eight players and 5 000 trees, the sight map revealed.
+// A 240-tile map with 1 600 units of eight players and 5 000 trees, the sight map revealed. As a game
+// has them (game true): the trees nature's and 16 sheep of the players among them.
 struct MinimapWorld {
     ECS::Simulation world;
     Rendering::Renderer renderer;
-    MinimapWorld() {
+    explicit MinimapWorld(bool game = false) {
         Core::ConfigManager::Get().LoadTerrainData(std::string(FM_GAME_DIR) + "/assets/extracted_data/terrain.json");
         world.grid.Resize(240, 240);
         ECS::Vision::Setup(world.registry, 240, 240, Core::Reveal::All);
@@ -119,6 +120,7 @@ struct MinimapWorld {
             const ECS::Entity e = r.Create();
             r.Emplace<ECS::Components::Transform>(e, at(int64_t(next() % 960), int64_t(next() % 960)));
             r.Emplace<ECS::Components::MinimapMarker>(e, uint8_t(56));
+            if (game) r.Emplace<ECS::Components::Owner>(e, uint8_t(i < 16 ? 1 + i % 8 : 0));
         }
         renderer.camera_x = 2000;
         renderer.camera_y = 3000;
@@ -127,18 +129,20 @@ struct MinimapWorld {
 
 // rebuild: the ground and fog layers drawn anew each frame (a new game); step: the world moved on a
 // step before each frame, so the dots are gathered again (a frame after a step); neither: a frame
-// between steps.
-void MinimapFrames(benchmark::State& state, bool rebuild, bool step = false) {
+// between steps. game: the game's world and the game's call (its world changes only by steps).
+void MinimapFrames(benchmark::State& state, bool rebuild, bool step = false, bool game = false) {
     Screen& screen = TheScreen();
     if (!screen.ready) return state.SkipWithError("no renderer or fonts");
-    static MinimapWorld m;
+    static MinimapWorld editor;
+    static MinimapWorld played(true);
+    MinimapWorld& m = game ? played : editor;
     Core::g_local = 1;
     const SDL_FRect rect{1300, 850, 265, 133}, view{0, 0, 1920, 1080};
-    Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
+    Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view, game);
     for (auto _ : state) {
         if (rebuild) ++Rendering::UIRenderer::GameSerial();
         if (step) ++m.world.tick;
-        Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view);
+        Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view, game);
         state.PauseTiming();
         SDL_RenderFlush(screen.sdl);
         state.ResumeTiming();
@@ -147,9 +151,13 @@ void MinimapFrames(benchmark::State& state, bool rebuild, bool step = false) {
 void BM_MinimapCached(benchmark::State& state) { MinimapFrames(state, false); }
 void BM_MinimapRebuilt(benchmark::State& state) { MinimapFrames(state, true); }
 void BM_MinimapStepped(benchmark::State& state) { MinimapFrames(state, false, true); }
+void BM_MinimapInGameCached(benchmark::State& state) { MinimapFrames(state, false, false, true); }
+void BM_MinimapInGameStepped(benchmark::State& state) { MinimapFrames(state, false, true, true); }
 BENCHMARK(BM_MinimapCached);
 BENCHMARK(BM_MinimapRebuilt);
 BENCHMARK(BM_MinimapStepped);
+BENCHMARK(BM_MinimapInGameCached);
+BENCHMARK(BM_MinimapInGameStepped);
 
 void BM_QueueOverview(benchmark::State& state) {
     ECS::Simulation world;

@@ -113,11 +113,11 @@ protected:
         fm_test::SdlWindow::TearDown();
     }
 
-    Picture Draw(SDL_FRect rect = SDL_FRect{0, 0, kW, kH}) {
+    Picture Draw(SDL_FRect rect = SDL_FRect{0, 0, kW, kH}, bool by_steps = false) {
         SDL_SetRenderTarget(win.renderer, target);
         SDL_SetRenderDrawColor(win.renderer, 0, 0, 90, 255);
         SDL_RenderClear(win.renderer);
-        DrawMinimapIn(world, renderer, win.renderer, rect, SDL_FRect{0, 0, 8, 8});
+        DrawMinimapIn(world, renderer, win.renderer, rect, SDL_FRect{0, 0, 8, 8}, by_steps);
         EXPECT_EQ(SDL_GetRenderTarget(win.renderer), target);
         return Read(target);
     }
@@ -137,6 +137,31 @@ protected:
     ECS::Simulation world;
     Rendering::Renderer renderer;
 };
+
+// Dots on one spot: the one the world's walk meets last is on top, however many of nature's entities
+// lie between them in the walk and whichever storage drives it.
+TEST_F(Minimap, OfUnitsOnOneSpotTheFirstMadeIsOnTop) {
+    const uint32_t blue = Colour(MinimapColour(2)), red = Colour(MinimapColour(3));
+    ASSERT_NE(blue, red);
+    const SDL_FPoint at = MinimapProject(SDL_FRect{0, 0, kW, kH}, 10, 10, kTiles, kTiles);
+    for (const int32_t trees : {0, 30}) {
+        SCOPED_TRACE(trees);
+        world.registry.Clear();
+        Unit(2, 10, 10);
+        for (int32_t i = 0; i < trees; ++i) Unit(0, float(i % 20), 2);
+        Unit(3, 10, 10);
+        for (int32_t i = 0; i < trees; ++i) Unit(0, float(i % 20), 16);
+        for (int32_t i = 0; i < trees; ++i) {  // places without owners: the owners drive the walk
+            const ECS::Entity e = world.registry.Create();
+            world.registry.Emplace<C::Transform>(e, C::Transform{});
+        }
+        for (const bool layers : {false, true}) {
+            MinimapDotLayers() = layers;
+            EXPECT_EQ(Draw().At(int(std::floor(at.x)), int(std::floor(at.y))), blue);
+        }
+        MinimapDotLayers() = true;
+    }
+}
 
 TEST_F(Minimap, ALivingSoldierHasADotTheDyingAndTheDeadNone) {
     const uint32_t red = Colour(MinimapColour(2));
@@ -347,6 +372,123 @@ TEST_F(Minimap, DotsKeptInLayersShowWhatTheFrameWouldDrawAfterEveryChange) {
         SCOPED_TRACE(rect.x);
         const auto [plain, layered] = both(rect);
         EXPECT_EQ(fm_test::Differs(plain, layered, plain.All()), 0);
+    }
+}
+
+// An object's dot shows exactly where the vision rules show the object to the local player: every kind
+// of object (nature's, a building of nature's, remembered, living, owned, a piece, a copy) on a tile in
+// sight, one explored out of sight and one never explored, drawn into the frame and from the layers.
+TEST_F(Minimap, AnObjectsDotShowsWhereTheVisionRulesShowTheObject) {
+    ECS::Vision::Setup(world.registry, kTiles, kTiles, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    for (int32_t y = 0; y < kTiles; ++y)
+        for (int32_t x = 0; x < kTiles; ++x) {
+            if (x < 12) map.explored[size_t(x + y * kTiles)] = 1u << 1;
+            if (x < 6) map.visible[size_t(x + y * kTiles)] = 1u << 1;
+        }
+    const ECS::Entity whole_seen = Unit(1, 3, 19), whole_unseen = Unit(2, 16, 19);
+    C::Building open;
+    open.footprintHeld = 0;
+    using Make = std::function<void(ECS::Entity)>;
+    struct Kind { const char* what; Make make; };
+    ECS::Registry& r = world.registry;
+    const Kind kinds[] = {
+        {"a tree", [](ECS::Entity) {}},
+        {"nature's", [&](ECS::Entity e) { r.Emplace<C::Owner>(e, uint8_t(0)); }},
+        {"nature's foundation", [&](ECS::Entity e) { r.Emplace<C::Owner>(e, uint8_t(0)); r.Emplace<C::Building>(e, open); }},
+        {"remembered by the player", [&](ECS::Entity e) { r.Emplace<C::Remembered>(e, C::Remembered{uint16_t(1u << 1)}); }},
+        {"remembered by another", [&](ECS::Entity e) { r.Emplace<C::Remembered>(e, C::Remembered{uint16_t(1u << 2)}); }},
+        {"a beast", [&](ECS::Entity e) { r.Emplace<C::Health>(e, C::Health{10, 10, {}}); }},
+        {"a sheep of another", [&](ECS::Entity e) { r.Emplace<C::Owner>(e, uint8_t(2)); }},
+        {"a piece of a whole in sight", [&](ECS::Entity e) { r.Emplace<C::PartOf>(e, C::PartOf{whole_seen}); }},
+        {"a piece of a whole out of sight", [&](ECS::Entity e) { r.Emplace<C::PartOf>(e, C::PartOf{whole_unseen}); }},
+    };
+    const int32_t columns[] = {2, 8, 15};  // in sight, explored, never explored
+    struct Placed { std::string what; ECS::Entity e; float x, y; };
+    std::vector<Placed> placed;
+    for (size_t k = 0; k < std::size(kinds); ++k)
+        for (const int32_t x : columns) {
+            const ECS::Entity e = r.Create();
+            const C::Vector2D at{Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(int32_t(2 * k))};
+            r.Emplace<C::Transform>(e, C::Transform{at, at});
+            r.Emplace<C::MinimapMarker>(e, uint8_t(56));
+            kinds[k].make(e);
+            placed.push_back({std::string(kinds[k].what) + " at x " + std::to_string(x), e, float(x), float(2 * k)});
+        }
+    // Copies: the player's own shows anywhere, another's nowhere.
+    for (const uint8_t player : {uint8_t(1), uint8_t(2)})
+        for (const int32_t x : columns) {
+            const ECS::Entity e = r.Create();
+            const C::Vector2D at{Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(16 + player)};
+            r.Emplace<C::Transform>(e, C::Transform{at, at});
+            r.Emplace<C::MinimapMarker>(e, uint8_t(56));
+            C::Doppelganger copy;
+            copy.player = player;
+            r.Emplace<C::Doppelganger>(e, copy);
+            placed.push_back({"a copy for player " + std::to_string(player) + " at x " + std::to_string(x), e, float(x),
+                              float(16 + player)});
+        }
+    int32_t shown = 0;
+    for (const bool layers : {false, true}) {
+        MinimapDotLayers() = layers;
+        const Picture p = Draw();
+        for (const Placed& o : placed) {
+            SCOPED_TRACE(o.what + (layers ? ", from the layers" : ", into the frame"));
+            const SDL_FPoint at = MinimapProject(SDL_FRect{0, 0, kW, kH}, o.x, o.y, kTiles, kTiles);
+            const bool shows = ECS::Vision::Shows(r, 1, o.e);
+            shown += shows;
+            // A player's object has a unit's dot too, in its owner's colour over the object's.
+            const C::Owner* owner = r.TryGet<C::Owner>(o.e);
+            const uint32_t dot = owner && owner->player != 0 ? Colour(MinimapColour(owner->player)) : PaletteAt(56);
+            EXPECT_EQ(p.At(int(std::floor(at.x)), int(std::floor(at.y))) == dot, shows);
+        }
+    }
+    MinimapDotLayers() = true;
+    // Both answers occur, or the table proves nothing.
+    EXPECT_GT(shown, 10);
+    EXPECT_LT(shown, int32_t(2 * placed.size()) - 10);
+}
+
+// A game's world changes only through its steps: the layers then follow the step counter alone, and
+// after every step show what drawing the dots into the frame shows; without a step they stay.
+TEST_F(Minimap, DotsOfAWorldChangedByStepsFollowEveryStep) {
+    ECS::Vision::Setup(world.registry, kTiles, kTiles, Core::Reveal::Normal);
+    ECS::Vision::Map& map = *ECS::Vision::MapOf(world.registry);
+    for (int32_t y = 0; y < kTiles; ++y)
+        for (int32_t x = 0; x < kTiles; ++x) map.explored[size_t(x + y * kTiles)] = 1u << 1;
+    for (int32_t y = 0; y < kTiles; ++y)
+        for (int32_t x = 0; x < 10; ++x) map.visible[size_t(x + y * kTiles)] = 1u << 1;
+    ECS::Registry& r = world.registry;
+    std::vector<ECS::Entity> units, objects;
+    for (int32_t i = 0; i < 20; ++i) units.push_back(Unit(uint8_t(1 + i % 3), float(i % 10) + 0.3f, float(i / 10) * 3 + 1.6f));
+    for (int32_t i = 0; i < 20; ++i) {
+        const ECS::Entity e = r.Create();
+        const C::Vector2D at{Core::Fixed32::FromInt(i), Core::Fixed32::FromInt(10 + i % 7)};
+        r.Emplace<C::Transform>(e, C::Transform{at, at});
+        r.Emplace<C::MinimapMarker>(e, uint8_t(56 + i % 3));
+        r.Emplace<C::Health>(e, C::Health{10, 10, {}});  // hidden out of sight
+        objects.push_back(e);
+    }
+    r.Emplace<C::Owner>(objects[3], uint8_t(2));
+    struct Step { const char* what; std::function<void()> change; };
+    const Step steps[] = {
+        {"as set up", [] {}},
+        {"a unit moved", [&] { r.Get<C::Transform>(units[4]).position.y = Core::Fixed32::FromInt(15); }},
+        {"an object came into sight", [&] { map.visible[size_t(14 + 12 * kTiles)] = 1u << 1; }},
+        {"an object left sight", [&] { map.visible[size_t(2 + 12 * kTiles)] = 0; }},
+        {"an object changed hands", [&] { r.Get<C::Owner>(objects[3]).player = 1; }},
+        {"an object gone", [&] { r.Destroy(objects[5]); }},
+        {"a unit gone", [&] { r.Destroy(units[6]); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        ++world.tick;
+        MinimapDotLayers() = false;
+        const Picture plain = Draw();
+        MinimapDotLayers() = true;
+        EXPECT_EQ(fm_test::Differs(plain, Draw(SDL_FRect{0, 0, kW, kH}, true), plain.All()), 0);
+        EXPECT_EQ(fm_test::Differs(plain, Draw(SDL_FRect{0, 0, kW, kH}, true), plain.All()), 0) << "a frame after no step";
     }
 }
 
