@@ -172,8 +172,10 @@ std::function<bool(uint32_t, std::string&)> MapTexts(const std::string& folder) 
     };
 }
 
-std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bool(uint32_t, std::string&)> maps,
-                                                                 const std::string& folder) {
+namespace {
+
+// The files of a folder named by a leading text id ("60026-randomgame.per").
+std::map<uint32_t, std::filesystem::path> StandardScriptFiles(const std::string& folder) {
     std::map<uint32_t, std::filesystem::path> files;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
@@ -188,11 +190,29 @@ std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bo
         }
         if (digits) files[id] = entry.path();
     }
-    return [maps = std::move(maps), files = std::move(files)](uint32_t id, std::string& text) {
+    return files;
+}
+
+} // namespace
+
+std::function<bool(uint32_t, std::string&)> WithStandardScripts(std::function<bool(uint32_t, std::string&)> maps,
+                                                                 const std::string& folder) {
+    return [maps = std::move(maps), files = StandardScriptFiles(folder)](uint32_t id, std::string& text) {
         const auto found = files.find(id);
         if (found == files.end()) return maps(id, text);
         return ReadText(found->second.string(), text);
     };
+}
+
+bool ReadStandardScripts(const std::string& folder, std::map<uint32_t, std::string>& out) {
+    out.clear();
+    for (const auto& [id, path] : StandardScriptFiles(folder)) {
+        if (!ReadText(path.string(), out[id])) {
+            std::fprintf(stderr, "[DigestTrace] %s cannot be read\n", path.string().c_str());
+            return false;
+        }
+    }
+    return true;
 }
 
 bool LoadTables(const std::string& dir) {

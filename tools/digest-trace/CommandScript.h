@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,9 @@ std::function<bool(uint32_t id, std::string& text)> MapTexts(const std::string& 
 // id ("60026-randomgame.per"); names without a leading number are left out.
 std::function<bool(uint32_t id, std::string& text)> WithStandardScripts(
     std::function<bool(uint32_t id, std::string& text)> maps, const std::string& folder);
+// The same scripts read whole at once, by text id, for a run that must play one set throughout; false, with
+// the file on stderr, when one cannot be read.
+bool ReadStandardScripts(const std::string& folder, std::map<uint32_t, std::string>& out);
 // The sample tables of the data folder, every loader's success line included (on stdout); false when the
 // rules or the unit and graphic tables did not load.
 bool LoadTables(const std::string& dir);

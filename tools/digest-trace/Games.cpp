@@ -1,7 +1,8 @@
 // computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
 //                [--trace 1]
 //
-// Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts) against scripted
+// Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
+// games start and named by the first line, "scripts FOLDER files N digest D") against scripted
 // opponents driven through the ordinary commands (tools/digest-trace/Opponents.h: idle, rush, walled,
 // boom) and against other computer players: "mirror" (seat 2 the same level) and "below" (seat 2 one
 // level easier; the seats swap on odd seeds). Every game of the seeds (1-12), opponents
@@ -45,6 +46,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
@@ -74,6 +76,9 @@ struct Options {
     uint64_t minutes = 60;
     int jobs = 2;
     bool trace = false;  // a line a minute of each game, before its result line
+    // The standard scripts, read once before the games fork: a folder edited during a run cannot give
+    // its games different scripts.
+    std::map<uint32_t, std::string> scripts;
 };
 
 std::vector<std::string> Split(const std::string& text) {
@@ -262,8 +267,13 @@ std::string PlayOne(const Options& o, const Game& g) {
     setup.players[1].computer = 1;
     setup.players[2].computer = computers ? 1 : 0;
     auto world = std::make_unique<ECS::Simulation>();
-    world->mapTexts = CommandScript::WithStandardScripts(CommandScript::MapTexts(o.data + "/../map_scripts"),
-                                                         o.data + "/../ai_scripts");
+    world->mapTexts = [maps = CommandScript::MapTexts(o.data + "/../map_scripts"),
+                       scripts = &o.scripts](uint32_t id, std::string& text) {
+        const auto found = scripts->find(id);
+        if (found == scripts->end()) return maps(id, text);
+        text = found->second;
+        return true;
+    };
     std::fflush(stdout);
     const int keep = dup(STDOUT_FILENO);
     std::freopen("/dev/null", "w", stdout);
@@ -349,6 +359,20 @@ std::string PlayOne(const Options& o, const Game& g) {
     return trace + line;
 }
 
+// FNV-1a over each script's id, length and text.
+uint64_t ScriptsDigest(const std::map<uint32_t, std::string>& scripts) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) h = (h ^ ((value >> (8 * i)) & 0xffu)) * 1099511628211ull;
+    };
+    for (const auto& [id, text] : scripts) {
+        mix(id, 4);
+        mix(text.size(), 8);
+        for (unsigned char c : text) mix(c, 1);
+    }
+    return h;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -370,6 +394,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "[Games] the tables of %s did not load\n", o.data.c_str());
         return 1;
     }
+    // The scripts are those of the tree DATA_DIR lies in, not of the build: the first line says which.
+    const std::string folder = o.data + "/../ai_scripts";
+    if (!CommandScript::ReadStandardScripts(folder, o.scripts)) return 1;
+    if (o.scripts.empty()) {
+        std::fprintf(stderr, "[Games] no standard scripts in %s\n", folder.c_str());
+        return 1;
+    }
+    std::error_code ec;
+    const std::filesystem::path real = std::filesystem::weakly_canonical(folder, ec);
+    std::printf("scripts %s files %zu digest %016llx\n", (ec ? folder : real.string()).c_str(), o.scripts.size(),
+                static_cast<unsigned long long>(ScriptsDigest(o.scripts)));
     std::vector<Game> games;
     for (const std::string& against : o.against)
         for (int level : o.levels)
