@@ -409,30 +409,18 @@ void Gatherers(Turn& turn) {
   }
 }
 
-} // namespace
+struct DropSite {
+  ECS::Buildings::Bounds box;
+  std::array<bool, 4> takes{};
+};
 
-// A villager sent at an enemy is left to its fight; hunting is an ordered fight too, at an ownerless beast.
-bool Working(const ECS::Registry& registry, ECS::Entity e) {
-  if (!registry.Valid(e) || !registry.Has<C::Transform>(e) || !ECS::Combat::Alive(registry, e) || !registry.Has<C::Worker>(e))
-    return false;
-  const C::Combat* combat = registry.TryGet<C::Combat>(e);
-  if (!combat || combat->state == 0 || !combat->ordered || !ECS::Combat::Alive(registry, combat->target)) return true;
-  const C::Owner* foe = registry.TryGet<C::Owner>(combat->target);
-  const C::Owner* own = registry.TryGet<C::Owner>(e);
-  return !foe || foe->player == 0 || (own && foe->player == own->player);
-}
-
-void Survey(Turn& turn, Sources& out) {
+// The seat's finished sites that take a resource; woodCamp: one of them takes wood but not food (the
+// town centre takes everything).
+std::vector<DropSite> DropSitesOf(const Turn& turn, bool& woodCamp) {
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);
-  const Mind& m = turn.mind;
-  for (std::vector<Source>& list : out) list.clear();
-  struct DropSite {
-    ECS::Buildings::Bounds box;
-    std::array<bool, 4> takes{};
-  };
   std::vector<DropSite> drops;
-  bool woodCamp = false;  // a site for wood alone: the town centre takes everything
+  woodCamp = false;
   for (const Census::Site& s : turn.census.sites) {
     if (!s.complete || !r.Valid(s.entity)) continue;
     const C::Transform* t = r.TryGet<C::Transform>(s.entity);
@@ -444,28 +432,16 @@ void Survey(Turn& turn, Sources& out) {
     woodCamp |= d.takes[1] && !d.takes[0];
     if (any) drops.push_back(d);
   }
-  if (drops.empty()) return;
+  return drops;
+}
 
-  std::vector<std::uint32_t> claimed;
-  for (ECS::Entity v : turn.census.villagers)
-    if (Working(r, v))
-      if (const C::Worker* w = WorkerOf(r, v); r.Valid(w->target)) claimed.push_back(ECS::RawOf(w->target));
-  std::sort(claimed.begin(), claimed.end());
+struct Box { std::int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1; bool any = false, bounded = false; };
 
-  const std::array<std::int32_t, 4> limits{Sn(m, "sn-maximum-food-drop-distance"), Sn(m, "sn-maximum-wood-drop-distance"),
-                                           Sn(m, "sn-maximum-gold-drop-distance"), Sn(m, "sn-maximum-stone-drop-distance")};
-  const std::int32_t hunt = Sn(m, "sn-maximum-hunt-drop-distance");
-  const Fixed32 far = Tiles(std::int64_t{1} << 20);
-  const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
-  // Wood beyond the drop reach, kept for a town with no lumber camp and no wood within it: a long
-  // walk beats a town with no wood for the camp that would shorten it.
-  thread_local std::vector<Source> beyond;
-  beyond.clear();
-
-  // Every kind whose sources all have a reach takes only those inside the box round its drop sites
-  // widened by the longest reach (a tile more for the root's rounding): a source outside it fails its
-  // reach, so the test comes before any look-up. Whatever passes meets every test below as before.
-  struct Box { std::int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1; bool any = false, bounded = false; };
+// Every kind whose sources all have a reach takes only those inside the box round its drop sites
+// widened by the longest reach (a tile more for the root's rounding): a source outside it fails its
+// reach, so the test comes before any look-up. Whatever passes meets every test of the survey as before.
+std::array<Box, 4> ReachBoxes(const std::vector<DropSite>& drops, const std::array<std::int32_t, 4>& limits,
+                              std::int32_t hunt) {
   std::array<Box, 4> boxes{};
   for (int k = 0; k < 4; ++k) {
     const std::int32_t reach = k == 0 ? (limits[0] >= 0 && hunt >= 0 ? std::max(limits[0], hunt) : -1)
@@ -485,6 +461,48 @@ void Survey(Turn& turn, Sources& out) {
       box.any = true;
     }
   }
+  return boxes;
+}
+
+} // namespace
+
+// A villager sent at an enemy is left to its fight; hunting is an ordered fight too, at an ownerless beast.
+bool Working(const ECS::Registry& registry, ECS::Entity e) {
+  if (!registry.Valid(e) || !registry.Has<C::Transform>(e) || !ECS::Combat::Alive(registry, e) || !registry.Has<C::Worker>(e))
+    return false;
+  const C::Combat* combat = registry.TryGet<C::Combat>(e);
+  if (!combat || combat->state == 0 || !combat->ordered || !ECS::Combat::Alive(registry, combat->target)) return true;
+  const C::Owner* foe = registry.TryGet<C::Owner>(combat->target);
+  const C::Owner* own = registry.TryGet<C::Owner>(e);
+  return !foe || foe->player == 0 || (own && foe->player == own->player);
+}
+
+void Survey(Turn& turn, Sources& out) {
+  const ECS::Registry& r = turn.registry;
+  const ECS::Data& data = ECS::Data::Of(r);
+  const Mind& m = turn.mind;
+  for (std::vector<Source>& list : out) list.clear();
+  bool woodCamp = false;  // a site for wood alone
+  const std::vector<DropSite> drops = DropSitesOf(turn, woodCamp);
+  if (drops.empty()) return;
+
+  std::vector<std::uint32_t> claimed;
+  for (ECS::Entity v : turn.census.villagers)
+    if (Working(r, v))
+      if (const C::Worker* w = WorkerOf(r, v); r.Valid(w->target)) claimed.push_back(ECS::RawOf(w->target));
+  std::sort(claimed.begin(), claimed.end());
+
+  const std::array<std::int32_t, 4> limits{Sn(m, "sn-maximum-food-drop-distance"), Sn(m, "sn-maximum-wood-drop-distance"),
+                                           Sn(m, "sn-maximum-gold-drop-distance"), Sn(m, "sn-maximum-stone-drop-distance")};
+  const std::int32_t hunt = Sn(m, "sn-maximum-hunt-drop-distance");
+  const Fixed32 far = Tiles(std::int64_t{1} << 20);
+  const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
+  // Wood beyond the drop reach, kept for a town with no lumber camp and no wood within it: a long
+  // walk beats a town with no wood for the camp that would shorten it.
+  thread_local std::vector<Source> beyond;
+  beyond.clear();
+
+  const std::array<Box, 4> boxes = ReachBoxes(drops, limits, hunt);
 
   const ECS::Storage<C::Resource>* resources = r.FindStorage<C::Resource>();
   const ECS::Storage<C::Identity>* identities = r.FindStorage<C::Identity>();
