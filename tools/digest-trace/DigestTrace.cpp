@@ -258,14 +258,15 @@ Sight Look(const ECS::Registry& r, const ECS::Components::Vector2D& town) {
 
 constexpr int kArmy = 5;
 
-// The value of "(defconst NAME value)" in the .per files of the folder; 0 when none names it.
-int ScriptConstant(const std::string& folder, const std::string& name) {
-    const std::string lead = "(defconst " + name + " ";
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(folder)) {
-        if (entry.path().extension() != ".per") continue;
-        std::ifstream in(entry.path());
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind(lead, 0) == 0) return std::atoi(line.c_str() + lead.size());
+// The value of the constant NAME as seat's compiled script holds it (each level compiles its own block
+// of the constants file, so a reading of the files cannot tell which applies); 0 when none names it.
+int ScriptConstant(const ECS::Registry& r, uint8_t seat, const std::string& name) {
+    const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
+    if (!brains) return 0;
+    for (const AI::Brain& brain : brains->brains) {
+        if (brain.seat != seat) continue;
+        for (const auto& [constant, value] : brain.program.named_constants)
+            if (constant == name) return value;
     }
     return 0;
 }
@@ -474,7 +475,8 @@ int main(int argc, char** argv) {
         return Economy(world, last);
     }
     if (play) {
-        const int first = ScriptConstant(scripts, "dark-villagers"), second = ScriptConstant(scripts, "feudal-villagers");
+        const int first = ScriptConstant(world.registry, 1, "dark-villagers"),
+                  second = ScriptConstant(world.registry, 1, "feudal-villagers");
         if (first <= 0 || second <= 0) {
             std::fprintf(stderr, "[DigestTrace] The standard scripts name no dark-villagers or feudal-villagers\n");
             return 1;
