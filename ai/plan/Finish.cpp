@@ -142,23 +142,12 @@ bool Finish(Turn& turn) {
   std::vector<Mark> marks;
   if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks)) return false;
 
-  // The groups give way, but for those being ferried: every soldier ashore is sent below.
-  std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
-
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
   const auto markOf = [&](ECS::Entity e) -> Mark* {
     const auto it = std::lower_bound(marks.begin(), marks.end(), e, [](const Mark& m, ECS::Entity x) { return ECS::RawOf(m.e) < ECS::RawOf(x); });
     return it != marks.end() && it->e == e ? &*it : nullptr;
   };
-  std::vector<ECS::Entity> free;
-  for (ECS::Entity e : soldiers) {
-    const C::Combat* combat = r.TryGet<C::Combat>(e);
-    Mark* at = combat && combat->state != 0 ? markOf(combat->target) : nullptr;
-    if (at && !at->breach) at->have += PerSecond(*ECS::Combat::FightingRules(r, e), *at);
-    else free.push_back(e);
-  }
-
   // Whom each ground reaches, worked out once per ground.
   struct Reach {
     std::uint8_t layer;
@@ -176,6 +165,25 @@ bool Finish(Turn& turn) {
     reaches.push_back(std::move(k));
     return reaches.back().of;
   };
+
+  // What the beaten side holds may all lie over water: then the groups stay, to be ferried across.
+  bool reachable = false;
+  for (ECS::Entity e : soldiers) {
+    const std::vector<std::uint8_t>& reach = reachFor(e);
+    reachable = std::find(reach.begin(), reach.end(), std::uint8_t{1}) != reach.end();
+    if (reachable) break;
+  }
+  if (!reachable) return false;
+  // The groups give way, but for those being ferried: every soldier ashore is sent below.
+  std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
+
+  std::vector<ECS::Entity> free;
+  for (ECS::Entity e : soldiers) {
+    const C::Combat* combat = r.TryGet<C::Combat>(e);
+    Mark* at = combat && combat->state != 0 ? markOf(combat->target) : nullptr;
+    if (at && !at->breach) at->have += PerSecond(*ECS::Combat::FightingRules(r, e), *at);
+    else free.push_back(e);
+  }
 
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.

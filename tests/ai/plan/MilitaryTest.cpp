@@ -396,6 +396,40 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
   }
 }
 
+// A beaten side whose every building lies over water is left to the crossing: the groups stay to be
+// ferried; one house on the soldiers' own shore is razed at once.
+TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
+  for (const bool houseAshore : {false, true}) {
+    Fresh();
+    TwoIslands();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10));
+    const ECS::Entity over = Site(kHouse, 45, 13, true, true, 2);
+    r.Emplace<C::Health>(over, C::Health{550, 550, {}});
+    Villager(48, 30, 0, 2);
+    ECS::Entity ashore = ECS::kNull;
+    if (houseAshore) {
+      ashore = Site(kHouse, 16, 13, true, true, 2);
+      r.Emplace<C::Health>(ashore, C::Health{550, 550, {}});
+    }
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    Group({mine.front()});
+    Clear();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Military::Finish(turn), houseAshore);
+    if (!houseAshore) {
+      EXPECT_TRUE(Orders("attack").empty()) << "soldiers sent at what they cannot reach";
+      EXPECT_EQ(brain.groups.size(), 1u) << "the group was taken from the crossing";
+    } else {
+      EXPECT_EQ(AttackersOf(ashore).size(), mine.size());
+      EXPECT_TRUE(AttackersOf(over).empty());
+    }
+  }
+}
+
 // A party out looking for the enemy turns back to charge as soon as one is known; one exploring after
 // a lost target walks on until it stands idle.
 TEST_F(Military, ASearchingPartyTurnsBackOnceAnEnemyIsKnown) {
