@@ -21,10 +21,13 @@ namespace C = ECS::Components;
 using Core::Fixed32;
 
 constexpr std::int32_t kBeatenArmy = 2;   // fighters (the scout among them) of a side with nothing to fight with
-constexpr std::int32_t kOutnumbered = 5;  // or fewer than a fifth of the seat's soldiers
+constexpr std::int32_t kOutnumbered = 3;  // or a third of the seat's soldiers at most
 constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
 constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
+constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
+constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
+constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
 constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
@@ -185,18 +188,47 @@ bool Finish(Turn& turn) {
     else free.push_back(e);
   }
 
+  // The villagers beyond those kept at work raze too, buildings only: a beaten side has nothing left to
+  // meet them but its towers, and a town at its limit has no room for more soldiers.
+  const Census& census = turn.census;
+  const bool full = census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit;
+  std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
+  std::vector<ECS::Entity> hands;
+  for (int pass = 0; pass < 2; ++pass)
+    for (ECS::Entity v : turn.census.villagers) {
+      if (spare == 0) break;
+      if (!r.Valid(v) || !r.Has<C::Transform>(v) || !Fighter(ECS::Combat::FightingRules(r, v))) continue;
+      const C::Combat* combat = r.TryGet<C::Combat>(v);
+      Mark* at = combat && combat->state != 0 && combat->ordered ? markOf(combat->target) : nullptr;
+      const bool striking = at && at->building && !at->breach;
+      if (pass == 0 && striking) at->have += PerSecond(*ECS::Combat::FightingRules(r, v), *at);
+      if (pass == 1 && !striking) hands.push_back(v);
+      if (striking == (pass == 0)) --spare;
+    }
+  const std::size_t soldierCount = free.size();
+  free.insert(free.end(), hands.begin(), hands.end());
+  // Villagers keep out of reach of whatever still shoots: the soldiers take that down first.
+  std::vector<std::uint8_t> safe(marks.size(), 1);
+  for (const Mark& s : marks) {
+    if (!s.building || !Fighter(s.rules)) continue;
+    const std::int64_t reach = (s.rules->max_range.raw >> 16) + kShotMargin;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      if (Apart(marks[i].at, s.at) <= reach * reach) safe[i] = 0;
+  }
+
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.
-  for (ECS::Entity e : free) {
+  for (std::size_t k = 0; k < free.size(); ++k) {
+    const ECS::Entity e = free[k];
     const C::Vector2D from = r.Get<C::Transform>(e).position;
     const Core::Rules::UnitRules& rules = *ECS::Combat::FightingRules(r, e);
-    const bool razer = RazesOnly(rules);
+    const bool razer = RazesOnly(rules) || k >= soldierCount;
     const std::vector<std::uint8_t>& reach = reachFor(e);
     std::size_t best[3] = {marks.size(), marks.size(), marks.size()};
     std::int64_t bestD[3] = {0, 0, 0};
     for (std::size_t i = 0; i < marks.size(); ++i) {
       const Mark& m = marks[i];
-      if (!reach[i] || (razer && !m.building)) continue;
+      if (!reach[i] || (razer && !m.building) || (k >= soldierCount && (m.breach || !safe[i]))) continue;
       const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
       const int kind = m.breach ? 2 : m.have < m.want && felt ? 0 : 1;
       const std::int64_t d = Apart(from, m.at);

@@ -6,7 +6,7 @@
 # end by conquest by minute 45 and none by resignation: the loser is razed, never let go. Both builds
 # must print the same lines, digests included, for every game. The standard scripts bring the idle town
 # centres down at minutes 18, 17 and 16; the duels are the seeds of 1-12 that end by conquest by minute
-# 45 (3, 6, 10 and 11: seat 2 wins two at minutes 40 and 42, seat 1 two at 40 and 40; the other eight
+# 45 (1, 4, 10 and 12: seat 2 wins three at minutes 38, 44 and 45, seat 1 one at 36; the other eight
 # are even at 45), and one game's outcome flips with any change to what units do, so one may miss. A
 # missed goal fails the check, as does the two builds' disagreement.
 set -uo pipefail
@@ -17,7 +17,7 @@ out=build/duel
 builds=(build/release build/clang)
 fall_by=20
 win_by=45
-seeds=(3 6 10 11)
+seeds=(1 4 10 12)
 conquests_wanted=3
 idle_seeds=(42 1 2)
 mkdir -p "$out"

@@ -330,7 +330,7 @@ TEST_F(Military, AGroupKnowingNoEnemyWaitsSearchesOrHuntsABeatenSide) {
 // A side left without an army is finished by an army of ten or more: every soldier strikes the nearest
 // thing it keeps that the conquest rule counts and still wants men (a building those who would raze it
 // in 40 seconds, a villager one), never a bare plan, a field or a wall while there is something else. A
-// side still armed against few, or a small army, is left to the groups.
+// side with a third of the seat's army or more, or a small army, is left to the groups.
 TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) {
   struct Case {
     const char* name;
@@ -342,9 +342,11 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
   const Case cases[] = {
       {"no army and no town centre against ten", 10, 0, false, true},
       {"no army against four: the groups go on", 4, 0, false, false},
-      {"three soldiers against ten", 10, 3, false, false},
+      {"four soldiers against ten", 10, 4, false, false},
       {"a town centre at work against ten", 10, 0, true, true},
       {"three soldiers against twenty", 20, 3, false, true},
+      {"six soldiers against twenty: a third of its army", 20, 6, false, true},
+      {"seven soldiers against twenty", 20, 7, false, false},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -427,6 +429,57 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
       EXPECT_EQ(AttackersOf(ashore).size(), mine.size());
       EXPECT_TRUE(AttackersOf(over).empty());
     }
+  }
+}
+
+// A town at its population limit sends the villagers past twenty to raze a beaten side's buildings, but
+// none within reach of what still shoots, nor at its men; below the limit they all stay at work.
+TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
+  struct Case {
+    const char* name;
+    int used;  // of a limit of 75
+    int villagers;
+    size_t razing;
+  };
+  const Case cases[] = {
+      {"at the limit, three past twenty", 75, 23, 3},
+      {"three short of the limit", 72, 23, 3},
+      {"four short of the limit", 71, 23, 0},
+      {"at the limit with twenty", 75, 20, 0},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10));
+    std::vector<ECS::Entity> hands;
+    for (int i = 0; i < c.villagers; ++i) hands.push_back(Villager(10 + i % 10, 16 + i / 10, 1));
+    // The far house lies well out of the town centre's reach; the near one and the centre do not.
+    const ECS::Entity far = Site(kHouse, 20, 30, true, true, 2), near = Site(kHouse, 44, 42, true, true, 2);
+    const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
+    r.Emplace<C::Health>(far, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(near, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    const ECS::Entity theirs = Villager(24, 30, 0, 2);
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    census.populationUsed = c.used;
+    census.populationLimit = 75;
+    Clear();
+    AI::Turn turn = Turn();
+    ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
+    std::set<uint32_t> villagers;
+    for (ECS::Entity v : hands) villagers.insert(ECS::RawOf(v));
+    std::set<uint32_t> sent;
+    for (ECS::Entity e : {far, near, centre, theirs})
+      for (uint32_t a : AttackersOf(e))
+        if (villagers.count(a)) sent.insert(a);
+    EXPECT_EQ(sent.size(), c.razing) << c.name;
+    for (ECS::Entity e : {near, centre, theirs})
+      for (uint32_t a : AttackersOf(e))
+        EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager went into reach, or at a man";
+    EXPECT_EQ(Orders("attack").size(), mine.size() + c.razing) << c.name;
   }
 }
 
