@@ -21,7 +21,7 @@ namespace C = ECS::Components;
 using Core::Fixed32;
 
 constexpr std::int32_t kBeatenArmy = 2;   // fighters (the scout among them) of a side with nothing to fight with
-constexpr std::int32_t kOutnumbered = 3;  // or a third of the seat's soldiers at most
+constexpr std::int32_t kOutnumbered = 5;  // or a fifth of the seat's soldiers at most
 constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
 constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups

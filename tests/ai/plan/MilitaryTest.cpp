@@ -342,11 +342,11 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
   const Case cases[] = {
       {"no army and no town centre against ten", 10, 0, false, true},
       {"no army against four: the groups go on", 4, 0, false, false},
-      {"four soldiers against ten", 10, 4, false, false},
+      {"three soldiers against ten", 10, 3, false, false},
       {"a town centre at work against ten", 10, 0, true, true},
       {"three soldiers against twenty", 20, 3, false, true},
-      {"six soldiers against twenty: a third of its army", 20, 6, false, true},
-      {"seven soldiers against twenty", 20, 7, false, false},
+      {"four soldiers against twenty: a fifth of its army", 20, 4, false, true},
+      {"five soldiers against twenty", 20, 5, false, false},
   };
   for (const Case& c : cases) {
     Fresh();
