@@ -410,10 +410,9 @@ struct TileSight {
 
 private:
     mutable bool packed = false;
-    static std::array<std::vector<uint64_t>, 2>& Packed() {
-        static std::array<std::vector<uint64_t>, 2> bits;
-        return bits;
-    }
+    // This sight's own packing: two worlds' sights never share it.
+    mutable std::array<std::vector<uint64_t>, 2> bits;
+    std::array<std::vector<uint64_t>, 2>& Packed() const { return bits; }
     // Bit t of word t / 64: the tile's mask holds the player's bit (a tile past the mask's end: not).
     void Pack() const {
         if (packed) return;
