@@ -20,7 +20,11 @@
 // second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
 // banked, the longest think stage seen in the game in microseconds (wall time; it decides nothing),
 // the first minute it had a soldier ashore on land where none of its villagers stands ("-" never), the
-// minutes it sat within 3 of its cap and what it held banked on those minutes, on average.
+// minutes it sat within 3 of its cap and what it held banked on those minutes, on average. Last, for each
+// seat (s1, s2) the level it played and what tells the levels apart: s1v10 s1v15 (villagers at minutes
+// 10 and 15), s1a15 s1a25 (soldiers at 15 and 25), s1attack (the first minute it had soldiers within 16
+// tiles of the other seat's town) and s1ages (the minutes of its second, third and fourth ages); "-" for
+// what was not reached before the game ended; a scripted opponent's figures are its own.
 // The exit status is 0 unless a game failed to start.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
@@ -248,6 +252,38 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
 
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
 
+// What tells the levels apart, for each seat: villagers at minutes 10 and 15, soldiers at 15 and 25, the
+// first minute it had soldiers within reach of the other seat's town, and the minutes its second, third
+// and fourth ages came.
+struct Figures {
+    int level = 0, villagers10 = -1, villagers15 = -1, army15 = -1, army25 = -1;  // -1 the game was over
+    uint64_t attack = 0;
+    std::array<uint64_t, 3> ages{};
+};
+
+void Count(const ECS::Simulation& world, uint64_t minute, const AI::Census& c, const C::Vector2D& enemy, Figures& f) {
+    const int villagers = static_cast<int>(c.villagers.size()), soldiers = Soldiers(c);
+    if (minute == 10) f.villagers10 = villagers;
+    if (minute == 15) {
+        f.villagers15 = villagers;
+        f.army15 = soldiers;
+    }
+    if (minute == 25) f.army25 = soldiers;
+    if (!f.attack && Near(world.registry, c, enemy) > 0) f.attack = minute;
+    for (int age = 1; age <= 3; ++age)
+        if (!f.ages[age - 1] && c.age >= age) f.ages[age - 1] = minute;
+}
+
+std::string CountOr(int n) { return n >= 0 ? std::to_string(n) : std::string("-"); }
+
+std::string Said(const Figures& f, int seat) {
+    const std::string s = " s" + std::to_string(seat);
+    return s + "level " + std::to_string(f.level) + s + "v10 " + CountOr(f.villagers10) + s + "v15 " +
+           CountOr(f.villagers15) + s + "a15 " + CountOr(f.army15) + s + "a25 " + CountOr(f.army25) +
+           s + "attack " + MinuteOr(f.attack) + s + "ages " + MinuteOr(f.ages[0]) + "/" + MinuteOr(f.ages[1]) + "/" +
+           MinuteOr(f.ages[2]);
+}
+
 // One game, played to its end; its line.
 std::string PlayOne(const Options& o, const Game& g) {
     Opponents::Kind kind = Opponents::Kind::Idle;
@@ -299,7 +335,10 @@ std::string PlayOne(const Options& o, const Game& g) {
     Opponents::State opponent;
     opponent.kind = kind;
     opponent.seat = 2;
-    const C::Vector2D town = AI::Take(world->registry, 2).home;
+    const C::Vector2D town = AI::Take(world->registry, 2).home, own = AI::Take(world->registry, 1).home;
+    std::array<Figures, 2> figures{};
+    figures[0].level = g.against == "below" && swap ? std::min(g.level + 1, 4) : g.level;
+    figures[1].level = g.against == "below" && !swap ? std::min(g.level + 1, 4) : g.level;
     std::string trace;
     int army12 = 0, villagers10 = 0, most = 0, banking = 0, capped = 0;
     int64_t capBank = 0;
@@ -317,6 +356,8 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (tick % kMinute != 0) continue;
         const uint64_t m = tick / kMinute;
         const AI::Census c = AI::Take(world->registry, 1);
+        Count(*world, m, c, town, figures[0]);
+        Count(*world, m, AI::Take(world->registry, 2), own, figures[1]);
         const int soldiers = Soldiers(c);
         most = std::max(most, soldiers);
         if (m == 12) army12 = soldiers;
@@ -356,7 +397,7 @@ std::string PlayOne(const Options& o, const Game& g) {
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
                   watch.worst, MinuteOr(landed).c_str(), capped, capped ? capBank / capped : int64_t{0});
-    return trace + line;
+    return trace + line + Said(figures[0], 1) + Said(figures[1], 2);
 }
 
 // FNV-1a over each script's id, length and text.
