@@ -7,7 +7,11 @@
 # minute 14, and at 16 before its first-age strike sent eight militia), and the default level answers
 # the scripted rush of ten militia at minute 9 and wins by conquest within 45 minutes on at least two of
 # seeds 1, 3 and 4 (the standard scripts at minutes 40, 34 and 40; none of the three was won before the
-# villagers met raiders together). Their lines are kept in build/computer-games.
+# villagers met raiders together). The hardest level beats the rush on seed 11 by conquest within 30
+# minutes (its second age came as the militia arrived, and it lost; the standard scripts at minute 19,
+# having met the militia before their blow), and the moderate level beats the default by conquest within
+# 45 minutes on seeds 2 and 5, one on each seat (the standard scripts at 34 and 33; both even by 45
+# before the harder levels' allowance each minute). Their lines are kept in build/computer-games.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -29,7 +33,11 @@ for name in ai pace; do
 done
 
 start=$(date +%s)
-# A game a process, all at once: three short ones and three of 45 minutes.
+# A game a process, all at once: four short ones and five of 45 minutes.
+"$games" ../assets/extracted_data --seeds 11-11 --against rush --levels 0 --map Arabia --minutes 30 >"$out/rush0-11" 2>&1 &
+for seed in 2 5; do
+  "$games" ../assets/extracted_data --seeds "$seed-$seed" --against below --levels 2 --map Arabia --minutes 45 >"$out/below2-$seed" 2>&1 &
+done
 for seed in 1 4 9; do
   "$games" ../assets/extracted_data --seeds "$seed-$seed" --against idle --levels 0 --map Arabia --minutes 20 >"$out/idle-$seed" 2>&1 &
 done
@@ -59,5 +67,21 @@ for seed in 1 3 4; do
   fi
 done
 if [ "$won" -lt 2 ]; then echo "[ComputerGames] the default level won $won of three games against the rush: two wanted"; status=1; fi
+game=$(grep -m1 "^game rush level 0 map Arabia seed 11 " "$out/rush0-11")
+if [[ "$game" == *" winner computer "*" end conquest "* ]]; then
+  echo "[ComputerGames] the hardest level against the rush, seed 11: won by conquest at minute $(sed -n 's/.* minute \([0-9]*\) end.*/\1/p' <<<"$game")"
+else
+  echo "[ComputerGames] the hardest level against the rush, seed 11: ${game:-no game line}: not won by minute 30"
+  status=1
+fi
+for seed in 2 5; do
+  game=$(grep -m1 "^game below level 2 map Arabia seed $seed " "$out/below2-$seed")
+  if [[ "$game" == *" winner upper "*" end conquest "* ]]; then
+    echo "[ComputerGames] the moderate level against the default, seed $seed: won by conquest at minute $(sed -n 's/.* minute \([0-9]*\) end.*/\1/p' <<<"$game")"
+  else
+    echo "[ComputerGames] the moderate level against the default, seed $seed: ${game:-no game line}: not won by minute 45"
+    status=1
+  fi
+done
 echo "[ComputerGames] the levels' games in $(( $(date +%s) - start )) s"
 exit $status
