@@ -22,7 +22,7 @@ constexpr Level kLevels[] = {
     {1, 130, 30, 24, 5, 540},
     {2, 60, 30, 25, 4, 570},
     {3, 0, 30, 27, 4, 1200},
-    {4, 0, 9, 18, 3, 1500},
+    {4, 0, 7, 18, 3, 1500},
 };
 
 std::map<std::string, int32_t> ConstantsOf(int difficulty, std::string& errors) {
