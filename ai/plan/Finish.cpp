@@ -27,6 +27,7 @@ constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
+constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
 constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
@@ -189,9 +190,11 @@ bool Finish(Turn& turn) {
   }
 
   // The villagers beyond those kept at work raze too, buildings only: a beaten side has nothing left to
-  // meet them but its towers, and a town at its limit has no room for more soldiers.
+  // meet them but its towers, a town at its limit has no room for more soldiers, and a grown town's
+  // gatherers are wanted less than an end to the game.
   const Census& census = turn.census;
-  const bool full = census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit;
+  const bool full = (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
+                    census.villagers.size() >= kGrownTown;
   std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
   std::vector<ECS::Entity> hands;
   for (int pass = 0; pass < 2; ++pass)
