@@ -432,24 +432,26 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
   }
 }
 
-// A town at its population limit, or grown to forty villagers, sends the villagers past twenty to raze
-// a beaten side's buildings, but none within reach of what still shoots, nor at its men; a smaller town
-// below the limit keeps them all at work.
+// A town at its population limit, or grown to forty villagers once the beaten side's centre has fallen,
+// sends the villagers past twenty to raze its buildings, but none within reach of what still shoots,
+// nor at its men; a smaller town below the limit keeps them all at work.
 TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
   struct Case {
     const char* name;
     int used;  // of a limit of 75
     int villagers;
+    bool centre;  // the beaten side's town centre stands
     size_t razing;
   };
   const Case cases[] = {
-      {"at the limit, three past twenty", 75, 23, 3},
-      {"three short of the limit", 72, 23, 3},
-      {"four short of the limit", 71, 23, 0},
-      {"at the limit with twenty", 75, 20, 0},
-      {"thirty-nine villagers below the limit", 60, 39, 0},
-      {"forty villagers below the limit", 60, 40, 20},
-      {"forty-four villagers below the limit", 60, 44, 24},
+      {"at the limit, three past twenty", 75, 23, true, 3},
+      {"three short of the limit", 72, 23, true, 3},
+      {"four short of the limit", 71, 23, true, 0},
+      {"at the limit with twenty", 75, 20, true, 0},
+      {"forty-four villagers below the limit, the centre standing", 60, 44, true, 0},
+      {"thirty-nine villagers below the limit, the centre fallen", 60, 39, false, 0},
+      {"forty villagers below the limit, the centre fallen", 60, 40, false, 20},
+      {"forty-four villagers below the limit, the centre fallen", 60, 44, false, 24},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -463,7 +465,7 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(far, C::Health{550, 550, {}});
     r.Emplace<C::Health>(near, C::Health{550, 550, {}});
-    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    r.Emplace<C::Health>(centre, C::Health{c.centre ? 2400 : 0, 2400, {}});
     const ECS::Entity theirs = Villager(24, 30, 0, 2);
     AI::Take(r, 1, nullptr, nullptr, brains.world);
     for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
@@ -480,7 +482,7 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
       for (uint32_t a : AttackersOf(e))
         if (villagers.count(a)) sent.insert(a);
     EXPECT_EQ(sent.size(), c.razing) << c.name;
-    for (ECS::Entity e : {near, centre, theirs})
+    for (ECS::Entity e : {c.centre ? near : theirs, centre, theirs})
       for (uint32_t a : AttackersOf(e))
         EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager went into reach, or at a man";
     EXPECT_EQ(Orders("attack").size(), mine.size() + c.razing) << c.name;
