@@ -27,6 +27,7 @@ constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
+constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
 constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
@@ -73,9 +74,9 @@ Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
   return Fixed32::FromInt(Blow(soldier, m.rules)) / soldier.reload;
 }
 
-// Who of the enemies in play is beaten, and what each keeps that the conquest rule counts. False when
-// some enemy in play is not beaten, or none is in play.
-bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks) {
+// Who of the enemies in play is beaten, and what each keeps that the conquest rule counts (and whether
+// a finished town centre is among it). False when some enemy in play is not beaten, or none is in play.
+bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre) {
   const ECS::Registry& r = turn.registry;
   std::uint16_t inPlay = 0;
   for (std::uint8_t p = 1; p <= 8; ++p) {
@@ -88,6 +89,8 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   }
   if (inPlay == 0) return false;
   const ECS::Data& data = ECS::Data::Of(r);
+  const std::int32_t centreUnit =
+      r.Valid(turn.census.townCentre) && r.Has<C::Identity>(turn.census.townCentre) ? r.Get<C::Identity>(turn.census.townCentre).unit : -1;
   std::int32_t armed[9] = {};
   r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
                                                         const C::Identity& id) {
@@ -111,6 +114,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
       return;
     }
     if (m.building) {
+      centre |= id.unit == centreUnit && site->complete == 1;
       const C::Health* h = r.TryGet<C::Health>(e);
       m.want = Fixed32::FromInt(std::max(1, h ? h->hitPoints : 0)) / Fixed32::FromInt(kRazeSeconds);
     }
@@ -143,7 +147,8 @@ bool Finish(Turn& turn) {
   std::vector<ECS::Entity> soldiers = Finishers(turn);
   if (static_cast<std::int32_t>(soldiers.size()) < kFinishArmy) return false;
   std::vector<Mark> marks;
-  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks)) return false;
+  bool centre = false;
+  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre)) return false;
 
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
@@ -189,9 +194,11 @@ bool Finish(Turn& turn) {
   }
 
   // The villagers beyond those kept at work raze too, buildings only: a beaten side has nothing left to
-  // meet them but its towers, and a town at its limit has no room for more soldiers.
+  // meet them but its towers, a town at its limit has no room for more soldiers, and once no centre of
+  // the enemy stands to train an army again, a grown town's gatherers are wanted less than an end.
   const Census& census = turn.census;
-  const bool full = census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit;
+  const bool full = (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
+                    (census.villagers.size() >= kGrownTown && !centre);
   std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
   std::vector<ECS::Entity> hands;
   for (int pass = 0; pass < 2; ++pass)

@@ -192,7 +192,7 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
 // ones after a slash), population, stock, its ships (fishing/war/transport), its soldiers as count x unit
 // id and how many of them stand idle, and its attack groups as state/members (then "t" and the unit id of
-// its target, if it has one).
+// its target, if it has one), and how many things it holds that keep it in the game.
 std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
     const ECS::Registry& r = world.registry;
     const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
@@ -237,6 +237,7 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
             last += " " + std::to_string(id.unit) + "@" + std::to_string(C::TileOf(t.position.x)) + "," +
                     std::to_string(C::TileOf(t.position.y));
         });
+        out += " held " + std::to_string(things);
         if (things <= 6) out += " last" + last;
         if (!brains) continue;
         for (const AI::Brain& b : brains->brains) {

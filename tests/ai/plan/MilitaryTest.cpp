@@ -432,20 +432,26 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
   }
 }
 
-// A town at its population limit sends the villagers past twenty to raze a beaten side's buildings, but
-// none within reach of what still shoots, nor at its men; below the limit they all stay at work.
+// A town at its population limit, or grown to forty villagers once the beaten side's centre has fallen,
+// sends the villagers past twenty to raze its buildings, but none within reach of what still shoots,
+// nor at its men; a smaller town below the limit keeps them all at work.
 TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
   struct Case {
     const char* name;
     int used;  // of a limit of 75
     int villagers;
+    bool centre;  // the beaten side's town centre stands
     size_t razing;
   };
   const Case cases[] = {
-      {"at the limit, three past twenty", 75, 23, 3},
-      {"three short of the limit", 72, 23, 3},
-      {"four short of the limit", 71, 23, 0},
-      {"at the limit with twenty", 75, 20, 0},
+      {"at the limit, three past twenty", 75, 23, true, 3},
+      {"three short of the limit", 72, 23, true, 3},
+      {"four short of the limit", 71, 23, true, 0},
+      {"at the limit with twenty", 75, 20, true, 0},
+      {"forty-four villagers below the limit, the centre standing", 60, 44, true, 0},
+      {"thirty-nine villagers below the limit, the centre fallen", 60, 39, false, 0},
+      {"forty villagers below the limit, the centre fallen", 60, 40, false, 20},
+      {"forty-four villagers below the limit, the centre fallen", 60, 44, false, 24},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -459,7 +465,7 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(far, C::Health{550, 550, {}});
     r.Emplace<C::Health>(near, C::Health{550, 550, {}});
-    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    r.Emplace<C::Health>(centre, C::Health{c.centre ? 2400 : 0, 2400, {}});
     const ECS::Entity theirs = Villager(24, 30, 0, 2);
     AI::Take(r, 1, nullptr, nullptr, brains.world);
     for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
@@ -476,7 +482,7 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
       for (uint32_t a : AttackersOf(e))
         if (villagers.count(a)) sent.insert(a);
     EXPECT_EQ(sent.size(), c.razing) << c.name;
-    for (ECS::Entity e : {near, centre, theirs})
+    for (ECS::Entity e : {c.centre ? near : theirs, centre, theirs})
       for (uint32_t a : AttackersOf(e))
         EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager went into reach, or at a man";
     EXPECT_EQ(Orders("attack").size(), mine.size() + c.razing) << c.name;
@@ -520,6 +526,71 @@ TEST_F(Military, AttackNowSendsTheFormingGroupsMembersAsOneParty) {
   const AI::Group& party = brain.groups[2];
   EXPECT_EQ(party.urgent, 1);
   EXPECT_EQ(std::set<ECS::Entity>(party.members.begin(), party.members.end()), (std::set<ECS::Entity>{a, b, c}));
+}
+
+// Attack-now sends fewer than four new soldiers to the largest army already charging on their shore,
+// not out on their own; a party of four, or a few with no army out on their ground, go as a group.
+TEST_F(Military, AttackNowSendsAFewNewSoldiersToTheArmyAlreadyOut) {
+  struct Case {
+    const char* name;
+    int fresh;          // new soldiers at home, at (10, 10..)
+    bool armyOut;       // an army of five charging an enemy barracks
+    bool targetStands;
+    bool overWater;     // the army and its target on the far island
+    bool joins;
+  };
+  const Case cases[] = {
+      {"one joins the army out", 1, true, true, false, true},
+      {"three join it", 3, true, true, false, true},
+      {"four go out as their own party", 4, true, true, false, false},
+      {"with no army out one goes alone", 1, false, true, false, false},
+      {"the army's target has fallen", 1, true, false, false, false},
+      {"the army stands over water", 1, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    if (c.overWater) TwoIslands();
+    Sn("sn-percent-attack-soldiers", 100);
+    Sn("sn-group-form-distance", 12);
+    std::vector<ECS::Entity> fresh;
+    for (int i = 0; i < c.fresh; ++i) fresh.push_back(Soldier(10, 10 + i));
+    const int x = c.overWater ? 45 : 30;
+    std::vector<ECS::Entity> army;
+    for (int i = 0; i < 5; ++i) army.push_back(Soldier(x + i, 30));
+    // A smaller army out as well, which the new soldiers pass by.
+    const ECS::Entity other = Soldier(x, 20);
+    const ECS::Entity target = Barracks(x + 5, 35);
+    if (!c.targetStands) r.Get<C::Health>(target).hitPoints = 0;
+    if (c.armyOut) {
+      for (const std::vector<ECS::Entity>& members : {std::vector<ECS::Entity>{other}, army}) {
+        AI::Group& g = Group(members, 1);
+        g.charging = 1;
+        g.target = target;
+      }
+    }
+    const size_t before = brain.groups.size();
+    AI::Turn turn = Turn();
+    AI::Script::Act act;
+    act.action = 3;  // attack-now
+    bool disable = false;
+    AI::Actions::Run(turn, act, disable);
+    const std::set<ECS::Entity> wanted(fresh.begin(), fresh.end());
+    if (c.joins) {
+      ASSERT_EQ(brain.groups.size(), before) << c.name;
+      const AI::Group& out = brain.groups.back();
+      EXPECT_EQ(std::set<ECS::Entity>(out.members.begin() + 5, out.members.end()), wanted) << c.name;
+      EXPECT_EQ(out.size, 5 + c.fresh) << c.name;
+      EXPECT_EQ(brain.groups.front().members.size(), 1u) << c.name << ": joined the smaller army";
+    } else {
+      size_t parties = 0;
+      for (size_t i = before; i < brain.groups.size(); ++i) {
+        const AI::Group& g = brain.groups[i];
+        parties += g.urgent == 1 && std::set<ECS::Entity>(g.members.begin(), g.members.end()) == wanted ? 1 : 0;
+      }
+      EXPECT_EQ(parties, 1u) << c.name << ": the new soldiers did not go out as their own party";
+      for (size_t i = 0; i < before; ++i) EXPECT_LE(brain.groups[i].members.size(), 5u) << c.name;
+    }
+  }
 }
 
 // The bell: rung in the first age when blows were struck in the town by more soldiers than guard it,
