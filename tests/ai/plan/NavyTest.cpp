@@ -413,6 +413,64 @@ TEST_F(Crossing, ATransportCarriesTheWholeArmyOverInRoundTripsToOneShore) {
   EXPECT_TRUE(ECS::Combat::Alive(r, far));
 }
 
+// Soldiers trained while the army is being carried over, and a group formed at home meanwhile, sail on
+// the transport's next trip to the same shore; one out fighting at home stays to guard it.
+TEST_F(Crossing, SoldiersTrainedWhileTheArmyCrossesFollowOnTheNextTrip) {
+  // The far house keeps a target once the first to land have razed the near one.
+  House(42, 31);
+  House(55, 52);
+  const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+  ASSERT_NE(ship, ECS::kNull);
+  census.transports = {ship};
+  Army(10);
+  census.populationUsed = 40;
+  census.populationCapacity = census.populationLimit = 50;
+  brain.groups = {AI::Group{}};
+  brain.groups.front().members = soldiers;
+  brain.groups.front().state = 1;
+  {
+    AI::Turn turn = Turn();
+    ASSERT_TRUE(AI::Navy::Board(turn, brain.groups.front()));
+  }
+  const int over = Pathfinding::RegionAt(grid, 45, 40, 0);
+  std::vector<ECS::Entity> later, guard;
+  int trips = 0;
+  AI::Navy::Ferried result = AI::Navy::Ferried::Waiting;
+  for (int second = 0; second < 900 && result == AI::Navy::Ferried::Waiting; ++second) {
+    for (int i = 0; i < 62; ++i) sim->Update(16);
+    clock += 1000;
+    const int32_t before = brain.groups.front().ferry;
+    AI::Turn turn = Turn();
+    result = AI::Navy::Ferry(turn, brain.groups.front());
+    if (before == 1 && brain.groups.front().ferry == 2 && ++trips == 1) {
+      // Under way with the first five: three more come out of the barracks, two form a group at home
+      // and one goes out after a raider.
+      for (int i = 0; i < 6; ++i) {
+        const ECS::Entity e = ECS::Units::Spawn(r, kMilitia, 1, At(8 + i, 33));
+        ASSERT_NE(e, ECS::kNull);
+        census.military.push_back(e);
+        (i < 5 ? later : guard).push_back(e);
+      }
+      AI::Group forming, fighting;
+      forming.members = {later[3], later[4]};
+      fighting.members = guard;
+      fighting.state = 1;
+      brain.groups.push_back(forming);
+      brain.groups.push_back(fighting);
+    }
+  }
+  ASSERT_EQ(result, AI::Navy::Ferried::Landed) << "over within 15 minutes";
+  ASSERT_EQ(brain.groups.size(), 3u);
+  EXPECT_EQ(brain.groups.front().members.size(), 15u);
+  EXPECT_TRUE(brain.groups[1].members.empty()) << "the group formed at home went along";
+  for (ECS::Entity e : later) {
+    ASSERT_TRUE(r.Has<C::Transform>(e)) << "ashore";
+    EXPECT_EQ(ECS::Navigation::RegionOf(r, grid, e), over) << "trained after the first trip";
+  }
+  ASSERT_EQ(brain.groups[2].members, guard);
+  EXPECT_NE(ECS::Navigation::RegionOf(r, grid, guard.front()), over) << "the one fighting at home";
+}
+
 // With no enemy building known, an army of ten sails blind for the land across the map from home;
 // one known building, or a crossing under way, and the navy leaves the army to its planner.
 TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
