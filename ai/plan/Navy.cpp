@@ -270,13 +270,17 @@ Ferried Ferry(Turn& turn, Group& g) {
     });
     if (Boarding(r, g) && !full && g.ferryRounds <= kBoardRounds) return Ferried::Waiting;
     if (!Loaded(r, g)) return Finish(turn, g);
-    // Every trip lands beside those already over, whatever became of the target.
+    // Every trip lands beside those already over who can walk to the target: a landing put on a bar of
+    // land by the target's shore is not followed there. With no target known, beside any over.
     C::Vector2D at = point;
-    for (ECS::Entity e : g.members)
-      if (g.spare > 0 && Placed(r, e) && !AtHome(turn, g, e)) {
-        at = r.Get<C::Transform>(e).position;
-        break;
-      }
+    const bool aimed = Placed(r, g.target);
+    for (ECS::Entity e : g.members) {
+      if (g.spare <= 0 || !Placed(r, e) || AtHome(turn, g, e)) continue;
+      const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
+      if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
+      at = r.Get<C::Transform>(e).position;
+      break;
+    }
     for (ECS::Entity t : g.transports)
       if (ECS::Garrisons::Count(r, t) > 0) Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
     g.ferry = 2;
