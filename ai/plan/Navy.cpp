@@ -183,6 +183,22 @@ Ferried Finish(const Turn& turn, Group& g) {
   return Ferried::Landed;
 }
 
+// Every group on the shore of the region not yet under way, and the free soldiers there, join the
+// crossing: the army sails as one, and soldiers trained while it is ferried follow on its next trip.
+void TakeIn(Turn& turn, Group& g, std::int32_t region) {
+  const ECS::Registry& r = turn.registry;
+  const auto here = [&](ECS::Entity e) { return Placed(r, e) && RegionOf(turn, e) == region; };
+  for (Group& other : turn.brain.groups) {
+    if (&other == &g || other.ferry != 0 || other.state == 1) continue;
+    std::vector<ECS::Entity> stay;
+    for (ECS::Entity e : other.members) (here(e) ? g.members : stay).push_back(e);
+    other.members = std::move(stay);
+  }
+  for (ECS::Entity e : Military::Free(turn, false))
+    if (here(e) && e != turn.census.scout) g.members.push_back(e);
+  g.size = static_cast<std::int32_t>(g.members.size());
+}
+
 } // namespace
 
 bool Board(Turn& turn, Group& g) {
@@ -206,16 +222,7 @@ bool Board(Turn& turn, Group& g) {
   // The army crosses as one: every group on this shore not yet under way, and the free soldiers here,
   // join the one that sails first.
   const std::int32_t region = RegionOf(turn, lead);
-  const auto here = [&](ECS::Entity e) { return Placed(r, e) && RegionOf(turn, e) == region; };
-  for (Group& other : turn.brain.groups) {
-    if (&other == &g || other.ferry != 0 || other.state == 1) continue;
-    std::vector<ECS::Entity> stay;
-    for (ECS::Entity e : other.members) (here(e) ? g.members : stay).push_back(e);
-    other.members = std::move(stay);
-  }
-  for (ECS::Entity e : Military::Free(turn, false))
-    if (here(e) && e != turn.census.scout) g.members.push_back(e);
-  g.size = static_cast<std::int32_t>(g.members.size());
+  TakeIn(turn, g, region);
 
   const bool capped = turn.census.populationUsed >= std::min(turn.census.populationCapacity, turn.census.populationLimit);
   if (g.members.size() < kMuster && !capped) {
@@ -263,13 +270,17 @@ Ferried Ferry(Turn& turn, Group& g) {
     });
     if (Boarding(r, g) && !full && g.ferryRounds <= kBoardRounds) return Ferried::Waiting;
     if (!Loaded(r, g)) return Finish(turn, g);
-    // Every trip lands beside those already over, whatever became of the target.
+    // Every trip lands beside those already over who can walk to the target: a landing put on a bar of
+    // land by the target's shore is not followed there. With no target known, beside any over.
     C::Vector2D at = point;
-    for (ECS::Entity e : g.members)
-      if (g.spare > 0 && Placed(r, e) && !AtHome(turn, g, e)) {
-        at = r.Get<C::Transform>(e).position;
-        break;
-      }
+    const bool aimed = Placed(r, g.target);
+    for (ECS::Entity e : g.members) {
+      if (g.spare <= 0 || !Placed(r, e) || AtHome(turn, g, e)) continue;
+      const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
+      if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
+      at = r.Get<C::Transform>(e).position;
+      break;
+    }
     for (ECS::Entity t : g.transports)
       if (ECS::Garrisons::Count(r, t) > 0) Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
     g.ferry = 2;
@@ -280,9 +291,11 @@ Ferried Ferry(Turn& turn, Group& g) {
   // One trip more than a full army needs is a landing that puts nobody over (a shore of home's own
   // land by the target): the trips are counted in gatherTries, unused while a group is under way.
   if (g.spare <= 0 || ++g.gatherTries > kMostTrips) return Finish(turn, g);
-  // Landed: the transports go back for those still at home, who cross to the same shore.
+  // Landed: the transports go back for those still at home, and those trained since, who cross to the
+  // same shore.
   g.ferry = 1;
   g.ferryRounds = 0;
+  TakeIn(turn, g, g.spare - 1);
   if (!g.transports.empty() && BoardTrip(turn, g) > 0) return Ferried::Waiting;
   return Finish(turn, g);
 }

@@ -413,6 +413,126 @@ TEST_F(Crossing, ATransportCarriesTheWholeArmyOverInRoundTripsToOneShore) {
   EXPECT_TRUE(ECS::Combat::Alive(r, far));
 }
 
+// Soldiers trained while the army is being carried over, and a group formed at home meanwhile, sail on
+// the transport's next trip to the same shore; one out fighting at home stays to guard it.
+TEST_F(Crossing, SoldiersTrainedWhileTheArmyCrossesFollowOnTheNextTrip) {
+  // The far house keeps a target once the first to land have razed the near one.
+  House(42, 31);
+  House(55, 52);
+  const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+  ASSERT_NE(ship, ECS::kNull);
+  census.transports = {ship};
+  Army(10);
+  census.populationUsed = 40;
+  census.populationCapacity = census.populationLimit = 50;
+  brain.groups = {AI::Group{}};
+  brain.groups.front().members = soldiers;
+  brain.groups.front().state = 1;
+  {
+    AI::Turn turn = Turn();
+    ASSERT_TRUE(AI::Navy::Board(turn, brain.groups.front()));
+  }
+  const int over = Pathfinding::RegionAt(grid, 45, 40, 0);
+  std::vector<ECS::Entity> later, guard;
+  int trips = 0;
+  AI::Navy::Ferried result = AI::Navy::Ferried::Waiting;
+  for (int second = 0; second < 900 && result == AI::Navy::Ferried::Waiting; ++second) {
+    for (int i = 0; i < 62; ++i) sim->Update(16);
+    clock += 1000;
+    const int32_t before = brain.groups.front().ferry;
+    AI::Turn turn = Turn();
+    result = AI::Navy::Ferry(turn, brain.groups.front());
+    if (before == 1 && brain.groups.front().ferry == 2 && ++trips == 1) {
+      // Under way with the first five: three more come out of the barracks, two form a group at home
+      // and one goes out after a raider.
+      for (int i = 0; i < 6; ++i) {
+        const ECS::Entity e = ECS::Units::Spawn(r, kMilitia, 1, At(8 + i, 33));
+        ASSERT_NE(e, ECS::kNull);
+        census.military.push_back(e);
+        (i < 5 ? later : guard).push_back(e);
+      }
+      AI::Group forming, fighting;
+      forming.members = {later[3], later[4]};
+      fighting.members = guard;
+      fighting.state = 1;
+      brain.groups.push_back(forming);
+      brain.groups.push_back(fighting);
+    }
+  }
+  ASSERT_EQ(result, AI::Navy::Ferried::Landed) << "over within 15 minutes";
+  ASSERT_EQ(brain.groups.size(), 3u);
+  EXPECT_EQ(brain.groups.front().members.size(), 15u);
+  EXPECT_TRUE(brain.groups[1].members.empty()) << "the group formed at home went along";
+  for (ECS::Entity e : later) {
+    ASSERT_TRUE(r.Has<C::Transform>(e)) << "ashore";
+    EXPECT_EQ(ECS::Navigation::RegionOf(r, grid, e), over) << "trained after the first trip";
+  }
+  ASSERT_EQ(brain.groups[2].members, guard);
+  EXPECT_NE(ECS::Navigation::RegionOf(r, grid, guard.front()), over) << "the one fighting at home";
+}
+
+// A loaded transport lands its soldiers beside those already over who can walk to the target; one left
+// on a bar of land in the strait is not followed there.
+TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
+  struct Case {
+    const char* what;
+    bool onBar, onFarShore;
+    int x, y;  // where the landing is asked, within 2 tiles
+  };
+  const Case cases[] = {
+      {"one over on the far shore", false, true, 41, 45},
+      {"one over on the bar only: at the target", true, false, 45, 30},
+      {"one on the bar, one on the far shore", true, true, 41, 45},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    TwoIslands();
+    // The bar: land at columns 29-31, rows 8-12, in the middle of the strait.
+    const Core::TerrainType land = grid.GetTile(5, 5).terrain;
+    const uint8_t landLayers = grid.tiles[static_cast<size_t>(5 + 5 * grid.width)].layers;
+    for (int y = 8; y <= 12; ++y)
+      for (int x = 29; x <= 31; ++x) {
+        grid.SetTerrain(x, y, land);
+        grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = landLayers;
+      }
+    Pathfinding::Prepare(grid);
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0), bar = Pathfinding::RegionAt(grid, 30, 10, 0);
+    ASSERT_NE(bar, home) << c.what;
+    ASSERT_NE(bar, Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
+    soldiers.clear();
+    const ECS::Entity house = House(45, 30);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(26, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(2);
+    for (ECS::Entity e : soldiers) ECS::Garrisons::PutInside(r, e, ship);
+    AI::Group g;
+    g.members = soldiers;
+    if (c.onBar) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(30, 10)));
+    if (c.onFarShore) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(41, 45)));
+    g.state = 1;
+    g.charging = 1;
+    g.target = house;
+    g.transports = {ship};
+    g.ferry = 1;
+    g.spare = home + 1;
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
+    std::vector<std::string> unloads;
+    for (const std::string& line : tap.lines)
+      if (line.find(" unload ") != std::string::npos) unloads.push_back(line);
+    ASSERT_EQ(unloads.size(), 1u) << c.what;
+    std::istringstream in(unloads.front().substr(unloads.front().find(" unload ") + 8));
+    int64_t id = 0, x = 0, y = 0;
+    in >> id >> x >> y;
+    EXPECT_EQ(id, static_cast<int64_t>(ECS::RawOf(ship))) << c.what;
+    const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
+    EXPECT_LE(std::abs(tx - c.x) + std::abs(ty - c.y), 2) << c.what << ": landing asked at " << tx << "," << ty;
+  }
+}
+
 // With no enemy building known, an army of ten sails blind for the land across the map from home;
 // one known building, or a crossing under way, and the navy leaves the army to its planner.
 TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
