@@ -12,6 +12,8 @@ status=0
 logs=build/ci-checks
 rm -rf "$logs"
 mkdir -p "$logs"
+# The games two checks play alike are played once (see fm_game).
+export FM_GAME_STORE=$PWD/$logs/games
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
