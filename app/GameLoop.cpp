@@ -84,7 +84,7 @@ void OnceOnly(const char* track) {
 }
 
 // Interface state of the previous game dropped.
-void FreshInterface() {
+void FreshInterfaceGameLoop() {
     Game::FreshInterface();
     Audio::Restart();
     PlaylistFromStart();
@@ -333,7 +333,7 @@ bool SaveAdvanced(const ECS::Simulation& world, const std::string& path) {
 
 int32_t Run::SetUp() {
     local = session.role == Net::Role::None;
-    FreshInterface();
+    FreshInterfaceGameLoop();
     Game::SeatSetup(setup, Core::Profile::Current().name, Local(), local);
 
     world = NewWorld();

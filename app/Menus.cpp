@@ -99,7 +99,7 @@ void PumpLobby() {
 
 // Steps 6 to 10 of the common frame: the screen drawn, the cursor, the unattended capture, the present
 // and the hold. True when the capture ended the loop.
-bool DrawFrame(HAL::Window& window, const Launch& launch, int32_t& countdown, FrameClock::time_point start) {
+bool DrawFrameMenus(HAL::Window& window, const Launch& launch, int32_t& countdown, FrameClock::time_point start) {
     SDL_Renderer* renderer = window.renderer;
     SDL_SetRenderTarget(renderer, window.game_frame);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -203,7 +203,7 @@ Screens::Request RunMenus(HAL::Window& window, const Launch& launch) {
         if (Screens::Setup::State().session && Screens::S().screen == Screens::kLobbyScreen) PumpLobby();
         Screens::Request request = Screens::TakeRequest();
         if (request.kind != Screens::Request::kNone) return request;
-        if (DrawFrame(window, launch, countdown, start)) return Quit();
+        if (DrawFrameMenus(window, launch, countdown, start)) return Quit();
     }
 }
 
@@ -217,7 +217,7 @@ bool RunScreen(HAL::Window& window, const Launch& launch) {
         const Screens::Request request = Screens::TakeRequest();
         if (request.kind == Screens::Request::kContinue) return true;
         if (request.kind == Screens::Request::kQuit) return false;
-        if (DrawFrame(window, launch, countdown, start)) return false;
+        if (DrawFrameMenus(window, launch, countdown, start)) return false;
     }
 }
 

@@ -19,7 +19,7 @@ bool Skips(const SDL_Event& e) {
     return e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_SPACE);
 }
 
-void DrawFrame(HAL::Window& window) {
+void DrawFrameSlideLoop(HAL::Window& window) {
     SDL_SetRenderTarget(window.renderer, window.game_frame);
     SDL_SetRenderDrawColor(window.renderer, 0, 0, 0, 255);
     SDL_RenderClear(window.renderer);
@@ -47,7 +47,7 @@ bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Lau
 
     if (slide >= 0) {
         for (int64_t t = 0; t <= slide && !state.finished; t += 10) SlideFiles::g_slide_clock.advance(uint32_t(t));
-        DrawFrame(window);
+        DrawFrameSlideLoop(window);
         if (window.CaptureFrame(launch.screenshot))
             std::cout << "[App] Wrote screenshot " << launch.screenshot << " (" << window.game_width << "x"
                       << window.game_height << ")" << std::endl;
@@ -75,7 +75,7 @@ bool RunSlides(HAL::Window& window, const Screens::Slides::Show& show, const Lau
         SDL_Event first, second;
         if (ScriptedClick(first, second) && Skips(first)) state.finished = true;
         SlideFiles::g_slide_clock.advance(Since(start));
-        DrawFrame(window);
+        DrawFrameSlideLoop(window);
         window.Present();
         HoldFrame(frame);
     }

@@ -1,6 +1,7 @@
 #include "core/Rules.h"
 
 #include "core/Numbers.h"
+#include "core/TableJson.h"
 #include "core/Tables.h"
 
 #include <nlohmann/json.hpp>
@@ -22,7 +23,7 @@ namespace {
 
 // The default object keeps members in a std::map, so keys are visited in byte order ("10" before "2");
 // an insertion-ordered object would change which of two equal ids wins.
-using Json = nlohmann::json;
+using TableJson::Json;
 
 // Swapped whole by a load, so a world that keeps the tables it started on keeps them unchanged.
 std::shared_ptr<const Tables>& Held() {
@@ -175,7 +176,7 @@ bool Ints(Reader& r, const Json& obj, const char* key, std::array<int32_t, N>& o
 }
 
 // [resource, amount] or [resource, amount, paid], at most kMaxCosts.
-bool Costs(Reader& r, const Json& obj, std::array<Cost, kMaxCosts>& out, int32_t& count) {
+bool CostsRules(Reader& r, const Json& obj, std::array<Cost, kMaxCosts>& out, int32_t& count) {
     const Json* arr = ArrayMember(r, obj, "costs");
     if (arr == nullptr) return r.error.empty();
     count = 0;
@@ -397,7 +398,7 @@ bool ReadUnit(Reader& r, const Json& obj, UnitRules& u, UnitText& text) {
                       Storage(r, obj, u) && DamageGraphics(r, obj, u) && Sounds(r, obj, u.sounds) &&
                       ClassAmounts(r, obj, "attacks", u.attacks, u.attack_count) &&
                       ClassAmounts(r, obj, "armours", u.armours, u.armour_count) && Missile(r, obj, u) &&
-                      Costs(r, obj, u.costs, u.cost_count) && Annexes(r, obj, u) && Tasks(r, obj, u);
+                      CostsRules(r, obj, u.costs, u.cost_count) && Annexes(r, obj, u) && Tasks(r, obj, u);
     if (!read) return false;
     u.present = 1;
     return true;
@@ -430,7 +431,7 @@ bool ReadTech(Reader& r, const Json& obj, TechRules& t, TechText& text) {
     };
     for (const auto& [key, field] : kInts)
         if (!Int(r, obj, key, t.*field)) return false;
-    if (!Costs(r, obj, t.costs, t.cost_count)) return false;
+    if (!CostsRules(r, obj, t.costs, t.cost_count)) return false;
     t.present = 1;
     return true;
 }

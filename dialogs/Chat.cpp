@@ -25,10 +25,10 @@ namespace GameDialogs {
 
 namespace {
 
-constexpr uint32_t kStyle = 50017;
-constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr uint32_t kStyleChat = 50017;
+constexpr SDL_Color kBlackChat{0, 0, 0, 255};
 
-void Click() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
+void ClickChat() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
 
 SDL_Rect Tick(const Screens::Theme& t, size_t row) {
     return {t.offset_x + 40, t.offset_y + 102 + 30 * static_cast<int32_t>(row), 39, 39};
@@ -41,19 +41,19 @@ bool Enter(const SDL_Event& e) {
 bool ChatClick(State& s, const SDL_Event& e, const ECS::Simulation& world) {
     if (e.type != SDL_MOUSEBUTTONUP || e.button.button != SDL_BUTTON_LEFT) return false;
     const ECS::Registry& registry = world.registry;
-    const Screens::Theme& theme = GameDialogTheme(kStyle, FrameW(), FrameH());
+    const Screens::Theme& theme = GameDialogTheme(kStyleChat, FrameW(), FrameH());
     const std::array<SDL_Rect, 6> r = ChatRects(theme);
     const int32_t px = e.button.x, py = e.button.y;
     const std::vector<uint8_t> others = Others(registry);
     for (size_t i = 0; i < others.size(); ++i) {
         if (!Screens::Hit(Tick(theme, i), px, py)) continue;
-        Click();
+        ClickChat();
         s.recipients[others[i]] = !s.recipients[others[i]];
         return true;
     }
     for (size_t k = 0; k < 3; ++k) {
         if (!Screens::Hit(r[k], px, py)) continue;
-        Click();
+        ClickChat();
         for (const uint8_t p : others) {
             const bool allied = ECS::Diplomacy::Allied(registry, Core::g_local, p);
             s.recipients[p] = k == 0 ? allied : k == 1 ? !allied : true;
@@ -61,13 +61,13 @@ bool ChatClick(State& s, const SDL_Event& e, const ECS::Simulation& world) {
         return true;
     }
     if (Screens::Hit(r[4], px, py)) {
-        Click();
+        ClickChat();
         SendChat(world, s.chat.text, s.recipients);
         s.dialog = kNone;
         return true;
     }
     if (Screens::Hit(r[5], px, py)) {
-        Click();
+        ClickChat();
         s.dialog = kNone;
         return true;
     }
@@ -103,11 +103,11 @@ void OpenChat(State& s) {
 
 void DrawChat(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t w, int32_t h) {
     State& s = S();
-    const Screens::Theme& theme = GameDialogTheme(kStyle, w, h);
+    const Screens::Theme& theme = GameDialogTheme(kStyleChat, w, h);
     const int32_t x = theme.offset_x, y = theme.offset_y;
     Screens::DrawBackground(renderer, theme);
-    DrawTitle(renderer, theme, kStyle, 9832);
-    Rendering::Text::Draw(renderer, 20, x + 40, y + 80, Core::Strings::Get(9831), kBlack);
+    DrawTitle(renderer, theme, kStyleChat, 9832);
+    Rendering::Text::Draw(renderer, 20, x + 40, y + 80, Core::Strings::Get(9831), kBlackChat);
     const HAL::GraphicCache& cache = HAL::GraphicCache::Get();
     const std::vector<uint8_t> others = Others(world.registry);
     for (size_t i = 0; i < others.size(); ++i) {
@@ -116,7 +116,7 @@ void DrawChat(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t w, i
         Screens::DrawButtonArt(renderer, theme, s.recipients[p] ? Screens::kArtTick : 0, tick.x, tick.y);
         const HAL::PaletteColor c = cache.GetPaletteColor(cache.PaletteIndexForPlayer(p, 4));
         Rendering::Text::DrawShadowed(renderer, 20, x + 90, tick.y + 8, Rendering::PlayerName(world.registry, p),
-                                      SDL_Color{c.r, c.g, c.b, 255}, kBlack);
+                                      SDL_Color{c.r, c.g, c.b, 255}, kBlackChat);
     }
     const std::array<SDL_Rect, 6> r = ChatRects(theme);
     for (size_t k = 0; k < 3; ++k) {
@@ -146,7 +146,7 @@ void DrawChatLine(SDL_Renderer* renderer, int32_t w, int32_t h) {
     s.chat.font = Rendering::Text::Scaled(20, size);
     // The field lies left of the dialog's centred picture: its shaded ground is tiled from a point
     // inside the picture's border, so that all of it is the one shade of wood.
-    Screens::Theme theme = GameDialogTheme(kStyle, w, h);
+    Screens::Theme theme = GameDialogTheme(kStyleChat, w, h);
     theme.tiled = true;
     theme.offset_x = s.chat.rect.x - 24;
     theme.offset_y = s.chat.rect.y - 24;

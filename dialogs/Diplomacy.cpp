@@ -25,9 +25,9 @@ namespace GameDialogs {
 
 namespace {
 
-constexpr uint32_t kStyle = 50014;
-constexpr SDL_Color kWhite{255, 255, 255, 255};
-constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr uint32_t kStyleDiplomacy = 50014;
+constexpr SDL_Color kWhiteDiplomacy{255, 255, 255, 255};
+constexpr SDL_Color kBlackDiplomacy{0, 0, 0, 255};
 constexpr int32_t kFont = 3;
 // The layout's text lines stand 16 pixels apart (the two-line heading, the rows' texts in their 30).
 constexpr int32_t kLine = 15;
@@ -42,9 +42,9 @@ struct Geometry {
     SDL_Rect Bottom(size_t i) const { return {x + kDipBottomX[i], y + 419, 214, 28}; }
 };
 
-Geometry Of(const Screens::Theme& t) { return Geometry{t.offset_x, t.offset_y}; }
+Geometry OfDiplomacy(const Screens::Theme& t) { return Geometry{t.offset_x, t.offset_y}; }
 
-void Click() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
+void ClickDiplomacy() { HAL::Audio::Play(static_cast<int32_t>(kClick)); }
 
 // Font 3, at a size whose lines fit the layout's when its face is set larger.
 int32_t TextFont() {
@@ -54,11 +54,11 @@ int32_t TextFont() {
 }
 
 void Heading(SDL_Renderer* renderer, int32_t x, int32_t y, int32_t id, Screens::Align align) {
-    Screens::DrawText(renderer, TextFont(), x, y, Core::Strings::Get(id), kBlack, kBlack, align, false);
+    Screens::DrawText(renderer, TextFont(), x, y, Core::Strings::Get(id), kBlackDiplomacy, kBlackDiplomacy, align, false);
 }
 
 void Light(SDL_Renderer* renderer, int32_t x, int32_t y, const std::string& text, Screens::Align align) {
-    Screens::DrawText(renderer, TextFont(), x, y, text, kWhite, kBlack, align, true);
+    Screens::DrawText(renderer, TextFont(), x, y, text, kWhiteDiplomacy, kBlackDiplomacy, align, true);
 }
 
 // The text cut at a character, with "..." after it, where it would run past width.
@@ -92,7 +92,7 @@ void DrawName(SDL_Renderer* renderer, int32_t x, int32_t top, const std::string&
         return;
     }
     for (size_t i = 0; i < 2; ++i)
-        Screens::DrawText(renderer, small, x, top + kHalf * static_cast<int32_t>(i), std::string(lines[i]), kWhite, kBlack, 0, true);
+        Screens::DrawText(renderer, small, x, top + kHalf * static_cast<int32_t>(i), std::string(lines[i]), kWhiteDiplomacy, kBlackDiplomacy, 0, true);
 }
 
 int32_t StanceString(uint8_t stance) { return stance == 0 ? 9853 : stance == 1 ? 9854 : 9855; }
@@ -131,11 +131,11 @@ void ReloadDiplomacy(State& s, const ECS::Registry& registry) {
 void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t w, int32_t h) {
     const State& s = S();
     const ECS::Registry& registry = world.registry;
-    const Screens::Theme& theme = GameDialogTheme(kStyle, w, h);
-    const Geometry g = Of(theme);
+    const Screens::Theme& theme = GameDialogTheme(kStyleDiplomacy, w, h);
+    const Geometry g = OfDiplomacy(theme);
     const int32_t x = g.x, y = g.y;
     Screens::DrawBackground(renderer, theme);
-    DrawTitle(renderer, theme, kStyle, 9851);
+    DrawTitle(renderer, theme, kStyleDiplomacy, 9851);
     Heading(renderer, x + 35, y + 109, 9862, 0);
     Heading(renderer, x + 186, y + 109, 9852, 1);
     Heading(renderer, x + 265, y + 93, 9865, 1);
@@ -166,7 +166,7 @@ void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t
                 const SDL_Rect c = g.Column(k, j);
                 DrawArt(renderer, kTributePicture, kDipTributeFrame[j], c.x, c.y, 1);
                 if (s.tributes[u][j] > 0)
-                    Screens::DrawTextIn(renderer, TextFont(), c, std::to_string(s.tributes[u][j]), kWhite, kBlack, true);
+                    Screens::DrawTextIn(renderer, TextFont(), c, std::to_string(s.tributes[u][j]), kWhiteDiplomacy, kBlackDiplomacy, true);
             }
         } else if (record) {
             for (size_t j = 0; j < 4; ++j) {
@@ -194,7 +194,7 @@ void DrawDiplomacy(SDL_Renderer* renderer, const ECS::Simulation& world, int32_t
 void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) {
     if (e.type != SDL_MOUSEBUTTONUP || e.button.button != SDL_BUTTON_LEFT || s.refresh_diplomacy) return;
     const ECS::Registry& registry = world.registry;
-    const Geometry g = Of(GameDialogTheme(kStyle, FrameW(), FrameH()));
+    const Geometry g = OfDiplomacy(GameDialogTheme(kStyleDiplomacy, FrameW(), FrameH()));
     const int32_t px = e.button.x, py = e.button.y;
     const bool locked = ECS::Diplomacy::Locked(registry);
     const uint8_t local = Core::g_local;
@@ -206,7 +206,7 @@ void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) 
         if (!locked)
             for (size_t j = 0; j < 3; ++j)
                 if (Screens::Hit(g.Stance(k, j), px, py)) {
-                    Click();
+                    ClickDiplomacy();
                     s.stances[u] = static_cast<uint8_t>(j);
                     return;
                 }
@@ -217,7 +217,7 @@ void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) 
             const int32_t amount = more > ECS::Tribute::kMaxAmount ? ECS::Tribute::kMaxAmount + 1 : static_cast<int32_t>(more);
             switch (ECS::Tribute::Check(registry, local, u, TributeSlot(kind), amount)) {
             case ECS::Tribute::Result::Done:
-                Click();
+                ClickDiplomacy();
                 s.tributes[u][j] = amount;
                 break;
             case ECS::Tribute::Result::NoMarket:
@@ -233,17 +233,17 @@ void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) 
         }
     }
     if (!locked && Screens::Hit(g.AlliedBox(), px, py)) {
-        Click();
+        ClickDiplomacy();
         s.allied_victory = !s.allied_victory;
         return;
     }
     if (Screens::Hit(g.Bottom(1), px, py)) {
-        Click();
+        ClickDiplomacy();
         for (auto& row : s.tributes) row = {};
         return;
     }
     if (Screens::Hit(g.Bottom(0), px, py)) {
-        Click();
+        ClickDiplomacy();
         Core::CommandQueue& queue = Core::CommandQueue::Get();
         // Only the local seat speaks: without a record of its own it has nothing to give or change.
         if (ECS::Players::Find(registry, local)) {
@@ -264,7 +264,7 @@ void DiplomacyEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) 
         return;
     }
     if (Screens::Hit(g.Bottom(2), px, py)) {
-        Click();
+        ClickDiplomacy();
         s.dialog = kNone;
     }
 }

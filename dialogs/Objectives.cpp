@@ -18,8 +18,8 @@ namespace GameDialogs {
 
 namespace {
 
-constexpr uint32_t kStyle = 50016;
-constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr uint32_t kStyleObjectives = 50016;
+constexpr SDL_Color kBlackObjectives{0, 0, 0, 255};
 
 std::string HintsText(const Scenario::File& file) { return Scenario::Show(file.texts[1].text, file.texts[1].string_id); }
 
@@ -135,7 +135,7 @@ int32_t ObjectivePage() { return 359 / ObjectivePitch(); }
 
 void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, int32_t h) {
     State& s = S();
-    const Screens::Theme& theme = GameDialogTheme(kStyle, w, h);
+    const Screens::Theme& theme = GameDialogTheme(kStyleObjectives, w, h);
     const int32_t x = theme.offset_x, y = theme.offset_y;
     const bool hints = HasHints(world);
     if (!hints) s.tab = 0;
@@ -154,7 +154,7 @@ void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, i
         const int32_t font = row.struck ? 26 : 20;
         const int32_t top = y + 66 + k * pitch;
         const int32_t baseline = top + Rendering::Text::GdiAscent(font);
-        Rendering::Text::Draw(renderer, font, x + 45, baseline - Rendering::Text::Ascent(font), row.text, kBlack);
+        Rendering::Text::Draw(renderer, font, x + 45, baseline - Rendering::Text::Ascent(font), row.text, kBlackObjectives);
         const int32_t width = Rendering::Text::Width(26, row.text);
         if (row.struck && width > 0 && Rendering::Text::Height(26) > 0) {
             const SDL_Rect bar{x + 45, baseline - Rendering::Text::StrikePosition(26), width,
@@ -191,7 +191,7 @@ void DrawObjectives(SDL_Renderer* renderer, ECS::Simulation& world, int32_t w, i
 }
 
 void ObjectivesEvent(State& s, const SDL_Event& e, const ECS::Simulation& world) {
-    const Screens::Theme& theme = GameDialogTheme(kStyle, FrameW(), FrameH());
+    const Screens::Theme& theme = GameDialogTheme(kStyleObjectives, FrameW(), FrameH());
     if (e.type == SDL_MOUSEWHEEL) {
         const size_t rows = CachedObjectiveRows(world, s.tab).size();
         const int64_t to = int64_t(s.scroll) - e.wheel.y;

@@ -13,10 +13,10 @@ namespace GameDialogs {
 
 namespace {
 
-constexpr uint32_t kStyle = 50018;
-constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr uint32_t kStyleOptionsDialog = 50018;
+constexpr SDL_Color kBlackOptionsDialog{0, 0, 0, 255};
 
-const Screens::Theme& Frame(int32_t w, int32_t h) { return GameDialogTheme(kStyle, w, h); }
+const Screens::Theme& Frame(int32_t w, int32_t h) { return GameDialogTheme(kStyleOptionsDialog, w, h); }
 
 std::string Blanked(int32_t id) {
     std::string text = Core::Strings::Get(id);
@@ -26,7 +26,7 @@ std::string Blanked(int32_t id) {
 }
 
 void Label(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, Screens::Align align) {
-    Screens::DrawText(renderer, font, x, y, text, kBlack, kBlack, align, false);
+    Screens::DrawText(renderer, font, x, y, text, kBlackOptionsDialog, kBlackOptionsDialog, align, false);
 }
 
 void Apply(State& s, OptionsForm& o) {
@@ -98,7 +98,7 @@ void DrawOptionsDialog(SDL_Renderer* renderer, int32_t w, int32_t h) {
     // The frame's plate: its studded border is 16 pixels wide.
     const Screens::Size plate = Screens::BackgroundSize(t);
     const Rendering::TextRecord::Box inside({x + 16, y + 16, plate.w - 32, plate.h - 32});
-    DrawTitle(renderer, t, kStyle, 9274);
+    DrawTitle(renderer, t, kStyleOptionsDialog, 9274);
     Label(renderer, 20, x + 230, y + 88, Core::Strings::Get(9521), 2);
     for (int32_t i = 0; i < 3; ++i) {
         Screens::Button b;

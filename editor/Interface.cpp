@@ -26,7 +26,7 @@ constexpr std::array<int32_t, 5> kTools = {10103, 10104, 10105, 10106, 10108};
 constexpr std::array<int32_t, 5> kToolHelp = {30556, 30555, 30557, 30558, 30554};
 constexpr std::array<int32_t, 4> kLists = {10111, 10112, 10114, 10113};
 
-void Click() { HAL::Audio::Play(kClickSound); }
+void ClickInterface() { HAL::Audio::Play(kClickSound); }
 
 std::string Number(int64_t n) { return std::to_string(n); }
 
@@ -300,7 +300,7 @@ void SaveAsDialog(State& state, Ui& ui) {
             NoticeId(state, 9415);
             return;
         }
-        Click();
+        ClickInterface();
         const std::string path = SaveAsPath(state.save_as_name);
         state.modal = State::kNoDialog;
         if (ui.focused == &state.save_as_name) ui.focused = nullptr;
@@ -311,7 +311,7 @@ void SaveAsDialog(State& state, Ui& ui) {
         return;
     }
     if (Button(ui, SDL_Rect{bx + 240, by + 100, 200, 40}, Core::Strings::Get(4002), false)) {
-        Click();
+        ClickInterface();
         state.modal = State::kNoDialog;
         if (ui.focused == &state.save_as_name) ui.focused = nullptr;
     }
@@ -327,7 +327,7 @@ void SaveChangesDialog(State& state, Ui& ui) {
                              t.ink_text2, true);
     }
     if (Button(ui, SDL_Rect{bx + 20, by + 100, 130, 40}, Core::Strings::Get(4003), false)) {
-        Click();
+        ClickInterface();
         if (state.path.empty()) {
             state.modal = State::kSaveAs;
             state.save_as_name.clear();
@@ -338,12 +338,12 @@ void SaveChangesDialog(State& state, Ui& ui) {
         return;
     }
     if (Button(ui, SDL_Rect{bx + 165, by + 100, 130, 40}, Core::Strings::Get(4004), false)) {
-        Click();
+        ClickInterface();
         Perform(state, state.after);
         return;
     }
     if (Button(ui, SDL_Rect{bx + 310, by + 100, 130, 40}, Core::Strings::Get(4002), false)) {
-        Click();
+        ClickInterface();
         state.after = State::kNothing;
         state.modal = State::kNoDialog;
     }
@@ -356,7 +356,7 @@ void Run(State& state, Ui& ui) {
             const SDL_Rect& rect = state.tab_buttons[static_cast<size_t>(i)];
             Help(ui, rect, kTabHelp[static_cast<size_t>(i)]);
             if (Button(ui, rect, Core::Strings::Get(kTabStrings[static_cast<size_t>(i)]), state.tab == i + 1)) {
-                Click();
+                ClickInterface();
                 state.tab = i + 1;
                 ui.focused = nullptr;
                 Layout(state);
@@ -365,7 +365,7 @@ void Run(State& state, Ui& ui) {
         }
         Help(ui, state.menu_button, 30640);
         if (Button(ui, state.menu_button, Core::Strings::Get(10020), false)) {
-            Click();
+            ClickInterface();
             state.modal = State::kMenu;
         }
         const At at{state.panel.x, state.panel.y};

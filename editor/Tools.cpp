@@ -37,12 +37,12 @@ constexpr int32_t kTreeClass = 15;
 constexpr int32_t kStepX[4] = {1, 0, -1, 0};
 constexpr int32_t kStepY[4] = {0, 1, 0, -1};
 constexpr double kEighth = 0.7853982;
-constexpr Fixed32 kHalf = Fixed32::FromRaw(0x80000000);
+constexpr Fixed32 kHalfTools = Fixed32::FromRaw(0x80000000);
 
 using Pattern = std::array<int8_t, 4>;
 
 template <size_t N>
-bool In(const std::array<int32_t, N>& table, int32_t v) {
+bool InTools(const std::array<int32_t, N>& table, int32_t v) {
     return std::find(table.begin(), table.end(), v) != table.end();
 }
 
@@ -105,7 +105,7 @@ int32_t Facing(Fixed32 rotation) { return static_cast<int32_t>(std::lround(rotat
 
 Fixed32 FacingRotation(int32_t k) { return Cut(double(((k % 8) + 8) % 8) * kEighth); }
 
-const Core::Rules::UnitRules* RulesOf(const State& state, ECS::Entity e, const ECS::Components::Identity** id_out) {
+const Core::Rules::UnitRules* RulesOfTools(const State& state, ECS::Entity e, const ECS::Components::Identity** id_out) {
     const ECS::Registry& r = state.world->registry;
     if (!r.Valid(e)) return nullptr;
     const ECS::Components::Identity* id = r.TryGet<ECS::Components::Identity>(e);
@@ -366,7 +366,7 @@ TreeIndex TreesIn(const State& state, int32_t x0, int32_t y0, int32_t x1, int32_
     TreeIndex index;
     for (const auto& [e, ref] : state.entities) {
         if (ref.player != 0) continue;
-        const Core::Rules::UnitRules* rules = RulesOf(state, e, nullptr);
+        const Core::Rules::UnitRules* rules = RulesOfTools(state, e, nullptr);
         if (!rules || rules->unit_class != kTreeClass) continue;
         int32_t x = 0, y = 0;
         RoundedTile(state, e, x, y);
@@ -393,8 +393,8 @@ void RegrowWith(State& state, int32_t x, int32_t y, int32_t terrain, const std::
     VariantArt((*grows)[1], angles);
     const uint32_t v = (uint32_t(fx) * 7919u + uint32_t(x) * 104729u) % uint32_t(angles);
     Scenario::Unit u;
-    u.x = Fixed32::FromInt(fx) + kHalf;
-    u.y = Fixed32::FromInt(x) + kHalf;
+    u.x = Fixed32::FromInt(fx) + kHalfTools;
+    u.y = Fixed32::FromInt(x) + kHalfTools;
     u.id = TakeId(state);
     u.type = (*grows)[1];
     u.state = 2;
@@ -420,13 +420,13 @@ int32_t FillUnitList(State& state) {
         const int32_t type = static_cast<int32_t>(i);
         bool take = false;
         switch (state.list_kind) {
-        case 1: take = (u.type == 70 && !u.hero && !In(kNotUnits, type)) || (u.type == 80 && In(kUnitBuildings, type)); break;
+        case 1: take = (u.type == 70 && !u.hero && !InTools(kNotUnits, type)) || (u.type == 80 && InTools(kUnitBuildings, type)); break;
         case 2:
-            take = u.type == 80 && !In(kUnitBuildings, type) && !In(kHeroBuildings, type) && !In(kOtherBuildings, type);
+            take = u.type == 80 && !InTools(kUnitBuildings, type) && !InTools(kHeroBuildings, type) && !InTools(kOtherBuildings, type);
             break;
-        case 3: take = (u.type == 70 && u.hero) || (u.type == 80 && In(kHeroBuildings, type)); break;
+        case 3: take = (u.type == 70 && u.hero) || (u.type == 80 && InTools(kHeroBuildings, type)); break;
         default:
-            take = u.type == 70 ? In(kOtherUnits, type) : u.type == 80 ? In(kOtherBuildings, type) : true;
+            take = u.type == 70 ? InTools(kOtherUnits, type) : u.type == 80 ? InTools(kOtherBuildings, type) : true;
             break;
         }
         if (!take) continue;
@@ -443,8 +443,8 @@ int32_t FillUnitList(State& state) {
 void SnapFile(const State& state, float x, float y, int32_t footprint, Fixed32& fx, Fixed32& fy) {
     const double w = double(Width(state));
     if (footprint <= 0 || footprint % 2 != 0) {
-        fx = Fixed32::FromInt(static_cast<int64_t>(std::floor(w - y - 0.5))) + kHalf;
-        fy = Fixed32::FromInt(static_cast<int64_t>(std::floor(double(x) + 0.5))) + kHalf;
+        fx = Fixed32::FromInt(static_cast<int64_t>(std::floor(w - y - 0.5))) + kHalfTools;
+        fy = Fixed32::FromInt(static_cast<int64_t>(std::floor(double(x) + 0.5))) + kHalfTools;
     } else {
         fx = Fixed32::FromInt(static_cast<int64_t>(std::floor(w - y)));
         fy = Fixed32::FromInt(static_cast<int64_t>(std::floor(double(x) + 1)));
@@ -757,7 +757,7 @@ void Paint(State& state, int32_t x, int32_t y) {
         const bool buildings = state.erase_choice == 1;
         std::vector<ECS::Entity> doomed;
         for (const auto& [e, ref] : state.entities) {
-            const Core::Rules::UnitRules* rules = RulesOf(state, e, nullptr);
+            const Core::Rules::UnitRules* rules = RulesOfTools(state, e, nullptr);
             if (!world.registry.Valid(e) || !world.registry.TryGet<ECS::Components::Identity>(e) ||
                 !world.registry.TryGet<ECS::Components::Transform>(e))
                 continue;

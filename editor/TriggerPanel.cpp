@@ -270,7 +270,7 @@ void Timer(State& state, Ui& ui, At at, int32_t& value) {
     NumberField(state, ui, r, kTimer, 6, 0, value);
 }
 
-void Resource(State& state, Ui& ui, At at, int32_t& value) {
+void ResourceTriggerPanel(State& state, Ui& ui, At at, int32_t& value) {
     static int32_t slot = 0;
     const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10734, 30751);
     if (TableDrop(ui, r, kAttributes, value, slot)) state.modified = 1;
@@ -373,7 +373,7 @@ void ConditionFields(State& state, Ui& ui, At at, Scenario::Condition& c) {
             Amount(state, ui, at, c.amount);
         }
     }
-    if (uses(2)) Resource(state, ui, at, c.resource);
+    if (uses(2)) ResourceTriggerPanel(state, ui, at, c.resource);
     if (uses(3) && PickButtons(state, ui, at, 2, 10726, 10727, kPickObject, c.object >= 0, 30740, 30741))
         CentreOnObject(state, c.object);
     if (uses(4) && PickButtons(state, ui, at, 49, 10728, 10729, kPickTarget, c.target_object >= 0, 30742, 30743))
@@ -399,7 +399,7 @@ void EffectFields(State& state, Ui& ui, At at, Scenario::Effect& e) {
             const SDL_Rect r = Labelled(ui, at, {4, 60, 200, 200}, 10744, 30752);
             if (ValuedDrop(ui, r, kTributes, e.resource)) state.modified = 1;
         } else {
-            Resource(state, ui, at, e.resource);
+            ResourceTriggerPanel(state, ui, at, e.resource);
         }
     }
     if (uses(4)) {

@@ -15,9 +15,9 @@ namespace Editor {
 
 namespace {
 
-bool Inside(const SDL_Rect& rect, int32_t x, int32_t y) { return Screens::Hit(rect, x, y); }
+bool InsideWidgets(const SDL_Rect& rect, int32_t x, int32_t y) { return Screens::Hit(rect, x, y); }
 
-bool PointerIn(const Ui& ui, const SDL_Rect& rect) { return Inside(rect, ui.pointer_x, ui.pointer_y); }
+bool PointerIn(const Ui& ui, const SDL_Rect& rect) { return InsideWidgets(rect, ui.pointer_x, ui.pointer_y); }
 
 void Fill(SDL_Renderer* renderer, const SDL_Rect& rect, SDL_Color c) {
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
@@ -91,7 +91,7 @@ bool Clicked(Ui& ui, const SDL_Rect& rect) {
     if (ui.renderer || !ui.event || ui.click_used) return false;
     const SDL_Event& e = *ui.event;
     if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT) return false;
-    if (!Inside(rect, e.button.x, e.button.y)) return false;
+    if (!InsideWidgets(rect, e.button.x, e.button.y)) return false;
     ui.click_used = true;
     return true;
 }
@@ -410,14 +410,14 @@ bool List(Ui& ui, const SDL_Rect& rect, const std::vector<std::string>& items, i
         ui.click_used = true;
         return false;
     }
-    if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || !Inside(rect, e.button.x, e.button.y))
+    if (e.type != SDL_MOUSEBUTTONDOWN || e.button.button != SDL_BUTTON_LEFT || !InsideWidgets(rect, e.button.x, e.button.y))
         return false;
     ui.click_used = true;
     const int32_t px = e.button.x, py = e.button.y;
     if (bar && px >= area.x + area.w) {
-        if (Inside(up, px, py)) first -= 1;
-        else if (Inside(down, px, py)) first = std::min(max_first, first + 1);
-        else if (Inside(thumb, px, py)) {
+        if (InsideWidgets(up, px, py)) first -= 1;
+        else if (InsideWidgets(down, px, py)) first = std::min(max_first, first + 1);
+        else if (InsideWidgets(thumb, px, py)) {
         } else if (py >= thumb.y + thumb.h) first = std::min(max_first, first + rows);
         else first -= rows;
         first = std::max(0, first);
@@ -444,7 +444,7 @@ bool PressOpenList(Ui& ui, int32_t x, int32_t y) {
     int32_t first = 0, count = 0;
     OpenRows(ui, first, count);
     for (int32_t k = 0; k < count; ++k) {
-        if (!Inside(Screens::DropDownItemRect(d, first + k, ui.screen_height), x, y)) continue;
+        if (!InsideWidgets(Screens::DropDownItemRect(d, first + k, ui.screen_height), x, y)) continue;
         ui.picked_target = target;
         ui.picked_row = first + k;
         return true;

@@ -7,7 +7,7 @@
 namespace HAL::Indeo5 {
 namespace {
 
-inline int32_t Signed(int32_t v) { return v & 1 ? (v + 1) / 2 : -v / 2; }
+inline int32_t SignedIndeo5Decode(int32_t v) { return v & 1 ? (v + 1) / 2 : -v / 2; }
 
 bool Fail(Decoder& d, const char* text) {
     d.error = text;
@@ -156,7 +156,7 @@ bool MacroblockCode(Decoder& d, int32_t& value, const char* bad) {
         d.error = bad;
         return false;
     }
-    value = Signed(code);
+    value = SignedIndeo5Decode(code);
     return true;
 }
 

@@ -6,16 +6,16 @@ namespace HAL {
 
 namespace {
 
-uint32_t U32(const uint8_t* p) {
+uint32_t U32Slp(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint16_t U16Slp(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 SlpFrameHeader HeaderAt(const SlpSheet& sheet, uint32_t index) {
     const uint8_t* r = sheet.bytes + kSlpHeaderBytes + kSlpFrameRecordBytes * index;
-    return SlpFrameHeader{U32(r), U32(r + 4), static_cast<int32_t>(U32(r + 16)), static_cast<int32_t>(U32(r + 20)),
-                          static_cast<int32_t>(U32(r + 24)), static_cast<int32_t>(U32(r + 28))};
+    return SlpFrameHeader{U32Slp(r), U32Slp(r + 4), static_cast<int32_t>(U32Slp(r + 16)), static_cast<int32_t>(U32Slp(r + 20)),
+                          static_cast<int32_t>(U32Slp(r + 24)), static_cast<int32_t>(U32Slp(r + 28))};
 }
 
 constexpr uint16_t kEmptyRow = 0x8000;
@@ -175,7 +175,7 @@ std::optional<SlpSheet> SlpBase(const DrsArchive& archive, uint32_t slp_id) {
     if (entry->size < kSlpHeaderBytes) return std::nullopt;
     const uint8_t* bytes = archive.Data() + entry->offset;
     if (bytes[0] == '4' || bytes[3] == 'P') return std::nullopt;
-    const uint32_t frames = U32(bytes + 4) & 0xFFFF;
+    const uint32_t frames = U32Slp(bytes + 4) & 0xFFFF;
     if (uint64_t{entry->size} < uint64_t{kSlpFrameRecordBytes} * (frames + 1)) return std::nullopt;
     return SlpSheet{bytes, entry->size, frames};
 }
@@ -213,10 +213,10 @@ bool SlpDecodeFrame(const DrsArchive& archive, uint32_t slp_id, uint32_t index, 
     if (pixels == 0) return true;
     for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* margins = sheet->bytes + header.outline_table + 4 * uint64_t{y};
-        const uint16_t left = U16(margins);
-        const uint16_t right = U16(margins + 2);
+        const uint16_t left = U16Slp(margins);
+        const uint16_t right = U16Slp(margins + 2);
         if (left == kEmptyRow || right == kEmptyRow) continue;
-        const uint64_t start = U32(sheet->bytes + header.command_table + 4 * uint64_t{y});
+        const uint64_t start = U32Slp(sheet->bytes + header.command_table + 4 * uint64_t{y});
         if (start >= end) continue;
         const size_t row = size_t{y} * width;
         Row r{sheet->bytes, end, start, left, width, frame.colour.data() + row, frame.coverage.data() + row,

@@ -15,13 +15,13 @@ const Scenario::File* g_mission_file = nullptr;
 
 namespace {
 
-constexpr int32_t kClickSound = 50301;
-constexpr SDL_Rect kUp{675, 405, 20, 20};
-constexpr SDL_Rect kDown{675, 507, 20, 20};
+constexpr int32_t kClickSoundBriefing = 50301;
+constexpr SDL_Rect kUpBriefing{675, 405, 20, 20};
+constexpr SDL_Rect kDownBriefing{675, 507, 20, 20};
 constexpr SDL_Rect kTitle{3, 12, 794, 40};
 constexpr int32_t kWrapWidth = 521;
 
-int32_t PageLines() { return kMissionText.h / std::max(1, Rendering::Text::GdiHeight(6) + 3); }
+int32_t PageLinesBriefing() { return kMissionText.h / std::max(1, Rendering::Text::GdiHeight(6) + 3); }
 
 int32_t LinesOf(const Mission& m) {
     return int32_t(PanelLines(6, m.texts[size_t(std::clamp(m.tab, 0, 2))], kWrapWidth, true).size());
@@ -86,7 +86,7 @@ bool PicturePixels(const Scenario::Bitmap& bitmap, std::vector<uint32_t>& argb) 
     return true;
 }
 
-int32_t MissionMaxScroll(const Mission& m) { return std::max(0, LinesOf(m) - PageLines()); }
+int32_t MissionMaxScroll(const Mission& m) { return std::max(0, LinesOf(m) - PageLinesBriefing()); }
 
 void PrepareMission(const Scenario::File& file) {
     Mission& m = TheMission();
@@ -125,7 +125,7 @@ void MissionEvent(const SDL_Event& event, Request& request) {
     if (event.type != SDL_MOUSEBUTTONUP || event.button.button != SDL_BUTTON_LEFT) return;
     const int32_t x = event.button.x, y = event.button.y;
     if (Hit(m.go_on.rect, x, y)) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundBriefing);
         request.kind = Request::kContinue;
         return;
     }
@@ -133,13 +133,13 @@ void MissionEvent(const SDL_Event& event, Request& request) {
         for (int32_t t = 0; t < 3; ++t) {
             const Button& tab = m.tab_buttons[size_t(t)];
             if (!tab.visible || !Hit(tab.rect, x, y)) continue;
-            HAL::Audio::Play(kClickSound);
+            HAL::Audio::Play(kClickSoundBriefing);
             m.tab = t;
             m.scroll = 0;
             return;
         }
-    if (Hit(kUp, x, y)) m.scroll = std::max(0, m.scroll - 1);
-    else if (Hit(kDown, x, y)) m.scroll = std::min(MissionMaxScroll(m), m.scroll + 1);
+    if (Hit(kUpBriefing, x, y)) m.scroll = std::max(0, m.scroll - 1);
+    else if (Hit(kDownBriefing, x, y)) m.scroll = std::min(MissionMaxScroll(m), m.scroll + 1);
 }
 
 void DrawMission(SDL_Renderer* renderer, const Pointer& pointer) {
@@ -154,9 +154,9 @@ void DrawMission(SDL_Renderer* renderer, const Pointer& pointer) {
     if (m.text_shown) {
         const std::string& text = m.texts[size_t(std::clamp(m.tab, 0, 2))];
         DrawPanelText(renderer, 6, kMissionText, text, 0, 0, true, kMissionInk, m.scroll, 0);
-        if (LinesOf(m) > PageLines()) {
-            DrawButtonArt(renderer, m.theme, kArtUp, kUp.x, kUp.y);
-            DrawButtonArt(renderer, m.theme, kArtDown, kDown.x, kDown.y);
+        if (LinesOf(m) > PageLinesBriefing()) {
+            DrawButtonArt(renderer, m.theme, kArtUp, kUpBriefing.x, kUpBriefing.y);
+            DrawButtonArt(renderer, m.theme, kArtDown, kDownBriefing.x, kDownBriefing.y);
         }
     }
     if (m.tabs_shown)

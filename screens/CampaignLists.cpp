@@ -20,7 +20,7 @@ namespace Screens::Campaigns {
 
 namespace {
 
-constexpr int32_t kClickSound = 50301;
+constexpr int32_t kClickSoundCampaignLists = 50301;
 constexpr SDL_Rect kDifficultyRect{87, 487, 162, 30};
 constexpr const char* kInstalledScenarios = "../assets/original/Scenario";
 constexpr const char* kInstalledCampaigns = "../assets/original/Campaign/";
@@ -39,7 +39,7 @@ ListBox EmptyList(const SDL_Rect& rect) {
     return list;
 }
 
-void Label(SDL_Renderer* renderer, int32_t font, const SDL_Rect& rect, int32_t id, Align align) {
+void LabelCampaignLists(SDL_Renderer* renderer, int32_t font, const SDL_Rect& rect, int32_t id, Align align) {
     DrawPanelText(renderer, font, rect, Core::Strings::Get(id), align, 0, false, kBlackInk, 0, 0);
 }
 
@@ -150,14 +150,14 @@ void SelectEvent(const SDL_Event& event, Request& request) {
     const int32_t x = event.button.x, y = event.button.y;
     const int32_t row = s.list.selected;
     if (Hit(s.play.rect, x, y) && row >= 0 && size_t(row) < s.files.size()) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaignLists);
         g_origin = Origin{kScenarioScreen, 0, false};
         request.kind = Request::kMission;
         request.path = s.files[size_t(row)];
         request.index = -1;
         request.setup.difficulty = g_difficulty;
     } else if (Hit(s.back.rect, x, y)) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaignLists);
         Open(kMainScreen);
     } else if (Hit(kCloseBox, x, y)) {
         request.kind = Request::kQuit;
@@ -167,10 +167,10 @@ void SelectEvent(const SDL_Event& event, Request& request) {
 void DrawSelect(SDL_Renderer* renderer, const Pointer& pointer) {
     const Select& s = TheSelect();
     DrawBackground(renderer, s.theme);
-    Label(renderer, 1, {25, 12, 750, 37}, 9722, 1);
-    Label(renderer, 2, {87, 62, 375, 25}, 9726, 0);
+    LabelCampaignLists(renderer, 1, {25, 12, 750, 37}, 9722, 1);
+    LabelCampaignLists(renderer, 2, {87, 62, 375, 25}, 9726, 0);
     DrawListBox(renderer, s.theme, s.list, pointer.x, pointer.y);
-    Label(renderer, 2, {81, 462, 250, 25}, 11215, 0);
+    LabelCampaignLists(renderer, 2, {81, 462, 250, 25}, 11215, 0);
     Button play = s.play;
     play.enabled = s.list.selected >= 0 && size_t(s.list.selected) < s.files.size();
     DrawButtons(renderer, s.theme, play, s.back, s.difficulty, pointer);
@@ -197,14 +197,14 @@ void CustomEvent(const SDL_Event& event, Request& request) {
     const int32_t row = c.scenarios.selected;
     if (Hit(c.play.rect, x, y) && row >= 0 && size_t(row) < c.scenarios.items.size() && c.loaded >= 0 &&
         size_t(c.loaded) < c.files.size()) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaignLists);
         g_origin = Origin{kCustomScreen, 0, false};
         request.kind = Request::kMission;
         request.path = c.files[size_t(c.loaded)];
         request.index = row;
         request.setup.difficulty = g_difficulty;
     } else if (Hit(c.back.rect, x, y)) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaignLists);
         Open(kMainScreen);
     } else if (Hit(kCloseBox, x, y)) {
         request.kind = Request::kQuit;
@@ -215,12 +215,12 @@ void DrawCustom(SDL_Renderer* renderer, const Pointer& pointer) {
     const Custom& c = TheCustom();
     const Theme& theme = TheSelect().theme;
     DrawBackground(renderer, theme);
-    Label(renderer, 1, {25, 12, 750, 37}, 11213, 1);
-    Label(renderer, 2, {90, 62, 250, 25}, 11214, 0);
+    LabelCampaignLists(renderer, 1, {25, 12, 750, 37}, 11213, 1);
+    LabelCampaignLists(renderer, 2, {90, 62, 250, 25}, 11214, 0);
     DrawListBox(renderer, theme, c.campaigns, pointer.x, pointer.y);
-    Label(renderer, 2, {90, 262, 250, 25}, 9726, 0);
+    LabelCampaignLists(renderer, 2, {90, 262, 250, 25}, 9726, 0);
     DrawListBox(renderer, theme, c.scenarios, pointer.x, pointer.y);
-    Label(renderer, 2, {81, 462, 250, 25}, 11215, 0);
+    LabelCampaignLists(renderer, 2, {81, 462, 250, 25}, 11215, 0);
     Button play = c.play;
     play.enabled = c.scenarios.selected >= 0 && size_t(c.scenarios.selected) < c.scenarios.items.size();
     DrawButtons(renderer, theme, play, c.back, c.difficulty, pointer);

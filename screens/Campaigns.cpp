@@ -22,10 +22,10 @@ int32_t g_difficulty = 3;
 
 namespace {
 
-constexpr int32_t kClickSound = 50301;
+constexpr int32_t kClickSoundCampaigns = 50301;
 constexpr uint32_t kBookLayout = 50344;
 constexpr SDL_Rect kBackRect{292, 550, 195, 37};
-constexpr SDL_Rect kDifficultyRect{607, 444, 130, 24};
+constexpr SDL_Rect kDifficultyRectCampaigns{607, 444, 130, 24};
 constexpr SDL_Rect kDescriptionOnPage{56, 354, 330, 186};
 constexpr SDL_Color kLightInk{236, 222, 184, 255};
 // Slot labels: a 16-point face, so that a campaign's title fits beside its picture on one page.
@@ -33,7 +33,7 @@ constexpr int32_t kLabelFont = 3;
 
 Ink TextInk(const Theme& theme) { return Ink{2, theme.ink_text1, theme.ink_text2}; }
 
-SDL_Rect Label(const LayoutEntry& e) { return SDL_Rect{e.label_x, e.label_y, e.label_w, e.label_h}; }
+SDL_Rect LabelCampaigns(const LayoutEntry& e) { return SDL_Rect{e.label_x, e.label_y, e.label_w, e.label_h}; }
 SDL_Rect HitRect(const LayoutEntry& e) { return SDL_Rect{e.x, e.y, e.w, e.h}; }
 
 bool ShowsSlot(const std::vector<LayoutEntry>& layout, int32_t i) {
@@ -188,7 +188,7 @@ void PrepareMap(int32_t n, bool tutorial) {
     map.unlocked = map.loaded ? UnlockedOf(n, count, progress, player, map.campaign.name) : 0;
     map.won = WonOf(count, progress, player, map.campaign.name);
     map.pressed = -1;
-    map.difficulty = DifficultyList(kDifficultyRect);
+    map.difficulty = DifficultyList(kDifficultyRectCampaigns);
     map.back = Button{kBackRect, Core::Strings::Get(n == 8 && tutorial ? 11252 : 11251), 0, true, true};
 }
 
@@ -208,11 +208,11 @@ void BookEvent(const SDL_Event& event, Request& request) {
     const int32_t pressed = book.pressed;
     book.pressed = 0;
     if (k > 0 && k == pressed) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaigns);
         PrepareMap(k, false);
         Open(kMapScreen);
     } else if (Hit(book.back.rect, x, y)) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaigns);
         Open(kMainScreen);
     } else if (Hit(kCloseBox, x, y)) {
         request.kind = Request::kQuit;
@@ -231,7 +231,7 @@ void DrawBook(SDL_Renderer* renderer, const Pointer& pointer) {
         const LayoutEntry& e = book.layout[size_t(m)];
         if (!book.present[m + 1] || e.x < 0) continue;
         DrawFrame(renderer, theme, hovered == m + 1 ? 4 * m + 2 : 4 * m + 1, e.x, e.y);
-        DrawPanelText(renderer, kLabelFont, Label(e), Core::Strings::Get(34898 + 30 * (m + 1)), 0, 0, false, ink, 0, 0);
+        DrawPanelText(renderer, kLabelFont, LabelCampaigns(e), Core::Strings::Get(34898 + 30 * (m + 1)), 0, 0, false, ink, 0, 0);
     }
     // The description is set straight on the lower left page, in the page's dark ink: no box of its
     // own, and clear of the spine.
@@ -265,14 +265,14 @@ void MapEvent(const SDL_Event& event, Request& request) {
     const int32_t pressed = map.pressed;
     map.pressed = -1;
     if (i >= 0 && i == pressed) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaigns);
         g_origin = Origin{kMapScreen, map.number, map.tutorial};
         request.kind = Request::kMission;
         request.path = map.campaign.path;
         request.index = i;
         request.setup.difficulty = g_difficulty;
     } else if (Hit(map.back.rect, x, y)) {
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundCampaigns);
         Open(leave);
     } else if (Hit(kCloseBox, x, y)) {
         request.kind = Request::kQuit;
@@ -308,7 +308,7 @@ void DrawMap(SDL_Renderer* renderer, const Pointer& pointer) {
         const std::string label = standard > 0 && m < count ? Core::Strings::Get(34899 + 30 * standard + m)
                                   : m < count                ? ShownName(map.campaign.members[size_t(m)].name)
                                                              : std::string();
-        DrawPanelText(renderer, kLabelFont, Label(e), label, 1, 0, true, label_ink, 0, 0);
+        DrawPanelText(renderer, kLabelFont, LabelCampaigns(e), label, 1, 0, true, label_ink, 0, 0);
     }
     DrawFocused(renderer, theme, map.back, pointer);
     DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));

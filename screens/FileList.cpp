@@ -16,13 +16,13 @@ namespace Screens {
 
 namespace {
 
-constexpr int32_t kClickSound = 50301;
-enum Pressed : int32_t { kOk = 0, kCancel = 1, kClose = 2 };
+constexpr int32_t kClickSoundFileList = 50301;
+enum PressedFileList : int32_t { kOk = 0, kCancelFileList = 1, kCloseFileList = 2 };
 
-int32_t PressedAt(const FileList& f, int32_t x, int32_t y) {
+int32_t PressedAtFileList(const FileList& f, int32_t x, int32_t y) {
     if (Hit(f.ok.rect, x, y)) return kOk;
-    if (Hit(f.cancel.rect, x, y)) return kCancel;
-    if (Hit(kCloseBox, x, y)) return kClose;
+    if (Hit(f.cancel.rect, x, y)) return kCancelFileList;
+    if (Hit(kCloseBox, x, y)) return kCloseFileList;
     return -1;
 }
 
@@ -89,13 +89,13 @@ void FileListEvent(const SDL_Event& event, Request& request) {
                                                        event.key.keysym.sym == SDLK_KP_ENTER ||
                                                        event.key.keysym.sym == SDLK_ESCAPE);
         if (on_button || key) {
-            HAL::Audio::Play(kClickSound);
+            HAL::Audio::Play(kClickSoundFileList);
             f.notice.open = false;
         }
         return;
     }
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
-        f.pressed = PressedAt(f, event.button.x, event.button.y);
+        f.pressed = PressedAtFileList(f, event.button.x, event.button.y);
         ClickListBox(f.list, event.button.x, event.button.y);
         return;
     }
@@ -106,12 +106,12 @@ void FileListEvent(const SDL_Event& event, Request& request) {
     if (event.type != SDL_MOUSEBUTTONUP || event.button.button != SDL_BUTTON_LEFT) return;
     const int32_t pressed = f.pressed;
     f.pressed = -1;
-    const int32_t over = PressedAt(f, event.button.x, event.button.y);
+    const int32_t over = PressedAtFileList(f, event.button.x, event.button.y);
     if (over < 0 || over != pressed) return;
     const int32_t row = f.list.selected;
     if (over == kOk) {
         if (row < 0 || row >= int32_t(f.files.size())) return;
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundFileList);
         const std::string& path = f.files[size_t(row)];
         const int32_t kind = KindOfFile(path);
         if (f.multiplayer && kind == Request::kLoadGame) {
@@ -122,10 +122,10 @@ void FileListEvent(const SDL_Event& event, Request& request) {
         request.path = path;
         request.index = -1;
         request.kind = kind;
-    } else if (over == kCancel) {
-        HAL::Audio::Play(kClickSound);
+    } else if (over == kCancelFileList) {
+        HAL::Audio::Play(kClickSoundFileList);
         Open(kMainScreen);
-    } else if (over == kClose) {
+    } else if (over == kCloseFileList) {
         request.kind = Request::kQuit;
     }
 }
@@ -139,7 +139,7 @@ void DrawFileList(SDL_Renderer* renderer, const Pointer& pointer) {
     Button ok = f.ok;
     ok.enabled = f.list.selected >= 0 && f.list.selected < int32_t(f.files.size());
     DrawButton(renderer, theme, ok, StateOf(ok, pointer.x, pointer.y, pointer.held && f.pressed == kOk));
-    DrawButton(renderer, theme, f.cancel, StateOf(f.cancel, pointer.x, pointer.y, pointer.held && f.pressed == kCancel));
+    DrawButton(renderer, theme, f.cancel, StateOf(f.cancel, pointer.x, pointer.y, pointer.held && f.pressed == kCancelFileList));
     DrawCloseBox(renderer, theme, pointer.held && Hit(kCloseBox, pointer.x, pointer.y));
     DrawNotice(renderer, f.notice_theme, f.notice, pointer);
 }

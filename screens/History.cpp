@@ -17,10 +17,10 @@ namespace Screens {
 
 namespace {
 
-constexpr SDL_Color kBlack{0, 0, 0, 255};
-constexpr int32_t kClickSound = 50301;
+constexpr SDL_Color kBlackHistory{0, 0, 0, 255};
+constexpr int32_t kClickSoundHistory = 50301;
 
-int32_t FontOf(bool bold, bool italic) { return bold && italic ? 17 : bold ? 3 : italic ? 16 : 5; }
+int32_t FontOfHistory(bool bold, bool italic) { return bold && italic ? 17 : bold ? 3 : italic ? 16 : 5; }
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -57,7 +57,7 @@ struct Layout {
     }
 };
 
-void Click() { HAL::Audio::Play(kClickSound); }
+void ClickHistory() { HAL::Audio::Play(kClickSoundHistory); }
 
 int32_t MaxList(const HistoryScreen& h) { return std::max(0, int32_t(h.titles.size()) - kHistoryRows); }
 int32_t MaxText(const HistoryScreen& h) { return std::max(0, int32_t(h.lines.size()) - kHistoryLines); }
@@ -147,10 +147,10 @@ std::vector<HistoryLine> LayOutHistory(std::string_view text) {
         if (c == ' ' || c == '\t' || c == '\n') {
             l.Place();
             if (c == '\n') l.lines.emplace_back(), l.x = 0;
-            l.space = Rendering::Text::Width(FontOf(bold, italic), " ");
+            l.space = Rendering::Text::Width(FontOfHistory(bold, italic), " ");
             continue;
         }
-        const int32_t font = FontOf(bold, italic);
+        const int32_t font = FontOfHistory(bold, italic);
         if (l.word.empty() || l.word.back().font != font) l.word.push_back(HistoryRun{0, font, {}});
         l.word.back().text += c;
     }
@@ -206,14 +206,14 @@ void HistoryEvent(const SDL_Event& e) {
         if (dragged) return;
         const int32_t x = e.button.x, y = e.button.y;
         if (Hit(h.back.rect, x, y)) {
-            Click();
+            ClickHistory();
             Open(kMainScreen);
         } else if (Hit(kHistoryList, x, y)) {
             const int32_t row = (y - 14) / 15 + h.list_scroll;
             if (row >= 0 && size_t(row) < h.titles.size()) {
                 h.topic = row;
                 LoadHistoryTopic(h);
-                Click();
+                ClickHistory();
             }
         }
         return;
@@ -241,7 +241,7 @@ void DrawHistory(SDL_Renderer* renderer, const Pointer& p) {
         if (i < 0 || size_t(i) >= h.titles.size()) break;
         const SDL_Rect row{14, 14 + 15 * r, 106, 15};
         const Rendering::TextRecord::Box box(row);
-        const SDL_Color ink = i == h.topic ? h.theme.ink_focus1 : Hit(row, p.x, p.y) ? h.theme.ink_text1 : kBlack;
+        const SDL_Color ink = i == h.topic ? h.theme.ink_focus1 : Hit(row, p.x, p.y) ? h.theme.ink_text1 : kBlackHistory;
         Rendering::Text::Draw(renderer, 2, 14, 14 + 15 * r, h.titles[size_t(i)], ink);
     }
     const int32_t pitch = Rendering::Text::Height(5);
@@ -250,7 +250,7 @@ void DrawHistory(SDL_Renderer* renderer, const Pointer& p) {
         const int32_t i = h.text_scroll + j;
         if (i < 0 || size_t(i) >= h.lines.size()) break;
         for (const HistoryRun& run : h.lines[size_t(i)])
-            Rendering::Text::Draw(renderer, run.font, 330 + run.x, 80 + j * pitch, run.text, kBlack);
+            Rendering::Text::Draw(renderer, run.font, 330 + run.x, 80 + j * pitch, run.text, kBlackHistory);
     }
     DrawButton(renderer, h.theme, h.back, StateOf(h.back, p.x, p.y, p.held));
 }

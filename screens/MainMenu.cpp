@@ -20,7 +20,7 @@ namespace Screens {
 
 namespace {
 
-constexpr int32_t kPressedSound = 50300, kClickSound = 50301;
+constexpr int32_t kPressedSound = 50300, kClickSoundMainMenu = 50301;
 constexpr int32_t kHelpX = 395, kHelpY = 505, kHelpWidth = 372;
 
 const HAL::GraphicAtlas* SignAtlas() { return HAL::GraphicCache::Get().GetInterfaceAtlas(kSignArt, kSignPalette); }
@@ -233,7 +233,7 @@ void MainMenuEvent(const SDL_Event& event, Request& request) {
         const int32_t pressed_sign = m.pressed_sign, pressed_sub = m.pressed_sub;
         m.pressed_sign = m.pressed_sub = -1;
         if (Hit(kCloseBox, x, y)) {
-            HAL::Audio::Play(kClickSound);
+            HAL::Audio::Play(kClickSoundMainMenu);
             request.kind = Request::kQuit;
             return;
         }
@@ -245,11 +245,11 @@ void MainMenuEvent(const SDL_Event& event, Request& request) {
         const int32_t sub = SubAt(x, y);
         if (sub >= 0 && sub == pressed_sub) {
             if (m.editor_open) {
-                HAL::Audio::Play(kClickSound);
+                HAL::Audio::Play(kClickSoundMainMenu);
                 m.editor_open = false;
                 EditorAction(sub, request);
             } else if (m.single_open && SubEnabled(sub)) {
-                HAL::Audio::Play(kClickSound);
+                HAL::Audio::Play(kClickSoundMainMenu);
                 SingleAction(sub);
             }
         }

@@ -9,13 +9,13 @@ namespace Screens {
 
 namespace {
 
-constexpr SDL_Color kBlack{0, 0, 0, 255};
-constexpr int32_t kClickSound = 50301;
+constexpr SDL_Color kBlackOptions{0, 0, 0, 255};
+constexpr int32_t kClickSoundOptions = 50301;
 
-void Click() { HAL::Audio::Play(kClickSound); }
+void Click() { HAL::Audio::Play(kClickSoundOptions); }
 
-void Label(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, Align align) {
-    DrawText(renderer, font, x, y, text, kBlack, kBlack, align, false);
+void LabelOptions(SDL_Renderer* renderer, int32_t font, int32_t x, int32_t y, std::string_view text, Align align) {
+    DrawText(renderer, font, x, y, text, kBlackOptions, kBlackOptions, align, false);
 }
 
 std::string Blanked(int32_t id) {
@@ -157,10 +157,10 @@ void DrawOptions(SDL_Renderer* renderer, const Pointer& p) {
     const Theme& t = o.theme;
     const Preferences::Form& f = o.form;
     DrawBackground(renderer, t);
-    Label(renderer, 9, 400, 20, Core::Strings::Get(9506), 1);
-    Label(renderer, 20, 280, 104, Core::Strings::Get(9612), 2);
+    LabelOptions(renderer, 9, 400, 20, Core::Strings::Get(9506), 1);
+    LabelOptions(renderer, 20, 280, 104, Core::Strings::Get(9612), 2);
     DrawTextField(renderer, t, o.name_field);
-    Label(renderer, 20, 280, 166, Core::Strings::Get(9521), 2);
+    LabelOptions(renderer, 20, 280, 166, Core::Strings::Get(9521), 2);
     for (int32_t i = 0; i < 3; ++i) {
         const Button& b = o.sizes[size_t(i)];
         State state = StateOf(b, p.x, p.y, p.held);
@@ -171,10 +171,10 @@ void DrawOptions(SDL_Renderer* renderer, const Pointer& p) {
         {&f.music, 9515, 9517, 9516}, {&f.sound, 9514, 9517, 9516}, {&f.scroll, 9518, 9520, 9519}};
     for (const auto& row : rows) {
         const SDL_Rect& r = row.slider->rect;
-        Label(renderer, 20, 280, r.y + 2, Blanked(row.label), 2);
+        LabelOptions(renderer, 20, 280, r.y + 2, Blanked(row.label), 2);
         DrawSlider(renderer, t, *row.slider);
-        Label(renderer, 7, r.x, r.y + 24, Core::Strings::Get(row.low), 0);
-        Label(renderer, 7, r.x + r.w, r.y + 24, Core::Strings::Get(row.high), 2);
+        LabelOptions(renderer, 7, r.x, r.y + 24, Core::Strings::Get(row.low), 0);
+        LabelOptions(renderer, 7, r.x + r.w, r.y + 24, Core::Strings::Get(row.high), 2);
     }
     const struct { const CheckBox* box; std::string text; } boxes[] = {
         {&f.taunts, Core::Strings::Get(9526)}, {&f.garrison, Core::Strings::Get(9527)},
@@ -182,7 +182,7 @@ void DrawOptions(SDL_Renderer* renderer, const Pointer& p) {
         {&f.selection, "Disable selection limit"}, {&f.queue, "Build queue"}};
     for (const auto& b : boxes) {
         DrawCheckBox(renderer, t, *b.box, p.x, p.y, p.held);
-        Label(renderer, 20, b.box->rect.x + b.box->rect.w + 10, b.box->rect.y + 5, b.text, 0);
+        LabelOptions(renderer, 20, b.box->rect.x + b.box->rect.w + 10, b.box->rect.y + 5, b.text, 0);
     }
     DrawSizeSlider(renderer, t, f.top_bar, "Top bar");
     DrawSizeSlider(renderer, t, f.panel, "Panel");

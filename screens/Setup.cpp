@@ -21,12 +21,12 @@ namespace Screens::Setup {
 
 namespace {
 
-constexpr int32_t kClickSound = 50301;
-constexpr SDL_Color kBlack{0, 0, 0, 255};
+constexpr int32_t kClickSoundSetup = 50301;
+constexpr SDL_Color kBlackSetup{0, 0, 0, 255};
 constexpr SDL_Color kWhite{255, 255, 255, 255};
 
 // The buttons a press is remembered on, so that only a release over the same one acts.
-enum Pressed : int32_t { kStart = 0, kCancel = 1, kReset = 2, kTechTree = 3, kClose = 4 };
+enum PressedSetup : int32_t { kStart = 0, kCancel = 1, kReset = 2, kTechTree = 3, kClose = 4 };
 
 uint32_t CalendarSeed() { return uint32_t(std::time(nullptr)) ^ SDL_GetTicks(); }
 
@@ -55,7 +55,7 @@ void Box(CheckBox& box, SDL_Rect rect, bool checked) {
     box.bevelled = true;
 }
 
-Button MakeButton(SDL_Rect rect, int32_t label) {
+Button MakeButtonSetup(SDL_Rect rect, int32_t label) {
     Button b;
     b.rect = rect;
     b.label = label ? Core::Strings::Get(label) : std::string();
@@ -74,7 +74,7 @@ int32_t CivOf(const PlayerRow& row, uint32_t& s) {
     return int32_t((s >> 8) % 13u) + 1;
 }
 
-int32_t PressedAt(const Setup& s, int32_t x, int32_t y) {
+int32_t PressedAtSetup(const Setup& s, int32_t x, int32_t y) {
     if (Hit(s.start.rect, x, y)) return kStart;
     if (Hit(s.cancel.rect, x, y)) return kCancel;
     if (Hit(s.reset.rect, x, y)) return kReset;
@@ -83,15 +83,15 @@ int32_t PressedAt(const Setup& s, int32_t x, int32_t y) {
     return -1;
 }
 
-void Label(SDL_Renderer* r, int32_t font, int32_t x, int32_t y, int32_t id, Align align) {
-    DrawText(r, font, x, y, Core::Strings::Get(id), kBlack, kBlack, align, false);
+void LabelSetup(SDL_Renderer* r, int32_t font, int32_t x, int32_t y, int32_t id, Align align) {
+    DrawText(r, font, x, y, Core::Strings::Get(id), kBlackSetup, kBlackSetup, align, false);
 }
 
 } // namespace
 
 void DrawCaptions(SDL_Renderer* renderer, const std::vector<Caption>& drops, const std::vector<Caption>& boxes) {
-    for (const Caption& c : drops) Label(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 3, c.id, 2);
-    for (const Caption& c : boxes) Label(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 5, c.id, 2);
+    for (const Caption& c : drops) LabelSetup(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 3, c.id, 2);
+    for (const Caption& c : boxes) LabelSetup(renderer, kLabelFont, c.rect->x - 7, c.rect->y + 5, c.id, 2);
 }
 
 uint32_t (*g_seed)() = &CalendarSeed;
@@ -114,7 +114,7 @@ void MakeRow(PlayerRow& row, int32_t player) {
     row.civ.selected = 0;
     row.civ.font = 3;
     row.civ.arrow_left = true;
-    row.civ.arrow_left_ink = kBlack;
+    row.civ.arrow_left_ink = kBlackSetup;
     row.colour = DropDown{};
     row.colour.rect = SDL_Rect{367, 0, 30, 20};
     row.colour.items = Numbers(8);
@@ -164,10 +164,10 @@ void ResetSetup(Setup& s) {
         PlaceRow(s.rows[size_t(k)], 160 + 24 * (k - 1));
     }
     ResetSettings(s);
-    s.start = MakeButton({37, 551, 160, 35}, 9710);
-    s.cancel = MakeButton({217, 551, 163, 35}, 4002);
-    s.reset = MakeButton({681, 52, 94, 28}, 9305);
-    s.tech_tree = MakeButton({300, 491, 36, 36}, 0);
+    s.start = MakeButtonSetup({37, 551, 160, 35}, 9710);
+    s.cancel = MakeButtonSetup({217, 551, 163, 35}, 4002);
+    s.reset = MakeButtonSetup({681, 52, 94, 28}, 9305);
+    s.tech_tree = MakeButtonSetup({300, 491, 36, 36}, 0);
     s.pressed = -1;
 }
 
@@ -277,20 +277,20 @@ void SingleEvent(const SDL_Event& event, Request& request) {
     Setup& s = State();
     if (event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT) {
         const int32_t x = event.button.x, y = event.button.y;
-        s.pressed = PressedAt(s, x, y);
+        s.pressed = PressedAtSetup(s, x, y);
         const std::vector<DropDown*> drops = SetupDropDowns(s);
         for (DropDown* d : drops) {
             if (!d->open) continue;
             const int32_t before = d->selected;
             ClickDropDown(*d, x, y, 600);
-            HAL::Audio::Play(kClickSound);
+            HAL::Audio::Play(kClickSoundSetup);
             if (d == &s.rows[0].civ && d->selected != before) Audio::Music::Civ(d->selected);
             s.pressed = -1;
             return;
         }
         for (DropDown* d : drops) {
             if (ClickDropDown(*d, x, y, 600)) {
-                HAL::Audio::Play(kClickSound);
+                HAL::Audio::Play(kClickSoundSetup);
                 s.pressed = -1;
                 return;
             }
@@ -298,7 +298,7 @@ void SingleEvent(const SDL_Event& event, Request& request) {
         for (CheckBox* box : {&s.extra_option, &s.lock_teams, &s.all_techs, &s.record}) {
             if (box->bevelled && Hit(box->rect, x, y)) {
                 box->checked = !box->checked;
-                HAL::Audio::Play(kClickSound);
+                HAL::Audio::Play(kClickSoundSetup);
                 return;
             }
         }
@@ -307,9 +307,9 @@ void SingleEvent(const SDL_Event& event, Request& request) {
     if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT) {
         const int32_t pressed = s.pressed;
         s.pressed = -1;
-        const int32_t over = PressedAt(s, event.button.x, event.button.y);
+        const int32_t over = PressedAtSetup(s, event.button.x, event.button.y);
         if (over < 0 || over != pressed) return;
-        HAL::Audio::Play(kClickSound);
+        HAL::Audio::Play(kClickSoundSetup);
         switch (over) {
         case kStart:
             request.setup = StartSetup(s, g_seed(), Core::Profile::Current().name);
@@ -330,16 +330,16 @@ void DrawSingle(SDL_Renderer* r, const Pointer& pointer) {
     Setup& s = State();
     const Theme& theme = s.theme;
     DrawBackground(r, theme);
-    Label(r, 1, 400, 6, kTitles[size_t(Clamp(s.mode, 0, 2))], 1);
-    Label(r, kLabelFont, 56, 54, 9680, 0);
-    Label(r, kLabelFont, 240, 54, 9681, 0);
-    Label(r, kLabelFont, 367, 54, 9646, 0);
-    Label(r, kLabelFont, 444, 54, 9647, 0);
-    Label(r, kLabelFont, 56, 127, 13541, 0);
-    DrawText(r, 3, 58, 89, Core::Profile::Current().name, kBlack, kBlack, 0, false);
+    LabelSetup(r, 1, 400, 6, kTitles[size_t(Clamp(s.mode, 0, 2))], 1);
+    LabelSetup(r, kLabelFont, 56, 54, 9680, 0);
+    LabelSetup(r, kLabelFont, 240, 54, 9681, 0);
+    LabelSetup(r, kLabelFont, 367, 54, 9646, 0);
+    LabelSetup(r, kLabelFont, 444, 54, 9647, 0);
+    LabelSetup(r, kLabelFont, 56, 127, 13541, 0);
+    DrawText(r, 3, 58, 89, Core::Profile::Current().name, kBlackSetup, kBlackSetup, 0, false);
     const int32_t opponents = Clamp(s.opponents.selected, 0, 6);
-    for (int32_t k = 0; k <= opponents; ++k) Label(r, kLabelFont, 58, 162 + 24 * k, 9683, 0);
-    Label(r, kLabelFont, 532, 50, 9682, 0);
+    for (int32_t k = 0; k <= opponents; ++k) LabelSetup(r, kLabelFont, 58, 162 + 24 * k, 9683, 0);
+    LabelSetup(r, kLabelFont, 532, 50, 9682, 0);
     std::vector<Caption> captions = {{&s.difficulty.rect, 13513}, {&s.opponents.rect, 13541}, {&s.map.rect, 13511},
                                   {&s.map_size.rect, 13512}};
     if (s.mode != 2) captions.push_back({&s.resources.rect, 13514});

@@ -86,3 +86,29 @@ fm_gcc_O0() {
     -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }
+
+# fm_game <build folder> <output file> <arguments...>: the build's digest-trace played with the
+# arguments (after the sample data folder) into the output file; its exit status. Within one
+# scripts/ci-checks.sh run (FM_GAME_STORE set, a folder of that run's), a game that another check had
+# the same build play already is not played again: its output is copied, or waited for while it is
+# being played. Nothing changes between the checks of one run, so the same program with the same
+# arguments prints the same lines; a check run alone plays its own games.
+fm_game() {
+  local dir=$1 out=$2
+  shift 2
+  local program=$dir/tools/digest-trace/digest-trace data=assets/extracted_data
+  if [ -z "${FM_GAME_STORE:-}" ]; then "$program" "$data" "$@" >"$out"; return; fi
+  local key
+  key=$(basename "$dir").$(printf '%s_' "$@" | tr -c 'A-Za-z0-9_\n-' _)
+  mkdir -p "$FM_GAME_STORE"
+  (
+    flock 9
+    if [ ! -f "$FM_GAME_STORE/$key.status" ]; then
+      local code=0
+      "$program" "$data" "$@" >"$FM_GAME_STORE/$key.out" || code=$?
+      echo "$code" >"$FM_GAME_STORE/$key.status"
+    fi
+  ) 9>"$FM_GAME_STORE/$key.lock"
+  cp "$FM_GAME_STORE/$key.out" "$out"
+  return "$(cat "$FM_GAME_STORE/$key.status")"
+}

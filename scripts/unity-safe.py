@@ -11,7 +11,10 @@ usage: unity-safe.py <ctags> <project root> <list> [strict]
 The list holds one "<program> <file>" per line; the answer is the same pairs, for the files left out.
 With strict (for a library's files), a name also meets the same name of an enclosing or enclosed
 namespace, and a file's own name that no header declares meets any header's name of that kind: an
-inner name hides an outer one from the code of a file pasted after it.
+inner name hides an outer one from the code of a file pasted after it. A using-declaration or
+using-directive there meets a name the other file declares in any namespace (inside a namespace it
+reaches the files pasted after it in that namespace), and two using-declarations of one name meet
+when they bring in different things.
 """
 import json
 import re
@@ -142,8 +145,19 @@ def left_out(ctags, files, in_namespace, strict=False):
     def clash(a, b):
         if own[a] & own[b] or (strict and meet(own[a], own[b])):
             return True
-        a_top = {n for n in own[a] if "::" not in n}
-        b_top = {n for n in own[b] if "::" not in n}
+        # What a file declares at its top level meets the other's using-declarations and directives; in
+        # the strict form any name of its own does, whatever namespace holds it: a using-declaration or
+        # directive inside a namespace reaches the files pasted after it in that namespace too.
+        if strict:
+            a_top = {split(n)[1] for n in own[a]}
+            b_top = {split(n)[1] for n in own[b]}
+            # Two using-declarations of one name that bring in different things.
+            targets_a = dict(visible[a])
+            if any(name in targets_a and targets_a[name] != target for name, target in visible[b]):
+                return True
+        else:
+            a_top = {n for n in own[a] if "::" not in n}
+            b_top = {n for n in own[b] if "::" not in n}
         for x, y, y_top in ((a, b, b_top), (b, a, a_top)):
             # x's using-declarations against y's own names.
             if any(name in y_top for name, _ in visible[x]):

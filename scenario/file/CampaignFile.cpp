@@ -22,7 +22,7 @@ bool Fail(std::string* reason, const char* why) {
 
 // A fixed-width text: its bytes up to the first zero byte, or all of them. The caller has checked that
 // the field lies inside the bytes.
-std::string Field(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
+std::string FieldCampaignFile(const std::vector<uint8_t>& bytes, size_t offset, size_t width) {
     const auto begin = bytes.begin() + ptrdiff_t(offset);
     const auto end = std::find(begin, begin + ptrdiff_t(width), uint8_t{0});
     return std::string(begin, end);
@@ -41,9 +41,9 @@ bool ParseCampaign(const std::vector<uint8_t>& bytes, Campaign& out, std::string
 
 bool ParseCampaignHead(const std::vector<uint8_t>& bytes, uint64_t file_size, Campaign& out, std::string* reason) {
     if (bytes.size() < kCampaignHeader) return Fail(reason, kNotCampaign);
-    out.version = Field(bytes, 0, 4);
+    out.version = FieldCampaignFile(bytes, 0, 4);
     if (out.version.size() != 4 || out.version.compare(0, 2, "1.") != 0) return Fail(reason, kNotCampaign);
-    out.name = Field(bytes, 4, 256);
+    out.name = FieldCampaignFile(bytes, 4, 256);
     const uint32_t n = U32At(bytes, 260);
     if (n > kMostMembers || bytes.size() < uint64_t{kCampaignHeader} + uint64_t{kCampaignEntry} * n)
         return Fail(reason, kDamaged);
@@ -54,8 +54,8 @@ bool ParseCampaignHead(const std::vector<uint8_t>& bytes, uint64_t file_size, Ca
         CampaignEntry entry;
         entry.size = U32At(bytes, at);
         entry.offset = U32At(bytes, at + 4);
-        entry.name = Field(bytes, at + 8, 255);
-        entry.file_name = Field(bytes, at + 263, 257);
+        entry.name = FieldCampaignFile(bytes, at + 8, 255);
+        entry.file_name = FieldCampaignFile(bytes, at + 263, 257);
         if (uint64_t{entry.offset} + entry.size > file_size) return Fail(reason, kPastEnd);
         out.members.push_back(std::move(entry));
     }

@@ -13,7 +13,7 @@ namespace Scenario {
 
 namespace {
 
-constexpr int32_t kSeparator = -99;
+constexpr int32_t kSeparatorWriter = -99;
 constexpr uint32_t kBodyVersionBits = 0x3F99999Au;  // the float 1.2
 constexpr uint32_t kMostUnits = 100000;              // of one player, as the reader takes them
 constexpr uint32_t kMostLists = 17;
@@ -111,7 +111,7 @@ void WritePlayerData(Out& out, const File& file) {
     }
     for (size_t p = 1; p <= 16; ++p) out.U8(p <= 8 ? players[p].ai_type : slots[p - 1].ai_type);
 
-    out.I32(kSeparator);
+    out.I32(kSeparatorWriter);
     for (size_t p = 1; p <= 16; ++p) {
         const Kept::Slot& slot = slots[p - 1];
         if (p <= 8) {
@@ -123,7 +123,7 @@ void WritePlayerData(Out& out, const File& file) {
         }
     }
 
-    out.I32(kSeparator);
+    out.I32(kSeparatorWriter);
     const Victory& victory = file.victory;
     out.U32(victory.conquest != 0), out.U32(kept.victory_extra[0]);
     out.I32(victory.relics), out.U32(kept.victory_extra[1]);
@@ -133,12 +133,12 @@ void WritePlayerData(Out& out, const File& file) {
         for (size_t j = 1; j <= 16; ++j) out.U32(i <= 8 && j <= 8 && i != j ? players[i].stances[j] : 3u);
     for (const auto& slot : slots) out.Fixed(slot.diplomacy_bytes, 720);
 
-    out.I32(kSeparator);
+    out.I32(kSeparatorWriter);
     for (size_t p = 1; p <= 16; ++p) out.U32(p <= 8 ? uint32_t(players[p].allied_victory != 0) : slots[p - 1].allied_victory);
     Disables(out, file);
     out.U32(kept.disables_extra[0]), out.U32(kept.disables_extra[1]), out.U32(file.all_techs != 0);
     for (size_t p = 1; p <= 16; ++p) out.I32(p <= 8 ? players[p].age : slots[p - 1].age);
-    out.I32(kSeparator);
+    out.I32(kSeparatorWriter);
     out.I32(file.view_x), out.I32(file.view_y);
 }
 

@@ -19,7 +19,7 @@ namespace {
 SDL_Rect g_input_rect{};
 bool g_input_rect_set = false;
 
-void Fill(SDL_Renderer* renderer, SDL_Color c, const SDL_Rect& r) {
+void FillWidgets(SDL_Renderer* renderer, SDL_Color c, const SDL_Rect& r) {
     if (r.w <= 0 || r.h <= 0) return;
     SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
     SDL_RenderFillRect(renderer, &r);
@@ -27,10 +27,10 @@ void Fill(SDL_Renderer* renderer, SDL_Color c, const SDL_Rect& r) {
 
 // Ring k of rect: left column and bottom row in low, top row and right column in high, in that order.
 void Ring(SDL_Renderer* renderer, const SDL_Rect& r, int32_t k, SDL_Color low, SDL_Color high) {
-    Fill(renderer, low, {r.x + k, r.y + k, 1, r.h - 2 * k});
-    Fill(renderer, low, {r.x + k, r.y + r.h - 1 - k, r.w - 2 * k, 1});
-    Fill(renderer, high, {r.x + k, r.y + k, r.w - 2 * k, 1});
-    Fill(renderer, high, {r.x + r.w - 1 - k, r.y + k, 1, r.h - 2 * k});
+    FillWidgets(renderer, low, {r.x + k, r.y + k, 1, r.h - 2 * k});
+    FillWidgets(renderer, low, {r.x + k, r.y + r.h - 1 - k, r.w - 2 * k, 1});
+    FillWidgets(renderer, high, {r.x + k, r.y + k, r.w - 2 * k, 1});
+    FillWidgets(renderer, high, {r.x + r.w - 1 - k, r.y + k, 1, r.h - 2 * k});
 }
 
 int32_t FontHeight(int32_t font) { return Rendering::Text::Height(font); }
@@ -61,7 +61,7 @@ void DrawArrowButton(SDL_Renderer* renderer, const Theme& theme, const SDL_Rect&
     DrawBevel(renderer, theme, rect, pressed);
     const int32_t p = pressed ? 1 : 0;
     const int32_t x0 = rect.x + (rect.w - 10) / 2 + p, y0 = rect.y + (rect.h - 5) / 2 + p;
-    for (int32_t k = 0; k < 5; ++k) Fill(renderer, theme.ink_text1, {x0 + k, y0 + k, 10 - 2 * k, 1});
+    for (int32_t k = 0; k < 5; ++k) FillWidgets(renderer, theme.ink_text1, {x0 + k, y0 + k, 10 - 2 * k, 1});
 }
 
 // Rows of the open list a screen of height shows.
@@ -71,7 +71,7 @@ int32_t OpenRows(const DropDown& drop, int32_t screen_height) {
     return std::max(0, std::min(count, cap));
 }
 
-const std::string* Item(const std::vector<std::string>& items, int64_t i) {
+const std::string* ItemWidgets(const std::vector<std::string>& items, int64_t i) {
     return i >= 0 && i < int64_t(items.size()) ? &items[size_t(i)] : nullptr;
 }
 
@@ -104,10 +104,10 @@ void DrawSunken2(SDL_Renderer* renderer, const Theme& theme, const SDL_Rect& r) 
 
 void DrawEtched(SDL_Renderer* renderer, const Theme& theme, const SDL_Rect& r) {
     auto outline = [&](const SDL_Rect& o, SDL_Color c) {
-        Fill(renderer, c, {o.x, o.y, o.w, 1});
-        Fill(renderer, c, {o.x, o.y + o.h - 1, o.w, 1});
-        Fill(renderer, c, {o.x, o.y, 1, o.h});
-        Fill(renderer, c, {o.x + o.w - 1, o.y, 1, o.h});
+        FillWidgets(renderer, c, {o.x, o.y, o.w, 1});
+        FillWidgets(renderer, c, {o.x, o.y + o.h - 1, o.w, 1});
+        FillWidgets(renderer, c, {o.x, o.y, 1, o.h});
+        FillWidgets(renderer, c, {o.x + o.w - 1, o.y, 1, o.h});
     };
     outline(r, theme.bevel[5]);
     outline({r.x + 1, r.y + 1, r.w - 2, r.h - 2}, theme.bevel[0]);
@@ -172,7 +172,7 @@ SDL_Rect DropDownItemRect(const DropDown& drop, int32_t item, int32_t screen_hei
 
 void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d, int32_t x, int32_t y, bool held,
                   int32_t screen_height) {
-    const std::string* chosen = Item(d.items, d.selected);
+    const std::string* chosen = ItemWidgets(d.items, d.selected);
     const std::string_view text = chosen ? std::string_view(*chosen) : std::string_view();
     const int32_t text_y = d.rect.y + (d.rect.h - FontHeight(d.font)) / 2;
     if (d.button_look) {
@@ -202,7 +202,7 @@ void DrawDropDown(SDL_Renderer* renderer, const Theme& theme, const DropDown& d,
     const int64_t end = std::min<int64_t>(int64_t(d.items.size()), int64_t(d.first) + rows);
     for (int64_t i = begin; i < end; ++i) {
         const SDL_Rect r = DropDownItemRect(d, int32_t(i), screen_height);
-        Fill(renderer, theme.bevel[5], r);
+        FillWidgets(renderer, theme.bevel[5], r);
         Rendering::TextRecord::Cover(r);
         const SDL_Color ink = Hit(r, x, y) ? theme.ink_focus1 : i == d.selected ? theme.ink_state1 : theme.ink_text1;
         const Rendering::TextRecord::Box box(r);
@@ -253,13 +253,13 @@ void DrawListBox(SDL_Renderer* renderer, const Theme& theme, const ListBox& list
     const int32_t c = r.w - 6 - (overflow ? 24 : 0);
     for (int32_t k = 0; k < rows; ++k) {
         const int64_t i = int64_t(list.top) + k;
-        const std::string* item = Item(list.items, i);
+        const std::string* item = ItemWidgets(list.items, i);
         if (!item) {
             if (i < 0) continue;
             break;
         }
         const SDL_Rect row{r.x + 3, r.y + 3 + k * pitch, c, pitch};
-        if (i == list.selected) Fill(renderer, theme.bevel[5], row);
+        if (i == list.selected) FillWidgets(renderer, theme.bevel[5], row);
         const SDL_Color ink = i == list.selected ? theme.ink_state1 : Hit(row, x, y) ? theme.ink_focus1 : theme.ink_text1;
         const Rendering::TextRecord::Box box(row);
         const Rendering::TextRecord::Choice choice(i == list.selected, i == list.selected ? 1u : 0u);
@@ -314,7 +314,7 @@ void DrawTextField(SDL_Renderer* renderer, const Theme& theme, const TextField& 
     const Rendering::TextRecord::Box box(r);
     Rendering::Text::DrawShadowed(renderer, f.font, r.x + 6, text_y, f.text, theme.ink_text1, theme.ink_text2);
     if (f.active && CaretShown(HAL::Clock::Ticks()))
-        Fill(renderer, theme.ink_text1, {r.x + Rendering::Text::Width(f.font, f.text) + 7, text_y + 1, 1, height - 2});
+        FillWidgets(renderer, theme.ink_text1, {r.x + Rendering::Text::Width(f.font, f.text) + 7, text_y + 1, 1, height - 2});
 }
 
 namespace {

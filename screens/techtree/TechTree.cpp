@@ -257,7 +257,7 @@ void Close() {
 }
 
 // The local player's data from the world, and the suffixes of the civilisations in play.
-void Setup(const ECS::Registry* world) {
+void SetupTechTree(const ECS::Registry* world) {
     State& s = g_state;
     NamesFromStrings();
     if (world) {
@@ -478,7 +478,7 @@ void Draw(SDL_Renderer* renderer, const ECS::Registry* world, int32_t w, int32_t
     if (!s.open || !renderer) return;
     if (s.needs_setup) {
         s.needs_setup = false;
-        Setup(world);
+        SetupTechTree(world);
     }
     const Geometry g = GeometryFor(h);
     if (s.dirty || w != s.laid_w || h != s.laid_h) {

@@ -57,7 +57,7 @@ done
 both() {
   local game=${1#--} pids=() dir i=0
   for dir in build/release build/clang; do
-    "$dir/tools/digest-trace/digest-trace" "$data" "$@" >"$out/$(basename "$dir").$game" &
+    fm_game "$dir" "$out/$(basename "$dir").$game" "$@" &
     pids+=($!)
   done
   for dir in build/release build/clang; do
@@ -87,8 +87,9 @@ if ! cmp -s "$out/release.eight" "$out/clang.eight"; then
 fi
 # The computer seat against a player who never moves, for thirty game minutes: it must reach the second
 # age, keep its villagers to the script's targets, build an army, harm the idle town, and wall itself in
-# with a gate; the two optimised builds must agree on every minute of it.
-both --play
+# with a gate; the two optimised builds must agree on every minute of it. 82-duel.sh's idle game of
+# seed 42 is this game, played once when both run.
+both --play 30 42
 if ! cmp -s "$out/release.play" "$out/clang.play"; then
   echo "[Determinism] the game against an idle player differs between build/release and build/clang"
   status=1

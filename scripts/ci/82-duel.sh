@@ -12,7 +12,6 @@
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
-data=assets/extracted_data
 out=build/duel
 builds=(build/release build/clang)
 fall_by=20
@@ -28,14 +27,20 @@ done
 
 # Every game of both builds at once, a core each at most.
 games=()
-for seed in "${idle_seeds[@]}"; do games+=("play-$seed --play $fall_by $seed"); done
+# Seed 42's idle game is 60-determinism.sh's thirty minutes, whose town centre falls in the same minute:
+# played once for both (fm_game).
+for seed in "${idle_seeds[@]}"; do
+  minutes=$fall_by
+  [ "$seed" = 42 ] && [ "$fall_by" -le 30 ] && minutes=30
+  games+=("play-$seed --play $minutes $seed")
+done
 for seed in "${seeds[@]}"; do games+=("duel-$seed --duel $win_by $seed"); done
 for row in "${games[@]}"; do
   read -r name args <<<"$row"
   for dir in "${builds[@]}"; do
     while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do wait -n; done
     # shellcheck disable=SC2086
-    "$dir/tools/digest-trace/digest-trace" "$data" $args >"$out/$(basename "$dir").$name" &
+    fm_game "$dir" "$out/$(basename "$dir").$name" $args &
   done
 done
 wait

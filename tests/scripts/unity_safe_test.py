@@ -11,7 +11,8 @@ import tempfile
 from pathlib import Path
 
 HEADER = ("namespace ECS { int Range(int v); }\nnamespace Core { int Clamp(int v); }\n"
-          "namespace FixA { struct World {}; }\nnamespace FixB { struct World {}; }\n")
+          "namespace FixA { struct World {}; }\nnamespace FixB { struct World {}; }\n"
+          "namespace ECS::Components { int TileOf(int v); }\n")
 FILES = {
     # Two files with the same helper of one namespace: redefined when pasted together.
     "a.cpp": "namespace ECS::Combat { namespace { int Abs(int v) { return v; } } }\n",
@@ -33,6 +34,13 @@ FILES = {
     # Two files opening two namespaces that hold one name: pasted together, World means either.
     "r.cpp": "using namespace FixA;\nnamespace { int WorldA() { return sizeof(World); } }\n",
     "s.cpp": "using namespace FixB;\nnamespace { int WorldB() { return sizeof(World); } }\n",
+    # A directive inside a namespace reaches the files pasted after it there: TileOf(1) in t.cpp could
+    # call u.cpp's helper, and u.cpp's calls the header's function.
+    "t.cpp": "namespace Verify {\nusing namespace ECS::Components;\nint Tile() { return TileOf(1); }\n}\n",
+    "u.cpp": "namespace Verify { namespace { int TileOf(long v) { return int(v); } } }\n",
+    # Two using-declarations of one name that bring in different things.
+    "v.cpp": "namespace Verify {\nnamespace {\nusing ECS::Events::Kind;\n}\n}\n",
+    "w.cpp": "namespace Verify {\nnamespace {\nusing ECS::Timeline::Kind;\n}\n}\n",
 }
 CASES = [
     # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
@@ -63,9 +71,10 @@ def main():
                 wrong.append(f"of a.cpp and b.cpp, {sorted(apart & {'a.cpp', 'b.cpp'})} kept apart")
             if len(apart & {"r.cpp", "s.cpp"}) != 1:
                 wrong.append(f"of r.cpp and s.cpp, {sorted(apart & {'r.cpp', 's.cpp'})} kept apart")
-            nested = len(apart & {"c.cpp", "d.cpp"})
-            if mode == "strict" and nested != 1:
-                wrong.append(f"of c.cpp and d.cpp, {nested} kept apart")
+            for pair in ({"c.cpp", "d.cpp"}, {"t.cpp", "u.cpp"}, {"v.cpp", "w.cpp"}):
+                kept = len(apart & pair)
+                if mode == "strict" and kept != 1:
+                    wrong.append(f"of {' and '.join(sorted(pair))}, {kept} kept apart")
             for w in wrong:
                 print(f"[UnitySafe] {mode}: {w}")
             failed += len(wrong)

@@ -25,7 +25,7 @@ namespace Verify {
 
 namespace {
 
-constexpr int kGroupFormDistance = 121, kCoopShareInformation = 103;
+constexpr int kGroupFormDistanceComputerFixtures = 121, kCoopShareInformation = 103;
 
 // "main" (or any name) reads as `text`; rolls are 0.
 AI::Script::Environment TextOnly(const std::string& text) {
@@ -48,7 +48,7 @@ bool Rewire(AI::Brain& brain, const std::string& text, const Core::GameSetup& se
     return brain.program.errors.empty();
 }
 
-Core::Fixed32 HalfPast(int tile) { return Core::Fixed32{Core::Fixed32::FromInt(tile).raw + (int64_t{1} << 31)}; }
+Core::Fixed32 HalfPastComputerFixtures(int tile) { return Core::Fixed32{Core::Fixed32::FromInt(tile).raw + (int64_t{1} << 31)}; }
 
 // Spearmen of the player on half tiles in the rows 4 to 13 below the start, every second column, until
 // `want` stand; appended to `out` when given. The number placed.
@@ -61,7 +61,7 @@ int PlaceSpearmen(ECS::Simulation& world, uint8_t player, std::pair<int, int> st
             const int tx = start.first + l, ty = start.second + k;
             if (!world.grid.OnMap(tx, ty) || !world.grid.GetTile(tx, ty).landPassable) continue;
             const ECS::Entity e = ECS::ScenarioWorld::Place(world.registry, world.grid, spearman, player,
-                                                            {HalfPast(tx), HalfPast(ty)}, Core::Fixed32{}, 0);
+                                                            {HalfPastComputerFixtures(tx), HalfPastComputerFixtures(ty)}, Core::Fixed32{}, 0);
             if (e == ECS::kNull) continue;
             ++placed;
             if (out) out->push_back(e);
@@ -70,7 +70,7 @@ int PlaceSpearmen(ECS::Simulation& world, uint8_t player, std::pair<int, int> st
 }
 
 // The world started from the fixture's setup exactly as a game starts; false when the start failed.
-bool Start(std::unique_ptr<ECS::Simulation>& world, const Core::GameSetup& setup) {
+bool StartComputerFixtures(std::unique_ptr<ECS::Simulation>& world, const Core::GameSetup& setup) {
     return StartGame(*world, setup);
 }
 
@@ -85,13 +85,13 @@ const char* Town::Open(bool explore, const char* script) {
     setup.players[1].computer = 1;
     setup.difficulty = 0;
     const char* why = [&]() -> const char* {
-        if (!Start(world, setup)) return "no brain for the computer seat";
+        if (!StartComputerFixtures(world, setup)) return "no brain for the computer seat";
         AI::Brains* brains = BrainsOf(*world);
         if (!brains || brains->brains.empty()) return "no brain for the computer seat";
         brain = &brains->brains.front();
         if (!Rewire(*brain, script ? script : "", setup)) return "the fixture's script did not compile";
         brain->mind.stances[2] = 2;
-        AI::SetStrategic(brain->mind, kGroupFormDistance, 10, &setup);
+        AI::SetStrategic(brain->mind, kGroupFormDistanceComputerFixtures, 10, &setup);
         if (world->starts.empty() || PlaceSpearmen(*world, 1, world->starts[0], 6, &spearmen) < 6)
             return "no room for the spearmen";
         if (explore && world->starts.size() > 1)
@@ -131,12 +131,12 @@ const char* Allies::Open() {
     setup.players[3].team = 1;
     setup.difficulty = 0;
     const char* why = [&]() -> const char* {
-        if (!Start(world, setup)) return "no brains for the two computers";
+        if (!StartComputerFixtures(world, setup)) return "no brains for the two computers";
         AI::Brains* brains = BrainsOf(*world);
         if (!brains || brains->brains.size() != 2) return "no brains for the two computers";
         for (AI::Brain& b : brains->brains) {
             if (!Rewire(b, kIdleScript, setup)) return "the fixture's script did not compile";
-            AI::SetStrategic(b.mind, kGroupFormDistance, 10, &setup);
+            AI::SetStrategic(b.mind, kGroupFormDistanceComputerFixtures, 10, &setup);
             b.mind.strategic[kCoopShareInformation] = 0;
             (b.seat == 1 ? first : second) = &b;
         }
@@ -168,7 +168,7 @@ const char* Harbour::Open(int32_t unit, int count) {
     setup.players[1].computer = 1;
     setup.difficulty = 0;
     const char* why = [&]() -> const char* {
-        if (!Start(world, setup)) return "no brain for the computer seat";
+        if (!StartComputerFixtures(world, setup)) return "no brain for the computer seat";
         AI::Brains* brains = BrainsOf(*world);
         if (!brains || brains->brains.empty()) return "no brain for the computer seat";
         brain = &brains->brains.front();
@@ -300,12 +300,12 @@ namespace {
 
 namespace SN {
 constexpr int kMinimumAttackGroupSize = 6, kPercentEnemySightedResponse = 8, kEnemySightedResponseDistance = 9,
-              kNumberAttackGroups = 19, kNumberExploreGroups = 22, kMaximumExploreGroupSize = 24,
-              kNumberBoatAttackGroups = 31, kInitialAttackDelay = 66, kFoodGathererPercentage = 73,
-              kMinimumBoarHuntGroupSize = 111, kPercentAttackSoldiers = 118, kDoNotScale = 120, kGroupFormDistance = 121;
+              kNumberAttackGroups = 19, kNumberExploreGroupsComputerFixtures = 22, kMaximumExploreGroupSize = 24,
+              kNumberBoatAttackGroups = 31, kInitialAttackDelay = 66, kFoodGathererPercentageComputerFixtures = 73,
+              kMinimumBoarHuntGroupSize = 111, kPercentAttackSoldiers = 118, kDoNotScale = 120, kGroupFormDistanceComputerFixtures = 121;
 }
 
-std::string Lines(std::initializer_list<const char*> lines) {
+std::string LinesComputerFixtures(std::initializer_list<const char*> lines) {
     std::string out;
     for (const char* line : lines) (out += line) += '\n';
     return out;
@@ -321,7 +321,7 @@ bool HasError(const AI::Script::Program& p, const char* code) {
 
 const char* CheckReader() {
     std::map<std::string, std::string> files{
-        {"main", Lines({
+        {"main", LinesComputerFixtures({
                      "(defconst seven 7)",
                      "#load-if-defined ALPHA",
                      "(defconst branch 1)",
@@ -340,7 +340,7 @@ const char* CheckReader() {
                      "(defrule (bogus-fact) => (do-nothing))",
                      "(defrule (goal 1 not-a-constant) => (do-nothing))",
                  })},
-        {"inner", Lines({"; a comment ( with a parenthesis", "(defrule (goal 1 7) => (set-goal 2 branch))"})},
+        {"inner", LinesComputerFixtures({"; a comment ( with a parenthesis", "(defrule (goal 1 7) => (set-goal 2 branch))"})},
         {"low", "(defconst picked 1)"},
         {"high", "(defconst picked 2)"},
         {"fallback", "(defconst picked 3)"},
@@ -367,7 +367,7 @@ const char* CheckReader() {
 }
 
 const char* CheckPasses() {
-    const std::string main = Lines({
+    const std::string main = LinesComputerFixtures({
         "(defrule (true) => (set-goal 6 1) (disable-self))",
         "(defrule (goal 6 1) => (set-goal 6 2) (set-goal 7 9))",
         "(defrule (true) => (enable-timer 1 10) (disable-self))",
@@ -429,7 +429,7 @@ const char* CheckPasses() {
 }
 
 const char* CheckStrategicNumbers() {
-    const std::string main = Lines({
+    const std::string main = LinesComputerFixtures({
         "(defrule (true) => (set-strategic-number sn-minimum-attack-group-size 10) (set-strategic-number "
         "sn-number-attack-groups 5) (set-strategic-number sn-number-boat-attack-groups 0) (set-strategic-number "
         "sn-percent-enemy-sighted-response 50) (set-strategic-number sn-enemy-sighted-response-distance 100) "
@@ -464,8 +464,8 @@ const char* CheckStrategicNumbers() {
         if (n[SN::kPercentAttackSoldiers] != row.soldiers) return "the percent of soldiers sent to attack was not scaled";
         if (n[SN::kInitialAttackDelay] != row.delay) return "the initial attack delay was not lengthened for the difficulty";
         if (n[SN::kNumberBoatAttackGroups] != 0) return "a strategic number set to 0 was scaled";
-        if (n[SN::kFoodGathererPercentage] != 100 || n[SN::kMaximumExploreGroupSize] != 1 ||
-            n[SN::kMinimumBoarHuntGroupSize] != 8 || n[SN::kGroupFormDistance] != 30)
+        if (n[SN::kFoodGathererPercentageComputerFixtures] != 100 || n[SN::kMaximumExploreGroupSize] != 1 ||
+            n[SN::kMinimumBoarHuntGroupSize] != 8 || n[SN::kGroupFormDistanceComputerFixtures] != 30)
             return "a strategic number was not kept in the game's bounds";
     }
     Core::GameSetup setup;
@@ -486,12 +486,12 @@ const char* StartComputerGame(ECS::Simulation& world, Core::GameSetup& setup) {
     return StartGame(world, setup) ? nullptr : "the world did not start";
 }
 
-AI::Brain* FirstBrain(ECS::Simulation& world) {
+AI::Brain* FirstBrainComputerFixtures(ECS::Simulation& world) {
     AI::Brains* brains = BrainsOf(world);
     return brains && !brains->brains.empty() ? &brains->brains.front() : nullptr;
 }
 
-int64_t StockOf(const ECS::Simulation& world, uint8_t player, Core::ResourceType type) {
+int64_t StockOfComputerFixtures(const ECS::Simulation& world, uint8_t player, Core::ResourceType type) {
     const ECS::Players::Player* p = ECS::Players::Find(world.registry, player);
     return p ? ECS::Players::Stock(*p, type) : -1;
 }
@@ -502,7 +502,7 @@ const char* CheckWorld() {
     auto world = std::make_unique<ECS::Simulation>();
     Core::GameSetup setup = Core::DefaultSetup();
     if (const char* why = StartComputerGame(*world, setup)) return why;
-    const std::string main = Lines({
+    const std::string main = LinesComputerFixtures({
         "(defrule (can-train villager) => (set-goal 1 1))",
         "(defrule (building-type-count town-center == 1) (building-type-count-total house == 0) => (set-goal 2 1))",
         "(defrule (unit-type-count villager == 3) (civilian-population == 3) => (set-goal 3 1))",
@@ -542,7 +542,7 @@ const char* CheckWorld() {
     if (g[10] != 1) return "cc-add-resource gave the computer player nothing";
     // Handled alone: the order's effect is what the next rule pass reads.
     Handle(*world, Core::ComputerResourceCommand{2, 500, 2});
-    if (StockOf(*world, 2, Core::ResourceType::Gold) != 100) return "a human seat was given the computer's cheat";
+    if (StockOfComputerFixtures(*world, 2, Core::ResourceType::Gold) != 100) return "a human seat was given the computer's cheat";
     int houses = 0, queued = 0;
     const ECS::Registry& r = world->registry;
     for (ECS::Entity e : r.View<ECS::Components::Building, ECS::Components::Identity, ECS::Components::Owner>()) {
@@ -573,7 +573,7 @@ const char* CheckTrading() {
                     made = ECS::Buildings::Place(world->registry, world->grid, market, player, x + i, y + c - 1, true);
         if (made == ECS::kNull) return "no room for a Market";
     }
-    const std::string main = Lines({
+    const std::string main = LinesComputerFixtures({
         "(defrule (commodity-selling-price wood == 70) (commodity-buying-price stone == 169) => (set-goal 1 1) (disable-self))",
         "(defrule (can-sell-commodity wood) (goal 2 0) => (sell-commodity wood) (set-goal 2 1))",
         "(defrule (goal 3 0) => (tribute-to-player 2 gold 50) (set-goal 3 1))",
@@ -581,18 +581,18 @@ const char* CheckTrading() {
         "(defrule (players-tribute-memory 2 wood >= 100) => (set-goal 5 1) (clear-tribute-memory 2 wood))",
         "(defrule (goal 5 1) (players-tribute-memory 2 wood == 0) (players-tribute 2 wood == 100) => (set-goal 6 1))",
     });
-    AI::Brain* brain = FirstBrain(*world);
+    AI::Brain* brain = FirstBrainComputerFixtures(*world);
     if (!brain) return "no brain for the computer seat";
     brain->program = CompileFiles({{"main", main}}, {}, 0);
     if (!brain->program.errors.empty()) return "the trading script did not load";
     AI::Reset(brain->mind, brain->program.rules.size(), nullptr);
     if (!ECS::Players::Find(world->registry, 1) || !ECS::Players::Find(world->registry, 2)) return "no players";
-    const int64_t wood = StockOf(*world, 1, Core::ResourceType::Wood), gold = StockOf(*world, 2, Core::ResourceType::Gold);
+    const int64_t wood = StockOfComputerFixtures(*world, 1, Core::ResourceType::Wood), gold = StockOfComputerFixtures(*world, 2, Core::ResourceType::Gold);
     Step(*world, 124);
     const auto& g = brain->mind.goals;
     if (g[1] != 1) return "the price facts did not read the Market's opening prices";
-    if (StockOf(*world, 1, Core::ResourceType::Wood) != wood - 100) return "sell-commodity did not sell a lot of wood";
-    if (StockOf(*world, 2, Core::ResourceType::Gold) != gold + 50) return "tribute-to-player did not give the tribute";
+    if (StockOfComputerFixtures(*world, 1, Core::ResourceType::Wood) != wood - 100) return "sell-commodity did not sell a lot of wood";
+    if (StockOfComputerFixtures(*world, 2, Core::ResourceType::Gold) != gold + 50) return "tribute-to-player did not give the tribute";
     if (g[4] != 0) return "tribute was remembered before any was given";
     Handle(*world, Core::TributeCommand{1, 1, 100, 2});
     Step(*world, 186);
@@ -616,14 +616,14 @@ const char* CheckExploring() {
         for (int j = -i; j <= i && placed.size() < 3; j += 2) {
             const int tx = x + j, ty = y + i;
             if (!world->grid.OnMap(tx, ty) || !world->grid.GetTile(tx, ty).landPassable) continue;
-            const ECS::Entity e = ECS::ScenarioWorld::Place(r, world->grid, spearman, 1, {HalfPast(tx), HalfPast(ty)},
+            const ECS::Entity e = ECS::ScenarioWorld::Place(r, world->grid, spearman, 1, {HalfPastComputerFixtures(tx), HalfPastComputerFixtures(ty)},
                                                             Core::Fixed32{}, 0);
             if (e != ECS::kNull) placed.push_back(e);
         }
     if (placed.size() < 3) return "no room for three spearmen";
-    AI::Brain* brain = FirstBrain(*world);
+    AI::Brain* brain = FirstBrainComputerFixtures(*world);
     if (!brain) return "no brain for the computer seat";
-    brain->program = CompileFiles({{"main", Lines({"(defrule (true) => (set-strategic-number sn-number-explore-groups 3) "
+    brain->program = CompileFiles({{"main", LinesComputerFixtures({"(defrule (true) => (set-strategic-number sn-number-explore-groups 3) "
                                                    "(set-strategic-number sn-maximum-explore-group-size 2) (disable-self))"})}},
                                   {}, 0);
     if (!brain->program.errors.empty()) return "the exploring script did not load";
@@ -645,7 +645,7 @@ const char* CheckExploring() {
         if (member) ++out;
     }
     if (out != 2) return "the explore groups did not go out";
-    brain->mind.strategic[SN::kNumberExploreGroups] = 1;
+    brain->mind.strategic[SN::kNumberExploreGroupsComputerFixtures] = 1;
     Step(*world, 62);
     if (!brain->exploreGroups.empty()) return "the soldiers were kept exploring when only the scout's group was asked for";
     return nullptr;

@@ -31,7 +31,7 @@ using namespace ECS::Components;
 using Core::Fixed32;
 using ECS::Entity;
 
-constexpr int kTreeClass = 15, kFishClass = 5, kGatherAction = 5;
+constexpr int kTreeClassFishing = 15, kFishClass = 5, kGatherAction = 5;
 constexpr int kWorking = 2, kCarrying = 3;
 constexpr int kFishTrapFoodSlot = 88;
 // The computer games' minute: kept a little short of the game's own 3,750 steps.
@@ -62,7 +62,7 @@ std::vector<Entity> UnitsOf(const ECS::Registry& r, int32_t unit) {
 }
 
 int Round(Fixed32 c) { return TileOf(c); }
-bool OnSea(const ECS::Simulation& world, int sea, int x, int y) {
+bool OnSeaFishing(const ECS::Simulation& world, int sea, int x, int y) {
     return sea > 0 && world.grid.Passable(static_cast<uint8_t>(sea), x, y);
 }
 bool OnLand(const ECS::Simulation& world, int x, int y) { return world.grid.Passable(0, x, y); }
@@ -71,10 +71,10 @@ bool ShipAshore(const ECS::Simulation& world, int sea, Entity ship) {
     const Transform* t = world.registry.Valid(ship) ? world.registry.TryGet<Transform>(ship) : nullptr;
     if (!t) return true;
     const Vector2D at = t->position;
-    return !OnSea(world, sea, Round(at.x), Round(at.y));
+    return !OnSeaFishing(world, sea, Round(at.x), Round(at.y));
 }
 
-int64_t StockOf(const ECS::Registry& r, Core::ResourceType kind) {
+int64_t StockOfFishing(const ECS::Registry& r, Core::ResourceType kind) {
     const ECS::Players::Player* p = ECS::Players::Find(r, 1);
     return p ? ECS::Players::Stock(*p, kind) : 0;
 }
@@ -108,18 +108,18 @@ bool AtRate(const Core::Rules::UnitRules& ship, Fixed32 rate, int n) {
     return 9 * E <= 10 * N && 10 * N <= 11 * E;
 }
 
-struct Ids {
+struct IdsFishing {
     int32_t dock = -1, ship = -1, trap = -1, house = -1;
 };
 
 // The first tile of the rings round the start that takes a Dock whose seaward corner is on the shore.
-Entity DockOnShore(ECS::Simulation& world, const Ids& id, int sea, int x0, int y0) {
+Entity DockOnShore(ECS::Simulation& world, const IdsFishing& id, int sea, int x0, int y0) {
     for (int j = 0; j <= 40; ++j)
         for (int y = y0 - j; y <= y0 + j; ++y) {
             const bool whole = y == y0 - j || y == y0 + j;
             for (int x = x0 - j; x <= x0 + j; x += whole || j == 0 ? 1 : 2 * j) {
                 if (!ECS::Buildings::CanPlace(world.grid, id.dock, x, y)) continue;
-                if (!world.grid.OnMap(x + 2, y + 2) || !OnLand(world, x + 2, y + 2) || OnSea(world, sea, x + 2, y + 2))
+                if (!world.grid.OnMap(x + 2, y + 2) || !OnLand(world, x + 2, y + 2) || OnSeaFishing(world, sea, x + 2, y + 2))
                     continue;
                 const Entity d = ECS::Buildings::Place(world.registry, world.grid, id.dock, 1, x, y, true);
                 if (d != ECS::kNull) return d;
@@ -128,7 +128,7 @@ Entity DockOnShore(ECS::Simulation& world, const Ids& id, int sea, int x0, int y
     return ECS::kNull;
 }
 
-const char* OpenWaterRefuses(ECS::Simulation& world, const Ids& id, int sea, int x0, int y0) {
+const char* OpenWaterRefuses(ECS::Simulation& world, const IdsFishing& id, int sea, int x0, int y0) {
     const Physics::Grid& g = world.grid;
     if (g.width <= 4 || g.height <= 4) return "Islands has no open water to try a dock on";
     const Core::ArtTables& art = *world.data->art;
@@ -139,7 +139,7 @@ const char* OpenWaterRefuses(ECS::Simulation& world, const Ids& id, int sea, int
     auto open = [&](int cx, int cy) {
         for (int ty = cy - 2; ty <= cy + 2; ++ty)
             for (int tx = cx - 2; tx <= cx + 2; ++tx)
-                if (!OnSea(world, sea, tx, ty) || OnLand(world, tx, ty)) return false;
+                if (!OnSeaFishing(world, sea, tx, ty) || OnLand(world, tx, ty)) return false;
         for (int ty = cy - 1; ty <= cy + 1; ++ty)
             for (int tx = cx - 1; tx <= cx + 1; ++tx)
                 if (water(tx, ty)) return true;
@@ -155,7 +155,7 @@ const char* OpenWaterRefuses(ECS::Simulation& world, const Ids& id, int sea, int
     return "Islands has no open water to try a dock on";
 }
 
-Entity Launch(ECS::Simulation& world, const Ids& id, const Core::Rules::UnitRules& rules, Entity dock) {
+Entity Launch(ECS::Simulation& world, const IdsFishing& id, const Core::Rules::UnitRules& rules, Entity dock) {
     const std::vector<Entity> before = UnitsOf(world.registry, id.ship);
     Give(world, Core::TrainCommand{ECS::RawOf(dock), id.ship, 1, {}});
     if (rules.train_time <= -5) return ECS::kNull;
@@ -189,7 +189,7 @@ Entity NearestTree(const ECS::Simulation& world, Vector2D from) {
     Fixed32 bestD{0};
     for (Entity e : r.View<Identity, Transform, Resource>()) {
         const Core::Rules::UnitRules* u = world.data->Unit(r.Get<Identity>(e).unit);
-        if (!u || u->unit_class != kTreeClass) continue;
+        if (!u || u->unit_class != kTreeClassFishing) continue;
         const Fixed32 d = Shore::Apart(r.Get<Transform>(e).position, from);
         if (best == ECS::kNull || d < bestD) {
             best = e;
@@ -199,10 +199,10 @@ Entity NearestTree(const ECS::Simulation& world, Vector2D from) {
     return best;
 }
 
-Vector2D Where(const ECS::Registry& r, Entity e) { return r.Get<Transform>(e).position; }
+Vector2D WhereFishing(const ECS::Registry& r, Entity e) { return r.Get<Transform>(e).position; }
 
 // The first world's stages, from the Dock to the fish trap worked; "ok" when all passed.
-const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules::UnitRules& rules) {
+const char* FirstWorld(ECS::Simulation& world, const IdsFishing& id, const Core::Rules::UnitRules& rules) {
     ECS::Registry& r = world.registry;
     const int sea = Shore::Sea(world);
     if (world.starts.empty()) return "no shore on the first island takes a dock";
@@ -212,28 +212,28 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     if (dock == ECS::kNull) return "no shore on the first island takes a dock";
     if (const char* why = OpenWaterRefuses(world, id, sea, x0, y0)) return why;
 
-    const int64_t woodBefore = StockOf(r, Core::ResourceType::Wood);
+    const int64_t woodBefore = StockOfFishing(r, Core::ResourceType::Wood);
     const Entity ship = Launch(world, id, rules, dock);
     if (ship == ECS::kNull) return "the dock never launched its fishing ship";
-    if (woodBefore - Price(rules) != StockOf(r, Core::ResourceType::Wood))
+    if (woodBefore - Price(rules) != StockOfFishing(r, Core::ResourceType::Wood))
         return "the fishing ship was not charged the dat's price";
     if (ShipAshore(world, sea, ship)) return "the fishing ship was launched onto the land";
     if (!r.Has<Worker>(ship)) return "a fishing ship cannot work";
 
-    if (const Entity tree = NearestTree(world, Where(r, ship)); tree != ECS::kNull) {
+    if (const Entity tree = NearestTree(world, WhereFishing(r, ship)); tree != ECS::kNull) {
         // Handled alone: the handler's answer to a ship sent at a tree is judged at once.
         Handle(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(tree), 1});
         const Worker& w = r.Get<Worker>(ship);
         if (w.state != 0 || w.target == tree) return "a fishing ship was sent to fell a tree";
     }
 
-    const Entity fish = Shore::NearestOfClass(world, ship, kFishClass, Where(r, ship));
+    const Entity fish = Shore::NearestOfClass(world, ship, kFishClass, WhereFishing(r, ship));
     if (fish == ECS::kNull) return "no fish the fishing ship can reach";
     if (!r.Has<Resource>(fish) || r.Get<Resource>(fish).kind != static_cast<uint8_t>(Core::ResourceType::Food))
         return "the fish hold no food";
 
     const int32_t fishLeft = r.Get<Resource>(fish).amount;
-    const int64_t foodBefore = StockOf(r, Core::ResourceType::Food);
+    const int64_t foodBefore = StockOfFishing(r, Core::ResourceType::Food);
     Give(world, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(fish), 1});
     const int n = WorkUntilLoaded(world, ship, 7440);
     if (n < 0) return "the fishing ship never reached the fish";
@@ -247,20 +247,20 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     for (int i = 0; i < 7440 && !landed; ++i) {
         world.Update(ECS::kStepMs);
         if (ShipAshore(world, sea, ship)) return "the fishing ship sailed onto the land";
-        landed = StockOf(r, Core::ResourceType::Food) >= foodBefore + rules.carry;
+        landed = StockOfFishing(r, Core::ResourceType::Food) >= foodBefore + rules.carry;
     }
     if (!landed) return "the catch was never landed at the dock";
     if (const uint8_t s = r.Has<Worker>(ship) ? r.Get<Worker>(ship).state : 0; s != 1 && s != 2)
         return "the fishing ship did not go back to the fish";
 
-    const Vector2D dockAt = Where(r, dock);
+    const Vector2D dockAt = WhereFishing(r, dock);
     const int dx = Round(dockAt.x), dy = Round(dockAt.y);
     int tx = 0, ty = 0;
     if (!Shore::NearestSpot(world.grid, id.trap, dx + 4, dy + 4, 12, tx, ty)) return "no water near the dock takes a fish trap";
-    if (!OnSea(world, sea, tx, ty)) return "a fish trap was placed where no ship can sail";
+    if (!OnSeaFishing(world, sea, tx, ty)) return "a fish trap was placed where no ship can sail";
 
     {
-        const int64_t wood = StockOf(r, Core::ResourceType::Wood);
+        const int64_t wood = StockOfFishing(r, Core::ResourceType::Wood);
         const size_t traps = UnitsOf(r, id.trap).size();
         Entity villager = ECS::kNull;
         for (Entity e : r.View<Worker, Owner, Identity>())
@@ -268,7 +268,7 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
         if (villager != ECS::kNull) {
             Give(world, Core::BuildCommand{ECS::RawOf(villager), id.trap, tx, ty, 1});
             world.Update(ECS::kStepMs);
-            if (UnitsOf(r, id.trap).size() != traps || StockOf(r, Core::ResourceType::Wood) != wood)
+            if (UnitsOf(r, id.trap).size() != traps || StockOfFishing(r, Core::ResourceType::Wood) != wood)
                 return "a villager was let build a fish trap";
         }
     }
@@ -295,7 +295,7 @@ const char* FirstWorld(ECS::Simulation& world, const Ids& id, const Core::Rules:
     if (!r.Has<Resource>(trap) || r.Get<Resource>(trap).amount != trapFood)
         return "the fish trap does not hold the civ's fish trap food";
     if (trapFood <= 0) return "the civ has no fish trap food";
-    const Vector2D trapAt = Where(r, trap);
+    const Vector2D trapAt = WhereFishing(r, trap);
     if (world.grid.GetTile(Round(trapAt.x), Round(trapAt.y)).terrain == Core::TerrainType::FarmBuild1)
         return "the fish trap laid farmland on the water";
 
@@ -319,7 +319,7 @@ struct Fleet {
     std::array<std::array<int32_t, 64>, 3> carried{};
 };
 
-void Watch(const ECS::Registry& r, Fleet& fleet) {
+void WatchFishing(const ECS::Registry& r, Fleet& fleet) {
     std::array<int, 3> k{};
     const size_t food = static_cast<size_t>(Core::ResourceType::Food);
     for (Entity e : r.View<Worker, Owner, Identity>()) {
@@ -334,7 +334,7 @@ void Watch(const ECS::Registry& r, Fleet& fleet) {
     }
 }
 
-void Trace(const ECS::Registry& r, const Fleet& fleet, int minute, uint8_t p, const Ids& id) {
+void TraceFishing(const ECS::Registry& r, const Fleet& fleet, int minute, uint8_t p, const IdsFishing& id) {
     int ships = 0;
     for (Entity e : r.View<Identity, Owner>())
         if (r.Get<Owner>(e).player == p && r.Get<Identity>(e).unit == id.ship) ++ships;
@@ -351,7 +351,7 @@ bool FinishedDock(const ECS::Registry& r, int32_t dock, uint8_t p) {
     return false;
 }
 
-const char* ComputerGames(const Ids& id) {
+const char* ComputerGames(const IdsFishing& id) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.map_script = "Islands";
     setup.players[1].computer = 1;
@@ -365,13 +365,13 @@ const char* ComputerGames(const Ids& id) {
     for (int m = 1; m <= kGameMinutes; ++m) {
         for (int t = 0; t < kGameMinuteTicks; ++t) {
             A->Update(ECS::kStepMs);
-            Watch(A->registry, fleet);
+            WatchFishing(A->registry, fleet);
             B->Update(ECS::kStepMs);
         }
         if (ECS::Digest::Of(A->registry) != ECS::Digest::Of(B->registry)) differs = true;
         for (uint8_t p = 1; p <= 2; ++p) {
             if (FinishedDock(A->registry, id.dock, p)) fleet.dock[p] = true;
-            if (trace) Trace(A->registry, fleet, m, p, id);
+            if (trace) TraceFishing(A->registry, fleet, m, p, id);
         }
         if (fleet.dock[1] && fleet.dock[2] && fleet.landed[1] > 0 && fleet.landed[2] > 0) break;
     }
@@ -387,7 +387,7 @@ const char* ComputerGames(const Ids& id) {
 } // namespace
 
 bool CheckFishing() {
-    Ids id;
+    IdsFishing id;
     const char* verdict = "ok";
     {
         ECS::Simulation world;

@@ -63,7 +63,7 @@ namespace {
 
 using Measurement = Shape;
 
-std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& units) {
+std::vector<Core::EntityId> IdsMarch(const std::vector<ECS::Entity>& units) {
     std::vector<Core::EntityId> ids;
     for (ECS::Entity e : units) ids.push_back(ECS::RawOf(e));
     return ids;
@@ -108,7 +108,7 @@ bool CheckMarch() {
     if (!why) {
         // Over open ground, then twenty of them round one enemy.
         std::vector<ECS::Entity> block = Block(open->registry, spear, 66, 63);
-        Push(*open, Core::FormationMoveCommand{Ids(block), Core::Fixed32::FromInt(90), Core::Fixed32::FromInt(65),
+        Push(*open, Core::FormationMoveCommand{IdsMarch(block), Core::Fixed32::FromInt(90), Core::Fixed32::FromInt(65),
                                                Core::Formation::Line, 1});
         for (int round = 0; round < 30; ++round) {
             Step(*open, 62);
@@ -129,7 +129,7 @@ bool CheckMarch() {
         // Through the town.
         const auto [sx, sy] = town->starts[0];
         block = Block(town->registry, spear, sx - 6, sy - 2);
-        Push(*town, Core::FormationMoveCommand{Ids(block), Core::Fixed32::FromInt(sx + 22), Core::Fixed32::FromInt(sy + 8),
+        Push(*town, Core::FormationMoveCommand{IdsMarch(block), Core::Fixed32::FromInt(sx + 22), Core::Fixed32::FromInt(sy + 8),
                                                Core::Formation::Line, 1});
         for (int round = 0; round < 40; ++round) {
             Step(*town, 62);
@@ -190,7 +190,7 @@ bool CheckMarch() {
 namespace {
 
 // The first tile, on the rings round the middle, whose 17 x 17 block is passable on land.
-bool Field(const Physics::Grid& grid, int& cx, int& cy) {
+bool FieldMarch(const Physics::Grid& grid, int& cx, int& cy) {
     int x = grid.width / 2, y = grid.height / 2;
     if (!OpenRing(grid, x, y, 0, 59, 8, 8)) return false;
     cx = x;
@@ -229,7 +229,7 @@ const char* JudgeFormations(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     Step(world, 1);
     int cx = 0, cy = 0;
-    if (!Field(world.grid, cx, cy)) return "no field";
+    if (!FieldMarch(world.grid, cx, cy)) return "no field";
     const int32_t spear = UnitId(world, "SPRMN");
     const Core::Fixed32 half{int64_t{1} << 31};
     std::array<ECS::Entity, 3> s{};

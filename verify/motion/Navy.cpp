@@ -57,7 +57,7 @@ bool AnyProjectile(const ECS::Registry& r, int32_t unit = -2) {
 bool OnSea(const ECS::Simulation& world, int sea, int x, int y) {
     return sea > 0 && world.grid.Passable(static_cast<uint8_t>(sea), x, y);
 }
-bool SeaOnly(const ECS::Simulation& world, int sea, int x, int y) {
+bool SeaOnlyNavy(const ECS::Simulation& world, int sea, int x, int y) {
     return OnSea(world, sea, x, y) && !world.grid.Passable(0, x, y);
 }
 void Enrich(ECS::Registry& r, int amount) {
@@ -68,9 +68,9 @@ void Enrich(ECS::Registry& r, int amount) {
 void Remove(ECS::Registry& r, Entity e) {
     if (r.Valid(e)) r.Destroy(e);
 }
-Vector2D At(int x, int y) { return Centre(x, y); }
+Vector2D AtNavy(int x, int y) { return Centre(x, y); }
 
-struct Ids {
+struct IdsNavy {
     int32_t dock, galley, fire, demolition, transport, fisher;
 };
 
@@ -81,7 +81,7 @@ bool OpenSea(const ECS::Simulation& world, int sea, int& px, int& py) {
     auto open = [&](int cx, int cy) {
         for (int y = cy - 5; y <= cy + 5; ++y)
             for (int x = cx - 5; x <= cx + 5; ++x)
-                if (!world.grid.OnMap(x, y) || !SeaOnly(world, sea, x, y)) return false;
+                if (!world.grid.OnMap(x, y) || !SeaOnlyNavy(world, sea, x, y)) return false;
         return true;
     };
     const int mx = W / 2, my = H / 2;
@@ -99,14 +99,14 @@ bool OpenSea(const ECS::Simulation& world, int sea, int& px, int& py) {
     }
 }
 
-const char* Duels(ECS::Simulation& world, const Ids& id, int sea, int px, int py) {
+const char* Duels(ECS::Simulation& world, const IdsNavy& id, int sea, int px, int py) {
     ECS::Registry& r = world.registry;
-    const Vector2D P = At(px, py);
+    const Vector2D P = AtNavy(px, py);
 
     ClearAround(world, P, 12);
     {
         const Entity galley = ECS::Units::Spawn(r, id.galley, 1, P);
-        const Entity prey = ECS::Units::Spawn(r, id.fisher, 2, At(px + 4, py));
+        const Entity prey = ECS::Units::Spawn(r, id.fisher, 2, AtNavy(px + 4, py));
         bool fired = false, left = false;
         for (int i = 0; i < 3720 && !Gone(r, prey); ++i) {
             world.Update(ECS::kStepMs);
@@ -126,7 +126,7 @@ const char* Duels(ECS::Simulation& world, const Ids& id, int sea, int px, int py
     ClearAround(world, P, 12);
     {
         const Entity fire = ECS::Units::Spawn(r, id.fire, 1, P);
-        const Entity galley = ECS::Units::Spawn(r, id.galley, 2, At(px + 2, py));
+        const Entity galley = ECS::Units::Spawn(r, id.galley, 2, AtNavy(px + 2, py));
         for (int i = 0; i < 3720 && !Gone(r, fire) && !Gone(r, galley); ++i) world.Update(ECS::kStepMs);
         if (!Gone(r, galley)) return "the fire ship did not burn the galley down";
         if (Gone(r, fire)) return "the galley outlasted the fire ship";
@@ -136,9 +136,9 @@ const char* Duels(ECS::Simulation& world, const Ids& id, int sea, int px, int py
 
     ClearAround(world, P, 12);
     {
-        const Entity ship = ECS::Units::Spawn(r, id.demolition, 1, At(px - 3, py));
-        const Entity foes[2] = {ECS::Units::Spawn(r, id.galley, 2, P), ECS::Units::Spawn(r, id.galley, 2, At(px, py + 1))};
-        const Entity own = ECS::Units::Spawn(r, id.galley, 1, At(px + 1, py));
+        const Entity ship = ECS::Units::Spawn(r, id.demolition, 1, AtNavy(px - 3, py));
+        const Entity foes[2] = {ECS::Units::Spawn(r, id.galley, 2, P), ECS::Units::Spawn(r, id.galley, 2, AtNavy(px, py + 1))};
+        const Entity own = ECS::Units::Spawn(r, id.galley, 1, AtNavy(px + 1, py));
         for (Entity g : {foes[0], foes[1], own})
             if (Combat* c = r.Valid(g) ? r.TryGet<Combat>(g) : nullptr) c->stance = kPassive;
         const int32_t before[3] = {Hp(r, foes[0]), Hp(r, foes[1]), Hp(r, own)};
@@ -155,7 +155,7 @@ const char* Duels(ECS::Simulation& world, const Ids& id, int sea, int px, int py
     return nullptr;
 }
 
-const char* DockTechs(ECS::Simulation& world, const Ids& id, Entity dock, int px, int py) {
+const char* DockTechs(ECS::Simulation& world, const IdsNavy& id, Entity dock, int px, int py) {
     ECS::Registry& r = world.registry;
     Enrich(r, 2000);
     const Core::Rules::UnitRules* g = ECS::Players::UnitOf(r, 1, id.galley);
@@ -174,7 +174,7 @@ const char* DockTechs(ECS::Simulation& world, const Ids& id, Entity dock, int px
     if (!t || t->garrison != room + 5) return "Careening did not make room in transports";
 
     Enrich(r, 2000);
-    const Entity G = ECS::Units::Spawn(r, id.galley, 1, At(px, py));
+    const Entity G = ECS::Units::Spawn(r, id.galley, 1, AtNavy(px, py));
     const Core::Rules::TechRules* war = world.data->Tech(kWarGalley);
     const Core::Rules::UnitRules* gally = world.data->Unit(UnitId(world, "GALLY"));
     if (!war || !gally || war->location != id.dock) return "War Galley is not the Dock's";
@@ -204,10 +204,10 @@ const char* Galleon(ECS::Simulation& world, int sea) {
         for (int k = 0; k < 8 && !found; ++k) {
             sx = ex + i * kDx[k];
             sy = ey + i * kDy[k];
-            found = SeaOnly(world, sea, sx, sy);
+            found = SeaOnlyNavy(world, sea, sx, sy);
         }
     if (!found) return "no water in range of the enemy dock";
-    const Entity C = ECS::Units::Spawn(r, canga, 1, At(sx, sy));
+    const Entity C = ECS::Units::Spawn(r, canga, 1, AtNavy(sx, sy));
     // Handled alone: the order takes hold at once, before the step that is measured.
     Handle(world, Core::AttackCommand{ECS::RawOf(C), ECS::RawOf(E), 1});
     const int32_t before = Hp(r, E);
@@ -225,7 +225,7 @@ const char* Galleon(ECS::Simulation& world, int sea) {
 
 const char* Navy(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
-    const Ids id{UnitId(world, "DOCK"),  UnitId(world, "SGALY"), UnitId(world, "FRGAL"),
+    const IdsNavy id{UnitId(world, "DOCK"),  UnitId(world, "SGALY"), UnitId(world, "FRGAL"),
                  UnitId(world, "RMSHP"), UnitId(world, "XPORT"), UnitId(world, "FSHSP")};
     if (world.starts.empty()) return "no shore takes a dock";
     const Entity dock = Shore::RaiseNear(world, 1, id.dock, world.starts[0].first, world.starts[0].second, 40);
@@ -280,7 +280,7 @@ const char* DeadTrap(ECS::Simulation& world) {
     return "ok";
 }
 
-bool Verdict(const char* name, const char* verdict) {
+bool VerdictNavy(const char* name, const char* verdict) {
     std::printf("%s=%s\n", name, verdict);
     return std::strcmp(verdict, "ok") == 0;
 }
@@ -292,7 +292,7 @@ bool CheckNavy() {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.map_script = "Islands";
     setup.starting_age = 2;
-    return Verdict("navy", StartGame(world, setup) ? Navy(world) : "no shore takes a dock");
+    return VerdictNavy("navy", StartGame(world, setup) ? Navy(world) : "no shore takes a dock");
 }
 
 bool CheckDeadTrap() {
@@ -301,7 +301,7 @@ bool CheckDeadTrap() {
     setup.map_script = "Islands";
     setup.starting_age = 1;
     const bool started = StartGame(world, setup);
-    return Verdict("deadtrap", started ? DeadTrap(world) : "no water near the start takes a fish trap");
+    return VerdictNavy("deadtrap", started ? DeadTrap(world) : "no water near the start takes a fish trap");
 }
 
 } // namespace Verify

@@ -19,13 +19,13 @@ using ECS::Components::Transform;
 using ECS::Components::Worker;
 
 constexpr int64_t kHalf = 0x80000000LL;
-constexpr int64_t kTile = int64_t{1} << 32;
+constexpr int64_t kTileSentCrowds = int64_t{1} << 32;
 
 Vector2D At(const ECS::Registry& r, ECS::Entity e) { return r.Get<Transform>(e).position; }
 
 // Null when every one of the group is within `reach` of the point and none closer than two bodies of
 // the first to another; else which of the two failed.
-const char* Judge(const ECS::Registry& r, const std::vector<ECS::Entity>& group, Vector2D point, int64_t reach,
+const char* JudgeSentCrowds(const ECS::Registry& r, const std::vector<ECS::Entity>& group, Vector2D point, int64_t reach,
                   const char* far, const char* piled) {
     const Core::Fixed32 apart = ECS::Navigation::RadiusOf(r, group.front()) * Core::Fixed32::FromInt(2);
     for (size_t m = 0; m < group.size(); ++m) {
@@ -71,7 +71,7 @@ const char* Spread(ECS::Simulation& world) {
     Step(world, 1860);
     for (ECS::Entity e : group)
         if (!r.Valid(e) || !r.Has<Transform>(e)) return "a villager sent with the rest did not come to the point";
-    if (const char* why = Judge(r, group, meet, 4 * kTile, "a villager sent with the rest did not come to the point",
+    if (const char* why = JudgeSentCrowds(r, group, meet, 4 * kTileSentCrowds, "a villager sent with the rest did not come to the point",
                                 "villagers sent together to a point stand piled on one another"))
         return why;
 
@@ -92,7 +92,7 @@ const char* Spread(ECS::Simulation& world) {
     Step(world, 1240);
     for (ECS::Entity e : file)
         if (!r.Valid(e) || !r.Has<Transform>(e)) return "a soldier sent after the others did not come to the point";
-    if (const char* why = Judge(r, file, goal, 3 * kTile, "a soldier sent after the others did not come to the point",
+    if (const char* why = JudgeSentCrowds(r, file, goal, 3 * kTileSentCrowds, "a soldier sent after the others did not come to the point",
                                 "soldiers sent one at a time to a point stand piled on one another"))
         return why;
     return nullptr;

@@ -20,22 +20,22 @@ namespace {
 using ECS::Components::Path;
 using ECS::Components::Transform;
 
-Vector2D Whole(int x, int y) { return {Core::Fixed32{int64_t{x} << 32}, Core::Fixed32{int64_t{y} << 32}}; }
+Vector2D WholeSetOff(int x, int y) { return {Core::Fixed32{int64_t{x} << 32}, Core::Fixed32{int64_t{y} << 32}}; }
 
-bool Routed(const ECS::Registry& r, ECS::Entity e) {
+bool RoutedSetOff(const ECS::Registry& r, ECS::Entity e) {
     const Path* p = r.Valid(e) ? r.TryGet<Path>(e) : nullptr;
     return p && p->next < p->waypoints.size();
 }
 
 // The default world started, no step run; null when it did not start.
-std::unique_ptr<ECS::Simulation> Started() {
+std::unique_ptr<ECS::Simulation> StartedSetOff() {
     auto world = std::make_unique<ECS::Simulation>();
     if (!StartGame(*world, Core::DefaultSetup())) return nullptr;
     return world;
 }
 
 // The first (i, j) whose 33 x 15 rectangle, columns i .. i + 32 and rows j - 15 .. j - 1, is open land.
-bool Field(const Physics::Grid& grid, int& i, int& j) {
+bool FieldSetOff(const Physics::Grid& grid, int& i, int& j) {
     if (grid.height <= 16) return false;
     for (int row = 16; row < grid.height; ++row) {
         int bx = 0, by = 0;
@@ -55,7 +55,7 @@ std::vector<ECS::Entity> Hundred(ECS::Simulation& world, int i, int j, Then then
     std::vector<ECS::Entity> out;
     for (int n = 0; n < 100; ++n) {
         const ECS::Entity e = spearman < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, spearman, 1,
-                                                                             Whole(i + 1 + n % 10, j - 13 + n / 10));
+                                                                             WholeSetOff(i + 1 + n % 10, j - 13 + n / 10));
         out.push_back(e);
         then(e);
     }
@@ -67,7 +67,7 @@ std::vector<ECS::Entity> Hundred(ECS::Simulation& world, int i, int j, Then then
 bool CheckStep() {
     const char* why = "the world did not start";
     size_t waypoints = 0;
-    if (auto world = Started()) {
+    if (auto world = StartedSetOff()) {
         const Physics::Grid& grid = world->grid;
         int bx = 0, by = 0;
         if (grid.height <= 8 || !OpenBlock(grid, 5, 5, 2, grid.height - 7, 2, grid.width - 7, bx, by)) {
@@ -91,13 +91,13 @@ bool CheckStep() {
 bool CheckSetOff() {
     const char* why = "the world did not start";
     int routed = 0, near = 0;
-    if (auto world = Started()) {
+    if (auto world = StartedSetOff()) {
         ECS::Registry& r = world->registry;
         int i = 0, j = 0;
         const int32_t spearman = UnitId(*world, "SPRMN");
-        const bool field = Field(world->grid, i, j);
+        const bool field = FieldSetOff(world->grid, i, j);
         const ECS::Entity enemy =
-            !field || spearman < 0 ? ECS::kNull : ECS::Units::Spawn(r, spearman, 2, Whole(i + 30, j - 12));
+            !field || spearman < 0 ? ECS::kNull : ECS::Units::Spawn(r, spearman, 2, WholeSetOff(i + 30, j - 12));
         if (!field) why = "no open ground";
         else if (!r.Valid(enemy)) why = "the enemy could not be made";
         else {
@@ -105,14 +105,14 @@ bool CheckSetOff() {
             const std::vector<ECS::Entity> soldiers = Hundred(*world, i, j, [&](ECS::Entity e) {
                 Give(*world, Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(enemy), 1});
             });
-            const Vector2D away = Whole(i + 30, j - 3);
+            const Vector2D away = WholeSetOff(i + 30, j - 3);
             Give(*world, Core::MoveCommand{ECS::RawOf(enemy), away.x, away.y, 2});
             auto heal = [&] {
                 if (auto* h = r.Valid(enemy) ? r.TryGet<ECS::Components::Health>(enemy) : nullptr) h->hitPoints = h->maximum;
             };
             Step(*world, 2);
             heal();
-            for (ECS::Entity e : soldiers) routed += Routed(r, e) ? 1 : 0;
+            for (ECS::Entity e : soldiers) routed += RoutedSetOff(r, e) ? 1 : 0;
             for (int t = 0; t < 2480; ++t) {
                 world->Update(ECS::kStepMs);
                 heal();
@@ -140,18 +140,18 @@ bool CheckSharedWalk() {
     const char* why = "the world did not start";
     int routed = 0;
     long long searched = 0;
-    if (auto world = Started()) {
+    if (auto world = StartedSetOff()) {
         int i = 0, j = 0;
-        if (!Field(world->grid, i, j)) why = "no open ground";
+        if (!FieldSetOff(world->grid, i, j)) why = "no open ground";
         else {
             const std::vector<ECS::Entity> soldiers = Hundred(*world, i, j, [](ECS::Entity) {});
             Step(*world, 1);
-            const Vector2D goal = Whole(i + 30, j - 5);
+            const Vector2D goal = WholeSetOff(i + 30, j - 5);
             for (ECS::Entity e : soldiers) Give(*world, Core::MoveCommand{ECS::RawOf(e), goal.x, goal.y, 1});
             const int64_t before = Pathfinding::g_searched.load();
             Step(*world, 1);
             searched = static_cast<long long>(Pathfinding::g_searched.load() - before);
-            for (ECS::Entity e : soldiers) routed += Routed(world->registry, e) ? 1 : 0;
+            for (ECS::Entity e : soldiers) routed += RoutedSetOff(world->registry, e) ? 1 : 0;
             if (routed < 100) why = "soldiers sent to one place together did not all set off";
             else if (searched > 1500) why = "soldiers sent to one place together each searched for a route of their own";
             else why = nullptr;

@@ -20,29 +20,29 @@ namespace {
 
 using ECS::Components::Vector2D;
 
-Vector2D Whole(int x, int y) { return {Core::Fixed32{int64_t{x} << 32}, Core::Fixed32{int64_t{y} << 32}}; }
+Vector2D WholeStress(int x, int y) { return {Core::Fixed32{int64_t{x} << 32}, Core::Fixed32{int64_t{y} << 32}}; }
 
-struct Seat {
+struct SeatStress {
     ECS::Entity town = ECS::kNull;
     int x = 0, y = 0;
     std::vector<ECS::Entity> army, fleet;
 };
 
-void Attack(ECS::Simulation& world, ECS::Entity attacker, ECS::Entity target, uint8_t player) {
+void AttackStress(ECS::Simulation& world, ECS::Entity attacker, ECS::Entity target, uint8_t player) {
     Give(world, Core::AttackCommand{ECS::RawOf(attacker), ECS::RawOf(target), player});
 }
 
-ECS::Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
+ECS::Entity SpawnStress(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
     return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
 }
 
 // A finished watch tower at the first tile of the rings 0 .. 4 round c where one may stand.
-void Tower(ECS::Simulation& world, int32_t tower, uint8_t player, Vector2D c) {
+void TowerStress(ECS::Simulation& world, int32_t tower, uint8_t player, Vector2D c) {
     const int cx = static_cast<int>(c.x.raw >> 32), cy = static_cast<int>(c.y.raw >> 32);
     int tx = 0, ty = 0;
     auto free = [&](int x, int y) { return ECS::Buildings::CanPlace(world.grid, tower, x, y); };
     if (RingSpot(free, cx, cy, 0, 4, tx, ty))
-        ECS::ScenarioWorld::Place(world.registry, world.grid, tower, player, Whole(tx, ty), Core::Fixed32{}, 0);
+        ECS::ScenarioWorld::Place(world.registry, world.grid, tower, player, WholeStress(tx, ty), Core::Fixed32{}, 0);
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void Ring(const ECS::Simulation& world, int x, int y, int r, bool sea, std::vect
         for (int c = x - r; c <= x + r; ++c) {
             if (std::max(std::abs(c - x), std::abs(w - y)) != r || !grid.OnMap(c, w)) continue;
             const bool land = grid.GetTile(c, w).landPassable;
-            if (sea ? !land && grid.Passable(ships, c, w) : land) spots.push_back(Whole(c, w));
+            if (sea ? !land && grid.Passable(ships, c, w) : land) spots.push_back(WholeStress(c, w));
         }
 }
 
@@ -80,10 +80,10 @@ Counts Populate(ECS::Simulation& world) {
                   galley = UnitId(world, "GALLY"), tower = UnitId(world, "WCTW"), spearman = UnitId(world, "SPRMN"),
                   town = UnitId(world, "RTWC");
     Counts counts;
-    std::array<Seat, 9> seats;
+    std::array<SeatStress, 9> seats;
     std::vector<Vector2D> spots;
     for (uint8_t p = 1; p <= 8; ++p) {
-        Seat& seat = seats[p];
+        SeatStress& seat = seats[p];
         for (ECS::Entity e : world.registry.View<C::Identity, C::Owner, C::Building>())
             if (world.registry.Get<C::Identity>(e).unit == town && world.registry.Get<C::Owner>(e).player == p) {
                 seat.town = e;
@@ -100,17 +100,17 @@ Counts Populate(ECS::Simulation& world) {
         const std::pair<int32_t, int> kinds[3] = {{knight, 25}, {archer, 25}, {pikeman, 20}};
         for (const auto& [unit, n] : kinds)
             for (int k = 0; k < n && next < spots.size(); ++k)
-                if (const ECS::Entity e = Spawn(world, unit, p, spots[next++]); e != ECS::kNull) seat.army.push_back(e);
+                if (const ECS::Entity e = SpawnStress(world, unit, p, spots[next++]); e != ECS::kNull) seat.army.push_back(e);
 
         spots.clear();
         Ring(world, seat.x, seat.y, 7, false, spots);
         if (!spots.empty() && tower >= 0)
-            for (size_t q = 0; q < 4; ++q) Tower(world, tower, p, spots[spots.size() * q / 4]);
+            for (size_t q = 0; q < 4; ++q) TowerStress(world, tower, p, spots[spots.size() * q / 4]);
 
         spots.clear();
         for (int l = 1; l <= 40 && spots.size() < 24; ++l) Ring(world, seat.x, seat.y, l, true, spots);
         for (size_t k = 0; k <= 21 && k < spots.size(); k += 3)
-            if (const ECS::Entity e = Spawn(world, galley, p, spots[k]); e != ECS::kNull) seat.fleet.push_back(e);
+            if (const ECS::Entity e = SpawnStress(world, galley, p, spots[k]); e != ECS::kNull) seat.fleet.push_back(e);
     }
 
     for (uint8_t a = 1; a <= 7; a += 2) {
@@ -123,24 +123,24 @@ Counts Populate(ECS::Simulation& world) {
             spots.clear();
             for (int r = 0; r <= 7 && spots.size() < 40; ++r) Ring(world, mx + (s ? 5 : -5), my, r, false, spots);
             for (size_t u = 0; u < spots.size() && u < 40; ++u)
-                if (const ECS::Entity e = Spawn(world, u % 2 ? spearman : archer, players[s], spots[u]); e != ECS::kNull)
+                if (const ECS::Entity e = SpawnStress(world, u % 2 ? spearman : archer, players[s], spots[u]); e != ECS::kNull)
                     sides[s].push_back(e);
         }
         for (int s = 0; s < 2; ++s) {
             const std::vector<ECS::Entity>& other = sides[1 - s];
             if (!other.empty())
-                for (size_t i = 0; i < sides[s].size(); ++i) Attack(world, sides[s][i], other[i % other.size()], players[s]);
+                for (size_t i = 0; i < sides[s].size(); ++i) AttackStress(world, sides[s][i], other[i % other.size()], players[s]);
             counts.skirmish += static_cast<int32_t>(sides[s].size());
         }
     }
 
     for (uint8_t p = 1; p <= 8; ++p) {
-        const Seat& seat = seats[p];
-        const Seat& next = seats[p % 8 + 1];
+        const SeatStress& seat = seats[p];
+        const SeatStress& next = seats[p % 8 + 1];
         if (next.town != ECS::kNull)
-            for (ECS::Entity e : seat.army) Attack(world, e, next.town, p);
+            for (ECS::Entity e : seat.army) AttackStress(world, e, next.town, p);
         if (!next.fleet.empty())
-            for (size_t i = 0; i < seat.fleet.size(); ++i) Attack(world, seat.fleet[i], next.fleet[i % next.fleet.size()], p);
+            for (size_t i = 0; i < seat.fleet.size(); ++i) AttackStress(world, seat.fleet[i], next.fleet[i % next.fleet.size()], p);
         counts.fleet += static_cast<int32_t>(seat.fleet.size());
         counts.army += static_cast<int32_t>(seat.army.size());
     }

@@ -53,8 +53,8 @@ namespace {
 
 namespace C = ECS::Components;
 
-int TileOf(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
-bool ShipsMay(const Physics::Grid& grid, uint8_t G, Vector2D p) { return grid.Passable(G, TileOf(p.x), TileOf(p.y)); }
+int TileOfWater(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
+bool ShipsMay(const Physics::Grid& grid, uint8_t G, Vector2D p) { return grid.Passable(G, TileOfWater(p.x), TileOfWater(p.y)); }
 int LandRegion(const Physics::Grid& grid, int x, int y) { return Pathfinding::RegionAt(grid, x, y, 0); }
 int SeaRegion(const Physics::Grid& grid, int x, int y, uint8_t G) { return Pathfinding::RegionAt(grid, x, y, G); }
 
@@ -105,11 +105,11 @@ const char* Layers(const ECS::Simulation& world, uint8_t& G) {
     return nullptr;
 }
 
-struct Sea {
+struct SeaWater {
     Vector2D west{}, east{}, second{};
 };
 
-const char* Geometry(const ECS::Simulation& world, uint8_t G, Sea& sea) {
+const char* Geometry(const ECS::Simulation& world, uint8_t G, SeaWater& sea) {
     const Physics::Grid& grid = world.grid;
     const auto [x0, y0] = world.starts[0];
     const auto [x1, y1] = world.starts[1];
@@ -123,7 +123,7 @@ const char* Geometry(const ECS::Simulation& world, uint8_t G, Sea& sea) {
         open = ShipsMay(grid, G, p);
     }
     if (open) return "the way across the island is open water";
-    auto tile = [](Vector2D p) { return std::pair<int, int>{TileOf(p.x), TileOf(p.y)}; };
+    auto tile = [](Vector2D p) { return std::pair<int, int>{TileOfWater(p.x), TileOfWater(p.y)}; };
     const auto [wx, wy] = tile(sea.west);
     const auto [ex, ey] = tile(sea.east);
     const auto [sx, sy] = tile(sea.second);
@@ -136,7 +136,7 @@ const char* Geometry(const ECS::Simulation& world, uint8_t G, Sea& sea) {
     return nullptr;
 }
 
-const char* Voyage(ECS::Simulation& world, uint8_t G, const Sea& sea, ECS::Entity& galley) {
+const char* Voyage(ECS::Simulation& world, uint8_t G, const SeaWater& sea, ECS::Entity& galley) {
     ECS::Registry& r = world.registry;
     const int32_t id = UnitId(world, "SGALY");
     galley = id < 0 ? ECS::kNull : ECS::Units::Spawn(r, id, 1, sea.west);
@@ -164,7 +164,7 @@ const char* Voyage(ECS::Simulation& world, uint8_t G, const Sea& sea, ECS::Entit
     return routed ? "the galley never reached the far side of the island" : "the galley was given no route";
 }
 
-const char* NoStrayRoutes(const ECS::Simulation& world, uint8_t G, const Sea& sea, ECS::Entity galley) {
+const char* NoStrayRoutes(const ECS::Simulation& world, uint8_t G, const SeaWater& sea, ECS::Entity galley) {
     const ECS::Registry& r = world.registry;
     ECS::Entity villager = ECS::kNull;
     for (ECS::Entity e : r.View<C::Worker, C::Owner, C::Transform>())
@@ -194,7 +194,7 @@ const char* AtTheShore(ECS::Simulation& world, uint8_t G, ECS::Entity galley) {
     bool shore = false;
     for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-            const int tx = TileOf(p.x) + dx, ty = TileOf(p.y) + dy;
+            const int tx = TileOfWater(p.x) + dx, ty = TileOfWater(p.y) + dy;
             shore = shore || (grid.OnMap(tx, ty) && grid.GetTile(tx, ty).landPassable);
         }
     if ((Shore::Apart(p, T) + Core::Fixed32{0x500000000LL}).raw > Shore::Apart(start, T).raw || !shore)
@@ -289,7 +289,7 @@ const char* Water() {
     auto world = std::make_unique<ECS::Simulation>();
     if (!StartGame(*world, setup)) return "Islands did not start";
     uint8_t G = 0;
-    Sea sea;
+    SeaWater sea;
     ECS::Entity galley = ECS::kNull;
     if (const char* why = Layers(*world, G)) return why;
     if (const char* why = Geometry(*world, G, sea)) return why;

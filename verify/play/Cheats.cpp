@@ -118,7 +118,7 @@ bool RaisedAtOnce(ECS::Simulation& world) {
     return up && busy <= 2;
 }
 
-std::string Judge() {
+std::string JudgeCheats() {
     for (const CheatLine& l : kLines)
         if (ECS::Cheats::Recognise(l.line) != l.code) return "a chat line was taken for the wrong cheat";
     {
@@ -187,7 +187,7 @@ std::string Judge() {
 std::span<const CheatLine> CheatLines() { return kLines; }
 
 bool CheckCheats() {
-    const std::string verdict = Judge();
+    const std::string verdict = JudgeCheats();
     Core::CommandQueue::Get().PopAllCommands();
     std::printf("cheats=%s\n", verdict.c_str());
     return verdict == "ok";

@@ -31,25 +31,25 @@ using ECS::Entity;
 constexpr int64_t kThird = 0x55555555, kFifth = 0x33333333;
 constexpr uint8_t kAlly = 0, kNeutral = 1, kEnemy = 3;
 
-int Hp(const ECS::Registry& r, Entity e) { return r.Valid(e) && r.Has<C::Health>(e) ? r.Get<C::Health>(e).hitPoints : -1; }
+int HpDiplomacy(const ECS::Registry& r, Entity e) { return r.Valid(e) && r.Has<C::Health>(e) ? r.Get<C::Health>(e).hitPoints : -1; }
 bool Fighting(const ECS::Registry& r, Entity e, Entity target) {
     return r.Valid(e) && r.Has<C::Combat>(e) && r.Get<C::Combat>(e).state != 0 && r.Get<C::Combat>(e).target == target;
 }
-bool Idle(const ECS::Registry& r, Entity e) { return r.Valid(e) && r.Has<C::Combat>(e) && r.Get<C::Combat>(e).state == 0; }
+bool IdleDiplomacy(const ECS::Registry& r, Entity e) { return r.Valid(e) && r.Has<C::Combat>(e) && r.Get<C::Combat>(e).state == 0; }
 
 // The centre nearest (x, y) on square rings up to 29 of a 7 x 5 patch of land; false, x and y as they
 // were, when none.
 bool OpenPatch(const Physics::Grid& grid, int& x, int& y) { return OpenRing(grid, x, y, 0, 29, 3, 2); }
 
-bool Over(const ECS::Victory::State* v) { return v && v->gameOver; }
-bool Won(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
-bool Out(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
+bool OverDiplomacy(const ECS::Victory::State* v) { return v && v->gameOver; }
+bool WonDiplomacy(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
+bool OutDiplomacy(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
 
-void Stance(ECS::Simulation& world, uint8_t who, uint8_t other, uint8_t stance) {
+void StanceDiplomacy(ECS::Simulation& world, uint8_t who, uint8_t other, uint8_t stance) {
     Order(world, Core::DiplomacyCommand{other, stance, who});
 }
 
-struct Finding {
+struct FindingDiplomacy {
     const char* why = nullptr;
     void Fail(const char* message) {
         if (!why) why = message;
@@ -75,8 +75,8 @@ const char* Locked(ECS::Simulation& world) {
     if (StanceOf(r, 1, 2) != kAlly || StanceOf(r, 2, 1) != kAlly || StanceOf(r, 1, 3) != kEnemy || StanceOf(r, 3, 2) != kEnemy)
         return "the lobby's teams did not set the stances";
     if (!ECS::Diplomacy::AlliedVictory(r, 1) || ECS::Diplomacy::AlliedVictory(r, 3)) return "a team did not choose allied victory";
-    Stance(world, 1, 3, kAlly);
-    Stance(world, 1, 2, kEnemy);
+    StanceDiplomacy(world, 1, 3, kAlly);
+    StanceDiplomacy(world, 1, 2, kEnemy);
     Order(world, Core::AlliedVictoryCommand{0, 2});
     if (StanceOf(r, 1, 3) != kEnemy || StanceOf(r, 1, 2) != kAlly || !ECS::Diplomacy::AlliedVictory(r, 2))
         return "a stance changed with teams locked";
@@ -94,13 +94,13 @@ const char* Locked(ECS::Simulation& world) {
     Wipe(world, 3);
     Step(world, 186);
     const ECS::Victory::State* v = ECS::Victory::Read(r);
-    if (!Over(v) || !Won(v, 1) || !Won(v, 2) || !Out(v, 3)) return "a team did not win together";
+    if (!OverDiplomacy(v) || !WonDiplomacy(v, 1) || !WonDiplomacy(v, 2) || !OutDiplomacy(v, 3)) return "a team did not win together";
     return nullptr;
 }
 
 // Skirmish ground k of the free game: open ground from (mx, my + 12k - 24), nature's fighters within 20
 // tiles of it taken away; false when there is none.
-bool Ground(ECS::Simulation& world, int mx, int my, int k, int& x, int& y) {
+bool GroundDiplomacy(ECS::Simulation& world, int mx, int my, int k, int& x, int& y) {
     x = mx;
     y = my + 12 * k - 24;
     if (!OpenPatch(world.grid, x, y)) return false;
@@ -116,11 +116,11 @@ bool Ground(ECS::Simulation& world, int mx, int my, int k, int& x, int& y) {
     return true;
 }
 
-Vector2D At(int x, int y, int64_t fx, int64_t fy) {
+Vector2D AtDiplomacy(int x, int y, int64_t fx, int64_t fy) {
     return {Core::Fixed32::FromRaw(Core::Fixed32::FromInt(x).raw + fx), Core::Fixed32::FromRaw(Core::Fixed32::FromInt(y).raw + fy)};
 }
 
-struct Units {
+struct UnitsDiplomacy {
     int32_t spearman, villager;
 };
 
@@ -128,16 +128,16 @@ Entity Put(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
     return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
 }
 
-void Free(ECS::Simulation& world, Finding& v) {
+void Free(ECS::Simulation& world, FindingDiplomacy& v) {
     ECS::Registry& r = world.registry;
     using ECS::Diplomacy::StanceOf;
-    const Units u{UnitId(world, "SPRMN"), UnitId(world, "VMBAS")};
+    const UnitsDiplomacy u{UnitId(world, "SPRMN"), UnitId(world, "VMBAS")};
     if (world.starts.size() < 2) return v.Fail("no open ground to fight on");
     int mx = (world.starts[0].first + world.starts[1].first) / 2, my = (world.starts[0].second + world.starts[1].second) / 2;
     if (!OpenPatch(world.grid, mx, my)) return v.Fail("no open ground to fight on");
     int told = 0;
     for (int i = 0; i < 3; ++i) {
-        Stance(world, 1, 2, kNeutral);
+        StanceDiplomacy(world, 1, 2, kNeutral);
         if (const ECS::Events::Log* log = ECS::Events::Read(r))
             for (const ECS::Events::Event& e : log->events)
                 if (e.tick == log->tick && e.kind == ECS::Events::Kind::DiplomacyChanged && e.player == 1 && e.otherPlayer == 2) ++told;
@@ -147,52 +147,52 @@ void Free(ECS::Simulation& world, Finding& v) {
     if (told != 1) return v.Fail("a stance set again as it was was told again");
 
     int x = 0, y = 0;
-    if (!Ground(world, mx, my, 0, x, y)) return v.Fail("no ground for the first skirmish");
-    Entity S = Put(world, u.spearman, 1, At(x - 1, y, kThird, kFifth));
-    const Entity V = Put(world, u.villager, 2, At(x + 1, y, kThird, kFifth));
-    int h = Hp(r, V);
+    if (!GroundDiplomacy(world, mx, my, 0, x, y)) return v.Fail("no ground for the first skirmish");
+    Entity S = Put(world, u.spearman, 1, AtDiplomacy(x - 1, y, kThird, kFifth));
+    const Entity V = Put(world, u.villager, 2, AtDiplomacy(x + 1, y, kThird, kFifth));
+    int h = HpDiplomacy(r, V);
     Step(world, 248);
-    if (Hp(r, V) != h || !Idle(r, S)) return v.Fail("a soldier attacked a neutral's villager on sight");
-    Stance(world, 1, 2, kEnemy);
+    if (HpDiplomacy(r, V) != h || !IdleDiplomacy(r, S)) return v.Fail("a soldier attacked a neutral's villager on sight");
+    StanceDiplomacy(world, 1, 2, kEnemy);
     Step(world, 248);
-    if (Hp(r, V) >= h) v.Fail("a soldier left an enemy's villager alone");
-    Stance(world, 1, 2, kAlly);
+    if (HpDiplomacy(r, V) >= h) v.Fail("a soldier left an enemy's villager alone");
+    StanceDiplomacy(world, 1, 2, kAlly);
     Step(world, 124);
-    if (!v.why && !Idle(r, S)) v.Fail("a soldier fought on against a new ally");
+    if (!v.why && !IdleDiplomacy(r, S)) v.Fail("a soldier fought on against a new ally");
     if (v.why) return;
 
-    Stance(world, 1, 2, kNeutral);
-    Stance(world, 1, 3, kAlly);
-    if (!Ground(world, mx, my, 1, x, y)) return v.Fail("no ground for the second skirmish");
-    S = Put(world, u.spearman, 1, At(x - 1, y, kThird, kFifth));
-    const Entity V3 = Put(world, u.villager, 3, At(x + 1, y, kThird, kFifth));
-    h = Hp(r, V3);
+    StanceDiplomacy(world, 1, 2, kNeutral);
+    StanceDiplomacy(world, 1, 3, kAlly);
+    if (!GroundDiplomacy(world, mx, my, 1, x, y)) return v.Fail("no ground for the second skirmish");
+    S = Put(world, u.spearman, 1, AtDiplomacy(x - 1, y, kThird, kFifth));
+    const Entity V3 = Put(world, u.villager, 3, AtDiplomacy(x + 1, y, kThird, kFifth));
+    h = HpDiplomacy(r, V3);
     Give(world, Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V3), 1});
     Step(world, 248);
-    if (Hp(r, V3) != h || !Idle(r, S)) return v.Fail("a soldier attacked an ally's villager when ordered");
-    const Entity V2 = Put(world, u.villager, 2, At(x, y + 2, kThird, kFifth));
-    const int h2 = Hp(r, V2);
+    if (HpDiplomacy(r, V3) != h || !IdleDiplomacy(r, S)) return v.Fail("a soldier attacked an ally's villager when ordered");
+    const Entity V2 = Put(world, u.villager, 2, AtDiplomacy(x, y + 2, kThird, kFifth));
+    const int h2 = HpDiplomacy(r, V2);
     Give(world, Core::AttackCommand{ECS::RawOf(S), ECS::RawOf(V2), 1});
     Step(world, 248);
-    if (Hp(r, V2) >= h2) return v.Fail("a soldier ordered at a neutral's did not attack");
+    if (HpDiplomacy(r, V2) >= h2) return v.Fail("a soldier ordered at a neutral's did not attack");
 
-    if (!Ground(world, mx, my, 2, x, y)) return v.Fail("no ground for the third skirmish");
-    S = Put(world, u.spearman, 1, At(x - 1, y, kThird, kFifth));
-    const Entity S2 = Put(world, u.spearman, 2, At(x + 1, y, kThird, kFifth));
+    if (!GroundDiplomacy(world, mx, my, 2, x, y)) return v.Fail("no ground for the third skirmish");
+    S = Put(world, u.spearman, 1, AtDiplomacy(x - 1, y, kThird, kFifth));
+    const Entity S2 = Put(world, u.spearman, 2, AtDiplomacy(x + 1, y, kThird, kFifth));
     Step(world, 186);
     if (!Fighting(r, S2, S)) return v.Fail("an enemy's soldier did not attack on sight");
     if (!Fighting(r, S, S2)) return v.Fail("a soldier did not defend itself against a neutral's");
 
-    if (!Ground(world, mx, my, 3, x, y)) return v.Fail("no ground for the fourth skirmish");
-    S = Put(world, u.spearman, 1, At(x - 1, y, kThird, kFifth));
-    const Entity S3 = Put(world, u.spearman, 3, At(x + 1, y, kThird, kFifth));
-    h = Hp(r, S);
+    if (!GroundDiplomacy(world, mx, my, 3, x, y)) return v.Fail("no ground for the fourth skirmish");
+    S = Put(world, u.spearman, 1, AtDiplomacy(x - 1, y, kThird, kFifth));
+    const Entity S3 = Put(world, u.spearman, 3, AtDiplomacy(x + 1, y, kThird, kFifth));
+    h = HpDiplomacy(r, S);
     Step(world, 186);
-    if (!Fighting(r, S3, S) || Hp(r, S) >= h) return v.Fail("a player regarding an ally as an enemy did not attack it");
-    if (!Idle(r, S)) return v.Fail("a soldier struck back at a player its owner regards as an ally");
+    if (!Fighting(r, S3, S) || HpDiplomacy(r, S) >= h) return v.Fail("a player regarding an ally as an enemy did not attack it");
+    if (!IdleDiplomacy(r, S)) return v.Fail("a soldier struck back at a player its owner regards as an ally");
 
-    Stance(world, 1, 2, kAlly);
-    Stance(world, 2, 1, kAlly);
+    StanceDiplomacy(world, 1, 2, kAlly);
+    StanceDiplomacy(world, 2, 1, kAlly);
     const int W = world.grid.width, H = world.grid.height;
     const int corners[4][2] = {{6, 6}, {W - 7, 6}, {6, H - 7}, {W - 7, H - 7}};
     int cx = -1, cy = -1;
@@ -214,22 +214,22 @@ void Free(ECS::Simulation& world, Finding& v) {
     if (!ECS::Vision::Explored(r, 1, cx, cy) || ECS::Vision::Visible(r, 1, cx, cy))
         return v.Fail("Cartography did not share what an ally had explored");
     if (ECS::Vision::Visible(r, 2, ox, oy)) return v.Fail("an ally without Cartography saw through the researcher's eyes");
-    Stance(world, 2, 1, kNeutral);
+    StanceDiplomacy(world, 2, 1, kNeutral);
     if (ECS::Vision::Visible(r, 1, ax, ay)) return v.Fail("sight was shared with a player who no longer regards it as an ally");
     if (!ECS::Vision::Explored(r, 1, ax, ay)) return v.Fail("ground once seen through an ally's eyes was forgotten");
 
-    Stance(world, 2, 1, kAlly);
+    StanceDiplomacy(world, 2, 1, kAlly);
     Wipe(world, 3);
     Step(world, 186);
     const ECS::Victory::State* state = ECS::Victory::Read(r);
-    if (!Out(state, 3)) return v.Fail("the wiped-out player was not defeated");
-    if (Over(state)) return v.Fail("allies won together without choosing allied victory");
+    if (!OutDiplomacy(state, 3)) return v.Fail("the wiped-out player was not defeated");
+    if (OverDiplomacy(state)) return v.Fail("allies won together without choosing allied victory");
     Order(world, Core::AlliedVictoryCommand{1, 1});
     Step(world, 124);
-    if (Over(state)) v.Fail("allies won together when only one chose allied victory");
+    if (OverDiplomacy(state)) v.Fail("allies won together when only one chose allied victory");
     Order(world, Core::AlliedVictoryCommand{1, 2});
     Step(world, 124);
-    if (!v.why && (!Over(state) || !Won(state, 1) || !Won(state, 2))) v.Fail("allies who chose allied victory did not win together");
+    if (!v.why && (!OverDiplomacy(state) || !WonDiplomacy(state, 1) || !WonDiplomacy(state, 2))) v.Fail("allies who chose allied victory did not win together");
 }
 
 } // namespace
@@ -247,7 +247,7 @@ Core::GameSetup ThreeSeats(bool teams) {
 }
 
 bool CheckDiplomacy() {
-    Finding v;
+    FindingDiplomacy v;
     {
         ECS::Simulation world;
         if (!StartGame(world, ThreeSeats(true))) v.Fail("the locked game did not start");

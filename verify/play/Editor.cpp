@@ -333,7 +333,7 @@ ECS::Entity EntityOfObject(const Editor::State& state, int32_t n) {
     return out;
 }
 bool Valid(const Editor::State& state, ECS::Entity e) { return state.world && e != ECS::kNull && state.world->registry.Valid(e); }
-bool At(const ECS::Registry& r, ECS::Entity e, int32_t x, int32_t y) {
+bool AtEditor(const ECS::Registry& r, ECS::Entity e, int32_t x, int32_t y) {
     const Transform* t = e != ECS::kNull && r.Valid(e) ? r.TryGet<Transform>(e) : nullptr;
     return t && t->position.x == Core::Fixed32::FromInt(x) && t->position.y == Core::Fixed32::FromInt(y);
 }
@@ -486,7 +486,7 @@ void EditingFirst(Verdict& verdict, Editor::State& s, Spots& k) {
                        u->y == Core::Fixed32::FromRaw((int64_t(vx) << 32) + (int64_t{1} << 31)),
                    "a placed villager is not in the file in the middle of the file's tile");
     const ECS::Entity ve = EntityOfObject(s, n);
-    verdict.Expect(Valid(s, ve) && At(world.registry, ve, vx, vy) && world.registry.TryGet<Owner>(ve) &&
+    verdict.Expect(Valid(s, ve) && AtEditor(world.registry, ve, vx, vy) && world.registry.TryGet<Owner>(ve) &&
                        world.registry.Get<Owner>(ve).player == 2,
                    "a placed villager is not in the world on the tile clicked, player 2's");
     Editor::Rotate(s, ve);
@@ -513,7 +513,7 @@ void EditingFirst(Verdict& verdict, Editor::State& s, Spots& k) {
                         u->y == Core::Fixed32::FromRaw((int64_t(k.tcx) << 32) + half);
     k.tcObject = tcFile ? u->id : -1;
     verdict.Expect(tcFile, "a Town Center placed is not in the file on the file's corner");
-    verdict.Expect(At(world.registry, EntityOfObject(s, k.tcObject), k.tcx, k.tcy),
+    verdict.Expect(AtEditor(world.registry, EntityOfObject(s, k.tcObject), k.tcx, k.tcy),
                    "a Town Center placed is not in the world on the tile clicked");
 
     const size_t c = s.entities.size();
@@ -673,7 +673,7 @@ void EditingLater(Verdict& verdict, Editor::State& s, Spots& k, const std::strin
         const ECS::Registry& r = g.registry;
         bool town = false;
         for (ECS::Entity e : r.View<Identity, Owner, Transform>())
-            town = town || (r.Get<Identity>(e).unit == k.tcUnit && r.Get<Owner>(e).player == 2 && At(r, e, k.tcx, k.tcy));
+            town = town || (r.Get<Identity>(e).unit == k.tcUnit && r.Get<Owner>(e).player == 2 && AtEditor(r, e, k.tcx, k.tcy));
         const Core::TerrainType water = ECS::ScenarioWorld::TerrainOf(*g.data, 1);
         verdict.Expect(town && g.grid.OnMap(100, 100) && g.grid.GetTile(30, 30).terrain == water &&
                            g.grid.GetTile(100, 100).elevation == 3,
@@ -681,7 +681,7 @@ void EditingLater(Verdict& verdict, Editor::State& s, Spots& k, const std::strin
         verdict.Expect(setup.players[1].present && !g.starts.empty() && std::abs(g.starts[0].first - ex) <= 1 &&
                            std::abs(g.starts[0].second - ey) <= 1,
                        "the Test game does not open on the view the editor was left on");
-        verdict.Expect(At(r, ECS::Triggers::EntityOf(r, k.v2id), k.v2x, k.v2y),
+        verdict.Expect(AtEditor(r, ECS::Triggers::EntityOf(r, k.v2id), k.v2x, k.v2y),
                        "a villager placed in the editor does not stand where it was clicked in the Test game");
         int j = 0, d = 0;
         for (const auto& [e, ref] : s.entities) {

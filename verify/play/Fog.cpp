@@ -33,7 +33,7 @@ namespace {
 using namespace ECS::Components;
 using Core::Fixed32;
 
-int Whole(Fixed32 c) { return static_cast<int>(c.raw >> 32); }
+int WholeFog(Fixed32 c) { return static_cast<int>(c.raw >> 32); }
 
 std::unique_ptr<ECS::Simulation> DefaultWorld(Core::Reveal reveal = Core::Reveal::Normal) {
     auto world = std::make_unique<ECS::Simulation>();
@@ -77,7 +77,7 @@ void Look(ECS::Simulation& world, int32_t unit, int x, int y) {
 }
 
 // The player's Town Center, walking buildings (the suite's shared one walks Identity and Owner).
-ECS::Entity TownCenterOf(const ECS::Registry& r, uint8_t player) {
+ECS::Entity TownCenterOfFog(const ECS::Registry& r, uint8_t player) {
     const int32_t tc = Core::ConfigManager::Get().GetUnitIdByName("RTWC");
     for (ECS::Entity e : r.View<Building, Identity, Owner>())
         if (r.Get<Identity>(e).unit == tc && r.Get<Owner>(e).player == player) return e;
@@ -103,7 +103,7 @@ const char* Fog(ECS::Simulation& world) {
             break;
         }
     if (!enemy || villager == ECS::kNull || !r.Has<Transform>(villager)) return "no enemy or no villager";
-    const int x0 = Whole(r.Get<Transform>(villager).position.x), y0 = Whole(r.Get<Transform>(villager).position.y);
+    const int x0 = WholeFog(r.Get<Transform>(villager).position.x), y0 = WholeFog(r.Get<Transform>(villager).position.y);
 
     int hx = 0, hy = 0;
     if (!Unexplored(world, x0, y0, hx, hy)) return "no unexplored ground for a building";
@@ -193,7 +193,7 @@ const char* Flag(ECS::Simulation& world) {
 
 const char* Vision(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
-    const ECS::Entity own = TownCenterOf(r, 1), enemy = TownCenterOf(r, 2);
+    const ECS::Entity own = TownCenterOfFog(r, 1), enemy = TownCenterOfFog(r, 2);
     if (own == ECS::kNull || enemy == ECS::kNull) return "no town centers to see from";
     const Vector2D ownAt = r.Get<Transform>(own).position, enemyAt = r.Get<Transform>(enemy).position;
     if (!ECS::Vision::Visible(r, 1, TileOf(ownAt.x), TileOf(ownAt.y))) return "a player cannot see its own town center";
@@ -274,7 +274,7 @@ bool CheckVision() {
     }
     if (!why) {
         auto all = DefaultWorld(Core::Reveal::All);
-        const ECS::Entity tc = all ? TownCenterOf(all->registry, 2) : ECS::kNull;
+        const ECS::Entity tc = all ? TownCenterOfFog(all->registry, 2) : ECS::kNull;
         const bool seen = tc != ECS::kNull && all->registry.Has<Transform>(tc) &&
                           ECS::Vision::Visible(all->registry, 1, TileOf(all->registry.Get<Transform>(tc).position.x),
                                                TileOf(all->registry.Get<Transform>(tc).position.y));

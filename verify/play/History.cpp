@@ -73,7 +73,7 @@ void Raise170(ECS::Simulation& w, int64_t by) {
 int64_t Kind_(const ECS::Timeline::Event& e) { return static_cast<int64_t>(e.kind); }
 
 // Stages 1 to 8 and 10 on the main world, 9 on one of its own.
-void Run(ECS::Simulation& w, Figures& f) {
+void RunHistory(ECS::Simulation& w, Figures& f) {
     ECS::Registry& r = w.registry;
     const ECS::Timeline::Record& h1 = History(w, 1);
     const ECS::Timeline::Record& h2 = History(w, 2);
@@ -221,7 +221,7 @@ void CheckHistory(Figures& f) {
             f.Plain("the history's game did not start");
         } else {
             (void)Core::CommandQueue::Get().PopAllCommands();
-            Run(w, f);
+            RunHistory(w, f);
         }
     }
     (void)Core::CommandQueue::Get().PopAllCommands();

@@ -87,7 +87,7 @@ bool WinsForOther(const Scenario::Trigger& t) {
 
 // The mission's deadline: the earliest trigger on at the start whose only condition is a timer and that
 // declares another player the winner. Seconds; kNoDeadline when none.
-int64_t Deadline(const Scenario::File& f) {
+int64_t DeadlineMissions(const Scenario::File& f) {
     int64_t best = kNoDeadline;
     for (const Scenario::Trigger& t : f.triggers)
         if (t.enabled && t.conditions.size() == 1 && t.conditions[0].kind == 10 && WinsForOther(t) && !WinsFor(t, 1))
@@ -159,7 +159,7 @@ std::vector<Goal> GoalsOf(const ECS::Registry& r, const Scenario::File& f) {
 Fixed32 Middle(int32_t a, int32_t b) { return Fixed32::FromRaw((int64_t{a} + b + 1) << 31); }
 
 // Seat 1's villagers sent to the resource of the kind nearest its town centre (the first building).
-void Gather(ECS::Simulation& w, int32_t kind) {
+void GatherMissions(ECS::Simulation& w, int32_t kind) {
     const ECS::Registry& r = w.registry;
     Vector2D home{};
     bool found = false;
@@ -199,7 +199,7 @@ void Orders(ECS::Simulation& w, const std::vector<Goal>& goals, const std::vecto
         }
     }
     for (const Goal& g : goals)
-        if (g.gather >= 0 && all) Gather(w, g.gather);
+        if (g.gather >= 0 && all) GatherMissions(w, g.gather);
     ECS::Entity target = ECS::kNull;
     for (const Goal& g : goals)
         if (target == ECS::kNull && g.target != ECS::kNull && ECS::Triggers::Present(r, g.target)) target = g.target;
@@ -237,7 +237,7 @@ std::string EndedBy(const ECS::Registry& r, const Scenario::File& f) {
 
 // RSG_MISSIONS_TRACE: a line a minute of each side's fighters, villagers and buildings, and the health of
 // the first object seat 1 must destroy.
-void Trace(const ECS::Registry& r, const std::vector<Goal>& goals, int64_t minute) {
+void TraceMissions(const ECS::Registry& r, const std::vector<Goal>& goals, int64_t minute) {
     std::array<std::array<int, 3>, 9> n{};
     for (ECS::Entity e : r.View<Owner, Transform>()) {
         const uint8_t p = r.Get<Owner>(e).player;
@@ -281,7 +281,7 @@ Ending Play(const Entry& e, const Scenario::File& f, bool scripted, int64_t limi
     for (int64_t k = 0; k < steps; ++k) {
         if (scripted && k % kOrdersEvery == 0) Orders(w, goals, kept, k % (kOrdersEvery * 8) == 0);
         w.Update(ECS::kStepMs);
-        if (trace && (k + 1) % 3750 == 0) Trace(r, goals, (k + 1) / 3750);
+        if (trace && (k + 1) % 3750 == 0) TraceMissions(r, goals, (k + 1) / 3750);
         const ECS::Victory::State* vs = ECS::Victory::Read(r);
         if (!vs || !vs->gameOver) continue;
         out.over = true;
@@ -295,15 +295,15 @@ Ending Play(const Entry& e, const Scenario::File& f, bool scripted, int64_t limi
     return out;
 }
 
-std::string Minute(int64_t s) {
+std::string MinuteMissions(int64_t s) {
     char text[48];
     std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(s / 60), static_cast<long long>(s % 60));
     return text;
 }
 
-std::string Said(const Ending& e) {
+std::string SaidMissions(const Ending& e) {
     if (!e.over) return "no end";
-    return std::string(e.won ? "victory " : "defeat ") + Minute(e.seconds) + " [" + e.trigger + "]";
+    return std::string(e.won ? "victory " : "defeat ") + MinuteMissions(e.seconds) + " [" + e.trigger + "]";
 }
 
 } // namespace
@@ -323,14 +323,14 @@ bool CheckMissions() {
             ok = false;
             continue;
         }
-        const int64_t deadline = Deadline(f);
+        const int64_t deadline = DeadlineMissions(f);
         const Ending win = Play(e, f, true, deadline + 10);
         const bool defeat = HasDefeat(f);
         const Ending idle = defeat ? Play(e, f, false, deadline + 10) : Ending{};
         const bool good = win.won && (!defeat || idle.lost);
         ok = ok && good;
-        std::printf("missions %-22s played: %s  idle: %s  (deadline %s)%s\n", e.name.c_str(), Said(win).c_str(),
-                    defeat ? Said(idle).c_str() : "no defeat in this mission", Minute(deadline).c_str(), good ? "" : "  FAILED");
+        std::printf("missions %-22s played: %s  idle: %s  (deadline %s)%s\n", e.name.c_str(), SaidMissions(win).c_str(),
+                    defeat ? SaidMissions(idle).c_str() : "no defeat in this mission", MinuteMissions(deadline).c_str(), good ? "" : "  FAILED");
         std::fflush(stdout);
     }
     if (played == 0) ok = false;

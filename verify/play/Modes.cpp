@@ -40,7 +40,7 @@ struct Units {
     int32_t king, castle, centre, scout, house;
 };
 
-bool Out(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
+bool OutModes(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
 
 const char* Regicide(const Units& u) {
     Core::GameSetup setup = Core::DefaultSetup();
@@ -59,10 +59,10 @@ const char* Regicide(const Units& u) {
     }
     Step(w, 186);
     const ECS::Victory::State* v = ECS::Victory::Read(r);
-    if (!v || Out(v, 1) || Out(v, 2)) return "a Regicide player with its King was defeated";
+    if (!v || OutModes(v, 1) || OutModes(v, 2)) return "a Regicide player with its King was defeated";
     ECS::Mortality::Kill(w.registry, w.grid, FirstOf(r, u.king, 2));
     Step(w, 186);
-    if (!Out(v, 2)) return "losing the King did not defeat its player";
+    if (!OutModes(v, 2)) return "losing the King did not defeat its player";
     for (Entity e : r.View<C::Identity, C::Owner>())
         if (r.Get<C::Owner>(e).player == 2 && ECS::Combat::Alive(r, e)) return "a player who lost its King kept its things";
     if (!(v->winners >> 1 & 1u)) return "the last King standing did not win";
@@ -75,7 +75,7 @@ const char* Standard(const Units& u) {
     if (Count(w.registry, 1, u.king) != 0 || Count(w.registry, 1, u.castle) != 0) return "a standard game started with a King";
     Step(w, 186);
     const ECS::Victory::State* v = ECS::Victory::Read(w.registry);
-    if (!v || Out(v, 1)) return "a standard game was lost for want of a King";
+    if (!v || OutModes(v, 1)) return "a standard game was lost for want of a King";
     return nullptr;
 }
 

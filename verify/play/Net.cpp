@@ -25,7 +25,7 @@ namespace Verify {
 namespace {
 
 namespace C = ECS::Components;
-constexpr int64_t kTile = int64_t{1} << 32;
+constexpr int64_t kTileNet = int64_t{1} << 32;
 
 // One computer of a network game: its world, its session (bound to the loopback address alone, so no
 // other machine on the network can take a seat in the check's game) and the orders of the tick run.
@@ -54,15 +54,15 @@ struct Deadline {
 
 bool Moved(const ECS::Registry& registry, ECS::Entity e, Vector2D from) {
     if (!registry.Valid(e) || !registry.Has<C::Transform>(e)) return false;
-    return Shore::Apart(registry.Get<C::Transform>(e).position, from).raw > 2 * kTile;
+    return Shore::Apart(registry.Get<C::Transform>(e).position, from).raw > 2 * kTileNet;
 }
 
 Vector2D FreeSpotNear(const Physics::Grid& grid, Vector2D at) {
     static constexpr int kOffsets[8][2] = {{4, 0}, {-4, 0}, {0, 4}, {0, -4}, {3, 3}, {-3, -3}, {3, -3}, {-3, 3}};
     for (const auto& o : kOffsets) {
         Vector2D spot = at;
-        spot.x.raw += o[0] * kTile;
-        spot.y.raw += o[1] * kTile;
+        spot.x.raw += o[0] * kTileNet;
+        spot.y.raw += o[1] * kTileNet;
         const int tx = static_cast<int>((spot.x.raw + 0x80000000LL) >> 32);
         const int ty = static_cast<int>((spot.y.raw + 0x80000000LL) >> 32);
         if (tx >= 0 && ty >= 0 && tx < grid.width && ty < grid.height && grid.GetTile(tx, ty).landPassable)
@@ -146,7 +146,7 @@ void HostOpens(NetGame& n) {
 }
 
 // A client of another protocol version is put out and takes no seat.
-void OtherVersion(NetGame& n) {
+void OtherVersionNet(NetGame& n) {
     Machine& a = n.a;
     std::string& verdict = n.verdict;
     auto late = [&](const char* stage) { return n.Late(stage); };
@@ -224,7 +224,7 @@ void GiveOrders(NetGame& n) {
         a.session.outgoing.push_back(Core::MoveCommand{ECS::RawOf(n.vA), targetA.x, targetA.y, 1});
         b.session.outgoing.push_back(Core::MoveCommand{ECS::RawOf(n.vB), targetB.x, targetB.y, 2});
         b.session.outgoing.push_back(
-            Core::MoveCommand{ECS::RawOf(n.vA), Core::Fixed32::FromRaw(n.startA.x.raw - 9 * kTile), n.startA.y, 2});
+            Core::MoveCommand{ECS::RawOf(n.vA), Core::Fixed32::FromRaw(n.startA.x.raw - 9 * kTileNet), n.startA.y, 2});
     }
 }
 
@@ -272,7 +272,7 @@ void JudgeOrders(NetGame& n) {
         verdict = "two machines playing the same orders went out of step";
     else if (!Moved(ra, vA, startA) || !Moved(rb, vA, startA))
         verdict = "the host's order was not carried out on both machines";
-    else if (ra.Get<C::Transform>(vA).position.x.raw < startA.x.raw - 5 * kTile)
+    else if (ra.Get<C::Transform>(vA).position.x.raw < startA.x.raw - 5 * kTileNet)
         verdict = "a client's order for the host's unit was obeyed";
     else if (!Moved(ra, vB, startB) || !Moved(rb, vB, startB))
         verdict = "the client's order was not carried out on both machines";
@@ -363,7 +363,7 @@ void ChangedWorld(NetGame& n) {
     std::string& verdict = n.verdict;
     auto late = [&](const char* stage) { return n.Late(stage); };
     if (verdict != "ok") return;
-    b.world.registry.Get<C::Transform>(n.vB).position.y.raw += kTile;
+    b.world.registry.Get<C::Transform>(n.vB).position.y.raw += kTileNet;
     auto caught = [&] { return a.session.desync && b.session.desync; };
     for (int i = 0; i < 2000 && !caught() && !late("the changed world"); ++i) {
         Net::Pump(a.session);
@@ -381,7 +381,7 @@ bool CheckNet() {
     NetGame n;
     if (const char* wire = WireCommands()) n.verdict = wire;
     (void)Core::CommandQueue::Get().PopAllCommands();
-    for (void (*stage)(NetGame&) : {HostOpens, OtherVersion, ClientJoins, GiveOrders, LockStep, JudgeOrders, Restored,
+    for (void (*stage)(NetGame&) : {HostOpens, OtherVersionNet, ClientJoins, GiveOrders, LockStep, JudgeOrders, Restored,
                                     SilentClient, ChangedWorld})
         stage(n);
     Net::Leave(n.a.session);

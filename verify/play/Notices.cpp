@@ -44,11 +44,11 @@ namespace {
 namespace C = ECS::Components;
 using ECS::Entity;
 using ECS::Events::Event;
-using ECS::Events::Kind;
+using EventKind = ECS::Events::Kind;
 
 // Steps until the predicate accepts a notice of the kind from the step just run; false after `steps`
 // steps or at once without a log.
-bool Hears(ECS::Simulation& world, Kind kind, int steps, const std::function<bool(const Event&)>& accepts) {
+bool Hears(ECS::Simulation& world, EventKind kind, int steps, const std::function<bool(const Event&)>& accepts) {
     for (int i = 0; i < steps; ++i) {
         world.Update(ECS::kStepMs);
         const ECS::Events::Log* log = ECS::Events::Read(world.registry);
@@ -60,7 +60,7 @@ bool Hears(ECS::Simulation& world, Kind kind, int steps, const std::function<boo
 }
 
 // The notices of the kind for the player over `steps` steps (fewer when the log is missing).
-int Told(ECS::Simulation& world, Kind kind, uint8_t player, int steps) {
+int Told(ECS::Simulation& world, EventKind kind, uint8_t player, int steps) {
     int n = 0;
     for (int i = 0; i < steps; ++i) {
         world.Update(ECS::kStepMs);
@@ -117,7 +117,7 @@ struct Stages {
         beside.x = beside.x + Core::Fixed32::FromInt(1);
         r.Get<C::Transform>(villager).position = beside;
         r.Get<C::Transform>(villager).previous = beside;
-        const bool heard = Hears(world, Kind::AnimalClaimed, 186, [&](const Event& e) {
+        const bool heard = Hears(world, EventKind::AnimalClaimed, 186, [&](const Event& e) {
             return e.entity == sheep && e.player == 1 && e.value == 0;
         });
         if (r.Valid(villager) && r.Has<C::Transform>(villager)) {
@@ -133,7 +133,7 @@ struct Stages {
         if (farm == ECS::kNull) return "a farm could not be placed";
         if (R().Has<C::Resource>(farm)) R().Get<C::Resource>(farm).amount = 1;
         Push(Core::GatherCommand{ECS::RawOf(villager), ECS::RawOf(farm), 1});
-        const bool heard = Hears(world, Kind::ResourceExhausted, 3720, [&](const Event& e) {
+        const bool heard = Hears(world, EventKind::ResourceExhausted, 3720, [&](const Event& e) {
             return e.entity == farm && e.player == 1 && e.value == unit;
         });
         return heard ? nullptr : "a farm run out was not told";
@@ -149,7 +149,7 @@ struct Stages {
         for (uint8_t p = 2; p <= 8; ++p)
             if (ECS::Players::Find(R(), p) && ECS::Vision::Explored(R(), p, wx, wy)) seenBefore = true;
         Push(Core::RepairCommand{{ECS::RawOf(villager)}, ECS::RawOf(wonder), 1});
-        const bool heard = Hears(world, Kind::ConstructionBegun, 3720, [&](const Event& e) {
+        const bool heard = Hears(world, EventKind::ConstructionBegun, 3720, [&](const Event& e) {
             return e.entity == wonder && e.player == 1 && e.value == unit;
         });
         if (!heard) return "a Wonder begun was not told";
@@ -175,14 +175,14 @@ struct Stages {
             const Core::Fixed32 h = room.saved;
             room.Set(Core::Fixed32{});
             ECS::Production::Enqueue(R(), centre, vill, 1);
-            first = Told(world, Kind::ProductionHalted, 1, 124);
+            first = Told(world, EventKind::ProductionHalted, 1, 124);
             ECS::Production::Enqueue(R(), barracks, spear, 1);
-            second = Told(world, Kind::ProductionHalted, 1, 124);
+            second = Told(world, EventKind::ProductionHalted, 1, 124);
             room.Set(h + Core::Fixed32::FromInt(10));
-            Told(world, Kind::ProductionHalted, 1, 124);
+            Told(world, EventKind::ProductionHalted, 1, 124);
             room.Set(Core::Fixed32{});
             ECS::Production::Enqueue(R(), centre, vill, 1);
-            third = Told(world, Kind::ProductionHalted, 1, 3720);
+            third = Told(world, EventKind::ProductionHalted, 1, 3720);
         }
         if (first != 1) return "production halted for want of houses was not told once";
         if (second != 0) return "a second building halted was told again";
@@ -199,7 +199,7 @@ struct Stages {
         while (R().Has<C::ProductionQueue>(centre) && R().Get<C::ProductionQueue>(centre).count > 0)
             if (!ECS::Production::Cancel(R(), centre, R().Get<C::ProductionQueue>(centre).count - 1, 1)) break;
         ECS::Production::EnqueueTech(R(), centre, 22, 1);
-        const bool heard = Hears(world, Kind::ResearchFinished, 3720, [&](const Event& e) {
+        const bool heard = Hears(world, EventKind::ResearchFinished, 3720, [&](const Event& e) {
             return e.player == 1 && e.value == 22 && e.entity == centre;
         });
         return heard ? nullptr : "research finished was not told with its building";
@@ -228,7 +228,7 @@ struct Stages {
                 site = e;
         const int64_t wood = ECS::Players::Resource(*p1, 1).raw;
         if (house >= 0) ECS::Buildings::Place(R(), world.grid, house, enemy, sx, sy, true);
-        const int told = Told(world, Kind::SiteTaken, 1, 1240);
+        const int told = Told(world, EventKind::SiteTaken, 1, 1240);
         if (site == ECS::kNull) return "a Lumber Camp ordered was not laid out";
         if (told != 1) return "a building site found taken was not told once";
         if (!R().Valid(site) || !R().Has<C::Building>(site) || R().Get<C::Building>(site).footprintHeld)
@@ -248,14 +248,14 @@ struct Stages {
         const Entity monk = monkUnit < 0 ? ECS::kNull : ECS::Units::Spawn(R(), monkUnit, 1, at(-3, 6));
         if (!R().Valid(relic) || !R().Valid(monk)) return "no relic or monk to try";
         Push(Core::RelicCommand{ECS::RawOf(monk), ECS::RawOf(relic), 1});
-        const bool heard = Hears(world, Kind::RelicPickedUp, 930, [&](const Event& e) {
+        const bool heard = Hears(world, EventKind::RelicPickedUp, 930, [&](const Event& e) {
             return e.entity == monk && e.other == relic && e.player == 1;
         });
         return heard ? nullptr : "a relic picked up was not told";
     }
 };
 
-const char* Judge() {
+const char* JudgeNotices() {
     ECS::Simulation world;
     if (!StartGame(world, Core::DefaultSetup())) return "the world did not start";
     Stages s{world};
@@ -268,7 +268,7 @@ const char* Judge() {
 } // namespace
 
 bool CheckNotices() {
-    const char* why = Judge();
+    const char* why = JudgeNotices();
     Core::CommandQueue::Get().PopAllCommands();
     std::printf("notices=%s\n", why ? why : "ok");
     return why == nullptr;

@@ -33,7 +33,7 @@ namespace {
 using namespace ECS::Components;
 
 constexpr const char* kDemo = "../original_game_1999/GOODIES/DEMO.SCN";
-constexpr std::array<const char*, 5> kCampaigns = {
+constexpr std::array<const char*, 5> kCampaignsObjectArt = {
     "../assets/original/Campaign/cam1.cpn", "../assets/original/Campaign/cam2.cpn",
     "../assets/original/Campaign/cam3.cpn", "../assets/original/Campaign/cam4.cpn",
     "../assets/original/Campaign/cam8.cpn"};
@@ -46,7 +46,7 @@ bool Present(const HAL::DrsArchive& archive, int32_t slp) {
     return false;
 }
 
-void Gather(const Scenario::File& file, std::set<int32_t>& set) {
+void GatherObjectArt(const Scenario::File& file, std::set<int32_t>& set) {
     for (const Scenario::Player& p : file.players)
         for (const Scenario::Unit& u : p.units) set.insert(u.type);
 }
@@ -58,13 +58,13 @@ std::set<int32_t> ObjectSet() {
         if (const Core::Rules::UnitRules* r = Core::Rules::Unit(id))
             if (r->present && !r->hide_in_editor) set.insert(id);
     Scenario::File demo;
-    if (Scenario::Load(kDemo, -1, demo)) Gather(demo, set);
-    for (const char* path : kCampaigns) {
+    if (Scenario::Load(kDemo, -1, demo)) GatherObjectArt(demo, set);
+    for (const char* path : kCampaignsObjectArt) {
         Scenario::Campaign cam;
         if (!Scenario::LoadCampaign(path, cam)) continue;
         for (size_t m = 0; m < cam.members.size(); ++m) {
             Scenario::File member;
-            if (Scenario::Load(path, static_cast<int>(m), member)) Gather(member, set);
+            if (Scenario::Load(path, static_cast<int>(m), member)) GatherObjectArt(member, set);
         }
     }
     return set;
@@ -117,7 +117,7 @@ bool ArtOnDisc(const ECS::Registry& r, uint8_t player, int32_t unit, int32_t civ
     return false;
 }
 
-struct Placed {
+struct PlacedObjectArt {
     int32_t unit;
     ECS::Entity entity;
     Core::TerrainType terrain;
@@ -163,7 +163,7 @@ bool CheckObjectArt() {
             ECS::Registry& r = world->registry;
             const int32_t k = (world->grid.width - 12) / 6;
             for (uint8_t p = age == 0 ? 0 : 1; p <= 8; ++p) {
-                std::vector<Placed> records;
+                std::vector<PlacedObjectArt> records;
                 int32_t n = 0;
                 for (int32_t unit : objects) {
                     const int32_t col = n % k, row = n / k;
@@ -178,7 +178,7 @@ bool CheckObjectArt() {
                 const ECS::Players::Player* player = ECS::Players::Find(r, p);
                 const int32_t shownAge = player && player->resources.size() > 6 ? static_cast<int32_t>(player->resources[6].raw >> 32) + 1 : 1;
                 const int32_t civ = civs[p];
-                for (const Placed& rec : records) {
+                for (const PlacedObjectArt& rec : records) {
                     ++placed;
                     if (!r.Valid(rec.entity)) continue;
                     if (DrawsSomething(*world, rec.entity, rec.terrain, archive)) continue;
@@ -190,7 +190,7 @@ bool CheckObjectArt() {
                         notOnDisc.push_back(text);
                     }
                 }
-                for (const Placed& rec : records) ECS::ScenarioWorld::Remove(r, world->grid, rec.entity);
+                for (const PlacedObjectArt& rec : records) ECS::ScenarioWorld::Remove(r, world->grid, rec.entity);
             }
         }
     if (std::getenv("RSG_OBJECTART_ALL")) {

@@ -31,7 +31,7 @@ namespace Verify {
 
 namespace {
 
-void Drain() { (void)Core::CommandQueue::Get().PopAllCommands(); }
+void DrainScenarioVersion() { (void)Core::CommandQueue::Get().PopAllCommands(); }
 
 // A finished building for the player on the first tile that takes it, in rings below each of the
 // player's Town Centers; the null entity when none fits.
@@ -57,10 +57,10 @@ ECS::Entity Raise(ECS::Simulation& world, uint8_t player, int32_t unit) {
 }
 
 // A game of the victory kind with the goal set and a Castle raised for player 2, two steps run.
-bool Start(ECS::Simulation& world, Core::VictoryKind kind, const ECS::Victory::Goal& goal) {
+bool StartScenarioVersion(ECS::Simulation& world, Core::VictoryKind kind, const ECS::Victory::Goal& goal) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.victory_kind = kind;
-    Drain();
+    DrainScenarioVersion();
     if (!StartGame(world, setup)) return false;
     ECS::Victory::SetGoal(world.registry, goal);
     Raise(world, 2, UnitId(world, "CSTL"));
@@ -77,7 +77,7 @@ bool Over(const ECS::Simulation& world) {
     const ECS::Victory::State* s = ECS::Victory::Read(world.registry);
     return s && s->gameOver;
 }
-bool Won(const ECS::Simulation& world, uint8_t player) {
+bool WonScenarioVersion(const ECS::Simulation& world, uint8_t player) {
     const ECS::Victory::State* s = ECS::Victory::Read(world.registry);
     return s && s->gameOver && (s->winners >> player & 1u);
 }
@@ -95,7 +95,7 @@ const char* Victory() {
         ECS::Victory::Goal goal;
         goal.scoreGoal = 1000000;
         ECS::Simulation w;
-        if (!Start(w, Core::VictoryKind::Score, goal)) return "the game could not be started";
+        if (!StartScenarioVersion(w, Core::VictoryKind::Score, goal)) return "the game could not be started";
         Step(w, 62);
         if (Over(w)) return "a score game was won below its score";
         const int32_t mine = ScoreOf(w.registry, 1), theirs = ScoreOf(w.registry, 2);
@@ -103,19 +103,19 @@ const char* Victory() {
         goal.scoreGoal = theirs;
         ECS::Victory::SetGoal(w.registry, goal);
         Step(w, 2);
-        if (!Won(w, 2) || Won(w, 1)) return "a score game was not won at its score";
-        Drain();
+        if (!WonScenarioVersion(w, 2) || WonScenarioVersion(w, 1)) return "a score game was not won at its score";
+        DrainScenarioVersion();
     }
     {
         ECS::Victory::Goal goal;
         goal.timeLimit = 10;
         ECS::Simulation w;
-        if (!Start(w, Core::VictoryKind::TimeLimit, goal)) return "the game could not be started";
+        if (!StartScenarioVersion(w, Core::VictoryKind::TimeLimit, goal)) return "the game could not be started";
         Step(w, 248);
         if (Over(w)) return "a time limit game ended before its time";
         Step(w, 124);
-        if (!Won(w, 2) || Won(w, 1)) return "a time limit game was not won by the highest score at its time";
-        Drain();
+        if (!WonScenarioVersion(w, 2) || WonScenarioVersion(w, 1)) return "a time limit game was not won by the highest score at its time";
+        DrainScenarioVersion();
     }
     for (int round = 0; round < 2; ++round) {
         ECS::Victory::Goal goal;
@@ -124,7 +124,7 @@ const char* Victory() {
         goal.exploredNeeded = round == 0 ? 0 : 100;
         goal.allConditions = round == 0 ? 0 : 1;
         ECS::Simulation w;
-        if (!Start(w, Core::VictoryKind::Custom, goal)) return "the game could not be started";
+        if (!StartScenarioVersion(w, Core::VictoryKind::Custom, goal)) return "the game could not be started";
         const ECS::Entity shrine = Raise(w, 1, UnitId(w, "CRCH"));
         const int32_t relicUnit = UnitId(w, "RELIC");
         ECS::Entity relic = ECS::kNull;
@@ -138,9 +138,9 @@ const char* Victory() {
         w.registry.Get<RelicShrine>(shrine).relics.push_back(relic);
         w.registry.Remove<Transform>(relic);
         Step(w, 2);
-        if (round == 0 && !Won(w, 1)) return "a custom game was not won by its relics";
+        if (round == 0 && !WonScenarioVersion(w, 1)) return "a custom game was not won by its relics";
         if (round == 1 && Over(w)) return "a custom game asking for all its conditions was won by one";
-        Drain();
+        DrainScenarioVersion();
     }
     return "ok";
 }
@@ -173,7 +173,7 @@ const char* Buttons() {
     if (copy.scenario_path.empty()) copy.scenario_path = "<editor>";
     ECS::Simulation w;
     w.scenario = &file;
-    Drain();
+    DrainScenarioVersion();
     const bool started = StartGame(w, copy);
     w.scenario = nullptr;
     if (!started) return "the scenario game could not be started";
@@ -181,7 +181,7 @@ const char* Buttons() {
     Step(w, 124);
     Rendering::Messages::Update(w.registry, 1);
     const bool advanced = Rendering::HudState().advanced != 0;
-    Drain();
+    DrainScenarioVersion();
     bool played = false;
     if (const ECS::Triggers::Display* display = ECS::Triggers::ReadDisplay(w.registry)) {
         const ECS::Players::Player* one = ECS::Players::Find(w.registry, 1);
@@ -229,7 +229,7 @@ bool CheckScenarioVersion() {
 
 bool CheckScenarioVictory() {
     const char* verdict = Victory();
-    Drain();
+    DrainScenarioVersion();
     std::printf("scenariovictory=%s\n", verdict);
     return std::strcmp(verdict, "ok") == 0;
 }
@@ -244,7 +244,7 @@ bool CheckAdvancedButtons() {
     Rendering::HudState().advanced = kept;
     Rendering::Messages::S() = lines;
     Audio::SoundTable::g_rng() = draws;
-    Drain();
+    DrainScenarioVersion();
     std::printf("advancedbuttons=%s\n", verdict);
     return std::strcmp(verdict, "ok") == 0;
 }

@@ -110,7 +110,7 @@ struct DemoSeat {
 constexpr DemoSeat kDemoSeats[9] = {{0, 0, 4352}, {2, 4, 665}, {9, 3, 253}, {2, 0, 6}, {5, 3, 265},
                                     {4, 2, 89},  {0, 0, 0},    {0, 0, 0},   {0, 0, 0}};
 
-void Drain() { (void)Core::CommandQueue::Get().PopAllCommands(); }
+void DrainScenarios() { (void)Core::CommandQueue::Get().PopAllCommands(); }
 
 // A scenario's setup with no computer player in any slot.
 Core::GameSetup Quiet(Core::GameSetup setup) {
@@ -177,7 +177,7 @@ bool Standing(const ECS::Registry& registry, ECS::Entity e, int64_t x, int64_t y
 int32_t UnitOf(const ECS::Registry& registry, ECS::Entity e) {
     return registry.Has<ECS::Components::Identity>(e) ? registry.Get<ECS::Components::Identity>(e).unit : -1;
 }
-int OwnerOf(const ECS::Registry& registry, ECS::Entity e) {
+int OwnerOfScenarios(const ECS::Registry& registry, ECS::Entity e) {
     return registry.Has<ECS::Components::Owner>(e) ? registry.Get<ECS::Components::Owner>(e).player : -1;
 }
 
@@ -384,10 +384,10 @@ void DemoGame(Verdict& v) {
     const size_t placed = PlacedCount(r);
     v.Expect(placed == units, "DEMO.SCN placed " + to_string(placed) + " of " + to_string(units) + " units");
     const ECS::Entity farm = ECS::Triggers::EntityOf(r, 7556);
-    v.Expect(Standing(r, farm, 102LL << 32, 74LL << 32) && UnitOf(r, farm) == 50 && OwnerOf(r, farm) == 1,
+    v.Expect(Standing(r, farm, 102LL << 32, 74LL << 32) && UnitOf(r, farm) == 50 && OwnerOfScenarios(r, farm) == 1,
              "DEMO.SCN's farm 7556 not on its tile, the file's (93, 102) turned to (102, 74)");
     const ECS::Entity market = ECS::Triggers::EntityOf(r, 10391);
-    v.Expect(Standing(r, market, 65LL << 32, 40LL << 32) && OwnerOf(r, market) == 5,
+    v.Expect(Standing(r, market, 65LL << 32, 40LL << 32) && OwnerOfScenarios(r, market) == 5,
              "DEMO.SCN's market 10391 not on its tile, the file's (128, 65) turned to (65, 40)");
     int walkers = 0;
     for (const Scenario::Unit& u : file.players[1].units) {
@@ -410,7 +410,7 @@ void DemoGame(Verdict& v) {
              "DEMO.SCN's stances not the file's");
     v.Expect(!ECS::Techs::Researched(r, 4, 140), "player 4 has Guard Tower before its trigger");
 
-    Drain();
+    DrainScenarios();
     Step(a, 124);
     v.Expect(Fired(r, 0) && !On(r, 0), "DEMO.SCN's \"Task p1 Trade units\" did not fire");
     v.Expect(ECS::Techs::Researched(r, 4, 140), "\"Task p1 Trade units\" did not research Guard Tower");
@@ -452,7 +452,7 @@ void DemoGame(Verdict& v) {
     else if (!Save::Read(b, bytes, &why) && why.empty()) why = "the save could not be read";
     if (!why.empty()) {
         v.Fail("a scenario game did not save and load: " + why);
-        Drain();
+        DrainScenarios();
         return;
     }
     const ECS::Triggers::State* sa = ECS::Triggers::Read(a.registry);
@@ -472,7 +472,7 @@ void DemoGame(Verdict& v) {
             v.Expect(ECS::Digest::Of(a.registry) == ECS::Digest::Of(b.registry),
                      "the loaded scenario game drifted from the one never stopped");
     }
-    Drain();
+    DrainScenarios();
 }
 
 void CheckFirstMission(Verdict& v) {
@@ -502,7 +502,7 @@ void CheckFirstMission(Verdict& v) {
         v.Expect(!w.starts.empty() && w.starts[0].first == 80 && w.starts[0].second == 2,
                  stem + "'s game does not open on " + escort + ", the file's (141, 80) turned");
         v.Expect(!ECS::Techs::Researched(r, 1, 374), escort + " has tech 374 before its trigger");
-        Drain();
+        DrainScenarios();
         Step(w, 2);
         const int after = CountIn(r, 2, camp);
         if (c == 2)
@@ -519,7 +519,7 @@ void CheckFirstMission(Verdict& v) {
         const ECS::Entity h = ECS::Triggers::EntityOf(r, 6817);
         if (h == ECS::kNull) {
             v.Fail(stem + "'s " + hero + " (6817) is not in the world");
-            Drain();
+            DrainScenarios();
             return;
         }
         ECS::Mortality::Kill(w.registry, w.grid, h);
@@ -532,7 +532,7 @@ void CheckFirstMission(Verdict& v) {
         vs = ECS::Victory::Read(r);
         v.Expect(Fired(r, 33) && vs && vs->gameOver && (vs->defeated & 2u) && (vs->winners & 4u) && (vs->winners & 64u),
                  Quoted(NameOf(file, 33)) + " did not end the game with players 2 and 6 the winners");
-        Drain();
+        DrainScenarios();
     }
 }
 
@@ -546,13 +546,13 @@ void CheckScripts(Verdict& v) {
             if (!Scenario::SetupFor(path, static_cast<int>(k), setup)) continue;
             const std::string name = campaign.members[k].file_name;
             ECS::Simulation w;
-            Drain();
+            DrainScenarios();
             (void)StartGame(w, setup);
             const Scenario::File* file = ECS::Triggers::ScenarioOf(w.registry);
             const AI::Brains* brains = w.registry.Ctx().Find<AI::Brains>();
             if (!file || !brains) {
                 v.Fail(name + " built no scenario or no brains");
-                Drain();
+                DrainScenarios();
                 return;
             }
             for (const AI::Brain& brain : brains->brains) {
@@ -565,7 +565,7 @@ void CheckScripts(Verdict& v) {
                 v.Expect(!prog.rules.empty() && prog.errors.empty(),
                          who + "'s script did not load: " + (prog.errors.empty() ? "no rules" : prog.errors[0]));
             }
-            Drain();
+            DrainScenarios();
         }
     }
     v.Expect(own >= 1, "no campaign seat has a script of its own");
@@ -593,7 +593,7 @@ void CheckLoop(Verdict& v) {
         ECS::Units::Spawn(w.registry, knight, 1, Centre(80, 133));
         ECS::Units::Spawn(w.registry, knight, 1, Centre(55, 43));
     }
-    Drain();
+    DrainScenarios();
     Step(w, 186);
     v.Expect(Fired(r, 7) && Fired(r, 0) && On(r, 1) && !Fired(r, 1),
              stem + "'s " + Quoted(NameOf(file, 7)) + " did not turn on " + Quoted(NameOf(file, 1)) + " and its timer");
@@ -604,7 +604,7 @@ void CheckLoop(Verdict& v) {
     v.Expect(Fired(r, 6) && !On(r, 5), Quoted(NameOf(file, 6)) + " did not stop them");
     v.Expect(made == 20 || made == 21,
              "the camel loop made " + to_string(made) + " camels in its 20 seconds, not one a second");
-    Drain();
+    DrainScenarios();
 }
 
 void CliffStep(Verdict& v) {
@@ -626,7 +626,7 @@ void CliffStep(Verdict& v) {
     }
     v.Expect(cliffs == 218, stem + " placed " + to_string(cliffs) + " of its 218 cliff pieces");
     if (const char* fault = CliffsJoin(w)) v.Fail(stem + "'s cliffs: " + fault);
-    Drain();
+    DrainScenarios();
 }
 
 void OnePlayerStep(Verdict& v) {
@@ -643,11 +643,11 @@ void OnePlayerStep(Verdict& v) {
         v.Fail(stem + "'s game could not be started");
         return;
     }
-    Drain();
+    DrainScenarios();
     Step(w, 186);
     const ECS::Victory::State* vs = ECS::Victory::Read(w.registry);
     v.Expect(vs && !vs->gameOver, "a scenario for one player was won by conquest at once");
-    Drain();
+    DrainScenarios();
 }
 
 void CheckRecorded(Verdict& v) {
@@ -679,7 +679,7 @@ void CheckRecorded(Verdict& v) {
                 mover = ECS::Triggers::EntityOf(a.registry, u.id);
                 break;
             }
-    Drain();
+    DrainScenarios();
     Core::CommandQueue& queue = Core::CommandQueue::Get();
     for (int i = 0; i < 310; ++i) {
         if (i == 20) queue.PushCommand(Core::SelectionCommand{{ECS::RawOf(farm)}, 1});
@@ -692,7 +692,7 @@ void CheckRecorded(Verdict& v) {
         a.Update(ECS::kStepMs);
         Save::Witness(recording, a);
     }
-    Drain();
+    DrainScenarios();
     const std::string file = scratch.Path("fieldmarch_verify_scenario.mgl");
     Save::Recording read;
     const bool survived = Save::WriteRecording(recording, file) && Save::ReadRecording(file, read);
@@ -707,7 +707,7 @@ void CheckRecorded(Verdict& v) {
     b.takesProcessQueue = true;
     if (!StartGame(b, read.setup)) {
         v.Fail("the recorded scenario game could not be started again");
-        Drain();
+        DrainScenarios();
         return;
     }
     uint64_t position = 0;
@@ -721,7 +721,7 @@ void CheckRecorded(Verdict& v) {
         if (next < read.witnesses.size() && read.witnesses[next].tick == b.tick)
             matched = read.witnesses[next].digest == ECS::Digest::Of(b.registry);
     }
-    Drain();
+    DrainScenarios();
     v.Expect(matched && ECS::Digest::Of(a.registry) == ECS::Digest::Of(b.registry),
              "the recorded scenario game played back is not the game recorded");
     const ECS::Triggers::State* state = ECS::Triggers::Read(b.registry);
@@ -780,7 +780,7 @@ void Sweep(int64_t seconds) {
         const size_t placed = PlacedCount(w.registry);
         size_t units = file.players[0].units.size();
         for (size_t p = 1; p <= 8; ++p) units += file.players[p].active ? file.players[p].units.size() : 0;
-        Drain();
+        DrainScenarios();
         Step(w, 186);
         const ECS::Victory::State* vs = ECS::Victory::Read(w.registry);
         const unsigned defeated = vs ? vs->defeated : 0u;
@@ -796,7 +796,7 @@ void Sweep(int64_t seconds) {
         const std::string name = entry.index < 0 ? "DEMO.SCN" : Printable(file.name);
         std::printf("sweep %-20s placed %zu/%zu, defeated at 3 s 0x%x, %s, fired %d/%zu:%s\n", name.c_str(), placed,
                     units, defeated, vs && vs->gameOver ? "over" : "playing", fired, file.triggers.size(), list.c_str());
-        Drain();
+        DrainScenarios();
     }
 }
 
@@ -821,7 +821,7 @@ bool CheckScenario() {
     if (v.Ok()) OnePlayerStep(v);
     if (v.Ok()) CheckRecorded(v);
     if (v.Ok()) CheckProgress(v);
-    Drain();
+    DrainScenarios();
     std::printf("scenario=%s\n", v.Ok() ? "ok" : v.text.c_str());
     return v.Ok();
 }

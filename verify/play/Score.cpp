@@ -111,7 +111,7 @@ void Figures::Plain(const char* message) {
 
 namespace {
 
-void Start(ECS::Simulation& w, Figures& f) {
+void StartScore(ECS::Simulation& w, Figures& f) {
     (void)Core::CommandQueue::Get().PopAllCommands();
     Step(w, 1);
     const ECS::Score::Record S = Sheet(w, 1);
@@ -190,16 +190,16 @@ void Research(ECS::Simulation& w, Figures& f) {
     if (ECS::Players::Player* again = ECS::Players::Find(r, 1)) ECS::Players::SetResource(*again, 85, saved);
 }
 
-struct Ground {
+struct GroundScore {
     int x = 0, y = 0;
     Entity a = ECS::kNull;  // player 1's spearman
 };
 
-void Hurt(ECS::Simulation& w, Entity victim, int64_t damage, Entity attacker, int32_t credited) {
+void HurtScore(ECS::Simulation& w, Entity victim, int64_t damage, Entity attacker, int32_t credited) {
     ECS::Combat::Hurt(w.registry, w.grid, victim, Fixed32::FromInt(damage), attacker, credited);
 }
 
-void Kills(ECS::Simulation& w, Figures& f, Ground& g) {
+void Kills(ECS::Simulation& w, Figures& f, GroundScore& g) {
     ECS::Registry& r = w.registry;
     const int x = g.x, y = g.y;
     g.a = Peaceful(w, "SPRMN", 1, x - 2, y);
@@ -207,7 +207,7 @@ void Kills(ECS::Simulation& w, Figures& f, Ground& g) {
     Step(w, 1);
     if (Res(w, 2, 98) != 585) return f.Fail("a unit spawned was not added at its price", Res(w, 2, 98), 585);
 
-    Hurt(w, b, 1000, g.a, -1);
+    HurtScore(w, b, 1000, g.a, -1);
     Step(w, 1);
     ECS::Score::Record S = Sheet(w, 1);
     if (S.unitsKilled != 1 || Res1(w, 170) != 80) return f.Fail("a kill was not counted at the victim's value", Res1(w, 170), 80);
@@ -218,9 +218,9 @@ void Kills(ECS::Simulation& w, Figures& f, Ground& g) {
     if (Res(w, 2, 98) != 505) return f.Fail("a unit killed kept its worth on its owner's books", Res(w, 2, 98), 505);
 
     const Entity c = Peaceful(w, "SPRMN", 2, x + 2, y + 2);
-    Hurt(w, c, 1000, ECS::kNull, 1);
+    HurtScore(w, c, 1000, ECS::kNull, 1);
     const Entity deer = Peaceful(w, "DEERX", 0, x, y + 3);
-    Hurt(w, deer, 1000, g.a, -1);
+    HurtScore(w, deer, 1000, g.a, -1);
     Step(w, 1);
     S = Sheet(w, 1);
     if (S.unitsKilled != 2) return f.Fail("a dead shooter's missile, or Gaia's deer, was misattributed", S.unitsKilled, 2);
@@ -250,16 +250,16 @@ void Kills(ECS::Simulation& w, Figures& f, Ground& g) {
     if (Sheet(w, 1).unitsKilled != k + 1) return f.Fail("an arrow whose archer was gone was not its owner's kill", Sheet(w, 1).unitsKilled, k + 1);
 }
 
-void Razing(ECS::Simulation& w, Figures& f, const Ground& g) {
+void Razing(ECS::Simulation& w, Figures& f, const GroundScore& g) {
     const int x = g.x, y = g.y;
     const int64_t m = Res1(w, 170);
     const Entity house = RaiseRing(w, "HOUS", 2, x + 4, y - 4, true);
     if (house == ECS::kNull) return f.Plain("no ground for a House");
     if (Res(w, 2, 98) != 535) return f.Fail("a finished House was not added at its price", Res(w, 2, 98), 535);
-    Hurt(w, house, 100000, g.a, -1);
+    HurtScore(w, house, 100000, g.a, -1);
     const Entity wall = RaiseRing(w, "WALL", 2, x - 4, y - 4, true);
     if (wall == ECS::kNull) return f.Plain("no ground for a wall");
-    Hurt(w, wall, 100000, g.a, -1);
+    HurtScore(w, wall, 100000, g.a, -1);
     Step(w, 1);
     const ECS::Score::Record S = Sheet(w, 1), S2 = Sheet(w, 2);
     if (S.buildingsRazed != 1 || Res1(w, 170) != m + 30 || Res1(w, 172) != 30 || Res1(w, 119) != 1 || Res1(w, 127) != 30)
@@ -270,7 +270,7 @@ void Razing(ECS::Simulation& w, Figures& f, const Ground& g) {
 
     const Entity site = RaiseRing(w, "HOUS", 2, x + 4, y + 5, false);
     if (site == ECS::kNull) return f.Plain("no ground for a House site");
-    Hurt(w, site, 100000, g.a, -1);
+    HurtScore(w, site, 100000, g.a, -1);
     Step(w, 1);
     if (Sheet(w, 1).buildingsRazed != 2 || Res1(w, 170) != m + 60) return f.Fail("a site razed was not counted at its price", Res1(w, 170), m + 60);
     if (Res(w, 2, 98) != 505) return f.Fail("a site razed took worth it never added", Res(w, 2, 98), 505);
@@ -285,7 +285,7 @@ void Razing(ECS::Simulation& w, Figures& f, const Ground& g) {
     if (Res1(w, 98) != q + 30) return f.Fail("a House finished was not added at its price", Res1(w, 98), q + 30);
 }
 
-void Conversion(ECS::Simulation& w, Figures& f, const Ground& g) {
+void Conversion(ECS::Simulation& w, Figures& f, const GroundScore& g) {
     ECS::Registry& r = w.registry;
     const Entity monk = Peaceful(w, "MONKX", 1, g.x - 1, g.y + 1);
     const Entity s = Peaceful(w, "SPRMN", 2, g.x + 3, g.y + 1);
@@ -323,7 +323,7 @@ void Tribute(ECS::Simulation& w, Figures& f) {
     if (S2.economy != Economy(w)) return f.Fail("tribute received was not left out of the economy", S2.economy, Economy(w));
 }
 
-void Society(ECS::Simulation& w, Figures& f, const Ground& g) {
+void Society(ECS::Simulation& w, Figures& f, const GroundScore& g) {
     const Entity castle = RaiseRing(w, "CSTL", 1, g.x - 10, g.y + 10, true);
     if (castle == ECS::kNull) return f.Plain("no ground for a Castle");
     Step(w, 1);
@@ -339,7 +339,7 @@ void Society(ECS::Simulation& w, Figures& f, const Ground& g) {
     if (Sheet(w, 1).wonders != 1 || Sheet(w, 1).society != 730) return f.Fail("a Wonder is not a fifth of its 3000 to society", Sheet(w, 1).society, 730);
 }
 
-void Gathering(ECS::Simulation& w, Figures& f) {
+void GatheringScore(ECS::Simulation& w, Figures& f) {
     ECS::Registry& r = w.registry;
     const std::vector<Entity> villagers = VillagersOf(r, 1);
     if (villagers.empty()) return f.Plain("no villager to hand anything in");
@@ -352,7 +352,7 @@ void Gathering(ECS::Simulation& w, Figures& f) {
     if (S.gathered[1] != 10 || S.gathered[2] != 7 || S.gathered[0] != 0) return f.Fail("what a villager handed in was not collected", S.gathered[1], 10);
 }
 
-void Army(ECS::Simulation& w, Figures& f, const Ground& g) {
+void Army(ECS::Simulation& w, Figures& f, const GroundScore& g) {
     const int64_t n = Res1(w, 40);
     std::vector<Entity> five;
     for (int i = -2; i <= 2; ++i) five.push_back(Peaceful(w, "SPRMN", 1, g.x - 3, g.y + i));
@@ -390,7 +390,7 @@ void Resignation(ECS::Simulation& w, Figures& f) {
     if (Res(w, 2, 98) != 0) return f.Fail("a player with nothing left is still worth something", Res(w, 2, 98), 0);
 }
 
-void Allies(Figures& f) {
+void AlliesScore(Figures& f) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.players[1].team = 1;
     setup.players[2].team = 1;
@@ -424,8 +424,8 @@ void Revealed(Figures& f) {
 } // namespace
 
 void ScoreGame(ECS::Simulation& w, Figures& f) {
-    Ground g;
-    if (f.Ok()) Start(w, f);
+    GroundScore g;
+    if (f.Ok()) StartScore(w, f);
     if (f.Ok()) Exploration(w, f);
     if (f.Ok()) Research(w, f);
     if (f.Ok()) {
@@ -438,7 +438,7 @@ void ScoreGame(ECS::Simulation& w, Figures& f) {
     if (f.Ok()) Conversion(w, f, g);
     if (f.Ok()) Tribute(w, f);
     if (f.Ok()) Society(w, f, g);
-    if (f.Ok()) Gathering(w, f);
+    if (f.Ok()) GatheringScore(w, f);
     if (f.Ok()) Army(w, f, g);
     if (f.Ok()) SaveAndLoad(w, f);
     if (f.Ok()) Resignation(w, f);
@@ -453,7 +453,7 @@ bool CheckScore() {
         if (StartGame(w, setup)) ScoreGame(w, f);
         else f.Plain("the scored game did not start");
     }
-    if (f.verdict == "ok") Allies(f);
+    if (f.verdict == "ok") AlliesScore(f);
     if (f.verdict == "ok") Revealed(f);
     if (f.verdict == "ok") CheckHistory(f);
     (void)Core::CommandQueue::Get().PopAllCommands();

@@ -46,7 +46,7 @@ int64_t GoldPrice(const ECS::Registry& r, uint8_t player, int32_t tech) {
     return price;
 }
 
-int64_t Whole(const ECS::Registry& r, uint8_t player, int slot) {
+int64_t WholeSpies(const ECS::Registry& r, uint8_t player, int slot) {
     const ECS::Players::Player* p = ECS::Players::Find(r, player);
     return p ? ECS::Players::Resource(*p, slot).Whole() : 0;
 }
@@ -106,7 +106,7 @@ const char* PriceAndSight(int32_t spies) {
     world.Update(ECS::kStepMs);
     int64_t n = 0;
     for (uint8_t p = 2; p <= 8; ++p)
-        if (ECS::Players::Find(r, p) && !MutualAllies(r, 1, p)) n += Whole(r, p, 37);
+        if (ECS::Players::Find(r, p) && !MutualAllies(r, 1, p)) n += WholeSpies(r, p, 37);
     n = std::clamp<int64_t>(n, 1, 150);
     ECS::Entity villager = ECS::kNull;
     for (ECS::Entity e : r.View<C::Worker, C::Owner, C::Transform>()) {
@@ -164,7 +164,7 @@ bool AnyLasting(const ECS::Registry& r) {
     return false;
 }
 
-const char* Regicide(int32_t spies) {
+const char* RegicideSpies(int32_t spies) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.regicide = 1;
     ECS::Simulation world;
@@ -193,7 +193,7 @@ const char* Regicide(int32_t spies) {
     world.Update(ECS::kStepMs);
     const bool marked = Marked(r, kx, ky);
     const bool seenAfter = ECS::Vision::Visible(r, 1, kx, ky);
-    const int64_t gold = Whole(r, 1, 3);
+    const int64_t gold = WholeSpies(r, 1, 3);
     Step(world, 682);
     const bool lasting = AnyLasting(r);
     if (early != 0) return "Treason was done without its gold";
@@ -217,7 +217,7 @@ const char* Computer() {
     return nullptr;
 }
 
-const char* Judge() {
+const char* JudgeSpies() {
     int32_t spies = -1;
     {
         ECS::Simulation probe;  // the tables alone: no map is made
@@ -227,7 +227,7 @@ const char* Judge() {
             if (ECS::Techs::Spies(*probe.data, static_cast<int32_t>(j))) spies = static_cast<int32_t>(j);
     }
     if (spies < 0) return "no Spies in the data";
-    for (auto part : {PriceAndSight, Offered, Regicide}) {
+    for (auto part : {PriceAndSight, Offered, RegicideSpies}) {
         const char* why = part(spies);
         Core::CommandQueue::Get().PopAllCommands();
         if (why) return why;
@@ -238,7 +238,7 @@ const char* Judge() {
 } // namespace
 
 bool CheckSpies() {
-    const char* why = Judge();
+    const char* why = JudgeSpies();
     Core::CommandQueue::Get().PopAllCommands();
     std::printf("spies=%s\n", why ? why : "ok");
     return why == nullptr;

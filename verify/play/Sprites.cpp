@@ -50,20 +50,20 @@ int32_t SlpOf(int32_t graphic) {
     return g ? g->slp : -1;
 }
 
-std::unique_ptr<ECS::Simulation> DefaultWorld() {
+std::unique_ptr<ECS::Simulation> DefaultWorldSprites() {
     auto world = std::make_unique<ECS::Simulation>();
     if (!StartGame(*world, Core::DefaultSetup())) return nullptr;
     return world;
 }
 
-Vector2D At(int x, int y) { return Centre(x, y); }
+Vector2D AtSprites(int x, int y) { return Centre(x, y); }
 
 const Sprite* SpriteOf(const ECS::Registry& r, ECS::Entity e) {
     return r.Valid(e) ? r.TryGet<Sprite>(e) : nullptr;
 }
 
 // The frame of its run the renderer draws the sprite with, whatever angle it stands at.
-int64_t Shown(const Sprite& s) {
+int64_t ShownSprites(const Sprite& s) {
     const int64_t per = std::max(s.frameCount, 1);
     return (Rendering::FrameOf(s, -1).frame % per + per) % per;
 }
@@ -98,15 +98,15 @@ ECS::Entity LyingAt(const ECS::Registry& r, Vector2D at) {
 bool LastFrameOf(const Sprite* s, int32_t graphic) {
     const Core::ArtTables::UnitGraphic* g = GraphicOf(graphic);
     const int32_t slp = g ? g->slp : -1, frames = g ? g->frame_count : 0;
-    return s && s->art == slp && Shown(*s) + 1 == frames;
+    return s && s->art == slp && ShownSprites(*s) + 1 == frames;
 }
 
 const char* Sequence(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     Step(world, 1);
     const int32_t scoutId = UnitId(world, "SCOUT"), trebId = UnitId(world, "PTREB");
-    const ECS::Entity scout = scoutId < 0 ? ECS::kNull : ECS::Units::Spawn(r, scoutId, 1, At(40, 40));
-    const ECS::Entity treb = trebId < 0 ? ECS::kNull : ECS::Units::Spawn(r, trebId, 1, At(44, 40));
+    const ECS::Entity scout = scoutId < 0 ? ECS::kNull : ECS::Units::Spawn(r, scoutId, 1, AtSprites(40, 40));
+    const ECS::Entity treb = trebId < 0 ? ECS::kNull : ECS::Units::Spawn(r, trebId, 1, AtSprites(44, 40));
     int32_t plays = 0, rest = 0, longest = 0;
     int64_t before = 0;
     bool wheels = false;
@@ -114,7 +114,7 @@ const char* Sequence(ECS::Simulation& world) {
         Step(world, 1);
         const Sprite* s = SpriteOf(r, scout);
         const Sprite* t = SpriteOf(r, treb);
-        const int64_t frame = s ? Shown(*s) : 0;
+        const int64_t frame = s ? ShownSprites(*s) : 0;
         if (frame != 0) {
             if (before == 0) ++plays;
             rest = 0;
@@ -122,7 +122,7 @@ const char* Sequence(ECS::Simulation& world) {
             longest = std::max(longest, ++rest);
         }
         before = frame;
-        if (t && Shown(*t) != 0) wheels = true;
+        if (t && ShownSprites(*t) != 0) wheels = true;
     }
     if (plays == 0) return "a standing scout never moved";
     if (longest <= 154) return "a standing scout did not rest between plays";
@@ -142,8 +142,8 @@ const char* ShipAngles(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     Step(world, 1);
     const int32_t galleyId = UnitId(world, "GALLY"), spearId = UnitId(world, "SPRMN");
-    const ECS::Entity galley = galleyId < 0 ? ECS::kNull : ECS::Units::Spawn(r, galleyId, 1, At(40, 40));
-    const ECS::Entity spear = spearId < 0 ? ECS::kNull : ECS::Units::Spawn(r, spearId, 1, At(40, 40));
+    const ECS::Entity galley = galleyId < 0 ? ECS::kNull : ECS::Units::Spawn(r, galleyId, 1, AtSprites(40, 40));
+    const ECS::Entity spear = spearId < 0 ? ECS::kNull : ECS::Units::Spawn(r, spearId, 1, AtSprites(40, 40));
     Step(world, 62);
     const SpritePieces* pieces = r.Valid(galley) ? r.TryGet<SpritePieces>(galley) : nullptr;
     if (!pieces || pieces->count <= 0 || pieces->pieces[0].angles != 16)
@@ -282,10 +282,10 @@ bool CarcassArt(ECS::Simulation& world) {
         const Sprite* rs = SpriteOf(r, remains);
         if (remains == ECS::kNull || !rs || rs->art != remainsSlp || r.Has<Resource>(remains))
             return "a boar's carcass with its food gone leaves no remains";
-        if (Shown(*rs) != 0) return "a boar's remains start rotted";
+        if (ShownSprites(*rs) != 0) return "a boar's remains start rotted";
         Step(world, lies * 750 / 16);
         rs = SpriteOf(r, remains);
-        if (!rs || Shown(*rs) == 0) return "a boar's remains do not rot as they lie";
+        if (!rs || ShownSprites(*rs) == 0) return "a boar's remains do not rot as they lie";
         Step(world, (lies * 250 + 1000) / 16);
         if (LyingAt(r, p) != ECS::kNull) return "a boar's remains stay past their decay time";
         Vector2D q;
@@ -306,35 +306,35 @@ bool CarcassArt(ECS::Simulation& world) {
 } // namespace
 
 bool CheckSequence() {
-    auto world = DefaultWorld();
+    auto world = DefaultWorldSprites();
     const char* why = world ? Sequence(*world) : "no world";
     std::printf("sequence=%s\n", why ? why : "ok");
     return !why;
 }
 
 bool CheckShipAngles() {
-    auto world = DefaultWorld();
+    auto world = DefaultWorldSprites();
     const char* why = world ? ShipAngles(*world) : "no world";
     std::printf("shipangles=%s\n", why ? why : "ok");
     return !why;
 }
 
 bool CheckFelledPlaced() {
-    auto world = DefaultWorld();
+    auto world = DefaultWorldSprites();
     const char* why = world ? FelledPlaced(*world) : "no world";
     std::printf("felledplaced=%s\n", why ? why : "ok");
     return !why;
 }
 
 bool CheckHawks() {
-    auto world = DefaultWorld();
+    auto world = DefaultWorldSprites();
     if (world) return Hawks(*world);
     std::printf("hawks=no world hawks=0 least=0.0 glided=0 lifted=0\n");
     return false;
 }
 
 bool CheckCarcassArt() {
-    auto world = DefaultWorld();
+    auto world = DefaultWorldSprites();
     if (world) return CarcassArt(*world);
     std::printf("carcassart=no world lies=0\n");
     return false;

@@ -41,7 +41,7 @@ ECS::Entity HalfHouse(ECS::Simulation& world, int32_t house, uint8_t player, int
     return ECS::kNull;
 }
 
-const char* Judge(ECS::Simulation& world) {
+const char* JudgeStanceSide(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     world.Update(ECS::kStepMs);
     if (!ECS::Diplomacy::SetStance(r, 1, 2, ECS::Diplomacy::Stance::Ally) || !ECS::Diplomacy::SetStance(r, 2, 1, ECS::Diplomacy::Stance::Ally))
@@ -77,7 +77,7 @@ bool CheckStanceSide() {
     const char* why = nullptr;
     {
         ECS::Simulation world;
-        why = StartGame(world, setup) ? Judge(world) : "the world did not start";
+        why = StartGame(world, setup) ? JudgeStanceSide(world) : "the world did not start";
     }
     Core::CommandQueue::Get().PopAllCommands();
     std::printf("stanceside=%s\n", why ? why : "ok");

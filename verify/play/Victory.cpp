@@ -35,11 +35,11 @@ namespace {
 using ECS::Entity;
 namespace C = ECS::Components;
 
-bool Won(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
-bool Out(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
-bool Over(const ECS::Victory::State* v) { return v && v->gameOver; }
+bool WonVictory(const ECS::Victory::State* v, uint8_t p) { return v && (v->winners >> p & 1u); }
+bool OutVictory(const ECS::Victory::State* v, uint8_t p) { return v && (v->defeated >> p & 1u); }
+bool OverVictory(const ECS::Victory::State* v) { return v && v->gameOver; }
 
-int TileOf(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
+int TileOfVictory(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
 
 // A finished building below and round the player's Town Center, rows 4 to 19 under it, each row as wide
 // as it is far; the null entity when the Town Center is gone or nothing fits. `centre` finds the Town
@@ -47,7 +47,7 @@ int TileOf(Core::Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 
 Entity RaiseBelow(ECS::Simulation& world, Entity centre, uint8_t player, int32_t unit) {
     if (centre == ECS::kNull || unit < 0 || !world.registry.Has<C::Transform>(centre)) return ECS::kNull;
     const Vector2D at = world.registry.Get<C::Transform>(centre).position;
-    const int cx = TileOf(at.x), cy = TileOf(at.y);
+    const int cx = TileOfVictory(at.x), cy = TileOfVictory(at.y);
     for (int i = 5; i <= 20; ++i) {
         const int y = cy + i - 1;
         for (int x = cx - i + 1; x <= cx + i - 1; ++x)
@@ -57,7 +57,7 @@ Entity RaiseBelow(ECS::Simulation& world, Entity centre, uint8_t player, int32_t
     return ECS::kNull;
 }
 
-Entity Raise(ECS::Simulation& world, uint8_t player, int32_t unit) {
+Entity RaiseVictory(ECS::Simulation& world, uint8_t player, int32_t unit) {
     return RaiseBelow(world, TownCenterOf(world, player), player, unit);
 }
 
@@ -74,7 +74,7 @@ Entity RaiseByView(ECS::Simulation& world, uint8_t player, int32_t unit) {
     return RaiseBelow(world, centre, player, unit);
 }
 
-std::vector<Entity> Relics(const ECS::Simulation& world) {
+std::vector<Entity> RelicsVictory(const ECS::Simulation& world) {
     const ECS::Registry& r = world.registry;
     const int32_t relic = UnitId(world, "RELIC");
     std::vector<Entity> out;
@@ -98,7 +98,7 @@ bool HasLiving(const ECS::Registry& r, uint8_t player) {
     return false;
 }
 
-Entity FirstUnit(const ECS::Registry& r, uint8_t player) {
+Entity FirstUnitVictory(const ECS::Registry& r, uint8_t player) {
     for (Entity e : r.View<C::Owner, C::Health>())
         if (r.Get<C::Owner>(e).player == player && !r.Has<C::Building>(e)) return e;
     return ECS::kNull;
@@ -112,8 +112,8 @@ const char* Conquest() {
     if (!v || v->gameOver) return "a game was over before anyone had lost anything";
     Wipe(world, 2);
     Step(world, 186);
-    if (!Out(v, 2)) return "a player with nothing left was not defeated";
-    if (!Over(v) || !Won(v, 1)) return "the last player standing did not win";
+    if (!OutVictory(v, 2)) return "a player with nothing left was not defeated";
+    if (!OverVictory(v) || !WonVictory(v, 1)) return "the last player standing did not win";
     return nullptr;
 }
 
@@ -124,18 +124,18 @@ const char* WonderKept() {
     if (!StartGame(world, setup)) return "the Wonder game did not start";
     const int32_t wonder = UnitId(world, "WNDR");
     const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
-    const Entity first = Raise(world, 1, wonder);
+    const Entity first = RaiseVictory(world, 1, wonder);
     if (first == ECS::kNull) return "no ground to raise a Wonder on";
     Step(world, 186);
-    if (!v || Over(v)) return "a Wonder won before its years were up";
+    if (!v || OverVictory(v)) return "a Wonder won before its years were up";
     ECS::Buildings::Destroy(world.registry, world.grid, first, true);
     Step(world, 310);
-    if (Over(v)) return "a Wonder destroyed before its time still won";
-    if (Raise(world, 1, wonder) == ECS::kNull) return nullptr;  // nowhere for a second: the rest stands
+    if (OverVictory(v)) return "a Wonder destroyed before its time still won";
+    if (RaiseVictory(world, 1, wonder) == ECS::kNull) return nullptr;  // nowhere for a second: the rest stands
     Step(world, 248);
-    if (Over(v)) return "a new Wonder carried on the lost one's count";
+    if (OverVictory(v)) return "a new Wonder carried on the lost one's count";
     Step(world, 248);
-    if (!Over(v) || !Won(v, 1) || !Out(v, 2)) return "a Wonder that stood its years did not win";
+    if (!OverVictory(v) || !WonVictory(v, 1) || !OutVictory(v, 2)) return "a Wonder that stood its years did not win";
     return nullptr;
 }
 
@@ -145,20 +145,20 @@ const char* RelicsKept() {
     ECS::Simulation world;
     if (!StartGame(world, setup)) return "the relic game did not start";
     ECS::Registry& r = world.registry;
-    const Entity monastery = Raise(world, 2, UnitId(world, "CRCH"));
-    const std::vector<Entity> relics = Relics(world);
+    const Entity monastery = RaiseVictory(world, 2, UnitId(world, "CRCH"));
+    const std::vector<Entity> relics = RelicsVictory(world);
     if (monastery == ECS::kNull || relics.empty()) return "no monastery or no relics to try";
     for (size_t i = 0; i + 1 < relics.size(); ++i) Keep(r, monastery, relics[i]);
     const ECS::Victory::State* v = ECS::Victory::Read(r);
     Step(world, 496);
-    if (!v || Over(v)) return "holding most of the relics won the game";
+    if (!v || OverVictory(v)) return "holding most of the relics won the game";
     Keep(r, monastery, relics.back());
     Step(world, 496);
-    if (!Over(v) || !Won(v, 2)) return "holding every relic for its years did not win";
+    if (!OverVictory(v) || !WonVictory(v, 2)) return "holding every relic for its years did not win";
     return nullptr;
 }
 
-const char* Resignation() {
+const char* ResignationVictory() {
     ECS::Simulation world;
     if (!StartGame(world, Core::DefaultSetup())) return "the default game did not start";
     ECS::Registry& r = world.registry;
@@ -170,10 +170,10 @@ const char* Resignation() {
     Handle(world, Core::Command{Core::ResignCommand{2}});
     const ECS::Victory::State* v = ECS::Victory::Read(r);
     if (n == 0) return "player 2 had nothing to lose before resigning";
-    if (!Out(v, 2)) return "a player that resigned was not out of the game";
+    if (!OutVictory(v, 2)) return "a player that resigned was not out of the game";
     if (HasLiving(r, 2)) return "a player that resigned kept units or buildings";
     Step(world, 124);
-    if (!Over(v) || !Won(v, 1)) return "the player left after a resignation did not win";
+    if (!OverVictory(v) || !WonVictory(v, 1)) return "the player left after a resignation did not win";
     return nullptr;
 }
 
@@ -181,7 +181,7 @@ const char* Deleting() {
     ECS::Simulation world;
     if (!StartGame(world, Core::DefaultSetup())) return "the default game did not start";
     const ECS::Registry& r = world.registry;
-    const Entity own = FirstUnit(r, 1), theirs = FirstUnit(r, 2);
+    const Entity own = FirstUnitVictory(r, 1), theirs = FirstUnitVictory(r, 2);
     if (own == ECS::kNull || theirs == ECS::kNull) return "no units to delete";
     Handle(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(theirs), 1}});
     Handle(world, Core::Command{Core::DeleteCommand{static_cast<Core::EntityId>(own), 1}});
@@ -223,10 +223,10 @@ const char* TwoWonders() {
     if (RaiseByView(world, 2, wonder) == ECS::kNull) return "no ground for player 2's Wonder";
     Step(world, 310);
     const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
-    if (!v || Over(v) || !(v->wonderRunning >> 1 & 1u) || !(v->wonderRunning >> 2 & 1u))
+    if (!v || OverVictory(v) || !(v->wonderRunning >> 1 & 1u) || !(v->wonderRunning >> 2 & 1u))
         return "two players' Wonders are not both counting";
     Step(world, 248);
-    if (!Over(v) || !Won(v, 1) || Won(v, 2)) return "the first Wonder finished did not win at its time";
+    if (!OverVictory(v) || !WonVictory(v, 1) || WonVictory(v, 2)) return "the first Wonder finished did not win at its time";
     return nullptr;
 }
 
@@ -245,7 +245,7 @@ const char* RelicsToAlly() {
     ECS::Registry& r = world.registry;
     const int32_t crch = UnitId(world, "CRCH");
     const Entity m1 = RaiseByView(world, 1, crch), m2 = RaiseByView(world, 2, crch);
-    const std::vector<Entity> relics = Relics(world);
+    const std::vector<Entity> relics = RelicsVictory(world);
     if (m1 == ECS::kNull || m2 == ECS::kNull || relics.empty()) return "no monasteries or no relics to try";
     for (Entity relic : relics) Keep(r, m1, relic);
     Step(world, 186);
@@ -254,9 +254,9 @@ const char* RelicsToAlly() {
     r.Get<C::RelicShrine>(m1).relics.clear();
     Step(world, 310);
     const ECS::Victory::State* v = ECS::Victory::Read(r);
-    if (!v || Over(v)) return "holding the relics won before their time";
+    if (!v || OverVictory(v)) return "holding the relics won before their time";
     Step(world, 248);
-    if (!Over(v) || !Won(v, 1) || !Won(v, 2)) return "the relics' count started again when they passed to an ally";
+    if (!OverVictory(v) || !WonVictory(v, 1) || !WonVictory(v, 2)) return "the relics' count started again when they passed to an ally";
     return nullptr;
 }
 
@@ -276,9 +276,9 @@ const char* TimeAndScore() {
         if (!StartGame(world, setup)) return "the time limit game did not start";
         Step(world, 248);
         const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
-        if (!v || Over(v)) return "a lobby's time limit game ended before its time";
+        if (!v || OverVictory(v)) return "a lobby's time limit game ended before its time";
         Step(world, 124);
-        if (!Over(v) || (!Won(v, 1) && !Won(v, 2))) return "a lobby's time limit game did not end at its time";
+        if (!OverVictory(v) || (!WonVictory(v, 1) && !WonVictory(v, 2))) return "a lobby's time limit game did not end at its time";
     }
     Core::GameSetup scored = Core::DefaultSetup();
     scored.victory_kind = Core::VictoryKind::Score;
@@ -287,7 +287,7 @@ const char* TimeAndScore() {
     if (!StartGame(world, scored)) return "the score game did not start";
     Step(world, 2);
     const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
-    if (!Over(v) || !Won(v, 1)) return "a lobby's score game was not won at its score";
+    if (!OverVictory(v) || !WonVictory(v, 1)) return "a lobby's score game was not won at its score";
     return nullptr;
 }
 
@@ -305,7 +305,7 @@ const char* FirstFault(std::initializer_list<const char* (*)()> parts) {
 
 } // namespace
 
-bool CheckVictory() { return Report("victory", FirstFault({Conquest, WonderKept, RelicsKept, Resignation, Deleting})); }
+bool CheckVictory() { return Report("victory", FirstFault({Conquest, WonderKept, RelicsKept, ResignationVictory, Deleting})); }
 bool CheckWonderCount() { return Report("wondercount", FirstFault({CountBySize, TwoWonders, RelicsToAlly})); }
 bool CheckLobbyVictory() { return Report("lobbyvictory", TimeAndScore()); }
 

@@ -238,12 +238,12 @@ const char* PagesOn(SDL_Renderer* renderer, int32_t& pages, bool& grew) {
     if (target) SDL_DestroyTexture(target);
     return why;
 }
-struct Counts {
+struct CountsView {
     int32_t white = 0, green = 0, red = 0;
 };
 // A selection outline and its hit point bar drawn at the zoom, as a unit's or a building's, counted.
-Counts Drawn(SDL_Renderer* renderer, SDL_Surface* surface, float zoom, bool unit) {
-    Counts n;
+CountsView Drawn(SDL_Renderer* renderer, SDL_Surface* surface, float zoom, bool unit) {
+    CountsView n;
     SDL_RenderSetScale(renderer, 1.0f, 1.0f);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
@@ -466,7 +466,7 @@ bool CheckHelpBox() {
 bool CheckMarks() {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 160, 160, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* soft = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-    Counts nearby, far, building;
+    CountsView nearby, far, building;
     const char* why = nullptr;
     if (!soft) why = "no renderer";
     else {

@@ -41,7 +41,7 @@ Vector2D PositionOf(const ECS::Registry& r, ECS::Entity e) {
 }
 
 // The distance between two entities' positions.
-Fixed32 Apart(const ECS::Registry& r, ECS::Entity a, ECS::Entity b) {
+Fixed32 ApartAnimals(const ECS::Registry& r, ECS::Entity a, ECS::Entity b) {
     return Shore::Apart(PositionOf(r, a), PositionOf(r, b));
 }
 
@@ -95,10 +95,10 @@ const char* Flees(ECS::Simulation& world, int X, int Y) {
     if (!r.Valid(deer)) return "no deer placed";
     if (!ECS::Animals::Prey(r, deer)) return "a deer is not prey by its tasks";
     if (!r.Valid(c)) return "no militia to strike the deer";
-    const Fixed32 d0 = Apart(r, deer, c);
+    const Fixed32 d0 = ApartAnimals(r, deer, c);
     ECS::Combat::Hurt(r, world.grid, deer, Fixed32::FromInt(1), c, -1);
     Steps(world, 248);
-    if (!ECS::Combat::Alive(r, deer) || Apart(r, deer, c) < d0 + Fixed32::FromInt(2))
+    if (!ECS::Combat::Alive(r, deer) || ApartAnimals(r, deer, c) < d0 + Fixed32::FromInt(2))
         return "a struck deer did not run from its attacker";
 
     int X3 = X - 12, Y3 = Y;
@@ -169,7 +169,7 @@ const char* FollowAndGuard(ECS::Simulation& world, int X, int Y) {
     Steps(world, 1240);
     if (!r.Valid(s) || Shore::Apart(PositionOf(r, s), goal) > Fixed32::FromInt(1))
         return "the unit being followed did not get where it was sent";
-    if (!r.Valid(fo) || Apart(r, fo, s) > Fixed32::FromInt(3)) return "a follower did not keep by the unit it followed";
+    if (!r.Valid(fo) || ApartAnimals(r, fo, s) > Fixed32::FromInt(3)) return "a follower did not keep by the unit it followed";
 
     const Vector2D sp = PositionOf(r, s);
     const ECS::Entity g = Spawn(world, militia, 1, {sp.x - Fixed32::FromInt(1), sp.y}, 2);

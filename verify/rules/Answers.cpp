@@ -31,8 +31,8 @@ namespace {
 using namespace ECS::Components;
 using Core::Fixed32;
 
-constexpr int64_t kHalf = 0x80000000;
-constexpr int64_t kQuarter = 0x40000000;
+constexpr int64_t kHalfAnswers = 0x80000000;
+constexpr int64_t kQuarterAnswers = 0x40000000;
 
 std::unique_ptr<ECS::Simulation> World(const Core::GameSetup& setup) {
     auto world = std::make_unique<ECS::Simulation>();
@@ -48,7 +48,7 @@ int AngleOf(const ECS::Registry& r, ECS::Entity e) {
 }
 
 // The field of half h round the map's middle; false when the map has none.
-bool Field(const ECS::Simulation& world, int half, int& cx, int& cy) {
+bool FieldAnswers(const ECS::Simulation& world, int half, int& cx, int& cy) {
     cx = world.grid.width / 2;
     cy = world.grid.height / 2;
     return Clearing(world.grid, cx, cy, half);
@@ -81,7 +81,7 @@ ECS::Entity Place(ECS::Simulation& world, const char* name, uint8_t player, Vect
 
 // The centre of the tile at (dx, dy) from the field's middle.
 Vector2D Offset(int cx, int cy, int dx, int dy) {
-    return {Fixed32{(int64_t{cx + dx} << 32) + kHalf}, Fixed32{(int64_t{cy + dy} << 32) + kHalf}};
+    return {Fixed32{(int64_t{cx + dx} << 32) + kHalfAnswers}, Fixed32{(int64_t{cy + dy} << 32) + kHalfAnswers}};
 }
 
 struct TurnFigures {
@@ -137,12 +137,12 @@ MeetFigures Meet(const char* name, uint8_t owner, bool computer, bool strikes) {
     ECS::Registry& r = world->registry;
     world->Update(ECS::kStepMs);
     int cx = 0, cy = 0;
-    if (!Field(*world, 4, cx, cy)) return m;
+    if (!FieldAnswers(*world, 4, cx, cy)) return m;
     ClearNear(r, cx, cy);
     const ECS::Entity wolf =
-        Place(*world, "WOLFX", 0, {Fixed32{(int64_t{cx - 2} << 32) + kQuarter}, Fixed32{(int64_t{cy} << 32) - kQuarter}});
+        Place(*world, "WOLFX", 0, {Fixed32{(int64_t{cx - 2} << 32) + kQuarterAnswers}, Fixed32{(int64_t{cy} << 32) - kQuarterAnswers}});
     const ECS::Entity other =
-        Place(*world, name, owner, {Fixed32{(int64_t{cx + 1} << 32) + kQuarter}, Fixed32{(int64_t{cy} << 32) - kQuarter}});
+        Place(*world, name, owner, {Fixed32{(int64_t{cx + 1} << 32) + kQuarterAnswers}, Fixed32{(int64_t{cy} << 32) - kQuarterAnswers}});
     if (!r.Valid(wolf) || !r.Valid(other)) return m;
     m.field = 1;
     if (!strikes) SetStance(r, wolf, 3);
@@ -174,7 +174,7 @@ int GoesFor(const char* name, int n, int difficulty) {
     ECS::Registry& r = world->registry;
     world->Update(ECS::kStepMs);
     int cx = 0, cy = 0;
-    if (!Field(*world, 8, cx, cy)) return -1;
+    if (!FieldAnswers(*world, 8, cx, cy)) return -1;
     ClearNear(r, cx, cy);
     const ECS::Entity wolf = Place(*world, "WOLFX", 0, Offset(cx, cy, -n / 2, 0));
     const ECS::Entity prey = Place(*world, name, 1, Offset(cx, cy, -n / 2 + n, 0));
@@ -197,7 +197,7 @@ std::array<uint8_t, 6> Struck(const char* name, uint8_t owner) {
     ECS::Registry& r = world->registry;
     world->Update(ECS::kStepMs);
     int cx = 0, cy = 0;
-    if (!Field(*world, 6, cx, cy)) return b;
+    if (!FieldAnswers(*world, 6, cx, cy)) return b;
     ClearNear(r, cx, cy);
     const ECS::Entity bush = Place(*world, "FORAG", 0, Offset(cx, cy, 0, 0));
     const ECS::Entity forager = Place(*world, "VMBAS", 1, Offset(cx, cy, 1, 0));
@@ -240,12 +240,12 @@ ECS::Entity AtTheWall(bool sent, bool computer) {
     if (!world) return ECS::kNull;
     ECS::Registry& r = world->registry;
     int cx = 0, cy = 0;
-    if (!Field(*world, 4, cx, cy)) return ECS::kNull;
+    if (!FieldAnswers(*world, 4, cx, cy)) return ECS::kNull;
     ClearAll(*world);
     const int32_t wallId = UnitId(*world, "WALL");
     const ECS::Entity wall = wallId < 0 ? ECS::kNull : ECS::Buildings::Place(r, world->grid, wallId, 2, cx, cy, true);
     const ECS::Entity soldier =
-        Place(*world, "SPRMN", 1, {Fixed32{(int64_t{cx} << 32) + kHalf}, Fixed32{(int64_t{cy + 1} << 32) + kHalf}});
+        Place(*world, "SPRMN", 1, {Fixed32{(int64_t{cx} << 32) + kHalfAnswers}, Fixed32{(int64_t{cy + 1} << 32) + kHalfAnswers}});
     if (!r.Valid(wall) || !r.Valid(soldier)) return ECS::kNull;
     if (sent)
         Handle(*world, Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(wall), 1});
@@ -253,7 +253,7 @@ ECS::Entity AtTheWall(bool sent, bool computer) {
         ECS::Combat::Engage(r, soldier, wall, false);
     Steps(*world, 124);
     const ECS::Entity striker =
-        Place(*world, "SPRMN", 2, {Fixed32{(int64_t{cx + 2} << 32) + kHalf}, Fixed32{(int64_t{cy + 2} << 32) + kHalf}});
+        Place(*world, "SPRMN", 2, {Fixed32{(int64_t{cx + 2} << 32) + kHalfAnswers}, Fixed32{(int64_t{cy + 2} << 32) + kHalfAnswers}});
     if (!r.Valid(striker)) return ECS::kNull;
     SetStance(r, striker, 3);
     ECS::Combat::Hurt(r, world->grid, soldier, Fixed32::FromInt(1), striker, 2);
@@ -272,7 +272,7 @@ int SetOn(bool archerCase, uint8_t dodge, uint8_t distance) {
     ECS::Registry& r = world->registry;
     if (AI::Brains* brains = r.Ctx().Find<AI::Brains>()) brains->brains.clear();
     int cx = 0, cy = 0;
-    if (!Field(*world, 8, cx, cy)) return -1;
+    if (!FieldAnswers(*world, 8, cx, cy)) return -1;
     ClearAll(*world);
     Handle(*world, Core::DifficultyCommand{0, dodge, 1});
     Handle(*world, Core::DifficultyCommand{1, distance, 1});
@@ -325,7 +325,7 @@ const char* Answer() {
     return nullptr;
 }
 
-bool Verdict(const char* name, const char* message) {
+bool VerdictAnswers(const char* name, const char* message) {
     std::printf("%s=%s\n", name, message ? message : "ok");
     return message == nullptr;
 }
@@ -341,7 +341,7 @@ bool CheckTurning() {
     else if (T.shotMs < 1500) message = "a trebuchet shot before it could have turned half round";
     else if (G.atShot != G.toward || T.atShot != T.toward) message = "a ship or a trebuchet shot before it faced its target";
     else if (A.largestTurn < 2) message = "an archer did not turn at once";
-    const bool ok = Verdict("turning", message);
+    const bool ok = VerdictAnswers("turning", message);
     std::printf("turning-figures galley=%dms treb=%dms archer=%dms\n", G.shotMs, T.shotMs, A.shotMs);
     return ok;
 }
@@ -362,7 +362,7 @@ bool CheckSearch() {
     else if (went(C)) message = "a wolf went for a Trade Cart";
     else if (S1.neighbourWent) message = "a person's spearman went for a wolf that did not attack";
     else if (!S2.neighbourWent) message = "the computer's spearman left a wolf beside it alone";
-    return Verdict("search", message);
+    return VerdictAnswers("search", message);
 }
 
 bool CheckHunt() {
@@ -375,9 +375,9 @@ bool CheckHunt() {
     else if (c != 1) message = "a wolf at Hardest left a villager nine tiles off alone";
     else if (d != 1) message = "a wolf left a spearman three tiles off alone";
     else if (e != 0) message = "a wolf went for a spearman six tiles off";
-    return Verdict("hunt", message);
+    return VerdictAnswers("hunt", message);
 }
 
-bool CheckAnswer() { return Verdict("answer", Answer()); }
+bool CheckAnswer() { return VerdictAnswers("answer", Answer()); }
 
 } // namespace Verify

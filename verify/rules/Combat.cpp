@@ -37,11 +37,11 @@ constexpr int64_t kPlus7 = 0xB3333332;
 constexpr int64_t kPlus85 = 0xD9999999;
 constexpr int64_t kPlus9 = 0xE6666665;
 
-Fixed32 At(int64_t whole, int64_t fraction = 0) { return Fixed32{(whole << 32) + fraction}; }
+Fixed32 AtCombat(int64_t whole, int64_t fraction = 0) { return Fixed32{(whole << 32) + fraction}; }
 
 // The first tile in growing rings round (x, y), rows then columns, whose 9 x 9 square is on the map and
 // land-passable; false (x, y untouched) when none within 39 rings.
-bool OpenGround(const Physics::Grid& grid, int& x, int& y) { return OpenRing(grid, x, y, 0, 39, 4, 4); }
+bool OpenGroundCombat(const Physics::Grid& grid, int& x, int& y) { return OpenRing(grid, x, y, 0, 39, 4, 4); }
 
 // A standing spot three tiles from an animal on open land; the animal's own point when none.
 Vector2D BesidePrey(const Physics::Grid& grid, Vector2D at) {
@@ -49,7 +49,7 @@ Vector2D BesidePrey(const Physics::Grid& grid, Vector2D at) {
     constexpr int offsets[8][2] = {{3, 0}, {-3, 0}, {0, 3}, {0, -3}, {2, 2}, {-2, 2}, {2, -2}, {-2, -2}};
     for (const auto& d : offsets) {
         const int tx = static_cast<int>(px + d[0]), ty = static_cast<int>(py + d[1]);
-        if (grid.OnMap(tx, ty) && grid.GetTile(tx, ty).landPassable) return {At(tx, kPlus3), At(ty, kMinus2)};
+        if (grid.OnMap(tx, ty) && grid.GetTile(tx, ty).landPassable) return {AtCombat(tx, kPlus3), AtCombat(ty, kMinus2)};
     }
     return at;
 }
@@ -98,9 +98,9 @@ bool LoosedBy(const ECS::Registry& r, ECS::Entity shooter) {
 const char* Duel(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx + 14, Y = tcy;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground for a duel";
-    const ECS::Entity m1 = ECS::Units::Spawn(r, militia, 1, {At(X, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity m2 = ECS::Units::Spawn(r, militia, 2, {At(X + 2, kPlus3), At(Y, kMinus2)});
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground for a duel";
+    const ECS::Entity m1 = ECS::Units::Spawn(r, militia, 1, {AtCombat(X, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity m2 = ECS::Units::Spawn(r, militia, 2, {AtCombat(X + 2, kPlus3), AtCombat(Y, kMinus2)});
     if (!r.Valid(m1) || !r.Valid(m2)) return "no militia for a duel";
     r.Get<Health>(m2).hitPoints /= 2;
     const int64_t pop1 = Population(r, 1), pop2 = Population(r, 2);
@@ -137,9 +137,9 @@ const char* Duel(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
 const char* Archery(ECS::Simulation& world, int32_t archerId, int32_t villagerId, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx - 14, Y = tcy;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground for archery";
-    const ECS::Entity archer = ECS::Units::Spawn(r, archerId, 1, {At(X - 3, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity villager = ECS::Units::Spawn(r, villagerId, 2, {At(X + 2, kPlus3), At(Y, kMinus2)});
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground for archery";
+    const ECS::Entity archer = ECS::Units::Spawn(r, archerId, 1, {AtCombat(X - 3, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity villager = ECS::Units::Spawn(r, villagerId, 2, {AtCombat(X + 2, kPlus3), AtCombat(Y, kMinus2)});
     if (!r.Valid(archer) || !r.Valid(villager)) return "no archer or villager for archery";
     const int32_t hp = HitPoints(r, villager);
     auto hurt = [&] { return r.Valid(villager) && HitPoints(r, villager) < hp; };
@@ -167,10 +167,10 @@ const char* Archery(ECS::Simulation& world, int32_t archerId, int32_t villagerId
 const char* Tower(ECS::Simulation& world, int32_t villagerId, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx, Y = tcy + 16;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground for a tower";
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground for a tower";
     const int32_t towerId = UnitId(world, "WCTW");
     const ECS::Entity tower = towerId < 0 ? ECS::kNull : ECS::Buildings::Place(r, world.grid, towerId, 1, X, Y, true);
-    const ECS::Entity villager = ECS::Units::Spawn(r, villagerId, 2, {At(X + 5, kPlus3), At(Y, kMinus2)});
+    const ECS::Entity villager = ECS::Units::Spawn(r, villagerId, 2, {AtCombat(X + 5, kPlus3), AtCombat(Y, kMinus2)});
     const int32_t hp = HitPoints(r, villager);
     bool shot = false;
     if (r.Valid(tower))
@@ -188,9 +188,9 @@ const char* Tower(ECS::Simulation& world, int32_t villagerId, int tcx, int tcy) 
 const char* StandGround(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx, Y = tcy - 16;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground to stand on";
-    const ECS::Entity a = ECS::Units::Spawn(r, militia, 1, {At(X, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity b = ECS::Units::Spawn(r, militia, 2, {At(X, kPlus7), At(Y, kMinus2)});
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground to stand on";
+    const ECS::Entity a = ECS::Units::Spawn(r, militia, 1, {AtCombat(X, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity b = ECS::Units::Spawn(r, militia, 2, {AtCombat(X, kPlus7), AtCombat(Y, kMinus2)});
     if (!r.Valid(a) || !r.Valid(b)) return "no militia to stand its ground";
     SetStance(r, a, 2);
     SetStance(r, b, 3);
@@ -211,11 +211,11 @@ const char* StandGround(ECS::Simulation& world, int32_t militia, int tcx, int tc
 const char* Formation(ECS::Simulation& world, int32_t militia, int32_t archerId, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx - 16, Y = tcy - 16;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground to march on";
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground to march on";
     std::vector<ECS::Entity> fighters, archers;
     for (int i = 0; i < 3; ++i) {
-        fighters.push_back(ECS::Units::Spawn(r, militia, 1, {At(X + i, kPlus3), At(Y, kMinus2)}));
-        archers.push_back(ECS::Units::Spawn(r, archerId, 1, {At(X + i, kPlus3), At(Y, kMinus2 + (int64_t{1} << 32))}));
+        fighters.push_back(ECS::Units::Spawn(r, militia, 1, {AtCombat(X + i, kPlus3), AtCombat(Y, kMinus2)}));
+        archers.push_back(ECS::Units::Spawn(r, archerId, 1, {AtCombat(X + i, kPlus3), AtCombat(Y, kMinus2 + (int64_t{1} << 32))}));
     }
     Core::FormationMoveCommand order{{}, Fixed32::FromInt(X + 9), Fixed32::FromInt(Y), Core::Formation::Line, 1};
     for (const std::vector<ECS::Entity>* group : {&fighters, &archers})
@@ -250,16 +250,16 @@ void SetLevel(Physics::Grid& grid, int x0, int x1, int y0, int y1, int32_t level
 const char* Hill(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
     ECS::Registry& r = world.registry;
     int X = tcx + 16, Y = tcy + 16;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground for a hill";
+    if (!OpenGroundCombat(world.grid, X, Y)) return "no open ground for a hill";
     SetLevel(world.grid, X - 4, X + 4, Y - 4, Y + 4, 0);
     SetLevel(world.grid, X - 2, X, Y - 2, Y + 2, 2);
-    const ECS::Entity u = ECS::Units::Spawn(r, militia, 1, {At(X - 1, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity v = ECS::Units::Spawn(r, militia, 2, {At(X - 1, kPlus9), At(Y, kMinus2)});
+    const ECS::Entity u = ECS::Units::Spawn(r, militia, 1, {AtCombat(X - 1, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity v = ECS::Units::Spawn(r, militia, 2, {AtCombat(X - 1, kPlus9), AtCombat(Y, kMinus2)});
     if (!r.Valid(u) || !r.Valid(v)) return "no militia for the hill";
     SetStance(r, u, 3);
     SetStance(r, v, 3);
-    r.Get<Transform>(u).position.x = At(X, kPlus3);
-    r.Get<Transform>(v).position.x = At(X, kPlus85);
+    r.Get<Transform>(u).position.x = AtCombat(X, kPlus3);
+    r.Get<Transform>(v).position.x = AtCombat(X, kPlus85);
     Give(world, Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(v), 1});
     const int32_t hp = HitPoints(r, v);
     int32_t first = 0;
@@ -280,7 +280,7 @@ const char* Hill(ECS::Simulation& world, int32_t militia, int tcx, int tcy) {
 const char* Slope(ECS::Simulation& world, int tcx, int tcy) {
     Physics::Grid& g = world.grid;
     int X = tcx - 16, Y = tcy + 16;
-    if (!OpenGround(g, X, Y)) return "no open ground to test building on a slope";
+    if (!OpenGroundCombat(g, X, Y)) return "no open ground to test building on a slope";
     const int32_t tc = UnitId(world, "RTWC1X"), barracks = UnitId(world, "BRKS"), house = UnitId(world, "HOUS");
     SetLevel(g, X - 3, X + 3, Y - 3, Y + 3, 0);
     SetLevel(g, X, X, Y, Y, 1);
@@ -346,11 +346,11 @@ const char* Mangonel(ECS::Simulation& world, int32_t militia, int tcx, int tcy) 
     ECS::Registry& r = world.registry;
     const int32_t mangoId = UnitId(world, "MANGO");
     int X = tcx - 14, Y = tcy + 14;
-    if (mangoId < 0 || !OpenGround(world.grid, X, Y)) return "no mangonel, or no open ground for one";
-    const ECS::Entity mango = ECS::Units::Spawn(r, mangoId, 1, {At(X - 6, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity t = ECS::Units::Spawn(r, militia, 2, {At(X, kPlus3), At(Y, kMinus2)});
-    const ECS::Entity e = ECS::Units::Spawn(r, militia, 2, {At(X, kPlus3), At(Y, kMinus2 + 0x80000000)});
-    const ECS::Entity f = ECS::Units::Spawn(r, militia, 1, {At(X, kPlus3), At(Y, kMinus2 - 0x80000000)});
+    if (mangoId < 0 || !OpenGroundCombat(world.grid, X, Y)) return "no mangonel, or no open ground for one";
+    const ECS::Entity mango = ECS::Units::Spawn(r, mangoId, 1, {AtCombat(X - 6, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity t = ECS::Units::Spawn(r, militia, 2, {AtCombat(X, kPlus3), AtCombat(Y, kMinus2)});
+    const ECS::Entity e = ECS::Units::Spawn(r, militia, 2, {AtCombat(X, kPlus3), AtCombat(Y, kMinus2 + 0x80000000)});
+    const ECS::Entity f = ECS::Units::Spawn(r, militia, 1, {AtCombat(X, kPlus3), AtCombat(Y, kMinus2 - 0x80000000)});
     if (!r.Valid(mango) || !r.Valid(t) || !r.Valid(e) || !r.Valid(f)) return "no mangonel, or no open ground for one";
     for (ECS::Entity x : {t, e, f}) SetStance(r, x, 3);
     const int32_t H = r.Get<Health>(e).maximum;

@@ -33,7 +33,7 @@ using ECS::Entity;
 using Core::Fixed32;
 namespace C = ECS::Components;
 
-int Whole(const ECS::Simulation& world, uint8_t player, int slot) {
+int WholeCommerce(const ECS::Simulation& world, uint8_t player, int slot) {
     const ECS::Players::Player* p = ECS::Players::Find(world.registry, player);
     if (!p) return -1;
     const int64_t raw = ECS::Players::Resource(*p, slot).raw;
@@ -50,7 +50,7 @@ Fixed32 Held(const ECS::Simulation& world, uint8_t player, int slot) {
 Fixed32 Gold(const ECS::Simulation& world) { return Held(world, 1, 3); }
 
 // A building for the player in rows growing up and away from its Town Center.
-Entity Raise(ECS::Simulation& world, uint8_t player, int32_t unit, bool complete) {
+Entity RaiseCommerce(ECS::Simulation& world, uint8_t player, int32_t unit, bool complete) {
     const Entity tc = TownCenterOf(world, player);
     const C::Transform* t = world.registry.TryGet<C::Transform>(tc);
     if (!t) return ECS::kNull;
@@ -95,7 +95,7 @@ double Formula(const ECS::Simulation& world, Entity a, Entity b, int size) {
     const double d = std::sqrt(dx * dx + dy * dy);
     return (d / size + 0.3) * d * 0.46 + 0.5;
 }
-bool Matches(Fixed32 pay, double formula) { return std::fabs(static_cast<double>(Tiles(pay)) - formula) < 0.01; }
+bool MatchesCommerce(Fixed32 pay, double formula) { return std::fabs(static_cast<double>(Tiles(pay)) - formula) < 0.01; }
 
 Entity SpawnAt(ECS::Simulation& world, Entity building, int32_t unit) {
     const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(world.registry, 1, unit);
@@ -120,7 +120,7 @@ bool StepUntilLoaded(ECS::Simulation& world, Entity trader, bool loaded, int lim
     return false;
 }
 
-const char* RoundTrip(ECS::Simulation& world, Entity trader, Entity home, Entity destination, int32_t empty,
+const char* RoundTripCommerce(ECS::Simulation& world, Entity trader, Entity home, Entity destination, int32_t empty,
                       int32_t full, int leg) {
     ECS::Registry& r = world.registry;
     const double expected = Formula(world, home, destination, world.grid.width);
@@ -132,7 +132,7 @@ const char* RoundTrip(ECS::Simulation& world, Entity trader, Entity home, Entity
         const Fixed32 g = Gold(world), kept = Held(world, 1, 101);
         if (!StepUntilLoaded(world, trader, true, leg * 62)) return "a trader never took on its gold";
         const Fixed32 load = TraderOf(r, trader)->gold;
-        if (!Matches(load, expected)) return "a load did not pay what the formula says";
+        if (!MatchesCommerce(load, expected)) return "a load did not pay what the formula says";
         if (UnitIdOf(r, trader) != full) return "a loaded trader did not change into its full self";
         if (Gold(world) != g) return "gold was paid in before the trader came home";
         if (!StepUntilLoaded(world, trader, false, leg * 62)) return "a loaded trader never came home";
@@ -144,7 +144,7 @@ const char* RoundTrip(ECS::Simulation& world, Entity trader, Entity home, Entity
     return "ok";
 }
 
-bool Report(const char* name, const char* verdict) {
+bool ReportCommerce(const char* name, const char* verdict) {
     std::printf("%s=%s\n", name, verdict);
     return std::string(verdict) == "ok";
 }
@@ -152,8 +152,8 @@ bool Report(const char* name, const char* verdict) {
 const char* MarketVerdict(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     const int32_t mrkt = UnitId(world, "MRKT");
-    const Entity M1 = mrkt < 0 ? ECS::kNull : Raise(world, 1, mrkt, true);
-    const Entity M2 = mrkt < 0 ? ECS::kNull : Raise(world, 2, mrkt, false);
+    const Entity M1 = mrkt < 0 ? ECS::kNull : RaiseCommerce(world, 1, mrkt, true);
+    const Entity M2 = mrkt < 0 ? ECS::kNull : RaiseCommerce(world, 2, mrkt, false);
     if (M1 == ECS::kNull || M2 == ECS::kNull) return "no ground to raise a Market on";
     using ECS::Market::BasePrice, ECS::Market::BuyPrice, ECS::Market::SellPrice;
     if (SellPrice(r, 1, 1) != 70 || BuyPrice(r, 1, 1) != 130 || SellPrice(r, 1, 0) != 70 || BuyPrice(r, 1, 0) != 130 ||
@@ -167,7 +167,7 @@ const char* MarketVerdict(ECS::Simulation& world) {
     Set(world, 1, 3, 0);
     Set(world, 1, 0, 0);
     deal(M1, 1, 1, false, 1);
-    if (Whole(world, 1, 1) != 200 || Whole(world, 1, 3) != 70) return "selling 100 wood did not pay the 70 on the button";
+    if (WholeCommerce(world, 1, 1) != 200 || WholeCommerce(world, 1, 3) != 70) return "selling 100 wood did not pay the 70 on the button";
     if (BasePrice(r, 1) != 97 || SellPrice(r, 1, 1) != 68 || BuyPrice(r, 1, 1) != 127)
         return "a sale did not move the price to 68/127";
     if (SellPrice(r, 2, 1) != 68) return "the price moved for the seller only";
@@ -181,19 +181,19 @@ const char* MarketVerdict(ECS::Simulation& world) {
     deal(M2, 1, 1, false, 2);
     deal(M1, 3, 1, false, 1);
     deal(M1, 1, 0, false, 1);
-    if (Whole(world, 1, 0) != 0 || Whole(world, 1, 3) != 70 || Whole(world, 1, 1) != 200)
+    if (WholeCommerce(world, 1, 0) != 0 || WholeCommerce(world, 1, 3) != 70 || WholeCommerce(world, 1, 1) != 200)
         return "a refused trade changed the seller's stockpile";
-    if (Whole(world, 2, 1) != 500 || Whole(world, 2, 3) != 500) return "a player traded at another's Market, or at a foundation";
+    if (WholeCommerce(world, 2, 1) != 500 || WholeCommerce(world, 2, 3) != 500) return "a player traded at another's Market, or at a foundation";
     if (BasePrice(r, 0) != 100 || BasePrice(r, 1) != 97) return "a refused trade moved a price";
 
     Set(world, 1, 3, 1000);
     deal(M1, 0, 5, true, 1);
-    if (Whole(world, 1, 0) != 500 || Whole(world, 1, 3) != 310) return "five lots were not bought at five rising prices";
+    if (WholeCommerce(world, 1, 0) != 500 || WholeCommerce(world, 1, 3) != 310) return "five lots were not bought at five rising prices";
     if (BasePrice(r, 0) != 115) return "five lots bought did not raise the price by 15";
 
     Set(world, 1, 3, BuyPrice(r, 1, 0) + 10);
     deal(M1, 0, 5, true, 1);
-    if (Whole(world, 1, 0) != 600 || Whole(world, 1, 3) != 10)
+    if (WholeCommerce(world, 1, 0) != 600 || WholeCommerce(world, 1, 3) != 10)
         return "buying past the gold in hand bought more, or less, than it could pay for";
 
     Set(world, 1, 2, 100000);
@@ -249,13 +249,13 @@ const char* TradeFirstWorld(ECS::Simulation& world) {
     if (r.Has<C::Trader>(Cart)) return "a refused trade order started a route";
 
     const Fixed32 near = ECS::Trade::Pay(r, world.grid, W, N), far = ECS::Trade::Pay(r, world.grid, W, F);
-    if (!Matches(near, Formula(world, W, N, world.grid.width)) || !Matches(far, Formula(world, W, F, world.grid.width)))
+    if (!MatchesCommerce(near, Formula(world, W, N, world.grid.width)) || !MatchesCommerce(far, Formula(world, W, F, world.grid.width)))
         return "the pay does not follow the trade formula";
     if (!(near < far)) return "a longer route does not pay more";
     if (std::fabs(static_cast<double>(Tiles(ECS::Trade::Pay(r, world.grid, W, S))) - 0.5) >= 0.01)
         return "Markets side by side do not pay the half gold";
 
-    if (const char* trip = RoundTrip(world, Cart, W, N, cart, full, 120); std::string(trip) != "ok") return trip;
+    if (const char* trip = RoundTripCommerce(world, Cart, W, N, cart, full, 120); std::string(trip) != "ok") return trip;
 
     bool out = false;
     for (int i = 0; i <= 62 && !out; ++i) {
@@ -323,7 +323,7 @@ const char* TradeIslands(ECS::Simulation& world) {
     const Entity D2 = Shore::RaiseNear(world, 2, dock, world.starts[1].first, world.starts[1].second, 40);
     const Entity G = D1 == ECS::kNull ? ECS::kNull : SpawnAt(world, D1, cog);
     if (D1 == ECS::kNull || D2 == ECS::kNull || G == ECS::kNull) return "no shore for the Docks, or no cog";
-    return RoundTrip(world, G, D1, D2, cog, cog, 240);
+    return RoundTripCommerce(world, G, D1, D2, cog, cog, 240);
 }
 
 Core::GameSetup TributeSetup(bool locked) {
@@ -338,7 +338,7 @@ Core::GameSetup TributeSetup(bool locked) {
     return setup;
 }
 
-void Tribute(ECS::Simulation& world, uint8_t recipient, uint8_t resource, int32_t amount, uint8_t sender) {
+void TributeCommerce(ECS::Simulation& world, uint8_t recipient, uint8_t resource, int32_t amount, uint8_t sender) {
     Order(world, Core::TributeCommand{recipient, resource, amount, sender});
 }
 
@@ -354,11 +354,11 @@ const char* TributeLocked(ECS::Simulation& world) {
     Set(world, 1, 3, 1000);
     Set(world, 2, 3, 0);
     Set(world, 3, 3, 0);
-    Tribute(world, 2, 3, 100, 1);
+    TributeCommerce(world, 2, 3, 100, 1);
     if (Held(world, 1, 3) != Fixed32::FromInt(1000) || Held(world, 2, 3) != zero) return "a tribute went without a Market";
     if (TributeMarket(world) == ECS::kNull) return "no ground for a Market";
 
-    Tribute(world, 2, 3, 100, 1);
+    TributeCommerce(world, 2, 3, 100, 1);
     if (Held(world, 1, 3) != Fixed32::FromInt(870)) return "a tribute of 100 did not cost the giver 130";
     if (Held(world, 2, 3) != Fixed32::FromInt(100)) return "the recipient was not given the 100";
     const ECS::Events::Log* log = ECS::Events::Read(r);
@@ -374,17 +374,17 @@ const char* TributeLocked(ECS::Simulation& world) {
 
     Set(world, 1, 1, 200);
     const Fixed32 wood2 = Held(world, 2, 1);
-    Tribute(world, 2, 1, 50, 1);
+    TributeCommerce(world, 2, 1, 50, 1);
     if (Held(world, 1, 1) != Fixed32::FromInt(135) || Held(world, 2, 1) != wood2 + Fixed32::FromInt(50))
         return "a tribute of 50 wood did not cost 65";
 
-    Tribute(world, 3, 3, 100, 1);
-    Tribute(world, 2, 3, 700, 1);
-    Tribute(world, 2, 3, 0, 1);
-    Tribute(world, 2, 3, -50, 1);
-    Tribute(world, 1, 3, 100, 1);
-    Tribute(world, 0, 3, 100, 1);
-    Tribute(world, 2, 4, 100, 1);
+    TributeCommerce(world, 3, 3, 100, 1);
+    TributeCommerce(world, 2, 3, 700, 1);
+    TributeCommerce(world, 2, 3, 0, 1);
+    TributeCommerce(world, 2, 3, -50, 1);
+    TributeCommerce(world, 1, 3, 100, 1);
+    TributeCommerce(world, 0, 3, 100, 1);
+    TributeCommerce(world, 2, 4, 100, 1);
     if (Held(world, 1, 3) != Fixed32::FromInt(870) || Held(world, 2, 3) != Fixed32::FromInt(100) || Held(world, 3, 3) != zero)
         return "a refused tribute moved gold";
 
@@ -394,10 +394,10 @@ const char* TributeLocked(ECS::Simulation& world) {
         return "a tribute past what the giver holds was not refused for it";
 
     ECS::Techs::Complete(r, 1, 23, ECS::kNull);
-    Tribute(world, 2, 3, 100, 1);
+    TributeCommerce(world, 2, 3, 100, 1);
     if (Held(world, 1, 3) != Fixed32::FromInt(750)) return "Coinage did not bring the fee to 20%";
     ECS::Techs::Complete(r, 1, 17, ECS::kNull);
-    Tribute(world, 2, 3, 100, 1);
+    TributeCommerce(world, 2, 3, 100, 1);
     if (Held(world, 1, 3) != Fixed32::FromInt(650)) return "Banking did not take the fee away";
     if (Held(world, 2, 3) != Fixed32::FromInt(300)) return "the ally was not paid each tribute";
 
@@ -412,7 +412,7 @@ const char* TributeUnlocked(ECS::Simulation& world) {
     TributeMarket(world);
     Set(world, 1, 0, 400);
     const Fixed32 food3 = Held(world, 3, 0);
-    Tribute(world, 3, 0, 300, 1);
+    TributeCommerce(world, 3, 0, 300, 1);
     if (Held(world, 1, 0) != Fixed32::FromInt(10) || Held(world, 3, 0) != food3 + Fixed32::FromInt(300))
         return "with teams unlocked a tribute to an enemy did not go";
     return "ok";
@@ -424,7 +424,7 @@ bool CheckMarket() {
     ECS::Simulation world;
     const char* verdict = "no ground to raise a Market on";
     if (StartGame(world, Core::DefaultSetup())) verdict = MarketVerdict(world);
-    return Report("market", verdict);
+    return ReportCommerce("market", verdict);
 }
 
 bool CheckTrade() {
@@ -445,7 +445,7 @@ bool CheckTrade() {
         ECS::Simulation world;
         verdict = StartGame(world, setup) ? TradeIslands(world) : "no shore for the Docks, or no cog";
     }
-    return Report("trade", verdict);
+    return ReportCommerce("trade", verdict);
 }
 
 bool CheckTribute() {
@@ -458,7 +458,7 @@ bool CheckTribute() {
         ECS::Simulation world;
         verdict = StartGame(world, TributeSetup(false)) ? TributeUnlocked(world) : "no ground for a Market";
     }
-    return Report("tribute", verdict);
+    return ReportCommerce("tribute", verdict);
 }
 
 } // namespace Verify

@@ -52,12 +52,12 @@ ECS::Entity NearestSheep(const ECS::Registry& r, Vector2D from) {
     return sheep;
 }
 
-int64_t Food(const ECS::Registry& r) {
+int64_t FoodCrowds(const ECS::Registry& r) {
     const ECS::Players::Player* p = ECS::Players::Find(r, 1);
     return p ? ECS::Players::Stock(*p, Core::ResourceType::Food) : 0;
 }
 
-void Gather(ECS::Simulation& world, ECS::Entity v, ECS::Entity target) {
+void GatherCrowds(ECS::Simulation& world, ECS::Entity v, ECS::Entity target) {
     Give(world, Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(target), 1});
 }
 
@@ -67,8 +67,8 @@ const char* Herding(ECS::Simulation& world) {
     if (crew.size() < 3) return "no villagers";
     const ECS::Entity sheep = NearestSheep(r, r.Get<Transform>(crew[0]).position);
     if (sheep == ECS::kNull) return "no sheep";
-    for (int i = 0; i < 3; ++i) Gather(world, crew[static_cast<size_t>(i)], sheep);
-    const int64_t food = Food(r);
+    for (int i = 0; i < 3; ++i) GatherCrowds(world, crew[static_cast<size_t>(i)], sheep);
+    const int64_t food = FoodCrowds(r);
     int killed = -1;
     bool home = false;
     for (int n = 0; n < 5580; ++n) {
@@ -86,7 +86,7 @@ const char* Herding(ECS::Simulation& world) {
             box.maxY = box.maxY + radius;
             if (box.DistanceFrom(r.Get<Transform>(v).position).raw > 0x33333332) return "a shepherd took food from out of reach";
         }
-        if (Food(r) > food) home = true;
+        if (FoodCrowds(r) > food) home = true;
     }
     if (killed < 0 || killed >= 1241) return "the villagers did not kill the sheep";
     if (!home) return "no food came home from the sheep";
@@ -105,7 +105,7 @@ const char* Crowd(ECS::Simulation& world) {
     }
     const ECS::Entity sheep = NearestSheep(r, r.Get<Transform>(crew[0]).position);
     if (sheep == ECS::kNull) return "no sheep";
-    for (ECS::Entity v : crew) Gather(world, v, sheep);
+    for (ECS::Entity v : crew) GatherCrowds(world, v, sheep);
     const Core::Fixed32 reach = ECS::Navigation::RadiusOf(r, crew[0]);
     std::array<std::array<int, 8>, 8> pairs{};
     int most = 0;
@@ -154,7 +154,7 @@ const char* Pocket(ECS::Simulation& world) {
         }
     }
     if (deer == ECS::kNull) return "no deer out of reach on the map";
-    for (ECS::Entity v : crew) Gather(world, v, deer);
+    for (ECS::Entity v : crew) GatherCrowds(world, v, deer);
     for (int step = 0; step < 2480; ++step) world.Update(ECS::kStepMs);
     for (ECS::Entity v : crew) {
         const Worker* w = r.TryGet<Worker>(v);
@@ -164,7 +164,7 @@ const char* Pocket(ECS::Simulation& world) {
 }
 
 template <const char* (*Check)(ECS::Simulation&)>
-bool Run(const char* name) {
+bool RunCrowds(const char* name) {
     auto world = std::make_unique<ECS::Simulation>();
     const char* message = "the world did not start";
     if (StartGame(*world, Core::DefaultSetup())) {
@@ -177,8 +177,8 @@ bool Run(const char* name) {
 
 } // namespace
 
-bool CheckHerding() { return Run<Herding>("herding"); }
-bool CheckCrowd() { return Run<Crowd>("crowd"); }
-bool CheckPocket() { return Run<Pocket>("pocket"); }
+bool CheckHerding() { return RunCrowds<Herding>("herding"); }
+bool CheckCrowd() { return RunCrowds<Crowd>("crowd"); }
+bool CheckPocket() { return RunCrowds<Pocket>("pocket"); }
 
 } // namespace Verify

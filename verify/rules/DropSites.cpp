@@ -38,7 +38,7 @@ void Stage(ECS::Registry& r, ECS::Entity v, Core::ResourceType kind, int32_t amo
     w->gather_progress = part;
 }
 
-std::pair<int, int> StartOf(const ECS::Simulation& world) {
+std::pair<int, int> StartOfDropSites(const ECS::Simulation& world) {
     return world.starts.empty() ? std::pair<int, int>{0, 0} : world.starts[0];
 }
 
@@ -172,7 +172,7 @@ bool CheckUnfinishedDrop() {
     if (!message) {
         world.Update(ECS::kStepMs);
         const int32_t camp = UnitId(world, "SMIL");
-        const auto [sx, sy] = StartOf(world);
+        const auto [sx, sy] = StartOfDropSites(world);
         auto room = [&](int tx, int ty, int& ox, int& oy) {
             for (int dy = -4; dy <= 4; ++dy)
                 for (int dx = -4; dx <= 4; ++dx)
@@ -238,7 +238,7 @@ bool CheckDropoffBeyond() {
     if (!message) {
         world.Update(ECS::kStepMs);
         const ECS::Entity v = FirstVillager(r, 1);
-        const auto [sx, sy] = StartOf(world);
+        const auto [sx, sy] = StartOfDropSites(world);
         const int dirX = sx < g.width / 2 ? 1 : -1, dirY = sy < g.height / 2 ? 1 : -1;
         bool found = false;
         int cx = 0, cy = 0;

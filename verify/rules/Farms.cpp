@@ -40,7 +40,7 @@ bool Takes(ECS::Simulation& world, ECS::Entity villager, ECS::Entity farm) {
     return w && w->target == farm;
 }
 
-Rendering::Renderer Camera(float x, float y, float tx, float ty, float width, float height) {
+Rendering::Renderer CameraFarms(float x, float y, float tx, float ty, float width, float height) {
     Rendering::Renderer camera;
     camera.camera_x = x;
     camera.camera_y = y;
@@ -62,13 +62,13 @@ void RightClick(ECS::Simulation& world, ECS::Entity farm, Click& out) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ABGR8888);
     SDL_Renderer* target = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (surface && target) {
-        Rendering::Renderer throwaway = Camera(-1000000.0f, -1000000.0f, 0, 0, 1600, 900);
+        Rendering::Renderer throwaway = CameraFarms(-1000000.0f, -1000000.0f, 0, 0, 1600, 900);
         Rendering::EntityRenderer::DrawGroundLevel(world, throwaway, target, 1.0f);
     }
     const Vector2D at = world.registry.Get<Transform>(farm).position;
     const float wx = Tiles(at.x), wy = Tiles(at.y);
     const float cx = (wx - wy) * 48 - 512, cy = (wx + wy) * 24 - 384;
-    Rendering::Renderer camera = Camera(cx, cy, cx, cy, 1024, 768);
+    Rendering::Renderer camera = CameraFarms(cx, cy, cx, cy, 1024, 768);
     Core::InputManager::Update(camera, 0.0f, 1024, 768);
     Core::CommandQueue::Get().PopAllCommands();
     SDL_Event motion{};

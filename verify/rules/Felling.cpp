@@ -158,7 +158,7 @@ const char* WalledTree(ECS::Simulation& world) {
 }
 
 template <const char* (*Check)(ECS::Simulation&)>
-bool Run(const char* name) {
+bool RunFelling(const char* name) {
     auto world = std::make_unique<ECS::Simulation>();
     const char* message = StartGame(*world, Core::DefaultSetup()) ? Check(*world) : "the world did not start";
     std::printf("%s=%s\n", name, message);
@@ -167,8 +167,8 @@ bool Run(const char* name) {
 
 } // namespace
 
-bool CheckFelling() { return Run<Felling>("felling"); }
-bool CheckStumps() { return Run<Stumps>("stumps"); }
-bool CheckWalledTree() { return Run<WalledTree>("walledtree"); }
+bool CheckFelling() { return RunFelling<Felling>("felling"); }
+bool CheckStumps() { return RunFelling<Stumps>("stumps"); }
+bool CheckWalledTree() { return RunFelling<WalledTree>("walledtree"); }
 
 } // namespace Verify

@@ -32,7 +32,7 @@ using ECS::Entity;
 namespace C = ECS::Components;
 namespace B = ECS::Buildings;
 
-Entity WorkerOf(const ECS::Registry& r, uint8_t player) {
+Entity WorkerOfFoundations(const ECS::Registry& r, uint8_t player) {
     for (Entity e : r.View<C::Worker, C::Owner>())
         if (r.Get<C::Owner>(e).player == player) return e;
     return ECS::kNull;
@@ -70,23 +70,23 @@ bool Open(const ECS::Simulation& world, int cx, int cy, int first, int half, int
     return RingSpot(fits, cx, cy, first, g.width - 1, ox, oy);
 }
 
-void Steps(ECS::Simulation& world, int n) {
+void StepsFoundations(ECS::Simulation& world, int n) {
     for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
 }
 
-struct Ids {
+struct IdsFoundations {
     int32_t house, town, spear, barracks, dock;
 };
 
-struct Scene {
+struct SceneFoundations {
     ECS::Simulation& world;
-    Ids id;
+    IdsFoundations id;
     uint8_t enemy;
     Entity ours, theirs;
     int x0, y0;
 };
 
-const char* Unbegun(Scene& s) {
+const char* Unbegun(SceneFoundations& s) {
     ECS::Registry& r = s.world.registry;
     Physics::Grid& g = s.world.grid;
     int ax = 0, ay = 0;
@@ -109,14 +109,14 @@ const char* Unbegun(Scene& s) {
     at.x = at.x + Core::Fixed32::FromInt(2);
     const Entity soldier = s.id.spear < 0 ? ECS::kNull : ECS::Units::Spawn(r, s.id.spear, s.enemy, at);
     const int32_t hp = r.Get<C::Health>(site).hitPoints;
-    Steps(s.world, 248);
+    StepsFoundations(s.world, 248);
     const bool struck = !r.Valid(site) || r.Get<C::Health>(site).hitPoints != hp;
     if (r.Valid(soldier)) r.Destroy(soldier);
     if (struck) return "an enemy soldier attacked a foundation not begun";
     return nullptr;
 }
 
-const char* Placing(Scene& s) {
+const char* Placing(SceneFoundations& s) {
     ECS::Registry& r = s.world.registry;
     Physics::Grid& g = s.world.grid;
     int bx = 0, by = 0, ux = 0, uy = 0;
@@ -131,7 +131,7 @@ const char* Placing(Scene& s) {
     return nullptr;
 }
 
-const char* Sight(Scene& s) {
+const char* SightFoundations(SceneFoundations& s) {
     ECS::Registry& r = s.world.registry;
     Physics::Grid& g = s.world.grid;
     int tx = 0, ty = 0;
@@ -147,7 +147,7 @@ const char* Sight(Scene& s) {
     return nullptr;
 }
 
-const char* Overlap(Scene& s) {
+const char* Overlap(SceneFoundations& s) {
     ECS::Registry& r = s.world.registry;
     Physics::Grid& g = s.world.grid;
     int ox = 0, oy = 0;
@@ -172,7 +172,7 @@ const char* Overlap(Scene& s) {
     return nullptr;
 }
 
-const char* Refunds(Scene& s) {
+const char* Refunds(SceneFoundations& s) {
     ECS::Registry& r = s.world.registry;
     Physics::Grid& g = s.world.grid;
     int32_t price = 0;
@@ -190,7 +190,7 @@ const char* Refunds(Scene& s) {
         }
         const int64_t w = Wood(r, 1);
         Give(s.world, Core::DeleteCommand{ECS::RawOf(house), 1});
-        Steps(s.world, 63);
+        StepsFoundations(s.world, 63);
         return Wood(r, 1) - w;
     };
     const int64_t r0 = trial(0), r1 = trial(1), r2 = trial(2);
@@ -204,7 +204,7 @@ void Lift(Physics::Grid& g, int x, int y, int32_t level) {
     if (g.OnMap(x, y)) g.tiles[static_cast<size_t>(x + y * g.width)].elevation = level;
 }
 
-const char* Hills(Scene& s) {
+const char* Hills(SceneFoundations& s) {
     Physics::Grid& g = s.world.grid;
     int hx = 0, hy = 0;
     if (!Open(s.world, s.x0, s.y0, 34, 5, hx, hy, false, 1)) return "no open ground for the hill rules";
@@ -231,7 +231,7 @@ const char* Hills(Scene& s) {
     return nullptr;
 }
 
-const char* Docks(Scene& s) {
+const char* Docks(SceneFoundations& s) {
     Physics::Grid& g = s.world.grid;
     int kx = 0, ky = 0;
     if (!Open(s.world, s.x0, s.y0, 46, 4, kx, ky, false, 1)) return "no open ground for the docks";
@@ -269,16 +269,16 @@ const char* Docks(Scene& s) {
 std::string Foundations(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     world.Update(ECS::kStepMs);
-    const Ids id{UnitId(world, "HOUS"), UnitId(world, "RTWC"), UnitId(world, "SPRMN"), UnitId(world, "BRKS"),
+    const IdsFoundations id{UnitId(world, "HOUS"), UnitId(world, "RTWC"), UnitId(world, "SPRMN"), UnitId(world, "BRKS"),
                  UnitId(world, "DOCK")};
     if (id.house < 0 || id.town < 0 || id.barracks < 0 || id.dock < 0) return "no buildings in the tables";
     uint8_t enemy = 0;
     for (uint8_t p = 2; p <= 8 && enemy == 0; ++p)
         if (ECS::Players::Find(r, p) && !ECS::Diplomacy::Allied(r, 1, p)) enemy = p;
-    const Entity ours = WorkerOf(r, 1), theirs = enemy ? WorkerOf(r, enemy) : ECS::kNull;
+    const Entity ours = WorkerOfFoundations(r, 1), theirs = enemy ? WorkerOfFoundations(r, enemy) : ECS::kNull;
     if (enemy == 0 || ours == ECS::kNull || theirs == ECS::kNull) return "no enemy or no villagers";
     const C::Vector2D at = r.Get<C::Transform>(ours).position;
-    Scene s{world, id, enemy, ours, theirs, static_cast<int>(at.x.raw >> 32), static_cast<int>(at.y.raw >> 32)};
+    SceneFoundations s{world, id, enemy, ours, theirs, static_cast<int>(at.x.raw >> 32), static_cast<int>(at.y.raw >> 32)};
     for (uint8_t p : {uint8_t{1}, enemy}) {
         if (ECS::Players::Player* rec = ECS::Players::Find(r, p)) {
             ECS::Players::AddStock(*rec, Core::ResourceType::Wood, 2000);
@@ -286,7 +286,7 @@ std::string Foundations(ECS::Simulation& world) {
         }
         ECS::Vision::Explore(r, p, s.x0, s.y0, 24);
     }
-    for (auto part : {Unbegun, Placing, Sight, Overlap, Refunds, Hills, Docks})
+    for (auto part : {Unbegun, Placing, SightFoundations, Overlap, Refunds, Hills, Docks})
         if (const char* why = part(s)) return why;
     return "ok";
 }

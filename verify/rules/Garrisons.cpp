@@ -55,11 +55,11 @@ std::vector<Entity> VillagersOutside(const ECS::Registry& registry, uint8_t play
     return out;
 }
 
-Entity TownCenterOf(const ECS::Registry& registry, uint8_t player, int32_t unit) {
+Entity TownCenterOfGarrisons(const ECS::Registry& registry, uint8_t player, int32_t unit) {
     return unit < 0 ? ECS::kNull : FirstOf(registry, unit, player);
 }
 
-int32_t Whole(Fixed32 v) { return static_cast<int32_t>(v.raw >> 32); }
+int32_t WholeGarrisons(Fixed32 v) { return static_cast<int32_t>(v.raw >> 32); }
 
 int Volley(const ECS::Registry& registry, Entity e) {
     const ECS::Missiles::Volley v = ECS::Missiles::VolleyOf(registry, e);
@@ -76,22 +76,22 @@ int32_t ArrowsLent(const Core::Rules::UnitRules& tc, const Core::Rules::UnitRule
     const Fixed32 F = Fixed32::FromInt(sum) / tc.reload;
     if (F.raw <= 0) return -1;
     const Fixed32 L = Fixed32::FromInt(n * 5) / Fixed32::FromInt(2);
-    return std::min(tc.max_missiles, Whole(L / F + tc.missiles)) - 1;
+    return std::min(tc.max_missiles, WholeGarrisons(L / F + tc.missiles)) - 1;
 }
 
-Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
+Entity SpawnGarrisons(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
     return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
 }
 
-void Passive(ECS::Registry& registry, Entity e) {
+void PassiveGarrisons(ECS::Registry& registry, Entity e) {
     if (C::Combat* c = registry.TryGet<C::Combat>(e)) c->stance = 3;
 }
 
-int TileOf(Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
+int TileOfGarrisons(Fixed32 c) { return static_cast<int>((c.raw + 0x80000000LL) >> 32); }
 
 // The point moved by whole tiles onto the first open tile of the rings 0 .. 5 round its tile.
 Vector2D OpenNear(const Physics::Grid& grid, Vector2D p) {
-    const int px = TileOf(p.x), py = TileOf(p.y);
+    const int px = TileOfGarrisons(p.x), py = TileOfGarrisons(p.y);
     auto open = [&](int x, int y) { return grid.OnMap(x, y) && grid.GetTile(x, y).landPassable; };
     int x = px, y = py;
     if (!RingSpot(open, px, py, 0, 5, x, y)) return p;
@@ -113,7 +113,7 @@ const char* TowerVerdict() {
             }
     if (!r.Valid(tower)) return "no watch tower to garrison";
     auto putIn = [&](const char* name) {
-        const Entity u = Spawn(world, UnitId(world, name), 1, Centre(20, 20));
+        const Entity u = SpawnGarrisons(world, UnitId(world, name), 1, Centre(20, 20));
         if (!r.Valid(u)) return false;
         ECS::Garrisons::PutInside(r, u, tower);
         return true;
@@ -138,11 +138,11 @@ const char* KingVerdict() {
     if (!StartGame(world, Core::DefaultSetup())) return "no town center for the King";
     ECS::Registry& r = world.registry;
     const int32_t tc = UnitId(world, "RTWC");
-    const Entity T3 = TownCenterOf(r, 1, tc);
+    const Entity T3 = TownCenterOfGarrisons(r, 1, tc);
     const C::Transform* t = r.Valid(T3) ? r.TryGet<C::Transform>(T3) : nullptr;
     if (!t) return "no town center for the King";
     const ECS::Buildings::Bounds B3 = ECS::Buildings::FootprintBounds(*world.data, t->position, tc);
-    const Entity king = Spawn(world, UnitId(world, "KINGX"), 1, {B3.minX - Fixed32::FromInt(2), B3.minY});
+    const Entity king = SpawnGarrisons(world, UnitId(world, "KINGX"), 1, {B3.minX - Fixed32::FromInt(2), B3.minY});
     if (!r.Valid(king)) return "no King to shelter";
     if (!ECS::Garrisons::Accepts(r, T3, king)) return "a town center would not take in a King";
     Give(world, Core::GarrisonCommand{ECS::RawOf(king), ECS::RawOf(T3), 1});
@@ -155,7 +155,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     ECS::Registry& r = world.registry;
     const int32_t tc = UnitId(world, "RTWC"), villager = UnitId(world, "VMBAS"), scoutId = UnitId(world, "SCOUT"),
                   spear = UnitId(world, "SPRMN");
-    const Entity T = TownCenterOf(r, 1, tc);
+    const Entity T = TownCenterOfGarrisons(r, 1, tc);
     const Core::Rules::UnitRules* R = ECS::Players::UnitOf(r, 1, tc);
     const C::Transform* tt = r.Valid(T) ? r.TryGet<C::Transform>(T) : nullptr;
     if (!tt || !R) return "no town center";
@@ -165,7 +165,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     const ECS::Buildings::Bounds B = ECS::Buildings::FootprintBounds(*world.data, tt->position, tc);
     const Vector2D Cc{Fixed32::FromRaw((B.minX + B.maxX).raw / 2), Fixed32::FromRaw((B.minY + B.maxY).raw / 2)};
 
-    const Entity P = TownCenterOf(r, 2, tc);
+    const Entity P = TownCenterOfGarrisons(r, 2, tc);
     std::string verdict = "ok";
     if (!Rendering::UIRenderer::ShowsGarrison(r, T))
         verdict = "the info panel did not tell what is inside our own Town Center";
@@ -175,9 +175,9 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     for (Entity e : r.View<C::Combat, C::Owner>())
         if (e != T && r.Get<C::Owner>(e).player == 1) r.Get<C::Combat>(e).stance = 3;
 
-    const Entity S1 = Spawn(world, spear, 2, {B.maxX + Fixed32::FromInt(3), Cc.y});
+    const Entity S1 = SpawnGarrisons(world, spear, 2, {B.maxX + Fixed32::FromInt(3), Cc.y});
     if (!r.Valid(S1)) return "no enemy spearman";
-    Passive(r, S1);
+    PassiveGarrisons(r, S1);
     const int32_t h1 = r.Get<C::Health>(S1).hitPoints;
     Step(world, 248);
     const C::Health* s1h = r.Valid(S1) ? r.TryGet<C::Health>(S1) : nullptr;
@@ -187,7 +187,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     const std::vector<Entity> V = VillagersOutside(r, 1);
     if (V.empty()) return "no villagers to garrison";
     const Entity v = V.front();
-    auto pop = [&] { return Whole(ECS::Players::Resource(*ECS::Players::Find(r, 1), 11)); };
+    auto pop = [&] { return WholeGarrisons(ECS::Players::Resource(*ECS::Players::Find(r, 1), 11)); };
     const int32_t pop0 = pop();
 
     Give(world, Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(T), 1});
@@ -195,7 +195,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     if (!Inside(r, v) || ECS::Garrisons::Count(r, T) != 1) return "a villager sent into its town center did not go in";
     if (pop() != pop0) return "a garrisoned villager left the population";
 
-    const Entity scout = Spawn(world, scoutId, 1, {B.minX - Fixed32::FromInt(2), Cc.y});
+    const Entity scout = SpawnGarrisons(world, scoutId, 1, {B.minX - Fixed32::FromInt(2), Cc.y});
     if (!r.Valid(scout)) return "no scout to refuse";
     Give(world, Core::GarrisonCommand{ECS::RawOf(scout), ECS::RawOf(T), 1});
     Step(world, 310);
@@ -215,7 +215,7 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
         const Fixed32 fx = Fixed32::FromRaw(static_cast<int64_t>(k / 6) * 6 * (int64_t{1} << 32) / 10);
         const Fixed32 fy = Fixed32::FromRaw(static_cast<int64_t>(k % 6) * 6 * (int64_t{1} << 32) / 10);
         const Vector2D p{B.minX - Fixed32::FromInt(2) - fx, B.minY + fy};
-        const Entity c = Spawn(world, villager, 1, OpenNear(world.grid, p));
+        const Entity c = SpawnGarrisons(world, villager, 1, OpenNear(world.grid, p));
         if (!r.Valid(c)) return "no villagers for the crowd";
         crowd.push_back(c);
     }
@@ -226,9 +226,9 @@ std::string GarrisonVerdict(ECS::Simulation& world) {
     const int c = ECS::Garrisons::Count(r, T);
     if (Volley(r, T) != lent(c) || lent(c) != 10) return "a full town center loosed the wrong number of arrows";
 
-    const Entity S2 = Spawn(world, spear, 2, {Cc.x, B.maxY + Fixed32::FromInt(3)});
+    const Entity S2 = SpawnGarrisons(world, spear, 2, {Cc.x, B.maxY + Fixed32::FromInt(3)});
     if (!r.Valid(S2)) return "no enemy spearman";
-    Passive(r, S2);
+    PassiveGarrisons(r, S2);
     const int32_t h2 = r.Get<C::Health>(S2).hitPoints;
     int most = 0;
     for (int i = 0; i < 372; ++i) {
@@ -308,7 +308,7 @@ const char* FallVerdict(ECS::Simulation& world) {
                 break;
             }
     if (!r.Valid(tower)) return "no ground for a watch tower";
-    const Entity v = Spawn(world, UnitId(world, "VMBAS"), 1, Centre(tx, ty));
+    const Entity v = SpawnGarrisons(world, UnitId(world, "VMBAS"), 1, Centre(tx, ty));
     if (!r.Valid(v)) return "the villager did not go in";
     ECS::Garrisons::PutInside(r, v, tower);
     if (!r.Has<C::Garrisoned>(v)) return "the villager did not go in";
@@ -321,7 +321,7 @@ const char* FallVerdict(ECS::Simulation& world) {
     ECS::Buildings::Destroy(r, grid, tower, true);
     if (r.Valid(v) && !r.Has<C::Garrisoned>(v) && r.Has<C::Transform>(v)) {
         const Vector2D p = r.Get<C::Transform>(v).position;
-        if (std::find(ground.begin(), ground.end(), std::make_pair(TileOf(p.x), TileOf(p.y))) == ground.end())
+        if (std::find(ground.begin(), ground.end(), std::make_pair(TileOfGarrisons(p.x), TileOfGarrisons(p.y))) == ground.end())
             return "a garrison with nowhere to step out stood off the building's ground";
         return "ok";
     }

@@ -37,7 +37,7 @@ Vector2D Quarter(int x, int fx, int y, int fy) {
             Fixed32::FromRaw((static_cast<int64_t>(y) << 32) + (static_cast<int64_t>(fy) << 30))};
 }
 
-int Population(const ECS::Registry& registry, uint8_t player) {
+int PopulationMonks(const ECS::Registry& registry, uint8_t player) {
     const ECS::Players::Player* p = ECS::Players::Find(registry, player);
     if (!p || p->resources.size() < 12) return 0;
     return static_cast<int>(p->resources[11].raw >> 32);
@@ -52,13 +52,13 @@ int32_t TechNamed(const ECS::Simulation& world, const std::string& label) {
     return -1;
 }
 
-uint8_t OwnerOf(const ECS::Registry& registry, Entity e) {
+uint8_t OwnerOfMonks(const ECS::Registry& registry, Entity e) {
     if (!registry.Valid(e)) return 0;
     const C::Owner* o = registry.TryGet<C::Owner>(e);
     return o ? o->player : 0;
 }
 
-int32_t UnitOfEntity(const ECS::Registry& registry, Entity e) {
+int32_t UnitOfEntityMonks(const ECS::Registry& registry, Entity e) {
     const C::Identity* id = registry.Valid(e) ? registry.TryGet<C::Identity>(e) : nullptr;
     return id ? id->unit : -1;
 }
@@ -67,7 +67,7 @@ void Passive(ECS::Registry& registry, Entity e) {
     if (C::Combat* c = registry.TryGet<C::Combat>(e)) c->stance = 3;
 }
 
-bool Attack(ECS::Simulation& world, Entity monk, Entity target) {
+bool AttackMonks(ECS::Simulation& world, Entity monk, Entity target) {
     Give(world, Core::AttackCommand{ECS::RawOf(monk), ECS::RawOf(target), 1});
     return true;
 }
@@ -83,7 +83,7 @@ int32_t ConvertTime(ECS::Simulation& world, Entity target, bool* news) {
                     if (ev.tick == log->tick && ev.kind == ECS::Events::Kind::ConversionBegun && ev.entity == target &&
                         ev.player == 2)
                         *news = true;
-        if (OwnerOf(world.registry, target) == 1) return i * ECS::kStepMs;
+        if (OwnerOfMonks(world.registry, target) == 1) return i * ECS::kStepMs;
     }
     return -1;
 }
@@ -93,7 +93,7 @@ bool RingBlock(const Physics::Grid& grid, int cx, int cy, int half, int& outX, i
     return RingSpot([&](int x, int y) { return LandBlock(grid, x, y, half, half); }, cx, cy, 0, 59, outX, outY);
 }
 
-Entity Spawn(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
+Entity SpawnMonks(ECS::Simulation& world, int32_t unit, uint8_t player, Vector2D at) {
     return unit < 0 ? ECS::kNull : ECS::Units::Spawn(world.registry, unit, player, at);
 }
 
@@ -102,55 +102,55 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     const int32_t monk = UnitId(world, "MONKX"), militia = UnitId(world, "SPRMN"), house = UnitId(world, "HOUS"),
                   relicId = UnitId(world, "RELIC"), crch = UnitId(world, "CRCH");
 
-    const Entity M = Spawn(world, monk, 1, Quarter(X, 1, Y, -1));
+    const Entity M = SpawnMonks(world, monk, 1, Quarter(X, 1, Y, -1));
     if (!r.Valid(M) || !r.Has<C::Monk>(M)) return "a monk has no faith by its tasks";
-    const Entity E = Spawn(world, militia, 2, Quarter(X + 4, 1, Y, -1));
+    const Entity E = SpawnMonks(world, militia, 2, Quarter(X + 4, 1, Y, -1));
     if (!r.Valid(E)) return "no militia to convert";
     Passive(r, E);
-    const int pop1 = Population(r, 1), pop2 = Population(r, 2);
-    Attack(world, M, E);
+    const int pop1 = PopulationMonks(r, 1), pop2 = PopulationMonks(r, 2);
+    AttackMonks(world, M, E);
     bool news = false;
     const int32_t first = ConvertTime(world, E, &news);
     if (first < 0) return "a monk in range did not convert an enemy within ten seconds";
     if (first <= 3967) return "a conversion took less than the convert task's shortest time";
     if (!news) return "a conversion began without news of it for the alarm";
-    if (Population(r, 1) != pop1 + 1 || Population(r, 2) != pop2 - 1)
+    if (PopulationMonks(r, 1) != pop1 + 1 || PopulationMonks(r, 2) != pop2 - 1)
         return "a converted unit's place in the population did not change sides";
     if (r.Get<C::Monk>(M).faith.raw != 0) return "a conversion did not spend the monk's faith";
 
     for (int k = 0; k < 5; ++k) {
-        const Entity m = Spawn(world, monk, 1, Quarter(X - 6, 1, Y - 7 + 3 * k, 3));
-        const Entity e = Spawn(world, militia, 2, Quarter(X - 3, 1, Y - 7 + 3 * k, 3));
+        const Entity m = SpawnMonks(world, monk, 1, Quarter(X - 6, 1, Y - 7 + 3 * k, 3));
+        const Entity e = SpawnMonks(world, militia, 2, Quarter(X - 3, 1, Y - 7 + 3 * k, 3));
         if (!r.Valid(m) || !r.Valid(e)) return "no monk or militia for the timed conversions";
         Passive(r, e);
-        Attack(world, m, e);
+        AttackMonks(world, m, e);
         const int32_t ms = ConvertTime(world, e, nullptr);
         if (ms < 0) return "a monk in range did not convert an enemy within ten seconds";
         if (ms <= 3967) return "a conversion took less than the convert task's shortest time";
         if (ms > 10032) return "a conversion dragged past the longest it may take";
     }
 
-    const Entity E3 = Spawn(world, militia, 2, Quarter(X - 4, 1, Y, -1));
+    const Entity E3 = SpawnMonks(world, militia, 2, Quarter(X - 4, 1, Y, -1));
     if (!r.Valid(E3)) return "no militia to convert";
     Passive(r, E3);
-    Attack(world, M, E3);
+    AttackMonks(world, M, E3);
     Step(world, 930);
-    if (OwnerOf(r, E3) != 2) return "a monk converted again before its faith came back";
+    if (OwnerOfMonks(r, E3) != 2) return "a monk converted again before its faith came back";
     Step(world, 3720);
-    if (OwnerOf(r, E3) != 1) return "a monk with its faith back did not finish the conversion";
+    if (OwnerOfMonks(r, E3) != 1) return "a monk with its faith back did not finish the conversion";
 
     int X5 = X, Y5 = Y + 6;
     Clearing(world.grid, X5, Y5, 2);
     const Entity H = house < 0 ? ECS::kNull : ECS::Buildings::Place(r, world.grid, house, 2, X5, Y5, true);
     Step(world, 4340);
-    Attack(world, M, H);
+    AttackMonks(world, M, H);
     Step(world, 930);
-    if (!r.Valid(H) || OwnerOf(r, H) != 2) return "a monk converted a building without Redemption";
+    if (!r.Valid(H) || OwnerOfMonks(r, H) != 2) return "a monk converted a building without Redemption";
 
     Give(world, Core::StopCommand{ECS::RawOf(M), 1});
     const C::Transform* mt = r.TryGet<C::Transform>(M);
     if (!mt) return "a monk has no place on the map";
-    const Entity W = Spawn(world, militia, 1, {mt->position.x + Fixed32::FromInt(2), mt->position.y});
+    const Entity W = SpawnMonks(world, militia, 1, {mt->position.x + Fixed32::FromInt(2), mt->position.y});
     if (!r.Valid(W)) return "no militia to heal";
     C::Health& wh = r.Get<C::Health>(W);
     wh.hitPoints = wh.maximum - 20;
@@ -163,17 +163,17 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
         R = X + 10;
         Q = Y;
     }
-    const Entity relic = Spawn(world, relicId, 0, Quarter(R, 1, Q, -1));
+    const Entity relic = SpawnMonks(world, relicId, 0, Quarter(R, 1, Q, -1));
     const Entity shrine = crch < 0 ? ECS::kNull : ECS::Buildings::Place(r, world.grid, crch, 1, R - 5, Q, true);
-    const Entity M2 = Spawn(world, monk, 1, Quarter(R + 3, 1, Q, -1));
+    const Entity M2 = SpawnMonks(world, monk, 1, Quarter(R + 3, 1, Q, -1));
     if (!r.Valid(relic) || !r.Valid(shrine) || !r.Valid(M2)) return "no relic or monastery to try";
     Give(world, Core::RelicCommand{ECS::RawOf(M2), ECS::RawOf(relic), 1});
     Step(world, 620);
-    if (UnitOfEntity(r, M2) == monk || r.Has<C::Transform>(relic)) return "a monk sent at a relic did not pick it up";
+    if (UnitOfEntityMonks(r, M2) == monk || r.Has<C::Transform>(relic)) return "a monk sent at a relic did not pick it up";
 
     Give(world, Core::RelicCommand{ECS::RawOf(M2), ECS::RawOf(shrine), 1});
     Step(world, 930);
-    if (ECS::Relics::Held(r, shrine) != 1 || UnitOfEntity(r, M2) != monk)
+    if (ECS::Relics::Held(r, shrine) != 1 || UnitOfEntityMonks(r, M2) != monk)
         return "a monk carrying a relic did not put it in the monastery";
     const ECS::Players::Player* p1 = ECS::Players::Find(r, 1);
     if (!p1 || (ECS::Players::Resource(*p1, 7).raw >> 32) != 1) return "a relic put away was not counted as captured";
@@ -183,8 +183,8 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     const int64_t gain = ECS::Players::Stock(*ECS::Players::Find(r, 1), Core::ResourceType::Gold) - gold;
     if (gain < 9 || gain > 11) return "a relic did not pay half a gold a second";
 
-    const Entity relic2 = Spawn(world, relicId, 0, Quarter(R, 1, Q + 2, 3));
-    const Entity M3 = Spawn(world, monk, 1, Quarter(R + 1, 1, Q + 2, 3));
+    const Entity relic2 = SpawnMonks(world, relicId, 0, Quarter(R, 1, Q + 2, 3));
+    const Entity M3 = SpawnMonks(world, monk, 1, Quarter(R + 1, 1, Q + 2, 3));
     if (!r.Valid(relic2) || !r.Valid(M3)) return "no relic or monastery to try";
     Give(world, Core::RelicCommand{ECS::RawOf(M3), ECS::RawOf(relic2), 1});
     Step(world, 620);
@@ -193,11 +193,11 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     Step(world, 2);
     if (!r.Valid(relic2) || !r.Has<C::Transform>(relic2)) return "a fallen carrier did not drop its relic";
 
-    const Entity M4 = Spawn(world, monk, 1, Quarter(X, 1, Y + 2, 3));
-    const Entity E4 = Spawn(world, militia, 2, Quarter(X - 3, 1, Y + 2, 3));
+    const Entity M4 = SpawnMonks(world, monk, 1, Quarter(X, 1, Y + 2, 3));
+    const Entity E4 = SpawnMonks(world, militia, 2, Quarter(X - 3, 1, Y + 2, 3));
     if (!r.Valid(M4) || !r.Valid(E4)) return "no monk or militia to face";
     Passive(r, E4);
-    Attack(world, M4, E4);
+    AttackMonks(world, M4, E4);
     Step(world, 62);
     const C::Monk* m4 = r.TryGet<C::Monk>(M4);
     if (!m4 || m4->target != E4) return "a monk did not set to converting the enemy beside it";
@@ -208,7 +208,7 @@ const char* MonksVerdict(ECS::Simulation& world, int X, int Y) {
     return "ok";
 }
 
-int32_t ClassOf(const Core::Rules::UnitRules* u, bool attack, int32_t unitClass) {
+int32_t ClassOfMonks(const Core::Rules::UnitRules* u, bool attack, int32_t unitClass) {
     if (!u) return -1;
     return attack ? Core::Rules::ClassValue(u->attacks, u->attack_count, unitClass, 0)
                   : Core::Rules::ClassValue(u->armours, u->armour_count, unitClass, 0);
@@ -216,7 +216,7 @@ int32_t ClassOf(const Core::Rules::UnitRules* u, bool attack, int32_t unitClass)
 
 // The entity's rules under the player whose table it plays by.
 const Core::Rules::UnitRules* OwnRules(const ECS::Registry& r, Entity e) {
-    return ECS::Players::UnitOf(r, ECS::Players::RulesPlayer(r, e), UnitOfEntity(r, e));
+    return ECS::Players::UnitOf(r, ECS::Players::RulesPlayer(r, e), UnitOfEntityMonks(r, e));
 }
 
 const char* ConversionVerdict(ECS::Simulation& world, int32_t forging, int32_t scale, int32_t manAtArms) {
@@ -225,35 +225,35 @@ const char* ConversionVerdict(ECS::Simulation& world, int32_t forging, int32_t s
     const int32_t militia = UnitId(world, "SPRMN");
     ECS::Techs::Complete(r, 1, forging, ECS::kNull);
     const int sx1 = world.starts[0].first, sy1 = world.starts[0].second;
-    const Entity U = Spawn(world, militia, 1, Centre(sx1 + 6, sy1 + 6));
+    const Entity U = SpawnMonks(world, militia, 1, Centre(sx1 + 6, sy1 + 6));
     if (!r.Valid(U)) return "no militia to convert";
-    const int32_t a1 = ClassOf(ECS::Players::UnitOf(r, 1, militia), true, 4);
-    const int32_t a2 = ClassOf(ECS::Players::UnitOf(r, 2, militia), true, 4);
+    const int32_t a1 = ClassOfMonks(ECS::Players::UnitOf(r, 1, militia), true, 4);
+    const int32_t a2 = ClassOfMonks(ECS::Players::UnitOf(r, 2, militia), true, 4);
     if (!(a2 < a1)) return "Forging did not raise player 1's militia";
 
     ECS::Allegiance::Change(r, world.grid, U, 2);
-    if (OwnerOf(r, U) != 2) return "the militia was not converted";
-    if (ClassOf(ECS::Combat::FightingRules(r, U), true, 4) != a1) return "a converted unit lost its maker's technology";
+    if (OwnerOfMonks(r, U) != 2) return "the militia was not converted";
+    if (ClassOfMonks(ECS::Combat::FightingRules(r, U), true, 4) != a1) return "a converted unit lost its maker's technology";
 
-    const int32_t a0 = ClassOf(OwnRules(r, U), false, 3);
+    const int32_t a0 = ClassOfMonks(OwnRules(r, U), false, 3);
     ECS::Techs::Complete(r, 2, scale, ECS::kNull);
-    if (ClassOf(OwnRules(r, U), false, 3) != a0) return "a converted unit took its new owner's technology";
+    if (ClassOfMonks(OwnRules(r, U), false, 3) != a0) return "a converted unit took its new owner's technology";
     ECS::Techs::Complete(r, 1, scale, ECS::kNull);
-    if (!(ClassOf(OwnRules(r, U), false, 3) > a0)) return "a converted unit missed its maker's later technology";
+    if (!(ClassOfMonks(OwnRules(r, U), false, 3) > a0)) return "a converted unit missed its maker's later technology";
 
     ECS::Techs::Complete(r, 1, manAtArms, ECS::kNull);
     const Core::Rules::UnitRules* line = ECS::Players::UnitOf(r, 1, militia);
     const C::Health* uh = r.TryGet<C::Health>(U);
     if (!line || !uh || line->hp != uh->maximum) return "a converted unit was not upgraded with its maker's line";
-    if (ClassOf(ECS::Combat::FightingRules(r, U), true, 4) != ClassOf(line, true, 4))
+    if (ClassOfMonks(ECS::Combat::FightingRules(r, U), true, 4) != ClassOfMonks(line, true, 4))
         return "a converted unit does not strike as its maker's upgrade";
 
     ECS::Allegiance::Change(r, world.grid, U, 1);
     if (r.Has<C::RulesOf>(U)) return "a unit converted back still plays by another's table";
 
     const int sx2 = world.starts[1].first, sy2 = world.starts[1].second;
-    const Entity Mk = Spawn(world, UnitId(world, "MONKX"), 2, Centre(sx2, sy2 + 6));
-    const Entity ram = Spawn(world, UnitId(world, "BTRAM"), 1, Centre(sx2 + 2, sy2 + 6));
+    const Entity Mk = SpawnMonks(world, UnitId(world, "MONKX"), 2, Centre(sx2, sy2 + 6));
+    const Entity ram = SpawnMonks(world, UnitId(world, "BTRAM"), 1, Centre(sx2 + 2, sy2 + 6));
     auto placeNear = [&](int32_t unit) {
         if (unit < 0) return ECS::kNull;
         for (int i = 5; i <= 20; ++i) {
@@ -301,7 +301,7 @@ std::string CaptureVerdict(ECS::Simulation& world) {
     Step(world, 30);
     if (villager == ECS::kNull || house == ECS::kNull || wolf == ECS::kNull || cart == ECS::kNull)
         return "the village could not be placed";
-    if (OwnerOf(r, villager) != 0 || OwnerOf(r, house) != 0) return "Gaia's village was taken unseen";
+    if (OwnerOfMonks(r, villager) != 0 || OwnerOfMonks(r, house) != 0) return "Gaia's village was taken unseen";
 
     C::Transform& t = r.Get<C::Transform>(scout);
     t.position = t.previous = Centre(X - 1, Y - 1);
@@ -314,11 +314,11 @@ std::string CaptureVerdict(ECS::Simulation& world) {
                     ev.player == 1)
                     told = true;
     }
-    if (OwnerOf(r, villager) != 1) return "Gaia's villager seen was not taken";
-    if (OwnerOf(r, house) != 1) return "Gaia's house seen was not taken";
+    if (OwnerOfMonks(r, villager) != 1) return "Gaia's villager seen was not taken";
+    if (OwnerOfMonks(r, house) != 1) return "Gaia's house seen was not taken";
     if (!told) return "Gaia's villager taken was not told";
-    if (r.Valid(wolf) && OwnerOf(r, wolf) != 0) return "a wolf seen was taken";
-    if (OwnerOf(r, cart) != 0) return "a Relic Cart seen was taken";
+    if (r.Valid(wolf) && OwnerOfMonks(r, wolf) != 0) return "a wolf seen was taken";
+    if (OwnerOfMonks(r, cart) != 0) return "a Relic Cart seen was taken";
     return "ok";
 }
 

@@ -45,7 +45,7 @@ bool BuildingIcon(const ECS::Simulation& world, int32_t unit) {
 }
 
 // The centre of the first block of 33 x 7 open tiles, ring by ring round the map's middle.
-bool OpenGround(const Physics::Grid& grid, int& X, int& Y) {
+bool OpenGroundPacking(const Physics::Grid& grid, int& X, int& Y) {
     if (grid.width < 2) return false;
     int x = grid.width / 2, y = grid.height / 2;
     if (!OpenRing(grid, x, y, 0, grid.width / 2 - 1, 16, 3)) return false;
@@ -81,7 +81,7 @@ const char* PackingVerdict(ECS::Simulation& world) {
     for (Entity e : wild) r.Destroy(e);
 
     int X = 0, Y = 0;
-    if (!OpenGround(world.grid, X, Y)) return "no open ground";
+    if (!OpenGroundPacking(world.grid, X, Y)) return "no open ground";
     const Vector2D home = Centre(X - 12, Y);
     const Entity f = packed < 0 ? ECS::kNull : ECS::Units::Spawn(r, packed, 1, home);
     if (!r.Valid(f)) return "no packed trebuchet";

@@ -40,7 +40,7 @@ Core::Fixed32 Half(int tile) { return Core::Fixed32{Core::Fixed32::FromInt(tile)
 
 // The field of half h from the map's centre, its wild fighters cleared out to 30 tiles; false when the
 // map has no such open square.
-bool Field(ECS::Simulation& world, int half, int& cx, int& cy) {
+bool FieldPopulation(ECS::Simulation& world, int half, int& cx, int& cy) {
     cx = world.grid.width / 2;
     cy = world.grid.height / 2;
     if (!Clearing(world.grid, cx, cy, half)) return false;
@@ -99,7 +99,7 @@ Outcome AfterAFight() {
     if (!StartGame(*world, Core::DefaultSetup())) return {};
     Step(*world, 1);
     int cx = 0, cy = 0;
-    if (!Field(*world, 8, cx, cy)) return {};
+    if (!FieldPopulation(*world, 8, cx, cy)) return {};
     ECS::Registry& r = world->registry;
     const ECS::Entity bush = ECS::ScenarioWorld::Place(r, world->grid, UnitId(*world, "FORAG"), 0,
                                                        {Half(cx), Half(cy)}, Core::Fixed32{}, 0);

@@ -39,14 +39,14 @@ std::vector<Entity> Arrived(const std::vector<Entity>& before, const std::vector
 }
 
 // Within 0.02 of a whole or half tile: where a unit set down by rounding would stand.
-bool OnLattice(float x) {
+bool OnLatticeProduction(float x) {
     const float f = x - std::floor(x);
     return f < 0.02f || f > 0.98f || std::fabs(f - 0.5f) < 0.02f;
 }
 
 // The production check's stepping: every new villager's position is kept, and whether the notice log
 // heard of it in the tick it appeared.
-struct Watch {
+struct WatchProduction {
     ECS::Simulation& world;
     std::vector<Entity> seen;
     std::vector<Vector2D> positions;
@@ -72,7 +72,7 @@ struct Watch {
     }
 };
 
-int64_t Food(const ECS::Simulation& world) {
+int64_t FoodProduction(const ECS::Simulation& world) {
     const ECS::Players::Player* p = ECS::Players::Find(world.registry, 1);
     return p ? ECS::Players::Stock(*p, Core::ResourceType::Food) : 0;
 }
@@ -105,7 +105,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     int price = 0;
     for (int i = 0; i < std::min(rules->cost_count, Core::Rules::kMaxCosts); ++i)
         if (rules->costs[i].paid && rules->costs[i].resource == 0) price += rules->costs[i].amount;
-    Watch watch{world, VillagersOf(r, 1), {}, 0};
+    WatchProduction watch{world, VillagersOf(r, 1), {}, 0};
 
     int c = 0;
     for (Entity e : r.View<C::Identity, C::Owner>())
@@ -114,19 +114,19 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     if (ECS::Population::Used(r, 1) != c) return "the starting population does not match the starting units";
     if (c != 4) return "the player did not start with three villagers and a scout";
 
-    const int64_t F = Food(world);
+    const int64_t F = FoodProduction(world);
     if (ECS::Production::Enqueue(r, T, house, 1) != 4) return "a town centre accepted a unit it does not train";
     if (ECS::Production::Enqueue(r, T, villager, 2) != 2) return "a town centre took an order from another player";
     AddFood(world, -F);
     const uint8_t poor = ECS::Production::Enqueue(r, T, villager, 1);
     AddFood(world, F);
     if (poor != 7) return "a villager was queued with no food to pay for it";
-    if (Food(world) != F) return "a refused order still charged the player";
+    if (FoodProduction(world) != F) return "a refused order still charged the player";
 
     const std::vector<Entity> L0 = VillagersOf(r, 1);
-    const int64_t F0 = Food(world);
+    const int64_t F0 = FoodProduction(world);
     if (ECS::Production::Enqueue(r, T, villager, 1) != 0) return "a town centre refused a villager it can afford";
-    if (F0 - Food(world) != price) return "queuing a villager did not charge its dat price";
+    if (F0 - FoodProduction(world) != price) return "queuing a villager did not charge its dat price";
 
     watch.Step(b);
     const std::vector<Entity> L5 = VillagersOf(r, 1);
@@ -141,7 +141,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     const float d = Tiles(ECS::Buildings::FootprintBounds(*world.data, tt->position, tc).DistanceFrom(vt->position));
     if (d <= 0) return "a villager was made inside the town centre";
     if (d > 1.5f) return "a villager was made away from the town centre";
-    if (OnLattice(Tiles(vt->position.x)) && OnLattice(Tiles(vt->position.y))) return "a villager was made on the grid";
+    if (OnLatticeProduction(Tiles(vt->position.x)) && OnLatticeProduction(Tiles(vt->position.y))) return "a villager was made on the grid";
     const C::Animation* anim = r.TryGet<C::Animation>(v);
     if (!anim || anim->villagerJob != C::VillagerJob::Plain) return "a trained villager has no villager graphic set";
     const C::Health* hp = r.TryGet<C::Health>(v);
@@ -205,7 +205,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     const C::Worker* w = r.TryGet<C::Worker>(rallied.front());
     if (!w || w->target != U) return "a villager rallied onto a resource did not go to work on it";
 
-    const int64_t F1 = Food(world);
+    const int64_t F1 = FoodProduction(world);
     const int P1 = ECS::Population::Used(r, 1);
     ECS::Production::Enqueue(r, T, villager, 1);
     watch.Step(10);
@@ -213,7 +213,7 @@ const char* ProductionVerdict(ECS::Simulation& world) {
     if (!q || !q->started) return "a villager with room to start did not start";
     if (ECS::Population::Used(r, 1) != P1 + 1) return "a villager in training is not counted in the population";
     if (!ECS::Production::Cancel(r, T, 0, 1)) return "a queued villager could not be cancelled";
-    if (Food(world) != F1) return "cancelling did not refund the full price";
+    if (FoodProduction(world) != F1) return "cancelling did not refund the full price";
     if (ECS::Population::Used(r, 1) != P1) return "cancelling did not give the population slot back";
     return "ok";
 }

@@ -30,12 +30,12 @@ using ECS::Entity;
 namespace C = ECS::Components;
 namespace W = ECS::Walls;
 
-void Steps(ECS::Simulation& world, int n) {
+void StepsWalls(ECS::Simulation& world, int n) {
     for (int i = 0; i < n; ++i) world.Update(ECS::kStepMs);
 }
 
 // Open ground near the map's centre: the first ring point whose square of side 2 half + 1 is all land.
-bool OpenSquare(const ECS::Simulation& world, int half, int& ox, int& oy) {
+bool OpenSquareWalls(const ECS::Simulation& world, int half, int& ox, int& oy) {
     const Physics::Grid& g = world.grid;
     if (g.width <= 1) return false;
     int x = g.width / 2, y = g.height / 2;
@@ -87,7 +87,7 @@ int32_t PriceOf(const ECS::Simulation& world, int32_t unit) {
     return rules && rules->cost_count >= 1 ? rules->costs[0].amount : 0;
 }
 
-int64_t StockOf(const ECS::Registry& r, uint8_t player, Core::ResourceType type) {
+int64_t StockOfWalls(const ECS::Registry& r, uint8_t player, Core::ResourceType type) {
     const ECS::Players::Player* p = ECS::Players::Find(r, player);
     return p ? ECS::Players::Stock(*p, type) : 0;
 }
@@ -127,16 +127,16 @@ std::string GatePlace(ECS::Simulation& world) {
     return "ok";
 }
 
-struct Ids {
+struct IdsWalls {
     int32_t wall, wall2, gate, gateY, gateX, tower, spear, villager;
 };
 
 // The first world: lines of palisade from the drag to one villager raising a line.
-const char* Lines(ECS::Simulation& world, const Ids& id) {
+const char* LinesWalls(ECS::Simulation& world, const IdsWalls& id) {
     ECS::Registry& r = world.registry;
     Physics::Grid& g = world.grid;
     int cx = 0, cy = 0;
-    if (!OpenSquare(world, 10, cx, cy)) return "no open ground for the walls";
+    if (!OpenSquareWalls(world, 10, cx, cy)) return "no open ground for the walls";
     for (uint8_t p = 1; p <= 8; ++p) ECS::Vision::Explore(r, p, cx, cy, 16);
     ClearUnits(world, cx, cy, 10);
     Gain(r, 1, Core::ResourceType::Wood, 1000);
@@ -159,11 +159,11 @@ const char* Lines(ECS::Simulation& world, const Ids& id) {
     std::vector<Entity> laid[4];
     for (int l = 0; l < 4; ++l) {
         const int* L = lines[l];
-        const int64_t before = StockOf(r, 1, Core::ResourceType::Wood);
+        const int64_t before = StockOfWalls(r, 1, Core::ResourceType::Wood);
         laid[l] = W::Lay(r, g, 1, id.wall, L[0], L[1], L[2], L[3]);
         const size_t tiles = W::Line(L[0], L[1], L[2], L[3]).size();
         if (laid[l].size() != tiles) return "a dragged wall was not laid on every tile of its line";
-        if (before - StockOf(r, 1, Core::ResourceType::Wood) != static_cast<int64_t>(tiles) * segment)
+        if (before - StockOfWalls(r, 1, Core::ResourceType::Wood) != static_cast<int64_t>(tiles) * segment)
             return "a wall line was not charged the dat's price a segment";
     }
     for (const auto& line : laid) CompleteAll(world, line);
@@ -190,7 +190,7 @@ const char* Lines(ECS::Simulation& world, const Ids& id) {
     for (Entity e : pieces)
         if (e == ECS::kNull) return "a wall command laid no line";
     for (int batch = 0; batch < 120; ++batch) {
-        Steps(world, 62);
+        StepsWalls(world, 62);
         bool whole = true;
         for (Entity e : pieces) whole = whole && r.Valid(e) && r.Get<C::Building>(e).complete;
         if (whole) return nullptr;
@@ -198,7 +198,7 @@ const char* Lines(ECS::Simulation& world, const Ids& id) {
     return "one villager did not raise the whole line";
 }
 
-bool Inside(const ECS::Registry& r, Entity e, int gx, int gy) {
+bool InsideWalls(const ECS::Registry& r, Entity e, int gx, int gy) {
     if (!r.Valid(e) || !r.Has<C::Transform>(e)) return false;
     const C::Vector2D p = r.Get<C::Transform>(e).position;
     const int tx = C::TileOf(p.x), ty = C::TileOf(p.y);
@@ -206,7 +206,7 @@ bool Inside(const ECS::Registry& r, Entity e, int gx, int gy) {
 }
 
 // The second world: gates in a ring of stone wall, players 1 and 3 allied, 2 their enemy.
-const char* Gates(const Ids& id) {
+const char* Gates(const IdsWalls& id) {
     Core::GameSetup setup = Core::DefaultSetup();
     setup.players[1].team = 1;
     Core::PlayerSetup& third = setup.players[3];
@@ -220,7 +220,7 @@ const char* Gates(const Ids& id) {
     ECS::Registry& r = world.registry;
     Physics::Grid& g = world.grid;
     int gx = 0, gy = 0;
-    if (!OpenSquare(world, 9, gx, gy)) return "no open ground for the gate";
+    if (!OpenSquareWalls(world, 9, gx, gy)) return "no open ground for the gate";
     for (uint8_t p = 1; p <= 8; ++p) ECS::Vision::Explore(r, p, gx, gy, 16);
     ClearUnits(world, gx, gy, 9);
     for (uint8_t p = 1; p <= 3; ++p) Gain(r, p, Core::ResourceType::Stone, 2000);
@@ -239,7 +239,7 @@ const char* Gates(const Ids& id) {
 
     const Made builder = SpawnNamed(world, "VMBAS", 1, Centre(gx, gy), "no villager for the gates");
     if (!builder) return builder.why;
-    const int64_t stone = StockOf(r, 1, Core::ResourceType::Stone);
+    const int64_t stone = StockOfWalls(r, 1, Core::ResourceType::Stone);
     Handle(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx + 4, gy, 1});
     Handle(world, Core::BuildCommand{ECS::RawOf(builder.entity), id.gate, gx, gy - 4, 1});
     // An ordered gate stands as its stack unit.
@@ -254,7 +254,7 @@ const char* Gates(const Ids& id) {
     }
     if (P == ECS::kNull) return "a Gate on a wall along y is not GTAA2";
     if (Q == ECS::kNull) return "a Gate on a wall along x is not GTBA2";
-    if (stone - StockOf(r, 1, Core::ResourceType::Stone) != 2 * static_cast<int64_t>(PriceOf(world, id.gate)))
+    if (stone - StockOfWalls(r, 1, Core::ResourceType::Stone) != 2 * static_cast<int64_t>(PriceOf(world, id.gate)))
         return "a Gate was not charged the dat's price";
     if (WallAt(world, gx + 4, gy) != ECS::kNull) return "the wall a gate was put on is still there";
 
@@ -313,24 +313,24 @@ const char* Gates(const Ids& id) {
         const C::SpritePieces* art = r.TryGet<C::SpritePieces>(P);
         if (gate && art && gate->open && art->count > 0 && art->pieces[0].art == gate->openSlp) drawnOpen = true;
     }
-    if (Inside(r, A, gx, gy)) return "the owner's soldier could not leave by its gate";
-    if (!Inside(r, Bs, gx, gy)) return "an ally's soldier could not come in by the gate";
-    if (Inside(r, Cs, gx, gy)) return "the enemy came in by the gate";
+    if (InsideWalls(r, A, gx, gy)) return "the owner's soldier could not leave by its gate";
+    if (!InsideWalls(r, Bs, gx, gy)) return "an ally's soldier could not come in by the gate";
+    if (InsideWalls(r, Cs, gx, gy)) return "the enemy came in by the gate";
     if (!drawnOpen) return "the gate was never drawn open for its own side";
 
     Handle(world, Core::GateCommand{ECS::RawOf(P), 1, 1});
     Handle(world, Core::GateCommand{ECS::RawOf(Q), 1, 1});
     move(Bs, gx + 9, gy, 3);
-    Steps(world, 2480);
-    if (!Inside(r, Bs, gx, gy)) return "a locked gate let its owner's ally out";
+    StepsWalls(world, 2480);
+    if (!InsideWalls(r, Bs, gx, gy)) return "a locked gate let its owner's ally out";
     const C::Gate* locked = r.TryGet<C::Gate>(P);
     if (!locked || locked->open) return "a locked gate is drawn open";
     if (g.Passable(8, x, y)) return "a locked gate is open to its owner";
 
     Handle(world, Core::GateCommand{ECS::RawOf(P), 0, 1});
     move(Bs, gx + 9, gy, 3);
-    Steps(world, 2480);
-    if (Inside(r, Bs, gx, gy)) return "an unlocked gate did not open again";
+    StepsWalls(world, 2480);
+    if (InsideWalls(r, Bs, gx, gy)) return "an unlocked gate did not open again";
 
     Handle(world, Core::GateCommand{ECS::RawOf(P), 1, 2});
     if (const C::Gate* after = r.TryGet<C::Gate>(P); after && after->locked) return "the enemy locked a gate";
@@ -339,7 +339,7 @@ const char* Gates(const Ids& id) {
 
 std::string Walls() {
     const char* why = nullptr;
-    Ids id{};
+    IdsWalls id{};
     {
         ECS::Simulation world;
         if (!StartGame(world, Core::DefaultSetup())) return "no world for the walls";
@@ -347,7 +347,7 @@ std::string Walls() {
               UnitId(world, "GTBA2"), UnitId(world, "WCTW"), UnitId(world, "SPRMN"), UnitId(world, "VMBAS")};
         if (id.wall < 0 || id.wall2 < 0 || id.gate < 0 || id.gateY < 0 || id.gateX < 0 || id.tower < 0)
             return "no walls or gates in the tables";
-        why = Lines(world, id);
+        why = LinesWalls(world, id);
     }
     if (!why) why = Gates(id);
     return why ? why : "ok";
