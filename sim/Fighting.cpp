@@ -89,8 +89,10 @@ bool Hostile(const Registry& registry, Entity a, Entity b) {
     return ArmedNature(registry, nature);
 }
 
-Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) {
-    const Buildings::Bounds A = BoxOf(registry, a), B = BoxOf(registry, b);
+Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) { return Gap(BoxOf(registry, a), registry, b); }
+
+Core::Fixed32 Gap(const Buildings::Bounds& A, const Registry& registry, Entity b) {
+    const Buildings::Bounds B = BoxOf(registry, b);
     Core::Fixed32 dx = std::max(A.minX - B.maxX, B.minX - A.maxX);
     Core::Fixed32 dy = std::max(A.minY - B.maxY, B.minY - A.maxY);
     if (dx.raw < 0) dx = {};

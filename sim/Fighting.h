@@ -35,5 +35,7 @@ bool Friendly(const Registry& registry, Entity a, Entity b);
 bool Hostile(const Registry& registry, Entity a, Entity b);
 // The distance between the boxes of a and b (tiles); 0 when they touch or overlap.
 Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b);
+// The same with a's box already found (a walk measuring one entity against many).
+Core::Fixed32 Gap(const Buildings::Bounds& a, const Registry& registry, Entity b);
 
 } // namespace ECS::Combat

@@ -98,9 +98,12 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
     auto view = registry.View<Components::Identity, Components::Transform>(
         Exclude<Components::Grazer, Components::Flier, Components::Building>);
     view.Each([&](Entity e, Components::Identity& id, Components::Transform&) {
+        // The ids that can ever graze or fly are known from the rules; only those read the entity's rules.
+        const bool grazes = InSet(kinds.grazes, id.unit), flies = InSet(kinds.flies, id.unit);
+        if (!grazes && !flies) return;
         const UnitRules* r = RulesOf(registry, e);
-        if (InSet(kinds.grazes, id.unit) && Lists(r, kGrazes)) grazers.push_back(e);
-        else if (InSet(kinds.flies, id.unit) && Lists(r, kFlies)) birds.push_back(e);
+        if (grazes && Lists(r, kGrazes)) grazers.push_back(e);
+        else if (flies && Lists(r, kFlies)) birds.push_back(e);
     });
     for (Entity e : birds) {
         registry.Emplace<Components::Flier>(e);

@@ -183,6 +183,7 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
     const uint64_t mask = Search::Sought(registry, t);
     const Fixed32 margin = radius + Fixed32::FromInt(9);
     const Vector2D here = registry.Get<Components::Transform>(t).position;
+    const Buildings::Bounds own = BoxOf(registry, t);
     Entity best = kNull;
     int32_t bestLevel = 0;
     Fixed32 bestGap{};
@@ -194,9 +195,11 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         int32_t level = 0;
         if (!SoughtClass(registry, n, mask, nullptr, &level)) return;
+        // A lower level never displaces the best found: the tests below cannot change that.
+        if (best != kNull && level < bestLevel) return;
         if (registry.Has<Components::Building>(n) && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        const Fixed32 gap = Gap(registry, t, n);
+        const Fixed32 gap = Gap(own, registry, n);
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;

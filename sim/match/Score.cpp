@@ -12,6 +12,7 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace ECS::Score {
 
@@ -42,24 +43,28 @@ int32_t Field(int64_t v) { return static_cast<int32_t>(v); }
 void CountPopulation(Registry& registry) {
     std::array<std::array<int64_t, 2>, 9> counts{};
     const Players::Table* table = registry.Ctx().Find<Players::Table>();
-    // Entities made together stand together in the storages: the kind of the last (player, unit) seen
-    // answers most of them without a look at the rules.
-    uint8_t lastPlayer = 0;
-    int32_t lastUnit = 0;
-    ClassKind lastKind = ClassKind::None;
-    bool seen = false;
+    // The kind of each (unit, player) met, looked up in the rules once a walk: the armies of a battle
+    // stand mixed in the storages, so the last pair seen seldom answers the next.
+    constexpr uint8_t kUnknown = 0xFF;
+    std::vector<uint8_t> kinds;
     registry.View<Components::Identity, Components::Owner>(Exclude<Components::Corpse, Components::Projectile>)
         .Each([&](Entity, Components::Identity& id, Components::Owner& owner) {
             if (owner.player < 1 || owner.player > 8) return;
-            if (!seen || owner.player != lastPlayer || id.unit != lastUnit) {
+            ClassKind kind = ClassKind::None;
+            const size_t at = id.unit >= 0 ? static_cast<size_t>(id.unit) * 9 + owner.player : 0;
+            if (id.unit >= 0 && at < kinds.size() && kinds[at] != kUnknown) {
+                kind = static_cast<ClassKind>(kinds[at]);
+            } else {
                 const Core::Rules::UnitRules* rules =
                     table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
-                seen = true;
-                lastPlayer = owner.player;
-                lastUnit = id.unit;
-                lastKind = rules ? KindOf(rules->unit_class) : ClassKind::None;
+                kind = rules ? KindOf(rules->unit_class) : ClassKind::None;
+                // Ids far past the rules' rows are asked each time rather than grow the memo without bound.
+                if (id.unit >= 0 && id.unit < 4096) {
+                    if (at >= kinds.size()) kinds.resize(at + 1, kUnknown);
+                    kinds[at] = static_cast<uint8_t>(kind);
+                }
             }
-            switch (lastKind) {
+            switch (kind) {
             case ClassKind::Civilian: ++counts[owner.player][0]; break;
             case ClassKind::Military: ++counts[owner.player][1]; break;
             case ClassKind::None: break;
