@@ -129,12 +129,13 @@ using Components::Vector2D;
 using Core::Fixed32;
 
 bool SoughtClass(const Registry& registry, Entity e, uint64_t mask, int32_t* unitClass = nullptr,
-                 int32_t* level = nullptr) {
+                 int32_t* level = nullptr, const Core::Rules::UnitRules** found = nullptr) {
     if (!registry.Has<Components::Identity>(e)) return false;
     const Core::Rules::UnitRules* rules = DefendingRules(registry, e);
     if (!rules || rules->unit_class < 0 || rules->unit_class > 63 || !(mask >> rules->unit_class & 1u)) return false;
     if (unitClass) *unitClass = rules->unit_class;
     if (level) *level = rules->combat_level;
+    if (found) *found = rules;
     return true;
 }
 
@@ -194,12 +195,15 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if ((dx.raw < 0 ? -dx : dx) > margin || (dy.raw < 0 ? -dy : dy) > margin) return;
         if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         int32_t level = 0;
-        if (!SoughtClass(registry, n, mask, nullptr, &level)) return;
+        const Core::Rules::UnitRules* found = nullptr;
+        if (!SoughtClass(registry, n, mask, nullptr, &level, &found)) return;
         // A lower level never displaces the best found: the tests below cannot change that.
         if (best != kNull && level < bestLevel) return;
-        if (registry.Has<Components::Building>(n) && !FootprintOnMap(registry, grid, n)) return;
+        const bool site = registry.Has<Components::Building>(n);
+        if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        const Fixed32 gap = Gap(own, registry, n);
+        // BoxOf of a unit from the rules just read.
+        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, UnitBox(at->position, found));
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;
