@@ -133,9 +133,11 @@ void Flee(Registry& registry, const Physics::Grid& grid, Entity a, Entity b) {
 bool Helps(const Registry& registry, const Physics::Grid& grid, Entity j, const Components::Combat& c,
            const Components::Transform& t, Entity a, Entity b, Vector2D at, int32_t attackerClass, uint8_t q) {
     if (Abs(t.position.x - at.x) > kHelpNear || Abs(t.position.y - at.y) > kHelpNear) return false;
+    // Every test is a plain question and all must pass: the fighter's own state, in hand, goes first,
+    // since in a battle most of those near are busy already.
+    if (c.state != 0 || c.stance == static_cast<uint8_t>(Components::Stance::Passive)) return false;
     if (j == a || j == b || !Alive(registry, j) || registry.Has<Components::Building>(j)) return false;
     if (!Friendly(registry, a, j) || !Friendly(registry, j, a)) return false;
-    if (c.state != 0 || c.stance == static_cast<uint8_t>(Components::Stance::Passive)) return false;
     if (const Components::Path* path = registry.TryGet<Components::Path>(j); path && path->destinationSet) return false;
     const Components::Worker* worker = registry.TryGet<Components::Worker>(j);
     if (worker && worker->state != 0) return false;

@@ -129,13 +129,24 @@ using Components::Vector2D;
 using Core::Fixed32;
 
 bool SoughtClass(const Registry& registry, Entity e, uint64_t mask, int32_t* unitClass = nullptr,
-                 int32_t* level = nullptr, const Core::Rules::UnitRules** found = nullptr) {
+                 int32_t* level = nullptr) {
     if (!registry.Has<Components::Identity>(e)) return false;
     const Core::Rules::UnitRules* rules = DefendingRules(registry, e);
     if (!rules || rules->unit_class < 0 || rules->unit_class > 63 || !(mask >> rules->unit_class & 1u)) return false;
     if (unitClass) *unitClass = rules->unit_class;
     if (level) *level = rules->combat_level;
-    if (found) *found = rules;
+    return true;
+}
+
+// SoughtClass for a walk of candidates, the rules read through storages and table found once.
+bool SoughtClassIn(const Registry& registry, const Players::RulesLook& look, Entity e, uint64_t mask, int32_t& level,
+                   const Core::Rules::UnitRules*& found) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    if (!identity) return false;
+    const Core::Rules::UnitRules* rules = look.Unit(look.Player(e), identity->unit);
+    if (!rules || rules->unit_class < 0 || rules->unit_class > 63 || !(mask >> rules->unit_class & 1u)) return false;
+    level = rules->combat_level;
+    found = rules;
     return true;
 }
 
@@ -185,6 +196,7 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
     const Fixed32 margin = radius + Fixed32::FromInt(9);
     const Vector2D here = registry.Get<Components::Transform>(t).position;
     const Buildings::Bounds own = BoxOf(registry, t);
+    const Players::RulesLook look(registry);  // the walk below changes nothing
     Entity best = kNull;
     int32_t bestLevel = 0;
     Fixed32 bestGap{};
@@ -196,7 +208,7 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         int32_t level = 0;
         const Core::Rules::UnitRules* found = nullptr;
-        if (!SoughtClass(registry, n, mask, nullptr, &level, &found)) return;
+        if (!SoughtClassIn(registry, look, n, mask, level, found)) return;
         // A lower level never displaces the best found: the tests below cannot change that.
         if (best != kNull && level < bestLevel) return;
         const bool site = registry.Has<Components::Building>(n);
