@@ -41,7 +41,10 @@ Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
         if (const Components::Identity* identity = registry.TryGet<Components::Identity>(entity))
             return Buildings::FootprintBounds(ECS::Data::Of(registry), p, identity->unit);
     }
-    const Core::Rules::UnitRules* rules = DefendingRules(registry, entity);
+    return UnitBox(p, DefendingRules(registry, entity));
+}
+
+Buildings::Bounds UnitBox(Components::Vector2D p, const Core::Rules::UnitRules* rules) {
     if (!rules) return Buildings::Bounds{p.x, p.y, p.x, p.y};
     return Buildings::Bounds{p.x - rules->size_y, p.y - rules->size_x, p.x + rules->size_y, p.y + rules->size_x};
 }
@@ -89,8 +92,11 @@ bool Hostile(const Registry& registry, Entity a, Entity b) {
     return ArmedNature(registry, nature);
 }
 
-Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) {
-    const Buildings::Bounds A = BoxOf(registry, a), B = BoxOf(registry, b);
+Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) { return Gap(BoxOf(registry, a), registry, b); }
+
+Core::Fixed32 Gap(const Buildings::Bounds& A, const Registry& registry, Entity b) { return Gap(A, BoxOf(registry, b)); }
+
+Core::Fixed32 Gap(const Buildings::Bounds& A, const Buildings::Bounds& B) {
     Core::Fixed32 dx = std::max(A.minX - B.maxX, B.minX - A.maxX);
     Core::Fixed32 dy = std::max(A.minY - B.maxY, B.minY - A.maxY);
     if (dx.raw < 0) dx = {};

@@ -35,5 +35,10 @@ bool Friendly(const Registry& registry, Entity a, Entity b);
 bool Hostile(const Registry& registry, Entity a, Entity b);
 // The distance between the boxes of a and b (tiles); 0 when they touch or overlap.
 Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b);
+// The same with a's box already found (a walk measuring one entity against many), and of two boxes.
+Core::Fixed32 Gap(const Buildings::Bounds& a, const Registry& registry, Entity b);
+Core::Fixed32 Gap(const Buildings::Bounds& a, const Buildings::Bounds& b);
+// BoxOf for an entity that is no Building, standing at p, whose defending rules are given.
+Buildings::Bounds UnitBox(Components::Vector2D p, const Core::Rules::UnitRules* rules);
 
 } // namespace ECS::Combat

@@ -17,6 +17,7 @@
 #include "sim/UnitComponents.h"
 
 #include <algorithm>
+#include <span>
 #include <array>
 #include <utility>
 #include <vector>
@@ -85,6 +86,28 @@ void ShowFlight(Registry& registry, Entity e, int32_t graphic) {
     a->restart = 1;
 }
 
+// Whether any entity the survey below walks has an id that can ever graze or fly: read from the ids'
+// own storage, the other storages asked only for such ids. When none has, the survey takes nobody up.
+bool AnyToTakeUp(const Registry& registry, const Data& kinds) {
+    const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
+    const Storage<Components::Transform>* places = registry.FindStorage<Components::Transform>();
+    if (!identities || !places) return false;
+    const Storage<Components::Grazer>* grazers = registry.FindStorage<Components::Grazer>();
+    const Storage<Components::Flier>* fliers = registry.FindStorage<Components::Flier>();
+    const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
+    const std::span<const Entity> entities = identities->Entities();
+    const std::span<const Components::Identity> ids = identities->Values();
+    for (size_t i = 0; i < entities.size(); ++i) {
+        if (!InSet(kinds.grazes, ids[i].unit) && !InSet(kinds.flies, ids[i].unit)) continue;
+        const Entity e = entities[i];
+        if (!places->Contains(e) || (grazers && grazers->Contains(e)) || (fliers && fliers->Contains(e)) ||
+            (buildings && buildings->Contains(e)))
+            continue;
+        return true;
+    }
+    return false;
+}
+
 void TakeUpGrazing(Registry& registry, Core::Random& random) {
     Unsurveyed* flag = registry.Ctx().Find<Unsurveyed>();
     if (!flag) flag = &registry.Ctx().Emplace<Unsurveyed>(Unsurveyed{1});
@@ -94,13 +117,17 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
     if (flag->flag != 1) return;
     flag->flag = 0;
     const Data& kinds = Data::Of(registry);
+    if (!AnyToTakeUp(registry, kinds)) return;
     std::vector<Entity> grazers, birds;
     auto view = registry.View<Components::Identity, Components::Transform>(
         Exclude<Components::Grazer, Components::Flier, Components::Building>);
     view.Each([&](Entity e, Components::Identity& id, Components::Transform&) {
+        // The ids that can ever graze or fly are known from the rules; only those read the entity's rules.
+        const bool grazes = InSet(kinds.grazes, id.unit), flies = InSet(kinds.flies, id.unit);
+        if (!grazes && !flies) return;
         const UnitRules* r = RulesOf(registry, e);
-        if (InSet(kinds.grazes, id.unit) && Lists(r, kGrazes)) grazers.push_back(e);
-        else if (InSet(kinds.flies, id.unit) && Lists(r, kFlies)) birds.push_back(e);
+        if (grazes && Lists(r, kGrazes)) grazers.push_back(e);
+        else if (flies && Lists(r, kFlies)) birds.push_back(e);
     });
     for (Entity e : birds) {
         registry.Emplace<Components::Flier>(e);

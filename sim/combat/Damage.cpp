@@ -130,13 +130,14 @@ void Flee(Registry& registry, const Physics::Grid& grid, Entity a, Entity b) {
 }
 
 // Whether idle friend j of victim a comes to help against b (class: b's defending class, q: b's owner).
-bool Helps(const Registry& registry, const Physics::Grid& grid, Entity j, const Components::Combat& c, Entity a,
-           Entity b, Vector2D at, int32_t attackerClass, uint8_t q) {
-    const Components::Transform& t = registry.Get<Components::Transform>(j);
+bool Helps(const Registry& registry, const Physics::Grid& grid, Entity j, const Components::Combat& c,
+           const Components::Transform& t, Entity a, Entity b, Vector2D at, int32_t attackerClass, uint8_t q) {
     if (Abs(t.position.x - at.x) > kHelpNear || Abs(t.position.y - at.y) > kHelpNear) return false;
+    // Every test is a plain question and all must pass: the fighter's own state, in hand, goes first,
+    // since in a battle most of those near are busy already.
+    if (c.state != 0 || c.stance == static_cast<uint8_t>(Components::Stance::Passive)) return false;
     if (j == a || j == b || !Alive(registry, j) || registry.Has<Components::Building>(j)) return false;
     if (!Friendly(registry, a, j) || !Friendly(registry, j, a)) return false;
-    if (c.state != 0 || c.stance == static_cast<uint8_t>(Components::Stance::Passive)) return false;
     if (const Components::Path* path = registry.TryGet<Components::Path>(j); path && path->destinationSet) return false;
     const Components::Worker* worker = registry.TryGet<Components::Worker>(j);
     if (worker && worker->state != 0) return false;
@@ -170,8 +171,8 @@ void CallForHelp(Registry& registry, const Physics::Grid& grid, Entity a, Entity
     const Vector2D at = PositionOf(registry, a);
     std::vector<Entity> helpers;
     registry.View<const Components::Combat, const Components::Transform, const Components::Owner>().Each(
-        [&](Entity j, const Components::Combat& cj, const Components::Transform&, const Components::Owner&) {
-            if (Helps(registry, grid, j, cj, a, b, at, attackerClass, q)) helpers.push_back(j);
+        [&](Entity j, const Components::Combat& cj, const Components::Transform& tj, const Components::Owner&) {
+            if (Helps(registry, grid, j, cj, tj, a, b, at, attackerClass, q)) helpers.push_back(j);
         });
     for (Entity j : helpers) Engage(registry, j, b, false);
 }

@@ -138,6 +138,18 @@ bool SoughtClass(const Registry& registry, Entity e, uint64_t mask, int32_t* uni
     return true;
 }
 
+// SoughtClass for a walk of candidates, the rules read through storages and table found once.
+bool SoughtClassIn(const Registry& registry, const Players::RulesLook& look, Entity e, uint64_t mask, int32_t& level,
+                   const Core::Rules::UnitRules*& found) {
+    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    if (!identity) return false;
+    const Core::Rules::UnitRules* rules = look.Unit(look.Player(e), identity->unit);
+    if (!rules || rules->unit_class < 0 || rules->unit_class > 63 || !(mask >> rules->unit_class & 1u)) return false;
+    level = rules->combat_level;
+    found = rules;
+    return true;
+}
+
 bool LivesHere(const Registry& registry, Entity e) {
     if (!registry.Valid(e) || registry.Has<Components::Dying>(e)) return false;
     const Components::Health* health = registry.TryGet<Components::Health>(e);
@@ -183,6 +195,8 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
     const uint64_t mask = Search::Sought(registry, t);
     const Fixed32 margin = radius + Fixed32::FromInt(9);
     const Vector2D here = registry.Get<Components::Transform>(t).position;
+    const Buildings::Bounds own = BoxOf(registry, t);
+    const Players::RulesLook look(registry);  // the walk below changes nothing
     Entity best = kNull;
     int32_t bestLevel = 0;
     Fixed32 bestGap{};
@@ -193,10 +207,15 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if ((dx.raw < 0 ? -dx : dx) > margin || (dy.raw < 0 ? -dy : dy) > margin) return;
         if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         int32_t level = 0;
-        if (!SoughtClass(registry, n, mask, nullptr, &level)) return;
-        if (registry.Has<Components::Building>(n) && !FootprintOnMap(registry, grid, n)) return;
+        const Core::Rules::UnitRules* found = nullptr;
+        if (!SoughtClassIn(registry, look, n, mask, level, found)) return;
+        // A lower level never displaces the best found: the tests below cannot change that.
+        if (best != kNull && level < bestLevel) return;
+        const bool site = registry.Has<Components::Building>(n);
+        if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        const Fixed32 gap = Gap(registry, t, n);
+        // BoxOf of a unit from the rules just read.
+        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, UnitBox(at->position, found));
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;

@@ -12,6 +12,8 @@
 #include "sim/units/Mortality.h"
 
 #include <algorithm>
+#include <span>
+#include <vector>
 
 namespace ECS::Score {
 
@@ -39,32 +41,57 @@ int64_t Fifth(const Players::Player& p, int slot) { const int64_t w = WholeOf(p,
 int64_t Tenth(const Players::Player& p, int slot) { const int64_t w = WholeOf(p, slot); return w < 0 ? 0 : w / 10; }
 int32_t Field(int64_t v) { return static_cast<int32_t>(v); }
 
+void SetCounts(Registry& registry, const std::array<std::array<int64_t, 2>, 9>& counts);
+
 void CountPopulation(Registry& registry) {
     std::array<std::array<int64_t, 2>, 9> counts{};
     const Players::Table* table = registry.Ctx().Find<Players::Table>();
-    // Entities made together stand together in the storages: the kind of the last (player, unit) seen
-    // answers most of them without a look at the rules.
-    uint8_t lastPlayer = 0;
-    int32_t lastUnit = 0;
-    ClassKind lastKind = ClassKind::None;
-    bool seen = false;
-    registry.View<Components::Identity, Components::Owner>(Exclude<Components::Corpse, Components::Projectile>)
-        .Each([&](Entity, Components::Identity& id, Components::Owner& owner) {
-            if (owner.player < 1 || owner.player > 8) return;
-            if (!seen || owner.player != lastPlayer || id.unit != lastUnit) {
-                const Core::Rules::UnitRules* rules =
-                    table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
-                seen = true;
-                lastPlayer = owner.player;
-                lastUnit = id.unit;
-                lastKind = rules ? KindOf(rules->unit_class) : ClassKind::None;
+    // The kind of each (unit, player) met, looked up in the rules once a walk: the armies of a battle
+    // stand mixed in the storages, so the last pair seen seldom answers the next.
+    constexpr uint8_t kUnknown = 0xFF;
+    std::vector<uint8_t> kinds;
+    const auto count = [&](const Components::Identity& id, uint8_t player) {
+        ClassKind kind = ClassKind::None;
+        const size_t at = id.unit >= 0 ? static_cast<size_t>(id.unit) * 9 + player : 0;
+        if (id.unit >= 0 && at < kinds.size() && kinds[at] != kUnknown) {
+            kind = static_cast<ClassKind>(kinds[at]);
+        } else {
+            const Core::Rules::UnitRules* rules =
+                table ? Players::UnitOf(*table, player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
+            kind = rules ? KindOf(rules->unit_class) : ClassKind::None;
+            // Ids far past the rules' rows are asked each time rather than grow the memo without bound.
+            if (id.unit >= 0 && id.unit < 4096) {
+                if (at >= kinds.size()) kinds.resize(at + 1, kUnknown);
+                kinds[at] = static_cast<uint8_t>(kind);
             }
-            switch (lastKind) {
-            case ClassKind::Civilian: ++counts[owner.player][0]; break;
-            case ClassKind::Military: ++counts[owner.player][1]; break;
-            case ClassKind::None: break;
-            }
-        });
+        }
+        switch (kind) {
+        case ClassKind::Civilian: ++counts[player][0]; break;
+        case ClassKind::Military: ++counts[player][1]; break;
+        case ClassKind::None: break;
+        }
+    };
+    // Sums need no order: the owners are walked first and nature's (most of the world: trees, mines)
+    // passed over before anything else is looked up.
+    const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+    const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
+    if (!owners || !identities) return SetCounts(registry, counts);
+    const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
+    const Storage<Components::Projectile>* projectiles = registry.FindStorage<Components::Projectile>();
+    const std::span<const Entity> entities = owners->Entities();
+    const std::span<const Components::Owner> values = owners->Values();
+    for (size_t i = 0; i < entities.size(); ++i) {
+        const uint8_t player = values[i].player;
+        if (player < 1 || player > 8) continue;
+        const Entity e = entities[i];
+        const Components::Identity* id = identities->TryGet(e);
+        if (!id || (corpses && corpses->Contains(e)) || (projectiles && projectiles->Contains(e))) continue;
+        count(*id, player);
+    }
+    SetCounts(registry, counts);
+}
+
+void SetCounts(Registry& registry, const std::array<std::array<int64_t, 2>, 9>& counts) {
     for (uint8_t i = 1; i <= 8; ++i) {
         Players::Player* p = Players::Find(registry, i);
         if (!p) continue;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -188,6 +189,29 @@ TEST(CombatSearch, TheMostDangerousReachableEnemyIsTaken) {
     EXPECT_EQ(Fight(v, s).target, first);
     // The next search of a fighter comes 500 + 16 x (id mod 8) ms later.
     EXPECT_EQ(Fight(v, second).searchMs, 500 + 16 * static_cast<int32_t>(ECS::RawOf(second) & 7));
+}
+
+// Whatever order the foes were made in: the highest combat level first, then the nearest of that level.
+TEST(CombatSearch, TheNearestOfTheHighestLevelIsTakenInAnyOrderOfMaking) {
+    LoadSampleTables();
+    struct Foe { int32_t unit; int x; };
+    struct Case { std::vector<Foe> foes; size_t taken; };
+    const Case cases[] = {
+        {{{kSpearman, 14}, {kSpearman, 12}}, 1},
+        {{{kSpearman, 12}, {kSpearman, 14}}, 0},
+        {{{kVillager, 11}, {kSpearman, 14}, {kSpearman, 12}}, 2},
+        {{{kSpearman, 14}, {kVillager, 11}, {kSpearman, 12}}, 2},
+        {{{kSpearman, 13}, {kVillager, 11}, {kVillager, 12}}, 0},
+        {{{kVillager, 12}, {kVillager, 11}}, 1},
+    };
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        World w;
+        const Entity t = w.Spawn(kSpearman, 1, 10, 10);
+        std::vector<Entity> foes;
+        for (const Foe& f : cases[k].foes) foes.push_back(w.Spawn(f.unit, 2, f.x, 10));
+        Steps(w, 1);
+        EXPECT_EQ(Fight(w, t).target, foes[cases[k].taken]) << "case " << k;
+    }
 }
 
 // A foundation nobody has begun is passed over by an idle fighter; once begun it is fair game.

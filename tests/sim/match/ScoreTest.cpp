@@ -139,6 +139,30 @@ TEST_F(ScoreTest, PopulationHighsSurvivalAndTeamAverage) {
     EXPECT_EQ(Score::Of(w.r, 9), nullptr);
 }
 
+// Each player's own rules decide who counts as a civilian or a soldier, however their units stand mixed
+// in the storages: one unit id may be a soldier for one player, a civilian for a second and neither
+// for a third.
+TEST_F(ScoreTest, PopulationCountsEachPlayersOwnClassesOfMixedUnits) {
+    World w(SetupOf(3));
+    ECS::Players::Table& table = *w.r.Ctx().Find<ECS::Players::Table>();
+    table.players[2].units.Edit(static_cast<size_t>(kMilitia)).unit_class = 4;   // a civilian class
+    table.players[3].units.Edit(static_cast<size_t>(kMilitia)).unit_class = 11;  // neither
+    table.players[3].units.Edit(static_cast<size_t>(kVillager)).unit_class = 6;  // a soldier class
+    struct Expected { int64_t civilians, soldiers; };
+    const Expected expected[4] = {{}, {3, 4}, {7, 0}, {0, 3}};
+    // Interleaved: every unit differs in player or id from the one made before it.
+    for (int k = 0; k < 4; ++k)
+        for (uint8_t p = 1; p <= 3; ++p) {
+            w.Unit(p, kMilitia);
+            if (k < 3) w.Unit(p, kVillager);
+        }
+    Score::Update(w.r);
+    for (uint8_t p = 1; p <= 3; ++p) {
+        EXPECT_EQ(w.Slot(p, Score::Slots::kCivilians).Whole(), expected[p].civilians) << "player " << int(p);
+        EXPECT_EQ(w.Slot(p, Score::Slots::kSoldiers).Whole(), expected[p].soldiers) << "player " << int(p);
+    }
+}
+
 TEST_F(ScoreTest, ExploredShareOnceASecond) {
     struct Case { Core::Reveal reveal; int tilesExplored; int64_t whole; int64_t raw; };
     const Case cases[] = {
