@@ -48,9 +48,14 @@ void CountPopulation(Registry& registry) {
     int32_t lastUnit = 0;
     ClassKind lastKind = ClassKind::None;
     bool seen = false;
-    registry.View<Components::Identity, Components::Owner>(Exclude<Components::Corpse, Components::Projectile>)
-        .Each([&](Entity, Components::Identity& id, Components::Owner& owner) {
+    // Run every step over every tree and mine of the map: the seat is asked first, before the two
+    // look-ups that leave out corpses and missiles.
+    const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
+    const Storage<Components::Projectile>* missiles = registry.FindStorage<Components::Projectile>();
+    registry.View<Components::Identity, Components::Owner>()
+        .Each([&](Entity e, Components::Identity& id, Components::Owner& owner) {
             if (owner.player < 1 || owner.player > 8) return;
+            if ((corpses && corpses->Contains(e)) || (missiles && missiles->Contains(e))) return;
             if (!seen || owner.player != lastPlayer || id.unit != lastUnit) {
                 const Core::Rules::UnitRules* rules =
                     table ? Players::UnitOf(*table, owner.player, id.unit) : ECS::Data::Of(registry).Unit(id.unit);
