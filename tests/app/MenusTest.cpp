@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -162,9 +164,11 @@ std::string LineWith(const std::string& text, const std::string& part) {
 // they were ended a minute later.
 TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
     constexpr const char* kStepped = " ticks=1 hash=";
+    // A port of this process's own: another test run on the same machine may hold a fixed one.
+    const std::string port = std::to_string(28000 + getpid() % 1000);
     fm_test::TestFolder();  // made here, before the host's thread asks for it
     std::string host;
-    std::thread hosting([&] { host = RunFor60("host", "--host 27999 --players 2 --verify 1", kStepped); });
+    std::thread hosting([&] { host = RunFor60("host", "--host " + port + " --players 2 --verify 1", kStepped); });
     // The guest sets out once the host listens: a start-up under the sanitizers on a busy machine takes
     // longer than any fixed wait.
     const fs::path host_folder = fm_test::TestFolder() / "host";
@@ -173,9 +177,9 @@ TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const std::string guest = RunFor60("guest", "--join 127.0.0.1:27999 --verify 1", kStepped);
+    const std::string guest = RunFor60("guest", "--join 127.0.0.1:" + port + " --verify 1", kStepped);
     hosting.join();
-    EXPECT_TRUE(Has(host, "[Net] Waiting for players (port 27999)")) << host;
+    EXPECT_TRUE(Has(host, "[Net] Waiting for players (port " + port + ")")) << host;
     EXPECT_TRUE(Has(host, "[Net] Playing seat 1 of 2")) << host;
     EXPECT_TRUE(Has(guest, "[Net] Playing seat 2 of 2")) << guest;
     const std::string stepped = LineWith(host, kStepped);
