@@ -31,14 +31,6 @@ int32_t Pack(const std::vector<SlpFrameHeader>& headers, int32_t shelf, std::vec
     return static_cast<int32_t>(std::min<int64_t>(y + h, INT32_MAX));
 }
 
-void Put(SDL_Surface* s, int64_t x, int64_t y, uint8_t r, uint8_t g, uint8_t b) {
-    uint8_t* p = static_cast<uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    p[0] = r;
-    p[1] = g;
-    p[2] = b;
-    p[3] = 255;
-}
-
 void Destroy(SDL_Texture*& texture) {
     if (texture) SDL_DestroyTexture(texture);
     texture = nullptr;
@@ -318,42 +310,61 @@ SDL_Surface* GraphicCache::DrawLayer(const DrsArchive& archive, uint32_t slp_id,
     if (has_player) *has_player = false;
     bool painted = false;
     SlpFrame frame;
+    // Through plain pointers, the planes and palettes looked up once: this loop touches every pixel of
+    // every sheet a game starts with, and where the library is not optimised each vector index is a call.
+    const bool player_layer = layer == Layer::Player || layer == Layer::Whole;
+    const bool colour_layer = layer == Layer::Colour || layer == Layer::Whole;
+    const PaletteColor* const mains = main_palette.data();
+    const size_t mains_size = main_palette.size();
+    const PaletteColor* const colours = palette.data();
+    const size_t colours_size = palette.size();
+    uint8_t* const bits = coverage ? coverage->data() : nullptr;
     for (size_t i = 0; i < atlas.frames.size(); ++i) {
         const GraphicFrame& place = atlas.frames[i];
         if (place.width == 0) continue;
         if (!SlpDecodeFrame(archive, slp_id, static_cast<uint32_t>(i), frame) || frame.height == 0) continue;
         // The atlas was packed from the same records; a frame that does not fit its place is not drawn.
         if (frame.width != place.width || frame.height != place.height) continue;
+        const uint8_t* const players = frame.player.data();
+        const uint8_t* const covered = frame.coverage.data();
+        const uint8_t* const indices = frame.colour.data();
+        const uint8_t* const shadows = frame.shadow.data();
+        const uint8_t* const outlines = frame.outline.data();
         for (int32_t row = 0; row < frame.height; ++row) {
+            // The surface's row, at the frame's first column (RGBA bytes).
+            uint8_t* const line = surface ? static_cast<uint8_t*>(surface->pixels) +
+                                                (border + place.y + row) * int64_t{surface->pitch} +
+                                                (border + place.x) * int64_t{4}
+                                          : nullptr;
             for (int32_t col = 0; col < frame.width; ++col) {
                 const size_t p = size_t(row) * size_t(frame.width) + size_t(col);
-                const uint8_t v = frame.player[p];
-                if (frame.coverage[p]) {
+                const uint8_t v = players[p];
+                if (covered[p]) {
                     const uint64_t bit = uint64_t(place.y + row) * atlas_width + uint64_t(place.x + col);
-                    if (coverage) (*coverage)[bit / 8] |= uint8_t(1u << (bit % 8));
+                    if (bits) bits[bit / 8] |= uint8_t(1u << (bit % 8));
                     if (has_player && v) *has_player = true;
                 }
-                if (!surface) continue;
-                const int64_t sx = border + place.x + col;
-                const int64_t sy = border + place.y + row;
-                const bool player_layer = layer == Layer::Player || layer == Layer::Whole;
+                if (!line) continue;
+                uint8_t r = 0, g = 0, b = 0;  // the shadow's black unless a colour is chosen
                 if (player_layer && v) {
-                    if (main_palette.empty()) continue;
-                    const PaletteColor c = main_palette[PaletteIndexForPlayer(player, v) % main_palette.size()];
-                    Put(surface, sx, sy, c.r, c.g, c.b);
-                    painted = true;
-                } else if ((layer == Layer::Colour || layer == Layer::Whole) && frame.coverage[p] && !v) {
-                    if (palette.empty()) continue;
-                    const PaletteColor c = palette[frame.colour[p] % palette.size()];
-                    Put(surface, sx, sy, c.r, c.g, c.b);
-                    painted = true;
-                } else if (layer == Layer::Shadow && frame.shadow[p]) {
-                    Put(surface, sx, sy, 0, 0, 0);
-                    painted = true;
-                } else if (layer == Layer::Outline && frame.outline[p]) {
-                    Put(surface, sx, sy, 255, 255, 255);
-                    painted = true;
+                    if (mains_size == 0) continue;
+                    const PaletteColor& c = mains[PaletteIndexForPlayer(player, v) % mains_size];
+                    r = c.r, g = c.g, b = c.b;
+                } else if (colour_layer && covered[p] && !v) {
+                    if (colours_size == 0) continue;
+                    const PaletteColor& c = colours[indices[p] % colours_size];
+                    r = c.r, g = c.g, b = c.b;
+                } else if (layer == Layer::Outline && outlines[p]) {
+                    r = g = b = 255;
+                } else if (!(layer == Layer::Shadow && shadows[p])) {
+                    continue;
                 }
+                uint8_t* const out = line + int64_t{col} * 4;
+                out[0] = r;
+                out[1] = g;
+                out[2] = b;
+                out[3] = 255;
+                painted = true;
             }
         }
     }

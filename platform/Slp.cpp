@@ -1,6 +1,7 @@
 #include "platform/Slp.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace HAL {
 
@@ -44,34 +45,38 @@ struct Row {
         return true;
     }
 
-    // A copy of n data bytes starting at data; false when they run past the entry.
+    // A copy of n data bytes starting at data; false when they run past the entry. The runs are set
+    // whole (memcpy, memset): every sheet a game starts with is decoded here, unoptimised in tests.
     bool Copy(uint64_t data, int64_t n, bool players) {
         if (data + static_cast<uint64_t>(n) > end) return false;
         const int64_t shown = Visible(n);
-        for (int64_t i = 0; i < shown; ++i) {
-            const uint8_t v = bytes[data + static_cast<uint64_t>(i)];
-            colour[x + i] = v;
-            coverage[x + i] = 255;
-            if (players) player[x + i] = v == 0 ? 1 : v;
+        if (shown > 0) {
+            std::memcpy(colour + x, bytes + data, static_cast<size_t>(shown));
+            std::memset(coverage + x, 255, static_cast<size_t>(shown));
+            if (players)
+                for (int64_t i = 0; i < shown; ++i) {
+                    const uint8_t v = bytes[data + static_cast<uint64_t>(i)];
+                    player[x + i] = v == 0 ? 1 : v;
+                }
+            x += shown;
         }
-        x += shown;
         at = data + static_cast<uint64_t>(n);
         return true;
     }
 
     void Fill(int64_t n, uint8_t v, bool players) {
         const int64_t shown = Visible(n);
-        for (int64_t i = 0; i < shown; ++i) {
-            colour[x + i] = v;
-            coverage[x + i] = 255;
-            if (players) player[x + i] = v == 0 ? 1 : v;
-        }
+        if (shown <= 0) return;
+        std::memset(colour + x, v, static_cast<size_t>(shown));
+        std::memset(coverage + x, 255, static_cast<size_t>(shown));
+        if (players) std::memset(player + x, v == 0 ? 1 : v, static_cast<size_t>(shown));
         x += shown;
     }
 
     void Mark(uint8_t* plane, int64_t n) {
         const int64_t shown = Visible(n);
-        for (int64_t i = 0; i < shown; ++i) plane[x + i] = 255;
+        if (shown <= 0) return;
+        std::memset(plane + x, 255, static_cast<size_t>(shown));
         x += shown;
     }
 

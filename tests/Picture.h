@@ -48,29 +48,50 @@ inline SDL_Rect Within(const Picture& p, const SDL_Rect& r) {
     return SDL_Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
-// How often each colour occurs in r.
+// How often each colour occurs in r. Neighbours mostly share a colour: each run along a row is counted
+// with one look-up (these helpers are compiled unoptimised, where a map look-up per pixel cost seconds).
 inline std::map<uint32_t, int64_t> ColourCounts(const Picture& p, const SDL_Rect& r) {
     std::map<uint32_t, int64_t> counts;
     const SDL_Rect c = Within(p, r);
-    for (int32_t y = c.y; y < c.y + c.h; ++y)
-        for (int32_t x = c.x; x < c.x + c.w; ++x) ++counts[p.At(x, y)];
+    for (int32_t y = c.y; y < c.y + c.h; ++y) {
+        const uint32_t* row = p.pixels.data() + size_t(y) * size_t(p.width);
+        for (int32_t x = c.x; x < c.x + c.w;) {
+            const uint32_t colour = row[x];
+            int32_t end = x + 1;
+            while (end < c.x + c.w && row[end] == colour) ++end;
+            counts[colour] += end - x;
+            x = end;
+        }
+    }
     return counts;
 }
 
 inline int64_t CountOf(const Picture& p, const SDL_Rect& r, uint32_t colour) {
-    const auto counts = ColourCounts(p, r);
-    const auto found = counts.find(colour);
-    return found == counts.end() ? 0 : found->second;
+    const SDL_Rect c = Within(p, r);
+    int64_t n = 0;
+    for (int32_t y = c.y; y < c.y + c.h; ++y) {
+        const uint32_t* row = p.pixels.data() + size_t(y) * size_t(p.width);
+        for (int32_t x = c.x; x < c.x + c.w; ++x) n += row[x] == colour;
+    }
+    return n;
 }
 
 // The share, 0..1, of the pixels of r that have one of the colours (0 for an empty rectangle).
 inline double ShareOf(const Picture& p, const SDL_Rect& r, const std::vector<uint32_t>& colours) {
     const SDL_Rect c = Within(p, r);
     if (c.w <= 0 || c.h <= 0) return 0;
+    const uint32_t* const first = colours.data();
+    const uint32_t* const last = first + colours.size();
     int64_t hits = 0;
-    for (int32_t y = c.y; y < c.y + c.h; ++y)
+    for (int32_t y = c.y; y < c.y + c.h; ++y) {
+        const uint32_t* row = p.pixels.data() + size_t(y) * size_t(p.width);
         for (int32_t x = c.x; x < c.x + c.w; ++x)
-            if (std::find(colours.begin(), colours.end(), p.At(x, y)) != colours.end()) ++hits;
+            for (const uint32_t* k = first; k != last; ++k)
+                if (*k == row[x]) {
+                    ++hits;
+                    break;
+                }
+    }
     return double(hits) / (double(c.w) * double(c.h));
 }
 

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,18 +144,31 @@ TEST(MenusLoop, ASavedGameChosenFromTheListGoesToTheLoader) {
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot + " (800x600)")) << r.out;
 }
 
-// One run of the program in its own folder, ended after 60 s whatever it waits for; what it wrote.
-std::string RunFor60(const std::string& name, const std::string& args) {
-    const Ran r = app_test::Run(kRun, args, {}, {}, 60, fm_test::TestFolder() / name);
+// One run of the program in its own folder, closed once it has written `until` (ended after 60 s
+// whatever it waits for); what it wrote.
+std::string RunFor60(const std::string& name, const std::string& args, const std::string& until) {
+    const Ran r = app_test::Run(kRun, args, {}, until, 60, fm_test::TestFolder() / name);
     return r.out + r.err;
 }
 
-// Host and guest meet on loopback before any window; the suite that follows is a stub, so only the
-// lines count.
+// The first line holding the text, empty when none does.
+std::string LineWith(const std::string& text, const std::string& part) {
+    const size_t at = text.find(part);
+    if (at == std::string::npos) return {};
+    const size_t begin = text.rfind('\n', at), end = text.find('\n', at);
+    return text.substr(begin == std::string::npos ? 0 : begin + 1, end == std::string::npos ? std::string::npos : end - begin - 1);
+}
+
+// Host and guest meet on loopback before any window and play the verification suite's first step
+// alike. Each is closed once it has hashed that step: the rest of the suite only kept both busy until
+// they were ended a minute later.
 TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
+    constexpr const char* kStepped = " ticks=1 hash=";
+    // A port of this process's own: another test run on the same machine may hold a fixed one.
+    const std::string port = std::to_string(28000 + getpid() % 1000);
     fm_test::TestFolder();  // made here, before the host's thread asks for it
     std::string host;
-    std::thread hosting([&] { host = RunFor60("host", "--host 27999 --players 2 --verify 1"); });
+    std::thread hosting([&] { host = RunFor60("host", "--host " + port + " --players 2 --verify 1", kStepped); });
     // The guest sets out once the host listens: a start-up under the sanitizers on a busy machine takes
     // longer than any fixed wait.
     const fs::path host_folder = fm_test::TestFolder() / "host";
@@ -162,11 +177,14 @@ TEST(MenusLoop, AHostAndAGuestMeetBeforeAnyWindow) {
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    const std::string guest = RunFor60("guest", "--join 127.0.0.1:27999 --verify 1");
+    const std::string guest = RunFor60("guest", "--join 127.0.0.1:" + port + " --verify 1", kStepped);
     hosting.join();
-    EXPECT_TRUE(Has(host, "[Net] Waiting for players (port 27999)")) << host;
+    EXPECT_TRUE(Has(host, "[Net] Waiting for players (port " + port + ")")) << host;
     EXPECT_TRUE(Has(host, "[Net] Playing seat 1 of 2")) << host;
     EXPECT_TRUE(Has(guest, "[Net] Playing seat 2 of 2")) << guest;
+    const std::string stepped = LineWith(host, kStepped);
+    EXPECT_FALSE(stepped.empty()) << host;
+    EXPECT_EQ(LineWith(guest, kStepped), stepped) << "the seats' first steps differ";
 }
 
 } // namespace

@@ -38,7 +38,7 @@ inline bool Has(const std::string& text, const std::string& part) { return text.
 // entries first (an empty value unsets).
 // close_after: when not empty, the program is sent SIGTERM (which SDL turns into a window close) once its
 // standard output holds that text, as a player closing the window would; a program that never writes it
-// is ended after two minutes.
+// is ended after two minutes, and one that ends without writing it is not waited for.
 // seconds: when above 0, the program is ended after that long whatever it waits for.
 // home: the folder of the profile and of what the program writes (the test's own folder when empty), so
 // that two programs running at once keep apart.
@@ -60,7 +60,7 @@ inline Ran Run(const std::filesystem::path& folder, const std::string& args,
     if (!close_after.empty()) {
         // exec: the signal goes to the program itself, not to a shell around it.
         command.replace(command.find("&& env"), 6, "&& exec env");
-        command = "(" + command + ") & p=$!; i=0; while [ $i -lt 1200 ] && ! grep -qF '" + close_after + "' " + out +
+        command = "(" + command + ") & p=$!; i=0; while [ $i -lt 1200 ] && kill -0 $p 2>/dev/null && ! grep -qF '" + close_after + "' " + out +
                   " 2>/dev/null; do sleep 0.1; i=$((i+1)); done; kill -TERM $p 2>/dev/null; wait $p";
     }
     const int raw = std::system(command.c_str());

@@ -7,7 +7,7 @@
 #include <array>
 #include <map>
 #include <memory>
-#include <tuple>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Indeo5.h"
@@ -32,7 +32,9 @@ public:
     }
 
     const std::vector<uint8_t>& Of(int32_t n, int32_t k, int32_t c) {
-        auto [it, fresh] = cache_.try_emplace({n, k, c});
+        // One number for the key: a tuple's comparisons, unoptimised, were most of a probe's time.
+        const uint64_t key = uint64_t(uint8_t(n)) << 40 | uint64_t(uint8_t(k)) << 32 | uint32_t(c);
+        auto [it, fresh] = cache_.try_emplace(key);
         if (fresh) it->second = Make(n, k, c);
         return it->second;
     }
@@ -64,7 +66,7 @@ private:
     std::unique_ptr<HAL::Indeo5::Decoder> decoder_;
     std::array<uint16_t, 64> ones_{};
     std::array<uint8_t, 64> identity_{};
-    std::map<std::tuple<int32_t, int32_t, int32_t>, std::vector<uint8_t>> cache_;
+    std::map<uint64_t, std::vector<uint8_t>> cache_;  // by n, k and c
 };
 
 // The n x n block at (bx, by), in blocks, of a plane of the given width.

@@ -23,11 +23,13 @@ constexpr uint64_t kSavePoints[] = {3750, 7500, 11250};
 TEST(SavedGame, EverySavePointPlaysOnAsTheGameThatNeverStopped) {
     auto game = save_test::Started(save_test::Computers());
     std::map<uint64_t, std::vector<uint8_t>> saves, ends;
-    std::vector<uint64_t> digests{ECS::Digest::Of(game->registry)};  // [t]: after step t
     const uint64_t last = kSavePoints[std::size(kSavePoints) - 1] + kContinue;
+    // [t]: after step t; read only from the first save point on, so only those are hashed (a world's
+    // hash costs nearly as much as a step).
+    std::vector<uint64_t> digests(last + 1, 0);
     for (uint64_t t = 1; t <= last; ++t) {
         Step(*game);
-        digests.push_back(ECS::Digest::Of(game->registry));
+        if (t >= kSavePoints[0]) digests[t] = ECS::Digest::Of(game->registry);
         for (uint64_t at : kSavePoints) {
             if (t == at) saves[at] = Saved(*game);
             if (t == at + kContinue) ends[at] = Saved(*game);

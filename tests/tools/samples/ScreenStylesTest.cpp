@@ -12,6 +12,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -79,10 +81,15 @@ TEST_F(ScreenStyles, BackgroundsAreTexturedAndOwnTheirFamily) {
     for (const S::Picture& p : S::kPictures) {
         SCOPED_TRACE("picture " + std::to_string(p.id));
         const HAL::SlpFrame f = Frame(p.id, 0);
-        std::set<uint8_t> colours(f.colour.begin(), f.colour.end());
-        EXPECT_GT(colours.size(), 24u) << "a textured picture, not a flat fill";
+        // Through plain pointers and a table of the 256 indices: a set built from every pixel cost
+        // this test seconds where test files are not optimised.
+        std::array<bool, 256> used{};
+        const uint8_t* const colour = f.colour.data();
+        for (size_t i = 0; i < f.colour.size(); ++i) used[colour[i]] = true;
+        EXPECT_GT(std::count(used.begin(), used.end(), true), 24) << "a textured picture, not a flat fill";
         int64_t drawn = 0;
-        for (uint8_t c : f.coverage) drawn += c ? 1 : 0;
+        const uint8_t* const coverage = f.coverage.data();
+        for (size_t i = 0; i < f.coverage.size(); ++i) drawn += coverage[i] ? 1 : 0;
         EXPECT_EQ(drawn, int64_t(p.width) * p.height) << "no hole where the screen would show through";
         for (const auto& [family, pictures] : seen)
             if (family != p.family)
