@@ -18,8 +18,6 @@
 #include "sim/match/Techs.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/buildings/Placement.h"
-#include "sim/combat/Combat.h"
-#include "sim/movement/Navigation.h"
 #include "sim/units/Workers.h"
 
 #include <algorithm>
@@ -221,26 +219,7 @@ void Delete(Turn& turn, std::int32_t row, bool building) {
   Refresh(turn);
 }
 
-// The largest land group charging a target on the soldier's ground; the list's size when none.
-std::size_t Joinable(const Turn& turn, ECS::Entity soldier) {
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  const std::vector<Group>& groups = turn.brain.groups;
-  const std::int32_t region = ECS::Navigation::RegionOf(turn.registry, turn.grid, soldier);
-  std::size_t best = kNone;
-  for (std::size_t i = 0; i < groups.size(); ++i) {
-    const Group& g = groups[i];
-    if (g.state != 1 || !g.charging || g.ferry != 0 || g.members.empty() || !ECS::Combat::Alive(turn.registry, g.target)) continue;
-    const ECS::Entity lead = Military::Lead(turn, g);
-    if (ECS::IndexOf(lead) == ECS::kIndexMask || ECS::Navigation::RegionOf(turn.registry, turn.grid, lead) != region) continue;
-    if (best == kNone || g.members.size() > groups[best].members.size()) best = i;
-  }
-  return best == kNone ? groups.size() : best;
-}
-
 void AttackNow(Turn& turn) {
-  // Fewer than this many soldiers standing together join the army already out rather than walk out
-  // alone: soldiers trained one by one would otherwise reach the enemy one by one, and fall so.
-  constexpr std::size_t kParty = 4;
   for (const bool boats : {false, true}) {
     // The members of groups still forming are free for the order: it is for every soldier, a group one
     // short would otherwise hold them at home for good, and each group sent as it was would go out in
@@ -254,14 +233,6 @@ void AttackNow(Turn& turn) {
     while (wanted > 0 && !free.empty()) {
       std::vector<ECS::Entity> cluster = Military::Cluster(turn, free, static_cast<std::size_t>(wanted));
       if (cluster.empty()) break;
-      if (const std::size_t out = boats || cluster.size() >= kParty ? turn.brain.groups.size() : Joinable(turn, cluster.front());
-          out < turn.brain.groups.size()) {
-        Group& army = turn.brain.groups[out];
-        army.members.insert(army.members.end(), cluster.begin(), cluster.end());
-        army.size = static_cast<std::int32_t>(army.members.size());
-        wanted -= static_cast<std::int64_t>(cluster.size());
-        continue;
-      }
       Group g;
       g.size = static_cast<std::int32_t>(cluster.size());
       g.members = std::move(cluster);

@@ -6,6 +6,7 @@
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Players.h"
+#include "sim/Fighting.h"
 #include "sim/Footprints.h"
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
@@ -215,7 +216,7 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
         // BoxOf of a unit from the rules just read.
-        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, UnitBox(at->position, found));
+        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, Combat::UnitBox(at->position, found));
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;
