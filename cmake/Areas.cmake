@@ -204,26 +204,33 @@ function(fm_unity_usable var)
   set(${var} ${usable} PARENT_SCOPE)
 endfunction()
 
-# fm_unity_apart(<file> <list> <plain|strict> <count>): scripts/unity-safe.py on the list's
-# "<target> <source>" lines (written to <file> in the build folder); every source it keeps apart is left
-# out of its target's unity batches. <count> is how many, or -1 when the script failed.
-function(fm_unity_apart file list mode count)
+# fm_unity_apart(<file> <list> <plain|strict> <batch> <count>): scripts/unity-safe.py on the list's
+# "<target> <source>" lines (written to <file> in the build folder); it puts each source in a batch of at
+# most <batch> files (0: any number) of which no two clash, or leaves it out of its target's unity build
+# when it clashes with a header. The targets then paste by these batches (UNITY_BUILD_MODE GROUP):
+# two files that clash only with each other go to different batches instead of one of them compiling
+# alone (two thirds of the alone files' code was inline functions every other file compiled too).
+# <count> is how many are left out, or -1 when the script failed.
+function(fm_unity_apart file list mode batch count)
   file(WRITE ${CMAKE_BINARY_DIR}/${file} "${list}")
   set(strict)
   if(mode STREQUAL "strict")
     set(strict strict)
   endif()
   execute_process(COMMAND ${FM_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict}
-                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict} batch=${batch}
+                  OUTPUT_VARIABLE answer RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     set(${count} -1 PARENT_SCOPE)
     return()
   endif()
-  string(REPLACE "\n" ";" apart "${apart}")
+  string(REPLACE "\n" ";" answer "${answer}")
   set(n 0)
-  foreach(line ${apart})
-    if(line MATCHES "^([^ ]+) (.+)$")
+  foreach(line ${answer})
+    if(line MATCHES "^([^ ]+) (.+) (b[0-9]+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES UNITY_GROUP ${CMAKE_MATCH_3})
+    elseif(line MATCHES "^([^ ]+) (.+)$")
       set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       math(EXPR n "${n} + 1")
@@ -255,14 +262,14 @@ function(fm_libraries_unity)
       string(APPEND list "${target} ${source}\n")
     endforeach()
   endforeach()
-  fm_unity_apart(unity-library-candidates.txt "${list}" strict count)
+  fm_unity_apart(unity-library-candidates.txt "${list}" strict ${FM_UNITY_BATCH} count)
   if(count LESS 0)
     message(STATUS "[Build] library files compiled one by one: scripts/unity-safe.py failed")
     return()
   endif()
   foreach(target ${ARGN})
     set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
-    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${FM_UNITY_BATCH})
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # A struct of one pasted file holding a type of another's anonymous namespace is no fault here.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -304,9 +311,9 @@ function(fm_tests_unity)
       endif()
     endforeach()
     set_property(TARGET ${program} PROPERTY UNITY_BUILD ON)
-    set_property(TARGET ${program} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
+    set_property(TARGET ${program} PROPERTY UNITY_BUILD_MODE GROUP)
   endforeach()
-  fm_unity_apart(unity-candidates.txt "${list}" plain count)
+  fm_unity_apart(unity-candidates.txt "${list}" plain 8 count)
   if(count LESS 0)
     message(STATUS "[Build] test files compiled one by one: scripts/unity-safe.py failed")
     foreach(program ${programs})
