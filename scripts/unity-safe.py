@@ -32,7 +32,7 @@ TEST_MACROS = re.compile(r"^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTI
 USING_DIRECTIVE = re.compile(r"^\s*using\s+namespace\s+([\w:]+)\s*;", re.M)
 USING_DECLARATION = re.compile(r"^\s*using\s+((?:[\w]+::)+)(\w+)\s*;", re.M)
 QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-HEADER_DIRS = ["core", "sim", "ai", "mapgen", "scenario", "render", "ui", "platform", "net", "app", "tools",
+HEADER_DIRS = ["core", "deps", "sim", "ai", "mapgen", "scenario", "render", "ui", "platform", "net", "app", "tools",
                "tamber", "tablesmith", "tests", "verify", "screens", "editor", "save", "dialogs"]
 
 
