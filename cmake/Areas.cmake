@@ -276,9 +276,9 @@ endfunction()
 # fm_libraries_unity(<target>...): with FM_UNITY_LIBS, the libraries' files compiled in batches of
 # FM_UNITY_BATCH (eight; CI's own builds take 32), which parse the world's headers and instantiate its
 # templates once a batch instead of once a file (a third of a g++ build's time at -O0, 40 % at -O2).
-# Only the files scripts/unity-safe.py finds safe in its strict form take part: no two may declare one
-# name in the same or nested namespaces, and none may declare for itself a name a header declares there
-# (a scoped enum's values count as no such name). On in every build ./play.sh, ./test.sh and CI make
+# scripts/unity-safe.py in its strict form decides: no two files of a batch may declare one name in the
+# same or nested namespaces, and a file that declares for itself a name a header declares there stays
+# alone (a scoped enum's values count as no such name). On in every build ./play.sh, ./test.sh and CI make
 # (the sanitizer build's time was most of a two-core run); a change to a pasted file recompiles its batch.
 function(fm_libraries_unity)
   if(NOT FM_UNITY_LIBS)
@@ -324,10 +324,10 @@ function(fm_libraries_unity)
 endfunction()
 
 # fm_tests_unity(): once every test program has all its files, compiles each in batches of eight
-# files, which parse GoogleTest and the precompiled header once instead of eight times. Only the
-# program's own test files take part, and of those only the ones scripts/unity-safe.py finds safe to
-# paste together: none may declare a name that another one declares or opens. Without Python or
-# Universal Ctags every file is compiled alone.
+# files, which parse GoogleTest and the precompiled header once instead of eight times and compile the
+# inline functions they share once. Only the program's own test files take part; scripts/unity-safe.py
+# puts no two files in one batch of which one declares a name that the other declares or opens. Without
+# Python or Universal Ctags every file is compiled alone.
 function(fm_tests_unity)
   if(NOT FM_UNITY)
     return()
