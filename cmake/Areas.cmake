@@ -191,6 +191,40 @@ function(fm_hot_first)
   endforeach()
 endfunction()
 
+# fm_fuzz_coverage(<fuzz target>...): FM_FUZZ_COVERAGE on the targets and on every library of the
+# project they link, directly or through another; a library no fuzz target links has no use for it.
+function(fm_fuzz_coverage)
+  set(seen)
+  set(queue ${ARGN})
+  while(queue)
+    list(POP_FRONT queue item)
+    string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" item "${item}")
+    if(NOT TARGET ${item} OR item IN_LIST seen)
+      continue()
+    endif()
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    list(APPEND seen ${item})
+    get_target_property(type ${item} TYPE)
+    set(next)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      target_compile_options(${item} PRIVATE ${FM_FUZZ_COVERAGE})
+      get_target_property(next ${item} LINK_LIBRARIES)
+    endif()
+    get_target_property(more ${item} INTERFACE_LINK_LIBRARIES)
+    foreach(list next more)
+      if(${list})
+        list(APPEND queue ${${list}})
+      endif()
+    endforeach()
+  endwhile()
+  list(SORT seen)
+  list(FILTER seen INCLUDE REGEX "^(fm_|tamber)")
+  message(STATUS "[Build] fuzzers' coverage in ${seen}")
+endfunction()
+
 # fm_unity_usable(<variable>): whether scripts/unity-safe.py can run (Python 3 and Universal Ctags).
 function(fm_unity_usable var)
   find_program(FM_CTAGS NAMES ctags-universal universal-ctags ctags)
@@ -204,26 +238,33 @@ function(fm_unity_usable var)
   set(${var} ${usable} PARENT_SCOPE)
 endfunction()
 
-# fm_unity_apart(<file> <list> <plain|strict> <count>): scripts/unity-safe.py on the list's
-# "<target> <source>" lines (written to <file> in the build folder); every source it keeps apart is left
-# out of its target's unity batches. <count> is how many, or -1 when the script failed.
-function(fm_unity_apart file list mode count)
+# fm_unity_apart(<file> <list> <plain|strict> <batch> <count>): scripts/unity-safe.py on the list's
+# "<target> <source>" lines (written to <file> in the build folder); it puts each source in a batch of at
+# most <batch> files (0: any number) of which no two clash, or leaves it out of its target's unity build
+# when it clashes with a header. The targets then paste by these batches (UNITY_BUILD_MODE GROUP):
+# two files that clash only with each other go to different batches instead of one of them compiling
+# alone (two thirds of the alone files' code was inline functions every other file compiled too).
+# <count> is how many are left out, or -1 when the script failed.
+function(fm_unity_apart file list mode batch count)
   file(WRITE ${CMAKE_BINARY_DIR}/${file} "${list}")
   set(strict)
   if(mode STREQUAL "strict")
     set(strict strict)
   endif()
   execute_process(COMMAND ${FM_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict}
-                  OUTPUT_VARIABLE apart RESULT_VARIABLE status)
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict} batch=${batch}
+                  OUTPUT_VARIABLE answer RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     set(${count} -1 PARENT_SCOPE)
     return()
   endif()
-  string(REPLACE "\n" ";" apart "${apart}")
+  string(REPLACE "\n" ";" answer "${answer}")
   set(n 0)
-  foreach(line ${apart})
-    if(line MATCHES "^([^ ]+) (.+)$")
+  foreach(line ${answer})
+    if(line MATCHES "^([^ ]+) (.+) (b[0-9]+)$")
+      set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
+                                  PROPERTIES UNITY_GROUP ${CMAKE_MATCH_3})
+    elseif(line MATCHES "^([^ ]+) (.+)$")
       set_source_files_properties(${CMAKE_MATCH_2} TARGET_DIRECTORY ${CMAKE_MATCH_1}
                                   PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
       math(EXPR n "${n} + 1")
@@ -235,9 +276,9 @@ endfunction()
 # fm_libraries_unity(<target>...): with FM_UNITY_LIBS, the libraries' files compiled in batches of
 # FM_UNITY_BATCH (eight; CI's own builds take 32), which parse the world's headers and instantiate its
 # templates once a batch instead of once a file (a third of a g++ build's time at -O0, 40 % at -O2).
-# Only the files scripts/unity-safe.py finds safe in its strict form take part: no two may declare one
-# name in the same or nested namespaces, and none may declare for itself a name a header declares there
-# (a scoped enum's values count as no such name). On in every build ./play.sh, ./test.sh and CI make
+# scripts/unity-safe.py in its strict form decides: no two files of a batch may declare one name in the
+# same or nested namespaces, and a file that declares for itself a name a header declares there stays
+# alone (a scoped enum's values count as no such name). On in every build ./play.sh, ./test.sh and CI make
 # (the sanitizer build's time was most of a two-core run); a change to a pasted file recompiles its batch.
 function(fm_libraries_unity)
   if(NOT FM_UNITY_LIBS)
@@ -248,21 +289,32 @@ function(fm_libraries_unity)
     message(STATUS "[Build] library files compiled one by one: no Python 3 or no Universal Ctags")
     return()
   endif()
-  set(list "")
+  set(targets)
   foreach(target ${ARGN})
+    if(TARGET ${target})
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "STATIC_LIBRARY")
+        list(APPEND targets ${target})
+      endif()
+    endif()
+  endforeach()
+  set(list "")
+  foreach(target ${targets})
     get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
     foreach(source ${sources})
+      get_filename_component(source ${source} ABSOLUTE BASE_DIR ${dir})
       string(APPEND list "${target} ${source}\n")
     endforeach()
   endforeach()
-  fm_unity_apart(unity-library-candidates.txt "${list}" strict count)
+  fm_unity_apart(unity-library-candidates.txt "${list}" strict ${FM_UNITY_BATCH} count)
   if(count LESS 0)
     message(STATUS "[Build] library files compiled one by one: scripts/unity-safe.py failed")
     return()
   endif()
-  foreach(target ${ARGN})
+  foreach(target ${targets})
     set_property(TARGET ${target} PROPERTY UNITY_BUILD ON)
-    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${FM_UNITY_BATCH})
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_MODE GROUP)
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
       # A struct of one pasted file holding a type of another's anonymous namespace is no fault here.
       target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
@@ -272,10 +324,10 @@ function(fm_libraries_unity)
 endfunction()
 
 # fm_tests_unity(): once every test program has all its files, compiles each in batches of eight
-# files, which parse GoogleTest and the precompiled header once instead of eight times. Only the
-# program's own test files take part, and of those only the ones scripts/unity-safe.py finds safe to
-# paste together: none may declare a name that another one declares or opens. Without Python or
-# Universal Ctags every file is compiled alone.
+# files, which parse GoogleTest and the precompiled header once instead of eight times and compile the
+# inline functions they share once. Only the program's own test files take part; scripts/unity-safe.py
+# puts no two files in one batch of which one declares a name that the other declares or opens. Without
+# Python or Universal Ctags every file is compiled alone.
 function(fm_tests_unity)
   if(NOT FM_UNITY)
     return()
@@ -304,9 +356,9 @@ function(fm_tests_unity)
       endif()
     endforeach()
     set_property(TARGET ${program} PROPERTY UNITY_BUILD ON)
-    set_property(TARGET ${program} PROPERTY UNITY_BUILD_BATCH_SIZE 8)
+    set_property(TARGET ${program} PROPERTY UNITY_BUILD_MODE GROUP)
   endforeach()
-  fm_unity_apart(unity-candidates.txt "${list}" plain count)
+  fm_unity_apart(unity-candidates.txt "${list}" plain 8 count)
   if(count LESS 0)
     message(STATUS "[Build] test files compiled one by one: scripts/unity-safe.py failed")
     foreach(program ${programs})

@@ -7,8 +7,11 @@ is seen by the files after it. A name two files each declare for themselves woul
 Likewise a using-directive opens a whole namespace to the files that follow. This script keeps such
 files apart: it prints, one per line, the files to leave out of the unity build.
 
-usage: unity-safe.py <ctags> <project root> <list> [strict]
+usage: unity-safe.py <ctags> <project root> <list> [strict] [batch=<n>]
 The list holds one "<program> <file>" per line; the answer is the same pairs, for the files left out.
+With batch=<n>, two files that clash only with each other need not be compiled alone: each file is
+answered, "<program> <file> <batch>" for those put in a batch of at most n files (0: no limit) of
+which no two clash, and "<program> <file>" for those that clash with a header and stay alone.
 With strict (for a library's files), a name also meets the same name of an enclosing or enclosed
 namespace, and a file's own name that no header declares meets any header's name of that kind: an
 inner name hides an outer one from the code of a file pasted after it. A using-declaration or
@@ -31,7 +34,8 @@ TEST_MACROS = re.compile(r"^(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTI
                          r"TYPED_TEST_SUITE\w*|GTEST_\w+|BENCHMARK\w*)$")
 USING_DIRECTIVE = re.compile(r"^\s*using\s+namespace\s+([\w:]+)\s*;", re.M)
 USING_DECLARATION = re.compile(r"^\s*using\s+((?:[\w]+::)+)(\w+)\s*;", re.M)
-HEADER_DIRS = ["core", "sim", "ai", "mapgen", "scenario", "render", "ui", "platform", "net", "app", "tools",
+QUOTED_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+HEADER_DIRS = ["core", "deps", "sim", "ai", "mapgen", "scenario", "render", "ui", "platform", "net", "app", "tools",
                "tamber", "tablesmith", "tests", "verify", "screens", "editor", "save", "dialogs"]
 
 
@@ -81,7 +85,8 @@ def namespace_of(tag):
 
 def main():
     ctags, root = sys.argv[1], Path(sys.argv[2])
-    strict = len(sys.argv) > 4 and sys.argv[4] == "strict"
+    strict = "strict" in sys.argv[4:]
+    batch = next((int(a.split("=", 1)[1]) for a in sys.argv[4:] if a.startswith("batch=")), None)
     programs = defaultdict(list)
     for line in Path(sys.argv[3]).read_text().splitlines():
         if line.strip():
@@ -95,8 +100,16 @@ def main():
         if ns is not None and (tag["kind"] in KINDS or tag["kind"] == "namespace"):
             in_namespace[ns].add(tag["name"])
     for program in sorted(programs):
-        for f in left_out(ctags, programs[program], in_namespace, strict):
+        alone, edges = clashes(ctags, root, programs[program], in_namespace, strict)
+        if batch is None:
+            for f in left_out(programs[program], alone, edges):
+                print(program, f)
+            continue
+        for f in alone:
             print(program, f)
+        for index, members in enumerate(batches(programs[program], alone, edges, batch)):
+            for f in members:
+                print(program, f, f"b{index}")
 
 
 def nested(a, b):
@@ -122,8 +135,25 @@ def meet(names_a, names_b):
     return False
 
 
-def left_out(ctags, files, in_namespace, strict=False):
+def included(root, f):
+    """The project's headers a file includes, itself or through another, by a quoted include found
+    beside the including file or from the project's top."""
+    seen, queue = [], [Path(f)]
+    while queue:
+        at = queue.pop()
+        for m in QUOTED_INCLUDE.finditer(at.read_text(errors="replace")):
+            for path in (at.parent / m.group(1), root / m.group(1)):
+                if path.is_file():
+                    path = path.resolve()
+                    if path not in seen:
+                        seen.append(path)
+                        queue.append(path)
+                    break
+    return seen
 
+
+def clashes(ctags, root, files, in_namespace, strict=False):
+    """The files that must stay alone, and for each other file the files it may not be pasted with."""
     own = defaultdict(set)      # file -> qualified names it declares itself
     internal = defaultdict(set)  # file -> those of them in an anonymous namespace
     visible = defaultdict(set)  # file -> unqualified names it makes visible at file level to what follows
@@ -139,6 +169,11 @@ def left_out(ctags, files, in_namespace, strict=False):
         text = Path(f).read_text(errors="replace")
         for m in USING_DIRECTIVE.finditer(text):
             opened[f].add(m.group(1).lstrip(":"))
+        # A header's using-directive, even in a function, is parsed where the first pasted file that
+        # includes it does so: after what an earlier file opened.
+        for header in included(root, f):
+            for m in USING_DIRECTIVE.finditer(header.read_text(errors="replace")):
+                opened[f].add(m.group(1).lstrip(":"))
         for m in USING_DECLARATION.finditer(text):
             visible[f].add((m.group(2), m.group(1).strip(":") + "::" + m.group(2)))
 
@@ -190,7 +225,13 @@ def left_out(ctags, files, in_namespace, strict=False):
             if clash(a, b):
                 edges[a].add(b)
                 edges[b].add(a)
-    # Leave out the file with the most clashes until none are left.
+    return sorted(alone), edges
+
+
+def left_out(files, alone, edges):
+    """The files to compile alone so that the others may share any batch: those that clash with a
+    header, then the file with the most clashes until none are left."""
+    edges = defaultdict(set, {f: set(others) for f, others in edges.items()})
     out = list(alone)
     for f in alone:
         for other in edges.pop(f, set()):
@@ -201,6 +242,22 @@ def left_out(ctags, files, in_namespace, strict=False):
         for other in edges.pop(worst):
             edges[other].discard(worst)
     return sorted(out)
+
+
+def batches(files, alone, edges, size):
+    """The files but those alone in batches of at most size (0: any), no two clashing in one: each file
+    in list order joins the first batch with room that holds none it clashes with."""
+    made = []
+    for f in files:
+        if f in alone:
+            continue
+        for members in made:
+            if (size == 0 or len(members) < size) and not edges.get(f, set()) & set(members):
+                members.append(f)
+                break
+        else:
+            made.append([f])
+    return made
 
 
 if __name__ == "__main__":

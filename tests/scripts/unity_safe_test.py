@@ -41,12 +41,48 @@ FILES = {
     # Two using-declarations of one name that bring in different things.
     "v.cpp": "namespace Verify {\nnamespace {\nusing ECS::Events::Kind;\n}\n}\n",
     "w.cpp": "namespace Verify {\nnamespace {\nusing ECS::Timeline::Kind;\n}\n}\n",
+    # The same through a header whose function opens the other namespace: pasted after x.cpp, its World
+    # means either.
+    "x.cpp": "using namespace FixB;\nnamespace { int WorldX() { return sizeof(World); } }\n",
+    "y.cpp": '#include "z.h"\nnamespace { int WorldY() { return WorldOfA(); } }\n',
 }
+LOCAL_HEADERS = {"z.h": "inline int WorldOfA() {\n    using namespace FixA;\n    return sizeof(World);\n}\n"}
 CASES = [
     # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
     ("plain", [], ["c.cpp", "d.cpp", "e.cpp", "g.cpp", "p.cpp"]),
     ("strict", ["e.cpp", "h.cpp", "q.cpp"], ["k.cpp", "g.cpp", "p.cpp"]),
 ]
+# In batches of at most three: (mode, the files alone, pairs that may not share a batch).
+BATCH_CASES = [
+    ("plain", [], [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("x.cpp", "y.cpp")]),
+    ("strict", ["e.cpp", "h.cpp", "q.cpp"],
+     [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("c.cpp", "d.cpp"), ("x.cpp", "y.cpp"), ("t.cpp", "u.cpp"),
+      ("v.cpp", "w.cpp")]),
+]
+
+
+def batch_faults(root, ctags, work, listing, mode, alone, apart):
+    args = [sys.executable, str(root / "scripts" / "unity-safe.py"), ctags, str(work), str(listing)]
+    out = subprocess.run(args + ([mode] if mode == "strict" else []) + ["batch=3"], check=True,
+                         capture_output=True, text=True).stdout
+    batch_of = {}
+    wrong = []
+    for line in out.splitlines():
+        parts = line.split(" ")
+        name = Path(parts[1]).name
+        if name in batch_of:
+            wrong.append(f"{name} answered twice")
+        batch_of[name] = parts[2] if len(parts) > 2 else None
+    wrong += [f"{f} not answered" for f in FILES if f not in batch_of]
+    wrong += [f"{f} in a batch" for f in alone if batch_of.get(f)]
+    wrong += [f"{f} alone" for f in FILES if f not in alone and f in batch_of and not batch_of[f]]
+    wrong += [f"{a} and {b} in one batch" for a, b in apart if batch_of.get(a) and batch_of.get(a) == batch_of.get(b)]
+    sizes = {}
+    for b in batch_of.values():
+        if b:
+            sizes[b] = sizes.get(b, 0) + 1
+    wrong += [f"batch {b} of {n} files" for b, n in sizes.items() if n > 3]
+    return wrong
 
 
 def main():
@@ -56,7 +92,7 @@ def main():
     try:
         (work / "core").mkdir()
         (work / "core" / "Header.h").write_text(HEADER)
-        for name, text in FILES.items():
+        for name, text in {**FILES, **LOCAL_HEADERS}.items():
             (work / name).write_text(text)
         listing = work / "list.txt"
         listing.write_text("".join(f"lib {work / name}\n" for name in FILES))
@@ -71,6 +107,8 @@ def main():
                 wrong.append(f"of a.cpp and b.cpp, {sorted(apart & {'a.cpp', 'b.cpp'})} kept apart")
             if len(apart & {"r.cpp", "s.cpp"}) != 1:
                 wrong.append(f"of r.cpp and s.cpp, {sorted(apart & {'r.cpp', 's.cpp'})} kept apart")
+            if not apart & {"x.cpp", "y.cpp"}:
+                wrong.append("neither x.cpp nor y.cpp kept apart")
             for pair in ({"c.cpp", "d.cpp"}, {"t.cpp", "u.cpp"}, {"v.cpp", "w.cpp"}):
                 kept = len(apart & pair)
                 if mode == "strict" and kept != 1:
@@ -78,9 +116,14 @@ def main():
             for w in wrong:
                 print(f"[UnitySafe] {mode}: {w}")
             failed += len(wrong)
+        for mode, alone, apart in BATCH_CASES:
+            wrong = batch_faults(root, ctags, work, listing, mode, alone, apart)
+            for w in wrong:
+                print(f"[UnitySafe] {mode} batches: {w}")
+            failed += len(wrong)
     finally:
         shutil.rmtree(work)
-    print(f"[UnitySafe] {len(CASES)} modes, {failed} wrong")
+    print(f"[UnitySafe] {len(CASES) + len(BATCH_CASES)} cases, {failed} wrong")
     return 1 if failed else 0
 
 
