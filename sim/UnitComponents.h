@@ -179,7 +179,7 @@ struct Worker {
     uint32_t field_spots = 0;          // spots chosen so far on the field
     uint8_t on_field = 0;              // reached its spot
     Core::Pad<3> pad1 = {};
-    int32_t approach_failures = 0;     // failed approaches to a build or repair site
+    int32_t approach_failures = 0;     // failed approaches to the target or site, running
     Core::Pad<4> pad2 = {};
 };
 static_assert(sizeof(Worker) == 144 && offsetof(Worker, gather_progress) == 32 && offsetof(Worker, target) == 48 &&

@@ -12,6 +12,7 @@
 #include "sim/combat/Monks.h"
 #include "sim/combat/Relics.h"
 #include "sim/map/Grid.h"
+#include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/sight/Vision.h"
 #include "sim/units/Workers.h"
@@ -193,6 +194,20 @@ void RelicErrands(Turn& turn) {
 
 // ---- Exploring ------------------------------------------------------------------------------------
 
+// Whether e's walk to tile (x, y) may end there. False only for a tile the land labels join to e's own
+// while the gates e's player may pass do not (another's gate stands between): its search would spend
+// its whole budget to learn that, and end wherever it came nearest. Tiles the labels part from e's are
+// refused by the search at once and left to it.
+bool WithinReach(const Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y) {
+  const C::Transform* t = turn.registry.TryGet<C::Transform>(e);
+  if (!t) return true;
+  const std::uint8_t lb = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, e));
+  const int fx = C::TileOf(t->position.x), fy = C::TileOf(t->position.y);
+  if (Pathfinding::RegionAt(turn.grid, fx, fy, lb) != Pathfinding::RegionAt(turn.grid, x, y, lb)) return true;
+  const int here = Pathfinding::PassableRegionAt(turn.grid, fx, fy, lb);
+  return here < 0 || Pathfinding::PassableRegionAt(turn.grid, x, y, lb) == here;
+}
+
 void ExploreLand(Turn& turn) {
   Brain& brain = turn.brain;
   ECS::Registry& r = turn.registry;
@@ -219,6 +234,7 @@ void ExploreLand(Turn& turn) {
         ty = hy + d[1] * radius / 1024;
         if (tx < 0 || ty < 0 || tx >= W || ty >= H) continue;
         if (turn.grid.GetTile(tx, ty).landPassable != 1 || ECS::Vision::Explored(r, turn.seat, tx, ty)) continue;
+        if (!WithinReach(turn, group.front(), tx, ty)) continue;
         found = true;
         break;
       }
@@ -260,7 +276,8 @@ void Explore(Turn& turn) {
       Allows(brain.scoutSentTime, turn.clock, turn.mind)) {
     brain.scoutSentTime = turn.clock;
     int32_t x = 0, y = 0;
-    if (Scouting::NextPoint(turn, x, y)) Move(turn, scout, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
+    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, scout, x, y))
+      Move(turn, scout, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
   }
 
   const std::vector<ECS::Entity> explorers = brain.explorers;
@@ -268,7 +285,8 @@ void Explore(Turn& turn) {
     const C::Worker* w = turn.registry.TryGet<C::Worker>(e);
     if ((w && w->state > 1) || Scouting::Busy(turn.registry, e)) continue;
     int32_t x = 0, y = 0;
-    if (Scouting::NextPoint(turn, x, y)) Move(turn, e, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
+    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, e, x, y))
+      Move(turn, e, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/Random.h"
 #include "core/RuleTables.h"
 #include "core/Tables.h"
+#include "core/Threads.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -13,6 +14,7 @@
 #include "sim/combat/Combat.h"
 #include "sim/art/Animation.h"
 #include "sim/map/Grid.h"
+#include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
 #include "sim/UnitComponents.h"
 
@@ -140,7 +142,43 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
     }
 }
 
+// The flights FlyBirds is about to search, foreseen on a copy of its random state (a flight to a tile
+// its layer cannot reach from where the bird is taken to find no way), and searched ahead on the pool:
+// a step in which many birds take off (the first of every game) does not wait on their long searches
+// one after another. A flight foreseen wrongly is searched in turn as before; the routes are the same
+// either way. True when a plan was made.
+bool FlightsAhead(Registry& registry, const Physics::Grid& grid, Core::Random random) {
+    if (Core::Threads::Count() < 2 || grid.width <= 2 || grid.height <= 2) return false;
+    std::vector<std::pair<Entity, Vector2D>> flights;
+    auto view = registry.View<Components::Flier, Components::Transform, Components::Identity>(Exclude<Components::Dying>);
+    view.Each([&](Entity e, Components::Flier& f, Components::Transform& t, Components::Identity&) {
+        if (!RulesOf(registry, e)) return;
+        if (f.phase == 0) {
+            const int32_t x = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.width - 1))) + 1;
+            const int32_t y = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.height - 1))) + 1;
+            const uint8_t lb = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e));
+            const int from = Pathfinding::RegionAt(grid, Components::TileOf(t.position.x), Components::TileOf(t.position.y), lb);
+            if (!grid.Passable(lb, x, y) || (from >= 0 && Pathfinding::RegionAt(grid, x, y, lb) != from)) return;
+            flights.emplace_back(e, Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
+            random.NextInt(10);
+            return;
+        }
+        if ((f.phaseMs > 0 ? f.phaseMs - 16 : f.phaseMs) <= 0) random.NextInt(10);
+    });
+    if (flights.size() < 2) return false;
+    Navigation::SearchAhead(registry, grid, flights);
+    return true;
+}
+
 void FlyBirds(Registry& registry, Physics::Grid& grid, Core::Random& random) {
+    const bool ahead = FlightsAhead(registry, grid, random);
+    struct Forget {
+        Registry& registry;
+        bool on;
+        ~Forget() {
+            if (on) Navigation::ForgetAhead(registry);
+        }
+    } forget{registry, ahead};
     auto view = registry.View<Components::Flier, Components::Transform, Components::Identity>(Exclude<Components::Dying>);
     view.Each([&](Entity e, Components::Flier& f, Components::Transform& t, Components::Identity&) {
         const UnitRules* r = RulesOf(registry, e);

@@ -232,6 +232,9 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
         // The far half first: a segment one step longer than a clear one is stopped near its end.
         return self(self, mid, cm, j1, c1) && self(self, j0, c0, mid, cm);
     };
+    // A sample whose square holds a closed tile outside the end squares stops the walk, whatever the
+    // sweep finds elsewhere: the middle one first, where a long walk past an obstacle meets it most.
+    if (last >= 4 && outside(asBox(coverOf(last / 2))) != 0) return false;
     if (last >= 2 && !sweep(sweep, 1, coverOf(1), last - 1, coverOf(last - 1))) return false;
 
     // The centre line: every tile it enters but the two end tiles must be open. The tiles it passes

@@ -173,11 +173,26 @@ struct Seen {
     bool CellTouches(const Segment& seg, int c, int r) {
         const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
         if (cellGeneration[cell] != stamp) Gather(cell, c, r);
-        for (int k = cellBegin[cell]; k < cellEnd[cell]; ++k) {
-            const Blocking& b = cellBoxes[static_cast<size_t>(k)];
-            if (!seg.Touches(b.box.minX.raw, b.box.minY.raw, b.box.maxX.raw, b.box.maxY.raw)) continue;
-            if (crossedToo && b.centre >= 0 && OnRoute(b.centre)) continue;
-            return true;
+        // Most of a crowded cell's boxes lie off the segment's bounding box: those are passed over in
+        // blocks without a branch a box, and only the rest tested in full.
+        const Blocking* boxes = cellBoxes.data();
+        constexpr int kBlock = 64;
+        int near[kBlock];
+        for (int k0 = cellBegin[cell], end = cellEnd[cell]; k0 < end; k0 += kBlock) {
+            const int k1 = std::min(end, k0 + kBlock);
+            int n = 0;
+            for (int k = k0; k < k1; ++k) {
+                const Standing& s = boxes[k].box;
+                near[n] = k;
+                n += static_cast<int>((s.minX.raw <= seg.hiX) & (s.maxX.raw >= seg.loX) & (s.minY.raw <= seg.hiY) &
+                                      (s.maxY.raw >= seg.loY));
+            }
+            for (int i = 0; i < n; ++i) {
+                const Blocking& b = boxes[near[i]];
+                if (!seg.Touches(b.box.minX.raw, b.box.minY.raw, b.box.maxX.raw, b.box.maxY.raw)) continue;
+                if (crossedToo && b.centre >= 0 && OnRoute(b.centre)) continue;
+                return true;
+            }
         }
         return false;
     }
@@ -365,7 +380,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     for (int c = chosenCount; c > 0 && c < 3; ++c) chosen[c] = chosen[0];
     const int k0 = chosen[0], k1 = chosen[1], k2 = chosen[2];
     const int g0 = chosenCount ? int{atGoal[k0]} : 0, g1 = chosenCount ? int{atGoal[k1]} : 0, g2 = chosenCount ? int{atGoal[k2]} : 0;
-    auto heuristic = [&](int x, int y, int tile) {
+    auto heuristic = [&](int x, int y, int tile) __attribute__((always_inline)) {
         const int dx = std::abs(x - gx), dy = std::abs(y - gy);
         int h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
         if (chosenCount == 0) return h;
@@ -375,7 +390,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         if (at[k2] != kFar) h = std::max(h, std::abs(int{at[k2]} - g2));
         return h;
     };
-    auto push = [&](int64_t g, int h, int tile) {
+    auto push = [&](int64_t g, int h, int tile) __attribute__((always_inline)) {
         const uint64_t total = std::min(static_cast<uint64_t>(g + h), kTotalMask);
         open.Push((total << 40) | (static_cast<uint64_t>(h) << 20) | static_cast<uint64_t>(tile));
     };

@@ -190,8 +190,15 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
     file.boxes.reserve(traffic.bodies.size());
     file.ids.reserve(traffic.bodies.size());
     file.tiles.reserve(traffic.bodies.size());
-    for (size_t t = 0; t + 1 < traffic.first.size(); ++t) {
-        for (int i = traffic.first[t]; i < traffic.first[t + 1]; ++i) {
+    // Most tiles hold no body: the walk over them reads and writes through locals, nothing the
+    // appends below could move.
+    const int* from = traffic.first.data();
+    int* to = file.first.data();
+    const size_t tiles = traffic.first.size() - 1;
+    int filed = 0;
+    for (size_t t = 0; t < tiles; ++t) {
+        const int end = from[t + 1];
+        for (int i = from[t]; i < end; ++i) {
             const Body& b = traffic.bodies[static_cast<size_t>(i)];
             if (b.moving) continue;
             const Pathfinding::Standing s = BoxOf(b);
@@ -200,8 +207,9 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
             file.boxes.push_back(s);
             file.ids.push_back(RawOf(b.entity));
             file.tiles.push_back(static_cast<int>(t));
+            ++filed;
         }
-        file.first[t + 1] = static_cast<int>(file.boxes.size());
+        to[t + 1] = filed;
     }
     return true;
 }

@@ -139,15 +139,24 @@ int Pass::ApproachGround(Entity e, Vector2D p, Entity t, const Buildings::Bounds
             if (Distance(spot.spot, p) < radius) return kAtWork;
             route = Navigation::Route(registry, grid, e, p, spot.spot, kNull, Fixed32{});
         }
-        if (!SetPath(registry, e, std::move(route))) return crewSpots == 0 ? kUnreachable : kWait;
-        return kWalking;
+        if (SetPath(registry, e, std::move(route))) return kWalking;
+        return crewSpots == 0 ? kUnreachable : WaitOrGiveUp(e);
     }
     if (!spot.crowded) return inReach ? kAtWork : kUnreachable;
     request.reach = request.reach + spacing;
     const Pathfinding::StandingSpot wider = Pathfinding::FindStandingSpot(grid, request);
-    if (wider.found && Distance(wider.spot, p) >= radius)
-        SetPath(registry, e, Navigation::Route(registry, grid, e, p, wider.spot, kNull, Fixed32{}));
+    if (wider.found && Distance(wider.spot, p) >= radius &&
+        !SetPath(registry, e, Navigation::Route(registry, grid, e, p, wider.spot, kNull, Fixed32{})))
+        return WaitOrGiveUp(e);
     return kWait;
+}
+
+// A search that found no way while mates work the target: they may stand in the way and move on, so the
+// worker waits, but each such search counts as a failed approach and past the limit the target is given
+// up. Without the count a spot no search reaches was searched for again every step for the rest of a game.
+int Pass::WaitOrGiveUp(Entity e) {
+    Worker& w = W(e);
+    return ++w.approach_failures > kMostApproachFailures ? kUnreachable : kWait;
 }
 
 } // namespace ECS::Systems::WorkerDetail

@@ -169,6 +169,7 @@ void Pass::Approach(Entity e) {
         registry.Remove<Components::Path>(e);
     } else if (answer == kUnreachable) {
         // No ground beside it (a tree deep in a wood): the nearest one the worker can walk up to instead.
+        w->approach_failures = 0;
         TakeUp(registry, *w, NextResource(e, *w, owner, w->target_position, target));
         if (!registry.Valid(w->target)) w->state = kIdle;
     }

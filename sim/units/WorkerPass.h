@@ -107,6 +107,7 @@ struct Pass {
     template <class Fn>
     void EachMate(Entity e, uint32_t key, Fn&& fn);
     int ApproachGround(Entity e, Vector2D p, Entity t, const Buildings::Bounds& box, Fixed32 reach, bool crews);
+    int WaitOrGiveUp(Entity e);
 
     // Gathering and delivery (WorkerGathering.cpp)
     bool TouchesRegion(Entity candidate, int region, uint8_t layer) const;

@@ -57,7 +57,7 @@ void Pass::Step(Entity e) {
     }
     w.working = 0;
     w.site = kNull;
-    w.approach_failures = 0;
+    if (w.state != kGoing) w.approach_failures = 0;  // a gatherer's count runs while it makes its way
     if (w.state == kCarrying) {
         Deliver(e);
         return;

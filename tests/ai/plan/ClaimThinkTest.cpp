@@ -153,5 +153,40 @@ TEST_F(ClaimThink, NextPointTakesAnyRingStateOfARestoredBrain) {
   }
 }
 
+// A ring point in a pen whose one way in is another player's gate is passed over: the explorers' search
+// could not walk through that gate and would spend its whole budget to learn so. Let through the gate,
+// the explorers go to the point as before.
+TEST_F(ClaimThink, ExplorersPassOverARingPointBehindAnothersGate) {
+  Sn("sn-number-explore-groups", 2);
+  Sn("sn-maximum-explore-group-size", 5);
+  Unit(kMilitia, 12, 32);
+  Unit(kMilitia, 13, 32);
+  census = AI::Take(r, 1);
+  const int hx = C::TileOf(census.home.x), hy = C::TileOf(census.home.y);
+  const int px = hx + 8, py = hy;  // the first ring point: radius 8, direction 0
+  for (int y = py - 2; y <= py + 2; ++y)
+    for (int x = px - 2; x <= px + 2; ++x)
+      if (std::max(std::abs(x - px), std::abs(y - py)) == 2) grid.SetWalkable(x, y, false);
+  ASSERT_TRUE(grid.SetGate(px - 2, py, 2));
+  grid.WalkabilityChanged();
+  struct Case {
+    const char* name;
+    uint16_t passes;  // whom player 2 lets through its gates
+    bool toThePoint;
+  };
+  const Case cases[] = {{"behind another's gate", 0, false}, {"let through the gate", uint16_t{1u << 1}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(grid.SetGatePasses(2, c.passes));
+    brain.exploreTimes.clear();
+    const AI::Tap tap = Think();
+    ASSERT_FALSE(brain.exploreGroups.empty());
+    const std::vector<std::string> orders = OrdersOf(tap, brain.exploreGroups[0][0]);
+    ASSERT_EQ(orders.size(), 1u) << "a group is sent somewhere either way";
+    EXPECT_EQ(orders[0].find(" " + Point(px, py) + " ") != std::string::npos, c.toThePoint) << orders[0];
+    for (ECS::Entity e : brain.exploreGroups[0]) r.Remove<C::Path>(e);
+  }
+}
+
 } // namespace
 } // namespace PlanTest

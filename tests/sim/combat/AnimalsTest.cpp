@@ -2,6 +2,8 @@
 #include "tests/sim/units/UnitsWorld.h"
 
 #include "core/Random.h"
+#include "core/Threads.h"
+#include "sim/movement/Navigation.h"
 #include "sim/art/Animation.h"
 
 #include <cstdio>
@@ -146,6 +148,54 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
     Step(w);
     EXPECT_EQ(w.r.Get<Flier>(hawk).phase, 1);
     EXPECT_TRUE(Walking(w, hawk));
+}
+
+// Birds taking off in one step are searched ahead when the pool has helpers: every flight, each bird's
+// state and the random state after must be what one thread finds, step after step, with a line of
+// spearmen standing across the map so that most flights search round them.
+TEST(Animals, BirdsTakingOffTogetherFlyAlikeOnOneThreadAndOnEight) {
+    LoadSampleTables();
+    struct Run {
+        std::vector<std::vector<Vector2D>> paths;
+        std::vector<int32_t> phases;
+        uint64_t random = 0;
+        uint64_t planned = 0;  // searches planned ahead
+    };
+    const auto fly = [](int threads) {
+        const int was = Core::Threads::Count();
+        Core::Threads::SetCount(threads);
+        Run run;
+        World w;
+        std::vector<Entity> hawks;
+        for (int i = 0; i < 12; ++i) hawks.push_back(w.Spawn(kHawk, 0, 3 + i * 3, 4 + i % 3));
+        for (int x = 2; x < 46; x += 1) w.Spawn(kSpearman, 1, x, 24);
+        Core::Random& random = Seed(w, 11);
+        for (int step = 0; step < 40; ++step) {
+            ECS::Navigation::Survey(w.r, w.grid);
+            Step(w);
+            if (step == 20)
+                for (size_t i = 0; i < hawks.size(); i += 2) w.r.Remove<Path>(hawks[i]);  // landed: off again
+        }
+        for (Entity hawk : hawks) {
+            const Path* p = w.r.TryGet<Path>(hawk);
+            run.paths.push_back(p ? p->waypoints : std::vector<Vector2D>{});
+            run.phases.push_back(w.r.Get<Flier>(hawk).phase);
+        }
+        run.random = random.state;
+        const ECS::Navigation::Traffic* traffic = w.r.Ctx().Find<ECS::Navigation::Traffic>();
+        run.planned = traffic ? traffic->aheadRun : 0;
+        Core::Threads::SetCount(was);
+        return run;
+    };
+    const Run one = fly(1), eight = fly(8);
+    EXPECT_EQ(one.paths, eight.paths);
+    EXPECT_EQ(one.phases, eight.phases);
+    EXPECT_EQ(one.random, eight.random);
+    size_t flying = 0;
+    for (const auto& p : one.paths) flying += p.empty() ? 0 : 1;
+    EXPECT_GE(flying, 6u);
+    EXPECT_EQ(one.planned, 0u);
+    EXPECT_GE(eight.planned, 2u);  // the first take-off and the second
 }
 
 // A nature's sheep at (20, 20) (sight 3 tiles), looked at once in every eight steps.
