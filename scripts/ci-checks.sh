@@ -14,6 +14,8 @@ rm -rf "$logs"
 mkdir -p "$logs"
 # The games two checks play alike are played once (see fm_game).
 export FM_GAME_STORE=$PWD/$logs/games
+# Each build folder is configured once (see fm_configure).
+export FM_CONFIGURED=$PWD/$logs/configured
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}

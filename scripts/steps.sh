@@ -53,6 +53,22 @@ fm_cmake() {
   flock "$dir/.fm-cmake.lock" cmake "$@"
 }
 
+# fm_configure <build folder> <cmake configure arguments...>: fm_cmake's configure, run once per folder
+# and arguments within one scripts/ci-checks.sh run (FM_CONFIGURED names its list): nothing changes
+# between its checks, and ninja reruns cmake itself when a CMake file changes. A configure of an
+# existing folder took about 9 processor seconds (the batch script reads every source), and ten checks
+# each configured a folder CI had configured already. A check run alone configures as before.
+fm_configure() {
+  local dir=$1 key
+  shift
+  key="$dir ${FM_CONFIGURE_KEY:-$*}"
+  if [ -n "${FM_CONFIGURED:-}" ] && [ -f "$dir/build.ninja" ] && grep -qxF -- "$key" "$FM_CONFIGURED" 2>/dev/null; then
+    return 0
+  fi
+  fm_cmake "$dir" -S . -B "$dir" "$@" || return
+  [ -z "${FM_CONFIGURED:-}" ] || echo "$key" >>"$FM_CONFIGURED"
+}
+
 # fm_release <targets...>: the release build, configured exactly as ./play.sh configures it (so CI's build
 # serves play too), then the targets built; quiet unless something fails. With FM_RELEASE_BATCH set
 # (scripts/ci-builds.sh sets 32), a folder configured here for the first time pastes that many library
@@ -62,8 +78,10 @@ fm_cmake() {
 fm_release() {
   local batch=()
   [ -n "${FM_RELEASE_BATCH:-}" ] && [ ! -f build/release/CMakeCache.txt ] && batch=(-DFM_UNITY_BATCH="$FM_RELEASE_BATCH")
-  fm_cmake build/release -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF -DFM_UNITY_LIBS=ON "${batch[@]}" >/dev/null &&
+  # The batch size is only given to a new folder, so it is no argument that tells configures apart.
+  local args=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF
+              -DFM_UNITY_LIBS=ON)
+  FM_CONFIGURE_KEY="${args[*]}" fm_configure build/release "${args[@]}" "${batch[@]}" >/dev/null &&
     fm_cmake build/release --build build/release -j "$(nproc)" --target "$@" >/dev/null
 }
 
@@ -72,7 +90,7 @@ fm_release() {
 # instead of 8: nobody edits in them, and the g++ -O0 build took an eighth less (388 processor seconds
 # cold, 340, side by side).
 fm_clang() {
-  fm_cmake build/clang -S . -B build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
+  fm_configure build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
     -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
     fm_cmake build/clang --build build/clang -j "$(nproc)" --target "$@" >/dev/null
@@ -81,7 +99,7 @@ fm_clang() {
 # fm_gcc_O0 <targets...>: g++ at -O0 (build/det-gcc-O0), the unoptimised build of the determinism trace
 # and the map digests.
 fm_gcc_O0() {
-  fm_cmake build/det-gcc-O0 -S . -B build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
+  fm_configure build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
     -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
     -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
