@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target with clang (AddressSanitizer and UndefinedBehaviorSanitizer on) and runs
 # them, one per core at a time, within a fixed wall time: each target gets that time times the cores,
-# shared by the targets (at least 5 s), so more cores fuzz each target longer and fewer do not stretch
-# the run. Usage: scripts/fuzz.sh [wall seconds of the whole run, default 120]
+# shared by the targets (at least 2 s, after its seed corpus is replayed whole), so more cores fuzz each
+# target longer and fewer do not stretch the run. Usage: scripts/fuzz.sh [wall seconds of the whole run,
+# default 120]
 # The targets are built in build/fuzz (configured here, -O1), or in the build that FM_FUZZ_BUILD names,
 # which must be a clang build configured with -DFM_FUZZ=ON (./test.sh's build/test is one, with the
 # edge counters only: no comparison hooks guide the search there).
@@ -31,8 +32,9 @@ run_one() {
   mkdir -p "$work"
   seeds=()
   for d in fuzz/*/corpus/"$stem" fuzz/*/*/corpus/"$stem"; do [ -d "$d" ] && seeds+=("$d"); done
+  # libFuzzer runs every seed before it mutates any, whatever the time given; INITED says it did.
   if "$exe" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
-       "$work" "${seeds[@]}" >"$out/$name.log" 2>&1; then
+       "$work" "${seeds[@]}" >"$out/$name.log" 2>&1 && grep -q 'INITED' "$out/$name.log"; then
     echo "[Fuzz] $name ok for ${seconds}s"
   else
     echo "[Fuzz] $name FAILED"; tail -40 "$out/$name.log"; return 1
@@ -45,6 +47,6 @@ count=$(echo "$targets" | wc -l)
 # Rounds of $jobs targets each; the last round may be partly empty, so the time goes by rounds.
 rounds=$(( (count + jobs - 1) / jobs ))
 seconds=$(( budget / rounds ))
-[ "$seconds" -ge 5 ] || seconds=5
+[ "$seconds" -ge 2 ] || seconds=2
 echo "[Fuzz] $count targets on $jobs cores, ${seconds}s each"
 echo "$targets" | xargs -P "$jobs" -I{} bash -c 'run_one "$1" "$2"' _ {} "$seconds"
