@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The fixed games of tools/digest-trace (the scripted one of tests/determinism/commands.txt, one with
 # computer seats, one started from the sample scenario with triggers) traced by four builds: the
-# clang -O0 sanitizer build of ./test.sh, the clang -O2 build of 20-clang-O2.sh, the g++ -O2 release
-# build (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh reuses it)
-# and g++ at -O0 (whose map test 70-map-digests.sh builds); of the last two only the trace program is
-# built here. The four traces must be byte-identical; else
+# clang sanitizer build of ./test.sh (its simulation, computer player and map libraries at -O2, the
+# save and the trace program's own files at -O0), the clang -O2 build of 20-clang-O2.sh, the g++ -O2
+# release build (build/release, configured exactly as ./play.sh configures it, so a later ./play.sh
+# reuses it) and g++ at -O0 (whose map test 70-map-digests.sh builds); of the last two only the trace
+# program is built here. The simulation thus runs at -O0 under g++ only. The four traces must be byte-identical; else
 # the first differing line of each is shown. Then the trace program's economy game (one computer seat
 # alone) and its game of eight computer seats in two worlds from the two optimised builds.
 set -euo pipefail

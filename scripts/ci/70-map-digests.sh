@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The same script maps from three builds: test_mapgen of the clang sanitizer build of ./test.sh, and the
-# program of its script-map tests alone (test_mapgen_digests, the same test file) of the clang -O2 build
-# of 20-clang-O2.sh and of the g++ -O0 build that 60-determinism.sh configures. The whole-map digests of
-# a few sample maps must be identical.
+# The same script maps from three builds: test_mapgen of the clang sanitizer build of ./test.sh (the map
+# generator at -O2 there, as a hot library), and the program of its script-map tests alone
+# (test_mapgen_digests, the same test file) of the clang -O2 build of 20-clang-O2.sh and of the g++ -O0
+# build that 60-determinism.sh configures. The whole-map digests of a few sample maps must be identical.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -32,5 +32,5 @@ for dir in "${builds[@]:1}"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "[MapDigests] clang -O0, clang -O2 and g++ -O0 make the same $(wc -l <"$out/test.txt") maps"
+[ $status -eq 0 ] && echo "[MapDigests] clang with the sanitizers, clang -O2 and g++ -O0 make the same $(wc -l <"$out/test.txt") maps"
 exit $status
