@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Under ThreadSanitizer: route searches of two worlds on two threads, the first call of the computer
 # players' thing table from two threads, and the process's pool: small builds of just those tests and
-# the sources they stand on (the whole test build runs under AddressSanitizer instead).
+# the sources they stand on (the whole test build runs under AddressSanitizer instead). At -O0, as the
+# other ThreadSanitizer builds: a fifth less processor time (37 s to 29) and every access instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/tsan
@@ -17,7 +18,7 @@ compile() {
   shift
   for s in "$@"; do
     o="$out/$(echo "$s" | tr / _).o"
-    "${cxx[@]}" -std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o" &
+    "${cxx[@]}" -std=c++20 -O0 -g1 -Wall -Wextra -fsanitize=thread -I. -c "$s" -o "$o" &
     pids+=($!)
     into+=("$o")
   done

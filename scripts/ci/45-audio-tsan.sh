@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # The audio device shared by the main thread and SDL's audio thread, under ThreadSanitizer: a small build
 # of just that test and the platform sources it stands on (the whole test build runs under
-# AddressSanitizer instead).
+# AddressSanitizer instead). At -O0 (25 processor seconds to 19), every access instrumented.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 out=build/tsan-audio
 mkdir -p "$out"
 cxx=(g++)
 command -v ccache >/dev/null 2>&1 && cxx=(ccache g++)
-flags=(-std=c++20 -O1 -g1 -Wall -Wextra -fsanitize=thread -I. $(pkg-config --cflags sdl2 libmpg123))
+flags=(-std=c++20 -O0 -g1 -Wall -Wextra -fsanitize=thread -I. $(pkg-config --cflags sdl2 libmpg123))
 sources=(tests/platform/AudioThreadsTest.cpp platform/Audio.cpp platform/Mp3.cpp platform/Drs.cpp
          platform/GraphicCache.cpp platform/Slp.cpp platform/Palette.cpp core/Files.cpp core/Memory.cpp)
 objects=()
