@@ -457,7 +457,7 @@ struct Traffic::AheadWork {
         uint32_t walk;
     };
     std::vector<Box> boxes;
-    std::vector<uint32_t> link, boxOf, count;
+    std::vector<uint32_t> link, boxOf, count, runBox;
     std::function<void(size_t, int)> search;
     bool underway = false;
     bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
@@ -521,26 +521,46 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
 bool Bunch(std::vector<Ahead>& planned, AheadWork& work) {
     static_assert(kNearReach <= 16, "walks that may share lie in neighbouring boxes");
     const uint32_t n = static_cast<uint32_t>(planned.size());
+    const auto keyOf = [](const Ahead& w, int64_t* key) {
+        key[0] = w.lb;
+        key[1] = w.from.x.raw >> 36;
+        key[2] = w.from.y.raw >> 36;
+        key[3] = w.to.x.raw >> 36;
+        key[4] = w.to.y.raw >> 36;
+    };
+    // Walks ordered together mostly follow one another in the list with one key: only the runs of one
+    // key are sorted, each by its key and its first walk, and a walk takes its run's box.
     std::vector<AheadWork::Box>& boxes = work.boxes;
-    boxes.resize(n);
+    std::vector<uint32_t>& boxOf = work.boxOf;
+    boxes.clear();
+    boxOf.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const Ahead& w = planned[i];
-        boxes[i] = {{w.lb, w.from.x.raw >> 36, w.from.y.raw >> 36, w.to.x.raw >> 36, w.to.y.raw >> 36}, i};
+        AheadWork::Box run{};
+        keyOf(planned[i], run.key);
+        if (boxes.empty() || !std::equal(run.key, run.key + 5, boxes.back().key)) {
+            run.walk = i;
+            boxes.push_back(run);
+        }
+        boxOf[i] = static_cast<uint32_t>(boxes.size() - 1);
     }
     const auto keyLess = [](const AheadWork::Box& a, const AheadWork::Box& b) {
         return std::lexicographical_compare(a.key, a.key + 5, b.key, b.key + 5);
     };
-    std::sort(boxes.begin(), boxes.end(), [&](const AheadWork::Box& a, const AheadWork::Box& b) {
-        return keyLess(a, b) || (!keyLess(b, a) && a.walk < b.walk);
+    std::vector<uint32_t>& order = work.count;
+    order.resize(boxes.size());
+    for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return keyLess(boxes[a], boxes[b]) || (!keyLess(boxes[b], boxes[a]) && boxes[a].walk < boxes[b].walk);
     });
-    // Boxes: runs of one key; a union-find over them, each root the box whose first walk comes first.
-    std::vector<uint32_t>& boxOf = work.boxOf;
-    boxOf.resize(n);
+    // Boxes: the runs of one key; a union-find over them, each root the box whose first walk comes first.
+    std::vector<uint32_t>& boxOfRun = work.runBox;
+    boxOfRun.resize(boxes.size());
     std::vector<uint32_t> heads;
-    for (uint32_t k = 0; k < n; ++k) {
-        if (k == 0 || keyLess(boxes[k - 1], boxes[k])) heads.push_back(k);
-        boxOf[boxes[k].walk] = static_cast<uint32_t>(heads.size() - 1);
+    for (uint32_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || keyLess(boxes[order[k - 1]], boxes[order[k]])) heads.push_back(order[k]);
+        boxOfRun[order[k]] = static_cast<uint32_t>(heads.size() - 1);
     }
+    for (uint32_t i = 0; i < n; ++i) boxOf[i] = boxOfRun[boxOf[i]];
     const uint32_t count = static_cast<uint32_t>(heads.size());
     std::vector<uint32_t>& link = work.link;
     link.resize(count);
