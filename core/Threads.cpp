@@ -256,6 +256,17 @@ void Await(const std::function<bool()>& ready) {
     }
 }
 
+void Signal() {
+    Pool& pool = ThePool();
+    // The item's store made before the sleepers are read: a caller counted a sleeper after this read
+    // sees the store and does not sleep; one counted before is woken. Without sleepers nothing is
+    // written, so that items signalling often share no counter.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pool.sleepers.load() == 0) return;
+    pool.ended.fetch_add(1);
+    pool.ended.notify_all();
+}
+
 void Run(size_t n, const std::function<void(size_t, int)>& work) {
     if (Start(n, work)) Finish();
 }

@@ -496,6 +496,7 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
         if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, w);
         if (w.shares >= 0) {
             work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
+            Core::Threads::Signal();
             continue;
         }
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
@@ -507,8 +508,10 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
             searched.push_back(i);
             byGoal.insert(std::upper_bound(byGoal.begin(), byGoal.end(), i, goalBefore), i);
         }
-        // The walk is worked out: it may be carried out while the rest of its bunch is searched.
+        // The walk is worked out: it may be carried out while the rest of its bunch is searched, and the
+        // stepping thread may be asleep awaiting it.
         work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
+        Core::Threads::Signal();
     }
 }
 
