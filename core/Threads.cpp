@@ -231,10 +231,15 @@ void Finish() {
 }
 
 void Await(const std::function<bool()>& ready) {
+    Await(ready, [] { return false; });
+}
+
+void Await(const std::function<bool()>& ready, const std::function<bool()>& own) {
     Pool& pool = ThePool();
     auto spinUntil = std::chrono::steady_clock::now() + kSpin;
     while (!ready()) {
-        if (Help()) {
+        // Items not yet handed out first: each runs beside the helpers' instead of after them.
+        if (Help() || own()) {
             spinUntil = std::chrono::steady_clock::now() + kSpin;
             continue;
         }

@@ -59,6 +59,10 @@ void Rouse();
 // helper preempted in the middle of the awaited item costs the caller time but not its core. ready()
 // must turn true through an item of the caller's run (or another thread: then the caller yields).
 void Await(const std::function<bool()>& ready);
+// The same, with work of the caller's own toward ready() that it does once no item is left to hand out
+// (a part of the awaited item that its helper is not at, say): own() returns false when it found
+// nothing to do.
+void Await(const std::function<bool()>& ready, const std::function<bool()>& own);
 
 // From inside an item, after it makes something a caller may be awaiting (with a release store): a
 // caller asleep in Await looks again. An item that ends needs none; one that makes its results one

@@ -797,15 +797,13 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     const Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
     if (!at) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
-        // The walk's bunch is worked out on this thread too whenever its helper is not at it: a helper
-        // the machine has stopped for a while holds up no more than the walk it is working out.
+        // Once no bunch is left to hand out, the walk's bunch is worked out on this thread too whenever
+        // its helper is not at it: a helper the machine has stopped for a while holds up no more than
+        // the walk it is working out.
         const std::atomic<uint32_t>& done = work->done[at->group];
         const uint32_t place = at->place, group = at->group;
-        Core::Threads::Await([&done, place, group, work, traffic] {
-            if (done.load(std::memory_order_acquire) > place) return true;
-            WorkOutNext(*work->grid, *traffic, *work, group, 0);
-            return done.load(std::memory_order_acquire) > place;
-        });
+        Core::Threads::Await([&done, place] { return done.load(std::memory_order_acquire) > place; },
+                             [work, traffic, group] { return WorkOutNext(*work->grid, *traffic, *work, group, 0); });
     }
     return true;
 }
