@@ -231,10 +231,15 @@ void Finish() {
 }
 
 void Await(const std::function<bool()>& ready) {
+    Await(ready, [] { return false; });
+}
+
+void Await(const std::function<bool()>& ready, const std::function<bool()>& own) {
     Pool& pool = ThePool();
     auto spinUntil = std::chrono::steady_clock::now() + kSpin;
     while (!ready()) {
-        if (Help()) {
+        // Items not yet handed out first: each runs beside the helpers' instead of after them.
+        if (Help() || own()) {
             spinUntil = std::chrono::steady_clock::now() + kSpin;
             continue;
         }
@@ -254,6 +259,17 @@ void Await(const std::function<bool()>& ready) {
         if (!ready()) pool.ended.wait(seen);
         pool.sleepers.fetch_sub(1);
     }
+}
+
+void Signal() {
+    Pool& pool = ThePool();
+    // The item's store made before the sleepers are read: a caller counted a sleeper after this read
+    // sees the store and does not sleep; one counted before is woken. Without sleepers nothing is
+    // written, so that items signalling often share no counter.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (pool.sleepers.load() == 0) return;
+    pool.ended.fetch_add(1);
+    pool.ended.notify_all();
 }
 
 void Run(size_t n, const std::function<void(size_t, int)>& work) {

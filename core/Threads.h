@@ -12,6 +12,7 @@
 //   Ready             makes the helpers now, at the start of a program
 //   Rouse             wakes the helpers ahead of a run the caller is about to make
 //   Await             waits for what an item of the caller's run makes, helping with the run meanwhile
+//   Signal            wakes a caller asleep in Await for what an item has made before it ends
 //   Relax             a short pause for a thread spinning on another
 #pragma once
 
@@ -58,6 +59,15 @@ void Rouse();
 // helper preempted in the middle of the awaited item costs the caller time but not its core. ready()
 // must turn true through an item of the caller's run (or another thread: then the caller yields).
 void Await(const std::function<bool()>& ready);
+// The same, with work of the caller's own toward ready() that it does once no item is left to hand out
+// (a part of the awaited item that its helper is not at, say): own() returns false when it found
+// nothing to do.
+void Await(const std::function<bool()>& ready, const std::function<bool()>& own);
+
+// From inside an item, after it makes something a caller may be awaiting (with a release store): a
+// caller asleep in Await looks again. An item that ends needs none; one that makes its results one
+// by one calls it for each, so that the caller does not sleep on until the whole item ends.
+void Signal();
 
 // A short pause for a thread spinning while another thread does what it waits for.
 void Relax();

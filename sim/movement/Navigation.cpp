@@ -25,6 +25,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
+#include <thread>
 #include <utility>
 
 namespace ECS::Navigation {
@@ -408,9 +410,9 @@ bool WouldShare(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCount
 
 // SharedWalkFor's near test of the records in the order it tries them: the walk joined, or -1.
 int WouldJoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCounts& closed, const std::vector<Ahead>& planned,
-                  const std::vector<uint32_t>& byGoal, Ahead& w) {
+                  const uint32_t* byGoal, uint32_t count, Ahead& w) {
     int tries = 0;
-    for (const uint32_t k : byGoal) {
+    for (const uint32_t k : std::span(byGoal, count)) {
         const Ahead& by = planned[k];
         if (by.found.waypoints.empty() ||
             !NearCandidate(w.from, w.to, w.lb, w.radius, by.from, by.to, by.lb, by.radius, by.found.destination))
@@ -438,16 +440,18 @@ struct Traffic::AheadWork {
     std::vector<uint32_t> members;  // indices of the walks planned, by bunch
     std::vector<Bunch> bunches;     // in the order they are handed out
     std::unique_ptr<std::atomic<uint32_t>[]> done;  // of each bunch, how many of its walks are worked out
+    std::unique_ptr<std::atomic<uint8_t>[]> claim;  // of each bunch, held while a thread works one out
     size_t bunchRoom = 0;
+    // Under a bunch's claim: its walks that searched and found a route, in list order (`searchedAt`) and
+    // by goal (`byGoalAt`), each in the bunch's stretch of `members`, and how many (`found`).
+    std::vector<uint32_t> searchedAt, byGoalAt, found;
     std::vector<uint8_t> lbs;
     std::vector<Pathfinding::AStar::Reads> reads;  // of each layer byte in `lbs`
     const Pathfinding::StandingFile* still = nullptr;
     // What each slot writes as it searches, a cache line of its own apart from the other slots': one
-    // trace (its list of the route's tiles is not made anew for every search) and the bunch's walks that
-    // searched, in list order and by goal.
+    // trace (its list of the route's tiles is not made anew for every search).
     struct alignas(64) SlotWork {
         Pathfinding::AStar::Trace trace;
-        std::vector<uint32_t> searched, byGoal;
     };
     std::vector<SlotWork> perSlot = std::vector<SlotWork>(static_cast<size_t>(Core::Threads::kMost));
     std::vector<int> expansions;  // of each walk's tile search, when one ran
@@ -457,8 +461,9 @@ struct Traffic::AheadWork {
         uint32_t walk;
     };
     std::vector<Box> boxes;
-    std::vector<uint32_t> link, boxOf, count;
+    std::vector<uint32_t> link, boxOf, count, runBox;
     std::function<void(size_t, int)> search;
+    const Physics::Grid* grid = nullptr;  // the map the plan was made on
     bool underway = false;
     bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
 };
@@ -467,48 +472,77 @@ namespace {
 
 using AheadWork = Traffic::AheadWork;
 
-// Its walks in list order: each either joins a route searched for one before it or searches its own.
-void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, size_t b, int slot) {
+// The next walk of bunch b not yet worked out, on the calling thread: false when none is left or
+// another thread is working one out of it now. A bunch's walks are worked out one at a time and in list
+// order, by whichever thread holds its claim, so the answers are the same whichever thread works each.
+bool WorkOutNext(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, size_t b, int slot) {
+    const AheadWork::Bunch& bunch = work.bunches[b];
+    const uint32_t size = bunch.end - bunch.begin;
+    std::atomic<uint8_t>& claim = work.claim[b];
+    if (work.done[b].load(std::memory_order_acquire) >= size || claim.exchange(1, std::memory_order_acquire)) return false;
+    const uint32_t m = bunch.begin + work.done[b].load(std::memory_order_relaxed);
+    if (m >= bunch.end) {
+        claim.store(0, std::memory_order_release);
+        return false;
+    }
     std::vector<Ahead>& planned = traffic.ahead;
     // The stepping thread searches in the world's own buffers, warm since the start.
     Pathfinding::SearchScratch& scratch =
         slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic.aheadScratch.value[static_cast<size_t>(slot)];
     AheadWork::SlotWork& mine = work.perSlot[static_cast<size_t>(slot)];
-    std::vector<uint32_t>& searched = mine.searched;
-    std::vector<uint32_t>& byGoal = mine.byGoal;
-    searched.clear();
-    byGoal.clear();
+    // The bunch's walks that searched and found a route, in list order and by goal: room for them in
+    // the bunch's own stretch of `searchedAt` and `byGoalAt`.
+    uint32_t* searched = work.searchedAt.data() + bunch.begin;
+    uint32_t* byGoal = work.byGoalAt.data() + bunch.begin;
+    uint32_t& found = work.found[b];
     const auto goalBefore = [&](uint32_t a, uint32_t c) {
         const Vector2D& ga = planned[a].to;
         const Vector2D& gc = planned[c].to;
         if (ga.x.raw != gc.x.raw) return ga.x.raw < gc.x.raw;
         return ga.y.raw != gc.y.raw ? ga.y.raw < gc.y.raw : a < c;
     };
-    const AheadWork::Bunch& bunch = work.bunches[b];
-    for (uint32_t m = bunch.begin; m < bunch.end; ++m) {
-        const uint32_t i = work.members[m];
-        Ahead& w = planned[i];
-        const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
-        const Pathfinding::AStar::ClosedCounts& closed = work.reads[at].pass->closed;
-        w.shares = -1;
-        for (size_t k = 0; k < searched.size() && w.shares < 0; ++k)
-            if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
-        if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, w);
-        if (w.shares >= 0) {
-            work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
-            continue;
-        }
+    const uint32_t i = work.members[m];
+    Ahead& w = planned[i];
+    const size_t at = static_cast<size_t>(std::find(work.lbs.begin(), work.lbs.end(), w.lb) - work.lbs.begin());
+    const Pathfinding::AStar::ClosedCounts& closed = work.reads[at].pass->closed;
+    w.shares = -1;
+    for (uint32_t k = 0; k < found && w.shares < 0; ++k)
+        if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
+    if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, found, w);
+    if (w.shares < 0) {
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
         w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
                                                      &mine.trace);
         if (mine.trace.searched) work.expansions[i] = mine.trace.expansions;
         w.searched = 1;
         if (!w.found.waypoints.empty()) {
-            searched.push_back(i);
-            byGoal.insert(std::upper_bound(byGoal.begin(), byGoal.end(), i, goalBefore), i);
+            searched[found] = i;
+            uint32_t* place = std::upper_bound(byGoal, byGoal + found, i, goalBefore);
+            std::copy_backward(place, byGoal + found, byGoal + found + 1);
+            *place = i;
+            ++found;
         }
-        // The walk is worked out: it may be carried out while the rest of its bunch is searched.
-        work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
+    }
+    // The walk is worked out: it may be carried out while the rest of its bunch is searched, and the
+    // stepping thread may be asleep awaiting it.
+    work.done[b].store(m + 1 - bunch.begin, std::memory_order_release);
+    claim.store(0, std::memory_order_release);
+    Core::Threads::Signal();
+    return true;
+}
+
+// A bunch handed out: its walks in list order, each either joining a route searched for one before it
+// or searching its own. The stepping thread may work out some of them itself meanwhile (AwaitWalk).
+void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, size_t b, int slot) {
+    const uint32_t size = work.bunches[b].end - work.bunches[b].begin;
+    for (int missed = 0; work.done[b].load(std::memory_order_acquire) < size;) {
+        if (WorkOutNext(grid, traffic, work, b, slot)) {
+            missed = 0;
+            continue;
+        }
+        // Another thread works one out: it lets go of the claim once that walk is done.
+        if (++missed % 64 == 0) std::this_thread::yield();
+        else Core::Threads::Relax();
     }
 }
 
@@ -521,26 +555,46 @@ void SearchBunch(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
 bool Bunch(std::vector<Ahead>& planned, AheadWork& work) {
     static_assert(kNearReach <= 16, "walks that may share lie in neighbouring boxes");
     const uint32_t n = static_cast<uint32_t>(planned.size());
+    const auto keyOf = [](const Ahead& w, int64_t* key) {
+        key[0] = w.lb;
+        key[1] = w.from.x.raw >> 36;
+        key[2] = w.from.y.raw >> 36;
+        key[3] = w.to.x.raw >> 36;
+        key[4] = w.to.y.raw >> 36;
+    };
+    // Walks ordered together mostly follow one another in the list with one key: only the runs of one
+    // key are sorted, each by its key and its first walk, and a walk takes its run's box.
     std::vector<AheadWork::Box>& boxes = work.boxes;
-    boxes.resize(n);
+    std::vector<uint32_t>& boxOf = work.boxOf;
+    boxes.clear();
+    boxOf.resize(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const Ahead& w = planned[i];
-        boxes[i] = {{w.lb, w.from.x.raw >> 36, w.from.y.raw >> 36, w.to.x.raw >> 36, w.to.y.raw >> 36}, i};
+        AheadWork::Box run{};
+        keyOf(planned[i], run.key);
+        if (boxes.empty() || !std::equal(run.key, run.key + 5, boxes.back().key)) {
+            run.walk = i;
+            boxes.push_back(run);
+        }
+        boxOf[i] = static_cast<uint32_t>(boxes.size() - 1);
     }
     const auto keyLess = [](const AheadWork::Box& a, const AheadWork::Box& b) {
         return std::lexicographical_compare(a.key, a.key + 5, b.key, b.key + 5);
     };
-    std::sort(boxes.begin(), boxes.end(), [&](const AheadWork::Box& a, const AheadWork::Box& b) {
-        return keyLess(a, b) || (!keyLess(b, a) && a.walk < b.walk);
+    std::vector<uint32_t>& order = work.count;
+    order.resize(boxes.size());
+    for (uint32_t r = 0; r < order.size(); ++r) order[r] = r;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return keyLess(boxes[a], boxes[b]) || (!keyLess(boxes[b], boxes[a]) && boxes[a].walk < boxes[b].walk);
     });
-    // Boxes: runs of one key; a union-find over them, each root the box whose first walk comes first.
-    std::vector<uint32_t>& boxOf = work.boxOf;
-    boxOf.resize(n);
+    // Boxes: the runs of one key; a union-find over them, each root the box whose first walk comes first.
+    std::vector<uint32_t>& boxOfRun = work.runBox;
+    boxOfRun.resize(boxes.size());
     std::vector<uint32_t> heads;
-    for (uint32_t k = 0; k < n; ++k) {
-        if (k == 0 || keyLess(boxes[k - 1], boxes[k])) heads.push_back(k);
-        boxOf[boxes[k].walk] = static_cast<uint32_t>(heads.size() - 1);
+    for (uint32_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || keyLess(boxes[order[k - 1]], boxes[order[k]])) heads.push_back(order[k]);
+        boxOfRun[order[k]] = static_cast<uint32_t>(heads.size() - 1);
     }
+    for (uint32_t i = 0; i < n; ++i) boxOf[i] = boxOfRun[boxOf[i]];
     const uint32_t count = static_cast<uint32_t>(heads.size());
     std::vector<uint32_t>& link = work.link;
     link.resize(count);
@@ -670,9 +724,17 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     const size_t bunches = work.bunches.size();
     if (work.bunchRoom < bunches) {
         work.done = std::make_unique<std::atomic<uint32_t>[]>(bunches);
+        work.claim = std::make_unique<std::atomic<uint8_t>[]>(bunches);
         work.bunchRoom = bunches;
     }
-    for (size_t c = 0; c < bunches; ++c) work.done[c].store(0, std::memory_order_relaxed);
+    for (size_t c = 0; c < bunches; ++c) {
+        work.done[c].store(0, std::memory_order_relaxed);
+        work.claim[c].store(0, std::memory_order_relaxed);
+    }
+    work.searchedAt.resize(work.members.size());
+    work.byGoalAt.resize(work.members.size());
+    work.found.assign(bunches, 0);
+    work.grid = &grid;
     Traffic* t = &traffic;
     AheadWork* w = &work;
     work.search = [&grid, t, w](size_t b, int slot) { SearchBunch(grid, *t, *w, b, slot); };
@@ -735,9 +797,13 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point) {
     const Ahead* at = traffic ? PlanFrom(registry, *traffic, walker, point) : nullptr;
     if (!at) return false;
     if (AheadWork* work = traffic->aheadWork.value.get(); work && work->underway) {
+        // Once no bunch is left to hand out, the walk's bunch is worked out on this thread too whenever
+        // its helper is not at it: a helper the machine has stopped for a while holds up no more than
+        // the walk it is working out.
         const std::atomic<uint32_t>& done = work->done[at->group];
-        const uint32_t place = at->place;
-        Core::Threads::Await([&done, place] { return done.load(std::memory_order_acquire) > place; });
+        const uint32_t place = at->place, group = at->group;
+        Core::Threads::Await([&done, place] { return done.load(std::memory_order_acquire) > place; },
+                             [work, traffic, group] { return WorkOutNext(*work->grid, *traffic, *work, group, 0); });
     }
     return true;
 }

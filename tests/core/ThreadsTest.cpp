@@ -174,6 +174,70 @@ TEST(Threads, AnAwaitReturnsOnceWhatItWaitsForIsMade) {
     other.join();
 }
 
+// An item that makes its results one by one and goes on only once the caller has taken each: the
+// caller, asleep in Await (the item pauses longer than the wait spins), must wake at each Signal and
+// not only when the item ends, or the two wait for each other until the item gives up.
+TEST(Threads, AnAwaitWakesForWhatAnItemSignalsBeforeItEnds) {
+    PoolOf pool(2);
+    Core::Threads::Ready();
+    constexpr int kMarks = 4;
+    std::atomic<int> made{0}, taken{0};
+    std::atomic<bool> started{false}, gaveUp{false};
+    const std::function<void(size_t, int)> work = [&](size_t i, int) {
+        if (i != 0) return;
+        started = true;
+        for (int k = 1; k <= kMarks; ++k) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            made.store(k, std::memory_order_release);
+            Core::Threads::Signal();
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (taken.load() < k && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            if (taken.load() < k) {
+                gaveUp = true;
+                return;
+            }
+        }
+    };
+    ASSERT_TRUE(Core::Threads::Start(2, work));
+    // Item 0 is the first handed out: once a helper has it, the caller awaits it and never runs it.
+    while (!started.load()) std::this_thread::yield();
+    for (int k = 1; k <= kMarks; ++k) {
+        Core::Threads::Await([&] { return made.load(std::memory_order_acquire) >= k || gaveUp.load(); });
+        taken = k;
+    }
+    Core::Threads::Finish();
+    EXPECT_FALSE(gaveUp.load());
+    EXPECT_EQ(made.load(), kMarks);
+}
+
+// A caller with work of its own toward what it awaits: once the items are all handed out it does that
+// work, here the very thing a helper's item waits for (the item gives up after 10 s without it).
+TEST(Threads, AnAwaitDoesTheCallersOwnWorkOnceNoItemIsLeft) {
+    PoolOf pool(2);
+    Core::Threads::Ready();
+    std::atomic<bool> started{false}, freed{false}, done{false}, gaveUp{false};
+    std::atomic<int> ownCalls{0};
+    const std::function<void(size_t, int)> work = [&](size_t i, int) {
+        if (i != 0) return;
+        started = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!freed.load() && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+        gaveUp = !freed.load();
+        done.store(true, std::memory_order_release);
+        Core::Threads::Signal();
+    };
+    ASSERT_TRUE(Core::Threads::Start(2, work));
+    while (!started.load()) std::this_thread::yield();
+    Core::Threads::Await([&] { return done.load(std::memory_order_acquire); },
+                         [&] {
+                             ++ownCalls;
+                             return !freed.exchange(true);
+                         });
+    Core::Threads::Finish();
+    EXPECT_FALSE(gaveUp.load());
+    EXPECT_GE(ownCalls.load(), 1);
+}
+
 // A child of fork has none of the parent's helpers, and their locks may have been copied mid-use: its
 // runs must still run every item and end (the child stops itself after 20 s instead of hanging).
 TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {
