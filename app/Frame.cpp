@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <iostream>
 
 namespace App {
 
@@ -60,9 +59,6 @@ bool ScriptedClick(SDL_Event& first, SDL_Event& second) {
     if (--s.countdown > 0) return false;
     s.countdown = 8;
     const Launch::Step& step = s.steps[s.position++];
-    // Said at once, so a check watching the output can end a played run as soon as its script is through.
-    if (s.position == s.steps.size())
-        std::cout << "[App] the scripted steps are all given (" << s.steps.size() << ")" << std::endl;
     std::memset(&first, 0, sizeof first);
     Nothing(second);
     auto point_at = [&](int32_t x, int32_t y) {

@@ -9,7 +9,7 @@
 //   FrameSleepUs     what HoldFrame sleeps after a given work time
 //   HoldFrame        sleeps out the rest of the budget
 //   Script, g_script the scripted input steps and their process-wide position
-//   ScriptedClick    the next step's two events, when one fires this frame; the last one says so on stdout
+//   ScriptedClick    the next step's two events, when one fires this frame
 #pragma once
 
 #include "app/Launch.h"
