@@ -452,7 +452,14 @@ void Run::AfterGame() {
 }
 
 // 3-5. The frame's input: text input wanted while a dialog takes typing, then the window's events and
-// the scripted clicks, each to the dialogs first; the speed keys of a local game between.
+// the scripted clicks, each to the dialogs first, then to the speed keys of a local game (a scripted key
+// acts as a pressed one).
+void SpeedKeys(Run& run, const SDL_Event& event) {
+    if (!run.local || event.type != SDL_KEYDOWN) return;
+    if (Core::Hotkeys::Is(event.key, 1, 21)) run.speed = Game::SpeedAfterKey(run.speed, 21, run.local);
+    else if (Core::Hotkeys::Is(event.key, 1, 22)) run.speed = Game::SpeedAfterKey(run.speed, 22, run.local);
+}
+
 void TakeInput(Run& run) {
     GameDialogs::State& dialogs = GameDialogs::S();
     const bool typing = dialogs.dialog == GameDialogs::kChatTo || dialogs.dialog == GameDialogs::kSaveGame ||
@@ -464,17 +471,20 @@ void TakeInput(Run& run) {
         if (event.type == SDL_QUIT) run.result = kLeaveProgram, run.running = false;
         run.window.TranslateEvent(event);
         if (GameDialogs::HandleEvent(event, *run.world)) continue;
-        if (run.local && event.type == SDL_KEYDOWN) {
-            if (Core::Hotkeys::Is(event.key, 1, 21)) run.speed = Game::SpeedAfterKey(run.speed, 21, run.local);
-            else if (Core::Hotkeys::Is(event.key, 1, 22)) run.speed = Game::SpeedAfterKey(run.speed, 22, run.local);
-        }
+        SpeedKeys(run, event);
         Core::InputManager::ProcessEvent(event, *run.world, run.renderer);
     }
 
     SDL_Event first, second;
     if (ScriptedClick(first, second)) {
-        for (SDL_Event* e : {&first, &second})
-            if (!GameDialogs::HandleEvent(*e, *run.world)) Core::InputManager::ProcessEvent(*e, *run.world, run.renderer);
+        // Said at once, so a check watching the output can end a played game as soon as its script is through.
+        if (!run.StepsLeft())
+            std::cout << "[App] the scripted steps are all given (" << g_script.steps.size() << ")" << std::endl;
+        for (SDL_Event* e : {&first, &second}) {
+            if (GameDialogs::HandleEvent(*e, *run.world)) continue;
+            SpeedKeys(run, *e);
+            Core::InputManager::ProcessEvent(*e, *run.world, run.renderer);
+        }
     }
 }
 

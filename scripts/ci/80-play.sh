@@ -3,13 +3,16 @@
 # offscreen video driver). A table of screenshot runs, each checked by properties of its picture
 # (tests/app/play/PlayCheck.cpp: regions from the interface layout, colours from the sample palette;
 # never a stored image), with every picture left as PNG in build/release/play-check/ to look at. Then
-# one played run of 60 seconds with sound under SDL's disk audio driver, ended by SIGTERM as a closed
-# window ends it, and beside it the same run for 30 seconds from the sanitizer build.
+# one played run with sound under SDL's disk audio driver, ended by SIGTERM as a closed window ends it
+# once its scripted steps are through, and beside it the same run for 30 seconds from the sanitizer build.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export SDL_VIDEODRIVER=offscreen
+# The software rasteriser draws on the calling thread: the runs that last a wall time or a span of game
+# time (the gathering, the played runs) then take half the processor time, at slower frames.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 root=$PWD
 out=$root/build/release/play-check
 terrain=$root/assets/extracted_data/terrain.json
@@ -39,7 +42,10 @@ select='down:150,250;move:500,400;up:880,560'
 # has had them. A gathering frame takes a half to four fifths of an "order" frame (the order run's
 # first seconds are its slowest), so the first run is given twice the order run's count: counted
 # exactly, it came short twice on two cores and was played three times (36, 42 and 50 game seconds).
+# The gathering runs then press the faster-speed key twice (200 %): the same 45 game seconds in half the
+# wall time ("Keypad_+" is the key's name with its space, which the options' split would break).
 gather="$select;212,320;right:200,480;884,726;right:432,530"
+faster='key:Keypad_+;key:Keypad_+'
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
@@ -50,8 +56,8 @@ runs=(
   "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
-  "gather-0|--reveal all --clicks $gather --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather-0|--reveal all --clicks $gather;$faster --frames 1|panel 0.08"
+  "gather|--reveal all --clicks $gather;$faster --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The same town twenty game minutes in, for a person to judge a grown town.
@@ -69,6 +75,7 @@ runs=(
 shoot() {
   local name=$1 args
   read -r -a args <<<"$2"
+  args=("${args[@]//Keypad_/Keypad }")
   (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
        "${args[@]}" --screenshot "$out/$name.bmp") >"$out/$name.log" 2>&1
   echo $? >"$out/$name.status"
@@ -98,7 +105,7 @@ done
 wait
 shoot order "${options_of[order]}"
 ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
-frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(2 * 45000 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
+frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(2 * 45000 / 2 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
 # The world runs on wall time, so the gathering run's game time is read from its end line; a run that
 # came short of 45 game seconds (its frames quicker than the order run's) is made again, longer.
 for attempt in 1 2 3; do
@@ -150,14 +157,29 @@ play() {  # build seconds log audio
   (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
        ../../app/fieldmarch --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$3" 2>&1
 }
-# Both runs last their wall time whatever their frames cost, so the sanitizer build's runs beside the other.
+# The sanitizer build's run lasts its wall time whatever its frames cost, beside the other.
 play build/test 30 "$out/played-sanitizer.log" "$out/played-sanitizer.raw" &
 sanitizer=$!
-play build/release 60 "$out/played.log" "$out/played.raw"
+# The release build's run is ended once the game says its last scripted step was given, and some seconds
+# on (the training it asks for begun, and ten seconds of sound at least for the check below); a script
+# not through in four minutes fails the check.
+log=$out/played.log
+(cd build/release/game/run && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/played.raw" exec ../../app/fieldmarch \
+     --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$log" 2>&1 &
+game=$!
+begun=$SECONDS
+until grep -q '^\[App\] the scripted steps are all given' "$log" || ! kill -0 $game 2>/dev/null ||
+      [ $((SECONDS - begun)) -ge 240 ]; do sleep 1; done
+through=$((SECONDS - begun))
+grep -q '^\[App\] the scripted steps are all given' "$log" || through=
+sleep 3
+while [ $((SECONDS - begun)) -lt 12 ]; do sleep 1; done
+kill -TERM $game 2>/dev/null
+wait $game
 code=$?
-line=$(grep -m1 'frames, average' "$out/played.log")
-echo "[Play] played 60 s: status $code; ${line:-no end-of-game line}"
-[ $code -eq 0 ] && [ -n "$line" ] || status=1
+line=$(grep -m1 'frames, average' "$log")
+echo "[Play] played $((SECONDS - begun)) s, the script through after ${through:-(never)} s: status $code; ${line:-no end-of-game line}"
+[ $code -eq 0 ] && [ -n "$line" ] && [ -n "$through" ] || status=1
 # Every text the unattended games drew is wording: the text renderer names each string-table entry drawn
 # while it still reads as its stand-in caption (a word and the entry's own id).
 shown=$(cat "$out"/*.log 2>/dev/null | sed -n 's/^\[Text\] a placeholder is shown: //p' | sort -u)
