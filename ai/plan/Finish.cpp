@@ -182,8 +182,15 @@ bool Finish(Turn& turn) {
     if (reachable) break;
   }
   if (!reachable) return false;
-  // The groups give way, but for those being ferried: every soldier ashore is sent below.
+  // The groups give way, but for those being ferried: every soldier ashore is sent below, and those on
+  // a shore that reaches none of it are carried over.
   std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
+  std::vector<ECS::Entity> stranded;
+  for (ECS::Entity e : soldiers) {
+    const std::vector<std::uint8_t>& reach = reachFor(e);
+    if (std::find(reach.begin(), reach.end(), std::uint8_t{1}) == reach.end()) stranded.push_back(e);
+  }
+  Navy::FerryStranded(turn, stranded);
 
   std::vector<ECS::Entity> free;
   for (ECS::Entity e : soldiers) {
