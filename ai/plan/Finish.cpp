@@ -125,7 +125,8 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   return true;
 }
 
-// The seat's land soldiers that can strike (no monks, none aboard or in a group being ferried).
+// The seat's land soldiers that can strike (no monks, none aboard, none of a group being ferried still
+// on the shore it sets out from: those already over raze while the transports fetch the rest).
 std::vector<ECS::Entity> Finishers(const Turn& turn) {
   const ECS::Registry& r = turn.registry;
   std::vector<ECS::Entity> out;
@@ -134,7 +135,9 @@ std::vector<ECS::Entity> Finishers(const Turn& turn) {
     if (std::find(turn.census.warBoats.begin(), turn.census.warBoats.end(), e) != turn.census.warBoats.end()) continue;
     const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
     if (!Fighter(rules) || Boat(rules->unit_class)) continue;
-    if (const Group* g = GroupOf(turn, e); g && g->ferry != 0) continue;
+    if (const Group* g = GroupOf(turn, e);
+        g && g->ferry != 0 && (g->spare <= 0 || ECS::Navigation::RegionOf(r, turn.grid, e) == g->spare - 1))
+      continue;
     out.push_back(e);
   }
   return out;
