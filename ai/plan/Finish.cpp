@@ -125,7 +125,8 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   return true;
 }
 
-// The seat's land soldiers that can strike (no monks, none aboard or in a group being ferried).
+// The seat's land soldiers that can strike (no monks, none aboard, none of a group being ferried still
+// on the shore it sets out from: those already over raze while the transports fetch the rest).
 std::vector<ECS::Entity> Finishers(const Turn& turn) {
   const ECS::Registry& r = turn.registry;
   std::vector<ECS::Entity> out;
@@ -134,7 +135,9 @@ std::vector<ECS::Entity> Finishers(const Turn& turn) {
     if (std::find(turn.census.warBoats.begin(), turn.census.warBoats.end(), e) != turn.census.warBoats.end()) continue;
     const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
     if (!Fighter(rules) || Boat(rules->unit_class)) continue;
-    if (const Group* g = GroupOf(turn, e); g && g->ferry != 0) continue;
+    if (const Group* g = GroupOf(turn, e);
+        g && g->ferry != 0 && (g->spare <= 0 || ECS::Navigation::RegionOf(r, turn.grid, e) == g->spare - 1))
+      continue;
     out.push_back(e);
   }
   return out;
@@ -182,8 +185,15 @@ bool Finish(Turn& turn) {
     if (reachable) break;
   }
   if (!reachable) return false;
-  // The groups give way, but for those being ferried: every soldier ashore is sent below.
+  // The groups give way, but for those being ferried: every soldier ashore is sent below, and those on
+  // a shore that reaches none of it are carried over.
   std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
+  std::vector<ECS::Entity> stranded;
+  for (ECS::Entity e : soldiers) {
+    const std::vector<std::uint8_t>& reach = reachFor(e);
+    if (std::find(reach.begin(), reach.end(), std::uint8_t{1}) == reach.end()) stranded.push_back(e);
+  }
+  Navy::FerryStranded(turn, stranded);
 
   std::vector<ECS::Entity> free;
   for (ECS::Entity e : soldiers) {

@@ -88,6 +88,9 @@ constexpr std::int32_t kWallClass = 27, kGateClass = 39, kFarmClass = 49;
 // Soldiers a crossing waits for on its own shore, unless the population has no room for more.
 constexpr std::size_t kMuster = 10;
 constexpr std::int32_t kMostTrips = 16;
+// Soldiers left at home while a beaten side is razed over the water who are worth a crossing.
+constexpr std::size_t kStrandedParty = 5;
+constexpr std::int32_t kResendRounds = 8;
 
 bool Placed(const ECS::Registry& r, ECS::Entity e) { return r.Valid(e) && r.Has<C::Transform>(e); }
 
@@ -199,24 +202,29 @@ void TakeIn(Turn& turn, Group& g, std::int32_t region) {
   g.size = static_cast<std::int32_t>(g.members.size());
 }
 
-} // namespace
-
-bool Board(Turn& turn, Group& g) {
+// Every transport of the seat no other group holds, with room, joins the group's: those trained while
+// the army crosses carry it too. An empty transport out looking for the enemy's shore is called back.
+void TakeTransports(const Turn& turn, Group& g) {
   const ECS::Registry& r = turn.registry;
-  const ECS::Entity lead = Military::Lead(turn, g);
-  if (lead == ECS::kNull) return false;
-  g.transports.clear();
   const auto taken = [&](ECS::Entity t) {
     return std::any_of(turn.brain.groups.begin(), turn.brain.groups.end(), [&](const Group& o) {
-      return &o != &g && std::find(o.transports.begin(), o.transports.end(), t) != o.transports.end();
+      return std::find(o.transports.begin(), o.transports.end(), t) != o.transports.end();
     });
   };
   for (ECS::Entity t : turn.census.transports) {
-    // An empty transport out looking for the enemy's shore is called back too.
     if (!Placed(r, t) || (!Military::Idle(r, t) && ECS::Garrisons::Count(r, t) > 0) || taken(t)) continue;
     const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t);
     if ((rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t) > 0) g.transports.push_back(t);
   }
+}
+
+// Board, with the muster given.
+bool BoardWith(Turn& turn, Group& g, std::size_t muster) {
+  const ECS::Registry& r = turn.registry;
+  const ECS::Entity lead = Military::Lead(turn, g);
+  if (lead == ECS::kNull) return false;
+  g.transports.clear();
+  TakeTransports(turn, g);
   if (g.transports.empty()) return false;
 
   // The army crosses as one: every group on this shore not yet under way, and the free soldiers here,
@@ -225,7 +233,7 @@ bool Board(Turn& turn, Group& g) {
   TakeIn(turn, g, region);
 
   const bool capped = turn.census.populationUsed >= std::min(turn.census.populationCapacity, turn.census.populationLimit);
-  if (g.members.size() < kMuster && !capped) {
+  if (g.members.size() < muster && !capped) {
     g.transports.clear();
     g.since = turn.clock;  // forms again at home rather than wandering off
     return false;
@@ -241,6 +249,44 @@ bool Board(Turn& turn, Group& g) {
   g.spare = 0;
   g.transports.clear();
   return false;
+}
+
+// Every trip lands beside those already over who can walk to the target: a landing put on a bar of
+// land by the target's shore is not followed there. With no target known, beside any over.
+C::Vector2D LandingPoint(const Turn& turn, const Group& g, C::Vector2D point) {
+  const ECS::Registry& r = turn.registry;
+  const bool aimed = Placed(r, g.target);
+  for (ECS::Entity e : g.members) {
+    if (g.spare <= 0 || !Placed(r, e) || AtHome(turn, g, e)) continue;
+    const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
+    if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
+    return r.Get<C::Transform>(e).position;
+  }
+  return point;
+}
+
+} // namespace
+
+bool Board(Turn& turn, Group& g) { return BoardWith(turn, g, kMuster); }
+
+bool FerryStranded(Turn& turn, const std::vector<ECS::Entity>& stranded) {
+  if (stranded.size() < kStrandedParty || turn.census.transports.empty()) return false;
+  for (const Group& g : turn.brain.groups)
+    if (g.ferry != 0) return false;
+  // Listed first, so that the free soldiers the boarding takes in are not these again.
+  std::vector<Group>& groups = turn.brain.groups;
+  groups.emplace_back();
+  Group& g = groups.back();
+  g.members = stranded;
+  g.size = static_cast<std::int32_t>(stranded.size());
+  g.since = turn.clock;
+  if (!BoardWith(turn, g, kStrandedParty)) {
+    groups.pop_back();
+    return false;
+  }
+  g.state = 1;
+  g.charging = 1;
+  return true;
 }
 
 Ferried Ferry(Turn& turn, Group& g) {
@@ -270,22 +316,20 @@ Ferried Ferry(Turn& turn, Group& g) {
     });
     if (Boarding(r, g) && !full && g.ferryRounds <= kBoardRounds) return Ferried::Waiting;
     if (!Loaded(r, g)) return Finish(turn, g);
-    // Every trip lands beside those already over who can walk to the target: a landing put on a bar of
-    // land by the target's shore is not followed there. With no target known, beside any over.
-    C::Vector2D at = point;
-    const bool aimed = Placed(r, g.target);
-    for (ECS::Entity e : g.members) {
-      if (g.spare <= 0 || !Placed(r, e) || AtHome(turn, g, e)) continue;
-      const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
-      if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
-      at = r.Get<C::Transform>(e).position;
-      break;
-    }
+    const C::Vector2D at = LandingPoint(turn, g, point);
     for (ECS::Entity t : g.transports)
       if (ECS::Garrisons::Count(r, t) > 0) Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
     g.ferry = 2;
     g.ferryRounds = 0;
     return Ferried::Waiting;
+  }
+  // One that took a late boarder after the others sailed, or stopped short, sails again: the trip
+  // waits on every transport with someone aboard.
+  if (g.ferryRounds % kResendRounds == 0) {
+    const C::Vector2D at = LandingPoint(turn, g, point);
+    for (ECS::Entity t : g.transports)
+      if (ECS::Garrisons::Count(r, t) > 0 && Military::Idle(r, t))
+        Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
   }
   if (Loaded(r, g) && g.ferryRounds <= kLandRounds) return Ferried::Waiting;
   // One trip more than a full army needs is a landing that puts nobody over (a shore of home's own
@@ -296,6 +340,7 @@ Ferried Ferry(Turn& turn, Group& g) {
   g.ferry = 1;
   g.ferryRounds = 0;
   TakeIn(turn, g, g.spare - 1);
+  TakeTransports(turn, g);
   if (!g.transports.empty() && BoardTrip(turn, g) > 0) return Ferried::Waiting;
   return Finish(turn, g);
 }

@@ -101,6 +101,10 @@ enum class Ferried : std::uint8_t { Waiting, Landed, Failed };
 // seat's idle transports with room, aimed at the known enemy building nearest it. False, nothing
 // boarding, when it waits for more or there is no transport.
 bool Board(Turn& turn, Group& g);
+// A beaten side's last buildings lie over water from some of the soldiers razing it: those left on
+// their own shore, five or more and no crossing under way, board as a new group to join the razing.
+// True when a crossing set out.
+bool FerryStranded(Turn& turn, const std::vector<ECS::Entity>& stranded);
 // One think of a crossing under way (ferry 1 or 2): the transports sail when full or when nobody is
 // still boarding, land at the target's nearest shore and go back for those left, until all are over.
 Ferried Ferry(Turn& turn, Group& g);

@@ -4,11 +4,11 @@
 # stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
 # crossing: the computer at the default level against a player who never moves on Islands (seeds 1-6)
 # must carry its army over and bring the idle town down by conquest within 60 minutes in every one of
-# the six games, and in five of them by minute 50. The standard scripts win them at minutes 40-46; a
+# the six games, and in all six by minute 45. The standard scripts win them at minutes 39-42; a
 # crossing that no longer works, or transports that never come, lose them (with no soldier ever
 # boarded: none of the six), and a third age or transports minutes later (the island script without its
-# blacksmith and transport saving: 46-55) miss the minute. The lines of those games are kept in
-# build/water/islands.
+# blacksmith and transport saving: 46-55), or a landed party that stands waiting for the last boatload
+# rather than razing (40-46), miss the minute. The lines of those games are kept in build/water/islands.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -40,7 +40,7 @@ for seed in 1 2 3 4 5 6; do
     minute=$(sed -n 's/.* minute \([0-9]*\) end.*/\1/p' <<<"$game")
     echo "[Water] Islands seed $seed: the idle town fell by conquest at minute $minute"
     won=$(( won + 1 ))
-    if [ -n "$minute" ] && [ "$minute" -le 50 ]; then early=$(( early + 1 )); fi
+    if [ -n "$minute" ] && [ "$minute" -le 45 ]; then early=$(( early + 1 )); fi
   else
     echo "[Water] Islands seed $seed: ${game:-no game line}: not won"
   fi
@@ -49,8 +49,8 @@ if [ "$won" -lt 6 ]; then
   echo "[Water] the idle island town fell by conquest in $won of 6 games, not all: goal missed"
   status=1
 fi
-if [ "$early" -lt 5 ]; then
-  echo "[Water] the idle island town fell by minute 50 in $early of 6 games, not five: goal missed"
+if [ "$early" -lt 6 ]; then
+  echo "[Water] the idle island town fell by minute 45 in $early of 6 games, not all six: goal missed"
   status=1
 fi
 echo "[Water] the Islands games in $(( $(date +%s) - start )) s"

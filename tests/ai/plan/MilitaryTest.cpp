@@ -399,35 +399,88 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
 }
 
 // A beaten side whose every building lies over water is left to the crossing: the groups stay to be
-// ferried; one house on the soldiers' own shore is razed at once.
+// ferried; one house on the soldiers' own shore is razed at once. Once some are over, those left at
+// home board the transport as a new crossing while the ones over raze; those a crossing under way has
+// landed raze while it fetches the rest.
 TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
-  for (const bool houseAshore : {false, true}) {
+  struct Case {
+    const char* name;
+    bool houseAshore;
+    int over;  // soldiers already on the far island
+    bool transport;
+    bool ferrying;  // those over and those at home are one crossing still under way
+  };
+  const Case cases[] = {
+      {"all over water", false, 0, true, false},
+      {"a house ashore", true, 0, true, false},
+      {"five over, ten at home, a transport", false, 5, true, false},
+      {"five over, ten at home, no transport", false, 5, false, false},
+      {"a crossing under way, ten over", false, 10, true, true},
+  };
+  for (const Case& c : cases) {
     Fresh();
     TwoIslands();
     TownCentre(10, 4);
-    std::vector<ECS::Entity> mine;
+    std::vector<ECS::Entity> mine, across;
     for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10));
+    for (int i = 0; i < c.over; ++i) across.push_back(Soldier(42 + i, 20));
     const ECS::Entity over = Site(kHouse, 45, 13, true, true, 2);
     r.Emplace<C::Health>(over, C::Health{550, 550, {}});
-    Villager(48, 30, 0, 2);
+    const ECS::Entity theirs = Villager(48, 30, 0, 2);
     ECS::Entity ashore = ECS::kNull;
-    if (houseAshore) {
+    if (c.houseAshore) {
       ashore = Site(kHouse, 16, 13, true, true, 2);
       r.Emplace<C::Health>(ashore, C::Health{550, 550, {}});
+    }
+    ECS::Entity ship = ECS::kNull;
+    if (c.transport) {
+      ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 10));
+      ASSERT_NE(ship, ECS::kNull) << c.name;
+      census.transports = {ship};
     }
     AI::Take(r, 1, nullptr, nullptr, brains.world);
     for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
     for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
-    Group({mine.front()});
+    if (c.ferrying) {
+      AI::Group& g = Group(mine, 1);
+      g.members.insert(g.members.end(), across.begin(), across.end());
+      g.charging = 1;
+      g.target = over;
+      g.transports = {ship};
+      g.ferry = 2;
+      g.spare = Pathfinding::RegionAt(grid, 10, 10, 0) + 1;
+    } else {
+      Group({mine.front()});
+    }
     Clear();
     AI::Turn turn = Turn();
-    EXPECT_EQ(AI::Military::Finish(turn), houseAshore);
-    if (!houseAshore) {
-      EXPECT_TRUE(Orders("attack").empty()) << "soldiers sent at what they cannot reach";
-      EXPECT_EQ(brain.groups.size(), 1u) << "the group was taken from the crossing";
+    EXPECT_EQ(AI::Military::Finish(turn), c.houseAshore || c.over > 0) << c.name;
+    if (c.ferrying) {
+      std::set<uint32_t> acrossRaw;
+      for (ECS::Entity e : across) acrossRaw.insert(ECS::RawOf(e));
+      std::set<uint32_t> struck = AttackersOf(over);
+      for (uint32_t e : AttackersOf(theirs)) struck.insert(e);
+      EXPECT_EQ(struck, acrossRaw) << c.name << ": those landed strike what is left";
+      EXPECT_EQ(Orders("attack").size(), across.size()) << c.name << ": one at home was sent";
+      ASSERT_EQ(brain.groups.size(), 1u) << c.name << ": the crossing goes on, and no second one";
+      EXPECT_EQ(brain.groups.front().ferry, 2) << c.name;
+    } else if (c.houseAshore) {
+      EXPECT_EQ(AttackersOf(ashore).size(), mine.size()) << c.name;
+      EXPECT_TRUE(AttackersOf(over).empty()) << c.name;
+    } else if (c.over == 0) {
+      EXPECT_TRUE(Orders("attack").empty()) << c.name << ": soldiers sent at what they cannot reach";
+      EXPECT_EQ(brain.groups.size(), 1u) << c.name << ": the group was taken from the crossing";
     } else {
-      EXPECT_EQ(AttackersOf(ashore).size(), mine.size());
-      EXPECT_TRUE(AttackersOf(over).empty());
+      std::set<uint32_t> acrossRaw;
+      for (ECS::Entity e : across) acrossRaw.insert(ECS::RawOf(e));
+      EXPECT_EQ(AttackersOf(over), acrossRaw) << c.name << ": those over raze";
+      ASSERT_EQ(brain.groups.size(), c.transport ? 1u : 0u) << c.name;
+      if (!c.transport) continue;
+      const AI::Group& g = brain.groups.front();
+      EXPECT_EQ(g.ferry, 1) << c.name;
+      EXPECT_EQ(g.members.size(), mine.size()) << c.name << ": those at home cross";
+      EXPECT_EQ(g.target, over) << c.name;
+      EXPECT_EQ(Orders("garrison").size(), 5u) << c.name << ": the transport's five seats";
     }
   }
 }
@@ -710,7 +763,8 @@ TEST_F(Military, AFerryWaitsNinetyRoundsToBoardAndTwoHundredFortyToLand) {
       {"boarding waits up to 90 rounds", 1, 89, false, 1, false, false},
       {"after 90 rounds a party left ashore breaks up", 1, 90, false, 0, false, true},
       {"a party aboard is unloaded at the target", 1, 0, true, 2, true, false},
-      {"landing waits up to 240 rounds", 2, 239, true, 2, false, false},
+      {"landing waits", 2, 238, true, 2, false, false},
+      {"landing waits up to 240 rounds, the stopped transport sent again on an eighth round", 2, 239, true, 2, true, false},
       {"after 240 rounds the landing is given up", 2, 240, true, 0, false, false},
       {"an empty transport has landed", 2, 5, false, 0, false, false},
   };

@@ -471,6 +471,73 @@ TEST_F(Crossing, SoldiersTrainedWhileTheArmyCrossesFollowOnTheNextTrip) {
   EXPECT_NE(ECS::Navigation::RegionOf(r, grid, guard.front()), over) << "the one fighting at home";
 }
 
+// A trip under way is carried by every transport the seat has: one trained since the army set out
+// joins on the next trip, and one that took a late boarder after the others sailed sails too.
+TEST_F(Crossing, EveryTransportCarriesAndNoneIsLeftLoadedAtHome) {
+  struct Case {
+    const char* what;
+    bool trainedSince;  // else the second transport sits at home with a late boarder, the trip landing
+    int32_t rounds;     // of the trip so far
+    bool sails;         // the second transport is given a trip (boarding orders, or a landing)
+  };
+  const Case cases[] = {
+      {"trained while the first trip was over", true, 0, true},
+      {"a late boarder at home, on the eighth round", false, 7, true},
+      {"a late boarder at home, on the fourth round", false, 3, false},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    TwoIslands();
+    soldiers.clear();
+    const ECS::Entity house = House(45, 30);
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0);
+    // The first transport just landed its five on the far shore and stands there empty.
+    const ECS::Entity first = ECS::Units::Spawn(r, kTransport, 1, At(36, 30));
+    const ECS::Entity second = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    ASSERT_NE(first, ECS::kNull);
+    ASSERT_NE(second, ECS::kNull);
+    census.transports = {first, second};
+    Army(12);
+    std::vector<ECS::Entity> members = soldiers;
+    for (int i = 0; i < 5; ++i) {
+      const ECS::Entity e = ECS::Units::Spawn(r, kMilitia, 1, At(42, 34 + i));
+      ASSERT_NE(e, ECS::kNull);
+      members.push_back(e);
+    }
+    if (!c.trainedSince) {
+      // A loaded first transport keeps the trip waiting; the late boarder sits in the second.
+      ECS::Garrisons::PutInside(r, soldiers[0], first);
+      ECS::Garrisons::PutInside(r, soldiers[1], second);
+    }
+    AI::Group g;
+    g.members = members;
+    g.state = 1;
+    g.charging = 1;
+    g.target = house;
+    g.transports = c.trainedSince ? std::vector<ECS::Entity>{first} : std::vector<ECS::Entity>{first, second};
+    g.ferry = 2;
+    g.ferryRounds = c.rounds;
+    g.spare = home + 1;
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
+    const std::string ship = " " + std::to_string(ECS::RawOf(second));
+    size_t boardings = 0, unloads = 0;
+    for (const std::string& line : tap.lines) {
+      if (line.find(" garrison ") != std::string::npos && line.find(ship + " by ") != std::string::npos) ++boardings;
+      if (line.find(" unload" + ship + " ") != std::string::npos) ++unloads;
+    }
+    const AI::Group& after = brain.groups.front();
+    if (c.trainedSince) {
+      EXPECT_NE(std::find(after.transports.begin(), after.transports.end(), second), after.transports.end()) << c.what;
+      EXPECT_EQ(boardings, 5u) << c.what << ": the new transport's five seats filled from home, after the first's";
+    } else {
+      EXPECT_EQ(unloads, c.sails ? 1u : 0u) << c.what;
+    }
+  }
+}
+
 // A loaded transport lands its soldiers beside those already over who can walk to the target; one left
 // on a bar of land in the strait is not followed there.
 TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
