@@ -190,27 +190,28 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
     file.boxes.reserve(traffic.bodies.size());
     file.ids.reserve(traffic.bodies.size());
     file.tiles.reserve(traffic.bodies.size());
-    // Most tiles hold no body: the walk over them reads and writes through locals, nothing the
-    // appends below could move.
-    const int* from = traffic.first.data();
+    // The walk goes over the bodies, not the tiles: most tiles hold none, and a run of them is filled
+    // at once.
     int* to = file.first.data();
     const size_t tiles = traffic.first.size() - 1;
+    if (traffic.tileOf.size() != traffic.bodies.size()) return false;
+    size_t t = 0;  // to[u] is set for every u up to t
     int filed = 0;
-    for (size_t t = 0; t < tiles; ++t) {
-        const int end = from[t + 1];
-        for (int i = from[t]; i < end; ++i) {
-            const Body& b = traffic.bodies[static_cast<size_t>(i)];
-            if (b.moving) continue;
-            const Pathfinding::Standing s = BoxOf(b);
-            if (Pathfinding::CentreTile(grid, s) != static_cast<int>(t)) return false;
-            file.reach = std::max(file.reach, Pathfinding::Reach(s));
-            file.boxes.push_back(s);
-            file.ids.push_back(RawOf(b.entity));
-            file.tiles.push_back(static_cast<int>(t));
-            ++filed;
-        }
-        to[t + 1] = filed;
+    for (size_t i = 0; i < traffic.bodies.size(); ++i) {
+        const Body& b = traffic.bodies[i];
+        if (b.moving) continue;
+        const size_t tile = traffic.tileOf[i];
+        const Pathfinding::Standing s = BoxOf(b);
+        if (tile >= tiles || Pathfinding::CentreTile(grid, s) != static_cast<int>(tile)) return false;
+        std::fill(to + t + 1, to + tile + 1, filed);
+        t = tile;
+        file.reach = std::max(file.reach, Pathfinding::Reach(s));
+        file.boxes.push_back(s);
+        file.ids.push_back(RawOf(b.entity));
+        file.tiles.push_back(static_cast<int>(tile));
+        ++filed;
     }
+    std::fill(to + t + 1, to + tiles + 1, filed);
     return true;
 }
 
@@ -333,6 +334,25 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     return PathOf(std::move(found), target, range);
 }
 
+namespace {
+
+// Sorts keys (a tile above, a place below 32 bits) by their tile, keeping the order of one tile's:
+// a least-digit-first radix sort of 11 bits a pass, as many passes as the map's tiles need.
+void SortByTile(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, size_t tiles) {
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    scratch.resize(keys.size());
+    for (int shift = 32; (tiles - 1) >> (shift - 32) != 0 && shift < 64; shift += kBits) {
+        size_t count[kBuckets + 1] = {};
+        for (const uint64_t key : keys) ++count[((key >> shift) & (kBuckets - 1)) + 1];
+        for (size_t b = 1; b <= kBuckets; ++b) count[b] += count[b - 1];
+        for (const uint64_t key : keys) scratch[count[(key >> shift) & (kBuckets - 1)]++] = key;
+        keys.swap(scratch);
+    }
+}
+
+} // namespace
+
 void Survey(Registry& registry, const Physics::Grid& grid) {
     if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
     else registry.Ctx().Emplace<SharedWalks>();
@@ -344,19 +364,14 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->widest = Fixed32{};
     ++traffic->survey;
 
-    // Bodies filed by tile (a count, then a place each), then each tile's few put in entity order: the
-    // index order without sorting them all together. Tile t is counted two places on, so that after
-    // the sums first[t + 1] is where t's bodies start and serves as its cursor, ending where t + 1's
-    // start: the table needs no copy to place them (the extra entry is dropped after).
-    std::vector<uint32_t>& tileOf = traffic->tileOf;
-    tileOf.clear();
+    // Bodies sorted by tile (a stable radix sort of their places, a few thousand keys), each tile's few
+    // then put in entity order: the index order without a walk of every tile of the map but the fill
+    // of its table of firsts.
     std::vector<Body>& made = traffic->made;
     made.clear();
-    std::vector<uint32_t>& crowded = traffic->crowded;
-    crowded.clear();
+    std::vector<uint64_t>& keys = traffic->keys;
+    keys.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
-    std::vector<int>& first = traffic->first;
-    first.assign(tiles + 2, 0);
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -372,9 +387,8 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             if (!grid.OnMap(x, y)) return;
             const Components::Path* path = paths ? paths->TryGet(e) : nullptr;
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
-            const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
-            tileOf.push_back(tile);
-            if (++first[tile + 2] == 2) crowded.push_back(tile);
+            const uint64_t tile = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.width);
+            keys.push_back(tile << 32 | made.size());
             const Core::Rules::UnitRules* rules = look.Rules(e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
@@ -382,13 +396,28 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
                                                                                        : std::max(traffic->widest, made.back().radius);
         });
-    for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
+    if (tiles > 0) SortByTile(keys, traffic->sorting, tiles);
+    const size_t n = made.size();
     std::vector<Body>& bodies = traffic->bodies;
-    bodies.resize(made.size());
-    for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(first[tileOf[i] + 1]++)] = made[i];
-    first.pop_back();
+    bodies.resize(n);
+    std::vector<uint32_t>& tileOf = traffic->tileOf;
+    tileOf.resize(n);
+    std::vector<int>& first = traffic->first;
+    first.resize(tiles + 1);
     auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
-    for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);
+    size_t filled = 0;  // first[t] is set for every t below this
+    for (size_t k = 0; k < n;) {
+        const uint32_t tile = static_cast<uint32_t>(keys[k] >> 32);
+        std::fill(first.begin() + static_cast<std::ptrdiff_t>(filled), first.begin() + static_cast<std::ptrdiff_t>(tile) + 1, static_cast<int>(k));
+        filled = tile + 1;
+        const size_t begin = k;
+        for (; k < n && static_cast<uint32_t>(keys[k] >> 32) == tile; ++k) {
+            bodies[k] = made[static_cast<uint32_t>(keys[k])];
+            tileOf[k] = tile;
+        }
+        if (k - begin > 1) std::sort(bodies.begin() + static_cast<std::ptrdiff_t>(begin), bodies.begin() + static_cast<std::ptrdiff_t>(k), byEntity);
+    }
+    std::fill(first.begin() + static_cast<std::ptrdiff_t>(filled), first.end(), static_cast<int>(n));
 }
 
 namespace {
