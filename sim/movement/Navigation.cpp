@@ -334,25 +334,6 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     return PathOf(std::move(found), target, range);
 }
 
-namespace {
-
-// Sorts keys (a tile above, a place below 32 bits) by their tile, keeping the order of one tile's:
-// a least-digit-first radix sort of 11 bits a pass, as many passes as the map's tiles need.
-void SortByTile(std::vector<uint64_t>& keys, std::vector<uint64_t>& scratch, size_t tiles) {
-    constexpr int kBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kBits;
-    scratch.resize(keys.size());
-    for (int shift = 32; (tiles - 1) >> (shift - 32) != 0 && shift < 64; shift += kBits) {
-        size_t count[kBuckets + 1] = {};
-        for (const uint64_t key : keys) ++count[((key >> shift) & (kBuckets - 1)) + 1];
-        for (size_t b = 1; b <= kBuckets; ++b) count[b] += count[b - 1];
-        for (const uint64_t key : keys) scratch[count[(key >> shift) & (kBuckets - 1)]++] = key;
-        keys.swap(scratch);
-    }
-}
-
-} // namespace
-
 void Survey(Registry& registry, const Physics::Grid& grid) {
     if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
     else registry.Ctx().Emplace<SharedWalks>();
@@ -364,14 +345,19 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     traffic->widest = Fixed32{};
     ++traffic->survey;
 
-    // Bodies sorted by tile (a stable radix sort of their places, a few thousand keys), each tile's few
-    // then put in entity order: the index order without a walk of every tile of the map but the fill
-    // of its table of firsts.
+    // Bodies filed by tile (a count, then a place each), then each tile's few put in entity order: the
+    // index order without sorting them all together. Tile t is counted two places on, so that after
+    // the sums first[t + 1] is where t's bodies start and serves as its cursor, ending where t + 1's
+    // start: the table needs no copy to place them (the extra entry is dropped after).
+    std::vector<uint32_t>& tileOf = traffic->madeTiles;
+    tileOf.clear();
     std::vector<Body>& made = traffic->made;
     made.clear();
-    std::vector<uint64_t>& keys = traffic->keys;
-    keys.clear();
+    std::vector<uint32_t>& crowded = traffic->crowded;
+    crowded.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
+    std::vector<int>& first = traffic->first;
+    first.assign(tiles + 2, 0);
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -387,8 +373,9 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             if (!grid.OnMap(x, y)) return;
             const Components::Path* path = paths ? paths->TryGet(e) : nullptr;
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
-            const uint64_t tile = static_cast<uint64_t>(x) + static_cast<uint64_t>(y) * static_cast<uint64_t>(grid.width);
-            keys.push_back(tile << 32 | made.size());
+            const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
+            tileOf.push_back(tile);
+            if (++first[tile + 2] == 2) crowded.push_back(tile);
             const Core::Rules::UnitRules* rules = look.Rules(e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
@@ -396,28 +383,19 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
                                                                                        : std::max(traffic->widest, made.back().radius);
         });
-    if (tiles > 0) SortByTile(keys, traffic->sorting, tiles);
-    const size_t n = made.size();
+    for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
     std::vector<Body>& bodies = traffic->bodies;
-    bodies.resize(n);
-    std::vector<uint32_t>& tileOf = traffic->tileOf;
-    tileOf.resize(n);
-    std::vector<int>& first = traffic->first;
-    first.resize(tiles + 1);
-    auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
-    size_t filled = 0;  // first[t] is set for every t below this
-    for (size_t k = 0; k < n;) {
-        const uint32_t tile = static_cast<uint32_t>(keys[k] >> 32);
-        std::fill(first.begin() + static_cast<std::ptrdiff_t>(filled), first.begin() + static_cast<std::ptrdiff_t>(tile) + 1, static_cast<int>(k));
-        filled = tile + 1;
-        const size_t begin = k;
-        for (; k < n && static_cast<uint32_t>(keys[k] >> 32) == tile; ++k) {
-            bodies[k] = made[static_cast<uint32_t>(keys[k])];
-            tileOf[k] = tile;
-        }
-        if (k - begin > 1) std::sort(bodies.begin() + static_cast<std::ptrdiff_t>(begin), bodies.begin() + static_cast<std::ptrdiff_t>(k), byEntity);
+    bodies.resize(made.size());
+    std::vector<uint32_t>& placed = traffic->tileOf;
+    placed.resize(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const size_t at = static_cast<size_t>(first[tileOf[i] + 1]++);
+        bodies[at] = made[i];
+        placed[at] = tileOf[i];
     }
-    std::fill(first.begin() + static_cast<std::ptrdiff_t>(filled), first.end(), static_cast<int>(n));
+    first.pop_back();
+    auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
+    for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);
 }
 
 namespace {

@@ -21,7 +21,7 @@ using namespace MotionTest;
 namespace Nav = ECS::Navigation;
 
 TEST(Traffic, OrderIsAPlainSortOfTileAndEntity) {
-    // A small map, and one of more tiles than a single pass of the tile sort tells apart.
+    // A small crowded map, and a larger one of long runs of empty tiles between the bodies.
     const std::pair<int, int> sizes[] = {{20, 14}, {150, 90}};
     for (const auto& [width, height] : sizes) {
         SCOPED_TRACE(width);
@@ -185,7 +185,7 @@ TEST(Navigation, RouteStepsRoundStandingBodiesOnly) {
 // The searches' file of the bodies standing still is what filing those bodies afresh gives: each
 // tile's in index order, their ids, the reach of the widest; walking bodies left out.
 TEST(Navigation, StillFileIsTheStandingBodiesFiledByTile) {
-    // The last on a map of more tiles than a single pass of the tile sort tells apart.
+    // The last on a larger map, of long runs of empty tiles between the bodies.
     const double radii[] = {0.2, 0.45, 1.5, 7.0, 0.3};
     for (const double radius : radii) {
         const bool wide = radius == 0.3;
