@@ -6,6 +6,7 @@
 // the label: two builds that play the battle alike print the same digest.
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
+#include "bench/sim/StageShares.h"
 #include "bench/sim/StepClock.h"
 #include "core/Costs.h"
 #include "core/Fixed32.h"
@@ -89,12 +90,7 @@ void BM_BattleSteps(benchmark::State& state) {
     world->registry.View<const ECS::Components::Combat>().Each(
         [&](ECS::Entity e) { fighters += ECS::Combat::Alive(world->registry, e) ? 1 : 0; });
     state.counters["fighters_alive"] = static_cast<double>(fighters);
-    int64_t whole = 0;
-    for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
-    for (int p = 0; p < Core::Costs::kPartCount; ++p)
-        if (whole > 0 && costs.total[p] * 100 >= whole)  // the stages of at least 1 %
-            state.counters[std::string("share_") + Core::Costs::Name(p)] =
-                static_cast<double>(costs.total[p]) / static_cast<double>(whole);
+    Bench::ReportStageShares(state, costs);  // the stages of at least 1 %
     char digest[40];
     std::snprintf(digest, sizeof digest, "digest %016" PRIx64, ECS::Digest::Of(world->registry));
     state.SetLabel(digest);

@@ -9,6 +9,7 @@
 // seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
+#include "bench/sim/StageShares.h"
 #include "bench/sim/StepClock.h"
 #include "bench/sim/Skirmish.h"
 #include "core/Costs.h"
@@ -138,12 +139,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     if (!allReached || t.unitKills == 0)
         std::fprintf(stderr, "[Bench] not the game it should be: %s\n",
                      !allReached ? "a seat never reached 200 population" : "nobody was killed");
-    int64_t whole = 0;
-    for (int p = 0; p < Core::Costs::kPartCount; ++p) whole += costs.total[p];
-    for (int p = 0; p < Core::Costs::kPartCount; ++p)
-        if (whole > 0 && costs.total[p] * 100 >= whole)  // the stages of at least 1 %
-            state.counters[std::string("share_") + Core::Costs::Name(p)] =
-                static_cast<double>(costs.total[p]) / static_cast<double>(whole);
+    Bench::ReportStageShares(state, costs);  // the stages of at least 1 %
 }
 BENCHMARK(BM_EightSeatsPlay)->Iterations(kSteps)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -192,27 +192,28 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
     file.boxes.reserve(traffic.bodies.size());
     file.ids.reserve(traffic.bodies.size());
     file.tiles.reserve(traffic.bodies.size());
-    // Most tiles hold no body: the walk over them reads and writes through locals, nothing the
-    // appends below could move.
-    const int* from = traffic.first.data();
+    // The walk goes over the bodies, not the tiles: most tiles hold none, and a run of them is filled
+    // at once.
     int* to = file.first.data();
     const size_t tiles = traffic.first.size() - 1;
+    if (traffic.tileOf.size() != traffic.bodies.size()) return false;
+    size_t t = 0;  // to[u] is set for every u up to t
     int filed = 0;
-    for (size_t t = 0; t < tiles; ++t) {
-        const int end = from[t + 1];
-        for (int i = from[t]; i < end; ++i) {
-            const Body& b = traffic.bodies[static_cast<size_t>(i)];
-            if (b.moving) continue;
-            const Pathfinding::Standing s = BoxOf(b);
-            if (Pathfinding::CentreTile(grid, s) != static_cast<int>(t)) return false;
-            file.reach = std::max(file.reach, Pathfinding::Reach(s));
-            file.boxes.push_back(s);
-            file.ids.push_back(RawOf(b.entity));
-            file.tiles.push_back(static_cast<int>(t));
-            ++filed;
-        }
-        to[t + 1] = filed;
+    for (size_t i = 0; i < traffic.bodies.size(); ++i) {
+        const Body& b = traffic.bodies[i];
+        if (b.moving) continue;
+        const size_t tile = traffic.tileOf[i];
+        const Pathfinding::Standing s = BoxOf(b);
+        if (tile >= tiles || Pathfinding::CentreTile(grid, s) != static_cast<int>(tile)) return false;
+        std::fill(to + t + 1, to + tile + 1, filed);
+        t = tile;
+        file.reach = std::max(file.reach, Pathfinding::Reach(s));
+        file.boxes.push_back(s);
+        file.ids.push_back(RawOf(b.entity));
+        file.tiles.push_back(static_cast<int>(tile));
+        ++filed;
     }
+    std::fill(to + t + 1, to + tiles + 1, filed);
     return true;
 }
 
@@ -350,7 +351,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     // index order without sorting them all together. Tile t is counted two places on, so that after
     // the sums first[t + 1] is where t's bodies start and serves as its cursor, ending where t + 1's
     // start: the table needs no copy to place them (the extra entry is dropped after).
-    std::vector<uint32_t>& tileOf = traffic->tileOf;
+    std::vector<uint32_t>& tileOf = traffic->madeTiles;
     tileOf.clear();
     std::vector<Body>& made = traffic->made;
     made.clear();
@@ -387,7 +388,13 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
     std::vector<Body>& bodies = traffic->bodies;
     bodies.resize(made.size());
-    for (size_t i = 0; i < made.size(); ++i) bodies[static_cast<size_t>(first[tileOf[i] + 1]++)] = made[i];
+    std::vector<uint32_t>& placed = traffic->tileOf;
+    placed.resize(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        const size_t at = static_cast<size_t>(first[tileOf[i] + 1]++);
+        bodies[at] = made[i];
+        placed[at] = tileOf[i];
+    }
     first.pop_back();
     auto byEntity = [](const Body& a, const Body& b) { return RawOf(a.entity) < RawOf(b.entity); };
     for (const uint32_t t : crowded) std::sort(bodies.begin() + first[t], bodies.begin() + first[t + 1], byEntity);

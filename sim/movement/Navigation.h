@@ -55,8 +55,9 @@ struct Traffic {
     Core::Fixed32 widest;        // no body's radius is larger (0 at least); the largest value when a
                                  // radius lies 16 tiles or more from 0
     // Scratch of Survey and Route, kept for its capacity (not part of the index).
-    std::vector<uint32_t> tileOf;  // of each body made
-    std::vector<uint32_t> crowded; // the tiles of two bodies or more, each once
+    std::vector<uint32_t> tileOf;      // the tile of each body of the index, in its order
+    std::vector<uint32_t> madeTiles;   // of each body made
+    std::vector<uint32_t> crowded;     // the tiles of two bodies or more, each once
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
     // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each

@@ -26,15 +26,18 @@ namespace ECS::Systems::WorkerDetail {
 
 // ---- The next resource ----
 
+// On land the regions are those the worker's own searches walk: another player's gate divides them.
 bool Pass::TouchesRegion(Entity candidate, int region, uint8_t layer) const {
     const Buildings::Bounds b = Combat::BoxOf(registry, candidate);
     const int c0 = FloorTile(b.minX + Fixed32::FromRaw(0x828F5C28ll)), c1 = FloorTile(b.maxX + Fixed32::FromRaw(0x7D70A3D8ll));
     const int r0 = FloorTile(b.minY + Fixed32::FromRaw(0x828F5C28ll)), r1 = FloorTile(b.maxY + Fixed32::FromRaw(0x7D70A3D8ll));
     for (int row = r0; row <= r1; ++row)
-        if (Pathfinding::RegionAt(grid, c0 - 1, row, layer) == region || Pathfinding::RegionAt(grid, c1 + 1, row, layer) == region)
+        if (Pathfinding::PassableRegionAt(grid, c0 - 1, row, layer) == region ||
+            Pathfinding::PassableRegionAt(grid, c1 + 1, row, layer) == region)
             return true;
     for (int col = c0; col <= c1; ++col)
-        if (Pathfinding::RegionAt(grid, col, r0 - 1, layer) == region || Pathfinding::RegionAt(grid, col, r1 + 1, layer) == region)
+        if (Pathfinding::PassableRegionAt(grid, col, r0 - 1, layer) == region ||
+            Pathfinding::PassableRegionAt(grid, col, r1 + 1, layer) == region)
             return true;
     return false;
 }
@@ -42,8 +45,11 @@ bool Pass::TouchesRegion(Entity candidate, int region, uint8_t layer) const {
 bool Pass::Wants(Entity e, const Worker& w, uint8_t player, Vector2D centre, Entity excluded, Wanted& q) {
     const Core::Rules::UnitRules* rules = GathererRules(registry, e, w);
     if (!rules || rules->search_radius.raw <= 0) return false;
-    q = Wanted{e, rules, Tasks(*rules), Navigation::RegionOf(registry, grid, e),
-               static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e)), player, centre, rules->search_radius, excluded};
+    const uint8_t lb = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e));
+    int region = -1;
+    if (const Components::Transform* t = registry.TryGet<Components::Transform>(e))
+        region = Pathfinding::PassableRegionAt(grid, Components::TileOf(t->position.x), Components::TileOf(t->position.y), lb);
+    q = Wanted{e, rules, Tasks(*rules), region, lb, player, centre, rules->search_radius, excluded};
     return true;
 }
 
@@ -168,8 +174,16 @@ void Pass::Approach(Entity e) {
         w->state = kGathering;
         registry.Remove<Components::Path>(e);
     } else if (answer == kUnreachable) {
-        // No ground beside it (a tree deep in a wood): the nearest one the worker can walk up to instead.
-        w->approach_failures = 0;
+        // No ground beside it (a tree deep in a wood) or no way to it: the nearest other one instead. The
+        // count runs on over such targets (past the limit it is a target given up after waiting on mates, and
+        // starts afresh), so a worker that reaches none of them, walled in, stops after the limit instead of
+        // taking them in turn, a search each, every step for the rest of the game.
+        if (w->approach_failures > kMostApproachFailures) w->approach_failures = 0;
+        else if (++w->approach_failures > kMostApproachFailures) {
+            TakeUp(registry, *w, kNull);
+            w->state = kIdle;
+            return;
+        }
         TakeUp(registry, *w, NextResource(e, *w, owner, w->target_position, target));
         if (!registry.Valid(w->target)) w->state = kIdle;
     }

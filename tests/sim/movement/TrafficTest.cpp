@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <set>
 
 namespace {
@@ -20,72 +21,82 @@ using namespace MotionTest;
 namespace Nav = ECS::Navigation;
 
 TEST(Traffic, OrderIsAPlainSortOfTileAndEntity) {
-    World w(20, 14);
-    // Each body's radius is its rules': the two players' walkers differ, a converted unit keeps its
-    // former player's, a unit without rules or without an identity has none.
-    w.Rules(kWalker, 2).size_x = Core::FromDecimal(0.35);
-    Core::Random random(77);
-    std::vector<Entity> all;
-    for (int i = 0; i < 400; ++i) {
-        // Many bodies share tiles; some stand off the map.
-        const double x = static_cast<double>(random.NextInt(2400)) / 100.0 - 2.0;
-        const double y = static_cast<double>(random.NextInt(1800)) / 100.0 - 2.0;
-        all.push_back(w.Spawn(i % 11 == 10 ? 99 : kWalker, At(x, y), static_cast<uint8_t>(1 + i % 2)));
-        if (i % 3 == 0) w.PathOf(all.back()).waypoints = {At(1, 1)};
-        if (i % 5 == 0) w.registry.Emplace<ECS::Components::RulesOf>(all.back(), ECS::Components::RulesOf{static_cast<uint8_t>(2 - i % 2)});
-        if (i % 13 == 12) w.registry.Remove<ECS::Components::Identity>(all.back());
-    }
-    // Destroying a few reorders the storages, as a real game does.
-    for (int i = 0; i < 40; ++i) w.registry.Destroy(all[static_cast<size_t>(i * 7)]);
-    int k = 0;
-    for (Entity e : all) {
-        if (!w.registry.Valid(e)) continue;
-        switch (k++ % 23) {
-        case 1: w.registry.Emplace<ECS::Components::Building>(e); break;
-        case 2: w.registry.Emplace<ECS::Components::Dying>(e); break;
-        case 3: w.registry.Emplace<ECS::Components::Corpse>(e); break;
-        case 4: w.registry.Emplace<ECS::Components::Flier>(e); break;
-        case 5: w.registry.Remove<ECS::Components::Animation>(e); break;
-        default: break;
+    // A small crowded map, and a larger one of long runs of empty tiles between the bodies.
+    const std::pair<int, int> sizes[] = {{20, 14}, {150, 90}};
+    for (const auto& [width, height] : sizes) {
+        SCOPED_TRACE(width);
+        World w(width, height);
+        // Each body's radius is its rules': the two players' walkers differ, a converted unit keeps its
+        // former player's, a unit without rules or without an identity has none.
+        w.Rules(kWalker, 2).size_x = Core::FromDecimal(0.35);
+        Core::Random random(77);
+        std::vector<Entity> all;
+        for (int i = 0; i < 400; ++i) {
+            // Many bodies share tiles; some stand off the map.
+            const double x = static_cast<double>(random.NextInt((width + 4) * 100)) / 100.0 - 2.0;
+            const double y = static_cast<double>(random.NextInt((height + 4) * 100)) / 100.0 - 2.0;
+            all.push_back(w.Spawn(i % 11 == 10 ? 99 : kWalker, At(x, y), static_cast<uint8_t>(1 + i % 2)));
+            if (i % 3 == 0) w.PathOf(all.back()).waypoints = {At(1, 1)};
+            if (i % 5 == 0) w.registry.Emplace<ECS::Components::RulesOf>(all.back(), ECS::Components::RulesOf{static_cast<uint8_t>(2 - i % 2)});
+            if (i % 13 == 12) w.registry.Remove<ECS::Components::Identity>(all.back());
         }
-    }
-    for (int round = 0; round < 2; ++round) {
-        Nav::Survey(w.registry, w.grid);
-        std::vector<std::pair<uint64_t, Entity>> expected;
-        for (Entity e : w.registry.Entities()) {
-            if (!w.registry.Has<ECS::Components::Animation>(e) || w.registry.Has<ECS::Components::Building>(e) ||
-                w.registry.Has<ECS::Components::Dying>(e) || w.registry.Has<ECS::Components::Corpse>(e) ||
-                w.registry.Has<ECS::Components::Flier>(e))
-                continue;
-            const Vector2D p = w.Position(e);
-            const int x = ECS::Components::TileOf(p.x), y = ECS::Components::TileOf(p.y);
-            if (x < 0 || y < 0 || x >= w.grid.width || y >= w.grid.height) continue;
-            expected.emplace_back(static_cast<uint64_t>(x + y * w.grid.width), e);
+        // Destroying a few reorders the storages, as a real game does.
+        for (int i = 0; i < 40; ++i) w.registry.Destroy(all[static_cast<size_t>(i * 7)]);
+        int k = 0;
+        for (Entity e : all) {
+            if (!w.registry.Valid(e)) continue;
+            switch (k++ % 23) {
+            case 1: w.registry.Emplace<ECS::Components::Building>(e); break;
+            case 2: w.registry.Emplace<ECS::Components::Dying>(e); break;
+            case 3: w.registry.Emplace<ECS::Components::Corpse>(e); break;
+            case 4: w.registry.Emplace<ECS::Components::Flier>(e); break;
+            case 5: w.registry.Remove<ECS::Components::Animation>(e); break;
+            default: break;
+            }
         }
-        std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
-            return a.first != b.first ? a.first < b.first : ECS::RawOf(a.second) < ECS::RawOf(b.second);
-        });
-        const Nav::Traffic* traffic = Nav::TrafficOf(w.registry);
-        ASSERT_NE(traffic, nullptr);
-        ASSERT_EQ(traffic->bodies.size(), expected.size());
-        ASSERT_EQ(traffic->first.size(), static_cast<size_t>(w.grid.width * w.grid.height + 1));
-        EXPECT_EQ(traffic->first.back(), static_cast<int>(expected.size()));
-        std::set<int64_t> radii;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const Nav::Body& b = traffic->bodies[i];
-            ASSERT_EQ(b.entity, expected[i].second) << i;
-            const int tile = static_cast<int>(expected[i].first);
-            EXPECT_LE(traffic->first[static_cast<size_t>(tile)], static_cast<int>(i));
-            EXPECT_GT(traffic->first[static_cast<size_t>(tile) + 1], static_cast<int>(i));
-            EXPECT_EQ(b.radius, Nav::RadiusOf(w.registry, b.entity)) << i;
-            radii.insert(b.radius.raw);
-            const ECS::Components::Path& path = w.PathOf(b.entity);
-            EXPECT_EQ(b.moving, path.next < path.waypoints.size() ? 1 : 0);
+        for (int round = 0; round < 2; ++round) {
+            Nav::Survey(w.registry, w.grid);
+            std::vector<std::pair<uint64_t, Entity>> expected;
+            for (Entity e : w.registry.Entities()) {
+                if (!w.registry.Has<ECS::Components::Animation>(e) || w.registry.Has<ECS::Components::Building>(e) ||
+                    w.registry.Has<ECS::Components::Dying>(e) || w.registry.Has<ECS::Components::Corpse>(e) ||
+                    w.registry.Has<ECS::Components::Flier>(e))
+                    continue;
+                const Vector2D p = w.Position(e);
+                const int x = ECS::Components::TileOf(p.x), y = ECS::Components::TileOf(p.y);
+                if (x < 0 || y < 0 || x >= w.grid.width || y >= w.grid.height) continue;
+                expected.emplace_back(static_cast<uint64_t>(x + y * w.grid.width), e);
+            }
+            std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+                return a.first != b.first ? a.first < b.first : ECS::RawOf(a.second) < ECS::RawOf(b.second);
+            });
+            const Nav::Traffic* traffic = Nav::TrafficOf(w.registry);
+            ASSERT_NE(traffic, nullptr);
+            ASSERT_EQ(traffic->bodies.size(), expected.size());
+            ASSERT_EQ(traffic->first.size(), static_cast<size_t>(w.grid.width * w.grid.height + 1));
+            EXPECT_EQ(traffic->first.back(), static_cast<int>(expected.size()));
+            // Every tile's first, those of empty tiles too: the bodies on the tiles before it.
+            std::vector<int> firsts(traffic->first.size(), 0);
+            for (const auto& [tile, e] : expected) ++firsts[static_cast<size_t>(tile) + 1];
+            std::partial_sum(firsts.begin(), firsts.end(), firsts.begin());
+            EXPECT_EQ(traffic->first, firsts);
+            std::set<int64_t> radii;
+            for (size_t i = 0; i < expected.size(); ++i) {
+                const Nav::Body& b = traffic->bodies[i];
+                ASSERT_EQ(b.entity, expected[i].second) << i;
+                const int tile = static_cast<int>(expected[i].first);
+                EXPECT_LE(traffic->first[static_cast<size_t>(tile)], static_cast<int>(i));
+                EXPECT_GT(traffic->first[static_cast<size_t>(tile) + 1], static_cast<int>(i));
+                EXPECT_EQ(b.radius, Nav::RadiusOf(w.registry, b.entity)) << i;
+                radii.insert(b.radius.raw);
+                const ECS::Components::Path& path = w.PathOf(b.entity);
+                EXPECT_EQ(b.moving, path.next < path.waypoints.size() ? 1 : 0);
+            }
+            EXPECT_EQ(radii, (std::set<int64_t>{0, Core::FromDecimal(0.2).raw, Core::FromDecimal(0.35).raw}));
+            // Everyone takes a step; the next survey sees the new places.
+            for (Entity e : w.registry.Entities())
+                if (auto* t = w.registry.TryGet<ECS::Components::Transform>(e)) t->position.x += Core::FromDecimal(0.6);
         }
-        EXPECT_EQ(radii, (std::set<int64_t>{0, Core::FromDecimal(0.2).raw, Core::FromDecimal(0.35).raw}));
-        // Everyone takes a step; the next survey sees the new places.
-        for (Entity e : w.registry.Entities())
-            if (auto* t = w.registry.TryGet<ECS::Components::Transform>(e)) t->position.x += Core::FromDecimal(0.6);
     }
 }
 
@@ -174,15 +185,17 @@ TEST(Navigation, RouteStepsRoundStandingBodiesOnly) {
 // The searches' file of the bodies standing still is what filing those bodies afresh gives: each
 // tile's in index order, their ids, the reach of the widest; walking bodies left out.
 TEST(Navigation, StillFileIsTheStandingBodiesFiledByTile) {
-    const double radii[] = {0.2, 0.45, 1.5, 7.0};
+    // The last on a larger map, of long runs of empty tiles between the bodies.
+    const double radii[] = {0.2, 0.45, 1.5, 7.0, 0.3};
     for (const double radius : radii) {
-        World w(24, 18);
+        const bool wide = radius == 0.3;
+        World w(wide ? 100 : 24, wide ? 70 : 18);
         w.Rules(kWalker).size_x = w.Rules(kWalker).size_y = Core::FromDecimal(radius);
         Core::Random random(91);
         for (int i = 0; i < 300; ++i) {
             // Crowded tiles, halves that round up, bodies past the edges.
-            const double x = static_cast<double>(random.NextInt(2600)) / 100.0 - 1.0;
-            const double y = static_cast<double>(random.NextInt(2000)) / 100.0 - 1.0;
+            const double x = static_cast<double>(random.NextInt((w.grid.width + 2) * 100)) / 100.0 - 1.0;
+            const double y = static_cast<double>(random.NextInt((w.grid.height + 2) * 100)) / 100.0 - 1.0;
             const Entity e = w.Spawn(kWalker, At(x, y));
             if (i % 4 == 0) w.PathOf(e).waypoints = {At(1, 1)};
         }

@@ -71,4 +71,45 @@ TEST(Approach, AWorkerThatFindsNoWayToAMatesTargetGivesItUp) {
     }
 }
 
+// Two mines across a strait from the worker, near as the crow flies: the way over is another player's
+// gate, or round the strait's far end, longer than a search for so near a goal may look. The land labels
+// join the banks either way. A worker sent to one must not take the other in turn, a search each step, for
+// ever: past the gate it takes neither (its own searches' regions divide the banks), and one that reaches
+// none of the targets it tries in a row stops after the limit.
+TEST(Approach, AWorkerThatReachesNoneOfTheResourcesNearItStops) {
+    LoadSampleTables();
+    struct Case { const char* what; bool gate; int steps; };
+    const Case cases[] = {
+        {"past another player's gate", true, 3},
+        {"round the strait's far end", false, 60},
+    };
+    for (const Case& c : cases) {
+        Shore w;
+        if (c.gate) {
+            w.Water(16, 0, 17, 19);
+            w.Water(16, 21, 17, 47);
+            for (int x : {16, 17}) {
+                w.grid.SetWalkable(x, 20, false);
+                ASSERT_TRUE(w.grid.SetGate(x, 20, 3));
+            }
+        } else {
+            // A wall, not water: the searches' distance bounds know the ground, not what stands on it.
+            for (int y = 0; y <= 44; ++y)
+                for (int x : {16, 17}) w.grid.SetWalkable(x, y, false);
+        }
+        const Entity sent = w.Mine(19, 18);
+        const Entity other = w.Mine(22, 18);
+        const Entity walker = w.Spawn(kVillager, 1, 15, c.gate ? 20 : 18);
+        ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, walker, sent)) << c.what;
+        w.Step(c.steps);
+        const Worker& held = w.Of(walker);
+        EXPECT_EQ(held.state, kIdle) << c.what;
+        EXPECT_EQ(held.target, ECS::kNull) << c.what;
+        const int64_t before = Pathfinding::g_searched.load();
+        w.Step(50);
+        EXPECT_EQ(Pathfinding::g_searched.load(), before) << c.what << ": no search once stopped";
+        EXPECT_TRUE(w.r.Valid(sent) && w.r.Valid(other)) << c.what;
+    }
+}
+
 } // namespace ApproachTests
