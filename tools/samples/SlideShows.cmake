@@ -28,8 +28,8 @@ set(slide_mp3)
 if(FM_FFMPEG AND has_lame GREATER -1)
   foreach(name ${slide_names})
     list(APPEND slide_mp3 ${narration}/${name}.mp3)
-    list(APPEND slide_encode COMMAND ${FM_FFMPEG} -nostdin -loglevel error -y -i ${slide_wavs}/${name}.wav
-         -map_metadata -1 -fflags +bitexact -flags:a +bitexact -codec:a libmp3lame -b:a 48k ${narration}/${name}.mp3)
+    list(APPEND slide_encode COMMAND ${CMAKE_COMMAND} -DFFMPEG=${FM_FFMPEG} -DRATE=48k -DWAV=${slide_wavs}/${name}.wav
+         -DMP3=${narration}/${name}.mp3 -DBINARY=${CMAKE_BINARY_DIR} -P ${FM_ENCODE})
   endforeach()
 else()
   message(STATUS "No MP3 encoder (ffmpeg with libmp3lame): the sample slide shows play without narration")
@@ -38,7 +38,7 @@ add_custom_command(OUTPUT ${slide_outputs} ${slide_mp3}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${slide_media} ${slide_wavs} ${narration}
   COMMAND sampleslides ${slide_media} ${slide_wavs}
   ${slide_encode}
-  DEPENDS sampleslides
+  DEPENDS sampleslides ${FM_ENCODE}
   COMMENT "Painting the sample slide shows and encoding their narration"
   VERBATIM)
 add_custom_target(sample_slides DEPENDS ${slide_outputs} ${slide_mp3})
