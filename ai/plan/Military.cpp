@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace AI {
@@ -166,9 +167,11 @@ bool KnowsEnemy(const Turn& turn) {
   return found;
 }
 
-// Asked at most once a military pass: its orders change no vision, stance or life.
+// Asked at most once a military pass: its orders change no vision, stance or life. The weighings of the
+// pass share one read of the enemy side for the same reason.
 struct EnemyKnown {
   std::int8_t known = -1;
+  std::shared_ptr<Military::EnemyRead> read;
   bool Of(const Turn& turn) {
     if (known < 0) known = KnowsEnemy(turn) ? 1 : 0;
     return known == 1;
@@ -414,11 +417,11 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
 
 // The first prospect of the one or two weighings (the favoured player's, then anyone's): with reach
 // only, or any. Null when none.
-ECS::Entity Pick(const Turn& turn, const Group& g, bool boats, bool needReach) {
+ECS::Entity Pick(const Turn& turn, const Group& g, bool boats, bool needReach, EnemyKnown& enemy) {
   for (int pass = 0; pass < 2; ++pass) {
     const std::uint8_t player = pass == 0 ? turn.brain.targetPlayer : 0;
     if (pass == 0 && player == 0) continue;
-    for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player))
+    for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player, enemy.read))
       if (!needReach || p.reach) return p.target;
   }
   return ECS::kNull;
@@ -466,11 +469,11 @@ void Disband(Turn& turn, Group& g) {
   g.ferry = 0;
 }
 
-void Attacking(Turn& turn, Group& g, bool boats) {
+void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
   const ECS::Registry& r = turn.registry;
   if (!g.charging) {
     if (!turn.brain.attacksAllowed && !g.urgent) return;
-    const ECS::Entity found = Pick(turn, g, boats, true);
+    const ECS::Entity found = Pick(turn, g, boats, true, enemy);
     if (!Null(found)) {
       g.target = found;
       g.charging = 1;
@@ -483,7 +486,7 @@ void Attacking(Turn& turn, Group& g, bool boats) {
       g.state = 3;
       return;
     }
-    const ECS::Entity across = Pick(turn, g, boats, false);
+    const ECS::Entity across = Pick(turn, g, boats, false, enemy);
     if (!Null(across)) {
       g.target = across;
       if (Navy::Board(turn, g)) {
@@ -529,7 +532,7 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
       return std::all_of(g.members.begin(), g.members.end(), [&](ECS::Entity e) { return Military::Idle(turn.registry, e); });
     };
     switch (g.state) {
-      case 1: Attacking(turn, g, boats); break;
+      case 1: Attacking(turn, g, boats, enemy); break;
       case 2:
         if (allIdle() || (!boats && g.gatherTries == kSearching && enemy.Of(turn))) Reset(g);
         break;

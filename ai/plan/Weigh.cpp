@@ -383,11 +383,24 @@ void ScoreAndTier(const Turn& turn, const ECS::Victory::State* victory, std::vec
 
 } // namespace
 
+struct EnemyRead {
+  EnemySide side;
+};
+
 std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player) {
+  std::shared_ptr<EnemyRead> read;
+  return Weigh(turn, group, boats, player, read);
+}
+
+std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player,
+                            std::shared_ptr<EnemyRead>& read) {
   OwnSide own;
   if (!ReadOwnSide(turn, group, own)) return {};
-  EnemySide enemy;
-  ReadEnemySide(turn, enemy);
+  if (!read) {
+    read = std::make_shared<EnemyRead>();
+    ReadEnemySide(turn, read->side);
+  }
+  const EnemySide& enemy = read->side;
   const std::vector<Body> merged = MergedBodies(turn, own, enemy);
   std::vector<Prospect> out = Measured(turn, own, enemy, boats, player);
   AddExposure(turn, own, enemy, merged, out);

@@ -17,6 +17,7 @@
 #include "sim/Registry.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace AI::Military {
@@ -52,5 +53,11 @@ bool Reaches(const Turn& turn, std::uint8_t layer, std::int32_t region, ECS::Ent
 // The ranked targets for the group; boats for a boat group; player (1-8) limits targets to that
 // player's entities, 0 takes every enemy. Reads only. Empty when no member stands on the map.
 std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player);
+// What a weighing reads of the enemy side: the candidates the seat knows of and the threats among them.
+struct EnemyRead;
+// Weigh with the enemy side read at the first call (read null) and kept in read for the next: the
+// weighings of one military pass share it, as its orders change no enemy, sight, stance or defeat.
+std::vector<Prospect> Weigh(const Turn& turn, const Group& group, bool boats, std::uint8_t player,
+                            std::shared_ptr<EnemyRead>& read);
 
 } // namespace AI::Military

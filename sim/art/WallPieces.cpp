@@ -95,13 +95,18 @@ int32_t PieceOf(const Registry& registry, Entity e) {
 void SiteArt(Registry& registry, Entity e) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
     if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(ECS::Data::Of(registry), id->unit)) return;
+    SiteArt(registry, e, PieceOf(registry, e));
+}
+
+void SiteArt(Registry& registry, Entity e, int32_t piece) {
+    const Components::Identity* id = registry.TryGet<Components::Identity>(e);
+    if (!id || !registry.Has<Components::Sprite>(e) || !IsWall(ECS::Data::Of(registry), id->unit)) return;
     const Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
     if (!rules) return;
     const auto& table = (*ECS::Data::Of(registry).art).graphic_table;
     const int32_t g = rules->construction_graphic;
     if (g < 0 || static_cast<size_t>(g) >= table.size() || table[static_cast<size_t>(g)].slp < 0) return;
     const Core::ArtTables::UnitGraphic graphic = table[static_cast<size_t>(g)];
-    const int32_t piece = PieceOf(registry, e);
     const int32_t frames = std::max(graphic.frame_count, 1);
     const int32_t first = graphic.angle_count > piece ? piece * frames : 0;
     Components::Sprite& sprite = registry.Get<Components::Sprite>(e);

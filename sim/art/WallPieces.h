@@ -43,5 +43,8 @@ int32_t PieceOf(const Registry& registry, Entity building);
 // A wall site's sprite set to the frame group of its piece in its construction graphic (the first group
 // when the graphic has no more angles than the piece).
 void SiteArt(Registry& registry, Entity building);
+// The same for a piece already worked out (PieceOf's answer, or PieceFrom of an occupancy that holds the
+// owner's walls round the site's tile).
+void SiteArt(Registry& registry, Entity building, int32_t piece);
 
 } // namespace ECS::Walls

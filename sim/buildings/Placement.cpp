@@ -122,10 +122,10 @@ int32_t CheckAboveGround(const Registry& registry, uint8_t player, int32_t unit,
         [&](Entity e, const Components::Building& b, const Components::Identity& id, const Components::Transform& t,
             const Components::Owner& owner) {
             if (planned || e == ignored || b.footprintHeld == 1) return;
-            if (owner.player != player && (Diplomacy::StanceOf(registry, player, owner.player) != 0 ||
-                                           Diplomacy::StanceOf(registry, owner.player, player) != 0))
-                return;
-            planned = Overlaps(FootprintBounds(ECS::Data::Of(registry), t.position, id.unit), box);
+            // The overlap first: most sites lie elsewhere, and a stance is a look-up in the world's context.
+            if (!Overlaps(FootprintBounds(ECS::Data::Of(registry), t.position, id.unit), box)) return;
+            planned = owner.player == player || (Diplomacy::StanceOf(registry, player, owner.player) == 0 &&
+                                                 Diplomacy::StanceOf(registry, owner.player, player) == 0);
         });
     if (planned) return kOverlapsPlanned;
     const Core::Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(u);
@@ -224,11 +224,12 @@ bool UnitOn(const Registry& registry, const Bounds& box, uint8_t player, bool& f
     registry.View<Components::Owner, Components::Animation, Components::Transform>().Each(
         [&](Entity e, const Components::Owner& owner, const Components::Animation&, const Components::Transform& t) {
             if (foreign) return;
+            // The place first: nearly every unit stands outside the box.
+            const Components::Vector2D p = t.position;
+            if (p.x < box.minX || p.x > box.maxX || p.y < box.minY || p.y > box.maxY) return;
             if (registry.Has<Components::Building>(e) || registry.Has<Components::Dying>(e) ||
                 registry.Has<Components::Corpse>(e))
                 return;
-            const Components::Vector2D p = t.position;
-            if (p.x < box.minX || p.x > box.maxX || p.y < box.minY || p.y > box.maxY) return;
             found = true;
             if (owner.player != player && owner.player != 0 && !Diplomacy::Allied(registry, player, owner.player))
                 foreign = true;

@@ -25,6 +25,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
+#include <span>
 
 namespace ECS::Walls {
 
@@ -108,20 +110,38 @@ std::vector<std::pair<int32_t, int32_t>> Line(int32_t x0, int32_t y0, int32_t x1
 }
 
 void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    // The walls in the view's order (refreshing a finished piece makes entities), each entity's place
+    // read before anything else: a wall laid asks this of a small box once a piece.
     std::vector<Entity> walls;
-    registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>().Each(
-        [&](Entity e, const auto&, const auto& id, const auto& t, const auto& o) {
-            const int32_t x = Components::TileOf(t.position.x), y = Components::TileOf(t.position.y);
-            if (o.player == player && IsWall(ECS::Data::Of(registry), id.unit) && x >= x0 && x <= x1 && y >= y0 && y <= y1)
-                walls.push_back(e);
-        });
+    const auto view = registry.View<Components::Building, Components::Identity, Components::Transform, Components::Owner>();
+    const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
+    const SparseSet* driver = view.Driver();
+    if (!driver || !transforms) return;
+    const ECS::Data& data = ECS::Data::Of(registry);
+    const std::span<const Entity> order = driver->Entities();
+    for (size_t i = order.size(); i > 0; --i) {
+        const Entity e = order[i - 1];
+        const Components::Transform* t = transforms->TryGet(e);
+        if (!t) continue;
+        const int32_t x = Components::TileOf(t->position.x), y = Components::TileOf(t->position.y);
+        if (x < x0 || x > x1 || y < y0 || y > y1 || !view.Contains(e)) continue;
+        if (view.Get<Components::Owner>(e).player == player && IsWall(data, view.Get<Components::Identity>(e).unit))
+            walls.push_back(e);
+    }
+    // Every wall here is the player's, so one look at the player's walls round the box gives each site
+    // its piece; a finished piece's art is made anew with its parts, and the look is taken again after.
+    std::optional<Occupancy> around;
     for (Entity e : walls) {
         const Components::Building* b = registry.TryGet<Components::Building>(e);
         if (!b) continue;
-        if (b->complete == 1)
+        if (b->complete == 1) {
             Buildings::RefreshArt(registry, e);
-        else
-            SiteArt(registry, e);
+            around.reset();
+            continue;
+        }
+        const Components::Transform& t = registry.Get<Components::Transform>(e);
+        if (!around) around = Occupied(registry, player, x0 - 1, y0 - 1, x1 + 1, y1 + 1);
+        SiteArt(registry, e, PieceFrom(*around, Components::TileOf(t.position.x), Components::TileOf(t.position.y)));
     }
 }
 

@@ -124,35 +124,64 @@ constexpr int kDy[4] = {0, 0, 1, -1};
 constexpr size_t kMostFlips = 2048;  // past this many changed tiles a whole labelling costs less
 constexpr size_t kSplitReach = 6144;  // tiles a check that a region holds together may visit
 
-// Every open tile labelled from scratch, regions numbered by their first tile.
-void LabelWhole(const Physics::Grid& grid, int layer, Labelling& l, std::vector<int>& stack) {
+// Every open tile labelled from scratch, regions numbered by their first tile. Each row is cut into
+// runs of open tiles and a run joins the runs of the row above that it touches; a set of joined runs is
+// a region, numbered when its first run is met in row order, which holds its lowest tile: the numbers
+// a flood from each unlabelled tile in index order would give, for one read of each tile.
+void LabelWhole(const Physics::Grid& grid, int layer, Labelling& l, std::vector<int>& runs) {
     const size_t n = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     l.labels.assign(n, -1);
     l.sizes.clear();
     l.firsts.clear();
-    const int w = grid.width;
-    for (size_t start = 0; start < n; ++start) {
-        if (l.labels[start] >= 0 || !LabelOpen(grid, grid.tiles[start], layer)) continue;
-        const int label = static_cast<int>(l.sizes.size());
-        l.sizes.push_back(1);
-        l.firsts.push_back(static_cast<int>(start));
-        l.labels[start] = label;
-        stack.clear();
-        stack.push_back(static_cast<int>(start));
-        while (!stack.empty()) {
-            const int t = stack.back();
-            stack.pop_back();
-            const int tx = t % w, ty = t / w;
-            for (int i = 0; i < 4; ++i) {
-                const int nx = tx + kDx[i], ny = ty + kDy[i];
-                if (!grid.OnMap(nx, ny)) continue;
-                const size_t ni = static_cast<size_t>(nx + ny * w);
-                if (l.labels[ni] >= 0 || !LabelOpen(grid, grid.tiles[ni], layer)) continue;
-                l.labels[ni] = label;
-                ++l.sizes[static_cast<size_t>(label)];
-                stack.push_back(static_cast<int>(ni));
+    const int w = grid.width, h = grid.height;
+    if (n == 0) return;
+    // Per run, four ints: its first tile, its length, its parent among the joined runs, its region.
+    constexpr size_t kFirst = 0, kLength = 1, kParent = 2, kRegion = 3, kWide = 4;
+    runs.clear();
+    const auto at = [&](size_t run, size_t field) -> int& { return runs[run * kWide + field]; };
+    const auto root = [&](size_t run) {
+        size_t r = run;
+        while (static_cast<size_t>(at(r, kParent)) != r) {
+            at(r, kParent) = at(static_cast<size_t>(at(r, kParent)), kParent);
+            r = static_cast<size_t>(at(r, kParent));
+        }
+        return r;
+    };
+    size_t above = 0, aboveEnd = 0;  // the runs of the row above
+    for (int y = 0; y < h; ++y) {
+        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w), rowRuns = runs.size() / kWide;
+        size_t touch = above;
+        for (int x = 0; x < w;) {
+            if (!LabelOpen(grid, grid.tiles[row + static_cast<size_t>(x)], layer)) {
+                ++x;
+                continue;
+            }
+            const int x0 = x;
+            while (x < w && LabelOpen(grid, grid.tiles[row + static_cast<size_t>(x)], layer)) ++x;
+            const size_t run = runs.size() / kWide;
+            runs.insert(runs.end(), {static_cast<int>(row) + x0, x - x0, static_cast<int>(run), -1});
+            // The runs above that end left of this one touch no later run of the row either.
+            const int upper = static_cast<int>(row) - w;
+            while (touch < aboveEnd && at(touch, kFirst) + at(touch, kLength) - 1 - upper < x0) ++touch;
+            for (size_t b = touch; b < aboveEnd && at(b, kFirst) - upper <= x - 1; ++b) {
+                const size_t ra = root(run), rb = root(b);
+                if (ra != rb) at(std::max(ra, rb), kParent) = static_cast<int>(std::min(ra, rb));
             }
         }
+        above = rowRuns;
+        aboveEnd = runs.size() / kWide;
+    }
+    const size_t count = runs.size() / kWide;
+    for (size_t run = 0; run < count; ++run) {
+        int& region = at(root(run), kRegion);
+        if (region < 0) {
+            region = static_cast<int>(l.sizes.size());
+            l.sizes.push_back(0);
+            l.firsts.push_back(at(run, kFirst));
+        }
+        const int first = at(run, kFirst), length = at(run, kLength);
+        l.sizes[static_cast<size_t>(region)] += length;
+        std::fill_n(l.labels.begin() + first, length, region);
     }
 }
 

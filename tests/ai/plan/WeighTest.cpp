@@ -127,6 +127,35 @@ TEST_F(Weigh, TiersRankBeforeScores) {
   EXPECT_EQ(only[0].tier, 3);
 }
 
+// The weighings of one military pass share their read of the enemy side: each group, and each limit to
+// a player, ranks with a shared read as with its own.
+TEST_F(Weigh, WeighingsSharingOneReadOfTheEnemyRankAsAlone) {
+  Building(2, 50, 40, kBarracks);
+  Building(2, 30, 20, kHouse);
+  Building(3, 14, 12, kPalisade);
+  Unit(2, 40, 30);
+  Unit(3, 20, 14, kMonk);
+  const AI::Group groups[] = {Archers(10, 10), Archers(45, 38), Archers(20, 40)};
+  struct Ask { size_t group; bool boats; uint8_t player; };
+  const Ask asks[] = {{0, false, 0}, {1, false, 2}, {2, false, 3}, {1, true, 0}, {0, false, 3}};
+  const AI::Turn turn = Turn();
+  std::shared_ptr<AI::Military::EnemyRead> read;
+  for (const Ask& a : asks) {
+    const std::vector<Prospect> alone = AI::Military::Weigh(turn, groups[a.group], a.boats, a.player);
+    const std::vector<Prospect> shared = AI::Military::Weigh(turn, groups[a.group], a.boats, a.player, read);
+    ASSERT_TRUE(read) << "the first weighing keeps its read";
+    ASSERT_EQ(shared.size(), alone.size()) << a.group << " " << int{a.player};
+    for (size_t i = 0; i < alone.size(); ++i) {
+      EXPECT_EQ(shared[i].target, alone[i].target) << a.group << " " << int{a.player} << " #" << i;
+      EXPECT_EQ(shared[i].score.raw, alone[i].score.raw);
+      EXPECT_EQ(shared[i].exposure.raw, alone[i].exposure.raw);
+      EXPECT_EQ(shared[i].killTime.raw, alone[i].killTime.raw);
+      EXPECT_EQ(shared[i].tier, alone[i].tier);
+    }
+  }
+  EXPECT_FALSE(Ranked(groups[1], false, 2).empty());
+}
+
 // What a finished side leaves: a gate alone earns full marks yet stays a piece of wall, and a plan no
 // builder has begun is no target at all (no blow reaches it), while a begun foundation is one.
 TEST_F(Weigh, AGateStaysAWallAndABarePlanIsNoTarget) {

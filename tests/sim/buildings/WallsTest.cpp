@@ -3,6 +3,7 @@
 // its allies only, locked, re-allied and opened by friends near them.
 #include "BuildingWorld.h"
 
+#include "core/ArtTables.h"
 #include "core/Commands.h"
 #include "core/Rules.h"
 #include "sim/buildings/Gates.h"
@@ -11,6 +12,7 @@
 #include "sim/units/OrderHandlers.h"
 #include "sim/units/Workers.h"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <utility>
@@ -180,6 +182,53 @@ TEST_F(Walls, LaySkipsRefusedTilesAndStopsAtTheFirstUnpaidOne) {
     EXPECT_EQ(C::TileOf(r.Get<C::Transform>(two[1]).position.x), 22);
     EXPECT_EQ(Wood(2), 0);
     EXPECT_TRUE(W::Lay(r, grid, 1, kBarracks, 10, 20, 14, 20).empty()) << "no wall";
+}
+
+// A line laid beside the player's own sites and finished pieces and another's walls: each new site shows
+// the piece its own look round its tile gives, whatever the pieces laid after it.
+TEST_F(Walls, EverySiteOfALaidLineShowsThePieceItsNeighboursGive) {
+    struct Case { const char* what; int x0, y0, x1, y1; };
+    const Case cases[] = {
+        {"a row through a finished T", 10, 10, 16, 10},
+        {"a column past a site", 30, 5, 30, 12},
+        {"a diagonal", 40, 20, 46, 26},
+        {"a row by another's walls", 20, 31, 26, 31},
+    };
+    // The site graphic shows each piece apart: five facings of two frames.
+    const Core::Rules::UnitRules* wall = ECS::Players::UnitOf(r, 1, kWall);
+    ASSERT_TRUE(wall && wall->construction_graphic >= 0);
+    Core::Tables::Set set = Core::Tables::Current();
+    auto art = std::make_shared<Core::ArtTables>(*set.art);
+    const size_t g = static_cast<size_t>(wall->construction_graphic);
+    ASSERT_LT(g, art->graphic_table.size());
+    art->graphic_table[g].slp = std::max(art->graphic_table[g].slp, 1);
+    art->graphic_table[g].frame_count = 2;
+    art->graphic_table[g].angle_count = 5;
+    set.art = art;
+    Use(set);
+    WallRow(1, 13, 13, 9);
+    for (int x : {28, 29, 31, 32}) ECS::Buildings::Place(r, grid, kWall, 1, x, 8, false);
+    WallRow(2, 20, 26, 30);
+    ECS::Players::AddStock(P(1), Core::ResourceType::Wood, 1000);
+    std::vector<int32_t> frames;
+    for (const Case& c : cases) {
+        const std::vector<Entity> laid = W::Lay(r, grid, 1, kWall, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_FALSE(laid.empty()) << c.what;
+        // The sites laid and those beside them that the line's pieces changed.
+        std::vector<Entity> sites;
+        r.View<C::Building, C::Sprite, C::Owner>().Each([&](Entity e, C::Building& b, C::Sprite&, C::Owner& o) {
+            if (o.player == 1 && b.complete == 0) sites.push_back(e);
+        });
+        for (Entity e : sites) {
+            const int32_t frame = r.Get<C::Sprite>(e).frame;
+            W::SiteArt(r, e);
+            const C::Vector2D at = r.Get<C::Transform>(e).position;
+            EXPECT_EQ(r.Get<C::Sprite>(e).frame, frame) << c.what << " at " << C::TileOf(at.x) << "," << C::TileOf(at.y);
+            frames.push_back(frame);
+        }
+    }
+    std::sort(frames.begin(), frames.end());
+    EXPECT_GE(std::unique(frames.begin(), frames.end()) - frames.begin(), 3) << "the pieces show apart";
 }
 
 TEST_F(Walls, TheGateVariantFollowsTheWallRun) {

@@ -36,8 +36,15 @@ std::vector<uint8_t> ArtOpen(const std::vector<std::string>& rows, uint8_t layer
 std::vector<std::vector<std::string>> AllArt() {
     std::vector<std::vector<std::string>> all;
     for (const ArtMap& m : Maps()) all.push_back(m.rows);
+    // Runs that meet only rows later: the teeth of a comb joined at its foot, one whose teeth hang from
+    // its back, and a spiral whose arms all come round to one region.
+    all.push_back({".#.#.#.#..", ".#.#.#.#.#", ".#.#.#.#.#", "........#.", "#########."});
+    all.push_back({"..........", "#.#.#.#.#.", "#.#.#.#.#.", "#.#.#.#.#.", "#.#.##.#.#"});
+    all.push_back({"...........", ".#########.", ".#.......#.", ".#.#####.#.", ".#.#...#.#.", ".#.#.#.#.#.",
+                   ".#...#...#.", ".#######.#.", ".........#.", "##########."});
     std::mt19937 rng(5);
     for (int i = 0; i < 24; ++i) all.push_back(RandomArt(6 + i % 13, 4 + i % 9, rng));
+    for (int i = 0; i < 4; ++i) all.push_back(RandomArt(40 + 7 * i, 30 + 5 * i, rng));
     return all;
 }
 
