@@ -57,23 +57,17 @@ views=(
   "learn|menus|--menu learn --frames 3"
   "campaign1|menus|--menu campaign1 --frames 3"
   "campaign2|menus|--menu campaign2 --frames 3"
-  "statistics-1|all|$game --achievements 1"
-  "statistics-2|all|$game --achievements 2"
-  "statistics-3|all|$game --achievements 3"
-  "statistics-4|all|$game --achievements 4"
-  "statistics-5|all|$game --achievements 5"
-  "timeline|all|$game --achievements 6"
 )
 views+=("editor-menu|all|--editor --frames 3 --clicks '@MX@,25'")
 views+=("editor-units-help|all|--editor --editor-tab 4 --frames 3 --clicks 'move:440,@PY@'")
 for tab in 1 2 3 4 5 6 7 8 9 10; do views+=("editor-tab$tab|all|--editor --editor-tab $tab --frames 3"); done
 # The in-game views one game a size: each one's steps, a picture ("shot:" in the script), and Escape
 # until the game shows alone again, so the next one opens on the plain game as a lone view's start.
-chain_name=game-views
 # A step every third frame: each view is drawn three frames after its steps, as the lone views are
 # drawn a few frames after theirs. name | steps | the Escapes that close it.
-chain_options="$game --step-frames 3"
-chained=(
+chain_names=(game-views statistics)
+declare -A chain_options=([game-views]="$game --step-frames 3" [statistics]="$game --step-frames 3 --achievements 1")
+game_views=(
   "game||0"
   "game-menu|key:F10|1"
   "game-options|key:F10;@X@,@Y5@|2"
@@ -84,6 +78,15 @@ chained=(
   "chat-to|key:F6|1"
   "tech-tree|key:F2|1"
   "save|key:F7|1"
+)
+# The statistics pages one game a size: a click on a page's tab (@T<k>@), the pointer off it again.
+statistics=(
+  "statistics-1||0"
+  "statistics-2|@T1@;move:0,0|0"
+  "statistics-3|@T2@;move:0,0|0"
+  "statistics-4|@T3@;move:0,0|0"
+  "statistics-5|@T4@;move:0,0|0"
+  "timeline|@T5@;move:0,0|0"
 )
 
 start=$(date +%s)
@@ -96,6 +99,9 @@ placed() {
   o=${o//@MX@/${editor_menu_x[$size]}}
   o=${o//@PY@/${editor_place_y[$size]}}
   for k in 0 1 2 3 4 5 6 7; do o=${o//@Y$k@/$(( ${menu_top[$size]} + 35 * k + 15 ))}; done
+  # The statistics page is centred; its tab k is at (130 + 108 k, 565) on its 800 x 600.
+  local w=${size%x*} h=${size#*x}
+  for k in 0 1 2 3 4 5; do o=${o//@T$k@/$(( (w - 800) / 2 + 130 + 108 * k )),$(( (h - 600) / 2 + 565 ))}; done
   printf '%s' "$o"
 }
 # A job: its process's name, size, options, and the views it shows (space-separated; one for a lone view).
@@ -111,8 +117,10 @@ for v in "${views[@]}"; do
     echo "$name-$size" >>"$views_file"
   done
 done
+for chain_name in "${chain_names[@]}"; do
 for size in "${sizes[@]}"; do
   clicks='' shown=''
+  declare -n chained=${chain_name//-/_}
   for v in "${chained[@]}"; do
     IFS='|' read -r name steps escapes <<<"$v"
     [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
@@ -123,8 +131,10 @@ for size in "${sizes[@]}"; do
     echo "$name-$size" >>"$views_file"
   done
   [ -z "$shown" ] && continue
-  printf '%s\t%s\t%s\t%s\n' "$chain_name-$size" "$size" "$(placed "$chain_options --clicks '${clicks%;}'" "$size")" \
-    "${shown# }" >>"$jobs_file"
+  printf '%s\t%s\t%s\t%s\n' "$chain_name-$size" "$size" \
+    "$(placed "${chain_options[$chain_name]} --clicks '${clicks%;}'" "$size")" "${shown# }" >>"$jobs_file"
+  unset -n chained
+done
 done
 
 # One view: its own profile folder, its record, its picture; the faults' lines in NAME.faults.
