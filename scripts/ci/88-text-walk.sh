@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every text a person reads, measured: the release build run once per view (a menu screen, an in-game
-# dialog or page, an editor tab) with FM_TEXT_RECORD set, so that the text renderer writes down each
+# dialog or page, an editor tab; the game's dialogs and pages several a game) with FM_TEXT_RECORD set, so that the text renderer writes down each
 # text's ink and the box its widget gave it, and the frame's faults are said at the screenshot: a text
 # past its box or the frame, two texts over each other, a marked choice that looks like an unmarked one,
 # a placeholder in place of wording. Menus are drawn at 800 x 600 only (their art is that size); the
