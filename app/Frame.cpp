@@ -1,11 +1,13 @@
 #include "app/Frame.h"
 
 #include "platform/Window.h"
+#include "ui/TextRecord.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <iostream>
 
 namespace App {
 
@@ -57,8 +59,12 @@ bool ScriptedClick(SDL_Event& first, SDL_Event& second) {
     Script& s = g_script;
     if (s.position >= s.steps.size()) return false;
     if (--s.countdown > 0) return false;
-    s.countdown = 8;
+    s.countdown = std::max<int32_t>(s.every, 1);
     const Launch::Step& step = s.steps[s.position++];
+    if (!step.shot.empty()) {
+        s.shot = step.shot;
+        return false;
+    }
     std::memset(&first, 0, sizeof first);
     Nothing(second);
     auto point_at = [&](int32_t x, int32_t y) {
@@ -102,6 +108,20 @@ bool ScriptedClick(SDL_Event& first, SDL_Event& second) {
         button(first, SDL_MOUSEBUTTONDOWN);
         button(second, SDL_MOUSEBUTTONUP);
     }
+    return true;
+}
+
+bool ScriptedShot(HAL::Window& window) {
+    if (g_script.shot.empty()) return false;
+    const std::string file = std::move(g_script.shot);
+    g_script.shot.clear();
+    Rendering::TextRecord::Capture(file, window.game_width, window.game_height);
+    if (!window.CaptureFrame(file)) {
+        std::cerr << "[App] The screenshot " << file << " was not written.\n";
+        return false;
+    }
+    std::cout << "[App] Wrote screenshot " << file << " (" << window.game_width << "x" << window.game_height << ")"
+              << std::endl;
     return true;
 }
 

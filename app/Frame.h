@@ -18,7 +18,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+namespace HAL {
+struct Window;
+}
 
 namespace App {
 
@@ -46,6 +51,8 @@ struct Script {
     std::vector<Launch::Step> steps;  // filled once from Launch::clicks before the first loop
     uint64_t position = 0;            // the next step; never reset
     int32_t countdown = 10;           // frames until it fires
+    int32_t every = 8;                // frames from one step to the next
+    std::string shot;                 // a "shot:" step fired: the file its loop writes this frame
 };
 
 // Shared by every loop of the run, so a script can open a menu and go on in the game it starts.
@@ -55,5 +62,9 @@ extern Script g_script;
 // user event for "nothing") and answers true; false otherwise, the events untouched. "move:" and "down:"
 // steps also put the current window's game-pad cursor on the step's position.
 bool ScriptedClick(SDL_Event& first, SDL_Event& second);
+
+// A fired "shot:" step's picture of the frame drawn (the text record's faults with it), said as a
+// screenshot is; the step forgotten. False when none was due or the file was not written.
+bool ScriptedShot(HAL::Window& window);
 
 } // namespace App

@@ -607,6 +607,7 @@ void HearAndTell(Run& run) {
 // 17. The screenshot asked for on the command line, once due; the game ends with it, written or not.
 void TakeScreenshot(Run& run) {
     const Launch& launch = run.launch;
+    ScriptedShot(run.window);
     if (!launch.screenshot.empty() && Game::ScreenshotDue(run.countdown, run.StepsLeft())) {
         const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
         if (pointer_last) Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);

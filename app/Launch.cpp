@@ -151,7 +151,7 @@ constexpr NumberOption kNumbers[] = {
     {"--editor-tab", &Launch::editor_tab}, {"--train", &Launch::train},     {"--hurt", &Launch::hurt},
     {"--garrison", &Launch::garrison},     {"--battle", &Launch::battle},   {"--advance", &Launch::advance},
     {"--achievements", &Launch::achievements}, {"--verify", &Launch::verify}, {"--players", &Launch::players},
-    {"--seats", &Launch::seats},
+    {"--seats", &Launch::seats}, {"--step-frames", &Launch::step_frames},
 };
 
 // The options that take one value and act on the preset or outside the plain fields.
@@ -213,6 +213,7 @@ constexpr OptionHelp kOptions[] = {
     {"--verify", "N", "the verification suite, headless, for N ticks (at least 1)"},
     {"--screenshot", "FILE", "unattended: a picture of the screen once the frames are shown, then the end"},
     {"--frames", "N", "unattended: the frames shown before the screenshot"},
+    {"--step-frames", "N", "unattended: the frames from one --clicks step to the next (8)"},
     {"--clicks", "STEPS", "unattended: scripted clicks and keys, separated by ;"},
     {"--advance", "S", "S game seconds played before the first frame"},
     {"--save-advanced", "FILE", "the game saved to FILE once the advance is played, before the first frame"},
@@ -524,6 +525,9 @@ void ParseClicks(std::string_view value, std::vector<Launch::Step>& steps) {
         Launch::Step step;
         if (t.starts_with("text:")) {
             step.text = std::string(t.substr(5));
+            steps.push_back(std::move(step));
+        } else if (t.starts_with("shot:") && t.size() > 5) {
+            step.shot = std::string(t.substr(5));
             steps.push_back(std::move(step));
         } else if (t.starts_with("key:")) {
             std::string_view rest = t.substr(4);

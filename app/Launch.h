@@ -33,6 +33,7 @@ struct Launch {
         int32_t key = 0;         // SDL keycode; 0 not a key step
         uint16_t modifiers = 0;  // SDL bits: 0x40 left Ctrl, 0x100 left Alt, 0x1 left Shift
         std::string text;        // empty: not a text step
+        std::string shot;        // "shot:FILE": a picture of that frame, the run going on
         uint8_t button = 1;      // 1 left, 3 right
         uint8_t move = 0;        // only moves the pointer
         uint8_t down = 0;        // only presses the button
@@ -74,6 +75,7 @@ struct Launch {
     uint8_t achievements_end = 0;
     int32_t frames = 30;
     std::vector<Step> clicks;
+    int32_t step_frames = 8;  // frames from one scripted step to the next
     std::string load;
     std::string play;
     int32_t seats = 2;

@@ -106,6 +106,7 @@ bool DrawFrameMenus(HAL::Window& window, const Launch& launch, int32_t& countdow
     SDL_RenderClear(renderer);
     Screens::Draw(renderer);
     bool captured = false;
+    ScriptedShot(window);
     if (launch.screenshot.empty()) {
         Rendering::UIRenderer::DrawCursor(renderer, 0);
     } else if (Game::ScreenshotDue(countdown, g_script.position < g_script.steps.size())) {

@@ -460,6 +460,7 @@ int Main(int argc, char** argv) {
     ParseFlags(argc, argv, launch);
     g_script = Script{};
     g_script.steps = launch.clicks;
+    g_script.every = std::clamp<int32_t>(launch.step_frames, 1, 1000);
 
     Net::Session session;
     int status = 0;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every text a person reads, measured: the release build run once per view (a menu screen, an in-game
-# dialog or page, an editor tab) with FM_TEXT_RECORD set, so that the text renderer writes down each
+# dialog or page, an editor tab; the game's dialogs and pages several a game) with FM_TEXT_RECORD set, so that the text renderer writes down each
 # text's ink and the box its widget gave it, and the frame's faults are said at the screenshot: a text
 # past its box or the frame, two texts over each other, a marked choice that looks like an unmarked one,
 # a placeholder in place of wording. Menus are drawn at 800 x 600 only (their art is that size); the
@@ -57,64 +57,118 @@ views=(
   "learn|menus|--menu learn --frames 3"
   "campaign1|menus|--menu campaign1 --frames 3"
   "campaign2|menus|--menu campaign2 --frames 3"
-  "game|all|$game"
-  "game-menu|all|$game --clicks 'key:F10'"
-  "game-options|all|$game --clicks 'key:F10;@X@,@Y5@'"
-  "game-leave|all|$game --clicks 'key:F10;@X@,@Y0@'"
-  "diplomacy|all|$game --clicks 'key:F9'"
-  "objectives|all|$game --clicks 'key:F5'"
-  "chat|all|$game --clicks 'key:Return'"
-  "chat-to|all|$game --clicks 'key:F6'"
-  "tech-tree|all|$game --clicks 'key:F2'"
-  "save|all|$game --clicks 'key:F7'"
-  "statistics-1|all|$game --achievements 1"
-  "statistics-2|all|$game --achievements 2"
-  "statistics-3|all|$game --achievements 3"
-  "statistics-4|all|$game --achievements 4"
-  "statistics-5|all|$game --achievements 5"
-  "timeline|all|$game --achievements 6"
 )
 views+=("editor-menu|all|--editor --frames 3 --clicks '@MX@,25'")
 views+=("editor-units-help|all|--editor --editor-tab 4 --frames 3 --clicks 'move:440,@PY@'")
 for tab in 1 2 3 4 5 6 7 8 9 10; do views+=("editor-tab$tab|all|--editor --editor-tab $tab --frames 3"); done
+# The in-game views one game a size: each one's steps, a picture ("shot:" in the script), and Escape
+# until the game shows alone again, so the next one opens on the plain game as a lone view's start.
+# A step every third frame: each view is drawn three frames after its steps, as the lone views are
+# drawn a few frames after theirs. name | steps | the Escapes that close it.
+chain_names=(game-views statistics)
+declare -A chain_options=([game-views]="$game --step-frames 3" [statistics]="$game --step-frames 3 --achievements 1")
+game_views=(
+  "game||0"
+  "game-menu|key:F10|1"
+  "game-options|key:F10;@X@,@Y5@|2"
+  "game-leave|key:F10;@X@,@Y0@|2"
+  "diplomacy|key:F9|1"
+  "objectives|key:F5|1"
+  "chat|key:Return|1"
+  "chat-to|key:F6|1"
+  "tech-tree|key:F2|1"
+  "save|key:F7|1"
+)
+# The statistics pages one game a size: a click on a page's tab (@T<k>@), the pointer off it again.
+statistics=(
+  "statistics-1||0"
+  "statistics-2|@T1@;move:0,0|0"
+  "statistics-3|@T2@;move:0,0|0"
+  "statistics-4|@T3@;move:0,0|0"
+  "statistics-5|@T4@;move:0,0|0"
+  "timeline|@T5@;move:0,0|0"
+)
 
 start=$(date +%s)
 jobs_file=$out/jobs
 : >"$jobs_file"
+# The options with the positions of the size put in.
+placed() {
+  local o=$1 size=$2
+  o=${o//@X@/${menu_x[$size]}}
+  o=${o//@MX@/${editor_menu_x[$size]}}
+  o=${o//@PY@/${editor_place_y[$size]}}
+  for k in 0 1 2 3 4 5 6 7; do o=${o//@Y$k@/$(( ${menu_top[$size]} + 35 * k + 15 ))}; done
+  # The statistics page is centred; its tab k is at (130 + 108 k, 565) on its 800 x 600.
+  local w=${size%x*} h=${size#*x}
+  for k in 0 1 2 3 4 5; do o=${o//@T$k@/$(( (w - 800) / 2 + 130 + 108 * k )),$(( (h - 600) / 2 + 565 ))}; done
+  printf '%s' "$o"
+}
+# A job: its process's name, size, options, and the views it shows (space-separated; one for a lone view).
+views_file=$out/views
+: >"$views_file"
 for v in "${views[@]}"; do
   IFS='|' read -r name where options <<<"$v"
   [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
   run_sizes=("${sizes[@]}")
   [ "$where" = menus ] && run_sizes=(800x600)
   for size in "${run_sizes[@]}"; do
-    o=${options//@X@/${menu_x[$size]}}
-    o=${o//@MX@/${editor_menu_x[$size]}}
-    o=${o//@PY@/${editor_place_y[$size]}}
-    for k in 0 1 2 3 4 5 6 7; do o=${o//@Y$k@/$(( ${menu_top[$size]} + 35 * k + 15 ))}; done
-    printf '%s\t%s\t%s\n' "$name-$size" "$size" "$o" >>"$jobs_file"
+    printf '%s\t%s\t%s\t%s\n' "$name-$size" "$size" "$(placed "$options" "$size")" "$name-$size" >>"$jobs_file"
+    echo "$name-$size" >>"$views_file"
   done
+done
+for chain_name in "${chain_names[@]}"; do
+for size in "${sizes[@]}"; do
+  clicks='' shown=''
+  declare -n chained=${chain_name//-/_}
+  for v in "${chained[@]}"; do
+    IFS='|' read -r name steps escapes <<<"$v"
+    [ -n "$filter" ] && [[ "$name" != *$filter* ]] && continue
+    [ -n "$steps" ] && clicks+="$steps;"
+    clicks+="shot:$out/$name-$size.bmp;"
+    for ((k = 0; k < escapes; k++)); do clicks+="key:Escape;"; done
+    shown+=" $name-$size"
+    echo "$name-$size" >>"$views_file"
+  done
+  [ -z "$shown" ] && continue
+  printf '%s\t%s\t%s\t%s\n' "$chain_name-$size" "$size" \
+    "$(placed "${chain_options[$chain_name]} --clicks '${clicks%;}'" "$size")" "${shown# }" >>"$jobs_file"
+  unset -n chained
+done
 done
 
 # One view: its own profile folder, its record, its picture; the faults' lines in NAME.faults.
+# A process showing several views writes each one's picture at its "shot:" step and ends on a picture
+# of its own; the record's part headed by a view's picture holds that view's texts and faults.
 run_one() {
-  local name=$1 size=$2 options=$3
-  local home=$out/home/$name
+  local name=$1 size=$2 options=$3 shown=$4
+  local home=$out/home/$name record=$out/$name.record
   mkdir -p "$home"
+  local last=$out/$name.bmp
+  [ "$shown" != "$name" ] && last=$out/$name.end.bmp
   (cd "$root/build/release/game/run" &&
-   eval "XDG_DATA_HOME='$home' FM_TEXT_RECORD='$out/$name.texts' timeout 120 ../../app/fieldmarch \
-         --resolution $size --screenshot '$out/$name.bmp' --no-movies --mute $options" \
+   eval "XDG_DATA_HOME='$home' FM_TEXT_RECORD='$record' timeout 120 ../../app/fieldmarch \
+         --resolution $size --screenshot '$last' --no-movies --mute $options" \
          >"$out/$name.out" 2>"$out/$name.err")
   local status=$?
-  grep '^\[Text\] fault: ' "$out/$name.err" | sed 's/^\[Text\] fault: //' >"$out/$name.faults"
-  grep -q '^\[App\] Wrote screenshot' "$out/$name.out" || echo "no picture (exit status $status)" >>"$out/$name.faults"
+  local view
+  for view in $shown; do
+    awk -v head="== $out/$view.bmp " 'index($0, "== ") == 1 { on = index($0, head) == 1 } on' "$record" \
+      >"$out/$view.texts"
+    sed -n 's/^fault //p' "$out/$view.texts" >"$out/$view.faults"
+    grep -qF "[App] Wrote screenshot $out/$view.bmp " "$out/$name.out" ||
+      echo "no picture (exit status $status)" >>"$out/$view.faults"
+  done
+  rm -f "$record"
   rm -rf "$home"
 }
 export -f run_one
 export out root
-tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$(nproc)" -I{} bash -c 'IFS=$'"'"'\t'"'"' read -r n s o <<<"{}"; run_one "$n" "$s" "$o"'
+tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$(nproc)" -I{} bash -c \
+  'IFS=$'"'"'\t'"'"' read -r n s o v <<<"{}"; run_one "$n" "$s" "$o" "$v"'
 
 views_run=0 failed=0 faults=0
-while IFS=$'\t' read -r name size options; do
+while read -r name; do
   views_run=$((views_run + 1))
   n=$(wc -l <"$out/$name.faults")
   if [ "$n" -gt 0 ]; then
@@ -122,6 +176,6 @@ while IFS=$'\t' read -r name size options; do
     echo "[Text] $name: $n fault(s)"
     sed 's/^/    /' "$out/$name.faults" | head -n 12
   fi
-done <"$jobs_file"
-echo "[Text] $views_run views, $failed with faults, $faults faults; $(( $(date +%s) - start )) s"
+done <"$views_file"
+echo "[Text] $views_run views in $(wc -l <"$jobs_file") runs, $failed with faults, $faults faults; $(( $(date +%s) - start )) s"
 [ "$failed" -eq 0 ] && [ "$ids" -eq 0 ]

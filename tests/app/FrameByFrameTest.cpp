@@ -5,8 +5,11 @@
 
 #include "ai/Doctrine.h"
 #include "app/Data.h"
+#include "app/Frame.h"
+#include "app/Launch.h"
 #include "app/GameRun.h"
 #include "app/start/Start.h"
+#include "core/Profile.h"
 #include "net/Session.h"
 #include "sim/world/Simulation.h"
 
@@ -14,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 
 namespace {
@@ -31,7 +36,8 @@ void CountedSleep(std::chrono::microseconds) {}
 
 const App::FrameTimer kCounted = {&CountedNow, &CountedSleep};
 
-TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGame) {
+// A local game opened in this process, handed to body, closed after it.
+void InGame(const std::function<void(App::GameRunHandle&)>& body) {
     const fs::path was = fs::current_path();
     std::error_code error;
     fs::current_path(app_test::kRun, error);
@@ -46,6 +52,7 @@ TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGa
 
     AI::Doctrine::g_fishing_maps.clear();
     ASSERT_TRUE(App::LoadData());
+    Core::Profile::Current().game_speed = 0;  // 100 %
     App::Launch launch = App::MakeLaunch();
     launch.vsync = 0;
     launch.fullscreen = 0;
@@ -61,6 +68,13 @@ TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGa
         int32_t answer = -1;
         App::GameRunHandle game = App::OpenGameRun(window, renderer, launch.setup, session, launch, play, &answer);
         ASSERT_TRUE(game) << "answer " << answer;
+        body(game);
+    }
+    App::CloseWindow(window, renderer);
+}
+
+TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGame) {
+    InGame([](App::GameRunHandle& game) {
         ECS::Simulation& world = App::GameRunWorld(*game);
         const uint64_t first = world.tick;
         g_reads = 0;
@@ -83,8 +97,43 @@ TEST(FrameByFrame, TheCallerPacesEveryFrameTheTicksComeAndAClosedWindowEndsTheGa
         EXPECT_FALSE(App::GameRunFrame(*game, kCounted));
         EXPECT_EQ(world.tick, ended);
         EXPECT_EQ(g_reads, reads);
-    }
-    App::CloseWindow(window, renderer);
+    });
+}
+
+// Eight milliseconds a frame on the caller's clock: half a tick at 100 %, one at 200 %. A scripted
+// Keypad + twice raises the speed as the pressed key does, so the frames after the steps run twice the
+// ticks; no wall time is measured, and one tick owed at a time always runs.
+App::FrameClock::time_point g_fake;
+
+App::FrameClock::time_point FakeNow() {
+    g_fake += std::chrono::milliseconds(4);  // read twice a frame
+    return g_fake;
+}
+
+const App::FrameTimer kFake = {&FakeNow, &CountedSleep};
+
+TEST(FrameByFrame, ScriptedSpeedKeysRunTheGameFaster) {
+    InGame([](App::GameRunHandle& game) {
+        ECS::Simulation& world = App::GameRunWorld(*game);
+        g_fake = App::FrameClock::now();
+        auto ticks_in = [&](int frames) {
+            const uint64_t from = world.tick;
+            for (int i = 0; i < frames; ++i)
+                if (!App::GameRunFrame(*game, kFake)) return int64_t(-1);
+            return int64_t(world.tick - from);
+        };
+        ASSERT_GE(ticks_in(4), 0);  // the first frame's time from the opening's clock is past
+        const int64_t slow = ticks_in(80);
+        EXPECT_GE(slow, 39);
+        EXPECT_LE(slow, 41);
+        App::g_script = {};
+        App::ParseClicks("key:Keypad +;key:Keypad +", App::g_script.steps);
+        ASSERT_EQ(App::g_script.steps.size(), 2u);
+        ASSERT_GE(ticks_in(20), 0);  // the two steps fire at the 10th and the 18th frame
+        EXPECT_EQ(App::g_script.position, 2u);
+        EXPECT_EQ(ticks_in(80), 80);
+        App::g_script = {};
+    });
 }
 
 } // namespace

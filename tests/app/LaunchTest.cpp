@@ -108,6 +108,7 @@ TEST(ParseFlags, EdgeCases) {
              EXPECT_EQ(p.launch.game, 1);
          }},
         {"editor last", {"--editor"}, [](const Parsed& p) { EXPECT_EQ(p.launch.editor, 1); }},
+        {"steps closer", {"--step-frames", "2"}, [](const Parsed& p) { EXPECT_EQ(p.launch.step_frames, 2); }},
         {"campaign member", {"--scenario", "camp.cpn:2"}, [&](const Parsed& p) {
              EXPECT_EQ(p.launch.scenario, "camp.cpn:2");
              EXPECT_EQ(p.launch.game, 1);

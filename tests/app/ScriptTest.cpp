@@ -33,7 +33,8 @@ Launch::Step Click(int32_t x, int32_t y, uint8_t button = 1) {
 }
 
 TEST(Clicks, Grammar) {
-    Launch::Step down = Click(5, 6), up = Click(5, 6), move = Click(7, 8), key, text;
+    Launch::Step down = Click(5, 6), up = Click(5, 6), move = Click(7, 8), key, text, shot;
+    shot.shot = "a,b.bmp";
     down.down = 1;
     up.up = 1;
     move.move = 1;
@@ -49,6 +50,8 @@ TEST(Clicks, Grammar) {
         {"key:ctrl+alt+shift+s", {key}, 0},
         {"key:shift+ctrl+s", {}, 1},     // the modifiers come in a fixed order: "ctrl+s" is no key name
         {"text:a,b", {text}, 0},
+        {"shot:a,b.bmp", {shot}, 0},
+        {"shot:", {}, 1},  // no file
         {"12", {}, 1},
         {"12,", {Click(12, 0)}, 0},
         {"3,4;;5,6", {Click(3, 4), Click(5, 6)}, 1},
@@ -134,6 +137,30 @@ TEST(ScriptedClick, OneStepEveryEightCallsFromTheTenthAcrossLoops) {
     EXPECT_EQ(fired.size(), 4u);
     EXPECT_EQ(App::g_script.countdown, countdown);
     HAL::g_main = was;
+    App::g_script = {};
+}
+
+// A picture step takes its turn like any other but hands the loop no event: it names the file that
+// frame's picture goes to, and the step after it waits the run's step frames.
+TEST(ScriptedClick, AShotStepSendsNoEventAndNamesItsFile) {
+    App::g_script = {};
+    App::g_script.steps = Steps("shot:one.bmp;key:F10");
+    App::g_script.every = 3;
+    int call = 0;
+    std::vector<int> fired;
+    std::vector<SDL_Event> e;
+    Loop(10, call, fired, e);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(App::g_script.shot, "one.bmp");
+    EXPECT_EQ(App::g_script.position, 1u);
+    HAL::Window window;  // no renderer: nothing can be written, and the step is forgotten all the same
+    EXPECT_FALSE(App::ScriptedShot(window));
+    EXPECT_TRUE(App::g_script.shot.empty());
+    EXPECT_FALSE(App::ScriptedShot(window));
+    Loop(8, call, fired, e);
+    EXPECT_EQ(fired, (std::vector<int>{13}));
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, SDL_KEYDOWN);
     App::g_script = {};
 }
 
