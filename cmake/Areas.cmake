@@ -105,8 +105,18 @@ endfunction()
 # With FM_PCH, GoogleTest, the standard headers most tests use and an area's heaviest headers are
 # compiled once into a precompiled header that every test file starts with: parsing them cost each
 # test file more time than its own tests.
-set(FM_TEST_PCH <gtest/gtest.h> <algorithm> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
-    <limits> <map> <memory> <set> <sstream> <string> <utility> <vector>)
+set(FM_TEST_PCH <gtest/gtest.h> <algorithm> <array> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <deque>
+    <filesystem> <fstream> <functional> <limits> <map> <memory> <optional> <random> <set> <span> <sstream> <string>
+    <utility> <vector>)
+# A test area's own HEADERS: standard and other system headers in <>, the project's by their path from the top.
+# Only system headers and library headers that their library's own files compile outside a precompiled
+# header belong there: what a precompiled header holds is parsed as a system header, so its warnings stay
+# silent.
+function(fm_test_headers var)
+  set(headers ${ARGN})
+  list(TRANSFORM headers REPLACE "^([^<].*)$" "${PROJECT_SOURCE_DIR}/\\1")
+  set(${var} ${headers} PARENT_SCOPE)
+endfunction()
 
 # fm_test_pch(<name> LIBS <target>... HEADERS <header>...): a precompiled header that several test
 # executables share (fm_test's PCH_FROM <name>). It belongs to an object library of one empty file, so
@@ -120,8 +130,8 @@ function(fm_test_pch name)
   file(CONFIGURE OUTPUT ${source} CONTENT "// The precompiled header's own file: empty.\n")
   add_library(test_pch_${name} OBJECT ${source})
   fm_test_settings(test_pch_${name} "${P_LIBS}")
-  list(TRANSFORM P_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
-  target_precompile_headers(test_pch_${name} PRIVATE ${FM_TEST_PCH} ${P_HEADERS})
+  fm_test_headers(headers ${P_HEADERS})
+  target_precompile_headers(test_pch_${name} PRIVATE ${FM_TEST_PCH} ${headers})
 endfunction()
 
 # fm_test(<area> LIBS <target>... [HEADERS <header>... | PCH_FROM <name>]): one GoogleTest executable
@@ -140,8 +150,8 @@ function(fm_test area)
     if(T_PCH_FROM)
       target_precompile_headers(test_${name} REUSE_FROM test_pch_${T_PCH_FROM})
     else()
-      list(TRANSFORM T_HEADERS PREPEND ${PROJECT_SOURCE_DIR}/)
-      target_precompile_headers(test_${name} PRIVATE ${FM_TEST_PCH} ${T_HEADERS})
+      fm_test_headers(headers ${T_HEADERS})
+      target_precompile_headers(test_${name} PRIVATE ${FM_TEST_PCH} ${headers})
     endif()
   endif()
   gtest_discover_tests(test_${name} PROPERTIES LABELS ${area} DISCOVERY_TIMEOUT 60)

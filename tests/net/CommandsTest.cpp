@@ -13,9 +13,9 @@
 namespace {
 
 using namespace Core;
-using Bytes = std::vector<uint8_t>;
+using CommandBytes = std::vector<uint8_t>;
 
-Bytes Encoded(const Command& c) {
+CommandBytes Encoded(const Command& c) {
     Net::Wire::Writer w;
     EXPECT_TRUE(Net::Wire::Write(w, c));
     return w.bytes;
@@ -86,7 +86,7 @@ TEST(CommandWire, EveryKindSurvivesWriteReadWriteByteForByte) {
         const size_t kind = row.command.index();
         SCOPED_TRACE("kind " + std::to_string(kind));
         kinds.insert(kind);
-        const Bytes first = Encoded(row.command);
+        const CommandBytes first = Encoded(row.command);
         ASSERT_EQ(first.size(), 1 + row.body);
         EXPECT_EQ(first.front(), kind);
         EXPECT_EQ(first.back(), IssuerOf(row.command)) << "the player byte ends every kind";
@@ -103,10 +103,10 @@ TEST(CommandWire, EveryKindSurvivesWriteReadWriteByteForByte) {
 
 TEST(CommandWire, EveryEncodingCutShortFails) {
     for (const Row& row : Rows()) {
-        const Bytes whole = Encoded(row.command);
+        const CommandBytes whole = Encoded(row.command);
         for (size_t cut = 0; cut < whole.size(); ++cut) {
             SCOPED_TRACE("kind " + std::to_string(row.command.index()) + " cut at " + std::to_string(cut));
-            const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+            const CommandBytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
             Net::Wire::Reader r(part);
             Command back;
             EXPECT_FALSE(Net::Wire::Read(r, back));
@@ -117,16 +117,17 @@ TEST(CommandWire, EveryEncodingCutShortFails) {
 }
 
 TEST(CommandWire, TheAgreedVectors) {
-    EXPECT_EQ(Encoded(ResignCommand{2}), (Bytes{0x15, 0x02}));
+    EXPECT_EQ(Encoded(ResignCommand{2}), (CommandBytes{0x15, 0x02}));
     EXPECT_EQ(Encoded(MoveCommand{7, F(int64_t{3} << 31), F(-(int64_t{2} << 32)), 3}),
-              (Bytes{0x00, 0x07, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 0x03}));
-    EXPECT_EQ(Encoded(TrainCommand{42, 83, 1, {}}), (Bytes{0x05, 0x2A, 0, 0, 0, 0x53, 0, 0, 0, 0, 0, 0x01}));
-    const Bytes three = Encoded(TrainCommand{42, 83, 1, {4, 5, 6}});
+              (CommandBytes{0x00, 0x07, 0, 0, 0, 0, 0, 0, 0x80, 0x01, 0, 0, 0, 0, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
+                            0x03}));
+    EXPECT_EQ(Encoded(TrainCommand{42, 83, 1, {}}), (CommandBytes{0x05, 0x2A, 0, 0, 0, 0x53, 0, 0, 0, 0, 0, 0x01}));
+    const CommandBytes three = Encoded(TrainCommand{42, 83, 1, {4, 5, 6}});
     EXPECT_EQ(three.size(), 24u);
     EXPECT_EQ(three.back(), 1);
-    EXPECT_EQ(Encoded(ChatCommand{0, 0, "", 2}), (Bytes{0x1B, 0, 0, 0, 0, 0x02}));
-    const Bytes rally = Encoded(RallyCommand{3, F(0), F(0), kNoEntity, 1});
-    EXPECT_EQ(Bytes(rally.end() - 5, rally.end() - 1), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(Encoded(ChatCommand{0, 0, "", 2}), (CommandBytes{0x1B, 0, 0, 0, 0, 0x02}));
+    const CommandBytes rally = Encoded(RallyCommand{3, F(0), F(0), kNoEntity, 1});
+    EXPECT_EQ(CommandBytes(rally.end() - 5, rally.end() - 1), (CommandBytes{0xFF, 0xFF, 0xFF, 0xFF}));
     Net::Wire::Reader r(rally);
     Command back;
     ASSERT_TRUE(Net::Wire::Read(r, back));
@@ -135,7 +136,7 @@ TEST(CommandWire, TheAgreedVectors) {
 
 TEST(CommandWire, UnknownKindsFailWithTheFlagSetAndThePositionBehindTheKind) {
     for (uint8_t kind : {uint8_t{43}, uint8_t{255}}) {
-        const Bytes b = {kind, 1, 2, 3, 4};
+        const CommandBytes b = {kind, 1, 2, 3, 4};
         Net::Wire::Reader r(b);
         Command held = ResignCommand{5};
         EXPECT_FALSE(Net::Wire::Read(r, held));
@@ -147,7 +148,7 @@ TEST(CommandWire, UnknownKindsFailWithTheFlagSetAndThePositionBehindTheKind) {
 }
 
 TEST(CommandWire, ACutBodyKeepsWhatItReadAndZerosTheRest) {
-    Bytes gather = Encoded(GatherCommand{7, 9, 2});
+    CommandBytes gather = Encoded(GatherCommand{7, 9, 2});
     gather.pop_back();
     Net::Wire::Reader r(gather);
     Command back = ChatCommand{1, 1, "held", 1};
@@ -159,7 +160,7 @@ TEST(CommandWire, ACutBodyKeepsWhatItReadAndZerosTheRest) {
     EXPECT_EQ(g.player, 0);
 
     // A list that promises three ids and holds two.
-    Bytes train = Encoded(TrainCommand{42, 83, 1, {4, 5, 6}});
+    CommandBytes train = Encoded(TrainCommand{42, 83, 1, {4, 5, 6}});
     train.resize(1 + 4 + 4 + 2 + 8);
     Net::Wire::Reader t(train);
     EXPECT_FALSE(Net::Wire::Read(t, back));
@@ -168,7 +169,7 @@ TEST(CommandWire, ACutBodyKeepsWhatItReadAndZerosTheRest) {
 
 TEST(CommandWire, FlagsAndFormationsReadAsTheirRulesSay) {
     // A flag byte of 2 is true and goes out again as 1.
-    Bytes gate = Encoded(GateCommand{14, 1, 1});
+    CommandBytes gate = Encoded(GateCommand{14, 1, 1});
     gate[5] = 2;
     Net::Wire::Reader g(gate);
     Command back;
@@ -177,12 +178,12 @@ TEST(CommandWire, FlagsAndFormationsReadAsTheirRulesSay) {
     EXPECT_EQ(Encoded(back)[5], 1);
 
     // The Form command keeps the low two bits; the formation move takes the byte as it is.
-    Bytes form = Encoded(FormCommand{{}, Formation::Line, 1});
+    CommandBytes form = Encoded(FormCommand{{}, Formation::Line, 1});
     form[3] = 6;
     Net::Wire::Reader f(form);
     ASSERT_TRUE(Net::Wire::Read(f, back));
     EXPECT_EQ(std::get<FormCommand>(back).formation, Formation::Box);
-    Bytes move = Encoded(FormationMoveCommand{{}, F(0), F(0), Formation::Line, 1});
+    CommandBytes move = Encoded(FormationMoveCommand{{}, F(0), F(0), Formation::Line, 1});
     move[19] = 6;
     Net::Wire::Reader m(move);
     ASSERT_TRUE(Net::Wire::Read(m, back));
@@ -192,7 +193,7 @@ TEST(CommandWire, FlagsAndFormationsReadAsTheirRulesSay) {
 TEST(CommandWire, ACommandTooLongForItsCountsIsRefusedWhole) {
     Net::Wire::Writer w;
     ASSERT_TRUE(Net::Wire::Write(w, ResignCommand{1}));
-    const Bytes before = w.bytes;
+    const CommandBytes before = w.bytes;
     EXPECT_FALSE(Net::Wire::Write(w, ChatCommand{0, 0, std::string(Net::Wire::kMaxCount + 1, 'a'), 1}));
     EXPECT_FALSE(Net::Wire::Write(w, SelectionCommand{std::vector<EntityId>(Net::Wire::kMaxCount + 1, 1), 1}));
     EXPECT_EQ(w.bytes, before) << "nothing of a refused command stays in the stream";

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using FileBytes = std::vector<uint8_t>;
 
 std::string Written(const std::string& name, const std::string& content) {
     const std::string path = fm_test::TestFile(name);
@@ -24,11 +24,11 @@ std::string Written(const std::string& name, const std::string& content) {
 }
 
 TEST(ReadBytes, GivesEveryByteOfAFile) {
-    Bytes b = {9, 9};
+    FileBytes b = {9, 9};
     ASSERT_TRUE(Save::ReadBytes(Written("empty", ""), b));
     EXPECT_TRUE(b.empty());
     ASSERT_TRUE(Save::ReadBytes(Written("crlf", "\r\n"), b));
-    EXPECT_EQ(b, (Bytes{0x0D, 0x0A}));
+    EXPECT_EQ(b, (FileBytes{0x0D, 0x0A}));
     // Larger than the first read's buffer.
     std::string big(200000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
@@ -62,14 +62,14 @@ TEST(ReadBytes, RefusesWhatIsNoRegularFileOrTooLargeAndKeepsTheBytes) {
         {"a file that grows while read", "/proc/self/status", 16, "the file is too large"},
     };
     for (const Case& c : cases) {
-        Bytes b = {1, 2, 3};
+        FileBytes b = {1, 2, 3};
         const char* why = nullptr;
         EXPECT_FALSE(Save::ReadBytes(c.path, b, c.limit, &why)) << c.what;
-        EXPECT_EQ(b, (Bytes{1, 2, 3})) << c.what;
+        EXPECT_EQ(b, (FileBytes{1, 2, 3})) << c.what;
         EXPECT_STREQ(why, c.why) << c.what;
     }
     ::close(feeder);
-    Bytes b;
+    FileBytes b;
     EXPECT_TRUE(Save::ReadBytes(Written("ten", "0123456789"), b, 10)) << "a file of the limit is taken";
     EXPECT_EQ(b.size(), 10u);
     // Growth within the limit is read to its end, past the size taken at the start.
@@ -90,11 +90,11 @@ TEST(ReadBytes, TheKindIsToldFromTheFirstBytesBeforeTheRest) {
         ::close(fd);
     }
     const size_t before = Counting::Mark();
-    Bytes b = {1, 2, 3};
+    FileBytes b = {1, 2, 3};
     const char* why = nullptr;
     EXPECT_FALSE(Save::ReadBytes(large, b, Save::kReadLimit, &why, kMark));
     EXPECT_EQ(why, Save::kWrongKind);
-    EXPECT_EQ(b, (Bytes{1, 2, 3}));
+    EXPECT_EQ(b, (FileBytes{1, 2, 3}));
     EXPECT_LT(Counting::Peak() - before, size_t{1} << 20) << "the 200 MB were never read";
     EXPECT_TRUE(Save::ReadBytes(large, b, Save::kReadLimit, &why)) << "without a mark it is any file";
     EXPECT_EQ(b.size(), size_t{200} << 20);
@@ -114,7 +114,7 @@ TEST(ReadBytes, TheKindIsToldFromTheFirstBytesBeforeTheRest) {
         {"the mark and more", "VYRCSAVE and more", true},
     };
     for (const Case& c : cases) {
-        Bytes got = {7};
+        FileBytes got = {7};
         why = nullptr;
         EXPECT_EQ(Save::ReadBytes(Written("kind", c.content), got, Save::kReadLimit, &why, kMark), c.taken) << c.what;
         if (c.taken) EXPECT_EQ(std::string(got.begin(), got.end()), c.content) << c.what;

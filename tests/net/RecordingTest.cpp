@@ -16,7 +16,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using RecordingBytes = std::vector<uint8_t>;
 
 std::vector<uint8_t> PlayersOf(const std::vector<Core::Command>& commands) {
     std::vector<uint8_t> out;
@@ -35,8 +35,8 @@ Save::Recording Small() {
     return rec;
 }
 
-Bytes Image(const Save::Recording& rec) {
-    Bytes b;
+RecordingBytes Image(const Save::Recording& rec) {
+    RecordingBytes b;
     EXPECT_TRUE(Save::Encode(rec, b));
     return b;
 }
@@ -96,8 +96,9 @@ TEST(Recording, WitnessesComeEvery256TicksAndTheFirstDifferenceIsToldOnce) {
 
 TEST(Recording, TheImageReadsBackWhole) {
     const Save::Recording rec = Small();
-    const Bytes b = Image(rec);
-    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), Bytes(Save::kRecordingMagic, Save::kRecordingMagic + 8));
+    const RecordingBytes b = Image(rec);
+    EXPECT_EQ(RecordingBytes(b.begin(), b.begin() + 8),
+              RecordingBytes(Save::kRecordingMagic, Save::kRecordingMagic + 8));
     Save::Recording back;
     ASSERT_TRUE(Save::Decode(b, back));
     EXPECT_TRUE(back.setup == rec.setup);
@@ -109,20 +110,21 @@ TEST(Recording, TheImageReadsBackWhole) {
     EXPECT_EQ(back.witnesses[0].digest, 0x1122334455667788ull);
     EXPECT_EQ(Image(back), b);
 
-    Bytes longer = b;
+    RecordingBytes longer = b;
     longer.insert(longer.end(), {1, 2, 3});
     EXPECT_TRUE(Save::Decode(longer, back)) << "bytes after the last witness are never read";
 }
 
 TEST(Recording, DamagedImagesAreRefused) {
-    const Bytes whole = Image(Small());
+    const RecordingBytes whole = Image(Small());
     for (size_t cut = 0; cut < whole.size(); ++cut) {
         Save::Recording back;
-        EXPECT_FALSE(Save::Decode(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), back))
+        EXPECT_FALSE(
+            Save::Decode(RecordingBytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)), back))
             << "cut at " << cut;
     }
     // The magic with its last letter changed: refused, the recording untouched.
-    Bytes magic = whole;
+    RecordingBytes magic = whole;
     magic[7] = '3';
     Save::Recording kept;
     kept.seat = 5;
@@ -136,14 +138,14 @@ TEST(Recording, DamagedImagesAreRefused) {
     // Three turns announced, two there.
     Save::Recording two = Small();
     two.witnesses.clear();
-    Bytes announced = Image(two);
+    RecordingBytes announced = Image(two);
     const size_t turnCount = 8 + Net::Wire::kSetupFixedBytes + 6 + 3 + 1;
     ASSERT_EQ(announced[turnCount], 2);
     announced[turnCount] = 3;
     EXPECT_FALSE(Save::Decode(announced, kept));
 
     // A command kind of 43 in the first turn.
-    Bytes unknown = whole;
+    RecordingBytes unknown = whole;
     const size_t firstKind = turnCount + 4 + 8 + 4;
     ASSERT_EQ(unknown[firstKind], 0);
     unknown[firstKind] = 43;
@@ -151,7 +153,7 @@ TEST(Recording, DamagedImagesAreRefused) {
     EXPECT_STREQ(why, "an unknown command kind");
 
     // A seat that no player has.
-    Bytes seat = whole;
+    RecordingBytes seat = whole;
     seat[turnCount - 1] = 9;
     EXPECT_FALSE(Save::Decode(seat, kept, &why));
     EXPECT_STREQ(why, "the local seat is out of range");
@@ -166,7 +168,7 @@ TEST(Recording, DamagedImagesAreRefused) {
 TEST(Recording, AnAnnouncedFloodOfCommandsEndsAtTheBytesLeft) {
     // A turn promising 2^32 - 1 commands with none there: refused without reserving for them.
     Save::Recording rec;
-    Bytes b = Image(rec);
+    RecordingBytes b = Image(rec);
     b.resize(b.size() - 8);  // turn and witness counts off
     Net::Wire::Writer w;
     w.bytes = b;
@@ -181,7 +183,7 @@ TEST(Recording, AnAnnouncedFloodOfCommandsEndsAtTheBytesLeft) {
 
 TEST(Recording, ARecordingOfMoreTurnsAndCommandsThanItsLimitIsRefused) {
     // Small() holds two turns and three commands: five items.
-    const Bytes b = Image(Small());
+    const RecordingBytes b = Image(Small());
     Save::Recording back;
     EXPECT_TRUE(Save::Decode(b, back, nullptr, 5));
     const char* why = nullptr;

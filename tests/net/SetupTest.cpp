@@ -11,9 +11,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using SetupBytes = std::vector<uint8_t>;
 
-Bytes Encoded(const Core::GameSetup& s) {
+SetupBytes SetupEncoded(const Core::GameSetup& s) {
     Net::Wire::Writer w;
     EXPECT_TRUE(Net::Wire::Write(w, s));
     return w.bytes;
@@ -62,14 +62,14 @@ size_t Texts(const Core::GameSetup& s) {
 }
 
 TEST(SetupWire, TheDefaultSetupIs211Bytes) {
-    const Bytes b = Encoded(Core::GameSetup{});
+    const SetupBytes b = SetupEncoded(Core::GameSetup{});
     EXPECT_EQ(b.size(), 211u);
     EXPECT_EQ(b.size(), Net::Wire::kSetupFixedBytes + std::strlen("Arabia"));
 }
 
 TEST(SetupWire, EveryCarriedFieldComesBackAndTheOthersAreLeftAlone) {
     const Core::GameSetup sent = Busy();
-    const Bytes b = Encoded(sent);
+    const SetupBytes b = SetupEncoded(sent);
     EXPECT_EQ(b.size(), Net::Wire::kSetupFixedBytes + Texts(sent));
 
     Core::GameSetup got;
@@ -87,12 +87,12 @@ TEST(SetupWire, EveryCarriedFieldComesBackAndTheOthersAreLeftAlone) {
     expected.town_centre_unit = got.town_centre_unit;
     expected.king_unit = got.king_unit;
     EXPECT_TRUE(got == expected);
-    EXPECT_EQ(Encoded(got), b);
+    EXPECT_EQ(SetupEncoded(got), b);
 }
 
 TEST(SetupWire, TruthBytesReadAsOneAndOtherBytesAsTheyCome) {
     Core::GameSetup s;
-    Bytes b = Encoded(s);
+    SetupBytes b = SetupEncoded(s);
     const size_t present0 = 4 + 2 + 6 + 4;  // seed, "Arabia", map size
     const size_t reveal = present0 + 63 + 1 + 4 + 4;
     b[present0] = 7;
@@ -101,13 +101,13 @@ TEST(SetupWire, TruthBytesReadAsOneAndOtherBytesAsTheyCome) {
     ASSERT_TRUE(Net::Wire::Read(r, s));
     EXPECT_EQ(s.players[0].present, 1);
     EXPECT_EQ(static_cast<int>(s.reveal), 7);
-    EXPECT_EQ(Encoded(s)[present0], 1);
+    EXPECT_EQ(SetupEncoded(s)[present0], 1);
 }
 
 TEST(SetupWire, EveryCutFailsAndTheStartingAgesAfterTheCutReadZero) {
-    const Bytes whole = Encoded(Busy());
+    const SetupBytes whole = SetupEncoded(Busy());
     for (size_t cut = 0; cut < whole.size(); ++cut) {
-        const Bytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        const SetupBytes part(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
         Net::Wire::Reader r(part);
         Core::GameSetup s;
         const char* why = nullptr;
@@ -116,7 +116,7 @@ TEST(SetupWire, EveryCutFailsAndTheStartingAgesAfterTheCutReadZero) {
         EXPECT_STREQ(why, "the setup is cut short");
     }
     // Inside the ninth run: four ages whole, the rest 0.
-    const Bytes part(whole.begin(), whole.end() - 5 * 4);
+    const SetupBytes part(whole.begin(), whole.end() - 5 * 4);
     Net::Wire::Reader r(part);
     Core::GameSetup s;
     EXPECT_FALSE(Net::Wire::Read(r, s));
@@ -126,7 +126,7 @@ TEST(SetupWire, EveryCutFailsAndTheStartingAgesAfterTheCutReadZero) {
 }
 
 TEST(SetupWire, AReaderAlreadyFailedFailsTheSetup) {
-    const Bytes b = Encoded(Core::GameSetup{});
+    const SetupBytes b = SetupEncoded(Core::GameSetup{});
     Net::Wire::Reader r(b);
     r.ok = false;
     Core::GameSetup s;
@@ -156,7 +156,7 @@ TEST(SetupWire, OutOfRangeSetupsAreRefusedWithAReason) {
     for (const Case& c : cases) {
         Core::GameSetup s = Busy();
         c.spoil(s);
-        const Bytes b = Encoded(s);
+        const SetupBytes b = SetupEncoded(s);
         Net::Wire::Reader r(b);
         Core::GameSetup got;
         const char* why = nullptr;
@@ -171,7 +171,7 @@ TEST(SetupWire, OutOfRangeSetupsAreRefusedWithAReason) {
     s.players[2].team = 4;
     s.players[3].civilisation = 65535;
     s.players[4].starting_age = 4;  // a scenario's seat past the last age
-    const Bytes b = Encoded(s);
+    const SetupBytes b = SetupEncoded(s);
     Net::Wire::Reader r(b);
     Core::GameSetup got;
     EXPECT_TRUE(Net::Wire::Read(r, got));
@@ -183,7 +183,7 @@ TEST(SetupWire, ANameTooLongIsRefusedWhole) {
     Net::Wire::Writer w;
     w.U8(1);
     EXPECT_FALSE(Net::Wire::Write(w, s));
-    EXPECT_EQ(w.bytes, Bytes{1});
+    EXPECT_EQ(w.bytes, SetupBytes{1});
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using WireBytes = std::vector<uint8_t>;
 using Net::Wire::Reader;
 using Net::Wire::Writer;
 
@@ -20,7 +20,7 @@ TEST(Wire, IntegersAreLittleEndianAndSignedFieldsKeepTheirPattern) {
     w.U32(static_cast<uint32_t>(int32_t{-1}));
     w.U16(0xBEEF);
     w.U64(0x0102030405060708ull);
-    EXPECT_EQ(w.bytes, (Bytes{0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE,
+    EXPECT_EQ(w.bytes, (WireBytes{0x78, 0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF, 0xFF, 0xEF, 0xBE,
                               8, 7, 6, 5, 4, 3, 2, 1}));
     Reader r(w.bytes);
     EXPECT_EQ(r.U32(), 0x12345678u);
@@ -35,7 +35,7 @@ TEST(Wire, TextsKeepEveryByteAndTheEmptyTextIsTwoZeros) {
     Writer w;
     EXPECT_TRUE(w.Text(""));
     EXPECT_TRUE(w.Text(std::string("a\0b", 3)));
-    EXPECT_EQ(w.bytes, (Bytes{0, 0, 3, 0, 'a', 0, 'b'}));
+    EXPECT_EQ(w.bytes, (WireBytes{0, 0, 3, 0, 'a', 0, 'b'}));
     Reader r(w.bytes);
     EXPECT_EQ(r.Text(), "");
     EXPECT_EQ(r.Text(), std::string("a\0b", 3));
@@ -44,14 +44,14 @@ TEST(Wire, TextsKeepEveryByteAndTheEmptyTextIsTwoZeros) {
 
 TEST(Wire, AReadThatRunsOutKeepsItsBytesAndEverythingAfterReadsZero) {
     // Two bytes left for a U32: the low half, the flag cleared, the position at the end.
-    const Bytes two = {0x34, 0x12};
+    const WireBytes two = {0x34, 0x12};
     Reader r(two);
     EXPECT_EQ(r.U32(), 0x1234u);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.position, 2u);
     EXPECT_EQ(r.U8(), 0);
 
-    const Bytes none;
+    const WireBytes none;
     Reader e(none);
     EXPECT_EQ(e.U64(), 0u);
     EXPECT_EQ(e.Text(), "");
@@ -63,7 +63,7 @@ TEST(Wire, AReadThatRunsOutKeepsItsBytesAndEverythingAfterReadsZero) {
 TEST(Wire, ATextLongerThanTheBytesLeftIsEmptyAndTheRestReadsAsZeros) {
     // The count says 5, three bytes follow: the text is empty, and the bytes behind the count are not
     // taken for the next field.
-    const Bytes b = {5, 0, 0x11, 0x22, 0x33};
+    const WireBytes b = {5, 0, 0x11, 0x22, 0x33};
     Reader r(b);
     EXPECT_EQ(r.Text(), "");
     EXPECT_FALSE(r.ok);
@@ -74,7 +74,7 @@ TEST(Wire, ATextLongerThanTheBytesLeftIsEmptyAndTheRestReadsAsZeros) {
 
 TEST(Wire, AnEntityListCutShortKeepsItsCountOfEntries) {
     // Count 3, five bytes: the first whole, the second the one byte left, the third 0.
-    const Bytes b = {3, 0, 1, 0, 0, 0, 0x42};
+    const WireBytes b = {3, 0, 1, 0, 0, 0, 0x42};
     Reader r(b);
     EXPECT_EQ(Net::Wire::Units(r), (std::vector<Core::EntityId>{1, 0x42, 0}));
     EXPECT_FALSE(r.ok);
@@ -94,7 +94,7 @@ TEST(Wire, TheWriterRefusesTextsAndListsItsCountsCannotCarry) {
 }
 
 TEST(Wire, AClearedFlagStaysClear) {
-    const Bytes b = {1, 2, 3, 4};
+    const WireBytes b = {1, 2, 3, 4};
     Reader r(b);
     r.ok = false;
     EXPECT_EQ(r.U32(), 0u);

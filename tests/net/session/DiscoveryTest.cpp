@@ -12,10 +12,10 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using DiscoveryBytes = std::vector<uint8_t>;
 using fm_net_test::PumpUntil;
 
-Bytes Answer(const std::string& name, uint16_t port, uint8_t humans, uint8_t open, bool restored_byte = true) {
+DiscoveryBytes Answer(const std::string& name, uint16_t port, uint8_t humans, uint8_t open, bool restored_byte = true) {
     Net::Wire::Writer w;
     w.bytes = {'V', 'y', 'r', '!'};
     w.U8(Net::kProtocol);
@@ -38,14 +38,14 @@ struct Udp {
     }
     ~Udp() { close(fd); }
     uint16_t Port() const { return HAL::Net::BoundPort(fd); }
-    void To(uint16_t port, const Bytes& bytes) const {
+    void To(uint16_t port, const DiscoveryBytes& bytes) const {
         sockaddr_in a{};
         a.sin_family = AF_INET;
         a.sin_port = htons(port);
         a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
     }
-    bool Got(Bytes& out) const {
+    bool Got(DiscoveryBytes& out) const {
         out.resize(1500);
         const ssize_t n = recv(fd, out.data(), out.size(), MSG_DONTWAIT);
         if (n < 0) return false;
@@ -60,8 +60,8 @@ protected:
     void TearDown() override { Net::CloseFinder(finder); }
     uint16_t FinderPort() const { return HAL::Net::BoundPort(finder.socket); }
     // Sends the answers to the finder and lets them arrive.
-    void Hear(const Udp& from, const std::vector<Bytes>& answers, uint32_t now) {
-        for (const Bytes& a : answers) from.To(FinderPort(), a);
+    void Hear(const Udp& from, const std::vector<DiscoveryBytes>& answers, uint32_t now) {
+        for (const DiscoveryBytes& a : answers) from.To(FinderPort(), a);
         usleep(20000);
         Net::Listen(finder, now);
     }
@@ -105,15 +105,15 @@ TEST_F(Discovery, OnlyAFullSizedQueryIsAnsweredAndNeverWithMoreThanItsBytes) {
     ASSERT_TRUE(Net::OpenLobby(host, 0, fm_net_test::LobbySetup(), std::string(400, 'n'), false));
     ASSERT_GE(host.discovery, 0) << "UDP 27015 is taken";
     Udp asker, victim;
-    const auto padded = [](Bytes b, size_t n) {
+    const auto padded = [](DiscoveryBytes b, size_t n) {
         b.resize(n, 0);
         return b;
     };
-    const Bytes tag_only = {'V', 'y', 'r', '?'};
-    Bytes aimed = {'V', 'y', 'r', '?', 4, 0, 0};
+    const DiscoveryBytes tag_only = {'V', 'y', 'r', '?'};
+    DiscoveryBytes aimed = {'V', 'y', 'r', '?', 4, 0, 0};
     aimed[5] = uint8_t(victim.Port());
     aimed[6] = uint8_t(victim.Port() >> 8);
-    const struct { const char* what; Bytes query; bool answered; } cases[] = {
+    const struct { const char* what; DiscoveryBytes query; bool answered; } cases[] = {
         {"the tag alone", tag_only, false},
         {"seven bytes naming another port", aimed, false},
         {"one byte short", padded(aimed, Net::kQueryBytes - 1), false},
@@ -125,10 +125,10 @@ TEST_F(Discovery, OnlyAFullSizedQueryIsAnsweredAndNeverWithMoreThanItsBytes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         asker.To(Net::kDiscoveryPort, c.query);
-        Bytes got;
+        DiscoveryBytes got;
         if (c.answered) {
             ASSERT_TRUE(PumpUntil({&host}, [&] { return asker.Got(got); }));
-            EXPECT_EQ(Bytes(got.begin(), got.begin() + 4), (Bytes{'V', 'y', 'r', '!'}));
+            EXPECT_EQ(DiscoveryBytes(got.begin(), got.begin() + 4), (DiscoveryBytes{'V', 'y', 'r', '!'}));
             EXPECT_EQ(got.size(), 4u + 1 + 2 + 255 + 2 + 3) << "the name is cut to 255 bytes";
             EXPECT_LE(got.size(), Net::kQueryBytes);
         } else {
@@ -136,14 +136,15 @@ TEST_F(Discovery, OnlyAFullSizedQueryIsAnsweredAndNeverWithMoreThanItsBytes) {
             EXPECT_FALSE(asker.Got(got));
         }
     }
-    Bytes none;
+    DiscoveryBytes none;
     EXPECT_FALSE(victim.Got(none));
     Net::LeaveLobby(host);
 }
 
 TEST_F(Discovery, TheFinderMergesByAddressAndPortAndForgetsAfterThreeSeconds) {
     Udp host;
-    Hear(host, {Answer("cut", 1, 1, 1, false), Bytes{'V', 'y', 'r', '!', 4, 9, 0, 'a'}, Bytes{'V', 'y'}}, 100);
+    Hear(host, {Answer("cut", 1, 1, 1, false), DiscoveryBytes{'V', 'y', 'r', '!', 4, 9, 0, 'a'}, DiscoveryBytes{'V', 'y'}},
+         100);
     EXPECT_TRUE(finder.found.empty());
 
     Hear(host, {Answer("one", 5000, 1, 2), Answer("two", 5001, 1, 2), Answer("renamed", 5000, 2, 1)}, 100);
@@ -183,7 +184,7 @@ TEST(DiscoveryFinder, BindsTheAddressItIsGivenAndEveryOneWithout) {
 
 TEST_F(Discovery, TheFinderKeepsABoundedList) {
     Udp host;
-    std::vector<Bytes> answers;
+    std::vector<DiscoveryBytes> answers;
     for (uint16_t p = 0; p < 200; ++p) answers.push_back(Answer("g", uint16_t(7000 + p), 1, 1));
     Hear(host, answers, 5);
     EXPECT_EQ(finder.found.size(), Net::kMaxFound);
@@ -191,7 +192,7 @@ TEST_F(Discovery, TheFinderKeepsABoundedList) {
 
 // Answers come from anyone: only what a well-behaved host could announce is kept.
 TEST_F(Discovery, TheFinderDropsAnswersNoHostCouldSend) {
-    const struct { const char* what; Bytes answer; bool kept; } cases[] = {
+    const struct { const char* what; DiscoveryBytes answer; bool kept; } cases[] = {
         {"a plain answer", Answer("fine", 5000, 1, 7), true},
         {"a name of 255 bytes", Answer(std::string(255, 'n'), 5001, 0, 8), true},
         {"a name of 256 bytes", Answer(std::string(256, 'n'), 5002, 1, 1), false},

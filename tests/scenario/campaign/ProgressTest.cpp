@@ -14,7 +14,7 @@ namespace {
 
 namespace P = Scenario::Progress;
 
-std::string Written(const std::string& name, const std::string& text) {
+std::string WrittenBook(const std::string& name, const std::string& text) {
     const std::string path = fm_test::TestFile(name);
     std::ofstream(path, std::ios::binary) << text;
     return path;
@@ -50,7 +50,7 @@ TEST(ProgressBook, LinesOfFourFieldsAreRecordsAndOthersAreSkipped) {
     };
     for (const Case& c : cases) {
         // Between two good lines, which a bad line must not take with it.
-        const std::string path = Written("book.txt", "Bo\tcam2\t2\t1\n" + c.line + "\nCy\tcam3\t4\t7");
+        const std::string path = WrittenBook("book.txt", "Bo\tcam2\t2\t1\n" + c.line + "\nCy\tcam3\t4\t7");
         const P::Book book = P::Load(path);
         P::Book expect{{"Bo", "cam2", 2, 1}};
         if (c.record) expect.push_back(*c.record);
@@ -59,7 +59,7 @@ TEST(ProgressBook, LinesOfFourFieldsAreRecordsAndOthersAreSkipped) {
     }
     EXPECT_TRUE(P::Load(fm_test::TestFile("absent.txt")).empty());
     EXPECT_TRUE(P::Load(fm_test::TestFolder().string()).empty()) << "a folder";
-    EXPECT_TRUE(P::Load(Written("empty.txt", "")).empty());
+    EXPECT_TRUE(P::Load(WrittenBook("empty.txt", "")).empty());
 }
 
 TEST(ProgressBook, TheUnlockRule) {

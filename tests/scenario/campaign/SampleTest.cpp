@@ -15,7 +15,7 @@ namespace {
 
 const std::string kSample = std::string(FM_SOURCE_DIR) + "/assets/campaign/sample.cpn";
 
-std::vector<uint8_t> Written(const fm_test::scenario::Recipe& r) {
+std::vector<uint8_t> WrittenScenario(const fm_test::scenario::Recipe& r) {
     Scenario::File file;
     std::string why;
     if (!Scenario::Read(fm_test::scenario::Build(r).file, file, &why)) ADD_FAILURE() << why;
@@ -32,8 +32,8 @@ TEST(SampleCampaign, HoldsTwoScenariosOfTheGamesOwnWriter) {
         fm_test::scenario::Recipe second = first;
         second.width = 32, second.height = 28, second.units_per_list = 5, second.triggers = 3;
         ASSERT_TRUE(Scenario::WriteCampaign(kSample, "Fieldmarch sample",
-                                            {{"1. The ford", "ford.scn", Written(first)},
-                                             {"2. The hill", "hill.scn", Written(second)}}));
+                                            {{"1. The ford", "ford.scn", WrittenScenario(first)},
+                                             {"2. The hill", "hill.scn", WrittenScenario(second)}}));
     }
     Scenario::Campaign c;
     std::string why;

@@ -131,7 +131,7 @@ TEST(ScenarioSetup, AKnownNameIdReplacesTheStoredName) {
     EXPECT_EQ(s.players[4].name, "Player 4");
 }
 
-std::string Written(const std::string& name, const std::vector<uint8_t>& bytes) {
+std::string WrittenSetup(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = fm_test::TestFile(name);
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -143,7 +143,7 @@ TEST(ScenarioSetup, FromAScenarioFileOrACampaignMember) {
     Core::GameSetup expect = Prepared();
     Scenario::SetupFor(built.expect, expect);
 
-    const std::string plain = Written("plain.scx", built.file);
+    const std::string plain = WrittenSetup("plain.scx", built.file);
     Core::GameSetup s = Prepared();
     std::string why;
     ASSERT_TRUE(Scenario::SetupFor(plain, -1, s, &why)) << why;
