@@ -8,7 +8,8 @@
 # centres down at minutes 18, 17 and 16; the duels are four seeds of 1-12 (3, 9, 10 and 12; now all
 # four end by conquest, at 45, 42, 35 and 40, once the winner brings rams and the third age's attacks
 # wait for eighteen; 10 of the 12 seeds end so by 45, 19 of seeds 1-24), and one game's outcome flips
-# with any change to what units do, so the wanted count is low. A missed goal fails the check, as does the two builds' disagreement.
+# with any change to what units do, so the wanted count is low. A missed goal fails the check, as does
+# the two builds' disagreement.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
