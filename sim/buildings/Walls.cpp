@@ -164,13 +164,27 @@ std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player,
     const int costs = std::clamp<int>(rules.cost_count, 0, Rules::kMaxCosts);
     HoldToMap(grid, x0, y0);
     HoldToMap(grid, x1, y1);
+    // The line's checks read the world once: a piece laid adds a planned site of the player (kept in the
+    // reading), clears only remains under itself and makes only the player's own parts, none of which
+    // the checks count as foreign; anything else it made would send the reading to be taken again.
+    Buildings::LayoutWorld world;
+    world.player = player;
     for (const auto& [x, y] : Line(x0, y0, x1, y1)) {
-        if (Buildings::Check(registry, grid, player, unit, x, y, Buildings::Ask::Layout, kNull) != 0) continue;
+        if (Buildings::CheckLayout(registry, grid, world, unit, x, y) != 0) continue;
         Players::Player* record = Players::Find(registry, player);
         if (!Players::CanPay(*record, rules.costs.data(), costs)) break;
         Players::Pay(*record, rules.costs.data(), costs, -1);
         const Entity e = Buildings::Place(registry, grid, unit, player, x, y, false);
-        if (registry.Valid(e)) made.push_back(e);
+        if (!registry.Valid(e)) continue;
+        made.push_back(e);
+        const Components::Building* b = registry.TryGet<Components::Building>(e);
+        if (!b || b->footprintHeld != 0 || registry.Has<Components::Resource>(e)) {
+            world.gathered = false;
+            continue;
+        }
+        if (world.gathered)
+            world.planned.push_back(Buildings::FootprintBounds(ECS::Data::Of(registry), registry.Get<Components::Transform>(e).position,
+                                                               registry.Get<Components::Identity>(e).unit));
     }
     if (!made.empty())
         Refresh(registry, player, std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 1,
