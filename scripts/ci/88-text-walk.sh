@@ -170,7 +170,9 @@ run_one() {
 }
 export -f run_one
 export out root
-tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$(nproc)" -I{} bash -c \
+# The runs of several views first: the longest, they would otherwise end the walk alone on their cores.
+{ awk -F'\t' '$4 ~ / /' "$jobs_file"; awk -F'\t' '$4 !~ / /' "$jobs_file"; } | tr '\n' '\0' |
+  xargs -0 -P "$(nproc)" -I{} bash -c \
   'IFS=$'"'"'\t'"'"' read -r n s o v <<<"{}"; run_one "$n" "$s" "$o" "$v"'
 
 views_run=0 failed=0 faults=0
