@@ -386,6 +386,20 @@ bool GiveDue(ECS::Simulation& world, const std::vector<CommandScript::Line>& scr
     return true;
 }
 
+// TICK of --save-continue: one tick, or up to 16 in rising order with commas between.
+bool ReadTicks(const char* text, std::vector<uint64_t>& at) {
+    for (const char* c = text; *c;) {
+        char* end = nullptr;
+        const uint64_t tick = std::strtoull(c, &end, 10);
+        if (end == c || tick == 0 || tick > (uint64_t{1} << 40) || (!at.empty() && tick <= at.back()) ||
+            (*end != ',' && *end != 0) || (*end == ',' && end[1] == 0) || at.size() >= 16)
+            return false;
+        at.push_back(tick);
+        c = *end == ',' ? end + 1 : end;
+    }
+    return !at.empty();
+}
+
 // A save of the game at one tick, restored into a world of its own that steps beside the game.
 struct Continued {
     uint64_t at = 0;
@@ -516,18 +530,10 @@ int main(int argc, char** argv) {
         mixed.players[3].computer = 1;
         mixed.players[4].computer = 1;
         const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
-        // TICK: one tick, or several in rising order with commas between.
         std::vector<uint64_t> at;
-        for (const char* c = argv[3]; *c;) {
-            char* end = nullptr;
-            const uint64_t tick = std::strtoull(c, &end, 10);
-            if (end == c || tick == 0 || tick > (uint64_t{1} << 40) || (!at.empty() && tick <= at.back()) ||
-                (*end != ',' && *end != 0) || at.size() >= 16) {
-                std::fprintf(stderr, "[DigestTrace] --save-continue takes ticks in rising order, such as 3750,7500\n");
-                return 2;
-            }
-            at.push_back(tick);
-            c = *end == ',' ? end + 1 : end;
+        if (!ReadTicks(argv[3], at)) {
+            std::fprintf(stderr, "[DigestTrace] --save-continue takes ticks in rising order, such as 3750,7500\n");
+            return 2;
         }
         const auto texts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
         auto game = std::make_unique<ECS::Simulation>();
