@@ -216,6 +216,8 @@ bool ScreenshotDue(int32_t& countdown, bool steps_left) {
     return countdown < 1;
 }
 
+bool GameTimeReached(int64_t game_ms, int32_t seconds) { return seconds <= 0 || game_ms >= int64_t{seconds} * 1000; }
+
 void FreshInterface() {
     GameDialogs::Reset();
     Rendering::HudStateRecord& hud = Rendering::HudState();

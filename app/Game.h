@@ -126,6 +126,9 @@ bool SelectionChanged(const ECS::Registry& registry, std::vector<ECS::Entity>& l
 // Counts one frame down once every scripted step was used; true on the frame the capture is due (the
 // countdown below 1).
 bool ScreenshotDue(int32_t& countdown, bool steps_left);
+// Whether the game's clock (game_ms) has reached the seconds an unattended run's screenshot waits for
+// ("--shot-after"; 0 or less waits for none).
+bool GameTimeReached(int64_t game_ms, int32_t seconds);
 
 // What the interface keeps from one game to the next dropped: the dialogs' state, the top bar's panel
 // page, entity and pending request, move markers, flashes, alerts, message lines, the ground's cached

@@ -608,7 +608,9 @@ void HearAndTell(Run& run) {
 void TakeScreenshot(Run& run) {
     const Launch& launch = run.launch;
     ScriptedShot(run.window);
-    if (!launch.screenshot.empty() && Game::ScreenshotDue(run.countdown, run.StepsLeft())) {
+    // The countdown runs first: a run that waits for game time takes the first frame after both.
+    const bool counted = !launch.screenshot.empty() && Game::ScreenshotDue(run.countdown, run.StepsLeft());
+    if (counted && Game::GameTimeReached(static_cast<int64_t>(run.world->tick) * ECS::kStepMs, launch.shot_after)) {
         const bool pointer_last = !g_script.steps.empty() && g_script.steps.back().move;
         if (pointer_last) Rendering::UIRenderer::DrawCursor(*run.world, run.window.renderer, Core::InputManager::Get().cursor);
         Rendering::TextRecord::Capture(launch.screenshot, run.Width(), run.Height());

@@ -151,7 +151,7 @@ constexpr NumberOption kNumbers[] = {
     {"--editor-tab", &Launch::editor_tab}, {"--train", &Launch::train},     {"--hurt", &Launch::hurt},
     {"--garrison", &Launch::garrison},     {"--battle", &Launch::battle},   {"--advance", &Launch::advance},
     {"--achievements", &Launch::achievements}, {"--verify", &Launch::verify}, {"--players", &Launch::players},
-    {"--seats", &Launch::seats}, {"--step-frames", &Launch::step_frames},
+    {"--seats", &Launch::seats}, {"--step-frames", &Launch::step_frames}, {"--shot-after", &Launch::shot_after},
 };
 
 // The options that take one value and act on the preset or outside the plain fields.
@@ -213,6 +213,7 @@ constexpr OptionHelp kOptions[] = {
     {"--verify", "N", "the verification suite, headless, for N ticks (at least 1)"},
     {"--screenshot", "FILE", "unattended: a picture of the screen once the frames are shown, then the end"},
     {"--frames", "N", "unattended: the frames shown before the screenshot"},
+    {"--shot-after", "S", "unattended: the screenshot also waits until S game seconds have passed"},
     {"--step-frames", "N", "unattended: the frames from one --clicks step to the next (8)"},
     {"--clicks", "STEPS", "unattended: scripted clicks and keys, separated by ;"},
     {"--advance", "S", "S game seconds played before the first frame"},

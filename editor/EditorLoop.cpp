@@ -356,6 +356,7 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
             DrawFrame(state, sdl);
             if (!capture) Cursor(window, sdl);
         }
+        if (shell.shot) shell.shot();
 
         if (capture && (!shell.script_done || shell.script_done())) {
             if (--countdown < 1) {

@@ -18,31 +18,35 @@ for dir in "${builds[@]}"; do
 done
 
 status=0
-for tick in 3750 7500 18750; do
-  pids=()
-  for dir in "${builds[@]}"; do
-    name=$(basename "$dir")
-    "$dir/tools/digest-trace/digest-trace" "$data" --save-continue "$tick" "$out/$name.$tick.sav" "$script" \
-      >"$out/$name.$tick.trace" &
-    pids+=($!)
-  done
-  i=0
-  for dir in "${builds[@]}"; do
-    name=$(basename "$dir")
-    if ! wait "${pids[$i]}"; then
-      echo "[SaveContinue] $name, saved at tick $tick: $(tail -n 1 "$out/$name.$tick.trace")"
-      status=1
-    fi
-    i=$((i + 1))
-  done
-  if ! cmp -s "$out/release.$tick.sav" "$out/clang.$tick.sav"; then
-    echo "[SaveContinue] the saves at tick $tick differ between build/release and build/clang: $(cmp "$out/release.$tick.sav" "$out/clang.$tick.sav" || true)"
+ticks=(3750 7500 18750)
+# One game a build saves at all three ticks (each save's world continues beside it): a game a save
+# played the start of the later ones again.
+pids=()
+for dir in "${builds[@]}"; do
+  name=$(basename "$dir")
+  rm -f "$out/$name".*.sav
+  "$dir/tools/digest-trace/digest-trace" "$data" --save-continue "$(IFS=,; echo "${ticks[*]}")" "$out/$name" "$script" \
+    >"$out/$name.trace" &
+  pids+=($!)
+done
+i=0
+for dir in "${builds[@]}"; do
+  name=$(basename "$dir")
+  if ! wait "${pids[$i]}"; then
+    echo "[SaveContinue] $name: $(tail -n 1 "$out/$name.trace")"
     status=1
   fi
-  if ! cmp -s "$out/release.$tick.trace" "$out/clang.$tick.trace"; then
-    echo "[SaveContinue] the continued game from tick $tick differs between build/release and build/clang"
+  i=$((i + 1))
+done
+for tick in "${ticks[@]}"; do
+  if ! cmp -s "$out/release.$tick.sav" "$out/clang.$tick.sav"; then
+    echo "[SaveContinue] the saves at tick $tick differ between build/release and build/clang: $(cmp "$out/release.$tick.sav" "$out/clang.$tick.sav" 2>&1 || true)"
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "[SaveContinue] three saves, one file each on both builds; $(head -n 1 "$out/release.18750.trace")"
+if ! cmp -s "$out/release.trace" "$out/clang.trace"; then
+  echo "[SaveContinue] the continued games differ between build/release and build/clang"
+  status=1
+fi
+[ $status -eq 0 ] && echo "[SaveContinue] three saves, one file each on both builds; $(grep -m1 '^save 18750 ' "$out/release.trace")"
 exit $status

@@ -38,12 +38,10 @@ select='down:150,250;move:500,400;up:880,560'
 # handed it in (the top bar's wood figure is no longer the start's); the walk and the first stroke take
 # 15 to 25. The villager is picked before anything walks: eight frames are any number of ticks on a slow
 # machine, and a click after the move would find its spot empty. The game runs on wall time, so the
-# frames for 45 seconds come from the "order" run's average frame, and the run is made longer until it
-# has had them. A gathering frame takes a half to four fifths of an "order" frame (the order run's
-# first seconds are its slowest), so the first run is given twice the order run's count: counted
-# exactly, it came short twice on two cores and was played three times (36, 42 and 50 game seconds).
-# The gathering runs then press the faster-speed key twice (200 %): the same 45 game seconds in half the
-# wall time ("Keypad_+" is the key's name with its space, which the options' split would break).
+# picture waits for the game's clock to reach 45 seconds ("--shot-after"; frames counted from another
+# run's gave it 57 to 83 on two cores, or too few, and then it was played again). The gathering runs
+# then press the faster-speed key twice (200 %): the same 45 game seconds in half the wall time
+# ("Keypad_+" is the key's name with its space, which the options' split would break).
 gather="$select;212,320;right:200,480;884,726;right:432,530"
 faster='key:Keypad_+;key:Keypad_+'
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
@@ -57,7 +55,7 @@ runs=(
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
   "gather-0|--reveal all --clicks $gather;$faster --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather;$faster --frames @GATHER_FRAMES@|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather|--reveal all --clicks $gather;$faster --frames 1 --shot-after 45|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The same town twenty game minutes in, for a person to judge a grown town.
@@ -80,9 +78,8 @@ shoot() {
        "${args[@]}" --screenshot "$out/$name.bmp") >"$out/$name.log" 2>&1
   echo $? >"$out/$name.status"
 }
-# A run spends about half its time starting on one core, so the runs whose time decides nothing go two at
-# a time (a core each at most). "order" times the frames that "gather" needs for its 45 game seconds, so
-# both run alone.
+# A run spends about half its time starting on one core, so the runs go two at a time (a core each at
+# most): what each checks waits for game time, or for frames that a busier core only makes longer.
 pool=$(( $(nproc) / 2 > 2 ? $(nproc) / 2 : 2 ))
 declare -A options_of checks_of
 names=()
@@ -91,7 +88,6 @@ for row in "${runs[@]}"; do
   names+=("$name")
   options_of[$name]=$options
   checks_of[$name]=$checks
-  [ "$name" = order ] || [ "$name" = gather ] && continue
   while [ "$(jobs -rp | wc -l)" -ge "$pool" ]; do wait -n; done
   shoot "$name" "$options" &
 done
@@ -103,22 +99,15 @@ for advance in 0 120; do
   shoot "battle-$advance" "--battle 3 --advance $advance --frames 62" &
 done
 wait
-shoot order "${options_of[order]}"
-ms=$(sed -n 's/.*frames, average \([0-9.]*\) ms.*/\1/p' "$out/order.log" | head -n 1)
-frames=$(awk -v ms="${ms:-50}" 'BEGIN { f = int(2 * 45000 / 2 / (ms > 1 ? ms : 1)); print (f < 300 ? 300 : (f > 6000 ? 6000 : f)) }')
-# The world runs on wall time, so the gathering run's game time is read from its end line; a run that
-# came short of 45 game seconds (its frames quicker than the order run's) is made again, longer.
-for attempt in 1 2 3; do
-  echo "[Play] gather: $frames frames (the order run's frames took ${ms:-?} ms)"
-  shoot gather "${options_of[gather]//@GATHER_FRAMES@/$frames}"
-  gathered=$(sed -n 's/.*; \([0-9.]*\) game seconds;.*/\1/p' "$out/gather.log" | head -n 1)
-  more=$(awk -v s="${gathered:-0}" -v f="$frames" 'BEGIN { if (s >= 45) print 0; else { n = int(f * 50 / (s > 1 ? s : 1)); print (n > 6000 ? 6000 : n) } }')
-  echo "[Play] gather: ${gathered:-?} game seconds"
-  [ "$more" -eq 0 ] || [ "$frames" -ge 6000 ] && break
-  frames=$more
-done
 
 status=0
+# The gathering run's game time, from its end line: 45 seconds at least.
+gathered=$(sed -n 's/.*; \([0-9.]*\) game seconds;.*/\1/p' "$out/gather.log" | head -n 1)
+echo "[Play] gather: ${gathered:-?} game seconds"
+if ! awk -v s="${gathered:-0}" 'BEGIN { exit !(s >= 45) }'; then
+  echo "[Play] gather: its picture came before 45 game seconds: FAILED"
+  status=1
+fi
 # The sample art's contact sheets beside the played pictures, so one folder shows what a player sees.
 cp build/release/samples/contact-sheet*.png "$out/" 2>/dev/null
 for name in "${names[@]}"; do

@@ -23,17 +23,14 @@ fm_release fieldmarch sample_data computer-games || exit 1
 games=$root/build/release/tools/digest-trace/computer-games
 cd build/release/game/run || exit 1
 start=$(date +%s)
-lines=$(RSG_VERIFY_ONLY=ai,pace SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/fieldmarch" --verify 1 2>/dev/null)
-status=$?
-echo "$lines" | grep -E '^(ai|pace)='
-echo "[ComputerGames] ai and pace in $(( $(date +%s) - start )) s"
+# Every game a process, all at once: "ai" and "pace" of the suite (one after the other in one process they
+# left a core idle for half a minute on two cores), four short level games and five of 45 minutes.
+pids=()
 for name in ai pace; do
-  line=$(echo "$lines" | grep -c "^$name=ok")
-  if [ "$line" != 1 ]; then echo "[ComputerGames] $name did not pass"; status=1; fi
+  RSG_VERIFY_ONLY=$name SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$root/build/release/app/fieldmarch" --verify 1 \
+    >"$out/$name" 2>/dev/null &
+  pids+=($!)
 done
-
-start=$(date +%s)
-# A game a process, all at once: four short ones and five of 45 minutes.
 "$games" ../assets/extracted_data --seeds 11-11 --against rush --levels 0 --map Arabia --minutes 30 >"$out/rush0-11" 2>&1 &
 for seed in 2 5; do
   "$games" ../assets/extracted_data --seeds "$seed-$seed" --against below --levels 2 --map Arabia --minutes 45 >"$out/below2-$seed" 2>&1 &
@@ -44,7 +41,13 @@ done
 for seed in 1 3 4; do
   "$games" ../assets/extracted_data --seeds "$seed-$seed" --against rush --levels 3 --map Arabia --minutes 45 >"$out/rush-$seed" 2>&1 &
 done
+status=0
+for ((k = 0; k < 2; ++k)); do wait "${pids[$k]}" || status=1; done
 wait
+for name in ai pace; do
+  grep -E "^$name=" "$out/$name"
+  if [ "$(grep -c "^$name=ok" "$out/$name")" != 1 ]; then echo "[ComputerGames] $name did not pass"; status=1; fi
+done
 for seed in 1 4 9; do
   game=$(grep -m1 "^game idle level 0 map Arabia seed $seed " "$out/idle-$seed")
   fell=$(sed -n 's/.* fell \([0-9]*\) .*/\1/p' <<<"$game")
@@ -83,5 +86,5 @@ for seed in 2 5; do
     status=1
   fi
 done
-echo "[ComputerGames] the levels' games in $(( $(date +%s) - start )) s"
+echo "[ComputerGames] ai, pace and the levels' games in $(( $(date +%s) - start )) s"
 exit $status

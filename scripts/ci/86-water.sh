@@ -21,17 +21,21 @@ games=$PWD/build/release/tools/digest-trace/computer-games
 cd build/release/game/run || exit 1
 status=0
 start=$(date +%s)
-RSG_VERIFY_ONLY=fishing RSG_AI_TRACE=1 ../../app/fieldmarch --verify 1 >"$out/fishing" 2>&1
-verdict=$?
+# The fishing games beside the Islands games (before them, one process alone, they left a core idle on
+# two cores).
+rm -f "$out/fishing.status" "$out/fishing.seconds"
+(RSG_VERIFY_ONLY=fishing RSG_AI_TRACE=1 ../../app/fieldmarch --verify 1 >"$out/fishing" 2>&1; echo $? >"$out/fishing.status";
+ echo $(( $(date +%s) - start )) >"$out/fishing.seconds") &
+fishing=$!
+"$games" ../assets/extracted_data --seeds 1-6 --against idle --map Islands --minutes 60 --jobs "$(nproc)" >"$out/islands" 2>&1
+wait $fishing
+verdict=$(cat "$out/fishing.status" 2>/dev/null || echo 1)
 line=$(grep -m1 '^fishing=' "$out/fishing")
-echo "[Water] ${line:-no result line (exit status $verdict)}; $(( $(date +%s) - start )) s"
+echo "[Water] ${line:-no result line (exit status $verdict)}; $(cat "$out/fishing.seconds") s"
 if [ "$verdict" -ne 0 ] || [ "$line" != "fishing=ok" ]; then
   grep '^AI water min' "$out/fishing" | tail -n 2
   status=1
 fi
-
-start=$(date +%s)
-"$games" ../assets/extracted_data --seeds 1-6 --against idle --map Islands --minutes 60 --jobs "$(nproc)" >"$out/islands" 2>&1
 won=0
 early=0
 for seed in 1 2 3 4 5 6; do

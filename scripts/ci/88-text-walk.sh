@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Every text a person reads, measured: the release build run once per view (a menu screen, an in-game
-# dialog or page, an editor tab; the game's dialogs and pages several a game) with FM_TEXT_RECORD set, so that the text renderer writes down each
-# text's ink and the box its widget gave it, and the frame's faults are said at the screenshot: a text
-# past its box or the frame, two texts over each other, a marked choice that looks like an unmarked one,
-# a placeholder in place of wording. Menus are drawn at 800 x 600 only (their art is that size); the
-# game and the editor at every size the options offer. The pictures and records stay in
-# build/release/text-walk/ to look at. Before the walk, scripts/ci/text_ids.py holds every string id the
-# screens, dialogs and editor name against the sample string table. Usage: 88-text-walk.sh [name-filter]
+# dialog or page, an editor tab; the game's dialogs and pages several a game, the editor's tabs several an
+# editor) with FM_TEXT_RECORD set, so that the text renderer writes down each text's ink and the box its
+# widget gave it, and the frame's faults are said at the screenshot: a text past its box or the frame, two
+# texts over each other, a marked choice that looks like an unmarked one, a placeholder in place of
+# wording. Menus are drawn at 800 x 600 only (their art is that size); the game and the editor at every
+# size the options offer. The pictures and records stay in build/release/text-walk/ to look at. Before the
+# walk, scripts/ci/text_ids.py holds every string id the screens, dialogs and editor name against the
+# sample string table. Usage: 88-text-walk.sh [name-filter]
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -58,15 +59,13 @@ views=(
   "campaign1|menus|--menu campaign1 --frames 3"
   "campaign2|menus|--menu campaign2 --frames 3"
 )
-views+=("editor-menu|all|--editor --frames 3 --clicks '@MX@,25'")
-views+=("editor-units-help|all|--editor --editor-tab 4 --frames 3 --clicks 'move:440,@PY@'")
-for tab in 1 2 3 4 5 6 7 8 9 10; do views+=("editor-tab$tab|all|--editor --editor-tab $tab --frames 3"); done
 # The in-game views one game a size: each one's steps, a picture ("shot:" in the script), and Escape
 # until the game shows alone again, so the next one opens on the plain game as a lone view's start.
 # A step every third frame: each view is drawn three frames after its steps, as the lone views are
 # drawn a few frames after theirs. name | steps | the Escapes that close it.
-chain_names=(game-views statistics)
-declare -A chain_options=([game-views]="$game --step-frames 3" [statistics]="$game --step-frames 3 --achievements 1")
+chain_names=(game-views statistics editor)
+declare -A chain_options=([game-views]="$game --step-frames 3" [statistics]="$game --step-frames 3 --achievements 1"
+                          [editor]="--editor --frames 3 --step-frames 3")
 game_views=(
   "game||0"
   "game-menu|key:F10|1"
@@ -88,6 +87,11 @@ statistics=(
   "statistics-5|@T4@;move:0,0|0"
   "timeline|@T5@;move:0,0|0"
 )
+# The editor's tabs one editor a size, each opened by a click on its button (@E<k>@), the pointer then
+# off the buttons; the units tab's help line under the pointer; last the editor's menu over the first tab.
+editor=("editor-tab1||0")
+for tab in 2 3 4 5 6 7 8 9 10; do editor+=("editor-tab$tab|@E$tab@;move:0,0|0"); done
+editor+=("editor-units-help|@E4@;move:440,@PY@|0" "editor-menu|@E1@;move:0,0;@MX@,25|0")
 
 start=$(date +%s)
 jobs_file=$out/jobs
@@ -99,6 +103,8 @@ placed() {
   o=${o//@MX@/${editor_menu_x[$size]}}
   o=${o//@PY@/${editor_place_y[$size]}}
   for k in 0 1 2 3 4 5 6 7; do o=${o//@Y$k@/$(( ${menu_top[$size]} + 35 * k + 15 ))}; done
+  # The editor's tab buttons, 109 x 22 in two rows of five from (2, 2), at every size.
+  for k in 1 2 3 4 5 6 7 8 9 10; do o=${o//@E$k@/$(( 2 + 112 * ((k - 1) % 5) + 54 )),$(( k <= 5 ? 13 : 37 ))}; done
   # The statistics page is centred; its tab k is at (130 + 108 k, 565) on its 800 x 600.
   local w=${size%x*} h=${size#*x}
   for k in 0 1 2 3 4 5; do o=${o//@T$k@/$(( (w - 800) / 2 + 130 + 108 * k )),$(( (h - 600) / 2 + 565 ))}; done
@@ -164,7 +170,9 @@ run_one() {
 }
 export -f run_one
 export out root
-tr '\n' '\0' <"$jobs_file" | xargs -0 -P "$(nproc)" -I{} bash -c \
+# The runs of several views first: the longest, they would otherwise end the walk alone on their cores.
+{ awk -F'\t' '$4 ~ / /' "$jobs_file"; awk -F'\t' '$4 !~ / /' "$jobs_file"; } | tr '\n' '\0' |
+  xargs -0 -P "$(nproc)" -I{} bash -c \
   'IFS=$'"'"'\t'"'"' read -r n s o v <<<"{}"; run_one "$n" "$s" "$o" "$v"'
 
 views_run=0 failed=0 faults=0

@@ -1,7 +1,7 @@
 // The editor loop in a hidden window, driven by its scripted-input hook: closing the window answers
 // false, leaving through the editor's menu true, a test play hands the prepared setup to the game loop
-// and comes back with the player number 1 and the world rebuilt, and a test play that ends the program
-// ends the editor.
+// and comes back with the player number 1 and the world rebuilt, a test play that ends the program
+// ends the editor, and the picture hook sees every frame drawn, a clicked tab in the frame after its click.
 #include "core/LocalPlayer.h"
 #include "core/Tables.h"
 #include "editor/EditorLoop.h"
@@ -18,6 +18,7 @@
 #include <deque>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -143,6 +144,23 @@ TEST_F(EditorLoopTest, AnUnattendedCaptureIsTakenAfterTheStepsAndEndsTheProgram)
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, 800);
     SDL_FreeSurface(s);
+}
+
+TEST_F(EditorLoopTest, ThePictureHookSeesEachFrameDrawnWithWhatItsStepsChanged) {
+    shell.screenshot = fm_test::TestFile("end.bmp");
+    shell.frames = 2;
+    shell.script_done = [this] { return steps.empty(); };
+    std::vector<int32_t> tabs;  // the tab each frame showed when its picture could be taken
+    shell.shot = [&] { tabs.push_back(Editor::S().tab); };
+    shell.tab = 1;
+    // The third tab's button, on the top row, then a frame with no step.
+    steps.emplace_back(Press(2 + 112 * 2 + 50, 12, true), Press(2 + 112 * 2 + 50, 12, false));
+    steps.emplace_back(Nothing(), Nothing());
+    EXPECT_FALSE(Run()) << said;
+    // The click's frame, the empty step's and one more before the last frame's capture ends the run.
+    ASSERT_GE(tabs.size(), 2u);
+    EXPECT_EQ(tabs.front(), 3);
+    EXPECT_EQ(tabs.back(), 3);
 }
 
 } // namespace

@@ -272,6 +272,15 @@ TEST(Game, TheScreenshotIsTakenOnTheFrameTheCountdownRunsOut) {
     EXPECT_TRUE(ScreenshotDue(countdown, false));
 }
 
+TEST(Game, AScreenshotThatWaitsForGameTimeIsDueOnceTheClockReachesIt) {
+    const struct { int64_t ms; int32_t seconds; bool due; } cases[] = {
+        {0, 0, true},          {0, -3, true},         {44999, 45, false}, {45000, 45, true},
+        {45016, 45, true},     {0, 1, false},         {int64_t{2000000000} * 1000, 2000000000, true},
+        {1999999999999, 2000000000, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GameTimeReached(c.ms, c.seconds), c.due) << c.ms << " ms, " << c.seconds << " s";
+}
+
 // --- Files a game writes --------------------------------------------------------------------------------------
 
 // True when path names a file directly inside folder whose name holds no control character.

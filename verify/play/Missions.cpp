@@ -6,7 +6,8 @@
 // that ended it.
 //
 // "missions" alone plays one campaign member (the first of cam8); RSG_MISSIONS=all plays the whole set,
-// "part:K/N" a share of it, a list of names ("Wren_scn1,Coast_scn3,trials.scn") only those.
+// "part:K/N" a share of it, "claim:DIR" the members no other process of the same DIR took first, a list
+// of names ("Wren_scn1,Coast_scn3,trials.scn") only those.
 #include "verify/play/Index.h"
 #include "verify/play/Scenarios.h"
 #include "verify/kit/Shared.h"
@@ -29,7 +30,10 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace Verify {
@@ -65,9 +69,17 @@ std::vector<Entry> Entries() {
 }
 
 // Unset: cam8's first member. "all": every entry; "part:K/N": the entries whose place in the list leaves K
-// over N (the CI script's processes share the set so); else a comma list of names.
+// over N; "claim:DIR": the entry when this process is the first to make the folder DIR/<place> (asked as
+// each entry comes up, so processes sharing DIR share the set as each comes free: the members' costs
+// differ tenfold, and a fixed share left one process playing alone for a minute); else a comma list of
+// names.
 bool Selected(const Entry& e, size_t place, const char* which) {
     if (!which) return e.path == kCampaigns[4] && e.index == 0;
+    const std::string_view text = which;
+    if (text.starts_with("claim:") && text.size() > 6) {
+        std::error_code ec;
+        return std::filesystem::create_directory(std::filesystem::path(text.substr(6)) / std::to_string(place), ec) && !ec;
+    }
     unsigned k = 0, n = 0;
     if (std::sscanf(which, "part:%u/%u", &k, &n) == 2 && n > 0) return place % n == k;
     const std::string list = "," + std::string(which) + ",";
@@ -333,7 +345,10 @@ bool CheckMissions() {
                     defeat ? SaidMissions(idle).c_str() : "no defeat in this mission", MinuteMissions(deadline).c_str(), good ? "" : "  FAILED");
         std::fflush(stdout);
     }
-    if (played == 0) ok = false;
+    // A process that came when every member was taken played none, and that is no failure; a folder
+    // that is not there is one.
+    const bool claiming = which && std::string_view(which).starts_with("claim:");
+    if (played == 0 && !(claiming && std::filesystem::is_directory(std::string_view(which).substr(6)))) ok = false;
     std::printf("missions=%s\n", ok ? "ok" : "failed");
     return ok;
 }
