@@ -219,6 +219,17 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
         if (!c.fishingShips.empty() || !c.warBoats.empty() || !c.transports.empty())
             out += " ships " + std::to_string(c.fishingShips.size()) + "/" + std::to_string(c.warBoats.size()) + "/" +
                    std::to_string(c.transports.size());
+        // Where the villagers work: gathering food, wood, gold, stone (going, at it or carrying), building
+        // or repairing, standing idle.
+        std::array<int, 6> work{};
+        for (ECS::Entity e : c.villagers) {
+            const C::Worker* w = r.TryGet<C::Worker>(e);
+            if (!w || w->state == 0) ++work[5];
+            else if (w->state >= 4) ++work[4];
+            else ++work[std::min<size_t>(w->kind, 3)];
+        }
+        out += " work";
+        for (int n : work) out += " " + std::to_string(n);
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
         std::map<int32_t, int> army;
         for (ECS::Entity e : c.landMilitary)
