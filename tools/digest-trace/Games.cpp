@@ -1,5 +1,5 @@
 // computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
-//                [--trace 1]
+//                [--trace 1] [--swap 1]
 //
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
 // games start and named by the first line, "scripts FOLDER files N digest D") against scripted
@@ -25,10 +25,16 @@
 // 10 and 15), s1a15 s1a25 (soldiers at 15 and 25), s1attack (the first minute it had soldiers within 16
 // tiles of the other seat's town) and s1ages (the minutes of its second, third and fourth ages); "-" for
 // what was not reached before the game ended; a scripted opponent's figures are its own.
+// With --swap 1 seats 1 and 2 start on each other's ground of the same map: the wins that follow the
+// ground, not the seat, are the map's.
 // The exit status is 0 unless a game failed to start.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
 #include "ai/brain/Think.h"
+#include "core/ArtTables.h"
+#include "core/GameSetup.h"
+#include "mapgen/MapGenerator.h"
+#include "sim/Data.h"
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
@@ -80,6 +86,7 @@ struct Options {
     uint64_t minutes = 60;
     int jobs = 2;
     bool trace = false;  // a line a minute of each game, before its result line
+    bool swap = false;   // seats 1 and 2 start on each other's ground: the map's share of a seat's wins
     // The standard scripts, read once before the games fork: a folder edited during a run cannot give
     // its games different scripts.
     std::map<uint32_t, std::string> scripts;
@@ -130,6 +137,8 @@ bool ReadOptions(int argc, char** argv, Options& o) {
             o.minutes = static_cast<uint64_t>(n);
         } else if (flag == "--trace") {
             o.trace = value == "1";
+        } else if (flag == "--swap") {
+            o.swap = value == "1";
         } else if (flag == "--jobs") {
             if (!Whole(value, 1, 64, n)) return false;
             o.jobs = static_cast<int>(n);
@@ -210,6 +219,17 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
         if (!c.fishingShips.empty() || !c.warBoats.empty() || !c.transports.empty())
             out += " ships " + std::to_string(c.fishingShips.size()) + "/" + std::to_string(c.warBoats.size()) + "/" +
                    std::to_string(c.transports.size());
+        // Where the villagers work: gathering food, wood, gold, stone (going, at it or carrying), building
+        // or repairing, standing idle.
+        std::array<int, 6> work{};
+        for (ECS::Entity e : c.villagers) {
+            const C::Worker* w = r.TryGet<C::Worker>(e);
+            if (!w || w->state == 0) ++work[5];
+            else if (w->state >= 4) ++work[4];
+            else ++work[std::min<size_t>(w->kind, 3)];
+        }
+        out += " work";
+        for (int n : work) out += " " + std::to_string(n);
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
         std::map<int32_t, int> army;
         for (ECS::Entity e : c.landMilitary)
@@ -285,6 +305,32 @@ std::string Said(const Figures& f, int seat) {
            MinuteOr(f.ages[2]);
 }
 
+// The world's own start, with seats 1 and 2 given each other's start tile when asked: the same map,
+// terrain and resources, with the seats exchanged.
+bool Start(ECS::Simulation& world, const Core::GameSetup& setup, bool swap) {
+    if (!swap) return world.Init(setup);
+    if (!world.BeginStart(setup)) return false;
+    Core::MapGenConfig config;
+    config.width = config.height = setup.map_tiles;
+    for (uint8_t p = 1; p <= 8; ++p)
+        if (setup.players[p].present) {
+            config.players.push_back(p);
+            config.teams.push_back(setup.players[p].team);
+        }
+    config.playerCount = static_cast<int32_t>(config.players.size());
+    const int32_t textId = (*ECS::Data::Of(world.registry).art).RmsScriptId(setup.map_script);
+    std::string text;
+    if (textId <= 0 || !world.mapTexts || !world.mapTexts(static_cast<uint32_t>(textId), text)) return false;
+    std::vector<std::string> defines;
+    if (const Core::MapSize* size = Core::MapSizeOf(setup.map_tiles)) defines.emplace_back(size->define);
+    const std::vector<std::pair<int32_t, int32_t>> tiles = Core::MapGenerator::GenerateFromText(
+        world.grid, world.registry, setup.seed, text, world.mapTexts, setup.map_script, defines, config);
+    if (tiles.size() < 2 || !Core::MapGenerator::StartsApart(tiles)) return false;
+    std::vector<std::pair<int, int>> starts(tiles.begin(), tiles.end());
+    std::swap(starts[0], starts[1]);
+    return world.FinishStart(std::move(starts));
+}
+
 // One game, played to its end; its line.
 std::string PlayOne(const Options& o, const Game& g) {
     Opponents::Kind kind = Opponents::Kind::Idle;
@@ -314,7 +360,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     std::fflush(stdout);
     const int keep = dup(STDOUT_FILENO);
     std::freopen("/dev/null", "w", stdout);
-    const bool started = world->Init(setup);
+    const bool started = Start(*world, setup, o.swap);
     std::fflush(stdout);
     dup2(keep, STDOUT_FILENO);
     close(keep);
@@ -422,7 +468,7 @@ int main(int argc, char** argv) {
     if (!ReadOptions(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
-                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N] [--trace 1]\n");
+                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n");
         return 2;
     }
     std::fflush(stdout);

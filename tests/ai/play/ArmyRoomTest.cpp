@@ -2,7 +2,8 @@
 // sample script map staged in the third age (or the second) with a limit of 40, the seat given
 // villagers and stores, its houses' room set to what the case asks; then a minute played. A town at its
 // limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one that is
-// short, has room left, or is not yet in the third age keeps them.
+// short, has room left, or is not yet in the third age keeps them. The hardest level makes room from the
+// second age, down to 20.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -18,10 +19,12 @@ constexpr int kRoomLimit = 40;
 
 struct RoomCase {
     const char* what;
-    int32_t age;       // the game's starting age: 1 the second, 2 the third
+    int32_t age;       // the game's starting age: 0 the first, 1 the second, 2 the third
     int gold, wood;    // the seat's stores; food stays at 100, stone at 0
     int roomLeft;      // places free under the limit once the villagers stand
     bool letsGo;       // fewer villagers after the minute than given
+    int level = 3;     // the difficulty: 0 the hardest
+    int kept = 30;     // villagers a town that lets some go keeps at least
 };
 
 TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
@@ -31,11 +34,17 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         {"third age, at the limit, no wood", 2, 2500, 100, 0, false},
         {"third age, room left under the limit", 2, 2500, 5000, 6, false},
         {"second age, at the limit, gold and wood piled up", 1, 2500, 5000, 0, false},
+        // The hardest level's allowance stands for its gathering: it makes room from the second age on,
+        // down to twenty villagers.
+        {"the hardest, second age, at the limit, gold and wood piled up", 1, 2500, 5000, 0, true, 0, 20},
+        {"the hardest, first age, at the limit, gold and wood piled up", 0, 2500, 5000, 0, false, 0, 20},
+        {"the hardest, second age, at the limit, no wood", 1, 2500, 100, 0, false, 0, 20},
     };
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(c.what);
         Core::GameSetup setup = AIPlay::AgainstIdle(42);
         setup.starting_age = c.age;
+        setup.difficulty = c.level;
         setup.population_limit = kRoomLimit;
         const auto world = AIPlay::Start(setup);
         ASSERT_TRUE(world) << "the sample game does not start";
@@ -67,7 +76,7 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         const int after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
         if (c.letsGo) {
             EXPECT_LT(after, given);
-            EXPECT_GE(after, 30) << "a villager let go past the thirty kept";
+            EXPECT_GE(after, c.kept) << "a villager let go past those kept";
         } else {
             EXPECT_GE(after, given);
         }
