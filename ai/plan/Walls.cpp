@@ -143,6 +143,7 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
   const std::vector<std::vector<Tile>> sides = Sides(turn, perimeter);
   // The seat's wall-like tiles round the whole ring, read once for every gate tried on it.
   ECS::Walls::Occupancy near;
+  ECS::Walls::WallList wallPieces;
   bool nearRead = false;
   const auto readNear = [&] {
     if (nearRead) return;
@@ -167,7 +168,7 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
         const Tile middle = side[i - 1 - n / 2];
         readNear();
         const std::int32_t variant = ECS::Walls::GateFor(turn.registry, near, g, middle.x, middle.y);
-        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y, near)) {
+        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y, near, wallPieces)) {
           x = middle.x;
           y = middle.y;
           return true;
