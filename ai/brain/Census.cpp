@@ -246,9 +246,33 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
   const auto* queues = registry.FindStorage<C::ProductionQueue>();
   const auto* rulesOf = registry.FindStorage<C::RulesOf>();
   const auto in = [](const auto* storage, ECS::Entity e) { return storage && storage->Contains(e); };
+  // Pieces were passed over before this is asked.
+  const auto Shown = [&](ECS::Entity e, const C::Owner& o, const C::Building* b) {
+    if (const C::Doppelganger* copy = looks.copies ? looks.copies->TryGet(e) : nullptr) return copy->player == seat;
+    return ECS::Vision::ShowsWhole(looks, e, &o, b);
+  };
   std::vector<int8_t> herded(static_cast<size_t>(Core::kMaxPlayers) * n, -1);
-  registry.View<C::Health, C::Owner, C::Identity>().Each(
-      [&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
+  // What follows only counts, so the walk's order is free: it goes down the owners' own array and reads
+  // an owner in place before anything else, since nature's trees, mines and animals outnumber the
+  // players' entities and need no other look-up.
+  const ECS::Storage<C::Owner>* owners = registry.FindStorage<C::Owner>();
+  const ECS::Storage<C::Health>* healths = registry.FindStorage<C::Health>();
+  const ECS::Storage<C::Identity>* identities = registry.FindStorage<C::Identity>();
+  if (!owners || !healths || !identities) return;
+  const std::span<const ECS::Entity> owned = owners->Entities();
+  const std::span<const C::Owner> ownerValues = owners->Values();
+  const auto each = [&](auto&& fn) {
+    for (size_t k = owned.size(); k > 0; --k) {
+      const uint8_t L = ownerValues[k - 1].player;
+      if (L < 1 || L > 8 || !world.players[L].present) continue;
+      const ECS::Entity e = owned[k - 1];
+      const C::Health* h = healths->TryGet(e);
+      if (!h) continue;
+      const C::Identity* id = identities->TryGet(e);
+      if (id) fn(e, *h, ownerValues[k - 1], *id);
+    }
+  };
+  each([&](ECS::Entity e, const C::Health& h, const C::Owner& o, const C::Identity& id) {
         const uint8_t L = o.player;
         if (L < 1 || L > 8 || !world.players[L].present || h.hitPoints <= 0) return;
         if (in(dying, e) || in(corpses, e) || in(parts, e) || in(projectiles, e)) return;
@@ -268,7 +292,7 @@ void Take(const ECS::Registry& registry, std::uint8_t seat, const bool* allies, 
         const C::Worker* w = workers ? workers->TryGet(e) : nullptr;
         const int32_t i = (w && w->own_unit < 0) ? kVillagerSlot : world.shown[L][static_cast<size_t>(u)];
         Tally* records[2] = {&world.all[L], nullptr};
-        if (L == seat || (allies && allies[L]) || ECS::Vision::Shows(looks, e)) records[1] = &world.known[L];
+        if (L == seat || (allies && allies[L]) || Shown(e, o, buildingOf)) records[1] = &world.known[L];
         for (Tally* t : records) {
           if (!t) continue;
           if (building) {

@@ -240,15 +240,29 @@ bool EnemyBuildingsInTown(const Turn& turn) {
   if (turn.census.townCentre == ECS::kNull) return false;
   const ECS::Registry& reg = turn.registry;
   const Core::Fixed32 radius = Core::Fixed32::FromInt(turn.mind.strategic[static_cast<size_t>(Lang::FindStrategic("sn-maximum-town-size"))]);
-  bool found = false;
   const ECS::Vision::Looks looks = ECS::Vision::LooksFor(reg, turn.seat);
-  reg.View<C::Building, C::Owner, C::Transform>().Each(
-      [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
-        if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
-        if (AI::Economy::Distance(t.position, turn.census.home) > radius) return;
-        if (ECS::Vision::Shows(looks, e)) found = true;
-      });
-  return found;
+  const ECS::Storage<C::Building>* buildings = reg.FindStorage<C::Building>();
+  const ECS::Storage<C::Owner>* owners = reg.FindStorage<C::Owner>();
+  const ECS::Storage<C::Transform>* transforms = reg.FindStorage<C::Transform>();
+  if (!buildings || !owners || !transforms) return false;
+  // A building a tile or more beyond the radius along either axis is beyond it whatever the root's
+  // rounding: most walls and towns are turned away before the root.
+  const int64_t tile = Core::Fixed32::FromInt(1).raw;
+  const int64_t reach = radius.raw > std::numeric_limits<int64_t>::max() - tile ? std::numeric_limits<int64_t>::max() : radius.raw + tile;
+  const C::Vector2D home = turn.census.home;
+  const std::span<const ECS::Entity> entities = buildings->Entities();
+  for (size_t i = entities.size(); i > 0; --i) {
+    const ECS::Entity e = entities[i - 1];
+    const C::Owner* o = owners->TryGet(e);
+    if (!o || o->player < 1 || o->player > 8 || o->player == turn.seat || turn.mind.stances[o->player] != 2) continue;
+    const C::Transform* t = transforms->TryGet(e);
+    if (!t) continue;
+    const int64_t dx = t->position.x.raw - home.x.raw, dy = t->position.y.raw - home.y.raw;
+    if (dx > reach || -dx > reach || dy > reach || -dy > reach) continue;
+    if (AI::Economy::Distance(t->position, home) > radius) continue;
+    if (ECS::Vision::Shows(looks, e)) return true;
+  }
+  return false;
 }
 
 bool ResourceFound(Turn& turn, int r) {

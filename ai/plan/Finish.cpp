@@ -1,5 +1,6 @@
 // The military planner's finishing mode: a side left without an army is razed, building by building.
 #include "ai/plan/Planners.h"
+#include "ai/plan/Walk.h"
 
 #include "ai/plan/Weigh.h"
 #include "sim/Components.h"
@@ -92,9 +93,10 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   const std::int32_t centreUnit =
       r.Valid(turn.census.townCentre) && r.Has<C::Identity>(turn.census.townCentre) ? r.Get<C::Identity>(turn.census.townCentre).unit : -1;
   std::int32_t armed[9] = {};
-  r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
-                                                        const C::Identity& id) {
-    if (o.player > 8 || !((inPlay >> o.player) & 1u) || !ECS::Combat::Alive(r, e)) return;
+  const auto wanted = [&](const C::Owner& o) { return o.player <= 8 && ((inPlay >> o.player) & 1u); };
+  Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
+                                                            const C::Identity& id) {
+    if (!ECS::Combat::Alive(r, e)) return;
     const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
     const std::int32_t cls = rules ? rules->unit_class : -1;
     const C::Building* site = r.TryGet<C::Building>(e);

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 
@@ -184,7 +185,12 @@ ECS::Entity NearestEnemy(const Turn& turn, C::Vector2D point, Fixed32 reach, con
   const ECS::Registry& r = turn.registry;
   ECS::Entity best = ECS::kNull;
   Fixed32 bestD;
+  // An enemy a tile or more beyond the reach along either axis is beyond it whatever the root's rounding.
+  const std::int64_t tile = Tiles(1).raw;
+  const std::int64_t wide = reach.raw > std::numeric_limits<std::int64_t>::max() - tile ? std::numeric_limits<std::int64_t>::max() : reach.raw + tile;
   EachEnemy(turn, [&](ECS::Entity e, const C::Transform& t) {
+    const std::int64_t dx = t.position.x.raw - point.x.raw, dy = t.position.y.raw - point.y.raw;
+    if (dx > wide || -dx > wide || dy > wide || -dy > wide) return true;
     const Fixed32 d = Economy::Distance(point, t.position);
     if (d > reach || !ECS::Combat::Alive(r, e)) return true;
     if (!Null(best) && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return true;

@@ -12,6 +12,7 @@
 #include "sim/sight/Vision.h"
 
 #include <algorithm>
+#include <span>
 
 namespace AI::Walls {
 
@@ -94,20 +95,36 @@ WallTiles WallsOf(const Turn& turn) {
   WallTiles out;
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);
-  r.View<C::Identity, C::Owner, C::Building, C::Transform>().Each(
-      [&](ECS::Entity, const C::Identity& id, const C::Owner& owner, const C::Building& b, const C::Transform& t) {
-        if (owner.player != turn.seat) return;
-        if (!ECS::Walls::IsWall(data, id.unit) && !ECS::Walls::IsGate(data, id.unit)) return;
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(data, t.position, id.unit);
-        const std::int64_t x0 = (box.minX + kHalf).Truncated(), x1 = (box.maxX + kUpperRound).Truncated();
-        const std::int64_t y0 = (box.minY + kHalf).Truncated(), y1 = (box.maxY + kUpperRound).Truncated();
-        // A footprint is a few tiles; hostile bounds are held to the map.
-        const std::int64_t w = turn.grid.width, h = turn.grid.height;
-        std::vector<Tile>& list = b.complete ? out.finished : out.planned;
-        for (std::int64_t y = std::max<std::int64_t>(y0, 0); y <= std::min(y1, h - 1); ++y)
-          for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min(x1, w - 1); ++x)
-            list.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
-      });
+  const ECS::Storage<C::Building>* buildings = r.FindStorage<C::Building>();
+  const ECS::Storage<C::Owner>* owners = r.FindStorage<C::Owner>();
+  const ECS::Storage<C::Identity>* identities = r.FindStorage<C::Identity>();
+  const ECS::Storage<C::Transform>* transforms = r.FindStorage<C::Transform>();
+  if (!buildings || !owners || !identities || !transforms) return out;
+  // Every seat's buildings, the owner read first; the lists are sorted below, so the order is free.
+  const std::span<const ECS::Entity> built = buildings->Entities();
+  const std::span<const C::Building> builtValues = buildings->Values();
+  for (std::size_t k = built.size(); k > 0; --k) {
+    const ECS::Entity e = built[k - 1];
+    const C::Building& b = builtValues[k - 1];
+    const C::Owner* owner = owners->TryGet(e);
+    if (!owner || owner->player != turn.seat) continue;
+    const C::Identity* identity = identities->TryGet(e);
+    if (!identity) continue;
+    const C::Identity& id = *identity;
+    if (!ECS::Walls::IsWall(data, id.unit) && !ECS::Walls::IsGate(data, id.unit)) continue;
+    const C::Transform* at = transforms->TryGet(e);
+    if (!at) continue;
+    const C::Transform& t = *at;
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(data, t.position, id.unit);
+    const std::int64_t x0 = (box.minX + kHalf).Truncated(), x1 = (box.maxX + kUpperRound).Truncated();
+    const std::int64_t y0 = (box.minY + kHalf).Truncated(), y1 = (box.maxY + kUpperRound).Truncated();
+    // A footprint is a few tiles; hostile bounds are held to the map.
+    const std::int64_t w = turn.grid.width, h = turn.grid.height;
+    std::vector<Tile>& list = b.complete ? out.finished : out.planned;
+    for (std::int64_t y = std::max<std::int64_t>(y0, 0); y <= std::min(y1, h - 1); ++y)
+      for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min(x1, w - 1); ++x)
+        list.push_back({static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)});
+  }
   // Sorted, so that a ring's every tile is looked up in them cheaply.
   std::sort(out.finished.begin(), out.finished.end(), Before);
   std::sort(out.planned.begin(), out.planned.end(), Before);
@@ -126,6 +143,7 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
   const std::vector<std::vector<Tile>> sides = Sides(turn, perimeter);
   // The seat's wall-like tiles round the whole ring, read once for every gate tried on it.
   ECS::Walls::Occupancy near;
+  ECS::Walls::WallList wallPieces;
   bool nearRead = false;
   const auto readNear = [&] {
     if (nearRead) return;
@@ -150,7 +168,7 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
         const Tile middle = side[i - 1 - n / 2];
         readNear();
         const std::int32_t variant = ECS::Walls::GateFor(turn.registry, near, g, middle.x, middle.y);
-        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y, near)) {
+        if (ECS::Walls::SiteOpen(turn.registry, turn.grid, turn.seat, variant, middle.x, middle.y, near, wallPieces)) {
           x = middle.x;
           y = middle.y;
           return true;

@@ -1,6 +1,7 @@
 #include "ai/plan/Weigh.h"
 
 #include "ai/plan/Planners.h"
+#include "ai/plan/Walk.h"
 
 #include "ai/script/Strategic.h"
 #include "sim/Components.h"
@@ -162,9 +163,12 @@ bool ReadOwnSide(const Turn& turn, const Group& group, OwnSide& own) {
 void ReadEnemySide(const Turn& turn, EnemySide& enemy) {
   const ECS::Registry& r = turn.registry;
   const ECS::Victory::State* victory = enemy.victory = ECS::Victory::Read(r);
-  r.View<C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
+  const auto hostile = [&](const C::Owner& o) {
     const std::uint8_t p = o.player;
-    if (p < 1 || p > 8 || p == turn.seat || turn.mind.stances[p] != 2) return;
+    return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2;
+  };
+  Walk::EachOwned<C::Transform>(r, hostile, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t) {
+    const std::uint8_t p = o.player;
     if (!ECS::Combat::Alive(r, e)) return;
     if (victory && ((victory->defeated >> p) & 1u)) return;
     // A plan no builder has begun takes no blows and shoots no arrows: a group sent at one stands by it.

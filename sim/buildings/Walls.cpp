@@ -308,12 +308,18 @@ int32_t GateFor(const Registry& registry, const Occupancy& o, int32_t unit, int3
 
 bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
                   int32_t y) {
+    WallList walls;
+    return CanPlaceGate(registry, grid, player, gate, x, y, walls);
+}
+
+bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
+                  int32_t y, WallList& list) {
     const int32_t placed = Buildings::PlacedUnit(ECS::Data::Of(registry), gate);
     const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(placed);
     if (!rules) return false;
     // The walls only once a tile is found blocked: most sites have none.
-    std::vector<std::pair<int32_t, int32_t>> walls;
-    bool wallsRead = false;
+    std::vector<std::pair<int32_t, int32_t>>& walls = list.tiles;
+    bool& wallsRead = list.read;
     bool ok = true;
     Buildings::ForEachFootprintTile(ECS::Data::Of(registry), placed, x, y, [&](int tx, int ty) {
         if (!ok) return;
@@ -340,10 +346,10 @@ bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t playe
 }
 
 bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
-              int32_t y, const Occupancy& near) {
+              int32_t y, const Occupancy& near, WallList& walls) {
     const Rules::UnitRules* rules = ECS::Data::Of(registry).Unit(unit);
     if (rules && rules->unit_class == kGateClass && rules->stack_unit >= 0)
-        return CanPlaceGate(registry, grid, player, GateFor(registry, near, unit, x, y), x, y);
+        return CanPlaceGate(registry, grid, player, GateFor(registry, near, unit, x, y), x, y, walls);
     return Buildings::CanPlace(grid, unit, x, y) &&
            Buildings::CheckAboveGround(registry, player, unit, x, y, Buildings::Ask::Layout, kNull) == 0;
 }

@@ -70,16 +70,26 @@ std::vector<GhostTile> Ghost(const Registry& registry, const Physics::Grid& grid
 // The position plus the middle of the unit's footprint offsets, exact halves.
 Vector2D MiddleOf(const ECS::Data& data, Vector2D position, int32_t unit);
 
+// The player's wall pieces' tiles, read from the world when a gate test first needs them and kept for
+// the tests after it; good while no building of the player is made, moved or removed.
+struct WallList {
+    bool read = false;
+    std::vector<std::pair<int32_t, int32_t>> tiles;
+};
+
 // GateFor and SiteOpen reading the player's wall-like tiles from `near` instead of the world: it must
-// cover every tile within 3 of (x, y) (a caller testing many tiles of one area reads it once).
+// cover every tile within 3 of (x, y) (a caller testing many tiles of one area reads it once), and its
+// wall pieces from `walls`.
 int32_t GateFor(const Registry& registry, const Occupancy& near, int32_t unit, int32_t x, int32_t y);
 bool SiteOpen(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t unit, int32_t x,
-              int32_t y, const Occupancy& near);
+              int32_t y, const Occupancy& near, WallList& walls);
 
 // Every footprint tile of the placed gate on the map, on terrain it may stand on, and free or one of the
 // player's own wall tiles; and nothing above ground in the way.
 bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
                   int32_t y);
+bool CanPlaceGate(const Registry& registry, const Physics::Grid& grid, uint8_t player, int32_t gate, int32_t x,
+                  int32_t y, WallList& walls);
 
 // A finished gate writes its owner (and lock bit) into its arch tiles; gives it a Gate when it has none.
 void GateFinished(Registry& registry, Physics::Grid& grid, Entity gate);

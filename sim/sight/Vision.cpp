@@ -313,10 +313,14 @@ bool Shows(const Looks& l, Entity entity) {
         if (l.registry->Valid(part->whole)) e = part->whole;
 
     const Components::Owner* owner = In(l.owners, e);
+    return ShowsWhole(l, e, owner, owner ? In(l.buildings, e) : nullptr);
+}
+
+bool ShowsWhole(const Looks& l, Entity e, const Components::Owner* owner, const Components::Building* building) {
+    const uint8_t player = l.player;
     if (owner) {
         if (owner->player == player) return true;
-        if (const Components::Building* building = In(l.buildings, e))
-            if (!building->footprintHeld) return Diplomacy::Allied(*l.registry, player, owner->player);
+        if (building && !building->footprintHeld) return Diplomacy::Allied(*l.registry, player, owner->player);
     }
 
     const Components::Transform* transform = In(l.transforms, e);

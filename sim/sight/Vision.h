@@ -117,6 +117,9 @@ struct Looks {
 };
 Looks LooksFor(const Registry& registry, uint8_t player);
 bool Shows(const Looks& looks, Entity entity);
+// Shows of an entity that is neither a fog copy nor a piece of another, its owner and building (either
+// may be null) already read by the caller's walk.
+bool ShowsWhole(const Looks& looks, Entity entity, const Components::Owner* owner, const Components::Building* building);
 
 // Marks the disc of the radius round (x, y), clipped to the map, explored by the player; visible masks
 // stay. Nothing without a map, for a player above 15 or a negative radius.

@@ -240,6 +240,31 @@ TEST_F(World, EveryFactRowAnswersAsItsWorldSays) {
   }
 }
 
+// An enemy building's distance from home against a town of ten tiles, a hair either side of the edge
+// along each axis and on the diagonal: the root's rounding keeps one a hair past the edge in town.
+TEST_F(World, AnEnemyBuildingJustPastTheTownsEdgeCountsAsTheRootRoundsIt) {
+  struct Edge {
+    int64_t dx, dy;  // raw offsets from home
+    bool inTown;
+  };
+  const int64_t tile = Core::Fixed32::FromInt(1).raw;
+  const Edge edges[] = {
+      {10 * tile, 0, true},          {10 * tile + 1, 0, true},       {0, -10 * tile - 1, true},
+      {-10 * tile - (tile >> 17), 0, true}, {10 * tile + (tile >> 15), 0, false}, {0, 11 * tile + 1, false},
+      {8 * tile, 6 * tile, true},    {8 * tile, 6 * tile + (tile >> 10), false}, {-11 * tile, -11 * tile, false},
+  };
+  for (const Edge& edge : edges) {
+    Start(SimTest::DataNow());
+    TownCentre(30, 30);
+    brain.mind.strategic[static_cast<size_t>(AI::Lang::FindStrategic("sn-maximum-town-size"))] = 10;
+    const ECS::Entity site = Site(kBarracks, 40, 30, true, true, 2);
+    C::Vector2D& at = r.Get<C::Transform>(site).position;
+    at.x = Core::Fixed32::FromRaw(census.home.x.raw + edge.dx);
+    at.y = Core::Fixed32::FromRaw(census.home.y.raw + edge.dy);
+    EXPECT_EQ(Holds("(enemy-buildings-in-town)"), edge.inTown) << edge.dx << " " << edge.dy;
+  }
+}
+
 // Each row on a fresh world.
 void Check(World& w, const std::vector<Row>& rows) {
   for (const Row& row : rows) {

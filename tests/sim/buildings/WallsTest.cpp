@@ -240,21 +240,22 @@ TEST_F(Walls, TheGateVariantFollowsTheWallRun) {
     EXPECT_EQ(W::GateFor(r, 2, kGate, 13, 10), kGate) << "another player's walls do not count";
 }
 
-// A caller trying many tiles of one area reads the walls round it once: every tile's gate and placement
-// answer from that reading is the one read afresh from the world.
+// A caller trying many tiles of one area reads the walls round it, and the wall pieces, once: every tile's
+// gate and placement answer from those readings is the one read afresh from the world.
 TEST_F(Walls, AGateReadFromAnAreasWallsIsTheOneReadFromTheWorld) {
     WallRow(1, 10, 16, 10);
     for (int y = 20; y <= 26; ++y) ECS::Buildings::Place(r, grid, kWall, 1, 30, y, true);
     WallRow(2, 12, 18, 13);
     WallRow(1, 20, 24, 28);
     const ECS::Walls::Occupancy near = ECS::Walls::Occupied(r, 1, 2, 2, 38, 35);
+    ECS::Walls::WallList pieces;
     int variants = 0, open = 0;
     for (int y = 5; y <= 32; ++y)
         for (int x = 5; x <= 35; ++x) {
             const int32_t gate = W::GateFor(r, 1, kGate, x, y);
             EXPECT_EQ(W::GateFor(r, near, kGate, x, y), gate) << x << " " << y;
             const bool placeable = W::SiteOpen(r, grid, 1, kGate, x, y);
-            EXPECT_EQ(W::SiteOpen(r, grid, 1, kGate, x, y, near), placeable) << x << " " << y;
+            EXPECT_EQ(W::SiteOpen(r, grid, 1, kGate, x, y, near, pieces), placeable) << x << " " << y;
             variants += gate != kGate ? 1 : 0;
             open += placeable ? 1 : 0;
         }
