@@ -397,6 +397,36 @@ void CrossBlind(Turn& turn) {
   }
 }
 
+// A ship with nothing to fish waits where it stands, and ships idle at a dock fill the water its
+// transports and galleys come out on: one within kDoorstep tiles of a dock sails kStandOff tiles off,
+// to the first of eight directions (east, then clockwise) that ends farthest from every dock on water it
+// reaches.
+constexpr std::int32_t kDoorstep = 3, kStandOff = 6;
+void ClearDoorstep(Turn& turn, ECS::Entity ship, const C::Transform& at, const std::vector<ECS::Buildings::Bounds>& docks,
+                   std::uint8_t layer, int region) {
+  const auto nearest = [&](C::Vector2D p) {
+    Fixed32 d = Fixed32::FromRaw(std::int64_t{1} << 52);
+    for (const ECS::Buildings::Bounds& box : docks) d = std::min(d, box.DistanceFrom(p));
+    return d;
+  };
+  if (nearest(at.position) > Fixed32::FromInt(kDoorstep)) return;
+  constexpr std::int32_t kSteps[8][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  const std::int32_t sx = C::TileOf(at.position.x), sy = C::TileOf(at.position.y);
+  Fixed32 best = Fixed32::FromInt(kDoorstep);
+  std::int32_t bx = -1, by = -1;
+  for (const auto& step : kSteps) {
+    const std::int32_t x = sx + step[0] * kStandOff, y = sy + step[1] * kStandOff;
+    if (!turn.grid.OnMap(x, y) || Pathfinding::RegionAt(turn.grid, x, y, layer) != region) continue;
+    const Fixed32 d = nearest({Fixed32::FromInt(x), Fixed32::FromInt(y)});
+    if (d <= best) continue;
+    best = d;
+    bx = x;
+    by = y;
+  }
+  if (bx < 0) return;
+  Issue(turn, Core::MoveCommand{ECS::RawOf(ship), Fixed32::FromInt(bx), Fixed32::FromInt(by), turn.seat});
+}
+
 } // namespace
 
 void Run(Turn& turn) {
@@ -451,6 +481,7 @@ void Run(Turn& turn) {
           chosen = e;
         });
     if (chosen != ECS::kNull) Issue(turn, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(chosen), turn.seat});
+    else ClearDoorstep(turn, ship, *at, docks, layer, region);
   }
 }
 

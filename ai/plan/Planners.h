@@ -89,7 +89,9 @@ namespace Navy {
 // Each idle fishing ship is sent to the shoal cheapest to work from it (the sail there plus three times
 // the haul to the nearest finished dock that takes its catch; ties to the smaller entity), skipping
 // foreign shoals, those beyond sn-maximum-fish-boat-drop-distance of a dock (when it is not negative)
-// and those its water does not reach. A ship without such a dock stays idle.
+// and those its water does not reach. A ship without such a dock stays idle; one with a dock but no
+// shoal to work that stands within 3 tiles of a dock sails 6 tiles off, out of the way of the ships the
+// dock trains.
 void Run(Turn& turn);
 
 // A land group's crossing: Waiting while it is carried, Landed once all of it that could cross stands

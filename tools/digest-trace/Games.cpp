@@ -198,10 +198,38 @@ int Near(const ECS::Registry& r, const AI::Census& c, const C::Vector2D& town) {
     return n;
 }
 
+// A crossing under way: its members on the shore it left, across, and aboard, then its trips so far.
+std::string Crossing(ECS::Simulation& world, const AI::Group& g) {
+    const ECS::Registry& r = world.registry;
+    int home = 0, across = 0, aboard = 0;
+    for (ECS::Entity e : g.members) {
+        if (!r.Valid(e) || !r.Has<C::Transform>(e)) {
+            ++aboard;
+            continue;
+        }
+        const bool atHome = g.spare > 0 && ECS::Navigation::RegionOf(r, world.grid, e) == g.spare - 1;
+        (atHome ? home : across) += 1;
+    }
+    std::string out = std::to_string(home) + "/" + std::to_string(across) + "/" + std::to_string(aboard) + "/" + std::to_string(g.gatherTries);
+    if (r.Valid(g.target) && r.Has<C::Transform>(g.target)) {
+        const C::Vector2D p = r.Get<C::Transform>(g.target).position;
+        out += "@" + std::to_string(C::TileOf(p.x)) + "," + std::to_string(C::TileOf(p.y));
+    }
+    for (ECS::Entity t : g.transports) {
+        if (!r.Valid(t) || !r.Has<C::Transform>(t)) continue;
+        const C::Vector2D p = r.Get<C::Transform>(t).position;
+        const C::Path* path = r.TryGet<C::Path>(t);
+        out += "[" + std::to_string(C::TileOf(p.x)) + "," + std::to_string(C::TileOf(p.y)) + (path && path->next < path->waypoints.size() ? "m" : "") + "]";
+    }
+    return out;
+}
+
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, its ships (fishing/war/transport), its soldiers as count x unit
-// id and how many of them stand idle, and its attack groups as state/members (then "t" and the unit id of
-// its target, if it has one), and how many things it holds that keep it in the game.
+// ones after a slash), population, stock, its ships (fishing/war/transport) and how many fishing ships
+// stand idle, its soldiers as count x unit id and how many of them stand idle, and its attack groups as
+// state/members (then "t" and the unit id of its target, if it has one; for a crossing under way "f", its
+// ferry state and its members at home/across/aboard/trips, the target's tile and each transport's, "m"
+// when under way), its boat groups as state/members, and how many things it holds that keep it in the game.
 std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D& town) {
     const ECS::Registry& r = world.registry;
     const AI::Brains* brains = r.Ctx().Find<AI::Brains>();
@@ -230,6 +258,7 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
         }
         out += " work";
         for (int n : work) out += " " + std::to_string(n);
+        if (!c.fishingShips.empty()) out += " idlefish " + std::to_string(c.idleFishingShips.size());
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
         std::map<int32_t, int> army;
         for (ECS::Entity e : c.landMilitary)
@@ -265,7 +294,10 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
             out += " groups";
             for (const AI::Group& g : b.groups)
                 out += " " + std::to_string(g.state) + "/" + std::to_string(g.members.size()) +
-                       (r.Valid(g.target) && r.Has<C::Identity>(g.target) ? "t" + std::to_string(r.Get<C::Identity>(g.target).unit) : "");
+                       (r.Valid(g.target) && r.Has<C::Identity>(g.target) ? "t" + std::to_string(r.Get<C::Identity>(g.target).unit) : "") +
+                       (g.ferry != 0 ? "f" + std::to_string(g.ferry) + ":" + Crossing(world, g) : "");
+            out += " boats";
+            for (const AI::Group& g : b.boatGroups) out += " " + std::to_string(g.state) + "/" + std::to_string(g.members.size());
         }
     }
     return out;

@@ -2,6 +2,8 @@
 // to the dock, an empty transport out looking for the enemy's shore, and the army's crossing. Then the
 // think's scouting claims and the explorers' orders.
 #include "mapgen/MapGenerator.h"
+#include "sim/Data.h"
+#include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
 #include "sim/map/Regions.h"
@@ -200,6 +202,48 @@ TEST_F(Dock, AnIdleShipGoesToTheCheapestShoalItMayWork) {
     Map();
     const std::vector<std::string> expected = c.stage(*this);
     EXPECT_EQ(Run(), expected) << c.what;
+  }
+}
+
+// A ship with nothing left to fish does not wait on the dock's water, where the transports and galleys
+// the dock trains come out: within 3 tiles of a dock it sails off to water farther from every dock.
+TEST_F(Dock, AShipWithNothingToFishSailsOffTheDocksWater) {
+  struct Case {
+    const char* what;
+    int shipX, shipY;
+    bool shoal, moves;
+  };
+  const Case cases[] = {
+      {"beside the dock, no shoal", 31, 20, false, true},
+      {"beside the dock, a shoal to work: it fishes", 31, 20, true, false},
+      {"out at sea, no shoal: it stays", 40, 20, false, false},
+  };
+  for (const Case& c : cases) {
+    Start(SimTest::DataNow());
+    Map();
+    const ECS::Entity dock = DockAt(28, 20);
+    const ECS::Entity ship = Ship(c.shipX, c.shipY);
+    if (c.shoal) Shoal(44, 30);
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    AI::Navy::Run(turn);
+    std::vector<std::string> moves;
+    size_t gathers = 0;
+    for (const std::string& line : tap.lines) {
+      if (line.find(" move " + std::to_string(ECS::RawOf(ship)) + " ") != std::string::npos) moves.push_back(line);
+      gathers += line.find(" gather ") != std::string::npos;
+    }
+    EXPECT_EQ(gathers, c.shoal ? 1u : 0u) << c.what;
+    ASSERT_EQ(moves.size(), c.moves ? 1u : 0u) << c.what;
+    if (!c.moves) continue;
+    std::istringstream in(moves.front().substr(moves.front().find(" move ") + 6));
+    int64_t id = 0, x = 0, y = 0;
+    in >> id >> x >> y;
+    const C::Vector2D to{Core::Fixed32::FromRaw(x), Core::Fixed32::FromRaw(y)};
+    EXPECT_NE(grid.GetTile(C::TileOf(to.x), C::TileOf(to.y)).landPassable, 1) << c.what << ": sent onto land";
+    const ECS::Buildings::Bounds box =
+        ECS::Buildings::FootprintBounds(ECS::Data::Of(r), r.Get<C::Transform>(dock).position, kDock);
+    EXPECT_GT(box.DistanceFrom(to), Core::Fixed32::FromInt(5)) << c.what << ": still by the dock";
   }
 }
 
