@@ -16,6 +16,8 @@ mkdir -p "$logs"
 export FM_GAME_STORE=$PWD/$logs/games
 # Each build folder is configured once (see fm_configure).
 export FM_CONFIGURED=$PWD/$logs/configured
+# Cache misses skip ccache's preprocessor run, as in .ci/run (which says why).
+[ -n "${CCACHE_NODEPEND:-}" ] || export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
