@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
-fm_tsan fm_sim fm_core >/dev/null
+fm_tsan fm_sim fm_core
 build=build/tsan-orders
 out=build/tsan
 mkdir -p "$out"
