@@ -16,6 +16,8 @@ mkdir -p "$logs"
 export FM_GAME_STORE=$PWD/$logs/games
 # Each build folder is configured once (see fm_configure).
 export FM_CONFIGURED=$PWD/$logs/configured
+# Cache misses skip ccache's preprocessor run, as in .ci/run (which says why).
+[ -n "${CCACHE_NODEPEND:-}" ] || export CCACHE_DEPEND="${CCACHE_DEPEND:-1}"
 
 cores=$(nproc)
 lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
@@ -26,7 +28,7 @@ lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # time's, and on many the single-process checks come forward. Checks not in the table follow in the
 # order of their names.
 costs=(42-tsan-orders:142:all 80-play:175:fixed 50-fuzz:100:fixed 87-missions:130:all 82-duel:169:all
-       86-water:86:all 60-determinism:44:1 88-text-walk:59:all 85-computer-games:66:1 40-tsan:25:2
+       86-water:86:all 60-determinism:44:1 88-text-walk:59:all 85-computer-games:66:1 40-tsan:12:1
        45-audio-tsan:17:2 84-crowds:16:1 62-save-continue:13:1 25-heap:5:1 84-script-seats:3:1)
 first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '
   { width = $3 == "all" ? share / lanes : $3 + 0

@@ -105,6 +105,21 @@ fm_gcc_O0() {
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }
 
+# fm_tsan <targets...>: clang under ThreadSanitizer at -O0 (build/tsan-orders), where no load or store
+# is optimised away from the race detector; the libraries in unity files of 32. 42-tsan-orders.sh
+# builds its stepping tests here and 40-tsan.sh links its own tests with the same libraries, so CI
+# compiles the simulation under the race detector once. The flags go in through the Debug type: the top
+# CMakeLists.txt sets the Release type's flags itself, over any given here, which once left every file
+# of this build uninstrumented at -O2.
+fm_tsan_flags=(-O0 -g1 -fsanitize=thread)
+fm_tsan() {
+  fm_configure build/tsan-orders -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_CXX_COMPILER=clang++ -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 \
+    -DCMAKE_CXX_FLAGS_DEBUG="${fm_tsan_flags[*]}" -DCMAKE_C_FLAGS_DEBUG="${fm_tsan_flags[*]}" \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
+    fm_cmake build/tsan-orders --build build/tsan-orders -j "$(nproc)" --target "$@"
+}
+
 # fm_game <build folder> <output file> <arguments...>: the build's digest-trace played with the
 # arguments (after the sample data folder) into the output file; its exit status. Within one
 # scripts/ci-checks.sh run (FM_GAME_STORE set, a folder of that run's), a game that another check had

@@ -246,13 +246,22 @@ def left_out(files, alone, edges):
 
 def batches(files, alone, edges, size):
     """The files but those alone in batches of at most size (0: any), no two clashing in one: each file
-    in list order joins the first batch with room that holds none it clashes with."""
+    in list order joins the first batch with room that holds none it clashes with. The room is evened
+    out over as many batches as size needs (72 files in batches of 32 make 24, 24, 24, not 32, 32, 8): a
+    short last batch left a core idle while the long ones compiled."""
+    pasted = [f for f in files if f not in alone]
+    count = -(-len(pasted) // size) if size else 1
+    even, extra = divmod(len(pasted), max(count, 1))
+
+    def room(index):
+        if not size:
+            return None
+        return even + (index < extra) if index < count else size
+
     made = []
-    for f in files:
-        if f in alone:
-            continue
-        for members in made:
-            if (size == 0 or len(members) < size) and not edges.get(f, set()) & set(members):
+    for f in pasted:
+        for index, members in enumerate(made):
+            if (room(index) is None or len(members) < room(index)) and not edges.get(f, set()) & set(members):
                 members.append(f)
                 break
         else:

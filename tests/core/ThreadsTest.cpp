@@ -11,6 +11,15 @@
 #include <thread>
 #include <vector>
 
+// The race detector follows no thread started after a fork (clang names it only through __has_feature).
+#if defined(__SANITIZE_THREAD__)
+#define FM_UNDER_TSAN 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define FM_UNDER_TSAN 1
+#endif
+#endif
+
 namespace {
 
 // Sets the pool's threads for one test and leaves them as they were.
@@ -241,7 +250,7 @@ TEST(Threads, AnAwaitDoesTheCallersOwnWorkOnceNoItemIsLeft) {
 // A child of fork has none of the parent's helpers, and their locks may have been copied mid-use: its
 // runs must still run every item and end (the child stops itself after 20 s instead of hanging).
 TEST(Threads, AForkedChildRunsOnAPoolOfItsOwn) {
-#if defined(__SANITIZE_THREAD__)
+#if defined(FM_UNDER_TSAN)
     GTEST_SKIP() << "threads made after a fork are not followed by ThreadSanitizer";
 #else
     PoolOf pool(8);

@@ -85,6 +85,32 @@ def batch_faults(root, ctags, work, listing, mode, alone, apart):
     return wrong
 
 
+def even_faults(root, ctags, work):
+    """Files that clash with nothing, in batches of at most three: as few batches as that allows, their
+    sizes evened out (seven make three, two and two; first-fit alone made three, three and one)."""
+    folder = work / "even"
+    folder.mkdir()
+    listing = folder / "list.txt"
+    wrong = []
+    for count, want in ((7, [2, 2, 3]), (6, [3, 3]), (4, [2, 2]), (1, [1])):
+        names = [folder / f"n{count}_{i}.cpp" for i in range(count)]
+        for i, name in enumerate(names):
+            name.write_text(f"namespace {{ int Only{count}_{i}() {{ return {i}; }} }}\n")
+        listing.write_text("".join(f"lib {name}\n" for name in names))
+        args = [sys.executable, str(root / "scripts" / "unity-safe.py"), ctags, str(work), str(listing),
+                "strict", "batch=3"]
+        out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
+        sizes = {}
+        for line in out.splitlines():
+            parts = line.split(" ")
+            sizes[parts[2] if len(parts) > 2 else line] = sizes.get(parts[2] if len(parts) > 2 else line, 0) + 1
+        if sorted(sizes.values()) != want:
+            wrong.append(f"{count} files in batches of {sorted(sizes.values())}, not {want}")
+        for name in names:
+            name.unlink()
+    return wrong
+
+
 def main():
     ctags, root = sys.argv[1], Path(sys.argv[2])
     work = Path(tempfile.mkdtemp(prefix="unity-safe-", dir=os.environ.get("TMPDIR")))
@@ -121,9 +147,13 @@ def main():
             for w in wrong:
                 print(f"[UnitySafe] {mode} batches: {w}")
             failed += len(wrong)
+        wrong = even_faults(root, ctags, work)
+        for w in wrong:
+            print(f"[UnitySafe] even batches: {w}")
+        failed += len(wrong)
     finally:
         shutil.rmtree(work)
-    print(f"[UnitySafe] {len(CASES) + len(BATCH_CASES)} cases, {failed} wrong")
+    print(f"[UnitySafe] {len(CASES) + len(BATCH_CASES) + 1} cases, {failed} wrong")
     return 1 if failed else 0
 
 

@@ -757,18 +757,18 @@ void CheckProgress(Verdict& v) {
 }
 
 void Sweep(int64_t seconds) {
-    struct Entry {
+    struct Member {
         std::string path;
         int index;
     };
-    std::vector<Entry> entries = {{kDemoPath, -1}};
+    std::vector<Member> entries = {{kDemoPath, -1}};
     for (const char* path : kCampaigns) {
         Scenario::Campaign c;
         if (!Scenario::LoadCampaign(path, c)) continue;
         for (size_t k = 0; k < c.members.size(); ++k) entries.push_back({path, static_cast<int>(k)});
     }
     const int64_t more = seconds * 62;
-    for (const Entry& entry : entries) {
+    for (const Member& entry : entries) {
         Scenario::File file;
         Core::GameSetup setup = Core::DefaultSetup();
         if (!Scenario::Load(entry.path, entry.index, file) || !Scenario::SetupFor(entry.path, entry.index, setup)) {

@@ -201,11 +201,11 @@ const char* CountBySize() {
     ECS::Simulation world;
     if (!StartGame(world, setup)) return "the Normal map did not start";
     if (RaiseByView(world, 1, UnitId(world, "WNDR")) == ECS::kNull) return "no ground for a Wonder";
-    constexpr int kSteps = 62;
-    Step(world, kSteps);
+    constexpr int kWonderSteps = 62;
+    Step(world, kWonderSteps);
     // The countdown starts at the full 300 years on its first step and loses a step's 16 ms on each after;
     // the reading may sit up to 100 ms either side of that.
-    constexpr int64_t kExpected = 1500000 - 16 * (kSteps - 1);
+    constexpr int64_t kExpected = 1500000 - 16 * (kWonderSteps - 1);
     const ECS::Victory::State* v = ECS::Victory::Read(world.registry);
     if (!v || static_cast<uint64_t>(Countdown(v, 1) - (kExpected - 100)) > 200)
         return "a Wonder's countdown is not 300 years of five seconds on a Normal map";
