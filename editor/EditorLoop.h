@@ -39,6 +39,8 @@ struct EditorShell {
     // The next scripted step's two events when one fires this frame; whether every step has fired.
     std::function<bool(SDL_Event&, SDL_Event&)> scripted;
     std::function<bool()> script_done;
+    // The picture of the frame just drawn when a scripted "shot:" step asked for one.
+    std::function<void()> shot;
     // Sleeps out the rest of the frame's budget from its start.
     std::function<void(std::chrono::steady_clock::time_point)> hold;
     // Whole microseconds between two steady-clock readings held to 0 .. 250 ms.

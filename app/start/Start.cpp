@@ -197,6 +197,7 @@ EditorShell ShellFor(HAL::Window& window, Rendering::Renderer& renderer, const L
     };
     shell.scripted = [](SDL_Event& first, SDL_Event& second) { return ScriptedClick(first, second); };
     shell.script_done = [] { return g_script.position >= g_script.steps.size(); };
+    shell.shot = [&window] { ScriptedShot(window); };
     shell.hold = [](FrameClock::time_point start) { HoldFrame(start); };
     shell.frame_time_us = Game::FrameTimeUs;
     return shell;
