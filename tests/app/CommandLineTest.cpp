@@ -74,9 +74,13 @@ TEST(CommandLine, EachBadValueIsOneLineAndARunThatCannotBeMadeFails) {
             EXPECT_EQ(r.status, c.status) << r.err;
             const size_t at = r.err.find(c.line);
             EXPECT_NE(at, std::string::npos) << r.err;
-            if (at != std::string::npos) EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "one line";
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "one line";
+            }
         }
-        if (game) EXPECT_TRUE(Has(r.out, "[App] Wrote map image ")) << "the bad values do not stop the game";
+        if (game) {
+            EXPECT_TRUE(Has(r.out, "[App] Wrote map image ")) << "the bad values do not stop the game";
+        }
     }
     const std::string damaged = fm_test::TestFile("damaged.scn");
     std::ofstream(damaged, std::ios::binary) << "1.18 and then nothing a scenario holds";
