@@ -41,7 +41,7 @@ Shots Play(const std::string& name, const std::string& ending) {
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
     const std::string steps = ending + Waiting(30) + ";shot:" + notice.string() + ";512,400;move:500,300;move:501,300";
     const Ran r = app_test::Run(kRun, "--game --seed 42 --mute --cheats --clicks '" + steps +
-                                          "' --frames 30 --screenshot '" + shot.string() + "'");
+                                          "' --frames 4 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + notice.string() + " ")) << r.out;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " ")) << r.out;

@@ -50,7 +50,7 @@ double Share(const Shot& p, SDL_Rect r, F test) {
 
 Shot Screen(const std::string& options, const std::string& name, const std::string& said = {}) {
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
-    const Ran r = app_test::Run(kRun, options + " --screenshot '" + shot.string() + "'");
+    const Ran r = app_test::Run(kRun, options + " --frames 3 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1024x768)")) << r.out;
     if (!said.empty()) EXPECT_TRUE(Has(r.out, said)) << r.out;
