@@ -354,9 +354,9 @@ bool RunEditor(HAL::Window& window, const EditorShell& shell, const std::string&
             SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
             SDL_RenderClear(sdl);
             DrawFrame(state, sdl);
+            if (shell.shot) shell.shot();
             if (!capture) Cursor(window, sdl);
         }
-        if (shell.shot) shell.shot();
 
         if (capture && (!shell.script_done || shell.script_done())) {
             if (--countdown < 1) {

@@ -39,7 +39,7 @@ struct EditorShell {
     // The next scripted step's two events when one fires this frame; whether every step has fired.
     std::function<bool(SDL_Event&, SDL_Event&)> scripted;
     std::function<bool()> script_done;
-    // Called once a frame is drawn, before it is shown: a picture of it when a scripted step asked for one.
+    // The picture of the frame just drawn when a scripted "shot:" step asked for one.
     std::function<void()> shot;
     // Sleeps out the rest of the frame's budget from its start.
     std::function<void(std::chrono::steady_clock::time_point)> hold;

@@ -60,21 +60,18 @@ int64_t Ink(const Shot& shot) {
 }
 
 TEST(CampaignRun, AScenarioIsBriefedBeforeItsFirstFrame) {
-    // A step left for the briefing (a click on its picture, which does nothing) keeps it on screen for
-    // the screenshot; a click on its OK button starts the game.
+    // The briefing pictured mid-run after a click on its picture (which does nothing); a click on its OK
+    // button then starts the game.
     const std::string briefing = fm_test::TestFile("briefing.bmp");
-    Ran r = app_test::Run(kRun, "--menu scenarios --clicks '300,560;400,300' --screenshot '" + briefing + "' --frames 3");
+    const std::string game = fm_test::TestFile("game.bmp");
+    Ran r = app_test::Run(kRun, "--menu scenarios --clicks '300,560;400,300;shot:" + briefing + ";700,578' --screenshot '" +
+                                    game + "' --frames 3");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Briefing ")) << r.out;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + briefing + " (800x600)")) << r.out;
     Shot shot = LoadShot(briefing);
     ASSERT_EQ(shot.w, 800);
     EXPECT_GT(Ink(shot), 200) << "the instructions in their box";
-
-    const std::string game = fm_test::TestFile("game.bmp");
-    r = app_test::Run(kRun, "--menu scenarios --clicks '300,560;700,578' --screenshot '" + game + "' --frames 3");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(Has(r.out, "[App] Briefing ")) << r.out;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + game + " (1024x768)")) << "OK starts the game: " << r.out;
 
     // The trials carry a picture: it stands at its place in its own few colours.

@@ -43,29 +43,44 @@ TEST(CommandLine, EachBadValueIsOneLineAndARunThatCannotBeMadeFails) {
         const char* args;
         const char* line;  // on standard error; the whole line up to its end
         int status;
+        int run;  // cases of one run share a process: bad values of different options in one game
     };
     const std::string missing = fm_test::TestFile("missing.gam");
     const Case cases[] = {
-        {"--seed -5", "[App] --seed \"-5\": a seed is 0 to 4294967295; read as 0\n", 0},
-        {"--seed x", "[App] --seed \"x\": no number (a seed is 0 to 4294967295); read as 0\n", 0},
-        {"--seats 12", "[App] --seats \"12\": it takes 2 to 8 seats; read as 8\n", 0},
-        {"--seats 1", "[App] --seats \"1\": it takes 2 to 8 seats; read as 2\n", 0},
-        {"--size huge", "[App] --size \"huge\": no such map size (it takes tiny (120)", 0},
-        {"--bogus", "[App] unknown argument \"--bogus\"; skipped (--help lists the options)\n", 0},
-        {"--verify 0", "[App] --verify \"0\": it takes a number of ticks of at least 1; no check runs\n", 3},
-        {"--verify -5", "[App] --verify \"-5\": it takes a number of ticks of at least 1; no check runs\n", 3},
-        {"--slides nosuch", "[App] --slides nosuch: no such slide show (it takes intro", 1},
+        {"--seed -5", "[App] --seed \"-5\": a seed is 0 to 4294967295; read as 0\n", 0, 1},
+        {"--seed x", "[App] --seed \"x\": no number (a seed is 0 to 4294967295); read as 0\n", 0, 2},
+        {"--seats 12", "[App] --seats \"12\": it takes 2 to 8 seats; read as 8\n", 0, 1},
+        {"--seats 1", "[App] --seats \"1\": it takes 2 to 8 seats; read as 2\n", 0, 2},
+        {"--size huge", "[App] --size \"huge\": no such map size (it takes tiny (120)", 0, 1},
+        {"--bogus", "[App] unknown argument \"--bogus\"; skipped (--help lists the options)\n", 0, 2},
+        {"--verify 0", "[App] --verify \"0\": it takes a number of ticks of at least 1; no check runs\n", 3, 3},
+        {"--verify -5", "[App] --verify \"-5\": it takes a number of ticks of at least 1; no check runs\n", 3, 4},
+        {"--slides nosuch", "[App] --slides nosuch: no such slide show (it takes intro", 1, 5},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.args);
-        const bool game = std::string(c.args).find("--verify") == std::string::npos &&
-                          std::string(c.args).find("--slides") == std::string::npos;
-        const Ran r = app_test::Run(kRun, std::string(c.args) + (game ? quick : std::string(" --screenshot '") + image + "'"));
-        EXPECT_EQ(r.status, c.status) << r.err;
-        const size_t at = r.err.find(c.line);
-        EXPECT_NE(at, std::string::npos) << r.err;
-        if (at != std::string::npos) EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "one line";
-        if (game) EXPECT_TRUE(Has(r.out, "[App] Wrote map image ")) << "the bad value does not stop the game";
+    for (int run = 1; run <= 5; ++run) {
+        std::string args;
+        bool game = true;
+        for (const Case& c : cases) {
+            if (c.run != run) continue;
+            args += std::string(c.args) + " ";
+            game = game && std::string(c.args).find("--verify") == std::string::npos &&
+                   std::string(c.args).find("--slides") == std::string::npos;
+        }
+        SCOPED_TRACE(args);
+        const Ran r = app_test::Run(kRun, args + (game ? quick : std::string(" --screenshot '") + image + "'"));
+        for (const Case& c : cases) {
+            if (c.run != run) continue;
+            SCOPED_TRACE(c.args);
+            EXPECT_EQ(r.status, c.status) << r.err;
+            const size_t at = r.err.find(c.line);
+            EXPECT_NE(at, std::string::npos) << r.err;
+            if (at != std::string::npos) {
+                EXPECT_EQ(r.err.find(c.line, at + 1), std::string::npos) << "one line";
+            }
+        }
+        if (game) {
+            EXPECT_TRUE(Has(r.out, "[App] Wrote map image ")) << "the bad values do not stop the game";
+        }
     }
     const std::string damaged = fm_test::TestFile("damaged.scn");
     std::ofstream(damaged, std::ios::binary) << "1.18 and then nothing a scenario holds";

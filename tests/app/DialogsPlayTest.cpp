@@ -1,7 +1,8 @@
 // The in-game dialogs in the program itself: an unattended game (the build's game folder, SDL's offscreen
 // driver) opens the game menu, the diplomacy dialog, the chat line and the save dialog by its scripted
-// keys and clicks, and each screenshot is judged by what it shows against the same game without a
-// dialog; then a game saved through the save dialog leaves its file in the saved-games folder.
+// keys and clicks, and each picture is judged by what it shows against the same game just before, without
+// the dialog; then a game saved through the save dialog leaves its file in the saved-games folder. One run
+// shows them all: each dialog pictured mid-run ("shot:") and closed by Escape before the next.
 #include "../TempFolder.h"
 #include "Program.h"
 #include "Shot.h"
@@ -74,13 +75,6 @@ constexpr uint32_t kCream = 0xE8DCB8;  // the dialogs' titles and labels
 
 TEST(DialogsPlay, EachDialogShowsOverTheWorldAndASaveLeavesItsFile) {
     const fs::path folder = fm_test::TestFolder();
-    const fs::path plain = folder / "plain.bmp";
-    const Ran base = Play("", plain, folder);
-    ASSERT_EQ(base.status, 0) << base.err;
-    const Shot world = LoadShot(plain);
-    ASSERT_EQ(world.w, kW);
-    ASSERT_EQ(world.h, kH);
-
     const Screens::Theme& menu = GameDialogs::MenuTheme(kW, kH);
     const SDL_Rect save_entry = GameDialogs::MenuButtonRect(kW, kH, 2);
     const std::string to_save = "key:F10;" + std::to_string(save_entry.x + save_entry.w / 2) + "," +
@@ -94,17 +88,29 @@ TEST(DialogsPlay, EachDialogShowsOverTheWorldAndASaveLeavesItsFile) {
     const Case cases[] = {
         {"game-menu", "key:F10", 50015, {26, 9, 240, 30}},
         {"diplomacy", "key:F9", 50014, {300, 10, 170, 30}},
-        {"save", to_save + ";text:Evening", 50018, {280, 12, 130, 30}},
         {"chat-line", "key:Return;text:hello there", 0, {}},
+        {"save", to_save + ";text:Evening", 50018, {280, 12, 130, 30}},
     };
+    // Each dialog after a picture of the world without it, closed again before the next; the save dialog
+    // last, its Enter saving the game.
+    std::string clicks;
+    for (const Case& c : cases) {
+        const std::string name = c.name;
+        if (!clicks.empty()) clicks += ";";
+        clicks += "shot:" + (folder / (name + "-plain.bmp")).string() + ";" + c.clicks + ";shot:" +
+                  (folder / (name + ".bmp")).string() + (name == "save" ? ";key:Return" : ";key:Escape");
+    }
+    const Ran r = Play(clicks, folder / "saved.bmp", folder);
+    ASSERT_EQ(r.status, 0) << r.err;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path path = folder / (std::string(c.name) + ".bmp");
-        const Ran r = Play(c.clicks, path, folder);
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot")) << r.out;
+        ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot " + path.string() + " ")) << r.out;
         const Shot shot = LoadShot(path);
         ASSERT_EQ(shot.w, kW);
+        ASSERT_EQ(shot.h, kH);
+        const Shot world = LoadShot(folder / (std::string(c.name) + "-plain.bmp"));
+        ASSERT_EQ(world.w, kW);
         if (c.style == 0) {
             // The chat line: a field in the world view's upper left holding the typed text.
             const SDL_Rect view = Rendering::UIRenderer::ViewRect(kW, kH);
@@ -129,9 +135,7 @@ TEST(DialogsPlay, EachDialogShowsOverTheWorldAndASaveLeavesItsFile) {
     }
 
     // Saved through the menu's entry and the dialog's Enter: the file is in the saved-games folder.
-    const Ran saved = Play(to_save + ";text:Evening;key:Return", folder / "saved.bmp", folder);
-    ASSERT_EQ(saved.status, 0) << saved.err;
-    EXPECT_FALSE(Has(saved.out + saved.err, "could not be saved"));
+    EXPECT_FALSE(Has(r.out + r.err, "could not be saved"));
     EXPECT_TRUE(fs::is_regular_file(folder / "xdg" / "Fieldmarch" / "SaveGame" / "Evening.gam"));
     EXPECT_GT(fs::file_size(folder / "xdg" / "Fieldmarch" / "SaveGame" / "Evening.gam"), 1000u);
 }

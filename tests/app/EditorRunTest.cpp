@@ -8,7 +8,6 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <fstream>
@@ -59,15 +58,8 @@ bool MinimapShown(int tab) { return tab != 3 && tab != 7 && tab != 8 && tab != 9
 SDL_Rect Panel(int tab) { return SDL_Rect{2, 1024 - 152, MinimapShown(tab) ? 1280 - 234 : 1280 - 4, 150}; }
 constexpr SDL_Rect kMinimap{1280 - 230, 1024 - 137, 230, 135};
 
-// leak_check false: ten runs in a row at 1280 x 1024 met the leak checker's own tracer crashing on the GL
-// driver's threads at exit ("Tracer caught signal 11"); the other runs here keep the check.
-Ran Editor(const std::string& args, const fs::path& shot, bool leak_check = true) {
-    std::map<std::string, std::string> env;
-    if (!leak_check) {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":detect_leaks=0";
-    }
-    return app_test::Run(kRun, "--editor --resolution 1280x1024 --screenshot '" + shot.string() + "' --frames 3 " + args, env);
+Ran Editor(const std::string& args, const fs::path& shot) {
+    return app_test::Run(kRun, "--editor --resolution 1280x1024 --screenshot '" + shot.string() + "' --frames 3 " + args);
 }
 
 // The pixels of a rectangle, row by row.
@@ -85,16 +77,29 @@ double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
     return double(n) / double(a.size());
 }
 
+// The tab buttons' row at 1280 x 1024: five a row, 112 apart.
+SDL_Rect TabButton(int tab) { return SDL_Rect{2 + 112 * ((tab - 1) % 5), tab <= 5 ? 2 : 26, 109, 22}; }
+
+// One run shows every tab: opened on the last one, then each chosen by a click on its button, the
+// pointer moved off the buttons (their help line), and pictured ("shot:").
 TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) {
+    const fs::path folder = fm_test::TestFolder();
+    auto shotOf = [&](int tab) { return folder / ("tab" + std::to_string(tab) + ".bmp"); };
+    std::string clicks = "shot:" + shotOf(10).string();
+    for (int tab = 1; tab <= 9; ++tab) {
+        const SDL_Rect b = TabButton(tab);
+        clicks += ";" + std::to_string(b.x + b.w / 2) + "," + std::to_string(b.y + b.h / 2) + ";move:900,14;shot:" +
+                  shotOf(tab).string();
+    }
+    const Ran r = Editor("--editor-tab 10 --step-frames 2 --clicks '" + clicks + "'", folder / "end.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(Has(r.err, "[Editor]")) << r.err;
     // The part of the panel area every tab has (the narrower panel beside the minimap).
     const SDL_Rect common = Panel(1);
     std::map<int, std::vector<uint32_t>> panels;
     for (int tab = 1; tab <= 10; ++tab) {
-        const fs::path shot = fm_test::TestFolder() / ("tab" + std::to_string(tab) + ".bmp");
-        const Ran r = Editor("--editor-tab " + std::to_string(tab), shot, false);
-        ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot")) << r.out;
-        EXPECT_FALSE(Has(r.err, "[Editor]")) << r.err;
+        const fs::path shot = shotOf(tab);
+        ASSERT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1280x1024)")) << r.out;
         const Shot p = LoadShot(shot);
         ASSERT_EQ(p.w, 1280) << tab;
         ASSERT_EQ(p.h, 1024) << tab;
@@ -110,7 +115,7 @@ TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) 
         EXPECT_LT(back.green, 0.2) << "tab " << tab;
         EXPECT_GT(back.colours, 10u) << "tab " << tab << ": a picture, not a fill";
         // The tab buttons' row: each button's bevel frames it in lighter and darker lines than inside.
-        const SDL_Rect button{2 + 112 * ((tab - 1) % 5), tab <= 5 ? 2 : 26, 109, 22};
+        const SDL_Rect button = TabButton(tab);
         EXPECT_NE(p.At(button.x, button.y + 10), p.At(button.x + button.w - 1, button.y + 10)) << "tab " << tab;
         // The minimap's diamond of ground where the layout puts it, or the panel's picture there.
         const Content mini = Inside(p, SDL_Rect{kMinimap.x + 90, kMinimap.y + 50, 50, 35});

@@ -60,12 +60,18 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     const std::string open = "key:F10;" + Centre(GameDialogs::MenuButtonRect(kW, kH, 5)) + ";move:5,5";
     const SDL_Rect b0 = GameDialogs::OptionsButtonRect(kW, kH, 0), b1 = GameDialogs::OptionsButtonRect(kW, kH, 1),
                    b2 = GameDialogs::OptionsButtonRect(kW, kH, 2);
+    // One game: the dialog pictured as it opens and once the third size is chosen (mid-run, "shot:"),
+    // then OK.
     const std::string game = "--game --seed 42 --frames 12 --clicks '";
-    const Ran a = Play(game + open + "'", folder / "open.bmp", folder);
-    ASSERT_EQ(a.status, 0) << a.err;
-    const Ran b = Play(game + open + ";" + Centre(b2) + ";move:5,5'", folder / "chosen.bmp", folder);
-    ASSERT_EQ(b.status, 0) << b.err;
-    const Shot opened = LoadShot(folder / "open.bmp"), chosen = LoadShot(folder / "chosen.bmp");
+    const fs::path open_shot = folder / "open.bmp", chosen_shot = folder / "chosen.bmp";
+    const Ran ok = Play(game + open + ";shot:" + open_shot.string() + ";" + Centre(b2) + ";move:5,5;shot:" +
+                            chosen_shot.string() + ";" + Centre(GameDialogs::OptionsButtonRect(kW, kH, 3)) +
+                            ";move:5,5'",
+                        folder / "resized.bmp", folder);
+    ASSERT_EQ(ok.status, 0) << ok.err;
+    ASSERT_TRUE(Has(ok.out, "[App] Wrote screenshot " + open_shot.string() + " (1024x768)")) << ok.out;
+    ASSERT_TRUE(Has(ok.out, "[App] Wrote screenshot " + chosen_shot.string() + " (1024x768)")) << ok.out;
+    const Shot opened = LoadShot(open_shot), chosen = LoadShot(chosen_shot);
     ASSERT_EQ(opened.w, kW);
     ASSERT_EQ(chosen.w, kW);
     // The marked look: colours of the marked button (1024 x 768, the default profile's) that the plain
@@ -81,10 +87,6 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
 
     // OK writes the chosen size into the profile file, and the game takes it at once, though the command
     // line's game named none (it runs at the profile's size it started with until then).
-    const Ran ok = Play(game + open + ";" + Centre(b2) + ";" + Centre(GameDialogs::OptionsButtonRect(kW, kH, 3)) +
-                            ";move:5,5'",
-                        folder / "resized.bmp", folder);
-    ASSERT_EQ(ok.status, 0) << ok.err;
     std::ifstream profile(folder / "xdg" / "Fieldmarch" / "Profile" / "profile.txt");
     std::stringstream text;
     text << profile.rdbuf();

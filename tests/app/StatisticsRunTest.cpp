@@ -2,8 +2,8 @@
 // options --achievements P and --achievements-end and judged by what the screenshot shows: a row band
 // per present player in its colour, the best mark inside its column, the timeline's bands in the players'
 // order, the again button only once the game is over. The minutes are played once, by the run that shows
-// the first page and saves the game (--save-advanced); the other pages are shown on that file loaded,
-// which must show the first page as the game that was played.
+// the first page and saves the game (--save-advanced); the pages are shown on that file loaded, one run
+// clicking through them, which must show the first page as the game that was played.
 #include "../TempFolder.h"
 #include "Program.h"
 #include "Shot.h"
@@ -50,7 +50,7 @@ double Share(const Shot& p, SDL_Rect r, F test) {
 
 Shot Screen(const std::string& options, const std::string& name, const std::string& said = {}) {
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
-    const Ran r = app_test::Run(kRun, options + " --screenshot '" + shot.string() + "'");
+    const Ran r = app_test::Run(kRun, options + " --frames 3 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Has(r.out, "[App] Wrote screenshot " + shot.string() + " (1024x768)")) << r.out;
     if (!said.empty()) EXPECT_TRUE(Has(r.out, said)) << r.out;
@@ -118,13 +118,23 @@ TEST(StatisticsRun, EveryPageShowsItsRowsOrItsBandsAndTheEndOffersTheAgainButton
     }
     ASSERT_TRUE(fs::is_regular_file(saved));
     const std::string loaded = "--load '" + saved.string() + "'";
+    // The loaded game's pages from one run: the first as it opens, each other one after a click on its tab
+    // (the 800 x 600 layout's tabs, 108 apart from x 80, the row at y 535), pictured mid-run ("shot:").
+    auto pageShot = [](int page) { return fm_test::TestFolder() / ("page" + std::to_string(page) + ".bmp"); };
+    std::string clicks = "shot:" + pageShot(1).string();
+    for (int page = 2; page <= 6; ++page)
+        clicks += ";" + std::to_string(kX + 80 + 108 * (page - 1) + 50) + "," + std::to_string(kY + 535 + 30) +
+                  ";shot:" + pageShot(page).string();
+    const Shot end = Screen(loaded + " --achievements 1 --step-frames 1 --clicks '" + clicks + "'", "pages-end",
+                            "[App] Loaded " + saved.string() + " at tick 15000");
     std::vector<Shot> pages;
     for (int page = 1; page <= 6; ++page) {
         SCOPED_TRACE(testing::Message() << "page " << page << " of the game loaded");
-        pages.push_back(Screen(loaded + " --achievements " + std::to_string(page), "page" + std::to_string(page),
-                               "[App] Loaded " + saved.string() + " at tick 15000"));
+        pages.push_back(app_test::LoadShot(pageShot(page)));
         ExpectPage(pages.back(), page);
     }
+    // The last tab clicked stays open.
+    EXPECT_EQ(Differ(end, pages[5], SDL_Rect{0, 0, 800, 500}), 0);
     // The saved game holds the figures of the game played: its first page is drawn alike.
     EXPECT_EQ(Differ(played, pages[0], kRows), 0) << "the loaded game's figures";
 
