@@ -147,11 +147,12 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
 }
 
 // A new flight's landing tile: x then y, each drawn from the tiles within kFlightReach of the bird's own
-// (held inside the map's inner tiles 1 .. size - 1). The grid is wider and taller than 2 tiles.
+// and among the map's inner tiles 1 .. size - 1 (a bird on an edge tile too lands within the reach).
+// The grid is wider and taller than 2 tiles.
 Vector2D FlightGoal(const Physics::Grid& grid, Vector2D at, Core::Random& random) {
     auto pick = [&](Fixed32 c, int32_t size) {
-        const int32_t from = std::clamp(Components::TileOf(c), 1, size - 1);
-        const int32_t lo = std::max(1, from - kFlightReach), hi = std::min(size - 1, from + kFlightReach);
+        const int32_t from = Components::TileOf(c);
+        const int32_t lo = std::clamp(from - kFlightReach, 1, size - 1), hi = std::clamp(from + kFlightReach, 1, size - 1);
         return lo + static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(hi - lo + 1)));
     };
     const int32_t x = pick(at.x, grid.width);

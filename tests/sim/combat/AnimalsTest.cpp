@@ -154,11 +154,13 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
 }
 
 // A bird lands within 15 tiles of where it took off, along either axis, and on the map's inner tiles:
-// from corners, edges and the middle of an 80-tile map, each bird set down where its last flight ended.
+// from corners, edges and the middle of an 80-tile map, each bird set down where its last flight ended
+// or, when it stays, back on its own tile (the edge tiles, where the map's inner tiles cut the reach).
 TEST(Animals, EveryFlightLandsWithinItsReachOfTheTakeOff) {
     LoadSampleTables();
-    struct Case { int32_t x, y; };
-    const Case cases[] = {{1, 1}, {78, 78}, {1, 78}, {40, 40}, {40, 1}, {78, 40}, {16, 64}};
+    struct Case { int32_t x, y; bool stays; };
+    const Case cases[] = {{0, 0, true},   {79, 79, true}, {40, 0, true},   {0, 40, true},  {1, 78, false},
+                          {40, 40, false}, {79, 40, false}, {16, 64, false}, {0, 0, false}};
     World w(80);
     std::vector<Entity> hawks;
     for (const Case& c : cases) hawks.push_back(w.Spawn(kHawk, 0, c.x, c.y));
@@ -179,7 +181,8 @@ TEST(Animals, EveryFlightLandsWithinItsReachOfTheTakeOff) {
             EXPECT_LE(TileOf(to.x), 79);
             EXPECT_LE(TileOf(to.y), 79);
             farthest = std::max({farthest, dx, dy});
-            w.r.Get<Transform>(hawk).position = to;  // flown there
+            const Case& c = cases[from.size() - 1];
+            w.r.Get<Transform>(hawk).position = c.stays ? At(c.x, c.y) : to;  // flown there
             w.r.Remove<Path>(hawk);
         }
         Step(w, 2);  // a step landed, then off again
