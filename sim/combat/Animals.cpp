@@ -36,10 +36,6 @@ constexpr int32_t kGrazes = 6, kFlies = 10, kHerded = 107;
 constexpr int32_t kBucket = 8;   // tiles per side of a herding bucket
 constexpr int32_t kFlightLift = 216;
 constexpr Fixed32 kLeash = Fixed32::FromInt(2);
-// How far, in tiles along either axis, a bird's next landing lies from where it takes off. A flight
-// across the whole map searched 10 000 tiles and more, one step's work for one bird; within 15 tiles a
-// search is held to its near budget.
-constexpr int32_t kFlightReach = 15;
 
 // round(1024 sin(k x 22.5 degrees)); the cosine is the same four places on.
 constexpr std::array<int32_t, 16> kSin = {0, 392, 724, 946, 1024, 946, 724, 392,
@@ -146,20 +142,6 @@ void TakeUpGrazing(Registry& registry, Core::Random& random) {
     }
 }
 
-// A new flight's landing tile: x then y, each drawn from the tiles within kFlightReach of the bird's own
-// and among the map's inner tiles 1 .. size - 1 (a bird on an edge tile too lands within the reach).
-// The grid is wider and taller than 2 tiles.
-Vector2D FlightGoal(const Physics::Grid& grid, Vector2D at, Core::Random& random) {
-    auto pick = [&](Fixed32 c, int32_t size) {
-        const int32_t from = Components::TileOf(c);
-        const int32_t lo = std::clamp(from - kFlightReach, 1, size - 1), hi = std::clamp(from + kFlightReach, 1, size - 1);
-        return lo + static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(hi - lo + 1)));
-    };
-    const int32_t x = pick(at.x, grid.width);
-    const int32_t y = pick(at.y, grid.height);
-    return {Fixed32::FromInt(x), Fixed32::FromInt(y)};
-}
-
 // The flights FlyBirds is about to search, foreseen on a copy of its random state (a flight to a tile
 // its layer cannot reach from where the bird is taken to find no way), and searched ahead on the pool:
 // a step in which many birds take off (the first of every game) does not wait on their long searches
@@ -172,12 +154,12 @@ bool FlightsAhead(Registry& registry, const Physics::Grid& grid, Core::Random ra
     view.Each([&](Entity e, Components::Flier& f, Components::Transform& t, Components::Identity&) {
         if (!RulesOf(registry, e)) return;
         if (f.phase == 0) {
-            const Vector2D goal = FlightGoal(grid, t.position, random);
-            const int32_t x = Components::TileOf(goal.x), y = Components::TileOf(goal.y);
+            const int32_t x = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.width - 1))) + 1;
+            const int32_t y = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.height - 1))) + 1;
             const uint8_t lb = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, e));
             const int from = Pathfinding::RegionAt(grid, Components::TileOf(t.position.x), Components::TileOf(t.position.y), lb);
             if (!grid.Passable(lb, x, y) || (from >= 0 && Pathfinding::RegionAt(grid, x, y, lb) != from)) return;
-            flights.emplace_back(e, goal);
+            flights.emplace_back(e, Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
             random.NextInt(10);
             return;
         }
@@ -219,8 +201,10 @@ void FlyBirds(Registry& registry, Physics::Grid& grid, Core::Random& random) {
         };
         if (f.phase == 0) {
             if (grid.width <= 2 || grid.height <= 2) return;
-            const Vector2D goal = FlightGoal(grid, t.position, random);
-            Components::Path path = Navigation::Route(registry, grid, e, t.position, goal, kNull, Fixed32{});
+            const int32_t x = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.width - 1))) + 1;
+            const int32_t y = static_cast<int32_t>(random.NextInt(static_cast<uint32_t>(grid.height - 1))) + 1;
+            Components::Path path = Navigation::Route(registry, grid, e, t.position,
+                                                      Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, kNull, Fixed32{});
             if (path.waypoints.empty()) return;
             registry.EmplaceOrReplace<Components::Path>(e, std::move(path));
             f.phase = 1;

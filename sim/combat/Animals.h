@@ -1,6 +1,6 @@
 // ECS::Animals — animals that graze, fly and are herded. Grazers wander round a home point while they
-// belong to nature and stand idle, birds fly from tile to random tile, each landing within 15 tiles of the
-// last, and herdable animals go over to the player whose unit comes nearest within their sight. Hunting and the flight of
+// belong to nature and stand idle, birds fly from one random tile of the map to another, and herdable
+// animals go over to the player whose unit comes nearest within their sight. Hunting and the flight of
 // wounded prey belong to the combat stage, which asks Prey and sends the prey off with WalkTo.
 //
 //   Grazer, Flier       the components of grazing animals and birds

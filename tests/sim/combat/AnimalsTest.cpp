@@ -6,9 +6,7 @@
 #include "sim/movement/Navigation.h"
 #include "sim/art/Animation.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -127,8 +125,7 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
     const Entity hawk = w.Spawn(kHawk, 0, 10, 10);
     Core::Random expected = Seed(w, 7);
     Step(w);  // the survey, then the first flight
-    // Tiles 1 .. 25 on each axis: within 15 of the hawk's, and none below 1.
-    const int32_t x = static_cast<int32_t>(expected.NextInt(25)) + 1, y = static_cast<int32_t>(expected.NextInt(25)) + 1;
+    const int32_t x = static_cast<int32_t>(expected.NextInt(47)) + 1, y = static_cast<int32_t>(expected.NextInt(47)) + 1;
     const int32_t ms = (static_cast<int32_t>(expected.NextInt(10)) + 5) * 1000;
     const Flier& f = w.r.Get<Flier>(hawk);
     EXPECT_EQ(f.phase, 1);
@@ -151,43 +148,6 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
     Step(w);
     EXPECT_EQ(w.r.Get<Flier>(hawk).phase, 1);
     EXPECT_TRUE(Walking(w, hawk));
-}
-
-// A bird lands within 15 tiles of where it took off, along either axis, and on the map's inner tiles:
-// from corners, edges and the middle of an 80-tile map, each bird set down where its last flight ended
-// or, when it stays, back on its own tile (the edge tiles, where the map's inner tiles cut the reach).
-TEST(Animals, EveryFlightLandsWithinItsReachOfTheTakeOff) {
-    LoadSampleTables();
-    struct Case { int32_t x, y; bool stays; };
-    const Case cases[] = {{0, 0, true},   {79, 79, true}, {40, 0, true},   {0, 40, true},  {1, 78, false},
-                          {40, 40, false}, {79, 40, false}, {16, 64, false}, {0, 0, false}};
-    World w(80);
-    std::vector<Entity> hawks;
-    for (const Case& c : cases) hawks.push_back(w.Spawn(kHawk, 0, c.x, c.y));
-    Seed(w, 3);
-    Step(w);  // the survey and the first flights
-    int32_t farthest = 0;
-    for (int round = 0; round < 40; ++round) {
-        std::vector<Vector2D> from;
-        for (Entity hawk : hawks) {
-            ASSERT_TRUE(Walking(w, hawk)) << round;
-            from.push_back(w.r.Get<Transform>(hawk).position);
-            const Vector2D to = w.r.Get<Path>(hawk).waypoints.back();
-            const int32_t dx = std::abs(TileOf(to.x) - TileOf(from.back().x)), dy = std::abs(TileOf(to.y) - TileOf(from.back().y));
-            EXPECT_LE(dx, 15) << round;
-            EXPECT_LE(dy, 15) << round;
-            EXPECT_GE(TileOf(to.x), 1);
-            EXPECT_GE(TileOf(to.y), 1);
-            EXPECT_LE(TileOf(to.x), 79);
-            EXPECT_LE(TileOf(to.y), 79);
-            farthest = std::max({farthest, dx, dy});
-            const Case& c = cases[from.size() - 1];
-            w.r.Get<Transform>(hawk).position = c.stays ? At(c.x, c.y) : to;  // flown there
-            w.r.Remove<Path>(hawk);
-        }
-        Step(w, 2);  // a step landed, then off again
-    }
-    EXPECT_GE(farthest, 12);  // the draws cover the reach, not a few tiles round the bird
 }
 
 // Birds taking off in one step are searched ahead when the pool has helpers: every flight, each bird's
