@@ -30,7 +30,7 @@ std::string Waiting(int steps) {
     return out;
 }
 
-Shot Play(const std::string& name, const std::string& steps, int frames) {
+Shot GameEndRunPlay(const std::string& name, const std::string& steps, int frames) {
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
     const Ran r = app_test::Run(kRun, "--game --seed 42 --mute --cheats --clicks '" + steps + "' --frames " +
                                           std::to_string(frames) + " --screenshot '" + shot.string() + "'");
@@ -54,7 +54,7 @@ class GameEndRun : public testing::TestWithParam<End> {};
 
 TEST_P(GameEndRun, TheClickAfterTheEndOpensTheStatistics) {
     const End& end = GetParam();
-    const Shot p = Play(end.name, std::string(end.steps) + Waiting(30) + ";512,400;move:500,300;move:501,300", 30);
+    const Shot p = GameEndRunPlay(end.name, std::string(end.steps) + Waiting(30) + ";512,400;move:500,300;move:501,300", 30);
     ASSERT_EQ(p.w, 1024);
     // The statistics page in the 800 x 600 layout centred in the frame: player 1's blue badge on the
     // first line, player 2's red one on the second.
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Ends, GameEndRun, testing::ValuesIn(kEnds),
 // Before the click: the notice in large letters on a band edged in gold across the world view, and the
 // line under it; the world's middle row is not where it stands.
 TEST(GameEndBanner, TheNoticeStandsLargeOnABandWithTheLineUnderIt) {
-    const Shot p = Play("banner", std::string(kEnds[0].steps) + Waiting(30), 30);
+    const Shot p = GameEndRunPlay("banner", std::string(kEnds[0].steps) + Waiting(30), 30);
     ASSERT_EQ(p.w, 1024);
     // The band's gold edges: rows holding a long run of it (the pointer may cut one).
     int first = -1, last = -1;

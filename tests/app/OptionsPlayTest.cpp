@@ -26,7 +26,7 @@ using app_test::Has;
 using app_test::Ran;
 
 using app_test::kRun;
-constexpr int kW = 1024, kH = 768;
+constexpr int kOptionsPlayW = 1024, kOptionsPlayH = 768;
 
 using app_test::LoadShot;
 using app_test::Shot;
@@ -51,23 +51,23 @@ int64_t Differ(const Shot& a, const Shot& b, SDL_Rect r) {
 }
 std::string Centre(SDL_Rect r) { return std::to_string(r.x + r.w / 2) + "," + std::to_string(r.y + r.h / 2); }
 
-Ran Play(const std::string& args, const fs::path& shot, const fs::path& home) {
+Ran OptionsPlayPlay(const std::string& args, const fs::path& shot, const fs::path& home) {
     return app_test::Run(kRun, args + " --screenshot '" + shot.string() + "'", {{"XDG_DATA_HOME", (home / "xdg").string()}});
 }
 
 TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     const fs::path folder = fm_test::TestFolder();
-    const std::string open = "key:F10;" + Centre(GameDialogs::MenuButtonRect(kW, kH, 5)) + ";move:5,5";
-    const SDL_Rect b0 = GameDialogs::OptionsButtonRect(kW, kH, 0), b1 = GameDialogs::OptionsButtonRect(kW, kH, 1),
-                   b2 = GameDialogs::OptionsButtonRect(kW, kH, 2);
+    const std::string open = "key:F10;" + Centre(GameDialogs::MenuButtonRect(kOptionsPlayW, kOptionsPlayH, 5)) + ";move:5,5";
+    const SDL_Rect b0 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 0), b1 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 1),
+                   b2 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 2);
     const std::string game = "--game --seed 42 --frames 12 --clicks '";
-    const Ran a = Play(game + open + "'", folder / "open.bmp", folder);
+    const Ran a = OptionsPlayPlay(game + open + "'", folder / "open.bmp", folder);
     ASSERT_EQ(a.status, 0) << a.err;
-    const Ran b = Play(game + open + ";" + Centre(b2) + ";move:5,5'", folder / "chosen.bmp", folder);
+    const Ran b = OptionsPlayPlay(game + open + ";" + Centre(b2) + ";move:5,5'", folder / "chosen.bmp", folder);
     ASSERT_EQ(b.status, 0) << b.err;
     const Shot opened = LoadShot(folder / "open.bmp"), chosen = LoadShot(folder / "chosen.bmp");
-    ASSERT_EQ(opened.w, kW);
-    ASSERT_EQ(chosen.w, kW);
+    ASSERT_EQ(opened.w, kOptionsPlayW);
+    ASSERT_EQ(chosen.w, kOptionsPlayW);
     // The marked look: colours of the marked button (1024 x 768, the default profile's) that the plain
     // button beside it lacks; after the third is chosen they are there and no longer on the second.
     std::set<uint32_t> marked = Colours(opened, b1);
@@ -81,7 +81,7 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
 
     // OK writes the chosen size into the profile file, and the game takes it at once, though the command
     // line's game named none (it runs at the profile's size it started with until then).
-    const Ran ok = Play(game + open + ";" + Centre(b2) + ";" + Centre(GameDialogs::OptionsButtonRect(kW, kH, 3)) +
+    const Ran ok = OptionsPlayPlay(game + open + ";" + Centre(b2) + ";" + Centre(GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 3)) +
                             ";move:5,5'",
                         folder / "resized.bmp", folder);
     ASSERT_EQ(ok.status, 0) << ok.err;
@@ -95,7 +95,7 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
 
 TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     const fs::path folder = fm_test::TestFolder();
-    const Ran o = Play("--menu options --frames 3 --clicks 'move:5,595'", folder / "options.bmp", folder);
+    const Ran o = OptionsPlayPlay("--menu options --frames 3 --clicks 'move:5,595'", folder / "options.bmp", folder);
     ASSERT_EQ(o.status, 0) << o.err;
     const Shot options = LoadShot(folder / "options.bmp");
     ASSERT_EQ(options.w, 800);
@@ -107,7 +107,7 @@ TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     EXPECT_LT(CountIn(options, {580, 160, 130, 30}, marked) * 3, on) << "the third looks plain";
 
     // The history with its second topic picked.
-    const Ran h = Play("--menu history --frames 4 --clicks '40,36;move:790,5'", folder / "history.bmp", folder);
+    const Ran h = OptionsPlayPlay("--menu history --frames 4 --clicks '40,36;move:790,5'", folder / "history.bmp", folder);
     ASSERT_EQ(h.status, 0) << h.err;
     const Shot history = LoadShot(folder / "history.bmp");
     ASSERT_EQ(history.w, 800);
