@@ -158,11 +158,15 @@ def clashes(ctags, root, files, in_namespace, strict=False):
     internal = defaultdict(set)  # file -> those of them in an anonymous namespace
     visible = defaultdict(set)  # file -> unqualified names it makes visible at file level to what follows
     opened = defaultdict(set)   # file -> namespaces it opens with a using-directive
+    declared_as = defaultdict(lambda: defaultdict(set))  # file -> qualified name -> how it is declared
     for tag in tags(ctags, files):
         ns = namespace_of(tag)
         if ns is None or tag["kind"] not in KINDS or TEST_MACROS.match(tag["name"]) or tag["name"].startswith("__anon"):
             continue
-        own[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
+        qualified = f"{ns}::{tag['name']}" if ns else tag["name"]
+        own[tag["path"]].add(qualified)
+        declared_as[tag["path"]][qualified].add((tag["kind"], "__anon" in tag.get("scope", ""),
+                                                 " ".join(tag.get("pattern", "").split())))
         if "__anon" in tag.get("scope", ""):
             internal[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
     for f in files:
@@ -177,8 +181,17 @@ def clashes(ctags, root, files, in_namespace, strict=False):
         for m in USING_DECLARATION.finditer(text):
             visible[f].add((m.group(2), m.group(1).strip(":") + "::" + m.group(2)))
 
+    def same_alias(a, b, name):
+        # A type alias both files declare by the same line, in the same kind of namespace, and nothing
+        # else of that name: declared twice it names one type (were it two, the compiler says so).
+        kinds = declared_as[a][name]
+        return kinds == declared_as[b][name] and all(kind == "typedef" for kind, _, _ in kinds)
+
     def clash(a, b):
-        if own[a] & own[b] or (strict and meet(own[a], own[b])):
+        shared = own[a] & own[b]
+        if not strict:
+            shared = {n for n in shared if not same_alias(a, b, n)}
+        if shared or (strict and meet(own[a], own[b])):
             return True
         # What a file declares at its top level meets the other's using-declarations and directives; in
         # the strict form any name of its own does, whatever namespace holds it: a using-declaration or

@@ -70,7 +70,7 @@ std::vector<uint32_t> Pixels(const Shot& p, SDL_Rect r) {
     return out;
 }
 
-double Differing(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+double EditorRunDiffering(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
     if (a.size() != b.size() || a.empty()) return 1;
     size_t n = 0;
     for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
@@ -135,9 +135,9 @@ TEST(EditorRun, EveryTabShowsTheMapItsPanelAndTheMinimapWhereTheLayoutPutsThem) 
     // With no trigger chosen the trigger panel is the bare picture; every other tab draws its controls
     // over it, each its own.
     for (int tab = 1; tab <= 9; ++tab) {
-        EXPECT_GT(Differing(panels[tab], panels[10]), 0.01) << "tab " << tab << " draws no controls";
+        EXPECT_GT(EditorRunDiffering(panels[tab], panels[10]), 0.01) << "tab " << tab << " draws no controls";
         for (int other = tab + 1; other <= 9; ++other)
-            EXPECT_GT(Differing(panels[tab], panels[other]), 0.01) << "tabs " << tab << " and " << other;
+            EXPECT_GT(EditorRunDiffering(panels[tab], panels[other]), 0.01) << "tabs " << tab << " and " << other;
     }
 }
 

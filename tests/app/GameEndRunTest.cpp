@@ -36,7 +36,7 @@ struct Shots {
 };
 
 // The game ended by the steps: the notice once time has passed, then the statistics the click opens.
-Shots Play(const std::string& name, const std::string& ending) {
+Shots GameEndRunPlay(const std::string& name, const std::string& ending) {
     const fs::path notice = fm_test::TestFolder() / (name + "-notice.bmp");
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
     const std::string steps = ending + Waiting(30) + ";shot:" + notice.string() + ";512,400;move:500,300;move:501,300";
@@ -104,7 +104,7 @@ class GameEndRun : public testing::TestWithParam<End> {};
 
 TEST_P(GameEndRun, TheNoticeStandsUntilTheClickAfterItOpensTheStatistics) {
     const End& end = GetParam();
-    const Shots shots = Play(end.name, end.steps);
+    const Shots shots = GameEndRunPlay(end.name, end.steps);
     ExpectNotice(shots.notice, end.name);
     const Shot& p = shots.statistics;
     ASSERT_EQ(p.w, 1024);

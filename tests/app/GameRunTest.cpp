@@ -57,13 +57,13 @@ Picture Load(const fs::path& path) {
 }
 
 // What a rectangle of the picture holds: the share of pixels of a kind, and how many colours.
-struct Content {
+struct GameRunContent {
     double green = 0, blue = 0, black = 0;
     size_t colours = 0;
 };
 
-Content Inside(const Picture& p, SDL_Rect r) {
-    Content c;
+GameRunContent GameRunInside(const Picture& p, SDL_Rect r) {
+    GameRunContent c;
     std::set<Rgb> seen;
     int64_t n = 0, green = 0, blue = 0, black = 0;
     for (int y = std::max(r.y, 0); y < std::min(r.y + r.h, p.h); ++y)
@@ -95,7 +95,7 @@ TEST(GameRun, AnUnattendedGameSavesItsFrameAndEnds) {
     const SDL_Rect view = Rendering::UIRenderer::ViewRect(p.w, p.h);
     ASSERT_GT(view.h, 0);
     // The world view: the generated map's grass around the start, not an empty frame.
-    const Content world = Inside(p, view);
+    const GameRunContent world = GameRunInside(p, view);
     EXPECT_GT(world.green, 0.3) << "green share " << world.green;
     EXPECT_GT(world.colours, 16u);
     // The top bar and the bottom panel: interface art, many colours, little black (the minimap's
@@ -103,15 +103,15 @@ TEST(GameRun, AnUnattendedGameSavesItsFrameAndEnds) {
     for (const SDL_Rect band : {SDL_Rect{0, 0, p.w, view.y}, SDL_Rect{0, view.y + view.h, p.w, p.h - view.y - view.h}}) {
         SCOPED_TRACE(band.y);
         ASSERT_GT(band.h, 0);
-        const Content art = Inside(p, band);
+        const GameRunContent art = GameRunInside(p, band);
         EXPECT_LT(art.black, 0.25) << art.black;
         EXPECT_GT(art.colours, 8u);
     }
     // The camera starts on the local seat: the first colour (blue) of its town centre's flags and trims
     // and of its villagers near the middle, more of it than at the edge.
-    const Content middle = Inside(p, SDL_Rect{p.w / 4, view.y + view.h / 4, p.w / 2, view.h / 2});
+    const GameRunContent middle = GameRunInside(p, SDL_Rect{p.w / 4, view.y + view.h / 4, p.w / 2, view.h / 2});
     EXPECT_GT(middle.blue, 0.004) << "blue share " << middle.blue;
-    const Content edge = Inside(p, SDL_Rect{view.x, view.y, p.w / 8, view.h / 6});
+    const GameRunContent edge = GameRunInside(p, SDL_Rect{view.x, view.y, p.w / 8, view.h / 6});
     EXPECT_LT(edge.blue, middle.blue);
 }
 

@@ -19,12 +19,12 @@ using app_test::Has;
 using app_test::Ran;
 
 using app_test::kRun;
-constexpr int kW = 1024, kH = 768;
+constexpr int kGameWaysW = 1024, kGameWaysH = 768;
 
 // The centre of the game menu's entry i, then of the first button of the question it asks.
 std::string MenuEntryAndYes(int i) {
-    const SDL_Rect entry = GameDialogs::MenuButtonRect(kW, kH, i);
-    const SDL_Rect yes = GameDialogs::ConfirmButton(GameDialogs::MenuTheme(kW, kH), true);
+    const SDL_Rect entry = GameDialogs::MenuButtonRect(kGameWaysW, kGameWaysH, i);
+    const SDL_Rect yes = GameDialogs::ConfirmButton(GameDialogs::MenuTheme(kGameWaysW, kGameWaysH), true);
     return "key:F10;" + std::to_string(entry.x + entry.w / 2) + "," + std::to_string(entry.y + entry.h / 2) + ";" +
            std::to_string(yes.x + yes.w / 2) + "," + std::to_string(yes.y + yes.h / 2);
 }
@@ -60,7 +60,7 @@ TEST(GameWays, LoadAndRestartInACommandLineGameDoWhatTheMenusDo) {
 // the sub-menu open: Saved Games now answers, and OK loads the game just saved.
 TEST(GameWays, AGameSavedIsOnTheMenusListAtOnceAndLoads) {
     const fs::path folder = fm_test::TestFolder();
-    const SDL_Rect save_entry = GameDialogs::MenuButtonRect(kW, kH, 2);
+    const SDL_Rect save_entry = GameDialogs::MenuButtonRect(kGameWaysW, kGameWaysH, 2);
     const std::string save = "key:F10;" + std::to_string(save_entry.x + save_entry.w / 2) + "," +
                              std::to_string(save_entry.y + save_entry.h / 2) + ";text:Evening;key:Return";
     const std::string shot = (folder / "loaded.bmp").string();

@@ -20,7 +20,7 @@ FrameClock::time_point g_now{};
 int64_t g_slept_us = -1;
 FrameClock::time_point Now() { return g_now; }
 void Sleep(microseconds us) { g_slept_us = us.count(); }
-const App::FrameTimer kFake = {&Now, &Sleep};
+const App::FrameTimer kHoldFrameFake = {&Now, &Sleep};
 
 TEST(HoldFrame, SleepsOutTheBudgetOnItsClock) {
     struct Case { const char* what; int64_t work_ns; int64_t sleep_us; };
@@ -36,7 +36,7 @@ TEST(HoldFrame, SleepsOutTheBudgetOnItsClock) {
         const FrameClock::time_point start = FrameClock::time_point{} + std::chrono::hours(1);
         g_now = start + nanoseconds(c.work_ns);
         g_slept_us = -1;
-        App::HoldFrame(start, kFake);
+        App::HoldFrame(start, kHoldFrameFake);
         EXPECT_EQ(g_slept_us, c.sleep_us) << c.what;
     }
 }

@@ -26,7 +26,7 @@ using app_test::Has;
 using app_test::Ran;
 
 using app_test::kRun;
-constexpr int kW = 1024, kH = 768;
+constexpr int kOptionsPlayW = 1024, kOptionsPlayH = 768;
 
 using app_test::LoadShot;
 using app_test::Shot;
@@ -51,29 +51,29 @@ int64_t Differ(const Shot& a, const Shot& b, SDL_Rect r) {
 }
 std::string Centre(SDL_Rect r) { return std::to_string(r.x + r.w / 2) + "," + std::to_string(r.y + r.h / 2); }
 
-Ran Play(const std::string& args, const fs::path& shot, const fs::path& home) {
+Ran OptionsPlayPlay(const std::string& args, const fs::path& shot, const fs::path& home) {
     return app_test::Run(kRun, args + " --screenshot '" + shot.string() + "'", {{"XDG_DATA_HOME", (home / "xdg").string()}});
 }
 
 TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
     const fs::path folder = fm_test::TestFolder();
-    const std::string open = "key:F10;" + Centre(GameDialogs::MenuButtonRect(kW, kH, 5)) + ";move:5,5";
-    const SDL_Rect b0 = GameDialogs::OptionsButtonRect(kW, kH, 0), b1 = GameDialogs::OptionsButtonRect(kW, kH, 1),
-                   b2 = GameDialogs::OptionsButtonRect(kW, kH, 2);
+    const std::string open = "key:F10;" + Centre(GameDialogs::MenuButtonRect(kOptionsPlayW, kOptionsPlayH, 5)) + ";move:5,5";
+    const SDL_Rect b0 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 0), b1 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 1),
+                   b2 = GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 2);
     // One game: the dialog pictured as it opens and once the third size is chosen (mid-run, "shot:"),
     // then OK.
     const std::string game = "--game --seed 42 --frames 12 --clicks '";
     const fs::path open_shot = folder / "open.bmp", chosen_shot = folder / "chosen.bmp";
-    const Ran ok = Play(game + open + ";shot:" + open_shot.string() + ";" + Centre(b2) + ";move:5,5;shot:" +
-                            chosen_shot.string() + ";" + Centre(GameDialogs::OptionsButtonRect(kW, kH, 3)) +
+    const Ran ok = OptionsPlayPlay(game + open + ";shot:" + open_shot.string() + ";" + Centre(b2) + ";move:5,5;shot:" +
+                            chosen_shot.string() + ";" + Centre(GameDialogs::OptionsButtonRect(kOptionsPlayW, kOptionsPlayH, 3)) +
                             ";move:5,5'",
                         folder / "resized.bmp", folder);
     ASSERT_EQ(ok.status, 0) << ok.err;
     ASSERT_TRUE(Has(ok.out, "[App] Wrote screenshot " + open_shot.string() + " (1024x768)")) << ok.out;
     ASSERT_TRUE(Has(ok.out, "[App] Wrote screenshot " + chosen_shot.string() + " (1024x768)")) << ok.out;
     const Shot opened = LoadShot(open_shot), chosen = LoadShot(chosen_shot);
-    ASSERT_EQ(opened.w, kW);
-    ASSERT_EQ(chosen.w, kW);
+    ASSERT_EQ(opened.w, kOptionsPlayW);
+    ASSERT_EQ(chosen.w, kOptionsPlayW);
     // The marked look: colours of the marked button (1024 x 768, the default profile's) that the plain
     // button beside it lacks; after the third is chosen they are there and no longer on the second.
     std::set<uint32_t> marked = Colours(opened, b1);
@@ -97,7 +97,7 @@ TEST(OptionsPlay, TheDialogMarksTheSizeAndOkSavesIt) {
 
 TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     const fs::path folder = fm_test::TestFolder();
-    const Ran o = Play("--menu options --frames 3 --clicks 'move:5,595'", folder / "options.bmp", folder);
+    const Ran o = OptionsPlayPlay("--menu options --frames 3 --clicks 'move:5,595'", folder / "options.bmp", folder);
     ASSERT_EQ(o.status, 0) << o.err;
     const Shot options = LoadShot(folder / "options.bmp");
     ASSERT_EQ(options.w, 800);
@@ -109,7 +109,7 @@ TEST(OptionsPlay, TheOptionsAndHistoryScreensShowWhatTheyHold) {
     EXPECT_LT(CountIn(options, {580, 160, 130, 30}, marked) * 3, on) << "the third looks plain";
 
     // The history with its second topic picked.
-    const Ran h = Play("--menu history --frames 4 --clicks '40,36;move:790,5'", folder / "history.bmp", folder);
+    const Ran h = OptionsPlayPlay("--menu history --frames 4 --clicks '40,36;move:790,5'", folder / "history.bmp", folder);
     ASSERT_EQ(h.status, 0) << h.err;
     const Shot history = LoadShot(folder / "history.bmp");
     ASSERT_EQ(history.w, 800);

@@ -19,7 +19,7 @@ using App::Perf::State;
 constexpr int64_t kMs = 1000000;  // nanoseconds
 
 // One frame of a sequence: its time, the tick phase's time and ticks, the renderer's layer times.
-struct Frame {
+struct PerfFrame {
     int64_t frame_ns;
     int64_t tick_ns = 0;
     int64_t ticks = 0;
@@ -35,7 +35,7 @@ struct PerfReport : testing::Test {
     void SetUp() override { Core::Costs::ClearTotals(); }
     void TearDown() override { Core::Costs::ClearTotals(); }
 
-    void Run(const Frame& f) {
+    void Run(const PerfFrame& f) {
         renderer.terrain_us = f.layers[0];
         renderer.ground_us = f.layers[1];
         renderer.fog_us = f.layers[2];
@@ -48,12 +48,12 @@ struct PerfReport : testing::Test {
                            start + f.frame_ns);
         clock += f.frame_ns + 3 * kMs;  // the held rest of a frame is no part of it
     }
-    void RunAll(const std::vector<Frame>& frames) {
-        for (const Frame& f : frames) Run(f);
+    void RunAll(const std::vector<PerfFrame>& frames) {
+        for (const PerfFrame& f : frames) Run(f);
     }
 };
 
-const std::vector<Frame> kSecond = {
+const std::vector<PerfFrame> kSecond = {
     {10 * kMs, 2 * kMs, 1, {1000, 2000, 300, 4000, 1500, 700}},
     {12 * kMs, 2 * kMs, 0, {1200, 2000, 300, 4000, 1500, 700}},
     {8 * kMs, 2 * kMs, 1, {800, 2000, 300, 4000, 1500, 700}},
@@ -133,8 +133,8 @@ class EndOfGame : public PerfReport, public testing::WithParamInterface<Pacing> 
 
 TEST_P(EndOfGame, CountsFramesOverSixteenPointSevenFromTheWholeMicrosecond) {
     launch.frames_given = 1;
-    for (int i = 0; i < 60; ++i) Run(Frame{20 * kMs});
-    for (int64_t ns : GetParam().measured_ns) Run(Frame{ns});
+    for (int i = 0; i < 60; ++i) Run(PerfFrame{20 * kMs});
+    for (int64_t ns : GetParam().measured_ns) Run(PerfFrame{ns});
     EXPECT_EQ(state.pacing.measured, static_cast<int64_t>(GetParam().measured_ns.size()));
     EXPECT_EQ(state.pacing.over, GetParam().over);
 }
@@ -149,7 +149,7 @@ TEST_F(PerfReport, TheEndLineNeedsTheSixtyFirstFrame) {
     world.registry.Create();
     world.registry.Create();
     world.registry.Destroy(world.registry.Create());
-    for (int i = 0; i < 60; ++i) Run(Frame{i == 7 ? 25 * kMs : 10 * kMs});
+    for (int i = 0; i < 60; ++i) Run(PerfFrame{i == 7 ? 25 * kMs : 10 * kMs});
     EXPECT_EQ(App::Perf::EndOfGame(state, launch, world), "");
     RunAll({{16667 * 1000}, {16668 * 1000}, {16666 * 1000}});
     // The world's own time is told beside the frames': the scripts judge game time by it.

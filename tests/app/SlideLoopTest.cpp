@@ -23,12 +23,12 @@ namespace Sf = App::SlideFiles;
 namespace fs = std::filesystem;
 using app_test::Has;
 
-std::vector<uint32_t>& Steps() {
+std::vector<uint32_t>& SlideLoopSteps() {
     static std::vector<uint32_t> steps;
     return steps;
 }
 void Record(uint32_t t) {
-    Steps().push_back(t);
+    SlideLoopSteps().push_back(t);
     Sl::Advance(t);
 }
 // A clock 50 ms further on at every reading.
@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         MediaOn::SetUp();
         Open(800, 600);
-        Steps().clear();
+        SlideLoopSteps().clear();
         Sf::g_slide_clock = {Sf::kSteadySlideClock.now, &Record};
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
@@ -81,12 +81,12 @@ TEST_F(SlideLoop, AClickInTheFirstFrameEndsTheShowAtTheSecond) {
              key.key.keysym.sym = SDLK_ESCAPE;
              return key;
          }()}) {
-        Steps().clear();
+        SlideLoopSteps().clear();
         Push(e);
         std::string out;
         EXPECT_TRUE(Run("tale", -1, out));
         EXPECT_EQ(out, "[App] Slides tale\n[App] Slides over\n");
-        EXPECT_EQ(Steps().size(), 1u);  // the first frame was still drawn
+        EXPECT_EQ(SlideLoopSteps().size(), 1u);  // the first frame was still drawn
         EXPECT_FALSE(Sl::S().active);
         EXPECT_EQ(win.game_width, 800);
     }
@@ -100,7 +100,7 @@ TEST_F(SlideLoop, ClosingTheWindowAnswersFalseAtOnce) {
     std::string out;
     EXPECT_FALSE(Run("tale", -1, out));
     EXPECT_EQ(out, "[App] Slides tale\n");
-    EXPECT_TRUE(Steps().empty());
+    EXPECT_TRUE(SlideLoopSteps().empty());
     EXPECT_FALSE(Sl::S().active);
 }
 
@@ -113,16 +113,16 @@ TEST_F(SlideLoop, ACaptureAdvancesInStepsOf10AndDrawsOnce) {
         std::vector<uint32_t> steps;
     };
     for (const Case& c : {Case{25, {0, 10, 20}}, Case{0, {0}}, Case{30, {0, 10, 20, 30}}}) {
-        Steps().clear();
+        SlideLoopSteps().clear();
         std::string out;
         EXPECT_FALSE(Run("tale", c.slide, out, launch));
-        EXPECT_EQ(Steps(), c.steps) << c.slide;
+        EXPECT_EQ(SlideLoopSteps(), c.steps) << c.slide;
         EXPECT_TRUE(Has(out, "[App] Wrote screenshot " + launch.screenshot + " (800x600)\n")) << out;
     }
     // Once faded in (500 ms), the picture drawn through the palette: index 7 of the grey one.
     std::string out;
     EXPECT_FALSE(Run("tale", 509, out, launch));
-    EXPECT_EQ(Steps().back(), 500u);
+    EXPECT_EQ(SlideLoopSteps().back(), 500u);
     const fm_test::Picture frame = GameFrame();
     EXPECT_EQ(frame.At(120, 110), fm_test::Argb(7, 7, 7));
     EXPECT_EQ(frame.At(300, 300), fm_test::Argb(3, 3, 3));
@@ -140,9 +140,9 @@ TEST_F(SlideLoop, AShowOfTimedEntriesOnlyPlaysToItsEndTime) {
     std::string out;
     EXPECT_TRUE(Run("tale", -1, out));
     EXPECT_EQ(out, "[App] Slides tale\n[App] Slides over\n");
-    ASSERT_FALSE(Steps().empty());
-    EXPECT_GT(Steps().back(), 700u);
-    EXPECT_LE(Steps()[Steps().size() - 2], 700u);
+    ASSERT_FALSE(SlideLoopSteps().empty());
+    EXPECT_GT(SlideLoopSteps().back(), 700u);
+    EXPECT_LE(SlideLoopSteps()[SlideLoopSteps().size() - 2], 700u);
 }
 
 TEST_F(SlideLoop, AShowThatCannotBePreparedIsSkippedSilently) {
@@ -153,7 +153,7 @@ TEST_F(SlideLoop, AShowThatCannotBePreparedIsSkippedSilently) {
     EXPECT_TRUE(Run("tale", 100, out));
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(out, "");
-    EXPECT_TRUE(Steps().empty());
+    EXPECT_TRUE(SlideLoopSteps().empty());
     EXPECT_FALSE(Sl::S().active);
 }
 
@@ -170,7 +170,7 @@ struct Shot {
     uint32_t At(int x, int y) const { return px[size_t(y) * size_t(w) + size_t(x)] & 0xFFFFFFu; }
 };
 
-Shot Capture(int32_t at) {
+Shot SlideLoopCapture(int32_t at) {
     const std::string path = fm_test::TestFile("shot" + std::to_string(at) + ".bmp");
     const app_test::Ran r = app_test::Run(kRun, "--slides c1s1_beg:" + std::to_string(at) + " --screenshot '" + path + "'");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -202,7 +202,7 @@ TEST(SampleSlides, ACaptureShowsThePictureAndTextOfItsMoment) {
     ASSERT_EQ(palette.size(), 256u);
     const auto colour = [&](uint8_t i) { return uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b; };
 
-    const Shot late = Capture(1500), early = Capture(0);
+    const Shot late = SlideLoopCapture(1500), early = SlideLoopCapture(0);
     ASSERT_EQ(late.w, 800);
     ASSERT_EQ(early.w, 800);
     int32_t same = 0, shown = 0;

@@ -33,7 +33,7 @@ using app_test::Ran;
 
 // A game folder like the build's, its links made one by one so a test can leave some out: "graphics.drs"
 // and the other archives of Data, "palette" (interfac_extracted), "fonts".
-fs::path Tree(const std::set<std::string>& without = {}) {
+fs::path StartTree(const std::set<std::string>& without = {}) {
     const fs::path game = fm_test::TestFolder() / "game";
     fs::create_directories(game / "run");
     fs::create_directories(game / "assets" / "original" / "Data");
@@ -58,7 +58,7 @@ constexpr const char* kGameReady = "[Renderer] Art ready: ";
 constexpr const char* kEditorLine = "[Editor] Editing ";
 
 TEST(Start, TheSampleSetOpensEverythingInOrderAndEndsCleanly) {
-    const Ran r = app_test::Run(Tree(), "", {}, kMenus);
+    const Ran r = app_test::Run(StartTree(), "", {}, kMenus);
     EXPECT_EQ(r.status, 0) << r.err;
     size_t at = 0;
     for (const char* line : {"[HAL] Graphics Driver: ", "[HAL] Hardware Accelerated: ", "[HAL] Max Texture Size: ",
@@ -92,7 +92,7 @@ class StartFailure : public testing::TestWithParam<Failure> {};
 
 TEST_P(StartFailure, SaysItsLineAndEndsWithItsStatus) {
     const Failure& c = GetParam();
-    const Ran r = app_test::Run(Tree(c.without), "", c.env, c.window && c.status == 0 ? kMenus : "");
+    const Ran r = app_test::Run(StartTree(c.without), "", c.env, c.window && c.status == 0 ? kMenus : "");
     EXPECT_EQ(r.status, c.status) << r.err;
     EXPECT_TRUE(Has(r.err, c.err)) << r.err;
     EXPECT_EQ(Has(r.out, "[HAL] Window initialized: "), c.window) << r.out;
@@ -138,7 +138,7 @@ class StartMode : public testing::TestWithParam<Mode> {};
 
 TEST_P(StartMode, IsTheFirstThatMatches) {
     const Mode& c = GetParam();
-    const Ran r = app_test::Run(Tree(), c.args, c.env, c.close_after);
+    const Ran r = app_test::Run(StartTree(), c.args, c.env, c.close_after);
     EXPECT_EQ(r.status, c.status) << r.err;
     for (const std::string& part : c.err) EXPECT_TRUE(Has(r.err, part)) << part << "\n" << r.err;
     for (const std::string& part : c.not_err) EXPECT_FALSE(Has(r.err, part)) << part << "\n" << r.err;
@@ -210,7 +210,7 @@ class StartShutDown : public testing::TestWithParam<Ending> {};
 
 TEST_P(StartShutDown, EndsTheSoundBeforeTheWindow) {
     const Ending& c = GetParam();
-    const fs::path run = Tree(c.without);
+    const fs::path run = StartTree(c.without);
     // A movie with sound: its stream goes with it, before the device.
     TestMovies::Spec spec;
     spec.frames = 3;
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Start, MuteAndScreenshotRunsOpenNoSound) {
     for (const char* args : {"--mute", "--screenshot shot.bmp"}) {
         SCOPED_TRACE(args);
-        const Ran r = app_test::Run(Tree(), args, {}, std::string(args) == "--mute" ? kMenus : "");
+        const Ran r = app_test::Run(StartTree(), args, {}, std::string(args) == "--mute" ? kMenus : "");
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_FALSE(fs::exists(fm_test::TestFolder() / "disk.raw"));
         fs::remove_all(fm_test::TestFolder() / "game");
@@ -265,7 +265,7 @@ std::vector<uint32_t> JudgedFrame(const std::string& avi, int32_t width, int32_t
 
 TEST(Start, AMovieFrameCaptureIsTheFrameTheJudgeDecodes) {
     FM_NEED_JUDGE();
-    const fs::path run = Tree();
+    const fs::path run = StartTree();
     TestMovies::Spec spec;
     spec.width = 96;
     spec.height = 64;

@@ -41,7 +41,7 @@ bool Mark(uint32_t c) { return R(c) > 180 && G(c) > 70 && G(c) < 160 && B(c) > 6
 
 // The share of pixels of a layout rectangle that pass the test.
 template <class F>
-double Share(const Shot& p, SDL_Rect r, F test) {
+double StatisticsRunShare(const Shot& p, SDL_Rect r, F test) {
     int64_t n = 0, hit = 0;
     for (int y = kY + r.y; y < kY + r.y + r.h; ++y)
         for (int x = kX + r.x; x < kX + r.x + r.w; ++x) ++n, hit += test(p.At(x, y)) ? 1 : 0;
@@ -61,7 +61,7 @@ Shot Screen(const std::string& options, const std::string& name, const std::stri
 }
 
 // The pixels of the layout rectangle that differ between two pictures.
-int64_t Differ(const Shot& a, const Shot& b, SDL_Rect r) {
+int64_t StatisticsRunDiffer(const Shot& a, const Shot& b, SDL_Rect r) {
     int64_t n = 0;
     for (int y = kY + r.y; y < kY + r.y + r.h; ++y)
         for (int x = kX + r.x; x < kX + r.x + r.w; ++x) n += a.At(x, y) != b.At(x, y);
@@ -75,34 +75,34 @@ void ExpectPage(const Shot& p, int page) {
     ASSERT_EQ(p.w, 1024);
     // Outside the layout the frame is cleared, inside it the screen's background and art.
     const uint32_t clear = p.At(0, 0);
-    EXPECT_EQ(Share(p, SDL_Rect{-kX, -kY, 1024, kY - 2}, [&](uint32_t c) { return c != clear; }), 0.0);
+    EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{-kX, -kY, 1024, kY - 2}, [&](uint32_t c) { return c != clear; }), 0.0);
     if (page <= 5) {
         // Players 1 (blue) and 2 (red) are seated: their badges on the first two lines, none below.
-        EXPECT_GT(Share(p, SDL_Rect{2, 90 - 12, 14, 28}, Blue), 0.5);
-        EXPECT_GT(Share(p, SDL_Rect{2, 142 - 12, 14, 28}, Red), 0.5);
+        EXPECT_GT(StatisticsRunShare(p, SDL_Rect{2, 90 - 12, 14, 28}, Blue), 0.5);
+        EXPECT_GT(StatisticsRunShare(p, SDL_Rect{2, 142 - 12, 14, 28}, Red), 0.5);
         for (int r = 2; r < 8; ++r) {
-            EXPECT_EQ(Share(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Blue), 0.0) << r;
-            EXPECT_EQ(Share(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Red), 0.0) << r;
+            EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Blue), 0.0) << r;
+            EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{0, 90 + 52 * r - 16, 20, 40}, Red), 0.0) << r;
         }
         // Every best mark lies in the rows' lines, within the figure columns: none left of the first
         // column, none right of the last, none on the empty lines.
-        EXPECT_EQ(Share(p, SDL_Rect{0, 70, 120, 420}, Mark), 0.0);
-        EXPECT_EQ(Share(p, SDL_Rect{0, 185, 800, 300}, Mark), 0.0);
-        if (page != 3) EXPECT_EQ(Share(p, SDL_Rect{140 + 94 * 6, 70, 800 - 140 - 94 * 6, 420}, Mark), 0.0);
+        EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{0, 70, 120, 420}, Mark), 0.0);
+        EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{0, 185, 800, 300}, Mark), 0.0);
+        if (page != 3) EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{140 + 94 * 6, 70, 800 - 140 - 94 * 6, 420}, Mark), 0.0);
         // Page 1 marks only the total: its marks lie in the total's column.
         if (page == 1) {
-            EXPECT_GT(Share(p, SDL_Rect{140 + 94 * 4 - 15, 80, 110, 90}, Mark), 0.0);
-            EXPECT_EQ(Share(p, SDL_Rect{120, 80, 140 + 94 * 4 - 15 - 120, 90}, Mark), 0.0);
+            EXPECT_GT(StatisticsRunShare(p, SDL_Rect{140 + 94 * 4 - 15, 80, 110, 90}, Mark), 0.0);
+            EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{120, 80, 140 + 94 * 4 - 15 - 120, 90}, Mark), 0.0);
         }
     } else {
         // The timeline: the bands fill the graph, player 1's blue on top, player 2's red at the bottom.
         const SDL_Rect graph{70, 61, 689, 348};
-        EXPECT_GT(Share(p, graph, [](uint32_t c) { return Blue(c) || Red(c); }), 0.85);
-        EXPECT_GT(Share(p, SDL_Rect{70, 61, 689, 1}, Blue), 0.8);
-        EXPECT_GT(Share(p, SDL_Rect{70, 407, 689, 1}, Red), 0.8);
+        EXPECT_GT(StatisticsRunShare(p, graph, [](uint32_t c) { return Blue(c) || Red(c); }), 0.85);
+        EXPECT_GT(StatisticsRunShare(p, SDL_Rect{70, 61, 689, 1}, Blue), 0.8);
+        EXPECT_GT(StatisticsRunShare(p, SDL_Rect{70, 407, 689, 1}, Red), 0.8);
         // Nothing of the bands outside the graph's frame.
-        EXPECT_EQ(Share(p, SDL_Rect{70, 40, 689, 18}, Blue), 0.0);
-        EXPECT_EQ(Share(p, SDL_Rect{761, 40, 20, 400}, Red), 0.0);
+        EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{70, 40, 689, 18}, Blue), 0.0);
+        EXPECT_EQ(StatisticsRunShare(p, SDL_Rect{761, 40, 20, 400}, Red), 0.0);
     }
 }
 
@@ -136,15 +136,15 @@ TEST(StatisticsRun, EveryPageShowsItsRowsOrItsBandsAndTheEndOffersTheAgainButton
     // The last tab clicked stays open.
     EXPECT_EQ(Differ(end, pages[5], SDL_Rect{0, 0, 800, 500}), 0);
     // The saved game holds the figures of the game played: its first page is drawn alike.
-    EXPECT_EQ(Differ(played, pages[0], kRows), 0) << "the loaded game's figures";
+    EXPECT_EQ(StatisticsRunDiffer(played, pages[0], kRows), 0) << "the loaded game's figures";
 
     const Shot& running = pages[1];
     const Shot over = Screen(loaded + " --achievements 2 --achievements-end", "over");
     ASSERT_EQ(running.w, over.w);
     const SDL_Rect again{512, 494 + 2, 128, 40 - 4};
-    EXPECT_GT(double(Differ(running, over, again)) / double(again.w * again.h), 0.3) << "the again button";
+    EXPECT_GT(double(StatisticsRunDiffer(running, over, again)) / double(again.w * again.h), 0.3) << "the again button";
     // The figures are the same game's: the rows' lines are drawn alike.
-    EXPECT_EQ(Differ(running, over, kRows), 0);
+    EXPECT_EQ(StatisticsRunDiffer(running, over, kRows), 0);
 }
 
 } // namespace

@@ -10,13 +10,13 @@ using Core::Fixed32;
 
 namespace {
 
-std::string Fixture(const std::string& name) { return std::string(FM_SOURCE_DIR) + "/tests/core/fixtures/rules/" + name; }
+std::string RulesFixture(const std::string& name) { return std::string(FM_SOURCE_DIR) + "/tests/core/fixtures/rules/" + name; }
 
 // Loads a fixture and returns what went to standard output.
 std::string LoadQuietly(const std::string& name, bool& ok, std::string* reason = nullptr) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    ok = R::Load(Fixture(name), reason);
+    ok = R::Load(RulesFixture(name), reason);
     testing::internal::GetCapturedStderr();
     return testing::internal::GetCapturedStdout();
 }
@@ -340,7 +340,7 @@ TEST(RulesLoader, HostileAndMalformedFilesFailAndKeepTheFirstLoad) {
         std::string reason;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
-        ok = R::Load(Fixture(std::string("bad/") + c.file), &reason);
+        ok = R::Load(RulesFixture(std::string("bad/") + c.file), &reason);
         const std::string err = testing::internal::GetCapturedStderr();
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_FALSE(ok) << c.file;

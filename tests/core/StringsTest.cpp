@@ -7,12 +7,12 @@
 
 namespace {
 
-std::string Fixture(const char* name) { return std::string(FM_SOURCE_DIR) + "/tests/core/fixtures/" + name; }
+std::string StringsFixture(const char* name) { return std::string(FM_SOURCE_DIR) + "/tests/core/fixtures/" + name; }
 
 TEST(Strings, GetAnswersTheEmptyTextForWhatIsMissing) {
     // Nothing in this test binary loads the process-wide table before this case.
     EXPECT_EQ(&Core::Strings::Get(4001), &Core::Strings::kNone);
-    ASSERT_TRUE(Core::Strings::Load(Fixture("strings_mixed.json")));
+    ASSERT_TRUE(Core::Strings::Load(StringsFixture("strings_mixed.json")));
     EXPECT_EQ(Core::Strings::Get(1), "Start");
     EXPECT_EQ(&Core::Strings::Get(2), &Core::Strings::kNone);
     EXPECT_EQ(&Core::Strings::Get(-1), &Core::Strings::kNone);
@@ -21,7 +21,7 @@ TEST(Strings, GetAnswersTheEmptyTextForWhatIsMissing) {
 
 TEST(Strings, MembersAndTheirIds) {
     Core::Strings::Table t;
-    ASSERT_TRUE(Core::Strings::LoadFile(t, Fixture("strings_mixed.json")));
+    ASSERT_TRUE(Core::Strings::LoadFile(t, StringsFixture("strings_mixed.json")));
     struct Case { int32_t id; const char* text; };
     const Case cases[] = {
         {1, "Start"},
@@ -60,18 +60,18 @@ TEST(Strings, UnreadableFilesLeaveTheTableAloneAndSaySo) {
         Core::Strings::Table t{{5, "kept"}};
         std::string reason;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(Core::Strings::LoadFile(t, Fixture(c.file), &reason)) << c.file;
+        EXPECT_FALSE(Core::Strings::LoadFile(t, StringsFixture(c.file), &reason)) << c.file;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(reason.empty()) << c.file;
         EXPECT_EQ(t, (Core::Strings::Table{{5, "kept"}})) << c.file;
-        if (c.line) EXPECT_EQ(err, "[Strings] " + Fixture(c.file) + c.line) << c.file;
-        else EXPECT_EQ(err, "[Strings] Cannot open " + Fixture(c.file) + "\n");
+        if (c.line) EXPECT_EQ(err, "[Strings] " + StringsFixture(c.file) + c.line) << c.file;
+        else EXPECT_EQ(err, "[Strings] Cannot open " + StringsFixture(c.file) + "\n");
     }
 }
 
 TEST(Hotkeys, RowsWithTheirDefaults) {
     std::vector<Core::Hotkeys::Entry> rows;
-    ASSERT_TRUE(Core::Hotkeys::LoadFile(rows, Fixture("hotkeys_rows.json")));
+    ASSERT_TRUE(Core::Hotkeys::LoadFile(rows, StringsFixture("hotkeys_rows.json")));
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0], (Core::Hotkeys::Entry{0, 10, 67, 0, 0, 0, 19810, "C"}));
     EXPECT_EQ(rows[1], (Core::Hotkeys::Entry{1, 27, 36, 1, 1, 1, 19900, "Home"}));
@@ -81,7 +81,7 @@ TEST(Hotkeys, RowsWithTheirDefaults) {
 TEST(Hotkeys, EmptyResultsAreReported) {
     std::vector<Core::Hotkeys::Entry> rows(2);
     ::testing::internal::CaptureStderr();
-    EXPECT_TRUE(Core::Hotkeys::LoadFile(rows, Fixture("hotkeys_empty.json")));
+    EXPECT_TRUE(Core::Hotkeys::LoadFile(rows, StringsFixture("hotkeys_empty.json")));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Hotkeys] No default hotkeys: none could be read from REALMS2.EXE\n");
     EXPECT_TRUE(rows.empty());
 }
@@ -100,10 +100,10 @@ TEST(Hotkeys, FaultsKeepTheRowsBeforeThem) {
         std::vector<Core::Hotkeys::Entry> rows = before;
         std::string reason;
         ::testing::internal::CaptureStderr();
-        EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, Fixture(c.file), &reason)) << c.file;
+        EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, StringsFixture(c.file), &reason)) << c.file;
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_FALSE(reason.empty()) << c.file;
-        EXPECT_NE(err.find("[Hotkeys] " + Fixture(c.file) + ": " + reason + "; what was read before it stays\n"),
+        EXPECT_NE(err.find("[Hotkeys] " + StringsFixture(c.file) + ": " + reason + "; what was read before it stays\n"),
                   std::string::npos) << c.file << ": " << err;
         ASSERT_EQ(rows.size(), c.rows) << c.file;
         if (c.rows) EXPECT_EQ(rows[0], (Core::Hotkeys::Entry{0, 1, c.first_key, 0, 0, 0, -1, ""})) << c.file;
@@ -115,13 +115,13 @@ TEST(Hotkeys, UnreadableFilesLeaveTheListAlone) {
     const std::vector<Core::Hotkeys::Entry> before = {{3, 1, 72, 0, 0, 0, 19850, "H"}};
     std::vector<Core::Hotkeys::Entry> rows = before;
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, Fixture("hotkeys_cut_short.json")));
+    EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, StringsFixture("hotkeys_cut_short.json")));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "[Hotkeys] " + Fixture("hotkeys_cut_short.json") + ": the file does not parse; what was read before it stays\n");
+              "[Hotkeys] " + StringsFixture("hotkeys_cut_short.json") + ": the file does not parse; what was read before it stays\n");
     EXPECT_EQ(rows, before);
     ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, Fixture("hotkeys_absent.json")));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Hotkeys] Failed to open " + Fixture("hotkeys_absent.json") + "\n");
+    EXPECT_FALSE(Core::Hotkeys::LoadFile(rows, StringsFixture("hotkeys_absent.json")));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "[Hotkeys] Failed to open " + StringsFixture("hotkeys_absent.json") + "\n");
     EXPECT_EQ(rows, before);
 }
 

@@ -22,13 +22,13 @@ using editor_test::Blank;
 using editor_test::EditorTest;
 using editor_test::Object;
 
-constexpr int32_t kVillager = 83;
+constexpr int32_t kToolsVillager = 83;
 constexpr int32_t kTownCentre = 109;
-constexpr int32_t kCastle = 82;
+constexpr int32_t kToolsCastle = 82;
 constexpr int32_t kOak = 411;
 constexpr int32_t kPine = 348;
 
-Fixed32 F(double v) { return Fixed32::FromRaw(static_cast<int64_t>(v * 4294967296.0)); }
+Fixed32 ToolsF(double v) { return Fixed32::FromRaw(static_cast<int64_t>(v * 4294967296.0)); }
 
 const Scenario::Unit* FindIn(const Editor::State& s, int32_t player, int32_t id) {
     for (const Scenario::Unit& u : s.file.players[size_t(player)].units)
@@ -48,7 +48,7 @@ int32_t CountType(const Editor::State& s, int32_t player, int32_t type) {
 }
 
 // Chooses the list row of a unit type under the current list kind.
-bool Choose(Editor::State& s, int32_t type) {
+bool ChooseTool(Editor::State& s, int32_t type) {
     Editor::FillUnitList(s);
     const auto it = std::find(s.list_types.begin(), s.list_types.end(), type);
     if (it == s.list_types.end()) return false;
@@ -85,9 +85,9 @@ TEST_F(EditorTest, TheListOffersEachKindItsOwnTypes) {
         std::vector<int32_t> in, out;
     };
     // 42 is a building listed with units, 82 and 109 plain buildings, trees and cliffs other objects.
-    for (const Case& c : {Case{1, {kVillager, 42, 331}, {kTownCentre, kOak, 264, 285, 688}},
-                          Case{2, {kTownCentre, kCastle}, {42, kVillager, kOak}},
-                          Case{4, {kOak, kPine, 264}, {kVillager, kTownCentre, 42}}}) {
+    for (const Case& c : {Case{1, {kToolsVillager, 42, 331}, {kTownCentre, kOak, 264, 285, 688}},
+                          Case{2, {kTownCentre, kToolsCastle}, {42, kToolsVillager, kOak}},
+                          Case{4, {kOak, kPine, 264}, {kToolsVillager, kTownCentre, 42}}}) {
         state.list_kind = c.kind;
         const int32_t rows = Editor::FillUnitList(state);
         EXPECT_EQ(rows, int32_t(state.list_types.size()) + 1) << c.kind;
@@ -152,11 +152,11 @@ TEST_F(EditorTest, HeroesAndHeroBuildingsAreListedOnlyAsHeroes) {
     Editor::FillUnitList(state);
     std::vector<int32_t> heroes = state.list_types;
     std::sort(heroes.begin(), heroes.end());
-    EXPECT_EQ(heroes, (std::vector<int32_t>{kVillager, 682, 683, 729, 730}));
+    EXPECT_EQ(heroes, (std::vector<int32_t>{kToolsVillager, 682, 683, 729, 730}));
     for (const int32_t kind : {1, 2, 4}) {
         state.list_kind = kind;
         Editor::FillUnitList(state);
-        for (const int32_t t : {kVillager, 682, 683, 729, 730})
+        for (const int32_t t : {kToolsVillager, 682, 683, 729, 730})
             EXPECT_EQ(std::find(state.list_types.begin(), state.list_types.end(), t), state.list_types.end()) << kind << ": " << t;
     }
 }
@@ -172,8 +172,8 @@ TEST_F(EditorTest, SnappingPicksTileCentresOrCornersByFootprint) {
                           Case{3.2f, 4.7f, 2, 15, 4}, Case{3.6f, 4.2f, 4, 15, 4}, Case{0, 19, 2, 1, 1}}) {
         Fixed32 fx, fy;
         Editor::SnapFile(state, c.x, c.y, c.footprint, fx, fy);
-        EXPECT_EQ(fx, F(c.fx)) << c.x << "," << c.y << " f" << c.footprint;
-        EXPECT_EQ(fy, F(c.fy)) << c.x << "," << c.y << " f" << c.footprint;
+        EXPECT_EQ(fx, ToolsF(c.fx)) << c.x << "," << c.y << " f" << c.footprint;
+        EXPECT_EQ(fy, ToolsF(c.fy)) << c.x << "," << c.y << " f" << c.footprint;
         float sx = 0, sy = 0;
         Editor::SnapAt(state, c.x, c.y, c.footprint, sx, sy);
         EXPECT_FLOAT_EQ(sx, float(c.fy - 0.5));
@@ -189,14 +189,14 @@ TEST_F(EditorTest, AVillagerPlacedOnItsOwnTownCentreGoesInside) {
     editor_test::Open(state, file);
     state.units_player = 1;
     state.list_kind = 1;
-    ASSERT_TRUE(Choose(state, kVillager));
+    ASSERT_TRUE(ChooseTool(state, kToolsVillager));
 
     Editor::Place(state, 10.2f, 19.3f);
     const Scenario::Unit* in = FindIn(state, 1, 3);
     ASSERT_NE(in, nullptr);
     EXPECT_EQ(in->garrison, 1);
-    EXPECT_EQ(in->x, F(10.5));
-    EXPECT_EQ(in->y, F(10.5));
+    EXPECT_EQ(in->x, ToolsF(10.5));
+    EXPECT_EQ(in->y, ToolsF(10.5));
     EXPECT_EQ(state.file.next_unit_id, 4u);
     EXPECT_EQ(Editor::Inside(state, EntityOf(state, 1, 1)), (std::vector<Editor::Ref>{{1, 3}}));
 
@@ -215,19 +215,19 @@ TEST_F(EditorTest, AVillagerPlacedOnItsOwnTownCentreGoesInside) {
 
     // A building where another stands is refused; beside, placed.
     state.list_kind = 2;
-    ASSERT_TRUE(Choose(state, kCastle));
+    ASSERT_TRUE(ChooseTool(state, kToolsCastle));
     Editor::Place(state, 20.0f, 9.0f);
     EXPECT_TRUE(state.file.players[3].units.empty());
     Editor::Place(state, 5.0f, 5.0f);
-    EXPECT_EQ(CountType(state, 3, kCastle), 1);
+    EXPECT_EQ(CountType(state, 3, kToolsCastle), 1);
     ExpectLikeRebuild(state, "placed");
 }
 
 TEST_F(EditorTest, RotatingStepsVariantsFacingsAndNotBuildings) {
     Scenario::File file = Blank(20, 20);
     file.players[0].units.push_back(Object(1, kPine, 5.5, 5.5));
-    file.players[1].units.push_back(Object(2, kVillager, 8.5, 8.5));
-    file.players[1].units.push_back(Object(3, kCastle, 14, 14));
+    file.players[1].units.push_back(Object(2, kToolsVillager, 8.5, 8.5));
+    file.players[1].units.push_back(Object(3, kToolsCastle, 14, 14));
     file.next_unit_id = 4;
     editor_test::Open(state, file);
 
@@ -250,7 +250,7 @@ TEST_F(EditorTest, RotatingStepsVariantsFacingsAndNotBuildings) {
     EXPECT_EQ(frames, (std::vector<int32_t>{0, 1, 2, 3, 0}));
 
     Editor::Rotate(state, EntityOf(state, 1, 2));
-    EXPECT_EQ(FindIn(state, 1, 2)->rotation, F(0.7853982));
+    EXPECT_EQ(FindIn(state, 1, 2)->rotation, ToolsF(0.7853982));
     const Scenario::Unit castle = *FindIn(state, 1, 3);
     state.modified = 0;
     Editor::Rotate(state, EntityOf(state, 1, 3));
@@ -261,7 +261,7 @@ TEST_F(EditorTest, RotatingStepsVariantsFacingsAndNotBuildings) {
 TEST_F(EditorTest, DeletingAHolderFreesWhatItHeldAndDeletingInsideKeepsTheSelection) {
     Scenario::File file = Blank(30, 30);
     file.players[1].units.push_back(Object(1, kTownCentre, 10.5, 10.5));
-    Scenario::Unit held = Object(2, kVillager, 10.5, 10.5);
+    Scenario::Unit held = Object(2, kToolsVillager, 10.5, 10.5);
     held.garrison = 1;
     file.players[1].units.push_back(held);
     held.id = 3;
@@ -406,9 +406,9 @@ TEST_F(EditorTest, RaisingATileMakesRingsAndLoweringItDigsThem) {
 TEST_F(EditorTest, ErasingTakesUnitsOrBuildingsByChoice) {
     Scenario::File file = Blank(30, 30);
     file.players[1].units.push_back(Object(1, kTownCentre, 10.5, 10.5));  // world (10, 19)
-    file.players[1].units.push_back(Object(2, kVillager, 12.5, 8.5));     // world (8, 17)
+    file.players[1].units.push_back(Object(2, kToolsVillager, 12.5, 8.5));     // world (8, 17)
     file.players[0].units.push_back(Object(3, kOak, 8.5, 12.5));          // world (12, 21)
-    file.players[2].units.push_back(Object(4, kVillager, 25.5, 25.5));    // far away
+    file.players[2].units.push_back(Object(4, kToolsVillager, 25.5, 25.5));    // far away
     file.next_unit_id = 5;
     struct Case {
         int32_t choice;
@@ -507,11 +507,11 @@ Scenario::File CopyFixture() {
         file.terrain[i] = uint8_t(i % 7);
         file.elevation[i] = uint8_t(i % 5);
     }
-    file.players[1].units.push_back(Object(1, kVillager, 2.5, 3.5));
-    file.players[1].units.back().rotation = F(0.7853982);
+    file.players[1].units.push_back(Object(1, kToolsVillager, 2.5, 3.5));
+    file.players[1].units.back().rotation = ToolsF(0.7853982);
     file.players[0].units.push_back(Object(2, kOak, 4.5, 4.5));
     file.players[1].units.push_back(Object(3, kTownCentre, 3.5, 4.5));
-    Scenario::Unit held = Object(4, kVillager, 3.5, 4.5);
+    Scenario::Unit held = Object(4, kToolsVillager, 3.5, 4.5);
     held.garrison = 3;
     file.players[1].units.push_back(held);
     file.next_unit_id = 5;
@@ -529,8 +529,8 @@ TEST_F(EditorTest, TurningTheClipboardMovesCellsAndObjects) {
     ASSERT_EQ(state.clipboard_objects.size(), 3u);
     // Nature first: the oak, then the villager, then the centre.
     EXPECT_EQ(state.clipboard_objects[0].unit.type, kOak);
-    EXPECT_EQ(state.clipboard_objects[1].unit.x, F(0.5));
-    EXPECT_EQ(state.clipboard_objects[1].unit.y, F(0.5));
+    EXPECT_EQ(state.clipboard_objects[1].unit.x, ToolsF(0.5));
+    EXPECT_EQ(state.clipboard_objects[1].unit.y, ToolsF(0.5));
     const auto terrain = state.clipboard_terrain, elevation = state.clipboard_elevation;
     std::vector<std::pair<int64_t, int64_t>> at;
     for (const auto& o : state.clipboard_objects) at.push_back({o.unit.x.raw, o.unit.y.raw});
@@ -548,10 +548,10 @@ TEST_F(EditorTest, TurningTheClipboardMovesCellsAndObjects) {
         EXPECT_EQ(state.clipboard_objects[i].unit.y.raw, at[i].second);
     }
     Editor::TurnCopy(state, 2);
-    EXPECT_EQ(state.clipboard_objects[1].unit.rotation, F(3 * 0.7853982));
+    EXPECT_EQ(state.clipboard_objects[1].unit.rotation, ToolsF(3 * 0.7853982));
     Editor::TurnCopy(state, 2);
     EXPECT_EQ(state.clipboard_terrain, terrain);
-    EXPECT_EQ(state.clipboard_objects[1].unit.rotation, F(0.7853982));
+    EXPECT_EQ(state.clipboard_objects[1].unit.rotation, ToolsF(0.7853982));
     for (size_t i = 0; i < at.size(); ++i) EXPECT_EQ(state.clipboard_objects[i].unit.x.raw, at[i].first);
 }
 
@@ -567,7 +567,7 @@ TEST_F(EditorTest, PastingWritesInsideTheMapWithFreshIdsAndOwners) {
     Editor::LayCopy(state, 15, 15);
     EXPECT_EQ(state.file.terrain[size_t(10 + 10 * 20)], state.clipboard_terrain[0]);
     EXPECT_EQ(state.file.elevation[size_t(12 + 11 * 20)], state.clipboard_elevation[5]);
-    EXPECT_EQ(CountType(state, 3, kVillager), 2);
+    EXPECT_EQ(CountType(state, 3, kToolsVillager), 2);
     EXPECT_EQ(CountType(state, 3, kTownCentre), 2);
     EXPECT_EQ(CountType(state, 0, kOak), 3);  // trees stay with nature
     std::set<int32_t> ids;
@@ -622,7 +622,7 @@ TEST_F(EditorTest, EveryToolsResultSurvivesSavingAndOpening) {
     Drag(state, {{5, 5}, {7, 6}});
     state.units_player = 2;
     state.list_kind = 1;
-    ASSERT_TRUE(Choose(state, kVillager));
+    ASSERT_TRUE(ChooseTool(state, kToolsVillager));
     Editor::Place(state, 15.0f, 10.0f);
     const Scenario::File made = state.file;
     const std::string path = fm_test::TestFile("tools.scn");

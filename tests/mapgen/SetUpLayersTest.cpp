@@ -19,7 +19,7 @@ namespace {
 
 using Core::TerrainType;
 
-const std::string kData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
+const std::string kSetUpLayersData = std::string(FM_SOURCE_DIR) + "/assets/extracted_data/";
 
 std::string Scratch(const std::string& name, const std::string& text) {
     const std::filesystem::path path =
@@ -49,10 +49,10 @@ class Layers : public testing::Test {
 protected:
     void SetUp() override {
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(Core::ConfigManager::Get().LoadTerrainData(kData + "terrain.json"));
+        ASSERT_TRUE(Core::ConfigManager::Get().LoadTerrainData(kSetUpLayersData + "terrain.json"));
         testing::internal::GetCapturedStdout();
-        LoadNamesFiles(kData + "units.json", kData + "graphics.json");
-        LoadRulesFile(kData + "rules.json");
+        LoadNamesFiles(kSetUpLayersData + "units.json", kSetUpLayersData + "graphics.json");
+        LoadRulesFile(kSetUpLayersData + "rules.json");
         ScriptMaps::Held() = SimTest::DataNow();
         ScriptMaps::Bind(grid);
     }

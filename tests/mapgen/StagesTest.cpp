@@ -22,7 +22,7 @@ using Stages = ScriptMaps::Tables;
 namespace C = ECS::Components;
 namespace MG = Core::MapGenerator;
 
-int DrawsBetween(Core::Random before, const Core::Random& after, int most = 64) {
+int StagesDrawsBetween(Core::Random before, const Core::Random& after, int most = 64) {
     for (int n = 0; n <= most; ++n) {
         if (before == after) return n;
         before.NextInt(2);
@@ -85,7 +85,7 @@ TEST_F(Stages, LandsDrawAsTheRulesSay) {
         Core::Random random(31);
         const Core::Random before = random;
         const auto layout = Lands(grid, c.text, c.seats, random);
-        EXPECT_EQ(DrawsBetween(before, random), c.draws) << c.what;
+        EXPECT_EQ(StagesDrawsBetween(before, random), c.draws) << c.what;
         EXPECT_EQ(layout.seats.size(), static_cast<size_t>(c.seats)) << c.what;
     }
 }
@@ -139,7 +139,7 @@ TEST_F(Stages, ATooTightLandStopsGrowing) {
     const Core::Random before = random;
     const auto layout = Lands(grid, "create_land\n{\n  number_of_tiles 900\n  land_position 50 50\n  clumping_factor -4\n  base_size 2\n}\n", 0, random);
     EXPECT_EQ(std::count(layout.owner.begin(), layout.owner.end(), 0), 25);
-    EXPECT_EQ(DrawsBetween(before, random), 1) << "the default ring's draw alone";
+    EXPECT_EQ(StagesDrawsBetween(before, random), 1) << "the default ring's draw alone";
 }
 
 // ---- Clumps, trees and beaches ---------------------------------------------------------------------
@@ -558,7 +558,7 @@ TEST_F(Stages, CliffsWithoutRoomStillDraw) {
     const Core::Random before = random;
     const Core::RMSScript script = Script("<CLIFF_GENERATION>\nmin_number_of_cliffs 3\nmax_number_of_cliffs 3\n");
     Core::Cliffs::Generate(grid, registry, SectionOf(script, "CLIFF_GENERATION"), {}, random);
-    EXPECT_EQ(DrawsBetween(before, random), 4) << "the count and three lengths";
+    EXPECT_EQ(StagesDrawsBetween(before, random), 4) << "the count and three lengths";
     EXPECT_EQ(registry.Storage<C::Transform>().Size(), 0u);
 }
 

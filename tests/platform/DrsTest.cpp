@@ -35,13 +35,13 @@ void Entry(Bytes& b, uint32_t id, uint32_t offset, uint32_t size) {
     PutU32(b, size);
 }
 
-struct Opened {
+struct DrsOpened {
     bool ok;
     HAL::DrsArchive archive;
 };
 
-Opened Index(Bytes bytes) {
-    Opened o{false, {}};
+DrsOpened Index(Bytes bytes) {
+    DrsOpened o{false, {}};
     o.archive.bytes = std::move(bytes);
     o.ok = HAL::DrsIndex(o.archive);
     return o;
@@ -71,7 +71,7 @@ TEST(Drs, HeaderAndTableCountEdges) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Opened o = Index(c.bytes);
+        const DrsOpened o = Index(c.bytes);
         EXPECT_EQ(o.ok, c.ok);
         EXPECT_TRUE(o.archive.entries.empty());
     }
@@ -84,7 +84,7 @@ TEST(Drs, FirstOccurrenceWinsAcrossEntriesAndTables) {
     Entry(b, 7, 0, 4);   // first: wins
     Entry(b, 7, 4, 8);   // same table, later
     Entry(b, 7, 8, 12);  // second table
-    const Opened o = Index(b);
+    const DrsOpened o = Index(b);
     ASSERT_TRUE(o.ok);
     ASSERT_EQ(o.archive.entries.size(), 1u);
     const HAL::DrsEntry* e = HAL::DrsEntryOf(o.archive, 7);
@@ -101,7 +101,7 @@ TEST(Drs, EntriesPastTheFileAreDroppedButAListPastTheFileFails) {
     Entry(b, 3, 0xFFFFFFF0u, 0x20);        // offset + size above 2^32: truncated it would be 0x10
     Entry(b, 4, 0, 0);
     b.resize(124, 'd');
-    const Opened o = Index(b);
+    const DrsOpened o = Index(b);
     ASSERT_TRUE(o.ok);
     EXPECT_NE(HAL::DrsEntryOf(o.archive, 1), nullptr);
     EXPECT_EQ(HAL::DrsEntryOf(o.archive, 2), nullptr);

@@ -25,7 +25,7 @@ SlpFrameBytes Frame(int32_t width, int32_t height, Bytes first = {}) {
     return f;
 }
 
-HAL::Palette Ramp() {
+HAL::Palette GraphicCacheRamp() {
     HAL::Palette p(256);
     for (size_t i = 0; i < p.size(); ++i) p[i] = {uint8_t(i), uint8_t(255 - i), uint8_t(i * 7)};
     return p;
@@ -134,7 +134,7 @@ TEST(GraphicAtlas, LayoutsBeyondTheBoundAreRefused) {
 
 TEST(DrawLayer, EachLayerPaintsItsPlane) {
     HAL::GraphicCache cache;
-    cache.main_palette = Ramp();
+    cache.main_palette = GraphicCacheRamp();
     cache.player_ramps = {16, 24, 32, 40, 48, 56, 64, 72};
     // One row: colour 3, player value 2, shadow, outline.
     cache.graphics = ArchiveOf({{4, SlpOf({Frame(4, 1, {0x04, 3, 0x16, 2, 0x1B, 0x4E, 0x0F})})}});
@@ -175,7 +175,7 @@ TEST(DrawLayer, EachLayerPaintsItsPlane) {
 
 TEST(GraphicCachePalettes, PlayerIndicesAndInterfacePalettes) {
     HAL::GraphicCache cache;
-    cache.main_palette = Ramp();
+    cache.main_palette = GraphicCacheRamp();
     EXPECT_EQ(cache.PaletteIndexForPlayer(2, 4), 36u);  // no ramps: 16 x player + shade
     cache.player_ramps = {100, 110, 120, 130, 140, 150, 160, 170};
     cache.colour_slots[3] = 7;
@@ -208,7 +208,7 @@ TEST(GraphicCachePalettes, PlayerIndicesAndInterfacePalettes) {
 
 TEST(GraphicCacheInterface, ClosedArchiveCachesNothingAndBothFormsShareAnEntry) {
     HAL::GraphicCache cache;
-    cache.main_palette = Ramp();
+    cache.main_palette = GraphicCacheRamp();
     cache.interface_archive = ArchiveOf({{30, SlpOf({Frame(3, 1, {0x04, 3, 0x0F})})}});
     EXPECT_EQ(cache.GetInterfaceAtlas(30), nullptr);
     EXPECT_EQ(cache.GetInterfacePlayerLayer(30, 1), nullptr);

@@ -15,7 +15,7 @@ namespace {
 using namespace Iv50Test;
 namespace T = HAL::Indeo5::Tables;
 
-bool Printing() { return std::getenv("FM_PRINT_RECOVERED") != nullptr; }
+bool Indeo5TablesPrinting() { return std::getenv("FM_PRINT_RECOVERED") != nullptr; }
 
 // Which multipliers m (1 standing for "below 2") make value v at raster k give the judge's block.
 std::vector<int32_t> MultipliersSeen(Responses& responses, const std::vector<uint8_t>& block, int32_t n, int32_t k,
@@ -142,7 +142,7 @@ int32_t HeldMultiplier(const uint16_t* base, const uint8_t* scale, int32_t q, in
 TEST(Indeo5TablesTest, QuantiserTablesAgreeWithTheJudgeAtEveryPositionAndQuantiser) {
     FM_NEED_JUDGE();
     const Observed o = Probe();
-    if (Printing()) {
+    if (Indeo5TablesPrinting()) {
     for (int32_t intra = 0; intra < 2; ++intra) {
         for (int32_t q = 0; q < 24; ++q) {
             std::printf("%s q%2d luma:", intra ? "intra" : "inter", q);

@@ -23,30 +23,30 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using NetBytes = std::vector<uint8_t>;
 using HAL::Net::Connection;
 
-Bytes Frame(uint32_t length, const Bytes& payload) {
-    Bytes out = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
+NetBytes NetFrame(uint32_t length, const NetBytes& payload) {
+    NetBytes out = {uint8_t(length), uint8_t(length >> 8), uint8_t(length >> 16), uint8_t(length >> 24)};
     out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 
-Bytes Frame(const Bytes& payload) { return Frame(uint32_t(payload.size()), payload); }
+NetBytes NetFrame(const NetBytes& payload) { return NetFrame(uint32_t(payload.size()), payload); }
 
-Bytes Concat(const Bytes& a, const Bytes& b) {
-    Bytes out = a;
+NetBytes Concat(const NetBytes& a, const NetBytes& b) {
+    NetBytes out = a;
     out.insert(out.end(), b.begin(), b.end());
     return out;
 }
 
-Bytes Pattern(size_t n, uint8_t seed) {
-    Bytes out(n);
+NetBytes Pattern(size_t n, uint8_t seed) {
+    NetBytes out(n);
     for (size_t i = 0; i < n; ++i) out[i] = uint8_t(i * 131 + seed + (i >> 8));
     return out;
 }
 
-void WriteAll(int fd, const Bytes& bytes) {
+void WriteAll(int fd, const NetBytes& bytes) {
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::send(fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
@@ -101,7 +101,7 @@ protected:
         if (listener >= 0) close(int(listener));
     }
     // Sends bytes from the peer and pumps until the connection has buffered `expect` bytes in all.
-    void Deliver(const Bytes& bytes, size_t expect) {
+    void Deliver(const NetBytes& bytes, size_t expect) {
         WriteAll(peer, bytes);
         ASSERT_TRUE(PumpUntil(conn, [&] { return conn.Buffered() >= expect || conn.failed; }));
     }
@@ -122,27 +122,27 @@ protected:
 TEST(NetFrame, SendQueuesTheLengthLittleEndianThenThePayload) {
     Connection c;  // closed: queues all the same
     ASSERT_TRUE(HAL::Net::Send(c, {}));
-    EXPECT_EQ(c.send_queue, (Bytes{0, 0, 0, 0}));
-    const Bytes payload = Pattern(300, 9);
+    EXPECT_EQ(c.send_queue, (NetBytes{0, 0, 0, 0}));
+    const NetBytes payload = Pattern(300, 9);
     ASSERT_TRUE(HAL::Net::Send(c, payload));
-    EXPECT_EQ(c.send_queue, Concat(Bytes{0, 0, 0, 0}, Concat(Bytes{0x2C, 0x01, 0, 0}, payload)));
+    EXPECT_EQ(c.send_queue, Concat(NetBytes{0, 0, 0, 0}, Concat(NetBytes{0x2C, 0x01, 0, 0}, payload)));
     HAL::Net::Pump(c);  // closed: never sends, never fails
     EXPECT_EQ(c.send_queue.size(), 4u + 4u + 300u);
     EXPECT_FALSE(c.failed);
 
-    const Bytes too_big(HAL::Net::kMaxMessage + 1);
+    const NetBytes too_big(HAL::Net::kMaxMessage + 1);
     EXPECT_FALSE(HAL::Net::Send(c, too_big));
     EXPECT_EQ(c.send_queue.size(), 4u + 4u + 300u);
 }
 
 TEST_F(RawPeer, PumpHandsTheQueueToThePeer) {
-    const Bytes a = Pattern(5, 1);
+    const NetBytes a = Pattern(5, 1);
     ASSERT_TRUE(HAL::Net::Send(conn, {}));
     ASSERT_TRUE(HAL::Net::Send(conn, a));
     HAL::Net::Pump(conn);
     EXPECT_TRUE(conn.send_queue.empty());
-    const Bytes want = Concat(Frame({}), Frame(a));
-    Bytes got(want.size());
+    const NetBytes want = Concat(NetFrame({}), NetFrame(a));
+    NetBytes got(want.size());
     size_t have = 0;
     while (have < got.size()) {
         const ssize_t n = ::recv(peer, got.data() + have, got.size() - have, 0);
@@ -153,21 +153,21 @@ TEST_F(RawPeer, PumpHandsTheQueueToThePeer) {
 }
 
 TEST_F(RawPeer, EmptyPayloadArrivesAsAnEmptyMessage) {
-    Deliver(Frame({}), 4);
-    Bytes out = {1, 2, 3};
+    Deliver(NetFrame({}), 4);
+    NetBytes out = {1, 2, 3};
     EXPECT_TRUE(HAL::Net::Receive(conn, out));
     EXPECT_TRUE(out.empty());
     EXPECT_FALSE(HAL::Net::Receive(conn, out));
 }
 
 TEST_F(RawPeer, AMessageInThreePiecesIsTakenAfterItsLastByte) {
-    const Bytes payload = Pattern(1000, 3);
-    const Bytes frame = Frame(payload);
+    const NetBytes payload = Pattern(1000, 3);
+    const NetBytes frame = NetFrame(payload);
     // The first piece cuts the header itself.
     const size_t cuts[] = {0, 2, 400, frame.size()};
-    Bytes out;
+    NetBytes out;
     for (int piece = 0; piece < 3; ++piece) {
-        Deliver(Bytes(frame.begin() + long(cuts[piece]), frame.begin() + long(cuts[piece + 1])), cuts[piece + 1]);
+        Deliver(NetBytes(frame.begin() + long(cuts[piece]), frame.begin() + long(cuts[piece + 1])), cuts[piece + 1]);
         ASSERT_FALSE(conn.failed);
         if (piece < 2) {
             EXPECT_FALSE(HAL::Net::Receive(conn, out)) << "piece " << piece;
@@ -180,10 +180,10 @@ TEST_F(RawPeer, AMessageInThreePiecesIsTakenAfterItsLastByte) {
 }
 
 TEST_F(RawPeer, TwoMessagesInOneWriteAreTwoReceives) {
-    const Bytes a = Pattern(17, 4), b = Pattern(1, 5);
-    const Bytes c_head = {7, 0};  // the start of a third message stays waiting
-    Deliver(Concat(Concat(Frame(a), Frame(b)), c_head), 4 + 17 + 4 + 1 + 2);
-    Bytes out;
+    const NetBytes a = Pattern(17, 4), b = Pattern(1, 5);
+    const NetBytes c_head = {7, 0};  // the start of a third message stays waiting
+    Deliver(Concat(Concat(NetFrame(a), NetFrame(b)), c_head), 4 + 17 + 4 + 1 + 2);
+    NetBytes out;
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(out, a);
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
@@ -191,27 +191,27 @@ TEST_F(RawPeer, TwoMessagesInOneWriteAreTwoReceives) {
     EXPECT_FALSE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(conn.Buffered(), 2u);
     // The waiting rest survives the next Pump's compaction and completes.
-    const Bytes c = Pattern(7, 6);
-    Deliver(Concat(Bytes{0, 0}, c), 4 + 7);
+    const NetBytes c = Pattern(7, 6);
+    Deliver(Concat(NetBytes{0, 0}, c), 4 + 7);
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(out, c);
 }
 
 TEST_F(RawPeer, TheLargestMessageIsAcceptedAndTheBufferStaysBounded) {
-    const Bytes big = Pattern(HAL::Net::kMaxMessage, 7);
-    const Bytes small = Pattern(3, 8);
+    const NetBytes big = Pattern(HAL::Net::kMaxMessage, 7);
+    const NetBytes small = Pattern(3, 8);
     std::thread writer([&] {
-        WriteAll(peer, Frame(HAL::Net::kMaxMessage, {}));
+        WriteAll(peer, NetFrame(HAL::Net::kMaxMessage, {}));
         WriteAll(peer, big);
-        WriteAll(peer, Frame(small));
+        WriteAll(peer, NetFrame(small));
     });
-    std::vector<Bytes> got;
+    std::vector<NetBytes> got;
     size_t most = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (got.size() < 2 && !conn.failed && std::chrono::steady_clock::now() < until) {
         HAL::Net::Pump(conn);
         most = std::max(most, conn.receive_buffer.size());
-        Bytes out;
+        NetBytes out;
         while (HAL::Net::Receive(conn, out)) got.push_back(std::move(out));
         pollfd p{int(conn.socket), POLLIN, 0};
         if (conn.socket >= 0) poll(&p, 1, 10);
@@ -226,20 +226,20 @@ TEST_F(RawPeer, TheLargestMessageIsAcceptedAndTheBufferStaysBounded) {
 }
 
 TEST_F(RawPeer, ALengthAboveTheLimitFailsTheConnectionAtOnce) {
-    WriteAll(peer, Concat(Frame(HAL::Net::kMaxMessage + 1, {}), Pattern(64, 1)));
+    WriteAll(peer, Concat(NetFrame(HAL::Net::kMaxMessage + 1, {}), Pattern(64, 1)));
     ASSERT_TRUE(PumpUntil(conn, [&] { return conn.failed; }));
     EXPECT_EQ(conn.socket, -1);
-    Bytes out;
+    NetBytes out;
     EXPECT_FALSE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(conn.Buffered(), 0u);
     EXPECT_TRUE(PeerSeesClose());
 }
 
 TEST_F(RawPeer, ALengthAboveTheLimitBehindAGoodMessageFailsOnReceive) {
-    const Bytes a = Pattern(9, 2);
-    Deliver(Concat(Frame(a), Frame(0xFFFFFFFFu, Pattern(8, 3))), 4 + 9 + 4);
+    const NetBytes a = Pattern(9, 2);
+    Deliver(Concat(NetFrame(a), NetFrame(0xFFFFFFFFu, Pattern(8, 3))), 4 + 9 + 4);
     ASSERT_FALSE(conn.failed);
-    Bytes out;
+    NetBytes out;
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(out, a);
     EXPECT_FALSE(HAL::Net::Receive(conn, out));
@@ -250,13 +250,13 @@ TEST_F(RawPeer, ALengthAboveTheLimitBehindAGoodMessageFailsOnReceive) {
 }
 
 TEST_F(RawPeer, ACloseAfterCompleteMessagesKeepsThem) {
-    const Bytes a = Pattern(40, 1), b = Pattern(2, 2);
-    WriteAll(peer, Concat(Frame(a), Frame(b)));
+    const NetBytes a = Pattern(40, 1), b = Pattern(2, 2);
+    WriteAll(peer, Concat(NetFrame(a), NetFrame(b)));
     close(peer);
     peer = -1;
     ASSERT_TRUE(PumpUntil(conn, [&] { return conn.failed; }));
     EXPECT_EQ(conn.socket, -1);
-    Bytes out;
+    NetBytes out;
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
     EXPECT_EQ(out, a);
     ASSERT_TRUE(HAL::Net::Receive(conn, out));
@@ -265,10 +265,10 @@ TEST_F(RawPeer, ACloseAfterCompleteMessagesKeepsThem) {
 }
 
 TEST_F(RawPeer, ACloseInsideAMessageOrItsHeaderIsAFailureNotAWait) {
-    struct Case { const char* name; Bytes sent; };
+    struct Case { const char* name; NetBytes sent; };
     const Case cases[] = {
-        {"cut payload", Concat(Frame(Pattern(3, 1)), Bytes{10, 0, 0, 0, 1, 2, 3, 4})},
-        {"cut header", Concat(Frame(Pattern(3, 1)), Bytes{10, 0})},
+        {"cut payload", Concat(NetFrame(Pattern(3, 1)), NetBytes{10, 0, 0, 0, 1, 2, 3, 4})},
+        {"cut header", Concat(NetFrame(Pattern(3, 1)), NetBytes{10, 0})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +277,7 @@ TEST_F(RawPeer, ACloseInsideAMessageOrItsHeaderIsAFailureNotAWait) {
         close(peer);
         peer = -1;
         ASSERT_TRUE(PumpUntil(conn, [&] { return conn.failed; }));
-        Bytes out;
+        NetBytes out;
         ASSERT_TRUE(HAL::Net::Receive(conn, out));  // the complete message before the cut
         EXPECT_EQ(out, Pattern(3, 1));
         EXPECT_FALSE(HAL::Net::Receive(conn, out));
@@ -308,7 +308,7 @@ TEST_F(RawPeer, SendingToAPeerThatHasGoneFailsWithoutASignal) {
 }
 
 TEST_F(RawPeer, MovingAConnectionLeavesTheSourceClosed) {
-    Deliver(Frame(Pattern(5, 1)), 9);
+    Deliver(NetFrame(Pattern(5, 1)), 9);
     HAL::Net::Send(conn, Pattern(2, 2));
     const int64_t fd = conn.socket;
 
@@ -327,14 +327,14 @@ TEST_F(RawPeer, MovingAConnectionLeavesTheSourceClosed) {
     EXPECT_FALSE(moved.failed);
 
     // The record that got it carries on with the same stream.
-    Bytes out;
+    NetBytes out;
     ASSERT_TRUE(HAL::Net::Receive(assigned, out));
     EXPECT_EQ(out, Pattern(5, 1));
     EXPECT_EQ(assigned.send_queue.size(), 6u);
     HAL::Net::Pump(assigned);
-    Bytes got(6);
+    NetBytes got(6);
     ASSERT_EQ(::recv(peer, got.data(), got.size(), MSG_WAITALL), 6);
-    EXPECT_EQ(got, Frame(Pattern(2, 2)));
+    EXPECT_EQ(got, NetFrame(Pattern(2, 2)));
     conn = std::move(assigned);  // TearDown closes it
 }
 
@@ -353,10 +353,10 @@ TEST(NetConnect, BothEndsOfHalConnectionsExchangeMessages) {
     EXPECT_EQ(fcntl(int(client.socket), F_GETFL) & O_NONBLOCK, O_NONBLOCK);
     EXPECT_EQ(fcntl(int(server.socket), F_GETFL) & O_NONBLOCK, O_NONBLOCK);
 
-    const Bytes hello = Pattern(20, 1), welcome = Pattern(5000, 2);
+    const NetBytes hello = Pattern(20, 1), welcome = Pattern(5000, 2);
     HAL::Net::Send(client, hello);
     HAL::Net::Pump(client);
-    Bytes out;
+    NetBytes out;
     ASSERT_TRUE(PumpUntil(server, [&] { return HAL::Net::Receive(server, out); }));
     EXPECT_EQ(out, hello);
     HAL::Net::Send(server, welcome);
@@ -413,12 +413,12 @@ TEST(NetDatagram, ADatagramReachesALocalPort) {
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_EQ(fcntl(int(a), F_GETFL) & O_NONBLOCK, O_NONBLOCK);
-    const Bytes payload = Pattern(200, 4);
+    const NetBytes payload = Pattern(200, 4);
     HAL::Net::SendDatagram(b, "127.0.0.1", HAL::Net::BoundPort(a), payload);
     HAL::Net::SendDatagram(-1, "127.0.0.1", HAL::Net::BoundPort(a), Pattern(3, 1));  // nothing
     pollfd p{int(a), POLLIN, 0};
     ASSERT_EQ(poll(&p, 1, 2000), 1);
-    Bytes got(1024);
+    NetBytes got(1024);
     const ssize_t n = ::recv(int(a), got.data(), got.size(), 0);
     ASSERT_EQ(n, ssize_t(payload.size()));
     got.resize(size_t(n));

@@ -14,14 +14,14 @@ using fm_test::SlpOf;
 using fm_test::SlpRow;
 
 // One frame of one row, commands as given, decoded from sheet 1.
-struct Decoded {
+struct SlpDecoded {
     bool ok;
     HAL::SlpFrame frame;
 };
 
-Decoded DecodeRow(int32_t width, uint16_t left, const Bytes& commands, uint16_t right = 0) {
+SlpDecoded DecodeRow(int32_t width, uint16_t left, const Bytes& commands, uint16_t right = 0) {
     const HAL::DrsArchive archive = ArchiveOf({{1, SlpOf({{width, 1, 0, 0, {SlpRow{left, right, commands}}}})}});
-    Decoded d{false, {}};
+    SlpDecoded d{false, {}};
     d.ok = HAL::SlpDecodeFrame(archive, 1, 0, d.frame);
     return d;
 }
@@ -56,7 +56,7 @@ TEST(Slp, EveryCommandByteByByte) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Decoded d = DecodeRow(c.width, c.left, c.commands);
+        const SlpDecoded d = DecodeRow(c.width, c.left, c.commands);
         ASSERT_TRUE(d.ok);
         EXPECT_EQ(d.frame.colour, c.colour);
         EXPECT_EQ(d.frame.coverage, c.coverage);

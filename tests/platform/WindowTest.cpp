@@ -75,7 +75,7 @@ TEST(Window, WithoutARendererThereIsNoGameFrame) {
 }
 
 // A pattern in which every pixel differs from its neighbours.
-uint32_t Colour(int32_t x, int32_t y) {
+uint32_t WindowColour(int32_t x, int32_t y) {
     return 0xFF000000u | uint32_t(x * 37 % 256) << 16 | uint32_t(y * 53 % 256) << 8 | uint32_t((x * y * 11 + 7) % 256);
 }
 
@@ -83,7 +83,7 @@ void DrawPattern(HAL::Window& w) {
     ASSERT_EQ(SDL_SetRenderTarget(w.renderer, w.game_frame), 0) << SDL_GetError();
     for (int32_t y = 0; y < w.game_height; ++y) {
         for (int32_t x = 0; x < w.game_width; ++x) {
-            const uint32_t c = Colour(x, y);
+            const uint32_t c = WindowColour(x, y);
             SDL_SetRenderDrawColor(w.renderer, uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255);
             SDL_RenderDrawPoint(w.renderer, x, y);
         }
@@ -128,7 +128,7 @@ TEST_F(SdlWindow, PresentShowsExactTwoByTwoBlocksInsideBlackBars) {
     for (int32_t y = 0; y < 12; ++y) {
         for (int32_t x = 0; x < 20; ++x) {
             const bool bar = x < 2 || x >= 18;
-            const uint32_t want = bar ? 0xFF000000u : Colour((x - 2) / 2, y / 2);
+            const uint32_t want = bar ? 0xFF000000u : WindowColour((x - 2) / 2, y / 2);
             EXPECT_EQ(pixels[size_t(y * 20 + x)], want) << "at " << x << "," << y;
         }
     }
@@ -158,7 +158,7 @@ TEST_F(SdlWindow, CaptureFrameWritesTheFrameAsABmpAndKeepsTheTarget) {
     ASSERT_EQ(argb->h, 7);
     for (int32_t y = 0; y < 7; ++y) {
         const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        for (int32_t x = 0; x < 13; ++x) EXPECT_EQ(row[x], Colour(x, y)) << "at " << x << "," << y;
+        for (int32_t x = 0; x < 13; ++x) EXPECT_EQ(row[x], WindowColour(x, y)) << "at " << x << "," << y;
     }
     SDL_FreeSurface(argb);
     std::filesystem::remove(path);

@@ -15,13 +15,13 @@ using fm_test::Picture;
 using Rendering::SelectionMark;
 
 // The benchmark's and a large window's frame: the driver's rounding grows with the distance from the corner.
-constexpr int32_t kW = 1920, kH = 1080;
+constexpr int32_t kMarkRingsW = 1920, kMarkRingsH = 1080;
 
 class MarkRingsTest : public fm_test::SdlWindow {
 protected:
     void SetUp() override {
         fm_test::SdlWindow::SetUp();
-        OpenFrame(kW, kH);
+        OpenFrame(kMarkRingsW, kMarkRingsH);
         Rendering::MarkRings::Release();
         Rendering::MarkRings::TakeCounts();
     }
@@ -49,12 +49,12 @@ protected:
     Picture Quads(const std::vector<SelectionMark>& marks, float zoom) {
         Clear(zoom);
         Rendering::MarkRings::NewFrame();
-        Rendering::SpriteBatch::Begin(SDL_FRect{0, 0, float(kW) / zoom, float(kH) / zoom});
+        Rendering::SpriteBatch::Begin(SDL_FRect{0, 0, float(kMarkRingsW) / zoom, float(kMarkRingsH) / zoom});
         std::vector<SDL_Point> scratch;
         for (const SelectionMark& m : marks) {
             if (Rendering::MarkRings::Queue(win.renderer, m, zoom)) continue;
             Rendering::SpriteBatch::QueueStep(
-                SDL_FRect{0, 0, float(kW) / zoom, float(kH) / zoom},
+                SDL_FRect{0, 0, float(kMarkRingsW) / zoom, float(kMarkRingsH) / zoom},
                 [](SDL_Renderer* sdl, const void* what) {
                     std::vector<SDL_Point> points;
                     Rendering::DrawOutline(sdl, *static_cast<const SelectionMark*>(what), points);

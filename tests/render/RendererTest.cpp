@@ -16,7 +16,7 @@ using Rendering::Renderer;
 
 fm_test::ResetHook reset_render{&Rendering::ResetState};
 
-constexpr uint32_t kBlack = Argb(0, 0, 0);
+constexpr uint32_t kRendererBlack = Argb(0, 0, 0);
 constexpr uint32_t kRed = Argb(255, 0, 0);
 
 TEST(Camera, ClampKeepsTheViewCentreOverTheMap) {
@@ -179,7 +179,7 @@ TEST_F(Frame, GridOutlinesOnlyTilesLandUnitsCannotEnter) {
         Draw();
         const fm_test::Picture frame = GameFrame();
         if (c.x < 0) {
-            EXPECT_EQ(fm_test::CountOf(frame, frame.All(), kBlack), int64_t{400} * 300);
+            EXPECT_EQ(fm_test::CountOf(frame, frame.All(), kRendererBlack), int64_t{400} * 300);
             continue;
         }
         // The diamond of 96 x 48 pixels around the tile centre, less the camera.
@@ -201,7 +201,7 @@ TEST_F(Frame, GridOutlinesOnlyTilesLandUnitsCannotEnter) {
     renderer.show_grid = 0;
     Draw();
     const fm_test::Picture off = GameFrame();
-    EXPECT_EQ(fm_test::CountOf(off, off.All(), kBlack), int64_t{400} * 300);
+    EXPECT_EQ(fm_test::CountOf(off, off.All(), kRendererBlack), int64_t{400} * 300);
 }
 
 TEST_F(Frame, AnEmptyStatusAndAWorldWithoutMapDrawAClearedFrame) {
@@ -209,7 +209,7 @@ TEST_F(Frame, AnEmptyStatusAndAWorldWithoutMapDrawAClearedFrame) {
     renderer.status.clear();
     Draw();
     const fm_test::Picture status = GameFrame();
-    EXPECT_EQ(fm_test::CountOf(status, status.All(), kBlack), int64_t{400} * 300);
+    EXPECT_EQ(fm_test::CountOf(status, status.All(), kRendererBlack), int64_t{400} * 300);
 
     // Before its start a world may have no map: a black frame, the clamp at the view's centre, no read
     // of the grid, whatever the zoom says.
@@ -221,7 +221,7 @@ TEST_F(Frame, AnEmptyStatusAndAWorldWithoutMapDrawAClearedFrame) {
     renderer.camera_x = 1e9f;
     Draw(0.5f);
     const fm_test::Picture empty = GameFrame();
-    EXPECT_EQ(fm_test::CountOf(empty, empty.All(), kBlack), int64_t{400} * 300);
+    EXPECT_EQ(fm_test::CountOf(empty, empty.All(), kRendererBlack), int64_t{400} * 300);
     EXPECT_FLOAT_EQ(renderer.zoom, Renderer::kZoomIn);
     EXPECT_FLOAT_EQ(renderer.target_zoom, Renderer::kZoomOut);
     EXPECT_FLOAT_EQ(renderer.camera_x, -160);

@@ -16,9 +16,9 @@ namespace {
 using namespace Screens;
 namespace fs = std::filesystem;
 
-static fm_test::ResetHook reset_screens{&Screens::ResetState};
+static fm_test::ResetHook history_reset_screens{&Screens::ResetState};
 
-SDL_Event Mouse(uint32_t type, int32_t x, int32_t y) {
+SDL_Event HistoryMouse(uint32_t type, int32_t x, int32_t y) {
     SDL_Event e{};
     e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
@@ -185,21 +185,21 @@ TEST_F(History, ADragScrollsAndOnlyAShortOnePicks) {
     OpenIn(folder);
     HistoryState().topic = 0;
     // Six pixels and a release on row 2: it picks.
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 40, 14 + 15 * 2 + 2));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONDOWN, 40, 14 + 15 * 2 + 2));
     HandleEvent(Motion(40, 14 + 15 * 2 + 8));
-    HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 40, 14 + 15 * 2 + 8));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONUP, 40, 14 + 15 * 2 + 8));
     EXPECT_EQ(HistoryState().topic, 2);
     // Seven pixels: a drag, no pick. Dragging up by 45 scrolls the list 3 rows, clamped at the end.
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 40, 200));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONDOWN, 40, 200));
     HandleEvent(Motion(40, 207));
-    HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 40, 207));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONUP, 40, 207));
     EXPECT_EQ(HistoryState().topic, 2);
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 40, 200));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONDOWN, 40, 200));
     HandleEvent(Motion(40, 155));
     EXPECT_EQ(HistoryState().list_scroll, 3);
     HandleEvent(Motion(40, -400));
     EXPECT_EQ(HistoryState().list_scroll, 30 - kHistoryRows);
-    HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 40, -400));
+    HandleEvent(HistoryMouse(SDL_MOUSEBUTTONUP, 40, -400));
     EXPECT_EQ(HistoryState().topic, 2);
 }
 
@@ -209,11 +209,11 @@ TEST_F(History, WithoutTextsTheBackButtonStillWorks) {
         EXPECT_TRUE(HistoryState().titles.empty());
         EXPECT_TRUE(HistoryState().lines.empty());
         const SDL_Rect b = HistoryState().back.rect;
-        HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 20, 20));
-        HandleEvent(Mouse(SDL_MOUSEBUTTONUP, 20, 20));
+        HandleEvent(HistoryMouse(SDL_MOUSEBUTTONDOWN, 20, 20));
+        HandleEvent(HistoryMouse(SDL_MOUSEBUTTONUP, 20, 20));
         EXPECT_EQ(S().screen, kHistoryScreen);
-        HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, b.x + 5, b.y + 5));
-        HandleEvent(Mouse(SDL_MOUSEBUTTONUP, b.x + 5, b.y + 5));
+        HandleEvent(HistoryMouse(SDL_MOUSEBUTTONDOWN, b.x + 5, b.y + 5));
+        HandleEvent(HistoryMouse(SDL_MOUSEBUTTONUP, b.x + 5, b.y + 5));
         EXPECT_EQ(S().screen, kMainScreen);
     }
 }

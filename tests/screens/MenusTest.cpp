@@ -25,10 +25,10 @@ namespace {
 
 using namespace Screens;
 
-static fm_test::ResetHook reset_screens{&Screens::ResetState};
+static fm_test::ResetHook menus_reset_screens{&Screens::ResetState};
 static fm_test::ResetHook reset_tree{&Screens::TechTree::Reset};
 
-SDL_Event Press(int32_t x, int32_t y, uint32_t type = SDL_MOUSEBUTTONDOWN) {
+SDL_Event MenusPress(int32_t x, int32_t y, uint32_t type = SDL_MOUSEBUTTONDOWN) {
     SDL_Event e{};
     e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
@@ -36,7 +36,7 @@ SDL_Event Press(int32_t x, int32_t y, uint32_t type = SDL_MOUSEBUTTONDOWN) {
     e.button.y = y;
     return e;
 }
-SDL_Event Release(int32_t x, int32_t y) { return Press(x, y, SDL_MOUSEBUTTONUP); }
+SDL_Event MenusRelease(int32_t x, int32_t y) { return MenusPress(x, y, SDL_MOUSEBUTTONUP); }
 SDL_Event Key(SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
@@ -44,18 +44,18 @@ SDL_Event Key(SDL_Keycode key) {
     return e;
 }
 void Click(int32_t x, int32_t y) {
-    HandleEvent(Press(x, y));
-    HandleEvent(Release(x, y));
+    HandleEvent(MenusPress(x, y));
+    HandleEvent(MenusRelease(x, y));
 }
 
-double Luminance(uint32_t argb) {
+double MenusLuminance(uint32_t argb) {
     auto lin = [](uint32_t v) {
         const double c = double(v & 255u) / 255.0;
         return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
     };
     return 0.2126 * lin(argb >> 16) + 0.7152 * lin(argb >> 8) + 0.0722 * lin(argb);
 }
-uint32_t Argb(SDL_Color c) { return fm_test::Argb(c.r, c.g, c.b); }
+uint32_t MenusArgb(SDL_Color c) { return fm_test::Argb(c.r, c.g, c.b); }
 
 // For a person to look at: FM_GALLERY_DIR names a folder (the build's gallery target sets it).
 void Keep(const fm_test::Picture& p, const std::string& name) {
@@ -128,9 +128,9 @@ TEST_F(MenusTest, ARequestIsTakenOnceAndThePointerFollowsTheEvents) {
     motion.type = SDL_MOUSEMOTION;
     motion.motion.x = 120, motion.motion.y = 130;
     HandleEvent(motion);
-    HandleEvent(Press(120, 130));
+    HandleEvent(MenusPress(120, 130));
     EXPECT_TRUE(S().held);
-    HandleEvent(Release(-40, 900));  // outside the window
+    HandleEvent(MenusRelease(-40, 900));  // outside the window
     EXPECT_FALSE(S().held);
     EXPECT_EQ(S().x, 120);
     EXPECT_EQ(S().y, 130);
@@ -212,8 +212,8 @@ TEST_F(MenusTest, OnlyTheLocalRowsNewCivilisationPlaysItsTheme) {
         Click(d.rect.x + 5, d.rect.y + 5);
         ASSERT_TRUE(d.open);
         const SDL_Rect r = DropDownItemRect(d, item, 600);
-        HandleEvent(Press(r.x + 4, r.y + r.h / 2));
-        HandleEvent(Release(r.x + 4, r.y + r.h / 2));
+        HandleEvent(MenusPress(r.x + 4, r.y + r.h / 2));
+        HandleEvent(MenusRelease(r.x + 4, r.y + r.h / 2));
         EXPECT_EQ(d.selected, item);
     };
     choose(s.rows[1].civ, 4);
@@ -234,10 +234,10 @@ TEST_F(MenusTest, TheLoadingBarIsClampedAndFilledInTheFocusInk) {
     const Theme theme = MakeTheme(50051, 800, 600, false);
     S().loading = 150;
     fm_test::Picture full = Drawn(0, 0);
-    EXPECT_EQ(fm_test::CountOf(full, {253, 323, 294, 14}, Argb(theme.ink_focus1)), 294 * 14);
+    EXPECT_EQ(fm_test::CountOf(full, {253, 323, 294, 14}, MenusArgb(theme.ink_focus1)), 294 * 14);
     S().loading = -5;
     fm_test::Picture empty = Drawn(0, 0);
-    EXPECT_EQ(fm_test::CountOf(empty, {253, 323, 294, 14}, Argb(theme.ink_focus1)), 0);
+    EXPECT_EQ(fm_test::CountOf(empty, {253, 323, 294, 14}, MenusArgb(theme.ink_focus1)), 0);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -270,8 +270,8 @@ TEST_F(MenusTest, TheSignArtLiesWhereTheLayoutPutsIt) {
 TEST_F(MenusTest, ASignActsOnlyOnPressAndReleaseOverIt) {
     const MainItem& history = kMainItems[5];
     const MainItem& options = kMainItems[6];
-    HandleEvent(Press(history.lx, history.ly + 6));
-    HandleEvent(Release(options.lx, options.ly + 6));
+    HandleEvent(MenusPress(history.lx, history.ly + 6));
+    HandleEvent(MenusRelease(options.lx, options.ly + 6));
     EXPECT_EQ(S().screen, kMainScreen) << "pressed on 5, released on 6";
     Click(options.lx, options.ly + 6);
     EXPECT_EQ(S().screen, kOptionsScreen);
@@ -293,8 +293,8 @@ TEST_F(MenusTest, ASignActsOnlyOnPressAndReleaseOverIt) {
     EXPECT_EQ(TakeRequest().kind, Request::kEditorNew);
     EXPECT_FALSE(Menu().editor_open);
 
-    HandleEvent(Press(370, 100));
-    HandleEvent(Release(kCloseBox.x + 3, kCloseBox.y + 3));
+    HandleEvent(MenusPress(370, 100));
+    HandleEvent(MenusRelease(kCloseBox.x + 3, kCloseBox.y + 3));
     EXPECT_EQ(TakeRequest().kind, Request::kQuit) << "the close box ends the program whatever was pressed";
     HandleEvent(Key(SDLK_ESCAPE));
     EXPECT_FALSE(Menu().single_open || Menu().editor_open);
@@ -346,24 +346,24 @@ TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
         EXPECT_LE(label.x + label.w, art.left + art.w - 2) << "the label lies on its sign";
         EXPECT_LE(label.y + label.h, art.top + art.h);
         for (const fm_test::Picture* p : {&away, &over}) {
-            EXPECT_GT(fm_test::CountOf(*p, label, Argb(theme.ink_text1)), 15) << "the label in its ink";
+            EXPECT_GT(fm_test::CountOf(*p, label, MenusArgb(theme.ink_text1)), 15) << "the label in its ink";
             // The sign under the label: its pixels that are neither the ink nor the shadow.
             double sum = 0;
             int64_t n = 0;
             for (int32_t y = label.y; y < label.y + label.h; ++y)
                 for (int32_t x = label.x; x < label.x + label.w; ++x) {
                     const uint32_t c = p->At(x, y);
-                    if (c == Argb(theme.ink_text1) || c == Argb(theme.ink_text2)) continue;
-                    sum += Luminance(c), ++n;
+                    if (c == MenusArgb(theme.ink_text1) || c == MenusArgb(theme.ink_text2)) continue;
+                    sum += MenusLuminance(c), ++n;
                 }
             ASSERT_GT(n, 0);
-            const double ink = Luminance(Argb(theme.ink_text1)), ground = sum / double(n);
+            const double ink = MenusLuminance(MenusArgb(theme.ink_text1)), ground = sum / double(n);
             EXPECT_GE((ink + 0.05) / (ground + 0.05), 4.0) << "the label against its sign";
         }
     }
     const SDL_Rect help{395, 505, 372, 60};
-    EXPECT_EQ(fm_test::CountOf(away, help, Argb(theme.ink_text1)), 0) << "no help away from the signs";
-    EXPECT_GT(fm_test::CountOf(over, help, Argb(theme.ink_text1)), 40) << "the hovered sign's help";
+    EXPECT_EQ(fm_test::CountOf(away, help, MenusArgb(theme.ink_text1)), 0) << "no help away from the signs";
+    EXPECT_GT(fm_test::CountOf(over, help, MenusArgb(theme.ink_text1)), 40) << "the hovered sign's help";
 
     Menu().single_open = true;
     const fm_test::Picture sub = Drawn(600, 170);
@@ -372,7 +372,7 @@ TEST_F(MenusTest, TheMainMenuPictureShowsItsSignsLabelsAndHelp) {
         SCOPED_TRACE(i);
         const SDL_Rect r{kSubX, kSingleItems[i].y, kSubW, kSubH};
         // An available row is raised; a disabled one etched.
-        EXPECT_EQ(sub.At(r.x + r.w / 2, r.y), Argb(theme.bevel[SubEnabled(int32_t(i)) ? 0 : 5]));
+        EXPECT_EQ(sub.At(r.x + r.w / 2, r.y), MenusArgb(theme.bevel[SubEnabled(int32_t(i)) ? 0 : 5]));
     }
     const St::Sign& single = St::kSigns[0];
     EXPECT_NE(sub.At(single.left + single.w / 2, single.top + 60), away.At(single.left + single.w / 2, single.top + 60))
@@ -392,9 +392,9 @@ TEST_F(MenusTest, TheCreditsShowTheirPictureUntilAKeyOrClick) {
     // The title's letters: dark ink in the title's band, none in the margin beside it.
     int64_t title = 0, margin = 0;
     for (const auto& [colour, n] : fm_test::ColourCounts(p, {200, 70, 400, 49}))
-        if (Luminance(colour) < 0.05) title += n;
+        if (MenusLuminance(colour) < 0.05) title += n;
     for (const auto& [colour, n] : fm_test::ColourCounts(p, {30, 70, 100, 49}))
-        if (Luminance(colour) < 0.05) margin += n;
+        if (MenusLuminance(colour) < 0.05) margin += n;
     EXPECT_GT(title, 2000);
     EXPECT_EQ(margin, 0);
     HandleEvent(Key(SDLK_SPACE));
@@ -532,8 +532,8 @@ TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
     Keep(Drawn(700, 150), "menus-setup");
     Setup::g_seed = [] { return 777u; };
     EXPECT_EQ(S().screen, kSetupScreen);
-    HandleEvent(Press(300, 560));  // over Cancel
-    HandleEvent(Release(100, 560));  // over Start
+    HandleEvent(MenusPress(300, 560));  // over Cancel
+    HandleEvent(MenusRelease(100, 560));  // over Start
     EXPECT_EQ(TakeRequest().kind, Request::kNone) << "a drag onto Start starts nothing";
     EXPECT_EQ(S().screen, kSetupScreen);
     Click(100, 560);
@@ -551,8 +551,8 @@ TEST_F(MenusTest, OnlyPressAndReleaseOverStartStartTheGame) {
         EXPECT_GE(r2.y, 0);
         EXPECT_LE(r2.y + r2.h, 600) << "the open list inside the frame";
     }
-    EXPECT_GT(fm_test::CountOf(p, item, Argb(s.theme.bevel[5])), item.w * item.h / 3) << "the open list drawn";
-    HandleEvent(Press(item.x + 4, item.y + item.h / 2));
+    EXPECT_GT(fm_test::CountOf(p, item, MenusArgb(s.theme.bevel[5])), item.w * item.h / 3) << "the open list drawn";
+    HandleEvent(MenusPress(item.x + 4, item.y + item.h / 2));
     EXPECT_EQ(s.map.selected, 3);
     EXPECT_FALSE(s.map.open);
     HandleEvent(Key(SDLK_ESCAPE));
@@ -651,8 +651,8 @@ TEST_F(MenusTest, TheSavedGameListChoosesLoadOrPlayBack) {
     EXPECT_EQ(r.kind, Request::kPlayRecording);
     EXPECT_EQ(r.path, f.files[0]);
     f.list.selected = 2;
-    HandleEvent(Press(300, 565));
-    HandleEvent(Release(100, 565));
+    HandleEvent(MenusPress(300, 565));
+    HandleEvent(MenusRelease(100, 565));
     EXPECT_EQ(TakeRequest().kind, Request::kNone) << "a drag onto OK";
     Click(100, 565);
     r = TakeRequest();

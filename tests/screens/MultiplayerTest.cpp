@@ -22,9 +22,9 @@ namespace {
 
 using namespace Screens;
 
-static fm_test::ResetHook reset_screens{&Screens::ResetState};
+static fm_test::ResetHook multiplayer_reset_screens{&Screens::ResetState};
 
-SDL_Event Press(int32_t x, int32_t y, uint8_t clicks = 1, uint32_t type = SDL_MOUSEBUTTONDOWN) {
+SDL_Event MultiplayerPress(int32_t x, int32_t y, uint8_t clicks = 1, uint32_t type = SDL_MOUSEBUTTONDOWN) {
     SDL_Event e{};
     e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
@@ -33,16 +33,16 @@ SDL_Event Press(int32_t x, int32_t y, uint8_t clicks = 1, uint32_t type = SDL_MO
     e.button.clicks = clicks;
     return e;
 }
-SDL_Event Release(int32_t x, int32_t y) { return Press(x, y, 1, SDL_MOUSEBUTTONUP); }
-SDL_Event Key(SDL_Keycode key) {
+SDL_Event MultiplayerRelease(int32_t x, int32_t y) { return MultiplayerPress(x, y, 1, SDL_MOUSEBUTTONUP); }
+SDL_Event MultiplayerKey(SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
     return e;
 }
-void Click(int32_t x, int32_t y) {
-    HandleEvent(Press(x, y));
-    HandleEvent(Release(x, y));
+void MultiplayerClick(int32_t x, int32_t y) {
+    HandleEvent(MultiplayerPress(x, y));
+    HandleEvent(MultiplayerRelease(x, y));
 }
 
 Net::Found Game(const std::string& name, const std::string& address, uint16_t port, bool restored = false) {
@@ -96,7 +96,7 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
     ASSERT_EQ(m.connections.items.size(), 1u);
     EXPECT_EQ(m.connections.items[0], Core::Strings::Get(9620));
     EXPECT_EQ(Multiplayer::Chosen(), 1);
-    Click(600, 199);  // find
+    MultiplayerClick(600, 199);  // find
     EXPECT_FALSE(m.dialog_open);
 
     // With the sample's TCP/IP name chosen, find asks for an address instead.
@@ -105,10 +105,10 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
     Multiplayer::OpenMenu();
     ASSERT_EQ(m.connections.items.size(), 2u);
     EXPECT_EQ(Multiplayer::Chosen(), 0);
-    Click(600, 199);
+    MultiplayerClick(600, 199);
     EXPECT_TRUE(m.dialog_open);
     // OK with an empty field keeps the empty address: the next looks send nothing.
-    HandleEvent(Key(SDLK_RETURN));
+    HandleEvent(MultiplayerKey(SDLK_RETURN));
     EXPECT_FALSE(m.dialog_open);
     EXPECT_EQ(m.address, "");
     // A typed address is one host and an optional port within 1..65535; anything else keeps the dialog.
@@ -126,7 +126,7 @@ TEST_F(MultiplayerTest, WithoutATcpNameOnlyTheLocalNetworkIsListedAndFindNeverOp
         m.address_port = 7;
         Multiplayer::OpenDialog(m);
         m.address_field.text = t.typed;
-        HandleEvent(Key(SDLK_RETURN));
+        HandleEvent(MultiplayerKey(SDLK_RETURN));
         EXPECT_EQ(m.dialog_open, !t.taken);
         EXPECT_EQ(m.address, t.taken ? t.host : "before");
         EXPECT_EQ(m.address_port, t.taken ? t.port : 7);
@@ -169,22 +169,22 @@ TEST_F(MultiplayerTest, ADoubleClickJoinsASingleClickSelectsAndJoinNeedsASelecti
     ASSERT_TRUE(Net::OpenLobby(host, 0, Core::DefaultSetup(), "Host", false));
     Multiplayer::OpenMenu();
     Multiplayer::Menu& m = Multiplayer::M();
-    Click(600, 399);  // join, nothing selected
+    MultiplayerClick(600, 399);  // join, nothing selected
     EXPECT_EQ(S().screen, kMainScreen);
     EXPECT_EQ(m.session.role, Net::Role::None) << "no join began";
     m.finder.found = {Game("far", "10.0.0.1", 100), Game("Host", "127.0.0.1", Net::ListeningPort(host))};
     Multiplayer::ListGames(m);
-    HandleEvent(Press(500, GameRowY(1)));
-    HandleEvent(Release(500, GameRowY(1)));
+    HandleEvent(MultiplayerPress(500, GameRowY(1)));
+    HandleEvent(MultiplayerRelease(500, GameRowY(1)));
     EXPECT_EQ(m.games.selected, 1);
     EXPECT_EQ(S().screen, kMainScreen) << "a single click only selects";
-    HandleEvent(Press(500, GameRowY(1), 2));
+    HandleEvent(MultiplayerPress(500, GameRowY(1), 2));
     EXPECT_EQ(S().screen, kJoinScreen);
     EXPECT_EQ(m.join_status, 1220) << "the local network's wait";
     EXPECT_EQ(m.joined.port, Net::ListeningPort(host));
     EXPECT_TRUE(Core::Profile::Current().recent_games.empty()) << "a LAN join is not remembered";
     // Escape on the join status leaves the join at once.
-    HandleEvent(Key(SDLK_ESCAPE));
+    HandleEvent(MultiplayerKey(SDLK_ESCAPE));
     EXPECT_EQ(S().screen, kMainScreen);
     EXPECT_EQ(m.join_status, 0);
     EXPECT_TRUE(m.open);
@@ -221,7 +221,7 @@ TEST_F(MultiplayerTest, JoiningOverTcpPutsTheHostFirstOnceAndKeepsTen) {
     Screens::Open(kMainScreen);
     Multiplayer::OpenMenu();
     Multiplayer::OpenDialog(m);
-    HandleEvent(Press(m.recent.rect.x + 20, m.recent.rect.y + 4));
+    HandleEvent(MultiplayerPress(m.recent.rect.x + 20, m.recent.rect.y + 4));
     EXPECT_EQ(m.address_field.text, "10.0.0.77");
 }
 
@@ -294,20 +294,20 @@ TEST_F(LobbyTest, AGuestChangesOnlyHisOwnSeatAndSeesOthersCivAsText) {
     EXPECT_EQ(s.cancel.rect.x, Setup::kLobbyCancelAlone.x);
     // The guest's civilisation travels to the host through the session.
     DropDown& civ = s.seats[1].civ;
-    HandleEvent(Press(civ.rect.x + 5, civ.rect.y + 5));
+    HandleEvent(MultiplayerPress(civ.rect.x + 5, civ.rect.y + 5));
     ASSERT_TRUE(civ.open);
     const SDL_Rect item = DropDownItemRect(civ, 4, 600);
-    HandleEvent(Press(item.x + 5, item.y + 2));
+    HandleEvent(MultiplayerPress(item.x + 5, item.y + 2));
     EXPECT_EQ(civ.selected, 4);
     ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.rows[1].civ == 4; }));
     // A seat change the host forces on the guest's seat is held while one of the guest's lists is open.
-    HandleEvent(Press(civ.rect.x + 5, civ.rect.y + 5));
+    HandleEvent(MultiplayerPress(civ.rect.x + 5, civ.rect.y + 5));
     ASSERT_TRUE(civ.open);
     host.rows[0].colour = 5;
     Net::Changed(host);
     Settle([&] { return guest.rows[0].colour == 5; });
     EXPECT_EQ(s.seats[0].colour.selected, 0) << "not copied under an open list";
-    HandleEvent(Key(SDLK_ESCAPE));  // Escape leaves even with a list open
+    HandleEvent(MultiplayerKey(SDLK_ESCAPE));  // Escape leaves even with a list open
     EXPECT_EQ(S().screen, kMainScreen);
     EXPECT_EQ(s.session, nullptr);
 }
@@ -325,10 +325,10 @@ TEST_F(LobbyTest, TheHostSetsSeatsButNeverSeatZeroOrAGuestsSeat) {
     host.rows[3].name = "old";
     host.rows[3].ready = 1;
     DropDown& kind = s.seat_kinds[3];
-    HandleEvent(Press(kind.rect.x + 5, kind.rect.y + 5));
+    HandleEvent(MultiplayerPress(kind.rect.x + 5, kind.rect.y + 5));
     ASSERT_TRUE(kind.open);
     const SDL_Rect closed = DropDownItemRect(kind, 1, 600);
-    HandleEvent(Press(closed.x + 5, closed.y + 2));
+    HandleEvent(MultiplayerPress(closed.x + 5, closed.y + 2));
     EXPECT_EQ(host.rows[3].kind, Net::RowKind::Closed);
     EXPECT_EQ(host.rows[3].name, "");
     EXPECT_EQ(host.rows[3].ready, 0);
@@ -338,9 +338,9 @@ TEST_F(LobbyTest, TheHostSetsSeatsButNeverSeatZeroOrAGuestsSeat) {
 TEST_F(LobbyTest, ChatTakesAtMost247BytesAndAnEmptyLineSendsNothing) {
     Setup::OpenLobby(guest);
     Setup::Setup& s = Setup::State();
-    HandleEvent(Press(Setup::kSay.x + 5, Setup::kSay.y + 5));
+    HandleEvent(MultiplayerPress(Setup::kSay.x + 5, Setup::kSay.y + 5));
     ASSERT_TRUE(s.say.active);
-    HandleEvent(Key(SDLK_RETURN));
+    HandleEvent(MultiplayerKey(SDLK_RETURN));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     for (int i = 0; i < 20; ++i) Net::Pump(host), Net::Pump(guest);
     EXPECT_TRUE(host.chat.empty()) << "an empty line";
@@ -349,7 +349,7 @@ TEST_F(LobbyTest, ChatTakesAtMost247BytesAndAnEmptyLineSendsNothing) {
     std::snprintf(text.text.text, sizeof text.text.text, "%s", "abcdefghij");
     for (int i = 0; i < 30; ++i) HandleEvent(text);
     EXPECT_EQ(s.say.text.size(), 247u);
-    HandleEvent(Key(SDLK_RETURN));
+    HandleEvent(MultiplayerKey(SDLK_RETURN));
     EXPECT_EQ(s.say.text, "");
     Settle([&] { return !guest.chat.empty(); });
     ASSERT_EQ(host.chat.size(), 1u);
@@ -376,18 +376,18 @@ TEST_F(LobbyTest, StartIsRefusedUntilReadyAndChoosesAnEmptyMapFromTheSeed) {
     Setup::OpenLobby(host);
     Setup::Setup& s = Setup::State();
     Setup::g_seed = [] { return 12345u; };
-    Click(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
+    MultiplayerClick(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
     ASSERT_TRUE(s.notice.open);
     EXPECT_EQ(s.notice.message, Core::Strings::Get(9665));
     EXPECT_FALSE(s.leave_after_notice);
-    HandleEvent(Key(SDLK_RETURN));
+    HandleEvent(MultiplayerKey(SDLK_RETURN));
     EXPECT_FALSE(s.notice.open);
     EXPECT_EQ(S().screen, kLobbyScreen) << "a refusal keeps the lobby";
     Net::SetReady(guest, true);
     host.setup.map_script.clear();
-    Click(Setup::kReady.x + 5, Setup::kReady.y + 5);  // the host's own ready box
+    MultiplayerClick(Setup::kReady.x + 5, Setup::kReady.y + 5);  // the host's own ready box
     ASSERT_TRUE(PumpUntil({&host, &guest}, [&] { return host.rows[0].ready && host.rows[1].ready; }));
-    Click(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
+    MultiplayerClick(Setup::kLobbyStart.x + 5, Setup::kLobbyStart.y + 5);
     EXPECT_FALSE(s.notice.open);
     const std::string chosen = Core::kMapScripts[((12345u * 0x9E3779B1u) >> 8) % 15u];
     EXPECT_EQ(host.setup.map_script, chosen);
@@ -419,7 +419,7 @@ TEST_F(MultiplayerTest, HostileValuesReadAsEmptyTextAndTheTimeLimitInTenths) {
 }
 
 // For a person to look at: FM_GALLERY_DIR names a folder.
-void Keep(const fm_test::Picture& p, const std::string& name) {
+void MultiplayerKeep(const fm_test::Picture& p, const std::string& name) {
     const char* dir = std::getenv("FM_GALLERY_DIR");
     if (!dir || !*dir) return;
     std::vector<uint8_t> rgba(p.pixels.size() * 4);
@@ -465,9 +465,9 @@ TEST_F(LobbyTest, BothLobbiesShowTheSeatsTheChatAndOnlyTheHostsStart) {
         return GameFrame();
     };
     const fm_test::Picture hosting = drawn(host);
-    Keep(hosting, "lobby-host");
+    MultiplayerKeep(hosting, "lobby-host");
     const fm_test::Picture joined = drawn(guest);
-    Keep(joined, "lobby-guest");
+    MultiplayerKeep(joined, "lobby-guest");
     // Eight seat rows: the host's name (seat 0), the guest's (seat 1) and the six "Open" labels of the
     // guest's view, each in black ink in its row.
     for (int32_t i = 0; i < 8; ++i) {
@@ -507,7 +507,7 @@ TEST_F(MultiplayerTest, TheOverlayPictureShowsItsListsButtonsAndTheDialog) {
         return GameFrame();
     };
     const fm_test::Picture listed = drawn();
-    Keep(listed, "overlay");
+    MultiplayerKeep(listed, "overlay");
     // Both connections can be read: each row of the list carries the theme's text ink.
     const SDL_Color ink = m.menu_theme.ink_text1;
     const int32_t pitch = Rendering::Text::Height(m.connections.font) + 2;
@@ -525,7 +525,7 @@ TEST_F(MultiplayerTest, TheOverlayPictureShowsItsListsButtonsAndTheDialog) {
     Core::Profile::Current().recent_games = {{"Old game", "192.168.1.9"}};
     Multiplayer::OpenDialog(m);
     const fm_test::Picture dialog = drawn();
-    Keep(dialog, "overlay-dialog");
+    MultiplayerKeep(dialog, "overlay-dialog");
     EXPECT_GT(Differing(selected, dialog, SDL_Rect{197, 160, 405, 279}), 405 * 279 / 2);
 }
 

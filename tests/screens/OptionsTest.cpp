@@ -24,9 +24,9 @@ using namespace Screens;
 namespace fs = std::filesystem;
 using Core::Profile::Options;
 
-static fm_test::ResetHook reset_screens{&Screens::ResetState};
+static fm_test::ResetHook options_reset_screens{&Screens::ResetState};
 
-SDL_Event Mouse(uint32_t type, int32_t x, int32_t y) {
+SDL_Event OptionsMouse(uint32_t type, int32_t x, int32_t y) {
     SDL_Event e{};
     e.type = type;
     e.button.button = SDL_BUTTON_LEFT;
@@ -34,7 +34,7 @@ SDL_Event Mouse(uint32_t type, int32_t x, int32_t y) {
     e.button.y = y;
     return e;
 }
-SDL_Event Key(SDL_Keycode key) {
+SDL_Event OptionsKey(SDL_Keycode key) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.sym = key;
@@ -46,12 +46,12 @@ SDL_Event Typed(const std::string& text) {
     std::memcpy(e.text.text, text.data(), std::min(text.size(), sizeof e.text.text - 1));
     return e;
 }
-void Click(const SDL_Rect& r) {
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, r.x + r.w / 2, r.y + r.h / 2));
-    HandleEvent(Mouse(SDL_MOUSEBUTTONUP, r.x + r.w / 2, r.y + r.h / 2));
+void OptionsClick(const SDL_Rect& r) {
+    HandleEvent(OptionsMouse(SDL_MOUSEBUTTONDOWN, r.x + r.w / 2, r.y + r.h / 2));
+    HandleEvent(OptionsMouse(SDL_MOUSEBUTTONUP, r.x + r.w / 2, r.y + r.h / 2));
 }
 // For a person to look at: FM_GALLERY_DIR names a folder.
-void Keep(const fm_test::Picture& p, const std::string& name) {
+void OptionsKeep(const fm_test::Picture& p, const std::string& name) {
     const char* dir = std::getenv("FM_GALLERY_DIR");
     if (!dir || !*dir) return;
     std::vector<uint8_t> rgba(p.pixels.size() * 4);
@@ -134,13 +134,13 @@ TEST_F(OptionsScreen, OkWritesOnlyTheShownFields) {
     p.connection = 3, p.recent_games = {{"Ford", "10.1.1.1"}}, p.text_size = 80, p.widescreen = 0, p.music_volume = 4;
     OpenWith(p);
     // An emptied name keeps the old one.
-    for (int i = 0; i < 10; ++i) HandleEvent(Key(SDLK_BACKSPACE));
+    for (int i = 0; i < 10; ++i) HandleEvent(OptionsKey(SDLK_BACKSPACE));
     ASSERT_EQ(O().name_field.text, "");
-    Click(O().form.wide.rect);
+    OptionsClick(O().form.wide.rect);
     const SDL_Rect m = O().form.music.rect;
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, m.x + m.w + 3, m.y + 4));
-    HandleEvent(Mouse(SDL_MOUSEBUTTONUP, m.x + m.w + 3, m.y + 4));
-    Click(O().ok.rect);
+    HandleEvent(OptionsMouse(SDL_MOUSEBUTTONDOWN, m.x + m.w + 3, m.y + 4));
+    HandleEvent(OptionsMouse(SDL_MOUSEBUTTONUP, m.x + m.w + 3, m.y + 4));
+    OptionsClick(O().ok.rect);
     EXPECT_EQ(S().screen, kMainScreen);
     Options want = p;
     want.widescreen = 1, want.text_size = 100, want.music_volume = 10;
@@ -151,8 +151,8 @@ TEST_F(OptionsScreen, OkWritesOnlyTheShownFields) {
     // A size chosen is written; a new name replaces the old.
     OpenWith(want);
     HandleEvent(Typed("Bren"));
-    Click(OptionsSizeRect(0));
-    Click(O().ok.rect);
+    OptionsClick(OptionsSizeRect(0));
+    OptionsClick(O().ok.rect);
     EXPECT_EQ(Core::Profile::Current().screen_width, 800);
     EXPECT_EQ(Core::Profile::Current().screen_height, 600);
     EXPECT_EQ(Core::Profile::Current().name, "YsoldeBren");
@@ -170,10 +170,10 @@ TEST_F(OptionsScreen, TheNameTakesThirtyTwoBytesAndBackspaceAWholeCharacter) {
     HandleEvent(Typed("c"));
     EXPECT_EQ(O().name_field.text.size(), 32u);
     O().name_field.text = std::string(30, 'a') + "\xC3\xA9";
-    HandleEvent(Key(SDLK_BACKSPACE));
+    HandleEvent(OptionsKey(SDLK_BACKSPACE));
     EXPECT_EQ(O().name_field.text, std::string(30, 'a'));
     // A click beside the field takes the keyboard from it.
-    HandleEvent(Mouse(SDL_MOUSEBUTTONDOWN, 200, 60));
+    HandleEvent(OptionsMouse(SDL_MOUSEBUTTONDOWN, 200, 60));
     HandleEvent(Typed("z"));
     EXPECT_EQ(O().name_field.text, std::string(30, 'a'));
 }
@@ -184,11 +184,11 @@ TEST_F(OptionsScreen, CancelEscapeAndACloseBoxWriteNothing) {
     const std::string before = Bytes(Core::Profile::FilePath(folder.string()));
     for (int way = 0; way < 3; ++way) {
         OpenWith(p);
-        Click(OptionsSizeRect(2));
-        Click(O().form.taunts.rect);
-        if (way == 0) Click(O().cancel.rect);
-        else if (way == 1) HandleEvent(Key(SDLK_ESCAPE));
-        else Click(kCloseBox);
+        OptionsClick(OptionsSizeRect(2));
+        OptionsClick(O().form.taunts.rect);
+        if (way == 0) OptionsClick(O().cancel.rect);
+        else if (way == 1) HandleEvent(OptionsKey(SDLK_ESCAPE));
+        else OptionsClick(kCloseBox);
         EXPECT_EQ(S().screen, way == 2 ? kOptionsScreen : kMainScreen);
         EXPECT_EQ(TakeRequest().kind, way == 2 ? Request::kQuit : Request::kNone);
         EXPECT_EQ(Core::Profile::Current(), p);
@@ -201,14 +201,14 @@ TEST_F(OptionsScreen, AFailedSaveIsShownAndTheScreenStays) {
     std::ofstream(blocked) << "x";
     OpenWith(Options{});
     O().folder = blocked.string();
-    Click(O().ok.rect);
+    OptionsClick(O().ok.rect);
     EXPECT_EQ(S().screen, kOptionsScreen);
     ASSERT_TRUE(O().notice.open);
     EXPECT_EQ(O().notice.message.rfind(Core::Strings::Get(9530) + ": ", 0), 0u) << O().notice.message;
     const fm_test::Picture shown = Drawn(0, 0);
-    Click(O().cancel.rect);
+    OptionsClick(O().cancel.rect);
     EXPECT_EQ(S().screen, kOptionsScreen) << "the notice stands over the screen";
-    Click(O().notice.button.rect);
+    OptionsClick(O().notice.button.rect);
     EXPECT_FALSE(O().notice.open);
     EXPECT_GT(fm_test::Differs(shown, Drawn(0, 0)), 5000) << "the notice is drawn over the screen";
 }
@@ -221,7 +221,7 @@ TEST_F(OptionsScreen, TheChosenSizeIsMarkedOnScreen) {
     OpenWith(p);
     const uint32_t marked = fm_test::Argb(O().theme.ink_state1.r, O().theme.ink_state1.g, O().theme.ink_state1.b);
     const fm_test::Picture picture = Drawn(5, 590);
-    Keep(picture, "options-screen");
+    OptionsKeep(picture, "options-screen");
     for (int32_t i = 0; i < 3; ++i) {
         const int64_t inked = fm_test::CountOf(picture, OptionsSizeRect(i), marked);
         if (i == 2) EXPECT_GT(inked, 20) << "the third size is marked";

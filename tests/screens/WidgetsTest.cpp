@@ -115,7 +115,7 @@ TEST(Widgets, ListBoxRowsArrowsAndClicks) {
     EXPECT_EQ(list.selected, -1);
 }
 
-SDL_Event Typed(const char* bytes) {
+SDL_Event WidgetsTyped(const char* bytes) {
     SDL_Event e{};
     e.type = SDL_TEXTINPUT;
     std::snprintf(e.text.text, sizeof(e.text.text), "%s", bytes);
@@ -149,12 +149,12 @@ TEST(Widgets, TextFieldHoldsWholeCharacters) {
     };
     for (const Case& c : cases) {
         TextField f{{0, 0, 100, 20}, c.before, c.limit, true, 0};
-        if (*c.typed) EXPECT_TRUE(TypeIntoField(f, Typed(c.typed)));
+        if (*c.typed) EXPECT_TRUE(TypeIntoField(f, WidgetsTyped(c.typed)));
         for (int32_t i = 0; i < c.backspaces; ++i) EXPECT_TRUE(TypeIntoField(f, Backspace()));
         EXPECT_EQ(f.text, c.after) << "before '" << c.before << "' typed '" << c.typed << "'";
     }
     TextField idle{{0, 0, 100, 20}, "x", 10, false, 0};
-    EXPECT_FALSE(TypeIntoField(idle, Typed("y")));
+    EXPECT_FALSE(TypeIntoField(idle, WidgetsTyped("y")));
     EXPECT_FALSE(TypeIntoField(idle, Backspace()));
     EXPECT_EQ(idle.text, "x");
     SDL_Event other{};

@@ -45,16 +45,20 @@ FILES = {
     # means either.
     "x.cpp": "using namespace FixB;\nnamespace { int WorldX() { return sizeof(World); } }\n",
     "y.cpp": '#include "z.h"\nnamespace { int WorldY() { return WorldOfA(); } }\n',
+    # The same type alias by the same line names one type twice, which may be pasted; another line may not.
+    "m.cpp": "namespace { using Tally = unsigned; }\nnamespace { Tally CountM() { return 1; } }\n",
+    "n.cpp": "namespace { using Tally = unsigned; }\nnamespace { Tally CountN() { return 2; } }\n",
+    "o.cpp": "namespace { using Tally = long; }\nnamespace { Tally CountO() { return 3; } }\n",
 }
 LOCAL_HEADERS = {"z.h": "inline int WorldOfA() {\n    using namespace FixA;\n    return sizeof(World);\n}\n"}
 CASES = [
     # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
-    ("plain", [], ["c.cpp", "d.cpp", "e.cpp", "g.cpp", "p.cpp"]),
+    ("plain", ["o.cpp"], ["c.cpp", "d.cpp", "e.cpp", "g.cpp", "p.cpp", "m.cpp", "n.cpp"]),
     ("strict", ["e.cpp", "h.cpp", "q.cpp"], ["k.cpp", "g.cpp", "p.cpp"]),
 ]
 # In batches of at most three: (mode, the files alone, pairs that may not share a batch).
 BATCH_CASES = [
-    ("plain", [], [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("x.cpp", "y.cpp")]),
+    ("plain", [], [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("x.cpp", "y.cpp"), ("m.cpp", "o.cpp"), ("n.cpp", "o.cpp")]),
     ("strict", ["e.cpp", "h.cpp", "q.cpp"],
      [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("c.cpp", "d.cpp"), ("x.cpp", "y.cpp"), ("t.cpp", "u.cpp"),
       ("v.cpp", "w.cpp")]),

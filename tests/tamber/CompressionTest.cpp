@@ -18,12 +18,12 @@ namespace {
 
 std::string tempPath(const std::string& name) { return fm_test::TestFile(name); }
 
-std::string slurp(const std::string& path) {
+std::string slurpSound(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-void spit(const std::string& path, const std::string& bytes) {
+void spitSound(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
@@ -78,7 +78,7 @@ void fillSample(SoundFile& f) {
     f.setGameVersion(GameVersion::Classic);
 }
 
-std::string rawBytes(SoundFile& f) {
+std::string rawSoundBytes(SoundFile& f) {
     f.RawMode = true;
     std::ostringstream out(std::ios::binary);
     f.writeObject(out);
@@ -89,7 +89,7 @@ std::string rawBytes(SoundFile& f) {
 std::string rawSample() {
     SoundFile f;
     fillSample(f);
-    return rawBytes(f);
+    return rawSoundBytes(f);
 }
 
 bool sameSounds(const SoundFile& a, const SoundFile& b) {
@@ -113,8 +113,8 @@ TEST(Compression, ALibraryFileIsOnePlainRawDeflateStream) {
     fillSample(f);
     const std::string path = tempPath("written.dat");
     f.saveAs(path);
-    const std::string raw = rawBytes(f);
-    EXPECT_EQ(zlibInflateRaw(slurp(path)), raw);
+    const std::string raw = rawSoundBytes(f);
+    EXPECT_EQ(zlibInflateRaw(slurpSound(path)), raw);
     EXPECT_EQ(f.objectSize(), raw.size()) << "sizing counts uncompressed bytes";
 
     SoundFile back;
@@ -127,10 +127,10 @@ TEST(Compression, ALibraryFileIsOnePlainRawDeflateStream) {
 TEST(Compression, RawDeflateFromPlainZlibLoads) {
     SoundFile f;
     fillSample(f);
-    const std::string raw = rawBytes(f);
+    const std::string raw = rawSoundBytes(f);
     for (int level : {0, 1, 9}) {
         const std::string path = tempPath("plain.dat");
-        spit(path, zlibDeflateRaw(raw, level));
+        spitSound(path, zlibDeflateRaw(raw, level));
         SoundFile back;
         back.setGameVersion(GameVersion::Classic);
         back.load(path);
@@ -147,7 +147,7 @@ TEST(Compression, CorruptOrCutDataFailsAsAnInputFailure) {
     const std::string header = std::string("\x78\x9C", 2) + good; // a zlib header is no raw deflate
     const std::string inputs[] = {bad, header, good.substr(0, good.size() / 2), good.substr(0, 3), std::string()};
     for (const std::string& bytes : inputs) {
-        spit(path, bytes);
+        spitSound(path, bytes);
         SoundFile back;
         back.setGameVersion(GameVersion::Classic);
         const std::string text = failureText([&] { back.load(path); });
@@ -164,7 +164,7 @@ TEST(Compression, InflatedSizeIsCapped) {
     fillSample(big);
     big.Sounds.resize(10000);
     const std::string path = tempPath("big.dat");
-    spit(path, zlibDeflateRaw(rawBytes(big)));
+    spitSound(path, zlibDeflateRaw(rawSoundBytes(big)));
     SoundFile back;
     back.setGameVersion(GameVersion::Classic);
     EXPECT_EQ(failureText([&] { back.load(path); }), "zlib: inflated data exceeds 65536 bytes");

@@ -1,4 +1,5 @@
 #include "tests/tamber/AllocationGuard.h"
+#include "tests/tamber/RecordBytes.h"
 #include "tests/tamber/MessageText.h"
 #include "tests/tamber/RichFile.h"
 #include "tests/tamber/Support.h"
@@ -18,8 +19,8 @@ using tamber::DatFile;
 namespace {
 
 namespace fs = std::filesystem;
-constexpr int kVersions = tamber::kLastGameVersion + 1;
-GameVersion V(int n) { return static_cast<GameVersion>(n); }
+using tambertest::kVersions;
+using tambertest::V;
 
 // A scratch folder per test, removed afterwards.
 class Scratch {

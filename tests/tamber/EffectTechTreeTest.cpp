@@ -1,4 +1,5 @@
 #include "tests/tamber/MessageText.h"
+#include "tests/tamber/RecordBytes.h"
 #include "tests/tamber/Support.h"
 
 #include "deps/tamberutils/src/dat/Techage.h"
@@ -20,8 +21,8 @@ using tamber::UnitConnection;
 
 namespace {
 
-constexpr int kVersions = tamber::kLastGameVersion + 1;
-GameVersion V(int n) { return static_cast<GameVersion>(n); }
+using tambertest::kVersions;
+using tambertest::V;
 bool debugNames(int v) { return (v >= 8 && v <= 15) || (v >= 24 && v <= 40); }
 
 // Size, bytes written and bytes consumed by a read agree with `want`, and the read writes back alike.

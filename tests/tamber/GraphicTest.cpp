@@ -17,7 +17,7 @@ using tambertest::Bytes;
 using tambertest::V;
 
 bool in(int v, int lo, int hi) { return v >= lo && v <= hi; }
-bool debugNames(int v) { return in(v, 8, 15) || in(v, 24, 40); }
+bool graphicDebugNames(int v) { return in(v, 8, 15) || in(v, 24, 40); }
 bool wwise(int v) { return in(v, 26, 40); }
 
 // Every field the version carries holds its own value; the others keep their defaults.
@@ -78,7 +78,7 @@ Graphic makeGraphic(int v)
 std::string encode(const Graphic& g, int v)
 {
     Bytes b;
-    if (debugNames(v)) {
+    if (graphicDebugNames(v)) {
         b.debug(g.Name).debug(g.FileName);
     } else {
         const std::size_t wide = v > 40 ? 25 : 21;

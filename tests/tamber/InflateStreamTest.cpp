@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string deflateRaw(const std::string& in, int level) {
+std::string deflateRawAt(const std::string& in, int level) {
     z_stream zs{};
     EXPECT_EQ(deflateInit2(&zs, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&zs, static_cast<uLong>(in.size())), '\0');
@@ -99,7 +99,7 @@ TEST(InflateStream, SmallStreamsComeOutWholeThroughEveryBufferSize) {
         {"stored", mixedBytes(2000), 0},
     };
     for (const Case& c : cases) {
-        const std::string packed = deflateRaw(c.data, c.level);
+        const std::string packed = deflateRawAt(c.data, c.level);
         const std::string expected = oneShotInflate(packed, c.data.size());
         ASSERT_EQ(expected, c.data) << c.what;
         // Past the inflated size every buffer behaves alike: all sizes up to 4 KiB, then the sample.
@@ -117,7 +117,7 @@ TEST(InflateStream, StreamsPastOneMebibyteComeOutWholeThroughSampledBufferSizes)
         {"mixed one past 1 MiB", mixedBytes((size_t{1} << 20) + 1), 6},
     };
     for (const Case& c : cases) {
-        const std::string packed = deflateRaw(c.data, c.level);
+        const std::string packed = deflateRawAt(c.data, c.level);
         const std::string expected = oneShotInflate(packed, c.data.size());
         ASSERT_EQ(expected, c.data) << c.what;
         // Tiny buffers cost one zlib call per byte: all sizes to 32, then the sample.
@@ -131,7 +131,7 @@ TEST(InflateStream, StreamsPastOneMebibyteComeOutWholeThroughSampledBufferSizes)
 
 TEST(InflateStream, ACutStreamEndsWithoutInventingBytes) {
     const std::string data = mixedBytes(50000);
-    const std::string packed = deflateRaw(data, 6);
+    const std::string packed = deflateRawAt(data, 6);
     for (size_t keep : {size_t{0}, size_t{1}, packed.size() / 2, packed.size() - 1}) {
         for (size_t bytes : {size_t{1}, size_t{7}, size_t{4096}, size_t{1} << 20}) {
             std::string got;

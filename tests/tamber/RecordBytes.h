@@ -47,6 +47,8 @@ struct Bytes {
 };
 
 inline tamber::GameVersion V(int v) { return static_cast<tamber::GameVersion>(v); }
+// How many dialects a record is read and written in.
+inline constexpr int kVersions = tamber::kLastGameVersion + 1;
 
 template <class R> std::string written(R& record)
 {

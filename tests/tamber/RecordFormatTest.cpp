@@ -1,4 +1,5 @@
 #include "tests/tamber/Support.h"
+#include "tests/tamber/RecordBytes.h"
 
 #include "deps/tamberutils/src/dat/PlayerColour.h"
 #include "deps/tamberutils/src/dat/Sound.h"
@@ -20,9 +21,9 @@ using tamber::TerrainRestriction;
 
 namespace {
 
-constexpr int kVersions = tamber::kLastGameVersion + 1;
+using tambertest::kVersions;
 
-GameVersion V(int n) { return static_cast<GameVersion>(n); }
+using tambertest::V;
 
 // Byte lengths as the formats' summaries state them, by version number.
 size_t soundHeadBytes(int v) { return v == 0 ? 6 : (v == 15 || (v >= 34 && v <= 40)) ? 12 : 10; }
@@ -87,7 +88,7 @@ TerrainRestriction restrictionFixture(uint16_t terrains) {
 
 // Size computed, bytes written and bytes read agree with the stated length, and the bytes read
 // write back the same.
-template <typename R> void expectConsistent(R record, int v, size_t want, const char* what) {
+template <typename R> void expectFormatConsistent(R record, int v, size_t want, const char* what) {
     SCOPED_TRACE(testing::Message() << what << " in version " << v);
     record.setGameVersion(V(v));
     EXPECT_EQ(record.objectSize(), want);
@@ -101,14 +102,14 @@ template <typename R> void expectConsistent(R record, int v, size_t want, const 
 TEST(RecordFormats, SizeWriteAndReadAgreeInEveryVersion) {
     const size_t debugLengths = 9 + 13 + 1; // the three item names
     for (int v = 0; v < kVersions; ++v) {
-        expectConsistent(colourFixture(), v, 36, "player colour");
+        expectFormatConsistent(colourFixture(), v, 36, "player colour");
         const bool debug = (v >= 8 && v <= 15) || (v >= 24 && v <= 40);
         const size_t items = debug ? 3 * soundItemBytes(v, 0) + debugLengths : 3 * soundItemBytes(v, 0);
-        expectConsistent(soundFixture(), v, soundHeadBytes(v) + items, "sound with three items");
-        expectConsistent(Sound(), v, soundHeadBytes(v), "sound with no items");
+        expectFormatConsistent(soundFixture(), v, soundHeadBytes(v) + items, "sound with three items");
+        expectFormatConsistent(Sound(), v, soundHeadBytes(v), "sound with no items");
         for (uint16_t terrains : {0, 1, 32}) {
             const TerrainRestriction r = restrictionFixture(terrains);
-            expectConsistent(r, v, restrictionBytes(v, terrains), "terrain restriction");
+            expectFormatConsistent(r, v, restrictionBytes(v, terrains), "terrain restriction");
         }
     }
     TerrainRestriction::setTerrainCount(0);

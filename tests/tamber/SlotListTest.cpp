@@ -22,12 +22,12 @@ struct Counted {
     ~Counted() { --live; }
 };
 
-using List = tamber::SlotList<Counted>;
+using CountedSlots = tamber::SlotList<Counted>;
 
 TEST(SlotList, RecordsKeepTheirAddressWhileOthersAreMade) {
-    (void)List{}.empty();
+    (void)CountedSlots{}.empty();
     {
-        List list;
+        CountedSlots list;
         list.resize(5000);
         EXPECT_EQ(std::as_const(list)[1].text, "default"); // the vacant record exists from here on
         const int vacant = Counted::live;
@@ -57,8 +57,8 @@ TEST(SlotList, AWalkOverSparseSlotsReadsEverySlot) {
     } cases[] = {{"one in three held", 60, 3}, {"one in twenty held", 80, 20}, {"none held", 40, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const List list = [&] {
-            List l;
+        const CountedSlots list = [&] {
+            CountedSlots l;
             l.resize(c.slots);
             for (size_t i = 0; c.every != 0 && i < c.slots; i += c.every) l.fill(i).text = std::to_string(i);
             return l;
@@ -77,21 +77,21 @@ TEST(SlotList, AWalkOverSparseSlotsReadsEverySlot) {
 TEST(SlotList, ShapeChangesDestroyExactlyTheRecordsTheyDrop) {
     struct Case {
         const char* name;
-        void (*change)(List&);
+        void (*change)(CountedSlots&);
         size_t size;
         std::vector<size_t> held;
     };
     const Case cases[] = {
-        {"vacate", [](List& l) { l.vacate(2); }, 6, {0, 4}},
-        {"vacate an empty slot", [](List& l) { l.vacate(1); }, 6, {0, 2, 4}},
-        {"shrink", [](List& l) { l.resize(3); }, 3, {0, 2}},
-        {"grow", [](List& l) { l.resize(9); }, 9, {0, 2, 4}},
-        {"clear", [](List& l) { l.clear(); }, 0, {}},
-        {"assign", [](List& l) { l.assign(2, Counted{}); }, 2, {0, 1}},
-        {"push", [](List& l) { l.push_back(Counted{}); }, 7, {0, 2, 4, 6}},
+        {"vacate", [](CountedSlots& l) { l.vacate(2); }, 6, {0, 4}},
+        {"vacate an empty slot", [](CountedSlots& l) { l.vacate(1); }, 6, {0, 2, 4}},
+        {"shrink", [](CountedSlots& l) { l.resize(3); }, 3, {0, 2}},
+        {"grow", [](CountedSlots& l) { l.resize(9); }, 9, {0, 2, 4}},
+        {"clear", [](CountedSlots& l) { l.clear(); }, 0, {}},
+        {"assign", [](CountedSlots& l) { l.assign(2, Counted{}); }, 2, {0, 1}},
+        {"push", [](CountedSlots& l) { l.push_back(Counted{}); }, 7, {0, 2, 4, 6}},
     };
     for (const Case& c : cases) {
-        List list;
+        CountedSlots list;
         list.resize(6);
         for (size_t i : {0, 2, 4}) list.fill(i).text = "kept";
         const int before = Counted::live - 3;
@@ -106,17 +106,17 @@ TEST(SlotList, ShapeChangesDestroyExactlyTheRecordsTheyDrop) {
 }
 
 TEST(SlotList, CopiesAndMovesOwnTheirRecords) {
-    List list;
+    CountedSlots list;
     list.resize(4);
     list.fill(1).text = "one";
     list.fill(3).text = "three";
-    List copy = list;
+    CountedSlots copy = list;
     copy.fill(1).text = "changed";
     EXPECT_EQ(list[1].text, "one");
     EXPECT_FALSE(copy.holds(0));
     EXPECT_EQ(copy[3].text, "three");
     const Counted* three = &list[3];
-    List moved = std::move(list);
+    CountedSlots moved = std::move(list);
     EXPECT_EQ(&moved[3], three); // a move takes the blocks, records stay where they are
     EXPECT_TRUE(list.empty());
     list = moved;
@@ -128,7 +128,7 @@ TEST(SlotList, CopiesAndMovesOwnTheirRecords) {
 }
 
 TEST(SlotList, ReservedRoomTakesEveryRecordInOneBlock) {
-    List list;
+    CountedSlots list;
     list.resize(3000);
     list.reserveRecords(3000);
     const Counted* first = &list.fill(0);
@@ -166,7 +166,7 @@ TEST(RecordArena, PiecesAreAlignedAndApart) {
 TEST(SlotList, RecordsMadeWhileItsArenaIsActiveLiveThere) {
     const int before = Counted::live;
     {
-        List list;
+        CountedSlots list;
         list.resize(6);
         {
             auto arena = std::make_shared<tamber::RecordArena>();
@@ -178,7 +178,7 @@ TEST(SlotList, RecordsMadeWhileItsArenaIsActiveLiveThere) {
         EXPECT_NE(list.arena(), nullptr);
         list.fill(5).text = "own block";
         list.vacate(2);
-        List copy = list;
+        CountedSlots copy = list;
         EXPECT_EQ(copy.arena(), nullptr);
         EXPECT_FALSE(list.holds(2));
         EXPECT_EQ(Counted::live - before, 2 * 4);

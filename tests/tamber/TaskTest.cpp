@@ -21,7 +21,7 @@ TEST(Task, SizeAndRoundTripInEveryVersion) {
     const Task filled = FilledTask(d);
     for (int version = 0; version <= 42; ++version) {
         Task task = filled;
-        const std::string bytes = Bytes(task, version);
+        const std::string bytes = RecordBytesOf(task, version);
         EXPECT_EQ(bytes.size(), version >= 26 && version <= 40 ? 67u : 59u) << version;
         EXPECT_EQ(task.objectSize(), bytes.size());
         Task copy = filled;
@@ -29,7 +29,7 @@ TEST(Task, SizeAndRoundTripInEveryVersion) {
         EXPECT_TRUE(copy.compareTo(filled));
         Task fresh;
         EXPECT_TRUE(ReadInto(fresh, bytes, version));
-        EXPECT_EQ(Bytes(fresh, version), bytes);
+        EXPECT_EQ(RecordBytesOf(fresh, version), bytes);
         if (bytes.size() == 59) {
             EXPECT_EQ(fresh.WwiseResourceDepositSoundID, 0u);
         }
@@ -39,7 +39,7 @@ TEST(Task, SizeAndRoundTripInEveryVersion) {
 TEST(Task, Offsets) {
     Distinct d;
     Task task = FilledTask(d);
-    const std::string bytes = Bytes(task, 30);
+    const std::string bytes = RecordBytesOf(task, 30);
     auto at = [&](size_t offset, auto value) {
         decltype(value) stored;
         std::memcpy(&stored, bytes.data() + offset, sizeof stored);
@@ -105,27 +105,27 @@ TEST(UnitHeader, Forms) {
     UnitHeader absent;
     absent.Exists = 0;
     absent.TaskList = {FilledTask(d)};
-    EXPECT_EQ(Bytes(absent, 19), std::string(1, '\0'));
+    EXPECT_EQ(RecordBytesOf(absent, 19), std::string(1, '\0'));
     absent.setGameVersion(static_cast<tamber::GameVersion>(19));
     EXPECT_EQ(absent.objectSize(), 1u);
 
     UnitHeader back;
-    EXPECT_TRUE(ReadInto(back, Bytes(absent, 19), 19));
+    EXPECT_TRUE(ReadInto(back, RecordBytesOf(absent, 19), 19));
     EXPECT_EQ(back.Exists, 0);
     EXPECT_TRUE(back.TaskList.empty());
 
     UnitHeader empty;
-    EXPECT_EQ(Bytes(empty, 19), std::string("\x01\0\0", 3));
+    EXPECT_EQ(RecordBytesOf(empty, 19), std::string("\x01\0\0", 3));
 
     UnitHeader full;
     full.TaskList = {FilledTask(d), FilledTask(d), FilledTask(d)};
     for (int version : {19, 30}) {
-        const std::string bytes = Bytes(full, version);
+        const std::string bytes = RecordBytesOf(full, version);
         EXPECT_EQ(bytes.size(), 3 + 3 * (version == 30 ? 67u : 59u));
         UnitHeader fresh;
         EXPECT_TRUE(ReadInto(fresh, bytes, version));
         EXPECT_EQ(fresh.TaskList.size(), 3u);
-        EXPECT_EQ(Bytes(fresh, version), bytes);
+        EXPECT_EQ(RecordBytesOf(fresh, version), bytes);
         UnitHeader copy = full;
         EXPECT_TRUE(ReadInto(copy, bytes, version));
         EXPECT_TRUE(copy.compareTo(full));
@@ -163,7 +163,7 @@ TEST(UnitLine, Forms) {
     line.ID = 4;
     line.Name = "abc";
     line.UnitIDs = {7, -2};
-    const std::string bytes = Bytes(line, 42);
+    const std::string bytes = RecordBytesOf(line, 42);
     EXPECT_EQ(bytes, std::string("\x04\0\x03\0abc\x02\0\x07\0\xfe\xff", 13));
     EXPECT_EQ(line.objectSize(), 13u);
     UnitLine back;
@@ -171,7 +171,7 @@ TEST(UnitLine, Forms) {
     EXPECT_TRUE(back.compareTo(line));
 
     UnitLine unnamed;
-    EXPECT_EQ(Bytes(unnamed, 0), std::string("\xff\xff\0\0\0\0", 6));
+    EXPECT_EQ(RecordBytesOf(unnamed, 0), std::string("\xff\xff\0\0\0\0", 6));
 
     // a zero byte inside the name ends it on reading
     std::string cut = bytes;

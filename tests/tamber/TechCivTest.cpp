@@ -1,4 +1,5 @@
 #include "tests/tamber/MessageText.h"
+#include "tests/tamber/RecordBytes.h"
 #include "tests/tamber/Support.h"
 
 #include "deps/tamberutils/src/dat/Civ.h"
@@ -12,9 +13,9 @@ using tamber::Tech;
 
 namespace {
 
-constexpr int kVersions = tamber::kLastGameVersion + 1;
-GameVersion V(int n) { return static_cast<GameVersion>(n); }
-bool debugNames(int v) { return (v >= 8 && v <= 15) || (v >= 24 && v <= 40); }
+using tambertest::kVersions;
+using tambertest::V;
+bool techDebugNames(int v) { return (v >= 8 && v <= 15) || (v >= 24 && v <= 40); }
 
 // A technology's length from its fields' versions.
 size_t techBytes(int v, const std::string& name, const std::string& name2) {
@@ -23,7 +24,7 @@ size_t techBytes(int v, const std::string& name, const std::string& name2) {
     if (v >= 4) n += 4;
     if (v >= 5) n += 12;
     auto plain = [](const std::string& s) { return 2 + (s.empty() ? 0 : s.size() + 1); };
-    if (debugNames(v)) n += 4 + name.size();
+    if (techDebugNames(v)) n += 4 + name.size();
     else n += plain(name) + (v >= 41 ? plain(name2) : 0);
     if (v >= 38 && v <= 40) n += 1;
     return n;
@@ -126,7 +127,7 @@ TEST(Civilisations, SlotsWithGapsAndVersionFields) {
         c.Units[1].ID = 55; // an empty slot: not in the file
         const std::string bytes = written(c, V(v));
         tamber::Unit u0 = c.Units[0], u2 = c.Units[2];
-        size_t want = 1 + (debugNames(v) ? 4 + 8 : 20) + 2 + (v >= 2 ? 2 : 0) + (v >= 18 ? 2 : 0) +
+        size_t want = 1 + (techDebugNames(v) ? 4 + 8 : 20) + 2 + (v >= 2 ? 2 : 0) + (v >= 18 ? 2 : 0) +
                       (v >= 41 ? 20 + 8 : 0) + 8 + 1 + 2 + 12 + u0.objectSize() + u2.objectSize();
         EXPECT_EQ(bytes.size(), want);
         EXPECT_EQ(c.objectSize(), want);

@@ -294,7 +294,7 @@ inline tamber::Unit FilledUnit(uint8_t type, int perturb = -1, int* draws = null
 }
 
 // the bytes a record writes in a version
-template <class Record> std::string Bytes(Record& record, int version) {
+template <class Record> std::string RecordBytesOf(Record& record, int version) {
     record.setGameVersion(static_cast<tamber::GameVersion>(version));
     std::ostringstream out;
     record.writeObject(out);

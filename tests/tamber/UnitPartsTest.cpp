@@ -8,6 +8,7 @@
 #include "deps/tamberutils/src/dat/Resource.h"
 #include "deps/tamberutils/src/dat/Unit.h"
 #include "tests/tamber/UnitFixtures.h"
+#include "tests/tamber/RecordBytes.h"
 
 using tamber::GameVersion;
 using namespace tamber::unit;
@@ -15,7 +16,7 @@ using namespace unit_fixtures;
 
 namespace {
 
-GameVersion V(int v) { return static_cast<GameVersion>(v); }
+using tambertest::V;
 
 // (first version, last version, bytes): the size tables of the parts, without list entries
 struct Span {
@@ -31,7 +32,7 @@ uint64_t FromTable(const std::vector<Span>& table, int version) {
 
 template <class Part> void ExpectSizes(Part part, const std::vector<Span>& table, uint64_t perEntry = 0) {
     for (int version = 0; version <= 42; ++version) {
-        const std::string bytes = Bytes(part, version);
+        const std::string bytes = RecordBytesOf(part, version);
         EXPECT_EQ(bytes.size(), FromTable(table, version) + perEntry) << "version " << version;
         part.setGameVersion(V(version));
         EXPECT_EQ(part.objectSize(), bytes.size()) << "version " << version;
@@ -71,13 +72,13 @@ TEST(UnitParts, SizesByVersion) {
 template <class Part> void ExpectRoundTrips(const Part& filled) {
     for (int version = 0; version <= 42; ++version) {
         Part original = filled;
-        const std::string bytes = Bytes(original, version);
+        const std::string bytes = RecordBytesOf(original, version);
         Part copy = original;
         EXPECT_TRUE(ReadInto(copy, bytes, version)) << version;
         EXPECT_TRUE(copy.compareTo(original)) << version;
         Part fresh;
         EXPECT_TRUE(ReadInto(fresh, bytes, version)) << version;
-        EXPECT_EQ(Bytes(fresh, version), bytes) << version;
+        EXPECT_EQ(RecordBytesOf(fresh, version), bytes) << version;
     }
 }
 
@@ -101,8 +102,8 @@ TEST(UnitParts, DamageGraphicsAreRawFiveByteEntries) {
         tamber::Unit none;
         for (int version = 0; version <= 42; ++version) {
             SCOPED_TRACE(testing::Message() << count << " entries, version " << version);
-            const std::string bytes = Bytes(unit, version);
-            const std::string bare = Bytes(none, version);
+            const std::string bytes = RecordBytesOf(unit, version);
+            const std::string bare = RecordBytesOf(none, version);
             ASSERT_EQ(bytes.size(), bare.size() + 5 * count);
             EXPECT_EQ(unit.objectSize(), bytes.size());
             size_t at = 0; // the count byte: the first byte that differs, or where the entries would start
@@ -117,7 +118,7 @@ TEST(UnitParts, DamageGraphicsAreRawFiveByteEntries) {
             EXPECT_TRUE(ReadInto(longer, bytes, version));
             ASSERT_EQ(longer.DamageGraphics.size(), count);
             EXPECT_TRUE(longer.compareTo(unit));
-            EXPECT_EQ(Bytes(longer, version), bytes);
+            EXPECT_EQ(RecordBytesOf(longer, version), bytes);
         }
     }
 }
@@ -128,7 +129,7 @@ TEST(UnitParts, DamageGraphicsChangeAfterARead) {
     tamber::Unit unit;
     unit.DamageGraphics.resize(3, {7, 50, 0, 1});
     tamber::Unit back;
-    ReadInto(back, Bytes(unit, 19), 19);
+    ReadInto(back, RecordBytesOf(unit, 19), 19);
     tamber::Unit copy = back;
     back.DamageGraphics.push_back({8, 75, 0, 2});
     back.DamageGraphics.push_back({9, 90, 0, 3});
@@ -136,7 +137,7 @@ TEST(UnitParts, DamageGraphicsChangeAfterARead) {
     EXPECT_EQ(copy.DamageGraphics.size(), 3u);
     EXPECT_EQ(copy.DamageGraphics[0].GraphicID, 7);
     tamber::Unit again;
-    ReadInto(again, Bytes(back, 19), 19);
+    ReadInto(again, RecordBytesOf(back, 19), 19);
     ASSERT_EQ(again.DamageGraphics.size(), 5u);
     EXPECT_EQ(again.DamageGraphics[0].GraphicID, 70);
     EXPECT_EQ(again.DamageGraphics[4].GraphicID, 9);
@@ -149,9 +150,9 @@ TEST(UnitParts, DamageGraphicsChangeAfterARead) {
 TEST(UnitParts, DamageGraphicCountsBeyondTheInput) {
     tamber::Unit unit;
     unit.DamageGraphics.resize(2);
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     tamber::Unit none;
-    const std::string bare = Bytes(none, 19);
+    const std::string bare = RecordBytesOf(none, 19);
     size_t at = 0;
     while (bytes[at] == bare[at]) ++at;
     struct Case {
@@ -179,7 +180,7 @@ TEST(UnitParts, MovingKeepsWhatTheVersionLacks) {
     const tamber::Unit u = FilledUnit(30);
     Moving moving = u.moving();
     Moving fresh;
-    ReadInto(fresh, Bytes(moving, 17), 17);
+    ReadInto(fresh, RecordBytesOf(moving, 17), 17);
     EXPECT_EQ(fresh.TurnRadius, 0);
     EXPECT_EQ(fresh.TurnRadiusSpeed, std::numeric_limits<float>::max());
     EXPECT_EQ(fresh.MinCollisionSizeMultiplier, 1.0f);
@@ -188,9 +189,9 @@ TEST(UnitParts, MovingKeepsWhatTheVersionLacks) {
     // written in 19 after a read in 40: only MinCollisionSizeMultiplier drops out
     Moving read40;
     Moving source = u.moving();
-    ReadInto(read40, Bytes(source, 40), 40);
-    const std::string as19 = Bytes(read40, 19);
-    EXPECT_EQ(as19, Bytes(source, 40).substr(0, 37));
+    ReadInto(read40, RecordBytesOf(source, 40), 40);
+    const std::string as19 = RecordBytesOf(read40, 19);
+    EXPECT_EQ(as19, RecordBytesOf(source, 40).substr(0, 37));
 }
 
 TEST(UnitParts, ActionDropSitesFollowTheVersion) {
@@ -222,7 +223,7 @@ TEST(UnitParts, ActionDropSitesFollowTheVersion) {
 TEST(UnitParts, ActionTaskListByVersion) {
     Action action = FilledUnit(40).action();
     for (int version : {4, 18, 38, 40}) {
-        const std::string bytes = Bytes(action, version);
+        const std::string bytes = RecordBytesOf(action, version);
         Action back;
         back.TaskList.resize(5);
         EXPECT_TRUE(ReadInto(back, bytes, version));
@@ -231,12 +232,12 @@ TEST(UnitParts, ActionTaskListByVersion) {
     for (int version : {19, 25, 37, 41}) {
         Action back;
         back.TaskList.resize(5);
-        ReadInto(back, Bytes(action, version), version);
+        ReadInto(back, RecordBytesOf(action, version), version);
         EXPECT_EQ(back.TaskList.size(), 5u) << version;
     }
     // a zero count is two zero bytes and empties the list on reading
     Action none;
-    const std::string bytes = Bytes(none, 38);
+    const std::string bytes = RecordBytesOf(none, 38);
     EXPECT_EQ(bytes.substr(bytes.size() - 2), std::string(2, '\0'));
     Action back = action;
     ReadInto(back, bytes, 38);
@@ -247,13 +248,13 @@ TEST(UnitParts, ActionTaskListByVersion) {
     // 41 leaves the sound ids as they were
     Action kept = action;
     Action plain;
-    ReadInto(kept, Bytes(plain, 41), 41);
+    ReadInto(kept, RecordBytesOf(plain, 41), 41);
     EXPECT_EQ(kept.WwiseAttackSoundID, action.WwiseAttackSoundID);
 }
 
 TEST(UnitParts, BaseArmorOfOneByte) {
     Combat combat;
-    const std::string bytes = Bytes(combat, 19);
+    const std::string bytes = RecordBytesOf(combat, 19);
     EXPECT_EQ(static_cast<uint8_t>(bytes[0]), 0xE8);
     EXPECT_EQ(combat.BaseArmor, 232);
     Combat sized;
@@ -269,14 +270,14 @@ TEST(UnitParts, BaseArmorOfOneByte) {
 
     for (int version : {10, 15, 20, 41}) {
         Combat wide;
-        EXPECT_EQ(Bytes(wide, version).substr(0, 2), std::string("\xe8\x03", 2)) << version;
+        EXPECT_EQ(RecordBytesOf(wide, version).substr(0, 2), std::string("\xe8\x03", 2)) << version;
         EXPECT_EQ(wide.BaseArmor, 1000);
     }
 }
 
 TEST(UnitParts, MissileBlock) {
     tamber::Unit unit = FilledUnit(60);
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     const std::string block = bytes.substr(bytes.size() - 9);
     float arc;
     std::memcpy(&arc, block.data() + 5, 4);
@@ -288,7 +289,7 @@ TEST(UnitParts, MissileBlock) {
 
 TEST(UnitParts, CreatableExtrasSitByVersion) {
     Creatable creatable = FilledUnit(70).creatable();
-    const std::string v40 = Bytes(creatable, 40);
+    const std::string v40 = RecordBytesOf(creatable, 40);
     int16_t extraId;
     std::memcpy(&extraId, v40.data() + 18 + 5 + 9 + 5 + 4 + 12, 2); // after costs, head, 16+, 18+, 36+, 39+
     EXPECT_EQ(extraId, creatable.ExtraID);
@@ -314,13 +315,13 @@ TEST(UnitParts, CostsAndAnnexesStandAtTheirBytes) {
     Building building = u.building();
     for (int version : {16, 19, 41}) {
         SCOPED_TRACE(version);
-        const std::string costs = Bytes(creatable, version);
+        const std::string costs = RecordBytesOf(creatable, version);
         for (size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i), creatable.ResourceCosts[i].Type) << i;
             EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 2), creatable.ResourceCosts[i].Amount) << i;
             EXPECT_EQ(ValueAt<int16_t>(costs, 6 * i + 4), creatable.ResourceCosts[i].Paid) << i;
         }
-        const std::string annexes = Bytes(building, version);
+        const std::string annexes = RecordBytesOf(building, version);
         const size_t first = version >= 20 ? 17 : 15; // after CanBurn; SnowGraphicID from 20
         for (size_t i = 0; i < 4; ++i) {
             const BuildingAnnex& annex = building.Annexes[i];
@@ -336,7 +337,7 @@ TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {
     const Building filled = FilledUnit(80).building();
     Building source = filled;
     Building back;
-    EXPECT_TRUE(ReadInto(back, Bytes(source, 15), 15));
+    EXPECT_TRUE(ReadInto(back, RecordBytesOf(source, 15), 15));
     EXPECT_EQ(back.ConstructionSound, filled.ConstructionSound);
     EXPECT_EQ(back.TechID, filled.TechID);
     EXPECT_EQ(back.CanBurn, 0);
@@ -345,11 +346,11 @@ TEST(UnitParts, BuildingKeepsWhatTheVersionLacks) {
     EXPECT_EQ(back.PileUnit, -1);
 
     Building b35;
-    ReadInto(b35, Bytes(source, 35), 35);
+    ReadInto(b35, RecordBytesOf(source, 35), 35);
     EXPECT_EQ(b35.DestructionRubbleGraphicID, filled.DestructionRubbleGraphicID);
     EXPECT_EQ(b35.ResearchingGraphic, -1);
     Building b41;
-    ReadInto(b41, Bytes(source, 41), 41);
+    ReadInto(b41, RecordBytesOf(source, 41), 41);
     EXPECT_EQ(b41.SnowGraphicID, filled.SnowGraphicID);
     EXPECT_EQ(b41.DestructionGraphicID, -1);
     EXPECT_EQ(b41.WwiseConstructionSoundID, 0u);
@@ -360,7 +361,7 @@ TEST(ResourceEntry, BitsAndMismatches) {
     uint32_t nanBits = 0x7FC01234;
     std::memcpy(&entry.Amount, &nanBits, 4);
     entry.Paid = -1;
-    const std::string bytes = Bytes(entry, 19);
+    const std::string bytes = RecordBytesOf(entry, 19);
     EXPECT_EQ(bytes, std::string("\xff\xff\x34\x12\xc0\x7f\xff", 7));
     tamber::Resource<float, signed char> back;
     ReadInto(back, bytes, 3);

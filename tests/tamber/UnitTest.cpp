@@ -7,6 +7,7 @@
 
 #include "deps/tamberutils/src/dat/Unit.h"
 #include "tests/tamber/UnitFixtures.h"
+#include "tests/tamber/RecordBytes.h"
 
 using tamber::GameVersion;
 using tamber::Unit;
@@ -16,7 +17,7 @@ namespace {
 
 const uint8_t kTypes[] = {10, 20, 25, 30, 40, 50, 60, 70, 75, 80, 90, 200};
 
-GameVersion V(int v) { return static_cast<GameVersion>(v); }
+using tambertest::V;
 
 template <class T> T At(const std::string& bytes, size_t offset) {
     T value;
@@ -38,7 +39,7 @@ TEST(UnitRecord, EveryTypeRoundTripsInEveryVersion) {
             if (version <= 4 && type % 10 != 0) continue;
             SCOPED_TRACE("version " + std::to_string(version) + " type " + std::to_string(type));
             Unit original = FilledUnit(type);
-            const std::string bytes = Bytes(original, version);
+            const std::string bytes = RecordBytesOf(original, version);
             EXPECT_EQ(SizeOf(original, version), bytes.size());
 
             Unit copy = original;
@@ -47,7 +48,7 @@ TEST(UnitRecord, EveryTypeRoundTripsInEveryVersion) {
 
             Unit fresh;
             EXPECT_TRUE(ReadInto(fresh, bytes, version));
-            EXPECT_EQ(Bytes(fresh, version), bytes);
+            EXPECT_EQ(RecordBytesOf(fresh, version), bytes);
             EXPECT_EQ(fresh.Type, type);
         }
     }
@@ -78,7 +79,7 @@ TEST(UnitRecord, TypeSelectsTheParts) {
         for (const Case& c : cases) {
             if (version <= 4 && c.type % 10 != 0) continue;
             unit.Type = c.type;
-            EXPECT_EQ(Bytes(unit, version).size(), common + c.tail) << "version " << version << " type " << int(c.type);
+            EXPECT_EQ(RecordBytesOf(unit, version).size(), common + c.tail) << "version " << version << " type " << int(c.type);
         }
     }
 }
@@ -91,7 +92,7 @@ TEST(UnitRecord, SizesOfAnEmptyUnit) {
     for (const Case& c : cases) {
         Unit unit;
         EXPECT_EQ(SizeOf(unit, c.version), c.bytes) << "version " << c.version;
-        EXPECT_EQ(Bytes(unit, c.version).size(), c.bytes) << "version " << c.version;
+        EXPECT_EQ(RecordBytesOf(unit, c.version).size(), c.bytes) << "version " << c.version;
     }
 }
 
@@ -138,7 +139,7 @@ TEST(UnitRecord, CommonFieldsByVersion) {
         uint64_t expected = 0;
         for (Row row : rows) expected += row(version);
         Unit unit;
-        EXPECT_EQ(Bytes(unit, version).size(), expected) << "version " << version;
+        EXPECT_EQ(RecordBytesOf(unit, version).size(), expected) << "version " << version;
     }
 }
 
@@ -146,7 +147,7 @@ TEST(UnitRecord, ClassicOffsets) {
     Unit unit = FilledUnit(10);
     unit.Name.clear();
     unit.DamageGraphics.clear();
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     ASSERT_EQ(bytes.size(), 156u);
     EXPECT_EQ(At<uint8_t>(bytes, 0), 10);
     EXPECT_EQ(At<int16_t>(bytes, 3), unit.ID);
@@ -169,11 +170,11 @@ TEST(UnitRecord, ClassicOffsets) {
 TEST(UnitRecord, NameForms) {
     Unit unit;
     unit.Name = "Archer";
-    const std::string classic = Bytes(unit, 19);
+    const std::string classic = RecordBytesOf(unit, 19);
     EXPECT_EQ(At<uint16_t>(classic, 1), 7);
     EXPECT_EQ(classic.substr(152, 7), std::string("Archer\0", 7));
 
-    const std::string remaster = Bytes(unit, 24);
+    const std::string remaster = RecordBytesOf(unit, 24);
     const size_t at = remaster.find("Archer");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(At<uint16_t>(remaster, at - 4), 0x0A60);
@@ -182,7 +183,7 @@ TEST(UnitRecord, NameForms) {
 
     // a zero length reads no characters and keeps the name held
     Unit empty;
-    const std::string noName = Bytes(empty, 19);
+    const std::string noName = RecordBytesOf(empty, 19);
     Unit named;
     named.Name = "kept";
     ReadInto(named, noName, 19);
@@ -201,7 +202,7 @@ TEST(UnitRecord, ObstructionAndOcclusionByVersion) {
         unit.ObstructionType = 88;
         unit.ObstructionClass = 99;
         Unit back;
-        EXPECT_TRUE(ReadInto(back, Bytes(unit, c.version), c.version));
+        EXPECT_TRUE(ReadInto(back, RecordBytesOf(unit, c.version), c.version));
         EXPECT_EQ(back.OcclusionMode, c.occlusion ? 77 : 0) << c.version;
         EXPECT_EQ(back.ObstructionType, c.obstruction ? 88 : 0) << c.version;
         EXPECT_EQ(back.ObstructionClass, c.obstruction ? 99 : 0) << c.version;
@@ -210,7 +211,7 @@ TEST(UnitRecord, ObstructionAndOcclusionByVersion) {
 
 TEST(UnitRecord, OldVersionsStoreTheTypeInTens) {
     Unit unit = FilledUnit(70);
-    const std::string bytes = Bytes(unit, 3);
+    const std::string bytes = RecordBytesOf(unit, 3);
     EXPECT_EQ(At<uint8_t>(bytes, 0), 7);
     EXPECT_EQ(unit.Type, 70);
     Unit back;
@@ -235,14 +236,14 @@ TEST(UnitRecord, OldVersionsRefuseATypeThatIsNoMultipleOfTen) {
         }
     }
     Unit later = FilledUnit(75);
-    EXPECT_NO_THROW(Bytes(later, 5));
+    EXPECT_NO_THROW(RecordBytesOf(later, 5));
 }
 
 TEST(UnitRecord, LanguageIdsOfSixteenBits) {
     Unit unit;
     unit.LanguageDLLName = 70000;
     unit.LanguageDLLCreation = 70001;
-    const std::string classic = Bytes(unit, 19);
+    const std::string classic = RecordBytesOf(unit, 19);
     EXPECT_EQ(At<uint16_t>(classic, 5), 4464);
     EXPECT_EQ(unit.LanguageDLLName, 4464);
     EXPECT_EQ(unit.LanguageDLLCreation, 4465);
@@ -252,7 +253,7 @@ TEST(UnitRecord, LanguageIdsOfSixteenBits) {
     EXPECT_EQ(unit.LanguageDLLName, 4464);
 
     unit.LanguageDLLName = 70000;
-    const std::string wide = Bytes(unit, 39);
+    const std::string wide = RecordBytesOf(unit, 39);
     EXPECT_EQ(At<int32_t>(wide, 3), 70000);
     EXPECT_EQ(unit.LanguageDLLName, 70000);
     Unit back;
@@ -261,7 +262,7 @@ TEST(UnitRecord, LanguageIdsOfSixteenBits) {
 
     unit.LanguageDLLName = 0xFFFF; // widened without sign
     Unit unsignedBack;
-    ReadInto(unsignedBack, Bytes(unit, 19), 19);
+    ReadInto(unsignedBack, RecordBytesOf(unit, 19), 19);
     EXPECT_EQ(unsignedBack.LanguageDLLName, 65535);
 }
 
@@ -269,7 +270,7 @@ TEST(UnitRecord, ReservedWordsAreFixed) {
     const std::string fixed("\xfe\xff\xff\xff\0\0\0\0", 8);
     Unit unit;
     for (int version : {27, 33, 40}) {
-        const std::string bytes = Bytes(unit, version);
+        const std::string bytes = RecordBytesOf(unit, version);
         // the two words directly follow HPBarHeight, 4 bytes before the first storage entry's type
         const size_t at = bytes.find(fixed);
         ASSERT_NE(at, std::string::npos) << "version " << version;
@@ -279,15 +280,15 @@ TEST(UnitRecord, ReservedWordsAreFixed) {
         edited.replace(at, 8, std::string("\x11\x22\x33\x44\x55\x66\x77\x08", 8));
         Unit changed;
         EXPECT_TRUE(ReadInto(changed, edited, version));
-        EXPECT_EQ(Bytes(changed, version), bytes) << "version " << version;
+        EXPECT_EQ(RecordBytesOf(changed, version), bytes) << "version " << version;
     }
-    for (int version : {19, 26, 41}) EXPECT_EQ(Bytes(unit, version).find(fixed), std::string::npos);
+    for (int version : {19, 26, 41}) EXPECT_EQ(RecordBytesOf(unit, version).find(fixed), std::string::npos);
 }
 
 TEST(UnitRecord, ReadResizesDamageGraphics) {
     Unit unit = FilledUnit(10);
     unit.DamageGraphics.resize(3);
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     Unit longer = FilledUnit(10);
     longer.DamageGraphics.resize(7);
     ReadInto(longer, bytes, 19);
@@ -297,7 +298,7 @@ TEST(UnitRecord, ReadResizesDamageGraphics) {
 
 TEST(UnitRecord, CutShortInput) {
     Unit unit = FilledUnit(80);
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     for (size_t keep : {size_t(0), size_t(40), bytes.size() / 2, bytes.size() - 20}) {
         Unit back;
         back.setGameVersion(V(19));
@@ -338,7 +339,7 @@ TEST(UnitParts, AReadHoldsExactlyThePartsTheTypeCarries) {
             if (version <= 4 && type % 10 != 0) continue;
             SCOPED_TRACE("version " + std::to_string(version) + " type " + std::to_string(type));
             Unit filled = FilledUnit(type);
-            const std::string bytes = Bytes(filled, version);
+            const std::string bytes = RecordBytesOf(filled, version);
             Unit fresh;
             ASSERT_TRUE(ReadInto(fresh, bytes, version));
             const bool acts = type != 90;
@@ -351,7 +352,7 @@ TEST(UnitParts, AReadHoldsExactlyThePartsTheTypeCarries) {
             Unit bare;
             bare.Type = type;
             if (type < 30 || type == 90) {
-                Bytes(bare, version);
+                RecordBytesOf(bare, version);
                 EXPECT_FALSE(bare.holdsMoving() || bare.holdsAction() || bare.holdsCombat() ||
                              bare.holdsCreatable() || bare.holdsBuilding());
             }
@@ -588,7 +589,7 @@ TEST(UnitRecord, OversizedListsAndNames) {
     Unit unit;
     unit.DamageGraphics.resize(300);
     testing::internal::CaptureStderr();
-    const std::string bytes = Bytes(unit, 19);
+    const std::string bytes = RecordBytesOf(unit, 19);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Warning!: vector size differs size!300 44\n");
     EXPECT_EQ(unit.DamageGraphics.size(), 44u);
     EXPECT_EQ(bytes.size(), 156u + 44 * 5);
@@ -598,7 +599,7 @@ TEST(UnitRecord, OversizedListsAndNames) {
 
     Unit named;
     named.Name = std::string(65535, 'n'); // its length plus one is 0 in 16 bits: written as empty
-    const std::string empty = Bytes(named, 19);
+    const std::string empty = RecordBytesOf(named, 19);
     EXPECT_EQ(empty.size(), 156u);
     EXPECT_EQ(At<uint16_t>(empty, 1), 0);
 }

@@ -22,7 +22,7 @@ using K = Rendering::UIRenderer::CommandKind;
 namespace C = ECS::Components;
 namespace UI = Rendering::UIRenderer;
 
-struct Row {
+struct CommandRow {
     int32_t slot;
     K kind;
     int32_t frame;
@@ -43,11 +43,11 @@ std::string Show(const std::vector<Command>& got) {
     return s;
 }
 
-void ExpectRows(const std::vector<Command>& got, const std::vector<Row>& want) {
+void ExpectRows(const std::vector<Command>& got, const std::vector<CommandRow>& want) {
     ASSERT_EQ(got.size(), want.size()) << Show(got);
     for (size_t i = 0; i < want.size(); ++i) {
         const Command& c = got[i];
-        const Row& w = want[i];
+        const CommandRow& w = want[i];
         EXPECT_EQ(c.slot, w.slot) << "row " << i << Show(got);
         EXPECT_EQ(c.kind, w.kind) << "slot " << w.slot;
         EXPECT_EQ(c.frame, w.frame) << "slot " << w.slot;
@@ -67,7 +67,7 @@ const Command* InSlot(const std::vector<Command>& got, int32_t slot) {
 
 constexpr uint32_t kCommandSheet = 50721, kResearchSheet = 50729, kBuildingSheet = 50706, kUnitSheet = 50730;
 
-const std::vector<Row> kVillagerMain = {
+const std::vector<CommandRow> kVillagerMain = {
     {1, K::Page, 30, 1, 1, 41061, 0, 0},     {2, K::Page, 31, 1, 1, 41062, 0, 1},
     {3, K::Repair, 33, 1, 1, 4927, 0, 2},    {4, K::Delete, 59, 1, 1, 4941, 0, 12},
     {5, K::Garrison, 14, 1, 1, 41068, 0, 11}, {10, K::Stop, 3, 1, 1, 4905, 0, 5},
@@ -236,7 +236,7 @@ TEST_F(CommandPanel, WorkerWithItsOwnBuilderIdListsAllItBuilds) {
 
 TEST_F(CommandPanel, SoldierWithAdvancedCommandsHasNoStop) {
     const ECS::Entity first = Fighter(74, 1);
-    const std::vector<Row> alone = {
+    const std::vector<CommandRow> alone = {
         {1, K::Patrol, 6, 1, 1, 4938, 12, 5},  {2, K::Guard, 7, 1, 1, 4936, 12, 6},
         {3, K::Follow, 8, 1, 1, 4937, 12, 7},  {4, K::Delete, 59, 1, 1, 4941, 0, 12},
         {5, K::Garrison, 14, 1, 1, 41068, 0, 11}, {6, K::Stance, 9, 1, 1, 4933, 12, 8},
@@ -252,7 +252,7 @@ TEST_F(CommandPanel, SoldierWithAdvancedCommandsHasNoStop) {
     for (const ECS::Entity e : {first, second})
         world->registry.Emplace<C::InFormation>(e, C::InFormation{.group = 1, .formation = Core::Formation::Box});
     got = Build();
-    std::vector<Row> formed = {
+    std::vector<CommandRow> formed = {
         {1, K::Patrol, 6, 1, 1, 4938, 12, 5},   {2, K::Guard, 7, 1, 1, 4936, 12, 6},
         {3, K::Follow, 8, 1, 1, 4937, 12, 7},   {4, K::Delete, 59, 1, 1, 4941, 0, 12},
         {5, K::Garrison, 14, 1, 1, 41068, 0, 11}, {6, K::Stance, 53, 1, 1, 4933, 12, 8},
@@ -298,15 +298,15 @@ TEST_F(CommandPanel, MonkConvertsOnlyWithSlot67AboveZero) {
     world->registry.Emplace<C::Monk>(monk);
     // The sample civilisations start with the slot above 0.
     ECS::Players::SetResource(Me(), 67, Core::Fixed32{});
-    const std::vector<Row> tail = {{4, K::Delete, 59, 1, 1, 4941, 0, 12},
+    const std::vector<CommandRow> tail = {{4, K::Delete, 59, 1, 1, 4941, 0, 12},
                                    {5, K::Garrison, 14, 1, 1, 41068, 0, 11},
                                    {10, K::Stop, 3, 1, 1, 4905, 0, 5}};
-    std::vector<Row> heal = {{1, K::Heal, 15, 1, 1, 4924, 0, 9}};
+    std::vector<CommandRow> heal = {{1, K::Heal, 15, 1, 1, 4924, 0, 9}};
     heal.insert(heal.end(), tail.begin(), tail.end());
     ExpectRows(Build(), heal);
 
     ECS::Players::SetResource(Me(), 67, Core::Fixed32::FromInt(1));
-    std::vector<Row> both = {{1, K::Convert, 14, 1, 1, 4925, 0, 10}, {2, K::Heal, 15, 1, 1, 4924, 0, 9}};
+    std::vector<CommandRow> both = {{1, K::Convert, 14, 1, 1, 4925, 0, 10}, {2, K::Heal, 15, 1, 1, 4924, 0, 9}};
     both.insert(both.end(), tail.begin(), tail.end());
     ExpectRows(Build(), both);
 
@@ -317,7 +317,7 @@ TEST_F(CommandPanel, MonkConvertsOnlyWithSlot67AboveZero) {
 
 TEST_F(CommandPanel, LoadedTransportUnloads) {
     const ECS::Entity ship = Unit(545);
-    const std::vector<Row> empty = {{4, K::Delete, 59, 1, 1, 4941, 0, 12}, {10, K::Stop, 3, 1, 1, 4905, 0, 5}};
+    const std::vector<CommandRow> empty = {{4, K::Delete, 59, 1, 1, 4941, 0, 12}, {10, K::Stop, 3, 1, 1, 4905, 0, 5}};
     ExpectRows(Build(), empty);
     ECS::Garrisons::PutInside(world->registry, Unit(74, 1, false), ship);
     ASSERT_EQ(ECS::Garrisons::Count(world->registry, ship), 1);
@@ -331,7 +331,7 @@ TEST_F(CommandPanel, TownCenterTrainsResearchesAndShowsTheNextAgeDimmed) {
     const ECS::Entity tc = Building(109);
     // Loom needs nothing; the Feudal Age waits for two of the three camps, so it shows dimmed and is not
     // to be had, paid or not. The villager's button shows the villager's icon, frame 0 of the unit sheet.
-    const std::vector<Row> rows = {
+    const std::vector<CommandRow> rows = {
         {1, K::Unit, 0, 1, 1, -1, 4, 1},           {3, K::Research, 22, 1, 1, -1, -1, -1},
         {4, K::Research, 1, 0, 0, -1, -1, -1},      {5, K::GatherPoint, 45, 1, 1, 4944, 0, 13},
         {15, K::TownBell, 49, 1, 1, 41111, 4, 6},
@@ -466,7 +466,7 @@ TEST_F(CommandPanel, MarketRowsAndTheirPrices) {
     ECS::Players::AddStock(Me(), Core::ResourceType::Gold, wood_buy);
     const std::vector<Command> got = Build();
     // Columns wood, food, stone; enough wood to sell one batch, not food; gold for wood alone.
-    const std::vector<Row> rows = {
+    const std::vector<CommandRow> rows = {
         {6, K::Label, 0, 1, 0, -1, -1, -1},          {7, K::Sell, 18, 1, 1, 41072, -1, -1},
         {8, K::Sell, 19, 1, 0, 41073, -1, -1},       {9, K::Sell, 21, 1, 0, 41074, -1, -1},
         {11, K::Label, 0, 1, 0, -1, -1, -1},         {12, K::Buy, 18, 1, 1, 41076, -1, -1},

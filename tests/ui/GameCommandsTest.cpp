@@ -28,7 +28,7 @@ namespace IM = Core::InputManager;
 using Rendering::UIRenderer::Command;
 using K = Rendering::UIRenderer::CommandKind;
 
-std::string Id(ECS::Entity e) { return std::to_string(ECS::RawOf(e)); }
+std::string IdText(ECS::Entity e) { return std::to_string(ECS::RawOf(e)); }
 
 std::string List(const std::vector<Core::EntityId>& ids) {
     std::string s = "[";
@@ -37,7 +37,7 @@ std::string List(const std::vector<Core::EntityId>& ids) {
 }
 
 // One queued command as a line of text: its kind and the fields this file's commands carry.
-std::string Text(const Core::Command& command) {
+std::string QueuedText(const Core::Command& command) {
     return std::visit(
         [](const auto& c) -> std::string {
             using T = std::decay_t<decltype(c)>;
@@ -72,9 +72,9 @@ std::string Text(const Core::Command& command) {
         static_cast<const Core::CommandVariant&>(command));
 }
 
-std::string Texts(const std::vector<Core::Command>& commands) {
+std::string QueuedTexts(const std::vector<Core::Command>& commands) {
     std::string s;
-    for (const Core::Command& c : commands) s += Text(c) + "\n";
+    for (const Core::Command& c : commands) s += QueuedText(c) + "\n";
     return s;
 }
 
@@ -213,8 +213,8 @@ TEST_F(GameCommands, TrainingChecksThePriceFoodFirstAndWarnsOfAFullPopulationBut
         Rendering::Messages::Reset();
         IM::RunCommand(*world, train, c.count);
         std::string want;
-        for (int32_t i = 0; i < c.trained; ++i) want += "Train " + Id(commanded) + " u7 p1 [" + Id(other) + "]\n";
-        EXPECT_EQ(Texts(Queued()), want) << c.what;
+        for (int32_t i = 0; i < c.trained; ++i) want += "Train " + IdText(commanded) + " u7 p1 [" + IdText(other) + "]\n";
+        EXPECT_EQ(QueuedTexts(Queued()), want) << c.what;
         std::vector<std::string> notices;
         for (const int32_t n : c.notices) notices.push_back(Notice(n));
         EXPECT_EQ(Lines(), notices) << c.what;
@@ -257,10 +257,10 @@ TEST_F(GameCommands, ResearchChecksStoneBeforeGoldAndNeverTheHouses) {
         Rendering::Messages::Reset();
         IM::RunCommand(*world, research, 5);
         if (c.notice < 0) {
-            EXPECT_EQ(Texts(Queued()), "Research " + Id(commanded) + " t10 p1 [" + Id(other) + "]\n") << c.what;
+            EXPECT_EQ(QueuedTexts(Queued()), "Research " + IdText(commanded) + " t10 p1 [" + IdText(other) + "]\n") << c.what;
             EXPECT_TRUE(Lines().empty()) << c.what;
         } else {
-            EXPECT_EQ(Texts(Queued()), "") << c.what;
+            EXPECT_EQ(QueuedTexts(Queued()), "") << c.what;
             EXPECT_EQ(Lines(), std::vector<std::string>{Notice(c.notice)}) << c.what;
         }
     }
@@ -275,7 +275,7 @@ TEST_F(GameCommands, ANextAgeAheadOfItsRequirementsSaysWhatItNeeds) {
     feudal.lit = 0;
     Rendering::Messages::Reset();
     IM::RunCommand(*world, feudal, 1);
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
     EXPECT_EQ(Lines(), std::vector<std::string>{"Needs 2 of Mill, Lumber Camp and Mining Camp."});
 }
 
@@ -288,14 +288,14 @@ TEST_F(GameCommands, AButtonThatIsNotLitOrHasNoBuildingQueuesNothing) {
     train.lit = 0;
     Building(kArcheryRange);
     IM::RunCommand(*world, train, 5);
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 
     // Lit, but the selection holds no building: a villager commands.
     world->registry.Get<C::Selectable>(Rendering::UIRenderer::SelectedBuilding(*world)).selected = 0;
     Villager();
     train.lit = 1;
     IM::RunCommand(*world, train, 1);
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
     EXPECT_TRUE(Lines().empty());
 }
 
@@ -312,7 +312,7 @@ TEST_F(GameCommands, ABuildButtonStartsPlacementWithoutAskingForHouses) {
     EXPECT_EQ(IM::Get().placing, 1);
     EXPECT_EQ(IM::Get().place_unit, 70);
     EXPECT_TRUE(Lines().empty()) << "a building takes no population place";
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 
     // Placement is refused like training when the wood is missing.
     IM::Get() = IM::Record{};
@@ -347,21 +347,21 @@ TEST_F(GameCommands, EachButtonKindGivesItsCommandForTheOwnSelection) {
     world->registry.View<C::Selectable>().Each([&](ECS::Entity e, const C::Selectable&) {
         if (e == a || e == b) own.push_back(e);
     });
-    const std::string pair = "[" + Id(own[0]) + " " + Id(own[1]) + "]";
+    const std::string pair = "[" + IdText(own[0]) + " " + IdText(own[1]) + "]";
     struct Case {
         K kind;
         int32_t value;
         std::string want;
     };
     const Case cases[] = {
-        {K::Stance, 2, "Stance " + Id(own[0]) + " s2 p1\nStance " + Id(own[1]) + " s2 p1\n"},
-        {K::Stop, -1, "Stop " + Id(own[0]) + " p1\nStop " + Id(own[1]) + " p1\n"},
+        {K::Stance, 2, "Stance " + IdText(own[0]) + " s2 p1\nStance " + IdText(own[1]) + " s2 p1\n"},
+        {K::Stop, -1, "Stop " + IdText(own[0]) + " p1\nStop " + IdText(own[1]) + " p1\n"},
         {K::Formation, 6, "Form " + pair + " f2 p1\n"},
         {K::Disband, -1, "Disband " + pair + " p1\n"},
         {K::Pack, 1, "Pack " + pair + " 1 p1\n"},
         {K::Pack, 0, "Pack " + pair + " 0 p1\n"},
-        {K::GateLock, 1, "Gate " + Id(own[0]) + " 1 p1\nGate " + Id(own[1]) + " 1 p1\n"},
-        {K::Delete, -1, "Delete " + Id(own[0]) + " p1\nDelete " + Id(own[1]) + " p1\n"},
+        {K::GateLock, 1, "Gate " + IdText(own[0]) + " 1 p1\nGate " + IdText(own[1]) + " 1 p1\n"},
+        {K::Delete, -1, "Delete " + IdText(own[0]) + " p1\nDelete " + IdText(own[1]) + " p1\n"},
         // They need a selected building.
         {K::Ungarrison, -1, ""}, {K::TownBell, -1, ""}, {K::Sell, 0, ""}, {K::Buy, 0, ""},
         {K::Treason, -1, ""}, {K::BackToWork, -1, ""}, {K::ClearGatherPoint, -1, ""}, {K::Research, -1, ""},
@@ -373,7 +373,7 @@ TEST_F(GameCommands, EachButtonKindGivesItsCommandForTheOwnSelection) {
         cmd.value = c.value;
         cmd.lit = 1;
         IM::RunCommand(*world, cmd, 1);
-        EXPECT_EQ(Texts(Queued()), c.want) << "kind " << int(c.kind);
+        EXPECT_EQ(QueuedTexts(Queued()), c.want) << "kind " << int(c.kind);
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(GameCommands, BuildingButtonsNameTheSelectedBuilding) {
     Stock(500, 500, 500, 500);
     const ECS::Entity market = Building(84);
     Place(market, 10.5, 20.25);
-    const std::string m = Id(market);
+    const std::string m = IdText(market);
     struct Case {
         K kind;
         int32_t value;
@@ -405,7 +405,7 @@ TEST_F(GameCommands, BuildingButtonsNameTheSelectedBuilding) {
         cmd.value = c.value;
         IM::Get().pending = IM::PendingOrder::GatherPoint;
         IM::RunCommand(*world, cmd, 1);
-        EXPECT_EQ(Texts(Queued()), c.want) << "kind " << int(c.kind);
+        EXPECT_EQ(QueuedTexts(Queued()), c.want) << "kind " << int(c.kind);
     }
     EXPECT_EQ(IM::Get().pending, IM::PendingOrder::GatherPoint) << "only clearing the gather point disarms";
     Command clear;
@@ -429,7 +429,7 @@ TEST_F(GameCommands, ArmingButtonsArmTheirOrderAndCancelEndsPlacement) {
         IM::RunCommand(*world, cmd, 1);
         EXPECT_EQ(IM::Get().pending, order) << "kind " << int(kind);
     }
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 
     IM::Get().placing = 1;
     IM::Get().wall_started = 1;
@@ -473,7 +473,7 @@ TEST_F(GameCommands, CtrlDigitGroupsOnlyOwnUnitsAndTakesTheDigitFromEveryoneElse
     EXPECT_EQ(Sel(mine).group, 0);
     EXPECT_EQ(Sel(kept).group, 5);
     EXPECT_EQ(Sel(enemy).group, 0);
-    EXPECT_EQ(Texts(Queued()), "") << "groups are the interface's, never a command";
+    EXPECT_EQ(QueuedTexts(Queued()), "") << "groups are the interface's, never a command";
 
     // With Alt held a digit is no group key.
     Press(Key(SDLK_4, KMOD_LCTRL | KMOD_LALT));
@@ -556,7 +556,7 @@ TEST_F(GameCommands, AGroupWhoseMembersDiedLeavesTheSelectionAsItWas) {
     world->registry.Get<C::Owner>(lost).player = 2;
     Press(Key(SDLK_8));
     EXPECT_EQ(Selected(), std::vector<ECS::Entity>{chosen});
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -610,7 +610,7 @@ TEST_F(GameCommands, TheIdleVillagerKeyVisitsEveryIdleVillagerOnceInEntityOrderT
     r.Destroy(reused);
     IM::NextIdleVillager(*world, renderer);
     EXPECT_EQ(Selected(), std::vector<ECS::Entity>{middle});
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 TEST_F(GameCommands, NoIdleVillagerChangesNothing) {
@@ -676,7 +676,7 @@ TEST_F(GameCommands, TheTownCenterKeySelectsTheOneOrVisitsTheThreeInTurn) {
         const C::Vector2D at = r.Get<C::Transform>(want).position;
         ExpectCamera(renderer, LookedAt(float(at.x.ToDouble()), float(at.y.ToDouble())), "town centre");
     }
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 TEST_F(GameCommands, TheQueueOverviewJumpsToBuildingsMakingTheEntry) {
@@ -724,7 +724,7 @@ TEST_F(GameCommands, TheDeleteKeyDeletesASelectedBuildingThoughItsPanelHasNoDele
     const ECS::Entity barracks = Building(12);
     for (const Command& c : Build()) EXPECT_NE(c.kind, K::Delete);
     EXPECT_TRUE(Press(HotkeyPress(0, 12)));
-    EXPECT_EQ(Texts(Queued()), "Delete " + Id(barracks) + " p1\n");
+    EXPECT_EQ(QueuedTexts(Queued()), "Delete " + IdText(barracks) + " p1\n");
 
     // For villagers it is their panel's Delete button: every selected own unit.
     Sel(barracks).selected = 0;
@@ -733,15 +733,15 @@ TEST_F(GameCommands, TheDeleteKeyDeletesASelectedBuildingThoughItsPanelHasNoDele
     Unit(83, 2, true);
     std::string want;
     world->registry.View<C::Selectable>().Each([&](ECS::Entity e, const C::Selectable&) {
-        if (e == v1 || e == v2) want += "Delete " + Id(e) + " p1\n";
+        if (e == v1 || e == v2) want += "Delete " + IdText(e) + " p1\n";
     });
     EXPECT_TRUE(Press(HotkeyPress(0, 12)));
-    EXPECT_EQ(Texts(Queued()), want);
+    EXPECT_EQ(QueuedTexts(Queued()), want);
 
     // Nothing selected: the key is not used.
     Sel(v1).selected = Sel(v2).selected = 0;
     EXPECT_FALSE(Press(HotkeyPress(0, 12)));
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 TEST_F(GameCommands, APanelHotkeyRunsItsButtonWithShiftForFive) {
@@ -756,7 +756,7 @@ TEST_F(GameCommands, APanelHotkeyRunsItsButtonWithShiftForFive) {
     ASSERT_GE(villager->hotkey_item, 0);
     SDL_Event key = HotkeyPress(villager->hotkey_group, villager->hotkey_item);
     EXPECT_TRUE(Press(key));
-    EXPECT_EQ(Texts(Queued()), "Train " + Id(centre) + " u83 p1 []\n");
+    EXPECT_EQ(QueuedTexts(Queued()), "Train " + IdText(centre) + " u83 p1 []\n");
     key.key.keysym.mod |= KMOD_LSHIFT;
     EXPECT_TRUE(Press(key));
     EXPECT_EQ(Queued().size(), 5u);
@@ -765,7 +765,7 @@ TEST_F(GameCommands, APanelHotkeyRunsItsButtonWithShiftForFive) {
     Stock(0, 500, 500, 500);
     key.key.keysym.mod = KMOD_NONE;
     EXPECT_TRUE(Press(HotkeyPress(villager->hotkey_group, villager->hotkey_item)));
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
     EXPECT_EQ(Lines(), std::vector<std::string>{Notice(3001)});
 }
 
@@ -788,7 +788,7 @@ TEST_F(GameCommands, KeyPressesReachTheHotkeysThroughTheEventPassButTheirRepeats
     IM::ProcessEvent(Key(SDLK_2), *world, renderer);
     EXPECT_EQ(Selected(), std::vector<ECS::Entity>{b});
     EXPECT_EQ(Sel(b).group, 2);
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 TEST_F(GameCommands, GameHotkeysToggleTheirFlagsAndOtherKeysAreNotUsed) {
@@ -816,7 +816,7 @@ TEST_F(GameCommands, GameHotkeysToggleTheirFlagsAndOtherKeysAreNotUsed) {
     SDL_Event up = Key(SDLK_3);
     up.type = SDL_KEYUP;
     EXPECT_FALSE(Press(up)) << "only a key going down is a hotkey";
-    EXPECT_EQ(Texts(Queued()), "");
+    EXPECT_EQ(QueuedTexts(Queued()), "");
 }
 
 TEST_F(GameCommands, TheSelectionKeyCentresOnTheSelectionsMiddle) {

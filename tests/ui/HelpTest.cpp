@@ -42,7 +42,7 @@ Core::Hotkeys::Entry Entry(int32_t group, int32_t item, int32_t key, uint8_t ctr
     return e;
 }
 
-SDL_KeyboardEvent Key(SDL_Keycode sym, uint16_t mod = KMOD_NONE, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
+SDL_KeyboardEvent HelpKey(SDL_Keycode sym, uint16_t mod = KMOD_NONE, SDL_Scancode scan = SDL_SCANCODE_UNKNOWN) {
     SDL_KeyboardEvent k{};
     k.type = SDL_KEYDOWN;
     k.state = SDL_PRESSED;
@@ -69,43 +69,43 @@ TEST(Hotkeys, KeyPressMatchesByKeycodeAndModifiers) {
         bool fires;
     };
     const Case cases[] = {
-        {0, Key(SDLK_RETURN), true},
-        {0, Key(SDLK_KP_ENTER), true},
-        {1, Key(SDLK_KP_ENTER), false},
-        {1, Key(SDLK_b), true},
-        {1, Key(SDLK_b, KMOD_LSHIFT), true},
-        {1, Key(SDLK_b, KMOD_LCTRL), false},
-        {1, Key(SDLK_b, KMOD_RGUI), false},
-        {1, Key(SDLK_b, KMOD_LALT), false},
-        {1, Key(SDLK_c), false},
-        {2, Key(SDLK_b), false},
-        {2, Key(SDLK_b, KMOD_RSHIFT), true},
-        {3, Key(SDLK_b), false},
-        {3, Key(SDLK_b, KMOD_RCTRL), true},
-        {3, Key(SDLK_b, KMOD_LGUI), true},
-        {3, Key(SDLK_b, KMOD_LCTRL | KMOD_LSHIFT), true},
-        {3, Key(SDLK_b, KMOD_LCTRL | KMOD_LALT), false},
-        {4, Key(SDLK_a, KMOD_RALT), true},
-        {4, Key(SDLK_a), false},
-        {5, Key(SDLK_f), true},
-        {5, Key(SDLK_F1), true},
-        {5, Key(SDLK_F2), false},
-        {6, Key(SDLK_UNKNOWN), false},
-        {6, Key(SDLK_RETURN), false},
-        {7, Key(SDLK_KP_MINUS), true},
-        {7, Key(SDLK_MINUS), false},
-        {8, Key(SDLK_PERIOD), true},
-        {9, Key(SDLK_7), true},
-        {9, Key(SDLK_KP_7), false},
+        {0, HelpKey(SDLK_RETURN), true},
+        {0, HelpKey(SDLK_KP_ENTER), true},
+        {1, HelpKey(SDLK_KP_ENTER), false},
+        {1, HelpKey(SDLK_b), true},
+        {1, HelpKey(SDLK_b, KMOD_LSHIFT), true},
+        {1, HelpKey(SDLK_b, KMOD_LCTRL), false},
+        {1, HelpKey(SDLK_b, KMOD_RGUI), false},
+        {1, HelpKey(SDLK_b, KMOD_LALT), false},
+        {1, HelpKey(SDLK_c), false},
+        {2, HelpKey(SDLK_b), false},
+        {2, HelpKey(SDLK_b, KMOD_RSHIFT), true},
+        {3, HelpKey(SDLK_b), false},
+        {3, HelpKey(SDLK_b, KMOD_RCTRL), true},
+        {3, HelpKey(SDLK_b, KMOD_LGUI), true},
+        {3, HelpKey(SDLK_b, KMOD_LCTRL | KMOD_LSHIFT), true},
+        {3, HelpKey(SDLK_b, KMOD_LCTRL | KMOD_LALT), false},
+        {4, HelpKey(SDLK_a, KMOD_RALT), true},
+        {4, HelpKey(SDLK_a), false},
+        {5, HelpKey(SDLK_f), true},
+        {5, HelpKey(SDLK_F1), true},
+        {5, HelpKey(SDLK_F2), false},
+        {6, HelpKey(SDLK_UNKNOWN), false},
+        {6, HelpKey(SDLK_RETURN), false},
+        {7, HelpKey(SDLK_KP_MINUS), true},
+        {7, HelpKey(SDLK_MINUS), false},
+        {8, HelpKey(SDLK_PERIOD), true},
+        {9, HelpKey(SDLK_7), true},
+        {9, HelpKey(SDLK_KP_7), false},
         // The keycode decides, not the key's place on the board.
-        {1, Key(SDLK_b, KMOD_NONE, SDL_SCANCODE_N), true},
-        {1, Key(SDLK_n, KMOD_NONE, SDL_SCANCODE_B), false},
-        {42, Key(SDLK_b), false},
+        {1, HelpKey(SDLK_b, KMOD_NONE, SDL_SCANCODE_N), true},
+        {1, HelpKey(SDLK_n, KMOD_NONE, SDL_SCANCODE_B), false},
+        {42, HelpKey(SDLK_b), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Core::Hotkeys::Is(c.key, 0, c.item), c.fires)
             << "item " << c.item << " key " << c.key.keysym.sym << " mod " << c.key.keysym.mod;
-    EXPECT_FALSE(Core::Hotkeys::Is(Key(SDLK_b), 1, 1)) << "another group";
+    EXPECT_FALSE(Core::Hotkeys::Is(HelpKey(SDLK_b), 1, 1)) << "another group";
 }
 
 TEST(Hotkeys, CodesTranslateToTheirKeys) {

@@ -12,7 +12,7 @@ using namespace Rendering;
 using UiTest::TextTest;
 namespace TT = UiTest::TrueType;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kFontWhite = 0xFFFFFFFFu;
 
 const std::string kLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 
@@ -77,11 +77,11 @@ TEST_F(HostileFontTest, GlyphsLargerThanTheAtlasAreMeasuredAndNeverDrawn) {
         EXPECT_EQ(Text::Counts().rendered, before.rendered);
         Clear();
         Text::Draw(sdl, c.font, 10, 10, kLetters);
-        EXPECT_EQ(Count(kWhite), 0);
+        EXPECT_EQ(Count(kFontWhite), 0);
         // The atlas is untouched by them: the small glyph of the same face still draws.
         Text::Draw(sdl, c.font, 10, 10, ".");
         EXPECT_EQ(Text::Counts().rendered - before.rendered, 1);
-        EXPECT_GT(Count(kWhite), 0);
+        EXPECT_GT(Count(kFontWhite), 0);
     }
 }
 
@@ -119,11 +119,11 @@ TEST_F(HostileFontTest, HugeAdvancesAddInSixtyFourBitsAndClamp) {
     // outline offsets at the edges of the range do not wrap round.
     Clear();
     Text::Draw(sdl, 0, 10, -400, "a");
-    const int64_t one = Count(kWhite);
+    const int64_t one = Count(kFontWhite);
     ASSERT_GT(one, 0);
     Clear();
     Text::Draw(sdl, 0, 10, -400, run(2000));
-    EXPECT_EQ(Count(kWhite), one);
+    EXPECT_EQ(Count(kFontWhite), one);
     Clear();
     Text::DrawShadowed(sdl, 0, INT32_MIN, INT32_MAX, run(600));
     Text::DrawOutlined(sdl, 0, INT32_MAX, INT32_MIN, run(600), SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 255, 255});
@@ -143,7 +143,7 @@ TEST_F(HostileFontTest, ReopeningTheFontsFreesTheAtlas) {
         EXPECT_EQ(Text::Counts().oversize, before.oversize) << "every dot found room";
         Clear();
         Text::Draw(sdl, 0, 0, -600, ".");
-        EXPECT_GT(Count(kWhite), 0);
+        EXPECT_GT(Count(kFontWhite), 0);
     }
 }
 

@@ -32,6 +32,16 @@ namespace InputTest {
 namespace C = ECS::Components;
 namespace IM = Core::InputManager;
 
+// The unit and building types the input tests place.
+constexpr int32_t kSoldier = 74;
+constexpr int32_t kVillager = 83;
+constexpr int32_t kHouse = 70;
+constexpr int32_t kTownCenter = 109;
+constexpr int32_t kTower = 79;
+constexpr int32_t kTree = 348;
+constexpr int32_t kDeer = 827;
+constexpr int32_t kMonk = 125;
+
 inline std::string Ids(const std::vector<Core::EntityId>& ids) {
     std::string s = "[";
     for (size_t i = 0; i < ids.size(); ++i) s += (i ? " " : "") + std::to_string(ids[i]);
@@ -43,7 +53,7 @@ inline std::string Pt(Core::Fixed32 x, Core::Fixed32 y) {
 }
 
 // One queued command as a line: its kind and every field the input manager fills.
-inline std::string Text(const Core::Command& command) {
+inline std::string CommandText(const Core::Command& command) {
     return std::visit(
         [](const auto& c) -> std::string {
             using T = std::decay_t<decltype(c)>;
@@ -88,7 +98,7 @@ inline std::string Text(const Core::Command& command) {
 
 inline std::string Texts(const std::vector<Core::Command>& commands) {
     std::string s;
-    for (const Core::Command& c : commands) s += Text(c) + "\n";
+    for (const Core::Command& c : commands) s += CommandText(c) + "\n";
     return s;
 }
 

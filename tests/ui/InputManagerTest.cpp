@@ -22,11 +22,8 @@ namespace {
 
 using namespace InputTest;
 
-constexpr int32_t kSoldier = 74;
-constexpr int32_t kVillager = 83;
 constexpr int32_t kLumberjack = 811;
 constexpr int32_t kFarmer = 803;
-constexpr int32_t kHouse = 70;
 constexpr int32_t kWall = 72;
 
 using InputEvents = Input;

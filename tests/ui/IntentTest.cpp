@@ -20,16 +20,8 @@ namespace {
 
 using namespace InputTest;
 
-constexpr int32_t kSoldier = 74;
-constexpr int32_t kVillager = 83;
-constexpr int32_t kHouse = 70;
-constexpr int32_t kTownCenter = 109;
-constexpr int32_t kTower = 79;
 constexpr int32_t kGoldMine = 831;
-constexpr int32_t kTree = 348;
-constexpr int32_t kDeer = 827;
 constexpr int32_t kSheep = 826;
-constexpr int32_t kMonk = 125;
 constexpr int32_t kFarm = 50;
 constexpr int32_t kDeadFarm = 846;
 

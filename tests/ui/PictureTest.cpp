@@ -23,11 +23,11 @@ namespace {
 using namespace Rendering;
 using namespace Rendering::UIRenderer;
 
-fm_test::ResetHook interface_hook{&Rendering::ResetInterfaceState};
-fm_test::ResetHook text_hook{&Rendering::Text::ResetState};
+fm_test::ResetHook picture_interface_hook{&Rendering::ResetInterfaceState};
+fm_test::ResetHook picture_text_hook{&Rendering::Text::ResetState};
 
 constexpr uint32_t kClear = fm_test::Argb(1, 2, 3);
-constexpr uint32_t kWhite = fm_test::Argb(255, 255, 255);
+constexpr uint32_t kPictureWhite = fm_test::Argb(255, 255, 255);
 
 class InterfacePicture : public fm_test::SdlWindow {
 protected:
@@ -86,9 +86,9 @@ protected:
         EXPECT_GT(fm_test::ShareOf(p, top, art), 0.6) << w << " x " << h;
         EXPECT_GT(fm_test::ShareOf(p, bottom, art), 0.6) << w << " x " << h;
         EXPECT_EQ(fm_test::ShareOf(p, view, art), 0.0) << w << " x " << h;
-        const int64_t white = fm_test::CountOf(p, view, kWhite);
+        const int64_t white = fm_test::CountOf(p, view, kPictureWhite);
         EXPECT_GT(white, 0);
-        EXPECT_EQ(fm_test::CountOf(p, clock, kWhite), white) << "clock text outside its rectangle";
+        EXPECT_EQ(fm_test::CountOf(p, clock, kPictureWhite), white) << "clock text outside its rectangle";
         EXPECT_EQ(fm_test::CountOf(p, view, kClear),
                   int64_t(view.w) * view.h - (int64_t(clock.w) * clock.h - fm_test::CountOf(p, clock, kClear)))
             << "something drawn in the view beside the clock";
@@ -157,9 +157,9 @@ TEST_F(InterfacePicture, CursorIsTheKindsFrameOrAWhiteCross) {
     DrawCursor(world, win.renderer, 7);
     fm_test::Picture p = GameFrame();
     // No interface archive: the cross of 21 pixels each way through the mouse.
-    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{90, 80, 21, 1}, kWhite), 21);
-    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{100, 70, 1, 21}, kWhite), 21);
-    EXPECT_EQ(fm_test::CountOf(p, p.All(), kWhite), 41);
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{90, 80, 21, 1}, kPictureWhite), 21);
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{100, 70, 1, 21}, kPictureWhite), 21);
+    EXPECT_EQ(fm_test::CountOf(p, p.All(), kPictureWhite), 41);
 }
 
 TEST_F(InterfacePicture, CursorFrameSitsOnItsHotspot) {
@@ -177,7 +177,7 @@ TEST_F(InterfacePicture, CursorFrameSitsOnItsHotspot) {
     EXPECT_GT(int64_t(place.w) * place.h - fm_test::CountOf(p, place, kClear), 0);
     EXPECT_EQ(fm_test::CountOf(p, p.All(), kClear), int64_t(p.width) * p.height -
                                                          (int64_t(place.w) * place.h - fm_test::CountOf(p, place, kClear)));
-    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{110, 80, 1, 1}, kWhite), 0);  // no cross
+    EXPECT_EQ(fm_test::CountOf(p, SDL_Rect{110, 80, 1, 1}, kPictureWhite), 0);  // no cross
 }
 
 TEST_F(InterfacePicture, CountdownsAndScoresSitAtTheViewsRightEdge) {
@@ -266,7 +266,7 @@ TEST_F(InterfacePicture, TopBarFiguresClearTheirIconsAndTheAgeStaysInTheBar) {
         int32_t first_white = -1;
         for (int32_t x = left; x <= right && first_white < 0; ++x)
             for (int32_t y = 0; y < layout[Core::Hud::kTopBarHeight]; ++y)
-                if (p.At(x, y) == kWhite) {
+                if (p.At(x, y) == kPictureWhite) {
                     first_white = x;
                     break;
                 }
@@ -274,10 +274,10 @@ TEST_F(InterfacePicture, TopBarFiguresClearTheirIconsAndTheAgeStaysInTheBar) {
         EXPECT_GE(first_white, icon_end) << "slot " << slot << ": the figure runs over its icon";
     }
     const SDL_Rect age{layout[Core::Hud::kAgeLeft], 0, layout[Core::Hud::kAgeRight] - layout[Core::Hud::kAgeLeft], 60};
-    const int64_t all = fm_test::CountOf(p, age, kWhite);
+    const int64_t all = fm_test::CountOf(p, age, kPictureWhite);
     EXPECT_GT(all, 20) << "no age name";
     const SDL_Rect below{age.x, layout[Core::Hud::kTopBarHeight], age.w, 60 - layout[Core::Hud::kTopBarHeight]};
-    EXPECT_EQ(fm_test::CountOf(p, below, kWhite), 0) << "the age's name hangs below the bar";
+    EXPECT_EQ(fm_test::CountOf(p, below, kPictureWhite), 0) << "the age's name hangs below the bar";
 }
 
 // In the game's 1024 x 768 frame the score lines stand one above the other, each whole within the view.

@@ -20,14 +20,6 @@ namespace {
 
 using namespace InputTest;
 
-constexpr int32_t kSoldier = 74;
-constexpr int32_t kVillager = 83;
-constexpr int32_t kMonk = 125;
-constexpr int32_t kHouse = 70;
-constexpr int32_t kTownCenter = 109;
-constexpr int32_t kTower = 79;
-constexpr int32_t kTree = 348;
-constexpr int32_t kDeer = 827;
 constexpr int32_t kRelic = 837;
 constexpr int32_t kTransport = 545;
 
@@ -155,16 +147,16 @@ public:
     Rendering::Renderer renderer;
 };
 
-std::string Kind(const Core::Command& c) {
+std::string CommandKindOf(const Core::Command& c) {
     if (std::holds_alternative<Core::RelicCommand>(c)) return "Relic";
     if (std::holds_alternative<Core::TradeCommand>(c)) return "Trade";
-    const std::string text = Text(c);
+    const std::string text = CommandText(c);
     return text.substr(0, text.find(' '));
 }
 
-std::string Kinds(const std::vector<Core::Command>& commands) {
+std::string CommandKinds(const std::vector<Core::Command>& commands) {
     std::string s;
-    for (const Core::Command& c : commands) s += (s.empty() ? "" : " ") + Kind(c);
+    for (const Core::Command& c : commands) s += (s.empty() ? "" : " ") + CommandKindOf(c);
     return s;
 }
 
@@ -302,10 +294,10 @@ TEST_F(RightClickTable, TheCursorShowsWhatThePressDoes) {
         // they make the same of it.
         const int shown = CursorAt(target.p);
         const std::vector<Core::Command> pushed = PressAt(target.p);
-        EXPECT_EQ(shown, CursorFor(Reg(), pushed, placing)) << "the cursor and the press disagree: " << Kinds(pushed);
+        EXPECT_EQ(shown, CursorFor(Reg(), pushed, placing)) << "the cursor and the press disagree: " << CommandKinds(pushed);
         // An armed order is given by the press itself, the decision only tells that it is armed.
         const std::vector<Core::Command>& decided = d.armed ? pushed : d.commands;
-        EXPECT_EQ(Kinds(decided), row.kinds);
+        EXPECT_EQ(CommandKinds(decided), row.kinds);
         EXPECT_EQ(int(d.cursor), row.cursor);
         EXPECT_EQ(int(d.cursor), CursorFor(Reg(), decided, placing)) << "the decided cursor and commands disagree";
     }

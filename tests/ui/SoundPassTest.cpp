@@ -36,7 +36,7 @@ namespace C = ECS::Components;
 using Kind = ECS::Events::Kind;
 using Core::Media::SoundSet;
 
-constexpr int32_t kSword = 0;
+constexpr int32_t kSoundSword = 0;
 constexpr int32_t kGraphic = 7;  // a graphic of the test's own frame sounds
 
 // Sound rows of the test, each naming one WAV of the archive: row k plays kClips[k].
@@ -110,7 +110,7 @@ protected:
         ECS::Events::Emit(r, e);
     }
     ECS::Entity Unit(uint8_t owner, C::Vector2D at) {
-        const ECS::Entity e = Thing(kSword, owner);
+        const ECS::Entity e = Thing(kSoundSword, owner);
         r.Emplace<C::Transform>(e, C::Transform{at, at});
         return e;
     }
@@ -226,10 +226,10 @@ TEST_F(SoundPass, ADyingUnitScrolledIntoViewCriesOnce) {
 }
 
 TEST_F(SoundPass, TheVoicesOfTheSelectionOrdersAndPlacing) {
-    Rules(1, kSword).sounds.select = 0;
-    Rules(1, kSword).sounds.move = 1;
-    Rules(1, kSword).sounds.attack = 2;
-    Rules(1, kSword).sounds.construction = 3;
+    Rules(1, kSoundSword).sounds.select = 0;
+    Rules(1, kSoundSword).sounds.move = 1;
+    Rules(1, kSoundSword).sounds.attack = 2;
+    Rules(1, kSoundSword).sounds.construction = 3;
     const ECS::Entity own = Unit(1, At(0, 0));
     const ECS::Entity foreign = Unit(2, At(1, 0));
     r.Emplace<C::Selectable>(foreign, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
@@ -240,7 +240,7 @@ TEST_F(SoundPass, TheVoicesOfTheSelectionOrdersAndPlacing) {
     EXPECT_EQ(Started(), (std::vector<int32_t>{kClips[0]}));
     Audio::Voices::Acknowledge(r, own, Audio::Voices::Order::Move, ECS::kNull, 1);
     EXPECT_EQ(Started().size(), 1u) << "the selection line still plays";
-    Audio::Voices::Placed(r, kSword, 1);
+    Audio::Voices::Placed(r, kSoundSword, 1);
     EXPECT_EQ(Started(), (std::vector<int32_t>{kClips[0], kClips[3]})) << "placing waits for no voice";
 
     struct Case {
@@ -360,19 +360,19 @@ TEST_F(SoundPass, NoticeSoundsForTheLocalPlayer) {
 TEST_F(SoundPass, ASoundNoArchiveHoldsPlaysNothing) {
     Core::Media::g_sounds.push_back(SoundSet{true, 0, 100, {{99999, 100, -1}}});
     const int32_t missing = static_cast<int32_t>(Core::Media::g_sounds.size()) - 1;
-    Rules(1, kSword).sounds.construction = static_cast<int16_t>(missing);
-    Rules(1, kSword).sounds.train = static_cast<int16_t>(missing);
-    for (int i = 0; i < 2; ++i) Audio::Voices::Placed(r, kSword, 1);
-    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSword});
+    Rules(1, kSoundSword).sounds.construction = static_cast<int16_t>(missing);
+    Rules(1, kSoundSword).sounds.train = static_cast<int16_t>(missing);
+    for (int i = 0; i < 2; ++i) Audio::Voices::Placed(r, kSoundSword, 1);
+    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSoundSword});
     EXPECT_TRUE(Frame().empty());
     EXPECT_EQ(Audio::g_heard().events, 5u) << "the read position still moves on";
 }
 
 TEST_F(SoundPass, TheTrainSoundOfTheLocalPlayersRules) {
-    Rules(1, kSword).sounds.train = 4;
-    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2, .value = kSword});
+    Rules(1, kSoundSword).sounds.train = 4;
+    Notice(5, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 2, .value = kSoundSword});
     EXPECT_TRUE(Frame().empty());
-    Notice(6, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSword});
+    Notice(6, ECS::Events::Event{.kind = Kind::Trained, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1, .value = kSoundSword});
     EXPECT_EQ(Frame(), (std::vector<int32_t>{kClips[4]}));
 }
 
@@ -481,7 +481,7 @@ TEST_F(SoundPass, TriggerLinesPlayTheirSoundsForTheirPlayer) {
 }
 
 TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
-    Rules(1, kSword).sounds.train = 4;
+    Rules(1, kSoundSword).sounds.train = 4;
     const auto fill = [&] {
         Notice(5, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
         ECS::Chat::Line line;
@@ -527,7 +527,7 @@ TEST_F(SoundPass, NothingOlderThanALoadSoundsAndANewWorldIsReadFromItsStart) {
 TEST_F(SoundPass, AClosedDevicePlaysNothingAndLeavesNoBacklog) {
     HAL::Audio::Close();
     Notice(5, ECS::Events::Event{.kind = Kind::TributePaid, .tick = 0, .entity = ECS::kNull, .other = ECS::kNull, .player = 1});
-    Rules(1, kSword).sounds.select = 0;
+    Rules(1, kSoundSword).sounds.select = 0;
     const ECS::Entity own = Unit(1, At(0, 0));
     r.Emplace<C::Selectable>(own, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     Audio::Voices::Selected(r, 1);
@@ -541,7 +541,7 @@ TEST_F(SoundPass, AClosedDevicePlaysNothingAndLeavesNoBacklog) {
 }
 
 TEST_F(SoundPass, SelectingAnOwnUnitIsHeardOnTheDevice) {
-    Rules(1, kSword).sounds.select = 0;
+    Rules(1, kSoundSword).sounds.select = 0;
     const ECS::Entity own = Unit(1, At(0, 0));
     r.Emplace<C::Selectable>(own, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
     const auto loud = [&] {

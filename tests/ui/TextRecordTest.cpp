@@ -11,10 +11,10 @@ namespace {
 using Rendering::TextRecord::Drawn;
 
 constexpr SDL_Color kCream{231, 218, 185, 255};
-constexpr SDL_Color kWhite{255, 255, 255, 255};
-constexpr SDL_Color kGold{206, 182, 34, 255};  // the sample themes' marked ink on their palette
+constexpr SDL_Color kRecordWhite{255, 255, 255, 255};
+constexpr SDL_Color kRecordGold{206, 182, 34, 255};  // the sample themes' marked ink on their palette
 
-Drawn Text(std::string text, SDL_Rect ink, SDL_Rect box = {}, SDL_Color ink_colour = kCream, int8_t marked = -1,
+Drawn DrawnText(std::string text, SDL_Rect ink, SDL_Rect box = {}, SDL_Color ink_colour = kCream, int8_t marked = -1,
            uint32_t look = 0) {
     Drawn d;
     d.text = std::move(text);
@@ -42,42 +42,42 @@ TEST(TextRecord, FaultsAreWhatAPersonWouldSeeWrong) {
         V faults;
     };
     const Case cases[] = {
-        {"a label inside its button", {Text("Cancel", {220, 560, 41, 11}, {217, 551, 163, 35})}, {}, {}},
-        {"a digit past a list ten pixels wide", {Text("4", {463, 189, 11, 15}, {456, 187, 10, 20})}, {}, {"past its box"}},
-        {"a pixel of slack at the box's edge", {Text("Map", {455, 90, 12, 15}, {456, 87, 10, 20})}, {}, {}},
-        {"a line off the screen's left edge", {Text("Seven short tales", {-15, 39, 820, 31})}, {}, {"past the frame"}},
+        {"a label inside its button", {DrawnText("Cancel", {220, 560, 41, 11}, {217, 551, 163, 35})}, {}, {}},
+        {"a digit past a list ten pixels wide", {DrawnText("4", {463, 189, 11, 15}, {456, 187, 10, 20})}, {}, {"past its box"}},
+        {"a pixel of slack at the box's edge", {DrawnText("Map", {455, 90, 12, 15}, {456, 87, 10, 20})}, {}, {}},
+        {"a line off the screen's left edge", {DrawnText("Seven short tales", {-15, 39, 820, 31})}, {}, {"past the frame"}},
         {"past the frame is said once, not also past its box",
-         {Text("Wide", {700, 10, 150, 12}, {690, 0, 100, 30})}, {}, {"past the frame"}},
+         {DrawnText("Wide", {700, 10, 150, 12}, {690, 0, 100, 30})}, {}, {"past the frame"}},
         {"two captions one pixel over each other",
-         {Text("Units", {152, 504, 51, 16}), Text("Time", {150, 519, 51, 16})}, {}, {"overlap"}},
-        {"two lines a font height apart", {Text("first", {10, 10, 40, 12}), Text("second", {10, 22, 50, 12})}, {}, {}},
+         {DrawnText("Units", {152, 504, 51, 16}), DrawnText("Time", {150, 519, 51, 16})}, {}, {"overlap"}},
+        {"two lines a font height apart", {DrawnText("first", {10, 10, 40, 12}), DrawnText("second", {10, 22, 50, 12})}, {}, {}},
         {"a text and its own shadow or redraw",
-         {Text("Quit", {59, 566, 44, 19}), Text("Quit", {58, 567, 44, 19})}, {}, {}},
+         {DrawnText("Quit", {59, 566, 44, 19}), DrawnText("Quit", {58, 567, 44, 19})}, {}, {}},
         {"texts side by side touching at one column",
-         {Text("Gold", {10, 10, 30, 12}), Text("Stone", {39, 10, 30, 12})}, {}, {}},
+         {DrawnText("Gold", {10, 10, 30, 12}), DrawnText("Stone", {39, 10, 30, 12})}, {}, {}},
         {"a marked size in white among cream",
-         {Text("800 x 600", {326, 168, 78, 12}, {}, kCream, 0), Text("1024 x 768", {462, 168, 87, 12}, {}, kWhite, 1)},
+         {DrawnText("800 x 600", {326, 168, 78, 12}, {}, kCream, 0), DrawnText("1024 x 768", {462, 168, 87, 12}, {}, kRecordWhite, 1)},
          {},
          {"marked like unmarked"}},
         {"a marked size in gold among cream",
-         {Text("800 x 600", {326, 168, 78, 12}, {}, kCream, 0), Text("1024 x 768", {462, 168, 87, 12}, {}, kGold, 1)},
+         {DrawnText("800 x 600", {326, 168, 78, 12}, {}, kCream, 0), DrawnText("1024 x 768", {462, 168, 87, 12}, {}, kRecordGold, 1)},
          {},
          {}},
         {"a marked row on its own fill",
-         {Text("Internet", {441, 102, 114, 13}, {}, kCream, 0, 0), Text("Local", {440, 123, 110, 12}, {}, kWhite, 1, 1)},
+         {DrawnText("Internet", {441, 102, 114, 13}, {}, kCream, 0, 0), DrawnText("Local", {440, 123, 110, 12}, {}, kRecordWhite, 1, 1)},
          {},
          {}},
         {"placeholders of the editor, the panels and the messages",
-         {Text("Editor 10682", {35, 518, 98, 12}), Text("Panel text 4309", {35, 540, 98, 12}),
-          Text("Message 9004", {35, 560, 98, 12}), Text("Editor", {200, 518, 40, 12})},
+         {DrawnText("Editor 10682", {35, 518, 98, 12}), DrawnText("Panel text 4309", {35, 540, 98, 12}),
+          DrawnText("Message 9004", {35, 560, 98, 12}), DrawnText("Editor", {200, 518, 40, 12})},
          {},
          {"placeholder", "placeholder", "placeholder"}},
         {"a heading across another sign",
-         {Text("Choose a connection", {383, 72, 222, 20}), Text("Single Player", {303, 25, 138, 20}, {290, 10, 160, 120})},
+         {DrawnText("Choose a connection", {383, 72, 222, 20}), DrawnText("Single Player", {303, 25, 138, 20}, {290, 10, 160, 120})},
          {{290, 10, 160, 120}},
          {"on another's art"}},
-        {"a text without ink is not judged", {Text("", {900, 900, 0, 0})}, {}, {}},
-        {"a node scrolled wholly off the frame is not seen", {Text("Dark Age", {3077, 109, 57, 14})}, {}, {}},
+        {"a text without ink is not judged", {DrawnText("", {900, 900, 0, 0})}, {}, {}},
+        {"a node scrolled wholly off the frame is not seen", {DrawnText("Dark Age", {3077, 109, 57, 14})}, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -109,7 +109,7 @@ TEST(TextRecord, BoxesNestAndACoverHidesWhatLiesUnderIt) {
         {
             const R::Box inner({100, 100, 50, 20});
             const R::Choice choice(true, 7);
-            R::Add({101, 102, 30, 12}, 0, "inner", kWhite, nullptr, {});
+            R::Add({101, 102, 30, 12}, 0, "inner", kRecordWhite, nullptr, {});
         }
         R::Add({10, 30, 30, 12}, 0, "outer again", kCream, nullptr, {});
     }
@@ -129,7 +129,7 @@ TEST(TextRecord, BoxesNestAndACoverHidesWhatLiesUnderIt) {
     ASSERT_EQ(R::Frame().size(), 2u);
     EXPECT_EQ(R::Frame()[0].text, "outer again");
     // A clip that hides a text whole leaves it unjudged; one it cuts is judged by what shows.
-    std::vector<Drawn> scrolled = {Text("Dark Age", {3077, 109, 57, 14}), Text("Galley", {780, 433, 40, 9})};
+    std::vector<Drawn> scrolled = {DrawnText("Dark Age", {3077, 109, 57, 14}), DrawnText("Galley", {780, 433, 40, 9})};
     scrolled[0].clip = scrolled[1].clip = {0, 0, 800, 600};
     EXPECT_TRUE(R::Faults(scrolled, {}, 800, 600).empty());
     R::NewFrame();

@@ -9,7 +9,7 @@ namespace {
 using namespace Rendering;
 using UiTest::TextTest;
 
-constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr uint32_t kTextWhite = 0xFFFFFFFFu;
 
 // What a stream got while the guard lived.
 struct Capture {
@@ -257,14 +257,14 @@ TEST_F(TextTest, SyntheticBoldIsOnePixelWider) {
     EXPECT_EQ(Text::Width(1, "lll"), Text::Width(0, "lll") + 3);
     Clear();
     Text::Draw(sdl, 0, 10, 10, "l");
-    const SDL_Rect regular = Box(kWhite);
-    const int64_t regular_pixels = Count(kWhite);
+    const SDL_Rect regular = Box(kTextWhite);
+    const int64_t regular_pixels = Count(kTextWhite);
     Clear();
     Text::Draw(sdl, 1, 10, 10, "l");
-    const SDL_Rect bold = Box(kWhite);
+    const SDL_Rect bold = Box(kTextWhite);
     EXPECT_EQ(bold.w, regular.w + 1);
     EXPECT_EQ(bold.h, regular.h);
-    EXPECT_EQ(Count(kWhite), regular_pixels + regular.h);  // a one-column stem gains a column
+    EXPECT_EQ(Count(kTextWhite), regular_pixels + regular.h);  // a one-column stem gains a column
 }
 
 TEST_F(TextTest, APlaceholderEntryDrawnIsCountedOnceWordingAndNumbersAreNot) {
@@ -310,7 +310,7 @@ TEST_F(TextTest, BrokenFaceFilesAreAbsentFontsAndTheOthersDraw) {
         EXPECT_GT(Text::Width(2, "abc"), 0) << "cut at " << cut;
         Clear();
         Text::Draw(sdl, 2, 5, 5, "abc");
-        EXPECT_GT(Count(kWhite), 0);
+        EXPECT_GT(Count(kTextWhite), 0);
     }
 }
 
@@ -324,7 +324,7 @@ TEST_F(TextTest, DrawingPlacesTheLineBelowItsTopInItsColours) {
     EXPECT_LE(box.x + box.w, 20 + Text::Width(0, "Hx") + 1);
     EXPECT_GE(box.y, 30);
     EXPECT_LE(box.y + box.h, 30 + Text::Height(0));
-    EXPECT_EQ(Count(kWhite), 0);
+    EXPECT_EQ(Count(kTextWhite), 0);
     // Only the first line is drawn.
     const std::vector<uint32_t> one = Pixels();
     Clear();
@@ -334,13 +334,13 @@ TEST_F(TextTest, DrawingPlacesTheLineBelowItsTopInItsColours) {
     // Shadowed: the shadow below left, the text over it.
     Clear();
     Text::DrawShadowed(sdl, 0, 20, 30, "H", SDL_Color{255, 255, 255, 255}, SDL_Color{0, 0, 255, 255});
-    const SDL_Rect text = Box(kWhite), shadow = Box(0xFF0000FFu);
+    const SDL_Rect text = Box(kTextWhite), shadow = Box(0xFF0000FFu);
     EXPECT_EQ(shadow.x, text.x - 1);
     EXPECT_EQ(shadow.y + shadow.h, text.y + text.h + 1);
     // Outlined: the outline one pixel around the text on every side.
     Clear();
     Text::DrawOutlined(sdl, 0, 20, 30, "H", SDL_Color{255, 255, 255, 255}, SDL_Color{0, 255, 0, 255});
-    const SDL_Rect inner = Box(kWhite), ring = Box(0xFF00FF00u);
+    const SDL_Rect inner = Box(kTextWhite), ring = Box(0xFF00FF00u);
     EXPECT_EQ(ring.x, inner.x - 1);
     EXPECT_EQ(ring.y, inner.y - 1);
     EXPECT_EQ(ring.w, inner.w + 2);
@@ -362,7 +362,7 @@ TEST_F(TextTest, ANewRendererGetsANewAtlas) {
     Fonts({{"Arial", "16", ""}});
     Clear();
     Text::Draw(sdl, 0, 10, 10, "abc");
-    EXPECT_GT(Count(kWhite), 20);
+    EXPECT_GT(Count(kTextWhite), 20);
 }
 
 } // namespace

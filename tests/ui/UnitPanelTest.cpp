@@ -31,7 +31,7 @@ using namespace Rendering;
 using namespace Rendering::UIRenderer;
 namespace C = ECS::Components;
 
-constexpr int32_t kSword = 0, kArcher = 2, kVillager = 83, kMine = 66, kAnimal = 900, kNoCard = 901;
+constexpr int32_t kPanelSword = 0, kPanelArcher = 2, kPanelVillager = 83, kMine = 66, kAnimal = 900, kNoCard = 901;
 
 class Panel : public MatchTest::World {
 protected:
@@ -42,8 +42,8 @@ protected:
         ResetInterfaceState();
         Core::g_local = 1;
         for (const auto& [id, name, attack, melee, pierce] :
-             {std::tuple{kSword, "Sword", 1, 1, 1}, std::tuple{kArcher, "Archer", 1, 0, 0},
-              std::tuple{kVillager, "Villager", 3, 0, 0}, std::tuple{kMine, "Gold mine", 0, 0, 0},
+             {std::tuple{kPanelSword, "Sword", 1, 1, 1}, std::tuple{kPanelArcher, "Archer", 1, 0, 0},
+              std::tuple{kPanelVillager, "Villager", 3, 0, 0}, std::tuple{kMine, "Gold mine", 0, 0, 0},
               std::tuple{kAnimal, "Boar", 5, 0, 1}}) {
             Core::ConfigManager::UnitInterface card;
             card.name = name;
@@ -86,14 +86,14 @@ protected:
 };
 
 TEST_F(Panel, OneOwnUnitGivesThePanelTwoGiveCardsOthersUnitsDoNotCount) {
-    const ECS::Entity mine = Make(kArcher, 1);
-    Make(kSword, 2);
-    Make(kSword, 1, false);
+    const ECS::Entity mine = Make(kPanelArcher, 1);
+    Make(kPanelSword, 2);
+    Make(kPanelSword, 1, false);
     EXPECT_EQ(Cards(), 0);
     const PanelView v = View();
     ASSERT_TRUE(v.shown);
     EXPECT_EQ(v.entity, mine);
-    const ECS::Entity second = Make(kSword, 1);
+    const ECS::Entity second = Make(kPanelSword, 1);
     ASSERT_EQ(Cards(), 2);
     // Sorted by unit id: the sword first.
     EXPECT_EQ(cards[0].entity, ECS::RawOf(second));
@@ -108,7 +108,7 @@ TEST_F(Panel, OneOwnUnitGivesThePanelTwoGiveCardsOthersUnitsDoNotCount) {
 
 TEST_F(Panel, ThirtyOneCardsOverlapInThreeRowsAndNoMoreThanSixtyAreMade) {
     std::vector<ECS::Entity> made;
-    for (int i = 0; i < 31; ++i) made.push_back(Make(i % 2 ? kArcher : kSword, 1));
+    for (int i = 0; i < 31; ++i) made.push_back(Make(i % 2 ? kPanelArcher : kPanelSword, 1));
     ASSERT_EQ(LayoutFor(800)[Core::Hud::kUnitAreaWidth], 285);
     ASSERT_EQ(Cards(), 31);
     const int32_t x0 = cards[0].x, y0 = cards[0].y;
@@ -126,7 +126,7 @@ TEST_F(Panel, ThirtyOneCardsOverlapInThreeRowsAndNoMoreThanSixtyAreMade) {
     EXPECT_EQ(cards[6].x, x0 + 240);
     EXPECT_EQ(cards[7].y, y0 + 42);
     // A selection of 70: 60 cards, and a capacity of 2 gives 2.
-    for (int i = 0; i < 49; ++i) Make(kSword, 1);
+    for (int i = 0; i < 49; ++i) Make(kPanelSword, 1);
     EXPECT_EQ(Cards(), 60);
     EXPECT_EQ(BuildSelectionCards(*sim, 800, cards.data(), 2), 2);
     EXPECT_EQ(BuildSelectionCards(*sim, 800, nullptr, 60), 0);
@@ -134,7 +134,7 @@ TEST_F(Panel, ThirtyOneCardsOverlapInThreeRowsAndNoMoreThanSixtyAreMade) {
 
 TEST_F(Panel, ARowForEachStatAndEachLoad) {
     // A villager carrying 10 wood and 3 gold: its card's attack, then the loads, food wood gold stone.
-    const ECS::Entity villager = Make(kVillager, 1);
+    const ECS::Entity villager = Make(kPanelVillager, 1);
     C::Worker& w = r.Emplace<C::Worker>(villager);
     w.carried = {0, 10, 3, 0};
     PanelView v = View();
@@ -166,14 +166,14 @@ TEST_F(Panel, ARowForEachStatAndEachLoad) {
 }
 
 TEST_F(Panel, AttackAndArmourShowTheirBonusOverTheBaseRules) {
-    const ECS::Entity sword = Make(kSword, 1);
+    const ECS::Entity sword = Make(kPanelSword, 1);
     PanelView v = View();
     ASSERT_NE(Row(v, 7), nullptr);
     EXPECT_EQ(Row(v, 7)->text, "6");    // the rules' melee attack, not the card's
     ASSERT_NE(Row(v, 8), nullptr);
     EXPECT_EQ(Row(v, 8)->text, "1/0");
     EXPECT_EQ(Row(v, 6), nullptr);      // no range
-    Core::Rules::UnitRules& own = P(1).units.Edit(kSword);
+    Core::Rules::UnitRules& own = P(1).units.Edit(kPanelSword);
     own.attacks[0].amount = 9;
     own.armours[own.armour_count++] = Core::Rules::ClassAmount{3, 2};
     v = View();
@@ -196,11 +196,11 @@ TEST_F(Panel, AttackAndArmourShowTheirBonusOverTheBaseRules) {
 }
 
 TEST_F(Panel, ACorpseShowsItsUnitAnAnimalItsCardAndNoOwner) {
-    const ECS::Entity corpse = Make(kArcher, 1, true, false);
+    const ECS::Entity corpse = Make(kPanelArcher, 1, true, false);
     C::Corpse remains;
-    remains.sourceUnit = kSword;
+    remains.sourceUnit = kPanelSword;
     r.Emplace<C::Corpse>(corpse, remains);
-    EXPECT_EQ(PanelUnit(r, corpse), kSword);
+    EXPECT_EQ(PanelUnit(r, corpse), kPanelSword);
     EXPECT_EQ(View().name, "Sword");
     r.Destroy(corpse);
 
@@ -223,7 +223,7 @@ TEST_F(Panel, NothingWithoutACardOrAnIdentityAnotherPlayersUnitHasItsStanding) {
     r.Destroy(stray);
     Core::Strings::Texts()[9853] = "Ally";
     Core::Strings::Texts()[9855] = "Enemy";
-    const ECS::Entity theirs = Make(kSword, 3);
+    const ECS::Entity theirs = Make(kPanelSword, 3);
     PanelView v = View();
     ASSERT_EQ(v.owner_lines.size(), 3u);
     EXPECT_EQ(v.owner_lines[2], "Enemy");
@@ -233,14 +233,14 @@ TEST_F(Panel, NothingWithoutACardOrAnIdentityAnotherPlayersUnitHasItsStanding) {
     EXPECT_EQ(v.owner_lines[2], "Ally");
     r.Destroy(theirs);
     // A building's queue takes the owner lines' place.
-    const ECS::Entity barracks = Make(kSword, 1);
+    const ECS::Entity barracks = Make(kPanelSword, 1);
     C::Building built;
     built.complete = 1;
     r.Emplace<C::Building>(barracks, built);
     C::ProductionQueue q;
-    q.items[0] = {.id = kSword, .tech = 0};
-    q.items[1] = {.id = kSword, .tech = 0};
-    q.items[2] = {.id = kSword, .tech = 0};
+    q.items[0] = {.id = kPanelSword, .tech = 0};
+    q.items[1] = {.id = kPanelSword, .tech = 0};
+    q.items[2] = {.id = kPanelSword, .tech = 0};
     q.count = 3;
     r.Emplace<C::ProductionQueue>(barracks, q);
     v = View();
@@ -331,7 +331,7 @@ protected:
         OpenFrame(800, 600);
         ASSERT_TRUE(UiTest::StartMatchWorld(*world, data));
         saved_cards = Core::ConfigManager::Get().unit_interfaces;
-        Core::ConfigManager::Get().unit_interfaces[kSword] = Core::ConfigManager::UnitInterface{};
+        Core::ConfigManager::Get().unit_interfaces[kPanelSword] = Core::ConfigManager::UnitInterface{};
         SDL_SetRenderTarget(win.renderer, win.game_frame);
         SDL_SetRenderDrawColor(win.renderer, 1, 2, 3, 255);
         SDL_RenderClear(win.renderer);
@@ -344,7 +344,7 @@ protected:
     ECS::Entity Unit(int32_t hp) {
         ECS::Registry& r = world->registry;
         const ECS::Entity e = r.Create();
-        r.Emplace<C::Identity>(e, kSword);
+        r.Emplace<C::Identity>(e, kPanelSword);
         r.Emplace<C::Owner>(e, uint8_t(1));
         r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
         r.Emplace<C::Health>(e, C::Health{hp, 40, {}});
@@ -356,7 +356,7 @@ protected:
     std::unordered_map<int32_t, Core::ConfigManager::UnitInterface> saved_cards;
 };
 
-constexpr uint32_t kGreen = fm_test::Argb(0, 255, 0), kRed = fm_test::Argb(255, 0, 0), kBlack = fm_test::Argb(0, 0, 0);
+constexpr uint32_t kGreen = fm_test::Argb(0, 255, 0), kRed = fm_test::Argb(255, 0, 0), kPanelBlack = fm_test::Argb(0, 0, 0);
 
 TEST_F(CardPicture, CardsShowHealthAndTheFirstLiesOnTop) {
     Unit(25);
@@ -367,7 +367,7 @@ TEST_F(CardPicture, CardsShowHealthAndTheFirstLiesOnTop) {
     fm_test::Picture p = GameFrame();
     const int32_t x = two[0].x, y = two[0].y;
     EXPECT_EQ(p.At(x, y), fm_test::Argb(185, 185, 185));
-    EXPECT_EQ(p.At(x + 20, y + 20), kBlack);
+    EXPECT_EQ(p.At(x + 20, y + 20), kPanelBlack);
     // 25 of 40 over a 36-px bar: 23 green (rounded up), then red.
     EXPECT_EQ(p.At(x + 2, y + 36), kGreen);
     EXPECT_EQ(p.At(x + 2 + 22, y + 37), kGreen);
@@ -379,8 +379,8 @@ TEST_F(CardPicture, CardsShowHealthAndTheFirstLiesOnTop) {
     SDL_RenderClear(win.renderer);
     DrawSelectionCards(*world, win.renderer, 800, 600);
     p = GameFrame();
-    EXPECT_EQ(p.At(x + 24, y + 20), kBlack);
-    EXPECT_EQ(p.At(x + 24 * 10 + 20, y + 20), kBlack);
+    EXPECT_EQ(p.At(x + 24, y + 20), kPanelBlack);
+    EXPECT_EQ(p.At(x + 24 * 10 + 20, y + 20), kPanelBlack);
     EXPECT_EQ(p.At(x + 24 * 10 + 39, y + 20), fm_test::Argb(28, 28, 28));  // the last column's right edge
 }
 

@@ -46,7 +46,7 @@ TEST(CheatLines, CaseAndOuterBlanksAreIgnoredInnerOnesKept) {
 
 // The grid made all grass of the size.
 void Grass(Physics::Grid& grid, int w, int h) { ASSERT_TRUE(grid.Resize(w, h)); }
-Physics::Tile& At(Physics::Grid& grid, int x, int y) { return grid.tiles[static_cast<size_t>(x + y * grid.width)]; }
+Physics::Tile& PlayRulesAt(Physics::Grid& grid, int x, int y) { return grid.tiles[static_cast<size_t>(x + y * grid.width)]; }
 
 TEST(OpenGround, FirstRingIsEightOutAndTheSquareMustFit) {
     struct Case {
@@ -68,8 +68,8 @@ TEST(OpenGround, FirstRingIsEightOutAndTheSquareMustFit) {
         Physics::Grid grid;
         Grass(grid, 60, 60);
         if (c.blockX >= 0) {
-            if (c.occupied) At(grid, c.blockX, c.blockY).obstructed = 1;
-            else At(grid, c.blockX, c.blockY).landPassable = 0;
+            if (c.occupied) PlayRulesAt(grid, c.blockX, c.blockY).obstructed = 1;
+            else PlayRulesAt(grid, c.blockX, c.blockY).landPassable = 0;
         }
         int x = -7, y = -7;
         ASSERT_TRUE(Verify::OpenGround(grid, c.cx, c.cy, c.margin, x, y));
@@ -86,7 +86,7 @@ TEST(OpenGround, NoRingPastThirtyNine) {
         Grass(grid, 100, 100);
         for (Physics::Tile& t : grid.tiles) t.landPassable = 0;
         for (int y = 47; y <= 53; ++y)
-            for (int x = 10 + d - 3; x <= 10 + d + 3; ++x) At(grid, x, y).landPassable = 1;
+            for (int x = 10 + d - 3; x <= 10 + d + 3; ++x) PlayRulesAt(grid, x, y).landPassable = 1;
         int x = -7, y = -7;
         const bool found = Verify::OpenGround(grid, 10, 50, 3, x, y);
         EXPECT_EQ(found, d == 39);

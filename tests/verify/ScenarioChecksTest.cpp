@@ -16,7 +16,7 @@ namespace {
 #ifdef FM_SAMPLES_DIR
 const std::string kSamples = FM_SAMPLES_DIR;
 
-const Scenario::File& Read(const std::string& path, int index) {
+const Scenario::File& ScenarioChecksRead(const std::string& path, int index) {
     static std::map<std::string, Scenario::File> read;
     const std::string key = path + ":" + std::to_string(index);
     if (!read.count(key)) {
@@ -27,8 +27,8 @@ const Scenario::File& Read(const std::string& path, int index) {
     }
     return read[key];
 }
-const Scenario::File& Demo() { return Read(kSamples + "/original_game_1999/GOODIES/DEMO.SCN", -1); }
-const Scenario::File& FirstMission() { return Read(kSamples + "/assets/original/Campaign/cam1.cpn", 0); }
+const Scenario::File& Demo() { return ScenarioChecksRead(kSamples + "/original_game_1999/GOODIES/DEMO.SCN", -1); }
+const Scenario::File& FirstMission() { return ScenarioChecksRead(kSamples + "/assets/original/Campaign/cam1.cpn", 0); }
 
 Scenario::Unit* Object(Scenario::File& f, int32_t id) {
     for (auto& p : f.players)

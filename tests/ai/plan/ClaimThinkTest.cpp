@@ -15,7 +15,7 @@ namespace {
 
 using AI::Lang::FindStrategic;
 
-constexpr int32_t kGalley = 539, kScoutCavalry = 448, kMonk = 125;
+constexpr int32_t kClaimGalley = 539, kScoutCavalry = 448, kClaimMonk = 125;
 
 // Land west of x 30, sea east of it; seat 1's town centre at (10, 30). The brain thinks on the first
 // step of the world's own computer players.
@@ -72,9 +72,9 @@ TEST_F(ClaimThink, SoldiersAndSpareWarBoatsBecomeExplorersAndAreSent) {
   Sn("sn-maximum-boat-explore-group-size", 5);
   const ECS::Entity scout = Unit(kScoutCavalry, 12, 30);
   const ECS::Entity a = Unit(kMilitia, 12, 32), b = Unit(kMilitia, 13, 32);
-  const ECS::Entity monk = Unit(kMonk, 12, 34);
+  const ECS::Entity monk = Unit(kClaimMonk, 12, 34);
   if (!r.Has<C::Monk>(monk)) r.Emplace<C::Monk>(monk, C::Monk{});
-  const std::vector<ECS::Entity> boats{Unit(kGalley, 40, 30), Unit(kGalley, 41, 30), Unit(kGalley, 42, 30)};
+  const std::vector<ECS::Entity> boats{Unit(kClaimGalley, 40, 30), Unit(kClaimGalley, 41, 30), Unit(kClaimGalley, 42, 30)};
 
   const AI::Census seen = AI::Take(r, 1);
   ASSERT_NE(seen.townCentre, ECS::kNull);

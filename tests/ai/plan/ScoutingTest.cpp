@@ -12,7 +12,7 @@ namespace {
 
 using AI::Lang::FindStrategic;
 
-constexpr int32_t kGalley = 539, kFishingShip = 13;
+constexpr int32_t kScoutGalley = 539, kScoutFishingShip = 13;
 
 class Scouting : public World {
 public:
@@ -25,7 +25,7 @@ public:
     return e;
   }
   ECS::Entity WarBoat(int x, int y) {
-    const ECS::Entity e = Soldier(x, y, kGalley);
+    const ECS::Entity e = Soldier(x, y, kScoutGalley);
     census.warBoats.push_back(e);
     return e;
   }
@@ -121,7 +121,7 @@ TEST_F(Scouting, WaterExploringStaysOnTheBoatsWaterBody) {
   SetTerrain(27, 34, 32, 38, Core::TerrainType::DeepWater);
   grid.WalkabilityChanged();
   ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::Normal);
-  const ECS::Entity boat = Body(1, At(20, 36), kFishingShip);
+  const ECS::Entity boat = Body(1, At(20, 36), kScoutFishingShip);
   r.Emplace<C::Health>(boat, C::Health{100, 100, {}});
   const int region = ECS::Navigation::RegionOf(r, grid, boat);
   ASSERT_GE(region, 0);

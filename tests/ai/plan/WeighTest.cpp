@@ -14,17 +14,17 @@ using AI::Military::kPart;
 using AI::Military::Prospect;
 using Core::Fixed32;
 
-constexpr int32_t kDock = 45, kWonder = 276, kGalley = 539, kMonk = 125;
+constexpr int32_t kWeighDock = 45, kWonder = 276, kWeighGalley = 539, kMonk = 125;
 
 Fixed32 F(int64_t n) { return Fixed32::FromInt(n); }
 
 // The classes the ranking keys on, pinned so the cases do not rest on the sample's own choice.
 std::shared_ptr<const ECS::Data> Classed() {
   return SampleWith([](Core::Rules::Tables& rules) {
-    for (int32_t u : {kBarracks, kHouse, kDock, kMonastery, kWonder, kTownCentre}) rules.units[static_cast<size_t>(u)].unit_class = 3;
+    for (int32_t u : {kBarracks, kHouse, kWeighDock, kMonastery, kWonder, kTownCentre}) rules.units[static_cast<size_t>(u)].unit_class = 3;
     rules.units[kPalisade].unit_class = 27;
     rules.units[kGate].unit_class = 39;
-    rules.units[kGalley].unit_class = 22;
+    rules.units[kWeighGalley].unit_class = 22;
   });
 }
 
@@ -186,11 +186,11 @@ TEST_F(Weigh, AGateStaysAWallAndABarePlanIsNoTarget) {
 }
 
 TEST_F(Weigh, BoatGroupReachesADockButCannotAttackIt) {
-  const ECS::Entity dock = Building(2, 20, 10, kDock);
-  const ECS::Entity galley = Unit(2, 25, 10, kGalley);
+  const ECS::Entity dock = Building(2, 20, 10, kWeighDock);
+  const ECS::Entity galley = Unit(2, 25, 10, kWeighGalley);
   Building(2, 30, 30, kBarracks);  // neither a boat, a dock nor a wall: not a boat group's target
   AI::Group g;
-  g.members = {Unit(1, 10, 10, kGalley), Unit(1, 11, 10, kGalley)};
+  g.members = {Unit(1, 10, 10, kWeighGalley), Unit(1, 11, 10, kWeighGalley)};
   const std::vector<Prospect> ranked = Ranked(g, true);
   ASSERT_EQ(ranked.size(), 2u);
   EXPECT_EQ(ranked[0].target, galley);

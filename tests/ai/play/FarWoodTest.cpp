@@ -16,10 +16,10 @@
 
 namespace {
 
-constexpr int kMinutes = 4;
+constexpr int kFarWoodMinutes = 4;
 constexpr size_t kWood = 1;  // Core::ResourceType
 
-struct Minute {
+struct FarWoodMinute {
   int32_t woodcutters = 0;
   int32_t woodGathered = 0;
   int villagers = 0;
@@ -30,8 +30,8 @@ class FarWood : public ::testing::TestWithParam<uint32_t> {};
 TEST_P(FarWood, WoodIsCutFromTheSecondMinuteAndReachesTheStore) {
   const auto world = AIPlay::Start(AIPlay::AgainstIdle(GetParam()));
   ASSERT_TRUE(world) << "the sample game does not start";
-  std::vector<Minute> minutes;
-  for (int m = 0; m < kMinutes; ++m) {
+  std::vector<FarWoodMinute> minutes;
+  for (int m = 0; m < kFarWoodMinutes; ++m) {
     AIPlay::PlayMinute(*world);
     const AI::Census c = AI::Take(world->registry, 1);
     const ECS::Score::Record* record = ECS::Score::Of(world->registry, 1);
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, FarWood, ::testing::Values(4u, 8u));
 // reach the second age, or it sits in the first age with every villager on gold and stone.
 TEST(FarForest, AStartWithOnlyLooseTreesNearKeepsGatheringFoodAndReachesTheSecondAge) {
   constexpr uint8_t kSeat = 2;
-  constexpr int kMinutes = 16;
+  constexpr int kFarWoodMinutes = 16;
   Core::GameSetup setup = AIPlay::AgainstIdle(10);
   setup.players[1].computer = 0;
   setup.players[kSeat].computer = 1;
@@ -60,7 +60,7 @@ TEST(FarForest, AStartWithOnlyLooseTreesNearKeepsGatheringFoodAndReachesTheSecon
   ASSERT_TRUE(AIPlay::LoseScout(*world, kSeat)) << "the seat has no scout to lose";
 
   std::string seen;
-  for (int m = 1; m <= kMinutes; ++m) {
+  for (int m = 1; m <= kFarWoodMinutes; ++m) {
     AIPlay::PlayMinute(*world);
     const AI::Census c = AI::Take(world->registry, kSeat);
     seen += " " + std::to_string(c.gatherers[0]) + "/" + std::to_string(c.gatherers[kWood]);

@@ -24,7 +24,7 @@ namespace C = ECS::Components;
 // The early game's explorer goes home after four minutes: the watch starts past them.
 constexpr int kSearchMinutes = 5;
 constexpr int64_t kAway = 20;  // tiles from the town centre: beyond the town and its gatherers' usual walks
-constexpr uint8_t kComputer = 1;
+constexpr uint8_t kLostScoutComputer = 1;
 constexpr size_t kLookers = 2;  // the most villagers the script sends
 constexpr int32_t kAllVisible = 6;  // the cheat: every object of the map in sight
 
@@ -32,7 +32,7 @@ size_t Explorers(const ECS::Simulation& world) {
   const AI::Brains* brains = world.registry.Ctx().Find<AI::Brains>();
   if (!brains) return 0;
   for (const AI::Brain& b : brains->brains)
-    if (b.seat == kComputer) return b.explorers.size();
+    if (b.seat == kLostScoutComputer) return b.explorers.size();
   return 0;
 }
 
@@ -40,10 +40,10 @@ size_t Explorers(const ECS::Simulation& world) {
 int64_t Farthest(const ECS::Simulation& world) {
   const AI::Brains* brains = world.registry.Ctx().Find<AI::Brains>();
   if (!brains) return 0;
-  const AI::Census census = AI::Take(world.registry, kComputer);
+  const AI::Census census = AI::Take(world.registry, kLostScoutComputer);
   int64_t most = 0;
   for (const AI::Brain& b : brains->brains) {
-    if (b.seat != kComputer) continue;
+    if (b.seat != kLostScoutComputer) continue;
     for (ECS::Entity e : b.explorers) {
       const C::Transform* t = world.registry.Valid(e) ? world.registry.TryGet<C::Transform>(e) : nullptr;
       if (!t) continue;
@@ -57,11 +57,11 @@ int64_t Farthest(const ECS::Simulation& world) {
 TEST(LostScout, VillagersLookForTheEnemyUntilItsTownHasBeenSeen) {
   Core::GameSetup setup = AIPlay::AgainstIdle(42);
   setup.cheats = 1;
-  setup.players[kComputer].starting_age = 1;
+  setup.players[kLostScoutComputer].starting_age = 1;
   const auto world = AIPlay::Start(setup);
   ASSERT_TRUE(world) << "the sample game does not start";
-  ASSERT_TRUE(AIPlay::LoseScout(*world, kComputer)) << "the seat has no scout to lose";
-  ASSERT_EQ(AI::Take(world->registry, kComputer).scout, ECS::kNull) << "the scout was not lost";
+  ASSERT_TRUE(AIPlay::LoseScout(*world, kLostScoutComputer)) << "the seat has no scout to lose";
+  ASSERT_EQ(AI::Take(world->registry, kLostScoutComputer).scout, ECS::kNull) << "the scout was not lost";
 
   std::string seen;
   for (int m = 1; m <= kSearchMinutes; ++m) {
@@ -75,10 +75,10 @@ TEST(LostScout, VillagersLookForTheEnemyUntilItsTownHasBeenSeen) {
 
   // Once the enemy's town has been seen the villagers go back to work, and stay there when it is out of
   // sight again.
-  ASSERT_TRUE(ECS::Cheats::Apply(world->registry, world->grid, kComputer, kAllVisible));
+  ASSERT_TRUE(ECS::Cheats::Apply(world->registry, world->grid, kLostScoutComputer, kAllVisible));
   AIPlay::PlayMinute(*world);
   EXPECT_EQ(Explorers(*world), 0u) << "still exploring with the enemy town in sight";
-  ASSERT_TRUE(ECS::Cheats::Apply(world->registry, world->grid, kComputer, kAllVisible));  // the switch off
+  ASSERT_TRUE(ECS::Cheats::Apply(world->registry, world->grid, kLostScoutComputer, kAllVisible));  // the switch off
   AIPlay::PlayMinute(*world);
   EXPECT_EQ(Explorers(*world), 0u) << "exploring again once the enemy town was out of sight";
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint8_t kComputer = 1, kIdle = 2;
+constexpr uint8_t kResignComputer = 1, kResignIdle = 2;
 
 struct Case {
   const char* what;
@@ -46,22 +46,22 @@ TEST(Resign, ABeatenSeatGivesUpAndOneThatCanStillFightPlaysOn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Core::GameSetup setup = AIPlay::AgainstIdle(42);
-    setup.players[kIdle].computer = c.computerEnemy ? 1 : 0;
+    setup.players[kResignIdle].computer = c.computerEnemy ? 1 : 0;
     const auto world = AIPlay::Start(setup);
     ASSERT_TRUE(world) << "the sample game does not start";
-    const AI::Census start = AI::Take(world->registry, kComputer);
+    const AI::Census start = AI::Take(world->registry, kResignComputer);
     ASSERT_NE(start.townCentre, ECS::kNull);
     const int more = c.villagers - static_cast<int>(start.villagers.size());
     ASSERT_GE(more, 0);
     // Everything is given at the town centre's door, so it goes only once the gifts are placed.
-    ASSERT_TRUE(Give(*world, kComputer, "VMBAS", more));
-    ASSERT_TRUE(Give(*world, kComputer, "KNGHT", c.soldiers));
-    ASSERT_TRUE(Give(*world, kIdle, "KNGHT", c.enemySoldiers));
+    ASSERT_TRUE(Give(*world, kResignComputer, "VMBAS", more));
+    ASSERT_TRUE(Give(*world, kResignComputer, "KNGHT", c.soldiers));
+    ASSERT_TRUE(Give(*world, kResignIdle, "KNGHT", c.enemySoldiers));
     if (!c.townCentre) ECS::Mortality::Kill(world->registry, world->grid, start.townCentre);
     for (int i = 0; i < 3000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
     const ECS::Victory::State* victory = ECS::Victory::Read(world->registry);
     ASSERT_NE(victory, nullptr);
-    EXPECT_EQ(((victory->defeated >> kComputer) & 1u) != 0, c.resigns);
+    EXPECT_EQ(((victory->defeated >> kResignComputer) & 1u) != 0, c.resigns);
   }
 }
 

@@ -48,7 +48,7 @@ bool IsLine(const Thing& t) {
 bool SameLine(const Thing& a, const Thing& b) {
   return a.kind == b.kind && a.units == b.units && a.unit_count == b.unit_count;
 }
-std::string Row(int row) { return "row " + std::to_string(row) + " (" + std::string(kThings[static_cast<std::size_t>(row)].thing.name) + ")"; }
+std::string VocabularyRow(int row) { return "row " + std::to_string(row) + " (" + std::string(kThings[static_cast<std::size_t>(row)].thing.name) + ")"; }
 
 std::string UniqueNames() {
   const std::pair<std::string_view, std::vector<std::string_view>> tables[] = {
@@ -82,15 +82,15 @@ std::string LinesContiguous() {
     }
     int end = row;
     while (end < kThingCount && SameLine(kThings[static_cast<std::size_t>(end)].thing, first)) ++end;
-    if (end - row != first.unit_count + 1) return Row(row) + ": the line has " + std::to_string(end - row) + " rows for " + std::to_string(first.unit_count) + " stages";
+    if (end - row != first.unit_count + 1) return VocabularyRow(row) + ": the line has " + std::to_string(end - row) + " rows for " + std::to_string(first.unit_count) + " stages";
     for (int r = row; r < end - 1; ++r) {
       const Thing& t = kThings[static_cast<std::size_t>(r)].thing;
-      if (t.whole_line || t.stage != r - row) return Row(r) + ": not stage " + std::to_string(r - row) + " of its line";
+      if (t.whole_line || t.stage != r - row) return VocabularyRow(r) + ": not stage " + std::to_string(r - row) + " of its line";
     }
     const Thing& whole = kThings[static_cast<std::size_t>(end - 1)].thing;
-    if (!whole.whole_line || whole.stage != 0 || !whole.name.ends_with("-line")) return Row(end - 1) + ": the line does not end in its whole-line word";
+    if (!whole.whole_line || whole.stage != 0 || !whole.name.ends_with("-line")) return VocabularyRow(end - 1) + ": the line does not end in its whole-line word";
     for (int r = end; r < kThingCount; ++r)
-      if (SameLine(kThings[static_cast<std::size_t>(r)].thing, first)) return Row(r) + ": a row of the line of " + Row(row) + " apart from it";
+      if (SameLine(kThings[static_cast<std::size_t>(r)].thing, first)) return VocabularyRow(r) + ": a row of the line of " + VocabularyRow(row) + " apart from it";
     row = end;
   }
   return {};
@@ -100,12 +100,12 @@ std::string UnitsAndStages() {
   for (int row = 0; row < kThingCount; ++row) {
     const Thing& t = kThings[static_cast<std::size_t>(row)].thing;
     const bool placed = t.kind == ThingKind::Unit || t.kind == ThingKind::Building;
-    if (t.unit_count < (placed ? 1 : 0) || t.unit_count > (placed ? kThingUnitSlots : 0)) return Row(row) + ": unit_count " + std::to_string(t.unit_count);
-    if (t.stage < 0 || (placed && t.stage >= t.unit_count) || (!placed && t.stage != 0)) return Row(row) + ": stage " + std::to_string(t.stage);
+    if (t.unit_count < (placed ? 1 : 0) || t.unit_count > (placed ? kThingUnitSlots : 0)) return VocabularyRow(row) + ": unit_count " + std::to_string(t.unit_count);
+    if (t.stage < 0 || (placed && t.stage >= t.unit_count) || (!placed && t.stage != 0)) return VocabularyRow(row) + ": stage " + std::to_string(t.stage);
     for (int slot = 0; slot < kThingUnitSlots; ++slot)
-      if ((slot < t.unit_count) != (t.units[static_cast<std::size_t>(slot)] >= 0)) return Row(row) + ": unit slot " + std::to_string(slot);
-    if (t.whole_line != (placed && t.name.ends_with("-line"))) return Row(row) + ": whole_line and the word disagree";
-    if (placed && t.tech != -1) return Row(row) + ": a unit or building with a tech";
+      if ((slot < t.unit_count) != (t.units[static_cast<std::size_t>(slot)] >= 0)) return VocabularyRow(row) + ": unit slot " + std::to_string(slot);
+    if (t.whole_line != (placed && t.name.ends_with("-line"))) return VocabularyRow(row) + ": whole_line and the word disagree";
+    if (placed && t.tech != -1) return VocabularyRow(row) + ": a unit or building with a tech";
   }
   return {};
 }
@@ -153,7 +153,7 @@ std::string TableIsTheThings() {
   const auto& table = Table();
   if (&table != &Table()) return "two calls give two arrays";
   for (int row = 0; row < kThingCount; ++row)
-    if (!(table[static_cast<std::size_t>(row)] == kThings[static_cast<std::size_t>(row)].thing)) return "Table differs at " + Row(row);
+    if (!(table[static_cast<std::size_t>(row)] == kThings[static_cast<std::size_t>(row)].thing)) return "Table differs at " + VocabularyRow(row);
   return {};
 }
 

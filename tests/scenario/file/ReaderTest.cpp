@@ -116,7 +116,7 @@ struct Damage {
 
 // The bytes of a literal, zero bytes included.
 template <size_t N>
-std::vector<uint8_t> Bytes(const char (&s)[N]) { return std::vector<uint8_t>(s, s + N - 1); }
+std::vector<uint8_t> ReaderBytes(const char (&s)[N]) { return std::vector<uint8_t>(s, s + N - 1); }
 
 std::vector<Damage> DamagedFiles() {
     std::vector<Damage> table;
@@ -131,18 +131,18 @@ std::vector<Damage> DamagedFiles() {
     const std::vector<uint8_t> good = Build(Recipe{}).file;
     // The container.
     table.push_back({"not a scenario", std::vector<uint8_t>(good.begin(), good.begin() + 11)});
-    table.push_back({"not a scenario", Bytes("2.00\4\0\0\0abcdefgh")});
-    table.push_back({"a scenario version this reader does not know", Bytes("1.13\0\0\0\0abcd")});
-    table.push_back({"a scenario version this reader does not know", Bytes("1.9x\0\0\0\0abcd")});
-    table.push_back({"the header is cut short", Bytes("1.18\xF0\0\0\0abcd")});
-    table.push_back({"the header is cut short", Bytes("1.18\xFF\xFF\xFF\xFF" "abcd")});
+    table.push_back({"not a scenario", ReaderBytes("2.00\4\0\0\0abcdefgh")});
+    table.push_back({"a scenario version this reader does not know", ReaderBytes("1.13\0\0\0\0abcd")});
+    table.push_back({"a scenario version this reader does not know", ReaderBytes("1.9x\0\0\0\0abcd")});
+    table.push_back({"the header is cut short", ReaderBytes("1.18\xF0\0\0\0abcd")});
+    table.push_back({"the header is cut short", ReaderBytes("1.18\xFF\xFF\xFF\xFF" "abcd")});
     {
         std::vector<uint8_t> broken = good;
         broken.back() ^= 0xFF, broken[broken.size() - 2] ^= 0x5A;
         broken.resize(broken.size() - 3);
         table.push_back({"the scenario's data does not inflate", broken});
     }
-    table.push_back({"the scenario's data does not inflate", Bytes("1.18\0\0\0\0\x07\x07\x07\x07")});
+    table.push_back({"the scenario's data does not inflate", ReaderBytes("1.18\0\0\0\0\x07\x07\x07\x07")});
     table.push_back({"the scenario's data does not inflate", Wrap("1.18", "")});
     // The body head.
     body("the file is cut short", "1.18", std::string("\1\0\0\0", 4));
@@ -261,12 +261,12 @@ TEST(ScenarioExpand, AcceptsAnEmptyBodyAndRefusesWhatReadRefuses) {
     const uint32_t h = uint32_t(empty[4] | empty[5] << 8);
     EXPECT_EQ(out, std::vector<uint8_t>(empty.begin(), empty.begin() + 8 + h));
     // The version is not looked at; eight bytes are enough.
-    EXPECT_TRUE(Scenario::Expand(Bytes("9.99\0\0\0\0\3\0"), out, &why)) << why;
+    EXPECT_TRUE(Scenario::Expand(ReaderBytes("9.99\0\0\0\0\3\0"), out, &why)) << why;
     EXPECT_EQ(out.size(), 8u);
     const std::pair<std::vector<uint8_t>, const char*> refused[] = {
-        {Bytes("1.18\0\0\0"), "not a scenario"},
-        {Bytes("1.18\x09\0\0\0abcd"), "the header is cut short"},
-        {Bytes("1.18\0\0\0\0\x07\x07"), "the scenario's data does not inflate"},
+        {ReaderBytes("1.18\0\0\0"), "not a scenario"},
+        {ReaderBytes("1.18\x09\0\0\0abcd"), "the header is cut short"},
+        {ReaderBytes("1.18\0\0\0\0\x07\x07"), "the scenario's data does not inflate"},
     };
     for (const auto& [bytes, reason] : refused) {
         out = {9};

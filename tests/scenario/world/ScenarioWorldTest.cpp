@@ -92,11 +92,11 @@ Scenario::File RoundTrip(const Scenario::File& f) {
     return back;
 }
 
-struct Game {
+struct ScenarioWorldGame {
     Scenario::File file;
     ECS::Simulation world;
     bool ok = false;
-    explicit Game(Scenario::File f, const std::function<void(Core::GameSetup&)>& edit = {}) : file(RoundTrip(f)) {
+    explicit ScenarioWorldGame(Scenario::File f, const std::function<void(Core::GameSetup&)>& edit = {}) : file(RoundTrip(f)) {
         Core::GameSetup setup = Core::DefaultSetup();
         setup.map_tiles = 24;
         setup.lock_teams = 0;  // as a scenario's setup has it
@@ -171,7 +171,7 @@ TEST_F(ScenarioWorld, TerrainNumbersFallBack) {
 }
 
 TEST_F(ScenarioWorld, StartTakesTheScenario) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     EXPECT_EQ(g.world.grid.width, 20);
@@ -209,7 +209,7 @@ TEST_F(ScenarioWorld, StartTakesTheScenario) {
 }
 
 TEST_F(ScenarioWorld, PlacementRows) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     Physics::Grid& grid = g.world.grid;
@@ -259,7 +259,7 @@ TEST_F(ScenarioWorld, PlacementRows) {
 }
 
 TEST_F(ScenarioWorld, RemoveClearsTheTileAndTheHolder) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     const Entity tree = g.Of(20);
@@ -276,7 +276,7 @@ TEST_F(ScenarioWorld, GarrisonedObjectEndsUpInsideALaterHolder) {
     Scenario::File f = Sample();
     f.players[1].units.insert(f.players[1].units.begin(), Obj(5, kVillager, 7.5, 7.5, 6));
     f.players[1].units.push_back(Obj(6, 109, 8.5, 9.5));  // a town centre after it
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok) << g.log;
     const Entity v = g.Of(5), tc = g.Of(6);
     ASSERT_NE(tc, ECS::kNull);
@@ -299,7 +299,7 @@ Scenario::Trigger Chatty(int32_t kind = 3) {
 TEST_F(ScenarioWorld, PassesRunAboutOnceASecond) {
     Scenario::File f = Sample();
     f.triggers.push_back(Chatty());
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok) << g.log;
     g.Steps(188);
     const T::Display* d = T::ReadDisplay(g.r());
@@ -313,7 +313,7 @@ TEST_F(ScenarioWorld, PassesRunAboutOnceASecond) {
 }
 
 TEST_F(ScenarioWorld, DisplayKeepsTheNewest256Lines) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     T::State& state = *T::Read(g.r());
     for (int i = 0; i < 300; ++i) {
@@ -338,7 +338,7 @@ TEST_F(ScenarioWorld, SetupLogsUnsupportedKindsOnce) {
     e.kind = 22;
     t.effects = {e, e};
     f.triggers.push_back(t);
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok);
     EXPECT_NE(g.log.find("[Triggers] condition 2 (Bring Object to Object) is read but never holds\n"
                          "[Triggers] effect 22 (Freeze Unit) is read but not carried out\n"),
@@ -347,7 +347,7 @@ TEST_F(ScenarioWorld, SetupLogsUnsupportedKindsOnce) {
 }
 
 TEST_F(ScenarioWorld, ConditionsHoldOrNot) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     T::State& s = *T::Read(r);
@@ -443,7 +443,7 @@ TEST_F(ScenarioWorld, APassCountsAsTheConditionTestDoes) {
         t.conditions.push_back(c);
         f.triggers.push_back(t);
     }
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok) << g.log;
     T::State& s = *T::Read(g.r());
     // The world holds the scenario turned with its map, areas included.
@@ -484,7 +484,7 @@ TEST_F(ScenarioWorld, APassCountsWhatAnEarlierTriggerOfItMade) {
         if (f.triggers.empty()) t.effects.push_back(make);
         f.triggers.push_back(t);
     }
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok) << g.log;
     g.Steps(1);
     const T::State& s = *T::Read(g.r());
@@ -513,7 +513,7 @@ TEST_F(ScenarioWorld, SignalsPassBetweenAScriptAndTheTriggers) {
         t.effects.push_back(e);
         f.triggers.push_back(t);
     }
-    Game g(f, [](Core::GameSetup& setup) { setup.players[2].computer = 1; });
+    ScenarioWorldGame g(f, [](Core::GameSetup& setup) { setup.players[2].computer = 1; });
     ASSERT_TRUE(g.ok) << g.log;
     const AI::Brains* brains = g.r().Ctx().Find<AI::Brains>();
     ASSERT_NE(brains, nullptr);
@@ -541,7 +541,7 @@ TEST_F(ScenarioWorld, SignalsPassBetweenAScriptAndTheTriggers) {
 }
 
 TEST_F(ScenarioWorld, EffectsAct) {
-    Game g(Sample());
+    ScenarioWorldGame g(Sample());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     Physics::Grid& grid = g.world.grid;
@@ -678,7 +678,7 @@ TEST_F(ScenarioWorld, TaskObjectOrdersByWhatTheTargetIs) {
          [](ECS::Registry& r, Entity u, Entity) { return !r.Has<C::Path>(u) && r.Get<C::Worker>(u).state == 0; }},
     };
     for (const Case& c : cases) {
-        Game g(Tasks());
+        ScenarioWorldGame g(Tasks());
         ASSERT_TRUE(g.ok) << g.log;
         ECS::Registry& r = g.r();
         T::State& s = *T::Read(r);
@@ -694,7 +694,7 @@ TEST_F(ScenarioWorld, TaskObjectOrdersByWhatTheTargetIs) {
 }
 
 TEST_F(ScenarioWorld, UnloadPatrolAndResearchAct) {
-    Game g(Tasks());
+    ScenarioWorldGame g(Tasks());
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     Physics::Grid& grid = g.world.grid;
@@ -765,7 +765,7 @@ TEST_F(ScenarioWorld, ObjectVisibleLooksThroughTheFirstHumanSeat) {
     f.elevation.assign(64 * 20, 0);
     for (Scenario::Unit& u : f.players[2].units) u.x += Fixed32::FromInt(40);
     f.players[1].stances[2] = 3;
-    Game g(f);
+    ScenarioWorldGame g(f);
     ASSERT_TRUE(g.ok) << g.log;
     ECS::Registry& r = g.r();
     T::State& s = *T::Read(r);
@@ -829,7 +829,7 @@ TEST_F(ScenarioWorld, TwoWorldsStayEqualWithTriggersFiring) {
     create.location_y = 8;
     mover.effects.push_back(create);
     f.triggers.push_back(mover);
-    Game a(f), b(f);
+    ScenarioWorldGame a(f), b(f);
     ASSERT_TRUE(a.ok && b.ok);
     for (int i = 0; i < 2000; ++i) {
         a.world.Update(16);

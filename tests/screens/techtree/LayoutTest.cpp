@@ -13,7 +13,7 @@ namespace {
 
 using namespace Screens::TechTreeLayout;
 
-Tree Parse(const std::string& text) {
+Tree LayoutParse(const std::string& text) {
     Tree t;
     std::string why;
     EXPECT_TRUE(ParseTree(text, t, &why)) << why;
@@ -62,7 +62,7 @@ const char* kTwoAges = R"({
               {"id": 77, "upper_building": 12, "location": 3, "slots": [[0, 2], [2, 75]]}]})";
 
 TEST(Layout, TwoAgesGiveTheirBandsRowsAndConnectors) {
-    const Plan p = Build(Parse(kTwoAges), kSmall, {});
+    const Plan p = Build(LayoutParse(kTwoAges), kSmall, {});
     EXPECT_EQ(p.age_count, 2);
     EXPECT_EQ(p.age_top[0], 0);
     EXPECT_EQ(p.age_top[1], 223);
@@ -93,7 +93,7 @@ TEST(Layout, TwoAgesGiveTheirBandsRowsAndConnectors) {
 }
 
 TEST(Layout, BuildIsAPureFunctionOfItsInputs) {
-    const Tree tree = Parse(kTwoAges);
+    const Tree tree = LayoutParse(kTwoAges);
     const Tree copy = tree;
     const Plan first = Build(tree, kSmall, {});
     const Plan other = Build(tree, {64, 600, 150, 1.7066667f}, {});
@@ -104,7 +104,7 @@ TEST(Layout, BuildIsAPureFunctionOfItsInputs) {
 }
 
 TEST(Layout, TheCastleLeavesOutOtherCivilisationsUnitsButTheTrebuchet) {
-    const Plan p = Build(Parse(R"({"ages": [{"id": 1}],
+    const Plan p = Build(LayoutParse(R"({"ages": [{"id": 1}],
         "buildings": [{"id": 82, "units": [10, 331, 11], "slots": [[0, 1]], "location": 1, "line_mode": 5}],
         "units": [{"id": 10, "status": 3, "upper_building": 82, "slots": [[0, 1]], "location": 1},
                   {"id": 331, "status": 3, "upper_building": 82, "slots": [[0, 1]], "location": 1},
@@ -123,7 +123,7 @@ TEST(Layout, TheDockHasSevenColumnsForCivilisationEleven) {
         "units": [{"id": 13, "upper_building": 45, "slots": [[0, 1]]},
                   {"id": 250, "upper_building": 45, "slots": [[0, 1]]},
                   {"id": 533, "upper_building": 45, "slots": [[0, 1]]}]})";
-    Tree eleven = Parse(text);
+    Tree eleven = LayoutParse(text);
     eleven.civ = 11;
     const Plan p = Build(eleven, kSmall, {11, -1, nullptr});
     ASSERT_EQ(p.columns.size(), 7u);
@@ -133,7 +133,7 @@ TEST(Layout, TheDockHasSevenColumnsForCivilisationEleven) {
     ASSERT_NE(CellOf(p, 250, &column), nullptr);
     EXPECT_EQ(column, 3) << "a hand-placed head at the fourth column";
     EXPECT_NE(CellOf(p, 533), nullptr);
-    Tree other = Parse(text);
+    Tree other = LayoutParse(text);
     other.civ = 2;
     const Plan q = Build(other, kSmall, {2, -1, nullptr});
     ASSERT_EQ(q.columns.size(), 6u);
@@ -145,7 +145,7 @@ TEST(Layout, TheDockHasSevenColumnsForCivilisationEleven) {
 }
 
 TEST(Layout, TheMonasterysHeadsBeyondItsOneColumnAreLeftToTheGeneralPass) {
-    const Plan p = Build(Parse(R"({"ages": [{"id": 1}, {"id": 2}],
+    const Plan p = Build(LayoutParse(R"({"ages": [{"id": 1}, {"id": 2}],
         "buildings": [{"id": 104, "techs": [316, 252, 45], "slots": [[0, 1]]}, {"id": 82, "slots": [[0, 1]]}],
         "researches": [{"id": 316, "upper_building": 104, "slots": [[0, 1]]},
                        {"id": 252, "upper_building": 104, "slots": [[0, 1]]},
@@ -159,7 +159,7 @@ TEST(Layout, TheMonasterysHeadsBeyondItsOneColumnAreLeftToTheGeneralPass) {
 }
 
 TEST(Layout, FollowersInTheNextAgesHangInTheSameColumn) {
-    const Plan p = Build(Parse(R"({"ages": [{"id": 1}, {"id": 2}, {"id": 3}],
+    const Plan p = Build(LayoutParse(R"({"ages": [{"id": 1}, {"id": 2}, {"id": 3}],
         "buildings": [{"id": 12, "units": [20, 83], "slots": [[0, 1]], "location": 1},
                       {"id": 109, "techs": [101, 102, 50], "slots": [[0, 1]], "location": 1}],
         "units": [{"id": 20, "upper_building": 12, "units": [21], "slots": [[0, 1]], "location": 1},
@@ -188,7 +188,7 @@ TEST(Layout, FollowersInTheNextAgesHangInTheSameColumn) {
 }
 
 TEST(Layout, TheVillagerIsDrawnAsAUnitLine) {
-    const Plan p = Build(Parse(R"({"ages": [{"id": 1}],
+    const Plan p = Build(LayoutParse(R"({"ages": [{"id": 1}],
         "buildings": [{"id": 109, "units": [83], "slots": [[0, 1]]}],
         "units": [{"id": 83, "upper_building": 109, "line_mode": 3, "slots": [[0, 1]], "location": 1}]})"), kSmall, {});
     ASSERT_NE(CellOf(p, 83), nullptr);
@@ -199,7 +199,7 @@ TEST(Layout, MergesShareOneXAndAnAbsentOneKeepsEveryGap) {
     const std::string walls = R"({"ages": [{"id": 1}],
         "buildings": [{"id": 72, "slots": [[0, 1]]}, {"id": 487, "slots": [[0, 1]]}, {"id": 117, "slots": [[0, 1]]},
                       {"id": 155, "slots": [[0, 1]]}, {"id": 70, "slots": [[0, 1]]}, {"id": 598, "slots": [[0, 1]]}]})";
-    const Plan p = Build(Parse(walls), kSmall, {});
+    const Plan p = Build(LayoutParse(walls), kSmall, {});
     ASSERT_EQ(p.columns.size(), 6u);
     // 598, 72, 487, 117, 155, 70 in the building order; 598 has no 236 to merge with.
     EXPECT_EQ(p.columns[0].building, 598);
@@ -209,14 +209,14 @@ TEST(Layout, MergesShareOneXAndAnAbsentOneKeepsEveryGap) {
     EXPECT_EQ(p.columns[5].x, 490 + 6 * 20 + 5 * 67 - diff);
     EXPECT_EQ(p.width, 490 + 150 + 6 * 67 + 3 + 6 * 20 + 20 - diff);
 
-    const Plan q = Build(Parse(R"({"ages": [{"id": 1}],
+    const Plan q = Build(LayoutParse(R"({"ages": [{"id": 1}],
         "buildings": [{"id": 598, "slots": [[0, 1]]}, {"id": 79, "slots": [[0, 1]]}]})"), kSmall, {});
     EXPECT_EQ(q.columns[1].x - q.columns[0].x, 87);
     EXPECT_EQ(q.width, 490 + 150 + 2 * 67 + 3 + 2 * 20);
 }
 
 TEST(Layout, AColumnWithNothingGetsNoDrop) {
-    const Plan p = Build(Parse(R"({"ages": [{"id": 1}],
+    const Plan p = Build(LayoutParse(R"({"ages": [{"id": 1}],
         "buildings": [{"id": 87, "line_mode": 5, "slots": [[0, 1]], "location": 1}]})"), kSmall, {});
     for (const LineRect& l : p.lines) {
         EXPECT_GE(std::min(l.y1, l.y2), 0) << "nothing runs up off the plan";
@@ -230,11 +230,11 @@ TEST(Layout, ThePlayersResearchShowsTowersAndTheCivilisationsOwnUnit) {
         "units": [{"id": 5, "status": 3, "upper_building": 87, "slots": [[0, 1]]}]})";
     std::vector<uint8_t> research(200, 0);
     research[140] = 3;
-    const Plan own = Build(Parse(text), kSmall, {1, 1, &research});
+    const Plan own = Build(LayoutParse(text), kSmall, {1, 1, &research});
     EXPECT_EQ(ColumnOf(own, 234)->node.status, 5);
-    EXPECT_EQ(Build(Parse(text), kSmall, {1, 2, nullptr}).columns[1].node.status, 2);
-    EXPECT_EQ(CellOf(Build(Parse(text), kSmall, {4, -1, nullptr}), 5)->status, 5);
-    EXPECT_EQ(CellOf(Build(Parse(text), kSmall, {4, 4, nullptr}), 5)->status, 2);
+    EXPECT_EQ(Build(LayoutParse(text), kSmall, {1, 2, nullptr}).columns[1].node.status, 2);
+    EXPECT_EQ(CellOf(Build(LayoutParse(text), kSmall, {4, -1, nullptr}), 5)->status, 5);
+    EXPECT_EQ(CellOf(Build(LayoutParse(text), kSmall, {4, 4, nullptr}), 5)->status, 2);
 }
 
 // Random trees in the shape the sample has: each building of the order in an age, with straight chains
@@ -356,7 +356,7 @@ namespace {
 TEST(Layout, ChainsThatComeBackToThemselvesFinish) {
     // 20 (first age) -> 21 (second) -> 20, and a research that follows itself: the test walk and the
     // placement both end.
-    const Tree tree = Parse(R"({"ages": [{"id": 1}, {"id": 2}],
+    const Tree tree = LayoutParse(R"({"ages": [{"id": 1}, {"id": 2}],
         "buildings": [{"id": 12, "units": [20, 21], "techs": [30], "slots": [[0, 1]], "location": 1}],
         "units": [{"id": 20, "upper_building": 12, "units": [21], "slots": [[0, 1]], "location": 1},
                   {"id": 21, "upper_building": 12, "units": [20], "slots": [[0, 2]], "location": 1}],
@@ -388,7 +388,7 @@ TEST(Layout, FollowersFanningOutAcrossAlternatingAgesFinishAndPlaceEveryNode) {
                      std::to_string(1 + layer % kAgesUsed) + "]]}";
             listed += (listed.empty() ? "" : ",") + std::to_string(id_of(layer, i));
         }
-    const Tree tree = Parse(R"({"ages": [{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}, {"id": 5}], "buildings": [{"id": 82, "location": 1, "units": [)" +
+    const Tree tree = LayoutParse(R"({"ages": [{"id": 1}, {"id": 2}, {"id": 3}, {"id": 4}, {"id": 5}], "buildings": [{"id": 82, "location": 1, "units": [)" +
                             listed + R"(], "slots": [[0, 1]]}], "units": [)" + units + "]}");
     ASSERT_EQ(tree.units.size(), size_t(kLayers * kWide));
     const Plan p = Build(tree, kSmall, {});

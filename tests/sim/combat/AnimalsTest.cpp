@@ -15,11 +15,11 @@ using namespace UnitsTest;
 using namespace ECS::Components;
 namespace A = ECS::Animals;
 
-constexpr int32_t kHawk = 836, kTownCentre = 109;
+constexpr int32_t kHawk = 836, kAnimalsTownCentre = 109;
 
 Core::Random& Seed(World& w, uint64_t seed) { return w.r.Ctx().Emplace<Core::Random>(seed); }
 
-void Step(World& w, int times = 1) {
+void AnimalsStep(World& w, int times = 1) {
     for (int i = 0; i < times; ++i) {
         ECS::Events::BeginTick(w.r);
         A::Update(w.r, w.grid, 16);
@@ -57,9 +57,9 @@ TEST(Animals, TheSurveyTakesUpGrazersAndBirdsOnceAndAgainForNewcomers) {
     World w;
     const Entity sheep = w.Spawn(kSheep, 0, 10, 10), deer = w.Spawn(kDeer, 0, 12, 10), hawk = w.Spawn(kHawk, 0, 14, 10);
     const Entity wolf = w.Spawn(kWolf, 0, 16, 10);
-    const Entity tc = w.Building(kTownCentre, 1, 30, 30);
+    const Entity tc = w.Building(kAnimalsTownCentre, 1, 30, 30);
     Core::Random expected = Seed(w, 99);
-    Step(w);
+    AnimalsStep(w);
     // Birds are given theirs first; the grazers then draw in the order the view met them (last made first).
     for (Entity e : {deer, sheep}) {
         ASSERT_TRUE(w.r.Has<Grazer>(e));
@@ -76,7 +76,7 @@ TEST(Animals, TheSurveyTakesUpGrazersAndBirdsOnceAndAgainForNewcomers) {
     // A deer made later is surveyed on the next step; nothing is surveyed while nothing was made.
     const Entity late = w.Spawn(kDeer, 0, 20, 20);
     EXPECT_EQ(w.r.Ctx().Find<A::Unsurveyed>()->flag, 1);
-    Step(w);
+    AnimalsStep(w);
     EXPECT_TRUE(w.r.Has<Grazer>(late));
 }
 
@@ -116,7 +116,7 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
         const Entity hawk = tiny.Spawn(kHawk, 0, 1, 1);
         Core::Random& random = Seed(tiny, 5);
         const Core::Random before = random;
-        Step(tiny, 20);
+        AnimalsStep(tiny, 20);
         EXPECT_EQ(tiny.r.Get<Flier>(hawk).phase, 0);
         EXPECT_FALSE(tiny.r.Has<Path>(hawk));
         EXPECT_EQ(random.state, before.state);
@@ -124,7 +124,7 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
     World w;
     const Entity hawk = w.Spawn(kHawk, 0, 10, 10);
     Core::Random expected = Seed(w, 7);
-    Step(w);  // the survey, then the first flight
+    AnimalsStep(w);  // the survey, then the first flight
     const int32_t x = static_cast<int32_t>(expected.NextInt(47)) + 1, y = static_cast<int32_t>(expected.NextInt(47)) + 1;
     const int32_t ms = (static_cast<int32_t>(expected.NextInt(10)) + 5) * 1000;
     const Flier& f = w.r.Get<Flier>(hawk);
@@ -136,16 +136,16 @@ TEST(Animals, BirdsFlyToRandomTilesAndLandOnlyForAStep) {
 
     // The flight graphic changes when its time is up.
     w.r.Get<Flier>(hawk).phaseMs = 16;
-    Step(w);
+    AnimalsStep(w);
     EXPECT_EQ(w.r.Get<Flier>(hawk).phase, 2);
     EXPECT_EQ(w.r.Get<Animation>(hawk).graphics[1], 26725);
 
     // Landed: one step on the ground, then a new flight.
     w.r.Remove<Path>(hawk);
-    Step(w);
+    AnimalsStep(w);
     EXPECT_EQ(w.r.Get<Flier>(hawk).phase, 0);
     EXPECT_EQ(w.r.Get<Animation>(hawk).graphics[1], 26727);
-    Step(w);
+    AnimalsStep(w);
     EXPECT_EQ(w.r.Get<Flier>(hawk).phase, 1);
     EXPECT_TRUE(Walking(w, hawk));
 }
@@ -172,7 +172,7 @@ TEST(Animals, BirdsTakingOffTogetherFlyAlikeOnOneThreadAndOnEight) {
         Core::Random& random = Seed(w, 11);
         for (int step = 0; step < 40; ++step) {
             ECS::Navigation::Survey(w.r, w.grid);
-            Step(w);
+            AnimalsStep(w);
             if (step == 20)
                 for (size_t i = 0; i < hawks.size(); i += 2) w.r.Remove<Path>(hawks[i]);  // landed: off again
         }
@@ -203,7 +203,7 @@ struct Flock {
     World w;
     Entity sheep;
     Flock() : sheep(w.Spawn(kSheep, 0, 20, 20)) {}
-    void Herd() { Step(w, 8); }
+    void Herd() { AnimalsStep(w, 8); }
     Entity Near(int32_t unit, uint8_t owner, double dx, double dy) {
         const auto off = [](double d) { return Fixed32::FromRaw(static_cast<int64_t>(d * 4294967296.0)); };
         return w.Spawn(unit, owner, Vector2D{Fixed32::FromInt(20) + off(dx), Fixed32::FromInt(20) + off(dy)});
@@ -278,11 +278,11 @@ TEST(Animals, IdleGrazersWanderNearHomeAndNotWhileFleeingOrOwned) {
     LoadSampleTables();
     World w;
     const Entity deer = w.Spawn(kDeer, 0, 13, 10);
-    Step(w);
+    AnimalsStep(w);
     Grazer& g = w.r.Get<Grazer>(deer);
     g.home = At(10, 10);
     g.wanderMs = 16;
-    Step(w);
+    AnimalsStep(w);
     // Three tiles from home: every step point lies beyond 2 tiles, so it heads halfway home.
     ASSERT_TRUE(Walking(w, deer));
     EXPECT_EQ(w.r.Get<Path>(deer).waypoints.back(), (Vector2D{Fixed32::FromRaw(0xB80000000), Fixed32::FromInt(10)}));
@@ -293,7 +293,7 @@ TEST(Animals, IdleGrazersWanderNearHomeAndNotWhileFleeingOrOwned) {
     w.r.Get<Grazer>(deer).home = w.Position(deer);
     w.r.Get<Grazer>(deer).wanderMs = 16;
     Core::Random expected = *w.r.Ctx().Find<Core::Random>();
-    Step(w);
+    AnimalsStep(w);
     expected.NextInt(8000);
     const int k = static_cast<int>(expected.NextInt(16));
     const int64_t cosines[] = {1024, 946, 724, 392, 0, -392, -724, -946, -1024, -946, -724, -392, 0, 392, 724, 946};
@@ -305,17 +305,17 @@ TEST(Animals, IdleGrazersWanderNearHomeAndNotWhileFleeingOrOwned) {
     w.r.Remove<Path>(deer);
     w.r.Get<Grazer>(deer).fleeMs = 6000;
     w.r.Get<Grazer>(deer).wanderMs = 16;
-    Step(w, 375);
+    AnimalsStep(w, 375);
     EXPECT_FALSE(w.r.Has<Path>(deer));
     EXPECT_EQ(w.r.Get<Grazer>(deer).fleeMs, 0);
-    Step(w);
+    AnimalsStep(w);
     EXPECT_TRUE(Walking(w, deer));
 
     // Owned by a player: it stays where its owner sends it.
     w.r.Remove<Path>(deer);
     w.r.Get<ECS::Components::Owner>(deer).player = 1;
     w.r.Get<Grazer>(deer).wanderMs = 16;
-    Step(w, 10);
+    AnimalsStep(w, 10);
     EXPECT_FALSE(w.r.Has<Path>(deer));
 }
 

@@ -15,7 +15,7 @@ namespace G = ECS::Garrisons;
 
 constexpr int32_t kTownCentre = 109, kCastle = 82, kTransport = 545;
 
-void Step(World& w, int times = 1) {
+void GarrisonsStep(World& w, int times = 1) {
     for (int i = 0; i < times; ++i) G::Update(w.r, w.grid, 16);
 }
 
@@ -110,7 +110,7 @@ TEST(Garrisons, BoardersNextToTheirHolderEnterAndVillagersBankTheirLoadRoundedHa
         ECS::Players::Player* p = ECS::Players::Find(w.r, 1);
         const int64_t before = ECS::Players::Stock(*p, c.kind);
         w.Run(Core::GarrisonCommand{ECS::RawOf(v), ECS::RawOf(tc), 1});
-        Step(w);
+        GarrisonsStep(w);
         ASSERT_TRUE(w.r.Has<Garrisoned>(v));
         EXPECT_FALSE(w.r.Has<Transform>(v));
         EXPECT_EQ(w.r.Get<Garrison>(tc).inside, std::vector<Entity>{v});
@@ -129,11 +129,11 @@ TEST(Garrisons, AWoundedUnitInsideGainsItsFirstHitPointAfter63Steps) {
     hp.hitPoints = hp.maximum - 2;
     const int32_t start = hp.hitPoints;
     G::PutInside(w.r, v, tc);
-    Step(w, 62);
+    GarrisonsStep(w, 62);
     EXPECT_EQ(w.r.Get<Health>(v).hitPoints, start);
-    Step(w);
+    GarrisonsStep(w);
     EXPECT_EQ(w.r.Get<Health>(v).hitPoints, start + 1);
-    Step(w, 200);
+    GarrisonsStep(w, 200);
     EXPECT_EQ(w.r.Get<Health>(v).hitPoints, w.r.Get<Health>(v).maximum);
 }
 
@@ -206,14 +206,14 @@ TEST(Garrisons, ATransportOffShoreSailsInAndPutsItsPartyOnLand) {
     }
     w.Run(Core::UnloadCommand{ECS::RawOf(ship), Fixed32::FromInt(30), Fixed32::FromInt(20), 1});
     ASSERT_TRUE(w.r.Has<Landing>(ship));
-    Step(w);
+    GarrisonsStep(w);
     ASSERT_TRUE(w.r.Has<Path>(ship));
     const Vector2D goal = w.r.Get<Path>(ship).waypoints.back();
     EXPECT_EQ(ECS::Components::TileOf(goal.x), 23);  // the water tile beside the shore nearest the point
     // Sail it there (the movement stage does this in a match).
     w.r.Get<Transform>(ship).position = goal;
     w.r.Remove<Path>(ship);
-    Step(w);
+    GarrisonsStep(w);
     EXPECT_FALSE(w.r.Has<Landing>(ship));
     EXPECT_EQ(G::Count(w.r, ship), 0);
     for (Entity u : party) {
@@ -298,7 +298,7 @@ TEST(Garrisons, TheBellSendsTheNearestVillagersFirstAndTheSecondRingSendsThemBac
     EXPECT_EQ(w.r.Get<Boarding>(near).backToWork, 1);
     EXPECT_EQ(w.r.Get<Boarding>(near).workTarget, tree);
     EXPECT_EQ(w.r.Get<Worker>(near).state, 0);
-    Step(w);
+    GarrisonsStep(w);
     EXPECT_TRUE(w.r.Has<Garrisoned>(near));
     EXPECT_EQ(w.r.Get<Garrison>(tc).bellRung, 1);
 

@@ -10,9 +10,9 @@ using namespace UnitsTest;
 using namespace ECS::Components;
 namespace M = ECS::Monks;
 
-constexpr int32_t kTownCentre = 109, kCastle = 82, kMonastery = 104, kWonder = 276;
+constexpr int32_t kMonksTownCentre = 109, kMonksCastle = 82, kMonastery = 104, kWonder = 276;
 
-void Step(World& w, int times = 1) {
+void MonksStep(World& w, int times = 1) {
     for (int i = 0; i < times; ++i) M::Update(w.r, w.grid, 16);
 }
 
@@ -21,7 +21,7 @@ void SetSlot(World& w, uint8_t player, int slot, int64_t value) {
 }
 
 // Players 1 and 2 take the stance towards each other (set in the table: the diplomacy order may refuse).
-void SetStances(World& w, ECS::Diplomacy::Stance s) {
+void MonksSetStances(World& w, ECS::Diplomacy::Stance s) {
     ECS::Diplomacy::Table* t = w.r.Ctx().Find<ECS::Diplomacy::Table>();
     t->stance[1][2] = t->stance[2][1] = static_cast<uint8_t>(s);
 }
@@ -37,8 +37,8 @@ TEST(Monks, ConvertibleFollowsOwnerClassAndTheConvertersResources) {
         {"enemy monk with 27", kMonk, 2, false, 1, 0, true},
         {"enemy barracks without 28", kBarracks, 2, true, 1, 0, false},
         {"enemy barracks with 28", kBarracks, 2, true, 0, 1, true},
-        {"enemy town centre", kTownCentre, 2, true, 1, 1, false},
-        {"enemy castle", kCastle, 2, true, 1, 1, false},
+        {"enemy town centre", kMonksTownCentre, 2, true, 1, 1, false},
+        {"enemy castle", kMonksCastle, 2, true, 1, 1, false},
         {"enemy monastery", kMonastery, 2, true, 1, 1, false},
         {"enemy wonder", kWonder, 2, true, 1, 1, false},
     };
@@ -58,9 +58,9 @@ TEST(Monks, ConvertibleFollowsOwnerClassAndTheConvertersResources) {
         EXPECT_FALSE(M::Convertible(w.r, 1, w.Spawn(kSpearman, 2))) << cls;
     }
     World w;
-    SetStances(w, ECS::Diplomacy::Stance::Ally);
+    MonksSetStances(w, ECS::Diplomacy::Stance::Ally);
     EXPECT_FALSE(M::Convertible(w.r, 1, w.Spawn(kSpearman, 2)));
-    EXPECT_EQ(M::NeverConverted(ECS::Data::Of(w.r))[0], kTownCentre);
+    EXPECT_EQ(M::NeverConverted(ECS::Data::Of(w.r))[0], kMonksTownCentre);
 }
 
 // A monk of player 1 ordered to convert a spearman of player 2 four tiles away; the world's generator
@@ -91,12 +91,12 @@ TEST(Monks, AConversionRollsAfter250StepsThenEvery63UntilItTakes) {
                 expected = s;
                 break;
             }
-        Step(c.w, 249);
+        MonksStep(c.w, 249);
         EXPECT_EQ(c.Owner(), 2);
         EXPECT_EQ(c.random->state, Core::Random(seed).state) << "no roll before the least time";
         int step = 249;
         while (c.Owner() == 2 && step < 700) {
-            Step(c.w);
+            MonksStep(c.w);
             ++step;
         }
         EXPECT_EQ(step, expected) << "seed " << seed;
@@ -115,9 +115,9 @@ TEST(Monks, BeyondTenSecondsAConversionTakesWithoutADraw) {
     m.progressMs = 9980;
     m.rollMs = 500;
     const uint64_t state = c.random->state;
-    Step(c.w);  // 9996 ms
+    MonksStep(c.w);  // 9996 ms
     EXPECT_EQ(c.Owner(), 2);
-    Step(c.w);  // 10012 ms
+    MonksStep(c.w);  // 10012 ms
     EXPECT_EQ(c.Owner(), 1);
     EXPECT_EQ(c.random->state, state);
 }
@@ -125,7 +125,7 @@ TEST(Monks, BeyondTenSecondsAConversionTakesWithoutADraw) {
 TEST(Monks, ConversionBeginsWithANoticeAndWaitsForFaithAndRange) {
     LoadSampleTables();
     Conversion c(9);
-    Step(c.w);
+    MonksStep(c.w);
     const ECS::Events::Log* log = ECS::Events::Read(c.w.r);
     ASSERT_FALSE(log->events.empty());
     EXPECT_EQ(log->events.back().kind, ECS::Events::Kind::ConversionBegun);
@@ -136,25 +136,25 @@ TEST(Monks, ConversionBeginsWithANoticeAndWaitsForFaithAndRange) {
 
     // Out of range the count is kept and the monk walks after the target.
     c.w.r.Get<Transform>(c.target).position = At(30, 10);
-    Step(c.w);
+    MonksStep(c.w);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).progressMs, 16);
     EXPECT_TRUE(c.w.r.Has<Path>(c.monk));
     c.w.r.Get<Transform>(c.target).position = At(14, 10);
-    Step(c.w);
+    MonksStep(c.w);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).progressMs, 32);
     EXPECT_FALSE(c.w.r.Has<Path>(c.monk));
 
     // Without full faith an ordered monk waits in range.
     SetSlot(c.w, 1, 35, 0);
     c.w.r.Get<Monk>(c.monk).faith = Fixed32::FromInt(50);
-    Step(c.w, 3);
+    MonksStep(c.w, 3);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).progressMs, 32);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).target, c.target);
     // Faith grows by resource 35 per second.
     SetSlot(c.w, 1, 35, 1000);
-    Step(c.w);
+    MonksStep(c.w);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).faith, Fixed32::FromInt(66));
-    Step(c.w, 3);
+    MonksStep(c.w, 3);
     EXPECT_EQ(c.w.r.Get<Monk>(c.monk).faith, Fixed32::FromInt(100));
 }
 
@@ -169,14 +169,14 @@ TEST(Monks, HealingAddsItsRateThroughTheCarryUntilFull) {
     w.r.Get<Health>(hurt).carried = Fixed32::FromRaw(int64_t{1} << 31);  // half a point of damage pending
     w.Run(Core::HealCommand{ECS::RawOf(monk), ECS::RawOf(hurt), 1});
     ASSERT_EQ(w.r.Get<Monk>(monk).target, hurt);
-    Step(w);
+    MonksStep(w);
     EXPECT_EQ(w.r.Get<Health>(hurt).carried.raw, (int64_t{1} << 31) - 68719476);
     // The pending half point goes first: 2^31 / 68719476 = 31.25, so the first point comes at step 32.
-    Step(w, 30);
+    MonksStep(w, 30);
     EXPECT_EQ(w.r.Get<Health>(hurt).hitPoints, most - 2);
-    Step(w);
+    MonksStep(w);
     EXPECT_EQ(w.r.Get<Health>(hurt).hitPoints, most - 1);
-    Step(w, 63);
+    MonksStep(w, 63);
     EXPECT_EQ(w.r.Get<Health>(hurt).hitPoints, most);
     EXPECT_EQ(w.r.Get<Health>(hurt).carried.raw, 0);
     EXPECT_EQ(w.r.Get<Monk>(monk).target, ECS::kNull);
@@ -199,17 +199,17 @@ TEST(Monks, IdleMonksLookForTheNearestWoundedUnlessBusyWithRelics) {
     const Entity far = w.Spawn(kSpearman, 1, 27, 20), near = w.Spawn(kSpearman, 1, 17, 20);
     const Entity beyond = w.Spawn(kSpearman, 1, 20, 33);  // beyond the search radius of 11
     for (Entity e : {far, near, beyond}) w.r.Get<Health>(e).hitPoints = 1;
-    Step(w);
+    MonksStep(w);
     EXPECT_EQ(w.r.Get<Monk>(monk).target, near);
     EXPECT_EQ(w.r.Get<Monk>(monk).ordered, 0);
 
     // The next look is a second later.
     w.r.Get<Monk>(monk).target = ECS::kNull;
-    Step(w);
+    MonksStep(w);
     EXPECT_EQ(w.r.Get<Monk>(monk).target, ECS::kNull);
-    Step(w, 61);
+    MonksStep(w, 61);
     EXPECT_EQ(w.r.Get<Monk>(monk).target, ECS::kNull);
-    Step(w);
+    MonksStep(w);
     EXPECT_EQ(w.r.Get<Monk>(monk).target, near);
 
     // Two at one distance: the smaller id.
@@ -217,7 +217,7 @@ TEST(Monks, IdleMonksLookForTheNearestWoundedUnlessBusyWithRelics) {
     const Entity m2 = t.Spawn(kMonk, 1, 20, 20);
     const Entity a = t.Spawn(kSpearman, 1, 23, 20), b = t.Spawn(kSpearman, 1, 17, 20);
     for (Entity e : {a, b}) t.r.Get<Health>(e).hitPoints = 1;
-    Step(t);
+    MonksStep(t);
     EXPECT_EQ(t.r.Get<Monk>(m2).target, ECS::RawOf(a) < ECS::RawOf(b) ? a : b);
 
     // Carrying a relic or on an errand for one, it does not look.
@@ -227,7 +227,7 @@ TEST(Monks, IdleMonksLookForTheNearestWoundedUnlessBusyWithRelics) {
         r.r.Get<Health>(r.Spawn(kSpearman, 1, 22, 20)).hitPoints = 1;
         if (errand) r.r.Emplace<RelicErrand>(m);
         else r.r.Emplace<RelicBearer>(m);
-        Step(r, 3);
+        MonksStep(r, 3);
         EXPECT_EQ(r.r.Get<Monk>(m).target, ECS::kNull) << errand;
     }
 }

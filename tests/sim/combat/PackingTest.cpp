@@ -12,7 +12,7 @@ namespace P = ECS::Packing;
 
 constexpr int32_t kPacked = 42, kUnpacked = 331;
 
-void Step(World& w, int times = 1) {
+void PackingStep(World& w, int times = 1) {
     for (int i = 0; i < times; ++i) P::Update(w.r, w.grid, 16);
 }
 
@@ -55,10 +55,10 @@ TEST(Packing, ChangesEndAfter4000MsInTheOrderOfEntityIds) {
     for (int i = 0; i < 3; ++i) units.push_back(w.Spawn(kPacked, 1, 10 + 2 * i, 10));
     // Started in reverse, so the storage holds them against id order.
     for (int i = 2; i >= 0; --i) ASSERT_TRUE(P::Start(w.r, units[i], false));
-    Step(w, 249);
+    PackingStep(w, 249);
     for (Entity u : units) EXPECT_EQ(UnitOf(w, u), kPacked);
     const size_t seen = ECS::Events::Read(w.r)->events.size();
-    Step(w);
+    PackingStep(w);
     const std::vector<ECS::Events::Event>& events = ECS::Events::Read(w.r)->events;
     ASSERT_EQ(events.size(), seen + 3);
     for (int i = 0; i < 3; ++i) {
@@ -73,7 +73,7 @@ TEST(Packing, ChangesEndAfter4000MsInTheOrderOfEntityIds) {
     }
     // And back: packing ends in the packed form with a notice of its own.
     ASSERT_TRUE(P::Start(w.r, units[0], true));
-    Step(w, 250);
+    PackingStep(w, 250);
     EXPECT_EQ(UnitOf(w, units[0]), kPacked);
     EXPECT_EQ(ECS::Events::Read(w.r)->events.back().kind, ECS::Events::Kind::Packed);
 }
@@ -83,9 +83,9 @@ TEST(Packing, AUnitThatDiesWhileChangingNeverFinishes) {
     World w;
     const Entity u = w.Spawn(kPacked, 1);
     ASSERT_TRUE(P::Start(w.r, u, false));
-    Step(w, 100);
+    PackingStep(w, 100);
     ECS::Mortality::Kill(w.r, w.grid, u);
-    Step(w, 300);
+    PackingStep(w, 300);
     EXPECT_EQ(UnitOf(w, u), kPacked);
     EXPECT_EQ(w.r.Get<Transforming>(u).msLeft, 4000 - 100 * 16);
 }
@@ -101,7 +101,7 @@ TEST(Packing, APackedAssaulterUnpacksInsideTheRangeBandAndWalksOtherwise) {
         w.Run(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(target), 1});
         ASSERT_TRUE(w.r.Has<Assaulting>(u)) << c.name;
         w.BeginStep();
-        Step(w);
+        PackingStep(w);
         EXPECT_EQ(P::Busy(w.r, u), c.unpacks) << c.name;
         EXPECT_EQ(w.r.Has<Assaulting>(u), !c.unpacks) << c.name;
         if (c.unpacks) EXPECT_EQ(w.r.Get<Transforming>(u).thenAttack, target);
@@ -113,7 +113,7 @@ TEST(Packing, APackedAssaulterUnpacksInsideTheRangeBandAndWalksOtherwise) {
     const Entity target = w.Spawn(kSpearman, 2, 35, 20);
     w.Run(Core::AttackCommand{ECS::RawOf(u), ECS::RawOf(target), 1});
     ECS::Mortality::Kill(w.r, w.grid, target);
-    Step(w);
+    PackingStep(w);
     EXPECT_FALSE(w.r.Has<Assaulting>(u));
     EXPECT_FALSE(P::Busy(w.r, u));
 }

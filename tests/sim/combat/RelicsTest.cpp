@@ -11,15 +11,15 @@ using namespace UnitsTest;
 using namespace ECS::Components;
 namespace R = ECS::Relics;
 
-constexpr int32_t kMonastery = 104, kCarrier = 854, kTransport = 545;
+constexpr int32_t kRelicsMonastery = 104, kCarrier = 854, kRelicsTransport = 545;
 
-void Step(World& w, int times = 1) {
+void RelicsStep(World& w, int times = 1) {
     for (int i = 0; i < times; ++i) R::Update(w.r, w.grid, 16);
 }
 
 Fixed32 Slot(World& w, uint8_t player, int slot) { return ECS::Players::Resource(*ECS::Players::Find(w.r, player), slot); }
 
-int32_t UnitOf(const World& w, Entity e) { return w.r.Get<Identity>(e).unit; }
+int32_t RelicsUnitOf(const World& w, Entity e) { return w.r.Get<Identity>(e).unit; }
 
 // A monastery of player 1 at (20, 20) (box 18.5 to 21.5), a monk beside its east side and a relic by
 // the monk.
@@ -27,7 +27,7 @@ struct Shrine {
     World w;
     Entity monastery, monk, relic;
     Shrine() {
-        monastery = w.Building(kMonastery, 1, 20, 20);
+        monastery = w.Building(kRelicsMonastery, 1, 20, 20);
         monk = w.Spawn(kMonk, 1, Vector2D{Fixed32::FromRaw(0x1600000000), Fixed32::FromInt(20)});  // 22.0
         relic = w.Spawn(kRelic, 0, Vector2D{Fixed32::FromRaw(0x1680000000), Fixed32::FromInt(20)});
     }
@@ -40,19 +40,19 @@ TEST(Relics, AMonkTakesARelicIntoAMonasteryAndTurnsBack) {
     Shrine s;
     s.Fetch();
     ASSERT_TRUE(s.w.r.Has<RelicErrand>(s.monk));
-    Step(s.w);
+    RelicsStep(s.w);
     ASSERT_TRUE(s.w.r.Has<RelicBearer>(s.monk));
     EXPECT_EQ(s.w.r.Get<RelicBearer>(s.monk).relic, s.relic);
     EXPECT_EQ(s.w.r.Get<RelicBearer>(s.monk).formerUnit, kMonk);
-    EXPECT_EQ(UnitOf(s.w, s.monk), kCarrier);
+    EXPECT_EQ(RelicsUnitOf(s.w, s.monk), kCarrier);
     EXPECT_FALSE(s.w.r.Has<Transform>(s.relic));
     EXPECT_FALSE(s.w.r.Has<RelicErrand>(s.monk));
     EXPECT_EQ(ECS::Events::Read(s.w.r)->events.back().kind, ECS::Events::Kind::RelicPickedUp);
 
     s.Deposit();
-    Step(s.w);
+    RelicsStep(s.w);
     EXPECT_FALSE(s.w.r.Has<RelicBearer>(s.monk));
-    EXPECT_EQ(UnitOf(s.w, s.monk), kMonk);
+    EXPECT_EQ(RelicsUnitOf(s.w, s.monk), kMonk);
     EXPECT_EQ(R::Held(s.w.r, s.monastery), 1);
     EXPECT_EQ(s.w.r.Get<ECS::Components::Owner>(s.relic).player, 1);
     EXPECT_EQ(Slot(s.w, 1, 7), Fixed32::FromInt(1));
@@ -63,7 +63,7 @@ TEST(Relics, AFarRelicIsWalkedToAndAnUnreachableOneGivenUp) {
     Shrine s;
     s.w.r.Get<Transform>(s.relic).position = At(30, 30);
     s.Fetch();
-    Step(s.w);
+    RelicsStep(s.w);
     ASSERT_TRUE(s.w.r.Has<Path>(s.monk));
     EXPECT_EQ(s.w.r.Get<Path>(s.monk).target, s.relic);
     EXPECT_EQ(s.w.r.Get<RelicErrand>(s.monk).attempts, 1);
@@ -71,25 +71,25 @@ TEST(Relics, AFarRelicIsWalkedToAndAnUnreachableOneGivenUp) {
     // Eight re-routes at most: every walk ends at once here.
     for (int i = 0; i < 7; ++i) {
         s.w.r.Remove<Path>(s.monk);
-        Step(s.w);
+        RelicsStep(s.w);
     }
     EXPECT_EQ(s.w.r.Get<RelicErrand>(s.monk).attempts, 8);
     s.w.r.Remove<Path>(s.monk);
-    Step(s.w);
+    RelicsStep(s.w);
     EXPECT_FALSE(s.w.r.Has<RelicErrand>(s.monk));
 }
 
 TEST(Relics, DepositsGoOnlyIntoFinishedBuildingsOfTheBearersOwnerThatItsTaskNames) {
     LoadSampleTables();
     struct Case { const char* name; int32_t unit; uint8_t owner; bool finished; bool expected; };
-    const Case cases[] = {{"own monastery", kMonastery, 1, true, true},
-                          {"foreign monastery", kMonastery, 2, true, false},
-                          {"unfinished monastery", kMonastery, 1, false, false},
+    const Case cases[] = {{"own monastery", kRelicsMonastery, 1, true, true},
+                          {"foreign monastery", kRelicsMonastery, 2, true, false},
+                          {"unfinished monastery", kRelicsMonastery, 1, false, false},
                           {"barracks", kBarracks, 1, true, false}};
     for (const Case& c : cases) {
         Shrine s;
         s.Fetch();
-        Step(s.w);
+        RelicsStep(s.w);
         const Entity b = s.w.Building(c.unit, c.owner, 30, 30);
         s.w.r.Get<Building>(b).complete = c.finished ? 1 : 0;
         EXPECT_EQ(R::CanDeposit(s.w.r, s.monk, b), c.expected) << c.name;
@@ -103,7 +103,7 @@ TEST(Relics, DepositsGoOnlyIntoFinishedBuildingsOfTheBearersOwnerThatItsTaskName
     const int32_t cls = carrier.unit_class;
     carrier.unit_class = 3;
     s.Fetch();
-    Step(s.w);
+    RelicsStep(s.w);
     carrier.unit_class = cls;
     EXPECT_FALSE(s.w.r.Has<RelicErrand>(s.monk));
     EXPECT_FALSE(s.w.r.Has<RelicBearer>(s.monk));
@@ -116,11 +116,11 @@ TEST(Relics, AKeptRelicEarnsOneGoldIn126Steps) {
     s.w.r.Remove<Transform>(s.relic);
     s.w.r.Emplace<RelicShrine>(s.monastery).relics.push_back(s.relic);
     const Fixed32 gold = Slot(s.w, 1, 3), gathered = Slot(s.w, 1, 169), stat = Slot(s.w, 1, 100);
-    Step(s.w);
+    RelicsStep(s.w);
     EXPECT_EQ(s.w.r.Get<RelicShrine>(s.monastery).goldCarry.raw, 34359738);
-    Step(s.w, 124);
+    RelicsStep(s.w, 124);
     EXPECT_EQ(Slot(s.w, 1, 3), gold);
-    Step(s.w);
+    RelicsStep(s.w);
     EXPECT_EQ(Slot(s.w, 1, 3), gold + Fixed32::FromInt(1));
     EXPECT_EQ(Slot(s.w, 1, 169), gathered + Fixed32::FromInt(1));
     EXPECT_EQ(Slot(s.w, 1, 100), stat + Fixed32::FromInt(1));
@@ -131,11 +131,11 @@ TEST(Relics, AFallenCarrierLeavesItsRelicWhereItFellEvenInsideATransport) {
     LoadSampleTables();
     Shrine s;
     s.Fetch();
-    Step(s.w);
+    RelicsStep(s.w);
     ASSERT_TRUE(s.w.r.Has<RelicBearer>(s.monk));
     s.w.r.Get<Transform>(s.monk).position = At(25, 25);
     ECS::Mortality::Kill(s.w.r, s.w.grid, s.monk);
-    Step(s.w);
+    RelicsStep(s.w);
     ASSERT_TRUE(s.w.r.Has<Transform>(s.relic));
     EXPECT_EQ(s.w.Position(s.relic), At(25, 25));
     EXPECT_EQ(s.w.r.Get<ECS::Components::Owner>(s.relic).player, 0);
@@ -146,11 +146,11 @@ TEST(Relics, AFallenCarrierLeavesItsRelicWhereItFellEvenInsideATransport) {
     // A carrier inside a transport that sinks: the relic lies where the transport was.
     Shrine t;
     t.Fetch();
-    Step(t.w);
-    const Entity ship = t.w.Spawn(kTransport, 1, 8, 8);
+    RelicsStep(t.w);
+    const Entity ship = t.w.Spawn(kRelicsTransport, 1, 8, 8);
     t.w.PutInside(t.monk, ship);
     ECS::Mortality::Kill(t.w.r, t.w.grid, ship);
-    Step(t.w);
+    RelicsStep(t.w);
     ASSERT_TRUE(t.w.r.Has<Transform>(t.relic));
     EXPECT_EQ(t.w.Position(t.relic), At(8, 8));
 }
@@ -160,7 +160,7 @@ TEST(Relics, AFallenBuildingLaysItsRelicsAlongItsFarEdgeInsideTheMap) {
     struct Case { int64_t x, y; };
     for (const Case c : {Case{20, 20}, Case{46, 46}, Case{1, 1}}) {
         World w;
-        const Entity b = w.Building(kMonastery, 1, c.x, c.y);
+        const Entity b = w.Building(kRelicsMonastery, 1, c.x, c.y);
         std::vector<Entity> relics;
         w.r.Emplace<RelicShrine>(b);
         for (int k = 0; k < 3; ++k) relics.push_back(w.Spawn(kRelic, 0, 5, 5));
@@ -171,7 +171,7 @@ TEST(Relics, AFallenBuildingLaysItsRelicsAlongItsFarEdgeInsideTheMap) {
         w.r.Get<RelicShrine>(b).relics = relics;
         ECS::Players::SetResource(*ECS::Players::Find(w.r, 1), 7, Fixed32::FromInt(3));
         ECS::Buildings::Destroy(w.r, w.grid, b, false);
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(c.x, c.y), kMonastery);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(c.x, c.y), kRelicsMonastery);
         for (int k = 0; k < 3; ++k) {
             ASSERT_TRUE(w.r.Has<Transform>(relics[k]));
             const Vector2D at = w.Position(relics[k]);

@@ -30,7 +30,7 @@ namespace V = ECS::Vision;
 const char* kUnits = R"("1": {"clearance": [1.5, 1.5]}, "2": {"clearance": [2.0, 1.0]},
                         "3": {"fog_visibility": 0}, "4": {"fog_visibility": 1})";
 
-Vector2D At(int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
+Vector2D VisionAt(int x, int y) { return Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}; }
 
 // A bare world: vision map, players 1 to `players` with 256 resource slots, a stance table (everyone
 // enemies), a notice log and a flare log.
@@ -97,7 +97,7 @@ TEST_F(Vision, DiscsAreTheTilesWithinTheRadius) {
         EXPECT_EQ(static_cast<int>(tiles.size()), gauss[radius]) << "radius " << radius;
     }
     EXPECT_TRUE(Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 9, 10, -1, 2, -1, 0}).empty());
-    // At the corner only the quarter inside the map, each tile once.
+    // VisionAt the corner only the quarter inside the map, each tile once.
     std::vector<int32_t> corner = Walk(ECS::Data::Of(r), map, V::Map::Seer{ECS::EntityFromRaw(0), 0, 0, 3, 2, -1, 0});
     std::sort(corner.begin(), corner.end());
     EXPECT_EQ(corner.size(), 11u);
@@ -112,12 +112,12 @@ TEST_F(Vision, DiscsAreTheTilesWithinTheRadius) {
 
 TEST_F(Vision, MovingScoutLeavesExploredTilesBehind) {
     MakeWorld(r, 30, 30, 2);
-    const Entity scout = Unit(r, 1, At(5, 5), 2);
-    const Entity tower = Unit(r, 1, At(4, 5), 1);
+    const Entity scout = Unit(r, 1, VisionAt(5, 5), 2);
+    const Entity tower = Unit(r, 1, VisionAt(4, 5), 1);
     V::Update(r);
     EXPECT_TRUE(V::Visible(r, 1, 3, 5));
     EXPECT_FALSE(V::Visible(r, 2, 5, 5));
-    r.Get<C::Transform>(scout).position = At(15, 5);
+    r.Get<C::Transform>(scout).position = VisionAt(15, 5);
     V::Update(r);
     EXPECT_TRUE(V::Visible(r, 1, 4, 5)) << "still covered by the tower";
     EXPECT_FALSE(V::Visible(r, 1, 7, 5));
@@ -135,7 +135,7 @@ TEST_F(Vision, MovingScoutLeavesExploredTilesBehind) {
 
 TEST_F(Vision, UnfinishedBuildingSeesItsFootprintUntilFinished) {
     MakeWorld(r, 30, 30, 1);
-    const Entity site = Unit(r, 1, At(10, 10), 5, 1);
+    const Entity site = Unit(r, 1, VisionAt(10, 10), 5, 1);
     r.Get<C::Sight>(site).unfinished = 1;
     r.Emplace<C::Building>(site);
     V::Update(r);
@@ -148,7 +148,7 @@ TEST_F(Vision, UnfinishedBuildingSeesItsFootprintUntilFinished) {
 
 TEST_F(Vision, RevealModesAndSeeAll) {
     MakeWorld(r, 10, 10, 2, Core::Reveal::All);
-    Unit(r, 1, At(1, 1), 1);
+    Unit(r, 1, VisionAt(1, 1), 1);
     V::Update(r);
     EXPECT_TRUE(V::Visible(r, 2, 9, 9));
     EXPECT_TRUE(V::MapOf(r)->ownSight.empty()) << "an all-visible map is never updated";
@@ -179,7 +179,7 @@ TEST_F(Vision, RevealModesAndSeeAll) {
 
 TEST_F(Vision, RestoredMasksAreRebuiltAndHeldToTheMapSize) {
     MakeWorld(r, 12, 10, 1);
-    Unit(r, 1, At(3, 3), 2);
+    Unit(r, 1, VisionAt(3, 3), 2);
     V::Update(r);
     V::Map& map = *r.Ctx().Find<V::Map>();
     // As a restore leaves it: lasting masks only, here of hostile lengths.
@@ -219,11 +219,11 @@ TEST_F(Vision, SharingFollowsSlotsAndMutualAlliance) {
         SetStance(w, 1, 2, c.oneToTwo);
         SetStance(w, 2, 1, c.twoToOne);
         // Player 2 explores (5, 5) before any sharing, then looks at (30, 5).
-        const Entity scout = Unit(w, 2, At(5, 5), 2);
+        const Entity scout = Unit(w, 2, VisionAt(5, 5), 2);
         V::Update(w);
         SetSlot(w, 1, 50, c.slot50);
         SetSlot(w, 1, 183, c.slot183);
-        w.Get<C::Transform>(scout).position = At(30, 5);
+        w.Get<C::Transform>(scout).position = VisionAt(30, 5);
         V::Update(w);
         EXPECT_EQ(V::Visible(w, 1, 30, 5), c.sees) << c.what;
         EXPECT_EQ(V::Explored(w, 1, 30, 5), c.sees) << c.what;
@@ -244,12 +244,12 @@ TEST_F(Vision, FlaresWithARadiusGiveSightForTheirLifetime) {
     ECS::Flares::Flare mark;
     mark.player = 1;
     mark.players = 0b110;
-    mark.position = At(10, 10);
+    mark.position = VisionAt(10, 10);
     mark.lifetime = 160;  // ten ticks
     mark.radius = 2;
     ASSERT_TRUE(ECS::Flares::Add(r, mark));
     ECS::Flares::Flare signal = mark;
-    signal.position = At(2, 2);
+    signal.position = VisionAt(2, 2);
     signal.radius = 0;
     ASSERT_TRUE(ECS::Flares::Add(r, signal));
     for (int tick = 0; tick < 10; ++tick) {
@@ -268,17 +268,17 @@ TEST_F(Vision, ShowsByOwnerSightMemoryAndRules) {
     MakeWorld(r, 30, 30, 3);
     SetStance(r, 1, 3, 0);
     SetStance(r, 3, 1, 0);
-    Unit(r, 1, At(5, 5), 3);
-    const Entity soldier = Unit(r, 2, At(5, 7), 1, 3);
-    const Entity mine = Unit(r, 0, At(6, 5), 0, 4);
+    Unit(r, 1, VisionAt(5, 5), 3);
+    const Entity soldier = Unit(r, 2, VisionAt(5, 7), 1, 3);
+    const Entity mine = Unit(r, 0, VisionAt(6, 5), 0, 4);
     r.Remove<C::Sight>(mine);
     const Entity tree = r.Create();
-    r.Emplace<C::Transform>(tree, C::Transform{At(4, 5), At(4, 5)});
+    r.Emplace<C::Transform>(tree, C::Transform{VisionAt(4, 5), VisionAt(4, 5)});
     const Entity piece = r.Create();
     r.Emplace<C::PartOf>(piece, C::PartOf{soldier});
-    const Entity enemySite = Unit(r, 2, At(5, 6), 1, 1);
+    const Entity enemySite = Unit(r, 2, VisionAt(5, 6), 1, 1);
     r.Emplace<C::Building>(enemySite);
-    const Entity allySite = Unit(r, 3, At(25, 25), 1, 1);
+    const Entity allySite = Unit(r, 3, VisionAt(25, 25), 1, 1);
     r.Emplace<C::Building>(allySite);
     V::Update(r);
     EXPECT_TRUE(V::Shows(r, 1, soldier));
@@ -289,7 +289,7 @@ TEST_F(Vision, ShowsByOwnerSightMemoryAndRules) {
 
     // Out of sight but explored: the rules decide; remembered sources give way to their copies.
     for (auto e : r.View<C::Sight, C::Owner>())
-        if (r.Get<C::Owner>(e).player == 1) r.Get<C::Transform>(e).position = At(20, 20);
+        if (r.Get<C::Owner>(e).player == 1) r.Get<C::Transform>(e).position = VisionAt(20, 20);
     V::Update(r);
     ASSERT_FALSE(V::Visible(r, 1, 5, 5));
     EXPECT_FALSE(V::Shows(r, 1, soldier)) << "fog_visibility 0";
@@ -300,7 +300,7 @@ TEST_F(Vision, ShowsByOwnerSightMemoryAndRules) {
     r.Emplace<C::Remembered>(mine, C::Remembered{0b10});
     EXPECT_FALSE(V::Shows(r, 1, mine)) << "its picture is drawn instead";
     const Entity copy = r.Create();
-    r.Emplace<C::Doppelganger>(copy, C::Doppelganger{.player = 1, .owner = 0, .source = mine, .unit = 4, .position = At(6, 5), .main = 1});
+    r.Emplace<C::Doppelganger>(copy, C::Doppelganger{.player = 1, .owner = 0, .source = mine, .unit = 4, .position = VisionAt(6, 5), .main = 1});
     EXPECT_TRUE(V::Shows(r, 1, copy));
     EXPECT_FALSE(V::Shows(r, 2, copy));
 }
@@ -394,7 +394,7 @@ TEST_F(Vision, IncrementalMasksEqualARecomputationFromScratch) {
                 Entity e = live.empty() ? ECS::kNull : live[static_cast<size_t>(pick(0, static_cast<int>(live.size()) - 1))];
                 if (what <= 2 || live.empty()) {
                     // Some positions lie off the map, some owners are nature or have no record.
-                    const Entity u = Unit(w, pick(0, 9), At(pick(-3, kW + 2), pick(-3, kH + 2)), pick(-1, 6),
+                    const Entity u = Unit(w, pick(0, 9), VisionAt(pick(-3, kW + 2), pick(-3, kH + 2)), pick(-1, 6),
                                           pick(-1, 4));
                     if (pick(0, 3) == 0) {
                         w.Emplace<C::Building>(u);
@@ -402,7 +402,7 @@ TEST_F(Vision, IncrementalMasksEqualARecomputationFromScratch) {
                     }
                     live.push_back(u);
                 } else if (what == 3) {
-                    w.Get<C::Transform>(e).position = At(pick(-2, kW + 1), pick(-2, kH + 1));
+                    w.Get<C::Transform>(e).position = VisionAt(pick(-2, kW + 1), pick(-2, kH + 1));
                 } else if (what == 4) {
                     // A fractional step: the seer changes only when the rounded tile does.
                     C::Transform& t = w.Get<C::Transform>(e);
@@ -423,7 +423,7 @@ TEST_F(Vision, IncrementalMasksEqualARecomputationFromScratch) {
                 } else if (what == 8) {
                     ECS::Flares::Flare f;
                     f.players = static_cast<uint16_t>(pick(0, 0x1FE));
-                    f.position = At(pick(-2, kW + 1), pick(-2, kH + 1));
+                    f.position = VisionAt(pick(-2, kW + 1), pick(-2, kH + 1));
                     f.lifetime = pick(0, 200);
                     f.radius = pick(0, 4);
                     ECS::Flares::Add(w, f);

@@ -5,7 +5,7 @@ namespace {
 using namespace UnitsTest;
 using namespace ECS::Components;
 
-constexpr int32_t kMarket = 84, kCart = 128, kLoadedCart = 855;
+constexpr int32_t kTradeMarket = 84, kCart = 128, kLoadedCart = 855;
 
 struct Market : World {
     Market() : World(48) {}
@@ -22,10 +22,10 @@ struct Market : World {
 TEST(Trade, PayGrowsWithTheDistanceBeyondFourTilesAgainstTheMapSize) {
     LoadSampleTables();
     World w(120);
-    const Entity home = w.Building(kMarket, 1, 30, 30);
-    const Entity near = w.Building(kMarket, 2, 34, 26);
-    const Entity far = w.Building(kMarket, 2, 50, 30);
-    const Entity farther = w.Building(kMarket, 2, 80, 30);
+    const Entity home = w.Building(kTradeMarket, 1, 30, 30);
+    const Entity near = w.Building(kTradeMarket, 2, 34, 26);
+    const Entity far = w.Building(kTradeMarket, 2, 50, 30);
+    const Entity farther = w.Building(kTradeMarket, 2, 80, 30);
     EXPECT_EQ(ECS::Trade::Pay(w.r, w.grid, home, near), Fixed32::FromRaw(0x80000000ll)) << "4 tiles on each axis: D = 0";
     const Fixed32 pay = ECS::Trade::Pay(w.r, w.grid, home, far);
     // D = 16: 0.46 x 16 x (16 / 120 + 0.3) + 0.5.
@@ -49,8 +49,8 @@ TEST(Trade, WhoMayTradeWithWhat) {
     };
     for (const Case& c : cases) {
         World w;
-        if (c.ownMarket) w.Building(kMarket, 1, 10, 20);
-        const Entity target = w.Building(kMarket, c.targetOwner, 34, 20);
+        if (c.ownMarket) w.Building(kTradeMarket, 1, 10, 20);
+        const Entity target = w.Building(kTradeMarket, c.targetOwner, 34, 20);
         if (c.foundation) w.r.Get<Building>(target).complete = 0;
         const Entity unit = w.Spawn(c.unit, 1, 20, 20);
         EXPECT_EQ(ECS::Trade::CanTrade(w.r, unit, target), c.may) << c.what;
@@ -60,7 +60,7 @@ TEST(Trade, WhoMayTradeWithWhat) {
 TEST(Trade, ACartLoadsThePayAbroadShowsItsLoadedFormAndPaysItAtHome) {
     LoadSampleTables();
     Market w;
-    const Entity home = w.Building(kMarket, 1, 8, 20), abroad = w.Building(kMarket, 2, 38, 20);
+    const Entity home = w.Building(kTradeMarket, 1, 8, 20), abroad = w.Building(kTradeMarket, 2, 38, 20);
     const Entity cart = w.Spawn(kCart, 1, 12, 20);
     w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
     ASSERT_TRUE(w.r.Has<Trader>(cart));
@@ -103,8 +103,8 @@ TEST(Trade, LostSitesEndOrRedirectTheTrip) {
     };
     for (const Case& c : cases) {
         Market w;
-        const Entity home = w.Building(kMarket, 1, 8, 20), abroad = w.Building(kMarket, 2, 38, 20);
-        const Entity other = c.otherHome ? w.Building(kMarket, 1, 8, 36) : ECS::kNull;
+        const Entity home = w.Building(kTradeMarket, 1, 8, 20), abroad = w.Building(kTradeMarket, 2, 38, 20);
+        const Entity other = c.otherHome ? w.Building(kTradeMarket, 1, 8, 36) : ECS::kNull;
         const Entity cart = w.Spawn(kCart, 1, 12, 20);
         w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
         w.Step(10);
@@ -127,8 +127,8 @@ TEST(Trade, LostSitesEndOrRedirectTheTrip) {
 TEST(Trade, ACartWhosePartnerFallsOnTheWayOutTurnsRoundAtOnce) {
     LoadSampleTables();
     Market w;
-    w.Building(kMarket, 1, 8, 20);
-    const Entity abroad = w.Building(kMarket, 2, 38, 20);
+    w.Building(kTradeMarket, 1, 8, 20);
+    const Entity abroad = w.Building(kTradeMarket, 2, 38, 20);
     const Entity cart = w.Spawn(kCart, 1, 12, 20);
     w.Run(Core::TradeCommand{ECS::RawOf(cart), ECS::RawOf(abroad), 1});
     w.Step(300);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-using ECS::Villagers::VillagerJob;
+using ECS::Components::VillagerJob;
 
 namespace {
 

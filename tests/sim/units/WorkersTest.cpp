@@ -19,10 +19,10 @@ using namespace UnitsTest;
 using namespace ECS::Components;
 using Core::ResourceType;
 
-constexpr int32_t kTownCentre = 109, kLumberCamp = 562, kMill = 68, kHouse = 70, kRam = 35, kStump = 834, kRepairer = 819;
+constexpr int32_t kWorkersTownCentre = 109, kWorkersLumberCamp = 562, kWorkersMill = 68, kWorkersHouse = 70, kWorkersRam = 35, kWorkersStump = 834, kWorkersRepairer = 819;
 constexpr uint8_t kIdle = 0, kGoing = 1, kGathering = 2, kCarrying = 3, kBuilding = 4, kRepairing = 5;
 
-void LoadTerrainArt() {
+void WorkersLoadTerrainArt() {
     testing::internal::CaptureStdout();
     const bool ok = Core::ConfigManager::Get().LoadTerrainData(std::string(FM_SOURCE_DIR) + "/assets/extracted_data/terrain.json");
     testing::internal::GetCapturedStdout();
@@ -79,9 +79,9 @@ TEST(Building, TicksToRaiseATenSecondSiteByBuilderCount) {
     const Vector2D spots[] = {Quarter(83, 76), Quarter(83, 80), Quarter(73, 76)};
     for (const Case& c : cases) {
         Work w;
-        w.RulesCopy(kHouse).train_time = 10;
+        w.RulesCopy(kWorkersHouse).train_time = 10;
         if (c.aegis) ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
-        const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false);
+        const Entity site = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, 20, false);
         ASSERT_NE(site, ECS::kNull);
         std::vector<Entity> builders;
         for (int i = 0; i < c.builders; ++i) {
@@ -104,7 +104,7 @@ TEST(Building, TicksToRaiseATenSecondSiteByBuilderCount) {
 TEST(Building, TheFirstProgressBeginsTheConstructionOnce) {
     LoadSampleTables();
     Work w;
-    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false);
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, 20, false);
     const Entity b = w.Spawn(kVillager, 1, Quarter(83, 80));
     ECS::Orders::PutToWork(w.r, b, site);
     w.Step(5);
@@ -113,7 +113,7 @@ TEST(Building, TheFirstProgressBeginsTheConstructionOnce) {
         if (e.kind == ECS::Events::Kind::ConstructionBegun) {
             ++begun;
             EXPECT_EQ(e.entity, site);
-            EXPECT_EQ(e.value, kHouse);
+            EXPECT_EQ(e.value, kWorkersHouse);
             EXPECT_EQ(e.player, 1);
         }
     EXPECT_EQ(begun, 1);
@@ -185,7 +185,7 @@ TEST(Gathering, ALastSmallRemainderIsTakenAndTheWorkerMovesOn) {
 // reach, for a wood one and two trees deep round the one named.
 TEST(Gathering, ALumberjackSentIntoAWoodCutsItsEdge) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     for (const int depth : {1, 2}) {
         Work w;
         std::vector<Entity> wood;
@@ -211,11 +211,11 @@ TEST(Gathering, ALumberjackSentIntoAWoodCutsItsEdge) {
 // A felled tree runs out under the lumberjack and leaves its stump; the lumberjack carries its wood on.
 TEST(Gathering, ALumberjackFellsTheTreeAndItsStumpStaysWhenItRunsOut) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     Work w;
     const Entity tree = w.Object(kTree, 1, 4, 20, 20);
     ASSERT_TRUE(ECS::Felling::Standing(w.r, tree));
-    const Entity camp = w.Building(kLumberCamp, 1, 26, 20);
+    const Entity camp = w.Building(kWorkersLumberCamp, 1, 26, 20);
     const Entity v = w.Spawn(kVillager, 1, Quarter(83, 80));
     ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, tree));
     w.Step(2);
@@ -231,7 +231,7 @@ TEST(Gathering, ALumberjackFellsTheTreeAndItsStumpStaysWhenItRunsOut) {
     EXPECT_EQ(w.Of(v).carried[1], 4);
     Entity stump = ECS::kNull;
     for (Entity e : w.r.View<Corpse, Sprite>())
-        if (w.r.Get<Sprite>(e).art == Core::ConfigManager::Get().GetObjectArt(kStump).slp) stump = e;
+        if (w.r.Get<Sprite>(e).art == Core::ConfigManager::Get().GetObjectArt(kWorkersStump).slp) stump = e;
     ASSERT_NE(stump, ECS::kNull);
     EXPECT_EQ(w.Position(stump), At(20, 20));
     EXPECT_EQ(w.Of(v).state, kCarrying);
@@ -255,7 +255,7 @@ TEST(Hunting, AVillagerKillsADeerAndGathersAndDeliversItsCarcass) {
     LoadSampleTables();
     constexpr int32_t kDeerRemains = 848;
     Work w;
-    const Entity centre = w.Building(kTownCentre, 1, 36, 20);
+    const Entity centre = w.Building(kWorkersTownCentre, 1, 36, 20);
     const Entity deer = w.Spawn(kDeer, 0, 20, 20);
     w.r.Emplace<ECS::Components::Resource>(deer, ECS::Components::Resource{.kind = 0, .amount = 140});  // the sample's deer
     const Entity v = w.Spawn(kVillager, 1, 14, 20);
@@ -325,10 +325,10 @@ TEST(Delivery, DropSitesAcrossWaterArePassedOver) {
     for (const Case& c : cases) {
         Work w;
         w.Water(16, 0, 23, 47);
-        w.Building(kTownCentre, 1, 28, 10);
-        w.Building(kTownCentre, 1, 30, 24);
-        w.Building(kLumberCamp, 1, 26, 12);
-        const Entity camp = c.islandCamp ? w.Building(kLumberCamp, 1, 3, 40) : ECS::kNull;
+        w.Building(kWorkersTownCentre, 1, 28, 10);
+        w.Building(kWorkersTownCentre, 1, 30, 24);
+        w.Building(kWorkersLumberCamp, 1, 26, 12);
+        const Entity camp = c.islandCamp ? w.Building(kWorkersLumberCamp, 1, 3, 40) : ECS::kNull;
         const Entity v = w.Spawn(kVillager, 1, 13, 10);
         w.Of(v).carried[1] = 10;
         w.Of(v).state = kCarrying;
@@ -357,8 +357,8 @@ TEST(Delivery, ASiteWithNoStandingSpotIsPassedOverByDistance) {
         // The camp's box is 18.5 .. 20.5 and its spots lie 0.2 beyond, on tiles 18 to 21: all water. The
         // tiles round its footprint reach to 22, which is land.
         w.Water(18, 18, 21, 21);
-        const Entity moated = w.Building(kLumberCamp, 1, 20, 20);
-        const Entity farther = c.fartherCamp ? w.Building(kLumberCamp, 1, 34, 20) : ECS::kNull;
+        const Entity moated = w.Building(kWorkersLumberCamp, 1, 20, 20);
+        const Entity farther = c.fartherCamp ? w.Building(kWorkersLumberCamp, 1, 34, 20) : ECS::kNull;
         const Entity v = w.Spawn(kVillager, 1, 10, 20);
         w.Of(v).carried[1] = 10;
         w.Of(v).state = kCarrying;
@@ -381,7 +381,7 @@ TEST(Delivery, ASiteHandsInOnlyWhatItTakesAndTheWorkerGoesBack) {
     LoadSampleTables();
     Work w;
     const Entity bush = w.Object(kBush, 0, 100, 14, 20);
-    w.Building(kLumberCamp, 1, 20, 20);
+    w.Building(kWorkersLumberCamp, 1, 20, 20);
     const Entity v = w.Spawn(kVillager, 1, 16, 20);
     ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
     ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
@@ -400,7 +400,7 @@ TEST(Delivery, ASiteHandsInOnlyWhatItTakesAndTheWorkerGoesBack) {
 TEST(Delivery, ADropOffOrderHandsInEvenHalfAUnitAndLeavesTheWorkerIdle) {
     LoadSampleTables();
     Work w;
-    const Entity centre = w.Building(kTownCentre, 1, 24, 20);
+    const Entity centre = w.Building(kWorkersTownCentre, 1, 24, 20);
     const Entity v = w.Spawn(kVillager, 1, 14, 20);
     w.Of(v).kind = 0;
     w.Of(v).gather_progress = Fixed32::FromRaw(1ll << 31);
@@ -421,10 +421,10 @@ TEST(Delivery, ADropOffOrderToASiteThatTakesNothingOfTheLoadChangesNothing) {
     LoadSampleTables();
     struct Case { const char* what; int32_t site; uint8_t owner; uint8_t player; bool takes; };
     const Case cases[] = {
-        {"own town centre", kTownCentre, 1, 1, true},
-        {"another player's town centre", kTownCentre, 2, 1, false},
-        {"a mill for a load of wood", kMill, 1, 1, false},
-        {"stamped with another player", kTownCentre, 1, 2, false},
+        {"own town centre", kWorkersTownCentre, 1, 1, true},
+        {"another player's town centre", kWorkersTownCentre, 2, 1, false},
+        {"a mill for a load of wood", kWorkersMill, 1, 1, false},
+        {"stamped with another player", kWorkersTownCentre, 1, 2, false},
     };
     for (const Case& c : cases) {
         Work w;
@@ -549,7 +549,7 @@ TEST(Crews, TheCrewListsDoNotGrowWithTheGame) {
     Work w;
     ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);  // a full load in one tick
     const Entity bush = w.Object(kBush, 0, 5000, 17, 20);
-    w.Building(kMill, 1, 20, 20);
+    w.Building(kWorkersMill, 1, 20, 20);
     const Entity v = w.Spawn(kVillager, 1, 16, 20);
     w.Spawn(kVillager, 1, 30, 30);
     ASSERT_TRUE(ECS::Orders::GatherFrom(w.r, v, bush));
@@ -564,7 +564,7 @@ TEST(Crews, TheCrewListsDoNotGrowWithTheGame) {
 struct Field : Work {
     Entity farm = ECS::kNull;
     Field() {
-        LoadTerrainArt();
+        WorkersLoadTerrainArt();
         Retable();
         farm = ECS::Buildings::Place(r, grid, kFarm, 1, 20, 20, true);
         EXPECT_NE(farm, ECS::kNull);
@@ -653,12 +653,12 @@ TEST(Repairing, HitPointsMendedInAHundredTicks) {
     };
     for (const Case& c : cases) {
         Work w;
-        Core::Rules::UnitRules& repairer = w.RulesCopy(kRepairer);
+        Core::Rules::UnitRules& repairer = w.RulesCopy(kWorkersRepairer);
         Core::Rules::UnitTask rams;
         rams.ActionType = 106;
-        rams.ClassID = Core::Rules::Unit(kRam)->unit_class;
+        rams.ClassID = Core::Rules::Unit(kWorkersRam)->unit_class;
         repairer.tasks[static_cast<size_t>(repairer.task_count++)] = rams;
-        const Entity site = c.ram ? w.Spawn(kRam, 1, 20, 20) : w.Building(kLumberCamp, 1, 20, 20);
+        const Entity site = c.ram ? w.Spawn(kWorkersRam, 1, 20, 20) : w.Building(kWorkersLumberCamp, 1, 20, 20);
         Health& health = w.r.Get<Health>(site);
         health.maximum = 1000;
         health.hitPoints = 500;
@@ -685,7 +685,7 @@ TEST(Repairing, TheOwnerPaysEachHitPointAndAShortStockStopsTheRepair) {
     };
     for (const Case& c : cases) {
         Work w;
-        const Entity camp = w.Building(kLumberCamp, 1, 20, 20);  // cost 100 wood
+        const Entity camp = w.Building(kWorkersLumberCamp, 1, 20, 20);  // cost 100 wood
         w.r.Get<Health>(camp).hitPoints = 500;
         ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
         ECS::Players::SetResource(player, 1, c.wood);
@@ -703,7 +703,7 @@ TEST(Repairing, TheOwnerPaysEachHitPointAndAShortStockStopsTheRepair) {
 TEST(Repairing, ARepairToFullEndsWithItsNotice) {
     LoadSampleTables();
     Work w;
-    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    const Entity camp = w.Building(kWorkersLumberCamp, 1, 20, 20);
     w.r.Get<Health>(camp).hitPoints = 998;
     const Entity v = w.Spawn(kVillager, 1, Quarter(83, 76));
     w.Run(Core::RepairCommand{{ECS::RawOf(v)}, ECS::RawOf(camp), 1});
@@ -723,14 +723,14 @@ TEST(Repairing, ARepairToFullEndsWithItsNotice) {
 
 TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     enum class Next { Farms, NearerTree, NextFoundation, Idle };
     struct Case { const char* what; int32_t unit; bool foundationNear; Next next; };
     const Case cases[] = {
         {"a farm is farmed by its builder", kFarm, false, Next::Farms},
-        {"a lumber camp sends its builder to the nearest tree", kLumberCamp, false, Next::NearerTree},
-        {"a town centre sends it to the next foundation", kTownCentre, true, Next::NextFoundation},
-        {"a town centre with no foundation near: idle", kTownCentre, false, Next::Idle},
+        {"a lumber camp sends its builder to the nearest tree", kWorkersLumberCamp, false, Next::NearerTree},
+        {"a town centre sends it to the next foundation", kWorkersTownCentre, true, Next::NextFoundation},
+        {"a town centre with no foundation near: idle", kWorkersTownCentre, false, Next::Idle},
     };
     for (const Case& c : cases) {
         Work w;
@@ -739,7 +739,7 @@ TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
         ASSERT_NE(site, ECS::kNull) << c.what;
         const Entity far = w.Object(kTree, 1, 100, 20, 26);
         const Entity near = w.Object(kTree, 1, 100, 24, 20);
-        const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 14, false) : ECS::kNull;
+        const Entity next = c.foundationNear ? ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, 14, false) : ECS::kNull;
         const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), c.unit);
         const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
         ECS::Orders::PutToWork(w.r, b, site);
@@ -773,14 +773,14 @@ TEST(Building, WhatTheBuilderDoesNextDependsOnWhatItFinished) {
 // the builder goes to it in the step the camp is finished.
 TEST(Building, ALumberCampsBuilderCutsTheForestTheCampSees) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     Work w;
     ECS::Vision::Setup(w.r, w.grid.width, w.grid.height, Core::Reveal::Normal);
     ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
-    const Entity site = ECS::Buildings::Place(w.r, w.grid, kLumberCamp, 1, 20, 20, false);
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kWorkersLumberCamp, 1, 20, 20, false);
     ASSERT_NE(site, ECS::kNull);
     const Entity tree = w.Object(kTree, 1, 100, 20, 24);
-    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kLumberCamp);
+    const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kWorkersLumberCamp);
     const Entity b = w.Spawn(kVillager, 1, Vector2D{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y});
     ECS::Orders::PutToWork(w.r, b, site);
     for (int t = 0; t < 20 && w.Of(b).site == site; ++t) w.Step();
@@ -795,40 +795,40 @@ TEST(Building, ALumberCampsBuilderCutsTheForestTheCampSees) {
 
 TEST(WorkOrders, BuildPaysAndPlacesOnceAndLaterBuildersJoinFree) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     Work w;
     ECS::Players::Player& player = *ECS::Players::Find(w.r, 1);
     ECS::Players::SetResource(player, 1, Fixed32::FromInt(100));
     const Entity a = w.Spawn(kVillager, 1, 14, 20), b = w.Spawn(kVillager, 1, 14, 22);
-    w.Run(Core::BuildCommand{ECS::RawOf(a), kHouse, 20, 20, 1});
+    w.Run(Core::BuildCommand{ECS::RawOf(a), kWorkersHouse, 20, 20, 1});
     ASSERT_EQ(w.Of(a).state, kBuilding);
     const Entity site = w.Of(a).site;
     ASSERT_TRUE(w.r.Valid(site));
     EXPECT_EQ(w.r.Get<Building>(site).complete, 0);
     EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "a house costs 30 wood";
-    w.Run(Core::BuildCommand{ECS::RawOf(b), kHouse, 20, 20, 1});
+    w.Run(Core::BuildCommand{ECS::RawOf(b), kWorkersHouse, 20, 20, 1});
     EXPECT_EQ(w.Of(b).site, site) << "joins the planned house";
     EXPECT_EQ(ECS::Players::Resource(player, 1), Fixed32::FromInt(70)) << "and pays nothing";
 }
 
 TEST(WorkOrders, BuildRefusals) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     struct Case { const char* what; int32_t builder; int32_t unit; int wood; bool plannedSite; };
     const Case cases[] = {
-        {"a soldier cannot build", kSpearman, kHouse, 100, false},
-        {"a soldier does not join a planned house either", kSpearman, kHouse, 100, true},
-        {"a fishing ship is a worker but builds nothing", kFishingShip, kHouse, 100, false},
-        {"nor does it join a planned house", kFishingShip, kHouse, 100, true},
+        {"a soldier cannot build", kSpearman, kWorkersHouse, 100, false},
+        {"a soldier does not join a planned house either", kSpearman, kWorkersHouse, 100, true},
+        {"a fishing ship is a worker but builds nothing", kFishingShip, kWorkersHouse, 100, false},
+        {"nor does it join a planned house", kFishingShip, kWorkersHouse, 100, true},
         {"a unit trained elsewhere is no villager's building", kVillager, kSpearman, 100, false},
-        {"too little wood", kVillager, kHouse, 29, false},
+        {"too little wood", kVillager, kWorkersHouse, 29, false},
         {"no such unit", kVillager, 99999, 100, false},
     };
     for (const Case& c : cases) {
         Work w;
         ECS::Players::SetResource(*ECS::Players::Find(w.r, 1), 1, Fixed32::FromInt(c.wood));
         if (c.plannedSite) {
-            ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, 20, false), ECS::kNull);
+            ASSERT_NE(ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, 20, false), ECS::kNull);
         }
         const Entity builder = w.Spawn(c.builder, 1, 14, 20);
         const uint64_t before = w.Image();
@@ -840,7 +840,7 @@ TEST(WorkOrders, BuildRefusals) {
 TEST(WorkOrders, RepairSetsOnlyTheVillagersToWork) {
     LoadSampleTables();
     Work w;
-    const Entity camp = w.Building(kLumberCamp, 1, 20, 20);
+    const Entity camp = w.Building(kWorkersLumberCamp, 1, 20, 20);
     w.r.Get<Health>(camp).hitPoints = 500;
     const Entity v = w.Spawn(kVillager, 1, 14, 20), ship = w.Spawn(kFishingShip, 1, 14, 24);
     const Entity theirs = w.Spawn(kVillager, 2, 14, 26);
@@ -851,8 +851,8 @@ TEST(WorkOrders, RepairSetsOnlyTheVillagersToWork) {
     EXPECT_EQ(w.Of(theirs).state, kIdle);
 
     // On a foundation the villagers build instead, when it is the player's own.
-    const Entity site = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 30, 30, false);
-    const Entity foreign = ECS::Buildings::Place(w.r, w.grid, kHouse, 2, 36, 36, false);
+    const Entity site = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 30, 30, false);
+    const Entity foreign = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 2, 36, 36, false);
     const Entity u = w.Spawn(kVillager, 1, 26, 30);
     w.Run(Core::RepairCommand{{ECS::RawOf(u)}, ECS::RawOf(foreign), 1});
     EXPECT_EQ(w.Of(u).state, kIdle);
@@ -864,7 +864,7 @@ TEST(WorkOrders, RepairSetsOnlyTheVillagersToWork) {
 TEST(WorkOrders, BackToWorkLetsTheVillagersOutAndKeepsTheSoldiersInOrder) {
     LoadSampleTables();
     Work w;
-    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity centre = w.Building(kWorkersTownCentre, 1, 20, 20);
     const Entity bush = w.Object(kBush, 0, 100, 28, 20);
     const Entity soldier = w.Spawn(kSpearman, 1, 14, 20), v = w.Spawn(kVillager, 1, 14, 22);
     const Entity other = w.Spawn(kSpearman, 1, 14, 24);
@@ -885,7 +885,7 @@ TEST(WorkOrders, BackToWorkKeepsAVillagerWithNoDoorstepInside) {
     LoadSampleTables();
     Work w;
     w.Water(0, 0, 47, 47);  // not a tile round the centre to step out on
-    const Entity centre = w.Building(kTownCentre, 1, 20, 20);
+    const Entity centre = w.Building(kWorkersTownCentre, 1, 20, 20);
     const Entity v = w.Spawn(kVillager, 1, 14, 22), soldier = w.Spawn(kSpearman, 1, 14, 20);
     for (Entity e : {v, soldier}) w.PutInside(e, centre);
     const Entity bush = w.Object(kBush, 0, 100, 28, 20);
@@ -935,24 +935,24 @@ TEST(Ties, TheNextResourceIsTheLowerNumberedOfTwoEquallyNear) {
 
 TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     for (const bool lowerNorth : {true, false}) {
         for (const bool lowerMoved : {false, true}) {
             Work w;
             ECS::Cheats::TogglesOf(w.r).instantBuild |= static_cast<uint16_t>(1u << 1);
-            const Entity site = ECS::Buildings::Place(w.r, w.grid, kTownCentre, 1, 20, 20, false);
+            const Entity site = ECS::Buildings::Place(w.r, w.grid, kWorkersTownCentre, 1, 20, 20, false);
             ASSERT_NE(site, ECS::kNull);
-            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kTownCentre);
+            const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), w.Position(site), kWorkersTownCentre);
             const Vector2D at{box.minX - Fixed32::FromRaw(1ll << 30), w.Position(site).y};
             // A house north of the builder, and one south at the same distance from it.
             const int32_t north = 14;
-            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(20, y), kHouse).DistanceFrom(at); };
+            auto distance = [&](int32_t y) { return ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r), At(20, y), kWorkersHouse).DistanceFrom(at); };
             int32_t south = 0;
             for (int32_t y = 24; y <= 28 && south == 0; ++y)
                 if (distance(y) == distance(north)) south = y;
             ASSERT_NE(south, 0) << "no tile south as near as the northern house";
-            const Entity lower = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? north : south, false);
-            const Entity higher = ECS::Buildings::Place(w.r, w.grid, kHouse, 1, 20, lowerNorth ? south : north, false);
+            const Entity lower = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, lowerNorth ? north : south, false);
+            const Entity higher = ECS::Buildings::Place(w.r, w.grid, kWorkersHouse, 1, 20, lowerNorth ? south : north, false);
             ASSERT_NE(lower, ECS::kNull);
             ASSERT_NE(higher, ECS::kNull);
             ASSERT_LT(ECS::RawOf(lower), ECS::RawOf(higher));
@@ -970,7 +970,7 @@ TEST(Ties, TheNextFoundationIsTheLowerNumberedOfTwoEquallyNear) {
 // builder halfway between two pieces takes the one laid first, whichever way the wall was dragged.
 TEST(Ties, EachWallBuilderTakesItsNearestPieceAndATieTheFirstLaid) {
     LoadSampleTables();
-    LoadTerrainArt();
+    WorkersLoadTerrainArt();
     const int32_t wall = Core::ConfigManager::Get().GetUnitIdByName("WALL");
     for (const bool leftToRight : {true, false}) {
         Work w;

@@ -21,7 +21,7 @@ namespace {
 using ECS::Entity;
 namespace C = ECS::Components;
 
-constexpr int32_t kFeudal = 101, kCastle = 102, kImperial = 103;
+constexpr int32_t kFeudal = 101, kGateCastle = 102, kImperial = 103;
 
 // One building or unit of the tree: its age and the research the tree names for it (-1 for none).
 struct Node {
@@ -152,7 +152,7 @@ TEST_F(AgeGates, EveryCivilisationReachesEachTreeNodeInItsOwnAgeAndNotBefore) {
                 return false;
             };
             for (int age = 1; age <= 4; ++age) {
-                if (age > 1) ECS::Techs::Complete(g.r(), p, age == 2 ? kFeudal : age == 3 ? kCastle : kImperial, ECS::kNull);
+                if (age > 1) ECS::Techs::Complete(g.r(), p, age == 2 ? kFeudal : age == 3 ? kGateCastle : kImperial, ECS::kNull);
                 ASSERT_EQ(ECS::Techs::Age(g.r(), p), age - 1);
                 for (const Node& n : nodes) {
                     if (!n.building && !Trained(data, n)) continue;
@@ -161,7 +161,7 @@ TEST_F(AgeGates, EveryCivilisationReachesEachTreeNodeInItsOwnAgeAndNotBefore) {
                         EXPECT_FALSE(g.Obtainable(p, n.id));
                         continue;
                     }
-                    const bool ageResearch = n.research == kFeudal || n.research == kCastle || n.research == kImperial;
+                    const bool ageResearch = n.research == kFeudal || n.research == kGateCastle || n.research == kImperial;
                     if (n.age > age) {
                         EXPECT_FALSE(g.Obtainable(p, n.id));
                         if (n.research >= 0 && !ageResearch) EXPECT_FALSE(ECS::Techs::Available(g.r(), p, n.research));

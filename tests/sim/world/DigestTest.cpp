@@ -100,10 +100,10 @@ Entity Unit(Registry& r, int32_t unit, int64_t x, int64_t y, int32_t hp, uint8_t
 }
 
 // Units of several shapes, three players (one of them nature, one inactive slot between).
-struct World {
+struct DigestWorld {
     Registry r;
     Entity soldier, tree, bare;
-    World() {
+    DigestWorld() {
         soldier = Unit(r, 74, 0x500000000, -0x180000000, 45, 1);
         tree = r.Create();
         r.Emplace<Identity>(tree, 411);
@@ -119,7 +119,7 @@ struct World {
     }
 };
 
-// The stances and flags that World's teams give without a table (players 1 and 3 on team 2).
+// The stances and flags that DigestWorld's teams give without a table (players 1 and 3 on team 2).
 Diplomacy::Table TeamStances() {
     Diplomacy::Table d;
     for (auto& row : d.stance) row.fill(3);
@@ -140,7 +140,7 @@ TEST(Digest, EmptyWorldIsTheStartValueFedWithTheDefaults) {
 }
 
 TEST(Digest, MatchesAnIndependentRecomputation) {
-    World w;
+    DigestWorld w;
     EXPECT_EQ(Digest::Of(w.r), ReferenceDigest(w.r));  // stances from the teams
     Diplomacy::Table& d = w.r.Ctx().Emplace<Diplomacy::Table>();
     for (auto& row : d.stance) row.fill(1);
@@ -154,57 +154,57 @@ TEST(Digest, MatchesAnIndependentRecomputation) {
 TEST(Digest, Sensitivities) {
     struct Case {
         const char* what;
-        std::function<void(World&)> change;
+        std::function<void(DigestWorld&)> change;
         bool counts;
     };
     const std::vector<Case> cases = {
-        {"a move of one raw unit in x", [](World& w) { w.r.Get<Transform>(w.soldier).position.x.raw += 1; }, true},
-        {"a move of one raw unit in y", [](World& w) { w.r.Get<Transform>(w.soldier).position.y.raw -= 1; }, true},
-        {"the previous position", [](World& w) { w.r.Get<Transform>(w.soldier).previous.x.raw += 99; }, false},
-        {"a fog copy", [](World& w) {
+        {"a move of one raw unit in x", [](DigestWorld& w) { w.r.Get<Transform>(w.soldier).position.x.raw += 1; }, true},
+        {"a move of one raw unit in y", [](DigestWorld& w) { w.r.Get<Transform>(w.soldier).position.y.raw -= 1; }, true},
+        {"the previous position", [](DigestWorld& w) { w.r.Get<Transform>(w.soldier).previous.x.raw += 99; }, false},
+        {"a fog copy", [](DigestWorld& w) {
              const Entity copy = w.r.Create();
              w.r.Emplace<Transform>(copy, w.r.Get<Transform>(w.soldier));
              w.r.Emplace<Components::Doppelganger>(copy, Components::Doppelganger{.player = 2, .owner = 1, .source = w.soldier, .unit = 74,
                                                    .position = w.r.Get<Transform>(w.soldier).position, .main = 1});
          }, false},
-        {"an entity with only an identity", [](World& w) { w.r.Emplace<Identity>(w.r.Create(), 5); }, true},
-        {"a recycled index", [](World& w) {
+        {"an entity with only an identity", [](DigestWorld& w) { w.r.Emplace<Identity>(w.r.Create(), 5); }, true},
+        {"a recycled index", [](DigestWorld& w) {
              const Entity old = w.soldier;
              w.r.Destroy(old);
              const Entity again = Unit(w.r, 74, 0x500000000, -0x180000000, 45, 1);
              ASSERT_EQ(IndexOf(again), IndexOf(old));
              ASSERT_NE(again, old);
          }, true},
-        {"one hit point", [](World& w) { w.r.Get<Health>(w.soldier).hitPoints -= 1; }, true},
-        {"the maximum hit points", [](World& w) { w.r.Get<Health>(w.soldier).maximum += 1; }, false},
-        {"the owner", [](World& w) { w.r.Get<Owner>(w.soldier).player = 3; }, true},
-        {"a unit id", [](World& w) { w.r.Get<Identity>(w.bare).unit = 0; }, true},
-        {"a path", [](World& w) { w.r.Emplace<Components::Path>(w.soldier); }, false},
-        {"a death timer", [](World& w) { w.r.Emplace<Components::Dying>(w.soldier, 500); }, false},
-        {"a tree's wood", [](World& w) { w.r.Get<Components::Resource>(w.tree).amount -= 1; }, false},
-        {"a notice", [](World& w) {
+        {"one hit point", [](DigestWorld& w) { w.r.Get<Health>(w.soldier).hitPoints -= 1; }, true},
+        {"the maximum hit points", [](DigestWorld& w) { w.r.Get<Health>(w.soldier).maximum += 1; }, false},
+        {"the owner", [](DigestWorld& w) { w.r.Get<Owner>(w.soldier).player = 3; }, true},
+        {"a unit id", [](DigestWorld& w) { w.r.Get<Identity>(w.bare).unit = 0; }, true},
+        {"a path", [](DigestWorld& w) { w.r.Emplace<Components::Path>(w.soldier); }, false},
+        {"a death timer", [](DigestWorld& w) { w.r.Emplace<Components::Dying>(w.soldier, 500); }, false},
+        {"a tree's wood", [](DigestWorld& w) { w.r.Get<Components::Resource>(w.tree).amount -= 1; }, false},
+        {"a notice", [](DigestWorld& w) {
              Events::Setup(w.r);
              Events::Emit(w.r, Events::Event{});
          }, false},
-        {"one raw unit of gold", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[1].resources[3].raw += 1; }, true},
-        {"nature's food", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[0].resources[0].raw += 1; }, true},
-        {"housing room", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[1].resources[4].raw += 1; }, false},
-        {"a team, and so a stance", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[3].team = 4; }, true},
-        {"the team stances as a table", [](World& w) { w.r.Ctx().Emplace<Diplomacy::Table>(TeamStances()); }, false},
-        {"one stance in the table", [](World& w) {
+        {"one raw unit of gold", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[1].resources[3].raw += 1; }, true},
+        {"nature's food", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[0].resources[0].raw += 1; }, true},
+        {"housing room", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[1].resources[4].raw += 1; }, false},
+        {"a team, and so a stance", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[3].team = 4; }, true},
+        {"the team stances as a table", [](DigestWorld& w) { w.r.Ctx().Emplace<Diplomacy::Table>(TeamStances()); }, false},
+        {"one stance in the table", [](DigestWorld& w) {
              Diplomacy::Table d = TeamStances();
              d.stance[3][1] = 1;
              w.r.Ctx().Emplace<Diplomacy::Table>(d);
          }, true},
-        {"an allied-victory flag", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[1].team = 0; }, true},
-        {"a market price", [](World& w) { w.r.Ctx().Emplace<Market::Prices>(std::array<int32_t, 3>{100, 101, 130}); }, true},
-        {"the default prices", [](World& w) { w.r.Ctx().Emplace<Market::Prices>(); }, false},
-        {"a cheat toggle", [](World& w) { w.r.Ctx().Emplace<Cheats::Toggles>(uint16_t{0}, uint16_t{2}); }, true},
-        {"the default toggles", [](World& w) { w.r.Ctx().Emplace<Cheats::Toggles>(); }, false},
-        {"an inactive record", [](World& w) { w.r.Ctx().Find<Players::Table>()->players[5].resources.assign(4, Fixed32::FromInt(1)); }, false},
+        {"an allied-victory flag", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[1].team = 0; }, true},
+        {"a market price", [](DigestWorld& w) { w.r.Ctx().Emplace<Market::Prices>(std::array<int32_t, 3>{100, 101, 130}); }, true},
+        {"the default prices", [](DigestWorld& w) { w.r.Ctx().Emplace<Market::Prices>(); }, false},
+        {"a cheat toggle", [](DigestWorld& w) { w.r.Ctx().Emplace<Cheats::Toggles>(uint16_t{0}, uint16_t{2}); }, true},
+        {"the default toggles", [](DigestWorld& w) { w.r.Ctx().Emplace<Cheats::Toggles>(); }, false},
+        {"an inactive record", [](DigestWorld& w) { w.r.Ctx().Find<Players::Table>()->players[5].resources.assign(4, Fixed32::FromInt(1)); }, false},
     };
     for (const Case& c : cases) {
-        World w;
+        DigestWorld w;
         const uint64_t before = Digest::Of(w.r);
         c.change(w);
         EXPECT_EQ(Digest::Of(w.r) != before, c.counts) << c.what;

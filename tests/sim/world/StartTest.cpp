@@ -27,7 +27,7 @@ using Core::Fixed32;
 using ECS::Entity;
 namespace C = ECS::Components;
 
-int32_t Id(const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
+int32_t StartId(const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
 
 Core::GameSetup Seats(int players, int tiles = 120) {
     Core::GameSetup setup;
@@ -77,7 +77,7 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
     for (uint8_t p = 1; p <= 4; ++p) {
         SCOPED_TRACE(int(p));
         const auto [sx, sy] = kCorners[p - 1];
-        const std::vector<Entity> centres = w.Of(p, Id("RTWC"));
+        const std::vector<Entity> centres = w.Of(p, StartId("RTWC"));
         ASSERT_EQ(centres.size(), 1u);
         const C::Vector2D c = w.Pos(centres[0]);
         EXPECT_EQ(c.x.raw >> 32, sx);
@@ -89,19 +89,19 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
         ASSERT_GE(count, 3);
         std::vector<Entity> villagers;
         w.r().View<C::Identity, C::Owner>().Each([&](Entity e, C::Identity& id, C::Owner& owner) {
-            if (owner.player == p && (id.unit == Id("VMBAS") || id.unit == Id("VFBAS"))) villagers.push_back(e);
+            if (owner.player == p && (id.unit == StartId("VMBAS") || id.unit == StartId("VFBAS"))) villagers.push_back(e);
         });
         std::sort(villagers.begin(), villagers.end(),
                   [](Entity a, Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
         ASSERT_EQ(int(villagers.size()), count);
 
-        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r()), c, Id("RTWC"));
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(w.r()), c, StartId("RTWC"));
         const Fixed32 reach = Fixed32::FromRaw(0x180000000);
         // The side each of the first five faces: aims (x-8, y+8), (x+9, y+8), (x+10, y-8), (x-5, y-8), (x-4, y+8).
         const int side[5][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}, {-1, 1}};
         for (int i = 0; i < count; ++i) {
             SCOPED_TRACE(i);
-            EXPECT_EQ(w.r().Get<C::Identity>(villagers[i]).unit, Id(i % 2 == 0 ? "VMBAS" : "VFBAS"));
+            EXPECT_EQ(w.r().Get<C::Identity>(villagers[i]).unit, StartId(i % 2 == 0 ? "VMBAS" : "VFBAS"));
             const C::Vector2D v = w.Pos(villagers[i]);
             // On the outline of the footprint's box grown by 1.5 tiles.
             const bool onX = v.x == box.minX - reach || v.x == box.maxX + reach;
@@ -120,9 +120,9 @@ TEST_F(Start, EverySeatGetsItsTownWithVillagersRoundTheCentreFacingTheirAimPoint
                 EXPECT_GE(dx * dx + dy * dy, least * least) << "too close to villager " << j;
             }
         }
-        EXPECT_EQ(w.Of(p, Id("SCOUT")).size(), 1u);
-        EXPECT_TRUE(w.Of(p, Id("KINGX")).empty());
-        EXPECT_TRUE(w.Of(p, Id("CSTL")).empty());
+        EXPECT_EQ(w.Of(p, StartId("SCOUT")).size(), 1u);
+        EXPECT_TRUE(w.Of(p, StartId("KINGX")).empty());
+        EXPECT_TRUE(w.Of(p, StartId("CSTL")).empty());
     }
 }
 
@@ -133,18 +133,18 @@ TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
     {
         Started w(setup, {{60, 60}});
         ASSERT_TRUE(w.ok);
-        const std::vector<Entity> castles = w.Of(1, Id("CSTL"));
+        const std::vector<Entity> castles = w.Of(1, StartId("CSTL"));
         ASSERT_EQ(castles.size(), 1u);
         // Where a castle placed by hand on (53, 53) stands.
         ECS::Simulation hand;
         testing::internal::CaptureStdout();
         ASSERT_TRUE(hand.BeginStart(setup));
         testing::internal::GetCapturedStdout();
-        const Entity expected = ECS::Buildings::Place(hand.registry, hand.grid, Id("CSTL"), 1, 53, 53, true);
+        const Entity expected = ECS::Buildings::Place(hand.registry, hand.grid, StartId("CSTL"), 1, 53, 53, true);
         ASSERT_NE(expected, ECS::kNull);
         EXPECT_EQ(w.Pos(castles[0]), hand.registry.Get<C::Transform>(expected).position);
-        EXPECT_EQ(w.Of(1, Id("KINGX")).size(), 1u);
-        EXPECT_TRUE(w.Of(1, Id("SCOUT")).empty());
+        EXPECT_EQ(w.Of(1, StartId("KINGX")).size(), 1u);
+        EXPECT_TRUE(w.Of(1, StartId("SCOUT")).empty());
     }
     {
         // Water from five tiles out: every castle footprint of the rings 7 to 16 gets wet.
@@ -159,8 +159,8 @@ TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
         testing::internal::GetCapturedStdout();
         int castles = 0, kings = 0;
         sim.registry.View<C::Identity>().Each([&](Entity, C::Identity& id) {
-            castles += id.unit == Id("CSTL");
-            kings += id.unit == Id("KINGX");
+            castles += id.unit == StartId("CSTL");
+            kings += id.unit == StartId("KINGX");
         });
         EXPECT_EQ(castles, 0);
         EXPECT_EQ(kings, 1);
@@ -170,8 +170,8 @@ TEST_F(Start, RegicidePlacesTheCastleOnTheNearestRingAndTheKingEvenWithoutOne) {
 TEST_F(Start, SeatsBeyondTheStartTilesGetNoUnits) {
     Started w(Seats(3), {{30, 30}, {90, 90}});
     ASSERT_TRUE(w.ok);
-    EXPECT_EQ(w.Of(1, Id("RTWC")).size(), 1u);
-    EXPECT_EQ(w.Of(2, Id("RTWC")).size(), 1u);
+    EXPECT_EQ(w.Of(1, StartId("RTWC")).size(), 1u);
+    EXPECT_EQ(w.Of(2, StartId("RTWC")).size(), 1u);
     int third = 0;
     w.r().View<C::Owner>().Each([&](Entity, C::Owner& o) { third += o.player == 3; });
     EXPECT_EQ(third, 0);
@@ -279,8 +279,8 @@ TEST_F(Start, AScriptFoundMakesTheScriptMap) {
     ASSERT_EQ(sim.starts.size(), 2u);
     int mines = 0, centres = 0;
     sim.registry.View<C::Identity>().Each([&](Entity, const C::Identity& id) {
-        mines += id.unit == Id("GOLDM");
-        centres += id.unit == Id(setup.town_centre_unit);
+        mines += id.unit == StartId("GOLDM");
+        centres += id.unit == StartId(setup.town_centre_unit);
     });
     EXPECT_GT(mines, 10);
     EXPECT_EQ(centres, 2);
@@ -334,7 +334,7 @@ void ExpectTownsOnTheMap(ECS::Simulation& sim, int seats) {
             if (!sim.registry.Has<C::Building>(e)) return;
             const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(sim.registry), p, id.unit);
             EXPECT_TRUE(box.minX >= zero && box.minY >= zero && box.maxX <= w && box.maxY <= h) << "building " << id.unit;
-            if (id.unit == Id("RTWC")) centres.push_back(box);
+            if (id.unit == StartId("RTWC")) centres.push_back(box);
         });
     EXPECT_EQ(int(centres.size()), seats);
     EXPECT_GT(owned, seats) << "villagers and scouts stand beside the town centres";
@@ -446,7 +446,7 @@ std::vector<uint64_t> Trace(std::vector<Started*> worlds, int steps) {
         for (Started* w : worlds) {
             if (s == 5)
                 w->r().View<C::Identity, C::Owner>().Each([&](Entity e, C::Identity& id, C::Owner& o) {
-                    if (id.unit == Id("VMBAS") || id.unit == Id("VFBAS"))
+                    if (id.unit == StartId("VMBAS") || id.unit == StartId("VFBAS"))
                         w->sim->inbox.PushCommand(
                             Core::MoveCommand{ECS::RawOf(e), Fixed32::FromInt(60), Fixed32::FromInt(60), o.player});
                 });

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int32_t kVillager = 83;
+constexpr int32_t kDataVillager = 83;
 constexpr int kSteps = 40;
 
 Core::GameSetup TwoSeats() {
@@ -37,7 +37,7 @@ Core::GameSetup TwoSeats() {
 }
 
 // A two-seat game on the flat map of the start, on the given tables (null: the current ones).
-std::unique_ptr<ECS::Simulation> Started(std::shared_ptr<const ECS::Data> data) {
+std::unique_ptr<ECS::Simulation> DataStarted(std::shared_ptr<const ECS::Data> data) {
     auto world = std::make_unique<ECS::Simulation>();
     testing::internal::CaptureStdout();
     const bool ok = world->BeginStart(TwoSeats(), std::move(data)) && world->FinishStart({{30, 30}, {90, 90}});
@@ -47,7 +47,7 @@ std::unique_ptr<ECS::Simulation> Started(std::shared_ptr<const ECS::Data> data) 
 }
 
 std::vector<uint64_t> Alone(std::shared_ptr<const ECS::Data> data) {
-    std::unique_ptr<ECS::Simulation> world = Started(std::move(data));
+    std::unique_ptr<ECS::Simulation> world = DataStarted(std::move(data));
     std::vector<uint64_t> digests;
     for (int i = 0; i < kSteps; ++i) {
         world->Update(ECS::kStepMs);
@@ -67,16 +67,16 @@ protected:
 
 TEST_F(WorldData, TwoWorldsOnDifferentRulesStepSideBySideAsEachDoesAlone) {
     const std::shared_ptr<const ECS::Data> sample = ECS::Data::Make(Core::Tables::Current());
-    ASSERT_NE(sample->Unit(kVillager), nullptr);
+    ASSERT_NE(sample->Unit(kDataVillager), nullptr);
     Core::Tables::Set set = Core::Tables::Current();
     auto rules = std::make_shared<Core::Rules::Tables>(*set.rules);
-    rules->units[kVillager].hp += 7;
+    rules->units[kDataVillager].hp += 7;
     set.rules = rules;
     set.hash = Core::Tables::Fold(set.hash, 1);
     const std::shared_ptr<const ECS::Data> tougher = ECS::Data::Make(set);
 
     const std::vector<uint64_t> a = Alone(sample), b = Alone(tougher);
-    std::unique_ptr<ECS::Simulation> one = Started(sample), two = Started(tougher);
+    std::unique_ptr<ECS::Simulation> one = DataStarted(sample), two = DataStarted(tougher);
     EXPECT_EQ(one->TablesHash(), sample->hash);
     EXPECT_EQ(two->TablesHash(), tougher->hash);
     EXPECT_NE(one->TablesHash(), two->TablesHash());
@@ -88,13 +88,13 @@ TEST_F(WorldData, TwoWorldsOnDifferentRulesStepSideBySideAsEachDoesAlone) {
         EXPECT_NE(a[static_cast<size_t>(i)], b[static_cast<size_t>(i)]) << "the villagers' hit points differ";
     }
     // Each player reads the world's own rows.
-    EXPECT_EQ(ECS::Players::UnitOf(two->registry, 1, kVillager)->hp, tougher->Unit(kVillager)->hp);
-    EXPECT_EQ(ECS::Players::UnitOf(one->registry, 1, kVillager)->hp, sample->Unit(kVillager)->hp);
+    EXPECT_EQ(ECS::Players::UnitOf(two->registry, 1, kDataVillager)->hp, tougher->Unit(kDataVillager)->hp);
+    EXPECT_EQ(ECS::Players::UnitOf(one->registry, 1, kDataVillager)->hp, sample->Unit(kDataVillager)->hp);
 }
 
 TEST_F(WorldData, ARulesLoadBetweenTwoStepsChangesNothingInARunningWorld) {
     const std::vector<uint64_t> alone = Alone(nullptr);
-    std::unique_ptr<ECS::Simulation> world = Started(nullptr);
+    std::unique_ptr<ECS::Simulation> world = DataStarted(nullptr);
     const uint64_t hash = world->TablesHash();
     EXPECT_EQ(hash, Core::Tables::ContentHash());
     for (int i = 0; i < kSteps; ++i) {
@@ -138,7 +138,7 @@ TEST_F(WorldData, PeersWithDifferentMediaListsGetDifferentWorldHashes) {
         const bool ok = Core::Media::Load(media);
         testing::internal::GetCapturedStdout();
         EXPECT_TRUE(ok) << media;
-        return Started(nullptr);
+        return DataStarted(nullptr);
     };
     const std::unique_ptr<ECS::Simulation> a = startOn(first);
     const std::unique_ptr<ECS::Simulation> b = startOn(second);

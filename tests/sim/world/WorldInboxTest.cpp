@@ -80,7 +80,7 @@ void Feed(World& w, const Script& script, int step) {
     for (const Core::Command& c : script[static_cast<size_t>(step)]) w.sim->inbox.PushCommand(Core::Command(c));
 }
 
-std::vector<uint64_t> Alone(const Script& script) {
+std::vector<uint64_t> InboxAlone(const Script& script) {
     World w(CheatSetup(2));
     std::vector<uint64_t> digests;
     for (int s = 0; s < static_cast<int>(script.size()); ++s) {
@@ -94,7 +94,7 @@ std::vector<uint64_t> Alone(const Script& script) {
 TEST_F(WorldInbox, InterleavedWorldsKeepTheDigestsOfEachSteppedAlone) {
     constexpr int kSteps = 40;
     const Script first = CheatScript(1, kSteps), second = CheatScript(2, kSteps);
-    const std::vector<uint64_t> firstAlone = Alone(first), secondAlone = Alone(second);
+    const std::vector<uint64_t> firstAlone = InboxAlone(first), secondAlone = InboxAlone(second);
     ASSERT_NE(firstAlone, secondAlone);  // the scripts do tell apart
 
     World a(CheatSetup(2)), b(CheatSetup(2));

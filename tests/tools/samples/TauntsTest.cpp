@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Bytes(const fs::path& path) {
+std::string TauntBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
     s << in.rdbuf();
@@ -52,7 +52,7 @@ TEST(Taunts, TheEncodedFilesDecodeAndFillTheTauntTable) {
     if (!fs::exists(fs::path(FM_SAMPLES_DIR) / "original_game_1999/GAME/SOUND/STREAM")) GTEST_SKIP() << "built without an MP3 encoder";
     for (const Samples::Taunt& taunt : Samples::Taunts()) {
         SCOPED_TRACE(taunt.name);
-        const std::string bytes = Bytes(folder / (Samples::TauntFileName(taunt) + ".mp3"));
+        const std::string bytes = TauntBytes(folder / (Samples::TauntFileName(taunt) + ".mp3"));
         ASSERT_FALSE(bytes.empty());
         HAL::Mp3::Decoder decoder;
         ASSERT_TRUE(HAL::Mp3::Reset(decoder));

@@ -21,7 +21,7 @@ using tablesmith_test::Capture;
 
 namespace {
 
-json Parsed(const std::function<void(Out&)>& print) {
+json RecordSectionsParsed(const std::function<void(Out&)>& print) {
     const std::string text = Capture(print);
     EXPECT_TRUE(json::accept(text)) << text;
     return json::parse(text, nullptr, false);
@@ -48,7 +48,7 @@ TEST(TerrainSection, WritesNamedOrDrawnTerrainsWithAtMostThirtyObjects) {
         t.TerrainUnitCentering[k] = static_cast<int8_t>(k % 2);
     }
 
-    const json doc = Parsed([&](Out& out) { tablesmith::WriteTerrains(out, block); });
+    const json doc = RecordSectionsParsed([&](Out& out) { tablesmith::WriteTerrains(out, block); });
     ASSERT_TRUE(doc.is_object());
     EXPECT_EQ(doc.size(), 3u);
     EXPECT_FALSE(doc.contains("1"));
@@ -94,7 +94,7 @@ std::vector<tamber::Graphic> TimedGraphics() {
 TEST(GraphicSections, TimingInMillisecondsOnlyForGraphicsWithArt) {
     const std::vector<tamber::Graphic> graphics = TimedGraphics();
     EXPECT_EQ(Capture([&](Out& out) { tablesmith::WriteGraphicMs(out, graphics); }), "{\"1\": 1, \"2\": 100}");
-    const json sequence = Parsed([&](Out& out) { tablesmith::WriteGraphicSequence(out, graphics); });
+    const json sequence = RecordSectionsParsed([&](Out& out) { tablesmith::WriteGraphicSequence(out, graphics); });
     EXPECT_EQ(sequence.size(), 5u);
     EXPECT_FALSE(sequence.contains("3"));
     for (const size_t i : {0u, 1u, 2u, 4u}) {
@@ -121,7 +121,7 @@ TEST(GraphicSections, MediaOfGraphicsWithSoundsOrDeltas) {
     graphics[3].AngleSounds[1].SoundID3 = 44;
     graphics[4].AngleSounds = graphics[3].AngleSounds;  // not used: nothing to write
 
-    const json media = Parsed([&](Out& out) { tablesmith::WriteGraphicMedia(out, graphics); });
+    const json media = RecordSectionsParsed([&](Out& out) { tablesmith::WriteGraphicMedia(out, graphics); });
     EXPECT_EQ(media.size(), 3u);
     EXPECT_EQ(media["0"], json::parse(R"({"sound": 7, "frames": 10, "angle_sounds": [], "deltas": []})"));
     EXPECT_EQ(media["1"]["deltas"], json::parse("[[3, -4, 5, -1]]"));
@@ -138,7 +138,7 @@ TEST(GraphicSections, SoundsWithItemsAndColours) {
     sounds[1].Items[0].FileName = "a\"b.wav";
     sounds[1].Items[0].ResourceID = 5001;
     sounds[1].Items[1].Civilization = 3;
-    const json doc = Parsed([&](Out& out) { tablesmith::WriteSounds(out, sounds); });
+    const json doc = RecordSectionsParsed([&](Out& out) { tablesmith::WriteSounds(out, sounds); });
     EXPECT_EQ(doc, json::parse(R"({"1": {"delay": 2, "total": 100, "items": [
         {"resource": 5001, "probability": 100, "civ": -1, "file": "a\"b.wav"},
         {"resource": -1, "probability": 100, "civ": 3, "file": ""}]}})"));
