@@ -87,38 +87,57 @@ int64_t SmallReach(const ApproachRequest& q, const Edge& edge) {
     return most < kSmallBound ? most : -1;
 }
 
-// Many taken spots sorted by square cells wider than any clearance, so that a candidate tests only the
+// Many taken spots filed by square cells wider than any clearance, so that a candidate tests only the
 // spots of the 3 x 3 cells round it: no spot elsewhere could be too near, so the answer is the same as
-// the test of every spot.
+// the test of every spot. Candidates lie on the outline, so only the cells over its box and one round it
+// are filed (a spot beyond them is never in a candidate's 3 x 3), by a count a cell: no sort.
+constexpr int64_t kMostCells = 4096;
+
 struct TakenCells {
-    struct Entry {
-        int64_t cx, cy;
-        uint64_t j;
-        bool operator<(const Entry& o) const { return cx != o.cx ? cx < o.cx : cy != o.cy ? cy < o.cy : j < o.j; }
-    };
     int64_t width = 0;
-    std::vector<Entry> entries;
+    int64_t cx0 = 0, cy0 = 0, nx = 0, ny = 0;
+    std::vector<uint32_t> first;  // per cell (x major), its spots' start in order; one more at the end
+    std::vector<uint32_t> order;  // the filed spots' indices, cell by cell
+    std::vector<uint32_t> fill;   // scratch: each cell's next free place in order
 
     static int64_t Cell(int64_t raw, int64_t width) { return raw >= 0 ? raw / width : -((-raw + width - 1) / width); }
 
-    // most: SmallReach's answer, at least 0.
-    void Build(const ApproachRequest& q, int64_t most) {
+    // most: SmallReach's answer, at least 0. False when the outline spans too many cells to file.
+    bool Build(const ApproachRequest& q, const Edge& edge, int64_t most) {
         width = most + kAxisSlack;
-        entries.clear();
-        entries.reserve(q.takenCount);
+        cx0 = Cell(edge.x0.raw, width) - 1;
+        cy0 = Cell(edge.y0.raw, width) - 1;
+        nx = Cell(edge.x1.raw, width) + 2 - cx0;
+        ny = Cell(edge.y1.raw, width) + 2 - cy0;
+        if (nx > kMostCells || ny > kMostCells || nx * ny > kMostCells) return false;
+        const size_t cells = static_cast<size_t>(nx * ny);
+        first.assign(cells + 1, 0);
+        order.resize(q.takenCount);
+        // First pass counts into first[c + 1]; a spot off the filed cells counts nowhere.
+        const auto slot = [&](uint64_t j) -> int64_t {
+            const int64_t x = Cell(q.taken[j].x.raw, width) - cx0, y = Cell(q.taken[j].y.raw, width) - cy0;
+            return x < 0 || x >= nx || y < 0 || y >= ny ? -1 : x * ny + y;
+        };
         for (uint64_t j = 0; j < q.takenCount; ++j)
-            entries.push_back({Cell(q.taken[j].x.raw, width), Cell(q.taken[j].y.raw, width), j});
-        std::sort(entries.begin(), entries.end());
+            if (const int64_t c = slot(j); c >= 0) ++first[static_cast<size_t>(c) + 1];
+        for (size_t c = 0; c < cells; ++c) first[c + 1] += first[c];
+        fill.assign(first.begin(), first.end() - 1);
+        for (uint64_t j = 0; j < q.takenCount; ++j)
+            if (const int64_t c = slot(j); c >= 0) order[fill[static_cast<size_t>(c)]++] = static_cast<uint32_t>(j);
+        return true;
     }
 
     // Calls near(j) for every spot in the cells round p until it answers true; whether one did.
     template <class F>
     bool Any(Vector2D p, F&& near) const {
-        const int64_t cx = Cell(p.x.raw, width), cy = Cell(p.y.raw, width);
-        for (int64_t x = cx - 1; x <= cx + 1; ++x) {
-            auto it = std::lower_bound(entries.begin(), entries.end(), Entry{x, cy - 1, 0});
-            for (; it != entries.end() && it->cx == x && it->cy <= cy + 1; ++it)
-                if (near(it->j)) return true;
+        const int64_t cx = Cell(p.x.raw, width) - cx0, cy = Cell(p.y.raw, width) - cy0;
+        for (int64_t x = std::max<int64_t>(cx - 1, 0); x <= std::min(cx + 1, nx - 1); ++x) {
+            const int64_t y0 = std::max<int64_t>(cy - 1, 0), y1 = std::min(cy + 1, ny - 1);
+            if (y1 < y0) continue;
+            // The three cells of a column are adjacent in the file.
+            const uint32_t from = first[static_cast<size_t>(x * ny + y0)], to = first[static_cast<size_t>(x * ny + y1 + 1)];
+            for (uint32_t k = from; k < to; ++k)
+                if (near(order[k])) return true;
         }
         return false;
     }
@@ -157,7 +176,8 @@ StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& 
     StandingSpot answer;
     // Most searches end at one of their first candidates: the cells are sorted only for one that goes on.
     const int64_t most = q.takenCount > 0 ? SmallReach(q, edge) : -1;
-    TakenCells cells;
+    // Kept per thread: a search allocates nothing once its thread has filed a crowd this large.
+    thread_local TakenCells cells;
     int tested = 0;
     bool celled = false;
     auto fits = [&](Vector2D p) {
@@ -174,10 +194,8 @@ StandingSpot FindStandingSpot(const Physics::Grid& grid, const ApproachRequest& 
             return Core::FixedMath::LengthBelow(dx, dy, clearance);
         };
         bool crowded = false;
-        if (++tested == kLinearCandidates && most >= 0 && q.takenCount > kFewTaken) {
-            cells.Build(q, most);
-            celled = true;
-        }
+        if (++tested == kLinearCandidates && most >= 0 && q.takenCount > kFewTaken && q.takenCount < UINT32_MAX)
+            celled = cells.Build(q, edge, most);
         if (celled) {
             crowded = cells.Any(p, near);
         } else {

@@ -236,3 +236,58 @@ TEST(StandingSpots, DegenerateRequestsEndAndAnswer) {
 }
 
 } // namespace
+
+// A crowd of taken spots all round the box is filed by cells; one spot more, far beyond the range the
+// cells handle, makes the search test every spot in turn. That spot stands in no one's way, so both
+// must answer alike, for crowds on every side of the outline and just beyond it.
+TEST(StandingSpots, ACrowdFiledByCellsAnswersAsEverySpotTested) {
+    Grid g = OpenMap();
+    uint64_t state = 0x2545f4914f6cdd1dull;
+    const auto draw = [&](int64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(below));
+    };
+    int crowded = 0, moved = 0;
+    for (int round = 0; round < 300; ++round) {
+        const int x = 2 + static_cast<int>(draw(11));
+        const int y = 2 + static_cast<int>(draw(7));
+        const double fromX = static_cast<double>(draw(16));
+        const double fromY = static_cast<double>(draw(12));
+        const double reach = 0.25 * static_cast<double>(draw(5));
+        const double spacing = 0.25 + 0.25 * static_cast<double>(draw(4));
+        ApproachRequest q = TileBox(x, y, P(fromX, fromY), reach, spacing);
+        std::vector<Vector2D> taken;
+        std::vector<Fixed32> room;
+        const int many = 13 + static_cast<int>(draw(40));
+        for (int i = 0; i < many; ++i) {
+            // Anywhere within three tiles of the box's middle: on, inside and beyond the outline.
+            // (A draw holds 31 bits: a 64th of a tile first, then the raw units within it.)
+            const int64_t cx = draw(6 * 64), fx = draw(int64_t{1} << 26);
+            const int64_t cy = draw(6 * 64), fy = draw(int64_t{1} << 26);
+            const Fixed32 dx{(cx << 26) + fx - (int64_t{3} << 32)}, dy{(cy << 26) + fy - (int64_t{3} << 32)};
+            taken.push_back({Fixed32::FromInt(x) + dx, Fixed32::FromInt(y) + dy});
+            room.push_back(Fixed32{q.spacing.raw + draw(int64_t{1} << 32) - (int64_t{1} << 30)});
+        }
+        const bool wide = round % 10 == 0;  // one spot keeps every candidate off
+        if (wide) room[0] = Fixed32::FromInt(20);
+        const bool clearances = wide || draw(2) == 0;
+        q.taken = taken.data();
+        q.takenCount = taken.size();
+        q.clearances = clearances ? room.data() : nullptr;
+        const StandingSpot filed = FindStandingSpot(g, q);
+        taken.push_back({Fixed32::FromInt(20000), Fixed32::FromInt(y)});
+        room.push_back(q.spacing);
+        q.taken = taken.data();
+        q.takenCount = taken.size();
+        q.clearances = clearances ? room.data() : nullptr;
+        const StandingSpot tested = FindStandingSpot(g, q);
+        EXPECT_EQ(filed.found, tested.found) << "round " << round;
+        EXPECT_EQ(filed.crowded, tested.crowded) << "round " << round;
+        EXPECT_EQ(filed.spot, tested.spot) << "round " << round;
+        crowded += tested.crowded;
+        q.takenCount = 0;
+        moved += FindStandingSpot(g, q).spot != tested.spot ? 1 : 0;
+    }
+    EXPECT_GT(moved, 100) << "the crowds stood in the way in enough rounds";
+    EXPECT_GE(crowded, 30);
+}
