@@ -134,7 +134,7 @@ TEST(StatisticsRun, EveryPageShowsItsRowsOrItsBandsAndTheEndOffersTheAgainButton
         ExpectPage(pages.back(), page);
     }
     // The last tab clicked stays open.
-    EXPECT_EQ(Differ(end, pages[5], SDL_Rect{0, 0, 800, 500}), 0);
+    EXPECT_EQ(StatisticsRunDiffer(end, pages[5], SDL_Rect{0, 0, 800, 500}), 0);
     // The saved game holds the figures of the game played: its first page is drawn alike.
     EXPECT_EQ(StatisticsRunDiffer(played, pages[0], kRows), 0) << "the loaded game's figures";
 
