@@ -36,6 +36,30 @@ Grid OpenMap(int w = 16, int h = 12) {
     return g;
 }
 
+// A fixed sequence of draws below a bound, 31 bits each.
+struct Draws {
+    uint64_t state;
+    int64_t operator()(int64_t below) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(below));
+    }
+};
+
+// The answer with these taken spots, and their clearances or the request's spacing for all.
+StandingSpot Ask(const Grid& g, ApproachRequest& q, const std::vector<Vector2D>& taken,
+                 const std::vector<Fixed32>& room, bool clearances) {
+    q.taken = taken.data();
+    q.takenCount = taken.size();
+    q.clearances = clearances ? room.data() : nullptr;
+    return FindStandingSpot(g, q);
+}
+
+void ExpectSameAnswer(const StandingSpot& a, const StandingSpot& b, int round) {
+    EXPECT_EQ(a.found, b.found) << "round " << round;
+    EXPECT_EQ(a.crowded, b.crowded) << "round " << round;
+    EXPECT_EQ(a.spot, b.spot) << "round " << round;
+}
+
 TEST(StandingSpots, FacingPointsOnAnOpenMap) {
     Grid g = OpenMap();
     struct Case {
@@ -103,11 +127,7 @@ TEST(StandingSpots, TakenSpotsPushTheAnswerAlongTheFace) {
 // the box, must change nothing, whatever the spots' clearances, on either side of a cell's edge.
 TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
     Grid g = OpenMap();
-    uint64_t state = 0x9e3779b97f4a7c15ull;
-    const auto draw = [&](int64_t below) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(below));
-    };
+    Draws draw{0x9e3779b97f4a7c15ull};
     const auto near = [&](int64_t tiles) { return Fixed32{draw(tiles << 32) - (int64_t{1} << 32)}; };
     int crowded = 0, moved = 0;
     for (int round = 0; round < 300; ++round) {
@@ -132,21 +152,12 @@ TEST(StandingSpots, ManyTakenSpotsAnswerAsAFew) {
         const bool wide = round % 10 == 0;  // one spot keeps every candidate off
         if (wide) room[0] = Fixed32::FromInt(20);
         const bool clearances = wide || draw(2) == 0;
-        q.taken = taken.data();
-        q.takenCount = taken.size();
-        q.clearances = clearances ? room.data() : nullptr;
-        const StandingSpot alone = FindStandingSpot(g, q);
+        const StandingSpot alone = Ask(g, q, taken, room, clearances);
         for (int i = 0; i < 40; ++i) {
             taken.push_back({Fixed32::FromInt(300 + 7 * i), Fixed32::FromInt(-200 - 3 * i)});
             room.push_back(Fixed32::FromInt(2));
         }
-        q.taken = taken.data();
-        q.takenCount = taken.size();
-        q.clearances = clearances ? room.data() : nullptr;
-        const StandingSpot crowd = FindStandingSpot(g, q);
-        EXPECT_EQ(crowd.found, alone.found) << "round " << round;
-        EXPECT_EQ(crowd.crowded, alone.crowded) << "round " << round;
-        EXPECT_EQ(crowd.spot, alone.spot) << "round " << round;
+        ExpectSameAnswer(Ask(g, q, taken, room, clearances), alone, round);
         crowded += alone.crowded;
         q.takenCount = 0;
         moved += FindStandingSpot(g, q).spot != alone.spot ? 1 : 0;
@@ -235,18 +246,12 @@ TEST(StandingSpots, DegenerateRequestsEndAndAnswer) {
     EXPECT_EQ(FindStandingSpot(g, point).spot, P(5, 5)) << "an inverted box collapses to its middle";
 }
 
-} // namespace
-
 // A crowd of taken spots all round the box is filed by cells; one spot more, far beyond the range the
 // cells handle, makes the search test every spot in turn. That spot stands in no one's way, so both
 // must answer alike, for crowds on every side of the outline and just beyond it.
 TEST(StandingSpots, ACrowdFiledByCellsAnswersAsEverySpotTested) {
     Grid g = OpenMap();
-    uint64_t state = 0x2545f4914f6cdd1dull;
-    const auto draw = [&](int64_t below) {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int64_t>((state >> 33) % static_cast<uint64_t>(below));
-    };
+    Draws draw{0x2545f4914f6cdd1dull};
     int crowded = 0, moved = 0;
     for (int round = 0; round < 300; ++round) {
         const int x = 2 + static_cast<int>(draw(11));
@@ -271,19 +276,11 @@ TEST(StandingSpots, ACrowdFiledByCellsAnswersAsEverySpotTested) {
         const bool wide = round % 10 == 0;  // one spot keeps every candidate off
         if (wide) room[0] = Fixed32::FromInt(20);
         const bool clearances = wide || draw(2) == 0;
-        q.taken = taken.data();
-        q.takenCount = taken.size();
-        q.clearances = clearances ? room.data() : nullptr;
-        const StandingSpot filed = FindStandingSpot(g, q);
+        const StandingSpot filed = Ask(g, q, taken, room, clearances);
         taken.push_back({Fixed32::FromInt(20000), Fixed32::FromInt(y)});
         room.push_back(q.spacing);
-        q.taken = taken.data();
-        q.takenCount = taken.size();
-        q.clearances = clearances ? room.data() : nullptr;
-        const StandingSpot tested = FindStandingSpot(g, q);
-        EXPECT_EQ(filed.found, tested.found) << "round " << round;
-        EXPECT_EQ(filed.crowded, tested.crowded) << "round " << round;
-        EXPECT_EQ(filed.spot, tested.spot) << "round " << round;
+        const StandingSpot tested = Ask(g, q, taken, room, clearances);
+        ExpectSameAnswer(filed, tested, round);
         crowded += tested.crowded;
         q.takenCount = 0;
         moved += FindStandingSpot(g, q).spot != tested.spot ? 1 : 0;
@@ -291,3 +288,5 @@ TEST(StandingSpots, ACrowdFiledByCellsAnswersAsEverySpotTested) {
     EXPECT_GT(moved, 100) << "the crowds stood in the way in enough rounds";
     EXPECT_GE(crowded, 30);
 }
+
+} // namespace
