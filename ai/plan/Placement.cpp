@@ -78,8 +78,11 @@ bool InTown(Turn& turn, std::int32_t unit, int minRing, std::int32_t& x, std::in
   const Taken ring = WithRing(turn, {});
   const Taken* taken = HasRing(turn) ? &ring : nullptr;
   const int m = TownSize(turn);
+  // The wider search goes on from the ring the narrower one ended at: the world is the same, so the
+  // rings it refused would be refused again.
   return Find(turn.registry, turn.grid, turn.seat, unit, turn.census.home, minRing, m, x, y, true, taken) ||
-         Find(turn.registry, turn.grid, turn.seat, unit, turn.census.home, minRing, m + 10, x, y, true, taken);
+         Find(turn.registry, turn.grid, turn.seat, unit, turn.census.home, std::max(minRing, m + 1), m + 10, x, y,
+              true, taken);
 }
 
 // Distance from the town centre's box, or from home without one.
