@@ -4,6 +4,7 @@
 #include "PlanWorld.h"
 
 #include "ai/plan/Placement.h"
+#include "ai/script/Strategic.h"
 #include "core/Random.h"
 #include "sim/buildings/Placement.h"
 #include "sim/sight/Vision.h"
@@ -11,6 +12,7 @@
 #include "sim/units/Resources.h"
 #include "sim/match/Execute.h"
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +239,35 @@ TEST_F(Placement, TownCentresAndCampsGoOnlyWhereTheSeatHasLooked) {
   ECS::Vision::Explore(r, 1, 30, 30, 20);
   ASSERT_TRUE(AI::Placement::Site(turn, kTownCentre, false, x, y));
   EXPECT_GE(std::max(std::abs(x - 30), std::abs(y - 30)), 14);
+}
+
+// A town built up to its size and beyond: a house goes to the first free site of the rings from 3 out
+// to ten past the town's size, whichever of the town's own or the wider rings it lies on.
+TEST_F(Placement, AFullTownsHouseGoesToTheFirstFreeRingPastItsSize) {
+  TownCentre(30, 30);
+  ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+  const int32_t size = 8;
+  brain.mind.strategic[static_cast<size_t>(AI::Lang::FindStrategic("sn-maximum-town-size"))] = size;
+  AI::Turn turn = Turn();
+  std::vector<int32_t> rings;
+  // Ground blocked out to `d` tiles round the centre, d growing; each search sees the same world.
+  for (int32_t d = 4; d <= 14; ++d) {
+    for (int32_t y = 30 - d; y <= 30 + d; ++y)
+      for (int32_t x = 30 - d; x <= 30 + d; ++x) grid.SetWalkable(x, y, false);
+    grid.WalkabilityChanged();
+    int32_t x = 0, y = 0, fx = 0, fy = 0;
+    const bool found = AI::Placement::Site(turn, kHouse, false, x, y);
+    const bool first = AI::Placement::Find(r, grid, 1, kHouse, census.home, 3, size + 10, fx, fy, true, nullptr);
+    ASSERT_EQ(found, first) << "blocked to " << d;
+    if (!found) continue;
+    EXPECT_EQ(x, fx) << "blocked to " << d;
+    EXPECT_EQ(y, fy) << "blocked to " << d;
+    rings.push_back(std::max(std::abs(x - 30), std::abs(y - 30)));
+  }
+  // The blocked ground pushed the house over the town's edge, through its first ring past it.
+  EXPECT_NE(std::find(rings.begin(), rings.end(), size), rings.end());
+  EXPECT_NE(std::find(rings.begin(), rings.end(), size + 1), rings.end());
+  EXPECT_GE(rings.back(), size + 2);
 }
 
 } // namespace
