@@ -1,5 +1,6 @@
 #include "app/Frame.h"
 
+#include "platform/Clock.h"
 #include "platform/Window.h"
 #include "ui/TextRecord.h"
 
@@ -63,6 +64,10 @@ bool ScriptedClick(SDL_Event& first, SDL_Event& second) {
     const Launch::Step& step = s.steps[s.position++];
     if (!step.shot.empty()) {
         s.shot = step.shot;
+        return false;
+    }
+    if (step.wait != 0) {
+        HAL::Clock::Skip(step.wait);
         return false;
     }
     std::memset(&first, 0, sizeof first);

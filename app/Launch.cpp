@@ -530,6 +530,18 @@ void ParseClicks(std::string_view value, std::vector<Launch::Step>& steps) {
         } else if (t.starts_with("shot:") && t.size() > 5) {
             step.shot = std::string(t.substr(5));
             steps.push_back(std::move(step));
+        } else if (t.starts_with("wait:")) {
+            // Up to an hour, in whole milliseconds.
+            bool over = false;
+            const std::string_view ms = t.substr(5);
+            const int32_t n = ReadInt(ms, 0, &over);
+            if (!over && n > 0 && n <= 3'600'000 && ms.find_first_not_of("0123456789") == std::string_view::npos) {
+                step.wait = static_cast<uint32_t>(n);
+                steps.push_back(std::move(step));
+            } else {
+                Say("--clicks step " + std::to_string(count) + " \"" + std::string(t) +
+                    "\": not 1 to 3600000 milliseconds; dropped");
+            }
         } else if (t.starts_with("key:")) {
             std::string_view rest = t.substr(4);
             const std::pair<const char*, uint16_t> kMods[] = {{"ctrl+", 0x40}, {"alt+", 0x100}, {"shift+", 0x1}};

@@ -34,6 +34,7 @@ struct Launch {
         uint16_t modifiers = 0;  // SDL bits: 0x40 left Ctrl, 0x100 left Alt, 0x1 left Shift
         std::string text;        // empty: not a text step
         std::string shot;        // "shot:FILE": a picture of that frame, the run going on
+        uint32_t wait = 0;       // "wait:MS": the interface's clock moved on by MS, no frame drawn for it
         uint8_t button = 1;      // 1 left, 3 right
         uint8_t move = 0;        // only moves the pointer
         uint8_t down = 0;        // only presses the button

@@ -65,8 +65,10 @@ SDL_Rect Differing(const Shot& a, const Shot& b) {
     return x1 < 0 ? SDL_Rect{} : SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
+// Two frames a step: a dialog opens on the frame its key comes, and a picture is of the frame its step
+// fires on.
 Ran Play(const std::string& clicks, const fs::path& shot, const fs::path& home) {
-    std::string args = "--game --seed 42 --frames 5 --screenshot '" + shot.string() + "'";
+    std::string args = "--game --seed 42 --frames 5 --step-frames 2 --screenshot '" + shot.string() + "'";
     if (!clicks.empty()) args += " --clicks '" + clicks + "'";
     return app_test::Run(kRun, args, {{"XDG_DATA_HOME", (home / "xdg").string()}});
 }

@@ -22,14 +22,17 @@ using app_test::Shot;
 
 using app_test::kRun;
 
-// Steps that let time pass (the click after the end counts once 1.5 s have gone by): eight frames each,
-// and no frame is shorter than 8.3 ms. The screenshot's frames count from the last step on: a few show
-// what the click opened.
+// Steps that let the end be met (eight frames each, over the bottom panel, clear of the notice; the
+// conquest check comes once a game second, and no frame is shorter than 8.3 ms), then the 1.5 s after
+// which the hint shows and the click counts passed at once on the interface's clock ("wait:"), not
+// drawn. The screenshot's frames count from the last step on: a few show what the click opened.
 std::string Waiting(int steps) {
     std::string out;
-    for (int i = 0; i < steps; ++i) out += ";move:" + std::to_string(400 + i) + ",700";  // over the bottom panel, clear of the notice
-    return out;
+    for (int i = 0; i < steps; ++i) out += ";move:" + std::to_string(400 + i) + ",700";
+    return out + ";wait:1600";
 }
+
+constexpr int kEndSteps = 12;
 
 struct Shots {
     Shot notice, statistics;
@@ -39,7 +42,7 @@ struct Shots {
 Shots GameEndRunPlay(const std::string& name, const std::string& ending) {
     const fs::path notice = fm_test::TestFolder() / (name + "-notice.bmp");
     const fs::path shot = fm_test::TestFolder() / (name + ".bmp");
-    const std::string steps = ending + Waiting(30) + ";shot:" + notice.string() + ";512,400;move:500,300;move:501,300";
+    const std::string steps = ending + Waiting(kEndSteps) + ";shot:" + notice.string() + ";512,400;move:500,300;move:501,300";
     const Ran r = app_test::Run(kRun, "--game --seed 42 --mute --cheats --clicks '" + steps +
                                           "' --frames 4 --screenshot '" + shot.string() + "'");
     EXPECT_EQ(r.status, 0) << r.err;

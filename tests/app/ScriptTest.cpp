@@ -2,6 +2,7 @@
 #include "app/Frame.h"
 #include "app/Launch.h"
 
+#include "platform/Clock.h"
 #include "platform/Window.h"
 
 #include <gtest/gtest.h>
@@ -33,8 +34,10 @@ Launch::Step Click(int32_t x, int32_t y, uint8_t button = 1) {
 }
 
 TEST(Clicks, Grammar) {
-    Launch::Step down = Click(5, 6), up = Click(5, 6), move = Click(7, 8), key, text, shot;
+    Launch::Step down = Click(5, 6), up = Click(5, 6), move = Click(7, 8), key, text, shot, wait, hour;
     shot.shot = "a,b.bmp";
+    wait.wait = 1600;
+    hour.wait = 3'600'000;
     down.down = 1;
     up.up = 1;
     move.move = 1;
@@ -52,6 +55,14 @@ TEST(Clicks, Grammar) {
         {"text:a,b", {text}, 0},
         {"shot:a,b.bmp", {shot}, 0},
         {"shot:", {}, 1},  // no file
+        {"wait:1600", {wait}, 0},
+        {"wait:3600000", {hour}, 0},
+        {"wait:3600001", {}, 1},  // more than an hour
+        {"wait:0", {}, 1},
+        {"wait:", {}, 1},
+        {"wait:-5", {}, 1},
+        {"wait:15s", {}, 1},
+        {"wait:99999999999", {}, 1},
         {"12", {}, 1},
         {"12,", {Click(12, 0)}, 0},
         {"3,4;;5,6", {Click(3, 4), Click(5, 6)}, 1},
@@ -161,6 +172,32 @@ TEST(ScriptedClick, AShotStepSendsNoEventAndNamesItsFile) {
     EXPECT_EQ(fired, (std::vector<int>{13}));
     ASSERT_EQ(e.size(), 2u);
     EXPECT_EQ(e[0].type, SDL_KEYDOWN);
+    App::g_script = {};
+}
+
+// A wait step takes its turn and hands the loop no event: the interface's clock moves on by its time at
+// once, so a run reaches what waits for real time without drawing the frames in between.
+TEST(ScriptedClick, AWaitStepSendsNoEventAndMovesTheClockOn) {
+    App::g_script = {};
+    App::g_script.steps = Steps("wait:1500;key:F10");
+    App::g_script.every = 3;
+    HAL::Clock::Hold(1000);
+    int call = 0;
+    std::vector<int> fired;
+    std::vector<SDL_Event> e;
+    Loop(9, call, fired, e);
+    EXPECT_EQ(HAL::Clock::Ticks(), 1000u) << "moved before its turn";
+    Loop(1, call, fired, e);
+    EXPECT_TRUE(fired.empty());
+    EXPECT_EQ(HAL::Clock::Ticks(), 2500u);
+    EXPECT_TRUE(HAL::Clock::Held());
+    EXPECT_TRUE(App::g_script.shot.empty());
+    Loop(3, call, fired, e);
+    EXPECT_EQ(fired, (std::vector<int>{13}));
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].type, SDL_KEYDOWN);
+    EXPECT_EQ(HAL::Clock::Ticks(), 2500u) << "a key step moved the clock";
+    HAL::Clock::Release();
     App::g_script = {};
 }
 

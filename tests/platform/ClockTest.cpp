@@ -26,4 +26,22 @@ TEST(Clock, TestsHoldAndAdvanceItAndTheResetLetsItRunAgain) {
     fm_test::ResetProcessState();
 }
 
+TEST(Clock, ASkipMovesItOnAndItRunsFromThereUntilTheReset) {
+    // Held, it stays held at the later time.
+    HAL::Clock::Hold(1000);
+    HAL::Clock::Skip(1500);
+    EXPECT_TRUE(HAL::Clock::Held());
+    EXPECT_EQ(HAL::Clock::Ticks(), 2500u);
+    fm_test::ResetProcessState();
+    // Running, it keeps running ahead of SDL's milliseconds by what was skipped, skips adding up.
+    HAL::Clock::Skip(60'000);
+    HAL::Clock::Skip(40'000);
+    EXPECT_FALSE(HAL::Clock::Held());
+    const uint32_t ahead = HAL::Clock::Ticks() - SDL_GetTicks();
+    EXPECT_GE(ahead, 99'000u);
+    EXPECT_LE(ahead, 100'000u);
+    fm_test::ResetProcessState();
+    EXPECT_LE(HAL::Clock::Ticks() - SDL_GetTicks(), 1000u) << "the reset left time skipped";
+}
+
 } // namespace

@@ -78,16 +78,22 @@ void FillDiamond(SlpPicture& p, float cx, float cy, float hw, float hh, Ink ink)
     FillPolygon(p, xs, ys, 4, ink);
 }
 
+// Walks the drawn pixels rather than the clear ones around them, which are most of a frame: a pixel
+// turned to outline is neither clear nor body, so no copy of the body is needed to keep it apart.
 void AddOutline(SlpPicture& p) {
-    std::vector<uint8_t> body(p.kind.size());
-    for (size_t i = 0; i < p.kind.size(); ++i) body[i] = p.kind[i] == Pixel::Colour || p.kind[i] == Pixel::Player;
-    for (int32_t y = 0; y < p.height; ++y) {
-        for (int32_t x = 0; x < p.width; ++x) {
-            const size_t i = size_t(y) * size_t(p.width) + size_t(x);
-            if (p.kind[i] != Pixel::Clear) continue;
-            const bool beside = (x > 0 && body[i - 1]) || (x + 1 < p.width && body[i + 1]) ||
-                                (y > 0 && body[i - size_t(p.width)]) || (y + 1 < p.height && body[i + size_t(p.width)]);
-            if (beside) p.kind[i] = Pixel::Outline;
+    const auto w = size_t(p.width), h = size_t(p.height);
+    Pixel* kind = p.kind.data();
+    const auto edge = [](Pixel& k) {
+        if (k == Pixel::Clear) k = Pixel::Outline;
+    };
+    for (size_t y = 0; y < h; ++y) {
+        for (size_t x = 0; x < w; ++x) {
+            const size_t i = y * w + x;
+            if (kind[i] != Pixel::Colour && kind[i] != Pixel::Player) continue;
+            if (x > 0) edge(kind[i - 1]);
+            if (x + 1 < w) edge(kind[i + 1]);
+            if (y > 0) edge(kind[i - w]);
+            if (y + 1 < h) edge(kind[i + w]);
         }
     }
 }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -128,6 +129,32 @@ struct Output {
     }
 };
 
+// The first pixel of the row that is not clear, `width` when none is: eight at a time while they are
+// all clear (Pixel::Clear is 0), as most of a frame is.
+int32_t FirstDrawn(const Pixel* row, int32_t width) {
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, row + x, 8);
+        if (eight != 0) break;
+    }
+    while (x < width && row[x] == Pixel::Clear) ++x;
+    return x;
+}
+
+// The last pixel of the row that is not clear; the row holds one at or after `first`.
+int32_t LastDrawn(const Pixel* row, int32_t first, int32_t width) {
+    int32_t x = width;
+    for (; x - 8 > first; x -= 8) {
+        uint64_t eight = 0;
+        std::memcpy(&eight, row + x - 8, 8);
+        if (eight != 0) break;
+    }
+    --x;
+    while (row[x] == Pixel::Clear) --x;
+    return x;
+}
+
 // The frame cut to the box of its drawn pixels, its anchor kept on the same spot of the picture; a
 // frame with nothing drawn stays as it is. Through plain pointers: this file is compiled unoptimised, and
 // a call per pixel made this the generator's largest cost.
@@ -136,10 +163,9 @@ SlpPicture Trimmed(const SlpPicture& p) {
     const Pixel* kind = p.kind.data();
     for (int32_t y = 0; y < p.height; ++y) {
         const Pixel* row = kind + size_t(y) * size_t(p.width);
-        int32_t first = 0, last = p.width - 1;
-        while (first < p.width && row[first] == Pixel::Clear) ++first;
+        const int32_t first = FirstDrawn(row, p.width);
         if (first == p.width) continue;
-        while (row[last] == Pixel::Clear) --last;
+        const int32_t last = LastDrawn(row, first, p.width);
         if (first < x0) x0 = first;
         if (last > x1) x1 = last;
         if (y < y0) y0 = y;
