@@ -3,7 +3,8 @@
 # of just that test and the platform sources it stands on (the whole test build runs under
 # AddressSanitizer instead). At -O0 (25 processor seconds to 19), every access instrumented. The sources
 # compile as three files (the platform's pasted into one, the core's into another, the test), which
-# parse SDL's and the standard headers once each instead of nine times: 24 processor seconds to 13.
+# parse SDL's and the standard headers once each instead of nine times: the compile 24 processor
+# seconds to 13, the whole check 30 to 21 (cold, two cores).
 # The platform's files are pasted together in every library build already.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
