@@ -49,13 +49,13 @@ set(FM_WORLD_PCH <algorithm> <array> <memory> <string> <vector> core/ArtTables.h
 set(FM_SCREEN_PCH ${FM_WORLD_PCH} sim/world/Simulation.h ui/TextRenderer.h platform/Audio.h platform/GraphicCache.h
     core/Strings.h screens/kit/ScreenText.h)
 
-# fm_area(<target> DIRS <folder>... [DEPS <target>...] [PCH <header>...])
+# fm_area(<target> DIRS <folder>... [DEPS <target>...] [PCH <header>...] [GNU_PCH])
 # One static library made of every .cpp in the listed folders (not their subfolders); an area without
 # sources yet is an interface library, so the build never needs empty folders filled. Each folder
 # belongs to one library only. With FM_PCH, the PCH headers (standard ones in <>, the project's by their
 # path from the top) are compiled once into a precompiled header every file of the library starts with.
 function(fm_area target)
-  cmake_parse_arguments(A "" "" "DIRS;DEPS;PCH" ${ARGN})
+  cmake_parse_arguments(A "GNU_PCH" "" "DIRS;DEPS;PCH" ${ARGN})
   set(sources)
   foreach(dir ${A_DIRS})
     # A folder belongs to one library: a second claim would compile its sources twice.
@@ -72,8 +72,9 @@ function(fm_area target)
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${target} PUBLIC ${A_DEPS})
     # g++'s precompiled header of the world is five times clang's, and reading it in every file costs
-    # about what it saves; clang's saves a third of the files' time.
-    if(FM_PCH AND A_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # about what it saves; clang's saves a third of the files' time. GNU_PCH gives it to g++ too, where
+    # many of a library's files compile apart (unity batches and files kept out of them).
+    if(FM_PCH AND A_PCH AND (CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR A_GNU_PCH))
       list(TRANSFORM A_PCH REPLACE "^([^<].*)$" "${PROJECT_SOURCE_DIR}/\\1")
       target_precompile_headers(${target} PRIVATE ${A_PCH})
       fm_pch_launcher(${target})

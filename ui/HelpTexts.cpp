@@ -47,7 +47,7 @@ struct HelpState {
     SDL_Texture* stipple = nullptr;
     SDL_Renderer* stipple_for = nullptr;
 };
-HelpState& State() {
+HelpState& HelpTextsState() {
     static HelpState state;
     return state;
 }
@@ -94,7 +94,7 @@ std::string WithPrice(const std::string& text, int32_t price) {
     return Format(text, {price});
 }
 
-void Flush(std::string& word, int32_t base, bool bold, bool italic, int32_t width, int32_t& line_width,
+void FlushHelpWord(std::string& word, int32_t base, bool bold, bool italic, int32_t width, int32_t& line_width,
            std::vector<RichLine>& lines) {
     if (word.empty()) return;
     int32_t font = base;
@@ -166,7 +166,7 @@ std::vector<std::string_view> CaptionNames(std::string_view caption) {
 
 int32_t HotkeyItemFor(int32_t group, int32_t unit) {
     if (group < 0 || group >= kGroups) return -1;
-    std::map<int32_t, int32_t>& cache = State().items[static_cast<size_t>(group)];
+    std::map<int32_t, int32_t>& cache = HelpTextsState().items[static_cast<size_t>(group)];
     if (const auto it = cache.find(unit); it != cache.end()) return it->second;
     const Core::ArtTables::UnitInterface* card = Core::ConfigManager::Get().GetUnitInterface(unit);
     int32_t item = MatchItem(group, card ? card->name : std::string());
@@ -187,7 +187,7 @@ int32_t LayoutRich(std::string_view text, int32_t base_font, int32_t width, std:
             if (close != std::string_view::npos) {
                 const std::string_view name = text.substr(i + 1, close - i - 1);
                 if (name == "b" || name == "i") {
-                    Flush(word, base_font, bold, italic, width, line_width, lines);
+                    FlushHelpWord(word, base_font, bold, italic, width, line_width, lines);
                     (name == "b" ? bold : italic) = !(name == "b" ? bold : italic);
                     i = close;
                     continue;
@@ -195,17 +195,17 @@ int32_t LayoutRich(std::string_view text, int32_t base_font, int32_t width, std:
             }
             word += c;
         } else if (c == '\n') {
-            Flush(word, base_font, bold, italic, width, line_width, lines);
+            FlushHelpWord(word, base_font, bold, italic, width, line_width, lines);
             lines.emplace_back();
             line_width = 0;
         } else if (c == ' ') {
-            if (!word.empty() && word.back() != ' ') Flush(word, base_font, bold, italic, width, line_width, lines);
+            if (!word.empty() && word.back() != ' ') FlushHelpWord(word, base_font, bold, italic, width, line_width, lines);
             word += c;
         } else {
             word += c;
         }
     }
-    Flush(word, base_font, bold, italic, width, line_width, lines);
+    FlushHelpWord(word, base_font, bold, italic, width, line_width, lines);
     for (RichLine& line : lines)
         while (!line.empty()) {
             std::string& t = line.front().text;
@@ -221,7 +221,7 @@ int32_t LayoutRich(std::string_view text, int32_t base_font, int32_t width, std:
 }
 
 void Darken(SDL_Renderer* sdl, const SDL_Rect& box) {
-    HelpState& s = State();
+    HelpState& s = HelpTextsState();
     if (s.stipple_for != sdl) {
         if (s.stipple) SDL_DestroyTexture(s.stipple);
         s.stipple = nullptr;
@@ -250,7 +250,7 @@ void Darken(SDL_Renderer* sdl, const SDL_Rect& box) {
 }
 
 void ResetHelpState() {
-    HelpState& s = State();
+    HelpState& s = HelpTextsState();
     if (s.stipple) SDL_DestroyTexture(s.stipple);
     s = HelpState{};
 }

@@ -37,13 +37,13 @@ using namespace Core::Hud;
 
 constexpr std::array<int32_t, 4> kOrder = {1, 0, 2, 3};  // wood, food, gold, stone
 constexpr std::array<int32_t, 12> kCursorFrames = {4, 3, 5, 14, 16, 7, 18, 11, 9, 10, 15, 18};
-constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kFrameWhite{255, 255, 255, 255};
 constexpr SDL_Color kBlack{0, 0, 0, 255};
 
 int32_t PanelFont() { return Text::Scaled(kPanelFont, std::clamp(Core::Profile::Current().text_size, 100, 200)); }
 
 // The frame size being drawn, else the current target's.
-SDL_Point FrameOf(SDL_Renderer* sdl) {
+SDL_Point InterfaceFrameSize(SDL_Renderer* sdl) {
     if (CurrentFrame.width > 0 && CurrentFrame.height > 0) return SDL_Point{CurrentFrame.width, CurrentFrame.height};
     int w = 0, h = 0;
     if (sdl) SDL_GetRendererOutputSize(sdl, &w, &h);
@@ -100,7 +100,7 @@ void DrawFigure(SDL_Renderer* sdl, const HudLayout& layout, int32_t slot, int32_
                 const std::string& figure) {
     const int32_t font = FigureFont(layout, slot, figure);
     DrawStockpileIcon(sdl, layout, slot, figure, font);
-    DrawRight(sdl, font, right, y + Text::Ascent(3) - Text::Ascent(font), figure, kWhite);
+    DrawRight(sdl, font, right, y + Text::Ascent(3) - Text::Ascent(font), figure, kFrameWhite);
 }
 
 void TopBarPart(SDL_Renderer* sdl, int32_t lw, int32_t h, void* context) {
@@ -328,19 +328,19 @@ SDL_Color PlayerTextColour(uint8_t player) {
 
 void DrawClock(ECS::Simulation& world, SDL_Renderer* sdl) {
     if (!HudState().show_clock) return;
-    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Point frame = InterfaceFrameSize(sdl);
     const SDL_Rect view = ViewRect(frame.x, frame.y);
     const std::string text = ClockText(world.tick, HudState().game_speed);
     const int32_t font = PanelFont();
     const int32_t x = TextScaled(4), y = view.y + TextScaled(4);
     Text::Draw(sdl, font, x + 1, y + 1, text, kBlack);
-    Text::Draw(sdl, font, x, y, text, kWhite);
+    Text::Draw(sdl, font, x, y, text, kFrameWhite);
 }
 
 void DrawTimePanels(ECS::Simulation& world, SDL_Renderer* sdl) {
     const std::vector<Count> lines = Countdowns(world);
     if (lines.empty()) return;
-    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Point frame = InterfaceFrameSize(sdl);
     const SDL_Rect view = ViewRect(frame.x, frame.y);
     const int32_t font = PanelFont();
     int32_t r = 0;
@@ -359,7 +359,7 @@ void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl) {
     const std::vector<Line> lines = ScoreLines(world);
     if (lines.empty()) return;
     const ECS::Victory::State* state = ECS::Victory::Read(world.registry);
-    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Point frame = InterfaceFrameSize(sdl);
     const SDL_Rect view = ViewRect(frame.x, frame.y);
     const int32_t font = PanelFont();
     const int32_t right = view.x + view.w - TextScaled(4) - TextScaled(3);
@@ -390,14 +390,14 @@ void DrawScores(ECS::Simulation& world, SDL_Renderer* sdl) {
 
 void DrawTopBar(ECS::Simulation& world, SDL_Renderer* sdl) {
     if (!sdl) return;
-    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Point frame = InterfaceFrameSize(sdl);
     const HudSpace space = TopSpace(frame.x, frame.y);
     DrawPart(sdl, frame.x, space, 0, &TopBarPart, &world);
 }
 
 void DrawBottomPanel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* sdl, bool by_steps) {
     if (!sdl) return;
-    const SDL_Point frame = FrameOf(sdl);
+    const SDL_Point frame = InterfaceFrameSize(sdl);
     const HudSpace space = PanelSpace(frame.x, frame.y);
     BottomContext context{&world, &renderer, by_steps};
     DrawPart(sdl, frame.x, space, 1, &BottomPanelPart, &context);

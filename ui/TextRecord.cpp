@@ -41,7 +41,7 @@ bool WordAndNumber(std::string_view text, std::string_view word) {
     return digits.size() <= 9 && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool Inside(const SDL_Rect& inner, const SDL_Rect& outer, int32_t slack) {
+bool RecordInside(const SDL_Rect& inner, const SDL_Rect& outer, int32_t slack) {
     return inner.x >= outer.x - slack && inner.y >= outer.y - slack && inner.x + inner.w <= outer.x + outer.w + slack &&
            inner.y + inner.h <= outer.y + outer.h + slack;
 }
@@ -177,9 +177,9 @@ std::vector<std::string> Faults(const std::vector<Drawn>& texts, const std::vect
     std::erase_if(shown, [&](const Drawn* d) { return !SDL_HasIntersection(&d->extent, &screen); });
     for (const Drawn* d : shown) {
         if (Placeholder(d->text)) faults.push_back("placeholder: " + Quoted(d->text) + " at " + Where(d->extent));
-        if (!Inside(d->extent, screen, 0))
+        if (!RecordInside(d->extent, screen, 0))
             faults.push_back("past the frame: " + Quoted(d->text) + " at " + Where(d->extent));
-        else if (d->box.w > 0 && !Inside(d->extent, d->box, 1))
+        else if (d->box.w > 0 && !RecordInside(d->extent, d->box, 1))
             faults.push_back("past its box: " + Quoted(d->text) + " at " + Where(d->extent) + " in " + Where(d->box));
     }
     // Two texts over each other by more than a shadow's or an outline's pixel; a text drawn twice in one

@@ -37,12 +37,12 @@ namespace C = ECS::Components;
 using namespace Core::Hud;
 
 constexpr SDL_Color kBlack{0, 0, 0, 255};
-constexpr SDL_Color kWhite{255, 255, 255, 255};
+constexpr SDL_Color kPanelWhite{255, 255, 255, 255};
 constexpr uint32_t kStatSheet = 50731;
 // Stat icons of the sheet by Core::ResourceType (food, wood, gold, stone).
 constexpr std::array<int32_t, 4> kResourceIcon = {2, 0, 3, 1};
 
-void Box(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t w, int32_t h, SDL_Color c) {
+void PanelBox(SDL_Renderer* sdl, int32_t x, int32_t y, int32_t w, int32_t h, SDL_Color c) {
     if (w <= 0 || h <= 0) return;
     SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
     const SDL_Rect r{x, y, w, h};
@@ -188,7 +188,7 @@ PanelView DescribePanel(const ECS::Simulation& world, int32_t w) {
     if (view.slot_count == 0 && owner != 0) {
         const ECS::Players::Player* record = ECS::Players::Find(registry, owner);
         view.owner_lines.push_back(Core::Strings::Get(record ? 10230 + record->civilisation : 10231));
-        view.owner_lines.push_back(PlayerName(registry, owner));
+        view.owner_lines.push_back(Rendering::PlayerName(registry, owner));
         if (owner != local) {
             const ECS::Players::Player* mine = ECS::Players::Find(registry, local);
             const bool allied = record && mine && record->team != 0 && record->team == mine->team;
@@ -239,7 +239,7 @@ void DrawSelectionCards(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, in
         const UIRenderer::SelectionCard& c = cards[size_t(j)];
         const ECS::Entity e{c.entity};
         if (!registry.Valid(e)) continue;
-        if (c.w > 4 && c.h > 4) Box(sdl, c.x + 2, c.y + 2, c.w - 4, c.h - 4, kBlack);
+        if (c.w > 4 && c.h > 4) PanelBox(sdl, c.x + 2, c.y + 2, c.w - 4, c.h - 4, kBlack);
         const C::Owner* owner = registry.TryGet<C::Owner>(e);
         const uint8_t player = owner ? owner->player : Core::g_local;
         const int32_t art = ECS::Players::ArtOf(registry, player, ECS::Villagers::DisplayUnit(registry, e));
@@ -252,8 +252,8 @@ void DrawSelectionCards(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, in
             if (health->maximum > 0 && health->hitPoints > 0)
                 green = static_cast<int32_t>(std::min<int64_t>(
                     bar, (int64_t(health->hitPoints) * bar + health->maximum - 1) / health->maximum));
-            Box(sdl, c.x + 2, c.y + c.h - 4, green, 2, SDL_Color{0, 255, 0, 255});
-            Box(sdl, c.x + 2 + green, c.y + c.h - 4, bar - green, 2, SDL_Color{255, 0, 0, 255});
+            PanelBox(sdl, c.x + 2, c.y + c.h - 4, green, 2, SDL_Color{0, 255, 0, 255});
+            PanelBox(sdl, c.x + 2 + green, c.y + c.h - 4, bar - green, 2, SDL_Color{255, 0, 0, 255});
         }
         Bevel(sdl, c.x, c.y, c.w, c.h);
     }
@@ -284,8 +284,8 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
             const int64_t g = (int64_t(view.hp) * 40 + view.max - 1) / view.max;
             green = g >= 40 ? 40 : g < 1 ? 0 : static_cast<int32_t>(g);
         }
-        Box(sdl, ix - 2, iy + 38, green, 4, SDL_Color{0, 255, 0, 255});
-        Box(sdl, ix - 2 + green, iy + 38, 40 - green, 4, SDL_Color{255, 0, 0, 255});
+        PanelBox(sdl, ix - 2, iy + 38, green, 4, SDL_Color{0, 255, 0, 255});
+        PanelBox(sdl, ix - 2 + green, iy + 38, 40 - green, 4, SDL_Color{255, 0, 0, 255});
         DrawInside(sdl, 7, layout[kHitPointsX], layout[kHitPointsY], view.hp_text, kBlack, box);
     }
     // More rows than the area holds at the layout's pitch close up, so the last stays inside it.
@@ -304,16 +304,16 @@ void DrawUnitPanel(ECS::Simulation& world, SDL_Renderer* sdl, int32_t w, int32_t
             UIRenderer::DrawItemIcon(world, sdl, s.kind, s.id, SDL_Rect{x + 2, y + 2, 36, 36});
             const bool inside = mouse.x >= x && mouse.x < x + 40 && mouse.y >= y && mouse.y < y + 40;
             Bevel(sdl, x, y, down && inside);
-            if (s.count > 1) Text::DrawShadowed(sdl, 7, x + 4, y + 3, std::to_string(s.count), kWhite, kBlack);
+            if (s.count > 1) Text::DrawShadowed(sdl, 7, x + 4, y + 3, std::to_string(s.count), kPanelWhite, kBlack);
         }
         const int32_t x0 = static_cast<int32_t>(view.slots[0].rect.x);
         const int32_t y1 = static_cast<int32_t>(view.slots[0].rect.y + view.slots[0].rect.h);
         if (q.count > 0 && registry.Has<C::Owner>(view.entity)) {
             const int32_t duration = ECS::Production::DurationMs(registry, view.owner, q.items[0]);
             if (duration > 0) {
-                Box(sdl, x0, y1 + 2, 40, 4, kBlack);
+                PanelBox(sdl, x0, y1 + 2, 40, 4, kBlack);
                 const int64_t green = std::min<int64_t>(40, int64_t(q.progress) * 40 / duration);
-                if (green > 0) Box(sdl, x0, y1 + 2, static_cast<int32_t>(green), 4, SDL_Color{0, 255, 0, 255});
+                if (green > 0) PanelBox(sdl, x0, y1 + 2, static_cast<int32_t>(green), 4, SDL_Color{0, 255, 0, 255});
             }
             DrawInside(sdl, 7, x0, y1 + 8, Core::Strings::Get(q.items[0].tech ? 4309 : 4310), kBlack, box);
             if (q.waiting) DrawInside(sdl, 7, x0, y1 + 8 + Text::Height(7), Core::Strings::Get(20607), kBlack, box);

@@ -17,7 +17,7 @@ constexpr int32_t kTallBanners[2] = {1237, 4338};
 
 using namespace Ink8;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kArtPi = 3.14159265f;
 
 enum class Action : uint8_t {
     Stand, Walk, Die, Attack, Work, Carry, Body, Rubble, Build, Shadow, Damage, Body2, Felled, Fly, Burst,
@@ -68,7 +68,7 @@ struct Facing {
 
 Facing FacingOf(int32_t a, int32_t n) {
     if (n <= 1) return {0.7f, 0.7f};
-    const float t = 2 * kPi * float(a) / float(n);
+    const float t = 2 * kArtPi * float(a) / float(n);
     return {std::sin(t), std::cos(t)};
 }
 
@@ -87,7 +87,7 @@ struct Body {
 };
 
 float Progress(int32_t f, int32_t frames) { return frames <= 1 ? 1.0f : float(f) / float(frames - 1); }
-float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kPi * float(f) / float(frames)); }
+float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kArtPi * float(f) / float(frames)); }
 
 Motion MotionOf(Action a) {
     switch (a) {
@@ -187,7 +187,7 @@ void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_
     const EngineKind e = EngineOf(u.name);
     const float len = 10 + 10 * std::fabs(face.dx) + 2.5f * float(e.tier);
     const float dir = face.dx >= 0 ? 1.0f : -1.0f;
-    const float roll = action == Action::Walk ? kPi * 2 * float(f) / float(std::max(frames, 1)) : 0;
+    const float roll = action == Action::Walk ? kArtPi * 2 * float(f) / float(std::max(frames, 1)) : 0;
     FillEllipse(p, b.ox, b.oy, len + 8, 6, ShadowInk());
     b.Rect(-len, 6, len, 18, Colour(kWood));
     b.Rect(-len, 15, len, 18, Colour(kWoodDark));
@@ -210,7 +210,7 @@ void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_
             b.Stroke(-len * 0.25f, 25, len * 0.25f, 25, 2, Colour(kSteelDark));
         }
         if (e.tier == 2) b.Stroke(-len * 0.7f, 19, len * 0.7f, 19, 1.5f, Shade(4));
-        const float thrust = 6 * std::sin(kPi * act);
+        const float thrust = 6 * std::sin(kArtPi * act);
         b.Stroke(0, 12, dir * (len + 8 + thrust), 12, 4 + float(e.tier), Colour(kSteelDark));
         b.Ellipse(dir * (len + 8 + thrust), 12, 3 + float(e.tier) * 0.5f, 3, Colour(kSteel));
         break;
@@ -223,7 +223,7 @@ void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_
         break;
     case EngineKind::Bolt: {
         b.Stroke(-dir * len, 22, dir * (len + 6), 24, 2.5f, Colour(kWoodDark));
-        const float pull = 3 * std::sin(kPi * act);
+        const float pull = 3 * std::sin(kArtPi * act);
         const float arm = 9 + 3 * float(e.tier);
         b.Stroke(dir * len * 0.4f, 24, dir * (len * 0.4f - pull), 24 + arm, 2, Colour(e.tier ? kSteel : kWood));
         b.Stroke(dir * len * 0.4f, 24, dir * (len * 0.4f - pull), 24 - arm * 0.3f, 2, Colour(e.tier ? kSteel : kWood));
@@ -232,7 +232,7 @@ void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_
     }
     case EngineKind::Arm: {
         // The throwing arm: back at rest, up when it throws.
-        const float a = kPi * (0.15f + 0.6f * act);
+        const float a = kArtPi * (0.15f + 0.6f * act);
         const float reach = 22 + 3 * float(e.tier);
         b.Stroke(0, 18, -dir * reach * std::cos(a), 18 + reach * std::sin(a), 3 + float(e.tier) * 0.5f, Colour(kWoodDark));
         if (e.tier >= 1) b.Stroke(-dir * 4, 18, -dir * 4, 27, 3, Colour(kSteel));
@@ -247,7 +247,7 @@ void Engine(SlpPicture& p, const UnitLook& u, Action action, Facing face, int32_
         } else {
             b.Stroke(-8, 18, 0, 50, 3, Colour(kWoodDark));
             b.Stroke(8, 18, 0, 50, 3, Colour(kWoodDark));
-            const float a = kPi * (0.1f + 0.7f * act);
+            const float a = kArtPi * (0.1f + 0.7f * act);
             const float tip_x = -dir * 26 * std::cos(a), tip_y = 50 + 26 * std::sin(a);
             b.Stroke(dir * 10 * std::cos(a), 50 - 10 * std::sin(a), tip_x, tip_y, 2.5f, Colour(kWood));
             b.Rect(dir * 10 * std::cos(a) - 4, 50 - 10 * std::sin(a) - 8, dir * 10 * std::cos(a) + 4, 50 - 10 * std::sin(a), Colour(kStoneDark));
@@ -391,7 +391,7 @@ void TreeArt(SlpPicture& p, const UnitLook& u, Action action, int32_t f) {
     } else if (n.find("PTREE") != std::string::npos || n.find("TREED") != std::string::npos) {
         Line(p, cx, cy, cx + wobble, cy - 56, 4, Colour(kWood));
         for (int32_t leaf = 0; leaf < 6; ++leaf) {
-            const float a = kPi * float(leaf) / 3.0f;
+            const float a = kArtPi * float(leaf) / 3.0f;
             Line(p, cx + wobble, cy - 56, cx + wobble + 22 * std::cos(a), cy - 56 + 10 * std::sin(a) + 6, 4,
                  Colour(n.find("TREED") != std::string::npos ? 108 : kLeaf));
         }

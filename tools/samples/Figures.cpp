@@ -12,7 +12,7 @@ namespace {
 
 using namespace Ink8;
 
-constexpr float kPi = 3.14159265f;
+constexpr float kFigurePi = 3.14159265f;
 
 // The gear of the sample rules' people and riders by internal name.
 struct Named {
@@ -139,7 +139,7 @@ struct Pen {
     void Ellipse(float x, float y, float rx, float ry, Ink ink) const {
         float xs[16], ys[16];
         for (int32_t i = 0; i < 16; ++i) {
-            const float a = 2 * kPi * float(i) / 16.0f;
+            const float a = 2 * kFigurePi * float(i) / 16.0f;
             xs[i] = x + rx * std::cos(a);
             ys[i] = y + ry * std::sin(a);
         }
@@ -171,10 +171,10 @@ V2 Unit(V2 a) {
 }
 V2 Perp(V2 a) { return {-a.y, a.x}; }
 
-float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kPi * float(f) / float(frames)); }
+float Cycle(int32_t f, int32_t frames) { return frames <= 1 ? 0.0f : std::sin(2 * kFigurePi * float(f) / float(frames)); }
 // 0 at the first frame, 1 halfway, back to 0: a strike's wind-up and blow.
 float Phase(int32_t f, int32_t frames) {
-    return frames <= 1 ? 0.0f : 0.5f - 0.5f * std::cos(2 * kPi * float(f) / float(frames));
+    return frames <= 1 ? 0.0f : 0.5f - 0.5f * std::cos(2 * kFigurePi * float(f) / float(frames));
 }
 float Progress(int32_t f, int32_t frames) { return frames <= 1 ? 1.0f : float(f) / float(frames - 1); }
 
@@ -583,7 +583,7 @@ void DrawPerson(const Pen& pen, const Gear& g, bool female, Motion motion, Headi
     V2 dir = Unit({aim.x * 0.35f, 1});
     const bool attacking = motion == Motion::Attack || (motion == Motion::Work && Bows(g.weapon));
     if (acting && Cuts(g.weapon)) {
-        const float a = (-35 + 145 * phase) * kPi / 180;  // raised behind, then down in front
+        const float a = (-35 + 145 * phase) * kFigurePi / 180;  // raised behind, then down in front
         dir = Unit(V2{0, 1} * std::cos(a) + aim * std::sin(a));
         hand = hand + V2{0, 6 * (1 - phase)} + aim * (3 * phase);
     } else if (acting && Thrusts(g.weapon)) {

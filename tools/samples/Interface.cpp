@@ -69,7 +69,7 @@ void Figure(SlpPicture& p, float x, float y, float k, Ink ink) {
     Line(p, x + 1.5f * k, y + 3 * k, x + 2.5f * k, y + 9 * k, 1.8f * k, ink);
 }
 
-void Flag(SlpPicture& p, float x, float y, Ink cloth) {
+void IconFlag(SlpPicture& p, float x, float y, Ink cloth) {
     Line(p, x, y + 11, x, y - 11, 2, Colour(kWoodDark));
     const float xs[4] = {x + 1, x + 12, x + 10, x + 1}, ys[4] = {y - 11, y - 8, y - 3, y - 3};
     FillPolygon(p, xs, ys, 4, cloth);
@@ -237,7 +237,7 @@ bool DrawCommandSymbol(SlpPicture& p, Symbol s) {
         FillEllipse(p, 18, 18, 11, 12, Colour(kWood));
         FillEllipse(p, 18, 18, 4, 4, Colour(kGold));
         break;
-    case Symbol::StandGround: Flag(p, 14, 18, white); FillRect(p, 8, 28, 22, 31, Colour(kStone)); break;
+    case Symbol::StandGround: IconFlag(p, 14, 18, white); FillRect(p, 8, 28, 22, 31, Colour(kStone)); break;
     case Symbol::NoAttack:
         Line(p, 10, 26, 26, 10, 3, steel);
         FillEllipse(p, 18, 18, 12, 12, {Pixel::Clear, 0});
@@ -284,8 +284,8 @@ bool DrawCommandSymbol(SlpPicture& p, Symbol s) {
     case Symbol::Box: { static const int8_t d[][2] = {{-2, -2}, {0, -2}, {2, -2}, {-2, 0}, {2, 0}, {-2, 2}, {0, 2}, {2, 2}}; Formation(p, d, 8, kWhite); break; }
     case Symbol::Staggered: { static const int8_t d[][2] = {{-3, -2}, {-1, 0}, {1, -2}, {3, 0}, {-3, 2}, {1, 2}}; Formation(p, d, 6, kWhite); break; }
     case Symbol::Flank: { static const int8_t d[][2] = {{-3, -1}, {-3, 1}, {-2, 0}, {3, -1}, {3, 1}, {2, 0}}; Formation(p, d, 6, kWhite); break; }
-    case Symbol::GatherPoint: Flag(p, 13, 18, Colour(kGold)); break;
-    case Symbol::ClearPoint: Flag(p, 11, 18, Colour(kGold)); Line(p, 18, 20, 30, 32, 3, red); Line(p, 30, 20, 18, 32, 3, red); break;
+    case Symbol::GatherPoint: IconFlag(p, 13, 18, Colour(kGold)); break;
+    case Symbol::ClearPoint: IconFlag(p, 11, 18, Colour(kGold)); Line(p, 18, 20, 30, 32, 3, red); Line(p, 30, 20, 18, 32, 3, red); break;
     case Symbol::Unlock: Padlock(p, 18, 16, true); break;
     case Symbol::Lock: Padlock(p, 18, 16, false); break;
     case Symbol::Bell: Bell(p, 18, 17, false); break;

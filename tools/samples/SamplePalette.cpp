@@ -58,7 +58,7 @@ constexpr Named kNamed[] = {
 };
 
 // Icon hues (kHue0 ..): bright and well apart.
-constexpr Rgb kHues[Ink8::kHues] = {{200, 60, 60}, {60, 160, 60}, {60, 90, 200}, {200, 170, 40},
+constexpr Rgb kHueColours[Ink8::kHues] = {{200, 60, 60}, {60, 160, 60}, {60, 90, 200}, {200, 170, 40},
                                     {150, 70, 170}, {40, 160, 160}, {210, 110, 40}, {120, 120, 120},
                                     {170, 120, 70}, {90, 170, 210}, {200, 90, 150}, {120, 160, 40}};
 
@@ -76,7 +76,7 @@ std::vector<Rgb> SamplePalette(const std::vector<int32_t>& ramps, const std::vec
     }
     for (const Named& n : kNamed) p[size_t(n.index)] = n.colour;
     for (int32_t h = 0; h < Ink8::kHues; ++h) {
-        p[size_t(Ink8::kHue0 + h)] = kHues[h];
+        p[size_t(Ink8::kHue0 + h)] = kHueColours[h];
     }
     for (size_t s = 0; s < ramps.size(); ++s) {
         const Rgb base = SlotColour(int32_t(s));

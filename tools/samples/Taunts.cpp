@@ -10,7 +10,7 @@ namespace Samples {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kTauntPi = 3.14159265358979323846;
 
 // One stretch of a word: the three resonances it moves to, how loud its voice and its hiss are and
 // where the hiss lies. Values glide from one segment to the next.
@@ -50,8 +50,8 @@ std::vector<Segment> WordsOf(int32_t number) {
 struct Resonator {
     double y1 = 0, y2 = 0;
     double Step(double x, double f, double bw, double rate) {
-        const double r = std::exp(-kPi * bw / rate);
-        const double c = -r * r, b = 2 * r * std::cos(2 * kPi * f / rate), a = 1 - b - c;
+        const double r = std::exp(-kTauntPi * bw / rate);
+        const double c = -r * r, b = 2 * r * std::cos(2 * kTauntPi * f / rate), a = 1 - b - c;
         const double y = a * x + b * y1 + c * y2;
         y2 = y1;
         y1 = y;
@@ -95,10 +95,10 @@ std::vector<int16_t> RenderTaunt(const Taunt& taunt) {
             auto mix = [g](double a, double b) { return a + (b - a) * g; };
             const double whole = double(at) / double(total);
             // A pitch that falls through the call, with a slow waver.
-            const double f0 = 165 - 55 * whole + 3 * std::sin(2 * kPi * 5.5 * double(at) / rate);
+            const double f0 = 165 - 55 * whole + 3 * std::sin(2 * kTauntPi * 5.5 * double(at) / rate);
             phase += f0 / rate;
             if (phase >= 1) phase -= 1;
-            const double pulse = phase < 0.4 ? std::sin(kPi * phase / 0.4) : 0;  // an open and a closed part
+            const double pulse = phase < 0.4 ? std::sin(kTauntPi * phase / 0.4) : 0;  // an open and a closed part
             seed = seed * 1664525u + 1013904223u;
             const double white = double(seed >> 8) / double(1u << 24) * 2 - 1;
             const double voice = mix(s.voice, next.voice) * (pulse - 0.25);
