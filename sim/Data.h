@@ -50,6 +50,9 @@ struct Data {
     // card (else -1).
     std::array<int32_t, 24> jobUnits = NoUnits();
     std::array<int32_t, 24> jobShown = NoUnits();
+    // The spies technologies' ids, ascending, once spiesKnown (Bare leaves them to be found each time).
+    std::vector<int32_t> spiesTechs;
+    bool spiesKnown = false;
 
     // Lookups in the rules: null for id < 0, past the end or a slot the file did not fill (Civ: a gap
     // answers its default record; TechLabel: an empty text).

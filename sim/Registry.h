@@ -235,6 +235,8 @@ public:
     std::span<const Entity> Entities() const { return set_.Entities(); }
     // Values in packed order, parallel to Entities(); not for tags.
     std::span<const T> Values() const requires(!kTag) { return values_; }
+    // The same values to change in place, as Each's would be, for a walk that adds and removes nothing.
+    std::span<T> ValuesInPlace() requires(!kTag) { return values_; }
     const SparseSet& Set() const { return set_; }
 
     // Precondition Contains(e): asserts in debug builds; otherwise answers a scratch value reset to T{}

@@ -174,7 +174,7 @@ void Update(Registry& registry, int dt) {
     ChooseAll(registry);
     ConstructionFrames(registry);
     FollowParents(registry);
-    registry.Storage<Sprite>().Each([dt](Entity, Sprite& s) { Clock(s, dt); });
+    for (Sprite& s : registry.Storage<Sprite>().ValuesInPlace()) Clock(s, dt);
 }
 
 void LoadSet(const ECS::Data& data, Components::Animation& animation, const std::string& artName) {

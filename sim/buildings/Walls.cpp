@@ -452,9 +452,12 @@ struct Buckets {
     int32_t Column(int32_t tileX) const { return std::clamp(tileX / 8, 0, columns - 1); }
     int32_t Row(int32_t tileY) const { return std::clamp(tileY / 8, 0, rows - 1); }
 
-    void Fill(const Registry& registry, const Physics::Grid& grid) {
+    void Size(const Physics::Grid& grid) {
         columns = grid.width > 8 ? (grid.width + 7) / 8 : 1;
         rows = grid.height > 8 ? (grid.height + 7) / 8 : 1;
+    }
+    // Files the bodies of the cells marked in wanted (columns x rows); the others stay empty.
+    void Fill(const Registry& registry, const std::vector<uint8_t>& wanted) {
         const size_t cells = static_cast<size_t>(columns) * static_cast<size_t>(rows);
         start.assign(cells + 1, 0);
         std::vector<uint32_t> cellOf;
@@ -463,6 +466,7 @@ struct Buckets {
             [&](Entity e, const auto& t, const auto&, const auto&) {
                 const size_t cell = static_cast<size_t>(Column(Components::TileOf(t.position.x))) +
                                     static_cast<size_t>(Row(Components::TileOf(t.position.y))) * columns;
+                if (!wanted[cell]) return;
                 order.push_back(e);
                 cellOf.push_back(static_cast<uint32_t>(cell));
                 ++start[cell + 1];
@@ -493,20 +497,40 @@ void Update(Registry& registry, const Physics::Grid& grid) {
         });
     if (gates.empty()) return;
     Buckets buckets;
-    buckets.Fill(registry, grid);
+    buckets.Size(grid);
     const Fixed32 near = Fixed32::FromRaw(kNear);
-    for (const Due& due : gates) {
+    // Each unlocked gate's footprint and the cells round it that its search reads: only those are filed.
+    struct Reach {
+        Buildings::Bounds box;
+        int32_t c0 = 0, c1 = 0, r0 = 0, r1 = 0;
+    };
+    std::vector<Reach> reaches(gates.size());
+    std::vector<uint8_t> wanted(static_cast<size_t>(buckets.columns) * static_cast<size_t>(buckets.rows), 0);
+    for (size_t k = 0; k < gates.size(); ++k) {
+        const Due& due = gates[k];
+        if (registry.Get<Components::Gate>(due.gate).locked != 0) continue;
+        Reach& g = reaches[k];
+        g.box = Buildings::FootprintBounds(ECS::Data::Of(registry), due.at, due.unit);
+        const Buildings::Bounds& box = g.box;
+        const Fixed32 reach = std::max({Abs(box.minX - due.at.x), Abs(box.maxX - due.at.x), Abs(box.minY - due.at.y),
+                                        Abs(box.maxY - due.at.y)}) + near;
+        g.c0 = buckets.Column(Components::TileOf(due.at.x - reach));
+        g.c1 = buckets.Column(Components::TileOf(due.at.x + reach));
+        g.r0 = buckets.Row(Components::TileOf(due.at.y - reach));
+        g.r1 = buckets.Row(Components::TileOf(due.at.y + reach));
+        for (int32_t row = g.r0; row <= g.r1; ++row)
+            for (int32_t col = g.c0; col <= g.c1; ++col)
+                wanted[static_cast<size_t>(col) + static_cast<size_t>(row) * buckets.columns] = 1;
+    }
+    buckets.Fill(registry, wanted);
+    for (size_t k = 0; k < gates.size(); ++k) {
+        const Due& due = gates[k];
         Components::Gate& gate = registry.Get<Components::Gate>(due.gate);
         bool open = false;
         if (gate.locked == 0) {
-            const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), due.at, due.unit);
-            const Fixed32 reach = std::max({Abs(box.minX - due.at.x), Abs(box.maxX - due.at.x), Abs(box.minY - due.at.y),
-                                            Abs(box.maxY - due.at.y)}) + near;
+            const Buildings::Bounds& box = reaches[k].box;
             const Buildings::Bounds grown{box.minX - near, box.minY - near, box.maxX + near, box.maxY + near};
-            const int32_t c0 = buckets.Column(Components::TileOf(due.at.x - reach));
-            const int32_t c1 = buckets.Column(Components::TileOf(due.at.x + reach));
-            const int32_t r0 = buckets.Row(Components::TileOf(due.at.y - reach));
-            const int32_t r1 = buckets.Row(Components::TileOf(due.at.y + reach));
+            const int32_t c0 = reaches[k].c0, c1 = reaches[k].c1, r0 = reaches[k].r0, r1 = reaches[k].r1;
             for (int32_t row = r0; row <= r1 && !open; ++row)
                 for (int32_t col = c0; col <= c1 && !open; ++col) {
                     const size_t cell = static_cast<size_t>(col) + static_cast<size_t>(row) * buckets.columns;

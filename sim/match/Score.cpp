@@ -106,15 +106,17 @@ void ExploredShares(Registry& registry) {
     const Vision::Map* map = Vision::MapOf(registry);
     if (!map || map->width <= 0 || map->height <= 0) return;
     const int64_t tiles = int64_t{map->width} * map->height;
+    // Every player's count from one walk of the map.
+    std::array<int64_t, 9> explored{};
+    if (map->reveal == Core::Reveal::Normal)
+        for (uint16_t mask : map->explored)
+            for (int i = 1; i <= 8; ++i) explored[i] += (mask >> i) & 1u;
     for (uint8_t i = 1; i <= 8; ++i) {
         Players::Player* p = Players::Find(registry, i);
         if (!p) continue;
         Core::Fixed32 share = Core::Fixed32::FromInt(100);
-        if (map->reveal == Core::Reveal::Normal) {
-            int64_t explored = 0;
-            for (uint16_t mask : map->explored) explored += (mask >> i) & 1u;
-            share = Core::Fixed32::FromRaw(static_cast<int64_t>((static_cast<__int128>(explored) * 100 << 32) / tiles));
-        }
+        if (map->reveal == Core::Reveal::Normal)
+            share = Core::Fixed32::FromRaw(static_cast<int64_t>((static_cast<__int128>(explored[i]) * 100 << 32) / tiles));
         Players::SetResource(*p, Slots::kExplored, share);
     }
 }

@@ -42,6 +42,11 @@ const char* KingName(const Registry& registry) {
 
 } // namespace
 
+void Derive(Data& data) {
+    data.spiesTechs = SpiesTechs(data);
+    data.spiesKnown = true;
+}
+
 void Setup(Registry& registry, const Core::GameSetup& setup) {
     if (!setup.regicide && !setup.death_match) return;
     const std::vector<int32_t> list = SpiesTechs(ECS::Data::Of(registry));
@@ -54,7 +59,10 @@ void Setup(Registry& registry, const Core::GameSetup& setup) {
 }
 
 void Update(Registry& registry) {
-    const std::vector<int32_t> list = SpiesTechs(ECS::Data::Of(registry));
+    const ECS::Data& data = ECS::Data::Of(registry);
+    std::vector<int32_t> found;
+    if (!data.spiesKnown) found = SpiesTechs(data);
+    const std::vector<int32_t>& list = data.spiesKnown ? data.spiesTechs : found;
     if (list.empty()) return;
     for (uint8_t p = 1; p <= 8; ++p) {
         Players::Player* player = Players::Find(registry, p);

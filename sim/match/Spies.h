@@ -4,6 +4,7 @@
 // In regicide games a player may instead buy treason at one of its finished castles: 400 gold for a mark
 // on every king of the players it does not treat as allies, seen by the buyer and its allies.
 //
+//   Derive            finds the spies technologies once, for a world's Data
 //   Setup             disables the spies technologies in regicide and death-match games
 //   Update            stage 22: the spies technologies re-priced for every player
 //   CanTreason        whether treason may be offered to a player
@@ -16,6 +17,7 @@
 
 #include "core/Fixed32.h"
 #include "core/GameSetup.h"
+#include "sim/Data.h"
 #include "sim/Registry.h"
 
 #include <cstdint>
@@ -27,6 +29,8 @@ inline constexpr int32_t kTreasonGold = 400;
 // Bounds of the enemy villager count a spies price is multiplied by, and of a price entry.
 inline constexpr int32_t kFewestVillagers = 1, kMostVillagers = 150, kMostPrice = 32767;
 
+// Keeps the rules' spies technologies in the Data, which Update then reads instead of every technology.
+void Derive(Data& data);
 // With the setup's regicide or death-match flag, every spies technology becomes disabled (state 3) for
 // every player 1 to 8 with a record, whatever its state was.
 void Setup(Registry& registry, const Core::GameSetup& setup);

@@ -29,10 +29,12 @@ Memory* Find(Registry& registry) { return registry.Ctx().Find<Memory>(); }
 // Players 1 to 8 who see the tile: every one without a vision map, none off the map.
 uint16_t SeersOf(const Vision::Map* map, int x, int y) {
     if (!map) return kSeats;
-    uint16_t seen = 0;
-    for (uint8_t p = 1; p <= 8; ++p)
-        if (Vision::Visible(map, p, x, y)) seen |= Bit(p);
-    return seen;
+    if (x < 0 || y < 0 || x >= map->width || y >= map->height) return 0;
+    // Vision::Visible of players 1 to 8 at once.
+    uint16_t seen = map->visibleEverywhere;
+    const size_t t = static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(map->width);
+    if (t < map->visible.size()) seen |= map->visible[t];
+    return static_cast<uint16_t>(seen & kSeats);
 }
 
 // Existing players 1 to 8 who explored the tile and do not see it now.

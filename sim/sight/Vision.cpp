@@ -48,24 +48,31 @@ void Rebuild(Map& map) {
 
 // Entries c of the two byte tables of a set list: the players i whose set meets the players of c.
 struct ByteTables {
-    std::array<uint16_t, 256> low{};
-    std::array<uint16_t, 256> high{};
-    uint16_t Of(uint16_t mask) const { return static_cast<uint16_t>(low[mask & 0xFF] | high[mask >> 8]); }
+    const uint16_t* low;   // 256 entries, then the high byte's 256
+    uint16_t Of(uint16_t mask) const { return static_cast<uint16_t>(low[mask & 0xFF] | low[256 + (mask >> 8)]); }
 };
 
-ByteTables TablesOf(const std::array<uint16_t, kPlayers>& sets) {
-    ByteTables t;
-    for (int c = 0; c < 256; ++c)
+void FillTables(const std::array<uint16_t, kPlayers>& sets, uint16_t* low) {
+    uint16_t* high = low + 256;
+    for (int c = 0; c < 256; ++c) {
+        low[c] = 0;
+        high[c] = 0;
         for (int i = 0; i < kPlayers; ++i) {
-            if (sets[i] & c) t.low[c] |= Bit(i);
-            if (sets[i] & (c << 8)) t.high[c] |= Bit(i);
+            if (sets[i] & c) low[c] |= Bit(i);
+            if (sets[i] & (c << 8)) high[c] |= Bit(i);
         }
-    return t;
+    }
 }
 
 void Share(Map& map, const ShareSets& sets) {
-    const ByteTables sight = TablesOf(sets.sight);
-    const ByteTables exploration = TablesOf(sets.exploration);
+    if (!map.shareTablesMade || !(map.shareTablesOf == sets)) {
+        FillTables(sets.sight, map.shareTables.data());
+        FillTables(sets.exploration, map.shareTables.data() + 512);
+        map.shareTablesOf = sets;
+        map.shareTablesMade = 1;
+    }
+    const ByteTables sight{map.shareTables.data()};
+    const ByteTables exploration{map.shareTables.data() + 512};
     const size_t n = TileCount(map);
     uint16_t* visible = map.visible.data();
     uint16_t* explored = map.explored.data();

@@ -36,6 +36,13 @@ namespace ECS::Vision {
 // Players the map can hold.
 inline constexpr int kPlayers = 16;
 
+// Per player 0 to 15 the players whose sight (sight) and whose exploration (exploration) it receives.
+struct ShareSets {
+    std::array<uint16_t, kPlayers> sight{};
+    std::array<uint16_t, kPlayers> exploration{};
+    friend bool operator==(const ShareSets&, const ShareSets&) = default;
+};
+
 struct Map {
     // One source of sight. Tile x and y are the rounded position (Components::TileOf).
     struct Seer {
@@ -71,12 +78,10 @@ struct Map {
     std::vector<Seer> currentFlares;             // gathered by this update
     int32_t generation = 0;                      // this update's number; never 0 after an update
     uint8_t sharingApplied = 0;                  // the last update spread allied or spied sight
-};
-
-// Per player 0 to 15 the players whose sight (sight) and whose exploration (exploration) it receives.
-struct ShareSets {
-    std::array<uint16_t, kPlayers> sight{};
-    std::array<uint16_t, kPlayers> exploration{};
+    // The sharing's look-up tables and the sets they were made for (made when the sets change).
+    uint8_t shareTablesMade = 0;
+    ShareSets shareTablesOf;
+    std::array<uint16_t, 4 * 256> shareTables{};  // sight by low and high byte, then exploration
 };
 
 // A new map of width x height tiles (negative sizes count as 0) in the context, replacing any: explored

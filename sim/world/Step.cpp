@@ -52,7 +52,7 @@ void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) 
 
 void PreviousPositions(Registry& registry) {
     if (Storage<Components::Transform>* s = registry.FindStorage<Components::Transform>())
-        s->Each([](Entity, Components::Transform& t) { t.previous = t.position; });
+        for (Components::Transform& t : s->ValuesInPlace()) t.previous = t.position;
 }
 
 void Mortality(Registry& registry, int ms) {

@@ -5,6 +5,7 @@
 #include "sim/combat/Animals.h"
 #include "sim/combat/Monks.h"
 #include "sim/map/Grid.h"
+#include "sim/match/Spies.h"
 #include "sim/Villagers.h"
 
 namespace ECS {
@@ -14,6 +15,7 @@ std::shared_ptr<const Data> Data::Make(Core::Tables::Set set) {
     Animals::Derive(*d);
     Monks::Derive(*d);
     Villagers::Derive(*d);
+    Spies::Derive(*d);
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include "sim/units/Mortality.h"
 
 #include <functional>
+#include <vector>
 
 using namespace ECS;
 using Core::Fixed32;
@@ -39,6 +40,9 @@ TEST_F(SpiesWorld, WhichTechnologiesAreSpies) {
     EXPECT_TRUE(ECS::Techs::Spies(data, 11));
     EXPECT_TRUE(ECS::Techs::Spies(data, 12));
     for (int32_t t : {8, 1, 4, -1, 5000}) EXPECT_FALSE(ECS::Techs::Spies(data, t)) << t;
+    // The world's Data keeps the list that pricing reads.
+    EXPECT_TRUE(data.spiesKnown);
+    EXPECT_EQ(data.spiesTechs, (std::vector<int32_t>{11, 12}));
 }
 
 TEST_F(SpiesWorld, PriceGrowsWithEnemyVillagers) {

@@ -146,6 +146,34 @@ TEST_F(FogOfWar, PictureOfABuildingSeenLeftAndDestroyed) {
     EXPECT_TRUE(Copies().empty());
 }
 
+TEST_F(FogOfWar, ABuildingIsSeenByTheSeatsThatSeeItsTile) {
+    struct Case {
+        const char* what;
+        std::vector<int> scouts;  // players with a scout two tiles from the barracks
+        std::vector<int> seeAll;  // players whose visible-everywhere bit is set
+        Vector2D at;              // where the barracks stands
+        uint16_t seen;            // players 1 to 8 recorded as seeing it
+    };
+    const Case cases[] = {
+        {"two scouts", {1, 3}, {}, At(20, 20), 0b1010},
+        {"see-all alone", {}, {2}, At(20, 20), 0b100},
+        {"see-all and a scout", {1}, {1, 3}, At(20, 20), 0b1010},
+        {"see-all of player 0 and 9 is no seat's", {}, {0, 9}, At(20, 20), 0},
+        {"off the map nobody sees it, even with see-all", {1}, {1}, At(45, 45), 0},
+    };
+    for (const Case& c : cases) {
+        r.Clear();
+        V::Setup(r, 40, 40, Core::Reveal::Normal);
+        Fog::Setup(r);
+        const Entity barracks = Barracks();
+        r.Get<C::Transform>(barracks).position = c.at;
+        for (int p : c.scouts) Scout(p, At(20, 18), 4);
+        for (int p : c.seeAll) V::ToggleSeeAll(r, static_cast<uint8_t>(p));
+        Step();
+        EXPECT_EQ(r.Get<C::Building>(barracks).seen, c.seen) << c.what;
+    }
+}
+
 TEST_F(FogOfWar, NoPictureWhenSeenToTheEndOrNeverSeen) {
     Scout(1, At(20, 16), 5);
     const Entity barracks = Barracks();
