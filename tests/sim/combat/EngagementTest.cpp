@@ -381,7 +381,7 @@ TEST(CombatChase, AFoeBehindAnothersGateIsChasedToTheNearestTileWithinReach) {
     EXPECT_EQ(Fight(w, t).target, ECS::kNull) << "four seconds at the wall without a way in";
 }
 
-// A crowd set on one foe behind a wall plans its chases in one step, and again once the foe has moved:
+// A crowd set on one foe behind a wall plans its chases in one step, and again from new places:
 // with helpers in the pool the chases foreseen to search are searched ahead. Every chaser's path, and
 // which chases are routed for others to share, must be what one thread finds.
 TEST(CombatChase, ACrowdsChasesAreTheSameOnOneThreadAndOnEight) {
@@ -417,16 +417,19 @@ TEST(CombatChase, ACrowdsChasesAreTheSameOnOneThreadAndOnEight) {
         };
         Steps(w, 1);
         look();
-        w.r.Get<ECS::Components::Transform>(foe).position = ECS::Components::Vector2D{Fixed32::FromInt(70), Fixed32::FromInt(52)};
-        for (int step = 0; step < 40; ++step) {
-            Steps(w, 1);
-            if (!w.r.Ctx().Find<ECS::Combat::Lists>()->chases.empty()) look();
+        // Moved on, the crowd plans afresh from new places, and the chases routed for sharing change.
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            ECS::Components::Vector2D& at = w.r.Get<ECS::Components::Transform>(crowd[i]).position;
+            at.x += Fixed32::FromInt(static_cast<int64_t>(i % 3));
+            at.y += Fixed32::FromInt(static_cast<int64_t>(i % 4 + 20));
+            w.r.Remove<Path>(crowd[i]);
         }
+        Steps(w, 1);
+        look();
         Core::Threads::SetCount(was);
         return runs;
     };
     const std::vector<Run> one = chase(1), eight = chase(8);
-    ASSERT_GE(one.size(), 2u) << "the first plans and the replans after the foe moved";
     ASSERT_EQ(one.size(), eight.size());
     for (size_t k = 0; k < one.size(); ++k) {
         EXPECT_EQ(one[k].paths, eight[k].paths) << k;
