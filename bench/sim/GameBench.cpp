@@ -2,9 +2,10 @@
 // (`Init`), and 10 000 steps of one in which every seat gathers, builds, trains up to 200 population and
 // fights its neighbour, played by the policy of bench/sim/Skirmish.h.
 // The steps (the processor time of the stepping thread and the pool's threads; the policy's looks are not
-// timed) report their median, 90th and 99th percentile, the worst with its tick and the stage that took
-// most of it, how many took over a frame (8.3 ms), the same of the stepping thread alone (thread_*), each stage's
-// share of the time (the step's own stage timing, on for this run). Beside them, that a game was played:
+// timed) report their median, 90th and 99th percentile, the worst with its tick, the stage that took most
+// of it, its stages of 0.5 ms or more and its route searches with their tiles, how many took over a frame
+// (8.3 ms), the same of the stepping thread alone (thread_*), each stage's share of the time (the step's
+// own stage timing, on for this run). Beside them, that a game was played:
 // commands given and skipped (not carried out; must be 0), units trained and buildings finished, each
 // seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
 #include "bench/SampleData.h"
@@ -75,10 +76,14 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     stepUs.reserve(kSteps);
     threadUs.reserve(kSteps);
     double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
+    double crowd = 0, crowdCombat = 0;  // the step to tick 1134: 48 chasers of one target replan at once
     uint64_t worstTick = 0;
     int worstPart = 0;
+    int64_t worstStages[Core::Costs::kPartCount] = {};  // the worst step's stages, µs
+    int64_t worstRoutes = 0, worstExpansions = 0;      // its route searches and their tiles expanded
     for (auto _ : state) {
         Skirmish::Look(*world, game);
+        const int64_t routes = costs.routes, expansions = costs.expansions;
         const Bench::StepTime spent = Bench::TimeStep([&] { world->Update(ECS::kStepMs); });
         const double us = spent.all;
         threadUs.push_back(spent.thread);
@@ -87,8 +92,16 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             worst = us;
             worstTick = world->tick;
             worstPart = static_cast<int>(std::max_element(std::begin(costs.current), std::end(costs.current)) - std::begin(costs.current));
+            std::copy(std::begin(costs.current), std::end(costs.current), std::begin(worstStages));
+            worstRoutes = costs.routes - routes;
+            worstExpansions = costs.expansions - expansions;
         }
         if (world->tick == 20) tick20 = us;
+        if (world->tick == 1134) {
+            crowd = us;
+            for (int p = 0; p < Core::Costs::kPartCount; ++p)
+                if (std::string(Core::Costs::Name(p)) == "combat") crowdCombat = static_cast<double>(costs.current[p]);
+        }
         stepUs.push_back(us);
         Skirmish::Check(*world, game);
     }
@@ -109,7 +122,14 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["thread_over_frame"] = overFrame(threadUs);
     state.counters["worst_tick"] = static_cast<double>(worstTick);
     state.counters["tick20_us"] = tick20;
+    state.counters["crowd_step_us"] = crowd;
+    state.counters["crowd_step_combat_us"] = crowdCombat;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
+    // What the worst step spent: its stages of at least 0.5 ms, and the route searches it ran.
+    for (int p = 0; p < Core::Costs::kPartCount; ++p)
+        if (worstStages[p] >= 500) state.counters[std::string("worst_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(worstStages[p]);
+    state.counters["worst_step_routes"] = static_cast<double>(worstRoutes);
+    state.counters["worst_step_expansions"] = static_cast<double>(worstExpansions);
     state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
 
     // That it was a game: every command carried out, each seat's population, the tick the last seat

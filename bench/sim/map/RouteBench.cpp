@@ -1,5 +1,6 @@
 // Route search on 240 x 240 maps: microseconds per search and tiles expanded per second, for short,
-// long and unreachable goals; a plain octile A* over the same costs shows what the landmarks save.
+// long and unreachable goals, and a chase out of a crowd of standing bodies; a plain octile A* over the
+// same costs shows what the landmarks save.
 // Region and landmark rebuilds, full and after a one-tile edit.
 #include <benchmark/benchmark.h>
 
@@ -168,6 +169,40 @@ void BM_FindRoute(benchmark::State& state) {
     state.counters["waypoints"] = static_cast<double>(waypoints);
 }
 BENCHMARK(BM_FindRoute)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);
+
+// A chase out of a crowd: a body in the middle of a block of 8 x 8 bodies standing a tile apart (the
+// benchmark game's worst step has some fifty such chasers replan at once) searches to a goal some 50 tiles
+// off behind the fence, the standing bodies filed once as the step files them.
+void BM_FindRouteOutOfCrowd(benchmark::State& state) {
+    Grid& g = MapNamed(0).grid;
+    const Fixed32 half = Fixed32::FromRaw(kRadius.raw / 2);
+    std::vector<Pathfinding::Standing> boxes;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const Vector2D c = Centre(60 + x, 60 + y);
+            boxes.push_back({c.x - half, c.y - half, c.x + half, c.y + half});
+        }
+    Pathfinding::StandingFile file;
+    Pathfinding::FileStanding(g, boxes, nullptr, file);
+    Pathfinding::StandingView view;
+    view.file = &file;
+    view.passA = 3 * 8 + 3;  // the chaser's own body
+    const Vector2D from = Centre(63, 63), to = Centre(112, 100);  // behind the fence
+    Pathfinding::AStar::Trace trace;
+    int64_t expanded = 0;
+    size_t waypoints = 0;
+    for (auto _ : state) {
+        const Pathfinding::Route r = Pathfinding::AStar::FindRouteAmong(g, from, to, 0, kRadius, view, &trace);
+        expanded += trace.expansions;
+        waypoints = r.waypoints.size();
+        benchmark::DoNotOptimize(r.waypoints.data());
+    }
+    state.counters["expanded/search"] = static_cast<double>(expanded) / static_cast<double>(state.iterations());
+    state.counters["expanded/s"] = benchmark::Counter(static_cast<double>(expanded), benchmark::Counter::kIsRate);
+    state.counters["reached"] = trace.reached;
+    state.counters["waypoints"] = static_cast<double>(waypoints);
+}
+BENCHMARK(BM_FindRouteOutOfCrowd)->Unit(benchmark::kMicrosecond);
 
 // The same search with the octile distance alone (no landmarks, no smoothing), as the baseline.
 int PlainSearch(const Grid& g, int sx, int sy, int gx, int gy, uint8_t lb, int budget) {
