@@ -30,6 +30,12 @@ void Destroy(Registry& registry, Physics::Grid& grid, Entity building, bool rubb
 // and Transform.
 bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
               uint8_t layer);
+// Where a unit the building made comes out: its doorstep, or while bodies crowd that, the first free
+// spot on the box grown by one more whole tile, up to kWayOutRings more; false only when every ring is
+// blocked (a building walled in).
+inline constexpr int kWayOutRings = 6;
+bool WayOut(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+            uint8_t layer);
 // A new building of the placed unit (PlacedUnit) for the player, centred on the tile: Transform,
 // Building, Identity, Owner, Health (hp, at least 1; 1 for a foundation), Selectable {2, 1, 0}, Sight
 // (los, at least 1; unfinished for a foundation) and, for a farm or fish trap, its food. Dead farms

@@ -427,10 +427,70 @@ void ClearDoorstep(Turn& turn, ECS::Entity ship, const C::Transform& at, const s
   Issue(turn, Core::MoveCommand{ECS::RawOf(ship), Fixed32::FromInt(bx), Fixed32::FromInt(by), turn.seat});
 }
 
+// A side with no army left on land stays in the game while its boats float: fishing ships idle off its
+// razed docks, its transports. Each idle war boat of the seat (none of an attacking boat group) sails at
+// the nearest boat of such a side on the water it reaches; smaller entity on a tie.
+constexpr std::int32_t kBeatenOnLand = 2, kLookCloser = 24;
+constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
+void SinkTheBeatensBoats(Turn& turn) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<ECS::Entity> hunters;
+  for (ECS::Entity b : turn.census.warBoats) {
+    if (!Placed(r, b) || !Military::Idle(r, b)) continue;
+    const bool attacking = std::any_of(turn.brain.boatGroups.begin(), turn.brain.boatGroups.end(), [&](const Group& g) {
+      return g.state == 1 && std::find(g.members.begin(), g.members.end(), b) != g.members.end();
+    });
+    if (!attacking) hunters.push_back(b);
+  }
+  if (hunters.empty()) return;
+  // The world view's count of what is no villager, boats among it: a side with more is not looked at.
+  bool someLow = false;
+  for (std::uint8_t p = 1; p <= 8; ++p) {
+    const PlayerView& v = turn.world.players[p];
+    someLow |= p != turn.seat && turn.mind.stances[p] == 2 && v.inPlay && !v.resigned && v.military <= kLookCloser;
+  }
+  if (!someLow) return;
+  std::int32_t fighters[9] = {};
+  std::vector<std::pair<ECS::Entity, std::uint8_t>> boats;
+  r.View<C::Owner, C::Transform, C::Identity>().Each([&](ECS::Entity e, const C::Owner& o, const C::Transform&, const C::Identity&) {
+    if (o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
+    if (r.Has<C::Building>(e) || !ECS::Combat::Alive(r, e)) return;
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+    const std::int32_t cls = rules ? rules->unit_class : -1;
+    if (std::find(std::begin(kBoatClasses), std::end(kBoatClasses), cls) != std::end(kBoatClasses)) {
+      boats.emplace_back(e, o.player);
+      return;
+    }
+    const Core::Rules::UnitRules* fight = ECS::Combat::FightingRules(r, e);
+    if (!r.Has<C::Worker>(e) && fight && fight->attack_count > 0 && fight->reload.raw > 0) ++fighters[o.player];
+  });
+  std::erase_if(boats, [&](const auto& b) {
+    const PlayerView& v = turn.world.players[b.second];
+    return fighters[b.second] > kBeatenOnLand || !v.inPlay || v.resigned;
+  });
+  if (boats.empty()) return;
+  for (ECS::Entity h : hunters) {
+    const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, h));
+    const std::int32_t region = RegionOf(turn, h);
+    const C::Vector2D at = r.Get<C::Transform>(h).position;
+    ECS::Entity best = ECS::kNull;
+    Fixed32 bestD;
+    for (const auto& [e, owner] : boats) {
+      const Fixed32 d = Economy::Distance(at, r.Get<C::Transform>(e).position);
+      if (best != ECS::kNull && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) continue;
+      if (!Military::Reaches(turn, layer, region, e)) continue;
+      best = e;
+      bestD = d;
+    }
+    if (best != ECS::kNull) Issue(turn, Core::AttackCommand{ECS::RawOf(h), ECS::RawOf(best), turn.seat});
+  }
+}
+
 } // namespace
 
 void Run(Turn& turn) {
   CrossBlind(turn);
+  SinkTheBeatensBoats(turn);
   ScoutWithTransports(turn);
   const ECS::Registry& r = turn.registry;
   const ECS::Data& data = ECS::Data::Of(r);

@@ -406,8 +406,12 @@ void Refund(Registry& registry, Entity e) {
     }
 }
 
-bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
-              uint8_t layer) {
+namespace {
+
+// The first free spot on the footprint's box grown by `reach`, kept 0.55 tile from every ground-holding
+// body within `keep` tiles of the box.
+bool SpotRound(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+               uint8_t layer, Core::Fixed32 reach, Core::Fixed32 keep) {
     if (!registry.Valid(building)) return false;
     const Components::Identity* id = registry.TryGet<Components::Identity>(building);
     const Components::Transform* at = registry.TryGet<Components::Transform>(building);
@@ -419,14 +423,14 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
     std::vector<Components::Vector2D> taken;
     registry.View<Components::Selectable, Components::Transform>().Each(
         [&](Entity, const Components::Selectable& s, const Components::Transform& t) {
-            if (s.holdsGround > 0 && box.DistanceFrom(t.position) <= Core::Fixed32::FromInt(3)) taken.push_back(t.position);
+            if (s.holdsGround > 0 && box.DistanceFrom(t.position) <= keep) taken.push_back(t.position);
         });
     Pathfinding::ApproachRequest request;
     request.min = {box.minX, box.minY};
     request.max = {box.maxX, box.maxY};
     // Towards the front of the building on screen, where x and y grow.
     request.from = {centre.x + Core::Fixed32::FromInt(8), centre.y + Core::Fixed32::FromInt(8)};
-    request.reach = Core::Fixed32::FromRaw(0x73333333);    // 0.45 tile
+    request.reach = reach;
     request.spacing = Core::Fixed32::FromRaw(0x8ccccccc);  // 0.55 tile
     request.taken = taken.empty() ? nullptr : taken.data();
     request.takenCount = taken.size();
@@ -435,6 +439,25 @@ bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity buildi
     if (!found.found) return false;
     out = found.spot;
     return true;
+}
+
+constexpr std::int64_t kDoorReach = 0x73333333;  // 0.45 tile
+
+} // namespace
+
+bool Doorstep(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+              uint8_t layer) {
+    return SpotRound(registry, grid, building, out, layer, Core::Fixed32::FromRaw(kDoorReach), Core::Fixed32::FromInt(3));
+}
+
+bool WayOut(const Registry& registry, const Physics::Grid& grid, Entity building, Components::Vector2D& out,
+            uint8_t layer) {
+    if (Doorstep(registry, grid, building, out, layer)) return true;
+    for (int ring = 1; ring <= kWayOutRings; ++ring) {
+        const Core::Fixed32 reach = Core::Fixed32::FromRaw(kDoorReach) + Core::Fixed32::FromInt(ring);
+        if (SpotRound(registry, grid, building, out, layer, reach, reach + Core::Fixed32::FromInt(3))) return true;
+    }
+    return false;
 }
 
 bool FoundationGround(const ECS::Data& data, const Core::Rules::UnitRules& rules, Core::TerrainType& terrain) {

@@ -243,7 +243,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
         if (!Step(q, instant ? 0 : Milliseconds(rules->train_time), ms)) continue;
         const int layer = Navigation::LayerOfUnit(registry, grid, owner, head.id);
         Vector2D spot;
-        if (!Buildings::Doorstep(registry, grid, e, spot, static_cast<uint8_t>(layer))) continue;
+        if (!Buildings::WayOut(registry, grid, e, spot, static_cast<uint8_t>(layer))) continue;
         Arrival arrival{head.id, owner, spot, 0, Vector2D{}, kNull};
         if (const RallyPoint* rally = registry.TryGet<RallyPoint>(e)) {
             arrival.hasRally = 1;

@@ -247,6 +247,62 @@ TEST_F(Dock, AShipWithNothingToFishSailsOffTheDocksWater) {
   }
 }
 
+// A side with no army left on land was kept in the game for good by its fishing ships and transports
+// while the winner's galleys stood idle.
+TEST_F(Dock, IdleGalleysSinkTheBoatsOfASideBeatenOnLand) {
+  constexpr int32_t kGalley = 539, kTransport = 545;
+  struct Case {
+    const char* what;
+    int enemySoldiers;     // land fighters the enemy still has
+    uint8_t groupState;    // of a boat group the galley is in (255: none)
+    bool sails;            // at the reachable boat
+  };
+  const Case cases[] = {
+      {"beaten: the nearest boat on its water, not the nearer one in the pond", 0, 255, true},
+      {"two soldiers left still counts as beaten", 2, 255, true},
+      {"an army of three on land keeps its boats", 3, 255, false},
+      {"a galley in an attacking boat group is left to it", 0, 1, false},
+      {"a galley in a group still forming is idle", 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Start(SimTest::DataNow());
+    Map();
+    brain.boatGroups.clear();
+    const ECS::Entity galley = Body(1, At(34, 40), kGalley);
+    r.Emplace<C::Health>(galley, C::Health{120, 120, {}});
+    census.warBoats.push_back(galley);
+    census.military.push_back(galley);
+    if (c.groupState != 255) {
+      AI::Group g;
+      g.state = c.groupState;
+      g.members = {galley};
+      brain.boatGroups.push_back(g);
+    }
+    const ECS::Entity pond = Body(2, At(12, 50), kFishingShip);  // 22.4 tiles, over land
+    r.Emplace<C::Health>(pond, C::Health{60, 60, {}});
+    const ECS::Entity far = Body(2, At(56, 10), kTransport);      // 37.2 tiles
+    r.Emplace<C::Health>(far, C::Health{100, 100, {}});
+    const ECS::Entity near = Body(2, At(56, 24), kFishingShip);   // 27.2 tiles
+    r.Emplace<C::Health>(near, C::Health{60, 60, {}});
+    for (int i = 0; i < c.enemySoldiers; ++i) {
+      const ECS::Entity e = Body(2, At(10 + i, 10), kMilitia);
+      r.Emplace<C::Health>(e, C::Health{40, 40, {}});
+    }
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    AI::Navy::Run(turn);
+    std::vector<std::string> attacks;
+    for (const std::string& line : tap.lines)
+      if (line.find(" attack " + std::to_string(ECS::RawOf(galley)) + " ") != std::string::npos) attacks.push_back(line);
+    ASSERT_EQ(attacks.size(), c.sails ? 1u : 0u);
+    if (c.sails)
+      EXPECT_NE(attacks.front().find(" attack " + std::to_string(ECS::RawOf(galley)) + " " + std::to_string(ECS::RawOf(near))),
+                std::string::npos)
+          << attacks.front();
+  }
+}
+
 TEST_F(Dock, ASentShipFishesAndBringsTheCatchToTheDock) {
   DockAt(28, 20);
   const ECS::Entity ship = ECS::Units::Spawn(r, kFishingShip, 1, At(40, 20));

@@ -1,5 +1,6 @@
 #include "BuildingWorld.h"
 
+#include "core/FixedMath.h"
 #include "core/Random.h"
 #include "sim/match/Cheats.h"
 #include "sim/buildings/Population.h"
@@ -265,6 +266,59 @@ TEST_F(Production, AFinishedUnitWaitsForADoorstepAndThenFollowsTheRally) {
     const C::Path* path = r.TryGet<C::Path>(out[0]);
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->destination, At(30, 30));
+}
+
+// Bodies that hold their ground on every half tile round a barracks, `depth` tiles deep, once kept its
+// queue's first unit inside for good, holding its population place.
+TEST_F(Production, AUnitWhoseDoorstepIsCrowdedComesOutBeyondTheCrowdAndTheQueueGoesOn) {
+    struct Case {
+        const char* name;
+        int depth;      // half tiles of the crowd, out from the box
+        bool comesOut;  // a ring of the way out lies past the crowd
+    };
+    const Case cases[] = {
+        {"one tile deep", 2, true},
+        {"three tiles deep", 6, true},
+        {"past every ring", 2 * (ECS::Buildings::kWayOutRings + 2), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fresh();
+        Rich(1);
+        P(1).units.Edit(kSpearman).train_time = 0;
+        const Entity b = Finished(kBarracks, 1, 20, 20);
+        const ECS::Buildings::Bounds box = ECS::Buildings::FootprintBounds(ECS::Data::Of(r), At(20, 20), kBarracks);
+        const Fixed32 half = Fixed32::FromRaw(Fixed32::FromInt(1).raw / 2);
+        std::vector<Vector2D> crowd;
+        for (Fixed32 y = box.minY - Fixed32::FromRaw(half.raw * c.depth); y <= box.maxY + Fixed32::FromRaw(half.raw * c.depth); y = y + half)
+            for (Fixed32 x = box.minX - Fixed32::FromRaw(half.raw * c.depth); x <= box.maxX + Fixed32::FromRaw(half.raw * c.depth); x = x + half) {
+                if (x > box.minX && x < box.maxX && y > box.minY && y < box.maxY) continue;
+                const Entity body = Body(1, {x, y}, kArcher);
+                r.Emplace<C::Selectable>(body, C::Selectable{.selected = 0, .priority = 1, .holdsGround = 1, .group = 0});
+                crowd.push_back({x, y});
+            }
+        ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
+        ASSERT_EQ(P::Enqueue(r, b, kSpearman, 1), 0);
+        for (int i = 0; i < 3; ++i) Tick();
+        const std::vector<Entity> out = UnitsOf(kSpearman, 1);
+        if (!c.comesOut) {
+            EXPECT_TRUE(out.empty());
+            EXPECT_EQ(Queue(b).count, 2);
+            continue;
+        }
+        EXPECT_EQ(Queue(b).count, 0);
+        ASSERT_EQ(out.size(), 2u);
+        for (Entity e : out) {
+            const Vector2D p = r.Get<C::Transform>(e).position;
+            EXPECT_TRUE(grid.Passable(0, C::TileOf(p.x), C::TileOf(p.y)));
+            for (const Vector2D& q : crowd)
+                EXPECT_FALSE(Core::FixedMath::LengthBelow(p.x - q.x, p.y - q.y, Fixed32::FromRaw(0x8ccccccc)));
+            // The nearest ring past the crowd, not one farther out.
+            EXPECT_LE(box.DistanceFrom(p).raw, (Fixed32::FromRaw(half.raw * c.depth) + Fixed32::FromInt(2)).raw);
+        }
+        const Vector2D a = r.Get<C::Transform>(out[0]).position, z = r.Get<C::Transform>(out[1]).position;
+        EXPECT_FALSE(Core::FixedMath::LengthBelow(a.x - z.x, a.y - z.y, Fixed32::FromRaw(0x8ccccccc)));
+    }
 }
 
 TEST_F(Production, AUnitThatCannotBeMadeIsRefunded) {
