@@ -19,10 +19,16 @@ cd "$(dirname "$0")"
 source scripts/steps.sh
 fm_step "test.sh: install check" ./scripts/install-deps.sh
 jobs=$(nproc)
+# A new folder pastes 32 library files a batch (the core library's table readers 8: pasted together at
+# -O2 they took longer than apart) and 16 test files: the build compiles each inline function and
+# template a batch uses once a batch, so fewer batches cost less processor time. A folder configured
+# before keeps its sizes (-DFM_UNITY_BATCH=8 -DFM_UNITY_TEST_BATCH=8 recompile less after an edit).
+batches=()
+[ -f build/test/CMakeCache.txt ] || batches=(-DFM_UNITY_BATCH=32 -DFM_UNITY_BATCHES=fm_core=8 -DFM_UNITY_TEST_BATCH=16)
 fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON -DFM_FUZZ_EDGES=ON \
         -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DFM_HOT_FLAGS=-O2 \
-        -DFM_TEST_FLAGS=-g0 -DFM_UNITY_LIBS=ON >/dev/null
+        -DFM_TEST_FLAGS=-g0 -DFM_UNITY_LIBS=ON "${batches[@]}" >/dev/null
 fm_step "test.sh: build" cmake --build build/test -j "$jobs"
 # The window tests draw headless: SDL's offscreen video driver renders through Mesa's EGL.
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}

@@ -249,10 +249,10 @@ function(fm_unity_usable var)
   set(${var} ${usable} PARENT_SCOPE)
 endfunction()
 
-# fm_unity_apart(<file> <list> <plain|strict> <batch> <count>): scripts/unity-safe.py on the list's
-# "<target> <source>" lines (written to <file> in the build folder); it puts each source in a batch of at
-# most <batch> files (0: any number) of which no two clash, or leaves it out of its target's unity build
-# when it clashes with a header. The targets then paste by these batches (UNITY_BUILD_MODE GROUP):
+# fm_unity_apart(<file> <list> <plain|strict> <batch> <count> [<target>=<batch>...]): scripts/unity-safe.py
+# on the list's "<target> <source>" lines (written to <file> in the build folder); it puts each source in a
+# batch of at most <batch> files (0: any number; a target named after <count> takes its own) of which no
+# two clash, or leaves it out of its target's unity build when it clashes with a header. The targets then paste by these batches (UNITY_BUILD_MODE GROUP):
 # two files that clash only with each other go to different batches instead of one of them compiling
 # alone (two thirds of the alone files' code was inline functions every other file compiled too).
 # <count> is how many are left out, or -1 when the script failed.
@@ -262,8 +262,12 @@ function(fm_unity_apart file list mode batch count)
   if(mode STREQUAL "strict")
     set(strict strict)
   endif()
+  set(own)
+  foreach(entry ${ARGN})
+    list(APPEND own batch:${entry})
+  endforeach()
   execute_process(COMMAND ${FM_PYTHON} ${PROJECT_SOURCE_DIR}/scripts/unity-safe.py ${FM_CTAGS}
-                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict} batch=${batch}
+                          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR}/${file} ${strict} batch=${batch} ${own}
                   OUTPUT_VARIABLE answer RESULT_VARIABLE status)
   if(NOT status EQUAL 0)
     set(${count} -1 PARENT_SCOPE)
@@ -318,7 +322,7 @@ function(fm_libraries_unity)
       string(APPEND list "${target} ${source}\n")
     endforeach()
   endforeach()
-  fm_unity_apart(unity-library-candidates.txt "${list}" strict ${FM_UNITY_BATCH} count)
+  fm_unity_apart(unity-library-candidates.txt "${list}" strict ${FM_UNITY_BATCH} count ${FM_UNITY_BATCHES})
   if(count LESS 0)
     message(STATUS "[Build] library files compiled one by one: scripts/unity-safe.py failed")
     return()
@@ -369,7 +373,7 @@ function(fm_tests_unity)
     set_property(TARGET ${program} PROPERTY UNITY_BUILD ON)
     set_property(TARGET ${program} PROPERTY UNITY_BUILD_MODE GROUP)
   endforeach()
-  fm_unity_apart(unity-candidates.txt "${list}" plain 8 count)
+  fm_unity_apart(unity-candidates.txt "${list}" plain ${FM_UNITY_TEST_BATCH} count)
   if(count LESS 0)
     message(STATUS "[Build] test files compiled one by one: scripts/unity-safe.py failed")
     foreach(program ${programs})

@@ -7,11 +7,12 @@ is seen by the files after it. A name two files each declare for themselves woul
 Likewise a using-directive opens a whole namespace to the files that follow. This script keeps such
 files apart: it prints, one per line, the files to leave out of the unity build.
 
-usage: unity-safe.py <ctags> <project root> <list> [strict] [batch=<n>]
+usage: unity-safe.py <ctags> <project root> <list> [strict] [batch=<n>] [batch:<program>=<n>]...
 The list holds one "<program> <file>" per line; the answer is the same pairs, for the files left out.
 With batch=<n>, two files that clash only with each other need not be compiled alone: each file is
 answered, "<program> <file> <batch>" for those put in a batch of at most n files (0: no limit) of
 which no two clash, and "<program> <file>" for those that clash with a header and stay alone.
+batch:<program>=<n> gives one program batches of another size.
 With strict (for a library's files), a name also meets the same name of an enclosing or enclosed
 namespace, and a file's own name that no header declares meets any header's name of that kind: an
 inner name hides an outer one from the code of a file pasted after it. A using-declaration or
@@ -87,6 +88,8 @@ def main():
     ctags, root = sys.argv[1], Path(sys.argv[2])
     strict = "strict" in sys.argv[4:]
     batch = next((int(a.split("=", 1)[1]) for a in sys.argv[4:] if a.startswith("batch=")), None)
+    sizes = {a[len("batch:"):].split("=", 1)[0]: int(a.split("=", 1)[1]) for a in sys.argv[4:]
+             if a.startswith("batch:")}
     programs = defaultdict(list)
     for line in Path(sys.argv[3]).read_text().splitlines():
         if line.strip():
@@ -107,7 +110,7 @@ def main():
             continue
         for f in alone:
             print(program, f)
-        for index, members in enumerate(batches(programs[program], alone, edges, batch)):
+        for index, members in enumerate(batches(programs[program], alone, edges, sizes.get(program, batch))):
             for f in members:
                 print(program, f, f"b{index}")
 

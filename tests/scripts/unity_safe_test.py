@@ -91,25 +91,28 @@ def batch_faults(root, ctags, work, listing, mode, alone, apart):
 
 def even_faults(root, ctags, work):
     """Files that clash with nothing, in batches of at most three: as few batches as that allows, their
-    sizes evened out (seven make three, two and two; first-fit alone made three, three and one)."""
+    sizes evened out (seven make three, two and two; first-fit alone made three, three and one). A
+    program given a size of its own (batch:lib=2) takes it instead; another program's size stays."""
     folder = work / "even"
     folder.mkdir()
     listing = folder / "list.txt"
     wrong = []
-    for count, want in ((7, [2, 2, 3]), (6, [3, 3]), (4, [2, 2]), (1, [1])):
+    for count, want, own in ((7, [2, 2, 3], []), (6, [3, 3], []), (4, [2, 2], []), (1, [1], []),
+                             (7, [1, 2, 2, 2], ["batch:lib=2"]), (6, [3, 3], ["batch:other=2"]),
+                             (6, [6], ["batch:lib=0"])):
         names = [folder / f"n{count}_{i}.cpp" for i in range(count)]
         for i, name in enumerate(names):
             name.write_text(f"namespace {{ int Only{count}_{i}() {{ return {i}; }} }}\n")
         listing.write_text("".join(f"lib {name}\n" for name in names))
         args = [sys.executable, str(root / "scripts" / "unity-safe.py"), ctags, str(work), str(listing),
-                "strict", "batch=3"]
+                "strict", "batch=3", *own]
         out = subprocess.run(args, check=True, capture_output=True, text=True).stdout
         sizes = {}
         for line in out.splitlines():
             parts = line.split(" ")
             sizes[parts[2] if len(parts) > 2 else line] = sizes.get(parts[2] if len(parts) > 2 else line, 0) + 1
         if sorted(sizes.values()) != want:
-            wrong.append(f"{count} files in batches of {sorted(sizes.values())}, not {want}")
+            wrong.append(f"{count} files {' '.join(own)} in batches of {sorted(sizes.values())}, not {want}")
         for name in names:
             name.unlink()
     return wrong
