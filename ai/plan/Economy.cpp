@@ -201,10 +201,8 @@ void Explorers(Turn& turn) {
     if (b.explorers.size() >= w) break;
     if (!Working(r, v) || Building(r, v) || Reserved(b, v)) continue;
     b.explorers.push_back(v);
-    // In the first age it looks for the forest the town's camp and fields wait on: stopped, or it
-    // gathers on until its bush or tree is gone and only then sets out.
-    if (const C::Worker* work = WorkerOf(r, v); work && work->state != 0 && turn.census.age == 0)
-      Issue(turn, Core::StopCommand{ECS::RawOf(v), turn.seat});
+    // Stopped, or it gathers on until its bush or tree is gone and only then sets out.
+    if (const C::Worker* work = WorkerOf(r, v); work && work->state != 0) Issue(turn, Core::StopCommand{ECS::RawOf(v), turn.seat});
   }
 }
 
