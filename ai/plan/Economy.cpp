@@ -201,8 +201,6 @@ void Explorers(Turn& turn) {
     if (b.explorers.size() >= w) break;
     if (!Working(r, v) || Building(r, v) || Reserved(b, v)) continue;
     b.explorers.push_back(v);
-    // Stopped, or it gathers on until its bush or tree is gone and only then sets out.
-    if (const C::Worker* work = WorkerOf(r, v); work && work->state != 0) Issue(turn, Core::StopCommand{ECS::RawOf(v), turn.seat});
   }
 }
 

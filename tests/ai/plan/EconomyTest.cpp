@@ -112,30 +112,6 @@ TEST_F(Economy, ExplorersFromTheFewVillagers) {
   }
 }
 
-// A villager taken to explore while at work is stopped, so that it sets out at once: left to gather it
-// set out only once its bush or tree was gone, minutes later, and a town whose near trees were cut never
-// found the forest beyond them. One standing idle needs no stop.
-TEST_F(Economy, AVillagerTakenToExploreFromItsWorkIsStopped) {
-  struct Case {
-    const char* what;
-    uint8_t state;
-    bool stopped;
-  };
-  for (const Case& c : {Case{"gathering", 2, true}, Case{"on its way to work", 1, true}, Case{"idle", 0, false}}) {
-    SetUp();
-    brain.mind.strategic[Sn("sn-cap-civilian-explorers")] = 1;
-    const ECS::Entity first = Villager(20, 20, c.state);
-    Villager(21, 20, 2);
-    AI::Tap& tap = Listen();
-    Run();
-    ASSERT_EQ(brain.explorers.size(), 1u) << c.what;
-    EXPECT_EQ(brain.explorers.front(), first) << c.what;
-    const std::string stop = " stop " + std::to_string(ECS::RawOf(first)) + " ";
-    const bool stopped = std::any_of(tap.lines.begin(), tap.lines.end(), [&](const std::string& l) { return l.find(stop) != std::string::npos; });
-    EXPECT_EQ(stopped, c.stopped) << c.what;
-  }
-}
-
 TEST_F(Economy, HerdablesBeyondFiveTilesComeToFourFromHome) {
   Villager(20, 20, 2);
   const ECS::Entity near = Body(1, {Fixed32::FromInt(35), Fixed32::FromInt(30)}, 826);
