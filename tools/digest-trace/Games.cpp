@@ -41,6 +41,7 @@
 #include "sim/UnitComponents.h"
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
+#include "sim/match/Score.h"
 #include "sim/match/Victory.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -225,7 +226,8 @@ std::string Crossing(ECS::Simulation& world, const AI::Group& g) {
 }
 
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, its ships (fishing/war/transport) and how many fishing ships
+// ones after a slash), population, stock, where its villagers work and what each resource has brought
+// in so far ("got" food, wood, stone, gold), its ships (fishing/war/transport) and how many fishing ships
 // stand idle, its soldiers as count x unit id and how many of them stand idle, and its attack groups as
 // state/members (then "t" and the unit id of its target, if it has one; for a crossing under way "f", its
 // ferry state and its members at home/across/aboard/trips, the target's tile and each transport's, "m"
@@ -258,6 +260,11 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
         }
         out += " work";
         for (int n : work) out += " " + std::to_string(n);
+        // What each resource has brought in so far.
+        if (const ECS::Score::Record* record = ECS::Score::Of(r, seat)) {
+            out += " got";
+            for (size_t k = 0; k < 4; ++k) out += " " + std::to_string(record->gathered[k]);
+        }
         if (!c.fishingShips.empty()) out += " idlefish " + std::to_string(c.idleFishingShips.size());
         if (seat == 1) out += " near " + std::to_string(Near(r, c, town));
         std::map<int32_t, int> army;
