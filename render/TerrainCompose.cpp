@@ -106,7 +106,7 @@ SDL_Texture* Sheet(SDL_Renderer* sdl, int32_t w, int32_t h) {
 
 // Changing a texture's modulation or blend mode while queued copies use it flushes the renderer's
 // queue, so the modulation is set only when it is not full already.
-void Copy(SDL_Renderer* sdl, const TerrainTile& tile, const SDL_Rect& to) {
+void CopyTile(SDL_Renderer* sdl, const TerrainTile& tile, const SDL_Rect& to) {
     uint8_t r = 255, g = 255, b = 255, a = 255;
     SDL_GetTextureColorMod(tile.texture, &r, &g, &b);
     SDL_GetTextureAlphaMod(tile.texture, &a);
@@ -273,7 +273,7 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
         // All tile copies first, then all masks (the cells lie apart): a blend mode changed between
         // copies of one texture would flush the queue at each blend.
         for (size_t k = 0; k < drawn; ++k) SDL_SetTextureBlendMode(blends[k].tile.texture, SDL_BLENDMODE_NONE);
-        for (size_t k = 0; k < drawn; ++k) Copy(sdl, blends[k].tile, BlendCell(k));
+        for (size_t k = 0; k < drawn; ++k) CopyTile(sdl, blends[k].tile, BlendCell(k));
         for (size_t k = 0; k < drawn; ++k) SDL_SetTextureBlendMode(blends[k].tile.texture, SDL_BLENDMODE_BLEND);
         SDL_SetTextureBlendMode(s.masks, MultiplyAlphaMode());
         for (size_t k = 0; k < drawn; ++k) {
@@ -297,7 +297,7 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
         SDL_RenderClear(sdl);
         for (const LaidTile& t : laid)
             if (!t.flat) {
-                if (t.base.texture) Copy(sdl, t.base, t.hill);
+                if (t.base.texture) CopyTile(sdl, t.base, t.hill);
                 blends_of(t, t.hill);
             }
     }
@@ -312,7 +312,7 @@ void Compose(SDL_Renderer* sdl, const Physics::Grid& grid, int32_t cx, int32_t c
     for (const LaidTile& t : laid) {
         if (t.flat) {
             const SDL_Rect to{int(std::lround(t.sx - 48)), int(std::lround(t.sy)), kTileW, kTileH};
-            if (t.base.texture) Copy(sdl, t.base, to);
+            if (t.base.texture) CopyTile(sdl, t.base, to);
             blends_of(t, to);
             continue;
         }

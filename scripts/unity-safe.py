@@ -18,7 +18,9 @@ namespace, and a file's own name that no header declares meets any header's name
 inner name hides an outer one from the code of a file pasted after it. A using-declaration or
 using-directive there meets a name the other file declares in any namespace (inside a namespace it
 reaches the files pasted after it in that namespace), and two using-declarations of one name meet
-when they bring in different things.
+when they bring in different things. And where two headers hold one name, one in a namespace within
+the other's, a file that sees only the outer one and names it from code in the inner namespace meets a
+file that includes the inner one's header.
 """
 import json
 import re
@@ -98,12 +100,14 @@ def main():
     headers = [str(p) for d in HEADER_DIRS for p in sorted((root / d).rglob("*.h")) if (root / d).is_dir()]
     # Every name each namespace of the project's headers holds, for the using-directives.
     in_namespace = defaultdict(set)
-    for tag in tags(ctags, headers):
+    header_tags = list(tags(ctags, headers))
+    for tag in header_tags:
         ns = namespace_of(tag)
         if ns is not None and (tag["kind"] in KINDS or tag["kind"] == "namespace"):
             in_namespace[ns].add(tag["name"])
+    layered = layered_names(header_tags) if strict else {}
     for program in sorted(programs):
-        alone, edges = clashes(ctags, root, programs[program], in_namespace, strict)
+        alone, edges = clashes(ctags, root, programs[program], in_namespace, strict, layered)
         if batch is None:
             for f in left_out(programs[program], alone, edges):
                 print(program, f)
@@ -113,6 +117,25 @@ def main():
         for index, members in enumerate(batches(programs[program], alone, edges, sizes.get(program, batch))):
             for f in members:
                 print(program, f, f"b{index}")
+
+
+def layered_names(header_tags):
+    """Header path -> (name, namespace) of each name that headers declare in two different namespaces,
+    one enclosing the other: a file that sees only the outer one would, pasted after a file that
+    includes the inner one's header, reach the inner one from code inside it."""
+    spaces = defaultdict(set)
+    for tag in header_tags:
+        ns = namespace_of(tag)
+        if ns is not None and tag["kind"] in KINDS:
+            spaces[tag["name"]].add(ns)
+    layered = {name for name, held in spaces.items()
+               if any(a != b and nested(a, b) for a in held for b in held)}
+    by_header = defaultdict(set)
+    for tag in header_tags:
+        ns = namespace_of(tag)
+        if ns is not None and tag["kind"] in KINDS and tag["name"] in layered:
+            by_header[str(Path(tag["path"]).resolve())].add((tag["name"], ns))
+    return by_header
 
 
 def nested(a, b):
@@ -155,25 +178,29 @@ def included(root, f):
     return seen
 
 
-def clashes(ctags, root, files, in_namespace, strict=False):
+def clashes(ctags, root, files, in_namespace, strict=False, layered=None):
     """The files that must stay alone, and for each other file the files it may not be pasted with."""
     own = defaultdict(set)      # file -> qualified names it declares itself
     internal = defaultdict(set)  # file -> those of them in an anonymous namespace
     visible = defaultdict(set)  # file -> unqualified names it makes visible at file level to what follows
     opened = defaultdict(set)   # file -> namespaces it opens with a using-directive
     declared_as = defaultdict(lambda: defaultdict(set))  # file -> qualified name -> how it is declared
+    seen = defaultdict(lambda: defaultdict(set))  # file -> layered name -> namespaces its headers hold it in
+    spaces = defaultdict(set)  # file -> namespaces its code is in
+    texts = {}
     for tag in tags(ctags, files):
         ns = namespace_of(tag)
         if ns is None or tag["kind"] not in KINDS or TEST_MACROS.match(tag["name"]) or tag["name"].startswith("__anon"):
             continue
         qualified = f"{ns}::{tag['name']}" if ns else tag["name"]
+        spaces[tag["path"]].add(ns)
         own[tag["path"]].add(qualified)
         declared_as[tag["path"]][qualified].add((tag["kind"], "__anon" in tag.get("scope", ""),
                                                  " ".join(tag.get("pattern", "").split())))
         if "__anon" in tag.get("scope", ""):
             internal[tag["path"]].add(f"{ns}::{tag['name']}" if ns else tag["name"])
     for f in files:
-        text = Path(f).read_text(errors="replace")
+        text = texts[f] = Path(f).read_text(errors="replace")
         for m in USING_DIRECTIVE.finditer(text):
             opened[f].add(m.group(1).lstrip(":"))
         # A header's using-directive, even in a function, is parsed where the first pasted file that
@@ -181,6 +208,8 @@ def clashes(ctags, root, files, in_namespace, strict=False):
         for header in included(root, f):
             for m in USING_DIRECTIVE.finditer(header.read_text(errors="replace")):
                 opened[f].add(m.group(1).lstrip(":"))
+            for name, ns in (layered or {}).get(str(header), ()):
+                seen[f][name].add(ns)
         for m in USING_DECLARATION.finditer(text):
             visible[f].add((m.group(2), m.group(1).strip(":") + "::" + m.group(2)))
 
@@ -196,6 +225,15 @@ def clashes(ctags, root, files, in_namespace, strict=False):
             shared = {n for n in shared if not same_alias(a, b, n)}
         if shared or (strict and meet(own[a], own[b])):
             return True
+        # x's headers hold a name in a namespace that y's headers hold it within, in a namespace x's do
+        # not: code of x in that inner namespace naming it would reach y's.
+        for x, y in ((a, b), (b, a)):
+            for name in seen[x].keys() & seen[y].keys():
+                inner = {q for q in seen[y][name] - seen[x][name] if q in spaces[x] or
+                         any(ns.startswith(q + "::") for ns in spaces[x])}
+                if any(p != q and nested(p, q) and len(p) < len(q) for p in seen[x][name] for q in inner) and \
+                        re.search(rf"\b{re.escape(name)}\b", texts[x]):
+                    return True
         # What a file declares at its top level meets the other's using-declarations and directives; in
         # the strict form any name of its own does, whatever namespace holds it: a using-declaration or
         # directive inside a namespace reaches the files pasted after it in that namespace too.

@@ -42,10 +42,10 @@ namespace C = ECS::Components;
 using Rendering::UIRenderer::Command;
 using Rendering::UIRenderer::CommandKind;
 
-constexpr uint16_t kShift = 0x0003;
-constexpr uint16_t kCtrl = 0x00C0;
-constexpr uint16_t kAlt = 0x0300;
-constexpr uint16_t kGui = 0x0C00;
+constexpr uint16_t kModShift = 0x0003;
+constexpr uint16_t kModCtrl = 0x00C0;
+constexpr uint16_t kModAlt = 0x0300;
+constexpr uint16_t kModGui = 0x0C00;
 constexpr uint32_t kDoublePressMs = 500;
 constexpr int32_t kTrainRepeat = 5;
 
@@ -59,11 +59,11 @@ constexpr std::array<GoTo, 15> kGoTo = {{
     {41, "Mill"},          {42, "University"},  {49, "Castle"},     {50, "Mining Camp"}, {51, "Lumber Camp"},
 }};
 
-void Push(Core::Command&& command) { Core::CommandQueue::Get().PushCommand(std::move(command)); }
+void PushOrder(Core::Command&& command) { Core::CommandQueue::Get().PushCommand(std::move(command)); }
 
-Core::EntityId Id(ECS::Entity e) { return ECS::RawOf(e); }
+Core::EntityId OrderId(ECS::Entity e) { return ECS::RawOf(e); }
 
-bool Own(const ECS::Registry& registry, ECS::Entity e) {
+bool LocalOwns(const ECS::Registry& registry, ECS::Entity e) {
     const C::Owner* owner = registry.TryGet<C::Owner>(e);
     return owner && owner->player == Core::g_local;
 }
@@ -73,15 +73,15 @@ bool Own(const ECS::Registry& registry, ECS::Entity e) {
 std::vector<ECS::Entity> SelectedOwn(const ECS::Registry& registry) {
     std::vector<ECS::Entity> out;
     registry.View<C::Selectable>().Each([&](ECS::Entity e, const C::Selectable& s) {
-        if (s.selected && Own(registry, e)) out.push_back(e);
+        if (s.selected && LocalOwns(registry, e)) out.push_back(e);
     });
     return out;
 }
 
-std::vector<Core::EntityId> Ids(const std::vector<ECS::Entity>& entities) {
+std::vector<Core::EntityId> OrderIds(const std::vector<ECS::Entity>& entities) {
     std::vector<Core::EntityId> out;
     out.reserve(entities.size());
-    for (const ECS::Entity e : entities) out.push_back(Id(e));
+    for (const ECS::Entity e : entities) out.push_back(OrderId(e));
     return out;
 }
 
@@ -156,7 +156,7 @@ void BuildingJump(ECS::Simulation& world, Rendering::Renderer& renderer, std::st
     const Core::ConfigManager& config = Core::ConfigManager::Get();
     std::vector<ECS::Entity> candidates;
     registry.View<C::Building, C::Identity, C::Transform, C::Selectable>().Each([&](ECS::Entity e) {
-        if (!Own(registry, e)) return;
+        if (!LocalOwns(registry, e)) return;
         const Core::ConfigManager::UnitInterface* card = config.GetUnitInterface(registry.Get<C::Identity>(e).unit);
         if (card && card->name == name) candidates.push_back(e);
     });
@@ -181,11 +181,11 @@ bool ControlGroup(const SDL_KeyboardEvent& key, ECS::Simulation& world, Renderin
     ECS::Registry& registry = world.registry;
     const int32_t digit = static_cast<int32_t>(key.keysym.sym) - '0';
     const uint16_t mod = key.keysym.mod;
-    if (mod & (kCtrl | kGui)) {
+    if (mod & (kModCtrl | kModGui)) {
         const std::vector<ECS::Entity> own = SelectedOwn(registry);
         if (own.empty()) return true;
         registry.View<C::Selectable>().Each([&](ECS::Entity e, C::Selectable& s) {
-            const bool member = s.selected && Own(registry, e);
+            const bool member = s.selected && LocalOwns(registry, e);
             if (member) s.group = digit;
             else if (s.group == digit) s.group = 0;
         });
@@ -200,10 +200,10 @@ bool ControlGroup(const SDL_KeyboardEvent& key, ECS::Simulation& world, Renderin
     // Only own members answer: a unit converted away keeps its digit but is no longer the player's.
     std::vector<ECS::Entity> members;
     registry.View<C::Selectable, C::Transform>().Each([&](ECS::Entity e, const C::Selectable& s, const C::Transform&) {
-        if (s.group == digit && Own(registry, e)) members.push_back(e);
+        if (s.group == digit && LocalOwns(registry, e)) members.push_back(e);
     });
     if (!members.empty()) {
-        const bool add = (mod & kShift) != 0;
+        const bool add = (mod & kModShift) != 0;
         registry.View<C::Selectable>().Each([&](ECS::Entity e, C::Selectable& s) {
             const bool member = std::find(members.begin(), members.end(), e) != members.end();
             if (member) s.selected = 1;
@@ -247,7 +247,7 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
     const auto alike = [&] {
         std::vector<ECS::Entity> others;
         ECS::Selection::Alike(registry, local, building, others);
-        return Ids(others);
+        return OrderIds(others);
     };
     switch (command.kind) {
     case CommandKind::Unit:
@@ -258,38 +258,38 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
         } else if (building != ECS::kNull) {
             const std::vector<Core::EntityId> others = alike();
             for (int32_t i = 0; i < std::clamp(count, 0, kTrainRepeat); ++i)
-                Push(Core::TrainCommand{Id(building), command.unit, local, others});
+                PushOrder(Core::TrainCommand{OrderId(building), command.unit, local, others});
         }
         return;
     case CommandKind::Research:
-        if (command.lit && building != ECS::kNull) Push(Core::ResearchCommand{Id(building), command.tech, local, alike()});
+        if (command.lit && building != ECS::kNull) PushOrder(Core::ResearchCommand{OrderId(building), command.tech, local, alike()});
         return;
     case CommandKind::Page:
         Rendering::UIRenderer::OpenBuildMenu(world, command.page);
         return;
     case CommandKind::Delete:
-        if (building != ECS::kNull) Push(Core::DeleteCommand{Id(building), local});
+        if (building != ECS::kNull) PushOrder(Core::DeleteCommand{OrderId(building), local});
         else
-            for (const ECS::Entity e : SelectedOwn(registry)) Push(Core::DeleteCommand{Id(e), local});
+            for (const ECS::Entity e : SelectedOwn(registry)) PushOrder(Core::DeleteCommand{OrderId(e), local});
         return;
     case CommandKind::Stance:
         for (const ECS::Entity e : SelectedOwn(registry))
-            Push(Core::StanceCommand{Id(e), static_cast<uint8_t>(command.value), local});
+            PushOrder(Core::StanceCommand{OrderId(e), static_cast<uint8_t>(command.value), local});
         return;
     case CommandKind::Formation:
-        Push(Core::FormCommand{Ids(SelectedOwn(registry)), static_cast<Core::Formation>(command.value & 3), local});
+        PushOrder(Core::FormCommand{OrderIds(SelectedOwn(registry)), static_cast<Core::Formation>(command.value & 3), local});
         return;
     case CommandKind::Disband:
-        Push(Core::DisbandCommand{Ids(SelectedOwn(registry)), local});
+        PushOrder(Core::DisbandCommand{OrderIds(SelectedOwn(registry)), local});
         return;
     case CommandKind::Stop:
-        for (const ECS::Entity e : SelectedOwn(registry)) Push(Core::StopCommand{Id(e), local});
+        for (const ECS::Entity e : SelectedOwn(registry)) PushOrder(Core::StopCommand{OrderId(e), local});
         return;
     case CommandKind::Ungarrison:
-        if (building != ECS::kNull) Push(Core::UngarrisonCommand{Id(building), local});
+        if (building != ECS::kNull) PushOrder(Core::UngarrisonCommand{OrderId(building), local});
         return;
     case CommandKind::TownBell:
-        if (building != ECS::kNull) Push(Core::TownBellCommand{Id(building), local});
+        if (building != ECS::kNull) PushOrder(Core::TownBellCommand{OrderId(building), local});
         return;
     case CommandKind::Patrol: r.pending = PendingOrder::Patrol; return;
     case CommandKind::Guard: r.pending = PendingOrder::Guard; return;
@@ -299,20 +299,20 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
     case CommandKind::Sell:
     case CommandKind::Buy:
         if (building != ECS::kNull)
-            Push(Core::MarketCommand{Id(building), static_cast<uint8_t>(command.value), 1,
+            PushOrder(Core::MarketCommand{OrderId(building), static_cast<uint8_t>(command.value), 1,
                                      static_cast<uint8_t>(command.kind == CommandKind::Buy ? 1 : 0), local});
         return;
     case CommandKind::GateLock:
         for (const ECS::Entity e : SelectedOwn(registry))
-            Push(Core::GateCommand{Id(e), static_cast<uint8_t>(command.value == 1 ? 1 : 0), local});
+            PushOrder(Core::GateCommand{OrderId(e), static_cast<uint8_t>(command.value == 1 ? 1 : 0), local});
         return;
     case CommandKind::Pack: {
         const std::vector<ECS::Entity> own = SelectedOwn(registry);
-        if (!own.empty()) Push(Core::PackCommand{Ids(own), static_cast<uint8_t>(command.value == 1 ? 1 : 0), local});
+        if (!own.empty()) PushOrder(Core::PackCommand{OrderIds(own), static_cast<uint8_t>(command.value == 1 ? 1 : 0), local});
         return;
     }
     case CommandKind::Treason:
-        if (building != ECS::kNull) Push(Core::TreasonCommand{Id(building), local});
+        if (building != ECS::kNull) PushOrder(Core::TreasonCommand{OrderId(building), local});
         return;
     case CommandKind::Convert: r.pending = PendingOrder::Convert; return;
     case CommandKind::Heal: r.pending = PendingOrder::Heal; return;
@@ -322,7 +322,7 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
         r.pending = PendingOrder::None;
         if (building != ECS::kNull) {
             const C::Vector2D at = ECS::PositionOf(registry, building);
-            Push(Core::RallyCommand{Id(building), at.x, at.y, Id(building), local});
+            PushOrder(Core::RallyCommand{OrderId(building), at.x, at.y, OrderId(building), local});
         }
         return;
     case CommandKind::Cancel:
@@ -331,7 +331,7 @@ void RunCommand(ECS::Simulation& world, const Command& command, int32_t count) {
         r.pending = PendingOrder::None;
         return;
     case CommandKind::BackToWork:
-        if (building != ECS::kNull) Push(Core::BackToWorkCommand{Id(building), local});
+        if (building != ECS::kNull) PushOrder(Core::BackToWorkCommand{OrderId(building), local});
         return;
     case CommandKind::Label:
         return;
@@ -342,9 +342,9 @@ bool HandleHotkey(const SDL_Event& key_event, ECS::Simulation& world, Rendering:
     if (key_event.type != SDL_KEYDOWN) return false;
     const SDL_KeyboardEvent& key = key_event.key;
     const uint16_t mod = key.keysym.mod;
-    if (key.keysym.sym >= SDLK_1 && key.keysym.sym <= SDLK_9 && !(mod & kAlt)) return ControlGroup(key, world, renderer);
+    if (key.keysym.sym >= SDLK_1 && key.keysym.sym <= SDLK_9 && !(mod & kModAlt)) return ControlGroup(key, world, renderer);
 
-    const int32_t count = (mod & kShift) ? kTrainRepeat : 1;
+    const int32_t count = (mod & kModShift) ? kTrainRepeat : 1;
     Rendering::UIRenderer::Commands panel;
     const int32_t n = std::clamp(Rendering::UIRenderer::BuildCommands(world, Get().frame_w, panel.data()), 0,
                                  Rendering::UIRenderer::kCommandSlots);

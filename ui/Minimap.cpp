@@ -128,12 +128,12 @@ bool Ensure(Layer& layer, SDL_Renderer* sdl, int32_t w, int32_t h, bool& remade,
 }
 
 // The sample grid of both layers: every step-th tile, as a rectangle of the texture.
-struct Samples {
+struct MinimapSamples {
     int32_t step = 1;
     float cw = 1, ch = 1;
 };
-Samples SampleGrid(int32_t map_w, int32_t map_h, int32_t w_px, int32_t h_px) {
-    Samples s;
+MinimapSamples SampleGrid(int32_t map_w, int32_t map_h, int32_t w_px, int32_t h_px) {
+    MinimapSamples s;
     s.step = w_px < 4 ? map_w : std::max(1, map_w / (w_px / 2));
     s.step = std::max(1, s.step);
     s.cw = std::max(1.0f, static_cast<float>(w_px) * static_cast<float>(s.step) / static_cast<float>(map_w));
@@ -167,7 +167,7 @@ void FillPixels(std::vector<uint32_t>& pixels, int32_t w, int32_t h, const SDL_F
 template <class Colour>
 void DrawSamples(const Layer& layer, const Physics::Grid& grid, Colour colour_of) {
     const int32_t w_px = layer.w, h_px = layer.h;
-    const Samples s = SampleGrid(grid.width, grid.height, w_px, h_px);
+    const MinimapSamples s = SampleGrid(grid.width, grid.height, w_px, h_px);
     const SDL_FRect area{0, 0, static_cast<float>(w_px), static_cast<float>(h_px)};
     std::vector<uint32_t>& pixels = LayerPixels();
     pixels.assign(size_t(w_px) * size_t(h_px), 0);

@@ -72,7 +72,7 @@ constexpr std::int64_t kGiveUpMs = 5000;   // a launched group without a target 
 constexpr std::int32_t kExploreTries = 32;
 constexpr std::int32_t kWallClass = 27;
 
-std::int64_t Sn(const Turn& turn, Lang::SN id) { return turn.mind.strategic[static_cast<std::size_t>(id)]; }
+std::int64_t MilitarySn(const Turn& turn, Lang::SN id) { return turn.mind.strategic[static_cast<std::size_t>(id)]; }
 Fixed32 Tiles(std::int64_t n) { return Fixed32::FromInt(std::clamp<std::int64_t>(n, -(1 << 30), 1 << 30)); }
 bool Contains(const std::vector<ECS::Entity>& list, ECS::Entity e) { return std::find(list.begin(), list.end(), e) != list.end(); }
 bool Null(ECS::Entity e) { return ECS::IndexOf(e) == ECS::kIndexMask; }
@@ -109,7 +109,7 @@ void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D
   turn.registry.Ctx().Erase<ECS::Navigation::March>();
 }
 
-bool Reaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Military::Reaches(turn, ground.layer, ground.region, e); }
+bool GroundReaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Military::Reaches(turn, ground.layer, ground.region, e); }
 
 bool Enemy(const Turn& turn, std::uint8_t p) { return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2; }
 
@@ -194,7 +194,7 @@ ECS::Entity NearestEnemy(const Turn& turn, C::Vector2D point, Fixed32 reach, con
     const Fixed32 d = Economy::Distance(point, t.position);
     if (d > reach || !ECS::Combat::Alive(r, e)) return true;
     if (!Null(best) && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return true;
-    if (!Knowledge::Sees(turn, e) || (ground && !Reaches(turn, *ground, e))) return true;
+    if (!Knowledge::Sees(turn, e) || (ground && !GroundReaches(turn, *ground, e))) return true;
     best = e;
     bestD = d;
     return true;
@@ -216,7 +216,7 @@ void Charge(Turn& turn, const Group& group, bool onlyIdle) {
 
 // An attack-now group is never refilled, so it waits only for the members it still has: without that,
 // one loss would keep it forming for good.
-void Reset(Group& g) {
+void ResetGroup(Group& g) {
   if (g.urgent) g.size = static_cast<std::int32_t>(g.members.size());
   g.state = 0;
   g.charging = 0;
@@ -224,7 +224,7 @@ void Reset(Group& g) {
   g.gatherTries = 0;
 }
 
-void Prune(const Turn& turn, Group& g) {
+void PruneGroup(const Turn& turn, Group& g) {
   const ECS::Registry& r = turn.registry;
   std::erase_if(g.transports, [&](ECS::Entity t) { return !ECS::Combat::Alive(r, t); });
   std::erase_if(g.members, [&](ECS::Entity e) { return !ECS::Combat::Alive(r, e) && !Military::Aboard(r, g, e); });
@@ -232,7 +232,7 @@ void Prune(const Turn& turn, Group& g) {
 
 // ---- Set-up -------------------------------------------------------------------------------------
 
-void Setup(Turn& turn, bool boats) {
+void SetupGroups(Turn& turn, bool boats) {
   Brain& b = turn.brain;
   std::vector<Group>& list = boats ? b.boatGroups : b.groups;
   std::erase_if(list, [](const Group& g) { return g.members.empty() && (g.urgent || g.state != 0); });
@@ -242,9 +242,9 @@ void Setup(Turn& turn, bool boats) {
   if (boats) {
     std::int64_t n = static_cast<std::int64_t>(c.warBoats.size());
     for (const std::vector<ECS::Entity>& g : b.boatExploreGroups) n += static_cast<std::int64_t>(g.size());
-    minSize = std::max<std::int64_t>(1, Sn(turn, kMinBoatSize));
-    maxSize = Sn(turn, kMaxBoatSize);
-    c_wanted = std::min(std::max<std::int64_t>(0, Sn(turn, kBoatGroups)), CeilDiv(n, minSize));
+    minSize = std::max<std::int64_t>(1, MilitarySn(turn, kMinBoatSize));
+    maxSize = MilitarySn(turn, kMaxBoatSize);
+    c_wanted = std::min(std::max<std::int64_t>(0, MilitarySn(turn, kBoatGroups)), CeilDiv(n, minSize));
   } else {
     std::int64_t n = 0;
     for (ECS::Entity e : c.military) n += Contains(c.warBoats, e) ? 0 : 1;
@@ -254,13 +254,13 @@ void Setup(Turn& turn, bool boats) {
       for (ECS::Entity e : g.members) n += Military::Aboard(turn.registry, g, e) ? 1 : 0;
     if (!Null(c.scout)) ++n;
     for (const std::vector<ECS::Entity>& g : b.exploreGroups) n += static_cast<std::int64_t>(g.size());
-    const std::int64_t g = std::max<std::int64_t>(1, Sn(turn, kMinExploreSize));
-    const std::int64_t k = std::max<std::int64_t>(0, Sn(turn, kExploreGroups));
+    const std::int64_t g = std::max<std::int64_t>(1, MilitarySn(turn, kMinExploreSize));
+    const std::int64_t k = std::max<std::int64_t>(0, MilitarySn(turn, kExploreGroups));
     n -= g * std::min(k, CeilDiv(n, g));
     if (n >= 1) {
-      minSize = std::max<std::int64_t>(1, Sn(turn, kMinSize));
-      maxSize = Sn(turn, kMaxSize);
-      c_wanted = std::min(std::max<std::int64_t>(0, Sn(turn, kGroups)), CeilDiv(n, minSize));
+      minSize = std::max<std::int64_t>(1, MilitarySn(turn, kMinSize));
+      maxSize = MilitarySn(turn, kMaxSize);
+      c_wanted = std::min(std::max<std::int64_t>(0, MilitarySn(turn, kGroups)), CeilDiv(n, minSize));
     }
   }
 
@@ -276,7 +276,7 @@ void Setup(Turn& turn, bool boats) {
       list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
       --h;
     }
-  const std::int64_t spread = std::max<std::int64_t>(0, Sn(turn, kRandomness));
+  const std::int64_t spread = std::max<std::int64_t>(0, MilitarySn(turn, kRandomness));
   for (; h < c_wanted; ++h) {
     Group g;
     const std::int64_t r = b.random.NextInt(static_cast<std::uint32_t>(std::min<std::int64_t>(spread + 1, UINT32_MAX)));
@@ -363,7 +363,7 @@ bool Hunt(Turn& turn, Group& g) {
     if (!Null(best) && bestBuilding && !building) return;
     const bool farther = d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best));
     if (!Null(best) && bestBuilding == building && farther) return;
-    if (!Reaches(turn, ground, e)) return;
+    if (!GroundReaches(turn, ground, e)) return;
     best = e;
     bestD = d;
     bestBuilding = building;
@@ -388,7 +388,7 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
         continue;
       }
       const C::Vector2D at = r.Get<C::Transform>(lead).position;
-      const Fixed32 spacing = Tiles(Sn(turn, kSpacing) + 1);
+      const Fixed32 spacing = Tiles(MilitarySn(turn, kSpacing) + 1);
       bool spread = false;
       for (ECS::Entity e : g.members)
         if (const C::Transform* t = Placed(r, e)) spread |= Economy::Distance(t->position, at) > spacing;
@@ -520,16 +520,16 @@ void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
     Charge(turn, g, true);
     return;
   }
-  Reset(g);
+  ResetGroup(g);
 }
 
-void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
+void ActGroups(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
   const bool enemyKnown = boats && enemy.Of(turn);
   for (std::size_t i = 0; i < list.size(); ++i) {
     Group& g = list[i];
-    Prune(turn, g);
+    PruneGroup(turn, g);
     if (g.members.empty()) {
-      Reset(g);
+      ResetGroup(g);
       g.ferry = 0;
       g.transports.clear();
       continue;
@@ -540,11 +540,11 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
     switch (g.state) {
       case 1: Attacking(turn, g, boats, enemy); break;
       case 2:
-        if (allIdle() || (!boats && g.gatherTries == kSearching && enemy.Of(turn))) Reset(g);
+        if (allIdle() || (!boats && g.gatherTries == kSearching && enemy.Of(turn))) ResetGroup(g);
         break;
       case 3:
         if (enemyKnown) {
-          Reset(g);
+          ResetGroup(g);
         } else if (allIdle()) {
           const ECS::Entity lead = Military::Lead(turn, g);
           std::int32_t x = 0, y = 0;
@@ -559,8 +559,8 @@ void Act(Turn& turn, std::vector<Group>& list, bool boats, EnemyKnown& enemy) {
   }
 }
 
-void Pass(Turn& turn, bool boats, EnemyKnown& enemy) {
-  Setup(turn, boats);
+void MilitaryPass(Turn& turn, bool boats, EnemyKnown& enemy) {
+  SetupGroups(turn, boats);
   std::vector<ECS::Entity> free = Military::Free(turn, boats);
   std::vector<Group>& list = boats ? turn.brain.boatGroups : turn.brain.groups;
   for (Group& g : list) {
@@ -571,7 +571,7 @@ void Pass(Turn& turn, bool boats, EnemyKnown& enemy) {
     g.members.insert(g.members.end(), joined.begin(), joined.end());
   }
   GatherAndLaunch(turn, list, boats, enemy.Of(turn));
-  Act(turn, list, boats, enemy);
+  ActGroups(turn, list, boats, enemy);
 }
 
 // ---- Town defence ---------------------------------------------------------------------------------
@@ -595,7 +595,7 @@ void Share(Turn& turn, std::uint8_t attackerOwner) {
   Brains& all = turn.brains;
   if (all.brains.empty()) return;
   if (turn.brain.lastShareTime >= 0 &&
-      static_cast<__int128>(turn.clock) - turn.brain.lastShareTime < static_cast<__int128>(Sn(turn, kShareInterval)) * 1000)
+      static_cast<__int128>(turn.clock) - turn.brain.lastShareTime < static_cast<__int128>(MilitarySn(turn, kShareInterval)) * 1000)
     return;
   turn.brain.lastShareTime = turn.clock;
   if (all.shareLeader < 0)
@@ -624,11 +624,11 @@ void AnswerAttacks(Turn& turn) {
     const C::Owner* owner = r.TryGet<C::Owner>(a.attacker);
     if (!owner || (owner->player != 0 && !Military::Hostile(turn, a.attacker))) continue;
     if (a.victim == c.scout || InExploreGroup(turn.brain, a.victim)) continue;
-    if (Sn(turn, kIgnoreGroupAttacks) == 1 && InLaunchedGroup(turn, a.victim)) continue;
+    if (MilitarySn(turn, kIgnoreGroupAttacks) == 1 && InLaunchedGroup(turn, a.victim)) continue;
     townSeen = townSeen || a.inTown;
     if (townSeen && !a.inTown) continue;
     answered.push_back(a.attacker);
-    if (owner->player != 0 && Sn(turn, kShareAttacking) == 1) Share(turn, owner->player);
+    if (owner->player != 0 && MilitarySn(turn, kShareAttacking) == 1) Share(turn, owner->player);
 
     // Defenders do not fall back on one another across layers they cannot share, and do not cross to
     // another island: only the layer itself counts, not the owner bits of the layer byte.
@@ -652,9 +652,9 @@ void AnswerAttacks(Turn& turn) {
       }
       continue;
     }
-    const std::int64_t n = std::max<std::int64_t>(0, Sn(turn, kResponsePercent)) * static_cast<std::int64_t>(candidates.size()) / 100;
+    const std::int64_t n = std::max<std::int64_t>(0, MilitarySn(turn, kResponsePercent)) * static_cast<std::int64_t>(candidates.size()) / 100;
     if (n < 1) continue;
-    const Fixed32 reach = Tiles(Sn(turn, kResponseDistance));
+    const Fixed32 reach = Tiles(MilitarySn(turn, kResponseDistance));
     std::int64_t sent = 0;
     for (ECS::Entity e : candidates) {
       if (sent >= n) break;
@@ -669,7 +669,7 @@ void AnswerAttacks(Turn& turn) {
 void TownThreat(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
-  const std::int64_t town = std::max<std::int64_t>(8, Sn(turn, kTownSize));
+  const std::int64_t town = std::max<std::int64_t>(8, MilitarySn(turn, kTownSize));
   const C::Transform* t = ECS::Combat::Alive(r, b.threat) ? Placed(r, b.threat) : nullptr;
   if (!t || Economy::Distance(t->position, turn.census.home) > Tiles(town + 6)) {
     b.threat = NearestEnemy(turn, turn.census.home, Tiles(town), nullptr);
@@ -677,13 +677,13 @@ void TownThreat(Turn& turn) {
   }
   if (!t) return;
   const C::Vector2D at = t->position;
-  const Fixed32 reach = Tiles(town + Sn(turn, kResponseDistance));
+  const Fixed32 reach = Tiles(town + MilitarySn(turn, kResponseDistance));
   std::vector<ECS::Entity> candidates;
   for (ECS::Entity e : Military::Defenders(turn)) {
     const C::Transform* p = Placed(r, e);
     if (p && Military::Idle(r, e) && Economy::Distance(p->position, at) <= reach) candidates.push_back(e);
   }
-  const std::int64_t n = CeilDiv(std::max<std::int64_t>(0, Sn(turn, kResponsePercent)) * static_cast<std::int64_t>(candidates.size()), 100);
+  const std::int64_t n = CeilDiv(std::max<std::int64_t>(0, MilitarySn(turn, kResponsePercent)) * static_cast<std::int64_t>(candidates.size()), 100);
   for (std::size_t i = 0; i < candidates.size() && static_cast<std::int64_t>(i) < n; ++i) Attack(turn, candidates[i], b.threat);
 }
 
@@ -774,10 +774,10 @@ void Bell(Turn& turn) {
 void GatherDefense(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
-  if (Sn(turn, kGatherDefense) != 1) return;
+  if (MilitarySn(turn, kGatherDefense) != 1) return;
   if (b.lastGatherTime >= 0 && turn.clock - b.lastGatherTime <= 59999) return;
   b.lastGatherTime = turn.clock;
-  const std::int64_t town = Sn(turn, kTownSize);
+  const std::int64_t town = MilitarySn(turn, kTownSize);
   if (!Null(NearestEnemy(turn, turn.census.home, Tiles(town < 8 ? 12 : town + 4), nullptr))) return;
   const int region = ECS::Navigation::RegionOf(r, turn.grid, turn.census.townCentre);
   std::vector<ECS::Entity> strays;
@@ -792,7 +792,7 @@ void GatherDefense(Turn& turn) {
 }
 
 // The groups of the list, walked for members.
-const Group* Find(const std::vector<Group>& list, ECS::Entity e) {
+const Group* FindGroup(const std::vector<Group>& list, ECS::Entity e) {
   for (const Group& g : list)
     if (Contains(g.members, e)) return &g;
   return nullptr;
@@ -835,17 +835,17 @@ namespace Military {
 void Run(Turn& turn) {
   Brain& b = turn.brain;
   if (!b.attacksAllowed) {
-    const std::int64_t type = Sn(turn, kDelayType);
+    const std::int64_t type = MilitarySn(turn, kDelayType);
     if (type == 0 || type == 1) b.attacksAllowed = 1;
-    else if (type == 2) b.attacksAllowed = turn.clock / 1000 >= Sn(turn, kDelay) ? 1 : 0;
+    else if (type == 2) b.attacksAllowed = turn.clock / 1000 >= MilitarySn(turn, kDelay) ? 1 : 0;
     else if (type == 3) b.attacksAllowed = b.attacked ? 1 : 0;
   }
   EnemyKnown enemy;
   // A beaten side is finished: only the groups being ferried go on as groups.
   const bool finishing = b.attacksAllowed && Finish(turn);
-  if (finishing) Act(turn, b.groups, false, enemy);
-  else Pass(turn, false, enemy);
-  Pass(turn, true, enemy);
+  if (finishing) ActGroups(turn, b.groups, false, enemy);
+  else MilitaryPass(turn, false, enemy);
+  MilitaryPass(turn, true, enemy);
 
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
@@ -871,7 +871,7 @@ std::vector<ECS::Entity> Free(const Turn& turn, bool boats) {
 std::vector<ECS::Entity> Cluster(const Turn& turn, std::vector<ECS::Entity>& free, std::size_t n) {
   const ECS::Registry& r = turn.registry;
   const std::size_t count = std::min<std::size_t>(free.size(), 40);
-  const Fixed32 d = Tiles(std::max<std::int64_t>(0, Sn(turn, kFormDistance)));
+  const Fixed32 d = Tiles(std::max<std::int64_t>(0, MilitarySn(turn, kFormDistance)));
   std::vector<int> regions(count);
   std::vector<C::Vector2D> at(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -937,8 +937,8 @@ ECS::Entity Lead(const Turn& turn, const Group& group) {
 }
 
 const Group* GroupOf(const Turn& turn, ECS::Entity e) {
-  if (const Group* g = Find(turn.brain.groups, e)) return g;
-  return Find(turn.brain.boatGroups, e);
+  if (const Group* g = FindGroup(turn.brain.groups, e)) return g;
+  return FindGroup(turn.brain.boatGroups, e);
 }
 
 bool Aboard(const ECS::Registry& registry, const Group& group, ECS::Entity e) {

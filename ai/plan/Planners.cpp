@@ -36,7 +36,7 @@ bool InAny(const std::vector<std::vector<ECS::Entity>>& groups, ECS::Entity e) {
   return false;
 }
 
-std::int64_t Sn(const Mind& mind, const char* name) { return mind.strategic[Lang::FindStrategic(name)]; }
+std::int64_t PlannerSn(const Mind& mind, const char* name) { return mind.strategic[Lang::FindStrategic(name)]; }
 
 std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); }
 
@@ -67,10 +67,10 @@ void Claim(Turn& turn) {
   // Land: idle soldiers, never villagers, monks, attack group members or war boats (a boat in a land
   // group would be marched inland with it and never sail).
   for (std::vector<ECS::Entity>& g : b.exploreGroups) Keep(g, c.military);
-  const std::int64_t asked = Sn(turn.mind, "sn-number-explore-groups");
+  const std::int64_t asked = PlannerSn(turn.mind, "sn-number-explore-groups");
   // The group count is capped far above any real game's, so a hostile number cannot exhaust memory.
   Size(b.exploreGroups, b.exploreTimes, std::max<std::int64_t>(0, c.scout != ECS::kNull ? asked - 1 : asked));
-  const std::size_t maxSize = static_cast<std::size_t>(std::max<std::int64_t>(1, Sn(turn.mind, "sn-maximum-explore-group-size")));
+  const std::size_t maxSize = static_cast<std::size_t>(std::max<std::int64_t>(1, PlannerSn(turn.mind, "sn-maximum-explore-group-size")));
   for (std::vector<ECS::Entity>& g : b.exploreGroups)
     for (ECS::Entity e : c.idleMilitary) {
       if (g.size() >= maxSize) break;
@@ -85,15 +85,15 @@ void Claim(Turn& turn) {
   // Water: the war boats the boat attack groups can spare at their least size.
   for (std::vector<ECS::Entity>& g : b.boatExploreGroups) Keep(g, c.warBoats);
   const std::int64_t boats = static_cast<std::int64_t>(c.warBoats.size());
-  const std::int64_t minAttack = std::max<std::int64_t>(1, Sn(turn.mind, "sn-minimum-boat-attack-group-size"));
-  const std::int64_t attackGroups = std::min(CeilDiv(boats, minAttack), Sn(turn.mind, "sn-number-boat-attack-groups"));
+  const std::int64_t minAttack = std::max<std::int64_t>(1, PlannerSn(turn.mind, "sn-minimum-boat-attack-group-size"));
+  const std::int64_t attackGroups = std::min(CeilDiv(boats, minAttack), PlannerSn(turn.mind, "sn-number-boat-attack-groups"));
   const std::int64_t spare = boats - attackGroups * minAttack;
   const std::int64_t wanted =
-      spare > 0 ? std::min(CeilDiv(spare, std::max<std::int64_t>(1, Sn(turn.mind, "sn-minimum-boat-explore-group-size"))),
-                           Sn(turn.mind, "sn-number-boat-explore-groups"))
+      spare > 0 ? std::min(CeilDiv(spare, std::max<std::int64_t>(1, PlannerSn(turn.mind, "sn-minimum-boat-explore-group-size"))),
+                           PlannerSn(turn.mind, "sn-number-boat-explore-groups"))
                 : 0;
   Size(b.boatExploreGroups, b.boatExploreTimes, wanted);
-  const std::size_t maxBoats = static_cast<std::size_t>(std::max<std::int64_t>(1, Sn(turn.mind, "sn-maximum-boat-explore-group-size")));
+  const std::size_t maxBoats = static_cast<std::size_t>(std::max<std::int64_t>(1, PlannerSn(turn.mind, "sn-maximum-boat-explore-group-size")));
   std::int64_t free = std::max<std::int64_t>(0, spare);
   for (const std::vector<ECS::Entity>& g : b.boatExploreGroups) free -= static_cast<std::int64_t>(g.size());
   for (std::vector<ECS::Entity>& g : b.boatExploreGroups)

@@ -20,7 +20,7 @@ constexpr std::int32_t kBuildingType = 80;
 // Slots of the rules' cost entries (food, wood, stone, gold) as census resources (food, wood, gold, stone).
 constexpr std::array<int, 4> kSlotToType{0, 1, 3, 2};
 
-std::array<std::int32_t, 3> Walk(const ECS::Data& data, std::int32_t civ) {
+std::array<std::int32_t, 3> ThingsWalk(const ECS::Data& data, std::int32_t civ) {
   const auto& techs = data.rules->techs;
   for (std::size_t id = 0; id < techs.size(); ++id) {
     const Core::Rules::TechRules& t = techs[id];
@@ -51,7 +51,7 @@ bool BuiltByVillagers(const Core::Rules::UnitRules* u, std::int32_t builder) {
 std::array<std::int32_t, 3> Unique(const ECS::Registry& registry, std::int32_t civ) {
   // Worked out on every call: a walk of the castle's technologies is cheap, and a cache shared between
   // worlds would have to know which tables each world runs on.
-  return Walk(ECS::Data::Of(registry), civ);
+  return ThingsWalk(ECS::Data::Of(registry), civ);
 }
 
 std::int32_t Slot(const ECS::Registry& registry, const World& world, std::uint8_t seat, const Lang::Thing& thing,

@@ -40,13 +40,13 @@ constexpr std::array<std::array<int32_t, 2>, 16> kDirections{{
 // Resource slots of the rules (food, wood, stone, gold) to Core::ResourceType (food, wood, gold, stone).
 constexpr std::array<int, 4> kSlotToType{0, 1, 3, 2};
 
-int32_t Sn(const Mind& mind, Lang::SN id) { return mind.strategic[static_cast<size_t>(id)]; }
+int32_t ThinkSn(const Mind& mind, Lang::SN id) { return mind.strategic[static_cast<size_t>(id)]; }
 
 int32_t Nearest(Core::Fixed32 c) { return static_cast<int32_t>((c + Core::Fixed32::FromRaw(int64_t{1} << 31)).Whole()); }
 
 bool Allows(int64_t sent, int64_t clock, const Mind& mind) {
   // Wide: a restored brain's times are not trusted to keep the difference in range.
-  return sent == kNever || static_cast<__int128>(clock) - sent >= static_cast<__int128>(Sn(mind, 45)) * 1000;
+  return sent == kNever || static_cast<__int128>(clock) - sent >= static_cast<__int128>(ThinkSn(mind, 45)) * 1000;
 }
 
 void Move(Turn& turn, ECS::Entity e, Core::Fixed32 x, Core::Fixed32 y) {
@@ -82,7 +82,7 @@ void News(Turn& turn) {
     const uint8_t c = owner->player;
     if (turn.mind.stances[c] != 0) continue;
     brain.allyHits[c] += 1;
-    if (brain.allyHits[c] < Sn(turn.mind, 115)) continue;
+    if (brain.allyHits[c] < ThinkSn(turn.mind, 115)) continue;
     if (turn.setup && !turn.setup->lock_teams) {
       brain.allyHits[c] = 0;
       Issue(turn, Core::DiplomacyCommand{c, 3, turn.seat});
@@ -91,7 +91,7 @@ void News(Turn& turn) {
   }
 
   if (turn.census.townCentre == ECS::kNull) return;
-  const Core::Fixed32 radius = Core::Fixed32::FromInt(std::max<int32_t>(Sn(turn.mind, 43), 8) + 4);
+  const Core::Fixed32 radius = Core::Fixed32::FromInt(std::max<int32_t>(ThinkSn(turn.mind, 43), 8) + 4);
   for (const ECS::Events::Event& ev : log->events) {
     if (!fresh(ev) || ev.kind != ECS::Events::Kind::Attacked) continue;
     if (!turn.registry.Valid(ev.entity) || !turn.registry.Valid(ev.other)) continue;
@@ -211,7 +211,7 @@ bool WithinReach(const Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y
 void ExploreLand(Turn& turn) {
   Brain& brain = turn.brain;
   ECS::Registry& r = turn.registry;
-  const size_t m = static_cast<size_t>(std::max<int32_t>(Sn(turn.mind, 23), 1));
+  const size_t m = static_cast<size_t>(std::max<int32_t>(ThinkSn(turn.mind, 23), 1));
   brain.exploreTimes.resize(brain.exploreGroups.size(), kNever);
   for (size_t i = 0; i < brain.exploreGroups.size(); ++i) {
     const std::vector<ECS::Entity>& group = brain.exploreGroups[i];
@@ -258,7 +258,7 @@ void Explore(Turn& turn) {
   Brain& brain = turn.brain;
   ExploreLand(turn);
 
-  const size_t m = static_cast<size_t>(std::max<int32_t>(Sn(turn.mind, 35), 1));
+  const size_t m = static_cast<size_t>(std::max<int32_t>(ThinkSn(turn.mind, 35), 1));
   brain.boatExploreTimes.resize(brain.boatExploreGroups.size(), kNever);
   for (size_t i = 0; i < brain.boatExploreGroups.size(); ++i) {
     const std::vector<ECS::Entity> group = brain.boatExploreGroups[i];
@@ -272,7 +272,7 @@ void Explore(Turn& turn) {
   }
 
   const ECS::Entity scout = turn.census.scout;
-  if (scout != ECS::kNull && Sn(turn.mind, 22) > 0 && !Scouting::Busy(turn.registry, scout) &&
+  if (scout != ECS::kNull && ThinkSn(turn.mind, 22) > 0 && !Scouting::Busy(turn.registry, scout) &&
       Allows(brain.scoutSentTime, turn.clock, turn.mind)) {
     brain.scoutSentTime = turn.clock;
     int32_t x = 0, y = 0;

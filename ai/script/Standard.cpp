@@ -12,7 +12,7 @@ inline constexpr std::array<std::string_view, 5> kDifficulty{{
     "DIFFICULTY-HARDEST", "DIFFICULTY-HARD", "DIFFICULTY-MODERATE", "DIFFICULTY-EASY", "DIFFICULTY-EASIEST",
 }};
 
-inline constexpr std::array<std::string_view, 5> kAges{{
+inline constexpr std::array<std::string_view, 5> kStandardAges{{
     "DARK-AGE-START", "FEUDAL-AGE-START", "CASTLE-AGE-START", "IMPERIAL-AGE-START", "POST-IMPERIAL-AGE-START",
 }};
 
@@ -67,7 +67,7 @@ std::vector<std::string> Symbols(const Core::GameSetup& setup, std::uint8_t seat
   for (const Core::MapSize& size : Core::kMapSizes)
     if (size.tiles == setup.map_tiles) symbols.push_back(UpperMap(size.name));
   symbols.push_back("POPULATION-CAP-" + std::to_string(std::min(setup.population_limit, 200)));
-  symbols.emplace_back(kAges[Clamped(setup.starting_age)]);
+  symbols.emplace_back(kStandardAges[Clamped(setup.starting_age)]);
   if (setup.death_match) symbols.emplace_back("DEATH-MATCH");
   else if (setup.starting_resources == 2) symbols.emplace_back("MEDIUM-RESOURCES-START");
   else if (setup.starting_resources == 3) symbols.emplace_back("HIGH-RESOURCES-START");

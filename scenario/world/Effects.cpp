@@ -29,7 +29,7 @@ namespace Detail {
 bool ValidPlayer(int32_t p);
 bool InArea(const Registry& registry, Entity e, const Scenario::Area& a);
 bool Whole(const Scenario::Area& a);
-uint8_t OwnerOf(const Registry& registry, Entity e);
+uint8_t TriggerOwnerOf(const Registry& registry, Entity e);
 bool Passes(const Registry& registry, Entity e, int32_t unit, int32_t unitClass, int32_t level);
 bool IsUnit(const Registry& registry, Entity e);
 } // namespace Detail
@@ -63,7 +63,7 @@ void Task(Registry& registry, Physics::Grid& grid, const State& state, const Sce
     const Entity target = effect.location_object >= 0 ? EntityOf(registry, state, effect.location_object) : kNull;
     for (Entity u : Affected(registry, state, effect, true)) {
         if (!registry.Valid(u) || !registry.Has<Components::Transform>(u)) continue;
-        const uint8_t o = OwnerOf(registry, u);
+        const uint8_t o = TriggerOwnerOf(registry, u);
         const Core::EntityId id = IdOf(u);
         if (target != kNull && Present(registry, target)) {
             const Core::EntityId t = IdOf(target);
@@ -93,7 +93,7 @@ std::vector<Entity> Affected(const Registry& registry, const State& state, const
         for (int32_t id : effect.selected) {
             const Entity e = EntityOf(registry, state, id);
             if (!Present(registry, e)) continue;
-            if (effect.source_player >= 0 && OwnerOf(registry, e) != effect.source_player) continue;
+            if (effect.source_player >= 0 && TriggerOwnerOf(registry, e) != effect.source_player) continue;
             if (unitsOnly && !IsUnit(registry, e)) continue;
             out.push_back(e);
         }
@@ -219,7 +219,7 @@ void UnloadAt(Registry& registry, Physics::Grid& grid, const State& state, const
     if (!PointOf(e, x, y)) return;
     for (Entity u : Affected(registry, state, e, true))
         if (Garrisons::IsTransport(registry, u))
-            Orders::Execute(registry, grid, Core::Command{Core::UnloadCommand{IdOf(u), x, y, OwnerOf(registry, u)}});
+            Orders::Execute(registry, grid, Core::Command{Core::UnloadCommand{IdOf(u), x, y, TriggerOwnerOf(registry, u)}});
 }
 
 // 18. The affected entities handed to the target player.
@@ -234,7 +234,7 @@ void PatrolTo(Registry& registry, Physics::Grid& grid, const State& state, const
     Fixed32 x, y;
     if (!PointOf(e, x, y)) return;
     for (Entity u : Affected(registry, state, e, true))
-        Orders::Execute(registry, grid, Core::Command{Core::PatrolCommand{{IdOf(u)}, x, y, OwnerOf(registry, u)}});
+        Orders::Execute(registry, grid, Core::Command{Core::PatrolCommand{{IdOf(u)}, x, y, TriggerOwnerOf(registry, u)}});
 }
 
 // 20. The instructions shown in their panel place for their time.

@@ -35,7 +35,7 @@ bool InArea(const Registry& registry, Entity e, const Scenario::Area& a) {
 
 bool Whole(const Scenario::Area& a) { return a.x0 >= 0 && a.y0 >= 0 && a.x1 >= 0 && a.y1 >= 0; }
 
-uint8_t OwnerOf(const Registry& registry, Entity e) {
+uint8_t TriggerOwnerOf(const Registry& registry, Entity e) {
     const Components::Owner* o = registry.TryGet<Components::Owner>(e);
     return o ? o->player : 0;
 }
@@ -45,7 +45,7 @@ bool Passes(const Registry& registry, Entity e, int32_t unit, int32_t unitClass,
     if (!id) return false;
     if (unit >= 0 && id->unit != unit) return false;
     if (unitClass < 0 && level < 0) return true;
-    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
+    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, TriggerOwnerOf(registry, e), id->unit);
     if (!rules) return false;
     return (unitClass < 0 || rules->unit_class == unitClass) && (level < 0 || rules->combat_level == level);
 }
@@ -53,7 +53,7 @@ bool Passes(const Registry& registry, Entity e, int32_t unit, int32_t unitClass,
 bool IsUnit(const Registry& registry, Entity e) {
     const Components::Identity* id = registry.TryGet<Components::Identity>(e);
     if (!id) return false;
-    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, OwnerOf(registry, e), id->unit);
+    const Core::Rules::UnitRules* rules = Players::UnitOf(registry, TriggerOwnerOf(registry, e), id->unit);
     return rules && rules->type == 70;
 }
 
@@ -214,7 +214,7 @@ void Setup(Registry& registry, const Scenario::File& file, std::vector<Placed> p
 
 namespace {
 
-bool Holds(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c, Tally* tally) {
+bool HoldsTallied(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c, Tally* tally) {
     switch (c.kind) {
     case 1: {
         const Entity e = EntityOf(registry, state, c.object);
@@ -288,7 +288,7 @@ bool Holds(const Registry& registry, const State& state, int32_t index, const Sc
 } // namespace
 
 bool Holds(const Registry& registry, const State& state, int32_t index, const Scenario::Condition& c) {
-    return Holds(registry, state, index, c, nullptr);
+    return HoldsTallied(registry, state, index, c, nullptr);
 }
 
 void Update(Registry& registry, Physics::Grid& grid, int) {
@@ -314,7 +314,7 @@ void Update(Registry& registry, Physics::Grid& grid, int) {
         const Scenario::Trigger& trigger = file->triggers[i];
         bool all = true;
         for (const Scenario::Condition& c : trigger.conditions)
-            if (!Holds(registry, *state, static_cast<int32_t>(i), c, &tally)) {
+            if (!HoldsTallied(registry, *state, static_cast<int32_t>(i), c, &tally)) {
                 all = false;
                 break;
             }

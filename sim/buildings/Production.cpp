@@ -56,7 +56,7 @@ int32_t Milliseconds(int32_t seconds) {
 }
 
 // Progress by one step; true when the item is done.
-bool Step(ProductionQueue& q, int32_t duration, int ms) {
+bool StepQueue(ProductionQueue& q, int32_t duration, int ms) {
     if (duration <= q.progress + ms) {
         q.progress = duration;
         return true;
@@ -205,7 +205,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
         const bool instant = Cheats::Aegis(registry, owner);
         if (head.tech) {
             q.started = 1;
-            if (!Step(q, instant ? 0 : DurationMs(registry, owner, head), ms)) continue;
+            if (!StepQueue(q, instant ? 0 : DurationMs(registry, owner, head), ms)) continue;
             discoveries.push_back({head.id, owner, e});
             PopAt(q, 0);
             continue;
@@ -240,7 +240,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
             q.started = 1;
             q.waiting = 0;
         }
-        if (!Step(q, instant ? 0 : Milliseconds(rules->train_time), ms)) continue;
+        if (!StepQueue(q, instant ? 0 : Milliseconds(rules->train_time), ms)) continue;
         const int layer = Navigation::LayerOfUnit(registry, grid, owner, head.id);
         Vector2D spot;
         if (!Buildings::WayOut(registry, grid, e, spot, static_cast<uint8_t>(layer))) continue;

@@ -11,7 +11,7 @@ namespace ECS::Orders {
 
 namespace {
 
-using Handler = void (*)(Registry&, Physics::Grid&, const Core::Command&);
+using CommandHandler = void (*)(Registry&, Physics::Grid&, const Core::Command&);
 
 // One slot of the dispatch table: the handler of the kind with wire code I. A handler that takes another
 // kind's struct does not compile here, so the table cannot drift from the variant's order.
@@ -21,7 +21,7 @@ void Slot(Registry& registry, Physics::Grid& grid, const Core::Command& command)
 }
 
 using namespace Handlers;
-constexpr std::array<Handler, Core::kCommandKinds> kHandlers = {
+constexpr std::array<CommandHandler, Core::kCommandKinds> kHandlers = {
     &Slot<0, OnMove>,          &Slot<1, OnGather>,        &Slot<2, OnAttack>,
     &Slot<3, OnBuild>,         &Slot<4, OnDelete>,        &Slot<5, OnTrain>,
     &Slot<6, OnCancelTrain>,   &Slot<7, OnResearch>,      &Slot<8, OnRally>,

@@ -187,7 +187,7 @@ bool Wonders(Registry& registry, State& s, int ms) {
 }
 
 // True when the relic countdown ended and its holder won.
-bool Relics(Registry& registry, State& s, int ms) {
+bool RelicsHeld(Registry& registry, State& s, int ms) {
     auto reset = [&s] {
         s.relicHolder = 0;
         s.relicMs = 0;
@@ -342,7 +342,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
 
     switch (s->setup.victory_kind) {
     case Core::VictoryKind::Standard:
-        if (Wonders(registry, *s, ms) || Relics(registry, *s, ms)) return;
+        if (Wonders(registry, *s, ms) || RelicsHeld(registry, *s, ms)) return;
         break;
     case Core::VictoryKind::Conquest:
         break;

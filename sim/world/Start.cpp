@@ -54,7 +54,7 @@ constexpr Fixed32 kVillagerReach = Fixed32::FromRaw(0x180000000);   // 1.5 tiles
 constexpr Fixed32 kVillagerSpacing = Fixed32::FromRaw(0x8CCCCCCC);  // 0.55 tiles
 constexpr int kCastleNearest = 7, kCastleFarthest = 16;
 
-int32_t UnitId(const ECS::Data& data, const char* name) { return name ? (*data.art).GetUnitIdByName(name) : -1; }
+int32_t StartUnitId(const ECS::Data& data, const char* name) { return name ? (*data.art).GetUnitIdByName(name) : -1; }
 
 bool Overlap(const Buildings::Bounds& a, const Buildings::Bounds& b) {
     return a.minX < b.maxX && b.minX < a.maxX && a.minY < b.maxY && b.minY < a.maxY;
@@ -119,7 +119,7 @@ namespace Start {
 
 void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::GameSetup& setup, uint8_t player,
                         int startX, int startY, const std::vector<std::pair<int, int>>& others) {
-    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
+    const int32_t centreUnit = StartUnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     const Entity centre = Buildings::Place(registry, grid, centreUnit, player, startX, startY, true);
     if (centre == kNull) {
         std::fprintf(stderr, "[Simulation] Player %d's town centre cannot stand at (%d, %d); the player starts with nothing.\n",
@@ -133,7 +133,7 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
         count = static_cast<int>(Players::Resource(*record, kVillagerSlot).raw >> 32);
 
     const Buildings::Bounds box = Buildings::FootprintBounds(ECS::Data::Of(registry), centrePos, centreUnit);
-    const int32_t male = UnitId(ECS::Data::Of(registry), "VMBAS"), female = UnitId(ECS::Data::Of(registry), "VFBAS");
+    const int32_t male = StartUnitId(ECS::Data::Of(registry), "VMBAS"), female = StartUnitId(ECS::Data::Of(registry), "VFBAS");
     std::vector<Vector2D> given;
     for (int i = 0; i < count; ++i) {
         Pathfinding::ApproachRequest request;
@@ -153,10 +153,10 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
 
     Vector2D door{};
     if (setup.scout_unit && *setup.scout_unit && Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.scout_unit), player, door);
+        Units::Spawn(registry, StartUnitId(ECS::Data::Of(registry), setup.scout_unit), player, door);
 
     if (!setup.regicide) return;
-    const int32_t castle = UnitId(ECS::Data::Of(registry), setup.castle_unit);
+    const int32_t castle = StartUnitId(ECS::Data::Of(registry), setup.castle_unit);
     // The other seats' town centres may not stand yet; their ground is theirs all the same.
     std::vector<Buildings::Bounds> keepOff;
     for (const auto& [x, y] : others) keepOff.push_back(Buildings::FootprintBounds(ECS::Data::Of(registry), TileAt(x, y), centreUnit));
@@ -164,7 +164,7 @@ void SpawnStartingUnits(Registry& registry, Physics::Grid& grid, const Core::Gam
     if (castle >= 0 && CastleTile(grid, castle, startX, startY, keepOff, cx, cy))
         Buildings::Place(registry, grid, castle, player, cx, cy, true);
     if (Buildings::Doorstep(registry, grid, centre, door, 0))
-        Units::Spawn(registry, UnitId(ECS::Data::Of(registry), setup.king_unit), player, door);
+        Units::Spawn(registry, StartUnitId(ECS::Data::Of(registry), setup.king_unit), player, door);
 }
 
 std::vector<const char*> MissingContext(const Registry& registry) {
@@ -252,7 +252,7 @@ bool Simulation::FinishStart(std::vector<std::pair<int, int>> startTiles) {
         Start::SpawnStartingUnits(r, grid, setup, seats[k], starts[k].first, starts[k].second, others);
     }
 
-    const int32_t centreUnit = UnitId(ECS::Data::Of(registry), setup.town_centre_unit);
+    const int32_t centreUnit = StartUnitId(ECS::Data::Of(registry), setup.town_centre_unit);
     for (size_t j = 0; j < placed; ++j) {
         const uint8_t team = setup.players[seats[j]].team;
         if (team == 0) continue;

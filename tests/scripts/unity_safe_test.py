@@ -49,8 +49,14 @@ FILES = {
     "m.cpp": "namespace { using Tally = unsigned; }\nnamespace { Tally CountM() { return 1; } }\n",
     "n.cpp": "namespace { using Tally = unsigned; }\nnamespace { Tally CountN() { return 2; } }\n",
     "o.cpp": "namespace { using Tally = long; }\nnamespace { Tally CountO() { return 3; } }\n",
+    # Two headers hold one name, the second in a namespace within the first's: pasted after bb.cpp, the
+    # call in ba.cpp reaches the inner Name(long), which it never saw.
+    "ba.cpp": '#include "core/Outer.h"\nnamespace FixC::Inner { int CallA() { return Name(1); } }\n',
+    "bb.cpp": '#include "core/Inner.h"\nnamespace FixC::Inner { int CallB() { return Name(2L); } }\n',
 }
-LOCAL_HEADERS = {"z.h": "inline int WorldOfA() {\n    using namespace FixA;\n    return sizeof(World);\n}\n"}
+LOCAL_HEADERS = {"z.h": "inline int WorldOfA() {\n    using namespace FixA;\n    return sizeof(World);\n}\n",
+                 "core/Outer.h": "namespace FixC { int Name(int v); }\n",
+                 "core/Inner.h": "namespace FixC::Inner { int Name(long v); }\n"}
 CASES = [
     # (mode, files the answer must hold, files it must not hold); of a clashing pair either may go.
     ("plain", ["o.cpp"], ["c.cpp", "d.cpp", "e.cpp", "g.cpp", "p.cpp", "m.cpp", "n.cpp"]),
@@ -61,7 +67,7 @@ BATCH_CASES = [
     ("plain", [], [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("x.cpp", "y.cpp"), ("m.cpp", "o.cpp"), ("n.cpp", "o.cpp")]),
     ("strict", ["e.cpp", "h.cpp", "q.cpp"],
      [("a.cpp", "b.cpp"), ("r.cpp", "s.cpp"), ("c.cpp", "d.cpp"), ("x.cpp", "y.cpp"), ("t.cpp", "u.cpp"),
-      ("v.cpp", "w.cpp")]),
+      ("v.cpp", "w.cpp"), ("ba.cpp", "bb.cpp")]),
 ]
 
 
@@ -142,7 +148,7 @@ def main():
                 wrong.append(f"of r.cpp and s.cpp, {sorted(apart & {'r.cpp', 's.cpp'})} kept apart")
             if not apart & {"x.cpp", "y.cpp"}:
                 wrong.append("neither x.cpp nor y.cpp kept apart")
-            for pair in ({"c.cpp", "d.cpp"}, {"t.cpp", "u.cpp"}, {"v.cpp", "w.cpp"}):
+            for pair in ({"c.cpp", "d.cpp"}, {"t.cpp", "u.cpp"}, {"v.cpp", "w.cpp"}, {"ba.cpp", "bb.cpp"}):
                 kept = len(apart & pair)
                 if mode == "strict" and kept != 1:
                     wrong.append(f"of {' and '.join(sorted(pair))}, {kept} kept apart")

@@ -57,11 +57,11 @@ int32_t Noise(int32_t x, int32_t y, int32_t cell, uint32_t seed) {
 }
 
 // Three octaves: broad patches, a grain, a speckle.
-int32_t Texture(int32_t x, int32_t y, uint32_t seed) {
+int32_t ScreenTexture(int32_t x, int32_t y, uint32_t seed) {
     return (Noise(x, y, 96, seed) * 5 + Noise(x, y, 24, seed + 1) * 3 + Noise(x, y, 4, seed + 2) * 2) / 10;
 }
 
-uint8_t Shade(uint8_t first, int32_t shades, int32_t s) { return uint8_t(first + std::clamp(s, 0, shades - 1)); }
+uint8_t RampShade(uint8_t first, int32_t shades, int32_t s) { return uint8_t(first + std::clamp(s, 0, shades - 1)); }
 
 void Put(SlpPicture& p, int32_t x, int32_t y, uint8_t index) {
     if (x < 0 || y < 0 || x >= p.width || y >= p.height) return;
@@ -76,7 +76,7 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
     const int32_t w = p.width, h = p.height;
     for (int32_t y = 0; y < h; ++y) {
         for (int32_t x = 0; x < w; ++x) {
-            const int32_t t = Texture(x, y, seed);
+            const int32_t t = ScreenTexture(x, y, seed);
             uint8_t index = 0;
             switch (family) {
             case S::Family::Menu: {
@@ -84,32 +84,32 @@ void Ground(SlpPicture& p, S::Family family, uint32_t seed) {
                 const int32_t row = y / 40, bx = (x + (row % 2) * 36) / 72;
                 const bool mortar = y % 40 < 2 || (x + (row % 2) * 36) % 72 < 2;
                 const int32_t tone = int32_t(Hash(bx, row, seed) % 8u);
-                index = mortar ? Shade(R::kGround, R::kGroundShades, 4 + t / 64)
-                               : Shade(R::kGround, R::kGroundShades, 14 + tone + t / 16);
+                index = mortar ? RampShade(R::kGround, R::kGroundShades, 4 + t / 64)
+                               : RampShade(R::kGround, R::kGroundShades, 14 + tone + t / 16);
                 break;
             }
-            case S::Family::MainMenu: index = Shade(R::kGround, R::kGroundShades, 12 + t / 10); break;
+            case S::Family::MainMenu: index = RampShade(R::kGround, R::kGroundShades, 12 + t / 10); break;
             case S::Family::Notice:
             case S::Family::Credits:
-            case S::Family::Map: index = Shade(R::kCream, R::kCreamShades, 14 + t / 18); break;
+            case S::Family::Map: index = RampShade(R::kCream, R::kCreamShades, 14 + t / 18); break;
             case S::Family::Dialog: {
                 // Light oak planks with a grain that runs down them: the dialogs set black text on them
                 // as well as white text shadowed in black, so the ground is a middle tone.
                 const int32_t plank = x / 46;
                 const int32_t grain = Noise(x * 8, y / 3, 32, seed + uint32_t(plank));
-                index = x % 46 < 2 ? Shade(R::kGround, R::kGroundShades, 22)
-                                   : Shade(R::kGround, R::kGroundShades, 36 + grain / 40 + int32_t(Hash(plank, 0, seed) % 3u));
+                index = x % 46 < 2 ? RampShade(R::kGround, R::kGroundShades, 22)
+                                   : RampShade(R::kGround, R::kGroundShades, 36 + grain / 40 + int32_t(Hash(plank, 0, seed) % 3u));
                 break;
             }
             case S::Family::Screen:
             case S::Family::Statistics: {
                 // Slate flags with fine joints.
                 const bool joint = x % 60 == 0 || y % 60 == 0;
-                index = joint ? Shade(R::kGrey, R::kGreyShades, 6) : Shade(R::kGrey, R::kGreyShades, 14 + t / 14);
+                index = joint ? RampShade(R::kGrey, R::kGreyShades, 6) : RampShade(R::kGrey, R::kGreyShades, 14 + t / 14);
                 break;
             }
-            case S::Family::Editor: index = Shade(R::kGround, R::kGroundShades, 12 + t / 12); break;
-            case S::Family::Book: index = Shade(R::kGround, R::kGroundShades, 10 + t / 11); break;
+            case S::Family::Editor: index = RampShade(R::kGround, R::kGroundShades, 12 + t / 12); break;
+            case S::Family::Book: index = RampShade(R::kGround, R::kGroundShades, 10 + t / 11); break;
             }
             Put(p, x, y, index);
         }
@@ -125,7 +125,7 @@ void Vignette(SlpPicture& p, uint8_t first, int32_t shades) {
             if (v < first || v >= first + shades) continue;
             const int32_t edge = std::min({x, y, w - 1 - x, h - 1 - y});
             const int32_t dark = edge < 60 ? (60 - edge) / 12 : 0;
-            Put(p, x, y, Shade(first, shades, v - first - dark));
+            Put(p, x, y, RampShade(first, shades, v - first - dark));
         }
 }
 
@@ -140,12 +140,12 @@ void Border(SlpPicture& p, int32_t b) {
             if (edge < 2 || edge >= b - 2) s = 5;                              // dark outer and inner lines
             else if (edge < b / 2) s += (x < w / 2 && y < h / 2) ? 10 : -8;   // outer half lit from the top left
             else s += (x + y < (w + h) / 2) ? -6 : 8;
-            Put(p, x, y, Shade(R::kFrame, R::kFrameShades, s));
+            Put(p, x, y, RampShade(R::kFrame, R::kFrameShades, s));
         }
     for (const auto& [cx, cy] : {std::pair{b / 2, b / 2}, {w - 1 - b / 2, b / 2}, {b / 2, h - 1 - b / 2}, {w - 1 - b / 2, h - 1 - b / 2}}) {
-        FillDiamond(p, float(cx), float(cy), float(b), float(b), Colour(Shade(R::kFrame, R::kFrameShades, 8)));
-        FillDiamond(p, float(cx), float(cy), float(b) - 3, float(b) - 3, Colour(Shade(R::kAccent, R::kAccentShades, 26)));
-        FillEllipse(p, float(cx - 1), float(cy - 1), 2, 2, Colour(Shade(R::kFrame, R::kFrameShades, 46)));
+        FillDiamond(p, float(cx), float(cy), float(b), float(b), Colour(RampShade(R::kFrame, R::kFrameShades, 8)));
+        FillDiamond(p, float(cx), float(cy), float(b) - 3, float(b) - 3, Colour(RampShade(R::kAccent, R::kAccentShades, 26)));
+        FillEllipse(p, float(cx - 1), float(cy - 1), 2, 2, Colour(RampShade(R::kFrame, R::kFrameShades, 46)));
     }
 }
 
@@ -187,7 +187,7 @@ void Letters(SlpPicture& p, std::string_view text, int32_t cx, int32_t y, int32_
 // The credits: the game's title and its parts, in dark ink on the parchment.
 void CreditsText(SlpPicture& p) {
     const int32_t cx = p.width / 2;
-    const uint8_t ink = Shade(R::kGround, R::kGroundShades, 4), accent = Shade(R::kAccent, R::kAccentShades, 14);
+    const uint8_t ink = RampShade(R::kGround, R::kGroundShades, 4), accent = RampShade(R::kAccent, R::kAccentShades, 14);
     Letters(p, "FIELDMARCH", cx, 70, 7, accent);
     Letters(p, "A REAL-TIME STRATEGY GAME", cx, 140, 3, ink);
     int32_t y = 210;
@@ -203,8 +203,8 @@ void CreditsText(SlpPicture& p) {
 // The motif of each family, drawn over its ground and inside its border.
 void Motif(SlpPicture& p, S::Family family, int32_t b) {
     const float w = float(p.width), h = float(p.height);
-    const Ink accent = Colour(Shade(R::kAccent, R::kAccentShades, 24)), accent_dark = Colour(Shade(R::kAccent, R::kAccentShades, 12));
-    const Ink metal = Colour(Shade(R::kFrame, R::kFrameShades, 30)), metal_dark = Colour(Shade(R::kFrame, R::kFrameShades, 10));
+    const Ink accent = Colour(RampShade(R::kAccent, R::kAccentShades, 24)), accent_dark = Colour(RampShade(R::kAccent, R::kAccentShades, 12));
+    const Ink metal = Colour(RampShade(R::kFrame, R::kFrameShades, 30)), metal_dark = Colour(RampShade(R::kFrame, R::kFrameShades, 10));
     switch (family) {
     case S::Family::MainMenu:
         // A lintel across the top; the signs and the help board are drawn over the border (Signs).
@@ -219,14 +219,14 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
         }
         // A parchment plate at the top for the screens' dark titles.
         FillRect(p, w / 2 - 150, float(b) - 4, w / 2 + 150, float(b) + 30, metal_dark);
-        FillRect(p, w / 2 - 146, float(b), w / 2 + 146, float(b) + 26, Colour(Shade(R::kCream, R::kCreamShades, 24)));
+        FillRect(p, w / 2 - 146, float(b), w / 2 + 146, float(b) + 26, Colour(RampShade(R::kCream, R::kCreamShades, 24)));
         break;
     case S::Family::Notice:
         // A scroll: rolled ends at the top and the bottom.
         for (const float y0 : {float(b), h - float(b) - 22}) {
             for (int32_t k = 0; k < 22; ++k) {
                 const int32_t s = 6 + (k < 11 ? k * 2 : (21 - k) * 2);
-                FillRect(p, float(b), y0 + float(k), w - float(b), y0 + float(k) + 1, Colour(Shade(R::kCream, R::kCreamShades, s)));
+                FillRect(p, float(b), y0 + float(k), w - float(b), y0 + float(k) + 1, Colour(RampShade(R::kCream, R::kCreamShades, s)));
             }
         }
         break;
@@ -246,26 +246,26 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
         break;
     case S::Family::Screen:
         // A faint tree of lines across the slate: the screens of the tree and the statistics.
-        for (float x = 120; x < w - 60; x += 180) Line(p, x, float(b) + 20, x, h - float(b) - 20, 2, Colour(Shade(R::kGrey, R::kGreyShades, 9)));
-        for (float y = 90; y < h - 60; y += 120) Line(p, float(b) + 20, y, w - float(b) - 20, y, 1, Colour(Shade(R::kGrey, R::kGreyShades, 10)));
+        for (float x = 120; x < w - 60; x += 180) Line(p, x, float(b) + 20, x, h - float(b) - 20, 2, Colour(RampShade(R::kGrey, R::kGreyShades, 9)));
+        for (float y = 90; y < h - 60; y += 120) Line(p, float(b) + 20, y, w - float(b) - 20, y, 1, Colour(RampShade(R::kGrey, R::kGreyShades, 10)));
         break;
     case S::Family::Statistics: {
         // A parchment table under the figures' rows, framed in iron, with a faint rule under each row.
         FillRect(p, 128, 80, 728, 488, metal_dark);
-        FillRect(p, 131, 83, 725, 485, Colour(Shade(R::kCream, R::kCreamShades, 26)));
-        for (float y = 83 + 50; y < 480; y += 52) FillRect(p, 134, y, 722, y + 1, Colour(Shade(R::kCream, R::kCreamShades, 16)));
+        FillRect(p, 131, 83, 725, 485, Colour(RampShade(R::kCream, R::kCreamShades, 26)));
+        for (float y = 83 + 50; y < 480; y += 52) FillRect(p, 134, y, 722, y + 1, Colour(RampShade(R::kCream, R::kCreamShades, 16)));
         break;
     }
     case S::Family::Editor: {
         // The map maker's diamond grid and a compass rose.
-        const Ink grid = Colour(Shade(R::kGround, R::kGroundShades, 8));
+        const Ink grid = Colour(RampShade(R::kGround, R::kGroundShades, 8));
         for (float k = -h; k < w; k += 64) {
             Line(p, k, 0, k + h * 2, h, 1, grid);
             Line(p, k + h * 2, 0, k, h, 1, grid);
         }
         const float cx = w - 90, cy = h - 90;
         FillEllipse(p, cx, cy, 46, 46, metal_dark);
-        FillEllipse(p, cx, cy, 42, 42, Colour(Shade(R::kCream, R::kCreamShades, 22)));
+        FillEllipse(p, cx, cy, 42, 42, Colour(RampShade(R::kCream, R::kCreamShades, 22)));
         const float nx[] = {cx, cx + 9, cx, cx - 9};
         const float ny[] = {cy - 40, cy, cy + 40, cy};
         FillPolygon(p, nx, ny, 4, accent);
@@ -276,12 +276,12 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
     }
     case S::Family::Book: {
         // An open book: two pages of parchment on the leather, a spine, a ribbon.
-        const Ink page = Colour(Shade(R::kCream, R::kCreamShades, 24)), page_edge = Colour(Shade(R::kCream, R::kCreamShades, 12));
+        const Ink page = Colour(RampShade(R::kCream, R::kCreamShades, 24)), page_edge = Colour(RampShade(R::kCream, R::kCreamShades, 12));
         FillRect(p, 46, 40, w / 2 - 6, h - 40, page_edge);
         FillRect(p, w / 2 + 6, 40, w - 46, h - 40, page_edge);
         FillRect(p, 50, 44, w / 2 - 8, h - 46, page);
         FillRect(p, w / 2 + 8, 44, w - 50, h - 46, page);
-        FillRect(p, w / 2 - 6, 30, w / 2 + 6, h - 30, Colour(Shade(R::kGround, R::kGroundShades, 4)));
+        FillRect(p, w / 2 - 6, 30, w / 2 + 6, h - 30, Colour(RampShade(R::kGround, R::kGroundShades, 4)));
         for (float y = 40; y < h - 40; y += 14) FillRect(p, w / 2 - 1, y, w / 2 + 1, y + 6, metal);
         const float rx[] = {w * 0.7f, w * 0.7f + 18, w * 0.7f + 18, w * 0.7f + 9, w * 0.7f};
         const float ry[] = {30, 30, h * 0.5f, h * 0.5f - 12, h * 0.5f};
@@ -290,7 +290,7 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
     }
     case S::Family::Map: {
         // A coast: the sea to the west and south, islands, a compass of dotted routes.
-        const Ink sea = Colour(Shade(R::kAccent, R::kAccentShades, 26)), shore = Colour(Shade(R::kCream, R::kCreamShades, 8));
+        const Ink sea = Colour(RampShade(R::kAccent, R::kAccentShades, 26)), shore = Colour(RampShade(R::kCream, R::kCreamShades, 8));
         for (int32_t y = 0; y < p.height; ++y) {
             const float coast = w * 0.22f + 40 * std::sin(float(y) * 0.021f) + 18 * std::sin(float(y) * 0.07f);
             for (int32_t x = 0; x < int32_t(coast); ++x) Put(p, x, y, At(p, x, y) == 0 ? 0 : uint8_t(sea.value + (x + y) % 3));
@@ -298,7 +298,7 @@ void Motif(SlpPicture& p, S::Family family, int32_t b) {
         }
         for (const auto& [cx, cy, r] : {std::array<float, 3>{w * 0.1f, h * 0.3f, 26}, {w * 0.14f, h * 0.75f, 18}}) {
             FillEllipse(p, cx, cy, r + 3, r * 0.7f + 3, shore);
-            FillEllipse(p, cx, cy, r, r * 0.7f, Colour(Shade(R::kCream, R::kCreamShades, 18)));
+            FillEllipse(p, cx, cy, r, r * 0.7f, Colour(RampShade(R::kCream, R::kCreamShades, 18)));
         }
         for (float t = 0; t < 1; t += 0.02f)
             FillEllipse(p, w * (0.35f + 0.5f * t), h * (0.25f + 0.5f * t * t), 2, 2, accent_dark);
@@ -319,8 +319,8 @@ void Square(SlpPicture& p, int32_t x0, int32_t y0, int32_t n, bool sunken, int32
             const int32_t edge = std::min({x, y, n - 1 - x, n - 1 - y});
             const bool top_left = x < n - 1 - y;
             uint8_t v = 0;
-            if (edge < 2) v = sunken ? Shade(R::kGrey, R::kGreyShades, top_left ? 4 : 40) : Shade(R::kFrame, R::kFrameShades, top_left ? 44 : 8);
-            else v = sunken ? Shade(R::kGrey, R::kGreyShades, fill) : Shade(R::kFrame, R::kFrameShades, fill);
+            if (edge < 2) v = sunken ? RampShade(R::kGrey, R::kGreyShades, top_left ? 4 : 40) : RampShade(R::kFrame, R::kFrameShades, top_left ? 44 : 8);
+            else v = sunken ? RampShade(R::kGrey, R::kGreyShades, fill) : RampShade(R::kFrame, R::kFrameShades, fill);
             Put(p, x0 + x, y0 + y, v);
         }
 }
@@ -329,7 +329,7 @@ SlpPicture Check(bool ticked, bool pressed) {
     SlpPicture p = BlankPicture(S::kCheckSide, S::kCheckSide, 0, 0);
     Square(p, 9, 9, 20, true, pressed ? 8 : 14);
     if (ticked) {
-        const Ink tick = Colour(Shade(R::kGreen, R::kGreenShades, pressed ? 4 : 6));
+        const Ink tick = Colour(RampShade(R::kGreen, R::kGreenShades, pressed ? 4 : 6));
         Line(p, 13, 19, 17.5f, 24, 3, tick);
         Line(p, 17.5f, 24, 25, 13, 3, tick);
     }
@@ -338,11 +338,11 @@ SlpPicture Check(bool ticked, bool pressed) {
 
 SlpPicture Radio(bool on, bool pressed) {
     SlpPicture p = BlankPicture(S::kCheckSide, S::kCheckSide, 0, 0);
-    FillEllipse(p, 18.5f, 18.5f, 10, 10, Colour(Shade(R::kFrame, R::kFrameShades, 8)));
-    FillEllipse(p, 18, 18, 9, 9, Colour(Shade(R::kFrame, R::kFrameShades, 38)));
-    FillEllipse(p, 18.5f, 18.5f, 7, 7, Colour(Shade(R::kGrey, R::kGreyShades, pressed ? 8 : 14)));
+    FillEllipse(p, 18.5f, 18.5f, 10, 10, Colour(RampShade(R::kFrame, R::kFrameShades, 8)));
+    FillEllipse(p, 18, 18, 9, 9, Colour(RampShade(R::kFrame, R::kFrameShades, 38)));
+    FillEllipse(p, 18.5f, 18.5f, 7, 7, Colour(RampShade(R::kGrey, R::kGreyShades, pressed ? 8 : 14)));
     if (on) {
-        FillEllipse(p, 18.5f, 18.5f, 4.5f, 4.5f, Colour(Shade(R::kYellow, R::kYellowShades, pressed ? 4 : 7)));
+        FillEllipse(p, 18.5f, 18.5f, 4.5f, 4.5f, Colour(RampShade(R::kYellow, R::kYellowShades, pressed ? 4 : 7)));
         FillEllipse(p, 17.5f, 17.5f, 1.5f, 1.5f, Colour(R::kWhite));
     }
     return p;
@@ -353,7 +353,7 @@ SlpPicture Arrow(int32_t dx, int32_t dy, bool pressed) {
     SlpPicture p = BlankPicture(S::kArrowSide, S::kArrowSide, 0, 0);
     Square(p, 0, 0, S::kArrowSide, pressed, pressed ? 14 : 26);
     const float o = pressed ? 1.f : 0.f, c = 9.5f + o;
-    const Ink ink = Colour(Shade(R::kCream, R::kCreamShades, 28));
+    const Ink ink = Colour(RampShade(R::kCream, R::kCreamShades, 28));
     const float xs[] = {c + float(dx) * 5 - float(dy) * 0, c - float(dx) * 4 + float(dy) * 6, c - float(dx) * 4 - float(dy) * 6};
     const float ys[] = {c + float(dy) * 5, c - float(dy) * 4 + float(dx) * 6, c - float(dy) * 4 - float(dx) * 6};
     FillPolygon(p, xs, ys, 3, ink);
@@ -363,7 +363,7 @@ SlpPicture Arrow(int32_t dx, int32_t dy, bool pressed) {
 SlpPicture TreeButton() {
     SlpPicture p = BlankPicture(S::kTreeButtonSide, S::kTreeButtonSide, 0, 0);
     Square(p, 0, 0, S::kTreeButtonSide, false, 24);
-    const Ink line = Colour(Shade(R::kCream, R::kCreamShades, 26)), node = Colour(Shade(R::kAccent, R::kAccentShades, 30));
+    const Ink line = Colour(RampShade(R::kCream, R::kCreamShades, 26)), node = Colour(RampShade(R::kAccent, R::kAccentShades, 30));
     Line(p, 18, 9, 18, 18, 2, line);
     Line(p, 9, 18, 27, 18, 2, line);
     Line(p, 9, 18, 9, 26, 2, line);
@@ -399,16 +399,16 @@ bool OnSign(const S::Sign& sign, int32_t x, int32_t y) {
 
 // The looks of a sign: at rest (the background's), under the pointer, pressed, and while its sub-menu
 // or overlay is open. Dark wood under the labels' light ink in every look; only the edge and the tone change.
-enum class Look { Rest, Hover, Pressed, Open };
+enum class SignLook { Rest, Hover, Pressed, Open };
 
-void PaintSign(SlpPicture& p, const S::Sign& sign, int32_t ox, int32_t oy, Look look) {
+void PaintSign(SlpPicture& p, const S::Sign& sign, int32_t ox, int32_t oy, SignLook look) {
     int32_t wood = 8, edge = 22;
     uint8_t ramp = R::kGround, shades = R::kGroundShades;
     switch (look) {
-    case Look::Rest: break;
-    case Look::Hover: wood = 13, edge = 42; break;
-    case Look::Pressed: wood = 4, edge = 12; break;
-    case Look::Open: wood = 10, edge = 36, ramp = R::kAccent, shades = R::kAccentShades; break;
+    case SignLook::Rest: break;
+    case SignLook::Hover: wood = 13, edge = 42; break;
+    case SignLook::Pressed: wood = 4, edge = 12; break;
+    case SignLook::Open: wood = 10, edge = 36, ramp = R::kAccent, shades = R::kAccentShades; break;
     }
     for (int32_t y = 0; y < sign.h; ++y)
         for (int32_t x = 0; x < sign.w; ++x) {
@@ -417,10 +417,10 @@ void PaintSign(SlpPicture& p, const S::Sign& sign, int32_t ox, int32_t oy, Look 
             for (int32_t k = 1; k <= 2 && !border; ++k)
                 border = !OnSign(sign, x - k, y) || !OnSign(sign, x + k, y) || !OnSign(sign, x, y - k) || !OnSign(sign, x, y + k);
             uint8_t v = 0;
-            if (border) v = Shade(R::kFrame, R::kFrameShades, edge + ((x + y) % 5 == 0 ? 3 : 0));
+            if (border) v = RampShade(R::kFrame, R::kFrameShades, edge + ((x + y) % 5 == 0 ? 3 : 0));
             else {
                 const int32_t grain = Noise(x * 6, y, 12, uint32_t(sign.base)) / 64;  // 0..3, along the plank
-                v = Shade(ramp, shades, wood + grain + (look == Look::Pressed && y < 3 ? -2 : 0));
+                v = RampShade(ramp, shades, wood + grain + (look == SignLook::Pressed && y < 3 ? -2 : 0));
             }
             Put(p, ox + x, oy + y, v);
         }
@@ -432,19 +432,19 @@ void Signs(SlpPicture& p) {
     for (int32_t y = board[1]; y < board[1] + board[3]; ++y)
         for (int32_t x = board[0]; x < board[0] + board[2]; ++x) {
             const int32_t edge = std::min({x - board[0], y - board[1], board[0] + board[2] - 1 - x, board[1] + board[3] - 1 - y});
-            Put(p, x, y, edge < 2 ? Shade(R::kFrame, R::kFrameShades, 18) : Shade(R::kGround, R::kGroundShades, 5 + Texture(x, y, 9) / 90));
+            Put(p, x, y, edge < 2 ? RampShade(R::kFrame, R::kFrameShades, 18) : RampShade(R::kGround, R::kGroundShades, 5 + ScreenTexture(x, y, 9) / 90));
         }
     for (const S::Sign& sign : S::kSigns) {
         if (sign.shape == S::SignShape::PointRight || sign.shape == S::SignShape::PointLeft) {
             const float cx = float(sign.left + sign.w / 2);
-            FillRect(p, cx - 4, float(sign.top + sign.h), cx + 4, float(sign.top + sign.h + 26), Colour(Shade(R::kGround, R::kGroundShades, 5)));
-            FillRect(p, cx - 2, float(sign.top + sign.h), cx + 1, float(sign.top + sign.h + 26), Colour(Shade(R::kGround, R::kGroundShades, 10)));
+            FillRect(p, cx - 4, float(sign.top + sign.h), cx + 4, float(sign.top + sign.h + 26), Colour(RampShade(R::kGround, R::kGroundShades, 5)));
+            FillRect(p, cx - 2, float(sign.top + sign.h), cx + 1, float(sign.top + sign.h + 26), Colour(RampShade(R::kGround, R::kGroundShades, 10)));
         }
-        PaintSign(p, sign, sign.left, sign.top, Look::Rest);
+        PaintSign(p, sign, sign.left, sign.top, SignLook::Rest);
     }
 }
 
-SlpPicture SignFrame(const S::Sign& sign, Look look) {
+SlpPicture SignFrame(const S::Sign& sign, SignLook look) {
     SlpPicture p = BlankPicture(sign.w, sign.h, sign.x - sign.left, sign.y - sign.top);
     PaintSign(p, sign, 0, 0, look);
     return p;
@@ -480,10 +480,10 @@ SlpPicture Background(const S::Picture& picture) {
     Motif(p, picture.family, b);
     if (picture.id == S::kBriefingPicture) {
         // Black text is set on the briefing's text box: a parchment plate in an iron rim under it.
-        FillRect(p, 132, 395, 704, 537, Colour(Shade(R::kFrame, R::kFrameShades, 10)));
+        FillRect(p, 132, 395, 704, 537, Colour(RampShade(R::kFrame, R::kFrameShades, 10)));
         for (int32_t y = 399; y < 533; ++y)
             for (int32_t x = 136; x < 700; ++x)
-                Put(p, x, y, Shade(R::kCream, R::kCreamShades, 22 + Texture(x, y, picture.id) / 24));
+                Put(p, x, y, RampShade(R::kCream, R::kCreamShades, 22 + ScreenTexture(x, y, picture.id) / 24));
     }
     Border(p, b);
     if (picture.family == S::Family::MainMenu) Signs(p);
@@ -493,10 +493,10 @@ SlpPicture Background(const S::Picture& picture) {
 std::vector<SlpPicture> SignArt() {
     std::vector<SlpPicture> frames(size_t(S::kSignFrames), BlankPicture(1, 1, 0, 0));
     for (const S::Sign& sign : S::kSigns) {
-        frames[size_t(sign.base)] = SignFrame(sign, Look::Rest);
-        frames[size_t(sign.base + 1)] = SignFrame(sign, Look::Hover);
-        frames[size_t(sign.base + 2)] = SignFrame(sign, Look::Pressed);
-        if (sign.open >= 0) frames[size_t(sign.open)] = SignFrame(sign, Look::Open);
+        frames[size_t(sign.base)] = SignFrame(sign, SignLook::Rest);
+        frames[size_t(sign.base + 1)] = SignFrame(sign, SignLook::Hover);
+        frames[size_t(sign.base + 2)] = SignFrame(sign, SignLook::Pressed);
+        if (sign.open >= 0) frames[size_t(sign.open)] = SignFrame(sign, SignLook::Open);
     }
     return frames;
 }

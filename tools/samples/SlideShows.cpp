@@ -21,7 +21,7 @@ namespace {
 // ---------------------------------------------------------------------------------------------------
 
 constexpr int32_t kRl = 6, kGl = 7, kBl = 6;
-constexpr uint8_t kParchment = 253, kGold = 254, kWhite = 255;
+constexpr uint8_t kSlideParchment = 253, kSlideGold = 254, kSlideWhite = 255;
 
 std::vector<Rgb> ShowPalette() {
     std::vector<Rgb> p(256);
@@ -30,9 +30,9 @@ std::vector<Rgb> ShowPalette() {
             for (int32_t b = 0; b < kBl; ++b)
                 p[size_t(1 + (r * kGl + g) * kBl + b)] =
                     Rgb{uint8_t(r * 255 / (kRl - 1)), uint8_t(g * 255 / (kGl - 1)), uint8_t(b * 255 / (kBl - 1))};
-    p[kParchment] = Rgb{238, 222, 170};
-    p[kGold] = Rgb{212, 170, 60};
-    p[kWhite] = Rgb{255, 255, 255};
+    p[kSlideParchment] = Rgb{238, 222, 170};
+    p[kSlideGold] = Rgb{212, 170, 60};
+    p[kSlideWhite] = Rgb{255, 255, 255};
     return p;
 }
 
@@ -133,7 +133,7 @@ void Spire(Image& im, float ax, float ay, float x0, float x1, float y, Col c) {
     }
 }
 
-void Line(Image& im, float x0, float y0, float x1, float y1, float width, Col c) {
+void SlideLine(Image& im, float x0, float y0, float x1, float y1, float width, Col c) {
     const float len = std::max(1.0f, std::hypot(x1 - x0, y1 - y0));
     for (float s = 0; s <= len; s += 0.5f) {
         const float x = x0 + (x1 - x0) * s / len, y = y0 + (y1 - y0) * s / len;
@@ -189,7 +189,7 @@ void Water(Image& im, float y0, const Theme& th, uint32_t seed) {
         }
 }
 
-void Castle(Image& im, float cx, float ground, float s, const Theme& th, uint32_t seed) {
+void SlideCastle(Image& im, float cx, float ground, float s, const Theme& th, uint32_t seed) {
     const Col stone = th.stone, dark = Scale(th.stone, 0.6f);
     Rect(im, cx - 60 * s, ground - 50 * s, cx + 60 * s, ground, stone);
     for (int32_t i = 0; i < 8; ++i)  // battlements
@@ -199,7 +199,7 @@ void Castle(Image& im, float cx, float ground, float s, const Theme& th, uint32_
         Rect(im, cx + (tx - 16) * s, ground - hgt * s, cx + (tx + 16) * s, ground, Scale(stone, tx == 0 ? 1.05f : 0.9f));
         Spire(im, cx + tx * s, ground - (hgt + 40) * s, cx + (tx - 20) * s, cx + (tx + 20) * s, ground - hgt * s, th.roof);
         Rect(im, cx + (tx - 3) * s, ground - (hgt - 20) * s, cx + (tx + 3) * s, ground - (hgt - 32) * s, Col{250, 210, 110});
-        Line(im, cx + tx * s, ground - (hgt + 40) * s, cx + tx * s, ground - (hgt + 58) * s, std::max(1.0f, s), dark);
+        SlideLine(im, cx + tx * s, ground - (hgt + 40) * s, cx + tx * s, ground - (hgt + 58) * s, std::max(1.0f, s), dark);
         Rect(im, cx + tx * s, ground - (hgt + 58) * s, cx + (tx + 14) * s, ground - (hgt + 50) * s, th.banner);
     }
     Ellipse(im, cx, ground - 12 * s, 12 * s, 16 * s, Scale(stone, 0.35f));  // the gate
@@ -227,7 +227,7 @@ void Army(Image& im, float x0, float x1, float ground, float s, const Theme& th,
             const Col body = Scale(th.banner, 0.5f + 0.1f * float(Hash(k, 1, seed) % 4));
             Rect(im, x - 2 * s, y - 12 * s, x + 2 * s, y, body);
             Ellipse(im, x, y - 14 * s, 2 * s, 2 * s, Col{220, 180, 150});
-            Line(im, x + 3 * s, y - 22 * s, x + 3 * s, y, 1, Col{90, 80, 70});
+            SlideLine(im, x + 3 * s, y - 22 * s, x + 3 * s, y, 1, Col{90, 80, 70});
             if (k % 9 == 0) Rect(im, x + 3 * s, y - 24 * s, x + 12 * s, y - 17 * s, th.banner);
         }
 }
@@ -246,13 +246,13 @@ void MapPicture(Image& im, const Theme& th, uint32_t seed) {
     float px = float(im.w) * 0.15f, py = float(im.h) * 0.8f;
     for (int32_t i = 0; i < 14; ++i) {
         const float nx = px + float(im.w) * 0.05f, ny = py - float(im.h) * (0.02f + 0.06f * Lattice(i, 2, seed));
-        if (i % 2 == 0) Line(im, px, py, nx, ny, 2.5f, th.banner);
+        if (i % 2 == 0) SlideLine(im, px, py, nx, ny, 2.5f, th.banner);
         px = nx, py = ny;
     }
-    Castle(im, px, py + 6, 0.18f, th, seed);
+    SlideCastle(im, px, py + 6, 0.18f, th, seed);
     Ellipse(im, float(im.w) * 0.85f, float(im.h) * 0.2f, 14, 14, Col{120, 90, 50});
     Ellipse(im, float(im.w) * 0.85f, float(im.h) * 0.2f, 11, 11, Col{230, 210, 160});
-    Line(im, float(im.w) * 0.85f, float(im.h) * 0.2f - 12, float(im.w) * 0.85f, float(im.h) * 0.2f + 12, 2, Col{120, 40, 30});
+    SlideLine(im, float(im.w) * 0.85f, float(im.h) * 0.2f - 12, float(im.w) * 0.85f, float(im.h) * 0.2f + 12, 2, Col{120, 40, 30});
 }
 
 // A landscape in a picture: sky, far and middle hills, water or not, a castle, trees, an army.
@@ -267,7 +267,7 @@ void Landscape(Image& im, const Theme& th, uint32_t seed, bool castle, bool army
     Trees(im, mid, th, seed + 5, std::max(4, im.w / 90));
     if (castle) {
         const float cx = float(im.w) * (0.3f + 0.4f * Lattice(1, 1, seed));
-        Castle(im, cx, mid[size_t(std::clamp(int32_t(cx), 0, im.w - 1))] + 8, h / 380.0f, th, seed);
+        SlideCastle(im, cx, mid[size_t(std::clamp(int32_t(cx), 0, im.w - 1))] + 8, h / 380.0f, th, seed);
     }
     if (army) Army(im, float(im.w) * 0.08f, float(im.w) * 0.6f, nearer[size_t(im.w / 3)] - 2, h / 260.0f, th, seed);
     Trees(im, nearer, th, seed + 6, std::max(6, im.w / 60));
@@ -617,7 +617,7 @@ std::string Description(const std::string& background, const std::string& palett
            "\r\ntext_color1 238 222 170\r\n";
 }
 
-Image Background(int32_t campaign, uint32_t seed) {
+Image SlideBackground(int32_t campaign, uint32_t seed) {
     Theme th = ThemeOf(campaign);
     Image im(800, 600);
     Landscape(im, th, seed, true, false, campaign % 2 == 1);
@@ -706,7 +706,7 @@ std::vector<SlideFile> SlideShowFiles(std::string& reason) {
         const std::string n = std::to_string(c);
         const uint32_t seed = uint32_t(c) * 7919u;
         files.push_back({"backgrd" + n + ".sin", TextBytes(Description("media\\backgrd" + n, "media\\slides"))});
-        sheet("backgrd" + n + ".slp", {Background(c, seed)});
+        sheet("backgrd" + n + ".slp", {SlideBackground(c, seed)});
         files.push_back({"cam" + n + ".bln", blend});
         const std::vector<Mission>& missions = MissionsOf(c);
         for (int32_t m = 1; m <= SlideMissions(c); ++m)
