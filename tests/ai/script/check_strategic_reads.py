@@ -42,9 +42,9 @@ def main():
                 continue
             code = without_comments(open(path).read())
             read.update(re.findall(r'"(sn-[a-z0-9-]+)"', code))
-            # Sn (mind, id), or the numbers indexed by id (mind.strategic, or a local "sn" for them) and not
-            # stored to.
-            for n in re.findall(r'\bSn\([^,()]+,\s*(\d+)\)|\b(?:strategic|sn)\[(\d+)\](?!\s*=[^=])', code):
+            # Sn (mind, id) or a file's own name for it (MilitarySn, ...), or the numbers indexed by id
+            # (mind.strategic, or a local "sn" for them) and not stored to.
+            for n in re.findall(r'\b(?:[A-Z][A-Za-z]*)?Sn\([^,()]+,\s*(\d+)\)|\b(?:strategic|sn)\[(\d+)\](?!\s*=[^=])', code):
                 i = int(n[0] or n[1])
                 if i < len(names):
                     read.add(names[i])
