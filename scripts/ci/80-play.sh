@@ -33,15 +33,16 @@ mkdir -p "$out"
 select='down:150,250;move:500,400;up:880,560'
 # No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
 # box, one villager picked, a move, a click on the minimap beside the town (the view moves to the forest,
-# some 19 tiles out) and a right click on a tree at its edge. About 45 game seconds later the villager
-# carries wood (a row of the unit panel that "gather-0", the same villager just sent, lacks) or has
-# handed it in (the top bar's wood figure is no longer the start's); the walk and the first stroke take
-# 15 to 25. The villager is picked before anything walks: eight frames are any number of ticks on a slow
-# machine, and a click after the move would find its spot empty. The game runs on wall time, so the
-# picture waits for the game's clock to reach 45 seconds ("--shot-after"; frames counted from another
-# run's gave it 57 to 83 on two cores, or too few, and then it was played again). The gathering runs
-# then press the faster-speed key twice (200 %): the same 45 game seconds in half the wall time
-# ("Keypad_+" is the key's name with its space, which the options' split would break).
+# some 19 tiles out) and a right click on a tree at its edge. By game second 60 the villager carries
+# wood (a row of the unit panel that "gather-0", the same villager just sent, lacks) or has handed it in
+# (the top bar's wood figure is no longer the start's): it reaches the tree at 35 to 45 (the clicks land
+# at game times a slow frame moves on) and its first strokes bring wood a few seconds later, so a picture
+# at 45 caught it with empty hands on a loaded machine. The villager is picked before anything walks:
+# eight frames are any number of ticks on a slow machine, and a click after the move would find its spot
+# empty. The game runs on wall time, so the picture waits for the game's clock to reach 60 seconds
+# ("--shot-after"; frames counted gave too few on a slow machine). The gathering runs then press the
+# faster-speed key twice (200 %): the same game seconds in half the wall time ("Keypad_+" is the key's
+# name with its space, which the options' split would break).
 gather="$select;212,320;right:200,480;884,726;right:432,530"
 faster='key:Keypad_+;key:Keypad_+'
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
@@ -55,7 +56,7 @@ runs=(
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
   "gather-0|--reveal all --clicks $gather;$faster --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather;$faster --frames 1 --shot-after 45|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather|--reveal all --clicks $gather;$faster --frames 1 --shot-after 60|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The same town twenty game minutes in, for a person to judge a grown town.
@@ -101,11 +102,11 @@ done
 wait
 
 status=0
-# The gathering run's game time, from its end line: 45 seconds at least.
+# The gathering run's game time, from its end line: 60 seconds at least.
 gathered=$(sed -n 's/.*; \([0-9.]*\) game seconds;.*/\1/p' "$out/gather.log" | head -n 1)
 echo "[Play] gather: ${gathered:-?} game seconds"
-if ! awk -v s="${gathered:-0}" 'BEGIN { exit !(s >= 45) }'; then
-  echo "[Play] gather: its picture came before 45 game seconds: FAILED"
+if ! awk -v s="${gathered:-0}" 'BEGIN { exit !(s >= 60) }'; then
+  echo "[Play] gather: its picture came before 60 game seconds: FAILED"
   status=1
 fi
 # The sample art's contact sheets beside the played pictures, so one folder shows what a player sees.
