@@ -76,7 +76,6 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     stepUs.reserve(kSteps);
     threadUs.reserve(kSteps);
     double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
-    double crowd = 0, crowdCombat = 0;  // the step to tick 1134: 48 chasers of one target replan at once
     uint64_t worstTick = 0;
     int worstPart = 0;
     int64_t worstStages[Core::Costs::kPartCount] = {};  // the worst step's stages, µs
@@ -97,11 +96,6 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             worstExpansions = costs.expansions - expansions;
         }
         if (world->tick == 20) tick20 = us;
-        if (world->tick == 1134) {
-            crowd = us;
-            for (int p = 0; p < Core::Costs::kPartCount; ++p)
-                if (std::string(Core::Costs::Name(p)) == "combat") crowdCombat = static_cast<double>(costs.current[p]);
-        }
         stepUs.push_back(us);
         Skirmish::Check(*world, game);
     }
@@ -122,8 +116,6 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["thread_over_frame"] = overFrame(threadUs);
     state.counters["worst_tick"] = static_cast<double>(worstTick);
     state.counters["tick20_us"] = tick20;
-    state.counters["crowd_step_us"] = crowd;
-    state.counters["crowd_step_combat_us"] = crowdCombat;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
     // What the worst step spent: its stages of at least 0.5 ms, and the route searches it ran.
     for (int p = 0; p < Core::Costs::kPartCount; ++p)
