@@ -4,8 +4,10 @@
 // The steps (the processor time of the stepping thread and the pool's threads; the policy's looks are not
 // timed) report their median, 90th and 99th percentile, the worst with its tick, the stage that took most
 // of it, its stages of 0.5 ms or more and its route searches with their tiles, how many took over a frame
-// (8.3 ms), the same of the stepping thread alone (thread_*), each stage's share of the time (the step's
-// own stage timing, on for this run). Beside them, that a game was played:
+// (8.3 ms), the same of the stepping thread alone (thread_*) and of the clock on the wall (wall_*: what a
+// frame waits for; a pool's helpers awake but idle add to the processor time, not to this), the crowd's
+// step (tick 1134: some fifty chasers of one target replan at once) on the three clocks with its combat
+// stage, each stage's share of the time (the step's own stage timing, on for this run). Beside them, that a game was played:
 // commands given and skipped (not carried out; must be 0), units trained and buildings finished, each
 // seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
 #include "bench/SampleData.h"
@@ -20,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -72,10 +75,14 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     Core::Costs::Record& costs = Core::Costs::Get();
     costs.on = 1;
     Core::Costs::ClearTotals();
-    std::vector<double> stepUs, threadUs;
+    std::vector<double> stepUs, threadUs, wallUs;
     stepUs.reserve(kSteps);
     threadUs.reserve(kSteps);
+    wallUs.reserve(kSteps);
     double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
+    double crowd = 0, crowdThread = 0, crowdWall = 0, crowdCombat = 0;  // the step to tick 1134
+    double wallWorst = 0;
+    uint64_t wallWorstTick = 0;
     uint64_t worstTick = 0;
     int worstPart = 0;
     int64_t worstStages[Core::Costs::kPartCount] = {};  // the worst step's stages, µs
@@ -83,9 +90,16 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     for (auto _ : state) {
         Skirmish::Look(*world, game);
         const int64_t routes = costs.routes, expansions = costs.expansions;
+        const auto begun = std::chrono::steady_clock::now();
         const Bench::StepTime spent = Bench::TimeStep([&] { world->Update(ECS::kStepMs); });
+        const double wall = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begun).count();
         const double us = spent.all;
         threadUs.push_back(spent.thread);
+        wallUs.push_back(wall);
+        if (wall > wallWorst) {
+            wallWorst = wall;
+            wallWorstTick = world->tick;
+        }
         state.SetIterationTime(us / 1e6);
         if (us > worst) {
             worst = us;
@@ -96,6 +110,12 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             worstExpansions = costs.expansions - expansions;
         }
         if (world->tick == 20) tick20 = us;
+        if (world->tick == 1134) {
+            crowd = us;
+            crowdThread = spent.thread;
+            crowdWall = wall;
+            crowdCombat = static_cast<double>(costs.current[static_cast<int>(Core::Costs::Part::Combat)]);
+        }
         stepUs.push_back(us);
         Skirmish::Check(*world, game);
     }
@@ -105,6 +125,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     };
     std::sort(stepUs.begin(), stepUs.end());
     std::sort(threadUs.begin(), threadUs.end());
+    std::sort(wallUs.begin(), wallUs.end());
     state.counters["median_us"] = stepUs[stepUs.size() / 2];
     state.counters["p90_us"] = stepUs[stepUs.size() * 9 / 10];
     state.counters["p99_us"] = stepUs[stepUs.size() * 99 / 100];
@@ -114,8 +135,17 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["thread_p99_us"] = threadUs[threadUs.size() * 99 / 100];
     state.counters["thread_worst_us"] = threadUs.back();
     state.counters["thread_over_frame"] = overFrame(threadUs);
+    state.counters["wall_median_us"] = wallUs[wallUs.size() / 2];
+    state.counters["wall_p99_us"] = wallUs[wallUs.size() * 99 / 100];
+    state.counters["wall_worst_us"] = wallWorst;
+    state.counters["wall_worst_tick"] = static_cast<double>(wallWorstTick);
+    state.counters["wall_over_frame"] = overFrame(wallUs);
     state.counters["worst_tick"] = static_cast<double>(worstTick);
     state.counters["tick20_us"] = tick20;
+    state.counters["crowd_step_us"] = crowd;
+    state.counters["crowd_step_thread_us"] = crowdThread;
+    state.counters["crowd_step_wall_us"] = crowdWall;
+    state.counters["crowd_step_combat_us"] = crowdCombat;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
     // What the worst step spent: its stages of at least 0.5 ms, and the route searches it ran.
     for (int p = 0; p < Core::Costs::kPartCount; ++p)
