@@ -81,6 +81,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     wallUs.reserve(kSteps);
     double worst = 0, tick20 = 0;  // the step to tick 20 carries the first gather orders
     double crowd = 0, crowdThread = 0, crowdWall = 0, crowdCombat = 0;  // the step to tick 1134
+    int64_t crowdStages[Core::Costs::kPartCount] = {};                 // its stages, µs
     double wallWorst = 0;
     uint64_t wallWorstTick = 0;
     uint64_t worstTick = 0;
@@ -115,6 +116,7 @@ void BM_EightSeatsPlay(benchmark::State& state) {
             crowdThread = spent.thread;
             crowdWall = wall;
             crowdCombat = static_cast<double>(costs.current[static_cast<int>(Core::Costs::Part::Combat)]);
+            std::copy(std::begin(costs.current), std::end(costs.current), std::begin(crowdStages));
         }
         stepUs.push_back(us);
         Skirmish::Check(*world, game);
@@ -151,6 +153,10 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     for (int p = 0; p < Core::Costs::kPartCount; ++p)
         if (worstStages[p] >= 500) state.counters[std::string("worst_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(worstStages[p]);
     state.counters["worst_step_routes"] = static_cast<double>(worstRoutes);
+    // The crowd's step outside its combat stage: its other stages of at least 0.3 ms.
+    for (int p = 0; p < Core::Costs::kPartCount; ++p)
+        if (p != static_cast<int>(Core::Costs::Part::Combat) && crowdStages[p] >= 300)
+            state.counters[std::string("crowd_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(crowdStages[p]);
     state.counters["worst_step_expansions"] = static_cast<double>(worstExpansions);
     state.counters["entities"] = static_cast<double>(world->registry.EntityCount());
 
