@@ -11,6 +11,7 @@
 #include "sim/Registry.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Components.h"
+#include "sim/movement/Navigation.h"
 
 #include <cstdint>
 #include <utility>
@@ -63,6 +64,18 @@ struct SetOn {
 
 // Registry context, derived: the combat stage's lists, kept for their storage and emptied by every
 // stage, so nothing in them outlives the stage that filled them.
+// A chase the walk is expected to route beyond the share gap, foreseen before it: whether it will share
+// a chase routed before it or search its own (its route then searched on the pool ahead of the walk).
+struct ForeseenChase {
+    Entity chaser = kNull, target = kNull;
+    uint8_t layer = 0;
+    Core::Fixed32 radius;
+    Components::Vector2D from, goal;
+    uint8_t fate = 0;             // 0 not yet known, 1 shares, 2 searches in the coming run, 3 searched
+    uint8_t routed = 0;           // searched and found a route, whose first waypoint is `front`
+    Components::Vector2D front;
+};
+
 struct Lists {
     std::vector<Blow> blows;
     std::vector<std::pair<Entity, Entity>> volleys;   // (shooter, target)
@@ -71,6 +84,8 @@ struct Lists {
     std::vector<SharedChase> chases;
     std::vector<Components::Vector2D> surroundTaken, planTaken;  // spots other chasers of a target hold
     SetOn setOn;
+    std::vector<ForeseenChase> foreseen;
+    Navigation::RoutesAhead ahead, round;  // the chases' routes searched ahead of the walk; one run's
 };
 
 // Stage 17: alarms answered, then every fighter idles (searching), closes in or strikes; blows, volleys

@@ -3,6 +3,7 @@
 #include "sim/combat/Combat.h"
 
 #include "core/FixedMath.h"
+#include "core/Threads.h"
 #include "sim/Components.h"
 #include "sim/EntityFacts.h"
 #include "sim/Events.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 namespace ECS::Combat {
 
@@ -223,6 +225,32 @@ Goal ChaseGoal(const Physics::Grid& grid, uint8_t layer, Vector2D from, Vector2D
     return Goal::Moved;
 }
 
+// Whether the spot a chase of b walks to is asked round the spots of the others set on b.
+bool AsksRoundOthers(const Registry& registry, Entity b, bool standsOnIt, Fixed32 gap, Fixed32 reach) {
+    return (BuildingBox(registry, b) || !standsOnIt) && gap <= reach + Fixed32::FromInt(3);
+}
+
+// Where a chase that does not surround its target walks (goal: the target's place, on entry): a standing
+// spot round a building or round a target the chaser cannot stand on, then moved as ChaseGoal moves it;
+// false when nowhere.
+bool RouteGoal(const Registry& registry, const Physics::Grid& grid, Lists& lists, Entity a, Entity b, Fixed32 gap,
+               Fixed32 reach, Vector2D from, uint8_t layer, Fixed32 radius, bool standsOnIt, Vector2D& goal) {
+    if (BuildingBox(registry, b) || !standsOnIt) {
+        const Vector2D at = goal;
+        const Fixed32 half = Fixed32::FromRaw(Fixed32::FromInt(1).raw / 2);
+        const Buildings::Bounds box = BuildingBox(registry, b) ? BoxOf(registry, b)
+                                                               : Buildings::Bounds{at.x - half, at.y - half, at.x + half, at.y + half};
+        const bool hasRules = DefendingRules(registry, a) != nullptr;
+        const Fixed32 standoff = reach / Fixed32::FromInt(2) + (hasRules ? radius : Fixed32{});
+        const Fixed32 spacing = hasRules ? std::max(radius + radius, half) : half;
+        lists.planTaken.clear();
+        if (AsksRoundOthers(registry, b, standsOnIt, gap, reach)) SetOnIt(registry, lists.setOn, a, b, lists.planTaken);
+        const Pathfinding::StandingSpot spot = SpotRound(grid, box, from, standoff, spacing, lists.planTaken, layer);
+        if (spot.found) goal = spot.spot;
+    }
+    return ChaseGoal(grid, layer, from, goal) != Goal::Nowhere;
+}
+
 // Gives the chaser a Path towards its target; false when no route was found.
 bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Entity a, Entity b,
                const Core::Rules::UnitRules& rules) {
@@ -266,20 +294,8 @@ bool PlanChase(Registry& registry, const Physics::Grid& grid, Lists& lists, Enti
         }
     }
     Vector2D goal = at;
-    if (BuildingBox(registry, b) || !standsOnIt) {
-        const Fixed32 half = Fixed32::FromRaw(Fixed32::FromInt(1).raw / 2);
-        const Buildings::Bounds box = BuildingBox(registry, b) ? BoxOf(registry, b)
-                                                               : Buildings::Bounds{at.x - half, at.y - half, at.x + half, at.y + half};
-        const bool hasRules = DefendingRules(registry, a) != nullptr;
-        const Fixed32 standoff = reach / Fixed32::FromInt(2) + (hasRules ? radius : Fixed32{});
-        const Fixed32 spacing = hasRules ? std::max(radius + radius, half) : half;
-        lists.planTaken.clear();
-        if (gap <= reach + Fixed32::FromInt(3)) SetOnIt(registry, lists.setOn, a, b, lists.planTaken);
-        const Pathfinding::StandingSpot spot = SpotRound(grid, box, from, standoff, spacing, lists.planTaken, layer);
-        if (spot.found) goal = spot.spot;
-    }
-    if (ChaseGoal(grid, layer, from, goal) == Goal::Nowhere) return false;
-    Components::Path path = Navigation::Route(registry, grid, a, from, goal, b, reach);
+    if (!RouteGoal(registry, grid, lists, a, b, gap, reach, from, layer, radius, standsOnIt, goal)) return false;
+    Components::Path path = Navigation::RouteAsked(registry, grid, lists.ahead, a, from, goal, b, reach);
     if (path.waypoints.empty()) return false;
     if (shares) lists.chases.push_back(SharedChase{b, layer, radius, from, path});
     KeepLane(registry, grid, lists.setOn, a, b, from, layer, path);
@@ -529,6 +545,126 @@ void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby
     }
 }
 
+// Whether the fighter's turn of the walk is expected to route a chase beyond the share gap, and where
+// to: its turn's tests read for what the walk will find, where nothing before it in the walk can change
+// them but deaths and targets taken, which the routes taken from a plan are checked against. A wrong
+// guess costs a search, never a different route (Navigation::RouteAsked).
+bool ForeseeChase(const Registry& registry, const Physics::Grid& grid, Lists& lists, const FighterLook& look, Entity t,
+                  const Components::Combat& c, ForeseenChase& f) {
+    if (c.state != 1 || TryGetThrough(registry, look.dying, t)) return false;
+    const Components::Health* health = TryGetThrough(registry, look.health, t);
+    if (!health || health->hitPoints < 1 || !Alive(registry, c.target)) return false;
+    const Core::Rules::UnitRules* rules = FightingRules(registry, t);
+    if (!rules || rules->attack_count <= 0 || rules->speed.raw <= 0 || IsBuilding(registry, t)) return false;
+    if ((registry.Has<Components::Owner>(t) || registry.Has<Components::Owner>(c.target)) &&
+        OwnerOf(registry, t) != OwnerOf(registry, c.target) && Friendly(registry, t, c.target))
+        return false;
+    const Fixed32 gap = Gap(registry, t, c.target);
+    if (gap <= kShareGap || InReach(*rules, gap, Fixed32{})) return false;
+    if (!c.ordered) {
+        if (gap > rules->los && Search::Hunts(registry, t)) return false;
+        if (c.stance == static_cast<uint8_t>(Components::Stance::Hold) ||
+            (c.stance == static_cast<uint8_t>(Components::Stance::Defensive) && c.startKept &&
+             Distance(PositionOf(registry, t), c.start) > rules->search_radius + rules->search_radius))
+            return false;
+    }
+    const Components::Path* path = TryGetThrough(registry, look.paths, t);
+    const bool active = path && path->next < path->waypoints.size();
+    if (active && int64_t{c.replanMs} - kTickMs > 0) return false;
+    const Vector2D from = PositionOf(registry, t), at = PositionOf(registry, c.target);
+    const uint8_t layer = static_cast<uint8_t>(Navigation::LayerOf(registry, grid, t));
+    const Fixed32 radius = Navigation::RadiusOf(registry, t);
+    if (active && path->target == c.target && path->destinationSet) {
+        if (IsBuilding(registry, c.target) || Distance(at, path->destination) <= kOne) return false;
+        const size_t n = path->waypoints.size();
+        const Vector2D last = path->next + 1 == n ? from : path->waypoints[n - 2];
+        if (Navigation::CanStand(registry, grid, t, at) && Pathfinding::AStar::BodyClear(grid, last, at, layer, radius))
+            return false;
+    }
+    const Fixed32 reach = Reach(*rules);
+    const bool standsOnIt = Navigation::CanStand(registry, grid, t, at);
+    if (AsksRoundOthers(registry, c.target, standsOnIt, gap, reach)) return false;
+    f = ForeseenChase{};
+    f.chaser = t;
+    f.target = c.target;
+    f.layer = layer;
+    f.radius = radius;
+    f.from = from;
+    f.goal = at;
+    return RouteGoal(registry, grid, lists, t, c.target, gap, reach, from, layer, radius, standsOnIt, f.goal);
+}
+
+// The chases the walk will route beyond the share gap, foreseen in the walk's order, and the routes of
+// those that will search rather than share searched on the pool before it. Whether a chase shares is
+// known once the chases before it within the share's reach are: each run searches those whose sharing
+// is then known not to happen, and the next tells apart the ones after them. One thread searches
+// nothing ahead.
+void SearchChasesAhead(Registry& registry, const Physics::Grid& grid, Lists& lists, const FighterLook& look) {
+    constexpr int kMostRuns = 6;
+    constexpr size_t kFewestAhead = 8;
+    Navigation::RoutesAhead& ahead = lists.ahead;
+    ahead.searched = false;
+    ahead.asks.clear();
+    if (Core::Threads::Count() < 2) return;
+    std::vector<ForeseenChase>& chases = lists.foreseen;
+    chases.clear();
+    registry.View<const Components::Combat, const Components::Transform>().Each(
+        [&](Entity t, const Components::Combat& c, const Components::Transform&) {
+            ForeseenChase f;
+            if (ForeseeChase(registry, grid, lists, look, t, c, f)) chases.push_back(f);
+        });
+    // A few chases cost less searched in the walk than a pool run's hand-over; a crowd's replan gains.
+    if (chases.size() < kFewestAhead) return;
+    Navigation::RoutesAhead& round = lists.round;
+    for (int run = 0; run < kMostRuns; ++run) {
+        round.asks.clear();
+        for (size_t j = 0; j < chases.size(); ++j) {
+            ForeseenChase& f = chases[j];
+            if (f.fate != 0) continue;
+            bool unknown = false, shares = false;
+            for (size_t k = 0; k < j && !shares; ++k) {
+                const ForeseenChase& e = chases[k];
+                if (e.target != f.target || e.layer != f.layer || e.radius < f.radius || !Within(e.from, f.from, kShareNear) ||
+                    e.fate == 1)
+                    continue;
+                if (e.fate != 3) unknown = true;
+                else shares = e.routed && Pathfinding::AStar::BodyClear(grid, f.from, e.front, f.layer, f.radius);
+            }
+            if (shares) {
+                f.fate = 1;
+            } else if (!unknown) {
+                f.fate = 2;
+                Navigation::RouteAsk& ask = round.asks.emplace_back();
+                ask.mover = f.chaser;
+                ask.target = f.target;
+                ask.from = f.from;
+                ask.to = f.goal;
+            }
+        }
+        if (round.asks.empty() || !Navigation::SearchRoutesAhead(registry, grid, round)) break;
+        if (ahead.searched && (round.survey != ahead.survey || round.serial != ahead.serial || round.edits != ahead.edits ||
+                               round.changes != ahead.changes))
+            break;
+        for (ForeseenChase& f : chases) {
+            if (f.fate != 2) continue;
+            const auto at = std::lower_bound(round.asks.begin(), round.asks.end(), RawOf(f.chaser),
+                                             [](const Navigation::RouteAsk& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+            if (at == round.asks.end() || at->mover != f.chaser) break;
+            f.fate = 3;
+            f.routed = at->found.waypoints.empty() ? 0 : 1;
+            if (f.routed) f.front = at->found.waypoints.front();
+        }
+        ahead.survey = round.survey;
+        ahead.serial = round.serial;
+        ahead.edits = round.edits;
+        ahead.changes = round.changes;
+        ahead.searched = true;
+        std::move(round.asks.begin(), round.asks.end(), std::back_inserter(ahead.asks));
+    }
+    std::stable_sort(ahead.asks.begin(), ahead.asks.end(),
+                     [](const Navigation::RouteAsk& a, const Navigation::RouteAsk& b) { return RawOf(a.mover) < RawOf(b.mover); });
+}
+
 } // namespace
 
 int32_t HuntWait(Registry& registry, int32_t base) {
@@ -615,10 +751,12 @@ void Update(Registry& registry, Physics::Grid& grid, int /*ms: always the step l
 
     const FighterLook look(registry);
     Refill(lists.setOn, registry);
+    SearchChasesAhead(registry, grid, lists, look);
     lists.setOn.walking = 1;
     registry.View<Components::Combat, Components::Transform>().Each(
         [&](Entity t, Components::Combat& c, Components::Transform&) { Fighter(registry, grid, lists, buckets, look, t, c); });
     lists.setOn.walking = 0;
+    lists.ahead.searched = false;
 
     for (const auto& [shooter, target] : lists.volleys) {
         if (!registry.Valid(shooter) || !Alive(registry, target)) continue;

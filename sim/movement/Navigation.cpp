@@ -652,6 +652,25 @@ bool Bunch(std::vector<Ahead>& planned, AheadWork& work) {
     return true;
 }
 
+// The caches every search of these layer bytes reads, made ready on the calling thread: false when one
+// layer byte's pushes out another's, or asking again makes any anew (the searches then run one by one).
+bool ReadyReads(const Physics::Grid& grid, const std::vector<uint8_t>& lbs, std::vector<Pathfinding::AStar::Reads>& reads) {
+    reads.clear();
+    for (uint8_t lb : lbs) reads.push_back(Pathfinding::AStar::ReadyAhead(grid, lb));
+    const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(grid);
+    for (size_t k = 0; k < lbs.size(); ++k)
+        if (Pathfinding::AStar::ReadyAhead(grid, lbs[k]).pass != reads[k].pass) return false;
+    const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
+    return after.passages == before.passages && after.labellings == before.labellings && after.measures == before.measures;
+}
+
+// A search scratch for every slot of the pool (slot 0's goes unused: the grid's own serves it).
+void MakeSlots(Traffic& traffic) {
+    auto& slots = traffic.aheadScratch.value;
+    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
+        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+}
+
 // Plans the walks into the index's `ahead` afresh, once any searches under way are done, in the list's
 // order, and their searches into the work's bunches: for StartAhead in the order the walks carried out
 // in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
@@ -715,18 +734,8 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     lbs.clear();
     for (const Ahead& p : planned)
         if (std::find(lbs.begin(), lbs.end(), p.lb) == lbs.end()) lbs.push_back(p.lb);
-    std::vector<Pathfinding::AStar::Reads>& reads = work.reads;
-    reads.clear();
-    for (uint8_t lb : lbs) reads.push_back(Pathfinding::AStar::ReadyAhead(grid, lb));
-    const Pathfinding::CacheWork before = Pathfinding::CacheWorkDone(grid);
-    for (size_t k = 0; k < lbs.size(); ++k)
-        if (Pathfinding::AStar::ReadyAhead(grid, lbs[k]).pass != reads[k].pass) return forget();
-    const Pathfinding::CacheWork& after = Pathfinding::CacheWorkDone(grid);
-    if (after.passages != before.passages || after.labellings != before.labellings || after.measures != before.measures)
-        return forget();
-    auto& slots = traffic.aheadScratch.value;
-    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
-        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
+    if (!ReadyReads(grid, lbs, work.reads)) return forget();
+    MakeSlots(traffic);
     work.expansions.assign(planned.size(), -1);
     const size_t bunches = work.bunches.size();
     if (work.bunchRoom < bunches) {
@@ -833,12 +842,78 @@ void ForgetAhead(Registry& registry) {
     if (Traffic* traffic = registry.Ctx().Find<Traffic>()) traffic->ahead.clear();
 }
 
+bool SearchRoutesAhead(Registry& registry, const Physics::Grid& grid, RoutesAhead& ahead) {
+    ahead.searched = false;
+    std::vector<RouteAsk>& asks = ahead.asks;
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    const auto drop = [&] {
+        asks.clear();
+        return false;
+    };
+    if (asks.empty() || Core::Threads::Count() < 2 || !traffic || traffic->width <= 0 || traffic->height <= 0) return drop();
+    FinishAhead(registry);
+    const Pathfinding::StandingFile* still = StillFile(*traffic, grid);
+    if (!still) return drop();
+    std::stable_sort(asks.begin(), asks.end(), [](const RouteAsk& a, const RouteAsk& b) { return RawOf(a.mover) < RawOf(b.mover); });
+    asks.erase(std::unique(asks.begin(), asks.end(), [](const RouteAsk& a, const RouteAsk& b) { return a.mover == b.mover; }),
+               asks.end());
+    if (!traffic->aheadWork.value) traffic->aheadWork.value = std::make_shared<AheadWork>();
+    AheadWork& work = *traffic->aheadWork.value;
+    std::vector<uint8_t>& lbs = work.lbs;
+    lbs.clear();
+    for (RouteAsk& a : asks) {
+        const Frame frame = FrameOf(registry, grid, a.mover);
+        a.lb = frame.lb;
+        a.radius = frame.radius;
+        a.expansions = -1;
+        if (std::find(lbs.begin(), lbs.end(), a.lb) == lbs.end()) lbs.push_back(a.lb);
+    }
+    if (!ReadyReads(grid, lbs, work.reads)) return drop();
+    MakeSlots(*traffic);
+    Core::Threads::Run(asks.size(), [&](size_t i, int slot) {
+        RouteAsk& a = asks[i];
+        Pathfinding::SearchScratch& scratch =
+            slot == 0 ? Pathfinding::CacheOf(grid).scratch : *traffic->aheadScratch.value[static_cast<size_t>(slot)];
+        Pathfinding::AStar::Trace& trace = work.perSlot[static_cast<size_t>(slot)].trace;
+        const size_t k = static_cast<size_t>(std::find(lbs.begin(), lbs.end(), a.lb) - lbs.begin());
+        const Pathfinding::StandingView view = ViewFor(*traffic, still, a.mover, a.from, a.to, a.target);
+        a.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[k], scratch, a.from, a.to, a.lb, a.radius, view, &trace);
+        if (trace.searched) a.expansions = trace.expansions;
+    });
+    ahead.survey = traffic->survey;
+    ahead.serial = grid.serial;
+    ahead.edits = grid.editCount;
+    ahead.changes.assign(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers);
+    ahead.searched = true;
+    return true;
+}
+
+Components::Path RouteAsked(const Registry& registry, const Physics::Grid& grid, const RoutesAhead& ahead, Entity mover,
+                            Vector2D from, Vector2D to, Entity target, Fixed32 range) {
+    const Traffic* traffic = TrafficOf(registry);
+    if (ahead.searched && traffic && ahead.survey == traffic->survey && ahead.serial == grid.serial &&
+        ahead.edits == grid.editCount && std::equal(ahead.changes.begin(), ahead.changes.end(), grid.layerChanges,
+                                                    grid.layerChanges + Physics::kMaxLayers) &&
+        StillFile(*traffic, grid)) {
+        const auto at = std::lower_bound(ahead.asks.begin(), ahead.asks.end(), RawOf(mover),
+                                         [](const RouteAsk& a, uint32_t raw) { return RawOf(a.mover) < raw; });
+        if (at != ahead.asks.end() && at->mover == mover && at->target == target && at->from == from && at->to == to) {
+            const Frame frame = FrameOf(registry, grid, mover);
+            if (frame.lb == at->lb && frame.radius == at->radius) {
+                if (at->expansions >= 0) Core::Costs::CountRoute(at->expansions);
+                Pathfinding::Route found = at->found;
+                return PathOf(std::move(found), target, range);
+            }
+        }
+    }
+    return Route(registry, grid, mover, from, to, target, range);
+}
+
 void ReadyAhead(Registry& registry, const Physics::Grid& grid) {
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
+    MakeSlots(*traffic);
     auto& slots = traffic->aheadScratch.value;
-    while (slots.size() < static_cast<size_t>(Core::Threads::kMost))
-        slots.push_back(std::make_shared<Pathfinding::SearchScratch>());
     // Each seat's land layer byte asks once whether its gates open anything, a look over every tile:
     // asked here, the first orders find the answer kept.
     for (int player = 1; player < Core::kMaxPlayers; ++player)

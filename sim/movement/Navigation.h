@@ -190,6 +190,35 @@ void ForgetAhead(Registry& registry);
 // now, so that the first orders of a game do not pay for fresh memory.
 void ReadyAhead(Registry& registry, const Physics::Grid& grid);
 
+// Routes a pass will ask Route for one by one (the combat stage's chases), searched before it on the
+// process's threads: each Route's answer for its mover, start, goal and target as the map, the index
+// and the mover stand then. RouteAsked answers from them while those are unchanged, so a route asked
+// that was not foreseen, or foreseen wrong, is searched as it is asked and every answer is Route's.
+struct RouteAsk {
+    Entity mover = kNull, target = kNull;
+    Vector2D from, to;
+    uint8_t lb = 0;
+    Core::Fixed32 radius;
+    Pathfinding::Route found;
+    int expansions = -1;  // of its tile search, when one ran (counted when the answer is taken)
+};
+struct RoutesAhead {
+    std::vector<RouteAsk> asks;  // by mover ascending once searched, a mover once
+    bool searched = false;
+    uint64_t survey = 0;
+    uint32_t serial = 0;
+    int edits = 0;
+    std::vector<int> changes;
+};
+// Searches the asks (mover, target, from, to given) on the pool: false, nothing searched and every ask
+// dropped, with one thread or when the searches cannot run apart (the caches of one layer byte push out
+// another's). Waits first for the walks' searches ahead under way (FinishAhead).
+bool SearchRoutesAhead(Registry& registry, const Physics::Grid& grid, RoutesAhead& ahead);
+// Route(registry, grid, mover, from, to, target, range), taken from an ask searched ahead when one was
+// asked for exactly that on the map and the index as they still are.
+Components::Path RouteAsked(const Registry& registry, const Physics::Grid& grid, const RoutesAhead& ahead, Entity mover,
+                            Vector2D from, Vector2D to, Entity target, Core::Fixed32 range);
+
 // Walkers sent to one goal together share one search: a walker whose goal and layer equal a record's,
 // whose radius is at most the record's and which stands within kJoinReach tiles of the record's start on
 // each axis joins that route at one of its first kJoinPoints waypoints, the one that makes its walk

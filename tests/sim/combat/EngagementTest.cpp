@@ -6,6 +6,7 @@
 #include "sim/combat/Nearby.h"
 #include "sim/combat/Reach.h"
 #include "core/Random.h"
+#include "core/Threads.h"
 #include "sim/world/Digest.h"
 #include "sim/art/Animation.h"
 #include "sim/world/Step.h"
@@ -378,6 +379,68 @@ TEST(CombatChase, AFoeBehindAnothersGateIsChasedToTheNearestTileWithinReach) {
     ECS::Combat::Engage(w.r, t, foe, true);
     Steps(w, 250);
     EXPECT_EQ(Fight(w, t).target, ECS::kNull) << "four seconds at the wall without a way in";
+}
+
+// A crowd set on one foe behind a wall plans its chases in one step, and again from new places:
+// with helpers in the pool the chases foreseen to search are searched ahead. Every chaser's path, and
+// which chases are routed for others to share, must be what one thread finds.
+TEST(CombatChase, ACrowdsChasesAreTheSameOnOneThreadAndOnEight) {
+    LoadSampleTables();
+    struct Run {
+        std::vector<std::vector<ECS::Components::Vector2D>> paths;
+        std::vector<ECS::Components::Vector2D> routed;  // the starts of the chases routed for sharing
+        size_t searchedAhead = 0;
+        bool operator==(const Run&) const = default;
+    };
+    const auto chase = [](int threads) {
+        const int was = Core::Threads::Count();
+        Core::Threads::SetCount(threads);
+        std::vector<Run> runs;
+        World w(150);
+        for (int y = 4; y < 60; ++y) w.grid.SetWalkable(40, y, false);
+        const Entity foe = w.Spawn(kSpearman, 2, 70, 30);
+        Fight(w, foe).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+        for (int i = 0; i < 8; ++i) w.Spawn(kSpearman, 1, 44 + 2 * i, 40 + i % 3);  // standing in the way round
+        std::vector<Entity> crowd;
+        for (int i = 0; i < 24; ++i) crowd.push_back(w.Spawn(kSpearman, 1, 8 + (i % 6) * (i < 12 ? 1 : 4), 14 + (i / 6) * 4));
+        for (Entity t : crowd) ECS::Combat::Engage(w.r, t, foe, true);
+        const auto look = [&] {
+            Run run;
+            for (Entity t : crowd) {
+                const Path* p = w.r.TryGet<Path>(t);
+                run.paths.push_back(p ? p->waypoints : std::vector<ECS::Components::Vector2D>{});
+            }
+            const ECS::Combat::Lists& lists = *w.r.Ctx().Find<ECS::Combat::Lists>();
+            for (const ECS::Combat::SharedChase& record : lists.chases) run.routed.push_back(record.from);
+            run.searchedAhead = lists.ahead.asks.size();
+            runs.push_back(run);
+        };
+        Steps(w, 1);
+        look();
+        // Moved on, the crowd plans afresh from new places, and the chases routed for sharing change.
+        for (size_t i = 0; i < crowd.size(); ++i) {
+            ECS::Components::Vector2D& at = w.r.Get<ECS::Components::Transform>(crowd[i]).position;
+            at.x += Fixed32::FromInt(static_cast<int64_t>(i % 3));
+            at.y += Fixed32::FromInt(static_cast<int64_t>(i % 4 + 20));
+            w.r.Remove<Path>(crowd[i]);
+        }
+        Steps(w, 1);
+        look();
+        Core::Threads::SetCount(was);
+        return runs;
+    };
+    const std::vector<Run> one = chase(1), eight = chase(8);
+    ASSERT_EQ(one.size(), eight.size());
+    for (size_t k = 0; k < one.size(); ++k) {
+        EXPECT_EQ(one[k].paths, eight[k].paths) << k;
+        EXPECT_EQ(one[k].routed, eight[k].routed) << k;
+        EXPECT_EQ(one[k].searchedAhead, 0u) << k;
+    }
+    const Run& first = eight.front();
+    for (const auto& path : first.paths) EXPECT_GE(path.size(), 2u) << "round the wall";
+    EXPECT_GE(first.routed.size(), 4u);
+    EXPECT_LT(first.routed.size(), first.paths.size()) << "some chasers share";
+    EXPECT_EQ(first.searchedAhead, first.routed.size()) << "each chase routed for sharing was searched ahead, no other";
 }
 
 TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {
