@@ -35,11 +35,8 @@ done
 for seed in 2 5; do
   "$games" ../assets/extracted_data --seeds "$seed-$seed" --against below --levels 2 --map Arabia --minutes 45 >"$out/below2-$seed" 2>&1 &
 done
-# The idle towns' games stop at the minute they are judged by: a centre standing then has missed it, and
-# the minutes after it decided nothing (they were five of twenty).
-idle_by=15
 for seed in 1 4 9; do
-  "$games" ../assets/extracted_data --seeds "$seed-$seed" --against idle --levels 0 --map Arabia --minutes "$idle_by" >"$out/idle-$seed" 2>&1 &
+  "$games" ../assets/extracted_data --seeds "$seed-$seed" --against idle --levels 0 --map Arabia --minutes 20 >"$out/idle-$seed" 2>&1 &
 done
 for seed in 1 3 4; do
   "$games" ../assets/extracted_data --seeds "$seed-$seed" --against rush --levels 3 --map Arabia --minutes 45 >"$out/rush-$seed" 2>&1 &
@@ -54,10 +51,10 @@ done
 for seed in 1 4 9; do
   game=$(grep -m1 "^game idle level 0 map Arabia seed $seed " "$out/idle-$seed")
   fell=$(sed -n 's/.* fell \([0-9]*\) .*/\1/p' <<<"$game")
-  if [[ "$fell" =~ ^[0-9]+$ ]] && [ "$fell" -le "$idle_by" ]; then
+  if [[ "$fell" =~ ^[0-9]+$ ]] && [ "$fell" -le 15 ]; then
     echo "[ComputerGames] the hardest level, idle town, seed $seed: its centre fell at minute $fell"
   else
-    echo "[ComputerGames] the hardest level, idle town, seed $seed: ${game:-no game line}: not down by minute $idle_by"
+    echo "[ComputerGames] the hardest level, idle town, seed $seed: ${game:-no game line}: not down by minute 15"
     status=1
   fi
 done
