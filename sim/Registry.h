@@ -144,7 +144,7 @@ public:
     uint32_t Size() const { return static_cast<uint32_t>(packed_.size()); }
     bool Empty() const { return packed_.empty(); }
     // True only for that exact index and version; false for kNull.
-    bool Contains(Entity e) const { return PositionOf(e) != kNoPosition; }
+    [[gnu::always_inline]] bool Contains(Entity e) const { return PositionOf(e) != kNoPosition; }
     // Position in the packed array, kNoPosition when absent. Always inline: every system's walk asks
     // it of several storages per entity, and the call cost more than the look-up.
     [[gnu::always_inline]] uint32_t PositionOf(Entity e) const {
@@ -414,7 +414,11 @@ private:
             const Entity e = driver->packed_[i];
             std::array<uint32_t, sizeof...(I)> pos{};
             bool all = true;
-            ((all = all && (pos[K] = std::get<K>(storages_)->set_.PositionOf(e)) != SparseSet::kNoPosition), ...);
+            // The driver holds e at i: only the other storages are looked up.
+            ((all = all && (pos[K] = &std::get<K>(storages_)->set_ == driver ? i
+                                                                          : std::get<K>(storages_)->set_.PositionOf(e)) !=
+                               SparseSet::kNoPosition),
+             ...);
             if (!all) continue;
             bool barred = false;
             for (const SparseSet* s : excluded_)

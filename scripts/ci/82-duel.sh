@@ -29,11 +29,14 @@ done
 # Every game of both builds at once, a core each at most.
 games=()
 # Seed 42's idle game is 60-determinism.sh's thirty minutes, whose town centre falls in the same minute:
-# played once for both (fm_game).
+# played once for both (fm_game). The others stop at the minute their centre falls ("fall"): the minutes
+# after it decided nothing here.
 for seed in "${idle_seeds[@]}"; do
-  minutes=$fall_by
-  [ "$seed" = 42 ] && [ "$fall_by" -le 30 ] && minutes=30
-  games+=("play-$seed --play $minutes $seed")
+  if [ "$seed" = 42 ] && [ "$fall_by" -le 30 ]; then
+    games+=("play-$seed --play 30 $seed")
+  else
+    games+=("play-$seed --play $fall_by $seed fall")
+  fi
 done
 for seed in "${seeds[@]}"; do games+=("duel-$seed --duel $win_by $seed"); done
 for row in "${games[@]}"; do

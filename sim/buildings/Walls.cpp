@@ -462,15 +462,25 @@ struct Buckets {
         start.assign(cells + 1, 0);
         std::vector<uint32_t> cellOf;
         std::vector<Entity> order;
-        registry.View<Components::Transform, Components::Owner, Components::Health>().Each(
-            [&](Entity e, const auto& t, const auto&, const auto&) {
-                const size_t cell = static_cast<size_t>(Column(Components::TileOf(t.position.x))) +
-                                    static_cast<size_t>(Row(Components::TileOf(t.position.y))) * columns;
-                if (!wanted[cell]) return;
-                order.push_back(e);
+        // The positions walked as stored and the cell looked at first: most bodies stand where no gate
+        // reaches, and are passed over before the owner and hit point storages are asked. A gate asks
+        // whether any body of its cells keeps it open, so the order they are filed in decides nothing.
+        const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
+        const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+        const Storage<Components::Health>* healths = registry.FindStorage<Components::Health>();
+        if (transforms && owners && healths) {
+            const std::span<const Entity> entities = transforms->Entities();
+            const std::span<const Components::Transform> places = transforms->Values();
+            for (size_t i = 0; i < entities.size(); ++i) {
+                const Components::Vector2D& p = places[i].position;
+                const size_t cell = static_cast<size_t>(Column(Components::TileOf(p.x))) +
+                                    static_cast<size_t>(Row(Components::TileOf(p.y))) * columns;
+                if (!wanted[cell] || !owners->Contains(entities[i]) || !healths->Contains(entities[i])) continue;
+                order.push_back(entities[i]);
                 cellOf.push_back(static_cast<uint32_t>(cell));
                 ++start[cell + 1];
-            });
+            }
+        }
         for (size_t c = 0; c < cells; ++c) start[c + 1] += start[c];
         bodies.assign(order.size(), kNull);
         std::vector<uint32_t> next(start.begin(), start.end() - 1);

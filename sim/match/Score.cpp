@@ -50,7 +50,7 @@ void CountPopulation(Registry& registry) {
     // stand mixed in the storages, so the last pair seen seldom answers the next.
     constexpr uint8_t kUnknown = 0xFF;
     std::vector<uint8_t> kinds;
-    const auto count = [&](const Components::Identity& id, uint8_t player) {
+    const auto kindOf = [&](const Components::Identity& id, uint8_t player) {
         ClassKind kind = ClassKind::None;
         const size_t at = id.unit >= 0 ? static_cast<size_t>(id.unit) * 9 + player : 0;
         if (id.unit >= 0 && at < kinds.size() && kinds[at] != kUnknown) {
@@ -65,14 +65,11 @@ void CountPopulation(Registry& registry) {
                 kinds[at] = static_cast<uint8_t>(kind);
             }
         }
-        switch (kind) {
-        case ClassKind::Civilian: ++counts[player][0]; break;
-        case ClassKind::Military: ++counts[player][1]; break;
-        case ClassKind::None: break;
-        }
+        return kind;
     };
     // Sums need no order: the owners are walked first and nature's (most of the world: trees, mines)
-    // passed over before anything else is looked up.
+    // passed over before anything else is looked up, and what counts for nobody (buildings) before the
+    // corpse and missile marks.
     const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
     const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
     if (!owners || !identities) return SetCounts(registry, counts);
@@ -85,8 +82,10 @@ void CountPopulation(Registry& registry) {
         if (player < 1 || player > 8) continue;
         const Entity e = entities[i];
         const Components::Identity* id = identities->TryGet(e);
-        if (!id || (corpses && corpses->Contains(e)) || (projectiles && projectiles->Contains(e))) continue;
-        count(*id, player);
+        if (!id) continue;
+        const ClassKind kind = kindOf(*id, player);
+        if (kind == ClassKind::None || (corpses && corpses->Contains(e)) || (projectiles && projectiles->Contains(e))) continue;
+        ++counts[player][kind == ClassKind::Civilian ? 0 : 1];
     }
     SetCounts(registry, counts);
 }

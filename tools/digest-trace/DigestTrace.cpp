@@ -30,7 +30,7 @@
 // has, then "eight passed", or "eight failed" at the first minute whose digests or computer players'
 // states differ between the two worlds (exit 1).
 //
-// digest-trace DATA_DIR --play [MINUTES [SEED]]
+// digest-trace DATA_DIR --play [MINUTES [SEED [fall]]]
 //
 // Seat 1 a computer player on the standard scripts, seat 2 a player who never gives a command, for
 // MINUTES game minutes (30) of the game started with SEED (42): a line a minute of the computer's age, villagers, soldiers, finished walls
@@ -41,7 +41,9 @@
 // or the villagers outgrew the script's target for their age.
 //
 // The last of these lines: "play town centre fell minute M" (or "never"), the minute the idle player had
-// no town centre left; it decides nothing of "passed".
+// no town centre left; it decides nothing of "passed". With "fall" the game stops at the end of that
+// minute, the lines of what was first seen then cover the minutes played, and the last line is "play
+// stopped at the fall" in place of the verdict (exit 0): for a check that asks only when the centre fell.
 //
 // digest-trace DATA_DIR --duel [MINUTES [SEED]]
 //
@@ -275,7 +277,7 @@ int ScriptConstant(const ECS::Registry& r, uint8_t seat, const std::string& name
 
 // firstAgeVillagers and secondAgeVillagers: the villagers the standard script wants in the first two
 // ages (dark-villagers and feudal-villagers of its constants).
-int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int secondAgeVillagers) {
+int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int secondAgeVillagers, bool toFall) {
     const uint64_t perMinute = 60000 / ECS::kStepMs;
     const ECS::Components::Vector2D town = AI::Take(world.registry, 2).home;
     const Sight first = Look(world.registry, town);
@@ -301,6 +303,7 @@ int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int 
         const int cap = (s.age > first.age ? secondAgeVillagers : firstAgeVillagers) + 1;
         most = std::max(most, s.villagers);
         if (s.villagers > cap && why.empty()) why = "villagers over the script's target at minute " + std::to_string(m);
+        if (toFall && fell) break;
     }
     static const char* const kNames[6] = {"second age", "first age's villagers", "army", "attack", "wall", "gate"};
     for (size_t k = 0; k < when.size(); ++k) {
@@ -312,6 +315,10 @@ int Played(ECS::Simulation& world, uint64_t minutes, int firstAgeVillagers, int 
     }
     if (fell) std::printf("play town centre fell minute %" PRIu64 "\n", fell);
     else std::printf("play town centre fell never\n");
+    if (toFall && fell) {
+        std::printf("play stopped at the fall\n");
+        return 0;
+    }
     if (when[0] && when[1] > when[0]) why += std::string(why.empty() ? "" : ", ") + "the second age before the villagers";
     if (why.empty()) {
         std::printf("play passed (villagers at most %d)\n", most);
@@ -464,7 +471,7 @@ int SaveContinue(ECS::Simulation& game, const std::function<std::unique_ptr<ECS:
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED [fall]]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
@@ -522,7 +529,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "[DigestTrace] The standard scripts name no dark-villagers or feudal-villagers\n");
             return 1;
         }
-        return Played(world, last, first, second);
+        return Played(world, last, first, second, argc > 5 && std::string(argv[5]) == "fall");
     }
     if (duel) return Duel(world, last);
     if (saveContinue) {
