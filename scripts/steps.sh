@@ -106,7 +106,10 @@ fm_gcc_O0() {
 }
 
 # fm_tsan <targets...>: clang under ThreadSanitizer at -O0 (build/tsan-orders), where no load or store
-# is optimised away from the race detector; the libraries in unity files of 32. 42-tsan-orders.sh
+# is optimised away from the race detector; each library pasted into as few files as the batch script
+# allows (FM_UNITY_BATCH=0: the simulation's 107, 13, 4, 3 and 2), which at -O0 parse and instantiate
+# the world's headers fewest times (cold, two cores, side by side at load 60: 137 processor seconds
+# instead of 152 with batches of 32). 42-tsan-orders.sh
 # builds its stepping tests here and 40-tsan.sh links its own tests with the same libraries, so CI
 # compiles the simulation under the race detector once. The flags go in through the Debug type: the top
 # CMakeLists.txt sets the Release type's flags itself, over any given here, which once left every file
@@ -114,7 +117,7 @@ fm_gcc_O0() {
 fm_tsan_flags=(-O0 -g1 -fsanitize=thread)
 fm_tsan() {
   fm_configure build/tsan-orders -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 \
+    -DCMAKE_CXX_COMPILER=clang++ -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 \
     -DCMAKE_CXX_FLAGS_DEBUG="${fm_tsan_flags[*]}" -DCMAKE_C_FLAGS_DEBUG="${fm_tsan_flags[*]}" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
     fm_cmake build/tsan-orders --build build/tsan-orders -j "$(nproc)" --target "$@"
