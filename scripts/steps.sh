@@ -86,9 +86,8 @@ fm_release() {
 }
 
 # fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
-# build of the determinism and save checks. It and the g++ -O0 build paste 32 library files a batch
-# instead of 8: nobody edits in them, and the g++ -O0 build took an eighth less (388 processor seconds
-# cold, 340, side by side).
+# build of the determinism and save checks. It pastes 32 library files a batch instead of 8: nobody
+# edits in it (the g++ -O0 build took an eighth less so: 388 processor seconds cold, 340, side by side).
 fm_clang() {
   fm_configure build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
@@ -97,11 +96,14 @@ fm_clang() {
 }
 
 # fm_gcc_O0 <targets...>: g++ at -O0 (build/det-gcc-O0), the unoptimised build of the determinism trace
-# and the map digests.
+# and the map digests. Each library is pasted into as few files as the batch script allows (0; the
+# simulation's 107, 13, 4, 3 and 2): at -O0 a batch costs little more than the headers it parses, and
+# the build took 212 processor seconds cold on two cores instead of 234 with 32 (700 s of wall time
+# instead of 745; side by side at load 60), its traces and maps the same bytes.
 fm_gcc_O0() {
   fm_configure build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
     -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 >/dev/null &&
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }
 
