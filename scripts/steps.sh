@@ -86,12 +86,14 @@ fm_release() {
 }
 
 # fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
-# build of the determinism and save checks. It pastes 32 library files a batch instead of 8: nobody
-# edits in it (the g++ -O0 build took an eighth less so: 388 processor seconds cold, 340, side by side).
+# build of the determinism and save checks. It pastes each library into as few files as the batch
+# script allows (0), as the g++ -O0 build does: nobody edits in it, and cold on two cores it took 305
+# processor seconds instead of 316 with 32 (side by side at load 60; with 8 instead of 32 the g++ -O0
+# build had taken an eighth more).
 fm_clang() {
   fm_configure build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 >/dev/null &&
     fm_cmake build/clang --build build/clang -j "$(nproc)" --target "$@" >/dev/null
 }
 
