@@ -6,8 +6,8 @@
 # over -O1: a fifth of the tests' processor time for a few per cent more compile), and every program
 # links them ahead of its own files (see fm_hot_first in cmake/Areas.cmake);
 # the test files without line tables (FM_TEST_FLAGS). The libraries compile in batches (FM_UNITY_LIBS), as
-# the release build does: two fifths less compile time. The clang -O2 and g++ -O0 builds of the CI checks
-# paste 32 a batch; only the small ThreadSanitizer builds (scripts/ci/40-tsan.sh, 45-audio-tsan.sh) compile
+# the release build does: two fifths less compile time. The CI checks' clang -O2, g++ -O0 and race
+# detector builds paste as many as may be; only the small ThreadSanitizer builds (scripts/ci/40-tsan.sh, 45-audio-tsan.sh) compile
 # their programs' files one by one, so an include a file lacks shows only in the files they build.
 # Under .ci/run each part's time goes to the step table.
 # clang compiles the test build in about two thirds of g++'s time, and its warnings are errors here, so

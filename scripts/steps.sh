@@ -86,27 +86,34 @@ fm_release() {
 }
 
 # fm_clang <targets...>: clang -O2 with warnings as errors (build/clang), the second compiler's optimised
-# build of the determinism and save checks. It and the g++ -O0 build paste 32 library files a batch
-# instead of 8: nobody edits in them, and the g++ -O0 build took an eighth less (388 processor seconds
-# cold, 340, side by side).
+# build of the determinism and save checks. It pastes each library into as few files as the batch
+# script allows (0), as the g++ -O0 build does: nobody edits in it, and cold on two cores it took 305
+# processor seconds instead of 316 with 32 (side by side at load 60; with 8 instead of 32 the g++ -O0
+# build had taken an eighth more).
 fm_clang() {
   fm_configure build/clang -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang \
     -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 >/dev/null &&
     fm_cmake build/clang --build build/clang -j "$(nproc)" --target "$@" >/dev/null
 }
 
 # fm_gcc_O0 <targets...>: g++ at -O0 (build/det-gcc-O0), the unoptimised build of the determinism trace
-# and the map digests.
+# and the map digests. Each library is pasted into as few files as the batch script allows (0; the
+# simulation's 107, 13, 4, 3 and 2): at -O0 a batch costs little more than the headers it parses, and
+# the build took 212 processor seconds cold on two cores instead of 234 with 32 (700 s of wall time
+# instead of 745; side by side at load 60), its traces and maps the same bytes.
 fm_gcc_O0() {
   fm_configure build/det-gcc-O0 -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O0" \
     -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=ON -DFM_TESTS_IN_ALL=OFF -DFM_BENCH=OFF \
-    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 >/dev/null &&
+    -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 >/dev/null &&
     fm_cmake build/det-gcc-O0 --build build/det-gcc-O0 -j "$(nproc)" --target "$@" >/dev/null
 }
 
 # fm_tsan <targets...>: clang under ThreadSanitizer at -O0 (build/tsan-orders), where no load or store
-# is optimised away from the race detector; the libraries in unity files of 32. 42-tsan-orders.sh
+# is optimised away from the race detector; each library pasted into as few files as the batch script
+# allows (FM_UNITY_BATCH=0: the simulation's 107, 13, 4, 3 and 2), which at -O0 parse and instantiate
+# the world's headers fewest times (cold, two cores, side by side at load 60: 137 processor seconds
+# instead of 152 with batches of 32). 42-tsan-orders.sh
 # builds its stepping tests here and 40-tsan.sh links its own tests with the same libraries, so CI
 # compiles the simulation under the race detector once. The flags go in through the Debug type: the top
 # CMakeLists.txt sets the Release type's flags itself, over any given here, which once left every file
@@ -114,7 +121,7 @@ fm_gcc_O0() {
 fm_tsan_flags=(-O0 -g1 -fsanitize=thread)
 fm_tsan() {
   fm_configure build/tsan-orders -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_COMPILER=clang \
-    -DCMAKE_CXX_COMPILER=clang++ -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=32 \
+    -DCMAKE_CXX_COMPILER=clang++ -DFM_BENCH=OFF -DFM_UNITY_LIBS=ON -DFM_UNITY_BATCH=0 \
     -DCMAKE_CXX_FLAGS_DEBUG="${fm_tsan_flags[*]}" -DCMAKE_C_FLAGS_DEBUG="${fm_tsan_flags[*]}" \
     -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread >/dev/null &&
     fm_cmake build/tsan-orders --build build/tsan-orders -j "$(nproc)" --target "$@"

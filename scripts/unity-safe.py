@@ -148,33 +148,61 @@ def split(qualified):
     return ns, name
 
 
-def meet(names_a, names_b):
-    """Some name of one set is the same name as one of the other in a nested namespace."""
-    by_name = defaultdict(list)
-    for q in names_b:
+def by_name(names):
+    """Qualified names by their last part: name -> the namespaces that hold it."""
+    index = defaultdict(list)
+    for q in names:
         ns, name = split(q)
-        by_name[name].append(ns)
+        index[name].append(ns)
+    return index
+
+
+def meet(names_a, names_b, index_b=None):
+    """Some name of one set is the same name as one of the other in a nested namespace (index_b: the
+    second set's by_name, when made once for many calls)."""
+    index_b = by_name(names_b) if index_b is None else index_b
     for q in names_a:
         ns, name = split(q)
-        if any(nested(ns, other) for other in by_name.get(name, ())):
+        if any(nested(ns, other) for other in index_b.get(name, ())):
             return True
     return False
+
+
+# Each file's text and the headers it includes directly, read once a run: the library files of one
+# folder include the same headers hundreds of times.
+TEXTS = {}
+DIRECT = {}
+
+
+def text_of(path):
+    if path not in TEXTS:
+        TEXTS[path] = path.read_text(errors="replace")
+    return TEXTS[path]
+
+
+def direct_includes(root, at):
+    if at not in DIRECT:
+        found = []
+        for m in QUOTED_INCLUDE.finditer(text_of(at)):
+            for path in (at.parent / m.group(1), root / m.group(1)):
+                if path.is_file():
+                    found.append(path.resolve())
+                    break
+        DIRECT[at] = found
+    return DIRECT[at]
 
 
 def included(root, f):
     """The project's headers a file includes, itself or through another, by a quoted include found
     beside the including file or from the project's top."""
-    seen, queue = [], [Path(f)]
+    seen, known, queue = [], set(), [Path(f)]
     while queue:
         at = queue.pop()
-        for m in QUOTED_INCLUDE.finditer(at.read_text(errors="replace")):
-            for path in (at.parent / m.group(1), root / m.group(1)):
-                if path.is_file():
-                    path = path.resolve()
-                    if path not in seen:
-                        seen.append(path)
-                        queue.append(path)
-                    break
+        for path in direct_includes(root, at):
+            if path not in known:
+                known.add(path)
+                seen.append(path)
+                queue.append(path)
     return seen
 
 
@@ -206,7 +234,7 @@ def clashes(ctags, root, files, in_namespace, strict=False, layered=None):
         # A header's using-directive, even in a function, is parsed where the first pasted file that
         # includes it does so: after what an earlier file opened.
         for header in included(root, f):
-            for m in USING_DIRECTIVE.finditer(header.read_text(errors="replace")):
+            for m in USING_DIRECTIVE.finditer(text_of(header)):
                 opened[f].add(m.group(1).lstrip(":"))
             for name, ns in (layered or {}).get(str(header), ()):
                 seen[f][name].add(ns)
@@ -223,7 +251,7 @@ def clashes(ctags, root, files, in_namespace, strict=False, layered=None):
         shared = own[a] & own[b]
         if not strict:
             shared = {n for n in shared if not same_alias(a, b, n)}
-        if shared or (strict and meet(own[a], own[b])):
+        if shared or (strict and meet(own[a], own[b], indexes[b])):
             return True
         # x's headers hold a name in a namespace that y's headers hold it within, in a namespace x's do
         # not: code of x in that inner namespace naming it would reach y's.
@@ -238,8 +266,7 @@ def clashes(ctags, root, files, in_namespace, strict=False, layered=None):
         # the strict form any name of its own does, whatever namespace holds it: a using-declaration or
         # directive inside a namespace reaches the files pasted after it in that namespace too.
         if strict:
-            a_top = {split(n)[1] for n in own[a]}
-            b_top = {split(n)[1] for n in own[b]}
+            a_top, b_top = tops[a], tops[b]
             # Two using-declarations of one name that bring in different things.
             targets_a = dict(visible[a])
             if any(name in targets_a and targets_a[name] != target for name, target in visible[b]):
@@ -268,10 +295,13 @@ def clashes(ctags, root, files, in_namespace, strict=False, layered=None):
     # A file that declares for itself a name some header puts in the global namespace could take over
     # calls of a file that includes that header: it stays alone.
     alone = [f for f in files if {n for n in own[f] if "::" not in n} & in_namespace.get("", set())]
+    indexes = {f: by_name(own[f]) for f in files}
+    tops = {f: set(indexes[f]) for f in files}
     if strict:
         declared = {f"{ns}::{n}" if ns else n for ns, names in in_namespace.items() for n in names}
+        declared_index = by_name(declared)
         for f in files:
-            if f not in alone and meet((own[f] - declared) | internal[f], declared):
+            if f not in alone and meet((own[f] - declared) | internal[f], declared, declared_index):
                 alone.append(f)
     edges = defaultdict(set)
     for i, a in enumerate(files):

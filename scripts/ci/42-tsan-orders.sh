@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Under ThreadSanitizer: worlds stepped with the process's pool, the orders stage carrying out walks
 # while their route searches still run on the helpers. A build of the stepping tests alone (fm_tsan in
-# scripts/steps.sh: the libraries they stand on in unity files of 32). clang's: its precompiled world
+# scripts/steps.sh: the libraries they stand on in as few unity files as may be). clang's: its precompiled world
 # header and its faster compile made the build 242 processor seconds cold instead of g++'s 282, and its
 # instrumented tests run in half the time. At -O0, where no load or store is optimised away from the
 # race detector: the build took 126 processor seconds cold instead of -O1's 210, the tests 16 instead

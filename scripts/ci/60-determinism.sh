@@ -53,14 +53,19 @@ for name in "${names[@]:1}"; do
     status=1
   fi
 done
-# both --<game>: the game of the two optimised builds, played at once (a core each), into
-# $out/<build>.<game>; a failure shows the last line it printed.
-both() {
-  local game=${1#--} pids=() dir i=0
-  for dir in build/release build/clang; do
-    fm_game "$dir" "$out/$(basename "$dir").$game" "$@" &
-    pids+=($!)
-  done
+# pair --<game> <arguments...> -- <arguments...>: the game of the two optimised builds, played at once (a
+# core each), build/release with the first arguments and build/clang with the second, into
+# $out/<build>.<game>; a failure shows the last line it printed. both --<game> <arguments...>: the same
+# arguments to both.
+pair() {
+  local game=${1#--} pids=() dir i=0 release=() clang=()
+  while [ "$1" != -- ]; do release+=("$1"); shift; done
+  shift
+  clang=("$@")
+  fm_game build/release "$out/release.$game" "${release[@]}" &
+  pids+=($!)
+  fm_game build/clang "$out/clang.$game" "${clang[@]}" &
+  pids+=($!)
   for dir in build/release build/clang; do
     if ! wait "${pids[$i]}"; then
       echo "[Determinism] $(basename "$dir"): $(tail -n 1 "$out/$(basename "$dir").$game")"
@@ -69,6 +74,7 @@ both() {
     i=$((i + 1))
   done
 }
+both() { pair "$@" -- "$@"; }
 
 # One computer seat alone on the map for twelve game minutes must gather all four resources, train
 # villagers and build a house; the two optimised builds, and the release build on one thread, must agree
@@ -80,8 +86,10 @@ if ! cmp -s "$out/release.economy" "$out/clang.economy" || ! cmp -s "$out/releas
   status=1
 fi
 # Eight computer seats in two worlds started alike for ten game minutes: the worlds must agree every
-# minute, and the two optimised builds on all of it (about 11 s in build/release).
-both --eight
+# minute, and the two optimised builds on all of it (about 11 s in build/release). build/clang plays the
+# first world alone, whose lines must be the release build's: the twin only shows a world that leans on
+# another world in its process, which one build finds as well as two (a second world cost ~10 processor s).
+pair --eight 10 2 -- --eight 10 1
 if ! cmp -s "$out/release.eight" "$out/clang.eight"; then
   echo "[Determinism] the eight computer seats' game differs between build/release and build/clang"
   status=1

@@ -23,12 +23,13 @@
 // failed" with the reason. Exits with 1 unless the seat gathered all four resources, trained villagers
 // and built a house. THREADS (1 to 8) sets the threads the step may use; the output must not change.
 //
-// digest-trace DATA_DIR --eight [MINUTES]
+// digest-trace DATA_DIR --eight [MINUTES [WORLDS]]
 //
 // Eight computer seats on the standard scripts, nobody else, for MINUTES game minutes (10) in two worlds
 // started alike: a line a minute of the first world's digest and how many units and buildings every seat
 // has, then "eight passed", or "eight failed" at the first minute whose digests or computer players'
-// states differ between the two worlds (exit 1).
+// states differ between the two worlds (exit 1). WORLDS 1 plays the first world alone, for the same
+// lines at half the cost: a second build compared with one that played both need not repeat the twin.
 //
 // digest-trace DATA_DIR --play [MINUTES [SEED [fall]]]
 //
@@ -198,18 +199,19 @@ std::array<int, 9> Counts(const ECS::Registry& r) {
     return n;
 }
 
-int Eight(ECS::Simulation& a, ECS::Simulation& b, uint64_t minutes) {
+// b null: the first world alone, nothing to compare it with.
+int Eight(ECS::Simulation& a, ECS::Simulation* b, uint64_t minutes) {
     const uint64_t perMinute = 60000 / ECS::kStepMs;
     for (uint64_t m = 1; m <= minutes; ++m) {
         for (uint64_t i = 0; i < perMinute; ++i) {
             a.Update(ECS::kStepMs);
-            b.Update(ECS::kStepMs);
+            if (b) b->Update(ECS::kStepMs);
         }
         const uint64_t digest = ECS::Digest::Of(a.registry);
         const AI::Brains* brainsA = a.registry.Ctx().Find<AI::Brains>();
-        const AI::Brains* brainsB = b.registry.Ctx().Find<AI::Brains>();
+        const AI::Brains* brainsB = b ? b->registry.Ctx().Find<AI::Brains>() : brainsA;
         const bool brainsAgree = brainsA && brainsB && *brainsA == *brainsB;
-        const bool digestsAgree = digest == ECS::Digest::Of(b.registry);
+        const bool digestsAgree = !b || digest == ECS::Digest::Of(b->registry);
         if (!digestsAgree || !brainsAgree) {
             std::printf("eight failed: the two worlds differ at minute %" PRIu64 " (%s%s%s)\n", m,
                         digestsAgree ? "" : "digests", digestsAgree || brainsAgree ? "" : " and ",
@@ -471,7 +473,7 @@ int SaveContinue(ECS::Simulation& game, const std::function<std::unique_ptr<ECS:
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES] | --play [MINUTES [SEED [fall]]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES [WORLDS]] | --play [MINUTES [SEED [fall]]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
@@ -557,13 +559,19 @@ int main(int argc, char** argv) {
         return SaveContinue(*game, fresh, script, takes, at, argv[4]);
     }
     if (eight) {
+        const unsigned long worlds = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 2;
+        if (worlds != 1 && worlds != 2) {
+            std::fprintf(stderr, "[DigestTrace] --eight plays 1 or 2 worlds, not %s\n", argv[4]);
+            return 2;
+        }
+        if (worlds == 1) return Eight(world, nullptr, last);
         auto twin = std::make_unique<ECS::Simulation>();
         twin->mapTexts = world.mapTexts;
         if (!QuietInit(*twin, setup)) {
             std::fprintf(stderr, "[DigestTrace] The second game of eight computer players did not start\n");
             return 1;
         }
-        return Eight(world, *twin, last);
+        return Eight(world, twin.get(), last);
     }
     if (!Play(world, script, nullptr, last, "")) return 1;
 
