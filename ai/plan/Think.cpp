@@ -223,7 +223,7 @@ bool OnOwnGround(const Turn& turn, ECS::Entity e, const C::Transform& t, std::in
 // An explorer's walk to a far tile goes as two orders: a leg of at most kLeg tiles towards it, searched
 // in this think, and the tile itself queued behind the leg, searched once the leg is walked (in the
 // movement stage). A far search may expand thousands of tiles, and all of them would fall in the think.
-constexpr std::int32_t kLeg = 12;
+constexpr std::int32_t kLeg = 24;
 
 void SendExploring(Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y) {
   const Core::Fixed32 fx = Core::Fixed32::FromInt(x), fy = Core::Fixed32::FromInt(y);

@@ -188,9 +188,9 @@ TEST_F(ClaimThink, ExplorersPassOverARingPointBehindAnothersGate) {
   }
 }
 
-// A scout sent to a ring point more than 12 tiles off walks a leg towards it first, searched in the
+// A scout sent to a ring point more than 24 tiles off walks a leg towards it first, searched in the
 // think, with the point itself queued behind the leg; it counts as busy until the queued walk is done,
-// so the next think leaves it be. A point within 12 tiles is one plain walk.
+// so the next think leaves it be. A point within 24 tiles is one plain walk.
 TEST_F(ClaimThink, AFarRingPointIsWalkedAsALegAndAQueuedPoint) {
   Sn("sn-number-explore-groups", 1);
   const ECS::Entity scout = Unit(kScoutCavalry, 12, 30);
@@ -198,26 +198,26 @@ TEST_F(ClaimThink, AFarRingPointIsWalkedAsALegAndAQueuedPoint) {
   ASSERT_EQ(census.scout, scout);
   struct Case {
     const char* name;
-    int32_t radius;  // the ring state before the think
+    int x, y;  // where the scout stands
     bool leg;
   };
-  const Case cases[] = {{"near", 4, false}, {"far", 20, true}};
+  const Case cases[] = {{"near", 12, 30, false}, {"far", 3, 58, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     r.Remove<C::Path>(scout);
     r.Remove<C::Waypoints>(scout);
-    brain.scoutRadius = c.radius;
-    brain.scoutDirection = 0;
+    r.Get<C::Transform>(scout).position = At(c.x, c.y);
+    brain.scoutRadius = 4;
+    brain.scoutDirection = 12;  // the next ring point lies north of the town
     brain.scoutSentTime = AI::kNever;
     int32_t px = -1, py = -1;
     {
       AI::Turn turn = Turn();
       ASSERT_TRUE(AI::Scouting::NextPoint(turn, px, py));
     }
-    brain.scoutRadius = c.radius;
-    brain.scoutDirection = 0;
-    const int sx = C::TileOf(r.Get<C::Transform>(scout).position.x), sy = C::TileOf(r.Get<C::Transform>(scout).position.y);
-    ASSERT_EQ(std::max(std::abs(px - sx), std::abs(py - sy)) > 12, c.leg) << px << " " << py;
+    brain.scoutRadius = 4;
+    brain.scoutDirection = 12;
+    ASSERT_EQ(std::max(std::abs(px - c.x), std::abs(py - c.y)) > 24, c.leg) << px << " " << py;
     const std::vector<std::string> orders = OrdersOf(Think(), scout);
     ASSERT_EQ(orders.size(), c.leg ? 2u : 1u);
     EXPECT_NE(orders[0].find(" move "), std::string::npos) << orders[0];
@@ -234,7 +234,7 @@ TEST_F(ClaimThink, AFarRingPointIsWalkedAsALegAndAQueuedPoint) {
     EXPECT_EQ(queued->points[0], At(px, py));
     const C::Path& leg = r.Get<C::Path>(scout);
     ASSERT_TRUE(leg.destinationSet);
-    EXPECT_LE(std::max(std::abs(C::TileOf(leg.destination.x) - sx), std::abs(C::TileOf(leg.destination.y) - sy)), 13);
+    EXPECT_LE(std::max(std::abs(C::TileOf(leg.destination.x) - c.x), std::abs(C::TileOf(leg.destination.y) - c.y)), 25);
     // The leg walked, the queued walk not yet begun: the scout is not sent elsewhere.
     r.Remove<C::Path>(scout);
     brain.scoutSentTime = AI::kNever;
