@@ -211,7 +211,7 @@ bool WithinReach(const Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y
 // Whether tile (x, y) lies in e's own land region and passable part of it: a leg's end the search
 // reaches without a detour round another's gate or over water.
 bool OnOwnGround(const Turn& turn, ECS::Entity e, const C::Transform& t, std::int32_t x, std::int32_t y) {
-  if (turn.grid.GetTile(x, y).landPassable != 1) return false;
+  if (!turn.grid.OnMap(x, y) || turn.grid.GetTile(x, y).landPassable != 1) return false;
   const std::uint8_t lb = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, e));
   const int fx = C::TileOf(t.position.x), fy = C::TileOf(t.position.y);
   const int region = Pathfinding::RegionAt(turn.grid, fx, fy, lb);
@@ -228,13 +228,16 @@ constexpr std::int32_t kLeg = 24;
 void SendExploring(Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y) {
   const Core::Fixed32 fx = Core::Fixed32::FromInt(x), fy = Core::Fixed32::FromInt(y);
   const C::Transform* t = turn.registry.TryGet<C::Transform>(e);
-  const std::int32_t sx = t ? C::TileOf(t->position.x) : 0, sy = t ? C::TileOf(t->position.y) : 0;
-  const std::int32_t far = std::max(std::abs(x - sx), std::abs(y - sy));
+  // Wide: a restored unit's place is not trusted to lie on the map.
+  const std::int64_t sx = t ? C::TileOf(t->position.x) : 0, sy = t ? C::TileOf(t->position.y) : 0;
+  const std::int64_t far = std::max(std::abs(x - sx), std::abs(y - sy));
   // The leg's end: the farthest tile of own ground on the straight line, from kLeg tiles down to half.
-  for (std::int32_t k = kLeg; t && far > kLeg && k >= kLeg / 2; --k) {
-    const std::int32_t lx = sx + (x - sx) * k / far, ly = sy + (y - sy) * k / far;
-    if (!OnOwnGround(turn, e, *t, lx, ly)) continue;
-    Move(turn, e, Core::Fixed32::FromInt(lx), Core::Fixed32::FromInt(ly));
+  for (std::int64_t k = kLeg; t && far > kLeg && k >= kLeg / 2; --k) {
+    const std::int64_t lx = sx + (x - sx) * k / far, ly = sy + (y - sy) * k / far;
+    if (lx < 0 || ly < 0 || lx >= turn.grid.width || ly >= turn.grid.height) continue;
+    const std::int32_t ix = static_cast<std::int32_t>(lx), iy = static_cast<std::int32_t>(ly);
+    if (!OnOwnGround(turn, e, *t, ix, iy)) continue;
+    Move(turn, e, Core::Fixed32::FromInt(ix), Core::Fixed32::FromInt(iy));
     if (Walking(turn.registry, e)) Issue(turn, Core::WaypointCommand{{ECS::RawOf(e)}, fx, fy, Core::Formation::Line, turn.seat});
     return;
   }
