@@ -9,6 +9,9 @@
 //                                  the stages of its worst step (worst_step_<stage>_us), with its route
 //                                  searches and their expansions, say where; the grid's derived tables
 //                                  made whole (labellings_whole, passages_whole) and in part beside.
+//                                  The first play's five worst thinks are printed (step, seat, the time
+//                                  of each part of the think, its route searches); the worst one's parts
+//                                  of 100 µs or more are counters too (worst_think_<part>_us).
 //   GrownGamePoolAgainstOne        the same game played twice in lockstep, one world's searches on the
 //                                  caller alone and the other's on the pool, so that both meet the same
 //                                  load: each one's median, p99 and worst step, by thread and by the
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +37,52 @@ namespace {
 
 constexpr double kThinkGoalUs = 2000, kFrameUs = 8300;
 constexpr int kWindowMinutes = 5;
+
+const char* const kPartNames[AI::kThinkParts] = {"census", "world_view", "rules", "news", "economy", "claims",
+                                                 "relics", "military", "navy", "explore", "refresh"};
+
+// One think taken apart: where its time went and what route searches it made.
+struct ThinkCost {
+  int step = 0;
+  uint8_t seat = 0;
+  double total = 0, parts[AI::kThinkParts] = {};
+  int64_t routes = 0, expansions = 0;
+};
+
+// The think under way, its part and when that began; the worst thinks so far, costliest first.
+struct ThinkTiming {
+  int step = 0;
+  ThinkCost current;
+  int part = -1;
+  double partBegan = 0;
+  int64_t routes = 0, expansions = 0;
+  std::vector<ThinkCost> worst;
+};
+
+constexpr size_t kWorstKept = 5;
+
+void ThinkMark(uint8_t seat, int part, void* context) {
+  ThinkTiming& t = *static_cast<ThinkTiming*>(context);
+  const double now = Bench::ThreadMicros();
+  const Core::Costs::Record& costs = Core::Costs::Get();
+  if (t.part >= 0) t.current.parts[t.part] += now - t.partBegan;
+  if (part == static_cast<int>(AI::ThinkPart::Census)) {
+    t.current = ThinkCost{t.step, seat};
+    t.routes = costs.routes;
+    t.expansions = costs.expansions;
+  }
+  t.part = part;
+  t.partBegan = now;
+  if (part != AI::kThinkParts) return;
+  t.part = -1;
+  ThinkCost& c = t.current;
+  for (double v : c.parts) c.total += v;
+  c.routes = costs.routes - t.routes;
+  c.expansions = costs.expansions - t.expansions;
+  const auto costlier = [](const ThinkCost& a, const ThinkCost& b) { return a.total > b.total; };
+  t.worst.insert(std::upper_bound(t.worst.begin(), t.worst.end(), c, costlier), c);
+  if (t.worst.size() > kWorstKept) t.worst.pop_back();
+}
 
 struct Timing {
   double began = 0;
@@ -91,6 +141,7 @@ struct Play {
   int64_t worstStages[Core::Costs::kPartCount] = {};  // the stages of the worst step, µs
   Pathfinding::CacheWork caches;                     // the grid's derived tables, made whole or in part
   int64_t worstRoutes = 0, worstExpansions = 0;      // the worst step's route searches and their expansions
+  std::vector<ThinkCost> worstThinks;                // costliest first
 };
 
 bool PlayGrownGame(Play& play, std::string& why) {
@@ -102,8 +153,11 @@ bool PlayGrownGame(Play& play, std::string& why) {
   play.thinks.assign(Bench::kGrownSteps, 0);
   Core::Costs::Record& costs = Core::Costs::Get();
   costs.on = 1;
+  ThinkTiming thinkTiming;
+  AI::Probe() = AI::ThinkProbe{&ThinkMark, &thinkTiming};
   double worst = 0;
   for (int i = 0; i < Bench::kGrownSteps; ++i) {
+    thinkTiming.step = i + 1;
     const int64_t routes = costs.routes, expansions = costs.expansions;
     const double begin = Bench::ThreadMicros();
     world->Update(ECS::kStepMs);
@@ -121,6 +175,8 @@ bool PlayGrownGame(Play& play, std::string& why) {
     }
   }
   costs.on = 0;
+  AI::Probe() = AI::ThinkProbe{};
+  play.worstThinks = thinkTiming.worst;
   play.entities = static_cast<double>(world->registry.EntityCount());
   play.caches = Pathfinding::CacheWorkDone(world->grid);
   return true;
@@ -193,6 +249,23 @@ void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   for (int p = 0; p < Core::Costs::kPartCount; ++p) {
     if (first.overBy[p] > 0) state.counters[std::string("over_by_") + Core::Costs::Name(p)] = first.overBy[p];
     if (first.worstStages[p] >= 500) state.counters[std::string("worst_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(first.worstStages[p]);
+  }
+  for (const ThinkCost& c : first.worstThinks) {
+    std::string line = "worst think: step " + std::to_string(c.step) + " seat " + std::to_string(c.seat) + " " +
+                       std::to_string(static_cast<int>(c.total)) + " us, routes " + std::to_string(c.routes) + " (" +
+                       std::to_string(c.expansions) + " expansions):";
+    for (int p = 0; p < AI::kThinkParts; ++p)
+      if (c.parts[p] >= 20) line += std::string(" ") + kPartNames[p] + " " + std::to_string(static_cast<int>(c.parts[p]));
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  if (!first.worstThinks.empty()) {
+    const ThinkCost& c = first.worstThinks.front();
+    state.counters["worst_think_at_step"] = c.step;
+    state.counters["worst_think_seat"] = c.seat;
+    state.counters["worst_think_routes"] = static_cast<double>(c.routes);
+    state.counters["worst_think_expansions"] = static_cast<double>(c.expansions);
+    for (int p = 0; p < AI::kThinkParts; ++p)
+      if (c.parts[p] >= 100) state.counters[std::string("worst_think_") + kPartNames[p] + "_us"] = c.parts[p];
   }
   state.counters["worst_step_routes"] = static_cast<double>(first.worstRoutes);
   state.counters["worst_step_expansions"] = static_cast<double>(first.worstExpansions);
