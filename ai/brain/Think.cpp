@@ -63,10 +63,6 @@ std::string Describe(const Core::Command& command) {
           for (Core::EntityId u : c.units) s += " " + std::to_string(u);
           s += " " + std::to_string(c.x.raw) + " " + std::to_string(c.y.raw) + " " +
                std::to_string(static_cast<int>(c.formation));
-        } else if constexpr (std::is_same_v<T, Core::WaypointCommand>) {
-          s += " waypoint";
-          for (Core::EntityId u : c.units) s += " " + std::to_string(u);
-          s += " " + std::to_string(c.x.raw) + " " + std::to_string(c.y.raw);
         } else if constexpr (std::is_same_v<T, Core::AttackCommand>)
           s += " attack " + std::to_string(c.attacker) + " " + std::to_string(c.target);
         else if constexpr (std::is_same_v<T, Core::GarrisonCommand>)

@@ -111,8 +111,7 @@ void Claim(Turn& turn) {
 bool Busy(const ECS::Registry& registry, ECS::Entity e) {
   const ECS::Components::Path* p = registry.TryGet<ECS::Components::Path>(e);
   const ECS::Components::Combat* c = registry.TryGet<ECS::Components::Combat>(e);
-  // A walk queued behind the one under way (a far exploring point) keeps the unit busy between the two.
-  return (p && p->next < p->waypoints.size()) || (c && c->state != 0) || registry.Has<ECS::Components::Waypoints>(e);
+  return (p && p->next < p->waypoints.size()) || (c && c->state != 0);
 }
 
 bool NextPoint(Turn& turn, std::int32_t& x, std::int32_t& y) {

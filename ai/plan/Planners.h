@@ -30,7 +30,7 @@ namespace Scouting {
 // the boat explore groups from the idle war boats the boat attack groups can spare at their least size,
 // and takes the explorers out of the census lists for this think.
 void Claim(Turn& turn);
-// The unit walks (a waypoint ahead, or a walk queued behind), or fights (a Combat whose state is not 0).
+// The unit walks (a waypoint ahead) or fights (a Combat whose state is not 0).
 bool Busy(const ECS::Registry& registry, ECS::Entity e);
 // The next unexplored land point on widening rings round home (the brain's scout radius and direction
 // walk on); false after 64 fruitless steps, twice over: the ring's own points, then each drawn in along

@@ -208,42 +208,6 @@ bool WithinReach(const Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y
   return here < 0 || Pathfinding::PassableRegionAt(turn.grid, x, y, lb) == here;
 }
 
-// Whether tile (x, y) lies in e's own land region and passable part of it: a leg's end the search
-// reaches without a detour round another's gate or over water.
-bool OnOwnGround(const Turn& turn, ECS::Entity e, const C::Transform& t, std::int32_t x, std::int32_t y) {
-  if (!turn.grid.OnMap(x, y) || turn.grid.GetTile(x, y).landPassable != 1) return false;
-  const std::uint8_t lb = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, e));
-  const int fx = C::TileOf(t.position.x), fy = C::TileOf(t.position.y);
-  const int region = Pathfinding::RegionAt(turn.grid, fx, fy, lb);
-  const int part = Pathfinding::PassableRegionAt(turn.grid, fx, fy, lb);
-  return region >= 0 && part >= 0 && Pathfinding::RegionAt(turn.grid, x, y, lb) == region &&
-         Pathfinding::PassableRegionAt(turn.grid, x, y, lb) == part;
-}
-
-// An explorer's walk to a far tile goes as two orders: a leg of at most kLeg tiles towards it, searched
-// in this think, and the tile itself queued behind the leg, searched once the leg is walked (in the
-// movement stage). A far search may expand thousands of tiles, and all of them would fall in the think.
-constexpr std::int32_t kLeg = 24;
-
-void SendExploring(Turn& turn, ECS::Entity e, std::int32_t x, std::int32_t y) {
-  const Core::Fixed32 fx = Core::Fixed32::FromInt(x), fy = Core::Fixed32::FromInt(y);
-  const C::Transform* t = turn.registry.TryGet<C::Transform>(e);
-  // Wide: a restored unit's place is not trusted to lie on the map.
-  const std::int64_t sx = t ? C::TileOf(t->position.x) : 0, sy = t ? C::TileOf(t->position.y) : 0;
-  const std::int64_t far = std::max(std::abs(x - sx), std::abs(y - sy));
-  // The leg's end: the farthest tile of own ground on the straight line, from kLeg tiles down to half.
-  for (std::int64_t k = kLeg; t && far > kLeg && k >= kLeg / 2; --k) {
-    const std::int64_t lx = sx + (x - sx) * k / far, ly = sy + (y - sy) * k / far;
-    if (lx < 0 || ly < 0 || lx >= turn.grid.width || ly >= turn.grid.height) continue;
-    const std::int32_t ix = static_cast<std::int32_t>(lx), iy = static_cast<std::int32_t>(ly);
-    if (!OnOwnGround(turn, e, *t, ix, iy)) continue;
-    Move(turn, e, Core::Fixed32::FromInt(ix), Core::Fixed32::FromInt(iy));
-    if (Walking(turn.registry, e)) Issue(turn, Core::WaypointCommand{{ECS::RawOf(e)}, fx, fy, Core::Formation::Line, turn.seat});
-    return;
-  }
-  Move(turn, e, fx, fy);
-}
-
 void ExploreLand(Turn& turn) {
   Brain& brain = turn.brain;
   ECS::Registry& r = turn.registry;
@@ -255,7 +219,7 @@ void ExploreLand(Turn& turn) {
     bool stirring = false;
     for (ECS::Entity e : group) {
       const C::Combat* combat = r.TryGet<C::Combat>(e);
-      stirring |= Walking(r, e) || (combat && combat->state != 0) || r.Has<C::Waypoints>(e);
+      stirring |= Walking(r, e) || (combat && combat->state != 0);
     }
     if (stirring || !Allows(brain.exploreTimes[i], turn.clock, turn.mind)) continue;
     brain.exploreTimes[i] = turn.clock;
@@ -278,7 +242,7 @@ void ExploreLand(Turn& turn) {
     if (!found) return;
     const Core::Fixed32 x = Core::Fixed32::FromInt(tx), y = Core::Fixed32::FromInt(ty);
     if (group.size() == 1) {
-      SendExploring(turn, group.front(), tx, ty);
+      Move(turn, group.front(), x, y);
     } else {
       Core::FormationMoveCommand f;
       for (ECS::Entity e : group) f.units.push_back(ECS::RawOf(e));
@@ -312,7 +276,8 @@ void Explore(Turn& turn) {
       Allows(brain.scoutSentTime, turn.clock, turn.mind)) {
     brain.scoutSentTime = turn.clock;
     int32_t x = 0, y = 0;
-    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, scout, x, y)) SendExploring(turn, scout, x, y);
+    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, scout, x, y))
+      Move(turn, scout, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
   }
 
   const std::vector<ECS::Entity> explorers = brain.explorers;
@@ -320,7 +285,8 @@ void Explore(Turn& turn) {
     const C::Worker* w = turn.registry.TryGet<C::Worker>(e);
     if ((w && w->state > 1) || Scouting::Busy(turn.registry, e)) continue;
     int32_t x = 0, y = 0;
-    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, e, x, y)) SendExploring(turn, e, x, y);
+    if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, e, x, y))
+      Move(turn, e, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
   }
 }
 

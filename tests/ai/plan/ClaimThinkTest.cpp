@@ -188,59 +188,5 @@ TEST_F(ClaimThink, ExplorersPassOverARingPointBehindAnothersGate) {
   }
 }
 
-// A scout sent to a ring point more than 24 tiles off walks a leg towards it first, searched in the
-// think, with the point itself queued behind the leg; it counts as busy until the queued walk is done,
-// so the next think leaves it be. A point within 24 tiles is one plain walk.
-TEST_F(ClaimThink, AFarRingPointIsWalkedAsALegAndAQueuedPoint) {
-  Sn("sn-number-explore-groups", 1);
-  const ECS::Entity scout = Unit(kScoutCavalry, 12, 30);
-  census = AI::Take(r, 1);
-  ASSERT_EQ(census.scout, scout);
-  struct Case {
-    const char* name;
-    int x, y;  // where the scout stands
-    bool leg;
-  };
-  const Case cases[] = {{"near", 12, 30, false}, {"far", 3, 58, true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    r.Remove<C::Path>(scout);
-    r.Remove<C::Waypoints>(scout);
-    r.Get<C::Transform>(scout).position = At(c.x, c.y);
-    brain.scoutRadius = 4;
-    brain.scoutDirection = 12;  // the next ring point lies north of the town
-    brain.scoutSentTime = AI::kNever;
-    int32_t px = -1, py = -1;
-    {
-      AI::Turn turn = Turn();
-      ASSERT_TRUE(AI::Scouting::NextPoint(turn, px, py));
-    }
-    brain.scoutRadius = 4;
-    brain.scoutDirection = 12;
-    ASSERT_EQ(std::max(std::abs(px - c.x), std::abs(py - c.y)) > 24, c.leg) << px << " " << py;
-    const std::vector<std::string> orders = OrdersOf(Think(), scout);
-    ASSERT_EQ(orders.size(), c.leg ? 2u : 1u);
-    EXPECT_NE(orders[0].find(" move "), std::string::npos) << orders[0];
-    EXPECT_EQ(orders[0].find(" " + Point(px, py) + " ") == std::string::npos, c.leg) << orders[0];
-    if (!c.leg) {
-      EXPECT_FALSE(r.Has<C::Waypoints>(scout));
-      continue;
-    }
-    EXPECT_EQ(orders[1], "kind " + std::to_string(Core::Command{Core::WaypointCommand{}}.index()) + " waypoint " +
-                             std::to_string(ECS::RawOf(scout)) + " " + Point(px, py) + " by 1");
-    const C::Waypoints* queued = r.TryGet<C::Waypoints>(scout);
-    ASSERT_NE(queued, nullptr);
-    ASSERT_EQ(queued->count, 1);
-    EXPECT_EQ(queued->points[0], At(px, py));
-    const C::Path& leg = r.Get<C::Path>(scout);
-    ASSERT_TRUE(leg.destinationSet);
-    EXPECT_LE(std::max(std::abs(C::TileOf(leg.destination.x) - c.x), std::abs(C::TileOf(leg.destination.y) - c.y)), 25);
-    // The leg walked, the queued walk not yet begun: the scout is not sent elsewhere.
-    r.Remove<C::Path>(scout);
-    brain.scoutSentTime = AI::kNever;
-    EXPECT_TRUE(OrdersOf(Think(), scout).empty());
-  }
-}
-
 } // namespace
 } // namespace PlanTest
