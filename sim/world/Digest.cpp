@@ -7,6 +7,7 @@
 #include "sim/units/Market.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace ECS::Digest {
@@ -26,6 +27,21 @@ struct Hash {
     void Raw(Core::Fixed32 v) { Feed(static_cast<uint64_t>(v.raw)); }
 };
 
+// Ascending raw identifiers, by a radix sort a byte at a time (stable, so a byte all entities share is
+// skipped): the checks take the digest every tick, and a comparison sort of every entity was a third
+// of its cost.
+void SortByRaw(std::vector<Entity>& order) {
+    std::vector<Entity> other(order.size());
+    for (uint32_t shift = 0; shift < 32; shift += 8) {
+        std::array<size_t, 257> start{};
+        for (Entity e : order) ++start[((RawOf(e) >> shift) & 0xFF) + 1];
+        if (std::find(start.begin(), start.end(), order.size()) != start.end()) continue;
+        for (size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+        for (Entity e : order) other[start[(RawOf(e) >> shift) & 0xFF]++] = e;
+        order.swap(other);
+    }
+}
+
 } // namespace
 
 uint64_t Of(const Registry& registry) {
@@ -33,7 +49,7 @@ uint64_t Of(const Registry& registry) {
 
     if (const Storage<Components::Identity>* ids = registry.FindStorage<Components::Identity>()) {
         std::vector<Entity> order(ids->Entities().begin(), ids->Entities().end());
-        std::sort(order.begin(), order.end(), [](Entity a, Entity b) { return RawOf(a) < RawOf(b); });
+        SortByRaw(order);
         const Storage<Components::Transform>* transforms = registry.FindStorage<Components::Transform>();
         const Storage<Components::Health>* healths = registry.FindStorage<Components::Health>();
         const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -148,6 +149,37 @@ TEST(Digest, MatchesAnIndependentRecomputation) {
     d.alliedVictory[3] = 7;
     w.r.Ctx().Emplace<Market::Prices>(std::array<int32_t, 3>{-5, 240, 77});
     w.r.Ctx().Emplace<Cheats::Toggles>(uint16_t{0x8002}, uint16_t{0x10});
+    EXPECT_EQ(Digest::Of(w.r), ReferenceDigest(w.r));
+}
+
+// Entities whose identity storage holds them far from ascending order, with recycled indices of every
+// version byte: the digest still feeds them by ascending raw identifier.
+TEST(Digest, FeedsEntitiesByRawIdentifierWhateverTheStorageOrder) {
+    DigestWorld w;
+    std::vector<Entity> made;
+    for (int i = 0; i < 600; ++i) made.push_back(w.r.Create());
+    // One index made again 256 times: version 256 is the only identifier with a top byte, and below it
+    // its bits read as version 0, so ordering by the lower bytes alone puts it among the first.
+    Entity again = made[7];
+    for (int i = 0; i < 256; ++i) {
+        w.r.Destroy(again);
+        again = w.r.Create();
+    }
+    made[7] = again;
+    for (size_t i = 0; i < made.size(); i += 3) {
+        w.r.Destroy(made[i]);
+        made[i] = w.r.Create();
+    }
+    ASSERT_EQ(VersionOf(made[7]), 256u);
+    // Identities given in a scattered order, some taken away again (the storage swaps and pops).
+    for (size_t k = 0; k < made.size(); ++k) {
+        const size_t i = (k * 389) % made.size();
+        w.r.Emplace<Identity>(made[i], int32_t(i));
+        if (i % 5 == 0) w.r.Emplace<Owner>(made[i], uint8_t(i % 9));
+    }
+    for (size_t i = 0; i < made.size(); i += 11) w.r.Remove<Identity>(made[i]);
+    const auto packed = w.r.FindStorage<Identity>()->Entities();
+    ASSERT_FALSE(std::is_sorted(packed.begin(), packed.end(), [](Entity a, Entity b) { return RawOf(a) < RawOf(b); }));
     EXPECT_EQ(Digest::Of(w.r), ReferenceDigest(w.r));
 }
 
