@@ -14,10 +14,10 @@ Command& Command::operator=(Command&& other) noexcept = default;
 Command::~Command() = default;
 
 template <class T>
-    requires kAlternativeOf<std::remove_cvref_t<T>, CommandVariant>
-Command::Command(T&& alternative) : CommandVariant(std::forward<T>(alternative)) {}
+    requires kAlternativeOf<T, CommandVariant>
+Command::Command(T alternative) : CommandVariant(std::move(alternative)) {}
 
-// Every alternative, in the variant's order, made from a temporary, a struct and a const one.
+// Every alternative, in the variant's order.
 #define FM_COMMAND_STRUCTS(X) \
     X(MoveCommand) \
     X(GatherCommand) \
@@ -62,10 +62,7 @@ Command::Command(T&& alternative) : CommandVariant(std::forward<T>(alternative))
     X(FormCommand) \
     X(DisbandCommand) \
     X(DifficultyCommand)
-#define FM_MADE_FROM(T)              \
-    template Command::Command(T&&); \
-    template Command::Command(T&);  \
-    template Command::Command(const T&);
+#define FM_MADE_FROM(T) template Command::Command(T);
 FM_COMMAND_STRUCTS(FM_MADE_FROM)
 #undef FM_MADE_FROM
 #define FM_LISTED(T) T,

@@ -115,9 +115,10 @@ inline constexpr bool kAlternativeOf<T, std::variant<A...>> = (std::is_same_v<T,
 struct Command : CommandVariant {
     // From one of the structs above, also compiled once: the variant's constructor from an alternative
     // needs its destruction, so every file that made a command compiled that visit too.
+    // By value: one instantiation a struct, whatever the argument's kind.
     template <class T>
-        requires kAlternativeOf<std::remove_cvref_t<T>, CommandVariant>
-    Command(T&& alternative);  // NOLINT: implicit, as the variant's
+        requires kAlternativeOf<T, CommandVariant>
+    Command(T alternative);  // NOLINT: implicit, as the variant's
     using CommandVariant::operator=;
     Command() noexcept;
     Command(const Command& other);

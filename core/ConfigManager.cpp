@@ -26,9 +26,6 @@ ConfigManager& ConfigManager::Get() {
 
 ArtTables::ArtTables() { player_colour_slots.fill(-1); }
 ArtTables::ArtTables(const ArtTables& other) = default;
-ArtTables::ArtTables(ArtTables&& other) noexcept = default;
-ArtTables& ArtTables::operator=(const ArtTables& other) = default;
-ArtTables& ArtTables::operator=(ArtTables&& other) noexcept = default;
 ArtTables::~ArtTables() = default;
 
 namespace {
