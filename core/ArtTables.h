@@ -202,6 +202,13 @@ struct ArtTables {
     size_t graphic_entry_count = 0;                                         // entries of graphics.json
 
     ArtTables();
+    // The copy and the destruction out of line: a copy of every table is one long function, which each
+    // file that copied the tables (the tests' worlds copy them into a world's data) compiled again.
+    ArtTables(const ArtTables& other);
+    ArtTables(ArtTables&& other) noexcept = default;
+    ArtTables& operator=(const ArtTables& other) = default;
+    ArtTables& operator=(ArtTables&& other) noexcept = default;
+    ~ArtTables();
 
     // What every loader does after it applied a file: when this is the process-wide object
     // (Core::ConfigManager::Get), tells Core::Tables (the load generation moves on, the table's hash is

@@ -104,11 +104,21 @@ using CommandVariant = std::variant<
     CheatCommand, ComputerResourceCommand, SelectionCommand, WaypointCommand, TreasonCommand, DropOffCommand,
     BackToWorkCommand, FormCommand, DisbandCommand, DifficultyCommand>;
 
-// One player command; index() is the wire code, 0..42. A variant in all but name: its copies, moves and
-// destruction are compiled once, in Commands.cpp, since each of them is a visit over 43 alternatives
+// One player command; index() is the wire code, 0..42. A variant in all but name: its making, copies, moves
+// and destruction are compiled once, in Commands.cpp, since each of them is a visit over 43 alternatives
 // that would otherwise be generated again in every file that keeps a command.
+template <class T, class V>
+inline constexpr bool kAlternativeOf = false;
+template <class T, class... A>
+inline constexpr bool kAlternativeOf<T, std::variant<A...>> = (std::is_same_v<T, A> || ...);
+
 struct Command : CommandVariant {
-    using CommandVariant::CommandVariant;
+    // From one of the structs above, also compiled once: the variant's constructor from an alternative
+    // needs its destruction, so every file that made a command compiled that visit too.
+    // By value: one instantiation a struct, whatever the argument's kind.
+    template <class T>
+        requires kAlternativeOf<T, CommandVariant>
+    Command(T alternative);  // NOLINT: implicit, as the variant's
     using CommandVariant::operator=;
     Command() noexcept;
     Command(const Command& other);

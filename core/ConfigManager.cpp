@@ -25,6 +25,8 @@ ConfigManager& ConfigManager::Get() {
 }
 
 ArtTables::ArtTables() { player_colour_slots.fill(-1); }
+ArtTables::ArtTables(const ArtTables& other) = default;
+ArtTables::~ArtTables() = default;
 
 namespace {
 

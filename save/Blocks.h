@@ -234,12 +234,14 @@ inline void PutStores(W::Writer& w, const ECS::Registry& registry) {
     });
 }
 
+// Into a registry whose storages ECS::WorldTypes::MakeStorages made: found, not made, which spares this
+// file the code of a storage's making for each type (at -O0 under the sanitizers, a third of its time).
 inline void GetStores(In& in, ECS::Registry& registry, const Bounds& bounds) {
     W::Reader& r = in.r;
     EachComponent(ECS::WorldTypes::SavedComponents{}, [&]<class T>() {
         const uint32_t n = r.U32();
-        if (!r.ok || n > r.Left() / 4) { r.ok = false; return; }
-        ECS::Storage<T>& s = registry.Storage<T>();
+        ECS::Storage<T>* s = registry.FindStorage<T>();
+        if (!r.ok || n > r.Left() / 4 || !s) { r.ok = false; return; }
         for (uint32_t i = 0; i < n && r.ok && !in.bad; ++i) {
             const Entity e = ECS::EntityFromRaw(r.U32());
             if (ECS::IndexOf(e) == ECS::kIndexMask) continue;  // the null entity carries nothing
@@ -247,10 +249,10 @@ inline void GetStores(In& in, ECS::Registry& registry, const Bounds& bounds) {
             if constexpr (!ECS::Storage<T>::kTag) Body(in, value);
             if (!r.ok) return;
             in.Range(registry.Valid(e), "a component of an entity that is not live");
-            in.Range(!s.Contains(e), "an entity twice in one store");
+            in.Range(!s->Contains(e), "an entity twice in one store");
             if constexpr (!ECS::Storage<T>::kTag) Check(in, bounds, value);
             if (in.bad) return;
-            registry.Emplace<T>(e, std::move(value));
+            registry.EmplaceIn(*s, e, std::move(value));
         }
     });
 }

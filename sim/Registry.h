@@ -542,7 +542,13 @@ public:
     // scratch value is answered; an e that has T has it replaced, as Replace.
     template <class T, class... A>
     T& Emplace(Entity e, A&&... args) {
-        ECS::Storage<T>& s = Storage<T>();
+        return EmplaceIn(Storage<T>(), e, std::forward<A>(args)...);
+    }
+    // Emplace into T's storage found before (`s` is this registry's): a loop that adds many of one type,
+    // and code that must not compile a storage's making for each type it adds (the saved-game reader).
+    // Always inline: an unoptimised file then compiles Emplace as it did before EmplaceIn was split off.
+    template <class T, class... A>
+    [[gnu::always_inline]] T& EmplaceIn(ECS::Storage<T>& s, Entity e, A&&... args) {
         if (!Valid(e)) {
             assert(false && "Emplace on an invalid entity");
             return s.Scratch();
