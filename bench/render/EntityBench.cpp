@@ -157,7 +157,7 @@ bool Meets(const SDL_FRect& a, const SDL_FRect& b) {
 
 // The quads the last frame's list asks for, by kind, and those wholly outside the view.
 void CountQuads(benchmark::State& state, const SDL_FRect& view) {
-    double shadows = 0, ground = 0, standing = 0, fogged = 0, outside = 0, outlines = 0;
+    double shadows = 0, ground = 0, standing = 0, fogged = 0, outside = 0, outlines = 0, outlines_outside = 0;
     for (const Rendering::RenderEntry& r : Rendering::Entries()) {
         if (r.shadow_texture) {
             ++shadows;
@@ -167,6 +167,7 @@ void CountQuads(benchmark::State& state, const SDL_FRect& view) {
         (r.ground_level ? ground : standing) += 1;
         fogged += !r.ground_level && r.fogged;
         outlines += r.outline_texture != nullptr;
+        outlines_outside += r.outline_texture && !Meets(r.destination, view);
         outside += !Meets(r.destination, view);
     }
     state.counters["shadow_quads"] = shadows;
@@ -175,6 +176,7 @@ void CountQuads(benchmark::State& state, const SDL_FRect& view) {
     state.counters["fogged_quads"] = fogged;
     state.counters["outline_quads"] = outlines;
     state.counters["outside_quads"] = outside;
+    state.counters["outside_outlines"] = outlines_outside;
 }
 
 void BothPasses(benchmark::State& state) {
