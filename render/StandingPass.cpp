@@ -282,10 +282,14 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
     GhostTint(renderer, sdl, list);
     FogVeil(renderer, sdl, list);
 
-    // 5. Hidden sprites' outlines in their owner's colour.
+    // 5. Hidden sprites' outlines in their owner's colour; one wholly outside the view (a pixel to
+    // spare) would only be clipped away by the driver.
     HAL::GraphicCache& cache = HAL::GraphicCache::Get();
+    const SDL_FRect view = ViewArea(renderer);
+    const SDL_FRect spare{view.x - 1, view.y - 1, view.w + 2, view.h + 2};
     for (const RenderEntry& r : list) {
         if (!r.outline_texture || !Alive(r)) continue;
+        if (!Overlap(r.destination, spare)) continue;
         const HAL::PaletteColor c = cache.GetPaletteColor(cache.PaletteIndexForPlayer(r.player, 4));
         SDL_SetTextureColorMod(r.outline_texture, c.r, c.g, c.b);
         SpriteBatch::Copy(sdl, r.outline_texture, r.outline_source, r.destination, r.mirrored);

@@ -151,6 +151,34 @@ void Camera(Rendering::Renderer& renderer, float zoom) {
     renderer.camera_y = 240 * 24 - 540 / zoom;
 }
 
+bool Meets(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The quads the last frame's list asks for, by kind, and those wholly outside the view.
+void CountQuads(benchmark::State& state, const SDL_FRect& view) {
+    double shadows = 0, ground = 0, standing = 0, fogged = 0, outside = 0, outlines = 0, outlines_outside = 0;
+    for (const Rendering::RenderEntry& r : Rendering::Entries()) {
+        if (r.shadow_texture) {
+            ++shadows;
+            outside += !Meets(r.shadow_destination, view);
+        }
+        if (!r.texture) continue;
+        (r.ground_level ? ground : standing) += 1;
+        fogged += !r.ground_level && r.fogged;
+        outlines += r.outline_texture != nullptr;
+        outlines_outside += r.outline_texture && !Meets(r.destination, view);
+        outside += !Meets(r.destination, view);
+    }
+    state.counters["shadow_quads"] = shadows;
+    state.counters["ground_quads"] = ground;
+    state.counters["standing_quads"] = standing;
+    state.counters["fogged_quads"] = fogged;
+    state.counters["outline_quads"] = outlines;
+    state.counters["outside_quads"] = outside;
+    state.counters["outside_outlines"] = outlines_outside;
+}
+
 void BothPasses(benchmark::State& state) {
     Gl& gl = Window();
     if (!gl.ok || !OpenCache(gl)) {
@@ -193,6 +221,7 @@ void BothPasses(benchmark::State& state) {
     state.counters["ring_dots"] = double(rings.dots) / frames;
     state.counters["records"] = double(Rendering::Entries().size());
     state.counters["entities"] = double(stress->entities);
+    CountQuads(state, Rendering::ViewArea(renderer));
     state.counters["goal_ms"] = zoom >= 1 ? 3.0 : 5.0;
     state.counters["frame_budget_ms"] = 8.3;
     SDL_SetRenderTarget(gl.renderer, nullptr);
