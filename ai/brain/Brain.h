@@ -204,15 +204,14 @@ struct Tap {
   std::vector<std::string> lines;  // each command described in full (Describe)
 };
 
-// A benchmark's hook into each think, never world state: called as each of a think's parts begins
-// (ThinkPart) and once more with End as it ends. Process-wide and unguarded, like the step's timings:
-// the stepping thread only.
+// A benchmark's hook into each think, never world state: held in the world's context, as the step's
+// ECS::StageProbe, and called as each of a think's parts begins (ThinkPart) and once more with End as it
+// ends.
 enum class ThinkPart : std::uint8_t { Census, WorldView, Rules, News, Economy, Claims, Relics, Military, Navy, Explore, Refresh, End };
 inline constexpr int kThinkParts = static_cast<int>(ThinkPart::End);
 struct ThinkProbe {
   void (*fn)(std::uint8_t seat, int part, void* context) = nullptr;
   void* context = nullptr;
 };
-ThinkProbe& Probe();
 
 } // namespace AI

@@ -308,17 +308,17 @@ void Taunts(ECS::Registry& registry, const Core::GameSetup* setup, Brain& brain)
   brain.chatMark = newest;
 }
 
-void Mark(uint8_t seat, ThinkPart part) {
-  const ThinkProbe& probe = Probe();
-  if (probe.fn) probe.fn(seat, static_cast<int>(part), probe.context);
+void Mark(const ThinkProbe* probe, uint8_t seat, ThinkPart part) {
+  if (probe && probe->fn) probe->fn(seat, static_cast<int>(part), probe->context);
 }
 
 void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& brain) {
-  Mark(brain.seat, ThinkPart::Census);
+  const ThinkProbe* probe = registry.Ctx().Find<ThinkProbe>();
+  Mark(probe, brain.seat, ThinkPart::Census);
   Census census = Take(registry, brain.seat);
   if (census.villagers.empty() && census.military.empty() && census.sites.empty() && census.fishingShips.empty() &&
       census.scout == ECS::kNull) {
-    Mark(brain.seat, ThinkPart::End);
+    Mark(probe, brain.seat, ThinkPart::End);
     return;
   }
   Mind& mind = brain.mind;
@@ -338,7 +338,7 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
 
   std::array<bool, 9> allies{};
   for (size_t j = 0; j < 9; ++j) allies[j] = mind.stances[j] == 0;
-  Mark(seat, ThinkPart::WorldView);
+  Mark(probe, seat, ThinkPart::WorldView);
   Take(registry, seat, allies.data(), brains.ageTimes.data(), brains.world);
   for (const Brain& b : brains.brains)
     if (b.seat >= 1 && b.seat <= 8) brains.world.players[b.seat].resigned = b.resigned;
@@ -358,36 +358,31 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
   }
 
   Turn turn{registry, grid, brains, brain, brain.program, mind, brains.world, census, setup, seat, brains.clock, {}};
-  Mark(seat, ThinkPart::Rules);
+  Mark(probe, seat, ThinkPart::Rules);
   Pass(turn);
   Prune(registry, census);
-  Mark(seat, ThinkPart::News);
+  Mark(probe, seat, ThinkPart::News);
   News(turn);
-  Mark(seat, ThinkPart::Economy);
+  Mark(probe, seat, ThinkPart::Economy);
   Economy::Run(turn);
-  Mark(seat, ThinkPart::Claims);
+  Mark(probe, seat, ThinkPart::Claims);
   Scouting::Claim(turn);
-  Mark(seat, ThinkPart::Relics);
+  Mark(probe, seat, ThinkPart::Relics);
   if (!setup || setup->difficulty != 4) RelicErrands(turn);
-  Mark(seat, ThinkPart::Military);
+  Mark(probe, seat, ThinkPart::Military);
   Military::Run(turn);
-  Mark(seat, ThinkPart::Navy);
+  Mark(probe, seat, ThinkPart::Navy);
   Navy::Run(turn);
-  Mark(seat, ThinkPart::Explore);
+  Mark(probe, seat, ThinkPart::Explore);
   if (census.townCentre != ECS::kNull) Explore(turn);
-  Mark(seat, ThinkPart::Refresh);
+  Mark(probe, seat, ThinkPart::Refresh);
   Refresh(turn);
   mind.baselineTaken = 1;
   mind.stockBaseline = census.stock;
-  Mark(seat, ThinkPart::End);
+  Mark(probe, seat, ThinkPart::End);
 }
 
 } // namespace
-
-ThinkProbe& Probe() {
-  static ThinkProbe probe;
-  return probe;
-}
 
 void Update(ECS::Registry& registry, Physics::Grid& grid, int) {
   Brains* brains = registry.Ctx().Find<Brains>();

@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace Core { struct Random; }
-namespace AI { struct Brains; struct Tap; }
+namespace AI { struct Brains; struct Tap; struct ThinkProbe; }
 
 namespace ECS {
 struct StageProbe;
@@ -127,7 +127,7 @@ using SavedContext = List<
 // SharedWalks: the navigation stage's index and shared routes, rebuilt every step; March: the group a
 // burst of Move orders sends together, held only during the burst; Lists and Buckets: the combat
 // stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
-// WalkTally: a check's hooks, never world state (so is AI::Tap, the computer players' order log); Unsurveyed: the animals' survey flag, made afresh (set)
+// WalkTally: a check's hooks, never world state (so are AI::Tap, the computer players' order log, and AI::ThinkProbe); Unsurveyed: the animals' survey flag, made afresh (set)
 // by the first animals stage of a restored world; Scratch: the worker stage's lists, kept for their
 // memory; Scenario::File: the scenario a scenario game started from, carried over from the fresh start;
 // WorldSerial: the number the interface's lists tell this world by, never world state.
@@ -138,6 +138,7 @@ using DerivedContext = List<
     Entry<Navigation::March, "marching set", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
     Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
     Entry<Orders::WalkTally, "walk tally", Made::ByCheck>, Entry<AI::Tap, "computer order log", Made::ByCheck>,
+    Entry<AI::ThinkProbe, "think probe", Made::ByCheck>,
     Entry<Animals::Unsurveyed, "survey flag", Made::Lazily>,
     Entry<Systems::WorkerSystem::Scratch, "worker lists", Made::Lazily>,
     Entry<Scenario::File, "scenario", Made::Lazily>, Entry<WorldSerial, "world serial", Made::Lazily>>;

@@ -154,7 +154,7 @@ bool PlayGrownGame(Play& play, std::string& why) {
   Core::Costs::Record& costs = Core::Costs::Get();
   costs.on = 1;
   ThinkTiming thinkTiming;
-  AI::Probe() = AI::ThinkProbe{&ThinkMark, &thinkTiming};
+  world->registry.Ctx().Emplace<AI::ThinkProbe>(AI::ThinkProbe{&ThinkMark, &thinkTiming});
   double worst = 0;
   for (int i = 0; i < Bench::kGrownSteps; ++i) {
     thinkTiming.step = i + 1;
@@ -175,7 +175,7 @@ bool PlayGrownGame(Play& play, std::string& why) {
     }
   }
   costs.on = 0;
-  AI::Probe() = AI::ThinkProbe{};
+  world->registry.Ctx().Erase<AI::ThinkProbe>();
   play.worstThinks = thinkTiming.worst;
   play.entities = static_cast<double>(world->registry.EntityCount());
   play.caches = Pathfinding::CacheWorkDone(world->grid);
