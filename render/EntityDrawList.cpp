@@ -480,6 +480,10 @@ struct Pass {
         std::vector<Marker>& markers = Markers();
         const uint32_t mt = uint32_t(std::max(cfg.GetFrameMs(kMarkerGraphic, 60), 1));
         const uint32_t mn = uint32_t(FrameCountOf(kMarkerGraphic));
+        // A marker plays from the first frame that shows it: on a slow frame the click's own frame comes
+        // later than the marker's whole animation, and a player would never see the order acknowledged.
+        for (Marker& m : markers)
+            if (!m.drawn) m = Marker{m.x, m.y, now, true};
         markers.erase(std::remove_if(markers.begin(), markers.end(),
                                      [&](const Marker& m) { return (now - m.tick) / mt >= mn; }),
                       markers.end());
@@ -701,7 +705,7 @@ namespace EntityRenderer {
 void AddMoveMarker(float x, float y) {
     std::vector<Marker>& markers = Markers();
     while (markers.size() >= kMaxMarkers) markers.erase(markers.begin());
-    markers.push_back(Marker{x, y, HAL::Clock::Ticks()});
+    markers.push_back(Marker{x, y});
 }
 
 void Flash(const ECS::Registry& registry, ECS::Entity e, bool exclusive) {

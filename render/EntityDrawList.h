@@ -75,7 +75,8 @@ struct SelectionMark {
 
 struct Marker {
     float x = 0, y = 0;   // tiles
-    uint32_t tick = 0;    // HAL::Clock::Ticks when set
+    uint32_t tick = 0;    // HAL::Clock::Ticks when first drawn
+    bool drawn = false;
 };
 
 struct FlashSlot {

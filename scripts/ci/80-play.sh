@@ -28,8 +28,9 @@ mkdir -p "$out"
 # name | options after "--game --seed 42" | checks of the picture. Box and click positions are frame
 # pixels of the 1024 x 768 window: player 1's town centre fills the middle, its villagers and scout
 # stand round it, open grass lies to its upper left (the house of "building": a villager, the Buildings
-# page, Build House, a click). The marker of "order-0" fades in under half a second of wall time, so it
-# is asked for in a small share of its box, against the same ground in "selection".
+# page, Build House, a click). The marker of "order-0" plays its shrinking frames in a quarter second of
+# wall time from the first frame that shows it (a loaded machine's slow frame once caught it already
+# faded), and is asked for in a small share of its box, against the same ground in "selection".
 select='down:150,250;move:500,400;up:880,560'
 # No resource lies on the ground explored at the start, so the gathering runs show the whole map: the
 # box, one villager picked, a move, a click on the minimap beside the town (the view moves to the forest,

@@ -305,6 +305,24 @@ TEST_F(EntityPass, TheEleventhMarkerDropsTheOldest) {
     EXPECT_TRUE(Rendering::Markers().empty());
 }
 
+TEST_F(EntityPass, AMarkerPlaysFromTheFirstFrameThatShowsIt) {
+    // The click's frame can come long after the click on a slow machine: the marker still starts whole.
+    Rendering::EntityRenderer::AddMoveMarker(4, 4);
+    HAL::Clock::Advance(1000);
+    const auto frames = [&] {
+        List();
+        std::vector<int32_t> shown;
+        for (const RenderEntry& x : Rendering::Entries())
+            if (x.entity == ECS::kNull) shown.push_back(x.frame);
+        return shown;
+    };
+    EXPECT_EQ(frames(), std::vector<int32_t>{0});
+    HAL::Clock::Advance(130);
+    EXPECT_EQ(frames(), std::vector<int32_t>{2});
+    HAL::Clock::Advance(110);
+    EXPECT_TRUE(frames().empty());
+}
+
 TEST_F(EntityPass, AFlashBlinksForOneAndAHalfSeconds) {
     const ECS::Entity e = Put(3, 3, kHouse);
     world.registry.Emplace<C::Selectable>(e);
