@@ -130,6 +130,10 @@ Box Hull(const Cover& a, const Cover& b) {
 Box Meet(const Box& a, const Cover& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
+// Runs of a sweep this short are walked sample by sample rather than halved further: halving them
+// costs more counts than the squares they hold.
+constexpr int64_t kRun = 8;
+
 int64_t FloorDiv(i128 n, i128 d) {
     i128 q = n / d;
     if ((n % d != 0) && ((n < 0) != (d < 0))) --q;
@@ -223,10 +227,22 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
         const Box f = Meet(q, first), e = Meet(q, end);
         return n - count(f) - count(e) + count(Meet(f, end));
     };
+    // A short run, sample by sample: each square it moves onto is counted once.
+    auto run = [&](int64_t j0, const Cover& c0, int64_t j1, const Cover& c1) {
+        if (outside(asBox(c0)) != 0) return false;
+        Cover c = c0;
+        for (int64_t j = j0 + 1; j < j1; ++j) {
+            const Cover at = coverOf(j);
+            if (at == c) continue;
+            if (outside(asBox(at)) != 0) return false;
+            c = at;
+        }
+        return c == c1 || outside(asBox(c1)) == 0;
+    };
     auto sweep = [&](auto&& self, int64_t j0, const Cover& c0, int64_t j1, const Cover& c1) -> bool {
         if (outside(Hull(c0, c1)) == 0) return true;
         if (c0 == c1) return false;
-        if (j1 - j0 <= 1) return outside(asBox(c0)) == 0 && outside(asBox(c1)) == 0;
+        if (j1 - j0 <= kRun) return run(j0, c0, j1, c1);
         const int64_t mid = j0 + (j1 - j0) / 2;
         const Cover cm = coverOf(mid);
         // The far half first: a segment one step longer than a clear one is stopped near its end.

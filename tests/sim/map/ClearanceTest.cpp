@@ -296,6 +296,35 @@ TEST(BodyClearCounted, AnswersAsTheWalkOnRandomMaps) {
     EXPECT_GT(blocked, 1500);
 }
 
+// Long walks, straight and slanted, that end just past a lone closed tile: whether the body is stopped
+// is settled by the last few squares before the end square, which a sweep tests one by one.
+TEST(BodyClearCounted, AnswersAsTheWalkForEndsJustPastAnObstacle) {
+    Grid g;
+    Build(g, {"....................", "....................", "....................", "....................",
+              "....................", "....................", "....................", "..........#.........",
+              "....................", "....................", "....................", "....................",
+              "....................", "...................."});
+    Pathfinding::AStar::ClosedCounts counts;
+    Pathfinding::AStar::CountClosed(g, kLand, counts);
+    const Vector2D wall = Centre(10, 7);
+    int clear = 0, blocked = 0;
+    for (const int64_t r : {int64_t{0x20000000}, int64_t{0x60000000}, int64_t{0xC0000000}})
+        for (int ox = -8; ox <= 8; ++ox)
+            for (int oy = -8; oy <= 8; ++oy) {
+                // The end within two tiles of the closed one, in eighths; the start far off on the other side.
+                const Vector2D b{wall.x + Fixed32{int64_t{ox} * (kOne / 4)}, wall.y + Fixed32{int64_t{oy} * (kOne / 4)}};
+                for (const auto& [sx, sy] : {std::pair{0, 0}, {0, 13}, {19, 0}, {19, 13}, {2, 7}, {10, 0}, {5, 13}}) {
+                    const Vector2D a = Centre(sx, sy);
+                    const bool want = BodyClear(g, a, b, kLand, Fixed32{r});
+                    ASSERT_EQ(Pathfinding::AStar::BodyClearCounted(g, counts, a, b, kLand, Fixed32{r}), want)
+                        << "from " << sx << "," << sy << " to " << b.x.raw << "," << b.y.raw << " radius " << r;
+                    (want ? clear : blocked) += 1;
+                }
+            }
+    EXPECT_GT(clear, 500);
+    EXPECT_GT(blocked, 500);
+}
+
 // Counts of a stale size are not trusted: the walk answers.
 TEST(BodyClearCounted, CountsOfAnotherSizeFallBackToTheWalk) {
     Grid g;
