@@ -129,7 +129,8 @@ void DrawInto(SDL_Renderer* sdl, SDL_Texture* texture, const RenderEntry& entry,
 void QueueInto(SDL_Texture* texture, const RenderEntry& entry, bool erase);
 // The record (as DrawSprite) into the reordered pass, after its mark's ring when given.
 void QueueSprite(SDL_Renderer* sdl, const RenderEntry& entry, const SelectionMark* mark);
-// The view in the passes' coordinates (zoom 1 pixels from the camera).
+// The part of the view the world shows in (Renderer::shown_area), in the passes' coordinates (zoom 1
+// pixels from the camera).
 SDL_FRect ViewArea(const Renderer& renderer);
 
 // The player whose colours the entity wears: its owner; a fog copy's source owner; else 1.
@@ -154,9 +155,10 @@ DrawnFrame PieceFrameOf(const ECS::Components::Sprite& sprite, const ECS::Compon
 void DrawOutline(SDL_Renderer* sdl, const SelectionMark& mark, std::vector<SDL_Point>& scratch);
 // Squares of side size centred on the pixel centres of points, in one fill.
 void DrawDots(SDL_Renderer* sdl, const std::vector<SDL_Point>& points, float size);
-// The 24-pixel bar above the mark: green for the hit points left, red for the rest.
-void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& mark);
-// The control-group number beside the mark (groups 1 to 9).
-void DrawBadge(SDL_Renderer* sdl, const SelectionMark& mark);
+// The 24-pixel bar above the mark: green for the hit points left, red for the rest. With within (the
+// passes' view), nothing when the bar lies wholly outside it.
+void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& mark, const SDL_FRect* within = nullptr);
+// The control-group number beside the mark (groups 1 to 9); within as for the bar.
+void DrawBadge(SDL_Renderer* sdl, const SelectionMark& mark, const SDL_FRect* within = nullptr);
 
 } // namespace Rendering

@@ -22,6 +22,10 @@ float ScaleX(SDL_Renderer* sdl) {
     return sx > 0 ? sx : 1.0f;
 }
 
+bool BoxMeets(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
 std::vector<SDL_FRect>& DotRects() {
     static std::vector<SDL_FRect> rects;
     return rects;
@@ -110,7 +114,10 @@ void QueueSprite(SDL_Renderer* sdl, const RenderEntry& e, const SelectionMark* m
 
 SDL_FRect ViewArea(const Renderer& renderer) {
     const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
-    return SDL_FRect{0, 0, renderer.view_width / zoom, renderer.view_height / zoom};
+    const SDL_Rect& a = renderer.shown_area;
+    if (a.w <= 0 || a.h <= 0) return SDL_FRect{0, 0, renderer.view_width / zoom, renderer.view_height / zoom};
+    // Whole pixels of the frame: the rows the interface covers are clipped away anyway.
+    return SDL_FRect{float(a.x) / zoom, float(a.y) / zoom, float(a.w) / zoom, float(a.h) / zoom};
 }
 
 void DrawDots(SDL_Renderer* sdl, const std::vector<SDL_Point>& points, float size) {
@@ -163,13 +170,14 @@ void DrawOutline(SDL_Renderer* sdl, const SelectionMark& m, std::vector<SDL_Poin
     else DrawDots(sdl, points, k);
 }
 
-void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& m) {
+void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& m, const SDL_FRect* within) {
     if (!sdl || !m.bar || m.maximum <= 0) return;
-    SpriteBatch::Flush(sdl);
     const float top = std::floor(float(m.y) - (m.size_a + m.size_b + m.bar_height) * 24);
     const float left = float(m.x) - 12;
     const float s = ScaleX(sdl);
     const float thin = s < 1 ? 1 / s : 1.0f, tall = s < 1 ? 2 / s : 2.0f;
+    if (within && !BoxMeets(SDL_FRect{left - thin, top, 24 + 2 * thin, tall}, *within)) return;
+    SpriteBatch::Flush(sdl);
     SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_BLEND);
     if (m.hit_points <= 0) {
         const float w = s < 1 ? std::max(thin, 24.0f) : 24.0f;
@@ -190,7 +198,7 @@ void DrawHealthBar(SDL_Renderer* sdl, const SelectionMark& m) {
     SDL_RenderFillRectF(sdl, &red);
 }
 
-void DrawBadge(SDL_Renderer* sdl, const SelectionMark& m) {
+void DrawBadge(SDL_Renderer* sdl, const SelectionMark& m, const SDL_FRect* within) {
     if (!sdl || m.group < 1 || m.group > 9) return;
     const HAL::GraphicAtlas* atlas = HAL::GraphicCache::Get().GetInterfaceAtlas(kGroupBadgeSheet);
     if (!atlas || !atlas->texture || size_t(m.group - 1) >= atlas->frames.size()) return;
@@ -199,6 +207,7 @@ void DrawBadge(SDL_Renderer* sdl, const SelectionMark& m) {
     const SDL_Rect src{f.x, f.y, f.width, f.height};
     const SDL_FRect dst{float(m.x) - std::round((m.size_a + m.size_b) * 48) - float(f.hotspot_x) - 6,
                         float(m.y) - float(f.hotspot_y) - 7, float(f.width), float(f.height)};
+    if (within && !BoxMeets(dst, *within)) return;
     SpriteBatch::Copy(sdl, atlas->texture, src, dst, false);
 }
 

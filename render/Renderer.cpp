@@ -158,8 +158,11 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
     SDL_RenderClear(sdl);
     // Rows the interface paints over are left black.
-    if (area.w > 0 && area.h > 0 && (area.x > 0 || area.y > 0 || area.w < w || area.h < h))
+    shown_area = SDL_Rect{0, 0, w, h};
+    if (area.w > 0 && area.h > 0 && (area.x > 0 || area.y > 0 || area.w < w || area.h < h)) {
         g_clip = WorldClip{window.game_frame, area};
+        shown_area = area;
+    }
     SetZoom(sdl, zoom);
 
     // 4. The world layers, each timed.
@@ -191,6 +194,7 @@ void Renderer::Render(ECS::Simulation& world, HAL::Window& window, float alpha) 
     // 6. Scale 1 and no clip for what is drawn over the world (the interface, UIRenderer::DrawInterface).
     if (g_clip.frame) SDL_RenderSetClipRect(sdl, nullptr);
     g_clip = WorldClip{};
+    shown_area = SDL_Rect{};
     SetZoom(sdl, 1);
     g_frame_part = kOtherWork;
 }

@@ -64,6 +64,9 @@ struct Renderer {
     // will paint the rest opaque (UIRenderer::WorldArea); empty: the whole frame. Render uses it for
     // its frame and empties it.
     SDL_Rect world_area{};
+    // The part of the game frame the world shows in while Render draws it (world_area, or the whole
+    // frame): the passes send nothing wholly outside it. Empty: the whole view.
+    SDL_Rect shown_area{};
 
     // One frame of world at alpha (0 <= alpha < 1, the fraction of the current tick) into the game
     // frame. A world without a map (0 x 0) gets a cleared frame.

@@ -296,11 +296,11 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
         ++g_outlines_drawn;
     }
 
-    // 6. Bars and badges over everything.
+    // 6. Bars and badges over everything; those of selected units out of the view are not sent.
     for (size_t i = 0; i < marks.size(); ++i) {
         if (stale[i]) continue;
-        DrawHealthBar(sdl, marks[i]);
-        DrawBadge(sdl, marks[i]);
+        DrawHealthBar(sdl, marks[i], &spare);
+        DrawBadge(sdl, marks[i], &spare);
     }
     SpriteBatch::Flush(sdl);
 }

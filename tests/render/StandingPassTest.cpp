@@ -3,6 +3,8 @@
 #include "sim/sight/Vision.h"
 #include "sim/units/Orders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -252,6 +254,64 @@ using namespace fm_test::entity_art;
 using fm_test::Argb;
 using fm_test::Picture;
 using Rendering::RenderEntry;
+
+// The rows the interface paints over (Renderer::shown_area): a sprite, ring or bar wholly beneath them
+// is not sent, a sprite the edge cuts through is drawn whole, at every zoom.
+TEST_F(EntityPass, NothingWhollyUnderTheInterfaceIsSentAndWhatTheEdgeCutsIsDrawnWhole) {
+    ECS::Registry& r = world.registry;
+    Card(83);
+    Use();
+    const ECS::Entity cut = Put(3, 3, kWalker), under = Put(4, 6, kWalker);
+    for (const ECS::Entity e : {cut, under}) {
+        r.Emplace<C::Identity>(e, C::Identity{83});
+        r.Emplace<C::Health>(e, C::Health{5, 10, {}});
+        r.Emplace<C::Selectable>(e, C::Selectable{.selected = 1, .priority = 1, .holdsGround = 0, .group = 0});
+    }
+    const auto pixels = [](const SDL_FRect& d, float zoom) {
+        const int32_t x0 = int32_t(std::floor(d.x * zoom)), y0 = int32_t(std::floor(d.y * zoom));
+        return SDL_Rect{x0, y0, int32_t(std::ceil((d.x + d.w) * zoom)) - x0, int32_t(std::ceil((d.y + d.h) * zoom)) - y0};
+    };
+    const auto lit = [](const Picture& p, const SDL_Rect& box) {
+        return box.w * box.h - fm_test::CountOf(p, box, Argb(0, 0, 0));
+    };
+    for (const float zoom : {1.0f, 0.5f, 1.25f}) {
+        SCOPED_TRACE(zoom);
+        renderer.zoom = renderer.target_zoom = zoom;
+        renderer.shown_area = SDL_Rect{};
+        const Picture whole = Draw();
+        ASSERT_EQ(Of(cut).size(), 1u);
+        ASSERT_EQ(Of(under).size(), 1u);
+        const RenderEntry a = Of(cut)[0], b = Of(under)[0];
+        ASSERT_GE(b.mark, 0);
+        const Rendering::SelectionMark m = Rendering::Marks()[size_t(b.mark)];
+        const float bar_top = std::floor(float(m.y) - (m.size_a + m.size_b + m.bar_height) * 24);
+        const SDL_Rect sprite = pixels(a.destination, zoom), gone = pixels(b.destination, zoom);
+        const SDL_Rect bar = pixels(SDL_FRect{float(m.x) - 12, bar_top, 24, 2}, zoom);
+        const int32_t edge = sprite.y + sprite.h / 2;
+        ASSERT_GT(std::min(gone.y, bar.y), edge + 2);
+        ASSERT_GT(lit(whole, gone), 0);
+        ASSERT_GT(lit(whole, bar), 0);
+
+        renderer.shown_area = SDL_Rect{0, 0, 640, edge};
+        const Picture shown = Draw();
+        // The sprite's own pixels past the edge stay (the front of its ring there, wholly past it, goes:
+        // the game's clip takes it anyway).
+        int64_t past = 0, lost = 0;
+        for (int32_t y = edge; y < sprite.y + sprite.h; ++y)
+            for (int32_t x = sprite.x; x < sprite.x + sprite.w; ++x) {
+                const uint32_t was = whole.At(x, y);
+                if (was == Argb(0, 0, 0) || was == Argb(255, 255, 255)) continue;
+                ++past;
+                lost += shown.At(x, y) != was;
+            }
+        EXPECT_GT(past, 0);
+        EXPECT_EQ(lost, 0);
+        EXPECT_EQ(fm_test::Differs(whole, shown, SDL_Rect{0, 0, 640, edge}), 0);
+        EXPECT_EQ(lit(shown, gone), 0);
+        EXPECT_EQ(lit(shown, bar), 0);
+    }
+    renderer.shown_area = SDL_Rect{};
+}
 
 TEST_F(EntityPass, FlagsStandAtTheRallyPointAndEveryWaypointOfOwnSelectedUnits) {
     ECS::Registry& r = world.registry;
