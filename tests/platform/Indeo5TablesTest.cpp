@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
 
 #include "tests/platform/Indeo5Probe.h"
 #include "tests/platform/Indeo5Support.h"
@@ -17,12 +18,31 @@ namespace T = HAL::Indeo5::Tables;
 
 bool Indeo5TablesPrinting() { return std::getenv("FM_PRINT_RECOVERED") != nullptr; }
 
+// The blocks of value v at raster k under every multiplier 1..159, found once for all the quantisers
+// that probe them (looking each up in the responses again was most of a probe's time, unoptimised).
+class Candidates {
+public:
+    explicit Candidates(Responses& responses) : responses_(responses) {}
+    const std::vector<const std::vector<uint8_t>*>& Of(int32_t n, int32_t k, int32_t v) {
+        const uint64_t key = uint64_t(uint8_t(n)) << 40 | uint64_t(uint8_t(k)) << 32 | uint32_t(v);
+        auto [it, fresh] = rows_.try_emplace(key);
+        if (fresh)
+            for (int32_t m = 1; m < 160; ++m) it->second.push_back(&responses_.Of(n, k, Dequantised(v, m)));
+        return it->second;
+    }
+
+private:
+    Responses& responses_;
+    std::map<uint64_t, std::vector<const std::vector<uint8_t>*>> rows_;
+};
+
 // Which multipliers m (1 standing for "below 2") make value v at raster k give the judge's block.
-std::vector<int32_t> MultipliersSeen(Responses& responses, const std::vector<uint8_t>& block, int32_t n, int32_t k,
+std::vector<int32_t> MultipliersSeen(Candidates& candidates, const std::vector<uint8_t>& block, int32_t n, int32_t k,
                                      int32_t v) {
     std::vector<int32_t> seen;
+    const std::vector<const std::vector<uint8_t>*>& blocks = candidates.Of(n, k, v);
     for (int32_t m = 1; m < 160; ++m)
-        if (responses.Of(n, k, Dequantised(v, m)) == block) seen.push_back(m);
+        if (*blocks[size_t(m - 1)] == block) seen.push_back(m);
     return seen;
 }
 
@@ -80,6 +100,7 @@ ProbePlace PlaceOf(int32_t plane, int32_t index) {
 Observed Probe() {
     Observed o;
     Responses responses;
+    Candidates candidates(responses);
     // Candidate multipliers as bit sets, narrowed by each value.
     std::vector<std::vector<bool>> luma(2 * 24 * 64, std::vector<bool>(160, true)),
         chroma(2 * 24 * 16, std::vector<bool>(160, true));
@@ -107,7 +128,7 @@ Observed Probe() {
                 for (int32_t index = 0; index < (p == 0 ? 64 : 16); ++index) {
                     const ProbePlace at = PlaceOf(p, index);
                     const std::vector<int32_t> seen =
-                        MultipliersSeen(responses, BlockAt(plane, width, n, at.bx, at.by), n, at.k, value);
+                        MultipliersSeen(candidates, BlockAt(plane, width, n, at.bx, at.by), n, at.k, value);
                     std::vector<bool>& set = p == 0 ? luma[size_t((intra * 24 + q) * 64 + at.k)]
                                                     : chroma[size_t((intra * 24 + q) * 16 + at.k)];
                     for (int32_t m = 0; m < 160; ++m)

@@ -45,15 +45,18 @@ void FillEllipse(SlpPicture& p, float cx, float cy, float rx, float ry, Ink ink)
 void FillPolygon(SlpPicture& p, const float* xs, const float* ys, int32_t n, Ink ink) {
     if (n < 3) return;
     const float top = *std::min_element(ys, ys + n), bottom = *std::max_element(ys, ys + n);
-    std::vector<float> cuts;
+    // A row crosses at most n edges; the small shapes most art is made of keep them on the stack.
+    float few[8];
+    std::vector<float> many(n > 8 ? size_t(n) : 0);
+    float* cuts = n > 8 ? many.data() : few;
     for (auto y = int32_t(std::floor(top)); y <= int32_t(std::ceil(bottom)); ++y) {
         const float sy = float(y) + 0.5f;
-        cuts.clear();
+        size_t count = 0;
         for (int32_t i = 0, j = n - 1; i < n; j = i++) {
-            if ((ys[i] > sy) != (ys[j] > sy)) cuts.push_back(xs[j] + (sy - ys[j]) * (xs[i] - xs[j]) / (ys[i] - ys[j]));
+            if ((ys[i] > sy) != (ys[j] > sy)) cuts[count++] = xs[j] + (sy - ys[j]) * (xs[i] - xs[j]) / (ys[i] - ys[j]);
         }
-        std::sort(cuts.begin(), cuts.end());
-        for (size_t k = 0; k + 1 < cuts.size(); k += 2) {
+        std::sort(cuts, cuts + count);
+        for (size_t k = 0; k + 1 < count; k += 2) {
             for (auto x = int32_t(std::ceil(cuts[k] - 0.5f)); float(x) + 0.5f <= cuts[k + 1]; ++x) Dot(p, x, y, ink);
         }
     }

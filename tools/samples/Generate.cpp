@@ -172,13 +172,19 @@ SlpPicture Trimmed(const SlpPicture& p) {
         y1 = y;
     }
     if (x1 < 0) return p;
-    SlpPicture out = BlankPicture(x1 - x0 + 1, y1 - y0 + 1, p.hotspot_x - x0, p.hotspot_y - y0);
-    const size_t w = std::min(size_t(x1 - x0 + 1), size_t(out.width));
-    for (int32_t y = y0; y <= y1; ++y) {
+    SlpPicture out;
+    out.width = std::min(x1 - x0 + 1, kSlpMaxSideOut);
+    out.height = std::min(y1 - y0 + 1, kSlpMaxSideOut);
+    out.hotspot_x = p.hotspot_x - x0;
+    out.hotspot_y = p.hotspot_y - y0;
+    // Every row is copied whole, so the cut is not cleared first.
+    const size_t area = size_t(out.width) * size_t(out.height);
+    out.kind.reserve(area);
+    out.value.reserve(area);
+    for (int32_t y = y0; y < y0 + out.height; ++y) {
         const size_t from = size_t(y) * size_t(p.width) + size_t(x0);
-        const size_t to = size_t(y - y0) * size_t(out.width);
-        std::copy(kind + from, kind + from + w, out.kind.data() + to);
-        std::copy(p.value.data() + from, p.value.data() + from + w, out.value.data() + to);
+        out.kind.insert(out.kind.end(), kind + from, kind + from + size_t(out.width));
+        out.value.insert(out.value.end(), p.value.data() + from, p.value.data() + from + size_t(out.width));
     }
     return out;
 }

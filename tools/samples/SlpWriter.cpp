@@ -114,8 +114,9 @@ static void Paint(Bytes& out, const uint8_t* v, int32_t from, int32_t to, bool p
     flush(to);
 }
 
-Bytes SlpRowCommands(const SlpPicture& p, int32_t y, uint16_t& left, uint16_t& right) {
-    Bytes out;
+// Appends: a sheet writes all its rows into one buffer, as a vector a row cost most of the
+// generator's allocations.
+static void RowCommandsInto(Bytes& out, const SlpPicture& p, int32_t y, uint16_t& left, uint16_t& right) {
     const Pixel* kind = p.kind.data() + size_t(y) * size_t(p.width);
     const uint8_t* value = p.value.data() + size_t(y) * size_t(p.width);
     int32_t first = 0;
@@ -123,7 +124,7 @@ Bytes SlpRowCommands(const SlpPicture& p, int32_t y, uint16_t& left, uint16_t& r
     if (first == p.width) {
         left = right = 0x8000;
         SlpEndRow(out);
-        return out;
+        return;
     }
     int32_t last = p.width - 1;
     while (kind[last] == Pixel::Clear) --last;
@@ -165,6 +166,11 @@ Bytes SlpRowCommands(const SlpPicture& p, int32_t y, uint16_t& left, uint16_t& r
         x = end;
     }
     SlpEndRow(out);
+}
+
+Bytes SlpRowCommands(const SlpPicture& p, int32_t y, uint16_t& left, uint16_t& right) {
+    Bytes out;
+    RowCommandsInto(out, p, y, left, right);
     return out;
 }
 
@@ -188,24 +194,29 @@ Bytes SlpBytes(const std::vector<SlpPicture>& frames, std::string& reason) {
     PutU32(b, uint32_t(frames.size()));
     PutText(b, "Fieldmarch sample art");
     b.resize(32 + 32 * frames.size(), 0);
+    Bytes commands;
+    std::vector<size_t> starts;
     for (size_t f = 0; f < frames.size(); ++f) {
         const SlpPicture& p = frames[f];
         const size_t record = 32 + 32 * f;
         const size_t outline = b.size();
-        std::vector<Bytes> rows(size_t(p.height));
+        commands.clear();
+        starts.clear();
         for (int32_t y = 0; y < p.height; ++y) {
             uint16_t l = 0, r = 0;
-            rows[size_t(y)] = SlpRowCommands(p, y, l, r);
+            starts.push_back(commands.size());
+            RowCommandsInto(commands, p, y, l, r);
             PutU16(b, l);
             PutU16(b, r);
         }
         const size_t table = b.size();
         b.resize(table + 4 * size_t(p.height), 0);
+        const size_t base = b.size();
         for (int32_t y = 0; y < p.height; ++y) {
-            if (b.size() > 0xFFFFFFFFull) break;
-            SetU32(b, table + 4 * size_t(y), uint32_t(b.size()));
-            b.insert(b.end(), rows[size_t(y)].begin(), rows[size_t(y)].end());
+            if (base + starts[size_t(y)] > 0xFFFFFFFFull) break;
+            SetU32(b, table + 4 * size_t(y), uint32_t(base + starts[size_t(y)]));
         }
+        b.insert(b.end(), commands.begin(), commands.end());
         if (b.size() > 0xFFFFFFFFull) {
             reason = "the sheet would pass 4 GiB";
             return {};
