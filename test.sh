@@ -25,7 +25,7 @@ jobs=$(nproc)
 # before keeps its sizes (-DFM_UNITY_BATCH=8 -DFM_UNITY_TEST_BATCH=8 recompile less after an edit).
 # FM_SIM_BATCH gives the simulation's size: .ci/run's fresh clone pastes it whole (0: its 107, 13, 4, 3
 # and 2 files, as CI's other builds do), 26 processor seconds less cold; a developer's folder keeps 32,
-# whose batch an edit recompiles in a third of the time.
+# whose largest batch an edit recompiles in half the time.
 batches=()
 [ -f build/test/CMakeCache.txt ] ||
   batches=(-DFM_UNITY_BATCH=32 "-DFM_UNITY_BATCHES=fm_core=8;fm_sim=${FM_SIM_BATCH:-32}" -DFM_UNITY_TEST_BATCH=16)
