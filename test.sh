@@ -23,8 +23,12 @@ jobs=$(nproc)
 # -O2 they took longer than apart) and 16 test files: the build compiles each inline function and
 # template a batch uses once a batch, so fewer batches cost less processor time. A folder configured
 # before keeps its sizes (-DFM_UNITY_BATCH=8 -DFM_UNITY_TEST_BATCH=8 recompile less after an edit).
+# FM_SIM_BATCH gives the simulation's size: .ci/run's fresh clone pastes it whole (0: its 107, 13, 4, 3
+# and 2 files, as CI's other builds do), 26 processor seconds less cold; a developer's folder keeps 32,
+# whose largest batch an edit recompiles in half the time.
 batches=()
-[ -f build/test/CMakeCache.txt ] || batches=(-DFM_UNITY_BATCH=32 -DFM_UNITY_BATCHES=fm_core=8 -DFM_UNITY_TEST_BATCH=16)
+[ -f build/test/CMakeCache.txt ] ||
+  batches=(-DFM_UNITY_BATCH=32 "-DFM_UNITY_BATCHES=fm_core=8;fm_sim=${FM_SIM_BATCH:-32}" -DFM_UNITY_TEST_BATCH=16)
 fm_step "test.sh: configure" cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DFM_SANITIZE=ON \
         -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DFM_WERROR=ON -DFM_FUZZ=ON -DFM_FUZZ_EDGES=ON \
         -DFM_BENCH=OFF -DCMAKE_CXX_FLAGS_DEBUG="-O0 -g1" -DCMAKE_C_FLAGS_DEBUG="-O0 -g1" -DFM_HOT_FLAGS=-O2 \

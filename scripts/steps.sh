@@ -73,11 +73,15 @@ fm_configure() {
 # serves play too), then the targets built; quiet unless something fails. With FM_RELEASE_BATCH set
 # (scripts/ci-builds.sh sets 32), a folder configured here for the first time pastes that many library
 # files a batch instead of 8: CI's fresh clone compiled its release build in 994 processor seconds
-# instead of 1 164 (cold, load 25). The folder keeps its batch size for ./play.sh after; a folder made
-# by ./play.sh, or configured before, keeps its own.
+# instead of 1 164 (cold, load 25); with FM_SIM_BATCH too (.ci/run's 0) the simulation takes that size,
+# its files pasted whole in 100 processor seconds instead of 106. The folder keeps its batch sizes for
+# ./play.sh after; a folder made by ./play.sh, or configured before, keeps its own.
 fm_release() {
   local batch=()
-  [ -n "${FM_RELEASE_BATCH:-}" ] && [ ! -f build/release/CMakeCache.txt ] && batch=(-DFM_UNITY_BATCH="$FM_RELEASE_BATCH")
+  if [ -n "${FM_RELEASE_BATCH:-}" ] && [ ! -f build/release/CMakeCache.txt ]; then
+    batch=(-DFM_UNITY_BATCH="$FM_RELEASE_BATCH")
+    [ -z "${FM_SIM_BATCH:-}" ] || batch+=(-DFM_UNITY_BATCHES=fm_sim="$FM_SIM_BATCH")
+  fi
   # The batch size is only given to a new folder, so it is no argument that tells configures apart.
   local args=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ -DCMAKE_C_COMPILER=gcc -DFM_TESTS=OFF
               -DFM_UNITY_LIBS=ON)
