@@ -40,11 +40,10 @@ select='down:150,250;move:500,400;up:880,560'
 # at 45 caught it with empty hands on a loaded machine. The villager is picked before anything walks:
 # eight frames are any number of ticks on a slow machine, and a click after the move would find its spot
 # empty. The game runs on wall time, so the picture waits for the game's clock to reach 60 seconds
-# ("--shot-after"; frames counted gave too few on a slow machine). The gathering runs then press the
-# faster-speed key twice (200 %): the same game seconds in half the wall time ("Keypad_+" is the key's
-# name with its space, which the options' split would break).
+# ("--shot-after"; frames counted gave too few on a slow machine). Once its steps are given the game
+# runs at 800 % ("--speed"; the steps themselves at 100 %, so they land at the game times they did): the
+# wait was a whole core drawing frames for 30 s at the speed keys' 200 %, 8 s now.
 gather="$select;212,320;right:200,480;884,726;right:432,530"
-faster='key:Keypad_+;key:Keypad_+'
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
@@ -55,8 +54,8 @@ runs=(
   "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
-  "gather-0|--reveal all --clicks $gather;$faster --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather;$faster --frames 1 --shot-after 60|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather-0|--reveal all --speed 800 --clicks $gather --frames 1|panel 0.08"
+  "gather|--reveal all --speed 800 --clicks $gather --frames 1 --shot-after 60|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The same town twenty game minutes in, for a person to judge a grown town.
@@ -74,7 +73,6 @@ runs=(
 shoot() {
   local name=$1 args
   read -r -a args <<<"$2"
-  args=("${args[@]//Keypad_/Keypad }")
   (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
        "${args[@]}" --screenshot "$out/$name.bmp") >"$out/$name.log" 2>&1
   echo $? >"$out/$name.status"
