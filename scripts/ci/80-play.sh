@@ -51,7 +51,8 @@ runs=(
   "zoomed-out|--zoom 0.4 --frames 30|dark"
   "selection|--clicks $select --frames 10|start bars 100 panel 0.08"
   "order-0|--clicks $select;right:200,480 --frames 1|bars 100 marker $out/selection.bmp 200 480 0.01"
-  "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
+  # The ordered units walk 60 frames at 400 %: the game time 240 frames at 100 % gave, a quarter drawn.
+  "order|--speed 400 --clicks $select;right:200,480 --frames 60|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
   "gather-0|--reveal all --speed 800 --clicks $gather --frames 1|panel 0.08"
