@@ -60,6 +60,10 @@ int32_t SpeedAfterKey(int32_t speed, int32_t item, bool local) {
     return speed;
 }
 
+int32_t SpeedOnceThrough(int32_t speed, int32_t asked, bool local) {
+    return local && asked >= 100 && asked <= kFastestThrough ? asked : speed;
+}
+
 int32_t StartSpeed(bool screenshot, int32_t profile_index) {
     if (screenshot || profile_index < 0) return 100;
     const auto& table = Core::Profile::kGameSpeedPercent;

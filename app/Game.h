@@ -5,7 +5,7 @@
 //
 //   kTickUs, kMaxFrameUs, kCatchUpNs, kHeldBacklog   the loop's numbers
 //   FrameTimeUs, ClockRuns, Accumulate, RunLocalTicks the clock, game time and the local tick phase
-//   SpeedAfterKey, StartSpeed                         the speed in percent
+//   SpeedAfterKey, StartSpeed, SpeedOnceThrough       the speed in percent
 //   GameHeight, GameWidth                             the game frame's size
 //   ViewTile, CentreCamera, AdvanceTicks              where the game starts looking, and how far it runs
 //   ColourTable, SeatSetup                            the setup before and after the world starts
@@ -68,6 +68,12 @@ int32_t SpeedAfterKey(int32_t speed, int32_t item, bool local);
 // The speed a game starts at: 100 with a screenshot path, else the profile's index into
 // Core::Profile::kGameSpeedPercent (below 0: 100, 3 or more: 200).
 int32_t StartSpeed(bool screenshot, int32_t profile_index);
+
+// The speed once a run's scripted steps are all given: the asked one ("--speed", 100 to kFastestThrough)
+// in a local game, else `speed` unchanged. The steps themselves keep the speed they began at, so that
+// they land at the same game times however fast the rest runs.
+inline constexpr int32_t kFastestThrough = 800;
+int32_t SpeedOnceThrough(int32_t speed, int32_t asked, bool local);
 
 // The game frame's height: the launch height with "--game", else the profile's.
 int32_t GameHeight(const Launch& launch, const Core::Profile::Options& profile);

@@ -478,8 +478,10 @@ void TakeInput(Run& run) {
     SDL_Event first, second;
     if (ScriptedClick(first, second)) {
         // Said at once, so a check watching the output can end a played game as soon as its script is through.
-        if (!run.StepsLeft())
+        if (!run.StepsLeft()) {
             std::cout << "[App] the scripted steps are all given (" << g_script.steps.size() << ")" << std::endl;
+            run.speed = Game::SpeedOnceThrough(run.speed, run.launch.speed, run.local);
+        }
         for (SDL_Event* e : {&first, &second}) {
             if (GameDialogs::HandleEvent(*e, *run.world)) continue;
             SpeedKeys(run, *e);

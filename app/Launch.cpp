@@ -152,6 +152,7 @@ constexpr NumberOption kNumbers[] = {
     {"--garrison", &Launch::garrison},     {"--battle", &Launch::battle},   {"--advance", &Launch::advance},
     {"--achievements", &Launch::achievements}, {"--verify", &Launch::verify}, {"--players", &Launch::players},
     {"--seats", &Launch::seats}, {"--step-frames", &Launch::step_frames}, {"--shot-after", &Launch::shot_after},
+    {"--speed", &Launch::speed},
 };
 
 // The options that take one value and act on the preset or outside the plain fields.
@@ -214,6 +215,7 @@ constexpr OptionHelp kOptions[] = {
     {"--screenshot", "FILE", "unattended: a picture of the screen once the frames are shown, then the end"},
     {"--frames", "N", "unattended: the frames shown before the screenshot"},
     {"--shot-after", "S", "unattended: the screenshot also waits until S game seconds have passed"},
+    {"--speed", "P", "unattended: the game's clock at P percent (100 to 800) once the --clicks steps are given"},
     {"--step-frames", "N", "unattended: the frames from one --clicks step to the next (8)"},
     {"--clicks", "STEPS", "unattended: scripted clicks and keys, separated by ;"},
     {"--advance", "S", "S game seconds played before the first frame"},

@@ -76,6 +76,7 @@ struct Launch {
     uint8_t achievements_end = 0;
     int32_t frames = 30;
     int32_t shot_after = 0;   // "--shot-after": game seconds the screenshot also waits for; 0: none
+    int32_t speed = 0;        // "--speed": the game's clock in percent once the scripted steps are given
     std::vector<Step> clicks;
     int32_t step_frames = 8;  // frames from one scripted step to the next
     std::string load;

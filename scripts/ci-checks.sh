@@ -27,7 +27,7 @@ lanes=${FM_CI_LANES:-$(( cores / 2 < 2 ? 2 : (cores / 2 > 4 ? 4 : cores / 2) ))}
 # played games'). A lane has cores/lanes of the machine, so on two cores the order is the processor
 # time's, and on many the single-process checks come forward. Checks not in the table follow in the
 # order of their names.
-costs=(42-tsan-orders:142:all 80-play:175:fixed 50-fuzz:100:fixed 87-missions:130:all 82-duel:169:all
+costs=(42-tsan-orders:142:all 80-play:130:fixed 50-fuzz:100:fixed 87-missions:130:all 82-duel:169:all
        86-water:86:all 60-determinism:44:1 88-text-walk:59:all 85-computer-games:66:1 40-tsan:12:1
        45-audio-tsan:17:2 84-crowds:16:1 62-save-continue:13:1 25-heap:5:1 84-script-seats:3:1)
 first=($(printf '%s\n' "${costs[@]}" | awk -F: -v share="$cores" -v lanes="$lanes" '

@@ -4,7 +4,7 @@
 # (tests/app/play/PlayCheck.cpp: regions from the interface layout, colours from the sample palette;
 # never a stored image), with every picture left as PNG in build/release/play-check/ to look at. Then
 # one played run with sound under SDL's disk audio driver, ended by SIGTERM as a closed window ends it
-# once its scripted steps are through, and beside it the same run for 30 seconds from the sanitizer build.
+# once its scripted steps are through, and beside it the same run from the sanitizer build, ended alike.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -41,11 +41,10 @@ select='down:150,250;move:500,400;up:880,560'
 # at 45 caught it with empty hands on a loaded machine. The villager is picked before anything walks:
 # eight frames are any number of ticks on a slow machine, and a click after the move would find its spot
 # empty. The game runs on wall time, so the picture waits for the game's clock to reach 60 seconds
-# ("--shot-after"; frames counted gave too few on a slow machine). The gathering runs then press the
-# faster-speed key twice (200 %): the same game seconds in half the wall time ("Keypad_+" is the key's
-# name with its space, which the options' split would break).
+# ("--shot-after"; frames counted gave too few on a slow machine). Once its steps are given the game
+# runs at 800 % ("--speed"; the steps themselves at 100 %, so they land at the game times they did): the
+# wait was a whole core drawing frames for 30 s at the speed keys' 200 %, 8 s now.
 gather="$select;212,320;right:200,480;884,726;right:432,530"
-faster='key:Keypad_+;key:Keypad_+'
 # The computer opponent's town (tile 25, 60 at seed 42), at the start and six game minutes later: more
 # of its colour (houses, a camp, villagers) than at the start.
 runs=(
@@ -53,11 +52,12 @@ runs=(
   "zoomed-out|--zoom 0.4 --frames 30|dark"
   "selection|--clicks $select --frames 10|start bars 100 panel 0.08"
   "order-0|--clicks $select;right:200,480 --frames 1|bars 100 marker $out/selection.bmp 200 480 0.01"
-  "order|--clicks $select;right:200,480 --frames 240|bars 100 nearer $out/order-0.bmp 200 480"
+  # The ordered units walk 60 frames at 400 %: the game time 240 frames at 100 % gave, a quarter drawn.
+  "order|--speed 400 --clicks $select;right:200,480 --frames 60|bars 100 nearer $out/order-0.bmp 200 480"
   "building|--clicks 212,320;key:b;key:e;300,220 --frames 10|site 300 215 panel 0.08"
   "battle|--battle 3 --select-all SPRMN --frames 30|players 0 1 bars 60"
-  "gather-0|--reveal all --clicks $gather;$faster --frames 1|panel 0.08"
-  "gather|--reveal all --clicks $gather;$faster --frames 1 --shot-after 60|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
+  "gather-0|--reveal all --speed 800 --clicks $gather --frames 1|panel 0.08"
+  "gather|--reveal all --speed 800 --clicks $gather --frames 1 --shot-after 60|changed $out/gather-0.bmp 0.01 30,4,60,20 290,695,80,32"
   "opponent-0|--reveal all --look 25 60 --zoom 0.6 --frames 10|players 1 1"
   "opponent|--reveal all --advance 360 --look 25 60 --zoom 0.6 --frames 10|players 1 1 grown 1 $out/opponent-0.bmp 1.2"
   # The same town twenty game minutes in, for a person to judge a grown town.
@@ -75,7 +75,6 @@ runs=(
 shoot() {
   local name=$1 args
   read -r -a args <<<"$2"
-  args=("${args[@]//Keypad_/Keypad }")
   (cd build/release/game/run && SDL_AUDIODRIVER=dummy timeout 300 ../../app/fieldmarch --game --seed 42 \
        "${args[@]}" --screenshot "$out/$name.bmp") >"$out/$name.log" 2>&1
   echo $? >"$out/$name.status"
@@ -144,30 +143,35 @@ fi
 # grass), and, the view moved back below the town, the town centre at its top trains a villager.
 wait=$(printf 'move:700,300;%.0s' $(seq 1 100))
 played="$gather;${wait}key:b;key:e;700,250;899,714;620,80;key:c"
-play() {  # build seconds log audio
-  (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$4" timeout --preserve-status -s TERM "$2" \
-       ../../app/fieldmarch --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$3" 2>&1
+# played <build> <log> <audio> <limit> <least>: the build's game on the played steps, ended by SIGTERM three
+# seconds after the game says its last scripted step was given (the training it asks for begun), or at
+# <limit> seconds, but not before <least>; "<status> <seconds to the last step, or nothing>" in <log>.end.
+played() {
+  local begun=$SECONDS game through end
+  (cd "$1/game/run" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$3" exec ../../app/fieldmarch \
+       --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$2" 2>&1 &
+  game=$!
+  until grep -q '^\[App\] the scripted steps are all given' "$2" || ! kill -0 $game 2>/dev/null ||
+        [ $((SECONDS - begun)) -ge "$4" ]; do sleep 1; done
+  through=$((SECONDS - begun))
+  end=$((through + 3 < $4 ? through + 3 : $4))
+  grep -q '^\[App\] the scripted steps are all given' "$2" || through=
+  [ "$end" -ge "$5" ] || end=$5
+  while [ $((SECONDS - begun)) -lt "$end" ] && kill -0 $game 2>/dev/null; do sleep 1; done
+  kill -TERM $game 2>/dev/null
+  wait $game
+  echo "$? $through" >"$2.end"
 }
-# The sanitizer build's run lasts its wall time whatever its frames cost, beside the other.
-play build/test 30 "$out/played-sanitizer.log" "$out/played-sanitizer.raw" &
+# The sanitizer build's run beside the other, 30 seconds at most whatever its frames cost. It had lasted
+# 30 seconds whatever its steps: the last ten, after them, drew more of the same idle game.
+played build/test "$out/played-sanitizer.log" "$out/played-sanitizer.raw" 30 0 &
 sanitizer=$!
-# The release build's run is ended once the game says its last scripted step was given, and some seconds
-# on (the training it asks for begun, and ten seconds of sound at least for the check below); a script
-# not through in four minutes fails the check.
+# The release build's run lasts twelve seconds at least, for the ten of sound checked below; a script not
+# through in four minutes fails the check.
 log=$out/played.log
-(cd build/release/game/run && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/played.raw" exec ../../app/fieldmarch \
-     --game --seed 42 --reveal all --frames 1 --clicks "$played") >"$log" 2>&1 &
-game=$!
 begun=$SECONDS
-until grep -q '^\[App\] the scripted steps are all given' "$log" || ! kill -0 $game 2>/dev/null ||
-      [ $((SECONDS - begun)) -ge 240 ]; do sleep 1; done
-through=$((SECONDS - begun))
-grep -q '^\[App\] the scripted steps are all given' "$log" || through=
-sleep 3
-while [ $((SECONDS - begun)) -lt 12 ]; do sleep 1; done
-kill -TERM $game 2>/dev/null
-wait $game
-code=$?
+played build/release "$log" "$out/played.raw" 240 12
+read -r code through <"$log.end"
 line=$(grep -m1 'frames, average' "$log")
 echo "[Play] played $((SECONDS - begun)) s, the script through after ${through:-(never)} s: status $code; ${line:-no end-of-game line}"
 [ $code -eq 0 ] && [ -n "$line" ] && [ -n "$through" ] || status=1
@@ -196,12 +200,12 @@ sys.exit(0 if any(p > 64 for p in peaks[:6]) else 1)
 EOF
 
 wait $sanitizer
-code=$?
-if [ $code -ne 0 ] || grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/played-sanitizer.log"; then
-  echo "[Play] the sanitizer build's 30 s run: status $code (log: $out/played-sanitizer.log)"
+read -r code through <"$out/played-sanitizer.log.end"
+if [ "$code" -ne 0 ] || grep -qE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$out/played-sanitizer.log"; then
+  echo "[Play] the sanitizer build's run: status $code (log: $out/played-sanitizer.log)"
   grep -m5 -E 'Sanitizer|runtime error' "$out/played-sanitizer.log"
   status=1
 else
-  echo "[Play] the sanitizer build's 30 s run: status 0, no report"
+  echo "[Play] the sanitizer build's run: status 0, no report; the script through after ${through:-(never)} s"
 fi
 exit $status

@@ -36,8 +36,9 @@ void CountedSleep(std::chrono::microseconds) {}
 
 const App::FrameTimer kCounted = {&CountedNow, &CountedSleep};
 
-// A local game opened in this process, handed to body, closed after it.
-void InGame(const std::function<void(App::GameRunHandle&)>& body) {
+// A local game opened in this process (its launch as `adjust` leaves it), handed to body, closed after it.
+void InGame(const std::function<void(App::GameRunHandle&)>& body,
+            const std::function<void(App::Launch&)>& adjust = {}) {
     const fs::path was = fs::current_path();
     std::error_code error;
     fs::current_path(app_test::kRun, error);
@@ -57,6 +58,7 @@ void InGame(const std::function<void(App::GameRunHandle&)>& body) {
     launch.vsync = 0;
     launch.fullscreen = 0;
     launch.game = 1;
+    if (adjust) adjust(launch);
     HAL::Window window;
     Rendering::Renderer renderer;
     ASSERT_TRUE(App::OpenWindow(launch, launch.width, launch.height, window));
@@ -112,28 +114,54 @@ App::FrameClock::time_point FakeNow() {
 
 const App::FrameTimer kFake = {&FakeNow, &CountedSleep};
 
+// The ticks `frames` frames on the fake clock ran; -1 when the game ended first.
+int64_t TicksIn(App::GameRunHandle& game, int frames) {
+    const ECS::Simulation& world = App::GameRunWorld(*game);
+    const uint64_t from = world.tick;
+    for (int i = 0; i < frames; ++i)
+        if (!App::GameRunFrame(*game, kFake)) return -1;
+    return static_cast<int64_t>(world.tick - from);
+}
+
 TEST(FrameByFrame, ScriptedSpeedKeysRunTheGameFaster) {
     InGame([](App::GameRunHandle& game) {
-        ECS::Simulation& world = App::GameRunWorld(*game);
         g_fake = App::FrameClock::now();
-        auto ticks_in = [&](int frames) {
-            const uint64_t from = world.tick;
-            for (int i = 0; i < frames; ++i)
-                if (!App::GameRunFrame(*game, kFake)) return int64_t(-1);
-            return int64_t(world.tick - from);
-        };
-        ASSERT_GE(ticks_in(4), 0);  // the first frame's time from the opening's clock is past
-        const int64_t slow = ticks_in(80);
+        ASSERT_GE(TicksIn(game, 4), 0);  // the first frame's time from the opening's clock is past
+        const int64_t slow = TicksIn(game, 80);
         EXPECT_GE(slow, 39);
         EXPECT_LE(slow, 41);
         App::g_script = {};
         App::ParseClicks("key:Keypad +;key:Keypad +", App::g_script.steps);
         ASSERT_EQ(App::g_script.steps.size(), 2u);
-        ASSERT_GE(ticks_in(20), 0);  // the two steps fire at the 10th and the 18th frame
+        ASSERT_GE(TicksIn(game, 20), 0);  // the two steps fire at the 10th and the 18th frame
         EXPECT_EQ(App::g_script.position, 2u);
-        EXPECT_EQ(ticks_in(80), 80);
+        EXPECT_EQ(TicksIn(game, 80), 80);
         App::g_script = {};
     });
+}
+
+// "--speed 400": the game keeps 100 % until its last scripted step is given, then runs four ticks where
+// it had run one.
+TEST(FrameByFrame, TheAskedSpeedRunsOnceTheScriptedStepsAreGiven) {
+    InGame(
+        [](App::GameRunHandle& game) {
+            g_fake = App::FrameClock::now();
+            ASSERT_GE(TicksIn(game, 4), 0);
+            const int64_t before = TicksIn(game, 80);  // no steps yet: none given
+            EXPECT_GE(before, 39);
+            EXPECT_LE(before, 41);
+            App::g_script = {};
+            App::ParseClicks("move:10,10;move:20,20", App::g_script.steps);
+            ASSERT_EQ(App::g_script.steps.size(), 2u);
+            const int64_t during = TicksIn(game, 17);  // the first step at the 10th frame, the last at the 18th
+            EXPECT_GE(during, 7);
+            EXPECT_LE(during, 9);
+            ASSERT_GE(TicksIn(game, 3), 0);
+            EXPECT_EQ(App::g_script.position, 2u);
+            EXPECT_EQ(TicksIn(game, 80), 160);
+            App::g_script = {};
+        },
+        [](App::Launch& launch) { launch.speed = 400; });
 }
 
 } // namespace

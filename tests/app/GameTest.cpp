@@ -131,6 +131,17 @@ TEST(Game, SpeedKeysStepBetweenTheThreeSpeedsOnlyInALocalGame) {
     EXPECT_EQ(SpeedAfterKey(150, 20, true), 150);
 }
 
+TEST(Game, TheAskedSpeedTakesOverOnceTheStepsAreGivenInALocalGameOnly) {
+    const struct { int32_t speed, asked; bool local; int32_t after; } cases[] = {
+        {100, 0, true, 100},   {200, 0, true, 200},     {100, 400, true, 400},  {200, 100, true, 100},
+        {100, kFastestThrough, true, kFastestThrough},  {100, kFastestThrough + 1, true, 100},
+        {150, 99, true, 150},  {100, -400, true, 100},  {100, 400, false, 100},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SpeedOnceThrough(c.speed, c.asked, c.local), c.after)
+            << c.speed << " asked " << c.asked << (c.local ? "" : " networked");
+}
+
 TEST(Game, TheStartSpeedFollowsTheProfileUnlessAScreenshotIsTaken) {
     const struct { bool shot; int32_t index; int32_t speed; } cases[] = {
         {false, -1, 100}, {false, 0, 100}, {false, 1, 150}, {false, 2, 200}, {false, 3, 200}, {false, 99, 200},

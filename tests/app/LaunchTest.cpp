@@ -110,6 +110,7 @@ TEST(ParseFlags, EdgeCases) {
         {"editor last", {"--editor"}, [](const Parsed& p) { EXPECT_EQ(p.launch.editor, 1); }},
         {"steps closer", {"--step-frames", "2"}, [](const Parsed& p) { EXPECT_EQ(p.launch.step_frames, 2); }},
         {"picture after game time", {"--shot-after", "45"}, [](const Parsed& p) { EXPECT_EQ(p.launch.shot_after, 45); }},
+        {"unattended clock", {"--speed", "400"}, [](const Parsed& p) { EXPECT_EQ(p.launch.speed, 400); }},
         {"campaign member", {"--scenario", "camp.cpn:2"}, [&](const Parsed& p) {
              EXPECT_EQ(p.launch.scenario, "camp.cpn:2");
              EXPECT_EQ(p.launch.game, 1);
