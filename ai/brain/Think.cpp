@@ -44,6 +44,7 @@ void Refresh(Turn& turn) {
 }
 
 void Issue(Turn& turn, const Core::Command& command) {
+  ++turn.issued;
   if (Tap* tap = turn.registry.Ctx().Find<Tap>()) {
     tap->seats.push_back(turn.seat);
     tap->lines.push_back(Describe(command));

@@ -48,6 +48,8 @@ void UseScenario(ECS::Registry& registry, const Core::GameSetup& setup, const Sc
 
 // ---- 3. A think -----------------------------------------------------------------------------------
 
+namespace Walls { struct Memo; }
+
 struct Turn {
   ECS::Registry& registry;
   Physics::Grid& grid;
@@ -61,6 +63,11 @@ struct Turn {
   std::uint8_t seat = 0;
   std::int64_t clock = 0;
   std::array<std::int32_t, 11> thisAny{};
+  // The orders the think has issued so far (Issue counts them): what it read of the world before the
+  // last one may be stale.
+  std::uint64_t issued = 0;
+  // The rule pass's record of the seat's wall tiles (ai/plan/Walls.h); null outside the pass.
+  Walls::Memo* walls = nullptr;
 };
 
 // ---- 4. Orders ------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 #include "ai/plan/Actions.h"
 #include "ai/plan/Facts.h"
 #include "ai/plan/Planners.h"
+#include "ai/plan/Walls.h"
 
 #include <algorithm>
 #include <iostream>
@@ -87,6 +88,8 @@ void Pass(Turn& turn) {
   const Script::Program& program = turn.program;
   Mind& mind = turn.mind;
   const std::size_t rules = std::min(program.rules.size(), mind.enabled.size());
+  Walls::Memo walls;
+  turn.walls = &walls;
   for (std::size_t i = 0; i < rules; ++i) {
     if (mind.enabled[i] == 0) continue;
     const Script::Rule& rule = program.rules[i];
@@ -103,10 +106,14 @@ void Pass(Turn& turn) {
     }
     if (!holds) continue;
     bool disable = false;
-    for (std::uint32_t k = 0; k < rule.action_count; ++k)
+    for (std::uint32_t k = 0; k < rule.action_count; ++k) {
       Actions::Run(turn, program.actions[rule.first_action + k], disable);
+      // Orders are counted; anything else an action changed is not: read afresh after each.
+      walls.held = false;
+    }
     if (disable) mind.enabled[i] = 0;
   }
+  turn.walls = nullptr;
 }
 
 bool Admit(Brain& brain, const Core::GameSetup* setup) {

@@ -131,6 +131,17 @@ WallTiles WallsOf(const Turn& turn) {
   return out;
 }
 
+const WallTiles& HeldWalls(const Turn& turn, WallTiles& own) {
+  Memo* memo = turn.walls;
+  if (!memo) return own = WallsOf(turn);
+  if (!memo->held || memo->issued != turn.issued) {
+    memo->tiles = WallsOf(turn);
+    memo->issued = turn.issued;
+    memo->held = true;
+  }
+  return memo->tiles;
+}
+
 bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, std::int32_t& y) {
   gate = -1;
   const int row = GateRow();
@@ -139,7 +150,8 @@ bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, st
                                       CivOf(turn));
   if (g < 0) return false;
   gate = g;
-  const WallTiles walls = WallsOf(turn);
+  WallTiles own;
+  const WallTiles& walls = HeldWalls(turn, own);
   const std::vector<std::vector<Tile>> sides = Sides(turn, perimeter);
   // The seat's wall-like tiles round the whole ring, read once for every gate tried on it.
   ECS::Walls::Occupancy near;
@@ -191,7 +203,8 @@ int InvisiblePercent(Turn& turn, int perimeter) {
 int CompletedPercent(Turn& turn, int perimeter) {
   const std::vector<Tile> ring = Ring(turn, perimeter);
   if (ring.empty()) return 0;
-  const WallTiles walls = WallsOf(turn);
+  WallTiles own;
+  const WallTiles& walls = HeldWalls(turn, own);
   std::int64_t closed = 0;
   for (Tile t : ring) {
     if (In(walls.finished, t)) ++closed;
@@ -226,7 +239,8 @@ bool CanAffordComplete(Turn& turn, int perimeter, int wallThing) {
   if (!rules) return false;
   const std::vector<Tile> ring = Ring(turn, perimeter);
   if (ring.empty()) return false;
-  const WallTiles walls = WallsOf(turn);
+  WallTiles own;
+  const WallTiles& walls = HeldWalls(turn, own);
   std::int64_t open = 0;
   for (Tile t : ring)
     if (!In(walls.finished, t) && !In(walls.planned, t) && turn.grid.OnMap(t.x, t.y) &&

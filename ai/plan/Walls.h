@@ -3,6 +3,7 @@
 // wall facts. The wall centre is the town centre's tile at the first ring asked for, and stays.
 //
 //   Tile, Ring, Sides, WallTiles, WallsOf    the geometry and the player's wall tiles
+//   Memo, HeldWalls                          WallsOf kept between a rule pass's orders
 //   GateSite                                 the middle of the first finished run of four or more
 //   InvisiblePercent ... CanAffordComplete   the facts
 #pragma once
@@ -34,6 +35,16 @@ std::vector<std::vector<Tile>> Sides(Turn& turn, int perimeter);
 // Every tile under the seat's wall pieces and gates: complete ones finished, foundations planned; each
 // list sorted by row, then column.
 WallTiles WallsOf(const Turn& turn);
+// WallsOf(turn), kept while the think issues no order: the rule pass holds a Memo (turn.walls), since
+// its wall facts and actions would otherwise walk every building several times a pass.
+struct Memo {
+  bool held = false;
+  std::uint64_t issued = 0;  // turn.issued when the tiles were read
+  WallTiles tiles;
+};
+// The turn's memo's tiles, read again when an order was issued since; without a memo, WallsOf's
+// answer put in `own`.
+const WallTiles& HeldWalls(const Turn& turn, WallTiles& own);
 // A gate unit and tile for the perimeter, or false.
 bool GateSite(Turn& turn, int perimeter, std::int32_t& gate, std::int32_t& x, std::int32_t& y);
 

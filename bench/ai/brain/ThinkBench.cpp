@@ -10,8 +10,10 @@
 //                                  searches and their expansions, say where; the grid's derived tables
 //                                  made whole (labellings_whole, passages_whole) and in part beside.
 //                                  The first play's five worst thinks are printed (step, seat, the time
-//                                  of each part of the think, its route searches); the worst one's parts
-//                                  of 100 µs or more are counters too (worst_think_<part>_us).
+//                                  of each part of the think, its route searches, the derived tables it
+//                                  brought up to date); the worst one's parts of 100 µs or more are
+//                                  counters too (worst_think_<part>_us), and thinks_labelling_whole
+//                                  counts the thinks that labelled a layer's regions whole.
 //   GrownGamePoolAgainstOne        the same game played twice in lockstep, one world's searches on the
 //                                  caller alone and the other's on the pool, so that both meet the same
 //                                  load: each one's median, p99 and worst step, by thread and by the
@@ -47,6 +49,8 @@ struct ThinkCost {
   uint8_t seat = 0;
   double total = 0, parts[AI::kThinkParts] = {};
   int64_t routes = 0, expansions = 0;
+  // The grid's derived tables the think brought up to date (its first look after a grid change pays).
+  uint64_t labellings = 0, labellingsWhole = 0, passages = 0, passagesWhole = 0;
 };
 
 // The think under way, its part and when that began; the worst thinks so far, costliest first.
@@ -56,6 +60,9 @@ struct ThinkTiming {
   int part = -1;
   double partBegan = 0;
   int64_t routes = 0, expansions = 0;
+  const Physics::Grid* grid = nullptr;
+  Pathfinding::CacheWork caches;
+  int thinksLabellingWhole = 0;
   std::vector<ThinkCost> worst;
 };
 
@@ -70,6 +77,7 @@ void ThinkMark(uint8_t seat, int part, void* context) {
     t.current = ThinkCost{t.step, seat};
     t.routes = costs.routes;
     t.expansions = costs.expansions;
+    if (t.grid) t.caches = Pathfinding::CacheWorkDone(*t.grid);
   }
   t.part = part;
   t.partBegan = now;
@@ -79,6 +87,14 @@ void ThinkMark(uint8_t seat, int part, void* context) {
   for (double v : c.parts) c.total += v;
   c.routes = costs.routes - t.routes;
   c.expansions = costs.expansions - t.expansions;
+  if (t.grid) {
+    const Pathfinding::CacheWork& done = Pathfinding::CacheWorkDone(*t.grid);
+    c.labellings = done.labellings - t.caches.labellings;
+    c.labellingsWhole = done.wholeLabellings - t.caches.wholeLabellings;
+    c.passages = done.passages - t.caches.passages;
+    c.passagesWhole = done.wholePassages - t.caches.wholePassages;
+    t.thinksLabellingWhole += c.labellingsWhole > 0 ? 1 : 0;
+  }
   const auto costlier = [](const ThinkCost& a, const ThinkCost& b) { return a.total > b.total; };
   t.worst.insert(std::upper_bound(t.worst.begin(), t.worst.end(), c, costlier), c);
   if (t.worst.size() > kWorstKept) t.worst.pop_back();
@@ -141,6 +157,7 @@ struct Play {
   int64_t worstStages[Core::Costs::kPartCount] = {};  // the stages of the worst step, µs
   Pathfinding::CacheWork caches;                     // the grid's derived tables, made whole or in part
   int64_t worstRoutes = 0, worstExpansions = 0;      // the worst step's route searches and their expansions
+  int thinksLabellingWhole = 0;                      // thinks that labelled a layer's regions whole
   std::vector<ThinkCost> worstThinks;                // costliest first
 };
 
@@ -154,6 +171,7 @@ bool PlayGrownGame(Play& play, std::string& why) {
   Core::Costs::Record& costs = Core::Costs::Get();
   costs.on = 1;
   ThinkTiming thinkTiming;
+  thinkTiming.grid = &world->grid;
   world->registry.Ctx().Emplace<AI::ThinkProbe>(AI::ThinkProbe{&ThinkMark, &thinkTiming});
   double worst = 0;
   for (int i = 0; i < Bench::kGrownSteps; ++i) {
@@ -177,6 +195,7 @@ bool PlayGrownGame(Play& play, std::string& why) {
   costs.on = 0;
   world->registry.Ctx().Erase<AI::ThinkProbe>();
   play.worstThinks = thinkTiming.worst;
+  play.thinksLabellingWhole = thinkTiming.thinksLabellingWhole;
   play.entities = static_cast<double>(world->registry.EntityCount());
   play.caches = Pathfinding::CacheWorkDone(world->grid);
   return true;
@@ -256,6 +275,8 @@ void ComputerPlayersThirtyMinutes(benchmark::State& state) {
                        std::to_string(c.expansions) + " expansions):";
     for (int p = 0; p < AI::kThinkParts; ++p)
       if (c.parts[p] >= 20) line += std::string(" ") + kPartNames[p] + " " + std::to_string(static_cast<int>(c.parts[p]));
+    line += "; labellings " + std::to_string(c.labellings) + " (" + std::to_string(c.labellingsWhole) + " whole), passages " +
+            std::to_string(c.passages) + " (" + std::to_string(c.passagesWhole) + " whole)";
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (!first.worstThinks.empty()) {
@@ -273,6 +294,7 @@ void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   state.counters["labellings_whole"] = static_cast<double>(first.caches.wholeLabellings);
   state.counters["passages"] = static_cast<double>(first.caches.passages);
   state.counters["passages_whole"] = static_cast<double>(first.caches.wholePassages);
+  state.counters["thinks_labelling_whole"] = first.thinksLabellingWhole;
   state.counters["entities"] = least.entities;
   state.counters["plays"] = plays;
   state.counters["threads"] = Core::Threads::Count();

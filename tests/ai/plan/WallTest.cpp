@@ -181,5 +181,24 @@ TEST_F(World, WallFactsPayFromTheStockOrTheEscrow) {
   }
 }
 
+// The rule pass keeps the seat's wall tiles while the think issues no order, and reads them again
+// after one: foundations an order laid count as planned at once, and no longer as open ring.
+TEST_F(World, HeldWallTilesAreReadAgainAfterAnOrder) {
+  TownCentre(30, 30);
+  WallRun(*this, 16, 27);  // 12 finished tiles of the top side: 100 of the ring open
+  const int palisade = AI::Lang::FindThing("palisade-wall");
+  census.stock[1] = 198;   // short of 2 wood a tile for 100, enough for 98
+  AI::Walls::Memo memo;
+  AI::Turn turn = Turn();
+  turn.walls = &memo;
+  AI::Walls::WallTiles own;
+  EXPECT_TRUE(AI::Walls::HeldWalls(turn, own).planned.empty());
+  EXPECT_FALSE(AI::Walls::CanAffordComplete(turn, 1, palisade));
+  WallRun(*this, 28, 29, false);  // two foundations, as a wall order lays them
+  ++turn.issued;
+  EXPECT_EQ(AI::Walls::HeldWalls(turn, own).planned.size(), 2u);
+  EXPECT_TRUE(AI::Walls::CanAffordComplete(turn, 1, palisade));
+}
+
 } // namespace
 } // namespace PlanTest
