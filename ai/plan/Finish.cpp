@@ -230,7 +230,7 @@ bool Finish(Turn& turn) {
   std::vector<std::uint8_t> safe(marks.size(), 1);
   for (const Mark& s : marks) {
     if (!s.building || !Fighter(s.rules)) continue;
-    const std::int64_t reach = (s.rules->max_range.raw >> 16) + kShotMargin;
+    const std::int64_t reach = (s.rules->max_range.raw >> 16) + (kShotMargin << 16);
     for (std::size_t i = 0; i < marks.size(); ++i)
       if (Apart(marks[i].at, s.at) <= reach * reach) safe[i] = 0;
   }

@@ -542,6 +542,39 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
   }
 }
 
+// The margin a razing villager keeps is whole tiles past what the town centre's arrows reach: a house
+// just beyond its reach, nearer the villagers than any other, is left to the soldiers.
+TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
+  Fresh();
+  TownCentre(10, 4);
+  std::vector<ECS::Entity> mine;
+  for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10));
+  std::set<uint32_t> villagers;
+  for (int i = 0; i < 23; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
+  const ECS::Entity centre = Site(kTownCentre, 40, 20, true, true, 2);
+  r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+  const Core::Rules::UnitRules* shoots = ECS::Combat::FightingRules(r, centre);
+  ASSERT_TRUE(shoots && shoots->max_range.Whole() > 0);
+  const int edgeX = int(r.Get<C::Transform>(centre).position.x.Whole() - shoots->max_range.Whole() - 2);
+  ASSERT_GT(edgeX, 22);
+  const ECS::Entity edge = Site(kHouse, edgeX, 20, true, true, 2), far = Site(kHouse, 20, 50, true, true, 2);
+  // The near house wants more hands than the soldiers give it.
+  r.Emplace<C::Health>(edge, C::Health{20000, 20000, {}});
+  r.Emplace<C::Health>(far, C::Health{550, 550, {}});
+  AI::Take(r, 1, nullptr, nullptr, brains.world);
+  for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+  for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+  census.populationUsed = 75;
+  census.populationLimit = 75;
+  Clear();
+  AI::Turn turn = Turn();
+  ASSERT_TRUE(AI::Military::Finish(turn));
+  size_t atFar = 0;
+  for (uint32_t a : AttackersOf(far)) atFar += villagers.count(a);
+  for (uint32_t a : AttackersOf(edge)) EXPECT_EQ(villagers.count(a), 0u) << "a villager went within the margin";
+  EXPECT_EQ(atFar, 3u);
+}
+
 // A party out looking for the enemy turns back to charge as soon as one is known; one exploring after
 // a lost target walks on until it stands idle.
 TEST_F(Military, ASearchingPartyTurnsBackOnceAnEnemyIsKnown) {
