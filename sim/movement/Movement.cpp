@@ -34,6 +34,7 @@ constexpr Fixed32 kLattice = Fixed32::FromRaw(0xB3333333);      // 0.7 tiles
 constexpr int kDetourRings = 4;
 constexpr uint8_t kMostReroutes = 4;
 constexpr uint8_t kMostDetours = 4;
+constexpr size_t kAhead = 4;
 
 Fixed32 Abs(Fixed32 v) { return v.raw < 0 ? -v : v; }
 Fixed32 Length(Fixed32 x, Fixed32 y) { return Core::FixedMath::Sqrt(x * x + y * y); }
@@ -101,9 +102,16 @@ void Near(const Traffic& traffic, Vector2D p, Fixed32 reach, Fn&& fn) {
 // walk subtracts, so the places it tests lie within 3s of o (4s allowed). True unless ruled out.
 bool MayTouchNear(Vector2D o, const Path& path, Fixed32 s, Fixed32 reach) {
     if (!Sane(o) || !Sane(path.destination) || reach.raw < 0 || reach.raw >= kSaneReach) return true;
-    for (uint64_t k = path.next; k < path.waypoints.size(); ++k)
-        if (!Sane(path.waypoints[k])) return true;
-    if (s.raw < 0 || s.raw >= (int64_t{1} << 60)) {
+    // Only the waypoints the walk can reach this step: it cannot arrive at a sane one 4s or more from o
+    // on either axis, so it never heads for those after it.
+    const bool bounded = s.raw >= 0 && s.raw < (int64_t{1} << 60);
+    for (uint64_t k = path.next; k < path.waypoints.size(); ++k) {
+        const Vector2D w = path.waypoints[k];
+        if (!Sane(w)) return true;
+        const int64_t wx = w.x.raw - o.x.raw, wy = w.y.raw - o.y.raw;
+        if (bounded && std::max(wx < 0 ? -wx : wx, wy < 0 ? -wy : wy) >= s.raw * 4) break;
+    }
+    if (!bounded) {
         const __int128 dx = static_cast<__int128>(o.x.raw) - path.destination.x.raw;
         const __int128 dy = static_cast<__int128>(o.y.raw) - path.destination.y.raw;
         const __int128 apart = std::max(dx < 0 ? -dx : dx, dy < 0 ? -dy : dy);
@@ -443,8 +451,17 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     looks.identities = registry.FindStorage<Components::Identity>();
     const Players::RulesLook players(registry);
     looks.players = &players;
+    // Each walker's waypoints live on the heap, a miss apiece in a big march: the walk asks early for
+    // those of a walker a few places on (it goes last packed first).
+    Storage<Path>* pathStorage = registry.FindStorage<Path>();
+    const std::span<Path> paths = pathStorage ? pathStorage->ValuesInPlace() : std::span<Path>{};
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
+            const size_t at = static_cast<size_t>(&path - paths.data());
+            if (at >= kAhead && at < paths.size()) {
+                const Path& ahead = paths[at - kAhead];
+                if (ahead.next < ahead.waypoints.size()) __builtin_prefetch(ahead.waypoints.data() + ahead.next);
+            }
             Walk(registry, grid, traffic, looks, e, t, path, sprite);
         });
 }
