@@ -72,7 +72,7 @@ int32_t StartSpeed(bool screenshot, int32_t profile_index);
 // The speed once a run's scripted steps are all given: the asked one ("--speed", 100 to kFastestThrough)
 // in a local game, else `speed` unchanged. The steps themselves keep the speed they began at, so that
 // they land at the same game times however fast the rest runs.
-inline constexpr int32_t kFastestThrough = 800;
+using App::kFastestThrough;
 int32_t SpeedOnceThrough(int32_t speed, int32_t asked, bool local);
 
 // The game frame's height: the launch height with "--game", else the profile's.

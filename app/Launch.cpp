@@ -502,6 +502,8 @@ void ParseFlags(int argc, char** argv, Launch& l) {
             if (text->game) l.game = 1;
         } else if (o == "--seats" || o == "--players") {
             l.*number->field = CountOf(o, v, 2, 8, "2 to 8 seats");
+        } else if (o == "--speed") {
+            l.speed = CountOf(o, v, 100, kFastestThrough, "100 to 800 percent");
         } else if (o == "--verify") {
             // A run that cannot be made still fails as one (the suite's status 3), and says why.
             l.verify = NumberOf(o, v);

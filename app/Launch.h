@@ -26,6 +26,9 @@
 
 namespace App {
 
+// The fastest clock an unattended run may ask for once its scripted steps are given ("--speed").
+inline constexpr int32_t kFastestThrough = 800;
+
 struct Launch {
     struct Step {
         int32_t x = 0;           // game-frame position of a click or pointer move

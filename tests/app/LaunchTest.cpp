@@ -111,6 +111,14 @@ TEST(ParseFlags, EdgeCases) {
         {"steps closer", {"--step-frames", "2"}, [](const Parsed& p) { EXPECT_EQ(p.launch.step_frames, 2); }},
         {"picture after game time", {"--shot-after", "45"}, [](const Parsed& p) { EXPECT_EQ(p.launch.shot_after, 45); }},
         {"unattended clock", {"--speed", "400"}, [](const Parsed& p) { EXPECT_EQ(p.launch.speed, 400); }},
+        {"unattended clock too fast", {"--speed", "1000"}, [](const Parsed& p) {
+             EXPECT_EQ(p.launch.speed, App::kFastestThrough);
+             EXPECT_EQ(p.err, "[App] --speed \"1000\": it takes 100 to 800 percent; read as 800\n");
+         }},
+        {"unattended clock too slow", {"--speed", "50"}, [](const Parsed& p) {
+             EXPECT_EQ(p.launch.speed, 100);
+             EXPECT_NE(p.err.find("read as 100\n"), std::string::npos) << p.err;
+         }},
         {"campaign member", {"--scenario", "camp.cpn:2"}, [&](const Parsed& p) {
              EXPECT_EQ(p.launch.scenario, "camp.cpn:2");
              EXPECT_EQ(p.launch.game, 1);
