@@ -135,9 +135,10 @@ function(fm_test_pch name)
   target_precompile_headers(test_pch_${name} PRIVATE ${FM_TEST_PCH} ${headers})
 endfunction()
 
-# fm_test(<area> LIBS <target>... [HEADERS <header>... | PCH_FROM <name>]): one GoogleTest executable
+# fm_test(<area> LIBS <target>... [HEADERS <header>...] [PCH_FROM <name>]): one GoogleTest executable
 # for tests/<area>/*.cpp (not subfolders), labelled <area>; nothing while the folder has no tests. Its
-# precompiled header holds the HEADERS, or is the shared one of fm_test_pch(<name>).
+# precompiled header is the shared one of fm_test_pch(<name>) where that was made, or else holds the
+# HEADERS.
 function(fm_test area)
   cmake_parse_arguments(T "" "PCH_FROM" "LIBS;HEADERS" ${ARGN})
   string(REPLACE "/" "_" name ${area})
@@ -148,7 +149,7 @@ function(fm_test area)
   add_executable(test_${name} ${sources})
   fm_test_settings(test_${name} "${T_LIBS}")
   if(FM_PCH)
-    if(T_PCH_FROM)
+    if(T_PCH_FROM AND TARGET test_pch_${T_PCH_FROM})
       target_precompile_headers(test_${name} REUSE_FROM test_pch_${T_PCH_FROM})
     else()
       fm_test_headers(headers ${T_HEADERS})
