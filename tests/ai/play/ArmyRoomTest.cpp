@@ -3,7 +3,7 @@
 // villagers and stores, its houses' room set to what the case asks; then a minute played. A town at its
 // limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one that is
 // short, has room left, or is not yet in the third age keeps them. The hardest level makes room from the
-// second age, down to 20.
+// second age, down to 20, and with its stores full goes on to the third age with the villagers it has.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -11,6 +11,8 @@
 #include "sim/match/Cheats.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -27,6 +29,54 @@ struct RoomCase {
     int kept = 30;     // villagers a town that lets some go keeps at least
 };
 
+struct Stage {
+    int32_t age;     // the game's starting age: 0 the first, 1 the second, 2 the third
+    int level;       // the difficulty: 0 the hardest
+    int limit;       // the game's population limit
+    int villagers;   // the seat's villagers once staged
+    int roomLeft;    // places free under the limit once the villagers stand
+    int food, wood, gold;  // the seat's stores; stone stays at 0
+};
+
+// The seat given its villagers, its houses' room and its stores as the stage asks; null (and a fatal
+// failure) when the game does not start or the villagers cannot all be given.
+std::unique_ptr<ECS::Simulation> Staged(const Stage& s) {
+    Core::GameSetup setup = AIPlay::AgainstIdle(42);
+    setup.starting_age = s.age;
+    setup.difficulty = s.level;
+    setup.population_limit = s.limit;
+    auto world = AIPlay::Start(setup);
+    if (!world) {
+        ADD_FAILURE() << "the sample game does not start";
+        return nullptr;
+    }
+    const AI::Census start = AI::Take(world->registry, kRoomSeat);
+    int more = s.villagers - static_cast<int>(start.villagers.size());
+    // The door holds a few at a time: the town sends those given to work before the next come.
+    for (int tries = 0; more > 0 && tries < 400; ++tries) {
+        if (ECS::Cheats::Gift(world->registry, world->grid, kRoomSeat, "VMBAS") != ECS::kNull) {
+            --more;
+            continue;
+        }
+        for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+    }
+    const int standing = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
+    ECS::Players::Player* p = ECS::Players::Find(world->registry, kRoomSeat);
+    if (more != 0 || standing != s.villagers || p == nullptr) {
+        ADD_FAILURE() << "the villagers could not all be given: " << standing << " of " << s.villagers;
+        return nullptr;
+    }
+    namespace S = ECS::Players::Slots;
+    const int used = static_cast<int>(ECS::Players::Resource(*p, S::kPopulation).Whole());
+    // Houses for the limit less the room the stage leaves; the scout stands beside the villagers.
+    ECS::Players::SetResource(*p, S::kHousing, Core::Fixed32::FromInt(s.limit - s.roomLeft - used));
+    ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(s.food));
+    ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(s.wood));
+    ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(s.gold));
+    ECS::Players::SetResource(*p, S::kStone, Core::Fixed32::FromInt(0));
+    return world;
+}
+
 TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
     const RoomCase cases[] = {
         {"third age, at the limit, gold and wood piled up", 2, 2500, 5000, 0, true},
@@ -42,36 +92,9 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
     };
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(c.what);
-        Core::GameSetup setup = AIPlay::AgainstIdle(42);
-        setup.starting_age = c.age;
-        setup.difficulty = c.level;
-        setup.population_limit = kRoomLimit;
-        const auto world = AIPlay::Start(setup);
-        ASSERT_TRUE(world) << "the sample game does not start";
-        const AI::Census start = AI::Take(world->registry, kRoomSeat);
         const int given = 38;  // with the scout, a place short of the limit
-        int more = given - static_cast<int>(start.villagers.size());
-        ASSERT_GE(more, 0);
-        // The door holds a few at a time: the town sends those given to work before the next come.
-        for (int tries = 0; more > 0 && tries < 400; ++tries) {
-            if (ECS::Cheats::Gift(world->registry, world->grid, kRoomSeat, "VMBAS") != ECS::kNull) {
-                --more;
-                continue;
-            }
-            for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
-        }
-        ASSERT_EQ(more, 0) << "the villagers could not all be given";
-        ASSERT_EQ(static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size()), given);
-        ECS::Players::Player* p = ECS::Players::Find(world->registry, kRoomSeat);
-        ASSERT_NE(p, nullptr);
-        namespace S = ECS::Players::Slots;
-        const int used = static_cast<int>(ECS::Players::Resource(*p, S::kPopulation).Whole());
-        // Houses for the limit less the room the case leaves; the scout stands beside the villagers.
-        ECS::Players::SetResource(*p, S::kHousing, Core::Fixed32::FromInt(kRoomLimit - c.roomLeft - used));
-        ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(100));
-        ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(c.wood));
-        ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(c.gold));
-        ECS::Players::SetResource(*p, S::kStone, Core::Fixed32::FromInt(0));
+        const auto world = Staged({c.age, c.level, kRoomLimit, given, c.roomLeft, 100, c.wood, c.gold});
+        ASSERT_NE(world, nullptr);
         AIPlay::PlayMinute(*world);
         const int after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
         if (c.letsGo) {
@@ -80,6 +103,35 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         } else {
             EXPECT_GE(after, given);
         }
+    }
+}
+
+// The third age is clicked once the town has its villagers; a town at its limit, its room taken by the
+// army, never gets them. The hardest, whose allowance banks there, goes on with those it has once its
+// stores hold the click twice over; the levels below still wait for theirs.
+TEST(ArmyRoom, TheHardestWithItsStoresFullGoesToTheThirdAgeWithTheVillagersItHas) {
+    struct ClickCase {
+        const char* what;
+        int level;
+        bool thirdAge;  // in the third age within the minutes played
+    };
+    const ClickCase cases[] = {
+        {"the hardest", 0, true},
+        {"the hard level", 1, false},
+    };
+    constexpr int kLimit = 30, kVillagers = 29, kMinutes = 8;  // the click's own number is 32
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto world = Staged({1, c.level, kLimit, kVillagers, 0, 5000, 5000, 5000});
+        ASSERT_NE(world, nullptr);
+        int32_t age = 1;
+        for (int m = 0; m < kMinutes && age < 2; ++m) {
+            AIPlay::PlayMinute(*world);
+            age = AI::Take(world->registry, kRoomSeat).age;
+        }
+        EXPECT_EQ(age, c.thirdAge ? 2 : 1);
+        EXPECT_LE(static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size()), kVillagers)
+            << "the town found room for more villagers: the limit did not hold it";
     }
 }
 
