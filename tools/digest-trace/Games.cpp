@@ -1,5 +1,5 @@
 // computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
-//                [--trace 1] [--swap 1]
+//                [--trace 1] [--swap 1]   (LIST: words or numbers between commas; a level may be a range A-B)
 //
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
 // games start and named by the first line, "scripts FOLDER files N digest D") against scripted
@@ -127,9 +127,13 @@ bool ReadOptions(int argc, char** argv, Options& o) {
             }
         } else if (flag == "--levels") {
             o.levels.clear();
-            for (const std::string& w : Split(value)) {
-                if (!Whole(w, 0, 4, n)) return false;
-                o.levels.push_back(static_cast<int>(n));
+            for (const std::string& w : Split(value)) {  // levels, or ranges of them as the seeds take
+                const size_t dash = w.find('-');
+                long last = 0;
+                if (!Whole(w.substr(0, dash), 0, 4, n)) return false;
+                last = n;
+                if (dash != std::string::npos && !Whole(w.substr(dash + 1), n, 4, last)) return false;
+                for (; n <= last; ++n) o.levels.push_back(static_cast<int>(n));
             }
         } else if (flag == "--map") {
             o.map = value;
@@ -503,11 +507,16 @@ uint64_t ScriptsDigest(const std::map<uint32_t, std::string>& scripts) {
 } // namespace
 
 int main(int argc, char** argv) {
+    static const char kUsage[] =
+        "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
+        "[--levels 0,1,2-4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n";
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     Options o;
     if (!ReadOptions(argc, argv, o)) {
-        std::fprintf(stderr,
-                     "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
-                     "[--levels 0,1,2,3,4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::fflush(stdout);
