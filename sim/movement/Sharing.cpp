@@ -167,8 +167,9 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
                                                 walk.path.destination))
                 continue;
             if (++tries > kNearTries) return {};
-            // The ways off a route for one goal, kept for the walkers after while the map stands.
-            const std::function<WayOff(size_t)> leave = [&](size_t lo) {
+            // The ways off a route for one goal, kept for the walkers after while the map stands. The
+            // closure holds one pointer, which std::function keeps in place: no allocation a candidate.
+            const auto ask = [&](size_t lo) {
                 ExitMemo& memo = shared->exits;
                 const int change = grid.layerChanges[layer & 7];
                 if (memo.serial != grid.serial || memo.edits != grid.editCount || memo.change != change || memo.layer != layer) {
@@ -185,6 +186,7 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
                 memo.offs.emplace(key, off);
                 return off;
             };
+            const std::function<WayOff(size_t)> leave = [&ask](size_t lo) { return ask(lo); };
             const NearWay way = JoinNear(grid, counts(), p, goal, walk.start, walk.goal, route, layer, radius, &leave);
             if (way.at == kNoJoin) continue;
             SharedJoin join;
