@@ -24,7 +24,7 @@ namespace {
 
 // The octile length of a straight walk, in 1/65536 tiles (x 10): a ranking of join points, no more.
 // Differences past 2^40 tiles (points off any map) count as that much.
-int64_t Octile(Vector2D a, Vector2D b) {
+[[gnu::always_inline]] inline int64_t Octile(Vector2D a, Vector2D b) {
     const auto span = [](int64_t u, int64_t v) {
         // A difference that fits 64 bits is under the cap: the wide one only for points far off any map.
         if (int64_t d = 0; !__builtin_sub_overflow(u, v, &d))
