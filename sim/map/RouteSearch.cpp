@@ -210,8 +210,13 @@ struct Seen {
         const int r0 = Row(a.y), r1 = Row(b.y);
         const int64_t dy = b.y.raw - a.y.raw;
         const i128 dx = i128{b.x.raw} - a.x.raw;
-        // The segment's x where it meets height y (a.y <= y <= b.y), to within a raw unit.
-        auto xAt = [&](int64_t y) { return dy == 0 ? a.x.raw : static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy); };
+        // The segment's x where it meets height y (a.y <= y <= b.y), to within a raw unit; at its ends
+        // exactly the end's x, which the division gives too, without the division.
+        auto xAt = [&](int64_t y) {
+            if (dy == 0 || y == a.y.raw) return a.x.raw;
+            if (y == b.y.raw) return b.x.raw;
+            return static_cast<int64_t>(a.x.raw + dx * (i128{y} - a.y.raw) / dy);
+        };
         // A row's bottom is the next one's top: its x is worked out once.
         int64_t lastY = 0, lastX = 0;
         bool last = false;

@@ -24,8 +24,11 @@ namespace {
 
 // The octile length of a straight walk, in 1/65536 tiles (x 10): a ranking of join points, no more.
 // Differences past 2^40 tiles (points off any map) count as that much.
-int64_t Octile(Vector2D a, Vector2D b) {
+[[gnu::always_inline]] inline int64_t Octile(Vector2D a, Vector2D b) {
     const auto span = [](int64_t u, int64_t v) {
+        // A difference that fits 64 bits is under the cap: the wide one only for points far off any map.
+        if (int64_t d = 0; !__builtin_sub_overflow(u, v, &d))
+            return static_cast<int64_t>((d < 0 ? uint64_t{0} - static_cast<uint64_t>(d) : static_cast<uint64_t>(d)) >> 16);
         const __int128 d = static_cast<__int128>(u) - v;
         return static_cast<int64_t>(std::min<__int128>(d < 0 ? -d : d, __int128{1} << 72) >> 16);
     };
@@ -39,7 +42,12 @@ constexpr int64_t kOctileTile = int64_t{10} << 16;
 } // namespace
 
 bool Within(Vector2D p, Vector2D q, int tiles) {
-    const __int128 reach = Fixed32::FromInt(tiles).raw;
+    const int64_t near = Fixed32::FromInt(tiles).raw;
+    // Differences that fit 64 bits compare there; the wide ones only for points far off any map.
+    if (int64_t x = 0, y = 0;
+        near >= 0 && !__builtin_sub_overflow(p.x.raw, q.x.raw, &x) && !__builtin_sub_overflow(p.y.raw, q.y.raw, &y))
+        return x <= near && x >= -near && y <= near && y >= -near;
+    const __int128 reach = near;
     const __int128 dx = static_cast<__int128>(p.x.raw) - q.x.raw, dy = static_cast<__int128>(p.y.raw) - q.y.raw;
     return dx <= reach && -dx <= reach && dy <= reach && -dy <= reach;
 }
@@ -167,8 +175,9 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
                                                 walk.path.destination))
                 continue;
             if (++tries > kNearTries) return {};
-            // The ways off a route for one goal, kept for the walkers after while the map stands.
-            const std::function<WayOff(size_t)> leave = [&](size_t lo) {
+            // The ways off a route for one goal, kept for the walkers after while the map stands. The
+            // closure holds one pointer, which std::function keeps in place: no allocation a candidate.
+            const auto ask = [&](size_t lo) {
                 ExitMemo& memo = shared->exits;
                 const int change = grid.layerChanges[layer & 7];
                 if (memo.serial != grid.serial || memo.edits != grid.editCount || memo.change != change || memo.layer != layer) {
@@ -185,6 +194,7 @@ SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, En
                 memo.offs.emplace(key, off);
                 return off;
             };
+            const std::function<WayOff(size_t)> leave = [&ask](size_t lo) { return ask(lo); };
             const NearWay way = JoinNear(grid, counts(), p, goal, walk.start, walk.goal, route, layer, radius, &leave);
             if (way.at == kNoJoin) continue;
             SharedJoin join;

@@ -6,12 +6,14 @@
 #include "sim/combat/Animals.h"
 #include "sim/map/Clearance.h"
 #include "sim/map/Regions.h"
+#include "sim/movement/Sharing.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Units.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <set>
 
@@ -351,6 +353,35 @@ TEST(Navigation, ANearGoalIsReachedAlongAnotherGoalsRouteWhenTheWayOffIsClear) {
     Nav::Survey(w.registry, w.grid);
     Nav::ShareWalk(w.registry, w.grid, first, goal, partial);
     EXPECT_EQ(Nav::SharedWalkFor(w.registry, w.grid, walkers[0], At(33, 17)).path, nullptr);
+}
+
+// The join tests' reach: 64-bit differences compared as they are, wider ones (points far off any map)
+// exactly too, at the reach itself and across both ends of the 64-bit range.
+TEST(Navigation, WithinIsExactAtTheReachAndForDifferencesPast64Bits) {
+    struct Case {
+        int64_t px, py, qx, qy;
+        int tiles;
+        bool within;
+    };
+    constexpr int64_t kTile = int64_t{1} << 32, kTop = INT64_MAX, kBottom = INT64_MIN;
+    const Case cases[] = {
+        {0, 0, 6 * kTile, 0, 6, true},                 // at the reach
+        {0, 0, 6 * kTile + 1, 0, 6, false},            // a raw unit past it
+        {5, 6 * kTile + 6, 5, 5, 6, false},            // past it on y, the other way
+        {-6 * kTile, 3, 0, 3, 6, true},
+        {kTop, 0, kBottom, 0, 16, false},              // the difference overflows 64 bits: wrapped, it is -1
+        {kBottom, 0, kTop, 0, 16, false},
+        {0, kTop, 0, kBottom, 16, false},
+        {kBottom, 0, 0, 0, 16, false},                 // exactly -2^63, which fits
+        {kTop, kBottom, kTop - 16 * kTile, kBottom + 16 * kTile, 16, true},
+        {0, 0, 0, 0, 0, true},
+        {0, 0, 1, 0, -1, false},                       // a reach below nothing holds nothing
+    };
+    for (const Case& c : cases) {
+        const Vector2D p{Core::Fixed32::FromRaw(c.px), Core::Fixed32::FromRaw(c.py)};
+        const Vector2D q{Core::Fixed32::FromRaw(c.qx), Core::Fixed32::FromRaw(c.qy)};
+        EXPECT_EQ(Nav::Detail::Within(p, q, c.tiles), c.within) << c.px << " " << c.py << " " << c.qx << " " << c.qy;
+    }
 }
 
 } // namespace
