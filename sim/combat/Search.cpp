@@ -206,17 +206,22 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         if (!at) return;
         const Fixed32 dx = at->position.x - here.x, dy = at->position.y - here.y;
         if ((dx.raw < 0 ? -dx : dx) > margin || (dy.raw < 0 ? -dy : dy) > margin) return;
-        if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
+        // Every test here only reads, so their order changes no answer: the cheap ones that turn most
+        // candidates away (the class, then a unit's gap: most of the square lies beyond the radius) go first.
+        if (n == t) return;
         int32_t level = 0;
         const Core::Rules::UnitRules* found = nullptr;
         if (!SoughtClassIn(registry, look, n, mask, level, found)) return;
         // A lower level never displaces the best found: the tests below cannot change that.
         if (best != kNull && level < bestLevel) return;
         const bool site = registry.Has<Components::Building>(n);
+        // BoxOf of a unit from the rules just read.
+        const Fixed32 unitGap = site ? Fixed32{} : Gap(own, Combat::UnitBox(at->position, found));
+        if (unitGap > radius) return;
+        if (!LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        // BoxOf of a unit from the rules just read.
-        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, Combat::UnitBox(at->position, found));
+        const Fixed32 gap = site ? Gap(own, registry, n) : unitGap;
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;
