@@ -518,10 +518,17 @@ TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {
     const Entity hurt = v.Spawn(kSpearman, 1, 20, 20);
     const Entity friendNear = v.Spawn(kSpearman, 1, 23, 20), friendFar = v.Spawn(kSpearman, 1, 35, 20);
     const Entity foe = v.Spawn(kSpearman, 2, 18, 20);
+    // Near as well, but one busy with another foe and one passive: neither comes.
+    const Entity busy = v.Spawn(kSpearman, 1, 21, 21), passive = v.Spawn(kSpearman, 1, 22, 21);
+    const Entity other = v.Spawn(kSpearman, 2, 21, 24);
+    ECS::Combat::Engage(v.r, busy, other, false);
+    Fight(v, passive).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
     Fight(v, hurt).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
     ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
     EXPECT_EQ(Fight(v, friendNear).target, foe) << "a los of 4 brings it from a gap below 4";
     EXPECT_EQ(Fight(v, friendFar).target, ECS::kNull);
+    EXPECT_EQ(Fight(v, busy).target, other);
+    EXPECT_EQ(Fight(v, passive).target, ECS::kNull);
     EXPECT_EQ(Fight(v, hurt).lastAnswered, foe);
     Fight(v, friendNear) = Combat{};
     ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
