@@ -1,6 +1,7 @@
 #include "sim/Fighting.h"
 
 #include "core/FixedMath.h"
+#include "sim/ArtComponents.h"
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
@@ -47,6 +48,43 @@ Buildings::Bounds BoxOf(const Registry& registry, Entity entity) {
 Buildings::Bounds UnitBox(Components::Vector2D p, const Core::Rules::UnitRules* rules) {
     if (!rules) return Buildings::Bounds{p.x, p.y, p.x, p.y};
     return Buildings::Bounds{p.x - rules->size_y, p.y - rules->size_x, p.x + rules->size_y, p.y + rules->size_x};
+}
+
+Look::Look(const Registry& r)
+    : registry(&r), transforms(r.FindStorage<Components::Transform>()), buildings(r.FindStorage<Components::Building>()),
+      identities(r.FindStorage<Components::Identity>()), animations(r.FindStorage<Components::Animation>()),
+      rulesOf(r.FindStorage<Components::RulesOf>()), owners(r.FindStorage<Components::Owner>()),
+      table(r.Ctx().Find<Players::Table>()) {}
+
+// Players::RulesPlayer and UnitOf, read through the storages found.
+const Core::Rules::UnitRules* Look::Rules(Entity entity, int32_t unit) const {
+    uint8_t player = 0;
+    if (const Components::RulesOf* r = TryGetThrough(*registry, rulesOf, entity)) player = r->player;
+    else if (const Components::Owner* o = TryGetThrough(*registry, owners, entity)) player = o->player;
+    return table ? Players::UnitOf(*table, player, unit) : Players::UnitOf(*registry, player, unit);
+}
+
+const Core::Rules::UnitRules* Look::Defending(Entity entity) const {
+    const Components::Identity* identity = TryGetThrough(*registry, identities, entity);
+    return identity ? Rules(entity, identity->unit) : nullptr;
+}
+
+const Core::Rules::UnitRules* Look::Fighting(Entity entity) const {
+    const Components::Identity* identity = TryGetThrough(*registry, identities, entity);
+    int32_t unit = identity ? identity->unit : -1;
+    // A villager at work shows the unit of its job: Villagers::DisplayUnit works that out.
+    const Components::Animation* animation = TryGetThrough(*registry, animations, entity);
+    if (animation && static_cast<uint8_t>(animation->villagerJob) > 1) unit = Villagers::DisplayUnit(*registry, entity);
+    return unit < 0 ? nullptr : Rules(entity, unit);
+}
+
+Buildings::Bounds Look::Box(Entity entity) const {
+    const Components::Transform* transform = TryGetThrough(*registry, transforms, entity);
+    const Components::Vector2D p = transform ? transform->position : Components::Vector2D{};
+    const Components::Identity* identity = TryGetThrough(*registry, identities, entity);
+    if (identity && TryGetThrough(*registry, buildings, entity))
+        return Buildings::FootprintBounds(ECS::Data::Of(*registry), p, identity->unit);
+    return UnitBox(p, identity ? Rules(entity, identity->unit) : nullptr);
 }
 
 

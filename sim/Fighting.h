@@ -13,6 +13,9 @@
 #include "sim/Footprints.h"
 #include "sim/Registry.h"
 
+namespace ECS::Components { struct Animation; struct Building; struct Identity; struct Owner; struct RulesOf; struct Transform; }
+namespace ECS::Players { struct Table; }
+
 namespace ECS::Combat {
 
 // The rules of the unit the entity shows now (Villagers::DisplayUnit) under its rules player; null
@@ -40,5 +43,28 @@ Core::Fixed32 Gap(const Buildings::Bounds& a, const Registry& registry, Entity b
 Core::Fixed32 Gap(const Buildings::Bounds& a, const Buildings::Bounds& b);
 // BoxOf for an entity that is no Building, standing at p, whose defending rules are given.
 Buildings::Bounds UnitBox(Components::Vector2D p, const Core::Rules::UnitRules* rules);
+
+// BoxOf, DefendingRules and FightingRules with the storages and the players' table they read found
+// once, for a pass that asks them of many entities and changes no player's rules: a storage missing
+// then is read through the registry (the pass may make it).
+struct Look {
+    explicit Look(const Registry& registry);
+    Buildings::Bounds Box(Entity entity) const;
+    const Core::Rules::UnitRules* Defending(Entity entity) const;
+    const Core::Rules::UnitRules* Fighting(Entity entity) const;
+
+    const Registry* registry = nullptr;
+    const Storage<Components::Transform>* transforms = nullptr;
+    const Storage<Components::Building>* buildings = nullptr;
+    const Storage<Components::Identity>* identities = nullptr;
+    const Storage<Components::Animation>* animations = nullptr;
+    const Storage<Components::RulesOf>* rulesOf = nullptr;
+    const Storage<Components::Owner>* owners = nullptr;
+    const Players::Table* table = nullptr;
+
+private:
+    // UnitOf under the entity's rules player.
+    const Core::Rules::UnitRules* Rules(Entity entity, int32_t unit) const;
+};
 
 } // namespace ECS::Combat

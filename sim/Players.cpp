@@ -162,16 +162,6 @@ void Pay(Player& p, const Core::Rules::Cost* costs, int count, int factor) {
     }
 }
 
-const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit) {
-    if (unit < 0) return nullptr;
-    if (player < Core::kMaxPlayers && table.players[player].active) {
-        const UnitRows& units = table.players[player].units;
-        if (static_cast<size_t>(unit) >= units.size() || !units[static_cast<size_t>(unit)].present) return nullptr;
-        return &units[static_cast<size_t>(unit)];
-    }
-    return table.rules ? Core::Rules::UnitIn(*table.rules, unit) : nullptr;
-}
-
 const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, int32_t unit) {
     if (unit < 0) return nullptr;
     if (const Table* table = registry.Ctx().Find<Table>()) return UnitOf(*table, player, unit);

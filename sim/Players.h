@@ -142,7 +142,16 @@ void Pay(Player& p, const Core::Rules::Cost* costs, int count, int factor);
 // rows (null past their end or for a slot not present); otherwise (above 8, no table, inactive) the
 // world's rules.
 const Core::Rules::UnitRules* UnitOf(const Registry& registry, uint8_t player, int32_t unit);
-const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit);
+// Inline: the fighting and walking passes ask it of every entity they meet.
+inline const Core::Rules::UnitRules* UnitOf(const Table& table, uint8_t player, int32_t unit) {
+    if (unit < 0) return nullptr;
+    if (player < Core::kMaxPlayers && table.players[player].active) {
+        const UnitRows& units = table.players[player].units;
+        if (static_cast<size_t>(unit) >= units.size() || !units[static_cast<size_t>(unit)].present) return nullptr;
+        return &units[static_cast<size_t>(unit)];
+    }
+    return table.rules ? Core::Rules::UnitIn(*table.rules, unit) : nullptr;
+}
 // The player whose rules apply to an entity: its RulesOf player, else its Owner, else 0.
 uint8_t RulesPlayer(const Registry& registry, Entity entity);
 // RulesPlayer and UnitOf with their storages and table found once, for a walk over many entities that

@@ -19,6 +19,7 @@
 #include "sim/UnitComponents.h"
 
 #include <algorithm>
+#include <span>
 #include <array>
 
 namespace ECS::Combat {
@@ -170,10 +171,28 @@ void CallForHelp(Registry& registry, const Physics::Grid& grid, Entity a, Entity
     const int32_t attackerClass = attacker->unit_class;
     const Vector2D at = PositionOf(registry, a);
     std::vector<Entity> helpers;
-    registry.View<const Components::Combat, const Components::Transform, const Components::Owner>().Each(
-        [&](Entity j, const Components::Combat& cj, const Components::Transform& tj, const Components::Owner&) {
+    const auto view = registry.View<const Components::Combat, const Components::Transform, const Components::Owner>();
+    const Storage<Components::Combat>* fighters = registry.FindStorage<Components::Combat>();
+    const Storage<Components::Transform>* places = registry.FindStorage<Components::Transform>();
+    const Storage<Components::Owner>* owners = registry.FindStorage<Components::Owner>();
+    if (fighters && places && owners && view.Driver() == &fighters->Set()) {
+        // The view's walk, a busy fighter (most of them in a battle) passed over before its other
+        // components are looked up: Helps would turn it away.
+        const std::span<const Entity> ids = fighters->Entities();
+        const std::span<const Components::Combat> fights = fighters->Values();
+        for (size_t i = ids.size(); i > 0;) {
+            --i;
+            const Components::Combat& cj = fights[i];
+            if (cj.state != 0 || cj.stance == static_cast<uint8_t>(Components::Stance::Passive)) continue;
+            const Components::Transform* tj = places->TryGet(ids[i]);
+            if (tj && owners->Contains(ids[i]) && Helps(registry, grid, ids[i], cj, *tj, a, b, at, attackerClass, q))
+                helpers.push_back(ids[i]);
+        }
+    } else {
+        view.Each([&](Entity j, const Components::Combat& cj, const Components::Transform& tj, const Components::Owner&) {
             if (Helps(registry, grid, j, cj, tj, a, b, at, attackerClass, q)) helpers.push_back(j);
         });
+    }
     for (Entity j : helpers) Engage(registry, j, b, false);
 }
 

@@ -361,9 +361,9 @@ bool StanceLetsChase(Registry& registry, const Physics::Grid& grid, Entity t, Co
     return true;
 }
 
-void Close(Registry& registry, const Physics::Grid& grid, Lists& lists, Entity t, Components::Combat& c,
-           const Core::Rules::UnitRules& rules, bool building) {
-    const Fixed32 gap = Gap(registry, t, c.target);
+void Close(Registry& registry, const Physics::Grid& grid, Lists& lists, const Look& read, Entity t,
+           Components::Combat& c, const Core::Rules::UnitRules& rules, bool building) {
+    const Fixed32 gap = Gap(read.Box(t), read.Box(c.target));
     if (InReach(rules, gap, Fixed32{})) {
         c.state = 2;
         registry.Remove<Components::Path>(t);
@@ -425,11 +425,11 @@ void Strike(Registry& registry, const Physics::Grid& grid, Lists& lists, Entity 
     });
 }
 
-void Striking(Registry& registry, const Physics::Grid& grid, Lists& lists, Entity t, Components::Combat& c,
-              const Core::Rules::UnitRules& rules) {
+void Striking(Registry& registry, const Physics::Grid& grid, Lists& lists, const Look& read, Entity t,
+              Components::Combat& c, const Core::Rules::UnitRules& rules) {
     const bool faced = Turning::Toward(registry, t, PositionOf(registry, c.target), kTickMs);
     if (c.strikeMs < 0) {
-        if (!InReach(rules, Gap(registry, t, c.target), kDisengageSlack)) {
+        if (!InReach(rules, Gap(read.Box(t), read.Box(c.target)), kDisengageSlack)) {
             c.state = 1;
             c.replanMs = 0;
         } else if (c.cooldownMs < 1 && faced) {
@@ -482,11 +482,12 @@ struct FighterLook {
     const Storage<Components::Path>* paths = nullptr;
     const Storage<Components::Owner>* owners = nullptr;
     const Core::GameSetup* setup = nullptr;
+    Look read;  // the boxes and rules the fighters ask of each other
 
     explicit FighterLook(const Registry& registry)
         : dying(registry.FindStorage<Components::Dying>()), health(registry.FindStorage<Components::Health>()),
           paths(registry.FindStorage<Components::Path>()), owners(registry.FindStorage<Components::Owner>()),
-          setup(SetupIn(registry)) {}
+          setup(SetupIn(registry)), read(registry) {}
 
     // Sent, from the storages found.
     bool Sent(const Registry& registry, Entity e) const {
@@ -505,7 +506,7 @@ void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby
     // An idle fighter on a walk its player sent it on neither looks round nor gives anything up; found
     // before its rules, since a marching army is mostly such.
     if (c.state == 0 && look.Sent(registry, t)) return;
-    const Core::Rules::UnitRules* rules = FightingRules(registry, t);
+    const Core::Rules::UnitRules* rules = look.read.Fighting(t);
     if (!rules || rules->attack_count <= 0) return;
     const bool building = IsBuilding(registry, t);
 
@@ -538,8 +539,8 @@ void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby
         }
     }
     switch (c.state) {
-    case 1: Close(registry, grid, lists, t, c, *rules, building); break;
-    case 2: Striking(registry, grid, lists, t, c, *rules); break;
+    case 1: Close(registry, grid, lists, look.read, t, c, *rules, building); break;
+    case 2: Striking(registry, grid, lists, look.read, t, c, *rules); break;
     case 0: LookAround(registry, grid, t, c, *rules, buckets); break;
     default: break;
     }
@@ -554,12 +555,12 @@ bool ForeseeChase(const Registry& registry, const Physics::Grid& grid, Lists& li
     if (c.state != 1 || TryGetThrough(registry, look.dying, t)) return false;
     const Components::Health* health = TryGetThrough(registry, look.health, t);
     if (!health || health->hitPoints < 1 || !Alive(registry, c.target)) return false;
-    const Core::Rules::UnitRules* rules = FightingRules(registry, t);
+    const Core::Rules::UnitRules* rules = look.read.Fighting(t);
     if (!rules || rules->attack_count <= 0 || rules->speed.raw <= 0 || IsBuilding(registry, t)) return false;
     if ((registry.Has<Components::Owner>(t) || registry.Has<Components::Owner>(c.target)) &&
         OwnerOf(registry, t) != OwnerOf(registry, c.target) && Friendly(registry, t, c.target))
         return false;
-    const Fixed32 gap = Gap(registry, t, c.target);
+    const Fixed32 gap = Gap(look.read.Box(t), look.read.Box(c.target));
     if (gap <= kShareGap || InReach(*rules, gap, Fixed32{})) return false;
     if (!c.ordered) {
         if (gap > rules->los && Search::Hunts(registry, t)) return false;

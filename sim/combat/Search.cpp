@@ -140,9 +140,10 @@ bool SoughtClass(const Registry& registry, Entity e, uint64_t mask, int32_t* uni
 }
 
 // SoughtClass for a walk of candidates, the rules read through storages and table found once.
-bool SoughtClassIn(const Registry& registry, const Players::RulesLook& look, Entity e, uint64_t mask, int32_t& level,
+bool SoughtClassIn(const Registry& registry, const Storage<Components::Identity>* identities,
+                   const Players::RulesLook& look, Entity e, uint64_t mask, int32_t& level,
                    const Core::Rules::UnitRules*& found) {
-    const Components::Identity* identity = registry.TryGet<Components::Identity>(e);
+    const Components::Identity* identity = TryGetThrough(registry, identities, e);
     if (!identity) return false;
     const Core::Rules::UnitRules* rules = look.Unit(look.Player(e), identity->unit);
     if (!rules || rules->unit_class < 0 || rules->unit_class > 63 || !(mask >> rules->unit_class & 1u)) return false;
@@ -198,25 +199,33 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
     const Vector2D here = registry.Get<Components::Transform>(t).position;
     const Buildings::Bounds own = BoxOf(registry, t);
     const Players::RulesLook look(registry);  // the walk below changes nothing
+    const Storage<Components::Transform>* places = registry.FindStorage<Components::Transform>();
+    const Storage<Components::Identity>* identities = registry.FindStorage<Components::Identity>();
+    const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     Entity best = kNull;
     int32_t bestLevel = 0;
     Fixed32 bestGap{};
     Nearby::Visit(buckets, {here.x - margin, here.y - margin}, {here.x + margin, here.y + margin}, [&](Entity n) {
-        const Components::Transform* at = registry.TryGet<Components::Transform>(n);
+        const Components::Transform* at = TryGetThrough(registry, places, n);
         if (!at) return;
         const Fixed32 dx = at->position.x - here.x, dy = at->position.y - here.y;
         if ((dx.raw < 0 ? -dx : dx) > margin || (dy.raw < 0 ? -dy : dy) > margin) return;
-        if (n == t || !LivesHere(registry, n) || !Hostile(registry, t, n)) return;
+        // Every test here only reads, so their order changes no answer: the cheap ones that turn most
+        // candidates away (the class, then a unit's gap: most of the square lies beyond the radius) go first.
+        if (n == t) return;
         int32_t level = 0;
         const Core::Rules::UnitRules* found = nullptr;
-        if (!SoughtClassIn(registry, look, n, mask, level, found)) return;
+        if (!SoughtClassIn(registry, identities, look, n, mask, level, found)) return;
         // A lower level never displaces the best found: the tests below cannot change that.
         if (best != kNull && level < bestLevel) return;
-        const bool site = registry.Has<Components::Building>(n);
+        const bool site = TryGetThrough(registry, buildings, n) != nullptr;
+        // BoxOf of a unit from the rules just read.
+        const Fixed32 unitGap = site ? Fixed32{} : Gap(own, Combat::UnitBox(at->position, found));
+        if (unitGap > radius) return;
+        if (!LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        // BoxOf of a unit from the rules just read.
-        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, Combat::UnitBox(at->position, found));
+        const Fixed32 gap = site ? Gap(own, registry, n) : unitGap;
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;

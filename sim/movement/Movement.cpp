@@ -201,6 +201,7 @@ std::optional<Vector2D> FreeSpot(const Registry& registry, const Physics::Grid& 
 struct Looks {
     const Storage<Components::Identity>* identities = nullptr;
     const Players::RulesLook* players = nullptr;
+    const Combat::Look* combat = nullptr;  // the targets' boxes
 };
 
 // One walker's step as the steps of Walk below share it: what it read at the start and what it has
@@ -248,11 +249,12 @@ Fixed32 StepOf(const Path& path, const Stride& st) {
 }
 
 // 5. What ends the walk early: the target's box, or a body standing on the destination.
-void FindGoal(Registry& registry, const Traffic* traffic, const Path& path, Entity e, Fixed32 s, Stride& st) {
+void FindGoal(Registry& registry, const Traffic* traffic, const Looks& looks, const Path& path, Entity e, Fixed32 s,
+              Stride& st) {
     const Walker& w = st.w;
     const Vector2D o = st.o;
     if (path.target != kNull && registry.Valid(path.target) && registry.Has<Components::Transform>(path.target)) {
-        Buildings::Bounds box = Combat::BoxOf(registry, path.target);
+        Buildings::Bounds box = looks.combat->Box(path.target);
         box.minX -= w.radius;
         box.minY -= w.radius;
         box.maxX += w.radius;
@@ -422,7 +424,7 @@ void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const
     CutCorner(grid, path, st);
     const Fixed32 s = StepOf(path, st);
     if (s.raw == 0) return;
-    FindGoal(registry, traffic, path, e, s, st);
+    FindGoal(registry, traffic, looks, path, e, s, st);
     Advance(grid, path, s, st);
     if (traffic && !(st.p == st.o)) Separate(grid, *traffic, path, e, st);
 
@@ -451,6 +453,8 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     looks.identities = registry.FindStorage<Components::Identity>();
     const Players::RulesLook players(registry);
     looks.players = &players;
+    const Combat::Look combat(registry);
+    looks.combat = &combat;
     // Each walker's waypoints live on the heap, a miss apiece in a big march: the walk asks early for
     // those of a walker a few places on (it goes last packed first).
     Storage<Path>* pathStorage = registry.FindStorage<Path>();

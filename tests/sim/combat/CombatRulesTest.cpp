@@ -153,6 +153,43 @@ TEST(CombatRules, BoxesAndGaps) {
     EXPECT_EQ(box.maxY, Thousandths(14500));
 }
 
+// The fighting and walking passes ask a Look for the boxes and rules of the entities they meet: each
+// kind of entity must get what the questions asked one by one give, a storage made after the Look too.
+TEST(CombatRules, ALookAnswersAsTheQuestionsAskedOneByOne) {
+    LoadSampleTables();
+    World w;
+    const Entity spearman = w.Spawn(kSpearman, 1, 10, 10), wide = w.Spawn(kSpearman, 2, 14, 10);
+    Core::Rules::UnitRules& rows = w.RulesCopy(kSpearman, 2);
+    rows.size_x = Thousandths(500);
+    rows.size_y = Fixed32::FromInt(2);
+    const Entity barracks = w.Building(kBarracks, 1, 30, 30);
+    const Entity worker = w.Spawn(kVillager, 1, 12, 12);
+    w.r.Get<ECS::Components::Animation>(worker).villagerJob = ECS::Components::VillagerJob::Lumberjack;
+    const Entity bare = w.r.Create();
+    w.r.Emplace<ECS::Components::Transform>(bare, ECS::Components::Transform{At(20, 20), At(20, 20)});
+    const Entity converted = w.Spawn(kSpearman, 1, 16, 16);
+    const ECS::Combat::Look look(w.r);
+    w.r.EmplaceOrReplace<ECS::Components::RulesOf>(converted, ECS::Components::RulesOf{2});
+    ASSERT_NE(ECS::Combat::FightingRules(w.r, worker), ECS::Combat::DefendingRules(w.r, worker)) << "the job's unit";
+    ASSERT_EQ(ECS::Combat::DefendingRules(w.r, converted)->size_y, Fixed32::FromInt(2)) << "player 2's rows";
+    struct Case {
+        const char* what;
+        Entity e;
+    };
+    const Case cases[] = {{"a soldier", spearman}, {"a soldier of rows of its own", wide}, {"a building", barracks},
+                          {"a villager at work", worker}, {"no identity", bare}, {"the rules of another", converted},
+                          {"gone", ECS::kNull}};
+    for (const Case& c : cases) {
+        const ECS::Buildings::Bounds got = look.Box(c.e), want = ECS::Combat::BoxOf(w.r, c.e);
+        EXPECT_EQ(got.minX, want.minX) << c.what;
+        EXPECT_EQ(got.minY, want.minY) << c.what;
+        EXPECT_EQ(got.maxX, want.maxX) << c.what;
+        EXPECT_EQ(got.maxY, want.maxY) << c.what;
+        EXPECT_EQ(look.Defending(c.e), ECS::Combat::DefendingRules(w.r, c.e)) << c.what;
+        EXPECT_EQ(look.Fighting(c.e), ECS::Combat::FightingRules(w.r, c.e)) << c.what;
+    }
+}
+
 TEST(CombatRules, ReachOfShootersAndMelee) {
     UnitRules bow;
     bow.projectile = 850;

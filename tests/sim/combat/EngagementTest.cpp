@@ -215,6 +215,63 @@ TEST(CombatSearch, TheNearestOfTheHighestLevelIsTakenInAnyOrderOfMaking) {
     }
 }
 
+// The search turns most candidates away by a unit's gap before asking who they are: a friend or a dead
+// foe nearer than a living one, a foe just beyond the radius and a building measured from its footprint
+// (whose centre lies farther than a unit's would be taken from) must come out as asked in full.
+TEST(CombatSearch, FriendsTheDeadAndTheFarArePassedOverAndABuildingIsMeasuredFromItsFootprint) {
+    LoadSampleTables();
+    World probe;
+    const Entity seeker = probe.Spawn(kSpearman, 1, 10, 10);
+    const Fixed32 radius = ECS::Combat::FightingRules(probe.r, seeker)->search_radius;
+    const ECS::Buildings::Bounds own = ECS::Combat::BoxOf(probe.r, seeker);
+    const int beyond = 10 + static_cast<int>(radius.raw >> 32) + 1;
+    ASSERT_GT(ECS::Combat::Gap(own, ECS::Combat::BoxOf(probe.r, probe.Spawn(kSpearman, 2, beyond, 10))), radius);
+    // The barracks' rows give it no size of its own: its footprint alone is its box. The nearest place
+    // of one that its footprint's gap reaches but a unit's box there would not:
+    auto sizeless = [](World& w) {
+        Core::Rules::UnitRules& rows = w.RulesCopy(kBarracks, 2);
+        rows.size_x = rows.size_y = Fixed32{};
+    };
+    sizeless(probe);
+    int site = 0;
+    for (int x = 11; x < 40 && site == 0; ++x) {
+        const Entity b = probe.Building(kBarracks, 2, x, 10);
+        const ECS::Buildings::Bounds box = ECS::Combat::BoxOf(probe.r, b);
+        const Vector2D centre = probe.r.Get<ECS::Components::Transform>(b).position;
+        if (ECS::Combat::Gap(own, box) <= radius &&
+            ECS::Combat::Gap(own, ECS::Combat::UnitBox(centre, ECS::Combat::DefendingRules(probe.r, b))) > radius)
+            site = x;
+        probe.r.Destroy(b);
+    }
+    ASSERT_NE(site, 0);
+
+    struct Case {
+        const char* what;
+        int friendAt, deadAt, foeAt, buildingAt;  // 0: none
+        int taken;  // 1 the friend, 2 the dead foe, 3 the foe, 4 the building, 0 none
+    };
+    const Case cases[] = {
+        {"a friend nearer than the foe", 11, 0, 13, 0, 3},
+        {"a dead foe nearer than a living one", 0, 11, 13, 0, 3},
+        {"a foe just beyond the radius", 0, 0, beyond, 0, 0},
+        {"a building by its footprint", 0, 0, 0, site, 4},
+        {"a friend and a dead foe alone", 11, 12, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        World w;
+        sizeless(w);
+        const Entity t = w.Spawn(kSpearman, 1, 10, 10);
+        const Entity friendly = c.friendAt ? w.Spawn(kSpearman, 1, c.friendAt, 10) : ECS::kNull;
+        const Entity dead = c.deadAt ? w.Spawn(kSpearman, 2, c.deadAt, 10) : ECS::kNull;
+        if (dead != ECS::kNull) w.r.Get<ECS::Components::Health>(dead).hitPoints = 0;
+        const Entity foe = c.foeAt ? w.Spawn(kSpearman, 2, c.foeAt, 10) : ECS::kNull;
+        const Entity building = c.buildingAt ? w.Building(kBarracks, 2, c.buildingAt, 10) : ECS::kNull;
+        const Entity expected[] = {ECS::kNull, friendly, dead, foe, building};
+        Steps(w, 1);
+        EXPECT_EQ(Fight(w, t).target, expected[c.taken]) << c.what;
+    }
+}
+
 // A foundation nobody has begun is passed over by an idle fighter; once begun it is fair game.
 TEST(CombatSearch, AFoundationNotBegunIsNoTarget) {
     LoadSampleTables();
@@ -461,10 +518,17 @@ TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {
     const Entity hurt = v.Spawn(kSpearman, 1, 20, 20);
     const Entity friendNear = v.Spawn(kSpearman, 1, 23, 20), friendFar = v.Spawn(kSpearman, 1, 35, 20);
     const Entity foe = v.Spawn(kSpearman, 2, 18, 20);
+    // Near as well, but one busy with another foe and one passive: neither comes.
+    const Entity busy = v.Spawn(kSpearman, 1, 21, 21), passive = v.Spawn(kSpearman, 1, 22, 21);
+    const Entity other = v.Spawn(kSpearman, 2, 21, 24);
+    ECS::Combat::Engage(v.r, busy, other, false);
+    Fight(v, passive).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
     Fight(v, hurt).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
     ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
     EXPECT_EQ(Fight(v, friendNear).target, foe) << "a los of 4 brings it from a gap below 4";
     EXPECT_EQ(Fight(v, friendFar).target, ECS::kNull);
+    EXPECT_EQ(Fight(v, busy).target, other);
+    EXPECT_EQ(Fight(v, passive).target, ECS::kNull);
     EXPECT_EQ(Fight(v, hurt).lastAnswered, foe);
     Fight(v, friendNear) = Combat{};
     ECS::Combat::Hurt(v.r, v.grid, hurt, Fixed32::FromInt(1), foe, -1);
