@@ -364,6 +364,30 @@ TEST_F(Pipeline, IslandsKeepSeatsApart) {
     for (const auto& [x, y] : fish) EXPECT_FALSE(grid.LandPassable(grid.GetTile(x, y).terrain) && grid.GetTile(x, y).terrain != TerrainType::ShallowWater);
 }
 
+// On the two island maps every seat has fish off its own island: a seat whose shore lay farther than the
+// fish were placed had none, and its fishing ships idled all game.
+TEST_F(Pipeline, IslandMapsGiveEverySeatFishWithinReachOfItsShore) {
+    for (const uint32_t id : {54011u, 54015u})
+        for (uint64_t seed = 1; seed <= 24; ++seed) {
+            SCOPED_TRACE(testing::Message() << id << " seed " << seed);
+            Physics::Grid grid;
+            ScriptMaps::Bind(grid);
+            ECS::Registry registry;
+            ScriptMaps::Bind(registry);
+            const auto starts = Make(grid, registry, 120, 120, seed, ScriptMaps::Sample(id, seed, 120), Config(2));
+            ASSERT_EQ(starts.size(), 2u);
+            const auto fish = TilesOf(registry, Unit("FISHX"));
+            for (const auto& start : starts) {
+                const int64_t sx = start.first, sy = start.second;
+                const auto near = std::count_if(fish.begin(), fish.end(), [&](const std::pair<int32_t, int32_t>& f) {
+                    const int64_t dx = f.first - sx, dy = f.second - sy;
+                    return dx * dx + dy * dy <= 32 * 32;
+                });
+                EXPECT_GE(near, 2) << "the start at " << sx << "," << sy;
+            }
+        }
+}
+
 // Every lobby map makes a playable land map for two to eight seats: starts on clear land, gold and
 // stone within reach of every start over land.
 TEST_F(Pipeline, EveryLobbyMapIsPlayable) {
