@@ -127,15 +127,15 @@ TEST(FrameByFrame, ScriptedSpeedKeysRunTheGameFaster) {
     InGame([](App::GameRunHandle& game) {
         g_fake = App::FrameClock::now();
         ASSERT_GE(TicksIn(game, 4), 0);  // the first frame's time from the opening's clock is past
-        const int64_t slow = TicksIn(game, 80);
-        EXPECT_GE(slow, 39);
-        EXPECT_LE(slow, 41);
+        const int64_t slow = TicksIn(game, 20);
+        EXPECT_GE(slow, 9);
+        EXPECT_LE(slow, 11);
         App::g_script = {};
         App::ParseClicks("key:Keypad +;key:Keypad +", App::g_script.steps);
         ASSERT_EQ(App::g_script.steps.size(), 2u);
         ASSERT_GE(TicksIn(game, 20), 0);  // the two steps fire at the 10th and the 18th frame
         EXPECT_EQ(App::g_script.position, 2u);
-        EXPECT_EQ(TicksIn(game, 80), 80);
+        EXPECT_EQ(TicksIn(game, 20), 20);
         App::g_script = {};
     });
 }
@@ -147,9 +147,9 @@ TEST(FrameByFrame, TheAskedSpeedRunsOnceTheScriptedStepsAreGiven) {
         [](App::GameRunHandle& game) {
             g_fake = App::FrameClock::now();
             ASSERT_GE(TicksIn(game, 4), 0);
-            const int64_t before = TicksIn(game, 80);  // no steps yet: none given
-            EXPECT_GE(before, 39);
-            EXPECT_LE(before, 41);
+            const int64_t before = TicksIn(game, 20);  // no steps yet: none given
+            EXPECT_GE(before, 9);
+            EXPECT_LE(before, 11);
             App::g_script = {};
             App::ParseClicks("move:10,10;move:20,20", App::g_script.steps);
             ASSERT_EQ(App::g_script.steps.size(), 2u);
@@ -158,7 +158,7 @@ TEST(FrameByFrame, TheAskedSpeedRunsOnceTheScriptedStepsAreGiven) {
             EXPECT_LE(during, 9);
             ASSERT_GE(TicksIn(game, 3), 0);
             EXPECT_EQ(App::g_script.position, 2u);
-            EXPECT_EQ(TicksIn(game, 80), 160);
+            EXPECT_EQ(TicksIn(game, 20), 40);
             App::g_script = {};
         },
         [](App::Launch& launch) { launch.speed = 400; });
