@@ -89,13 +89,15 @@ def nature_objects(ground, relics=5, trees="OAKTREE", wolves=True, tree_groups=1
     return out
 
 
-def fish(count=6):
+# reach: how far from its start a seat's own fish may swim; an island map's large islands put the shore
+# past 22 tiles, where none would be placed.
+def fish(count=6, reach=22):
     return [
         block("create_object FISH", ["number_of_objects %d" % count, "set_scaling_to_map_size",
                                      "min_distance_to_players 8", "temp_min_distance_group_placement 4"]),
         block("create_object FISH", ["number_of_objects 2", "set_gaia_object_only",
                                      "set_place_for_every_player", "min_distance_to_players 9",
-                                     "max_distance_to_players 22"]),
+                                     "max_distance_to_players %d" % reach]),
     ]
 
 
@@ -149,7 +151,9 @@ TEAM_SHALLOWS = [block("create_connect_teams_lands", ["replace_terrain WATER SHA
 
 def maps():
     land_map_objects = player_objects("GRASS") + nature_objects("GRASS")
-    water_map_objects = player_objects("GRASS") + nature_objects("GRASS", wolves=False) + fish()
+    water_objects = player_objects("GRASS") + nature_objects("GRASS", wolves=False)
+    water_map_objects = water_objects + fish()
+    island_map_objects = water_objects + fish(reach=32)
     m = {}
     m[54001] = script(
         "Arabia",
@@ -266,7 +270,7 @@ def maps():
                                              "set_scale_by_size", "spacing_to_other_terrain_types 5"]),
          block("create_terrain SHALLOW", ["base_terrain WATER", "number_of_clumps 10", "number_of_tiles 120",
                                           "set_scale_by_size", "spacing_to_other_terrain_types 1"])],
-        water_map_objects + fish(4), connections=TEAM_SHALLOWS)
+        island_map_objects + fish(4, reach=32), connections=TEAM_SHALLOWS)
     m[54012] = script(
         "Mediterranean",
         ["base_terrain GRASS", player_lands(percent=28, base=9),
@@ -307,7 +311,7 @@ def maps():
         [forest_clumps(4, 600),
          block("create_terrain DEEP_WATER", ["base_terrain WATER", "number_of_clumps 6", "number_of_tiles 1500",
                                              "set_scale_by_size", "spacing_to_other_terrain_types 5"])],
-        water_map_objects, connections=TEAM_SHALLOWS)
+        island_map_objects, connections=TEAM_SHALLOWS)
     return m
 
 
