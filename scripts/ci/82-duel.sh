@@ -6,8 +6,8 @@
 # end by conquest by minute 45 and none by resignation: the loser is razed, never let go. Both builds
 # must print the same lines, digests included, for every game. The standard scripts bring the idle town
 # centres down at minutes 18, 17 and 16; the duels are four seeds of 1-12 (3, 9, 10 and 12; now all
-# four end by conquest, at 45, 38, 35 and 39, once the winner brings rams and the third age's attacks
-# wait for eighteen; 11 of the 12 seeds end so by 45, 19 of seeds 1-24), and one game's outcome flips
+# four end by conquest, at 45, 42, 35 and 40, once the winner brings rams and the third age's attacks
+# wait for eighteen; 10 of the 12 seeds end so by 45, 19 of seeds 1-24), and one game's outcome flips
 # with any change to what units do, so the wanted count is low. A missed goal fails the check, as does
 # the two builds' disagreement.
 set -uo pipefail
