@@ -249,8 +249,13 @@ bool BodyClearCounted(const Physics::Grid& grid, const ClosedCounts& closed, Vec
         return self(self, mid, cm, j1, c1) && self(self, j0, c0, mid, cm);
     };
     // A sample whose square holds a closed tile outside the end squares stops the walk, whatever the
-    // sweep finds elsewhere: the middle one first, where a long walk past an obstacle meets it most.
+    // sweep finds elsewhere: the middle one first, where a long walk past an obstacle meets it most,
+    // then the quarters and the eighths of a longer one, each a few counts against the sweep's halving
+    // down to them.
     if (last >= 4 && outside(asBox(coverOf(last / 2))) != 0) return false;
+    for (int64_t parts = 4; parts <= 8 && last >= 2 * parts; parts *= 2)
+        for (int64_t k = 1; k < parts; k += 2)
+            if (outside(asBox(coverOf(last * k / parts))) != 0) return false;
     if (last >= 2 && !sweep(sweep, 1, coverOf(1), last - 1, coverOf(last - 1))) return false;
 
     // The centre line: every tile it enters but the two end tiles must be open. The tiles it passes
