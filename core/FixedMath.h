@@ -4,6 +4,7 @@
 //   kTan                    tangents of the first 32 heading steps, raw 32.32
 //   Sqrt                    floor of the root, 16 fraction bits
 //   LengthBelow             whether a vector's root length lies below a bound, without the root
+//   RootAtMost, LengthAtMost  whether a root or a vector's length reaches no further than a bound, likewise
 //   WorldVectorToHeading    0..255, heading 0 along (+1, +1), turning towards +y
 #pragma once
 
@@ -47,6 +48,15 @@ inline bool LengthBelow(Fixed32 x, Fixed32 y, Fixed32 t) {
     const __int128 least = (static_cast<__int128>(t.raw) + 0xFFFF) >> 16;
     return static_cast<__int128>(sum) < least * least;
 }
+
+// Sqrt(sum) <= t, and Sqrt(x x x + y x y) <= t, likewise: the root's floor reaches no further than t
+// exactly when the sum lies below the square of the least whole root past t.
+inline bool RootAtMost(Fixed32 sum, Fixed32 t) {
+    if (t.raw < 0) return false;
+    const __int128 past = (static_cast<__int128>(t.raw) >> 16) + 1;
+    return static_cast<__int128>(sum.raw) < past * past;
+}
+inline bool LengthAtMost(Fixed32 x, Fixed32 y, Fixed32 t) { return RootAtMost(x * x + y * y, t); }
 
 // Heading 0..255 of the tile-space direction (x, y): 0 (+1, +1), 32 (0, +1), 64 (-1, +1), 96 (-1, 0),
 // 128 (-1, -1), 160 (0, -1), 192 (+1, -1), 224 (+1, 0); 0 for the zero vector; any raw values, no overflow.

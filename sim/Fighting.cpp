@@ -12,6 +12,7 @@
 #include "sim/Villagers.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ECS::Combat {
 
@@ -134,12 +135,27 @@ Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b) { return Gap(Box
 
 Core::Fixed32 Gap(const Buildings::Bounds& A, const Registry& registry, Entity b) { return Gap(A, BoxOf(registry, b)); }
 
-Core::Fixed32 Gap(const Buildings::Bounds& A, const Buildings::Bounds& B) {
+namespace {
+
+// The boxes' distances apart along x and y, 0 where they overlap.
+std::pair<Core::Fixed32, Core::Fixed32> Apart(const Buildings::Bounds& A, const Buildings::Bounds& B) {
     Core::Fixed32 dx = std::max(A.minX - B.maxX, B.minX - A.maxX);
     Core::Fixed32 dy = std::max(A.minY - B.maxY, B.minY - A.maxY);
     if (dx.raw < 0) dx = {};
     if (dy.raw < 0) dy = {};
+    return {dx, dy};
+}
+
+} // namespace
+
+Core::Fixed32 Gap(const Buildings::Bounds& A, const Buildings::Bounds& B) {
+    const auto [dx, dy] = Apart(A, B);
     return Core::FixedMath::Sqrt(dx * dx + dy * dy);
+}
+
+bool GapAtMost(const Buildings::Bounds& A, const Buildings::Bounds& B, Core::Fixed32 t) {
+    const auto [dx, dy] = Apart(A, B);
+    return Core::FixedMath::LengthAtMost(dx, dy, t);
 }
 
 } // namespace ECS::Combat

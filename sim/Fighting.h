@@ -41,6 +41,8 @@ Core::Fixed32 Gap(const Registry& registry, Entity a, Entity b);
 // The same with a's box already found (a walk measuring one entity against many), and of two boxes.
 Core::Fixed32 Gap(const Buildings::Bounds& a, const Registry& registry, Entity b);
 Core::Fixed32 Gap(const Buildings::Bounds& a, const Buildings::Bounds& b);
+// Gap(a, b) <= t, without the root: a search turns most of its candidates away by it.
+bool GapAtMost(const Buildings::Bounds& a, const Buildings::Bounds& b, Core::Fixed32 t);
 // BoxOf for an entity that is no Building, standing at p, whose defending rules are given.
 Buildings::Bounds UnitBox(Components::Vector2D p, const Core::Rules::UnitRules* rules);
 

@@ -31,14 +31,23 @@ const Core::Fixed32 kHalf = Core::Fixed32::FromRaw(0x80000000);
 
 } // namespace
 
-Core::Fixed32 Bounds::DistanceFrom(Components::Vector2D p) const {
+Core::Fixed32 Bounds::SquaredDistanceFrom(Components::Vector2D p) const {
     const Core::Fixed32 gx = std::max(minX - p.x, p.x - maxX);
     const Core::Fixed32 gy = std::max(minY - p.y, p.y - maxY);
     Core::Fixed32 sum;
     if (gx.raw > 0) sum += gx * gx;
     if (gy.raw > 0) sum += gy * gy;
+    return sum;
+}
+
+Core::Fixed32 Bounds::DistanceFrom(Components::Vector2D p) const {
+    const Core::Fixed32 sum = SquaredDistanceFrom(p);
     if (sum.raw <= 0) return Core::Fixed32{};
     return Core::FixedMath::Sqrt(sum);
+}
+
+bool Bounds::Within(Components::Vector2D p, Core::Fixed32 t) const {
+    return Core::FixedMath::RootAtMost(SquaredDistanceFrom(p), t);
 }
 
 Footprint FootprintFrom(Core::Fixed32 clearance0, Core::Fixed32 clearance1, int32_t interfaceSize) {

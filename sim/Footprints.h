@@ -28,6 +28,10 @@ struct Bounds {
     Core::Fixed32 minX, minY, maxX, maxY;
     // Tiles from the box to p: the exact root of the squared gaps (Core::FixedMath::Sqrt); 0 on or inside.
     Core::Fixed32 DistanceFrom(Components::Vector2D p) const;
+    // The sum of the squared gaps DistanceFrom takes the root of (at most 0 on or inside).
+    Core::Fixed32 SquaredDistanceFrom(Components::Vector2D p) const;
+    // DistanceFrom(p) <= t, without the root.
+    bool Within(Components::Vector2D p, Core::Fixed32 t) const;
 };
 
 // From the global rules' clearance (x from the second radius, y from the first; n = 2 x radius rounded,

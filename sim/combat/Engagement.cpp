@@ -20,6 +20,7 @@
 #include "sim/movement/Turning.h"
 #include "sim/UnitService.h"
 #include "sim/Registry.h"
+#include "sim/Stances.h"
 #include "sim/UnitComponents.h"
 
 #include <algorithm>
@@ -494,6 +495,14 @@ struct FighterLook {
         const Components::Owner* owner = TryGetThrough(registry, owners, e);
         return SentWith(TryGetThrough(registry, paths, e), owner ? owner->player : 0, setup);
     }
+    // Whether a and b have owners (0 without an Owner) that differ and Friendly holds: owners that
+    // differ are never both missing nor equal, which leaves Friendly's stance, each Owner read once.
+    bool OtherFriend(const Registry& registry, Entity a, Entity b) const {
+        const Components::Owner* oa = TryGetThrough(registry, owners, a);
+        const Components::Owner* ob = TryGetThrough(registry, owners, b);
+        const uint8_t pa = oa ? oa->player : 0, pb = ob ? ob->player : 0;
+        return pa != pb && Diplomacy::StanceOf(registry, pa, pb) == 0;
+    }
 };
 
 void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby::Buckets& buckets, const FighterLook& look,
@@ -528,9 +537,7 @@ void Fighter(Registry& registry, Physics::Grid& grid, Lists& lists, const Nearby
         }
     }
     // A target of the fighter's own owner (a converted one, say) is kept.
-    if (c.state != 0 && (registry.Has<Components::Owner>(t) || registry.Has<Components::Owner>(c.target)) &&
-        OwnerOf(registry, t) != OwnerOf(registry, c.target) && Friendly(registry, t, c.target))
-        Disengage(registry, grid, t, c);
+    if (c.state != 0 && look.OtherFriend(registry, t, c.target)) Disengage(registry, grid, t, c);
     if (building) {
         const auto [primary, secondary] = Missiles::VolleyOf(registry, t);
         if (primary == 0 && secondary == 0) {
@@ -557,9 +564,7 @@ bool ForeseeChase(const Registry& registry, const Physics::Grid& grid, Lists& li
     if (!health || health->hitPoints < 1 || !Alive(registry, c.target)) return false;
     const Core::Rules::UnitRules* rules = look.read.Fighting(t);
     if (!rules || rules->attack_count <= 0 || rules->speed.raw <= 0 || IsBuilding(registry, t)) return false;
-    if ((registry.Has<Components::Owner>(t) || registry.Has<Components::Owner>(c.target)) &&
-        OwnerOf(registry, t) != OwnerOf(registry, c.target) && Friendly(registry, t, c.target))
-        return false;
+    if (look.OtherFriend(registry, t, c.target)) return false;
     const Fixed32 gap = Gap(look.read.Box(t), look.read.Box(c.target));
     if (gap <= kShareGap || InReach(*rules, gap, Fixed32{})) return false;
     if (!c.ordered) {

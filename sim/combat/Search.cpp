@@ -219,13 +219,13 @@ void LookAround(Registry& registry, const Physics::Grid& grid, Entity t, Compone
         // A lower level never displaces the best found: the tests below cannot change that.
         if (best != kNull && level < bestLevel) return;
         const bool site = TryGetThrough(registry, buildings, n) != nullptr;
-        // BoxOf of a unit from the rules just read.
-        const Fixed32 unitGap = site ? Fixed32{} : Gap(own, Combat::UnitBox(at->position, found));
-        if (unitGap > radius) return;
+        // BoxOf of a unit from the rules just read; its root taken only for those within the radius.
+        const Buildings::Bounds unitBox = site ? Buildings::Bounds{} : Combat::UnitBox(at->position, found);
+        if (!site && !GapAtMost(own, unitBox, radius)) return;
         if (!LivesHere(registry, n) || !Hostile(registry, t, n)) return;
         if (site && !FootprintOnMap(registry, grid, n)) return;
         if (PlannedSite(registry, n)) return;
-        const Fixed32 gap = site ? Gap(own, registry, n) : unitGap;
+        const Fixed32 gap = site ? Gap(own, registry, n) : Gap(own, unitBox);
         if (gap > radius || !CanReach(registry, grid, t, n, rules)) return;
         if (best == kNull || level > bestLevel || (level == bestLevel && (gap < bestGap || (gap == bestGap && RawOf(n) < RawOf(best))))) {
             best = n;

@@ -123,9 +123,11 @@ bool MayTouchNear(Vector2D o, const Path& path, Fixed32 s, Fixed32 reach) {
     return apart < s.raw * 4 + reach.raw * 2;
 }
 
+// The box's distance d from p is 0, or d + kSlack <= range; no root taken.
 bool Arrived(const Buildings::Bounds& box, Vector2D p, Fixed32 range) {
-    const Fixed32 d = box.DistanceFrom(p);
-    return d.raw == 0 || d + kSlack <= range;
+    const Fixed32 sum = box.SquaredDistanceFrom(p);
+    if (sum.raw <= 0) return true;
+    return range.raw >= INT64_MIN + kSlack.raw && Core::FixedMath::RootAtMost(sum, range - kSlack);
 }
 
 void EndWalk(Path& path) {

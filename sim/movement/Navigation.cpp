@@ -19,6 +19,7 @@
 #include "sim/map/SearchCache.h"
 #include "sim/map/StandingSpots.h"
 #include "sim/movement/Sharing.h"
+#include "sim/movement/TileRuns.h"
 
 #include <algorithm>
 #include <atomic>
@@ -205,7 +206,7 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
         const size_t tile = traffic.tileOf[i];
         const Pathfinding::Standing s = BoxOf(b);
         if (tile >= tiles || Pathfinding::CentreTile(grid, s) != static_cast<int>(tile)) return false;
-        std::fill(to + t + 1, to + tile + 1, filed);
+        FillRun(to + t + 1, to + tile + 1, filed);
         t = tile;
         file.reach = std::max(file.reach, Pathfinding::Reach(s));
         file.boxes.push_back(s);
@@ -213,7 +214,7 @@ bool FileInPlace(const Traffic& traffic, const Physics::Grid& grid) {
         file.tiles.push_back(static_cast<int>(tile));
         ++filed;
     }
-    std::fill(to + t + 1, to + tiles + 1, filed);
+    FillRun(to + t + 1, to + tiles + 1, filed);
     return true;
 }
 
@@ -359,7 +360,10 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     crowded.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     std::vector<int>& first = traffic->first;
-    first.assign(tiles + 2, 0);
+    // Every entry is written by SumMarked below; a tile's count starts when its bit is first set.
+    first.resize(tiles + 2);
+    std::vector<uint64_t>& marked = traffic->marked;
+    marked.assign((tiles + 63) / 64, 0);
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -377,7 +381,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             const uint8_t moving = path && path->next < path->waypoints.size() ? 1 : 0;
             const uint32_t tile = static_cast<uint32_t>(x) + static_cast<uint32_t>(y) * static_cast<uint32_t>(grid.width);
             tileOf.push_back(tile);
-            if (++first[tile + 2] == 2) crowded.push_back(tile);
+            if (CountOn(first, marked, tile) == 2) crowded.push_back(tile);
             const Core::Rules::UnitRules* rules = look.Rules(e);
             made.push_back(Body{e, moving, t.position, rules ? rules->size_x : Fixed32{}});
             // A radius past 16 tiles either way (hostile rules) makes the widest the largest value there is.
@@ -385,7 +389,7 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
                                                                                        : std::max(traffic->widest, made.back().radius);
         });
-    for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
+    SumMarked(first, marked);
     std::vector<Body>& bodies = traffic->bodies;
     bodies.resize(made.size());
     std::vector<uint32_t>& placed = traffic->tileOf;

@@ -58,6 +58,7 @@ struct Traffic {
     std::vector<uint32_t> tileOf;      // the tile of each body of the index, in its order
     std::vector<uint32_t> madeTiles;   // of each body made
     std::vector<uint32_t> crowded;     // the tiles of two bodies or more, each once
+    std::vector<uint64_t> marked;      // a bit a tile: whether it holds a body
     std::vector<Body> made;
     mutable std::vector<Pathfinding::Standing> standing;
     // The boxes of the bodies standing still, filed by the first Route after a Survey; usable when each

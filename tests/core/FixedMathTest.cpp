@@ -84,7 +84,7 @@ TEST(FixedMath, SqrtWorkedValues) {
         EXPECT_EQ(Sqrt(Fixed32::FromRaw(n * n)).raw - Sqrt(Fixed32::FromRaw(n * n - 1)).raw, int64_t{1} << 16) << n;
 }
 
-TEST(FixedMath, LengthBelowAnswersAsTheRootDoes) {
+TEST(FixedMath, LengthBelowAndAtMostAnswerAsTheRootDoes) {
     // Bounds on either side of each root and of each step of the root's 16 fraction bits, sums that are
     // squares or one off, zero and negative bounds, and vectors whose sum wraps.
     struct Case { int64_t x, y, t; };
@@ -112,6 +112,7 @@ TEST(FixedMath, LengthBelowAnswersAsTheRootDoes) {
     for (const Case& c : cases) {
         const Fixed32 x = Fixed32::FromRaw(c.x), y = Fixed32::FromRaw(c.y), t = Fixed32::FromRaw(c.t);
         ASSERT_EQ(Core::FixedMath::LengthBelow(x, y, t), Sqrt(x * x + y * y) < t) << c.x << " " << c.y << " " << c.t;
+        ASSERT_EQ(Core::FixedMath::LengthAtMost(x, y, t), Sqrt(x * x + y * y) <= t) << c.x << " " << c.y << " " << c.t;
     }
 }
 

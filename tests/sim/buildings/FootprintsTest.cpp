@@ -83,4 +83,25 @@ TEST(Footprints, DistanceFromABox) {
     EXPECT_EQ(box.DistanceFrom(Vector2D{F(1), F(5)}), Core::FixedMath::Sqrt(F(9)));
 }
 
+TEST(Footprints, WithinAnswersAsTheDistanceDoes) {
+    // Points inside, on the edges, a hair off (a gap whose square truncates to 0), beside and off the
+    // corners, and far beyond (squares that wrap); bounds on either side of each distance and of each
+    // step of its 16 fraction bits, and negative ones.
+    const B::Bounds box{F(-1.5), F(2), F(0.25), F(3.75)};
+    const int64_t hair = 0xFFFF, huge = int64_t{3} << 46;
+    std::vector<Vector2D> points;
+    for (int64_t x : {box.minX.raw - huge, box.minX.raw - (int64_t{7} << 31), box.minX.raw - hair, box.minX.raw, int64_t{0},
+                      box.maxX.raw, box.maxX.raw + 1, box.maxX.raw + hair + 1, box.maxX.raw + (int64_t{3} << 32)})
+        for (int64_t y : {box.minY.raw - (int64_t{5} << 32), box.minY.raw - 1, box.minY.raw, F(3).raw, box.maxY.raw,
+                          box.maxY.raw + hair, box.maxY.raw + (int64_t{1} << 40), box.maxY.raw + huge})
+            points.push_back({Fixed32::FromRaw(x), Fixed32::FromRaw(y)});
+    for (const Vector2D& p : points) {
+        const int64_t d = box.DistanceFrom(p).raw;
+        for (int64_t t : {d - 65537, d - 65536, d - 1, d, d + 1, d + 65535, d + 65536, int64_t{-1}, int64_t{0}}) {
+            ASSERT_EQ(box.Within(p, Fixed32::FromRaw(t)), box.DistanceFrom(p) <= Fixed32::FromRaw(t))
+                << p.x.raw << " " << p.y.raw << " " << t;
+        }
+    }
+}
+
 } // namespace

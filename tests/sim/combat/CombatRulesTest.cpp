@@ -153,6 +153,22 @@ TEST(CombatRules, BoxesAndGaps) {
     EXPECT_EQ(box.maxY, Thousandths(14500));
 }
 
+// An idle fighter's search turns candidates away by GapAtMost: it must answer as the gap itself does,
+// for boxes apart along one axis, both, overlapping, and a hair apart, at bounds about each gap.
+TEST(CombatRules, GapAtMostAnswersAsTheGapDoes) {
+    using ECS::Buildings::Bounds;
+    const Bounds own{Thousandths(9800), Thousandths(9800), Thousandths(10200), Thousandths(10200)};
+    const int64_t offsets[] = {0, 1, 0xFFFF, int64_t{1} << 31, int64_t{13} << 32, int64_t{-7} << 31, int64_t{3} << 46};
+    for (int64_t ox : offsets)
+        for (int64_t oy : offsets) {
+            const Bounds other{Fixed32::FromRaw(own.maxX.raw + ox), Fixed32::FromRaw(own.maxY.raw + oy),
+                               Fixed32::FromRaw(own.maxX.raw + ox + (int64_t{1} << 31)), Fixed32::FromRaw(own.maxY.raw + oy + (int64_t{1} << 30))};
+            const int64_t gap = ECS::Combat::Gap(own, other).raw;
+            for (int64_t t : {gap - 65536, gap - 1, gap, gap + 1, gap + 65536, int64_t{-1}, int64_t{0}})
+                EXPECT_EQ(ECS::Combat::GapAtMost(own, other, Fixed32::FromRaw(t)), gap <= t) << ox << " " << oy << " " << t;
+        }
+}
+
 // The fighting and walking passes ask a Look for the boxes and rules of the entities they meet: each
 // kind of entity must get what the questions asked one by one give, a storage made after the Look too.
 TEST(CombatRules, ALookAnswersAsTheQuestionsAskedOneByOne) {

@@ -13,6 +13,7 @@
 #include "sim/units/Mortality.h"
 #include "sim/BuildingService.h"
 #include "sim/BuildingComponents.h"
+#include "sim/Stances.h"
 #include "sim/map/Searched.h"
 #include "tests/sim/units/UnitsWorld.h"
 
@@ -314,6 +315,40 @@ TEST(CombatSearch, AWalkOrderedUnitOfAHumanDoesNotSearch) {
     Fight(w, t).searchMs = 0;
     ECS::Combat::Update(w.r, w.grid, 16);
     EXPECT_NE(Fight(w, t).state, 0) << "a computer's unit on its way still fights";
+}
+
+// A fighter lets go of a target whose owner differs from its own and whom its owner's stance names an
+// ally (the stance one way only); a target of its own owner, of a foe or neutral, or of no one is kept.
+TEST(CombatEngage, ATargetOfAnotherOwnerItsOwnerCallsAnAllyIsLetGo) {
+    LoadSampleTables();
+    using ECS::Diplomacy::Stance;
+    struct Case {
+        const char* what;
+        uint8_t owner;          // the target's; 0: no Owner
+        Stance mine, theirs;    // players 1 to 2 and 2 to 1
+        bool letGo;
+    };
+    const Case cases[] = {
+        {"an ally of the fighter's owner", 2, Stance::Ally, Stance::Enemy, true},
+        {"a foe who calls the fighter's owner an ally", 2, Stance::Enemy, Stance::Ally, false},
+        {"a neutral", 2, Stance::Neutral, Stance::Neutral, false},
+        {"its own owner's", 1, Stance::Ally, Stance::Ally, false},
+        {"no one's", 0, Stance::Ally, Stance::Ally, false},
+    };
+    for (const Case& c : cases) {
+        World w;
+        ECS::Diplomacy::Table* table = w.r.Ctx().Find<ECS::Diplomacy::Table>();
+        ASSERT_NE(table, nullptr);
+        table->stance[1][2] = static_cast<uint8_t>(c.mine);
+        table->stance[2][1] = static_cast<uint8_t>(c.theirs);
+        const Entity t = w.Spawn(kSpearman, 1, 10, 10), target = w.Spawn(kSpearman, c.owner == 0 ? 2 : c.owner, 13, 10);
+        if (c.owner == 0) w.r.Remove<ECS::Components::Owner>(target);
+        Fight(w, target).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+        ECS::Combat::Engage(w.r, t, target, false);
+        Steps(w, 1);
+        EXPECT_EQ(Fight(w, t).target, c.letGo ? ECS::kNull : target) << c.what;
+        EXPECT_EQ(Fight(w, t).state == 0, c.letGo) << c.what;
+    }
 }
 
 TEST(CombatStance, HoldDefensiveAndPassive) {
