@@ -501,6 +501,8 @@ void Run(Turn& turn) {
   // Copied: a gather order may change the census's view of the ship.
   const std::vector<ECS::Entity> ships = turn.census.idleFishingShips;
   std::vector<ECS::Buildings::Bounds> docks;
+  // A ship with no fish left to reach holds a place the army wants: at the limit one goes a think.
+  bool room = turn.census.populationLimit > 0 && turn.census.populationUsed >= turn.census.populationLimit;
   for (ECS::Entity ship : ships) {
     if (!r.Valid(ship)) continue;
     const C::Identity* id = r.TryGet<C::Identity>(ship);
@@ -540,8 +542,14 @@ void Run(Turn& turn) {
           best = cost;
           chosen = e;
         });
-    if (chosen != ECS::kNull) Issue(turn, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(chosen), turn.seat});
-    else ClearDoorstep(turn, ship, *at, docks, layer, region);
+    if (chosen != ECS::kNull) {
+      Issue(turn, Core::GatherCommand{ECS::RawOf(ship), ECS::RawOf(chosen), turn.seat});
+    } else if (room) {
+      Issue(turn, Core::DeleteCommand{ECS::RawOf(ship), turn.seat});
+      room = false;
+    } else {
+      ClearDoorstep(turn, ship, *at, docks, layer, region);
+    }
   }
 }
 

@@ -4,7 +4,7 @@
 # stepped side by side (their per-minute status lines are kept in build/water/fishing). Then the army's
 # crossing: the computer at the default level against a player who never moves on Islands (seeds 1-6)
 # must carry its army over and bring the idle town down by conquest within 60 minutes in every one of
-# the six games, and in all six by minute 45. The standard scripts win them at minutes 34-45; a
+# the six games, and in all six by minute 45. The standard scripts win them at minutes 34-39; a
 # crossing that no longer works, or transports that never come, lose them (with no soldier ever
 # boarded: none of the six), and a third age or transports minutes later (the island script without its
 # blacksmith and transport saving: 46-55), or a landed party that stands waiting for the last boatload

@@ -206,34 +206,44 @@ TEST_F(Dock, AnIdleShipGoesToTheCheapestShoalItMayWork) {
 }
 
 // A ship with nothing left to fish does not wait on the dock's water, where the transports and galleys
-// the dock trains come out: within 3 tiles of a dock it sails off to water farther from every dock.
-TEST_F(Dock, AShipWithNothingToFishSailsOffTheDocksWater) {
+// the dock trains come out: within 3 tiles of a dock it sails off to water farther from every dock. At
+// the population limit it is let go instead (one a think), for the room an army wants.
+TEST_F(Dock, AShipWithNothingToFishSailsOffTheDocksWaterOrAtTheLimitIsLetGo) {
   struct Case {
     const char* what;
-    int shipX, shipY;
-    bool shoal, moves;
+    int shipX, shipY, ships;
+    bool shoal, atLimit, moves;
+    size_t deleted;
   };
   const Case cases[] = {
-      {"beside the dock, no shoal", 31, 20, false, true},
-      {"beside the dock, a shoal to work: it fishes", 31, 20, true, false},
-      {"out at sea, no shoal: it stays", 40, 20, false, false},
+      {"beside the dock, no shoal", 31, 20, 1, false, false, true, 0},
+      {"beside the dock, a shoal to work: it fishes", 31, 20, 1, true, false, false, 0},
+      {"out at sea, no shoal: it stays", 40, 20, 1, false, false, false, 0},
+      {"out at sea, no shoal, at the limit: let go", 40, 20, 1, false, true, false, 1},
+      {"two idle, no shoal, at the limit: one a think", 40, 20, 2, false, true, false, 1},
+      {"a shoal to work at the limit: it fishes", 40, 20, 1, true, true, false, 0},
   };
   for (const Case& c : cases) {
     Start(SimTest::DataNow());
     Map();
     const ECS::Entity dock = DockAt(28, 20);
     const ECS::Entity ship = Ship(c.shipX, c.shipY);
+    for (int i = 1; i < c.ships; ++i) Ship(c.shipX + 2 * i, c.shipY);
     if (c.shoal) Shoal(44, 30);
+    census.populationLimit = 75;
+    census.populationUsed = c.atLimit ? 75 : 74;
     AI::Tap& tap = Listen();
     AI::Turn turn = Turn();
     AI::Navy::Run(turn);
     std::vector<std::string> moves;
-    size_t gathers = 0;
+    size_t gathers = 0, deleted = 0;
     for (const std::string& line : tap.lines) {
       if (line.find(" move " + std::to_string(ECS::RawOf(ship)) + " ") != std::string::npos) moves.push_back(line);
       gathers += line.find(" gather ") != std::string::npos;
+      deleted += line.find(" delete ") != std::string::npos;
     }
-    EXPECT_EQ(gathers, c.shoal ? 1u : 0u) << c.what;
+    EXPECT_EQ(gathers, c.shoal ? static_cast<size_t>(c.ships) : 0u) << c.what;
+    EXPECT_EQ(deleted, c.deleted) << c.what;
     ASSERT_EQ(moves.size(), c.moves ? 1u : 0u) << c.what;
     if (!c.moves) continue;
     std::istringstream in(moves.front().substr(moves.front().find(" move ") + 6));
