@@ -29,17 +29,9 @@ std::unique_ptr<ECS::Simulation> Staged() {
         ADD_FAILURE() << "the sample game does not start";
         return nullptr;
     }
-    int more = kVillagers - static_cast<int>(AI::Take(world->registry, kTown).villagers.size());
-    for (int tries = 0; more > 0 && tries < 400; ++tries) {
-        if (ECS::Cheats::Gift(world->registry, world->grid, kTown, "VMBAS") != ECS::kNull) {
-            --more;
-            continue;
-        }
-        for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
-    }
     ECS::Players::Player* p = ECS::Players::Find(world->registry, kTown);
-    if (more != 0 || p == nullptr) {
-        ADD_FAILURE() << "the villagers could not all be given: " << more << " short";
+    if (!AIPlay::GiveVillagers(*world, kTown, kVillagers) || p == nullptr) {
+        ADD_FAILURE() << "the villagers could not all be given";
         return nullptr;
     }
     namespace S = ECS::Players::Slots;
@@ -76,12 +68,7 @@ TEST(StruckTown, AFirstAgeTownStruckBySoldiersGoesOnToTheSecondAgeWithTheVillage
         const auto world = Staged();
         ASSERT_NE(world, nullptr);
         ASSERT_TRUE(Raid(*world, c.raiders)) << "the raiders could not be given";
-        int32_t age = 0;
-        for (int m = 0; m < kMinutes && age == 0; ++m) {
-            AIPlay::PlayMinute(*world);
-            age = AI::Take(world->registry, kTown).age;
-        }
-        EXPECT_EQ(age, c.secondAge ? 1 : 0);
+        EXPECT_EQ(AIPlay::PlayPastAge(*world, kTown, 0, kMinutes), c.secondAge ? 1 : 0);
         EXPECT_LE(static_cast<int>(AI::Take(world->registry, kTown).villagers.size()), kVillagers)
             << "the town found room for more villagers: the limit did not hold it";
     }
