@@ -8,7 +8,6 @@
 
 #include "ai/brain/Census.h"
 #include "sim/Players.h"
-#include "sim/match/Cheats.h"
 
 #include <gtest/gtest.h>
 
@@ -50,19 +49,10 @@ std::unique_ptr<ECS::Simulation> Staged(const Stage& s) {
         ADD_FAILURE() << "the sample game does not start";
         return nullptr;
     }
-    const AI::Census start = AI::Take(world->registry, kRoomSeat);
-    int more = s.villagers - static_cast<int>(start.villagers.size());
-    // The door holds a few at a time: the town sends those given to work before the next come.
-    for (int tries = 0; more > 0 && tries < 400; ++tries) {
-        if (ECS::Cheats::Gift(world->registry, world->grid, kRoomSeat, "VMBAS") != ECS::kNull) {
-            --more;
-            continue;
-        }
-        for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
-    }
+    const bool given = AIPlay::GiveVillagers(*world, kRoomSeat, s.villagers);
     const int standing = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
     ECS::Players::Player* p = ECS::Players::Find(world->registry, kRoomSeat);
-    if (more != 0 || standing != s.villagers || p == nullptr) {
+    if (!given || standing != s.villagers || p == nullptr) {
         ADD_FAILURE() << "the villagers could not all be given: " << standing << " of " << s.villagers;
         return nullptr;
     }
@@ -124,12 +114,7 @@ TEST(ArmyRoom, TheHardestWithItsStoresFullGoesToTheThirdAgeWithTheVillagersItHas
         SCOPED_TRACE(c.what);
         const auto world = Staged({1, c.level, kLimit, kVillagers, 0, 5000, 5000, 5000});
         ASSERT_NE(world, nullptr);
-        int32_t age = 1;
-        for (int m = 0; m < kMinutes && age < 2; ++m) {
-            AIPlay::PlayMinute(*world);
-            age = AI::Take(world->registry, kRoomSeat).age;
-        }
-        EXPECT_EQ(age, c.thirdAge ? 2 : 1);
+        EXPECT_EQ(AIPlay::PlayPastAge(*world, kRoomSeat, 1, kMinutes), c.thirdAge ? 2 : 1);
         EXPECT_LE(static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size()), kVillagers)
             << "the town found room for more villagers: the limit did not hold it";
     }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ai/brain/Census.h"
+#include "sim/match/Cheats.h"
 #include "sim/match/Execute.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -49,6 +50,30 @@ inline bool LoseScout(ECS::Simulation& world, uint8_t seat) {
 
 inline void PlayMinute(ECS::Simulation& world) {
     for (int i = 0; i < 60000 / ECS::kStepMs; ++i) world.Update(ECS::kStepMs);
+}
+
+// Villagers given to the seat at its town centre until it has `total`; false when they cannot all be
+// placed. The door holds a few at a time: the town sends those given to work before the next come.
+inline bool GiveVillagers(ECS::Simulation& world, uint8_t seat, int total) {
+    int more = total - static_cast<int>(AI::Take(world.registry, seat).villagers.size());
+    for (int tries = 0; more > 0 && tries < 400; ++tries) {
+        if (ECS::Cheats::Gift(world.registry, world.grid, seat, "VMBAS") != ECS::kNull) {
+            --more;
+            continue;
+        }
+        for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world.Update(ECS::kStepMs);
+    }
+    return more == 0;
+}
+
+// Minutes played until the seat is past `age` or `minutes` are gone; the seat's age then.
+inline int32_t PlayPastAge(ECS::Simulation& world, uint8_t seat, int32_t age, int minutes) {
+    int32_t now = age;
+    for (int m = 0; m < minutes && now <= age; ++m) {
+        PlayMinute(world);
+        now = AI::Take(world.registry, seat).age;
+    }
+    return now;
 }
 
 } // namespace AIPlay
