@@ -254,7 +254,7 @@ void ExploreLand(Turn& turn) {
   }
 }
 
-void Explore(Turn& turn) {
+void ExploreWalks(Turn& turn) {
   Brain& brain = turn.brain;
   ExploreLand(turn);
 
@@ -288,6 +288,21 @@ void Explore(Turn& turn) {
     if (Scouting::NextPoint(turn, x, y) && WithinReach(turn, e, x, y))
       Move(turn, e, Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y));
   }
+}
+
+// The route search one think may spend on its explorers' walks: a far point behind a town's buildings
+// took 6 000 to 9 600 tiles (over a millisecond). Past it each walk may still search enough to set
+// off; one whose search runs out goes to the searched tile nearest its point, and a later turn walks
+// on from there.
+constexpr int kExploreTiles = 4000, kLeastExploreTiles = 256;
+
+void Explore(Turn& turn) {
+  ECS::Navigation::WalkBudget held;
+  held.left = kExploreTiles;
+  held.least = kLeastExploreTiles;
+  turn.registry.Ctx().Emplace<ECS::Navigation::WalkBudget>(std::move(held));
+  ExploreWalks(turn);
+  turn.registry.Ctx().Erase<ECS::Navigation::WalkBudget>();
 }
 
 // ---- The think ------------------------------------------------------------------------------------

@@ -320,7 +320,7 @@ namespace {
 // the goal and the generation) stay in registers across relax and push, with no record to pass them in.
 Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads, Vector2D start, Vector2D goal,
              uint8_t lb, Core::Fixed32 radius, const StandingFile* file, const StandingView& view,
-             Trace* trace) {  // kept whole: its locals stay in registers across the loop (above)
+             Trace* trace, int most) {  // kept whole: its locals stay in registers across the loop (above)
     KeyBuckets& open = cache.open;
     std::vector<int>& joined = cache.joined;
     std::vector<Vector2D>& points = cache.points;
@@ -439,7 +439,7 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     int best = startTile;
     uint64_t bestH = static_cast<uint64_t>(startH);
     const int far = std::max(std::abs(sx - gx), std::abs(sy - gy));
-    const int budget = far > 15 ? kBudgetFar : (far + 4) * 64;
+    const int budget = std::max(std::min(far > 15 ? kBudgetFar : (far + 4) * 64, most), 1);
 
     // --- Search -------------------------------------------------------------------------------------
     const uint8_t* open8 = pass.bits.data();
@@ -559,21 +559,22 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
 } // namespace
 
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                const std::vector<Standing>& standing, Trace* trace) {
+                const std::vector<Standing>& standing, Trace* trace, int most) {
     SearchScratch& scratch = CacheOf(grid).scratch;
-    if (standing.empty()) return Search(grid, scratch, Reads{}, start, goal, lb, radius, nullptr, StandingView{}, trace);
+    if (standing.empty())
+        return Search(grid, scratch, Reads{}, start, goal, lb, radius, nullptr, StandingView{}, trace, most);
     FileStanding(grid, standing, nullptr, scratch.filed);
-    return Search(grid, scratch, Reads{}, start, goal, lb, radius, &scratch.filed, StandingView{}, trace);
+    return Search(grid, scratch, Reads{}, start, goal, lb, radius, &scratch.filed, StandingView{}, trace, most);
 }
 
 namespace {
 
 Route AmongOn(const Physics::Grid& grid, SearchScratch& scratch, const Reads& reads, Vector2D start, Vector2D goal,
-              uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace) {
+              uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace, int most) {
     const StandingFile* file = view.file;
-    if (!file) return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, view, trace);
+    if (!file) return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, view, trace, most);
     if (file->width == grid.width && file->height == grid.height)
-        return Search(grid, scratch, reads, start, goal, lb, radius, file, view, trace);
+        return Search(grid, scratch, reads, start, goal, lb, radius, file, view, trace, most);
     // Filed for another map: the boxes the view sees, filed afresh.
     std::vector<Standing> boxes;
     for (int t = 0; t + 1 < static_cast<int>(file->first.size()); ++t)
@@ -582,16 +583,17 @@ Route AmongOn(const Physics::Grid& grid, SearchScratch& scratch, const Reads& re
                 if (Sees(view, file->ids[static_cast<size_t>(k)])) boxes.push_back(file->boxes[static_cast<size_t>(k)]);
     for (size_t k = 0; k < file->loose.size(); ++k)
         if (Sees(view, file->looseIds[k])) boxes.push_back(file->loose[k]);
-    if (boxes.empty()) return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, StandingView{}, trace);
+    if (boxes.empty())
+        return Search(grid, scratch, reads, start, goal, lb, radius, nullptr, StandingView{}, trace, most);
     FileStanding(grid, boxes, nullptr, scratch.filed);
-    return Search(grid, scratch, reads, start, goal, lb, radius, &scratch.filed, StandingView{}, trace);
+    return Search(grid, scratch, reads, start, goal, lb, radius, &scratch.filed, StandingView{}, trace, most);
 }
 
 } // namespace
 
 Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                     const StandingView& view, Trace* trace) {
-    return AmongOn(grid, CacheOf(grid).scratch, Reads{}, start, goal, lb, radius, view, trace);
+                     const StandingView& view, Trace* trace, int most) {
+    return AmongOn(grid, CacheOf(grid).scratch, Reads{}, start, goal, lb, radius, view, trace, most);
 }
 
 Reads ReadyAhead(const Physics::Grid& grid, uint8_t lb) {
@@ -604,7 +606,7 @@ Reads ReadyAhead(const Physics::Grid& grid, uint8_t lb) {
 
 Route FindRouteAhead(const Physics::Grid& grid, const Reads& reads, SearchScratch& scratch, Vector2D start, Vector2D goal,
                      uint8_t lb, Core::Fixed32 radius, const StandingView& view, Trace* trace) {
-    return AmongOn(grid, scratch, reads, start, goal, lb, radius, view, trace);
+    return AmongOn(grid, scratch, reads, start, goal, lb, radius, view, trace, kMostTiles);
 }
 
 } // namespace Pathfinding::AStar

@@ -7,7 +7,8 @@
 //               + 40 per standing body centred on the tile entered. Corners are never cut.
 //   Order       open-list keys ((g + h) << 40) | (h << 20) | tile: lowest estimate, then nearest the
 //               goal, then lowest tile index; integers only, so every machine walks the same route
-//   Budget      at most 20000 tiles expanded, (D + 4) x 64 for a goal D <= 15 tiles away; when it runs
+//   Budget      at most 20000 tiles expanded, (D + 4) x 64 for a goal D <= 15 tiles away, or fewer when
+//               the caller holds it lower; when it runs
 //               out, or the goal is out of reach, the walk ends at the explored tile nearest the goal
 //
 // The scratch (node array, open list, lists) and the compact passability of the layer bytes searched
@@ -96,15 +97,19 @@ struct Trace {
     std::vector<int> tiles;  // the route's tiles before smoothing, start tile excluded
 };
 
+// No bound on a search's budget but its own.
+inline constexpr int kMostTiles = 1 << 30;
+
 // The route from start to goal for a mover of layer byte lb and body radius `radius`, treating the
 // standing boxes as obstacles (except those overlapping start or goal, or crossed by the route). Empty
 // when start or goal is off the map, or (when the straight walk is blocked) the goal tile is impassable
 // or in another region than a labelled start tile, or nothing nearer than the start tile was found.
+// `most` holds the budget to at most that many tiles (at least one).
 Route FindRoute(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                const std::vector<Standing>& standing, Trace* trace = nullptr);
+                const std::vector<Standing>& standing, Trace* trace = nullptr, int most = kMostTiles);
 // The same for the boxes a view sees of its file: the answer FindRoute gives for exactly those boxes.
 Route FindRouteAmong(const Physics::Grid& grid, Vector2D start, Vector2D goal, uint8_t lb, Core::Fixed32 radius,
-                     const StandingView& standing, Trace* trace = nullptr);
+                     const StandingView& standing, Trace* trace = nullptr, int most = kMostTiles);
 
 // Searches of one grid at the same time. ReadyAhead brings up to date, on the grid's own thread, what
 // every search for layer byte lb reads of the grid's caches, and answers it; FindRouteAhead then answers

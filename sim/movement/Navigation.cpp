@@ -296,9 +296,13 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     const Traffic* traffic = TrafficOf(registry);
     const Pathfinding::StandingFile* still =
         traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
+    const WalkBudget* held = registry.Ctx().Find<WalkBudget>();
+    const int most = WalkBudgetOf(registry);
+    Pathfinding::AStar::Trace* trace = held ? &held->trace : nullptr;
+    if (trace) trace->expansions = 0;
     if (still) {
         const Frame frame = FrameOf(registry, grid, mover);
-        if (!marching && target == kNull)
+        if (!marching && target == kNull && !held)
             if (const Traffic::Ahead* a = SearchedAhead(*traffic, grid, mover, from, to, frame.lb, frame.radius)) {
                 Pathfinding::Route found = a->found;
                 return PathOf(std::move(found), target, range);
@@ -309,7 +313,9 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
             for (Entity e : *marching) traffic->marchingIds.push_back(RawOf(e));
             view.passed = &traffic->marchingIds;
         }
-        Pathfinding::Route found = Pathfinding::AStar::FindRouteAmong(grid, from, to, frame.lb, frame.radius, view);
+        Pathfinding::Route found =
+            Pathfinding::AStar::FindRouteAmong(grid, from, to, frame.lb, frame.radius, view, trace, most);
+        if (held) held->left = std::max(held->left - trace->expansions, 0);
         return PathOf(std::move(found), target, range);
     }
     static const std::vector<Pathfinding::Standing> kNone;
@@ -333,7 +339,9 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
         }
     }
     Pathfinding::Route found = Pathfinding::AStar::FindRoute(
-        grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), boxes);
+        grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), boxes, trace,
+        most);
+    if (held) held->left = std::max(held->left - trace->expansions, 0);
     return PathOf(std::move(found), target, range);
 }
 

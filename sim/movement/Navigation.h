@@ -22,6 +22,7 @@
 #include "sim/Components.h"
 #include "sim/Registry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -132,6 +133,21 @@ struct March {
 inline const std::vector<Entity>* Marching(const Registry& registry) {
     const March* march = registry.Ctx().Find<March>();
     return march ? &march->members : nullptr;
+}
+// Registry context only while a burst of orders shares an allowance of route search: each search
+// expands at most what the searches before it left (`left`, which each search's expansions lower), and
+// never held under `least`. A walk whose search runs out ends at the searched tile nearest its goal, to
+// be walked on from there by a later order; the searches made ahead (on their whole budget) answer no
+// such walk.
+struct WalkBudget {
+    mutable int left = 0;
+    int least = 0;
+    mutable Pathfinding::AStar::Trace trace;  // the last search's, for its expansions
+};
+// The tiles the next route search may expand: what the context's WalkBudget allows, or no bound.
+inline int WalkBudgetOf(const Registry& registry) {
+    const WalkBudget* held = registry.Ctx().Find<WalkBudget>();
+    return held ? std::max(held->left, held->least) : Pathfinding::AStar::kMostTiles;
 }
 
 // The grid layer of the terrain restriction of that player's rules for the unit (no player bits); 0

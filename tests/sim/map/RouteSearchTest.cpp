@@ -375,6 +375,46 @@ TEST(RouteSearch, BudgetRunsOutBehindALongWallAndEndsNearest) {
     EXPECT_EQ(far.waypoints.back(), Centre(35, 2));
 }
 
+TEST(RouteSearch, ACallersBoundHoldsTheBudgetBelowItsOwnNeverAbove) {
+    std::vector<std::string> rows(40, std::string(40, '.'));
+    for (int y = 0; y < 39; ++y) rows[static_cast<size_t>(y)][20] = '#';
+    Grid g;
+    Build(g, rows);
+    Trace whole;
+    const Route unbounded = FindRoute(g, Centre(17, 2), Centre(35, 2), kLand, kBody, {}, &whole);
+    ASSERT_TRUE(whole.reached);
+    ASSERT_GT(whole.expansions, 300);
+    struct Case {
+        const char* situation;
+        int most, budget;
+        bool reached;
+    } cases[] = {{"held to none is held to one", 0, 1, false},
+                 {"held below what the walk needs", 300, 300, false},
+                 {"held just to what it needs", whole.expansions, whole.expansions, true},
+                 {"held above its own budget", 50000, 20000, true},
+                 {"no bound", Pathfinding::AStar::kMostTiles, 20000, true}};
+    for (const Case& c : cases) {
+        Trace trace;
+        const Route r = FindRoute(g, Centre(17, 2), Centre(35, 2), kLand, kBody, {}, &trace, c.most);
+        EXPECT_EQ(trace.budget, c.budget) << c.situation;
+        EXPECT_EQ(trace.reached == 1, c.reached) << c.situation;
+        EXPECT_EQ(trace.budgetHit == 1, !c.reached) << c.situation;
+        EXPECT_LE(trace.expansions, c.budget + 1) << c.situation;
+        if (c.reached) {
+            EXPECT_EQ(r.waypoints, unbounded.waypoints) << c.situation << ": a bound it keeps within changes nothing";
+            continue;
+        }
+        // Run out: the walk ends short of the wall's far side, at the searched tile nearest the goal.
+        if (!r.waypoints.empty()) EXPECT_LT(r.waypoints.back().x, Centre(20, 2).x) << c.situation;
+        // The same bound over a view of no bodies searches the same way.
+        Trace among;
+        const Route viewed =
+            Pathfinding::AStar::FindRouteAmong(g, Centre(17, 2), Centre(35, 2), kLand, kBody, {}, &among, c.most);
+        EXPECT_EQ(viewed.waypoints, r.waypoints) << c.situation;
+        EXPECT_EQ(among.expansions, trace.expansions) << c.situation;
+    }
+}
+
 TEST(RouteSearch, EqualCostsBreakTheSameWayEveryTime) {
     Grid g;
     Build(g, {"..........",

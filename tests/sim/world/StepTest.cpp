@@ -611,17 +611,22 @@ TEST(Step, OnlyWalksThePlanAnswersForAreCarriedOutBesideTheSearches) {
     }
 }
 
-TEST(Step, RoutesSearchedAheadAreTheRoutesSearchedAtTheTime) {
-    EmptyQueue();
-    PoolOf pool(8);
-    Crowd crowd;
+// The crowd's walkers, in turn to seven goals along one row, searched ahead.
+void SearchCrowdAhead(Crowd& crowd) {
     std::vector<std::pair<Entity, Components::Vector2D>> walks;
     for (size_t i = 0; i < crowd.walkers.size(); ++i)
         walks.emplace_back(crowd.walkers[i], Components::Vector2D{Fixed32::FromInt(75 + static_cast<int>(i) % 7 * 5),
                                                                    Fixed32::FromInt(90)});
+    Navigation::SearchAhead(crowd.world.registry, crowd.world.grid, walks);
+}
+
+TEST(Step, RoutesSearchedAheadAreTheRoutesSearchedAtTheTime) {
+    EmptyQueue();
+    PoolOf pool(8);
+    Crowd crowd;
+    SearchCrowdAhead(crowd);
     Registry& r = crowd.world.registry;
     const Physics::Grid& g = crowd.world.grid;
-    Navigation::SearchAhead(r, g, walks);
     ASSERT_NE(Navigation::TrafficOf(r), nullptr);
     const size_t ahead = Navigation::TrafficOf(r)->ahead.size();
     EXPECT_GE(ahead, 7u);  // at least one per goal
@@ -651,6 +656,39 @@ TEST(Step, RoutesSearchedAheadAreTheRoutesSearchedAtTheTime) {
     const Components::Path searched = Navigation::Route(r, g, before.mover, before.from, before.to, kNull, Fixed32{});
     EXPECT_EQ(answered.waypoints, searched.waypoints);
     EXPECT_NE(answered.waypoints, before.found.waypoints);
+}
+
+TEST(Step, AWalkOnABudgetIsSearchedWithinItNotAnsweredFromAhead) {
+    EmptyQueue();
+    PoolOf pool(8);
+    Crowd crowd;
+    SearchCrowdAhead(crowd);
+    Registry& r = crowd.world.registry;
+    const Physics::Grid& g = crowd.world.grid;
+    ASSERT_NE(Navigation::TrafficOf(r), nullptr);
+    const std::vector<Navigation::Traffic::Ahead> kept = Navigation::TrafficOf(r)->ahead;
+    const auto turning = std::find_if(kept.begin(), kept.end(),
+                                      [](const Navigation::Traffic::Ahead& a) { return a.found.waypoints.size() >= 2; });
+    ASSERT_NE(turning, kept.end());
+    EXPECT_EQ(Navigation::WalkBudgetOf(r), Pathfinding::AStar::kMostTiles);
+    Navigation::WalkBudget allowance;
+    allowance.left = 5;
+    allowance.least = 2;
+    const Navigation::WalkBudget& held = r.Ctx().Emplace<Navigation::WalkBudget>(std::move(allowance));
+    EXPECT_EQ(Navigation::WalkBudgetOf(r), 5);
+    const Components::Path first = Navigation::Route(r, g, turning->mover, turning->from, turning->to, kNull, Fixed32{});
+    EXPECT_NE(first.waypoints, turning->found.waypoints) << "five tiles do not reach the goal";
+    EXPECT_EQ(held.trace.expansions, 6) << "five tiles and the one taken past them";
+    EXPECT_EQ(held.left, 0);
+    EXPECT_EQ(Navigation::WalkBudgetOf(r), 2) << "what every search may spend whatever is left";
+    const Components::Path least = Navigation::Route(r, g, turning->mover, turning->from, turning->to, kNull, Fixed32{});
+    EXPECT_EQ(held.trace.expansions, 3);
+    Navigation::ForgetAhead(r);
+    const Components::Path searched = Navigation::Route(r, g, turning->mover, turning->from, turning->to, kNull, Fixed32{});
+    EXPECT_EQ(least.waypoints, searched.waypoints) << "the walk searched ahead is not taken";
+    r.Ctx().Erase<Navigation::WalkBudget>();
+    const Components::Path whole = Navigation::Route(r, g, turning->mover, turning->from, turning->to, kNull, Fixed32{});
+    EXPECT_EQ(whole.waypoints, turning->found.waypoints);
 }
 
 } // namespace
