@@ -298,8 +298,7 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
         traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
     const WalkBudget* held = registry.Ctx().Find<WalkBudget>();
     const int most = WalkBudgetOf(registry);
-    Pathfinding::AStar::Trace* trace = held ? &held->trace : nullptr;
-    if (trace) trace->expansions = 0;
+    Pathfinding::AStar::Trace* trace = TraceOf(held);
     if (still) {
         const Frame frame = FrameOf(registry, grid, mover);
         if (!marching && target == kNull && !held)
@@ -315,33 +314,30 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
         }
         Pathfinding::Route found =
             Pathfinding::AStar::FindRouteAmong(grid, from, to, frame.lb, frame.radius, view, trace, most);
-        if (held) held->left = std::max(held->left - trace->expansions, 0);
+        Spend(held);
         return PathOf(std::move(found), target, range);
     }
     static const std::vector<Pathfinding::Standing> kNone;
     if (traffic) traffic->standing.clear();
     const std::vector<Pathfinding::Standing>& boxes = traffic ? traffic->standing : kNone;
     if (traffic && traffic->width > 0 && traffic->height > 0) {
-        const int fx = Components::TileOf(from.x), fy = Components::TileOf(from.y);
-        const int gx = Components::TileOf(to.x), gy = Components::TileOf(to.y);
-        const int left = std::max(std::min(fx, gx) - 3, 0), right = std::min(std::max(fx, gx) + 3, traffic->width - 1);
-        const int top = std::max(std::min(fy, gy) - 3, 0), bottom = std::min(std::max(fy, gy) + 3, traffic->height - 1);
-        for (int row = top; row <= bottom && left <= right; ++row) {
+        const Pathfinding::StandingView near = ViewFor(*traffic, nullptr, mover, from, to, target);
+        const int left = near.left, right = near.right;
+        for (int row = near.top; row <= near.bottom && left <= right; ++row) {
             const size_t base = static_cast<size_t>(row) * static_cast<size_t>(traffic->width);
             const int begin = traffic->first[base + static_cast<size_t>(left)];
             const int end = traffic->first[base + static_cast<size_t>(right) + 1];
             for (int i = begin; i < end; ++i) {
                 const Body& b = traffic->bodies[static_cast<size_t>(i)];
                 if (b.entity == mover || b.entity == target || b.moving || Marches(marching, b.entity)) continue;
-                traffic->standing.push_back({b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius,
-                                 b.position.y + b.radius});
+                traffic->standing.push_back(BoxOf(b));
             }
         }
     }
     Pathfinding::Route found = Pathfinding::AStar::FindRoute(
         grid, from, to, static_cast<uint8_t>(LayerOf(registry, grid, mover)), RadiusOf(registry, mover), boxes, trace,
         most);
-    if (held) held->left = std::max(held->left - trace->expansions, 0);
+    Spend(held);
     return PathOf(std::move(found), target, range);
 }
 

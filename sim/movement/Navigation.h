@@ -149,6 +149,16 @@ inline int WalkBudgetOf(const Registry& registry) {
     const WalkBudget* held = registry.Ctx().Find<WalkBudget>();
     return held ? std::max(held->left, held->least) : Pathfinding::AStar::kMostTiles;
 }
+// Where the next search counts its expansions; none without a budget.
+inline Pathfinding::AStar::Trace* TraceOf(const WalkBudget* held) {
+    if (!held) return nullptr;
+    held->trace.expansions = 0;
+    return &held->trace;
+}
+// Takes the last search's expansions off what is left.
+inline void Spend(const WalkBudget* held) {
+    if (held) held->left = std::max(held->left - held->trace.expansions, 0);
+}
 
 // The grid layer of the terrain restriction of that player's rules for the unit (no player bits); 0
 // without rules or for a restriction that is negative, unknown or unmapped.
