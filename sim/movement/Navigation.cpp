@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <span>
@@ -359,7 +360,10 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
     crowded.clear();
     const size_t tiles = static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height);
     std::vector<int>& first = traffic->first;
-    first.assign(tiles + 2, 0);
+    // Zeroed as one block: the sanitizers check a memset once, a filling loop at every entry, and the
+    // survey runs every step.
+    first.resize(tiles + 2);
+    std::memset(first.data(), 0, first.size() * sizeof(int));
     const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
     const Storage<Components::Dying>* dying = registry.FindStorage<Components::Dying>();
     const Storage<Components::Corpse>* corpses = registry.FindStorage<Components::Corpse>();
@@ -385,7 +389,9 @@ void Survey(Registry& registry, const Physics::Grid& grid) {
             traffic->widest = r <= -(int64_t{16} << 32) || r >= (int64_t{16} << 32) ? Fixed32::FromRaw(INT64_MAX)
                                                                                        : std::max(traffic->widest, made.back().radius);
         });
-    for (size_t k = 1; k <= tiles + 1; ++k) first[k] += first[k - 1];
+    // The running sum held apart: one read and one write an entry, and no wait on the last write.
+    int sum = 0;
+    for (int& entry : first) entry = sum += entry;
     std::vector<Body>& bodies = traffic->bodies;
     bodies.resize(made.size());
     std::vector<uint32_t>& placed = traffic->tileOf;
