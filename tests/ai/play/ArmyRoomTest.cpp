@@ -1,9 +1,10 @@
 // What the computer seat on the standard scripts does at its population limit with its stores full: the
 // sample script map staged in the third age (or the second) with a limit of 40, the seat given
-// villagers and stores, its houses' room set to what the case asks; then a minute played. A town at its
-// limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one that is
-// short, has room left, or is not yet in the third age keeps them. The hardest level makes room from the
-// second age, down to 20, and with its stores full goes on to the third age with the villagers it has.
+// villagers and stores, its houses' room set to what the case asks; then half a minute played. A town
+// at its limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one
+// that is short, has room left, or is not yet in the third age keeps them. The hardest level makes room
+// from the second age, down to 20, and with its stores full goes on to the third age with the villagers
+// it has.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -19,6 +20,9 @@ namespace {
 
 constexpr uint8_t kRoomSeat = 1;
 constexpr int kRoomLimit = 40;
+// A town making room lets a villager go at each deal of its 20-second spending timer, the first 20 s
+// into the watch: half a minute shows whether it makes room.
+constexpr int kWatchMs = 30000;
 
 struct RoomCase {
     const char* what;
@@ -96,13 +100,18 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         const int given = 38;  // with the scout, a place short of the limit
         const auto world = Staged({c.age, c.level, kRoomLimit, given, c.roomLeft, 100, c.wood, c.gold});
         ASSERT_NE(world, nullptr);
-        AIPlay::PlayMinute(*world);
-        const int after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
+        // Counted each second: a town short of its goal may train one back after letting one go.
+        int after = given, fewest = given;
+        for (int second = 0; second < kWatchMs / 1000; ++second) {
+            for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+            after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
+            fewest = std::min(fewest, after);
+        }
         if (c.letsGo) {
             EXPECT_LT(after, given);
-            EXPECT_GE(after, c.kept) << "a villager let go past those kept";
+            EXPECT_GE(fewest, c.kept) << "a villager let go past those kept";
         } else {
-            EXPECT_GE(after, given);
+            EXPECT_GE(fewest, given) << "a villager let go";
         }
     }
 }
