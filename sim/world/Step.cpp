@@ -52,7 +52,12 @@ void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) 
 
 void PreviousPositions(Registry& registry) {
     if (Storage<Components::Transform>* s = registry.FindStorage<Components::Transform>())
-        for (Components::Transform& t : s->ValuesInPlace()) t.previous = t.position;
+        for (Components::Transform& t : s->ValuesInPlace()) {
+            // A coordinate at a time: the sanitizers turn a whole point's copy into a checked memcpy
+            // call, a tenth of a played game's step there.
+            t.previous.x = t.position.x;
+            t.previous.y = t.position.y;
+        }
 }
 
 void Mortality(Registry& registry, int ms) {

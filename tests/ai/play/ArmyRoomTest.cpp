@@ -1,9 +1,10 @@
 // What the computer seat on the standard scripts does at its population limit with its stores full: the
 // sample script map staged in the third age (or the second) with a limit of 40, the seat given
-// villagers and stores, its houses' room set to what the case asks; then a minute played. A town at its
-// limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one that is
-// short, has room left, or is not yet in the third age keeps them. The hardest level makes room from the
-// second age, down to 20, and with its stores full goes on to the third age with the villagers it has.
+// villagers and stores, its houses' room set to what the case asks; then half a minute played. A town
+// at its limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one
+// that is short, has room left, or is not yet in the third age keeps them. The hardest level makes room
+// from the second age, down to 20, and with its stores full goes on to the third age with the villagers
+// it has.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -11,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
 constexpr uint8_t kRoomSeat = 1;
 constexpr int kRoomLimit = 40;
+// A town making room lets a villager go at each deal of its 20-second spending timer, the first 20 s
+// into the watch: half a minute shows whether it makes room.
+constexpr int kWatchMs = 30000;
 
 struct RoomCase {
     const char* what;
@@ -85,20 +90,27 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         const int given = 38;  // with the scout, a place short of the limit
         const auto world = Staged({c.age, c.level, kRoomLimit, given, c.roomLeft, 100, c.wood, c.gold});
         ASSERT_NE(world, nullptr);
-        AIPlay::PlayMinute(*world);
-        const int after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
+        // Counted each second: a town short of its goal may train one back after letting one go.
+        int after = given, fewest = given;
+        for (int second = 0; second < kWatchMs / 1000; ++second) {
+            for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+            after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
+            fewest = std::min(fewest, after);
+        }
         if (c.letsGo) {
             EXPECT_LT(after, given);
-            EXPECT_GE(after, c.kept) << "a villager let go past those kept";
+            EXPECT_GE(fewest, c.kept) << "a villager let go past those kept";
         } else {
-            EXPECT_GE(after, given);
+            EXPECT_GE(fewest, given) << "a villager let go";
         }
     }
 }
 
 // The third age is clicked once the town has its villagers; a town at its limit, its room taken by the
 // army, never gets them. The hardest, whose allowance banks there, goes on with those it has once its
-// stores hold the click twice over; the levels below still wait for theirs.
+// stores hold the click twice over; the levels below still wait for theirs. A level below given the
+// hardest's rule goes in the same minute as the hardest (its stores and town are staged alike), so it is
+// watched a minute past the hardest's click, not the whole watch.
 TEST(ArmyRoom, TheHardestWithItsStoresFullGoesToTheThirdAgeWithTheVillagersItHas) {
     struct ClickCase {
         const char* what;
@@ -110,11 +122,19 @@ TEST(ArmyRoom, TheHardestWithItsStoresFullGoesToTheThirdAgeWithTheVillagersItHas
         {"the hard level", 1, false},
     };
     constexpr int kLimit = 30, kVillagers = 29, kMinutes = 8;  // the click's own number is 32
+    int watch = kMinutes;
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.what);
         const auto world = Staged({1, c.level, kLimit, kVillagers, 0, 5000, 5000, 5000});
         ASSERT_NE(world, nullptr);
-        EXPECT_EQ(AIPlay::PlayPastAge(*world, kRoomSeat, 1, kMinutes), c.thirdAge ? 2 : 1);
+        int32_t age = 1;
+        int m = 0;
+        for (; m < watch && age < 2; ++m) {
+            AIPlay::PlayMinute(*world);
+            age = AI::Take(world->registry, kRoomSeat).age;
+        }
+        if (c.thirdAge && age == 2) watch = std::min(kMinutes, m + 1);
+        EXPECT_EQ(age, c.thirdAge ? 2 : 1);
         EXPECT_LE(static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size()), kVillagers)
             << "the town found room for more villagers: the limit did not hold it";
     }
