@@ -21,7 +21,8 @@ namespace {
 namespace C = ECS::Components;
 using Core::Fixed32;
 
-constexpr std::int32_t kBeatenArmy = 2;   // fighters (the scout among them) of a side with nothing to fight with
+constexpr std::int32_t kBeatenArmy = 2;   // fighters of a side with nothing to fight with (its scout and rams aside)
+constexpr std::int64_t kAtOurTown = 30;   // tiles from home within which a ram or rider is an attack, beaten or not
 constexpr std::int32_t kOutnumbered = 5;  // or a fifth of the seat's soldiers at most
 constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
 constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
@@ -38,6 +39,11 @@ constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
 bool Boat(std::int32_t cls) { return std::find(std::begin(kBoatClasses), std::end(kBoatClasses), cls) != std::end(kBoatClasses); }
 
 bool Fighter(const Core::Rules::UnitRules* rules) { return rules && rules->attack_count > 0 && rules->reload.raw > 0; }
+
+// Fast and far-seeing, as the rider every side keeps for its scout.
+bool Rider(const Core::Rules::UnitRules* rules) {
+  return rules && rules->los >= Fixed32::FromInt(4) && rules->speed >= Fixed32::FromInt(1);
+}
 
 // A ram: its blows are meant for buildings and barely touch a man.
 bool RazesOnly(const Core::Rules::UnitRules& rules) {
@@ -93,6 +99,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   const std::int32_t centreUnit =
       r.Valid(turn.census.townCentre) && r.Has<C::Identity>(turn.census.townCentre) ? r.Get<C::Identity>(turn.census.townCentre).unit : -1;
   std::int32_t armed[9] = {};
+  std::uint16_t scouted = 0;
   const auto wanted = [&](const C::Owner& o) { return o.player <= 8 && ((inPlay >> o.player) & 1u); };
   Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
                                                             const C::Identity& id) {
@@ -100,8 +107,17 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
     const std::int32_t cls = rules ? rules->unit_class : -1;
     const C::Building* site = r.TryGet<C::Building>(e);
-    const bool fighter = !site && !r.Has<C::Worker>(e) && Fighter(ECS::Combat::FightingRules(r, e));
-    if (fighter && !Boat(cls)) ++armed[o.player];
+    const Core::Rules::UnitRules* fights = site || r.Has<C::Worker>(e) ? nullptr : ECS::Combat::FightingRules(r, e);
+    const bool fighter = Fighter(fights);
+    // A ram strikes only buildings and a lone scout wins no fight: neither keeps a side from its end.
+    // At our town, though, they are an attack, and the town is defended rather than left to be finished.
+    if (fighter && !Boat(cls)) {
+      const std::uint16_t bit = static_cast<std::uint16_t>(1u << o.player);
+      const bool away = Apart(t.position, turn.census.home) > (kAtOurTown << 16) * (kAtOurTown << 16);
+      const bool ram = RazesOnly(*fights), scout = !ram && !(scouted & bit) && Rider(rules);
+      if (away && scout) scouted |= bit;
+      if (!away || !(ram || scout)) ++armed[o.player];
+    }
     if (Boat(cls)) return;
     Mark m;
     m.e = e;

@@ -27,7 +27,7 @@ namespace {
 using AI::Lang::FindStrategic;
 using Core::Fixed32;
 
-constexpr int32_t kTransport = 545, kGalleyUnit = 539;
+constexpr int32_t kTransport = 545, kGalleyUnit = 539, kScoutRider = 448, kRam = 35;
 
 // One order of the tap, split into its words.
 std::vector<std::string> Words(const std::string& line) {
@@ -338,6 +338,9 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
     int enemySoldiers;  // player 2's, at (50, 50)
     bool enemyCentre;   // player 2 keeps a town centre with a villager in it, at (30, 40)
     bool finishes;
+    int enemyScouts = 0;  // its scout riders, at (50, 52)
+    int enemyRams = 0;    // at (50, 54)
+    bool atOurTown = false;  // the scouts and rams stand by the seat's town centre instead, from (14, 2) and (14, 4)
   };
   const Case cases[] = {
       {"no army and no town centre against ten", 10, 0, false, true},
@@ -347,6 +350,14 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
       {"three soldiers against twenty", 20, 3, false, true},
       {"four soldiers against twenty: a fifth of its army", 20, 4, false, true},
       {"five soldiers against twenty", 20, 5, false, false},
+      {"two soldiers and the scout against ten", 10, 2, false, true, 1},
+      {"two soldiers and two riders against ten: one is the scout", 10, 2, false, false, 2},
+      {"three soldiers and the scout against ten", 10, 3, false, false, 1},
+      {"two soldiers and three rams against ten", 10, 2, false, true, 0, 3},
+      {"a soldier, the scout and two rams against ten", 10, 1, false, true, 1, 2},
+      {"two soldiers and the scout at our town: an attack", 10, 2, false, false, 1, 0, true},
+      {"two soldiers and a ram at our town: an attack", 10, 2, false, false, 0, 1, true},
+      {"no army but three rams at our town: an attack", 10, 0, false, false, 0, 3, true},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -354,6 +365,9 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
     std::vector<ECS::Entity> mine;
     for (int i = 0; i < c.ours; ++i) mine.push_back(Soldier(10 + i % 10, 10 + i / 10));
     for (int i = 0; i < c.enemySoldiers; ++i) Enemy(50 + i, 50);
+    const int x = c.atOurTown ? 14 : 50, y = c.atOurTown ? 2 : 52;
+    for (int i = 0; i < c.enemyScouts; ++i) Soldier(x + i, y, 2, kScoutRider);
+    for (int i = 0; i < c.enemyRams; ++i) Soldier(x + i, y + 2, 2, kRam);
     // Six militia raze 480 hit points in 40 seconds, two 160.
     const ECS::Entity house = Site(kHouse, 16, 13, true, true, 2), barracks = Site(kBarracks, 30, 13, true, true, 2);
     r.Emplace<C::Health>(house, C::Health{480, 550, {}});
