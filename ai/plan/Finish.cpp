@@ -45,6 +45,13 @@ bool Rider(const Core::Rules::UnitRules* rules) {
   return rules && rules->los >= Fixed32::FromInt(4) && rules->speed >= Fixed32::FromInt(1);
 }
 
+// Whether the unit stands on ground that reaches our town centre.
+bool OnOurLand(const Turn& turn, ECS::Entity e) {
+  const std::uint8_t layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(turn.registry, turn.grid, e));
+  const std::int32_t region = ECS::Navigation::RegionOf(turn.registry, turn.grid, e);
+  return region >= 0 && turn.registry.Valid(turn.census.townCentre) && Reaches(turn, layer, region, turn.census.townCentre);
+}
+
 // A ram: its blows are meant for buildings and barely touch a man.
 bool RazesOnly(const Core::Rules::UnitRules& rules) {
   if (rules.unit_class != kSiegeClass) return false;
@@ -109,14 +116,16 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     const C::Building* site = r.TryGet<C::Building>(e);
     const Core::Rules::UnitRules* fights = site || r.Has<C::Worker>(e) ? nullptr : ECS::Combat::FightingRules(r, e);
     const bool fighter = Fighter(fights);
-    // A ram strikes only buildings and a lone scout wins no fight: neither keeps a side from its end.
-    // At our town, though, they are an attack, and the town is defended rather than left to be finished.
+    // A ram strikes only buildings and a lone scout wins no fight: neither keeps a side from its end on
+    // the land our town stands on. At our town, though, they are an attack, and the town is defended
+    // rather than left to be finished; over water they count as ever, the war there being the ferries'.
     if (fighter && !Boat(cls)) {
       const std::uint16_t bit = static_cast<std::uint16_t>(1u << o.player);
       const bool away = Apart(t.position, turn.census.home) > (kAtOurTown << 16) * (kAtOurTown << 16);
       const bool ram = RazesOnly(*fights), scout = !ram && !(scouted & bit) && Rider(rules);
-      if (away && scout) scouted |= bit;
-      if (!away || !(ram || scout)) ++armed[o.player];
+      const bool aside = away && (ram || scout) && OnOurLand(turn, e);
+      if (aside && scout) scouted |= bit;
+      if (!aside) ++armed[o.player];
     }
     if (Boat(cls)) return;
     Mark m;

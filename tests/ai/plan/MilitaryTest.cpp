@@ -423,10 +423,12 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
     int over;  // soldiers already on the far island
     bool transport;
     bool ferrying;  // those over and those at home are one crossing still under way
+    int rams = 0;   // the beaten side's, on its island: away from our town but not on our land
   };
   const Case cases[] = {
       {"all over water", false, 0, true, false},
       {"a house ashore", true, 0, true, false},
+      {"a house ashore, three rams over the water", true, 0, true, false, 3},
       {"five over, ten at home, a transport", false, 5, true, false},
       {"five over, ten at home, no transport", false, 5, false, false},
       {"a crossing under way, ten over", false, 10, true, true},
@@ -441,6 +443,7 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
     const ECS::Entity over = Site(kHouse, 45, 13, true, true, 2);
     r.Emplace<C::Health>(over, C::Health{550, 550, {}});
     const ECS::Entity theirs = Villager(48, 30, 0, 2);
+    for (int i = 0; i < c.rams; ++i) Soldier(44 + i, 24, 2, kRam);
     ECS::Entity ashore = ECS::kNull;
     if (c.houseAshore) {
       ashore = Site(kHouse, 16, 13, true, true, 2);
@@ -468,6 +471,11 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
     }
     Clear();
     AI::Turn turn = Turn();
+    if (c.rams > 0) {
+      EXPECT_FALSE(AI::Military::Finish(turn)) << c.name << ": a side with rams over the water is not beaten";
+      EXPECT_TRUE(Orders("attack").empty()) << c.name;
+      continue;
+    }
     EXPECT_EQ(AI::Military::Finish(turn), c.houseAshore || c.over > 0) << c.name;
     if (c.ferrying) {
       std::set<uint32_t> acrossRaw;
