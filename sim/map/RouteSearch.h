@@ -8,8 +8,8 @@
 //   Order       open-list keys ((g + h) << 40) | (h << 20) | tile: lowest estimate, then nearest the
 //               goal, then lowest tile index; integers only, so every machine walks the same route
 //   Budget      at most 20000 tiles expanded, (D + 4) x 64 for a goal D <= 15 tiles away, or fewer when
-//               the caller holds it lower; when it runs
-//               out, or the goal is out of reach, the walk ends at the explored tile nearest the goal
+//               the caller holds it lower; when it runs out, or the goal is out of reach, the walk ends
+//               at the explored tile nearest the goal
 //
 // The scratch (node array, open list, lists) and the compact passability of the layer bytes searched
 // are the grid's own (sim/map/SearchCache.h) and reused between its searches: searches of different

@@ -125,9 +125,8 @@ bool MayTouchNear(Vector2D o, const Path& path, Fixed32 s, Fixed32 reach) {
 
 // The box's distance d from p is 0, or d + kSlack <= range; no root taken.
 bool Arrived(const Buildings::Bounds& box, Vector2D p, Fixed32 range) {
-    const Fixed32 sum = box.SquaredDistanceFrom(p);
-    if (sum.raw <= 0) return true;
-    return range.raw >= INT64_MIN + kSlack.raw && Core::FixedMath::RootAtMost(sum, range - kSlack);
+    const bool reaches = range.raw >= INT64_MIN + kSlack.raw && range - kSlack > Fixed32{};
+    return box.Within(p, reaches ? range - kSlack : Fixed32{});
 }
 
 void EndWalk(Path& path) {
