@@ -22,6 +22,7 @@
 // On a loaded machine the wall times grow with the load; the CPU times much less so.
 #include "bench/app/CpuWhere.h"
 #include "bench/app/GameDesk.h"
+#include "bench/Figure.h"
 #include "bench/Quiet.h"
 
 #include "app/Frame.h"
@@ -293,8 +294,17 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["own_cpu_world_median_ms"] = own_in(Rendering::kWorldPasses, 50);
     state.counters["own_cpu_interface_median_ms"] = own_in(Rendering::kInterfacePart, 50);
     state.counters["own_cpu_rest_median_ms"] = own_in(Rendering::kOtherWork, 50);
+    // The goals are read from own_cpu_median_ms and own_cpu_p95_ms of the paced games; cpu_* holds the
+    // driver's share of the main thread too, and the Time column the wall.
     state.counters["own_cpu_goal_median_ms"] = 4;
     state.counters["own_cpu_goal_p95_ms"] = 6;
+    if (paced) {
+        const std::string row = battle ? "battle frame's own CPU, paced" : "default start's own CPU, paced";
+        const std::string whole = "cpu_* " + Bench::Shown(state.counters["cpu_median_ms"]) + " / " +
+                                  Bench::Shown(state.counters["cpu_p95_ms"]) + " ms is the whole main thread, the driver's work with it";
+        Bench::SayFigure({row + ", median", "own_cpu_median_ms", state.counters["own_cpu_median_ms"], 4, "ms", whole});
+        Bench::SayFigure({row + ", 95th percentile", "own_cpu_p95_ms", state.counters["own_cpu_p95_ms"], 6, "ms", ""});
+    }
     state.counters["main_ours_pct"] = split.Share(bench_app::kOurs);
     state.counters["main_sdl_pct"] = split.Share(bench_app::kSdl);
     state.counters["main_driver_pct"] = split.Share(bench_app::kDriver);

@@ -2,6 +2,7 @@
 // buildings, 3 000 trees) drawn at 1920 x 1080 with the game folder's art, at zoom 1 and 0.4. Their goal
 // is under 3 ms (zoom 1) and 5 ms (zoom 0.4) of the frame's 8.3 ms, and picking under 20 us. CPU is the
 // main thread's, the cost to the frame; a software GL driver draws on its own threads (wall time).
+#include "bench/Figure.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
 #include "platform/GraphicCache.h"
@@ -208,10 +209,12 @@ void BothPasses(benchmark::State& state) {
     SDL_RenderFlush(gl.renderer);
     Rendering::SpriteBatch::TakeRuns();
     Rendering::MarkRings::TakeCounts();
+    const double cpu_before = Bench::ThreadMs();
     for (auto _ : state) {
         frame();
         SDL_RenderFlush(gl.renderer);
     }
+    const double cpu_ms = (Bench::ThreadMs() - cpu_before) / double(std::max<int64_t>(state.iterations(), 1));
     // The geometry calls of the sprites a frame: one a run of one texture and blend mode.
     const double frames = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["sprite_runs"] = double(Rendering::SpriteBatch::TakeRuns()) / frames;
@@ -224,6 +227,8 @@ void BothPasses(benchmark::State& state) {
     CountQuads(state, Rendering::ViewArea(renderer));
     state.counters["goal_ms"] = zoom >= 1 ? 3.0 : 5.0;
     state.counters["frame_budget_ms"] = 8.3;
+    state.SetLabel(Bench::FigureLabel({"", "CPU (the main thread's)", cpu_ms, zoom >= 1 ? 3.0 : 5.0, "ms",
+                                       "Time waits on the driver's raster threads"}));
     SDL_SetRenderTarget(gl.renderer, nullptr);
     stress.reset();
     Done();

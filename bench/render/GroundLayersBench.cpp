@@ -4,6 +4,7 @@
 // frame; on a software GL driver the drawing itself runs on the driver's threads and shows in the wall
 // time instead.
 #include "bench/app/CpuWhere.h"
+#include "bench/Figure.h"
 #include "core/ConfigManager.h"
 #include "core/LocalPlayer.h"
 #include "platform/Drs.h"
@@ -272,6 +273,7 @@ void BM_FogDraw(benchmark::State& state) {
     const size_t tile = size_t(120) + size_t(120) * 240;
     const int32_t drawn_before = Rendering::FogRenderer::Get().redrawn;
     const int32_t part_before = Rendering::FogRenderer::Get().redrawn_part;
+    const double cpu_before = Bench::ThreadMs();
     for (auto _ : state) {
         if (changing) map.visible[tile] ^= 2;
         Rendering::FogRenderer::Draw(world, view, gl.renderer);
@@ -280,6 +282,9 @@ void BM_FogDraw(benchmark::State& state) {
         const SDL_Rect one{0, 0, 1, 1};
         SDL_RenderReadPixels(gl.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
     }
+    const double cpu_us = (Bench::ThreadMs() - cpu_before) * 1e3 / double(std::max<int64_t>(state.iterations(), 1));
+    state.SetLabel(Bench::FigureLabel({"", "CPU (the calling thread's)", cpu_us, 1000, "us",
+                                       "Time waits on the driver's raster threads for the read-back"}));
     const Rendering::FogRenderer::State& f = Rendering::FogRenderer::Get();
     state.counters["redrawn"] = double(f.redrawn - drawn_before);
     state.counters["redrawn_part"] = double(f.redrawn_part - part_before);

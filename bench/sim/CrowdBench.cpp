@@ -3,6 +3,7 @@
 // seat's share stands in blocks of five by two, a tile apart, beside its start tile; each block goes to
 // a point of its own near the middle of the map. Times are the processor time of the stepping thread and
 // the pool's threads together; the counters thread_* give the stepping thread's alone.
+#include "bench/Figure.h"
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
 #include "bench/sim/StepClock.h"
@@ -192,6 +193,10 @@ void BM_OrderStep(benchmark::State& state) {
     for (double p : parts) whole += p;
     for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p)
         if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
+    // The goals hold one thread's step: 8.3 ms for 2 000, 33 for 8 000.
+    if (state.range(1) == 1 && (count == 2000 || count == 8000))
+        Bench::SayFigure({"order step, " + std::to_string(count) + " spearmen, one thread", "Time (thread_ms)", thread / n / 1e3,
+                          count == 2000 ? 8.3 : 33.0, "ms", "the CPU column counts each iteration's fresh game too"});
 }
 BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 2, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -282,7 +287,7 @@ BENCHMARK(BM_OrderRoutes)->Arg(2000)->Arg(8000)->Iterations(30)->UseManualTime()
 // The march: the steps after the order step, each timed; the median, and what each unit added to it over
 // the game without them (Arg 0). The low 48 bits of the world's digest at the end tell a faster march
 // from a different one.
-void March(benchmark::State& state) {
+void March(benchmark::State& state, bool figure = false) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
@@ -355,9 +360,11 @@ void March(benchmark::State& state) {
         const double share = static_cast<double>(costs.total[p]) / static_cast<double>(whole);
         if (share >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = share;
     }
+    if (figure && count == 8000)
+        Bench::SayFigure({"march of 8000, median step", "median_ms", steps[steps.size() / 2] / 1e3, 3, "ms", "the Time column is the mean"});
 }
 // The first 200 steps: the blocks still apart on their way.
-void BM_MarchStep(benchmark::State& state) { March(state); }
+void BM_MarchStep(benchmark::State& state) { March(state, true); }
 BENCHMARK(BM_MarchStep)->Arg(0)->Arg(500)->Arg(2000)->Arg(8000)->Iterations(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // 1 500 steps (24 game seconds): the blocks of one goal meet, the first arrive and the rest crowd round

@@ -10,6 +10,7 @@
 // stage, each stage's share of the time (the step's own stage timing, on for this run). Beside them, that a game was played:
 // commands given and skipped (not carried out; must be 0), units trained and buildings finished, each
 // seat's population at the end and the tick it first stood at 200, and the units and buildings killed.
+#include "bench/Figure.h"
 #include "bench/SampleData.h"
 #include "bench/sim/EightSeats.h"
 #include "bench/sim/StageShares.h"
@@ -149,6 +150,10 @@ void BM_EightSeatsPlay(benchmark::State& state) {
     state.counters["crowd_step_wall_us"] = crowdWall;
     state.counters["crowd_step_combat_us"] = crowdCombat;
     state.SetLabel(std::string("worst step's stage: ") + Core::Costs::Name(worstPart));
+    // The goal (no step over a frame) is read from the processor time; the wall's worst adds whatever else
+    // the machine ran on the stepping thread's core.
+    Bench::SayFigure({"benchmark game, worst step", "worst_us", worst / 1e3, kFrameUs / 1e3, "ms",
+                      "wall_worst_us " + Bench::Shown(wallWorst / 1e3) + " ms, on the clock"});
     // What the worst step spent: its stages of at least 0.5 ms, and the route searches it ran.
     for (int p = 0; p < Core::Costs::kPartCount; ++p)
         if (worstStages[p] >= 500) state.counters[std::string("worst_step_") + Core::Costs::Name(p) + "_us"] = static_cast<double>(worstStages[p]);

@@ -3,6 +3,7 @@
 // a 200-character line drawn, a 2 000-character help text wrapped, and the whole interface frame at
 // 1920 x 1080 (top bar, bottom panel, clock, countdowns and scores). The renderer's queue is flushed
 // after each pass outside the timing: what the GL driver then does is not this code's time.
+#include "bench/Figure.h"
 #include "bench/SampleScreen.h"
 #include "core/Strings.h"
 #include "platform/GraphicCache.h"
@@ -25,6 +26,7 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -139,14 +141,23 @@ void MinimapFrames(benchmark::State& state, bool rebuild, bool step = false, boo
     Core::g_local = 1;
     const SDL_FRect rect{1300, 850, 265, 133}, view{0, 0, 1920, 1080};
     Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view, game);
+    // The flush's CPU is read inside the pause, so that the timed part pays no clock.
+    double flushed_ms = 0;
+    const double cpu_before = Bench::ThreadMs();
     for (auto _ : state) {
         if (rebuild) ++Rendering::UIRenderer::GameSerial();
         if (step) ++m.world.tick;
         Rendering::UIRenderer::DrawMinimapIn(m.world, m.renderer, screen.sdl, rect, view, game);
         state.PauseTiming();
+        const double flush_before = Bench::ThreadMs();
         SDL_RenderFlush(screen.sdl);
+        flushed_ms += Bench::ThreadMs() - flush_before;
         state.ResumeTiming();
     }
+    const double cpu_ms = (Bench::ThreadMs() - cpu_before - flushed_ms) / double(std::max<int64_t>(state.iterations(), 1));
+    // A frame between steps has its goal of 0.5 ms.
+    if (!rebuild && !step)
+        state.SetLabel(Bench::FigureLabel({"", "CPU (the main thread's)", cpu_ms, 0.5, "ms", "Time waits on the driver's raster threads"}));
 }
 void BM_MinimapCached(benchmark::State& state) { MinimapFrames(state, false); }
 void BM_MinimapRebuilt(benchmark::State& state) { MinimapFrames(state, true); }

@@ -19,6 +19,7 @@
 //                                  load: each one's median, p99 and worst step, by thread and by the
 //                                  clock. Goal: the pool's worst no worse than the one thread's. The two
 //                                  must stay the same game (their digests are compared every minute).
+#include "bench/Figure.h"
 #include "bench/SampleData.h"
 #include "bench/ai/brain/ComputerSeats.h"
 #include "core/Costs.h"
@@ -258,7 +259,10 @@ void ComputerPlayersThirtyMinutes(benchmark::State& state) {
   double ai = 0, all = 0;
   for (size_t i = 0; i < least.step.size(); ++i) ai += least.stage[i], all += least.step[i];
   state.counters["think_share_of_steps"] = all > 0 ? ai / all : 0;
-  Report(state, "step", SpreadOf(least.step, kFrameUs), "steps_over_8_3ms");
+  const Spread steps = SpreadOf(least.step, kFrameUs);
+  Report(state, "step", steps, "steps_over_8_3ms");
+  Bench::SayFigure({"grown game, worst step (least of the plays)", "step_worst_us", steps.worst / 1e3,
+                    kFrameUs / 1e3, "ms", "the Time column is the whole run"});
   state.counters["worst_step"] = static_cast<double>(std::max_element(least.step.begin(), least.step.end()) - least.step.begin() + 1);
   const Spread firstThinks = SpreadOf(thinksOf(first, nullptr), kThinkGoalUs), firstSteps = SpreadOf(first.step, kFrameUs);
   state.counters["first_play_think_worst_us"] = firstThinks.worst;
