@@ -100,13 +100,27 @@ void Attack(Turn& turn, ECS::Entity e, ECS::Entity target) {
 }
 
 // The units walk to the point one after another, in ascending entity order, as one march: none of
-// them steps round another that has not set off yet.
-void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D point) {
+// them steps round another that has not set off yet. Given `tiles`, the march stops sending once its
+// walks have searched that many tiles (each walk still searches its whole way); the rest stay for a
+// later think.
+void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D point, int tiles = 0) {
   std::vector<ECS::Entity> sorted = units;
   std::sort(sorted.begin(), sorted.end(), [](ECS::Entity a, ECS::Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
-  turn.registry.Ctx().Emplace<ECS::Navigation::March>(ECS::Navigation::March{sorted});
-  for (ECS::Entity e : sorted) Move(turn, e, point.x, point.y);
-  turn.registry.Ctx().Erase<ECS::Navigation::March>();
+  ECS::Context& context = turn.registry.Ctx();
+  context.Emplace<ECS::Navigation::March>(ECS::Navigation::March{sorted});
+  const ECS::Navigation::WalkBudget* spent = nullptr;
+  if (tiles > 0) {
+    ECS::Navigation::WalkBudget held;
+    held.left = tiles;
+    held.least = Pathfinding::AStar::kMostTiles;
+    spent = &context.Emplace<ECS::Navigation::WalkBudget>(std::move(held));
+  }
+  for (ECS::Entity e : sorted) {
+    if (spent && spent->left == 0) break;
+    Move(turn, e, point.x, point.y);
+  }
+  if (spent) context.Erase<ECS::Navigation::WalkBudget>();
+  context.Erase<ECS::Navigation::March>();
 }
 
 bool GroundReaches(const Turn& turn, const Ground& ground, ECS::Entity e) { return Military::Reaches(turn, ground.layer, ground.region, e); }
@@ -377,6 +391,10 @@ bool Hunt(Turn& turn, Group& g) {
 
 // ---- Gathering and the charge ---------------------------------------------------------------------
 
+// The route search a group's stragglers may spend in one think on their walks to its leader: two far
+// apart took 2 870 and 2 091 tiles (over a millisecond). The ones left set off at its next think.
+constexpr int kStragglerTiles = 2000;
+
 void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enemyKnown) {
   const ECS::Registry& r = turn.registry;
   for (Group& g : list) {
@@ -399,7 +417,7 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
           const C::Transform* t = Placed(r, e);
           if (e != lead && t && Military::Idle(r, e) && Economy::Distance(t->position, at) > spacing) stragglers.push_back(e);
         }
-        SendTogether(turn, stragglers, at);
+        SendTogether(turn, stragglers, at, kStragglerTiles);
         continue;
       }
     }

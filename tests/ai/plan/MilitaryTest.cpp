@@ -44,8 +44,8 @@ public:
     Fresh();
   }
   // A new staged world: everything seen, no explore groups, one attack group of at least 3 wanted.
-  void Fresh() {
-    Start(SimTest::DataNow());
+  void Fresh(int tiles = 60) {
+    Start(SimTest::DataNow(), tiles);
     ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
     Sn("sn-number-explore-groups", 0);
     Sn("sn-number-attack-groups", 1);
@@ -758,6 +758,42 @@ TEST_F(Military, StragglersGatherAsOneMarch) {
   ECS::Orders::Execute(r, grid, Core::MoveCommand{ECS::RawOf(behind), Fixed32::FromInt(10), Fixed32::FromInt(10), 1});
   ASSERT_TRUE(r.Has<C::Path>(behind));
   EXPECT_FALSE(straight(behind)) << "a walk of its own steps round the soldier ahead";
+}
+
+// Stragglers far apart each search their own way: on open ground both set off in one think; behind
+// long walls the first one's search is the think's share, and the other waits for the next think.
+TEST_F(Military, StragglersBeyondTheThinksRouteSearchSetOffAtTheNextThink) {
+  struct Case {
+    const char* name;
+    bool walls;
+  };
+  for (const Case& c : {Case{"open ground", false}, Case{"behind long walls", true}}) {
+    Fresh(120);
+    Sn("sn-attack-group-gather-spacing", 2);
+    if (c.walls) {
+      // Deep water down columns 40 and 80, the first open in the last two rows, the second in the first
+      // two: the far straggler's way winds through the whole map.
+      for (int y = 0; y < 118; ++y) {
+        grid.SetTerrain(40, y, Core::TerrainType::DeepWater);
+        grid.SetTerrain(80, y + 2, Core::TerrainType::DeepWater);
+      }
+      grid.WalkabilityChanged();
+      Pathfinding::Prepare(grid);
+    }
+    const ECS::Entity lead = Soldier(20, 5), first = Soldier(100, 5), second = Soldier(60, 60);
+    Group({lead, first, second});
+    ECS::Navigation::Survey(r, grid);
+    Think();
+    EXPECT_EQ(Movers(), c.walls ? Raw({first}) : Raw({first, second})) << c.name;
+    EXPECT_FALSE(r.Ctx().Contains<ECS::Navigation::WalkBudget>()) << c.name << ": the allowance lasts for the orders";
+    ASSERT_TRUE(r.Has<C::Path>(first)) << c.name;
+    const C::Vector2D end = r.Get<C::Path>(first).waypoints.back();
+    EXPECT_EQ(C::TileOf(end.x), 20) << c.name << ": the first walks its whole way";
+    EXPECT_EQ(C::TileOf(end.y), 5) << c.name;
+    Clear();
+    Think();
+    EXPECT_EQ(Movers(), c.walls ? Raw({second}) : std::set<uint32_t>{}) << c.name;
+  }
 }
 
 TEST_F(Military, AGroupWithoutATargetWaitsThenExploresItsOwnLand) {
