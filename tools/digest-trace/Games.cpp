@@ -22,7 +22,7 @@
 // the first minute it had a soldier ashore on land where none of its villagers stands ("-" never), the
 // minutes it sat within 3 of its cap and what it held banked on those minutes, on average. Last, for each
 // seat (s1, s2) the level it played and what tells the levels apart: s1v10 s1v15 (villagers at minutes
-// 10 and 15), s1a15 s1a25 (soldiers at 15 and 25), s1attack (the first minute it had soldiers within 16
+// 10 and 15), s1a12 s1a15 s1a25 (soldiers at 12, 15 and 25), s1attack (the first minute it had soldiers within 16
 // tiles of the other seat's town) and s1ages (the minutes of its second, third and fourth ages); "-" for
 // what was not reached before the game ended; a scripted opponent's figures are its own.
 // With --swap 1 seats 1 and 2 start on each other's ground of the same map: the wins that follow the
@@ -316,11 +316,11 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
 
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
 
-// What tells the levels apart, for each seat: villagers at minutes 10 and 15, soldiers at 15 and 25, the
+// What tells the levels apart, for each seat: villagers at minutes 10 and 15, soldiers at 12, 15 and 25, the
 // first minute it had soldiers within reach of the other seat's town, and the minutes its second, third
 // and fourth ages came.
 struct Figures {
-    int level = 0, villagers10 = -1, villagers15 = -1, army15 = -1, army25 = -1;  // -1 the game was over
+    int level = 0, villagers10 = -1, villagers15 = -1, army12 = -1, army15 = -1, army25 = -1;  // -1 the game was over
     uint64_t attack = 0;
     std::array<uint64_t, 3> ages{};
 };
@@ -328,6 +328,7 @@ struct Figures {
 void Count(const ECS::Simulation& world, uint64_t minute, const AI::Census& c, const C::Vector2D& enemy, Figures& f) {
     const int villagers = static_cast<int>(c.villagers.size()), soldiers = Soldiers(c);
     if (minute == 10) f.villagers10 = villagers;
+    if (minute == 12) f.army12 = soldiers;
     if (minute == 15) {
         f.villagers15 = villagers;
         f.army15 = soldiers;
@@ -343,7 +344,7 @@ std::string CountOr(int n) { return n >= 0 ? std::to_string(n) : std::string("-"
 std::string Said(const Figures& f, int seat) {
     const std::string s = " s" + std::to_string(seat);
     return s + "level " + std::to_string(f.level) + s + "v10 " + CountOr(f.villagers10) + s + "v15 " +
-           CountOr(f.villagers15) + s + "a15 " + CountOr(f.army15) + s + "a25 " + CountOr(f.army25) +
+           CountOr(f.villagers15) + s + "a12 " + CountOr(f.army12) + s + "a15 " + CountOr(f.army15) + s + "a25 " + CountOr(f.army25) +
            s + "attack " + MinuteOr(f.attack) + s + "ages " + MinuteOr(f.ages[0]) + "/" + MinuteOr(f.ages[1]) + "/" +
            MinuteOr(f.ages[2]);
 }

@@ -1,10 +1,10 @@
 // What the computer seat on the standard scripts does at its population limit with its stores full: the
 // sample script map staged in the third age (or the second) with a limit of 40, the seat given
-// villagers and stores, its houses' room set to what the case asks; then half a minute played. A town
-// at its limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room; one
-// that is short, has room left, or is not yet in the third age keeps them. The hardest level makes room
-// from the second age, down to 20, and with its stores full goes on to the third age with the villagers
-// it has.
+// villagers and stores, its houses' room set to what the case asks; then played for a few of its deals. A
+// town at its limit with gold and wood piled up lets villagers past 30 go so that soldiers take the room;
+// one that is short, has room left, or is not yet in the third age keeps them. The hardest level makes
+// room from the second age (keeping there the villagers its third age is clicked with), and with its
+// stores full goes on to the third age with the villagers it has.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/brain/Census.h"
@@ -20,17 +20,18 @@ namespace {
 constexpr uint8_t kRoomSeat = 1;
 constexpr int kRoomLimit = 40;
 // A town making room lets a villager go at each deal of its 20-second spending timer, the first 20 s
-// into the watch: half a minute shows whether it makes room.
-constexpr int kWatchMs = 30000;
+// into the watch: half a minute shows whether it makes room, and a town staged two past what it keeps
+// meets its floor within the four deals of a minute and a half.
+constexpr int kWatchMs = 30000, kFloorWatchMs = 90000;
 
 struct RoomCase {
     const char* what;
     int32_t age;       // the game's starting age: 0 the first, 1 the second, 2 the third
     int gold, wood;    // the seat's stores; food stays at 100, stone at 0
     int roomLeft;      // places free under the limit once the villagers stand
-    bool letsGo;       // fewer villagers after the minute than given
+    bool letsGo;       // fewer villagers after the watch than given
     int level = 3;     // the difficulty: 0 the hardest
-    int kept = 30;     // villagers a town that lets some go keeps at least
+    int kept = 30;     // villagers a town that lets some go comes down to, and no further
 };
 
 struct Stage {
@@ -80,26 +81,29 @@ TEST(ArmyRoom, ATownAtItsLimitWithFullStoresTradesVillagersForSoldiers) {
         {"third age, room left under the limit", 2, 2500, 5000, 6, false},
         {"second age, at the limit, gold and wood piled up", 1, 2500, 5000, 0, false},
         // The hardest level's allowance stands for its gathering: it makes room from the second age on,
-        // down to twenty villagers.
-        {"the hardest, second age, at the limit, gold and wood piled up", 1, 2500, 5000, 0, true, 0, 20},
-        {"the hardest, first age, at the limit, gold and wood piled up", 0, 2500, 5000, 0, false, 0, 20},
-        {"the hardest, second age, at the limit, no wood", 1, 2500, 100, 0, false, 0, 20},
+        // and there keeps the 32 its third age is clicked with.
+        {"the hardest, second age, at the limit, gold and wood piled up", 1, 2500, 5000, 0, true, 0, 32},
+        {"the hardest, first age, at the limit, gold and wood piled up", 0, 2500, 5000, 0, false, 0},
+        {"the hardest, second age, at the limit, no wood", 1, 2500, 100, 0, false, 0},
     };
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(c.what);
-        const int given = 38;  // with the scout, a place short of the limit
-        const auto world = Staged({c.age, c.level, kRoomLimit, given, c.roomLeft, 100, c.wood, c.gold});
+        // A town that makes room is staged two past its floor, so that a floor too low shows within the
+        // watch; the others at 38, with the scout a place short of the limit.
+        const int given = c.letsGo ? c.kept + 2 : 38, limit = c.letsGo ? given + 2 : kRoomLimit;
+        const auto world = Staged({c.age, c.level, limit, given, c.roomLeft, 100, c.wood, c.gold});
         ASSERT_NE(world, nullptr);
         // Counted each second: a town short of its goal may train one back after letting one go.
         int after = given, fewest = given;
-        for (int second = 0; second < kWatchMs / 1000; ++second) {
+        const int watch = c.letsGo ? kFloorWatchMs : kWatchMs;
+        for (int second = 0; second < watch / 1000; ++second) {
             for (int i = 0; i < 1000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
             after = static_cast<int>(AI::Take(world->registry, kRoomSeat).villagers.size());
             fewest = std::min(fewest, after);
         }
         if (c.letsGo) {
             EXPECT_LT(after, given);
-            EXPECT_GE(fewest, c.kept) << "a villager let go past those kept";
+            EXPECT_EQ(fewest, c.kept) << "not down to the villagers kept, or past them";
         } else {
             EXPECT_GE(fewest, given) << "a villager let go";
         }
