@@ -20,7 +20,9 @@
 // second age, its most soldiers, the minutes it sat within 3 of its population cap with more than 1500
 // banked, the longest think stage seen in the game in microseconds (wall time; it decides nothing),
 // the first minute it had a soldier ashore on land where none of its villagers stands ("-" never), the
-// minutes it sat within 3 of its cap and what it held banked on those minutes, on average. Last, for each
+// minutes it sat within 3 of its cap and what it held banked on those minutes, on average, and the last
+// minute the losing seat had soldiers (0 none at any minute, "-" no winner): the game's minute less it is
+// how long a beaten side stood unarmed before the end. Last, for each
 // seat (s1, s2) the level it played and what tells the levels apart: s1v10 s1v15 (villagers at minutes
 // 10 and 15), s1a12 s1a15 s1a25 (soldiers at 12, 15 and 25), s1attack (the first minute it had soldiers within 16
 // tiles of the other seat's town) and s1ages (the minutes of its second, third and fourth ages); "-" for
@@ -434,6 +436,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     int army12 = 0, villagers10 = 0, most = 0, banking = 0, capped = 0;
     int64_t capBank = 0;
     uint64_t near = 0, fell = 0, second = 0, minute = 0, landed = 0;
+    std::array<uint64_t, 2> armed{};  // each seat's last minute with soldiers
     const ECS::Victory::State* v = nullptr;
     for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
         if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
@@ -448,8 +451,11 @@ std::string PlayOne(const Options& o, const Game& g) {
         const uint64_t m = tick / kMinute;
         const AI::Census c = AI::Take(world->registry, 1);
         Count(*world, m, c, town, figures[0]);
-        Count(*world, m, AI::Take(world->registry, 2), own, figures[1]);
+        const AI::Census other = AI::Take(world->registry, 2);
+        Count(*world, m, other, own, figures[1]);
         const int soldiers = Soldiers(c);
+        if (soldiers > 0) armed[0] = m;
+        if (Soldiers(other) > 0) armed[1] = m;
         most = std::max(most, soldiers);
         if (m == 12) army12 = soldiers;
         if (m == 10) villagers10 = static_cast<int>(c.villagers.size());
@@ -465,10 +471,11 @@ std::string PlayOne(const Options& o, const Game& g) {
             if (banked > 1500) ++banking;
         }
     }
-    std::string winner = "none", end = "none";
+    std::string winner = "none", end = "none", unarmed = "-";
     if (v && v->gameOver && v->winners) {
         const uint8_t won = (v->winners & 2u) ? 1 : 2;
         const uint8_t lost = won == 1 ? 2 : 1;
+        unarmed = std::to_string(armed[lost - 1]);
         // The standard scripts set goal 18 (gl-resigning) just before they resign; the conquest rule
         // leaves the loser nothing that counts for it.
         end = "conquest";
@@ -484,10 +491,11 @@ std::string PlayOne(const Options& o, const Game& g) {
     std::snprintf(line, sizeof line,
                   "game %s level %d map %s seed %u winner %s minute %" PRIu64
                   " end %s army12 %d near %s fell %s villagers10 %d second %s most %d banking %d think %" PRId64
-                  " landed %s capped %d capbank %" PRId64,
+                  " landed %s capped %d capbank %" PRId64 " lostarmy %s",
                   g.against.c_str(), g.level, o.map.c_str(), g.seed, winner.c_str(), minute, end.c_str(), army12,
                   MinuteOr(near).c_str(), MinuteOr(fell).c_str(), villagers10, MinuteOr(second).c_str(), most, banking,
-                  watch.worst, MinuteOr(landed).c_str(), capped, capped ? capBank / capped : int64_t{0});
+                  watch.worst, MinuteOr(landed).c_str(), capped, capped ? capBank / capped : int64_t{0},
+                  unarmed.c_str());
     return trace + line + Said(figures[0], 1) + Said(figures[1], 2);
 }
 
