@@ -12,11 +12,11 @@ source scripts/steps.sh
 # release build's sample time. Then the two builds' whole sets must be the same bytes.
 from=
 [ -d build/test/samples ] && from=$PWD/build/test
-FM_SAMPLES_FROM=$from FM_RELEASE_BATCH=32 fm_release fieldmarch sample_data digest-trace discgen computer-games
+FM_SAMPLES_FROM=$from FM_RELEASE_BATCH=32 fm_release fieldmarch sample_data digest-trace save-continue discgen computer-games
 if [ -d build/test/samples ] && ! diff -r build/test/samples build/release/samples >/dev/null; then
   echo "[CI] the sample data set differs between build/test and build/release"
   exit 1
 fi
-fm_clang digest-trace test_mapgen_digests
+fm_clang digest-trace save-continue test_mapgen_digests
 fm_gcc_O0 digest-trace test_mapgen_digests
 echo "[CI] the shared builds are made: build/release, build/clang, build/det-gcc-O0"

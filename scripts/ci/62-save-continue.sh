@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The game with computer players of tools/digest-trace saved at three points and continued 4096 ticks
-# from the restored save beside the game that never stopped, in the g++ release build and the clang
-# build that 60-determinism.sh made (only the trace program is brought up to date here): each run must
-# keep to the original's digest at every tick, and the two builds must write the same save files, byte
-# for byte, and print the same lines.
+# The game with computer players of tools/digest-trace (the program save-continue) saved at three points
+# and continued 4096 ticks from the restored save beside the game that never stopped, in the g++ release
+# build and the clang build that 60-determinism.sh made (only that program is brought up to date here):
+# each run must keep to the original's digest at every tick, and the two builds must write the same save
+# files, byte for byte, and print the same lines.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -14,7 +14,7 @@ mkdir -p "$out"
 builds=(build/release build/clang)
 for dir in "${builds[@]}"; do
   if [ ! -f "$dir/build.ninja" ]; then echo "[SaveContinue] $dir is not configured (run 60-determinism.sh first)"; exit 1; fi
-  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target digest-trace >/dev/null
+  fm_cmake "$dir" --build "$dir" -j "$(nproc)" --target save-continue >/dev/null
 done
 
 status=0
@@ -25,7 +25,7 @@ pids=()
 for dir in "${builds[@]}"; do
   name=$(basename "$dir")
   rm -f "$out/$name".*.sav
-  "$dir/tools/digest-trace/digest-trace" "$data" --save-continue "$(IFS=,; echo "${ticks[*]}")" "$out/$name" "$script" \
+  "$dir/tools/digest-trace/save-continue" "$data" "$(IFS=,; echo "${ticks[*]}")" "$out/$name" "$script" \
     >"$out/$name.trace" &
   pids+=($!)
 done

@@ -53,21 +53,9 @@
 // seat, its age, population, villagers, soldiers (the scout left out), finished buildings and the food,
 // wood, gold and stone it has banked; then "duel winner seat S minute M by conquest" (or "by
 // resignation") when the game is over with a winner (exit 0), else "duel no winner by minute M" (exit 1).
-//
-// digest-trace DATA_DIR --save-continue TICK OUT SCRIPT
-//
-// The "computers" game (seats 1 and 2 taking SCRIPT's lines) played to TICK and saved to the file OUT,
-// the save restored into a fresh world, and both worlds stepped 4096 more ticks with the same lines:
-// "save bytes digest" (the file's size and its world digest), a line "continue tick digest" every 256
-// steps, then "save-continue passed", or "save-continue failed" at the first tick whose digests differ
-// (exit 1). Every build must write the same file and print the same lines. TICK may be several ticks in
-// rising order ("3750,7500,18750"): one game saves at each, to OUT.TICK.sav, and each save's world steps
-// beside it; the save and continue lines then name the save's tick after their first word.
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
 #include "core/Threads.h"
-#include "net/Files.h"
-#include "save/Save.h"
 #include "scenario/file/Reader.h"
 #include "scenario/file/Writer.h"
 #include "scenario/world/Triggers.h"
@@ -81,6 +69,7 @@
 #include "sim/units/Workers.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
+#include "tools/digest-trace/Trace.h"
 #include "tools/samples/scenarios/Scenarios.h"
 
 #include <fcntl.h>
@@ -102,27 +91,10 @@
 
 namespace {
 
-constexpr uint64_t kEvery = 256;
+using Trace::kEvery;
+using Trace::QuietInit;
+
 constexpr uint64_t kShortGame = 2048;
-
-// Runs `fn` with stdout sent to /dev/null (the start's success lines kept off the trace).
-template <class Fn>
-bool Quietly(Fn fn) {
-    std::fflush(stdout);
-    const int trace = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    if (trace < 0 || sink < 0 || dup2(sink, STDOUT_FILENO) < 0) return false;
-    close(sink);
-    const bool done = fn();
-    std::fflush(stdout);
-    const bool back = dup2(trace, STDOUT_FILENO) >= 0;
-    close(trace);
-    return done && back;
-}
-
-bool QuietInit(ECS::Simulation& world, const Core::GameSetup& setup) {
-    return Quietly([&] { return world.Init(setup); });
-}
 
 // Steps the world to `last`, giving the script's lines of the players `takes` marks (every line when
 // it is null), and prints "[name ]tick digest" every kEvery steps. False when a line cannot be given.
@@ -384,107 +356,17 @@ int Duel(ECS::Simulation& world, uint64_t minutes) {
     return 1;
 }
 
-// Gives `world` the lines of `script` from `next` on that are due by `tick` and taken by `takes`.
-bool GiveDue(ECS::Simulation& world, const std::vector<CommandScript::Line>& script, const std::array<bool, 9>& takes,
-             size_t& next, uint64_t tick) {
-    for (; next < script.size() && script[next].tick <= tick; ++next) {
-        const CommandScript::Line& line = script[next];
-        if (line.player < 0 || line.player > 8 || !takes[static_cast<size_t>(line.player)]) continue;
-        if (!CommandScript::Give(world, line)) return false;
-    }
-    return true;
-}
-
-// TICK of --save-continue: one tick, or up to 16 in rising order with commas between.
-bool ReadTicks(const char* text, std::vector<uint64_t>& at) {
-    for (const char* c = text; *c;) {
-        char* end = nullptr;
-        const uint64_t tick = std::strtoull(c, &end, 10);
-        if (end == c || tick == 0 || tick > (uint64_t{1} << 40) || (!at.empty() && tick <= at.back()) ||
-            (*end != ',' && *end != 0) || (*end == ',' && end[1] == 0) || at.size() >= 16)
-            return false;
-        at.push_back(tick);
-        c = *end == ',' ? end + 1 : end;
-    }
-    return !at.empty();
-}
-
-// A save of the game at one tick, restored into a world of its own that steps beside the game.
-struct Continued {
-    uint64_t at = 0;
-    std::unique_ptr<ECS::Simulation> world;
-    size_t next = 0;  // the script's next line for it
-};
-
-// The game played to the last of `at` (ascending) and kContinue ticks on, saved at each of them (to
-// `path` for one tick, else to path.TICK.sav) and each save restored into a fresh world from `fresh`
-// that steps beside the game for kContinue ticks, their digests compared at every tick: one game serves
-// every save, where a game per save played the start again each time. With several ticks every line
-// after a save names it ("save TICK ...", "continue TICK ...").
-int SaveContinue(ECS::Simulation& game, const std::function<std::unique_ptr<ECS::Simulation>()>& fresh,
-                 const std::vector<CommandScript::Line>& script, const std::array<bool, 9>& takes,
-                 const std::vector<uint64_t>& at, const std::string& path) {
-    constexpr uint64_t kContinue = 4096;
-    const bool several = at.size() > 1;
-    size_t next = 0, saves = 0;
-    std::vector<Continued> running;
-    for (uint64_t tick = 1; tick <= at.back() + kContinue; ++tick) {
-        if (!GiveDue(game, script, takes, next, tick)) return 1;
-        for (Continued& c : running)
-            if (!GiveDue(*c.world, script, takes, c.next, tick)) return 1;
-        game.Update(ECS::kStepMs);
-        const uint64_t digest = ECS::Digest::Of(game.registry);
-        for (Continued& c : running) {
-            c.world->Update(ECS::kStepMs);
-            if (digest != ECS::Digest::Of(c.world->registry)) {
-                std::printf("save-continue failed: the world restored at tick %" PRIu64 " parts at tick %" PRIu64 "\n",
-                            c.at, tick);
-                return 1;
-            }
-            if ((tick - c.at) % kEvery == 0) {
-                if (several) std::printf("continue %" PRIu64 " %" PRIu64 " %016" PRIx64 "\n", c.at, tick, digest);
-                else std::printf("continue %" PRIu64 " %016" PRIx64 "\n", tick, digest);
-            }
-        }
-        std::erase_if(running, [&](const Continued& c) { return tick >= c.at + kContinue; });
-        if (saves >= at.size() || tick != at[saves]) continue;
-        const std::string file = several ? path + "." + std::to_string(tick) + ".sav" : path;
-        std::vector<uint8_t> bytes;
-        std::string why;
-        if (!Save::Write(game, bytes) || !Save::WriteBytes(file, bytes)) {
-            std::printf("save-continue failed: the game was not saved to %s\n", file.c_str());
-            return 1;
-        }
-        Continued c{tick, fresh(), next};
-        if (!Quietly([&] { return Save::Read(*c.world, bytes, &why); })) {
-            std::printf("save-continue failed: the save was refused: %s\n", why.c_str());
-            return 1;
-        }
-        if (several) std::printf("save %" PRIu64 " %zu %016" PRIx64 "\n", tick, bytes.size(), ECS::Digest::Of(c.world->registry));
-        else std::printf("save %zu %016" PRIx64 "\n", bytes.size(), ECS::Digest::Of(c.world->registry));
-        running.push_back(std::move(c));
-        ++saves;
-    }
-    std::printf("save-continue passed\n");
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES [WORLDS]] | --play [MINUTES [SEED [fall]]] | --duel [MINUTES [SEED]] | --save-continue TICK OUT SCRIPT\n");
+        std::fprintf(stderr, "usage: digest-trace DATA_DIR SCRIPT [LAST_TICK] | --economy [MINUTES [THREADS]] | --eight [MINUTES [WORLDS]] | --play [MINUTES [SEED [fall]]] | --duel [MINUTES [SEED]]\n");
         return 2;
     }
     const bool economy = std::string(argv[2]) == "--economy";
     const bool eight = std::string(argv[2]) == "--eight";
     const bool play = std::string(argv[2]) == "--play";
     const bool duel = std::string(argv[2]) == "--duel";
-    const bool saveContinue = std::string(argv[2]) == "--save-continue";
-    if (saveContinue && argc < 6) {
-        std::fprintf(stderr, "usage: digest-trace DATA_DIR --save-continue TICK OUT SCRIPT\n");
-        return 2;
-    }
     const uint64_t last = argc > 3 ? std::strtoull(argv[3], nullptr, 10) : play ? 30 : duel ? 45 : economy ? 12 : eight ? 10 : 4096;
     // The loaders' success lines go to stdout: keep the trace alone there.
     std::fflush(stdout);
@@ -494,7 +376,7 @@ int main(int argc, char** argv) {
     close(sink);
     const bool loaded = CommandScript::LoadTables(argv[1]);
     std::vector<CommandScript::Line> script;
-    const bool read = economy || eight || play || duel || CommandScript::Read(saveContinue ? argv[5] : argv[2], script);
+    const bool read = economy || eight || play || duel || CommandScript::Read(argv[2], script);
 
     Core::GameSetup setup;
     setup.seed = (play || duel) && argc > 4 ? static_cast<uint32_t>(std::strtoul(argv[4], nullptr, 10)) : 42;
@@ -534,30 +416,6 @@ int main(int argc, char** argv) {
         return Played(world, last, first, second, argc > 5 && std::string(argv[5]) == "fall");
     }
     if (duel) return Duel(world, last);
-    if (saveContinue) {
-        Core::GameSetup mixed = setup;
-        mixed.players[3].computer = 1;
-        mixed.players[4].computer = 1;
-        const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
-        std::vector<uint64_t> at;
-        if (!ReadTicks(argv[3], at)) {
-            std::fprintf(stderr, "[DigestTrace] --save-continue takes ticks in rising order, such as 3750,7500\n");
-            return 2;
-        }
-        const auto texts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
-        auto game = std::make_unique<ECS::Simulation>();
-        game->mapTexts = texts;
-        if (!QuietInit(*game, mixed)) {
-            std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
-            return 1;
-        }
-        const auto fresh = [&texts] {
-            auto restored = std::make_unique<ECS::Simulation>();
-            restored->mapTexts = texts;
-            return restored;
-        };
-        return SaveContinue(*game, fresh, script, takes, at, argv[4]);
-    }
     if (eight) {
         const unsigned long worlds = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 2;
         if (worlds != 1 && worlds != 2) {
@@ -577,17 +435,13 @@ int main(int argc, char** argv) {
 
     const uint64_t shortLast = std::min(last, kShortGame);
     {
-        Core::GameSetup mixed = setup;
-        mixed.players[3].computer = 1;
-        mixed.players[4].computer = 1;
-        const std::array<bool, 9> takes{false, true, true, false, false, false, false, false, false};
         auto computers = std::make_unique<ECS::Simulation>();
         computers->mapTexts = CommandScript::WithStandardScripts(world.mapTexts, scripts);
-        if (!QuietInit(*computers, mixed)) {
+        if (!QuietInit(*computers, Trace::Computers())) {
             std::fprintf(stderr, "[DigestTrace] The game with computer players did not start\n");
             return 1;
         }
-        if (!Play(*computers, script, &takes, shortLast, "computers")) return 1;
+        if (!Play(*computers, script, &Trace::kComputersTake, shortLast, "computers")) return 1;
     }
     {
         // Through the file's bytes, as a scenario reaches a game.
