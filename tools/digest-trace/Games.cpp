@@ -232,7 +232,7 @@ std::string Crossing(ECS::Simulation& world, const AI::Group& g) {
 }
 
 // A minute of the game for --trace: for each seat its age, villagers, soldiers, buildings (unfinished
-// ones after a slash), population, stock, where its villagers work and what each resource has brought
+// ones after a slash), the towers standing finished, population, stock, where its villagers work and what each resource has brought
 // in so far ("got" food, wood, stone, gold), its ships (fishing/war/transport) and how many fishing ships
 // stand idle, its soldiers as count x unit id and how many of them stand idle, and its attack groups as
 // state/members (then "t" and the unit id of its target, if it has one; for a crossing under way "f", its
@@ -244,11 +244,15 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
     std::string out = "minute " + std::to_string(minute);
     for (uint8_t seat = 1; seat <= 2; ++seat) {
         const AI::Census c = AI::Take(r, seat);
-        int unfinished = 0;
-        for (const AI::Census::Site& s : c.sites) unfinished += s.complete ? 0 : 1;
+        int unfinished = 0, towers = 0;
+        for (const AI::Census::Site& s : c.sites) {
+            unfinished += s.complete ? 0 : 1;
+            const Core::Rules::UnitRules* rules = ECS::Data::Of(r).Unit(s.unit);
+            towers += s.complete && rules && rules->unit_class == 52 ? 1 : 0;
+        }
         out += " | p" + std::to_string(seat) + " age " + std::to_string(c.age) + " vil " +
                std::to_string(c.villagers.size()) + " sol " + std::to_string(Soldiers(c)) + " bld " +
-               std::to_string(c.sites.size()) + "/" + std::to_string(unfinished) + " pop " +
+               std::to_string(c.sites.size()) + "/" + std::to_string(unfinished) + " towers " + std::to_string(towers) + " pop " +
                std::to_string(c.populationUsed) + "/" + std::to_string(std::min(c.populationCapacity, c.populationLimit)) +
                " stock " + std::to_string(c.stock[0]) + " " + std::to_string(c.stock[1]) + " " +
                std::to_string(c.stock[2]) + " " + std::to_string(c.stock[3]);

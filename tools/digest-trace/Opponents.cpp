@@ -8,6 +8,7 @@
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
+#include "sim/match/Techs.h"
 #include "sim/world/Simulation.h"
 
 #include <algorithm>
@@ -198,8 +199,9 @@ void Camps(ECS::Simulation& world, const AI::Census& c, uint8_t seat) {
     }
 }
 
-// The square of palisade, its gates and its towers, one step a look.
-void Walls(ECS::Simulation& world, const AI::Census& c, State& s) {
+// The square of palisade, its gates and its towers, one step a look; true when that step was the
+// look's building order (a side or a tower: a gate leaves room for another).
+bool Walls(ECS::Simulation& world, const AI::Census& c, State& s) {
     constexpr int kHalf = 11;
     const Ids& u = Units();
     ECS::Registry& r = world.registry;
@@ -210,30 +212,44 @@ void Walls(ECS::Simulation& world, const AI::Census& c, State& s) {
     const int x0 = s.centreX - kHalf, y0 = s.centreY - kHalf, x1 = s.centreX + kHalf, y1 = s.centreY + kHalf;
     std::vector<Core::EntityId> builders;
     for (size_t i = 0; i < c.villagers.size() && builders.size() < 4; i += 3) builders.push_back(ECS::RawOf(c.villagers[i]));
-    if (builders.empty()) return;
+    if (builders.empty()) return false;
     const std::array<std::array<int, 4>, 4> sides{{{x0, y0, x1, y0}, {x1, y0, x1, y1}, {x1, y1, x0, y1}, {x0, y1, x0, y0}}};
     if (s.wallStep < 4) {
         const std::array<int, 4>& side = sides[static_cast<size_t>(s.wallStep)];
         world.inbox.PushCommand(Core::WallCommand{builders, u.wall, side[0], side[1], side[2], side[3], s.seat});
         ++s.wallStep;
-        return;
+        return true;
+    }
+    // A tower at the next corner once the second age is in: the stock is looked at first, as a refused
+    // order is lost, and the corners are counted from the towers held, so a refused or razed one comes
+    // again. The towers do not wait for the gates: a side that never closes holds its gate back.
+    const int towers = Count(c, u.tower, false);
+    if (towers < 4 && ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge) && c.stock[1] >= 25 &&
+        c.stock[3] >= 125) {
+        const std::array<std::array<int, 2>, 4> corners{{{x0 + 2, y0 + 2}, {x1 - 2, y0 + 2}, {x1 - 2, y1 - 2}, {x0 + 2, y1 - 2}}};
+        const std::array<int, 2>& k = corners[static_cast<size_t>(towers)];
+        if (BuildNear(world, c, s.seat, u.tower, {Fixed32::FromInt(k[0]), Fixed32::FromInt(k[1])}, 0, 2)) return true;
     }
     if (s.wallStep < 8) {
         // A gate in the middle of each side, once the palisade under it stands.
         const std::array<std::array<int, 2>, 4> middles{{{s.centreX, y0}, {x1, s.centreY}, {s.centreX, y1}, {x0, s.centreY}}};
         const std::array<int, 2>& m = middles[static_cast<size_t>(s.wallStep - 4)];
         const int32_t gate = ECS::Walls::GateFor(r, s.seat, u.gate, m[0], m[1]);
-        if (!ECS::Walls::SiteOpen(r, world.grid, s.seat, gate, m[0], m[1])) return;  // not finished yet
+        if (!ECS::Walls::SiteOpen(r, world.grid, s.seat, gate, m[0], m[1])) return false;  // not finished yet
         world.inbox.PushCommand(Core::BuildCommand{builders.front(), gate, m[0], m[1], s.seat});
         ++s.wallStep;
-        return;
     }
-    if (s.wallStep < 12) {
-        const std::array<std::array<int, 2>, 4> corners{{{x0 + 2, y0 + 2}, {x1 - 2, y0 + 2}, {x1 - 2, y1 - 2}, {x0 + 2, y1 - 2}}};
-        const std::array<int, 2>& k = corners[static_cast<size_t>(s.wallStep - 8)];
-        C::Vector2D at{Fixed32::FromInt(k[0]), Fixed32::FromInt(k[1])};
-        if (BuildNear(world, c, s.seat, u.tower, at, 0, 2)) ++s.wallStep;
-    }
+    return false;
+}
+
+// Up to the second age once the palisade is ordered (its towers need it): true while it saves the food,
+// training nothing until the research is queued.
+bool AgeUp(ECS::Simulation& world, const AI::Census& c, const State& s) {
+    if (s.wallStep < 4 || c.townCentre == ECS::kNull) return false;
+    if (!ECS::Techs::Available(world.registry, s.seat, ECS::Techs::kFeudalAge)) return false;
+    if (c.stock[0] < 500) return true;
+    world.inbox.PushCommand(Core::ResearchCommand{ECS::RawOf(c.townCentre), ECS::Techs::kFeudalAge, s.seat, {}});
+    return false;
 }
 
 void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
@@ -288,9 +304,10 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
     if (c.villagers.empty() && c.landMilitary.empty()) return;
     const int villagers = static_cast<int>(c.villagers.size());
     const int room = c.populationCapacity - c.populationUsed;
-    if (villagers < plan.villagers) Train(world, c, s.seat, Id("RTWC"), u.villager, 1);
+    const bool saving = s.kind == Kind::Walled && AgeUp(world, c, s);
+    if (villagers < plan.villagers && !saving) Train(world, c, s.seat, Id("RTWC"), u.villager, 1);
     const bool boomed = villagers >= plan.barracksVillagers;
-    if (boomed) Train(world, c, s.seat, u.barracks, u.militia, 4);
+    if (boomed && !saving) Train(world, c, s.seat, u.barracks, u.militia, 4);
     Gather(world, c, plan, s.seat);
     Soldiers(world, c, plan, s, tick);
     // One building at a time, the house first when the room runs out.
@@ -299,10 +316,7 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
         BuildNear(world, c, s.seat, u.house, c.home, 4, 14);
         return;
     }
-    if (s.kind == Kind::Walled && villagers >= 12 && s.wallStep < 12) {
-        Walls(world, c, s);
-        if (s.wallStep < 4 || s.wallStep >= 8) return;
-    }
+    if (s.kind == Kind::Walled && villagers >= 12 && Walls(world, c, s)) return;
     if (boomed && Count(c, u.barracks, false) < plan.barracks) {
         BuildNear(world, c, s.seat, u.barracks, c.home, 4, 10);
         return;

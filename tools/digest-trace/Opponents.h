@@ -4,7 +4,8 @@
 //
 //   idle     gives no command at all
 //   rush     a barracks early, ten militia, all of them at the nearest enemy building at minute 9
-//   walled   a palisade square with gates round the town, watch towers at its corners, guards inside
+//   walled   a palisade square with gates round the town, then the second age and watch towers at its
+//            corners, guards inside
 //   boom     villagers first (up to 40), then three barracks and an army of 25 sent at minute 22
 //
 // Every kind but idle keeps its town centre training villagers, its idle villagers gathering, houses
@@ -30,7 +31,7 @@ struct State {
     Kind kind = Kind::Idle;
     uint8_t seat = 0;
     uint8_t sent = 0;      // the army has been sent
-    int wallStep = 0;      // sides of the square laid so far (4), then gates, then towers
+    int wallStep = 0;      // sides of the square laid so far (4), then gates (4); the towers are counted
     int32_t centreX = 0, centreY = 0;
 };
 
