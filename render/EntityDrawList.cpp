@@ -99,6 +99,8 @@ int32_t ShadowSlpOf(int32_t slp) {
 struct SlpTable {
     bool built = false;
     std::vector<uint8_t> ground;
+    // Read for every sprite a frame: sheets in the ground table's range by index, the rest by key.
+    std::vector<int32_t> first_layer;  // 0 where no graphic names the sheet
     std::map<int32_t, int32_t> layer;
 };
 SlpTable& Slps() {
@@ -119,7 +121,10 @@ SlpTable& BuiltSlps() {
             if (size_t(slp) >= t.ground.size()) t.ground.resize(size_t(slp) + 1, 0);
             t.ground[size_t(slp)] = std::max<uint8_t>(t.ground[size_t(slp)], table[g].layer <= 10 ? 1 : 2);
         }
-        t.layer.emplace(slp, table[g].layer);
+        if (t.layer.emplace(slp, table[g].layer).second && slp < (1 << 20)) {
+            if (size_t(slp) >= t.first_layer.size()) t.first_layer.resize(size_t(slp) + 1, 0);
+            t.first_layer[size_t(slp)] = table[g].layer;
+        }
     }
     return t;
 }
@@ -174,6 +179,7 @@ struct Pass {
     const Core::ArtTables& cfg;
     const ECS::Data& data;
     const ECS::Vision::Map* fog = nullptr;  // null: nothing is fogged
+    ECS::Vision::Looks looks{};             // the local player's, found once a pass
     uint8_t local = 0;
     float x0 = 0, x1 = 0, y0 = 0, y1 = 0;   // the view box
     SDL_Color flash{255, 255, 255, 255};
@@ -347,7 +353,7 @@ struct Pass {
         y += dy;
         const float sx = ScreenX(x, y), sy = ScreenY(x, y);
         if (!InBox(sx, sy)) return;
-        if (!ECS::Vision::Shows(reg, local, e)) return;
+        if (!ECS::Vision::Shows(looks, e)) return;
 
         RenderEntry r;
         r.depth = x + y;
@@ -560,7 +566,7 @@ struct Pass {
         const C::Garrison* garrison = reg.TryGet<C::Garrison>(e);
         const bool garrisoned = garrison && !garrison->inside.empty();
         if (!damaged && !garrisoned) return;
-        if (!ECS::Vision::Shows(reg, local, e)) return;
+        if (!ECS::Vision::Shows(looks, e)) return;
         const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(reg, owner->player, id->unit);
         if (!rules) return;
         int32_t damage = -1;
@@ -647,6 +653,23 @@ bool DrawsBefore(const RenderEntry& a, const RenderEntry& b) {
     return ECS::RawOf(a.entity) < ECS::RawOf(b.entity);
 }
 
+namespace {
+
+// The records are large: their indices are sorted and the records moved once. The sort makes the
+// same comparisons as one of the records themselves, so ties fall as they did.
+void SortForDrawing(std::vector<RenderEntry>& entries) {
+    static std::vector<uint32_t> order;
+    static std::vector<RenderEntry> sorted;
+    order.resize(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(i);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return DrawsBefore(entries[a], entries[b]); });
+    sorted.clear();
+    for (const uint32_t i : order) sorted.push_back(entries[i]);
+    entries.swap(sorted);
+}
+
+} // namespace
+
 void ResetEntityState() {
     Entries().clear();
     Marks().clear();
@@ -670,6 +693,7 @@ bool GroundLevel(int32_t slp) {
 
 int32_t LayerOfSlp(int32_t slp) {
     const SlpTable& t = BuiltSlps();
+    if (slp >= 0 && size_t(slp) < t.first_layer.size()) return t.first_layer[size_t(slp)];
     const auto found = t.layer.find(slp);
     return found == t.layer.end() ? 0 : found->second;
 }
@@ -729,6 +753,7 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
     Pass pass{world, world.registry, renderer, cache, Core::ConfigManager::Get(), ECS::Data::Of(world.registry)};
     pass.fog = map && map->reveal != Core::Reveal::All ? map : nullptr;
     pass.local = Core::g_local;
+    pass.looks = ECS::Vision::LooksFor(world.registry, pass.local);
     const float zoom = renderer.zoom > 0 ? renderer.zoom : 1.0f;
     pass.x0 = -200;
     pass.y0 = -200;
@@ -763,7 +788,7 @@ void DrawGroundLevel(ECS::Simulation& world, Renderer& renderer, SDL_Renderer* s
     world.registry.View<const C::Building>().Each([&](ECS::Entity e) { pass.Overlay(e, alpha); });
     world.registry.View<const C::Garrison>(ECS::ExcludeList<C::Building>{}).Each([&](ECS::Entity e) { pass.Overlay(e, alpha); });
 
-    std::sort(entries.begin(), entries.end(), DrawsBefore);
+    SortForDrawing(entries);
     if (!sdl) return;
 
     MarkRings::NewFrame();

@@ -267,7 +267,8 @@ void DrawStanding(Renderer& renderer, SDL_Renderer* sdl) {
     }
 
     // 2. The standing sprites, each after its mark's ring.
-    std::vector<uint8_t> stale(marks.size(), 0);
+    static std::vector<uint8_t> stale;
+    stale.assign(marks.size(), 0);
     SpriteBatch::Begin(ViewArea(renderer));
     for (const RenderEntry& r : list) {
         const bool alive = Alive(r);
