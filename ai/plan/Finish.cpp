@@ -7,6 +7,7 @@
 #include "sim/UnitComponents.h"
 #include "sim/Data.h"
 #include "sim/combat/Combat.h"
+#include "sim/combat/Garrisons.h"
 #include "sim/match/Victory.h"
 #include "sim/movement/Navigation.h"
 
@@ -32,6 +33,9 @@ constexpr std::int32_t kNearLimit = 3;     // a town this near its population li
 constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
 constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building until they would raze it in this time
+constexpr std::int64_t kStormSeconds = 90; // villagers go at a shooting building they would raze in this time
+constexpr std::int64_t kSlowRaze = 240;    // seconds the soldiers alone would take to raze it all, past which villagers help
+constexpr std::int32_t kFewCivilians = 10; // a beaten side's civilians at most for that help
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
 constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
@@ -90,7 +94,7 @@ Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
 
 // Who of the enemies in play is beaten, and what each keeps that the conquest rule counts (and whether
 // a finished town centre is among it). False when some enemy in play is not beaten, or none is in play.
-bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre) {
+bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre, std::int32_t& civilians) {
   const ECS::Registry& r = turn.registry;
   std::uint16_t inPlay = 0;
   for (std::uint8_t p = 1; p <= 8; ++p) {
@@ -100,6 +104,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     // than a beaten one may have is looked at no closer.
     if (v.military > std::max(kBeatenArmy, soldiers / kOutnumbered) + kNotFighting) return false;
     inPlay |= static_cast<std::uint16_t>(1u << p);
+    civilians = std::max(civilians, v.civilians);
   }
   if (inPlay == 0) return false;
   const ECS::Data& data = ECS::Data::Of(r);
@@ -170,6 +175,46 @@ std::vector<ECS::Entity> Finishers(const Turn& turn) {
   return out;
 }
 
+// Whether the soldiers' blows alone would take longer than kSlowRaze to bring down all that stands (the
+// buildings alike in armour: the first one stands for them all).
+bool SlowRaze(const ECS::Registry& r, const std::vector<ECS::Entity>& soldiers, const std::vector<Mark>& marks) {
+  const Mark* like = nullptr;
+  Fixed32 wanted;
+  for (const Mark& m : marks)
+    if (m.building && !m.breach) {
+      wanted += m.want;
+      if (!like) like = &m;
+    }
+  if (!like) return false;
+  Fixed32 power;
+  for (ECS::Entity e : soldiers) power += PerSecond(*ECS::Combat::FightingRules(r, e), *like);
+  return wanted * Fixed32::FromInt(kRazeSeconds) > power * Fixed32::FromInt(kSlowRaze);
+}
+
+// Where the villagers may go: out of reach of whatever still shoots, the soldiers taking that down first;
+// but the last one, empty, they take themselves if they would bring it down within kStormSeconds: its one
+// arrow costs them a hand or two where the soldiers' arrows alone would keep the town standing for
+// minutes. (Where towers cover a walled town, the villagers storming them one by one were shot to half.)
+std::vector<std::uint8_t> SafeForHands(const ECS::Registry& r, const std::vector<Mark>& marks, const std::vector<ECS::Entity>& hands,
+                                       const std::vector<ECS::Entity>& busy) {
+  std::vector<std::uint8_t> safe(marks.size(), 1), storm(marks.size(), 0);
+  const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
+  for (std::size_t j = 0; j < marks.size(); ++j) {
+    const Mark& s = marks[j];
+    if (!s.building || !Fighter(s.rules)) continue;
+    Fixed32 hammers;
+    for (const std::vector<ECS::Entity>* of : {&hands, &busy})
+      for (ECS::Entity v : *of) hammers += PerSecond(*ECS::Combat::FightingRules(r, v), s);
+    storm[j] = shooters == 1 && ECS::Garrisons::Count(r, s.e) == 0 &&
+               hammers * Fixed32::FromInt(kStormSeconds) >= s.want * Fixed32::FromInt(kRazeSeconds);
+    const std::int64_t reach = (s.rules->max_range.raw >> 16) + (kShotMargin << 16);
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      if (Apart(marks[i].at, s.at) <= reach * reach) safe[i] = 0;
+  }
+  for (std::size_t j = 0; j < marks.size(); ++j) safe[j] |= storm[j];
+  return safe;
+}
+
 } // namespace
 
 bool Finish(Turn& turn) {
@@ -178,7 +223,8 @@ bool Finish(Turn& turn) {
   if (static_cast<std::int32_t>(soldiers.size()) < kFinishArmy) return false;
   std::vector<Mark> marks;
   bool centre = false;
-  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre)) return false;
+  std::int32_t civilians = 0;
+  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre, civilians)) return false;
 
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
@@ -231,13 +277,16 @@ bool Finish(Turn& turn) {
   }
 
   // The villagers beyond those kept at work raze too, buildings only: a beaten side has nothing left to
-  // meet them but its towers, a town at its limit has no room for more soldiers, and once no centre of
-  // the enemy stands to train an army again, a grown town's gatherers are wanted less than an end.
+  // meet them but its towers, a town at its limit has no room for more soldiers, once no centre of the
+  // enemy stands to train an army again a grown town's gatherers are wanted less than an end, and an
+  // army of archers would scratch for a quarter of an hour at a town with too few hands left to rebuild.
+  // (A beaten side with a working town rebuilds an army while ours is away from its work.)
   const Census& census = turn.census;
   const bool full = (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
-                    (census.villagers.size() >= kGrownTown && !centre);
+                    (census.villagers.size() >= kGrownTown && !centre) ||
+                    (civilians <= kFewCivilians && SlowRaze(r, soldiers, marks));
   std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
-  std::vector<ECS::Entity> hands;
+  std::vector<ECS::Entity> hands, busy;
   for (int pass = 0; pass < 2; ++pass)
     for (ECS::Entity v : turn.census.villagers) {
       if (spare == 0) break;
@@ -245,20 +294,16 @@ bool Finish(Turn& turn) {
       const C::Combat* combat = r.TryGet<C::Combat>(v);
       Mark* at = combat && combat->state != 0 && combat->ordered ? markOf(combat->target) : nullptr;
       const bool striking = at && at->building && !at->breach;
-      if (pass == 0 && striking) at->have += PerSecond(*ECS::Combat::FightingRules(r, v), *at);
+      if (pass == 0 && striking) {
+        at->have += PerSecond(*ECS::Combat::FightingRules(r, v), *at);
+        busy.push_back(v);
+      }
       if (pass == 1 && !striking) hands.push_back(v);
       if (striking == (pass == 0)) --spare;
     }
   const std::size_t soldierCount = free.size();
   free.insert(free.end(), hands.begin(), hands.end());
-  // Villagers keep out of reach of whatever still shoots: the soldiers take that down first.
-  std::vector<std::uint8_t> safe(marks.size(), 1);
-  for (const Mark& s : marks) {
-    if (!s.building || !Fighter(s.rules)) continue;
-    const std::int64_t reach = (s.rules->max_range.raw >> 16) + (kShotMargin << 16);
-    for (std::size_t i = 0; i < marks.size(); ++i)
-      if (Apart(marks[i].at, s.at) <= reach * reach) safe[i] = 0;
-  }
+  const std::vector<std::uint8_t> safe = SafeForHands(r, marks, hands, busy);
 
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.

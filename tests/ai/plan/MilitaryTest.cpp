@@ -27,7 +27,7 @@ namespace {
 using AI::Lang::FindStrategic;
 using Core::Fixed32;
 
-constexpr int32_t kTransport = 545, kGalleyUnit = 539, kScoutRider = 448, kRam = 35;
+constexpr int32_t kTransport = 545, kGalleyUnit = 539, kScoutRider = 448, kRam = 35, kWatchTower = 79;
 
 // One order of the tap, split into its words.
 std::vector<std::string> Words(const std::string& line) {
@@ -561,6 +561,59 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
       for (uint32_t a : AttackersOf(e))
         EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager went into reach, or at a man";
     EXPECT_EQ(Orders("attack").size(), mine.size() + c.razing) << c.name;
+  }
+}
+
+// Below the limit the villagers past twenty help too when the soldiers' blows alone would take over four
+// minutes to raze what stands (archers against a town), and take the shooting centre itself when it is
+// empty and they would bring it down within a minute and a half; what else it covers stays the soldiers'.
+TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentre) {
+  struct Case {
+    const char* name;
+    int32_t soldier;
+    int villagers;
+    bool garrisoned;  // one of the beaten side's villagers shelters in its centre
+    bool tower;       // a watch tower stands far from both, a second thing that shoots
+    size_t razing, atCentre;  // the house wants six beside the archers' arrows, the centre the rest
+  };
+  const Case cases[] = {
+      {"militia raze it in three minutes: no help", kMilitia, 40, false, false, 0, 0},
+      {"archers, twenty spare: the house and the centre", kArcher, 40, false, false, 20, 14},
+      {"archers, the centre manned: the house only", kArcher, 40, true, false, 20, 0},
+      {"archers, a tower still stands: the house only", kArcher, 40, false, true, 20, 0},
+      {"archers, ten spare: too few to storm the centre", kArcher, 30, false, false, 10, 0},
+      {"archers, twenty villagers: none spare", kArcher, 20, false, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    for (int i = 0; i < 10; ++i) Soldier(10 + i, 10, 1, c.soldier);
+    std::set<uint32_t> villagers;
+    for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
+    const ECS::Entity far = Site(kHouse, 20, 30, true, true, 2), near = Site(kHouse, 44, 42, true, true, 2);
+    const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
+    r.Emplace<C::Health>(far, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(near, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    if (c.garrisoned) PutInside(Villager(44, 50, 0, 2), centre);
+    if (c.tower) r.Emplace<C::Health>(Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    census.populationUsed = 50;
+    census.populationLimit = 75;
+    Clear();
+    AI::Turn turn = Turn();
+    ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
+    size_t sent = 0, atCentre = 0;
+    for (ECS::Entity e : {far, near, centre})
+      for (uint32_t a : AttackersOf(e)) {
+        sent += villagers.count(a);
+        if (e == centre) atCentre += villagers.count(a);
+        if (e == near) EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager went at what the centre covers";
+      }
+    EXPECT_EQ(sent, c.razing) << c.name;
+    EXPECT_EQ(atCentre, c.atCentre) << c.name;
   }
 }
 
