@@ -409,11 +409,14 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
 
     // A node is made fresh when the search first meets it, its crowd counted then; the crowd round the
     // goal first.
+    // Most tiles have no body centred on them: that is told from the file's own row before the walk
+    // of the tile's boxes (the same count, 0).
+    const int* const firstBox = file ? file->first.data() : nullptr;
     auto fresh = [&](SearchNode& n, int x, int y, int tile) __attribute__((always_inline)) {
         n.generation = gen;
         n.cost = INT_MAX;
         n.Fresh(heuristic(x, y, tile));
-        n.crowd = seen.CrowdAt(x, y, tile);
+        n.crowd = firstBox && firstBox[tile] != firstBox[tile + 1] ? seen.CrowdAt(x, y, tile) : 0;
     };
     if (file) {
         joined.clear();
