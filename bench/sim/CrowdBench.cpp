@@ -72,6 +72,46 @@ struct Crowd {
         return true;
     }
 
+    // The same units, ordered otherwise: kFour sends each seat's blocks to one of four places (two seats
+    // to each), kSpread stands them one by one on a lattice over the map (no block beside a walker to
+    // share its route) and sends each to the place of its quarter of the map.
+    enum Kind { kBlocks, kFour, kSpread };
+
+    // Stands `count` units on a lattice of `gap` tiles over the whole map, each seat's on rows of its own.
+    bool MakeSpread(int count, int gap) {
+        if (!Bench::QuietInit(*world, Bench::EightSeats())) return false;
+        ECS::Simulation& w = *world;
+        int placed = 0;
+        for (int y = 8; y < Bench::kGameSide - 8 && placed < count; y += gap)
+            for (int x = 8 + (y / gap) % 2 * (gap / 2); x < Bench::kGameSide - 8 && placed < count; x += gap) {
+                const uint8_t player = static_cast<uint8_t>(1 + placed * Bench::kGameSeats / count);
+                const uint8_t lb = static_cast<uint8_t>(ECS::Navigation::LayerOfUnit(w.registry, w.grid, player, kSpearman));
+                if (!w.grid.Passable(lb, x, y)) continue;
+                const Vector2D at{Fixed32::FromInt(x), Fixed32::FromInt(y)};
+                units.emplace_back(ECS::Units::Spawn(w.registry, kSpearman, player, at), player);
+                goals.push_back(at);
+                ++placed;
+            }
+        if (placed < count) return false;
+        w.Update(ECS::kStepMs);
+        return true;
+    }
+
+    // Four places round the middle of the map, 40 tiles apart; unit i goes to the one its seat (kFour)
+    // or its own place on the map (kSpread, the nearest quarter's) names.
+    void SendToFour(Kind kind) {
+        const int places[4][2] = {{100, 100}, {140, 100}, {100, 140}, {140, 140}};
+        for (size_t i = 0; i < units.size(); ++i) {
+            int q = (units[i].second - 1) % 4;
+            if (kind == kSpread) {
+                const Vector2D at = world->registry.Get<ECS::Components::Transform>(units[i].first).position;
+                const int half = Bench::kGameSide / 2;
+                q = (ECS::Components::TileOf(at.x) >= half ? 1 : 0) + (ECS::Components::TileOf(at.y) >= half ? 2 : 0);
+            }
+            goals[i] = {Fixed32::FromInt(places[q][0]), Fixed32::FromInt(places[q][1])};
+        }
+    }
+
     void Order() {
         for (size_t i = 0; i < units.size(); ++i)
             world->inbox.PushCommand(
@@ -123,14 +163,14 @@ struct Crowd {
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
 // searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's and the pool's,
 // thread_ms the stepping thread's alone, wall_ms the clock's.
-void BM_OrderStep(benchmark::State& state) {
+void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
         return;
     }
     const int count = static_cast<int>(state.range(0));
     const int threads = Core::Threads::Count();
-    Core::Threads::SetCount(static_cast<int>(state.range(1)));
+    Core::Threads::SetCount(pool);
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
     double thread = 0, threadWorst = 0;
     double first = -1, last = 0;
@@ -138,10 +178,12 @@ void BM_OrderStep(benchmark::State& state) {
     double parts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
-        if (!crowd.Make(count)) {
+        // Spread 4 tiles apart, or 2 for more than 2 000 (the map has room for no more at 4).
+        if (!(kind == Crowd::kSpread ? crowd.MakeSpread(count, count > 2000 ? 2 : 4) : crowd.Make(count))) {
             state.SkipWithError("the game did not start or had no room");
             return;
         }
+        if (kind != Crowd::kBlocks) crowd.SendToFour(kind);
         ECS::Orders::WalkTally& tally = crowd.world->registry.Ctx().Emplace<ECS::Orders::WalkTally>();
         crowd.Order();
         Core::Costs::Record& costs = Core::Costs::Get();
@@ -194,11 +236,18 @@ void BM_OrderStep(benchmark::State& state) {
     for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p)
         if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
     // The goals hold one thread's step: 8.3 ms for 2 000, 33 for 8 000.
-    if (state.range(1) == 1 && (count == 2000 || count == 8000))
-        Bench::SayFigure({"order step, " + std::to_string(count) + " spearmen, one thread", "Time (thread_ms)", thread / n / 1e3,
-                          count == 2000 ? 8.3 : 33.0, "ms", "the CPU column counts each iteration's fresh game too"});
+    const char* how = kind == Crowd::kBlocks ? "" : kind == Crowd::kFour ? " to four places" : " spread, to four places";
+    if (pool == 1 && (count == 2000 || count == 8000))
+        Bench::SayFigure({"order step, " + std::to_string(count) + " spearmen" + how + ", one thread", "Time (thread_ms)",
+                          thread / n / 1e3, count == 2000 ? 8.3 : 33.0, "ms", "the CPU column counts each iteration's fresh game too"});
 }
+void BM_OrderStep(benchmark::State& state) { OrderStep(state, Crowd::kBlocks, static_cast<int>(state.range(1))); }
 BENCHMARK(BM_OrderStep)->ArgsProduct({{500, 2000, 8000}, {1, 2, 8}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The same step, one thread, for orders the blocks above do not give: each seat's blocks to one of four
+// places (second argument 1), or the units standing apart over the whole map, to four places (2).
+void BM_OrderStepOtherwise(benchmark::State& state) { OrderStep(state, static_cast<Crowd::Kind>(state.range(1)), 1); }
+BENCHMARK(BM_OrderStepOtherwise)->ArgsProduct({{2000, 8000}, {1, 2}})->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The step in which each seat's units are sent in one formation (a command each) to the middle of the
 // map: a fresh game each iteration, one thread; the searches the march made and the walks that followed

@@ -238,19 +238,24 @@ struct Buckets {
     }
 };
 
+// The view hands each unit's place and owner over with it: most units stand in no wanted bucket, and
+// looking their place up again cost as much as the walk over them.
 void CollectClaimants(const Registry& registry, Buckets& b) {
-    auto take = [&](Entity e) {
-        const Vector2D at = registry.Get<Components::Transform>(e).position;
+    auto take = [&](Entity e, const Components::Transform& t, const Components::Owner& o) {
+        const Vector2D at = t.position;
         const size_t cell = static_cast<size_t>(b.Cell(at.y, b.h) * b.w + b.Cell(at.x, b.w));
         if (!b.wanted[cell]) return;
-        const uint8_t owner = OwnerOf(registry, e);
+        const uint8_t owner = o.player;
         if (owner == 0 || registry.Has<Components::Building>(e) || !ECS::Combat::Alive(registry, e) || Herdable(registry, e))
             return;
         b.cells[cell].push_back({e, at, owner});
     };
-    for (Entity e : registry.View<Components::Combat, Components::Transform, Components::Owner>()) take(e);
-    for (Entity e : registry.View<Components::Worker, Components::Transform, Components::Owner>(Exclude<Components::Combat>))
-        take(e);
+    registry.View<const Components::Combat, const Components::Transform, const Components::Owner>().Each(
+        [&](Entity e, const Components::Combat&, const Components::Transform& t, const Components::Owner& o) { take(e, t, o); });
+    registry.View<const Components::Worker, const Components::Transform, const Components::Owner>(Exclude<Components::Combat>)
+        .Each([&](Entity e, const Components::Worker&, const Components::Transform& t, const Components::Owner& o) {
+            take(e, t, o);
+        });
 }
 
 struct Grazing {

@@ -103,7 +103,7 @@ void Measure(const Physics::Grid& grid, int layer, Landmarks& table, GridCache& 
         }
         for (size_t t = 0; t < n; ++t)
             if (dist[t] != INT_MAX)
-                table.distance[t * kLandmarks + static_cast<size_t>(k)] =
+                table.distance[static_cast<size_t>(k) * n + t] =
                     static_cast<uint16_t>(std::min(dist[t], static_cast<int>(kNearest)));
     }
 }

@@ -65,7 +65,10 @@ struct Landmarks {
     int width = 0;
     int height = 0;
     std::vector<uint8_t> open;        // per tile: terrain open in this layer
-    std::vector<uint16_t> distance;   // tile t, landmark k at t * 8 + k; kFar unreachable
+    // Landmark k's row, then the next: a search reads three landmarks of each tile it meets, so a row
+    // each keeps neighbouring tiles' distances in one cache line. Tile t, landmark k at k x tiles + t;
+    // kFar unreachable.
+    std::vector<uint16_t> distance;
 };
 
 // The up-to-date labelling of lb's layer (lb & 7) of the grid: brought up to date round the tiles of

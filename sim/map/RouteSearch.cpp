@@ -365,11 +365,14 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     open.Clear();
     const Landmarks& marks = reads.marks ? *reads.marks : LandmarksOf(grid, static_cast<uint8_t>(lb & 7));
     const uint16_t* D = marks.distance.data();
-    const uint16_t* atGoal = D + static_cast<size_t>(goalTile) * kLandmarks;
-    const uint16_t* atStart = D + static_cast<size_t>(startTile) * kLandmarks;
+    const size_t tiles = static_cast<size_t>(w) * static_cast<size_t>(grid.height);
+    uint16_t atGoal[kLandmarks], atStart[kLandmarks];
     int diff[kLandmarks];
-    for (int k = 0; k < kLandmarks; ++k)
+    for (int k = 0; k < kLandmarks; ++k) {
+        atGoal[k] = D[static_cast<size_t>(k) * tiles + static_cast<size_t>(goalTile)];
+        atStart[k] = D[static_cast<size_t>(k) * tiles + static_cast<size_t>(startTile)];
         diff[k] = (atGoal[k] == kFar || atStart[k] == kFar) ? -1 : std::abs(int{atGoal[k]} - int{atStart[k]});
+    }
     int chosen[3] = {0, 0, 0};
     int chosenCount = 0;
     while (chosenCount < 3) {
@@ -385,14 +388,18 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
     for (int c = chosenCount; c > 0 && c < 3; ++c) chosen[c] = chosen[0];
     const int k0 = chosen[0], k1 = chosen[1], k2 = chosen[2];
     const int g0 = chosenCount ? int{atGoal[k0]} : 0, g1 = chosenCount ? int{atGoal[k1]} : 0, g2 = chosenCount ? int{atGoal[k2]} : 0;
-    auto heuristic = [&](int x, int y, int tile) __attribute__((always_inline)) {
+    const uint16_t* D0 = D + static_cast<size_t>(k0) * tiles;
+    const uint16_t* D1 = D + static_cast<size_t>(k1) * tiles;
+    const uint16_t* D2 = D + static_cast<size_t>(k2) * tiles;
+    // Its values copied in: read through one pointer, not one each.
+    auto heuristic = [gx, gy, chosenCount, D0, D1, D2, g0, g1, g2](int x, int y, int tile) __attribute__((always_inline)) {
         const int dx = std::abs(x - gx), dy = std::abs(y - gy);
         int h = 10 * std::max(dx, dy) + 4 * std::min(dx, dy);
         if (chosenCount == 0) return h;
-        const uint16_t* at = D + static_cast<size_t>(tile) * kLandmarks;
-        if (at[k0] != kFar) h = std::max(h, std::abs(int{at[k0]} - g0));
-        if (at[k1] != kFar) h = std::max(h, std::abs(int{at[k1]} - g1));
-        if (at[k2] != kFar) h = std::max(h, std::abs(int{at[k2]} - g2));
+        const size_t t = static_cast<size_t>(tile);
+        if (D0[t] != kFar) h = std::max(h, std::abs(int{D0[t]} - g0));
+        if (D1[t] != kFar) h = std::max(h, std::abs(int{D1[t]} - g1));
+        if (D2[t] != kFar) h = std::max(h, std::abs(int{D2[t]} - g2));
         return h;
     };
     auto push = [&](int64_t g, int h, int tile) __attribute__((always_inline)) {
@@ -402,11 +409,14 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
 
     // A node is made fresh when the search first meets it, its crowd counted then; the crowd round the
     // goal first.
+    // Most tiles have no body centred on them: that is told from the file's own row before the walk
+    // of the tile's boxes (the same count, 0).
+    const int* const firstBox = file ? file->first.data() : nullptr;
     auto fresh = [&](SearchNode& n, int x, int y, int tile) __attribute__((always_inline)) {
         n.generation = gen;
         n.cost = INT_MAX;
         n.Fresh(heuristic(x, y, tile));
-        n.crowd = seen.CrowdAt(x, y, tile);
+        n.crowd = firstBox && firstBox[tile] != firstBox[tile + 1] ? seen.CrowdAt(x, y, tile) : 0;
     };
     if (file) {
         joined.clear();
@@ -490,12 +500,18 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
         const int here = (x + 1) + (y + 1) * stride;
         // The rows above and below are far away in memory: ask for them before they are needed.
         if (y > 0 && x > 0) {
-            __builtin_prefetch(&nodes[static_cast<size_t>(tile - w - 1)]);
-            __builtin_prefetch(D + static_cast<size_t>(tile - w - 1) * kLandmarks);
+            const size_t t = static_cast<size_t>(tile - w - 1);
+            __builtin_prefetch(&nodes[t]);
+            __builtin_prefetch(D0 + t);
+            __builtin_prefetch(D1 + t);
+            __builtin_prefetch(D2 + t);
         }
         if (y + 1 < grid.height && x > 0) {
-            __builtin_prefetch(&nodes[static_cast<size_t>(tile + w - 1)]);
-            __builtin_prefetch(D + static_cast<size_t>(tile + w - 1) * kLandmarks);
+            const size_t t = static_cast<size_t>(tile + w - 1);
+            __builtin_prefetch(&nodes[t]);
+            __builtin_prefetch(D0 + t);
+            __builtin_prefetch(D1 + t);
+            __builtin_prefetch(D2 + t);
         }
         // The four sides first, then the corners, each corner only when both sides beside it are open.
         const uint8_t* at = open8 + here;

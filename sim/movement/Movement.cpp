@@ -218,13 +218,23 @@ struct Stride {
     bool arrived = false, blocked = false, touched = false;
 };
 
+// st as a fresh Stride would have it, for the fields a walk may read before it writes them: one record
+// serves every walker of the step, since clearing the whole of it for each walker took about a tenth of
+// the movement stage.
+void Renew(Stride& st) {
+    st.goal.reset();
+    st.occupant = nullptr;
+    st.d = Vector2D{};
+    st.arrived = st.blocked = st.touched = false;
+}
+
 // 2. Which walker this is: its rules, its layer (owner and terrain) and its radius.
 void ReadBody(const Physics::Grid& grid, const Looks& looks, Entity e, Stride& st) {
     Walker& w = st.w;
     w.entity = e;
     const Components::Identity* identity = looks.identities ? looks.identities->TryGet(e) : nullptr;
     const Components::Owner* owner = looks.players->owners ? looks.players->owners->TryGet(e) : nullptr;
-    if (identity) w.rules = looks.players->Unit(looks.players->Player(e, owner), identity->unit);
+    w.rules = identity ? looks.players->Unit(looks.players->Player(e, owner), identity->unit) : nullptr;
     w.layer = static_cast<uint8_t>(((owner ? owner->player : 0) << 3) |
                                    (w.rules ? (grid.LayerOf(w.rules->terrain_restriction) & 7) : 0));
     w.radius = w.rules ? w.rules->size_x : Fixed32{};
@@ -412,14 +422,14 @@ bool Detour(Registry& registry, Physics::Grid& grid, const Traffic& traffic, Ent
 }
 
 void Walk(Registry& registry, Physics::Grid& grid, const Traffic* traffic, const Looks& looks, Entity e,
-          Components::Transform& transform, Path& path, Components::Sprite& sprite) {
+          Components::Transform& transform, Path& path, Components::Sprite& sprite, Stride& st) {
     if (path.next >= path.waypoints.size()) return;
     // 1. Destination.
     if (!path.destinationSet) {
         path.destination = path.waypoints.back();
         path.destinationSet = 1;
     }
-    Stride st;
+    Renew(st);
     ReadBody(grid, looks, e, st);
     st.o = transform.position;
     CutCorner(grid, path, st);
@@ -460,6 +470,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
     // those of a walker a few places on (it goes last packed first).
     Storage<Path>* pathStorage = registry.FindStorage<Path>();
     const std::span<Path> paths = pathStorage ? pathStorage->ValuesInPlace() : std::span<Path>{};
+    Stride stride;
     registry.View<Components::Transform, Path, Components::Sprite>().Each(
         [&](Entity e, Components::Transform& t, Path& path, Components::Sprite& sprite) {
             const size_t at = static_cast<size_t>(&path - paths.data());
@@ -467,7 +478,7 @@ void Update(Registry& registry, Physics::Grid& grid, int ms) {
                 const Path& ahead = paths[at - kAhead];
                 if (ahead.next < ahead.waypoints.size()) __builtin_prefetch(ahead.waypoints.data() + ahead.next);
             }
-            Walk(registry, grid, traffic, looks, e, t, path, sprite);
+            Walk(registry, grid, traffic, looks, e, t, path, sprite, stride);
         });
 }
 

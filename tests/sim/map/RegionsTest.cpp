@@ -128,7 +128,7 @@ std::vector<uint16_t> LandmarkOracle(const Grid& g, uint8_t layer) {
         });
         for (int t = 0; t < w * h; ++t)
             if (dist[static_cast<size_t>(t)] >= 0)
-                table[static_cast<size_t>(t * 8 + k)] = static_cast<uint16_t>(std::min<int64_t>(dist[static_cast<size_t>(t)], 0xFFFE));
+                table[static_cast<size_t>(k * w * h + t)] = static_cast<uint16_t>(std::min<int64_t>(dist[static_cast<size_t>(t)], 0xFFFE));
     }
     return table;
 }
@@ -172,7 +172,7 @@ TEST(Landmarks, HeuristicNeverExceedsTheTrueCostOnRandomMaps) {
                 const int64_t cost = truth[static_cast<size_t>(t)];
                 if (cost < 0) continue;
                 for (int k = 0; k < 8; ++k) {
-                    const int a = D[static_cast<size_t>(t * 8 + k)], b = D[static_cast<size_t>(goal * 8 + k)];
+                    const int a = D[static_cast<size_t>(k * w * h + t)], b = D[static_cast<size_t>(k * w * h + goal)];
                     if (a == Pathfinding::kFar || b == Pathfinding::kFar) continue;
                     ASSERT_LE(std::abs(a - b), cost) << "map " << m << " tile " << t << " landmark " << k;
                     ++checked;

@@ -109,6 +109,42 @@ TEST(Movement, ArrivesWithinRangeOfTheTargetsGrownBox) {
     }
 }
 
+// One step's walkers, each in a state the one walked before it could hand on: a walker
+// arriving at its target, one standing in that target's box on its way elsewhere, one blocked by a
+// wall, one without rules. Each walks as it would alone.
+TEST(Movement, AWalkerKeepsNothingOfTheWalkerBeforeIt) {
+    World w(30, 30);
+    for (int y = 0; y < 30; ++y)
+        if (y != 20) w.grid.SetWalkable(10, y, false);
+    // The walk goes through the walkers last made first: made here in the reverse of the walk's order.
+    const Entity bare = w.registry.Create();
+    w.registry.Emplace<ECS::Components::Transform>(bare, ECS::Components::Transform{At(20, 25), At(20, 25)});
+    w.registry.Emplace<Sprite>(bare);
+    w.registry.Emplace<Path>(bare).waypoints = {At(27, 25)};
+    const Entity blocked = w.Spawn(kWalker, At(9.49, 5));
+    w.PathOf(blocked).waypoints = {At(12, 5)};
+    const Entity passing = w.Spawn(kWalker, At(15.3, 10));
+    w.PathOf(passing).waypoints = {At(15.3, 16)};
+    const Entity post = w.Spawn(kPost, At(15, 10));
+    const Entity arriving = w.Spawn(kWalker, At(16, 10));
+    w.PathOf(arriving).waypoints = {At(15, 10)};
+    w.PathOf(arriving).target = post;
+    w.PathOf(arriving).range = Fixed32::FromInt(1);
+    Step(w);
+    EXPECT_TRUE(w.PathOf(arriving).waypoints.empty());
+    EXPECT_EQ(w.Position(arriving), At(16, 10));
+    // Inside the box the walker before it arrived at, but going elsewhere: it walks on.
+    ASSERT_FALSE(w.PathOf(passing).waypoints.empty());
+    EXPECT_GT(w.Position(passing).y, At(15.3, 10).y);
+    EXPECT_EQ(w.PathOf(passing).destination, At(15.3, 16));
+    // Blocked where it stood: a new route, its facing as it was.
+    EXPECT_EQ(w.Position(blocked), At(9.49, 5));
+    EXPECT_EQ(w.PathOf(blocked).reroutes, 1);
+    EXPECT_FALSE(w.PathOf(blocked).waypoints.empty());
+    EXPECT_EQ(w.registry.Get<Sprite>(blocked).facing, 224);
+    EXPECT_EQ(w.Position(bare).x.raw - At(20, 25).x.raw, 0x346DC5D);
+}
+
 TEST(Movement, BodiesOnTopOfOneAnotherArePushedOppositeWaysById) {
     // A walker whose step ends exactly on a standing body is pushed sideways: the lower id along
     // (-m.y, m.x), the higher along (m.y, -m.x), never further than its own walk m.
