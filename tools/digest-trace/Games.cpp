@@ -1,5 +1,5 @@
-// computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
-//                [--trace 1] [--swap 1]   (LIST: words or numbers between commas; a level may be a range A-B)
+// computer-games DATA_DIR [--seeds LIST] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
+//                [--trace 1] [--swap 1]   (LIST: words or numbers between commas; a number may be a range A-B)
 //
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
 // games start and named by the first line, "scripts FOLDER files N digest D") against scripted
@@ -109,18 +109,33 @@ bool Whole(const std::string& text, long low, long high, long& out) {
     return !text.empty() && end && *end == 0 && out >= low && out <= high;
 }
 
+// A list of numbers and ranges, "1-12" or "3,7,20-24", each within [low, high]; at most `most` in all, so
+// a mistyped range cannot ask for a billion games.
+bool Ranges(const std::string& text, long low, long high, size_t most, std::vector<long>& out) {
+    out.clear();
+    for (const std::string& w : Split(text)) {
+        const size_t dash = w.find('-');
+        long first = 0, last = 0;
+        if (!Whole(w.substr(0, dash), low, high, first)) return false;
+        last = first;
+        if (dash != std::string::npos && !Whole(w.substr(dash + 1), first, high, last)) return false;
+        if (static_cast<size_t>(last - first) >= most - out.size()) return false;
+        for (long n = first; n <= last; ++n) out.push_back(n);
+    }
+    return !out.empty();
+}
+
 bool ReadOptions(int argc, char** argv, Options& o) {
     if (argc < 2) return false;
     o.data = argv[1];
-    long a = 1, b = 12;
+    for (uint32_t s = 1; s <= 12; ++s) o.seeds.push_back(s);
     for (int i = 2; i + 1 < argc; i += 2) {  // flags in pairs
         const std::string flag = argv[i], value = argv[i + 1];
         long n = 0;
+        std::vector<long> list;
         if (flag == "--seeds") {
-            const size_t dash = value.find('-');
-            if (!Whole(value.substr(0, dash), 0, 1 << 30, a)) return false;
-            b = a;
-            if (dash != std::string::npos && !Whole(value.substr(dash + 1), a, 1 << 30, b)) return false;
+            if (!Ranges(value, 0, 1 << 30, 100000, list)) return false;
+            o.seeds.assign(list.begin(), list.end());
         } else if (flag == "--against") {
             o.against = Split(value);
             for (const std::string& w : o.against) {
@@ -128,15 +143,8 @@ bool ReadOptions(int argc, char** argv, Options& o) {
                 if (w != "mirror" && w != "below" && !Opponents::KindOf(w, k)) return false;
             }
         } else if (flag == "--levels") {
-            o.levels.clear();
-            for (const std::string& w : Split(value)) {  // levels, or ranges of them as the seeds take
-                const size_t dash = w.find('-');
-                long last = 0;
-                if (!Whole(w.substr(0, dash), 0, 4, n)) return false;
-                last = n;
-                if (dash != std::string::npos && !Whole(w.substr(dash + 1), n, 4, last)) return false;
-                for (; n <= last; ++n) o.levels.push_back(static_cast<int>(n));
-            }
+            if (!Ranges(value, 0, 4, 100, list)) return false;
+            o.levels.assign(list.begin(), list.end());
         } else if (flag == "--map") {
             o.map = value;
         } else if (flag == "--minutes") {
@@ -154,7 +162,6 @@ bool ReadOptions(int argc, char** argv, Options& o) {
         }
     }
     if ((argc - 2) % 2 != 0 || o.levels.empty() || o.against.empty()) return false;
-    for (long s = a; s <= b; ++s) o.seeds.push_back(static_cast<uint32_t>(s));
     return true;
 }
 
@@ -521,7 +528,7 @@ uint64_t ScriptsDigest(const std::map<uint32_t, std::string>& scripts) {
 
 int main(int argc, char** argv) {
     static const char kUsage[] =
-        "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
+        "usage: computer-games DATA_DIR [--seeds 1-12,20] [--against idle,rush,walled,boom,mirror,below] "
         "[--levels 0,1,2-4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
