@@ -4,12 +4,15 @@
 //                one cache line
 //   KeyBuckets   the route search's open list: keys grouped by their top 24 bits (the estimated total),
 //                so that a push to a later group is one append and only the lowest group is kept in
-//                order, in TieBuckets by the next 20 bits (the heuristic), each a small KeyHeap
+//                order, sorted once when it becomes the lowest (SortedRun)
 //
 // Since a key holds its tile, equal keys are equal entries: any of these pops the same sequence.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Pathfinding {
@@ -75,113 +78,68 @@ private:
     }
 };
 
-// The keys of one group, ordered by their middle 20 bits (the heuristic) in buckets found through a
-// bitmap, and within a bucket by a KeyHeap of their own; keys whose middle bits fall outside the window
-// wait in a heap beside it.
-struct TieBuckets {
-    static constexpr int kMid = 20;
-    static constexpr uint64_t kSpan = 4096;
-    static constexpr uint64_t kBelow = 2048;
+// The keys of one group, kept sorted with the smallest last, so that a pop takes the back. A search
+// pushes into the group it pops from only tiles nearer the goal than the one just taken, so nearly every
+// such key goes on at the back or a few places before it; one that would go deeper waits in a heap.
+struct SortedRun {
+    static constexpr size_t kReach = 16;  // places looked back for a key's slot before the heap takes it
 
-    bool Empty() const { return size == 0; }
+    bool Empty() const { return keys.empty() && late.Empty(); }
 
     void Clear() {
-        // Empty, no bucket holds a key and no bit is set: nothing to look through.
-        if (size != 0) {
-            for (size_t w = 0; w < kSpan / 64; ++w)
-                while (bits[w]) {
-                    buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
-                    bits[w] &= bits[w] - 1;
-                }
-            spill.Clear();
-        }
-        size = 0;
-        low = kSpan;
+        keys.clear();
+        late.Clear();
     }
 
-    // Takes every key of `keys` (left empty); the window is set round the smallest middle bits.
-    void Load(std::vector<uint64_t>& keys) {
+    // Takes every key of `from` (left empty).
+    void Load(std::vector<uint64_t>& from) {
         Clear();
-        if (buckets.size() < kSpan) buckets.resize(kSpan);
-        uint64_t least = UINT64_MAX;
-        for (uint64_t k : keys) least = Mid(k) < least ? Mid(k) : least;
-        base = least > kBelow ? least - kBelow : 0;
-        for (uint64_t k : keys) Push(k);
-        keys.clear();
+        keys.swap(from);
+        std::sort(keys.begin(), keys.end(), std::greater<uint64_t>());
     }
 
     // Moves every key to the end of `into`, leaving this empty.
     void Unload(std::vector<uint64_t>& into) {
-        for (size_t w = 0; w < kSpan / 64; ++w)
-            for (uint64_t b = bits[w]; b; b &= b - 1) {
-                const std::vector<uint64_t>& from = buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(b))].keys;
-                into.insert(into.end(), from.begin(), from.end());
-            }
-        into.insert(into.end(), spill.keys.begin(), spill.keys.end());
+        into.insert(into.end(), keys.begin(), keys.end());
+        into.insert(into.end(), late.keys.begin(), late.keys.end());
         Clear();
     }
 
     [[gnu::always_inline]] void Push(uint64_t key) {
-        ++size;
-        const uint64_t m = Mid(key);
-        if (m < base || m - base >= kSpan) {
-            spill.Push(key);
+        size_t at = keys.size();
+        if (at == 0 || key < keys[at - 1]) {
+            keys.push_back(key);
             return;
         }
-        const uint64_t i = m - base;
-        buckets[i].Push(key);
-        bits[i >> 6] |= uint64_t{1} << (i & 63);
-        if (i < low) low = i;
+        const size_t stop = at > kReach ? at - kReach : 0;
+        while (at > stop && keys[at - 1] < key) --at;
+        if (at > 0 && keys[at - 1] < key) {
+            late.Push(key);
+            return;
+        }
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
     }
 
     // The smallest key; must not be empty.
-    uint64_t Top() {
-        Settle();
-        if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) return buckets[low].Top();
-        return spill.Top();
+    uint64_t Top() const {
+        if (late.Empty()) return keys.back();
+        if (keys.empty()) return late.Top();
+        return keys.back() < late.Top() ? keys.back() : late.Top();
     }
 
     // The smallest key, removed; must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
-        Settle();
-        --size;
-        if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) {
-            KeyHeap& from = buckets[low];
-            const uint64_t key = from.Pop();
-            if (from.Empty()) bits[low >> 6] &= ~(uint64_t{1} << (low & 63));
+        if (late.Empty() || (!keys.empty() && keys.back() < late.Top())) {
+            const uint64_t key = keys.back();
+            keys.pop_back();
             return key;
         }
-        return spill.Pop();
+        return late.Pop();
     }
 
 private:
-    static uint64_t Mid(uint64_t key) { return (key >> kMid) & ((uint64_t{1} << kMid) - 1); }
-
-    // Moves `low` onto the first bucket holding keys (kSpan: none).
-    void Settle() {
-        if (low < kSpan && (bits[low >> 6] >> (low & 63)) & 1) return;
-        size_t w = low < kSpan ? static_cast<size_t>(low >> 6) : kSpan / 64;
-        if (w < kSpan / 64) {
-            const uint64_t here = bits[w] & (~uint64_t{0} << (low & 63));
-            if (here) {
-                low = w * 64 + static_cast<uint64_t>(__builtin_ctzll(here));
-                return;
-            }
-            for (++w; w < kSpan / 64; ++w)
-                if (bits[w]) {
-                    low = w * 64 + static_cast<uint64_t>(__builtin_ctzll(bits[w]));
-                    return;
-                }
-        }
-        low = kSpan;
-    }
-
-    std::vector<KeyHeap> buckets;  // middle bits base + i at i
-    uint64_t bits[kSpan / 64] = {};
-    uint64_t base = 0;
-    uint64_t low = kSpan;  // no bucket below this holds keys
-    uint64_t size = 0;
-    KeyHeap spill;
+    std::vector<uint64_t> keys;  // descending
+    KeyHeap late;
 };
 
 struct KeyBuckets {
@@ -245,7 +203,7 @@ private:
     static constexpr uint64_t kNone = UINT64_MAX;
 
     std::vector<std::vector<uint64_t>> groups;  // group base + g at g, in no order (but `active`)
-    TieBuckets ties;                            // the keys of group `active`
+    SortedRun ties;                             // the keys of group `active`
     uint64_t active = kNone;
     uint64_t base = 0;
     uint64_t used = 0;    // groups at and past this are empty
