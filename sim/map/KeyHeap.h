@@ -127,6 +127,14 @@ struct SortedRun {
         return keys.back() < late.Top() ? keys.back() : late.Top();
     }
 
+    // The smallest key, removed, when no key waits in the heap (false: none taken).
+    [[gnu::always_inline]] bool TakeBack(uint64_t& key) {
+        if (!late.Empty() || keys.empty()) return false;
+        key = keys.back();
+        keys.pop_back();
+        return true;
+    }
+
     // The smallest key, removed; must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
         if (late.Empty() || (!keys.empty() && keys.back() < late.Top())) {
@@ -182,6 +190,14 @@ struct KeyBuckets {
 
     // The smallest key, removed. The list must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
+        // Most pops take the back of the lowest group, already in order.
+        if (lowest == active && spill.Empty()) {
+            uint64_t key = 0;
+            if (ties.TakeBack(key)) {
+                --size;
+                return key;
+            }
+        }
         --size;
         while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
             if (lowest == active) active = kNone;
