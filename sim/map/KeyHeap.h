@@ -91,11 +91,18 @@ struct SortedRun {
         late.Clear();
     }
 
-    // Takes every key of `from` (left empty).
-    void Load(std::vector<uint64_t>& from) {
+    // Takes the keys of `from` (left empty) for which live(key) holds; answers how many it dropped.
+    template <class Live>
+    size_t Load(std::vector<uint64_t>& from, const Live& live) {
         Clear();
         keys.swap(from);
+        size_t kept = 0;
+        for (const uint64_t k : keys)
+            if (live(k)) keys[kept++] = k;
+        const size_t dropped = keys.size() - kept;
+        keys.resize(kept);
         std::sort(keys.begin(), keys.end(), std::greater<uint64_t>());
+        return dropped;
     }
 
     // Moves every key to the end of `into`, leaving this empty.
@@ -190,29 +197,38 @@ struct KeyBuckets {
 
     // The smallest key, removed. The list must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
+        uint64_t key = 0;
+        PopLive(key, [](uint64_t) { return true; });
+        return key;
+    }
+
+    // The smallest key for which live(key) holds, removed, into `key`; false when none is left. A group's
+    // keys are asked once, as it becomes the lowest, and those not live leave the list then; keys
+    // outside the window are not asked. For a search whose dead keys would only be passed over.
+    template <class Live>
+    [[gnu::always_inline]] bool PopLive(uint64_t& key, const Live& live) {
         // Most pops take the back of the lowest group, already in order.
-        if (lowest == active && spill.Empty()) {
-            uint64_t key = 0;
-            if (ties.TakeBack(key)) {
-                --size;
-                return key;
+        if (lowest == active && spill.Empty() && ties.TakeBack(key)) {
+            --size;
+            return true;
+        }
+        for (;;) {
+            if (size == 0) return false;
+            while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
+                if (lowest == active) active = kNone;
+                ++lowest;
             }
-        }
-        --size;
-        while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
-            if (lowest == active) active = kNone;
-            ++lowest;
-        }
-        if (lowest < used) {
             // Only the lowest group is kept in order: one that is no longer the lowest goes back to a list.
-            if (active != lowest) {
+            if (lowest < used && active != lowest) {
                 if (active != kNone) ties.Unload(groups[active]);
-                ties.Load(groups[lowest]);
+                size -= ties.Load(groups[lowest], live);
                 active = lowest;
+                continue;
             }
-            if (spill.Empty() || ties.Top() < spill.Top()) return ties.Pop();
+            --size;
+            key = lowest < used && (spill.Empty() || ties.Top() < spill.Top()) ? ties.Pop() : spill.Pop();
+            return true;
         }
-        return spill.Pop();
     }
 
 private:

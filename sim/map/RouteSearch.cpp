@@ -479,10 +479,17 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             push(next, n.H(), ni);
         }
     };
+    // A key is dead once its tile is closed or a cheaper key of the tile was pushed: it would be popped
+    // after that one and passed over, so a group's dead keys leave the list before it is sorted.
+    auto live = [&nodes](uint64_t key) __attribute__((always_inline)) {
+        const SearchNode& n = nodes[static_cast<size_t>(key & kFieldMask)];
+        const uint64_t total = std::min(static_cast<uint64_t>(int64_t{n.cost} + n.H()), kTotalMask);
+        return !n.Closed() && total == key >> 40;
+    };
     int count = 0;
     bool reached = false, budgetHit = false;
-    while (!open.Empty()) {
-        const uint64_t key = open.Pop();
+    uint64_t key = 0;
+    while (open.PopLive(key, live)) {
         const int tile = static_cast<int>(key & kFieldMask);
         SearchNode& node = nodes[static_cast<size_t>(tile)];
         if (node.Closed()) continue;
