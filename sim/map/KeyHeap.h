@@ -4,7 +4,8 @@
 //                one cache line
 //   KeyBuckets   the route search's open list: keys grouped by their top 24 bits (the estimated total),
 //                so that a push to a later group is one append and only the lowest group is kept in
-//                order, sorted once when it becomes the lowest (SortedRun)
+//                order, sorted once when it becomes the lowest (SortedRun); PopLive drops the keys its
+//                caller calls dead as their group becomes the lowest, before that sort
 //
 // Since a key holds its tile, equal keys are equal entries: any of these pops the same sequence.
 #pragma once
