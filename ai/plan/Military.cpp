@@ -748,14 +748,16 @@ void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vect
 }
 
 // A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
-// villagers near home together, three or so to each, as they outnumber them; in the first age a strike
-// too large for that sends the villagers inside, where they add the town centre's arrows, and they come
-// out to work again once no more enemy soldiers are left near it than they and the guards can meet.
+// villagers near home together, three or so to each, as they outnumber them; in the first age (or the
+// second's first three minutes, reached under the strike with no soldier yet) a strike too large for
+// that sends the villagers inside, where they add the town centre's arrows, and they come out to work
+// again once no more enemy soldiers are left near it than they and the guards can meet.
 // Later the army answers alone: a town shut at every raid would never build one, and villagers thrown
 // at the third age's soldiers only draw out a lost game.
 void Bell(Turn& turn) {
-  constexpr std::int64_t kReach = 14;  // tiles round home
-  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000;
+  // Tiles round home: the town the script sets, where raiders at its edge kill the far villagers too.
+  const std::int64_t reach = std::max<std::int64_t>(14, MilitarySn(turn, kTownSize) + 4);
+  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000, kJustReachedMs = 180000;
   constexpr int kPerFoe = 3;           // villagers who can take on a first-age foot soldier together
   const ECS::Registry& r = turn.registry;
   const ECS::Entity centre = turn.census.townCentre;
@@ -768,21 +770,25 @@ void Bell(Turn& turn) {
   std::vector<ECS::Entity> foes;
   r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
     if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
-    if (Economy::Distance(t.position, home) <= Tiles(kReach) && Military::Hostile(turn, e)) foes.push_back(e);
+    if (Economy::Distance(t.position, home) <= Tiles(reach) && Military::Hostile(turn, e)) foes.push_back(e);
   });
   const int n = static_cast<int>(foes.size());
   int guards = 0;
   for (ECS::Entity e : Military::Defenders(turn))
-    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(kReach + 6)) ++guards;
+    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(reach + 6)) ++guards;
   std::vector<ECS::Entity> hands;
   for (ECS::Entity v : turn.census.villagers)
-    if (const C::Transform* t = Placed(r, v); t && Economy::Distance(t->position, home) <= Tiles(kReach + 4)) hands.push_back(v);
+    if (const C::Transform* t = Placed(r, v); t && Economy::Distance(t->position, home) <= Tiles(reach + 4)) hands.push_back(v);
   const int unmet = std::max(0, n - guards);
   if (inside == 0 && struck && turn.census.age <= 1 && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
     FightBack(turn, foes, hands);
     return;
   }
-  if (inside == 0 && struck && turn.census.age == 0 && n >= 3 && n > guards)
+  bool soldiers = false;
+  for (ECS::Entity e : turn.census.landMilitary) soldiers = soldiers || e != turn.census.scout;
+  const bool shuts = turn.census.age == 0 ||
+                     (turn.census.age == 1 && !soldiers && turn.clock - turn.brain.mind.ageTime <= kJustReachedMs);
+  if (inside == 0 && struck && shuts && n >= 3 && n > guards)
     Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
   else if (inside > 0 && (n == 0 || n <= guards || kPerFoe * unmet <= inside + static_cast<int>(hands.size()) ||
                           quiet > kBellQuietMs))

@@ -194,8 +194,9 @@ TEST_F(Military, AttackNowSendsTheFormingGroupsMembersAsOneParty) {
   EXPECT_EQ(std::set<ECS::Entity>(party.members.begin(), party.members.end()), (std::set<ECS::Entity>{a, b, c}));
 }
 
-// The bell: rung in the first age when blows were struck in the town by more soldiers than guard it,
-// and the villagers sent back to work once the enemies are gone.
+// The bell: rung in the first age when blows were struck in the town by more soldiers than guard it
+// (and early in the second by a town that has no soldier yet), and the villagers sent back to work once the
+// enemies are gone. The town's size set by the script is where raiders count.
 TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   struct Case {
     const char* name;
@@ -203,23 +204,36 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
     int foes, guards;
     bool struck;
     bool rings;
+    bool army = false;   // a soldier of its own far from home
+    int townSize = 0;    // the script's town size
+    int foesAt = 14;     // the raiders' column, four tiles from home at 14
+    int64_t ageAgo = 0;  // since the age came, ms
   };
   const Case cases[] = {
       {"three foes, no guard, blows struck", 0, 3, 0, true, true},
       {"two foes are left to the guards", 0, 2, 0, true, false},
       {"as many guards as foes", 0, 3, 3, true, false},
       {"foes standing about strike no blow", 0, 3, 0, false, false},
-      {"the second age's army answers alone", 1, 3, 0, true, false},
+      {"the second age's army answers alone", 1, 3, 0, true, false, true},
+      {"the second age with no soldier shuts as the first", 1, 3, 0, true, true},
+      {"three minutes into the second age it no longer does", 1, 3, 0, true, false, false, 0, 14, 181'000},
+      {"a soldier away does not keep the first age open", 0, 3, 0, true, true, true},
+      {"raiders at the edge of a small town are not in it", 0, 3, 0, true, false, false, 0, 30},
+      {"raiders at the edge of a large town are", 0, 3, 0, true, true, false, 20, 30},
+      {"raiders beyond a large town are not", 0, 3, 0, true, false, false, 20, 36},
   };
   const size_t bell = Core::CommandIndex<Core::TownBellCommand>();
   for (const Case& c : cases) {
     Fresh();
+    Sn("sn-maximum-town-size", c.townSize);
     TownCentre(10, 10);
     census.age = c.age;
     clock = 100'000;
     brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
-    for (int i = 0; i < c.foes; ++i) r.Emplace<C::Combat>(Enemy(14, 10 + i));  // as every soldier has
+    brain.mind.ageTime = clock - c.ageAgo;
+    for (int i = 0; i < c.foes; ++i) r.Emplace<C::Combat>(Enemy(c.foesAt, 10 + i));  // as every soldier has
     for (int i = 0; i < c.guards; ++i) Soldier(8, 10 + i);
+    if (c.army) Soldier(55, 55);
     Clear();
     Think();
     bool rung = false;
@@ -229,8 +243,8 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
 }
 
 // A few raiders in the town are met by the villagers near home together, three or more to each, in the
-// first two ages; in the first age a strike they cannot meet rings the bell, and villagers inside come out once they
-// and those outside are enough for what is left.
+// first two ages; in the first age (or the second, with no soldier) a strike they cannot meet rings the bell, and
+// villagers inside come out once they and those outside are enough for what is left.
 TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest) {
   struct Case {
     const char* name;
@@ -239,6 +253,7 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
     bool struck;
     size_t fighters;  // villagers sent at the raiders
     bool rings, backToWork;
+    bool army = false;  // a soldier of its own far from home
   };
   const Case cases[] = {
       {"two raiders, six villagers near", 0, 2, 6, 0, 0, true, 6, false, false},
@@ -247,7 +262,8 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
       {"villagers far from home do not count", 0, 2, 2, 6, 0, true, 0, false, false},
       {"no blow struck", 0, 2, 6, 0, 0, false, 0, false, false},
       {"the second age: the villagers still meet a few", 1, 2, 6, 0, 0, true, 6, false, false},
-      {"the second age rings no bell", 1, 3, 8, 0, 0, true, 0, false, false},
+      {"the second age's army answers alone", 1, 3, 8, 0, 0, true, 0, false, false, true},
+      {"the second age with no soldier rings the bell", 1, 3, 8, 0, 0, true, 0, true, false},
       {"the third age's army answers alone", 2, 2, 6, 0, 0, true, 0, false, false},
       {"two left, enough inside and out: back to work", 0, 2, 2, 0, 4, true, 0, false, true},
       {"four left, too few inside and out: they stay in", 0, 4, 2, 0, 4, true, 0, false, false},
@@ -271,6 +287,7 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
       const ECS::Entity v = Villager(10, 10);
       PutInside(v, census.townCentre);
     }
+    const ECS::Entity army = c.army ? Soldier(55, 55) : ECS::kNull;
     Clear();
     Think();
     bool rung = false, out = false;
@@ -281,7 +298,7 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
     }
     size_t fighters = 0;
     for (ECS::Entity f : foes) {
-      const size_t on = AttackersOf(f).size();
+      const size_t on = AttackersOf(f).size() - AttackersOf(f).count(ECS::RawOf(army));  // villagers only
       if (c.fighters > 0) EXPECT_GE(on, 3u) << c.name << ": each raider meets three at least";
       fighters += on;
     }
