@@ -748,17 +748,16 @@ void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vect
 }
 
 // A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
-// villagers near home together, three or so to each, as they outnumber them; in the first age (or the
-// second's first three minutes, reached under the strike with no soldier yet) a strike too large for
-// that sends the villagers inside, where they add the town centre's arrows, and they come out to work
-// again once no more enemy soldiers are left near it than they and the guards can meet.
-// Later the army answers alone: a town shut at every raid would never build one, and villagers thrown
-// at the third age's soldiers only draw out a lost game.
+// villagers together, three or so to each; in the first age (or the second's first three minutes, reached
+// under the strike with no soldier yet) a strike too large for that sends the villagers inside, to add the
+// town centre's arrows, until no more enemy soldiers are left in the town than they and the guards can meet.
+// A town that grew from the first age watches the whole town the script sets, where raiders at its edge
+// kill the far villagers; one given a later age at the start (a scenario's, its army placed) watches near
+// home: an army passing its edge is no raid on its wood lines. Later the army answers alone: a town shut
+// at every raid would never build one, and villagers thrown at the third age's soldiers draw out a lost game.
 void Bell(Turn& turn) {
-  // Tiles round home: the town the script sets, where raiders at its edge kill the far villagers too.
-  const std::int64_t reach = std::max<std::int64_t>(14, MilitarySn(turn, kTownSize) + 4);
-  constexpr std::int64_t kBellStruckMs = 6000, kBellQuietMs = 20000, kJustReachedMs = 180000;
-  constexpr int kPerFoe = 3;           // villagers who can take on a first-age foot soldier together
+  constexpr std::int64_t kNear = 14, kBellStruckMs = 6000, kBellQuietMs = 20000, kJustReachedMs = 180000, kFirstStepMs = 16;
+  constexpr int kPerFoe = 3;  // villagers who can take on a first-age foot soldier together (kNear: tiles round home)
   const ECS::Registry& r = turn.registry;
   const ECS::Entity centre = turn.census.townCentre;
   // Only blows struck in the town count: soldiers standing about must not keep the town shut.
@@ -766,6 +765,12 @@ void Bell(Turn& turn) {
   const int inside = ECS::Garrisons::Count(r, centre);
   const bool struck = quiet <= kBellStruckMs;
   if (inside == 0 && !struck) return;  // the usual think: no look round the town
+  const auto& army = turn.census.landMilitary;
+  const bool soldiers = std::any_of(army.begin(), army.end(), [&](ECS::Entity e) { return e != turn.census.scout; });
+  // An age given at the start (a scenario's, a late start) came with the first step, not in a race to it.
+  const bool reached = turn.brains.ageTimes[turn.seat] > kFirstStepMs;
+  const bool shuts = turn.census.age == 0 || (turn.census.age == 1 && !soldiers && reached && turn.clock - turn.brain.mind.ageTime <= kJustReachedMs);
+  const std::int64_t reach = turn.census.age == 0 || reached ? std::max<std::int64_t>(kNear, MilitarySn(turn, kTownSize) + 4) : kNear;
   const C::Vector2D home = turn.census.home;
   std::vector<ECS::Entity> foes;
   r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
@@ -784,10 +789,6 @@ void Bell(Turn& turn) {
     FightBack(turn, foes, hands);
     return;
   }
-  bool soldiers = false;
-  for (ECS::Entity e : turn.census.landMilitary) soldiers = soldiers || e != turn.census.scout;
-  const bool shuts = turn.census.age == 0 ||
-                     (turn.census.age == 1 && !soldiers && turn.clock - turn.brain.mind.ageTime <= kJustReachedMs);
   if (inside == 0 && struck && shuts && n >= 3 && n > guards)
     Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
   else if (inside > 0 && (n == 0 || n <= guards || kPerFoe * unmet <= inside + static_cast<int>(hands.size()) ||

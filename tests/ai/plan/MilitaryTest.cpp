@@ -195,8 +195,8 @@ TEST_F(Military, AttackNowSendsTheFormingGroupsMembersAsOneParty) {
 }
 
 // The bell: rung in the first age when blows were struck in the town by more soldiers than guard it
-// (and early in the second by a town that has no soldier yet), and the villagers sent back to work once the
-// enemies are gone. The town's size set by the script is where raiders count.
+// (and early in the second by a town that reached it and has no soldier yet), and the villagers sent back to
+// work once the enemies are gone. The town's size set by the script is where raiders count.
 TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   struct Case {
     const char* name;
@@ -208,6 +208,7 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
     int townSize = 0;    // the script's town size
     int foesAt = 14;     // the raiders' column, four tiles from home at 14
     int64_t ageAgo = 0;  // since the age came, ms
+    bool given = false;  // the age came with the game's start, as a scenario's town has it
   };
   const Case cases[] = {
       {"three foes, no guard, blows struck", 0, 3, 0, true, true},
@@ -221,6 +222,7 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
       {"raiders at the edge of a small town are not in it", 0, 3, 0, true, false, false, 0, 30},
       {"raiders at the edge of a large town are", 0, 3, 0, true, true, false, 20, 30},
       {"raiders beyond a large town are not", 0, 3, 0, true, false, false, 20, 36},
+      {"a town given the second age at the start has no race to it", 1, 3, 0, true, false, false, 0, 14, 0, true},
   };
   const size_t bell = Core::CommandIndex<Core::TownBellCommand>();
   for (const Case& c : cases) {
@@ -231,6 +233,7 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
     clock = 100'000;
     brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
     brain.mind.ageTime = clock - c.ageAgo;
+    brains.ageTimes[1] = c.age == 0 ? 0 : c.given ? 16 : brain.mind.ageTime;  // the first step's clock is 16
     for (int i = 0; i < c.foes; ++i) r.Emplace<C::Combat>(Enemy(c.foesAt, 10 + i));  // as every soldier has
     for (int i = 0; i < c.guards; ++i) Soldier(8, 10 + i);
     if (c.army) Soldier(55, 55);
@@ -244,7 +247,8 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
 
 // A few raiders in the town are met by the villagers near home together, three or more to each, in the
 // first two ages; in the first age (or the second, with no soldier) a strike they cannot meet rings the bell, and
-// villagers inside come out once they and those outside are enough for what is left.
+// villagers inside come out once they and those outside are enough for what is left. A town that grew from the
+// first age counts the raiders in the whole town the script sets; one given a later age at the start, near home.
 TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest) {
   struct Case {
     const char* name;
@@ -254,6 +258,9 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
     size_t fighters;  // villagers sent at the raiders
     bool rings, backToWork;
     bool army = false;  // a soldier of its own far from home
+    int townSize = 0;   // the script's town size
+    int foesAt = 14;    // the raiders' column, four tiles from home at 14
+    bool given = false; // the age came with the game's start
   };
   const Case cases[] = {
       {"two raiders, six villagers near", 0, 2, 6, 0, 0, true, 6, false, false},
@@ -267,18 +274,25 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
       {"the third age's army answers alone", 2, 2, 6, 0, 0, true, 0, false, false},
       {"two left, enough inside and out: back to work", 0, 2, 2, 0, 4, true, 0, false, true},
       {"four left, too few inside and out: they stay in", 0, 4, 2, 0, 4, true, 0, false, false},
+      {"raiders at the edge of a large town: met", 0, 2, 6, 0, 0, true, 6, false, false, false, 20, 30},
+      {"raiders at the edge of a small town: left alone", 0, 2, 6, 0, 0, true, 0, false, false, false, 0, 30},
+      {"the second age reached, its army away: the edge met", 1, 2, 6, 0, 0, true, 6, false, false, true, 20, 30},
+      {"the second age given at the start: only near home", 1, 2, 6, 0, 0, true, 0, false, false, false, 20, 30, true},
+      {"given at the start, the villagers still meet a few near", 1, 2, 6, 0, 0, true, 6, false, false, false, 20, 14, true},
   };
   const size_t bell = Core::CommandIndex<Core::TownBellCommand>();
   const size_t back = Core::CommandIndex<Core::BackToWorkCommand>();
   for (const Case& c : cases) {
     Fresh();
+    Sn("sn-maximum-town-size", c.townSize);
     TownCentre(10, 10);
     census.age = c.age;
     clock = 100'000;
     brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
+    brains.ageTimes[1] = c.age == 0 ? 0 : c.given ? 16 : clock;
     std::vector<ECS::Entity> foes;
     for (int i = 0; i < c.foes; ++i) {
-      foes.push_back(Enemy(14, 8 + 2 * i));
+      foes.push_back(Enemy(c.foesAt, 8 + 2 * i));
       r.Emplace<C::Combat>(foes.back());
     }
     for (int i = 0; i < c.near; ++i) Villager(11, 6 + i);
