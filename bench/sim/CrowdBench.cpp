@@ -163,6 +163,8 @@ struct Crowd {
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
 // searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's and the pool's,
 // thread_ms the stepping thread's alone, wall_ms the clock's.
+// after_worst_ms: the stepping thread's worst of the kStepsAfter steps that follow it.
+constexpr int kStepsAfter = 24;
 void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
@@ -172,7 +174,7 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(pool);
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
-    double thread = 0, threadWorst = 0;
+    double thread = 0, threadWorst = 0, followWorst = 0;
     double first = -1, last = 0;
     double labellings = 0, measures = 0, passages = 0;
     double parts[Core::Costs::kPartCount] = {};
@@ -210,12 +212,18 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
         routed += static_cast<double>(tally.routed);
         shared += static_cast<double>(tally.shared);
         foreseen += static_cast<double>(tally.foreseen);
+        // The steps that follow the order walk it on (and search whatever it left): each is a frame too.
+        for (int k = 0; k < kStepsAfter; ++k) {
+            crowd.Step();
+            followWorst = std::max(followWorst, crowd.thread);
+        }
     }
     Core::Threads::SetCount(threads);
     const double n = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wall / n / 1e3;
     state.counters["thread_ms"] = thread / n / 1e3;
     state.counters["thread_worst_ms"] = threadWorst / 1e3;
+    state.counters["after_worst_ms"] = followWorst / 1e3;
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
