@@ -57,8 +57,11 @@ struct SharedWalks {
     bool planned = true;
     uint64_t run = 0;
     int last = -1;
+    // Tiles the searches of the step's ordered walks expanded (ECS::Orders::kStepSearchTiles bounds it).
+    int spent = 0;
 
     void Clear() {
+        spent = 0;
         walks.clear();
         byGoal.clear();
         exits.offs.clear();
@@ -81,6 +84,9 @@ Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity
 
 // Whether p lies within `tiles` tiles of q on each axis.
 bool Within(Vector2D p, Vector2D q, int tiles);
+
+// Toward for a walker standing at `at` with layer byte lb.
+Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p);
 
 inline constexpr int kViaStart = -1, kNoJoin = -2;
 

@@ -11,6 +11,7 @@
 #include "sim/Registry.h"
 #include "sim/movement/Formations.h"
 #include "sim/movement/Navigation.h"
+#include "sim/movement/Sharing.h"
 #include "sim/units/Trade.h"
 #include "sim/Villagers.h"
 #include "sim/units/Workers.h"
@@ -71,12 +72,26 @@ bool WalkingPlainMove(const Registry& registry, Entity e) {
 
 } // namespace
 
-bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching,
-            std::vector<Navigation::MarchShare>* march) {
-    const Components::Transform* at = registry.TryGet<Components::Transform>(u);
-    if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
-    DropCurrentJob(registry, u);
-    const Vector2D start = at->position;
+namespace {
+
+Navigation::SharedWalks& StepWalks(Registry& registry) {
+    Navigation::SharedWalks* shared = registry.Ctx().Find<Navigation::SharedWalks>();
+    return shared ? *shared : registry.Ctx().Emplace<Navigation::SharedWalks>();
+}
+
+// A walk put off: it stands with its order kept until WalkOnWaiting sends it.
+Path Waiting(Vector2D point) {
+    Path path;
+    path.destination = point;
+    path.destinationSet = 1;
+    return path;
+}
+
+bool IsWaiting(const Path& path) { return path.waypoints.empty() && path.destinationSet && path.sent; }
+
+// The walk of WalkTo once the unit's job is dropped.
+void Send(Registry& registry, Physics::Grid& grid, Entity u, Vector2D start, Vector2D point,
+          const std::vector<Entity>* marching, std::vector<Navigation::MarchShare>* march) {
     // A plain walk planned ahead knows its goal, and maybe its route searched.
     const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
     // A walk the plan does not answer for searches the map itself: never beside the searches still running.
@@ -91,9 +106,14 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
         if (tally) ++tally->shared;
     } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
         if (tally) ++tally->shared;
+    } else if (Navigation::SharedWalks& step = StepWalks(registry); step.spent >= kStepSearchTiles) {
+        path = Waiting(point);
+        if (tally) ++tally->waited;
     } else {
         if (!seen.searched) Navigation::FinishAhead(registry);
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
+        step.spent += Navigation::LastExpansions(registry);
+        if (step.spent >= kStepSearchTiles) Navigation::HaltAhead(registry);
         if (tally) ++tally->routed;
         if (!path.waypoints.empty())
             Navigation::ShareWalk(registry, grid, u, goal, path, seen.exact ? seen.run : 0, seen.exact ? seen.place : -1);
@@ -101,7 +121,33 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     }
     path.sent = 1;
     registry.EmplaceOrReplace<Path>(u, std::move(path));
+}
+
+} // namespace
+
+bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching,
+            std::vector<Navigation::MarchShare>* march) {
+    const Components::Transform* at = registry.TryGet<Components::Transform>(u);
+    if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
+    DropCurrentJob(registry, u);
+    Send(registry, grid, u, at->position, point, marching, march);
     return true;
+}
+
+void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
+    std::vector<Entity> waiting;
+    registry.View<Components::Transform, Path>().Each([&](Entity e, Components::Transform&, Path& path) {
+        if (IsWaiting(path)) waiting.push_back(e);
+    });
+    std::sort(waiting.begin(), waiting.end(), Before);
+    // Past the allowance each still joins a route searched this step when it can.
+    for (const Entity e : waiting) {
+        const Path& path = registry.Get<Path>(e);
+        const Vector2D point = path.destination;
+        const Core::Fixed32 cap = path.speedCap;
+        Send(registry, grid, e, registry.Get<Components::Transform>(e).position, point, nullptr, nullptr);
+        CapPath(registry, e, cap);
+    }
 }
 
 namespace {
