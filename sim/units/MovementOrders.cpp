@@ -108,6 +108,7 @@ void Send(Registry& registry, Physics::Grid& grid, Entity u, Vector2D start, Vec
         if (tally) ++tally->shared;
     } else if (Navigation::SharedWalks& step = StepWalks(registry); step.spent >= kStepSearchTiles) {
         path = Waiting(point);
+        Navigation::HaltAhead(registry);  // spent before this step's plan began, too
         if (tally) ++tally->waited;
     } else {
         if (!seen.searched) Navigation::FinishAhead(registry);
