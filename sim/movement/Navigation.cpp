@@ -307,8 +307,13 @@ int LastExpansions(const Registry& registry) {
 }
 
 void Survey(Registry& registry, const Physics::Grid& grid) {
-    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
-    else registry.Ctx().Emplace<SharedWalks>();
+    // The step's routes go, unless walks put off wait to join them and the map is as they were found on.
+    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) {
+        if (shared->waiting > 0 && shared->Stands(grid)) shared->Carry();
+        else shared->Clear();
+    } else {
+        registry.Ctx().Emplace<SharedWalks>();
+    }
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
     traffic->width = grid.width;
@@ -448,6 +453,9 @@ struct Traffic::AheadWork {
     bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
     // Set once the walks carried out have spent the step's search (HaltAhead): no walk after searches.
     std::atomic<uint8_t> halted{0};
+    // Tiles the searches made ahead have expanded, and the most they may start within.
+    std::atomic<int> expanded{0};
+    int allowance = INT_MAX;
 };
 
 namespace {
@@ -491,12 +499,14 @@ bool WorkOutNext(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
     for (uint32_t k = 0; k < found && w.shares < 0; ++k)
         if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
     if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, found, w);
-    if (w.shares < 0 && !work.halted.load(std::memory_order_relaxed)) {
+    if (w.shares < 0 && !work.halted.load(std::memory_order_relaxed) &&
+        work.expanded.load(std::memory_order_relaxed) < work.allowance) {
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
         w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
                                                      &mine.trace);
         if (mine.trace.searched) work.expansions[i] = mine.trace.expansions;
         w.expansions = mine.trace.searched ? mine.trace.expansions : 0;
+        work.expanded.fetch_add(w.expansions, std::memory_order_relaxed);
         w.searched = 1;
         if (!w.found.waypoints.empty()) {
             searched[found] = i;
@@ -652,7 +662,7 @@ void MakeSlots(Traffic& traffic) {
 // in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
 // to be searched ahead.
 AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
-                bool inTurn) {
+                bool inTurn, int allowance) {
     Traffic* found = registry.Ctx().Find<Traffic>();
     if (!found) return nullptr;
     Traffic& traffic = *found;
@@ -688,6 +698,8 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     if (!Bunch(planned, work)) return forget();
     work.inTurn = inTurn;
     work.halted.store(0, std::memory_order_relaxed);
+    work.expanded.store(0, std::memory_order_relaxed);
+    work.allowance = allowance;
     traffic.counted.clear();
     // Handed out in list order for StartAhead (the walks carried out in turn wait for them so), else the
     // largest first; a walk's `group` stays its bunch's place in list order.
@@ -754,7 +766,7 @@ const auto kByMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover)
 } // namespace
 
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
-    AheadWork* work = Plan(registry, grid, walks, false);
+    AheadWork* work = Plan(registry, grid, walks, false, INT_MAX);
     if (!work) return;
     Core::Threads::Run(work->bunches.size(), work->search);
     Counted(*work);
@@ -772,13 +784,14 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     Stamp(*traffic, grid);
 }
 
-void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
+                int allowance) {
     // The lookups find a walker's plan by walker: a list in any other order, or with a walker twice, is
     // sorted after its searches.
     bool inTurn = true;
     for (size_t i = 1; i < walks.size() && inTurn; ++i) inTurn = RawOf(walks[i - 1].first) < RawOf(walks[i].first);
     if (!inTurn) return SearchAhead(registry, grid, walks);
-    AheadWork* work = Plan(registry, grid, walks, true);
+    AheadWork* work = Plan(registry, grid, walks, true, allowance);
     if (!work) return;
     Stamp(*registry.Ctx().Find<Traffic>(), grid);
     work->underway = Core::Threads::Start(work->bunches.size(), work->search);

@@ -18,6 +18,8 @@
 // movement layer byte: bits 0-2 the layer, bits 3+ the player whose gates the walker may pass.
 #pragma once
 
+#include <climits>
+
 #include "core/Fixed32.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
@@ -207,8 +209,11 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
 // the list's order, each after AwaitWalk. Until FinishAhead nothing may change the map, the traffic
 // index or the caches of the grid's searches, nor search a route: a walk AwaitWalk does not answer
 // for, and anything else that may, comes after FinishAhead. When the walks are not listed by walker
-// ascending, once each, this is SearchAhead.
-void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
+// ascending, once each, this is SearchAhead. `allowance`: the tiles the walks may yet search; the
+// helpers start no search once those searched ahead have expanded that many (a walk then searches as
+// it is carried out, if it still may).
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
+                int allowance = INT_MAX);
 // Waits until the searches of the walker's plan, the walks to its goal, are done (running others
 // meanwhile): true for a walk planned from where the walker stands, which WalkTo may then carry out
 // while the rest run (it calls FinishAhead itself when the plan does not answer for it after all);

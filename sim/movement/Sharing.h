@@ -59,9 +59,17 @@ struct SharedWalks {
     int last = -1;
     // Tiles the searches of the step's ordered walks expanded (ECS::Orders::kStepSearchTiles bounds it).
     int spent = 0;
+    // Walks left waiting for a later step's search: while there are any and the map stands as it stood
+    // when the last route was recorded, the next Survey keeps the routes for them to join (Carry).
+    int waiting = 0;
+    uint32_t serial = 0;
+    int edits = -1;
+    uint64_t flips = 0;
+    int changes[8] = {};
 
     void Clear() {
         spent = 0;
+        waiting = 0;
         walks.clear();
         byGoal.clear();
         exits.offs.clear();
@@ -69,6 +77,17 @@ struct SharedWalks {
         run = 0;
         last = -1;
     }
+    // A new step over the routes kept: none of them is a plan's.
+    void Carry() {
+        spent = 0;
+        waiting = 0;
+        planned = false;
+        run = 0;
+        last = -1;
+    }
+    void Stamp(const Physics::Grid& grid);
+    // Whether the routes recorded still answer on the map as it is.
+    bool Stands(const Physics::Grid& grid) const;
 };
 
 namespace Detail {

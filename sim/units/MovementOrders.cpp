@@ -92,24 +92,37 @@ bool IsWaiting(const Path& path) { return path.waypoints.empty() && path.destina
 // The walk of WalkTo once the unit's job is dropped.
 void Send(Registry& registry, Physics::Grid& grid, Entity u, Vector2D start, Vector2D point,
           const std::vector<Entity>* marching, std::vector<Navigation::MarchShare>* march) {
+    WalkTally* tally = registry.Ctx().Find<WalkTally>();
+    // Once the step's search is spent a walk waits untried (a march still joins its own): the routes of
+    // this step stay for it to join in the next (Survey), where it comes first.
+    Navigation::SharedWalks& step = StepWalks(registry);
+    const bool spent = step.spent >= kStepSearchTiles;
+    const auto wait = [&] {
+        Path path = Waiting(point);
+        ++step.waiting;
+        Navigation::HaltAhead(registry);  // spent before this step's plan began, too
+        if (tally) ++tally->waited;
+        path.sent = 1;
+        registry.EmplaceOrReplace<Path>(u, std::move(path));
+    };
+    if (spent && !march) return wait();
     // A plain walk planned ahead knows its goal, and maybe its route searched.
     const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
     // A walk the plan does not answer for searches the map itself: never beside the searches still running.
     if (!seen.known) Navigation::FinishAhead(registry);
     const Vector2D goal = seen.known ? seen.goal : Navigation::Toward(registry, grid, u, point);
-    WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Navigation::SharedJoin join = seen.exact ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
+    if (const Navigation::SharedJoin join = spent      ? Navigation::SharedJoin{}
+                                            : seen.exact ? seen.shared
+                                                         : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
         join.path) {
         path = Navigation::Joined(join);
         if (tally) ++tally->shared;
     } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
         if (tally) ++tally->shared;
-    } else if (Navigation::SharedWalks& step = StepWalks(registry); step.spent >= kStepSearchTiles) {
-        path = Waiting(point);
-        Navigation::HaltAhead(registry);  // spent before this step's plan began, too
-        if (tally) ++tally->waited;
+    } else if (spent) {
+        return wait();
     } else {
         if (!seen.searched) Navigation::FinishAhead(registry);
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
@@ -140,12 +153,28 @@ void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
     registry.View<Components::Transform, Path>().Each([&](Entity e, Components::Transform&, Path& path) {
         if (IsWaiting(path)) waiting.push_back(e);
     });
+    if (waiting.empty()) return;
     std::sort(waiting.begin(), waiting.end(), Before);
-    // Past the allowance each still joins a route searched this step when it can.
-    for (const Entity e : waiting) {
-        const Path& path = registry.Get<Path>(e);
-        const Vector2D point = path.destination;
-        const Core::Fixed32 cap = path.speedCap;
+    // Their searches made ahead on the pool, as a step's commands' are, within what is left of the step's.
+    std::vector<std::pair<Entity, Vector2D>> walks;
+    walks.reserve(waiting.size());
+    for (const Entity e : waiting) walks.emplace_back(e, registry.Get<Path>(e).destination);
+    struct Forget {
+        Registry& registry;
+        ~Forget() { Navigation::ForgetAhead(registry); }
+    } forget{registry};
+    Navigation::StartAhead(registry, grid, walks, kWaitingSearchTiles - StepWalks(registry).spent);
+    // Past their share the rest wait on, untried: their next try meets this step's routes kept.
+    for (size_t k = 0; k < waiting.size(); ++k) {
+        Navigation::SharedWalks& step = StepWalks(registry);
+        if (step.spent >= kWaitingSearchTiles) {
+            step.waiting += static_cast<int>(waiting.size() - k);
+            Navigation::HaltAhead(registry);
+            break;
+        }
+        const auto [e, point] = walks[k];
+        const Core::Fixed32 cap = registry.Get<Path>(e).speedCap;
+        if (!Navigation::AwaitWalk(registry, e, point)) Navigation::FinishAhead(registry);
         Send(registry, grid, e, registry.Get<Components::Transform>(e).position, point, nullptr, nullptr);
         CapPath(registry, e, cap);
     }
@@ -169,7 +198,9 @@ void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector
     std::vector<std::pair<Entity, Vector2D>> walks;
     for (const Core::Command& command : commands)
         if (const auto walk = PlainWalk(registry, grid, command)) walks.push_back(*walk);
-    Navigation::StartAhead(registry, grid, walks);
+    // Past the step's allowance the walks wait untried: nothing to search ahead for them.
+    const int left = kStepSearchTiles - StepWalks(registry).spent;
+    if (left > 0) Navigation::StartAhead(registry, grid, walks, left);
 }
 
 void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command) {

@@ -56,8 +56,13 @@ struct WalkTally {
 // to) is set. The search that crosses the line runs whole, so a step spends at most this plus one
 // search.
 inline constexpr int kStepSearchTiles = 16000;
-// Sends again the walks put off in an earlier step, in entity order, under the step's allowance (each
-// may join a route searched this step, or wait again); a walker keeps its speed cap.
+// Of it, the walks put off in earlier steps take this much first (and the search that crosses it): the
+// steps after a large order carry its searches, a share of the frame each, and the step's own commands
+// still search in what is left.
+inline constexpr int kWaitingSearchTiles = 4000;
+// Sends again the walks put off in an earlier step, in entity order, within kWaitingSearchTiles: each
+// may join a route kept from the steps it waited through or searched in this one; once that is spent
+// the rest wait on untried. A walker keeps its speed cap.
 void WalkOnWaiting(Registry& registry, Physics::Grid& grid);
 
 // Starts searching ahead, on the process's threads, the routes the list's plain Move commands will search

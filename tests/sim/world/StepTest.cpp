@@ -694,6 +694,15 @@ TEST(Step, AWalkOnABudgetIsSearchedWithinItNotAnsweredFromAhead) {
     EXPECT_EQ(whole.waypoints, turning->found.waypoints);
 }
 
+// One way through from the top left quarter to the bottom right: the vertical wall's gap at the top,
+// then the horizontal wall's at the right.
+void TwoWalls(Physics::Grid& g) {
+    for (int y = 0; y < 120; ++y)
+        if (y != 2) g.SetWalkable(60, y, false);
+    for (int x = 0; x < 120; ++x)
+        if (x != 117) g.SetWalkable(x, 60, false);
+}
+
 // Walkers standing apart, each sent the long way round two walls to a point far from its neighbours'
 // (so few share a search): the order's searches are several steps' allowance.
 struct Apart {
@@ -701,12 +710,7 @@ struct Apart {
     std::vector<Entity> walkers;
 
     Apart() {
-        Physics::Grid& g = world.grid;
-        // One way through: the vertical wall's gap at the top, then the horizontal wall's at the right.
-        for (int y = 0; y < 120; ++y)
-            if (y != 2) g.SetWalkable(60, y, false);
-        for (int x = 0; x < 120; ++x)
-            if (x != 117) g.SetWalkable(x, 60, false);
+        TwoWalls(world.grid);
         for (int i = 0; i < 48; ++i) walkers.push_back(Body(world.registry, 1, 6 + i % 12 * 4, 6 + i / 12 * 4));
         world.Update(kStepMs);
     }
@@ -780,6 +784,80 @@ TEST(Step, AnOrderThatSearchesMoreThanAStepsAllowanceSpreadsItsSearchesOverSteps
         EXPECT_EQ(r.Get<Components::Transform>(stopped).position, starts.back());
     }
     EXPECT_EQ(digests[0], digests[1]);
+}
+
+
+// Twelve knots of four walkers, each knot's four side by side and sent to one point of its own beyond
+// the two walls, the knots' points 17 tiles apart: one search serves a knot, and the twelve need more
+// than a step's allowance, so the knot whose search crosses the line leaves its three behind.
+struct Knots {
+    Simulation world;
+    std::vector<Entity> walkers;
+
+    Knots() {
+        TwoWalls(world.grid);
+        for (int k = 0; k < 12; ++k)
+            for (int m = 0; m < 4; ++m)
+                walkers.push_back(Body(world.registry, 1, 4 + k % 4 * 15 + m % 2 * 2, 8 + k / 4 * 17 + m / 2 * 2));
+        world.Update(kStepMs);
+    }
+
+    void Order() {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            const int k = static_cast<int>(i / 4);
+            world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[i]), Fixed32::FromInt(66 + k % 4 * 17),
+                                                      Fixed32::FromInt(66 + k / 4 * 20), 1});
+        }
+    }
+};
+
+// The routes of a step stay for the walks put off to join in the next, so an order put off costs the
+// searches it costs at once; a change of the map between the steps drops them, and the walks left
+// behind search again. Alike on one thread and on eight.
+TEST(Step, AWalkPutOffJoinsTheRouteItsKnotFoundInTheStepBefore) {
+    EmptyQueue();
+    struct Case {
+        const char* name;
+        bool mapChanges;  // a far tile closed after the order's step
+    };
+    for (const Case& c : {Case{"the map stands", false}, Case{"the map changes", true}}) {
+        std::vector<uint64_t> digests[2];
+        uint64_t routed[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(c.name) + (run == 0 ? ", one thread" : ", eight"));
+            PoolOf pool(run == 0 ? 1 : 8);
+            Knots knots;
+            Registry& r = knots.world.registry;
+            Orders::WalkTally& tally = r.Ctx().Emplace<Orders::WalkTally>();
+            knots.Order();
+            knots.world.Update(kStepMs);
+            ASSERT_GT(tally.waited, 0u) << "the order is more than a step's search";
+            if (c.mapChanges) knots.world.grid.SetWalkable(119, 119, false);
+            int steps = 0;
+            const auto waiting = [&] {
+                int n = 0;
+                for (const Entity e : knots.walkers) n += r.Get<Components::Path>(e).waypoints.empty() ? 1 : 0;
+                return n;
+            };
+            for (; steps < 50 && waiting() > 0; ++steps) {
+                knots.world.Update(kStepMs);
+                digests[run].push_back(Digest::Of(r));
+            }
+            EXPECT_EQ(waiting(), 0) << "every walk set off within " << steps << " steps";
+            EXPECT_EQ(tally.routed + tally.shared, knots.walkers.size());
+            routed[run] = tally.routed;
+            if (c.mapChanges) EXPECT_GT(tally.routed, 12u) << "a walk left behind searches again on the changed map";
+            else EXPECT_EQ(tally.routed, 12u) << "one search a knot, over all the steps";
+            for (size_t i = 0; i < knots.walkers.size(); ++i) {
+                const Components::Path& path = r.Get<Components::Path>(knots.walkers[i]);
+                const int k = static_cast<int>(i / 4);
+                EXPECT_EQ(path.destination, (Components::Vector2D{Fixed32::FromInt(66 + k % 4 * 17), Fixed32::FromInt(66 + k / 4 * 20)}))
+                    << i;
+            }
+        }
+        EXPECT_EQ(digests[0], digests[1]) << c.name;
+        EXPECT_EQ(routed[0], routed[1]) << c.name;
+    }
 }
 
 } // namespace
