@@ -163,8 +163,9 @@ struct Crowd {
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
 // searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's and the pool's,
 // thread_ms the stepping thread's alone, wall_ms the clock's.
-// after_worst_ms: the stepping thread's worst of the kStepsAfter steps that follow it; waiting_after:
-// the walks still put off then (ECS::Orders::kStepSearchTiles).
+// after_worst_ms: the stepping thread's worst of the kStepsAfter steps that follow it, after_ms their
+// sum, after_routed the walks that searched in them; waiting_after: the walks still put off then
+// (ECS::Orders::kStepSearchTiles).
 constexpr int kStepsAfter = 24;
 void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     if (!Bench::LoadSample()) {
@@ -175,7 +176,7 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(pool);
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
-    double thread = 0, threadWorst = 0, followWorst = 0, waiting = 0;
+    double thread = 0, threadWorst = 0, followWorst = 0, followAll = 0, followRouted = 0, waiting = 0;
     double first = -1, last = 0;
     double labellings = 0, measures = 0, passages = 0;
     double parts[Core::Costs::kPartCount] = {};
@@ -214,10 +215,13 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
         shared += static_cast<double>(tally.shared);
         foreseen += static_cast<double>(tally.foreseen);
         // The steps that follow the order walk it on (and search whatever it left): each is a frame too.
+        const uint64_t routedInOrder = tally.routed;
         for (int k = 0; k < kStepsAfter; ++k) {
             crowd.Step();
             followWorst = std::max(followWorst, crowd.thread);
+            followAll += crowd.thread;
         }
+        followRouted += static_cast<double>(tally.routed - routedInOrder);
         crowd.world->registry.View<ECS::Components::Path>().Each([&](ECS::Entity, ECS::Components::Path& path) {
             waiting += path.waypoints.empty() && path.destinationSet ? 1 : 0;
         });
@@ -228,6 +232,8 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     state.counters["thread_ms"] = thread / n / 1e3;
     state.counters["thread_worst_ms"] = threadWorst / 1e3;
     state.counters["after_worst_ms"] = followWorst / 1e3;
+    state.counters["after_ms"] = followAll / n / 1e3;
+    state.counters["after_routed"] = followRouted / n;
     state.counters["waiting_after"] = waiting / n;  // walks still put off after those steps
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
