@@ -155,26 +155,18 @@ void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
     });
     if (waiting.empty()) return;
     std::sort(waiting.begin(), waiting.end(), Before);
-    // Their searches made ahead on the pool, as a step's commands' are, within what is left of the step's.
-    std::vector<std::pair<Entity, Vector2D>> walks;
-    walks.reserve(waiting.size());
-    for (const Entity e : waiting) walks.emplace_back(e, registry.Get<Path>(e).destination);
-    struct Forget {
-        Registry& registry;
-        ~Forget() { Navigation::ForgetAhead(registry); }
-    } forget{registry};
-    Navigation::StartAhead(registry, grid, walks, kWaitingSearchTiles - StepWalks(registry).spent);
-    // Past their share the rest wait on, untried: their next try meets this step's routes kept.
+    // Past their share the rest wait on, untried: their next try meets this step's routes kept. Not
+    // planned ahead: a plan of every walk waiting, each step, costs more than the few searches it takes.
     for (size_t k = 0; k < waiting.size(); ++k) {
         Navigation::SharedWalks& step = StepWalks(registry);
         if (step.spent >= kWaitingSearchTiles) {
             step.waiting += static_cast<int>(waiting.size() - k);
-            Navigation::HaltAhead(registry);
             break;
         }
-        const auto [e, point] = walks[k];
-        const Core::Fixed32 cap = registry.Get<Path>(e).speedCap;
-        if (!Navigation::AwaitWalk(registry, e, point)) Navigation::FinishAhead(registry);
+        const Entity e = waiting[k];
+        const Path& path = registry.Get<Path>(e);
+        const Vector2D point = path.destination;
+        const Core::Fixed32 cap = path.speedCap;
         Send(registry, grid, e, registry.Get<Components::Transform>(e).position, point, nullptr, nullptr);
         CapPath(registry, e, cap);
     }
