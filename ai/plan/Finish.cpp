@@ -28,6 +28,7 @@ constexpr std::int32_t kOutnumbered = 5;  // or a fifth of the seat's soldiers a
 constexpr std::int32_t kSoldierWants = 3; // soldiers sent at an enemy fighter
 constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no one: sheep, boats, carts
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
+constexpr std::int32_t kFewFinishers = 2; // but for a side with no fighter at all and a few hands, razed with our villagers
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
 constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
@@ -96,13 +97,15 @@ Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
 // a finished town centre is among it). False when some enemy in play is not beaten, or none is in play.
 bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre, std::int32_t& civilians) {
   const ECS::Registry& r = turn.registry;
+  // A small army finishes only a side without a single fighter: two militia would send it home again.
+  const std::int32_t tolerated = soldiers < kFinishArmy ? 0 : std::max(kBeatenArmy, soldiers / kOutnumbered);
   std::uint16_t inPlay = 0;
   for (std::uint8_t p = 1; p <= 8; ++p) {
     const PlayerView& v = turn.world.players[p];
     if (p == turn.seat || turn.mind.stances[p] != 2 || !v.present || !v.inPlay || v.resigned) continue;
     // The census counts every unit that is no villager, sheep and boats too: a side with a dozen more
     // than a beaten one may have is looked at no closer.
-    if (v.military > std::max(kBeatenArmy, soldiers / kOutnumbered) + kNotFighting) return false;
+    if (v.military > tolerated + kNotFighting) return false;
     inPlay |= static_cast<std::uint16_t>(1u << p);
     civilians = std::max(civilians, v.civilians);
   }
@@ -153,7 +156,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     marks.push_back(m);
   });
   for (std::uint8_t p = 1; p <= 8; ++p)
-    if (((inPlay >> p) & 1u) && armed[p] > std::max(kBeatenArmy, soldiers / kOutnumbered)) return false;
+    if (((inPlay >> p) & 1u) && armed[p] > tolerated) return false;
   return true;
 }
 
@@ -219,12 +222,17 @@ std::vector<std::uint8_t> SafeForHands(const ECS::Registry& r, const std::vector
 
 bool Finish(Turn& turn) {
   const ECS::Registry& r = turn.registry;
+  const Census& census = turn.census;
   std::vector<ECS::Entity> soldiers = Finishers(turn);
-  if (static_cast<std::int32_t>(soldiers.size()) < kFinishArmy) return false;
+  const bool few = static_cast<std::int32_t>(soldiers.size()) < kFinishArmy;
+  if (static_cast<std::int32_t>(soldiers.size()) < kFewFinishers) return false;
   std::vector<Mark> marks;
   bool centre = false;
   std::int32_t civilians = 0;
   if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre, civilians)) return false;
+  // A rusher beaten by towers and villagers stood a quarter of an hour while the first soldiers trickled
+  // in to fill a group: the few there are go now, with the villagers to spare doing the razing.
+  if (few && (civilians > kFewCivilians || census.villagers.size() <= kKeepWorking)) return false;
 
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
@@ -258,15 +266,6 @@ bool Finish(Turn& turn) {
     if (reachable) break;
   }
   if (!reachable) return false;
-  // The groups give way, but for those being ferried: every soldier ashore is sent below, and those on
-  // a shore that reaches none of it are carried over.
-  std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
-  std::vector<ECS::Entity> stranded;
-  for (ECS::Entity e : soldiers) {
-    const std::vector<std::uint8_t>& reach = reachFor(e);
-    if (std::find(reach.begin(), reach.end(), std::uint8_t{1}) == reach.end()) stranded.push_back(e);
-  }
-  Navy::FerryStranded(turn, stranded);
 
   std::vector<ECS::Entity> free;
   for (ECS::Entity e : soldiers) {
@@ -281,8 +280,7 @@ bool Finish(Turn& turn) {
   // enemy stands to train an army again a grown town's gatherers are wanted less than an end, and an
   // army of archers would scratch for a quarter of an hour at a town with too few hands left to rebuild.
   // (A beaten side with a working town rebuilds an army while ours is away from its work.)
-  const Census& census = turn.census;
-  const bool full = (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
+  const bool full = few || (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
                     (census.villagers.size() >= kGrownTown && !centre) ||
                     (civilians <= kFewCivilians && SlowRaze(r, soldiers, marks));
   std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
@@ -304,6 +302,23 @@ bool Finish(Turn& turn) {
   const std::size_t soldierCount = free.size();
   free.insert(free.end(), hands.begin(), hands.end());
   const std::vector<std::uint8_t> safe = SafeForHands(r, marks, hands, busy);
+  // A few soldiers are no finishing army: with nothing the villagers may safely raze (a manned centre
+  // covering the town, walls round it) the groups go on as groups.
+  if (few) {
+    bool work = false;
+    for (std::size_t i = 0; i < marks.size() && !work; ++i) work = safe[i] && marks[i].building && !marks[i].breach;
+    if (!work || hands.size() + busy.size() == 0) return false;
+  }
+
+  // The groups give way, but for those being ferried: every soldier ashore is sent below, and those on
+  // a shore that reaches none of it are carried over.
+  std::erase_if(turn.brain.groups, [](const Group& g) { return g.ferry == 0; });
+  std::vector<ECS::Entity> stranded;
+  for (ECS::Entity e : soldiers) {
+    const std::vector<std::uint8_t>& reach = reachFor(e);
+    if (std::find(reach.begin(), reach.end(), std::uint8_t{1}) == reach.end()) stranded.push_back(e);
+  }
+  Navy::FerryStranded(turn, stranded);
 
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.

@@ -75,5 +75,16 @@ if [ "$(grep -c '^game rush .* winner ' <<<"$kept")" != 3 ] || [ "$kept" != "$re
   diff <(echo "$kept") <(echo "$removed") | head -n 8
   status=1
 fi
+# Seeds given as a list play those games in that order; a range longer than any run is refused.
+seeds=$("$games" "$work/same/assets/extracted_data" --seeds 3,1-2 --against idle --minutes 1 --jobs 2 2>&1 |
+  sed -n 's/^game .* seed \([0-9]*\) .*/\1/p' | tr '\n' ' ')
+if [ "$seeds" != "3 1 2 " ]; then
+  echo "[GamesScripts] --seeds 3,1-2 played the seeds '$seeds'"
+  status=1
+fi
+if "$games" "$work/same/assets/extracted_data" --seeds 1-1000000000 --against idle --minutes 1 >/dev/null 2>&1; then
+  echo "[GamesScripts] a billion seeds were taken"
+  status=1
+fi
 echo "[GamesScripts] $same; the changed copy's digest $(digest "$changed"); $(( $(date +%s) - start )) s"
 exit $status

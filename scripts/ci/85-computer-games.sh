@@ -11,7 +11,8 @@
 # minutes (its second age came as the militia arrived, and it lost; the standard scripts at minute 19,
 # having met the militia before their blow), and the moderate level beats the default by conquest within
 # 45 minutes on seeds 2 and 5, one on each seat (the standard scripts at 34 and 33; both even by 45
-# before the harder levels' allowance each minute). Their lines are kept in build/computer-games.
+# before the harder levels' allowance each minute); in those two, both seats have gathered by minute 10
+# and only the moderate has been given anything. Their lines are kept in build/computer-games.
 set -uo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/steps.sh
@@ -85,6 +86,18 @@ for seed in 2 5; do
     echo "[ComputerGames] the moderate level against the default, seed $seed: ${game:-no game line}: not won by minute 45"
     status=1
   fi
+  # Each seat's economy by minute 10: both have gathered, only the moderate has been given (its allowance).
+  for s in s1 s2; do
+    level=$(sed -n "s/.* ${s}level \([0-9]\) .*/\1/p" <<<"$game")
+    got=$(sed -n "s/.* ${s}got \([0-9]*\)\/.*/\1/p" <<<"$game")
+    given=$(sed -n "s/.* ${s}given \([0-9]*\)\/.*/\1/p" <<<"$game")
+    if [[ ! "$got" =~ ^[0-9]+$ ]] || [ "$got" -lt 1000 ] || [[ ! "$given" =~ ^[0-9]+$ ]] ||
+      { [ "$level" = 2 ] && [ "$given" -le 0 ]; } || { [ "$level" = 3 ] && [ "$given" != 0 ]; } ||
+      [[ ! "$level" =~ ^[23]$ ]]; then
+      echo "[ComputerGames] seed $seed, $s (level ${level:-?}): gathered ${got:-?} and given ${given:-?} by minute 10: the economy's fields miscount"
+      status=1
+    fi
+  done
 done
 echo "[ComputerGames] ai, pace and the levels' games in $(( $(date +%s) - start )) s"
 exit $status

@@ -4,12 +4,16 @@
 //                one cache line
 //   KeyBuckets   the route search's open list: keys grouped by their top 24 bits (the estimated total),
 //                so that a push to a later group is one append and only the lowest group is kept in
-//                order, in TieBuckets by the next 20 bits (the heuristic), each a small KeyHeap
+//                order, sorted once when it becomes the lowest (SortedRun); PopLive drops the keys its
+//                caller calls dead as their group becomes the lowest, before that sort
 //
 // Since a key holds its tile, equal keys are equal entries: any of these pops the same sequence.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Pathfinding {
@@ -75,113 +79,83 @@ private:
     }
 };
 
-// The keys of one group, ordered by their middle 20 bits (the heuristic) in buckets found through a
-// bitmap, and within a bucket by a KeyHeap of their own; keys whose middle bits fall outside the window
-// wait in a heap beside it.
-struct TieBuckets {
-    static constexpr int kMid = 20;
-    static constexpr uint64_t kSpan = 4096;
-    static constexpr uint64_t kBelow = 2048;
+// The keys of one group, kept sorted with the smallest last, so that a pop takes the back. A search
+// pushes into the group it pops from only tiles nearer the goal than the one just taken, so nearly every
+// such key goes on at the back or a few places before it; one that would go deeper waits in a heap.
+struct SortedRun {
+    static constexpr size_t kReach = 16;  // places looked back for a key's slot before the heap takes it
 
-    bool Empty() const { return size == 0; }
+    bool Empty() const { return keys.empty() && late.Empty(); }
 
     void Clear() {
-        // Empty, no bucket holds a key and no bit is set: nothing to look through.
-        if (size != 0) {
-            for (size_t w = 0; w < kSpan / 64; ++w)
-                while (bits[w]) {
-                    buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(bits[w]))].Clear();
-                    bits[w] &= bits[w] - 1;
-                }
-            spill.Clear();
-        }
-        size = 0;
-        low = kSpan;
+        keys.clear();
+        late.Clear();
     }
 
-    // Takes every key of `keys` (left empty); the window is set round the smallest middle bits.
-    void Load(std::vector<uint64_t>& keys) {
+    // Takes the keys of `from` (left empty) for which live(key) holds; answers how many it dropped.
+    template <class Live>
+    size_t Load(std::vector<uint64_t>& from, const Live& live) {
         Clear();
-        if (buckets.size() < kSpan) buckets.resize(kSpan);
-        uint64_t least = UINT64_MAX;
-        for (uint64_t k : keys) least = Mid(k) < least ? Mid(k) : least;
-        base = least > kBelow ? least - kBelow : 0;
-        for (uint64_t k : keys) Push(k);
-        keys.clear();
+        keys.swap(from);
+        size_t kept = 0;
+        for (const uint64_t k : keys)
+            if (live(k)) keys[kept++] = k;
+        const size_t dropped = keys.size() - kept;
+        keys.resize(kept);
+        std::sort(keys.begin(), keys.end(), std::greater<uint64_t>());
+        return dropped;
     }
 
     // Moves every key to the end of `into`, leaving this empty.
     void Unload(std::vector<uint64_t>& into) {
-        for (size_t w = 0; w < kSpan / 64; ++w)
-            for (uint64_t b = bits[w]; b; b &= b - 1) {
-                const std::vector<uint64_t>& from = buckets[w * 64 + static_cast<size_t>(__builtin_ctzll(b))].keys;
-                into.insert(into.end(), from.begin(), from.end());
-            }
-        into.insert(into.end(), spill.keys.begin(), spill.keys.end());
+        into.insert(into.end(), keys.begin(), keys.end());
+        into.insert(into.end(), late.keys.begin(), late.keys.end());
         Clear();
     }
 
     [[gnu::always_inline]] void Push(uint64_t key) {
-        ++size;
-        const uint64_t m = Mid(key);
-        if (m < base || m - base >= kSpan) {
-            spill.Push(key);
+        size_t at = keys.size();
+        if (at == 0 || key < keys[at - 1]) {
+            keys.push_back(key);
             return;
         }
-        const uint64_t i = m - base;
-        buckets[i].Push(key);
-        bits[i >> 6] |= uint64_t{1} << (i & 63);
-        if (i < low) low = i;
+        const size_t stop = at > kReach ? at - kReach : 0;
+        while (at > stop && keys[at - 1] < key) --at;
+        if (at > 0 && keys[at - 1] < key) {
+            late.Push(key);
+            return;
+        }
+        keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
     }
 
     // The smallest key; must not be empty.
-    uint64_t Top() {
-        Settle();
-        if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) return buckets[low].Top();
-        return spill.Top();
+    uint64_t Top() const {
+        if (late.Empty()) return keys.back();
+        if (keys.empty()) return late.Top();
+        return keys.back() < late.Top() ? keys.back() : late.Top();
+    }
+
+    // The smallest key, removed, when no key waits in the heap (false: none taken).
+    [[gnu::always_inline]] bool TakeBack(uint64_t& key) {
+        if (!late.Empty() || keys.empty()) return false;
+        key = keys.back();
+        keys.pop_back();
+        return true;
     }
 
     // The smallest key, removed; must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
-        Settle();
-        --size;
-        if (low < kSpan && (spill.Empty() || buckets[low].Top() < spill.Top())) {
-            KeyHeap& from = buckets[low];
-            const uint64_t key = from.Pop();
-            if (from.Empty()) bits[low >> 6] &= ~(uint64_t{1} << (low & 63));
+        if (late.Empty() || (!keys.empty() && keys.back() < late.Top())) {
+            const uint64_t key = keys.back();
+            keys.pop_back();
             return key;
         }
-        return spill.Pop();
+        return late.Pop();
     }
 
 private:
-    static uint64_t Mid(uint64_t key) { return (key >> kMid) & ((uint64_t{1} << kMid) - 1); }
-
-    // Moves `low` onto the first bucket holding keys (kSpan: none).
-    void Settle() {
-        if (low < kSpan && (bits[low >> 6] >> (low & 63)) & 1) return;
-        size_t w = low < kSpan ? static_cast<size_t>(low >> 6) : kSpan / 64;
-        if (w < kSpan / 64) {
-            const uint64_t here = bits[w] & (~uint64_t{0} << (low & 63));
-            if (here) {
-                low = w * 64 + static_cast<uint64_t>(__builtin_ctzll(here));
-                return;
-            }
-            for (++w; w < kSpan / 64; ++w)
-                if (bits[w]) {
-                    low = w * 64 + static_cast<uint64_t>(__builtin_ctzll(bits[w]));
-                    return;
-                }
-        }
-        low = kSpan;
-    }
-
-    std::vector<KeyHeap> buckets;  // middle bits base + i at i
-    uint64_t bits[kSpan / 64] = {};
-    uint64_t base = 0;
-    uint64_t low = kSpan;  // no bucket below this holds keys
-    uint64_t size = 0;
-    KeyHeap spill;
+    std::vector<uint64_t> keys;  // descending
+    KeyHeap late;
 };
 
 struct KeyBuckets {
@@ -224,28 +198,45 @@ struct KeyBuckets {
 
     // The smallest key, removed. The list must not be empty.
     [[gnu::always_inline]] uint64_t Pop() {
-        --size;
-        while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
-            if (lowest == active) active = kNone;
-            ++lowest;
+        uint64_t key = 0;
+        PopLive(key, [](uint64_t) { return true; });
+        return key;
+    }
+
+    // The smallest key for which live(key) holds, removed, into `key`; false when none is left. A group's
+    // keys are asked once, as it becomes the lowest, and those not live leave the list then; keys
+    // outside the window are not asked. For a search whose dead keys would only be passed over.
+    template <class Live>
+    [[gnu::always_inline]] bool PopLive(uint64_t& key, const Live& live) {
+        // Most pops take the back of the lowest group, already in order.
+        if (lowest == active && spill.Empty() && ties.TakeBack(key)) {
+            --size;
+            return true;
         }
-        if (lowest < used) {
-            // Only the lowest group is kept in order: one that is no longer the lowest goes back to a list.
-            if (active != lowest) {
-                if (active != kNone) ties.Unload(groups[active]);
-                ties.Load(groups[lowest]);
-                active = lowest;
+        for (;;) {
+            if (size == 0) return false;
+            while (lowest < used && (lowest == active ? ties.Empty() : groups[lowest].empty())) {
+                if (lowest == active) active = kNone;
+                ++lowest;
             }
-            if (spill.Empty() || ties.Top() < spill.Top()) return ties.Pop();
+            // Only the lowest group is kept in order: one that is no longer the lowest goes back to a list.
+            if (lowest < used && active != lowest) {
+                if (active != kNone) ties.Unload(groups[active]);
+                size -= ties.Load(groups[lowest], live);
+                active = lowest;
+                continue;
+            }
+            --size;
+            key = lowest < used && (spill.Empty() || ties.Top() < spill.Top()) ? ties.Pop() : spill.Pop();
+            return true;
         }
-        return spill.Pop();
     }
 
 private:
     static constexpr uint64_t kNone = UINT64_MAX;
 
     std::vector<std::vector<uint64_t>> groups;  // group base + g at g, in no order (but `active`)
-    TieBuckets ties;                            // the keys of group `active`
+    SortedRun ties;                             // the keys of group `active`
     uint64_t active = kNone;
     uint64_t base = 0;
     uint64_t used = 0;    // groups at and past this are empty

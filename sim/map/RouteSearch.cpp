@@ -170,11 +170,13 @@ struct Seen {
         cellEnd[cell] = static_cast<int>(cellBoxes.size());
     }
 
-    bool CellTouches(const Segment& seg, int c, int r) {
+    // The boxes of cell (c, r) that meet the box [loX, hiX] x [loY, hiY], which holds the segment's points
+    // of the cell's row, tested against the whole segment.
+    bool CellTouches(const Segment& seg, int c, int r, int64_t loX, int64_t hiX, int64_t loY, int64_t hiY) {
         const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
         if (cellGeneration[cell] != stamp) Gather(cell, c, r);
-        // Most of a crowded cell's boxes lie off the segment's bounding box: those are passed over in
-        // blocks without a branch a box, and only the rest tested in full.
+        // Most of a crowded cell's boxes lie off that box: those are passed over in blocks without a
+        // branch a box, and only the rest tested in full.
         const Blocking* boxes = cellBoxes.data();
         constexpr int kBlock = 64;
         int near[kBlock];
@@ -184,8 +186,7 @@ struct Seen {
             for (int k = k0; k < k1; ++k) {
                 const Standing& s = boxes[k].box;
                 near[n] = k;
-                n += static_cast<int>((s.minX.raw <= seg.hiX) & (s.maxX.raw >= seg.loX) & (s.minY.raw <= seg.hiY) &
-                                      (s.maxY.raw >= seg.loY));
+                n += static_cast<int>((s.minX.raw <= hiX) & (s.maxX.raw >= loX) & (s.minY.raw <= hiY) & (s.maxY.raw >= loY));
             }
             for (int i = 0; i < n; ++i) {
                 const Blocking& b = boxes[near[i]];
@@ -237,8 +238,13 @@ struct Seen {
             if (x1 < x0) std::swap(x0, x1);
             const int c0 = exact ? Col(Core::Fixed32{x0 - 1}) : std::max(Col(Core::Fixed32{x0}) - 1, 0);
             const int c1 = exact ? Col(Core::Fixed32{x1 + 1}) : std::min(Col(Core::Fixed32{x1}) + 1, cols - 1);
+            // A box touching the segment holds a point of it in some row, and in that row's stretch (to
+            // within the raw unit above): the boxes off the stretch wait for another row. A clamped
+            // segment's stretch is not worked out from its own ends: its bounding box serves.
+            const int64_t sx0 = exact ? x0 - 1 : seg.loX, sx1 = exact ? x1 + 1 : seg.hiX;
+            const int64_t sy0 = exact ? lo : seg.loY, sy1 = exact ? hi : seg.hiY;
             for (int c = c0; c <= c1; ++c)
-                if (CellTouches(seg, c, r)) return true;
+                if (CellTouches(seg, c, r, sx0, sx1, sy0, sy1)) return true;
         }
         return false;
     }
@@ -473,10 +479,17 @@ Route Search(const Physics::Grid& grid, SearchScratch& cache, const Reads& reads
             push(next, n.H(), ni);
         }
     };
+    // A key is dead once its tile is closed or a cheaper key of the tile was pushed: it would be popped
+    // after that one and passed over, so a group's dead keys leave the list before it is sorted.
+    auto live = [&nodes](uint64_t key) __attribute__((always_inline)) {
+        const SearchNode& n = nodes[static_cast<size_t>(key & kFieldMask)];
+        const uint64_t total = std::min(static_cast<uint64_t>(int64_t{n.cost} + n.H()), kTotalMask);
+        return !n.Closed() && total == key >> 40;
+    };
     int count = 0;
     bool reached = false, budgetHit = false;
-    while (!open.Empty()) {
-        const uint64_t key = open.Pop();
+    uint64_t key = 0;
+    while (open.PopLive(key, live)) {
         const int tile = static_cast<int>(key & kFieldMask);
         SearchNode& node = nodes[static_cast<size_t>(tile)];
         if (node.Closed()) continue;

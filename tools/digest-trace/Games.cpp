@@ -1,5 +1,5 @@
-// computer-games DATA_DIR [--seeds A-B] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
-//                [--trace 1] [--swap 1]   (LIST: words or numbers between commas; a level may be a range A-B)
+// computer-games DATA_DIR [--seeds LIST] [--against LIST] [--levels LIST] [--map NAME] [--minutes N] [--jobs N]
+//                [--trace 1] [--swap 1]   (LIST: words or numbers between commas; a number may be a range A-B)
 //
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
 // games start and named by the first line, "scripts FOLDER files N digest D") against scripted
@@ -25,8 +25,11 @@
 // how long a beaten side stood unarmed before the end. Last, for each
 // seat (s1, s2) the level it played and what tells the levels apart: s1v10 s1v15 (villagers at minutes
 // 10 and 15), s1a12 s1a15 s1a25 (soldiers at 12, 15 and 25), s1attack (the first minute it had soldiers within 16
-// tiles of the other seat's town) and s1ages (the minutes of its second, third and fourth ages); "-" for
-// what was not reached before the game ended; a scripted opponent's figures are its own.
+// tiles of the other seat's town), s1ages (the minutes of its second, third and fourth ages), and its
+// economy by minutes 10, 15 and 25: s1got (what it had gathered, the four resources together) and
+// s1given (what it had been given: its script's allowances, and in a game at the hardest level the
+// game's own 500 of each at the start and as each age comes, to every computer seat); "-" for what
+// was not reached before the game ended; a scripted opponent's figures are its own.
 // With --swap 1 seats 1 and 2 start on each other's ground of the same map: the wins that follow the
 // ground, not the seat, are the map's.
 // The exit status is 0 unless a game failed to start.
@@ -44,6 +47,7 @@
 #include "sim/combat/Combat.h"
 #include "sim/movement/Navigation.h"
 #include "sim/match/Score.h"
+#include "sim/match/Standing.h"
 #include "sim/match/Victory.h"
 #include "sim/world/Simulation.h"
 #include "tools/digest-trace/CommandScript.h"
@@ -109,18 +113,33 @@ bool Whole(const std::string& text, long low, long high, long& out) {
     return !text.empty() && end && *end == 0 && out >= low && out <= high;
 }
 
+// A list of numbers and ranges, "1-12" or "3,7,20-24", each within [low, high]; at most `most` in all, so
+// a mistyped range cannot ask for a billion games.
+bool Ranges(const std::string& text, long low, long high, size_t most, std::vector<long>& out) {
+    out.clear();
+    for (const std::string& w : Split(text)) {
+        const size_t dash = w.find('-');
+        long first = 0, last = 0;
+        if (!Whole(w.substr(0, dash), low, high, first)) return false;
+        last = first;
+        if (dash != std::string::npos && !Whole(w.substr(dash + 1), first, high, last)) return false;
+        if (static_cast<size_t>(last - first) >= most - out.size()) return false;
+        for (long n = first; n <= last; ++n) out.push_back(n);
+    }
+    return !out.empty();
+}
+
 bool ReadOptions(int argc, char** argv, Options& o) {
     if (argc < 2) return false;
     o.data = argv[1];
-    long a = 1, b = 12;
+    for (uint32_t s = 1; s <= 12; ++s) o.seeds.push_back(s);
     for (int i = 2; i + 1 < argc; i += 2) {  // flags in pairs
         const std::string flag = argv[i], value = argv[i + 1];
         long n = 0;
+        std::vector<long> list;
         if (flag == "--seeds") {
-            const size_t dash = value.find('-');
-            if (!Whole(value.substr(0, dash), 0, 1 << 30, a)) return false;
-            b = a;
-            if (dash != std::string::npos && !Whole(value.substr(dash + 1), a, 1 << 30, b)) return false;
+            if (!Ranges(value, 0, 1 << 30, 100000, list)) return false;
+            o.seeds.assign(list.begin(), list.end());
         } else if (flag == "--against") {
             o.against = Split(value);
             for (const std::string& w : o.against) {
@@ -128,15 +147,8 @@ bool ReadOptions(int argc, char** argv, Options& o) {
                 if (w != "mirror" && w != "below" && !Opponents::KindOf(w, k)) return false;
             }
         } else if (flag == "--levels") {
-            o.levels.clear();
-            for (const std::string& w : Split(value)) {  // levels, or ranges of them as the seeds take
-                const size_t dash = w.find('-');
-                long last = 0;
-                if (!Whole(w.substr(0, dash), 0, 4, n)) return false;
-                last = n;
-                if (dash != std::string::npos && !Whole(w.substr(dash + 1), n, 4, last)) return false;
-                for (; n <= last; ++n) o.levels.push_back(static_cast<int>(n));
-            }
+            if (!Ranges(value, 0, 4, 100, list)) return false;
+            o.levels.assign(list.begin(), list.end());
         } else if (flag == "--map") {
             o.map = value;
         } else if (flag == "--minutes") {
@@ -154,7 +166,6 @@ bool ReadOptions(int argc, char** argv, Options& o) {
         }
     }
     if ((argc - 2) % 2 != 0 || o.levels.empty() || o.against.empty()) return false;
-    for (long s = a; s <= b; ++s) o.seeds.push_back(static_cast<uint32_t>(s));
     return true;
 }
 
@@ -323,16 +334,41 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
 
 // What tells the levels apart, for each seat: villagers at minutes 10 and 15, soldiers at 12, 15 and 25, the
-// first minute it had soldiers within reach of the other seat's town, and the minutes its second, third
-// and fourth ages came.
+// first minute it had soldiers within reach of the other seat's town, the minutes its second, third
+// and fourth ages came, and its economy: what it had gathered and what it had been given (the four
+// resources together) by minutes 10, 15 and 25.
 struct Figures {
     int level = 0, villagers10 = -1, villagers15 = -1, army12 = -1, army15 = -1, army25 = -1;  // -1 the game was over
     uint64_t attack = 0;
     std::array<uint64_t, 3> ages{};
+    std::array<int64_t, 3> gathered{-1, -1, -1}, given{-1, -1, -1};  // by minutes 10, 15, 25
+    int64_t granted = 0;  // given so far: the script's allowances (cc-add-resource)
 };
+
+// What a seat has been given so far: its script's allowances, and in a game at the hardest level the
+// game's own 500 of each resource to every computer seat at the start and as each age comes
+// (sim/match/Techs.cpp).
+int64_t Given(const ECS::Simulation& world, uint8_t seat, const Figures& f) {
+    const Core::GameSetup* setup = ECS::Standing::SetupOf(world.registry);
+    int64_t out = f.granted;
+    const ECS::Score::Record* record = ECS::Score::Of(world.registry, seat);
+    if (!setup || !record || setup->difficulty != 0 || !setup->players[seat].computer) return out;
+    out += 4 * 500;
+    for (int32_t ms : record->ageTimes) out += ms >= 0 ? 4 * 500 : 0;
+    return out;
+}
 
 void Count(const ECS::Simulation& world, uint64_t minute, const AI::Census& c, const C::Vector2D& enemy, Figures& f) {
     const int villagers = static_cast<int>(c.villagers.size()), soldiers = Soldiers(c);
+    const ECS::Score::Record* record = ECS::Score::Of(world.registry, c.seat);
+    int64_t gathered = 0;
+    if (record)
+        for (int32_t n : record->gathered) gathered += n;
+    const int at = minute == 10 ? 0 : minute == 15 ? 1 : minute == 25 ? 2 : -1;
+    if (at >= 0) {
+        f.gathered[static_cast<size_t>(at)] = gathered;
+        f.given[static_cast<size_t>(at)] = Given(world, c.seat, f);
+    }
     if (minute == 10) f.villagers10 = villagers;
     if (minute == 12) f.army12 = soldiers;
     if (minute == 15) {
@@ -345,14 +381,33 @@ void Count(const ECS::Simulation& world, uint64_t minute, const AI::Census& c, c
         if (!f.ages[age - 1] && c.age >= age) f.ages[age - 1] = minute;
 }
 
-std::string CountOr(int n) { return n >= 0 ? std::to_string(n) : std::string("-"); }
+std::string CountOr(int64_t n) { return n >= 0 ? std::to_string(n) : std::string("-"); }
 
 std::string Said(const Figures& f, int seat) {
     const std::string s = " s" + std::to_string(seat);
     return s + "level " + std::to_string(f.level) + s + "v10 " + CountOr(f.villagers10) + s + "v15 " +
            CountOr(f.villagers15) + s + "a12 " + CountOr(f.army12) + s + "a15 " + CountOr(f.army15) + s + "a25 " + CountOr(f.army25) +
            s + "attack " + MinuteOr(f.attack) + s + "ages " + MinuteOr(f.ages[0]) + "/" + MinuteOr(f.ages[1]) + "/" +
-           MinuteOr(f.ages[2]);
+           MinuteOr(f.ages[2]) + s + "got " + CountOr(f.gathered[0]) + "/" + CountOr(f.gathered[1]) + "/" +
+           CountOr(f.gathered[2]) + s + "given " + CountOr(f.given[0]) + "/" + CountOr(f.given[1]) + "/" +
+           CountOr(f.given[2]);
+}
+
+// The allowances the brains granted since the last look, added to each seat's figures; the log emptied.
+void Grants(ECS::Simulation& world, std::array<Figures, 2>& figures) {
+    AI::Tap* tap = world.registry.Ctx().Find<AI::Tap>();
+    if (!tap) return;
+    for (size_t i = 0; i < tap->lines.size(); ++i) {
+        int resource = -1;
+        long amount = 0;
+        const uint8_t seat = tap->seats[i];
+        // The command is refused unless the resource is one of the four and the amount positive.
+        if (seat >= 1 && seat <= 2 && std::sscanf(tap->lines[i].c_str(), "kind %*d resource %d %ld", &resource, &amount) == 2 &&
+            resource >= 0 && resource <= 3 && amount > 0)
+            figures[seat - 1].granted += amount;
+    }
+    tap->seats.clear();
+    tap->lines.clear();
 }
 
 // The world's own start, with seats 1 and 2 given each other's start tile when asked: the same map,
@@ -429,6 +484,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     }
     Watch watch;
     world->registry.Ctx().Emplace<ECS::StageProbe>(ECS::StageProbe{&Probe, &watch});
+    world->registry.Ctx().Emplace<AI::Tap>();  // the allowances granted; the log decides nothing
     Opponents::State opponent;
     opponent.kind = kind;
     opponent.seat = 2;
@@ -445,6 +501,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     for (uint64_t tick = 1; tick <= o.minutes * kMinute; ++tick) {
         if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
         world->Update(ECS::kStepMs);
+        Grants(*world, figures);
         v = ECS::Victory::Read(world->registry);
         if (v && v->gameOver) {
             minute = (tick + kMinute - 1) / kMinute;
@@ -521,7 +578,7 @@ uint64_t ScriptsDigest(const std::map<uint32_t, std::string>& scripts) {
 
 int main(int argc, char** argv) {
     static const char kUsage[] =
-        "usage: computer-games DATA_DIR [--seeds A-B] [--against idle,rush,walled,boom,mirror,below] "
+        "usage: computer-games DATA_DIR [--seeds 1-12,20] [--against idle,rush,walled,boom,mirror,below] "
         "[--levels 0,1,2-4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);

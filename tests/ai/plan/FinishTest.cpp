@@ -349,6 +349,67 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
   }
 }
 
+// A side without a single fighter and ten hands or fewer (one of them manning its centre) is finished
+// as soon as two soldiers stand: the villagers past twenty raze what the centre does not cover, the
+// soldiers take its men. A fighter of its own, more hands, no villager to spare, or nothing out of
+// the centre's reach leave the few soldiers to their group.
+TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
+  struct Case {
+    const char* name;
+    int ours;       // archers
+    int villagers;  // the seat's
+    int fighters;   // the beaten side's militia
+    int outside;    // its villagers out of its centre
+    bool covered;   // its only house stands under the centre
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"four archers, ten villagers spare", 4, 30, 0, 2, false, true},
+      {"two archers", 2, 30, 0, 2, false, true},
+      {"one archer", 1, 30, 0, 2, false, false},
+      {"one militiaman left to it", 4, 30, 1, 2, false, false},
+      {"ten hands", 4, 30, 0, 9, false, true},
+      {"eleven hands", 4, 30, 0, 10, false, false},
+      {"twenty villagers: none spare", 4, 20, 0, 2, false, false},
+      {"nothing out of the manned centre's reach", 4, 30, 0, 2, true, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < c.ours; ++i) mine.push_back(Soldier(10 + i, 10, 1, kArcher));
+    std::set<uint32_t> villagers;
+    for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
+    for (int i = 0; i < c.fighters; ++i) Enemy(50 + i, 20);
+    const ECS::Entity house = Site(kHouse, c.covered ? 44 : 20, c.covered ? 42 : 30, true, true, 2);
+    const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
+    r.Emplace<C::Health>(house, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    PutInside(Villager(44, 50, 0, 2), centre);
+    for (int i = 0; i < c.outside; ++i) Villager(30 + i, 54, 0, 2);
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    census.populationUsed = 40;
+    census.populationLimit = 75;
+    Group(mine);
+    Clear();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
+    if (!c.finishes) {
+      EXPECT_TRUE(Orders("attack").empty()) << c.name;
+      EXPECT_EQ(brain.groups.size(), 1u) << c.name << ": the group was broken up";
+      continue;
+    }
+    EXPECT_TRUE(brain.groups.empty()) << c.name;
+    size_t atHouse = 0;
+    for (uint32_t a : AttackersOf(house)) atHouse += villagers.count(a);
+    EXPECT_EQ(atHouse, size_t(c.villagers - 20)) << c.name << ": the spare villagers did not all go";
+    for (uint32_t a : AttackersOf(centre)) EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager stormed a manned centre";
+    EXPECT_EQ(Orders("attack").size(), mine.size() + size_t(c.villagers - 20)) << c.name;
+  }
+}
+
 // The margin a razing villager keeps is whole tiles past what the town centre's arrows reach: a house
 // just beyond its reach, nearer the villagers than any other, is left to the soldiers.
 TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {

@@ -1,7 +1,8 @@
 // The standard scripts compiled for each difficulty: every level gets the numbers of its own block (a
 // slip in the nested level blocks hands one level another's, or all the easiest's), and the harder a
-// level, the more it is given and the larger the town it keeps; the easiest raises its second-age army
-// only late, and smaller than the default's.
+// level, the more it is given, the larger the town it keeps and the sooner it goes on to the second
+// age; the easiest raises its second-age army only late, and smaller than the default's, and reaches
+// the second age last.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
@@ -12,21 +13,22 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
 struct Level {
   int difficulty;
   int32_t minuteAllowance, maxHouses, darkVillagers, defendSoldiers, initialAttackDelay;
-  int32_t firstAttackTime, minAttackSoldiers, armyTime, answerSpearmen, answerArchers;
+  int32_t firstAttackTime, minAttackSoldiers, armyTime, answerSpearmen, answerArchers, feudalTime;
 };
 
 constexpr Level kLevels[] = {
-    {0, 300, 30, 24, 6, 600, 600, 12, 0, 12, 14},
-    {1, 130, 30, 24, 5, 540, 540, 10, 0, 12, 14},
-    {2, 60, 30, 25, 4, 570, 570, 9, 0, 12, 14},
-    {3, 0, 30, 27, 4, 1200, 600, 8, 0, 12, 14},
-    {4, 0, 7, 18, 3, 1500, 1680, 6, 1500, 5, 5},
+    {0, 300, 30, 24, 6, 600, 600, 12, 0, 12, 14, 0},
+    {1, 130, 30, 25, 5, 540, 540, 10, 0, 12, 14, 0},
+    {2, 60, 30, 26, 4, 570, 570, 9, 0, 12, 14, 0},
+    {3, 0, 30, 27, 4, 1200, 600, 8, 0, 12, 14, 0},
+    {4, 0, 7, 18, 3, 1500, 1680, 6, 1500, 5, 5, 780},
 };
 
 std::unique_ptr<ECS::Simulation> StartAt(int difficulty) {
@@ -48,7 +50,7 @@ std::map<std::string, int32_t> ConstantsOf(int difficulty, std::string& errors) 
 }
 
 TEST(Levels, EachDifficultyCompilesTheNumbersOfItsOwnBlock) {
-  int32_t richer = INT32_MAX;
+  int32_t richer = INT32_MAX, sooner = 0;
   for (const Level& l : kLevels) {
     std::string errors;
     const std::map<std::string, int32_t> c = ConstantsOf(l.difficulty, errors);
@@ -60,6 +62,7 @@ TEST(Levels, EachDifficultyCompilesTheNumbersOfItsOwnBlock) {
         {"initial-attack-delay", l.initialAttackDelay}, {"first-attack-time", l.firstAttackTime},
         {"min-attack-soldiers", l.minAttackSoldiers},  {"army-time", l.armyTime},
         {"answer-spearmen", l.answerSpearmen},        {"answer-archers", l.answerArchers},
+        {"feudal-time", l.feudalTime},
     };
     for (const auto& [name, value] : wanted) {
       const auto found = c.find(name);
@@ -69,6 +72,11 @@ TEST(Levels, EachDifficultyCompilesTheNumbersOfItsOwnBlock) {
     // Never more for an easier level than for the one above it.
     EXPECT_LE(c.at("minute-allowance"), richer) << "level " << l.difficulty;
     richer = c.at("minute-allowance");
+    // Down to the default, a harder level goes on to the second age with no more villagers.
+    if (l.difficulty <= 3) {
+      EXPECT_GE(c.at("dark-villagers"), sooner) << "level " << l.difficulty;
+      sooner = c.at("dark-villagers");
+    }
   }
 }
 
@@ -94,6 +102,41 @@ TEST(Levels, TheEasiestTrainsNoSecondAgeArmyBeforeItsTime) {
     }
     if (difficulty == 4) EXPECT_EQ(soldiers, 0);
     else EXPECT_GE(soldiers, 3) << "level " << difficulty;
+  }
+}
+
+// A first-age town of 27 villagers (what the default waits for, and more than the easiest's 18) with
+// food for the age and nobody at its gates: the default goes on within minutes, the easiest only from
+// minute 13, and then before the late click of a town left behind (minute 14) would take it there.
+TEST(Levels, TheEasiestGoesOnToTheSecondAgeAfterTheDefault) {
+  struct Look {
+    int minute;       // played to this game minute and a half
+    bool researched;  // the second age under way or reached by then
+  };
+  struct Case {
+    int difficulty;
+    std::vector<Look> looks;
+  };
+  const Case cases[] = {{3, {{3, true}}}, {4, {{3, false}, {12, false}, {13, true}}}};
+  for (const Case& k : cases) {
+    const auto world = StartAt(k.difficulty);
+    ASSERT_TRUE(world) << "level " << k.difficulty;
+    ECS::Registry& r = world->registry;
+    ASSERT_TRUE(AIPlay::GiveVillagers(*world, 1, 27)) << "level " << k.difficulty;
+    const int32_t feudal = ECS::Techs::AgeTech(r, 1, 1);
+    ASSERT_GE(feudal, 0);
+    ECS::Players::Player* p = ECS::Players::Find(r, 1);
+    ASSERT_NE(p, nullptr);
+    ECS::Players::SetResource(*p, ECS::Players::Slots::kFood, Core::Fixed32::FromInt(1000));
+    int played = 0;  // half minutes
+    for (const Look& look : k.looks) {
+      for (; played < 2 * look.minute + 1; ++played)
+        for (int i = 0; i < 30000 / ECS::kStepMs; ++i) world->Update(ECS::kStepMs);
+      p = ECS::Players::Find(r, 1);
+      ASSERT_NE(p, nullptr);
+      EXPECT_EQ(p->techs[static_cast<size_t>(feudal)].state != 0, look.researched)
+          << "level " << k.difficulty << " at minute " << look.minute << ".5";
+    }
   }
 }
 

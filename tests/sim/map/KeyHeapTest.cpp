@@ -7,6 +7,7 @@
 #include <functional>
 #include <queue>
 #include <random>
+#include <set>
 #include <vector>
 
 #include "sim/map/KeyHeap.h"
@@ -80,6 +81,67 @@ TEST(OpenList, PopsAsASortedListForEveryPatternOfKeys) {
             EXPECT_TRUE(heap.Empty());
         }
     }
+}
+
+// Keys die as a search's do (for good, any time after their push): whatever dead keys the list still
+// hands out, passed over, the live ones come in the oracle's order.
+TEST(OpenList, LiveKeysPopInOrderAmongDeadOnes) {
+    for (const Pattern& p : kPatterns) {
+        SCOPED_TRACE(p.name);
+        std::mt19937_64 rng(5);
+        KeyBuckets buckets;
+        std::set<uint64_t> dead;
+        std::priority_queue<uint64_t, std::vector<uint64_t>, std::greater<>> oracle;
+        std::vector<uint64_t> pushed;
+        auto live = [&](uint64_t key) { return dead.count(key) == 0; };
+        uint64_t lastPopped = 0;
+        auto popLive = [&] {
+            while (!oracle.empty() && dead.count(oracle.top())) oracle.pop();
+            uint64_t key = 0;
+            do {
+                if (!buckets.PopLive(key, live)) {
+                    EXPECT_TRUE(oracle.empty());
+                    return false;
+                }
+            } while (!live(key));
+            EXPECT_FALSE(oracle.empty());
+            if (oracle.empty()) return false;
+            EXPECT_EQ(key, oracle.top());
+            oracle.pop();
+            lastPopped = key >> KeyBuckets::kShift;
+            return true;
+        };
+        for (int n = 0; n < 4000; ++n) {
+            const uint64_t h = rng() % 8 == 0 ? rng() % (uint64_t{1} << 20) : 9000 - static_cast<uint64_t>(n) - rng() % 50;
+            const uint64_t key = Key(p.total(rng, n, lastPopped), (h << 20) | static_cast<uint64_t>(n));
+            buckets.Push(key);
+            oracle.push(key);
+            pushed.push_back(key);
+            if (rng() % 3 == 0) dead.insert(pushed[rng() % pushed.size()]);
+            if (n % p.popEvery == 0) ASSERT_TRUE(popLive()) << "pop after push " << n;
+        }
+        while (popLive()) {
+        }
+        EXPECT_TRUE(buckets.Empty());
+    }
+}
+
+// Keys dead when their group becomes the lowest never come out, not even as the last ones left.
+TEST(OpenList, KeysDeadAtTheirGroupsTurnNeverComeOut) {
+    KeyBuckets buckets;
+    std::set<uint64_t> dead;
+    auto live = [&](uint64_t key) { return dead.count(key) == 0; };
+    for (uint64_t total : {100, 120, 140})
+        for (uint64_t t = 0; t < 6; ++t) buckets.Push(Key(total, t));
+    dead = {Key(100, 4), Key(120, 0), Key(120, 3), Key(140, 0), Key(140, 1), Key(140, 2), Key(140, 3), Key(140, 4),
+            Key(140, 5)};
+    std::vector<uint64_t> out;
+    uint64_t key = 0;
+    while (buckets.PopLive(key, live)) out.push_back(key);
+    const std::vector<uint64_t> want{Key(100, 0), Key(100, 1), Key(100, 2), Key(100, 3), Key(100, 5),
+                                     Key(120, 1), Key(120, 2), Key(120, 4), Key(120, 5)};
+    EXPECT_EQ(out, want);
+    EXPECT_TRUE(buckets.Empty());
 }
 
 // A heap made of keys appended in any order pops them sorted.
