@@ -309,7 +309,7 @@ int LastExpansions(const Registry& registry) {
 void Survey(Registry& registry, const Physics::Grid& grid) {
     // The step's routes go, unless walks put off wait to join them and the map is as they were found on.
     if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) {
-        if (shared->waiting > 0 && shared->Stands(grid)) shared->Carry();
+        if (shared->Kept(grid)) shared->Carry();
         else shared->Clear();
     } else {
         registry.Ctx().Emplace<SharedWalks>();

@@ -145,6 +145,10 @@ bool SharedWalks::Stands(const Physics::Grid& grid) const {
            std::equal(changes, changes + Physics::kMaxLayers, grid.layerChanges);
 }
 
+bool SharedWalks::Kept(const Physics::Grid& grid) const {
+    return waiting > 0 && walks.size() <= kMostKept && Stands(grid);
+}
+
 SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
                          const Pathfinding::AStar::ClosedCounts* closed) {
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();

@@ -88,6 +88,10 @@ struct SharedWalks {
     void Stamp(const Physics::Grid& grid);
     // Whether the routes recorded still answer on the map as it is.
     bool Stands(const Physics::Grid& grid) const;
+    // Whether the next step keeps the routes (Survey): walks wait on them, the map stands, and there are
+    // no more than kMostKept. A saved game carries them exactly then.
+    bool Kept(const Physics::Grid& grid) const;
+    static constexpr size_t kMostKept = 4096;
 };
 
 namespace Detail {
