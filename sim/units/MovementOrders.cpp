@@ -87,8 +87,6 @@ Path Waiting(Vector2D point) {
     return path;
 }
 
-bool IsWaiting(const Path& path) { return path.waypoints.empty() && path.destinationSet && path.sent; }
-
 // The walk of WalkTo once the unit's job is dropped.
 void Send(Registry& registry, Physics::Grid& grid, Entity u, Vector2D start, Vector2D point,
           const std::vector<Entity>* marching, std::vector<Navigation::MarchShare>* march) {
@@ -151,7 +149,7 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
 void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
     std::vector<Entity> waiting;
     registry.View<Components::Transform, Path>().Each([&](Entity e, Components::Transform&, Path& path) {
-        if (IsWaiting(path)) waiting.push_back(e);
+        if (Components::PutOff(path)) waiting.push_back(e);
     });
     if (waiting.empty()) return;
     std::sort(waiting.begin(), waiting.end(), Before);
