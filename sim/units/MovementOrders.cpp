@@ -152,7 +152,10 @@ void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
         if (Components::PutOff(path)) waiting.push_back(e);
     });
     if (waiting.empty()) return;
-    std::sort(waiting.begin(), waiting.end(), Before);
+    // Mostly in order already (the store keeps the order walks first had paths in), and thousands long
+    // after a large order: tried before it is sorted, each step.
+    const auto before = [](Entity a, Entity b) { return RawOf(a) < RawOf(b); };
+    if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
     // Past their share the rest wait on, untried: their next try meets this step's routes kept. Not
     // planned ahead: a plan of every walk waiting, each step, costs more than the few searches it takes.
     for (size_t k = 0; k < waiting.size(); ++k) {
