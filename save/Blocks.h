@@ -24,6 +24,7 @@
 #include "sim/match/Standing.h"
 #include "sim/Timeline.h"
 #include "sim/match/Victory.h"
+#include "sim/movement/Sharing.h"
 #include "sim/world/WorldTypes.h"
 #include "sim/sight/Fog.h"
 #include "sim/sight/Vision.h"
@@ -600,6 +601,49 @@ void TriggerDisplay(Io& io, ECS::Triggers::Display& d) {
         if constexpr (std::decay_t<decltype(io2)>::kReading)
             io2.Range(line.kind <= 5 && Player(line.player), "a trigger line out of range");
     });
+}
+
+// The routes a step kept for the walks put off to join (ECS::Navigation::Survey keeps them for the next
+// step exactly when Kept): only then are they written. Read, their byGoal is made again in their order;
+// Save::Read stamps them with the restored map, the one they were found on.
+template <class Io>
+void SharedWalksBlock(Io& io, ECS::Navigation::SharedWalks& v, const Physics::Grid& grid) {
+    using Walks = ECS::Navigation::SharedWalks;
+    int32_t waiting = 0;
+    if constexpr (!Io::kReading) waiting = v.Kept(grid) ? v.waiting : 0;
+    io.I32(waiting);
+    std::vector<ECS::Navigation::SharedWalk> none;
+    std::vector<ECS::Navigation::SharedWalk>& walks = waiting > 0 || Io::kReading ? v.walks : none;
+    // A start, a goal, a layer, a radius and a path without waypoints: 93 bytes. One past the most is
+    // read, to be refused.
+    io.Items(walks, 93, [](auto& io2, ECS::Navigation::SharedWalk& walk) {
+        io2.Fixed(walk.start.x);
+        io2.Fixed(walk.start.y);
+        io2.Fixed(walk.goal.x);
+        io2.Fixed(walk.goal.y);
+        io2.U8(walk.layer);
+        io2.Fixed(walk.radius);
+        Body(io2, walk.path);
+    }, static_cast<uint32_t>(Walks::kMostKept + 1));
+    if constexpr (Io::kReading) {
+        if (!io.r.ok) return;
+        v.waiting = waiting;
+        io.Range(waiting >= 0 && (waiting > 0) == !v.walks.empty() && v.walks.size() <= Walks::kMostKept,
+                 "kept routes without walks waiting on them, or too many");
+        // The joins draw lines from a route's start and corners: those lie on the map.
+        const auto onMap = [&](const C::Vector2D& p) {
+            return p.x.raw >= 0 && p.y.raw >= 0 && p.x <= Core::Fixed32::FromInt(grid.width) &&
+                   p.y <= Core::Fixed32::FromInt(grid.height);
+        };
+        for (uint32_t k = 0; k < v.walks.size() && !io.bad; ++k) {
+            const ECS::Navigation::SharedWalk& walk = v.walks[k];
+            Check(io, Bounds{}, walk.path);
+            bool fits = onMap(walk.start);
+            for (const C::Vector2D& p : walk.path.waypoints) fits = fits && onMap(p);
+            io.Range(fits, "a kept route off the map");
+            v.byGoal[{walk.goal.x.raw, walk.goal.y.raw}].push_back(k);
+        }
+    }
 }
 
 template <class Io>

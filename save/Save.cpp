@@ -23,6 +23,7 @@
 #include "sim/match/Standing.h"
 #include "sim/Timeline.h"
 #include "sim/match/Victory.h"
+#include "sim/movement/Sharing.h"
 #include "sim/world/WorldTypes.h"
 #include "sim/sight/Fog.h"
 #include "sim/sight/Vision.h"
@@ -45,7 +46,8 @@ constexpr uint64_t kFnvStart = 0xCBF29CE484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 // Raised whenever the order or encoding of the blocks changes without a record changing size. 2: the
 // records' padding became zero fields (a file of revision 1 may hold values the g++ build cut short).
-constexpr uint64_t kLayoutRevision = 2;
+// 3: the step's kept routes, after the combat warnings.
+constexpr uint64_t kLayoutRevision = 3;
 
 // ---- The context blocks of an image ---------------------------------------------------------------
 // Every type of ECS::WorldTypes::SavedContext has a Block: its fields, what Write does with a world that
@@ -190,6 +192,15 @@ struct Block<ECS::Combat::Warnings> {
     static constexpr Absent kAbsent = Absent::Default;
     static constexpr Over kOver = Over::Fresh;
     static void Fields(auto& io, ECS::Combat::Warnings& v, const Physics::Grid&, int) { WarningsBlock(io, v); }
+};
+
+template <>
+struct Block<ECS::Navigation::SharedWalks> {
+    static constexpr Absent kAbsent = Absent::Default;
+    static constexpr Over kOver = Over::Fresh;
+    static void Fields(auto& io, ECS::Navigation::SharedWalks& v, const Physics::Grid& grid, int) {
+        SharedWalksBlock(io, v, grid);
+    }
 };
 
 template <class B>
@@ -463,6 +474,10 @@ bool Read(ECS::Simulation& world, const std::vector<uint8_t>& bytes, std::string
         return fail(OutOfRange(why ? why : "a map tile"));
 
     world.registry.Swap(fresh);
+    // The kept routes were found on the map just restored: they stand on it as on the one saved.
+    if (ECS::Navigation::SharedWalks* shared = world.registry.Ctx().Find<ECS::Navigation::SharedWalks>();
+        shared && shared->waiting > 0)
+        shared->Stamp(world.grid);
     world.tick = tick;
     world.starts = std::move(starts);
     if (ECS::Digest::Of(world.registry) != digest) return fail(kNotTheSameWorld);

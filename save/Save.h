@@ -60,7 +60,7 @@ inline constexpr const char* kOutOfRange = "the save holds a value out of range"
 inline constexpr std::string_view kContextBlocks[] = {
     "random generator", "hunting generator", "formation groups", "players", "victory", "cheat toggles",
     "victory", "vision map", "computer players", "market", "diplomacy", "chat", "flares", "fog memory",
-    "score", "timeline", "notice log", "trigger state", "trigger display", "combat warnings"};
+    "score", "timeline", "notice log", "trigger state", "trigger display", "combat warnings", "shared walks"};
 
 // The layouts this build stores: a hash of the version and the size of every record it copies, so
 // builds that store different records never read each other's files.

@@ -59,6 +59,9 @@ struct Path {
     uint8_t sent = 0;              // ordered through a player command
 };
 
+// A walk ordered but put off to a later step's search: it stands, its order kept, until it is sent again.
+inline bool PutOff(const Path& path) { return path.waypoints.empty() && path.destinationSet && path.sent; }
+
 // The formation group a unit marches in, and the formation's kind.
 struct InFormation {
     int32_t group = 0;

@@ -163,6 +163,10 @@ struct Crowd {
 // The step in which every unit is ordered: a fresh game each iteration, only that step timed, its route
 // searches on 1, 2 or 8 threads (the second argument); the time is the stepping thread's and the pool's,
 // thread_ms the stepping thread's alone, wall_ms the clock's.
+// after_worst_ms: the stepping thread's worst of the kStepsAfter steps that follow it, after_ms their
+// sum, after_routed the walks that searched in them; waiting_after: the walks still put off then
+// (ECS::Orders::kStepSearchTiles).
+constexpr int kStepsAfter = 24;
 void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
@@ -172,10 +176,10 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     const int threads = Core::Threads::Count();
     Core::Threads::SetCount(pool);
     double routed = 0, shared = 0, foreseen = 0, worst = 0, searches = 0, expansions = 0, wall = 0, routes = 0;
-    double thread = 0, threadWorst = 0;
+    double thread = 0, threadWorst = 0, followWorst = 0, followAll = 0, followRouted = 0, waiting = 0;
     double first = -1, last = 0;
     double labellings = 0, measures = 0, passages = 0;
-    double parts[Core::Costs::kPartCount] = {};
+    double parts[Core::Costs::kPartCount] = {}, followParts[Core::Costs::kPartCount] = {};
     for (auto _ : state) {
         Crowd crowd;
         // Spread 4 tiles apart, or 2 for more than 2 000 (the map has room for no more at 4).
@@ -210,12 +214,31 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
         routed += static_cast<double>(tally.routed);
         shared += static_cast<double>(tally.shared);
         foreseen += static_cast<double>(tally.foreseen);
+        // The steps that follow the order walk it on (and search whatever it left): each is a frame too.
+        const uint64_t routedInOrder = tally.routed;
+        costs.on = 1;
+        Core::Costs::ClearTotals();
+        for (int k = 0; k < kStepsAfter; ++k) {
+            crowd.Step();
+            followWorst = std::max(followWorst, crowd.thread);
+            followAll += crowd.thread;
+        }
+        costs.on = 0;
+        for (int p = 0; p < Core::Costs::kPartCount; ++p) followParts[p] += static_cast<double>(costs.total[p]);
+        followRouted += static_cast<double>(tally.routed - routedInOrder);
+        crowd.world->registry.View<ECS::Components::Path>().Each([&](ECS::Entity, ECS::Components::Path& path) {
+            waiting += path.waypoints.empty() && path.destinationSet ? 1 : 0;
+        });
     }
     Core::Threads::SetCount(threads);
     const double n = static_cast<double>(state.iterations());
     state.counters["wall_ms"] = wall / n / 1e3;
     state.counters["thread_ms"] = thread / n / 1e3;
     state.counters["thread_worst_ms"] = threadWorst / 1e3;
+    state.counters["after_worst_ms"] = followWorst / 1e3;
+    state.counters["after_ms"] = followAll / n / 1e3;
+    state.counters["after_routed"] = followRouted / n;
+    state.counters["waiting_after"] = waiting / n;  // walks still put off after those steps
     state.counters["routed"] = routed / n;
     state.counters["shared"] = shared / n;
     state.counters["foreseen"] = foreseen / n;
@@ -235,6 +258,10 @@ void OrderStep(benchmark::State& state, Crowd::Kind kind, int pool) {
     for (double p : parts) whole += p;
     for (int p = 0; p < Core::Costs::kPartCount && whole > 0; ++p)
         if (parts[p] / whole >= 0.02) state.counters[std::string("share_") + Core::Costs::Name(p)] = parts[p] / whole;
+    // The steps after, by part: ms a step.
+    for (int p = 0; p < Core::Costs::kPartCount; ++p)
+        if (followParts[p] / n / kStepsAfter >= 100)
+            state.counters[std::string("after_") + Core::Costs::Name(p) + "_ms"] = followParts[p] / n / kStepsAfter / 1e3;
     // The goals hold one thread's step: 8.3 ms for 2 000, 33 for 8 000.
     const char* how = kind == Crowd::kBlocks ? "" : kind == Crowd::kFour ? " to four places" : " spread, to four places";
     if (pool == 1 && (count == 2000 || count == 8000))

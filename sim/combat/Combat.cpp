@@ -110,7 +110,8 @@ bool Sent(const Registry& registry, Entity entity) {
 }
 
 bool SentWith(const Components::Path* path, uint8_t player, const Core::GameSetup* setup) {
-    if (!path || !path->sent || path->next >= path->waypoints.size()) return false;
+    // A walk put off is under its order as much as one under way.
+    if (!path || !path->sent || (path->next >= path->waypoints.size() && !Components::PutOff(*path))) return false;
     if (player > 8 || !setup) return true;
     return setup->players[player].computer == 0;
 }

@@ -28,8 +28,8 @@ bool InReach(const Core::Rules::UnitRules& rules, Core::Fixed32 gap, Core::Fixed
 // tile box grown by one; always true for a shooter.
 bool CanReach(const Registry& registry, const Physics::Grid& grid, Entity fighter, Entity target,
               const Core::Rules::UnitRules& rules);
-// Walking a player's walk order that it neither searches nor fights back during: a human's unit (or any
-// unit without a game setup or above player 8), a computer's unit never.
+// Walking a player's walk order, or waiting to (Components::PutOff), that it neither searches nor fights
+// back during: a human's unit (or any unit without a game setup or above player 8), a computer's unit never.
 bool Sent(const Registry& registry, Entity entity);
 // Sent, given the entity's path (null: none), its owner's player and the world's setup.
 bool SentWith(const Components::Path* path, uint8_t player, const Core::GameSetup* setup);

@@ -120,56 +120,6 @@ Frame Detail::FrameOf(const Registry& registry, const Physics::Grid& grid, Entit
 
 namespace {
 
-// Toward for a walker standing at `at` with layer byte lb.
-Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p) {
-    const int tx = Components::TileOf(p.x), ty = Components::TileOf(p.y);
-    const int region = Pathfinding::RegionAt(grid, Components::TileOf(at.x), Components::TileOf(at.y), lb);
-    if (region < 0) return p;
-    if (grid.Passable(lb, tx, ty) && Pathfinding::RegionAt(grid, tx, ty, lb) == region) return p;
-
-    for (int r = 1; r <= 32; ++r) {
-        bool found = false;
-        int bx = 0, by = 0;
-        Fixed32 best;
-        auto consider = [&](int x, int y) {
-            if (!grid.OnMap(x, y) || Pathfinding::RegionAt(grid, x, y, lb) != region) return;
-            const Fixed32 d = Distance(Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, at);
-            if (!found || d < best) {
-                found = true;
-                best = d;
-                bx = x;
-                by = y;
-            }
-        };
-        Pathfinding::ForRing(tx, ty, r, consider);
-        if (!found) continue;
-        const Vector2D centre{Fixed32::FromInt(bx), Fixed32::FromInt(by)};
-        const Fixed32 half = Fixed32::FromRaw(0x80000000);
-        Pathfinding::ApproachRequest request;
-        request.min = Vector2D{p.x - half, p.y - half};
-        request.max = Vector2D{p.x + half, p.y + half};
-        request.from = centre;
-        request.reach = Fixed32::FromRaw((static_cast<int64_t>(r) << 32) - 0x66666666);
-        request.spacing = half;
-        request.layer = lb;
-        const Pathfinding::StandingSpot spot = Pathfinding::FindStandingSpot(grid, request);
-        if (spot.found && Pathfinding::RegionAt(grid, Components::TileOf(spot.spot.x), Components::TileOf(spot.spot.y), lb) == region)
-            return spot.spot;
-        return centre;
-    }
-    return p;
-}
-
-} // namespace
-
-Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity entity, Vector2D p) {
-    const Components::Transform* transform = registry.TryGet<Components::Transform>(entity);
-    if (!transform) return p;
-    return TowardFrom(grid, transform->position, static_cast<uint8_t>(LayerOf(registry, grid, entity)), p);
-}
-
-namespace {
-
 Pathfinding::Standing BoxOf(const Body& b) {
     return {b.position.x - b.radius, b.position.y - b.radius, b.position.x + b.radius, b.position.y + b.radius};
 }
@@ -298,11 +248,21 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
         traffic && traffic->width > 0 && traffic->height > 0 ? StillFile(*traffic, grid) : nullptr;
     const WalkBudget* held = registry.Ctx().Find<WalkBudget>();
     const int most = WalkBudgetOf(registry);
-    Pathfinding::AStar::Trace* trace = TraceOf(held);
+    Pathfinding::AStar::Trace* trace = held ? TraceOf(held) : traffic ? &traffic->trace : nullptr;
+    if (trace) trace->expansions = 0;
+    // Whichever way out: the search's expansions for whoever counts them.
+    struct Note {
+        const Traffic* traffic;
+        const Pathfinding::AStar::Trace* trace;
+        ~Note() {
+            if (traffic && trace) traffic->lastExpansions = trace->expansions;
+        }
+    } note{traffic, trace};
     if (still) {
         const Frame frame = FrameOf(registry, grid, mover);
         if (!marching && target == kNull && !held)
             if (const Traffic::Ahead* a = SearchedAhead(*traffic, grid, mover, from, to, frame.lb, frame.radius)) {
+                trace->expansions = a->expansions;
                 Pathfinding::Route found = a->found;
                 return PathOf(std::move(found), target, range);
             }
@@ -341,9 +301,19 @@ Components::Path Route(const Registry& registry, const Physics::Grid& grid, Enti
     return PathOf(std::move(found), target, range);
 }
 
+int LastExpansions(const Registry& registry) {
+    const Traffic* traffic = TrafficOf(registry);
+    return traffic ? traffic->lastExpansions : 0;
+}
+
 void Survey(Registry& registry, const Physics::Grid& grid) {
-    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) shared->Clear();
-    else registry.Ctx().Emplace<SharedWalks>();
+    // The step's routes go, unless walks put off wait to join them and the map is as they were found on.
+    if (SharedWalks* shared = registry.Ctx().Find<SharedWalks>()) {
+        if (shared->Kept(grid)) shared->Carry();
+        else shared->Clear();
+    } else {
+        registry.Ctx().Emplace<SharedWalks>();
+    }
     Traffic* traffic = registry.Ctx().Find<Traffic>();
     if (!traffic) traffic = &registry.Ctx().Emplace<Traffic>();
     traffic->width = grid.width;
@@ -481,6 +451,11 @@ struct Traffic::AheadWork {
     const Physics::Grid* grid = nullptr;  // the map the plan was made on
     bool underway = false;
     bool inTurn = false;  // planned for walks carried out in the list's order (StartAhead)
+    // Set once the walks carried out have spent the step's search (HaltAhead): no walk after searches.
+    std::atomic<uint8_t> halted{0};
+    // Tiles the searches made ahead have expanded, and the most they may start within.
+    std::atomic<int> expanded{0};
+    int allowance = INT_MAX;
 };
 
 namespace {
@@ -524,11 +499,14 @@ bool WorkOutNext(const Physics::Grid& grid, Traffic& traffic, AheadWork& work, s
     for (uint32_t k = 0; k < found && w.shares < 0; ++k)
         if (WouldShare(grid, closed, planned[searched[k]], w)) w.shares = static_cast<int>(searched[k]);
     if (w.shares < 0) w.shares = WouldJoinNear(grid, closed, planned, byGoal, found, w);
-    if (w.shares < 0) {
+    if (w.shares < 0 && !work.halted.load(std::memory_order_relaxed) &&
+        work.expanded.load(std::memory_order_relaxed) < work.allowance) {
         const Pathfinding::StandingView view = ViewFor(traffic, work.still, w.mover, w.from, w.to, kNull);
         w.found = Pathfinding::AStar::FindRouteAhead(grid, work.reads[at], scratch, w.from, w.to, w.lb, w.radius, view,
                                                      &mine.trace);
         if (mine.trace.searched) work.expansions[i] = mine.trace.expansions;
+        w.expansions = mine.trace.searched ? mine.trace.expansions : 0;
+        work.expanded.fetch_add(w.expansions, std::memory_order_relaxed);
         w.searched = 1;
         if (!w.found.waypoints.empty()) {
             searched[found] = i;
@@ -684,7 +662,7 @@ void MakeSlots(Traffic& traffic) {
 // in turn need them, else the largest bunches first. Null, nothing planned, when nothing is
 // to be searched ahead.
 AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
-                bool inTurn) {
+                bool inTurn, int allowance) {
     Traffic* found = registry.Ctx().Find<Traffic>();
     if (!found) return nullptr;
     Traffic& traffic = *found;
@@ -719,6 +697,9 @@ AheadWork* Plan(Registry& registry, const Physics::Grid& grid, const std::vector
     work.still = still;
     if (!Bunch(planned, work)) return forget();
     work.inTurn = inTurn;
+    work.halted.store(0, std::memory_order_relaxed);
+    work.expanded.store(0, std::memory_order_relaxed);
+    work.allowance = allowance;
     traffic.counted.clear();
     // Handed out in list order for StartAhead (the walks carried out in turn wait for them so), else the
     // largest first; a walk's `group` stays its bunch's place in list order.
@@ -785,7 +766,7 @@ const auto kByMover = [](const Ahead& a, const Ahead& b) { return RawOf(a.mover)
 } // namespace
 
 void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
-    AheadWork* work = Plan(registry, grid, walks, false);
+    AheadWork* work = Plan(registry, grid, walks, false, INT_MAX);
     if (!work) return;
     Core::Threads::Run(work->bunches.size(), work->search);
     Counted(*work);
@@ -803,13 +784,14 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
     Stamp(*traffic, grid);
 }
 
-void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks) {
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
+                int allowance) {
     // The lookups find a walker's plan by walker: a list in any other order, or with a walker twice, is
     // sorted after its searches.
     bool inTurn = true;
     for (size_t i = 1; i < walks.size() && inTurn; ++i) inTurn = RawOf(walks[i - 1].first) < RawOf(walks[i].first);
     if (!inTurn) return SearchAhead(registry, grid, walks);
-    AheadWork* work = Plan(registry, grid, walks, true);
+    AheadWork* work = Plan(registry, grid, walks, true, allowance);
     if (!work) return;
     Stamp(*registry.Ctx().Find<Traffic>(), grid);
     work->underway = Core::Threads::Start(work->bunches.size(), work->search);
@@ -843,6 +825,11 @@ void FinishAhead(Registry& registry) {
     Core::Threads::Finish();
     traffic->aheadWork.value->underway = false;
     Counted(*traffic->aheadWork.value);
+}
+
+void HaltAhead(Registry& registry) {
+    Traffic* traffic = registry.Ctx().Find<Traffic>();
+    if (traffic && traffic->aheadWork.value) traffic->aheadWork.value->halted.store(1, std::memory_order_relaxed);
 }
 
 void ForgetAhead(Registry& registry) {

@@ -18,6 +18,8 @@
 // movement layer byte: bits 0-2 the layer, bits 3+ the player whose gates the walker may pass.
 #pragma once
 
+#include <climits>
+
 #include "core/Fixed32.h"
 #include "sim/Components.h"
 #include "sim/Registry.h"
@@ -68,6 +70,9 @@ struct Traffic {
     mutable uint64_t stillSurvey = 0;
     mutable bool stillUsable = false;
     mutable std::vector<uint32_t> marchingIds;
+    // The last Route's tile search (on this thread or ahead): what the orders' allowance counts.
+    mutable Pathfinding::AStar::Trace trace;
+    mutable int lastExpansions = 0;
     // The walks planned ahead (SearchAhead) for the survey `aheadSurvey` on the map as it stood then,
     // by mover ascending: the goal Toward the point, and the route searched when the plan foresaw that
     // the walk would search rather than join a route shared before it.
@@ -79,6 +84,7 @@ struct Traffic {
         Pathfinding::Route found;
         Vector2D point;      // the point the walk was sent to; `to` is Toward it
         uint8_t searched = 0;
+        int expansions = 0;  // of its tile search
         uint32_t group = 0;  // its bunch (the walks that may share with one another) in the run
         uint32_t place = 0;  // its place in the bunch, worked out in list order
         int shares = -1;     // the walk before it whose route it joins, as SharedWalkFor would; -1: none
@@ -185,6 +191,8 @@ Vector2D Toward(const Registry& registry, const Physics::Grid& grid, Entity enti
 // No waypoints: no route.
 Components::Path Route(const Registry& registry, const Physics::Grid& grid, Entity mover, Vector2D from, Vector2D to,
                        Entity target, Core::Fixed32 range, const std::vector<Entity>* marching = nullptr);
+// The tiles the last Route's search expanded, wherever it ran; 0 for a straight walk or before any.
+int LastExpansions(const Registry& registry);
 // Stage 3, after the landmark tables: empties the step's shared walks and rebuilds the traffic index
 // from every entity with Transform and Animation that is not a Building, Dying, a Corpse or a Flier and
 // stands on the grid.
@@ -201,8 +209,11 @@ void SearchAhead(Registry& registry, const Physics::Grid& grid, const std::vecto
 // the list's order, each after AwaitWalk. Until FinishAhead nothing may change the map, the traffic
 // index or the caches of the grid's searches, nor search a route: a walk AwaitWalk does not answer
 // for, and anything else that may, comes after FinishAhead. When the walks are not listed by walker
-// ascending, once each, this is SearchAhead.
-void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks);
+// ascending, once each, this is SearchAhead. `allowance`: the tiles the walks may yet search; the
+// helpers start no search once those searched ahead have expanded that many (a walk then searches as
+// it is carried out, if it still may).
+void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector<std::pair<Entity, Vector2D>>& walks,
+                int allowance = INT_MAX);
 // Waits until the searches of the walker's plan, the walks to its goal, are done (running others
 // meanwhile): true for a walk planned from where the walker stands, which WalkTo may then carry out
 // while the rest run (it calls FinishAhead itself when the plan does not answer for it after all);
@@ -211,6 +222,9 @@ bool AwaitWalk(Registry& registry, Entity walker, Vector2D point);
 // Whether a StartAhead's searches are under way; FinishAhead waits for them all.
 bool AheadUnderway(const Registry& registry);
 void FinishAhead(Registry& registry);
+// The walks planned ahead that are not yet worked out search nothing more: their walks will not search
+// (the step's allowance is spent); what the plan answers stays exact.
+void HaltAhead(Registry& registry);
 // Drops the searches made ahead, once any under way are done (FinishAhead).
 void ForgetAhead(Registry& registry);
 // Makes at the start the scratch of the searches made ahead, for the pool's threads as many as it has

@@ -132,6 +132,23 @@ NearWay JoinNear(const Physics::Grid& grid, const Pathfinding::AStar::ClosedCoun
 
 using namespace Detail;
 
+void SharedWalks::Stamp(const Physics::Grid& grid) {
+    static_assert(sizeof(changes) == sizeof(grid.layerChanges));
+    serial = grid.serial;
+    edits = grid.editCount;
+    flips = grid.flipCount;
+    std::copy(grid.layerChanges, grid.layerChanges + Physics::kMaxLayers, changes);
+}
+
+bool SharedWalks::Stands(const Physics::Grid& grid) const {
+    return !walks.empty() && serial == grid.serial && edits == grid.editCount && flips == grid.flipCount &&
+           std::equal(changes, changes + Physics::kMaxLayers, grid.layerChanges);
+}
+
+bool SharedWalks::Kept(const Physics::Grid& grid) const {
+    return waiting > 0 && walks.size() <= kMostKept && Stands(grid);
+}
+
 SharedJoin SharedWalkFor(const Registry& registry, const Physics::Grid& grid, Entity walker, Vector2D goal,
                          const Pathfinding::AStar::ClosedCounts* closed) {
     const SharedWalks* shared = registry.Ctx().Find<SharedWalks>();
@@ -279,6 +296,7 @@ void ShareWalk(Registry& registry, const Physics::Grid& grid, Entity walker, Vec
     shared->byGoal[{goal.x.raw, goal.y.raw}].push_back(static_cast<uint32_t>(shared->walks.size()));
     const Frame frame = FrameOf(registry, grid, walker);
     shared->walks.push_back(SharedWalk{transform->position, goal, frame.lb, frame.radius, path});
+    shared->Stamp(grid);
 }
 
 } // namespace ECS::Navigation

@@ -57,8 +57,19 @@ struct SharedWalks {
     bool planned = true;
     uint64_t run = 0;
     int last = -1;
+    // Tiles the searches of the step's ordered walks expanded (ECS::Orders::kStepSearchTiles bounds it).
+    int spent = 0;
+    // Walks left waiting for a later step's search: while there are any and the map stands as it stood
+    // when the last route was recorded, the next Survey keeps the routes for them to join (Carry).
+    int waiting = 0;
+    uint32_t serial = 0;
+    int edits = -1;
+    uint64_t flips = 0;
+    int changes[8] = {};
 
     void Clear() {
+        spent = 0;
+        waiting = 0;
         walks.clear();
         byGoal.clear();
         exits.offs.clear();
@@ -66,6 +77,21 @@ struct SharedWalks {
         run = 0;
         last = -1;
     }
+    // A new step over the routes kept: none of them is a plan's.
+    void Carry() {
+        spent = 0;
+        waiting = 0;
+        planned = false;
+        run = 0;
+        last = -1;
+    }
+    void Stamp(const Physics::Grid& grid);
+    // Whether the routes recorded still answer on the map as it is.
+    bool Stands(const Physics::Grid& grid) const;
+    // Whether the next step keeps the routes (Survey): walks wait on them, the map stands, and there are
+    // no more than kMostKept. A saved game carries them exactly then.
+    bool Kept(const Physics::Grid& grid) const;
+    static constexpr size_t kMostKept = 4096;
 };
 
 namespace Detail {
@@ -81,6 +107,9 @@ Frame FrameOf(const Registry& registry, const Physics::Grid& grid, Entity entity
 
 // Whether p lies within `tiles` tiles of q on each axis.
 bool Within(Vector2D p, Vector2D q, int tiles);
+
+// Toward for a walker standing at `at` with layer byte lb.
+Vector2D TowardFrom(const Physics::Grid& grid, Vector2D at, uint8_t lb, Vector2D p);
 
 inline constexpr int kViaStart = -1, kNoJoin = -2;
 

@@ -11,6 +11,7 @@
 #include "sim/Registry.h"
 #include "sim/movement/Formations.h"
 #include "sim/movement/Navigation.h"
+#include "sim/movement/Sharing.h"
 #include "sim/units/Trade.h"
 #include "sim/Villagers.h"
 #include "sim/units/Workers.h"
@@ -71,29 +72,60 @@ bool WalkingPlainMove(const Registry& registry, Entity e) {
 
 } // namespace
 
-bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching,
-            std::vector<Navigation::MarchShare>* march) {
-    const Components::Transform* at = registry.TryGet<Components::Transform>(u);
-    if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
-    DropCurrentJob(registry, u);
-    const Vector2D start = at->position;
+namespace {
+
+Navigation::SharedWalks& StepWalks(Registry& registry) {
+    Navigation::SharedWalks* shared = registry.Ctx().Find<Navigation::SharedWalks>();
+    return shared ? *shared : registry.Ctx().Emplace<Navigation::SharedWalks>();
+}
+
+// A walk put off: it stands with its order kept until WalkOnWaiting sends it.
+Path Waiting(Vector2D point) {
+    Path path;
+    path.destination = point;
+    path.destinationSet = 1;
+    return path;
+}
+
+// The walk of WalkTo once the unit's job is dropped.
+void Send(Registry& registry, Physics::Grid& grid, Entity u, Vector2D start, Vector2D point,
+          const std::vector<Entity>* marching, std::vector<Navigation::MarchShare>* march) {
+    WalkTally* tally = registry.Ctx().Find<WalkTally>();
+    // Once the step's search is spent a walk waits untried (a march still joins its own): the routes of
+    // this step stay for it to join in the next (Survey), where it comes first.
+    Navigation::SharedWalks& step = StepWalks(registry);
+    const bool spent = step.spent >= kStepSearchTiles;
+    const auto wait = [&] {
+        Path path = Waiting(point);
+        ++step.waiting;
+        Navigation::HaltAhead(registry);  // spent before this step's plan began, too
+        if (tally) ++tally->waited;
+        path.sent = 1;
+        registry.EmplaceOrReplace<Path>(u, std::move(path));
+    };
+    if (spent && !march) return wait();
     // A plain walk planned ahead knows its goal, and maybe its route searched.
     const Navigation::Foreseen seen = marching ? Navigation::Foreseen{} : Navigation::Foresee(registry, grid, u, point);
     // A walk the plan does not answer for searches the map itself: never beside the searches still running.
     if (!seen.known) Navigation::FinishAhead(registry);
     const Vector2D goal = seen.known ? seen.goal : Navigation::Toward(registry, grid, u, point);
-    WalkTally* tally = registry.Ctx().Find<WalkTally>();
     if (tally && seen.known) ++tally->foreseen;
     Path path;
-    if (const Navigation::SharedJoin join = seen.exact ? seen.shared : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
+    if (const Navigation::SharedJoin join = spent      ? Navigation::SharedJoin{}
+                                            : seen.exact ? seen.shared
+                                                         : Navigation::SharedWalkFor(registry, grid, u, goal, seen.closed);
         join.path) {
         path = Navigation::Joined(join);
         if (tally) ++tally->shared;
     } else if (march && Navigation::MarchJoin(registry, grid, u, goal, *march, path)) {
         if (tally) ++tally->shared;
+    } else if (spent) {
+        return wait();
     } else {
         if (!seen.searched) Navigation::FinishAhead(registry);
         path = Navigation::Route(registry, grid, u, start, goal, kNull, Core::Fixed32{}, marching);
+        step.spent += Navigation::LastExpansions(registry);
+        if (step.spent >= kStepSearchTiles) Navigation::HaltAhead(registry);
         if (tally) ++tally->routed;
         if (!path.waypoints.empty())
             Navigation::ShareWalk(registry, grid, u, goal, path, seen.exact ? seen.run : 0, seen.exact ? seen.place : -1);
@@ -101,7 +133,44 @@ bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, c
     }
     path.sent = 1;
     registry.EmplaceOrReplace<Path>(u, std::move(path));
+}
+
+} // namespace
+
+bool WalkTo(Registry& registry, Physics::Grid& grid, Entity u, Vector2D point, const std::vector<Entity>* marching,
+            std::vector<Navigation::MarchShare>* march) {
+    const Components::Transform* at = registry.TryGet<Components::Transform>(u);
+    if (!at || registry.Has<Components::Building>(u) || Packing::Busy(registry, u)) return false;
+    DropCurrentJob(registry, u);
+    Send(registry, grid, u, at->position, point, marching, march);
     return true;
+}
+
+void WalkOnWaiting(Registry& registry, Physics::Grid& grid) {
+    std::vector<Entity> waiting;
+    registry.View<Components::Transform, Path>().Each([&](Entity e, Components::Transform&, Path& path) {
+        if (Components::PutOff(path)) waiting.push_back(e);
+    });
+    if (waiting.empty()) return;
+    // Mostly in order already (the store keeps the order walks first had paths in), and thousands long
+    // after a large order: tried before it is sorted, each step.
+    const auto before = [](Entity a, Entity b) { return RawOf(a) < RawOf(b); };
+    if (!std::is_sorted(waiting.begin(), waiting.end(), before)) std::sort(waiting.begin(), waiting.end(), before);
+    // Past their share the rest wait on, untried: their next try meets this step's routes kept. Not
+    // planned ahead: a plan of every walk waiting, each step, costs more than the few searches it takes.
+    for (size_t k = 0; k < waiting.size(); ++k) {
+        Navigation::SharedWalks& step = StepWalks(registry);
+        if (step.spent >= kWaitingSearchTiles) {
+            step.waiting += static_cast<int>(waiting.size() - k);
+            break;
+        }
+        const Entity e = waiting[k];
+        const Path& path = registry.Get<Path>(e);
+        const Vector2D point = path.destination;
+        const Core::Fixed32 cap = path.speedCap;
+        Send(registry, grid, e, registry.Get<Components::Transform>(e).position, point, nullptr, nullptr);
+        CapPath(registry, e, cap);
+    }
 }
 
 namespace {
@@ -122,7 +191,9 @@ void StartAhead(Registry& registry, const Physics::Grid& grid, const std::vector
     std::vector<std::pair<Entity, Vector2D>> walks;
     for (const Core::Command& command : commands)
         if (const auto walk = PlainWalk(registry, grid, command)) walks.push_back(*walk);
-    Navigation::StartAhead(registry, grid, walks);
+    // Past the step's allowance the walks wait untried: nothing to search ahead for them.
+    const int left = kStepSearchTiles - StepWalks(registry).spent;
+    if (left > 0) Navigation::StartAhead(registry, grid, walks, left);
 }
 
 void AwaitAhead(Registry& registry, const Physics::Grid& grid, const Core::Command& command) {

@@ -47,7 +47,23 @@ struct WalkTally {
     uint64_t routed = 0;   // walks that asked ECS::Navigation::Route
     uint64_t shared = 0;   // walks that copied a route found earlier in the same step
     uint64_t foreseen = 0; // walks whose goal and sharing the step's searches made ahead had worked out
+    uint64_t waited = 0;   // walks put off to a later step, the step's search spent
 };
+
+// The route search one step's ordered walks may spend, in tiles expanded (a few milliseconds). A walk
+// that would search once it is spent keeps its order, standing, and searches in a later step, before
+// that step's commands, in entity order: a Path with no waypoints whose destination (the point sent
+// to) is set. The search that crosses the line runs whole, so a step spends at most this plus one
+// search.
+inline constexpr int kStepSearchTiles = 16000;
+// Of it, the walks put off in earlier steps take this much first (and the search that crosses it): the
+// steps after a large order carry its searches, a share of the frame each, and the step's own commands
+// still search in what is left.
+inline constexpr int kWaitingSearchTiles = 4000;
+// Sends again the walks put off in an earlier step, in entity order, within kWaitingSearchTiles: each
+// may join a route kept from the steps it waited through or searched in this one; once that is spent
+// the rest wait on untried. A walker keeps its speed cap.
+void WalkOnWaiting(Registry& registry, Physics::Grid& grid);
 
 // Starts searching ahead, on the process's threads, the routes the list's plain Move commands will search
 // when Execute carries them out in order, and leaves them running while it does (Navigation::StartAhead);

@@ -43,6 +43,8 @@ void Orders(Registry& registry, Physics::Grid& grid, Core::CommandQueue& inbox) 
         Registry& registry;
         ~Forget() { Navigation::ForgetAhead(registry); }
     } forget{registry};
+    // Walks put off by an earlier step's spent search go first: they were ordered first.
+    ECS::Orders::WalkOnWaiting(registry, grid);
     ECS::Orders::StartAhead(registry, grid, taken);
     for (const Core::Command& command : taken) {
         ECS::Orders::AwaitAhead(registry, grid, command);

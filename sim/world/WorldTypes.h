@@ -121,10 +121,10 @@ using SavedContext = List<
     Entry<Triggers::Display, "trigger display", Made::Lazily>, Entry<Core::Random, "random generator">,
     Entry<Formations::Groups, "formation groups", Made::Lazily>,
     Entry<Combat::Warnings, "combat warnings", Made::Lazily>, Entry<Combat::HuntRandom, "hunting generator">,
-    Entry<AI::Brains, "computer players">>;
+    Entry<AI::Brains, "computer players">, Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>>;
 // WorldSetup: the stages' reference to the world's setup (which a saved game carries apart); WorldData:
-// the tables the world runs on, found again by the content hash a saved game keeps; Traffic and
-// SharedWalks: the navigation stage's index and shared routes, rebuilt every step; March: the group a
+// the tables the world runs on, found again by the content hash a saved game keeps; Traffic: the
+// navigation stage's index, rebuilt every step; March: the group a
 // burst of Move orders sends together, held only during the burst; Lists and Buckets: the combat
 // stage's lists and target buckets, emptied or rebuilt by every combat stage; StageProbe and
 // WalkTally: a check's hooks, never world state (so are AI::Tap, the computer players' order log, and AI::ThinkProbe); Unsurveyed: the animals' survey flag, made afresh (set)
@@ -134,7 +134,6 @@ using SavedContext = List<
 using DerivedContext = List<
     Entry<Standing::WorldSetup, "setup">, Entry<WorldData, "tables">,
     Entry<Navigation::Traffic, "traffic index", Made::Lazily>,
-    Entry<Navigation::SharedWalks, "shared walks", Made::Lazily>,
     Entry<Navigation::March, "marching set", Made::Lazily>, Entry<Combat::Lists, "combat lists", Made::Lazily>,
     Entry<Nearby::Buckets, "target buckets", Made::Lazily>, Entry<StageProbe, "stage probe", Made::ByCheck>,
     Entry<Orders::WalkTally, "walk tally", Made::ByCheck>, Entry<AI::Tap, "computer order log", Made::ByCheck>,

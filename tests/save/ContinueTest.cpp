@@ -1,8 +1,15 @@
 // A game saved at any point goes on from its file exactly as the game that never stopped: the game
 // with computer players is played once, saved at three points on the way, and every save, restored
 // into a fresh world, steps 4096 ticks with the same commands and the original's digest at every tick,
-// ending on the same file as the original's at that tick.
+// ending on the same file as the original's at that tick; and a game saved while walks put off wait on
+// the routes their step kept.
 #include "tests/save/Games.h"
+
+#include "core/Commands.h"
+#include "sim/movement/Navigation.h"
+#include "sim/movement/Sharing.h"
+#include "sim/units/Orders.h"
+#include "sim/units/Units.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +58,61 @@ TEST(SavedGame, EverySavePointPlaysOnAsTheGameThatNeverStopped) {
         }
         EXPECT_TRUE(Saved(*restored) == ends[at]) << "the restored game ends on another file";
     }
+}
+
+// Up to 36 knots of four spearmen of seat 1 in the top left quarter, each knot sent to a point of its own
+// in the bottom right, behind two walls with one gap each: the order searches more than a step may, so
+// the knot whose search crosses the line leaves its three behind, waiting on the route it found. A game
+// without computer players, so that nothing else changes the map and the route stays kept.
+TEST(SavedGame, WalksPutOffGoOnFromTheRoutesTheirStepKeptAsIfNeverSaved) {
+    Core::GameSetup setup = save_test::Computers();
+    setup.players[3].computer = setup.players[4].computer = 0;
+    auto game = save_test::Started(setup);
+    ECS::Simulation& w = *game;
+    Step(w, false);
+    for (int y = 0; y < w.grid.height; ++y)
+        if (y != 2) w.grid.SetWalkable(60, y, false);
+    for (int x = 0; x < w.grid.width; ++x)
+        if (x != 117) w.grid.SetWalkable(x, 60, false);
+    constexpr int32_t kSpearman = 74;
+    const uint8_t lb = static_cast<uint8_t>(ECS::Navigation::LayerOfUnit(w.registry, w.grid, 1, kSpearman));
+    int knots = 0;
+    for (int k = 0; k < 36; ++k) {
+        const int x = 4 + k % 6 * 9, y = 4 + k / 6 * 9;
+        bool room = true;
+        for (int m = 0; m < 4 && room; ++m) room = w.grid.Passable(lb, x + m % 2 * 2, y + m / 2 * 2);
+        if (!room) continue;
+        for (int m = 0; m < 4; ++m) {
+            const ECS::Entity e = ECS::Units::Spawn(w.registry, kSpearman, 1,
+                                                    {Core::Fixed32::FromInt(x + m % 2 * 2), Core::Fixed32::FromInt(y + m / 2 * 2)});
+            ASSERT_NE(e, ECS::kNull);
+            w.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), Core::Fixed32::FromInt(66 + knots % 6 * 9),
+                                                  Core::Fixed32::FromInt(66 + knots / 6 * 9), 1});
+        }
+        ++knots;
+    }
+    const ECS::Orders::WalkTally& tally = w.registry.Ctx().Emplace<ECS::Orders::WalkTally>();
+    Step(w, false);
+    ASSERT_GT(tally.waited, 0u) << "the order is more than a step's search";
+    ASSERT_TRUE(w.registry.Ctx().Find<ECS::Navigation::SharedWalks>()->Kept(w.grid)) << "its routes are kept";
+    const std::vector<uint8_t> saved = Saved(w);
+    constexpr int kSteps = 80;
+    std::vector<uint64_t> digests;
+    for (int t = 0; t < kSteps; ++t) {
+        Step(w, false);
+        digests.push_back(ECS::Digest::Of(w.registry));
+    }
+    auto restored = Blank();
+    std::string why;
+    ASSERT_TRUE(Save::Read(*restored, saved, &why)) << why;
+    for (int t = 0; t < kSteps; ++t) {
+        Step(*restored, false);
+        if (ECS::Digest::Of(restored->registry) != digests[static_cast<size_t>(t)]) {
+            ADD_FAILURE() << "the restored game parts " << t + 1 << " steps after the save";
+            break;
+        }
+    }
+    EXPECT_TRUE(Saved(*restored) == Saved(w)) << "the restored game ends on another file";
 }
 
 } // namespace

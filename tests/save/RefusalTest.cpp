@@ -12,6 +12,7 @@
 #include "sim/art/Animation.h"
 #include "sim/buildings/Production.h"
 #include "sim/movement/Navigation.h"
+#include "sim/movement/Sharing.h"
 #include "sim/units/Market.h"
 #include "sim/units/Orders.h"
 #include "sim/units/Resources.h"
@@ -201,6 +202,22 @@ TEST(SaveRefusal, ValuesOutOfRangeAreRefused) {
     const int32_t lastArt = one.art.back();
     ECS::Players::UnitRows rows;
     const uint8_t stance = diplomacy.stance[1][2];
+    // A route the next step keeps for a walk waiting, from `start`.
+    ECS::Navigation::SharedWalks& shared = r.Ctx().Emplace<ECS::Navigation::SharedWalks>();
+    const ECS::Navigation::SharedWalks before = shared;
+    const auto keep = [&](int startX, uint8_t flag) -> Change {
+        return [&, startX, flag](ECS::Simulation& g) {
+            const auto at = [](int x, int y) { return ECS::Components::Vector2D{Core::Fixed32::FromInt(x), Core::Fixed32::FromInt(y)}; };
+            ECS::Components::Path path;
+            path.waypoints = {at(9, 9), at(12, 9)};
+            path.destination = at(12, 9);
+            path.destinationSet = flag;
+            shared.walks.assign(1, ECS::Navigation::SharedWalk{at(startX, 9), at(12, 9), 0, Core::Fixed32::FromInt(1), path});
+            shared.waiting = 1;
+            shared.Stamp(g.grid);
+        };
+    };
+    const Change unkeep = [&](ECS::Simulation&) { shared = before; };
     const std::vector<Case> cases = {
         {"owner 9", [&](auto&) { r.Get<ECS::Components::Owner>(e).player = 9; },
          [&](auto&) { r.Get<ECS::Components::Owner>(e).player = 1; }},
@@ -220,6 +237,8 @@ TEST(SaveRefusal, ValuesOutOfRangeAreRefused) {
         {"percentage 101", [&](auto&) { one.firstPercentage = 101; }, [&](auto&) { one.firstPercentage = 100; }},
         {"a shorter art list", [&](auto&) { one.art.pop_back(); }, [&](auto&) { one.art.push_back(lastArt); }},
         {"stance 7", [&](auto&) { diplomacy.stance[1][2] = 7; }, [&](auto&) { diplomacy.stance[1][2] = stance; }},
+        {"a kept route off the map", keep(-1, 1), unkeep},
+        {"a kept route's path flag 2", keep(8, 2), unkeep},
         {"chat of player 12",
          [&](auto&) { r.Ctx().Find<ECS::Chat::Log>()->lines.push_back(ECS::Chat::Line{0, 12, 1, 0, "hi", 0}); },
          [&](auto&) { r.Ctx().Find<ECS::Chat::Log>()->lines.pop_back(); }},

@@ -300,21 +300,32 @@ TEST(CombatSearch, HumanArchersLeaveAnimalsAloneComputersDoNot) {
     }
 }
 
+// Walking the order, or standing with it put off to a later step's search (no waypoints yet).
 TEST(CombatSearch, AWalkOrderedUnitOfAHumanDoesNotSearch) {
     LoadSampleTables();
-    World w;
-    const Entity t = w.Spawn(kSpearman, 1, 10, 10);
-    w.Spawn(kSpearman, 2, 12, 10);
-    w.GiveWalk(t, 40, 40);
-    w.r.Get<Path>(t).sent = 1;
-    Fight(w, t).searchMs = 100;
-    ECS::Combat::Update(w.r, w.grid, 16);
-    EXPECT_EQ(Fight(w, t).searchMs, 100) << "the countdown waits too";
-    EXPECT_EQ(Fight(w, t).state, 0);
-    SetComputer(w, 1);
-    Fight(w, t).searchMs = 0;
-    ECS::Combat::Update(w.r, w.grid, 16);
-    EXPECT_NE(Fight(w, t).state, 0) << "a computer's unit on its way still fights";
+    for (const bool putOff : {false, true}) {
+        SCOPED_TRACE(putOff ? "put off" : "under way");
+        World w;
+        const Entity t = w.Spawn(kSpearman, 1, 10, 10);
+        w.Spawn(kSpearman, 2, 12, 10);
+        w.GiveWalk(t, 40, 40);
+        Path& path = w.r.Get<Path>(t);
+        path.sent = 1;
+        if (putOff) {
+            path.waypoints.clear();
+            path.next = 0;
+            path.destination = {Fixed32::FromInt(40), Fixed32::FromInt(40)};
+            path.destinationSet = 1;
+        }
+        Fight(w, t).searchMs = 100;
+        ECS::Combat::Update(w.r, w.grid, 16);
+        EXPECT_EQ(Fight(w, t).searchMs, 100) << "the countdown waits too";
+        EXPECT_EQ(Fight(w, t).state, 0);
+        SetComputer(w, 1);
+        Fight(w, t).searchMs = 0;
+        ECS::Combat::Update(w.r, w.grid, 16);
+        EXPECT_NE(Fight(w, t).state, 0) << "a computer's unit on its way still fights";
+    }
 }
 
 // A fighter lets go of a target whose owner differs from its own and whom its owner's stance names an

@@ -9,6 +9,7 @@
 #include "sim/world/Step.h"
 #include "sim/buildings/Buildings.h"
 #include "sim/art/Animation.h"
+#include "sim/map/Searched.h"
 #include "sim/movement/Navigation.h"
 #include "sim/units/Mortality.h"
 #include "sim/units/Orders.h"
@@ -415,6 +416,17 @@ TEST(Step, TwoWorldsFedTheSameCommandsKeepEqualDigests) {
     EXPECT_EQ(Queued(), 0u);
 }
 
+// A unit that walks, standing on tile (x, y).
+Entity Body(Registry& r, uint8_t player, int x, int y) {
+    const Entity e = r.Create();
+    r.Emplace<Components::Identity>(e, 4);
+    r.Emplace<Components::Owner>(e, player);
+    r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, Components::Vector2D{});
+    r.Emplace<Components::Animation>(e);
+    r.Emplace<Components::Sprite>(e);
+    return e;
+}
+
 // A crowd ordered at once, ten to a goal, across walls with gaps and past bodies standing still: its
 // route searches are made ahead, on the process's threads when there are several.
 struct Crowd {
@@ -428,16 +440,7 @@ struct Crowd {
         for (int x = 62; x < 115; ++x)
             if (x % 19 != 0) g.SetWalkable(x, 60, false);
         Registry& r = world.registry;
-        auto body = [&](uint8_t player, int x, int y) {
-            const Entity e = r.Create();
-            r.Emplace<Components::Identity>(e, 4);
-            r.Emplace<Components::Owner>(e, player);
-            r.Emplace<Components::Transform>(e, Components::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)},
-                                             Components::Vector2D{});
-            r.Emplace<Components::Animation>(e);
-            r.Emplace<Components::Sprite>(e);
-            return e;
-        };
+        auto body = [&](uint8_t player, int x, int y) { return Body(r, player, x, y); };
         for (int i = 0; i < 300; ++i) walkers.push_back(body(static_cast<uint8_t>(1 + i / 150), 8 + i % 30, 8 + i / 30 * 3));
         for (int i = 0; i < 60; ++i) body(3, 40 + i % 12, 30 + i / 12 * 6);  // standing in the way
         world.Update(kStepMs);
@@ -689,6 +692,172 @@ TEST(Step, AWalkOnABudgetIsSearchedWithinItNotAnsweredFromAhead) {
     r.Ctx().Erase<Navigation::WalkBudget>();
     const Components::Path whole = Navigation::Route(r, g, turning->mover, turning->from, turning->to, kNull, Fixed32{});
     EXPECT_EQ(whole.waypoints, turning->found.waypoints);
+}
+
+// One way through from the top left quarter to the bottom right: the vertical wall's gap at the top,
+// then the horizontal wall's at the right.
+void TwoWalls(Physics::Grid& g) {
+    for (int y = 0; y < 120; ++y)
+        if (y != 2) g.SetWalkable(60, y, false);
+    for (int x = 0; x < 120; ++x)
+        if (x != 117) g.SetWalkable(x, 60, false);
+}
+
+// Walkers standing apart, each sent the long way round two walls to a point far from its neighbours'
+// (so few share a search): the order's searches are several steps' allowance.
+struct Apart {
+    Simulation world;
+    std::vector<Entity> walkers;
+
+    Apart() {
+        TwoWalls(world.grid);
+        for (int i = 0; i < 48; ++i) walkers.push_back(Body(world.registry, 1, 6 + i % 12 * 4, 6 + i / 12 * 4));
+        world.Update(kStepMs);
+    }
+
+    void Order() {
+        for (int i = 0; i < 48; ++i) {
+            const int to = i * 41 % 144;  // neighbours' goals 16 tiles apart or more
+            world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[static_cast<size_t>(i)]), Fixed32::FromInt(66 + to % 12 * 4),
+                                                      Fixed32::FromInt(66 + to / 12 * 4), 1});
+        }
+    }
+    // Tiles searched in one step.
+    int64_t Step() {
+        const int64_t before = Pathfinding::g_searched.load();
+        world.Update(kStepMs);
+        return Pathfinding::g_searched.load() - before;
+    }
+};
+
+// No step searches more than its allowance and one search past it: the walks put off keep their order
+// and set off in later steps, in entity order, alike on one thread and on eight; a walk put off and
+// then stopped stays stopped.
+TEST(Step, AnOrderThatSearchesMoreThanAStepsAllowanceSpreadsItsSearchesOverSteps) {
+    EmptyQueue();
+    constexpr int64_t kMostAStep = Orders::kStepSearchTiles + 20000;  // and one search's most
+    std::vector<uint64_t> digests[2];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        PoolOf pool(run == 0 ? 1 : 8);
+        Apart apart;
+        Registry& r = apart.world.registry;
+        Orders::WalkTally& tally = r.Ctx().Emplace<Orders::WalkTally>();
+        apart.Order();
+        int64_t total = 0, worst = 0;
+        int steps = 0;
+        const auto waiting = [&] {
+            int n = 0;
+            for (const Entity e : apart.walkers) {
+                const Components::Path* path = r.TryGet<Components::Path>(e);
+                n += path && path->waypoints.empty() && path->destinationSet ? 1 : 0;
+            }
+            return n;
+        };
+        std::vector<Components::Vector2D> starts;
+        for (const Entity e : apart.walkers) starts.push_back(r.Get<Components::Transform>(e).position);
+        const Entity stopped = apart.walkers.back();
+        for (; steps < 100; ++steps) {
+            const int64_t searched = apart.Step();
+            total += searched;
+            worst = std::max(worst, searched);
+            digests[run].push_back(Digest::Of(r));
+            if (steps == 0) {
+                EXPECT_GT(tally.waited, 0u);
+                const Components::Path* path = r.TryGet<Components::Path>(stopped);
+                ASSERT_TRUE(path && path->waypoints.empty() && path->destinationSet) << "the last walker waits";
+                Orders::Execute(r, apart.world.grid, Core::StopCommand{RawOf(stopped), 1});  // before it is sent again
+            }
+            if (steps > 0 && waiting() == 0) break;
+        }
+        // The pool's searches made ahead are counted too, and may outrun the walks carried out.
+        if (run == 0) {
+            EXPECT_GT(total, 2 * kMostAStep) << "the order needs more than two steps' search";
+            EXPECT_LE(worst, kMostAStep);
+        }
+        EXPECT_EQ(waiting(), 0) << "every walk set off within " << steps << " steps";
+        EXPECT_GE(steps, 3);
+        EXPECT_EQ(tally.routed + tally.shared, apart.walkers.size() - 1) << "each walk put off is sent once it fits";
+        for (int k = 0; k < 20; ++k) apart.world.Update(kStepMs);
+        for (size_t i = 0; i + 1 < apart.walkers.size(); ++i)
+            EXPECT_FALSE(r.Get<Components::Transform>(apart.walkers[i]).position == starts[i]) << i;
+        EXPECT_EQ(r.Get<Components::Transform>(stopped).position, starts.back());
+    }
+    EXPECT_EQ(digests[0], digests[1]);
+}
+
+
+// Twelve knots of four walkers, each knot's four side by side and sent to one point of its own beyond
+// the two walls, the knots' points 17 tiles apart: one search serves a knot, and the twelve need more
+// than a step's allowance, so the knot whose search crosses the line leaves its three behind.
+struct Knots {
+    Simulation world;
+    std::vector<Entity> walkers;
+
+    Knots() {
+        TwoWalls(world.grid);
+        for (int k = 0; k < 12; ++k)
+            for (int m = 0; m < 4; ++m)
+                walkers.push_back(Body(world.registry, 1, 4 + k % 4 * 15 + m % 2 * 2, 8 + k / 4 * 17 + m / 2 * 2));
+        world.Update(kStepMs);
+    }
+
+    void Order() {
+        for (size_t i = 0; i < walkers.size(); ++i) {
+            const int k = static_cast<int>(i / 4);
+            world.inbox.PushCommand(Core::MoveCommand{RawOf(walkers[i]), Fixed32::FromInt(66 + k % 4 * 17),
+                                                      Fixed32::FromInt(66 + k / 4 * 20), 1});
+        }
+    }
+};
+
+// The routes of a step stay for the walks put off to join in the next, so an order put off costs the
+// searches it costs at once; a change of the map between the steps drops them, and the walks left
+// behind search again. Alike on one thread and on eight.
+TEST(Step, AWalkPutOffJoinsTheRouteItsKnotFoundInTheStepBefore) {
+    EmptyQueue();
+    struct Case {
+        const char* name;
+        bool mapChanges;  // a far tile closed after the order's step
+    };
+    for (const Case& c : {Case{"the map stands", false}, Case{"the map changes", true}}) {
+        std::vector<uint64_t> digests[2];
+        uint64_t routed[2] = {};
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(c.name) + (run == 0 ? ", one thread" : ", eight"));
+            PoolOf pool(run == 0 ? 1 : 8);
+            Knots knots;
+            Registry& r = knots.world.registry;
+            Orders::WalkTally& tally = r.Ctx().Emplace<Orders::WalkTally>();
+            knots.Order();
+            knots.world.Update(kStepMs);
+            ASSERT_GT(tally.waited, 0u) << "the order is more than a step's search";
+            if (c.mapChanges) knots.world.grid.SetWalkable(119, 119, false);
+            int steps = 0;
+            const auto waiting = [&] {
+                int n = 0;
+                for (const Entity e : knots.walkers) n += r.Get<Components::Path>(e).waypoints.empty() ? 1 : 0;
+                return n;
+            };
+            for (; steps < 50 && waiting() > 0; ++steps) {
+                knots.world.Update(kStepMs);
+                digests[run].push_back(Digest::Of(r));
+            }
+            EXPECT_EQ(waiting(), 0) << "every walk set off within " << steps << " steps";
+            EXPECT_EQ(tally.routed + tally.shared, knots.walkers.size());
+            routed[run] = tally.routed;
+            if (c.mapChanges) EXPECT_GT(tally.routed, 12u) << "a walk left behind searches again on the changed map";
+            else EXPECT_EQ(tally.routed, 12u) << "one search a knot, over all the steps";
+            for (size_t i = 0; i < knots.walkers.size(); ++i) {
+                const Components::Path& path = r.Get<Components::Path>(knots.walkers[i]);
+                const int k = static_cast<int>(i / 4);
+                EXPECT_EQ(path.destination, (Components::Vector2D{Fixed32::FromInt(66 + k % 4 * 17), Fixed32::FromInt(66 + k / 4 * 20)}))
+                    << i;
+            }
+        }
+        EXPECT_EQ(digests[0], digests[1]) << c.name;
+        EXPECT_EQ(routed[0], routed[1]) << c.name;
+    }
 }
 
 } // namespace
