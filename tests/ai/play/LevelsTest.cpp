@@ -2,7 +2,7 @@
 // slip in the nested level blocks hands one level another's, or all the easiest's), and the harder a
 // level, the more it is given, the larger the town it keeps and the sooner it goes on to the second
 // age; the easiest raises its second-age army only late, and smaller than the default's, and reaches
-// the second age last.
+// the second age last; the harder levels' town centre trains without a wait between villagers.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
