@@ -155,6 +155,9 @@ struct Brain {
   Core::Random random;
   std::int32_t countdown = 0;
   Script::Program program;
+  // The script's constant queue-ahead 1: its buildings take the next order as the last unit comes
+  // due (Census::Site::due). Made with the program, so never saved.
+  std::uint8_t queuesAhead = 0;
   Mind mind;
   std::vector<Group> groups;
   std::uint8_t attacksAllowed = 0;

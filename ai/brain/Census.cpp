@@ -33,6 +33,14 @@ namespace C = ECS::Components;
 
 namespace {
 
+// A think comes at least this often (Think.cpp's period): a unit due within it is seen due by one think.
+constexpr int32_t kDueMs = 1000;
+
+bool Due(const ECS::Registry& registry, std::uint8_t seat, const C::ProductionQueue& q) {
+  if (q.count != 1 || !q.started || q.items[0].tech) return false;
+  return ECS::Production::DurationMs(registry, seat, q.items[0]) - q.progress <= kDueMs;
+}
+
 int32_t ClassOf(const ECS::Registry& registry, std::uint8_t player, int32_t unit) {
   const Core::Rules::UnitRules* r = ECS::Players::UnitOf(registry, player, unit);
   return r ? r->unit_class : -1;
@@ -111,7 +119,8 @@ Census Take(const ECS::Registry& registry, std::uint8_t seat) {
       [&](ECS::Entity e, const C::Building& b, const C::Identity& id, const C::Owner& o, const C::Transform& t) {
         if (o.player != seat || !ECS::Combat::Alive(registry, e)) return;
         const C::ProductionQueue* q = registry.TryGet<C::ProductionQueue>(e);
-        c.sites.push_back({e, id.unit, static_cast<uint8_t>(b.complete == 1), static_cast<uint8_t>(!q || q->count <= 0)});
+        c.sites.push_back({e, id.unit, static_cast<uint8_t>(b.complete == 1), static_cast<uint8_t>(!q || q->count <= 0),
+                           static_cast<uint8_t>(q && Due(registry, seat, *q))});
         if (q && q->count > 0 && !q->started && !q->items[0].tech)
           if (const Core::Rules::UnitRules* u = ECS::Players::UnitOf(registry, seat, q->items[0].id))
             c.populationWaiting += ECS::Population::CostOf(*u);

@@ -22,6 +22,9 @@ struct Census {
     std::int32_t unit = -1;
     std::uint8_t complete = 0;
     std::uint8_t ready = 0;  // no production queue, or an empty one
+    // One unit queued, begun and done within a think: a seat that queues ahead may give the next order
+    // now, so the building does not stand a think idle between the two.
+    std::uint8_t due = 0;
   };
   struct Attack {
     ECS::Entity victim = ECS::kNull;
@@ -50,6 +53,7 @@ struct Census {
   std::vector<ECS::Entity> herd;
   std::vector<Site> sites;
   std::int32_t idleFarms = 0;
+  std::uint8_t queuesAhead = 0;  // a due site takes orders as a ready one does (Brain::queuesAhead)
 };
 
 // A unit walks while its Path has a waypoint ahead.

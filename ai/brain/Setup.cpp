@@ -44,6 +44,12 @@ void LogErrors(std::uint8_t seat, const std::string* name, const Script::Program
                  program.errors.front().c_str());
 }
 
+std::uint8_t QueuesAhead(const Script::Program& program) {
+  for (const auto& [name, value] : program.named_constants)
+    if (name == "queue-ahead") return value == 1 ? 1 : 0;
+  return 0;
+}
+
 } // namespace
 
 void SetStrategic(Mind& mind, Lang::SN id, int value, const Core::GameSetup* setup) {
@@ -94,6 +100,7 @@ void Setup(ECS::Registry& registry, const Core::GameSetup& setup, const IdReader
     b.random = Core::Random(SeedOf(setup.seed, k));
     b.countdown = k * 125;
     b.program = Load(setup, k, b.random, ids);
+    b.queuesAhead = QueuesAhead(b.program);
     LogErrors(k, nullptr, b.program);
     Reset(b.mind, b.program.rules.size(), &setup);
     for (std::uint8_t j = 0; j <= 8; ++j) {
@@ -127,6 +134,7 @@ void UseScenario(ECS::Registry& registry, const Core::GameSetup& setup, const Sc
     b.program = Script::Compile("scenario", env);
     std::erase_if(b.program.errors,
                   [](const std::string& e) { return e.find("File open failed: scenario ") != std::string::npos; });
+    b.queuesAhead = QueuesAhead(b.program);
     LogErrors(b.seat, &player.name, b.program);
     Reset(b.mind, b.program.rules.size(), &setup);
   }

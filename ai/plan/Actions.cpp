@@ -134,9 +134,8 @@ void BuildWall(Turn& turn, std::int32_t perimeter, std::int32_t row) {
 }
 
 Census::Site* ReadySite(Census& census, std::int32_t unit) {
-  for (Census::Site& s : census.sites)
-    if (s.unit == unit && s.complete && s.ready) return &s;
-  return nullptr;
+  const std::ptrdiff_t i = Things::FreeSite(census, unit);
+  return i < 0 ? nullptr : &census.sites[static_cast<std::size_t>(i)];
 }
 
 void Train(Turn& turn, std::int32_t row) {
@@ -149,7 +148,7 @@ void Train(Turn& turn, std::int32_t row) {
   Census::Site* site = ReadySite(turn.census, u->train_loc);
   if (!site) return;
   Issue(turn, Core::TrainCommand{ECS::RawOf(site->entity), unit, turn.seat, {}});
-  site->ready = 0;
+  site->ready = site->due = 0;
   Tally& tally = turn.world.all[turn.seat];
   Raise(tally.counts.unitsQueued, tally.totals[1], u->unit_class == 4 ? kVillagerSlot : Shown(turn, unit));
   Refresh(turn);
@@ -169,7 +168,7 @@ void Research(Turn& turn, std::int32_t row) {
   Census::Site* site = ReadySite(turn.census, rules->location);
   if (!site) return;
   Issue(turn, Core::ResearchCommand{ECS::RawOf(site->entity), tech, turn.seat, {}});
-  site->ready = 0;
+  site->ready = site->due = 0;
   Refresh(turn);
 }
 

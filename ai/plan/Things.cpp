@@ -131,9 +131,21 @@ bool Affords(const Census& census, const Mind& mind, const Core::Rules::Cost* co
 }
 
 ECS::Entity IdleAt(const Census& census, std::int32_t unit) {
-  for (const Census::Site& s : census.sites)
-    if (s.unit == unit && s.complete && s.ready) return s.entity;
-  return ECS::kNull;
+  const std::ptrdiff_t i = FreeSite(census, unit);
+  return i < 0 ? ECS::kNull : census.sites[static_cast<std::size_t>(i)].entity;
+}
+
+std::ptrdiff_t FreeSite(const Census& census, std::int32_t unit) {
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(census.sites.size());
+  for (std::ptrdiff_t i = 0; i < n; ++i) {
+    const Census::Site& s = census.sites[static_cast<std::size_t>(i)];
+    if (s.unit == unit && s.complete && s.ready) return i;
+  }
+  for (std::ptrdiff_t i = 0; census.queuesAhead && i < n; ++i) {
+    const Census::Site& s = census.sites[static_cast<std::size_t>(i)];
+    if (s.unit == unit && s.complete && s.due) return i;
+  }
+  return -1;
 }
 
 ECS::Entity SpyAt(const ECS::Registry& registry, const Census& census, const Mind& mind, std::uint8_t seat,

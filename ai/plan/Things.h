@@ -6,6 +6,7 @@
 //   Slot, Tech          the unit id or technology id a thing resolves to, or -1
 //   Affords             a cost list against the census stock, keeping the escrow apart or not
 //   IdleAt, SpyAt       the site that can take a train order; the castle that can buy a spy
+//   FreeSite            that site's place in the census
 #pragma once
 
 #include "ai/brain/Brain.h"
@@ -15,6 +16,7 @@
 #include "sim/Registry.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace AI::Things {
@@ -34,6 +36,9 @@ bool Affords(const Census& census, const Mind& mind, const Core::Rules::Cost* co
 
 // The first complete, ready site of the unit id in census order; null when none.
 ECS::Entity IdleAt(const Census& census, std::int32_t unit);
+// The index of an idle site of the unit, or for a seat that queues ahead one whose last unit is due; -1
+// none.
+std::ptrdiff_t FreeSite(const Census& census, std::int32_t unit);
 // The first complete castle in census order when the player may buy a spy and holds 400 gold (less the
 // escrow without withEscrow); null otherwise.
 ECS::Entity SpyAt(const ECS::Registry& registry, const Census& census, const Mind& mind, std::uint8_t seat,

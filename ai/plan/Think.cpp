@@ -331,6 +331,7 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
   const ThinkProbe* probe = registry.Ctx().Find<ThinkProbe>();
   Mark(probe, brain.seat, ThinkPart::Census);
   Census census = Take(registry, brain.seat);
+  census.queuesAhead = brain.queuesAhead;
   if (census.villagers.empty() && census.military.empty() && census.sites.empty() && census.fishingShips.empty() &&
       census.scout == ECS::kNull) {
     Mark(probe, brain.seat, ThinkPart::End);

@@ -42,6 +42,8 @@
 #include "sim/Data.h"
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
+#include "sim/Players.h"
+#include "sim/buildings/Population.h"
 #include "sim/Components.h"
 #include "sim/UnitComponents.h"
 #include "sim/combat/Combat.h"
@@ -333,6 +335,48 @@ std::string TraceLine(ECS::Simulation& world, uint64_t minute, const C::Vector2D
 
 std::string MinuteOr(uint64_t m) { return m ? std::to_string(m) : std::string("-"); }
 
+// For --trace: how each seat's first town centre spent the minute: the steps it stood empty with room
+// for a villager (and the food in store each time it fell empty), the steps it stood empty, or its
+// villager waited, for want of a house, and the steps spent on a technology.
+struct Centre {
+    ECS::Entity entity = ECS::kNull;
+    bool wasIdle = false;
+    int idle = 0, full = 0, research = 0;
+    std::string emptied;  // the food at each fall into idleness
+};
+
+void WatchCentre(const ECS::Simulation& world, uint8_t seat, Centre& w) {
+    const ECS::Registry& r = world.registry;
+    if (w.entity == ECS::kNull || !r.Valid(w.entity) || !ECS::Combat::Alive(r, w.entity)) {
+        w.entity = ECS::kNull;
+        if (world.tick % 64 != 0) return;  // a town without a centre is looked at again now and then
+        w.entity = AI::Take(r, seat).townCentre;
+        if (w.entity == ECS::kNull) return;
+    }
+    const C::ProductionQueue* q = r.TryGet<C::ProductionQueue>(w.entity);
+    const bool empty = !q || q->count <= 0;
+    const bool room = ECS::Population::Used(r, seat) < ECS::Population::Capacity(r, seat);
+    const bool idle = empty && room;
+    if (idle) {
+        ++w.idle;
+        if (!w.wasIdle)
+            if (const ECS::Players::Player* p = ECS::Players::Find(r, seat))
+                w.emptied += (w.emptied.empty() ? "" : ",") +
+                             std::to_string(ECS::Players::Stock(*p, Core::ResourceType{}));
+    } else if (empty || q->waiting) {
+        ++w.full;
+    } else if (q->items[0].tech) {
+        ++w.research;
+    }
+    w.wasIdle = idle;
+}
+
+std::string Said(const Centre& w) {
+    const auto seconds = [](int steps) { return std::to_string(steps * ECS::kStepMs / 1000); };
+    return " centre idle " + seconds(w.idle) + "s [" + w.emptied + "] full " + seconds(w.full) + "s tech " +
+           seconds(w.research) + "s";
+}
+
 // What tells the levels apart, for each seat: villagers at minutes 10 and 15, soldiers at 12, 15 and 25, the
 // first minute it had soldiers within reach of the other seat's town, the minutes its second, third
 // and fourth ages came, and its economy: what it had gathered and what it had been given (the four
@@ -490,6 +534,7 @@ std::string PlayOne(const Options& o, const Game& g) {
     opponent.seat = 2;
     const C::Vector2D town = AI::Take(world->registry, 2).home, own = AI::Take(world->registry, 1).home;
     std::array<Figures, 2> figures{};
+    std::array<Centre, 2> centres{};
     figures[0].level = g.against == "below" && swap ? std::min(g.level + 1, 4) : g.level;
     figures[1].level = g.against == "below" && !swap ? std::min(g.level + 1, 4) : g.level;
     std::string trace;
@@ -502,6 +547,8 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (!computers && tick % Opponents::kLookTicks == 0) Opponents::Look(*world, opponent, tick);
         world->Update(ECS::kStepMs);
         Grants(*world, figures);
+        if (o.trace)
+            for (uint8_t seat = 1; seat <= 2; ++seat) WatchCentre(*world, seat, centres[seat - 1]);
         v = ECS::Victory::Read(world->registry);
         if (v && v->gameOver) {
             minute = (tick + kMinute - 1) / kMinute;
@@ -525,7 +572,10 @@ std::string PlayOne(const Options& o, const Game& g) {
         if (!landed && Landed(*world, c) > 0) landed = m;
         if (!fell && AI::Take(world->registry, 2).townCentre == ECS::kNull) fell = m;
         const int32_t banked = c.stock[0] + c.stock[1] + c.stock[2] + c.stock[3];
-        if (o.trace) trace += TraceLine(*world, m, town) + "\n";
+        if (o.trace) {
+            trace += TraceLine(*world, m, town) + " |" + Said(centres[0]) + " |" + Said(centres[1]) + "\n";
+            for (Centre& w : centres) w = Centre{w.entity, w.wasIdle, 0, 0, 0, {}};
+        }
         if (c.populationUsed + 3 >= std::min(c.populationCapacity, c.populationLimit)) {
             ++capped;
             capBank += banked;

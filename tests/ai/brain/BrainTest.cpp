@@ -491,6 +491,44 @@ TEST(AiCensus, CountsTheRoomThatQueuedUnitsWaitFor) {
   }
 }
 
+// A site is due when its one item is a unit begun and done within a think; then a seat that queues
+// ahead may give it the next order without a think's wait.
+TEST(AiCensus, ASiteIsDueWhenItsOneBegunUnitEndsWithinAThink) {
+  struct Case {
+    const char* name;
+    int32_t count, left;  // items queued; ms of the head's training left
+    uint8_t tech, started;
+    bool due;
+  };
+  const Case cases[] = {
+      {"a villager in its last second", 1, 1000, 0, 1, true},
+      {"a villager due this step", 1, 16, 0, 1, true},
+      {"a villager with more than a think to go", 1, 1016, 0, 1, false},
+      {"a villager not begun (no room)", 1, 500, 0, 0, false},
+      {"a research ending", 1, 500, 1, 1, false},
+      {"a villager with one behind it", 2, 500, 0, 1, false},
+  };
+  for (const Case& c : cases) {
+    Fixture f(1, {1});
+    ECS::Players::Player* p = ECS::Players::Find(f.r, 1);
+    ASSERT_NE(p, nullptr);
+    p->units.Edit(kVillager).train_time = 25;  // the fixture's trains at once
+    const ECS::Entity site = f.Building(1, kTownCentre, true, 10, 10);
+    C::ProductionQueue q;
+    q.count = c.count;
+    q.items[0] = {.id = kVillager, .tech = c.tech};
+    q.items[1] = {.id = kVillager, .tech = 0};
+    q.started = c.started;
+    q.progress = ECS::Production::DurationMs(f.r, 1, q.items[1]) - c.left;  // as a villager's, research or not
+    ASSERT_GT(q.progress, 0) << c.name;
+    f.r.Emplace<C::ProductionQueue>(site, q);
+    const AI::Census census = AI::Take(f.r, 1);
+    ASSERT_EQ(census.sites.size(), 1u) << c.name;
+    EXPECT_EQ(census.sites[0].due, c.due ? 1 : 0) << c.name;
+    EXPECT_EQ(census.sites[0].ready, 0) << c.name;
+  }
+}
+
 TEST(AiWorldView, AllKnownAndQueued) {
   Fixture f(3, {1});
   // Player 2's barracks-like house sits in the dark; player 3 is the seat's ally.

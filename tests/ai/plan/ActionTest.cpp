@@ -144,6 +144,24 @@ TEST_F(Actions, OrdersOnceWhereOnceIsTheRule) {
   EXPECT_NE(Lines(tap, "resource").at(0).find("resource 3 50"), std::string::npos) << "the resource number itself";
 }
 
+// A town centre whose villager is due takes the next at once for a seat that queues ahead, once a
+// think like an idle one; for any other seat it waits until it is empty.
+TEST_F(Actions, ADueTownCentreTakesTheNextVillagerOnlyForASeatThatQueuesAhead) {
+  AI::Tap& tap = Listen();
+  ECS::Players::SetResource(P(1), ECS::Players::Slots::kHousing, Core::Fixed32::FromInt(10));
+  for (const bool ahead : {false, true}) {
+    tap.lines.clear();
+    AI::Census::Site& centre = census.sites.front();
+    centre.ready = 0;
+    centre.due = 1;
+    census.queuesAhead = ahead ? 1 : 0;
+    EXPECT_EQ(Holds("(can-train villager)"), ahead);
+    Run("(train villager) (train villager)");
+    EXPECT_EQ(Lines(tap, "train").size(), ahead ? 1u : 0u) << "queues ahead " << ahead;
+    EXPECT_EQ(census.sites.front().due, ahead ? 0 : 1) << "queues ahead " << ahead;
+  }
+}
+
 TEST_F(Actions, DeleteUnitTakesTheLargestEntity) {
   AI::Tap& tap = Listen();
   ECS::Entity last = census.villagers.front();

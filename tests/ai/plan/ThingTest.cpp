@@ -132,6 +132,17 @@ TEST_F(World, SitesThatTakeAnOrder) {
   (void)busy;
   (void)unfinished;
 
+  // A site whose last unit is due takes an order only for a seat that queues ahead, and an idle one
+  // before it.
+  const ECS::Entity range = Site(kArcheryRange, 40, 10, true, false);
+  census.sites.back().due = 1;
+  EXPECT_EQ(AI::Things::IdleAt(census, kArcheryRange), ECS::kNull);
+  census.queuesAhead = 1;
+  EXPECT_EQ(AI::Things::IdleAt(census, kArcheryRange), range);
+  const ECS::Entity idleRange = Site(kArcheryRange, 50, 10, true, true);
+  EXPECT_EQ(AI::Things::IdleAt(census, kArcheryRange), idleRange);
+  census.queuesAhead = 0;
+
   // A spy needs a regicide game, 400 gold of the player's, and 400 in the census past the escrow unless
   // the escrow is spent too.
   setup.regicide = 1;

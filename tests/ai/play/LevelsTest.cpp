@@ -2,11 +2,13 @@
 // slip in the nested level blocks hands one level another's, or all the easiest's), and the harder a
 // level, the more it is given, the larger the town it keeps and the sooner it goes on to the second
 // age; the easiest raises its second-age army only late, and smaller than the default's, and reaches
-// the second age last.
+// the second age last; the harder levels' town centre trains without a wait between villagers.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
 #include "sim/Players.h"
+#include "sim/BuildingComponents.h"
+#include "sim/buildings/Population.h"
 #include "sim/match/Techs.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +22,15 @@ namespace {
 struct Level {
   int difficulty;
   int32_t minuteAllowance, maxHouses, darkVillagers, defendSoldiers, initialAttackDelay;
-  int32_t firstAttackTime, minAttackSoldiers, armyTime, answerSpearmen, answerArchers, feudalTime;
+  int32_t firstAttackTime, minAttackSoldiers, armyTime, answerSpearmen, answerArchers, feudalTime, queueAhead;
 };
 
 constexpr Level kLevels[] = {
-    {0, 300, 30, 24, 6, 600, 600, 12, 0, 12, 14, 0},
-    {1, 130, 30, 25, 5, 540, 540, 10, 0, 12, 14, 0},
-    {2, 60, 30, 26, 4, 570, 570, 9, 0, 12, 14, 0},
-    {3, 0, 30, 27, 4, 1200, 600, 8, 0, 12, 14, 0},
-    {4, 0, 7, 18, 3, 1500, 1680, 6, 1500, 5, 5, 780},
+    {0, 300, 30, 24, 6, 600, 600, 12, 0, 12, 14, 0, 1},
+    {1, 130, 30, 25, 5, 540, 540, 10, 0, 12, 14, 0, 1},
+    {2, 60, 30, 26, 4, 570, 570, 9, 0, 12, 14, 0, 1},
+    {3, 0, 30, 27, 4, 1200, 600, 8, 0, 12, 14, 0, 0},
+    {4, 0, 7, 18, 3, 1500, 1680, 6, 1500, 5, 5, 780, 0},
 };
 
 std::unique_ptr<ECS::Simulation> StartAt(int difficulty) {
@@ -62,7 +64,7 @@ TEST(Levels, EachDifficultyCompilesTheNumbersOfItsOwnBlock) {
         {"initial-attack-delay", l.initialAttackDelay}, {"first-attack-time", l.firstAttackTime},
         {"min-attack-soldiers", l.minAttackSoldiers},  {"army-time", l.armyTime},
         {"answer-spearmen", l.answerSpearmen},        {"answer-archers", l.answerArchers},
-        {"feudal-time", l.feudalTime},
+        {"feudal-time", l.feudalTime},             {"queue-ahead", l.queueAhead},
     };
     for (const auto& [name, value] : wanted) {
       const auto found = c.find(name);
@@ -137,6 +139,40 @@ TEST(Levels, TheEasiestGoesOnToTheSecondAgeAfterTheDefault) {
       EXPECT_EQ(p->techs[static_cast<size_t>(feudal)].state != 0, look.researched)
           << "level " << k.difficulty << " at minute " << look.minute << ".5";
     }
+  }
+}
+
+// Minutes 1 to 4 against the idle player, step by step: the harder levels' town centre never stands
+// empty while it has food and room for the next villager (it takes the order as the one before comes
+// due); the default's and the easiest's wait for the next think, a second a villager, as ever.
+TEST(Levels, TheHarderLevelsKeepTheirTownCentreTraining) {
+  for (const Level& l : kLevels) {
+    const auto world = StartAt(l.difficulty);
+    ASSERT_TRUE(world) << "level " << l.difficulty;
+    ECS::Registry& r = world->registry;
+    AIPlay::PlayMinute(*world);
+    const ECS::Entity centre = AI::Take(r, 1).townCentre;
+    ASSERT_NE(centre, ECS::kNull) << "level " << l.difficulty;
+    int idle = 0, stretches = 0, trained = 0;
+    bool wasIdle = false;
+    for (int step = 0; step < 3 * 60000 / ECS::kStepMs; ++step) {
+      const auto* before = r.TryGet<ECS::Components::ProductionQueue>(centre);
+      const int32_t queued = before ? before->count : 0;
+      world->Update(ECS::kStepMs);
+      const auto* q = r.TryGet<ECS::Components::ProductionQueue>(centre);
+      ASSERT_NE(q, nullptr) << "level " << l.difficulty;
+      trained += q->count < queued ? 1 : 0;
+      const ECS::Players::Player* p = ECS::Players::Find(r, 1);
+      ASSERT_NE(p, nullptr);
+      const bool waits = q->count == 0 && ECS::Players::Stock(*p, Core::ResourceType::Food) >= 50 &&
+                         ECS::Population::Used(r, 1) < ECS::Population::Capacity(r, 1);
+      idle += waits ? 1 : 0;
+      stretches += waits && !wasIdle ? 1 : 0;
+      wasIdle = waits;
+    }
+    EXPECT_GE(trained, 6) << "level " << l.difficulty;
+    if (l.queueAhead) EXPECT_EQ(idle, 0) << "level " << l.difficulty << ": " << stretches << " waits";
+    else EXPECT_GE(stretches, trained - 1) << "level " << l.difficulty;
   }
 }
 
