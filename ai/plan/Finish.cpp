@@ -234,10 +234,12 @@ bool Finish(Turn& turn) {
   // A rusher beaten by towers and villagers stood a quarter of an hour while the first soldiers trickled
   // in to fill a group: the few there are go now, with the villagers to spare doing the razing. Against
   // more hands than that, up to half ours (a beaten rusher keeps its 18, starving), the soldiers go
-  // alone: our villagers sent among them lost 15 of 39. A side with no one left rebuilds nothing: more
-  // of ours raze.
+  // alone: our villagers sent among them lost 15 of 39. Not past a tower, though: a mirror's loser's
+  // four cut them down to four. A side with no one left rebuilds nothing: more of ours raze.
   const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : kKeepWorking;
+  const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
   const bool alone = few && civilians > kFewCivilians;
+  if (alone && shooters > 1) return false;
   const std::int32_t ours = static_cast<std::int32_t>(census.villagers.size());
   if (few && (civilians > std::max(kFewCivilians, ours / 2) || census.villagers.size() <= keep)) return false;
 

@@ -348,8 +348,9 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
 // A side without a single fighter and ten hands or fewer (one of them manning its centre) is finished
 // as soon as two soldiers stand: the villagers past twenty raze what the centre does not cover, the
 // soldiers take its men. With more hands, up to half our villagers, the soldiers take them alone (ours
-// would meet theirs). A fighter of its own, more hands still, no villager to spare, or nothing out of
-// the centre's reach for the villagers leave the few soldiers to their group.
+// would meet theirs), but not past a second thing that shoots. A fighter of its own, more hands still,
+// no villager to spare, or nothing out of the centre's reach for the villagers leave the few soldiers
+// to their group.
 TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
   struct Case {
     const char* name;
@@ -360,6 +361,7 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     bool covered;   // its only house stands under the centre
     bool finishes;
     int razing;     // our villagers sent at the house
+    bool tower = false;  // a watch tower of its stands far off
   };
   const Case cases[] = {
       {"four archers, ten villagers spare", 4, 30, 0, 2, false, true, 10},
@@ -373,6 +375,8 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
       {"twenty villagers: none spare", 4, 20, 0, 2, false, false, 0},
       {"nothing out of the manned centre's reach", 4, 30, 0, 2, true, false, 0},
       {"eleven hands under the manned centre: the archers still go", 4, 30, 0, 10, true, true, 0},
+      {"eleven hands and a tower beside the centre: the group stays", 4, 30, 0, 10, false, false, 0, true},
+      {"ten hands and a tower: the villagers raze what it does not cover", 4, 30, 0, 9, false, true, 10, true},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -388,6 +392,7 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
     PutInside(Villager(44, 50, 0, 2), centre);
     for (int i = 0; i < c.outside; ++i) Villager(30 + i, 54, 0, 2);
+    if (c.tower) r.Emplace<C::Health>(Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
     Group(mine);
     AI::Turn turn = BothInPlay(40);
     EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
