@@ -30,6 +30,7 @@ constexpr std::int32_t kNotFighting = 12; // units a side may keep that fight no
 constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer keep together in their groups
 constexpr std::int32_t kFewFinishers = 2; // but for a side with no fighter at all and a few hands, razed with our villagers
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
+constexpr std::size_t kKeepAtTheEnd = 10; // and once the beaten side has no one left to rebuild with
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
 constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
@@ -231,8 +232,16 @@ bool Finish(Turn& turn) {
   std::int32_t civilians = 0;
   if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre, civilians)) return false;
   // A rusher beaten by towers and villagers stood a quarter of an hour while the first soldiers trickled
-  // in to fill a group: the few there are go now, with the villagers to spare doing the razing.
-  if (few && (civilians > kFewCivilians || census.villagers.size() <= kKeepWorking)) return false;
+  // in to fill a group: the few there are go now, with the villagers to spare doing the razing. Against
+  // more hands than that, up to half ours (a beaten rusher keeps its 18, starving), the soldiers go
+  // alone: our villagers sent among them lost 15 of 39. Not past a tower, though: a mirror's loser's
+  // four cut them down to four. A side with no one left rebuilds nothing: more of ours raze.
+  const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : kKeepWorking;
+  const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
+  const bool alone = few && civilians > kFewCivilians;
+  if (alone && shooters > 1) return false;
+  const std::int32_t ours = static_cast<std::int32_t>(census.villagers.size());
+  if (few && (civilians > std::max(kFewCivilians, ours / 2) || census.villagers.size() <= keep)) return false;
 
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });
@@ -280,10 +289,10 @@ bool Finish(Turn& turn) {
   // enemy stands to train an army again a grown town's gatherers are wanted less than an end, and an
   // army of archers would scratch for a quarter of an hour at a town with too few hands left to rebuild.
   // (A beaten side with a working town rebuilds an army while ours is away from its work.)
-  const bool full = few || (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
+  const bool full = few || civilians == 0 || (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
                     (census.villagers.size() >= kGrownTown && !centre) ||
                     (civilians <= kFewCivilians && SlowRaze(r, soldiers, marks));
-  std::size_t spare = full && census.villagers.size() > kKeepWorking ? census.villagers.size() - kKeepWorking : 0;
+  std::size_t spare = full && !alone && census.villagers.size() > keep ? census.villagers.size() - keep : 0;
   std::vector<ECS::Entity> hands, busy;
   for (int pass = 0; pass < 2; ++pass)
     for (ECS::Entity v : turn.census.villagers) {
@@ -303,11 +312,13 @@ bool Finish(Turn& turn) {
   free.insert(free.end(), hands.begin(), hands.end());
   const std::vector<std::uint8_t> safe = SafeForHands(r, marks, hands, busy);
   // A few soldiers are no finishing army: with nothing the villagers may safely raze (a manned centre
-  // covering the town, walls round it) the groups go on as groups.
+  // covering the town, walls round it), or no man for them to take when they go alone, the groups go
+  // on as groups.
   if (few) {
     bool work = false;
-    for (std::size_t i = 0; i < marks.size() && !work; ++i) work = safe[i] && marks[i].building && !marks[i].breach;
-    if (!work || hands.size() + busy.size() == 0) return false;
+    for (std::size_t i = 0; i < marks.size() && !work; ++i)
+      work = alone ? !marks[i].building : safe[i] && marks[i].building && !marks[i].breach;
+    if (!work || (!alone && hands.size() + busy.size() == 0)) return false;
   }
 
   // The groups give way, but for those being ferried: every soldier ashore is sent below, and those on

@@ -327,15 +327,11 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
     r.Emplace<C::Health>(far, C::Health{550, 550, {}});
     r.Emplace<C::Health>(near, C::Health{550, 550, {}});
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
-    if (c.garrisoned) PutInside(Villager(44, 50, 0, 2), centre);
+    // One hand of its own left in any case, sheltering where no one strikes it: a side with no one at
+    // all is razed by more (below).
+    PutInside(Villager(44, 50, 0, 2), c.garrisoned ? centre : far);
     if (c.tower) r.Emplace<C::Health>(Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
-    AI::Take(r, 1, nullptr, nullptr, brains.world);
-    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
-    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
-    census.populationUsed = 50;
-    census.populationLimit = 75;
-    Clear();
-    AI::Turn turn = Turn();
+    AI::Turn turn = BothInPlay(50);
     ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
     size_t sent = 0, atCentre = 0;
     for (ECS::Entity e : {far, near, centre})
@@ -351,8 +347,10 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
 
 // A side without a single fighter and ten hands or fewer (one of them manning its centre) is finished
 // as soon as two soldiers stand: the villagers past twenty raze what the centre does not cover, the
-// soldiers take its men. A fighter of its own, more hands, no villager to spare, or nothing out of
-// the centre's reach leave the few soldiers to their group.
+// soldiers take its men. With more hands, up to half our villagers, the soldiers take them alone (ours
+// would meet theirs), but not past a second thing that shoots. A fighter of its own, more hands still,
+// no villager to spare, or nothing out of the centre's reach for the villagers leave the few soldiers
+// to their group.
 TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
   struct Case {
     const char* name;
@@ -362,16 +360,23 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     int outside;    // its villagers out of its centre
     bool covered;   // its only house stands under the centre
     bool finishes;
+    int razing;     // our villagers sent at the house
+    bool tower = false;  // a watch tower of its stands far off
   };
   const Case cases[] = {
-      {"four archers, ten villagers spare", 4, 30, 0, 2, false, true},
-      {"two archers", 2, 30, 0, 2, false, true},
-      {"one archer", 1, 30, 0, 2, false, false},
-      {"one militiaman left to it", 4, 30, 1, 2, false, false},
-      {"ten hands", 4, 30, 0, 9, false, true},
-      {"eleven hands", 4, 30, 0, 10, false, false},
-      {"twenty villagers: none spare", 4, 20, 0, 2, false, false},
-      {"nothing out of the manned centre's reach", 4, 30, 0, 2, true, false},
+      {"four archers, ten villagers spare", 4, 30, 0, 2, false, true, 10},
+      {"two archers", 2, 30, 0, 2, false, true, 10},
+      {"one archer", 1, 30, 0, 2, false, false, 0},
+      {"one militiaman left to it", 4, 30, 1, 2, false, false, 0},
+      {"ten hands", 4, 30, 0, 9, false, true, 10},
+      {"eleven hands: the archers take them alone", 4, 30, 0, 10, false, true, 0},
+      {"fifteen hands, half our thirty", 4, 30, 0, 14, false, true, 0},
+      {"sixteen hands", 4, 30, 0, 15, false, false, 0},
+      {"twenty villagers: none spare", 4, 20, 0, 2, false, false, 0},
+      {"nothing out of the manned centre's reach", 4, 30, 0, 2, true, false, 0},
+      {"eleven hands under the manned centre: the archers still go", 4, 30, 0, 10, true, true, 0},
+      {"eleven hands and a tower beside the centre: the group stays", 4, 30, 0, 10, false, false, 0, true},
+      {"ten hands and a tower: the villagers raze what it does not cover", 4, 30, 0, 9, false, true, 10, true},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -387,14 +392,9 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
     PutInside(Villager(44, 50, 0, 2), centre);
     for (int i = 0; i < c.outside; ++i) Villager(30 + i, 54, 0, 2);
-    AI::Take(r, 1, nullptr, nullptr, brains.world);
-    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
-    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
-    census.populationUsed = 40;
-    census.populationLimit = 75;
+    if (c.tower) r.Emplace<C::Health>(Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
     Group(mine);
-    Clear();
-    AI::Turn turn = Turn();
+    AI::Turn turn = BothInPlay(40);
     EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
     if (!c.finishes) {
       EXPECT_TRUE(Orders("attack").empty()) << c.name;
@@ -404,9 +404,51 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     EXPECT_TRUE(brain.groups.empty()) << c.name;
     size_t atHouse = 0;
     for (uint32_t a : AttackersOf(house)) atHouse += villagers.count(a);
-    EXPECT_EQ(atHouse, size_t(c.villagers - 20)) << c.name << ": the spare villagers did not all go";
+    EXPECT_EQ(atHouse, size_t(c.razing)) << c.name << ": the spare villagers did not all go";
     for (uint32_t a : AttackersOf(centre)) EXPECT_EQ(villagers.count(a), 0u) << c.name << ": a villager stormed a manned centre";
-    EXPECT_EQ(Orders("attack").size(), mine.size() + size_t(c.villagers - 20)) << c.name;
+    EXPECT_EQ(Orders("attack").size(), mine.size() + size_t(c.razing)) << c.name;
+    if (c.razing == 0) EXPECT_TRUE(AttackersOf(house).empty() && AttackersOf(centre).empty()) << c.name << ": an archer left the men";
+  }
+}
+
+// A beaten side with no one left to rebuild (no fighter, no villager: an empty centre and a house) is
+// razed by every villager past ten, whether the soldiers are a few or an army that would raze it alone;
+// one hand of its own left keeps twenty at work, and an army that razes fast then wants no help.
+TEST_F(Military, ASideWithNoOneLeftIsRazedByTheVillagersPastTen) {
+  struct Case {
+    const char* name;
+    int32_t soldier;
+    int soldiers, villagers, hands;  // ours, ours, the beaten side's out by its house
+    bool finishes;
+    size_t razing;  // our villagers sent at its buildings
+  };
+  const Case cases[] = {
+      {"four archers, no one left: twenty of thirty", kArcher, 4, 30, 0, true, 20},
+      {"four archers, one hand left: ten of thirty", kArcher, 4, 30, 1, true, 10},
+      {"ten militia, no one left: twenty of thirty", kMilitia, 10, 30, 0, true, 20},
+      {"ten militia, one hand left: they raze it alone", kMilitia, 10, 30, 1, true, 0},
+      {"four archers, no one left: five of fifteen", kArcher, 4, 15, 0, true, 5},
+      {"four archers, ten villagers: the group stays", kArcher, 4, 10, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < c.soldiers; ++i) mine.push_back(Soldier(10 + i, 10, 1, c.soldier));
+    std::set<uint32_t> villagers;
+    for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
+    const ECS::Entity house = Site(kHouse, 20, 30, true, true, 2), centre = Site(kTownCentre, 44, 46, true, true, 2);
+    r.Emplace<C::Health>(house, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    for (int i = 0; i < c.hands; ++i) Villager(22 + i, 34, 0, 2);
+    Group(mine);
+    AI::Turn turn = BothInPlay(40);
+    EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
+    size_t sent = 0;
+    for (ECS::Entity e : {house, centre})
+      for (uint32_t a : AttackersOf(e)) sent += villagers.count(a);
+    EXPECT_EQ(sent, c.razing) << c.name;
+    if (!c.finishes) EXPECT_EQ(brain.groups.size(), 1u) << c.name << ": the group was broken up";
   }
 }
 
@@ -429,6 +471,7 @@ TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
   // The near house wants more hands than the soldiers give it.
   r.Emplace<C::Health>(edge, C::Health{20000, 20000, {}});
   r.Emplace<C::Health>(far, C::Health{550, 550, {}});
+  PutInside(Villager(20, 54, 0, 2), far);  // a hand of its own left, or more villagers would go
   AI::Take(r, 1, nullptr, nullptr, brains.world);
   for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
   for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;

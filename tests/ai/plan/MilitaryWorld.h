@@ -79,6 +79,17 @@ public:
     brain.groups.push_back(g);
     return brain.groups.back();
   }
+  // The seat's turn with players 1 and 2 in play as its view reads them, at `used` of a limit of 75,
+  // the orders so far cleared.
+  AI::Turn BothInPlay(int32_t used) {
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 2; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    census.populationUsed = used;
+    census.populationLimit = 75;
+    Clear();
+    return Turn();
+  }
   void Think() {
     AI::Turn turn = Turn();
     AI::Military::Run(turn);
