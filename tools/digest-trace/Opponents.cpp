@@ -7,12 +7,15 @@
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
+#include "sim/Players.h"
 #include "sim/UnitComponents.h"
 #include "sim/match/Techs.h"
 #include "sim/world/Simulation.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <array>
+#include <initializer_list>
 #include <limits>
 #include <vector>
 
@@ -30,6 +33,8 @@ struct Ids {
     int32_t villager = Id("VMBAS"), house = Id("HOUS"), barracks = Id("BRKS"), militia = Id("SPRMN");
     int32_t farm = Id("FARM"), lumber = Id("SMIL"), mining = Id("MCAMP"), wall = Id("WALL"), tower = Id("WCTW");
     int32_t gate = Id("GTAX2");
+    int32_t stable = Id("STBL"), scout = Id("SCOUT"), lightCavalry = Id("LTCAV"), knight = Id("KNGHT");
+    int32_t cavalier = Id("CVLRY"), paladin = Id("PALDN");
 };
 
 const Ids& Units() {
@@ -46,6 +51,8 @@ struct Plan {
     int army = 0;
     uint64_t sendMinute = 0;    // 0: never sent
     std::array<int, 4> shares{};
+    bool farms = false;         // fields once the wild food near home is gone, as a player sows them
+    int keepWood = 0;           // wood the fields leave for a building to come
 };
 
 Plan PlanOf(Kind kind) {
@@ -53,6 +60,8 @@ Plan PlanOf(Kind kind) {
         case Kind::Rush: return {18, 8, 2, 10, 9, {6, 2, 2, 0}};
         case Kind::Walled: return {30, 14, 1, 6, 0, {4, 4, 0, 2}};
         case Kind::Boom: return {40, 30, 3, 25, 22, {5, 3, 2, 0}};
+        case Kind::Raid: return {36, 14, 1, 8, 14, {5, 4, 1, 0}, true};
+        case Kind::Late: return {45, 16, 1, 25, 25, {5, 4, 1, 0}, true};
         case Kind::Idle: break;
     }
     return {};
@@ -150,6 +159,9 @@ void Train(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t bu
     }
 }
 
+bool Sow(ECS::Simulation& world, const AI::Census& c, uint8_t seat, ECS::Entity v, std::vector<ECS::Entity>& taken,
+         int& wood);
+
 void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8_t seat) {
     ECS::Registry& r = world.registry;
     std::array<int, 4> working{};
@@ -158,6 +170,8 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
         if (w && w->state != 0) ++working[std::min<size_t>(w->kind, 3)];
     }
     size_t spread = 0;
+    std::vector<ECS::Entity> taken;
+    int wood = c.stock[1] - plan.keepWood;
     for (ECS::Entity v : c.idle) {
         // The kind furthest below its share.
         size_t kind = 0;
@@ -173,6 +187,10 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
         }
         ECS::Entity target = ECS::kNull;
         if (kind == 0 && !c.herd.empty()) target = c.herd.front();
+        if (target == ECS::kNull && kind == 0 && plan.farms && Sow(world, c, seat, v, taken, wood)) {
+            ++working[0];
+            continue;
+        }
         if (target == ECS::kNull)
             target = NearestResource(r, static_cast<uint8_t>(kind), kind == 1 ? PositionOf(r, v) : c.home, spread++ % 4);
         if (target == ECS::kNull && kind == 0) {
@@ -185,6 +203,33 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
         world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(target), seat});
         ++working[kind];
     }
+}
+
+// Food for an idle villager of a farming kind: wild food near home, else a field no one works, else a
+// new field it builds (and then works); false when it has none of these (no wood for a field).
+bool Sow(ECS::Simulation& world, const AI::Census& c, uint8_t seat, ECS::Entity v, std::vector<ECS::Entity>& taken,
+         int& wood) {
+    ECS::Registry& r = world.registry;
+    const Ids& u = Units();
+    const ECS::Entity wild = NearestResource(r, 0, c.home, 0);
+    if (wild != ECS::kNull && Gap(PositionOf(r, wild), c.home) <= static_cast<__int128>(14 * 14) << 64) {
+        world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(wild), seat});
+        return true;
+    }
+    if (taken.empty())
+        for (ECS::Entity e : c.villagers)
+            if (const C::Worker* w = r.TryGet<C::Worker>(e); w && w->target != ECS::kNull) taken.push_back(w->target);
+    for (const AI::Census::Site& s : c.sites) {
+        if (s.unit != u.farm || !s.complete || std::find(taken.begin(), taken.end(), s.entity) != taken.end()) continue;
+        taken.push_back(s.entity);
+        world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(s.entity), seat});
+        return true;
+    }
+    int32_t x = 0, y = 0;
+    if (wood < 60 || !AI::Placement::Find(r, world.grid, seat, u.farm, c.home, 2, 12, x, y, true)) return false;
+    wood -= 60;
+    world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(v), u.farm, x, y, seat});
+    return true;
 }
 
 // Camps beside the wood and gold its gatherers walk furthest to, once.
@@ -273,11 +318,220 @@ void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, Sta
     }
 }
 
+// --- The horsemen: the raid and the late army ---
+
+bool Near(const C::Vector2D& a, const C::Vector2D& b, int tiles) {
+    return Gap(a, b) <= static_cast<__int128>(tiles) * tiles * (static_cast<__int128>(1) << 64);
+}
+
+// What a rider looks at: where the enemy can hurt it (soldiers, and buildings that shoot, with the
+// tiles to keep from each) and the enemy's villagers.
+struct Field {
+    struct Threat {
+        C::Vector2D at;
+        int keep = 0;
+    };
+    std::vector<Threat> threats;
+    std::vector<std::pair<ECS::Entity, C::Vector2D>> villagers;
+};
+
+Field FieldOf(const ECS::Registry& r, uint8_t seat) {
+    Field f;
+    r.View<C::Owner, C::Health, C::Transform>().Each(
+        [&](ECS::Entity e, const C::Owner& o, const C::Health& h, const C::Transform& t) {
+            if (o.player == 0 || o.player == seat || o.player > 8 || h.hitPoints <= 0) return;
+            const bool building = r.TryGet<C::Building>(e) != nullptr;
+            if (const C::Worker* w = r.TryGet<C::Worker>(e); w && !building) {
+                if (w->own_unit < 0) f.villagers.emplace_back(e, t.position);  // not its fishing ships
+                return;
+            }
+            if (!r.TryGet<C::Combat>(e)) return;
+            // A tower shoots 8 tiles; a soldier closes a few tiles before a rider turns.
+            f.threats.push_back({t.position, building ? 10 : 6});
+        });
+    return f;
+}
+
+// The threat whose reach covers `at`, or null.
+const Field::Threat* Covering(const Field& f, const C::Vector2D& at) {
+    for (const Field::Threat& t : f.threats)
+        if (Near(t.at, at, t.keep)) return &t;
+    return nullptr;
+}
+
+bool Safe(const Field& f, const C::Vector2D& at) { return Covering(f, at) == nullptr; }
+
+// Ten tiles on from `at` straight away from the threat, kept on the map (home when they stand on it).
+C::Vector2D Away(const ECS::Simulation& world, const C::Vector2D& at, const C::Vector2D& threat, const C::Vector2D& home) {
+    const int32_t x = TileOf(at.x), y = TileOf(at.y), dx = x - TileOf(threat.x), dy = y - TileOf(threat.y);
+    const int32_t span = std::max(std::abs(dx), std::abs(dy));
+    if (span == 0) return home;
+    const int32_t fx = std::clamp(x + dx * 10 / span, 1, std::max(1, world.grid.width - 2));
+    const int32_t fy = std::clamp(y + dy * 10 / span, 1, std::max(1, world.grid.height - 2));
+    return {Fixed32::FromInt(fx), Fixed32::FromInt(fy)};
+}
+
+// The enemy villager a rider at `from` strikes: one out of every threat's reach and away from the
+// place the raid last ran from, at the wood and gold first, the nearest; none when all are covered.
+ECS::Entity Prey(const ECS::Registry& r, const Field& f, const State& s, const C::Vector2D& from, uint64_t tick) {
+    const C::Vector2D fled{Fixed32::FromInt(s.fledX), Fixed32::FromInt(s.fledY)};
+    const bool avoiding = tick < s.fledUntil;
+    ECS::Entity best = ECS::kNull;
+    __int128 bestScore = std::numeric_limits<__int128>::max();
+    for (const auto& [e, at] : f.villagers) {
+        if (avoiding && Near(at, fled, 16)) continue;
+        if (!Safe(f, at)) continue;
+        const C::Worker* w = r.TryGet<C::Worker>(e);
+        const bool outlying = w && (w->kind == 1 || w->kind == 2);
+        // Anyone else only when no woodcutter or miner is in the open.
+        const __int128 score = Gap(at, from) + (outlying ? 0 : static_cast<__int128>(1) << 100);
+        if (score < bestScore || (score == bestScore && ECS::RawOf(e) < ECS::RawOf(best))) {
+            bestScore = score;
+            best = e;
+        }
+    }
+    return best;
+}
+
+// The strongest of a line of units the seat may train now (the upgrades' ids first), or -1.
+int32_t Strongest(const ECS::Registry& r, uint8_t seat, std::initializer_list<int32_t> line) {
+    for (int32_t unit : line) {
+        const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, seat, unit);
+        if (rules && rules->enabled) return unit;
+    }
+    return -1;
+}
+
+// Researches the tech at the first complete building of that kind once the stock pays for it; true
+// while the seat saves for it (only when `save` is set), which holds the villagers back.
+bool Research(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t building, int32_t tech,
+              int food, int gold, bool save) {
+    if (!ECS::Techs::Available(world.registry, seat, tech)) return false;
+    for (const AI::Census::Site& site : c.sites) {
+        if (site.unit != building || !site.complete || !site.ready) continue;
+        if (c.stock[0] < food || c.stock[2] < gold) return save;
+        world.inbox.PushCommand(Core::ResearchCommand{ECS::RawOf(site.entity), tech, seat, {}});
+        return false;
+    }
+    return false;
+}
+
+// The late army's gatherers by age: food and wood for the ages, then stone for the towers and gold
+// for the knights.
+void LateShares(const ECS::Registry& r, uint8_t seat, Plan& plan) {
+    if (ECS::Techs::Researched(r, seat, ECS::Techs::kCastleAge)) plan.shares = {4, 2, 3, 1};
+    else if (ECS::Techs::Researched(r, seat, ECS::Techs::kFeudalAge)) plan.shares = {5, 3, 1, 1};
+}
+
+// The ages each horse kind goes up to and when: true while saving for one.
+bool HorseAges(ECS::Simulation& world, const AI::Census& c, const State& s, uint64_t tick) {
+    const ECS::Registry& r = world.registry;
+    const int villagers = static_cast<int>(c.villagers.size());
+    const int32_t centre = Id("RTWC");
+    if (villagers >= (s.kind == Kind::Raid ? 17 : 21) &&
+        Research(world, c, s.seat, centre, ECS::Techs::kFeudalAge, 500, 0, true))
+        return true;
+    if (!ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge)) return false;
+    if (s.kind == Kind::Late)
+        return Research(world, c, s.seat, centre, ECS::Techs::kCastleAge, 800, 200, true);
+    // The raider goes up later, out of what its villagers bank beside the scouts.
+    if (tick >= 22 * kMinute) Research(world, c, s.seat, centre, ECS::Techs::kCastleAge, 800, 200, false);
+    return false;
+}
+
+// The stables and their upgrades, and for the late army the towers at home: true when a building was
+// ordered.
+bool HorseBuildings(ECS::Simulation& world, const AI::Census& c, const State& s) {
+    const Ids& u = Units();
+    const ECS::Registry& r = world.registry;
+    const bool castle = ECS::Techs::Researched(r, s.seat, ECS::Techs::kCastleAge);
+    if (s.kind == Kind::Raid) {
+        if (castle) Research(world, c, s.seat, u.stable, 254, 200, 150, false);  // light cavalry
+    } else {
+        Research(world, c, s.seat, u.stable, 209, 200, 150, false);  // cavaliers, then paladins
+        Research(world, c, s.seat, u.stable, 265, 200, 150, false);
+    }
+    if (!ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge)) return false;
+    if (s.kind == Kind::Late && Count(c, u.tower, false) < 4 && c.stock[1] >= 25 && c.stock[3] >= 125 &&
+        BuildNear(world, c, s.seat, u.tower, c.home, 5, 9))
+        return true;
+    const int stables = Count(c, u.stable, false);
+    if (Count(c, u.barracks, true) == 0 || c.stock[1] < 150) return false;
+    if (stables == 0) return BuildNear(world, c, s.seat, u.stable, c.home, 5, 12);
+    return s.kind == Kind::Late && castle && stables < 2 && BuildNear(world, c, s.seat, u.stable, c.home, 5, 12);
+}
+
+void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity rider, ECS::Entity target) {
+    const C::Combat* combat = world.registry.TryGet<C::Combat>(rider);
+    if (combat && combat->target == target) return;
+    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(rider), ECS::RawOf(target), seat});
+}
+
+// 5-8 riders from minute 14 at the enemy's villagers out of its soldiers' and towers' reach; a rider a
+// threat comes near runs home, and the raid strikes elsewhere for a while. Under three the raid
+// waits at home for five.
+void Raid(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
+    const Ids& u = Units();
+    ECS::Registry& r = world.registry;
+    const std::vector<ECS::Entity>& riders = c.landMilitary;
+    const int32_t kind = Strongest(r, s.seat, {u.lightCavalry, u.scout});
+    if (kind >= 0 && riders.size() < 8) Train(world, c, s.seat, u.stable, kind, static_cast<int>(8 - riders.size()));
+    if (!s.sent && tick >= 14 * kMinute && riders.size() >= 5) s.sent = 1;
+    if (s.sent && riders.size() < 3) s.sent = 0;
+    const Field f = FieldOf(r, s.seat);
+    const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
+    for (ECS::Entity e : riders) {
+        const C::Vector2D at = PositionOf(r, e);
+        if (!s.sent) {
+            if (raider != ECS::kNull) Order(world, s.seat, e, raider);
+            continue;
+        }
+        if (const Field::Threat* threat = Covering(f, at)) {
+            s.fledX = TileOf(at.x);
+            s.fledY = TileOf(at.y);
+            s.fledUntil = tick + 90 * 1000 / ECS::kStepMs;
+            const C::Vector2D to = Away(world, at, threat->at, c.home);
+            world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), to.x, to.y, s.seat});
+            continue;
+        }
+        const C::Combat* combat = r.TryGet<C::Combat>(e);
+        const bool busy = combat && combat->target != ECS::kNull && r.TryGet<C::Worker>(combat->target) &&
+                          Safe(f, PositionOf(r, combat->target));
+        if (busy) continue;
+        const ECS::Entity prey = Prey(r, f, s, at, tick);
+        if (prey != ECS::kNull) Order(world, s.seat, e, prey);
+    }
+}
+
+// No army until the third age, then knights (their upgrades as they come) up to 25, sent once 15
+// stand from minute 25, or 10 from minute 30; under five the rest come home to gather again.
+void LateArmy(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
+    const Ids& u = Units();
+    ECS::Registry& r = world.registry;
+    std::vector<ECS::Entity> army;
+    for (ECS::Entity e : c.landMilitary)
+        if (e != c.scout) army.push_back(e);
+    const int n = static_cast<int>(army.size());
+    const int32_t kind = Strongest(r, s.seat, {u.paladin, u.cavalier, u.knight});
+    if (kind >= 0 && n < 25) Train(world, c, s.seat, u.stable, kind, 25 - n);
+    if (!s.sent && ((tick >= 25 * kMinute && n >= 15) || (tick >= 30 * kMinute && n >= 10))) s.sent = 1;
+    if (s.sent && n < 5) s.sent = 0;
+    const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
+    for (ECS::Entity e : army) {
+        const C::Vector2D at = PositionOf(r, e);
+        ECS::Entity target = NearestEnemy(r, s.seat, at, true, 6);
+        if (target == ECS::kNull) target = raider;
+        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0);
+        if (target != ECS::kNull) Order(world, s.seat, e, target);
+    }
+}
+
 } // namespace
 
 bool KindOf(const std::string& name, Kind& kind) {
-    static constexpr std::array<std::pair<const char*, Kind>, 4> kNames{
-        {{"idle", Kind::Idle}, {"rush", Kind::Rush}, {"walled", Kind::Walled}, {"boom", Kind::Boom}}};
+    static constexpr std::array<std::pair<const char*, Kind>, 6> kNames{
+        {{"idle", Kind::Idle}, {"rush", Kind::Rush}, {"walled", Kind::Walled}, {"boom", Kind::Boom},
+         {"raid", Kind::Raid}, {"late", Kind::Late}}};
     for (const auto& [n, k] : kNames)
         if (name == n) {
             kind = k;
@@ -291,6 +545,8 @@ const char* NameOf(Kind kind) {
         case Kind::Rush: return "rush";
         case Kind::Walled: return "walled";
         case Kind::Boom: return "boom";
+        case Kind::Raid: return "raid";
+        case Kind::Late: return "late";
         case Kind::Idle: break;
     }
     return "idle";
@@ -299,17 +555,24 @@ const char* NameOf(Kind kind) {
 void Look(ECS::Simulation& world, State& s, uint64_t tick) {
     if (s.kind == Kind::Idle) return;
     const Ids& u = Units();
-    const Plan plan = PlanOf(s.kind);
+    Plan plan = PlanOf(s.kind);
     const AI::Census c = AI::Take(world.registry, s.seat);
+    if (s.kind == Kind::Late) LateShares(world.registry, s.seat, plan);
+    if ((s.kind == Kind::Raid || s.kind == Kind::Late) && Count(c, u.stable, false) == 0 &&
+        ECS::Techs::Researched(world.registry, s.seat, ECS::Techs::kFeudalAge))
+        plan.keepWood = 150;
     if (c.villagers.empty() && c.landMilitary.empty()) return;
     const int villagers = static_cast<int>(c.villagers.size());
     const int room = c.populationCapacity - c.populationUsed;
-    const bool saving = s.kind == Kind::Walled && AgeUp(world, c, s);
+    const bool horse = s.kind == Kind::Raid || s.kind == Kind::Late;
+    const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || (horse && HorseAges(world, c, s, tick));
     if (villagers < plan.villagers && !saving) Train(world, c, s.seat, Id("RTWC"), u.villager, 1);
     const bool boomed = villagers >= plan.barracksVillagers;
-    if (boomed && !saving) Train(world, c, s.seat, u.barracks, u.militia, 4);
+    if (boomed && !saving && !horse) Train(world, c, s.seat, u.barracks, u.militia, 4);
     Gather(world, c, plan, s.seat);
-    Soldiers(world, c, plan, s, tick);
+    if (s.kind == Kind::Raid) Raid(world, c, s, tick);
+    else if (s.kind == Kind::Late) LateArmy(world, c, s, tick);
+    else Soldiers(world, c, plan, s, tick);
     // One building at a time, the house first when the room runs out.
     if (Building(c)) return;
     if (room < 4 && c.populationCapacity < c.populationLimit) {
@@ -321,6 +584,7 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
         BuildNear(world, c, s.seat, u.barracks, c.home, 4, 10);
         return;
     }
+    if (horse && HorseBuildings(world, c, s)) return;
     Camps(world, c, s.seat);
 }
 
