@@ -297,25 +297,39 @@ bool AgeUp(ECS::Simulation& world, const AI::Census& c, const State& s) {
     return false;
 }
 
-void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
-    ECS::Registry& r = world.registry;
+std::vector<ECS::Entity> ArmyOf(const AI::Census& c) {
     std::vector<ECS::Entity> army;
     for (ECS::Entity e : c.landMilitary)
         if (e != c.scout) army.push_back(e);
-    const bool due = plan.sendMinute > 0 && tick >= plan.sendMinute * kMinute &&
-                     static_cast<int>(army.size()) >= std::min(plan.army, 6);
-    if (due && !s.sent) s.sent = 1;
+    return army;
+}
+
+void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity soldier, ECS::Entity target) {
+    const C::Combat* combat = world.registry.TryGet<C::Combat>(soldier);
+    if (combat && combat->target == target) return;
+    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(target), seat});
+}
+
+// Each soldier at the enemy within 6 tiles of it, else at a raider within 14 of home, else, once the
+// army is sent, at the enemy building nearest it.
+void Strike(ECS::Simulation& world, const AI::Census& c, const State& s, const std::vector<ECS::Entity>& army) {
+    const ECS::Registry& r = world.registry;
     const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
     for (ECS::Entity e : army) {
         const C::Vector2D at = PositionOf(r, e);
         ECS::Entity target = NearestEnemy(r, s.seat, at, true, 6);
         if (target == ECS::kNull) target = raider;
         if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0);
-        if (target == ECS::kNull) continue;
-        const C::Combat* combat = r.TryGet<C::Combat>(e);
-        if (combat && combat->target == target) continue;
-        world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), s.seat});
+        if (target != ECS::kNull) Order(world, s.seat, e, target);
     }
+}
+
+void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
+    const std::vector<ECS::Entity> army = ArmyOf(c);
+    const bool due = plan.sendMinute > 0 && tick >= plan.sendMinute * kMinute &&
+                     static_cast<int>(army.size()) >= std::min(plan.army, 6);
+    if (due && !s.sent) s.sent = 1;
+    Strike(world, c, s, army);
 }
 
 // --- The horsemen: the raid and the late army ---
@@ -461,12 +475,6 @@ bool HorseBuildings(ECS::Simulation& world, const AI::Census& c, const State& s)
     return s.kind == Kind::Late && castle && stables < 2 && BuildNear(world, c, s.seat, u.stable, c.home, 5, 12);
 }
 
-void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity rider, ECS::Entity target) {
-    const C::Combat* combat = world.registry.TryGet<C::Combat>(rider);
-    if (combat && combat->target == target) return;
-    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(rider), ECS::RawOf(target), seat});
-}
-
 // 5-8 riders from minute 14 at the enemy's villagers out of its soldiers' and towers' reach; a rider a
 // threat comes near runs home, and the raid strikes elsewhere for a while. Under three the raid
 // waits at home for five.
@@ -507,23 +515,13 @@ void Raid(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) 
 // stand from minute 25, or 10 from minute 30; under five the rest come home to gather again.
 void LateArmy(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
     const Ids& u = Units();
-    ECS::Registry& r = world.registry;
-    std::vector<ECS::Entity> army;
-    for (ECS::Entity e : c.landMilitary)
-        if (e != c.scout) army.push_back(e);
+    const std::vector<ECS::Entity> army = ArmyOf(c);
     const int n = static_cast<int>(army.size());
-    const int32_t kind = Strongest(r, s.seat, {u.paladin, u.cavalier, u.knight});
+    const int32_t kind = Strongest(world.registry, s.seat, {u.paladin, u.cavalier, u.knight});
     if (kind >= 0 && n < 25) Train(world, c, s.seat, u.stable, kind, 25 - n);
     if (!s.sent && ((tick >= 25 * kMinute && n >= 15) || (tick >= 30 * kMinute && n >= 10))) s.sent = 1;
     if (s.sent && n < 5) s.sent = 0;
-    const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
-    for (ECS::Entity e : army) {
-        const C::Vector2D at = PositionOf(r, e);
-        ECS::Entity target = NearestEnemy(r, s.seat, at, true, 6);
-        if (target == ECS::kNull) target = raider;
-        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0);
-        if (target != ECS::kNull) Order(world, s.seat, e, target);
-    }
+    Strike(world, c, s, army);
 }
 
 } // namespace
