@@ -98,8 +98,9 @@ ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vecto
 }
 
 // The nearest living enemy object to `from`: units within `reach` tiles when units is set, else any
-// building (foundations too).
-ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, bool units, int reach) {
+// building (foundations too, unless begun only is set: a site no one has begun takes no blow).
+ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, bool units, int reach,
+                         bool begunOnly = false) {
     ECS::Entity best = ECS::kNull;
     __int128 bestGap = units ? static_cast<__int128>(reach) * reach * (static_cast<__int128>(1) << 64)
                              : std::numeric_limits<__int128>::max();
@@ -108,6 +109,7 @@ ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D
             if (o.player == 0 || o.player == seat || o.player > 8 || h.hitPoints <= 0) return;
             const bool building = r.TryGet<C::Building>(e) != nullptr;
             if (units == building) return;
+            if (begunOnly && building && r.Get<C::Building>(e).progress.raw == 0) return;
             if (units && !r.TryGet<C::Combat>(e) && !r.TryGet<C::Worker>(e)) return;
             const __int128 g = Gap(t.position, from);
             if (g < bestGap || (g == bestGap && ECS::RawOf(e) < ECS::RawOf(best))) {
@@ -311,15 +313,16 @@ void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity soldier, ECS::Entit
 }
 
 // Each soldier at the enemy within 6 tiles of it, else at a raider within 14 of home, else, once the
-// army is sent, at the enemy building nearest it.
-void Strike(ECS::Simulation& world, const AI::Census& c, const State& s, const std::vector<ECS::Entity>& army) {
+// army is sent, at the enemy building nearest it (begun, with begunOnly).
+void Strike(ECS::Simulation& world, const AI::Census& c, const State& s, const std::vector<ECS::Entity>& army,
+            bool begunOnly = false) {
     const ECS::Registry& r = world.registry;
     const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
     for (ECS::Entity e : army) {
         const C::Vector2D at = PositionOf(r, e);
         ECS::Entity target = NearestEnemy(r, s.seat, at, true, 6);
         if (target == ECS::kNull) target = raider;
-        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0);
+        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0, begunOnly);
         if (target != ECS::kNull) Order(world, s.seat, e, target);
     }
 }
@@ -521,7 +524,8 @@ void LateArmy(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t ti
     if (kind >= 0 && n < 25) Train(world, c, s.seat, u.stable, kind, 25 - n);
     if (!s.sent && ((tick >= 25 * kMinute && n >= 15) || (tick >= 30 * kMinute && n >= 10))) s.sent = 1;
     if (s.sent && n < 5) s.sent = 0;
-    Strike(world, c, s, army);
+    // Past an emptied town the knights would stand at a wall plan no one began.
+    Strike(world, c, s, army, true);
 }
 
 } // namespace
