@@ -324,11 +324,17 @@ bool AgeUp(ECS::Simulation& world, const AI::Census& c, const State& s) {
     return false;
 }
 
-void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
-    ECS::Registry& r = world.registry;
+// The land soldiers but the scout.
+std::vector<ECS::Entity> Army(const AI::Census& c) {
     std::vector<ECS::Entity> army;
     for (ECS::Entity e : c.landMilitary)
         if (e != c.scout) army.push_back(e);
+    return army;
+}
+
+void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
+    ECS::Registry& r = world.registry;
+    const std::vector<ECS::Entity> army = Army(c);
     const bool due = plan.sendMinute > 0 && tick >= plan.sendMinute * kMinute &&
                      static_cast<int>(army.size()) >= std::min(plan.army, 6);
     if (due && !s.sent) s.sent = 1;
@@ -428,9 +434,7 @@ C::Vector2D Middle(const ECS::Registry& r, const std::vector<ECS::Entity>& units
 // falls back toward the town unless the group outnumbers them three to one; near home it fights.
 void Skirmish(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
     ECS::Registry& r = world.registry;
-    std::vector<ECS::Entity> army;
-    for (ECS::Entity e : c.landMilitary)
-        if (e != c.scout) army.push_back(e);
+    const std::vector<ECS::Entity> army = Army(c);
     const int size = static_cast<int>(army.size());
     if (!s.sent && tick >= plan.sendMinute * kMinute &&
         (size >= plan.army || (tick >= (plan.sendMinute + 2) * kMinute && size >= 8)))
