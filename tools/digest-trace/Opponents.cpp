@@ -60,7 +60,7 @@ Plan PlanOf(Kind kind) {
         case Kind::Rush: return {18, 8, 2, 10, 9, {6, 2, 2, 0}};
         case Kind::Walled: return {30, 14, 1, 6, 0, {4, 4, 0, 2}};
         case Kind::Boom: return {40, 30, 3, 25, 22, {5, 3, 2, 0}};
-        case Kind::Archers: return {36, 12, 1, 10, 15, {6, 3, 1, 0}, 20, true, 0, true};
+        case Kind::Archers: return {36, 12, 1, 10, 15, {5, 4, 1, 0}, 20, true, 0, true};
         case Kind::Towers: return {26, 10, 1, 8, 30, {6, 3, 0, 1}, 17, false, 4, true};
         case Kind::Idle: break;
     }
@@ -709,7 +709,9 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
     const int villagers = static_cast<int>(c.villagers.size());
     const int room = c.populationCapacity - c.populationUsed;
     const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || QuickAge(world, c, plan, s);
-    if (villagers < plan.villagers && !saving) Train(world, c, s.seat, u.centre, u.villager, 1);
+    // The archers' town holds at 26 until they are sent: the wood goes to the ranges and the bows.
+    const int wanted = plan.ranges && !s.sent ? std::min(plan.villagers, 26) : plan.villagers;
+    if (villagers < wanted && !saving) Train(world, c, s.seat, u.centre, u.villager, 1);
     const bool boomed = villagers >= plan.barracksVillagers;
     const int soldiers = static_cast<int>(c.landMilitary.size()) - (c.scout != ECS::kNull ? 1 : 0);
     const bool escorting = s.kind == Kind::Towers && !s.forward.empty() && tick < 25 * kMinute;

@@ -10,7 +10,7 @@
 //   archers  the second age at 20 villagers, two archery ranges, ten archers (eight from minute 17) sent
 //            from minute 15 at the other side's villagers that no tower or town centre covers, each
 //            falling back toward the town when soldiers come near (unless the group outnumbers them
-//            three to one), the newly trained following; then 36 villagers on wood and gold
+//            three to one), the newly trained following; 26 villagers until then, 36 after
 //   towers   the second age at 17 villagers; three villagers walk to the other town at minute 7 (one
 //            more while fewer than two live, six at most) and, once the age is in, put up watch towers
 //            by its lumber camp, its gold and its town centre in turn, the next once the last stands,
