@@ -1,4 +1,5 @@
 #include "tools/digest-trace/Opponents.h"
+#include "tools/digest-trace/OpponentParts.h"
 
 #include "ai/brain/Census.h"
 #include "ai/plan/Placement.h"
@@ -7,8 +8,8 @@
 #include "sim/BuildingComponents.h"
 #include "sim/CombatComponents.h"
 #include "sim/Components.h"
-#include "sim/UnitComponents.h"
 #include "sim/Players.h"
+#include "sim/UnitComponents.h"
 #include "sim/match/Techs.h"
 #include "sim/world/Simulation.h"
 
@@ -18,42 +19,15 @@
 #include <vector>
 
 namespace Opponents {
-namespace {
-
-namespace C = ECS::Components;
-using Core::Fixed32;
-
-constexpr uint64_t kMinute = 60000 / ECS::kStepMs;
+namespace Parts {
 
 int32_t Id(const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
-
-struct Ids {
-    int32_t villager = Id("VMBAS"), house = Id("HOUS"), barracks = Id("BRKS"), militia = Id("SPRMN");
-    int32_t farm = Id("FARM"), lumber = Id("SMIL"), mining = Id("MCAMP"), wall = Id("WALL"), tower = Id("WCTW");
-    int32_t gate = Id("GTAX2"), mill = Id("MILL"), forage = Id("FORAG"), range = Id("ARRG"), archer = Id("ARCHR");
-    int32_t centre = Id("RTWC");
-};
 
 const Ids& Units() {
     static const Ids ids;
     return ids;
 }
 
-// What one kind plays: villagers wanted, barracks, the army and the minute it goes, the food, wood,
-// gold and stone shares of the gatherers (in tenths).
-struct Plan {
-    int villagers = 0;
-    int barracksVillagers = 0;  // the first barracks once the town has this many
-    int barracks = 0;
-    int army = 0;
-    uint64_t sendMinute = 0;    // 0: never sent
-    std::array<int, 4> shares{};
-    int ageVillagers = 0;       // the second age once the town has this many (food saved for it); 0 never
-    bool ranges = false;        // archers from two ranges, the barracks training nothing
-    int militiaCap = 0;         // the militia by the builders sent forward, until minute 25
-    bool ownFields = false;     // an idle villager with no wild food lays its own field (else the newest lays one)
-    int enoughFood = 1 << 30;   // food put by past which a tended town lays no new field
-};
 
 Plan PlanOf(Kind kind) {
     switch (kind) {
@@ -62,6 +36,8 @@ Plan PlanOf(Kind kind) {
         case Kind::Boom: return {40, 30, 3, 25, 22, {5, 3, 2, 0}};
         case Kind::Archers: return {36, 12, 1, 10, 15, {5, 4, 1, 0}, 20, true, 0, true};
         case Kind::Towers: return {26, 10, 1, 8, 30, {6, 3, 0, 1}, 17, false, 4, true};
+        case Kind::Raid: return {36, 14, 1, 8, 14, {5, 4, 1, 0}, 0, false, 0, false, 1 << 30, true};
+        case Kind::Late: return {45, 16, 1, 25, 25, {5, 4, 1, 0}, 0, false, 0, false, 1 << 30, true};
         case Kind::Idle: break;
     }
     return {};
@@ -82,7 +58,7 @@ C::Vector2D PositionOf(const ECS::Registry& r, ECS::Entity e) {
 // The nature-owned resource of the kind nearest `from`, skipping the `skip` nearest (spreads the
 // gatherers); buildings (farms) are left out, and with a unit given everything else.
 ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vector2D& from, size_t skip,
-                            int32_t unit = -1) {
+                            int32_t unit) {
     std::vector<std::pair<__int128, ECS::Entity>> found;
     r.View<C::Resource, C::Owner, C::Transform>().Each(
         [&](ECS::Entity e, const C::Resource& res, const C::Owner& o, const C::Transform& t) {
@@ -101,8 +77,9 @@ ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vecto
 }
 
 // The nearest living enemy object to `from`: units within `reach` tiles when units is set, else any
-// building (foundations too).
-ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, bool units, int reach) {
+// building (foundations too, unless begun only is set: a site no one has begun takes no blow).
+ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, bool units, int reach,
+                         bool begunOnly) {
     ECS::Entity best = ECS::kNull;
     __int128 bestGap = units ? static_cast<__int128>(reach) * reach * (static_cast<__int128>(1) << 64)
                              : std::numeric_limits<__int128>::max();
@@ -111,6 +88,7 @@ ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D
             if (o.player == 0 || o.player == seat || o.player > 8 || h.hitPoints <= 0) return;
             const bool building = r.TryGet<C::Building>(e) != nullptr;
             if (units == building) return;
+            if (begunOnly && building && r.Get<C::Building>(e).progress.raw == 0) return;
             if (units && !r.TryGet<C::Combat>(e) && !r.TryGet<C::Worker>(e)) return;
             const __int128 g = Gap(t.position, from);
             if (g < bestGap || (g == bestGap && ECS::RawOf(e) < ECS::RawOf(best))) {
@@ -145,7 +123,7 @@ ECS::Entity Builder(const ECS::Registry& r, const AI::Census& c) {
 }
 
 bool BuildNear(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t unit, const C::Vector2D& at,
-               int minRing, int maxRing, ECS::Entity builder = ECS::kNull) {
+               int minRing, int maxRing, ECS::Entity builder) {
     const ECS::Entity b = builder != ECS::kNull ? builder : Builder(world.registry, c);
     int32_t x = 0, y = 0;
     if (b == ECS::kNull || !AI::Placement::Find(world.registry, world.grid, seat, unit, at, minRing, maxRing, x, y, true))
@@ -190,6 +168,9 @@ ECS::Entity Tended(const ECS::Registry& r, const AI::Census& c, size_t kind, ECS
     return NearestResource(r, static_cast<uint8_t>(kind), from, kind == 1 ? ECS::RawOf(v) % 6 : spread);
 }
 
+bool Sow(ECS::Simulation& world, const AI::Census& c, uint8_t seat, ECS::Entity v, std::vector<ECS::Entity>& taken,
+         int& wood);
+
 void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8_t seat) {
     ECS::Registry& r = world.registry;
     std::array<int, 4> working{};
@@ -198,6 +179,8 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
         if (w && w->state != 0) ++working[std::min<size_t>(w->kind, 3)];
     }
     size_t spread = 0;
+    std::vector<ECS::Entity> taken;
+    int wood = c.stock[1] - plan.keepWood;
     for (ECS::Entity v : c.idle) {
         // The kind furthest below its share.
         size_t kind = 0;
@@ -213,6 +196,10 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
         }
         ECS::Entity target = ECS::kNull;
         if (kind == 0 && !c.herd.empty()) target = c.herd.front();
+        if (target == ECS::kNull && kind == 0 && plan.farms && Sow(world, c, seat, v, taken, wood)) {
+            ++working[0];
+            continue;
+        }
         if (target == ECS::kNull)
             target = plan.ownFields ? Tended(r, c, kind, v, spread++ % 4)
                                     : NearestResource(r, static_cast<uint8_t>(kind), kind == 1 ? PositionOf(r, v) : c.home,
@@ -257,6 +244,33 @@ AI::Census Rebalanced(const ECS::Registry& r, const AI::Census& c, const Plan& p
         break;
     }
     return moved;
+}
+
+// Food for an idle villager of a farming kind: wild food near home, else a field no one works, else a
+// new field it builds (and then works); false when it has none of these (no wood for a field).
+bool Sow(ECS::Simulation& world, const AI::Census& c, uint8_t seat, ECS::Entity v, std::vector<ECS::Entity>& taken,
+         int& wood) {
+    ECS::Registry& r = world.registry;
+    const Ids& u = Units();
+    const ECS::Entity wild = NearestResource(r, 0, c.home, 0);
+    if (wild != ECS::kNull && Gap(PositionOf(r, wild), c.home) <= static_cast<__int128>(14 * 14) << 64) {
+        world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(wild), seat});
+        return true;
+    }
+    if (taken.empty())
+        for (ECS::Entity e : c.villagers)
+            if (const C::Worker* w = r.TryGet<C::Worker>(e); w && w->target != ECS::kNull) taken.push_back(w->target);
+    for (const AI::Census::Site& s : c.sites) {
+        if (s.unit != u.farm || !s.complete || std::find(taken.begin(), taken.end(), s.entity) != taken.end()) continue;
+        taken.push_back(s.entity);
+        world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(s.entity), seat});
+        return true;
+    }
+    int32_t x = 0, y = 0;
+    if (wood < 60 || !AI::Placement::Find(r, world.grid, seat, u.farm, c.home, 2, 12, x, y, true)) return false;
+    wood -= 60;
+    world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(v), u.farm, x, y, seat});
+    return true;
 }
 
 // Camps beside the wood and gold its gatherers walk furthest to, once.
@@ -325,30 +339,40 @@ bool AgeUp(ECS::Simulation& world, const AI::Census& c, const State& s) {
 }
 
 // The land soldiers but the scout.
-std::vector<ECS::Entity> Army(const AI::Census& c) {
+std::vector<ECS::Entity> ArmyOf(const AI::Census& c) {
     std::vector<ECS::Entity> army;
     for (ECS::Entity e : c.landMilitary)
         if (e != c.scout) army.push_back(e);
     return army;
 }
 
-void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
-    ECS::Registry& r = world.registry;
-    const std::vector<ECS::Entity> army = Army(c);
-    const bool due = plan.sendMinute > 0 && tick >= plan.sendMinute * kMinute &&
-                     static_cast<int>(army.size()) >= std::min(plan.army, 6);
-    if (due && !s.sent) s.sent = 1;
+void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity soldier, ECS::Entity target) {
+    const C::Combat* combat = world.registry.TryGet<C::Combat>(soldier);
+    if (combat && combat->target == target) return;
+    world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(soldier), ECS::RawOf(target), seat});
+}
+
+// Each soldier at the enemy within 6 tiles of it, else at a raider within 14 of home, else, once the
+// army is sent, at the enemy building nearest it (begun, with begunOnly).
+void Strike(ECS::Simulation& world, const AI::Census& c, const State& s, const std::vector<ECS::Entity>& army,
+            bool begunOnly) {
+    const ECS::Registry& r = world.registry;
     const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
     for (ECS::Entity e : army) {
         const C::Vector2D at = PositionOf(r, e);
         ECS::Entity target = NearestEnemy(r, s.seat, at, true, 6);
         if (target == ECS::kNull) target = raider;
-        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0);
-        if (target == ECS::kNull) continue;
-        const C::Combat* combat = r.TryGet<C::Combat>(e);
-        if (combat && combat->target == target) continue;
-        world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), s.seat});
+        if (target == ECS::kNull && s.sent) target = NearestEnemy(r, s.seat, at, false, 0, begunOnly);
+        if (target != ECS::kNull) Order(world, s.seat, e, target);
     }
+}
+
+void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
+    const std::vector<ECS::Entity> army = ArmyOf(c);
+    const bool due = plan.sendMinute > 0 && tick >= plan.sendMinute * kMinute &&
+                     static_cast<int>(army.size()) >= std::min(plan.army, 6);
+    if (due && !s.sent) s.sent = 1;
+    Strike(world, c, s, army);
 }
 
 // ---- The second age, the archers and the towers ----------------------------------------------------
@@ -434,7 +458,7 @@ C::Vector2D Middle(const ECS::Registry& r, const std::vector<ECS::Entity>& units
 // falls back toward the town unless the group outnumbers them three to one; near home it fights.
 void Skirmish(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
     ECS::Registry& r = world.registry;
-    const std::vector<ECS::Entity> army = Army(c);
+    const std::vector<ECS::Entity> army = ArmyOf(c);
     const int size = static_cast<int>(army.size());
     if (!s.sent && tick >= plan.sendMinute * kMinute &&
         (size >= plan.army || (tick >= (plan.sendMinute + 2) * kMinute && size >= 8)))
@@ -457,10 +481,7 @@ void Skirmish(ECS::Simulation& world, const AI::Census& c, const Plan& plan, Sta
         }
         if (target == ECS::kNull) target = raider;
         if (target == ECS::kNull) target = quarry;
-        if (target == ECS::kNull) continue;
-        const C::Combat* combat = r.TryGet<C::Combat>(e);
-        if (combat && combat->target == target) continue;
-        world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), s.seat});
+        if (target != ECS::kNull) Order(world, s.seat, e, target);
     }
 }
 
@@ -579,9 +600,7 @@ void Escort(ECS::Simulation& world, const AI::Census& c, State& s) {
             if (Within({lead}, at, 5) == 0) world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), lead.x, lead.y, s.seat});
             continue;
         }
-        const C::Combat* combat = r.TryGet<C::Combat>(e);
-        if (combat && combat->target == target) continue;
-        world.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), s.seat});
+        Order(world, s.seat, e, target);
     }
 }
 
@@ -668,12 +687,14 @@ AI::Census AtHome(const AI::Census& c, const State& s) {
     return home;
 }
 
-} // namespace
+} // namespace Parts
+
+using namespace Parts;
 
 bool KindOf(const std::string& name, Kind& kind) {
-    static constexpr std::array<std::pair<const char*, Kind>, 6> kNames{
+    static constexpr std::array<std::pair<const char*, Kind>, 8> kNames{
         {{"idle", Kind::Idle}, {"rush", Kind::Rush}, {"walled", Kind::Walled}, {"boom", Kind::Boom},
-         {"archers", Kind::Archers}, {"towers", Kind::Towers}}};
+         {"archers", Kind::Archers}, {"towers", Kind::Towers}, {"raid", Kind::Raid}, {"late", Kind::Late}}};
     for (const auto& [n, k] : kNames)
         if (name == n) {
             kind = k;
@@ -689,6 +710,8 @@ const char* NameOf(Kind kind) {
         case Kind::Boom: return "boom";
         case Kind::Archers: return "archers";
         case Kind::Towers: return "towers";
+        case Kind::Raid: return "raid";
+        case Kind::Late: return "late";
         case Kind::Idle: break;
     }
     return "idle";
@@ -699,29 +722,35 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
     const Ids& u = Units();
     Plan plan = PlanOf(s.kind);
     const AI::Census all = AI::Take(world.registry, s.seat);
+    if (s.kind == Kind::Late) LateShares(world.registry, s.seat, plan);
+    const bool horse = s.kind == Kind::Raid || s.kind == Kind::Late;
+    const bool aged = ECS::Techs::Researched(world.registry, s.seat, ECS::Techs::kFeudalAge);
+    if (horse && Count(all, u.stable, false) == 0 && aged) plan.keepWood = 150;  // the stable's wood
     if (all.villagers.empty() && all.landMilitary.empty()) return;
     if (s.kind == Kind::Towers) TowerRush(world, all, s, tick);
     const AI::Census c = AtHome(all, s);
-    const bool aged = ECS::Techs::Researched(world.registry, s.seat, ECS::Techs::kFeudalAge);
     if (plan.ranges && aged) plan.shares = {3, 5, 2, 0};  // the archers' wood and gold
     if (s.kind == Kind::Towers && aged) plan.shares = {4, 2, 1, 3};  // the towers' stone
     if (plan.ownFields && aged) plan.enoughFood = 400;                // the age's 500 saved, only villagers eat
     const int villagers = static_cast<int>(c.villagers.size());
     const int room = c.populationCapacity - c.populationUsed;
-    const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || QuickAge(world, c, plan, s);
+    const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || QuickAge(world, c, plan, s) ||
+                        (horse && HorseAges(world, c, s, tick));
     // The archers' town holds at 26 until they are sent: the wood goes to the ranges and the bows.
     const int wanted = plan.ranges && !s.sent ? std::min(plan.villagers, 26) : plan.villagers;
     if (villagers < wanted && !saving) Train(world, c, s.seat, u.centre, u.villager, 1);
     const bool boomed = villagers >= plan.barracksVillagers;
     const int soldiers = static_cast<int>(c.landMilitary.size()) - (c.scout != ECS::kNull ? 1 : 0);
     const bool escorting = s.kind == Kind::Towers && !s.forward.empty() && tick < 25 * kMinute;
-    if (boomed && !saving && !plan.ranges && (!escorting || soldiers < plan.militiaCap))
+    if (boomed && !saving && !plan.ranges && !horse && (!escorting || soldiers < plan.militiaCap))
         Train(world, c, s.seat, u.barracks, u.militia, 4);
     // The wood of a field is kept back from the archers.
     if (plan.ranges && aged && c.stock[1] >= 85) Train(world, c, s.seat, u.range, u.archer, 2);
     Gather(world, plan.ownFields ? Rebalanced(world.registry, c, plan) : c, plan, s.seat);
     if (s.kind == Kind::Archers) Skirmish(world, c, plan, s, tick);
     else if (escorting) Escort(world, c, s);
+    else if (s.kind == Kind::Raid) Raid(world, c, s, tick);
+    else if (s.kind == Kind::Late) LateArmy(world, c, s, tick);
     else Soldiers(world, c, plan, s, tick);
     // One building at a time, the house first when the room runs out.
     if (Building(c, s.kind == Kind::Towers ? u.tower : -1)) {
@@ -739,6 +768,7 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
         BuildNear(world, c, s.seat, u.barracks, c.home, 4, 10);
         return;
     }
+    if (horse && HorseBuildings(world, c, s)) return;
     Camps(world, c, s.seat);
 }
 

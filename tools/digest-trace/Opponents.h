@@ -15,6 +15,10 @@
 //            more while fewer than two live, six at most) and, once the age is in, put up watch towers
 //            by its lumber camp, its gold and its town centre in turn, the next once the last stands,
 //            six in all, four militia by them; from minute 30 its militia go at the other town
+//   raid     the second age, a stable, 5-8 scouts (light cavalry once it can) from minute 14 at the
+//            enemy's villagers out of reach of its soldiers and towers, running from them, reinforced
+//   late     no army: the third age fast, four watch towers at home, two stables, then knights (their
+//            upgrades as they come) up to 25, sent from minute 25 with 15 (30 with 10)
 //
 // Every kind but idle keeps its town centre training villagers, its idle villagers gathering, houses
 // ahead of the population, and its soldiers answering enemies who come within reach of the town. The
@@ -31,7 +35,7 @@ namespace ECS { struct Simulation; }
 
 namespace Opponents {
 
-enum class Kind : uint8_t { Idle, Rush, Walled, Boom, Archers, Towers };
+enum class Kind : uint8_t { Idle, Rush, Walled, Boom, Archers, Towers, Raid, Late };
 
 constexpr uint64_t kLookTicks = 32;
 
@@ -47,6 +51,8 @@ struct State {
     int32_t centreX = 0, centreY = 0;
     std::vector<uint32_t> forward;  // the towers' builders at the other town (raw entities)
     int sentBuilders = 0;           // builders ever sent forward
+    int32_t fledX = 0, fledY = 0;  // where the raid last ran from a threat, shunned until fledUntil
+    uint64_t fledUntil = 0;
 };
 
 // One look of the seat at tick `tick` (give it every kLookTicks steps).
