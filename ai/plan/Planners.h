@@ -55,6 +55,12 @@ void Run(Turn& turn);
 // such a thing keeps it. Rams take buildings only. False, nothing done, when some enemy in play is not
 // beaten or the seat has fewer soldiers.
 bool Finish(Turn& turn);
+// Once a think with a town centre and more than eight villagers: each enemy site going up that the
+// seat sees within its town (the script's town size and 4 tiles, 14 at least) and that no standing
+// enemy shooter covers gets three villagers for each enemy villager building it (three with none,
+// eight at most), the nearest free ones (not fighting or building), each at the nearest builder, else
+// at the site; eight villagers always stay at work.
+void Uproot(Turn& turn);
 // The census military units (war boats exactly when boats) in no group, placed, and no monks when the
 // game's difficulty is above 2.
 std::vector<ECS::Entity> Free(const Turn& turn, bool boats);

@@ -387,6 +387,7 @@ void Think(ECS::Registry& registry, Physics::Grid& grid, Brains& brains, Brain& 
   if (!setup || setup->difficulty != 4) RelicErrands(turn);
   Mark(probe, seat, ThinkPart::Military);
   Military::Run(turn);
+  Military::Uproot(turn);
   Mark(probe, seat, ThinkPart::Navy);
   Navy::Run(turn);
   Mark(probe, seat, ThinkPart::Explore);

@@ -4,9 +4,10 @@
 // Plays the computer player (seat 1, the standard scripts of DATA_DIR/../ai_scripts, read once before the
 // games start and named by the first line, "scripts FOLDER files N digest D") against scripted
 // opponents driven through the ordinary commands (tools/digest-trace/Opponents.h: idle, rush, walled,
-// boom, raid, late) and against other computer players: "mirror" (seat 2 the same level) and "below"
-// (seat 2 one level easier; the seats swap on odd seeds). Every game of the seeds (1-12), opponents
-// (idle,rush,walled,boom unless named), levels (difficulties 0 hardest to 4 easiest, default 3) and map (Arabia) is
+// boom, archers, towers, raid, late) and against other computer players: "mirror" (seat 2 the same level)
+// and "below" (seat 2 one level easier; the seats swap on odd seeds). Every game of the seeds (1-12),
+// opponents (idle,rush,walled,boom,archers,towers,raid,late), levels (difficulties 0 hardest to 4 easiest,
+// default 3) and map (Arabia) is
 // played for at most MINUTES game minutes (60), JOBS (2) at once in processes of their own, and printed
 // as one line in the order asked:
 //
@@ -90,7 +91,7 @@ struct Game {
 struct Options {
     std::string data, map = "Arabia";
     std::vector<uint32_t> seeds;
-    std::vector<std::string> against{"idle", "rush", "walled", "boom"};
+    std::vector<std::string> against{"idle", "rush", "walled", "boom", "archers", "towers", "raid", "late"};
     std::vector<int> levels{3};
     uint64_t minutes = 60;
     int jobs = 2;
@@ -628,7 +629,8 @@ uint64_t ScriptsDigest(const std::map<uint32_t, std::string>& scripts) {
 
 int main(int argc, char** argv) {
     static const char kUsage[] =
-        "usage: computer-games DATA_DIR [--seeds 1-12,20] [--against idle,rush,walled,boom,raid,late,mirror,below] "
+        "usage: computer-games DATA_DIR [--seeds 1-12,20] "
+        "[--against idle,rush,walled,boom,archers,towers,raid,late,mirror,below] "
         "[--levels 0,1,2-4] [--map NAME] [--minutes N] [--jobs N] [--trace 1] [--swap 1]\n";
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);

@@ -1,4 +1,5 @@
 #include "tools/digest-trace/Opponents.h"
+#include "tools/digest-trace/OpponentParts.h"
 
 #include "ai/brain/Census.h"
 #include "ai/plan/Placement.h"
@@ -13,55 +14,30 @@
 #include "sim/world/Simulation.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <array>
-#include <initializer_list>
 #include <limits>
 #include <vector>
 
 namespace Opponents {
-namespace {
-
-namespace C = ECS::Components;
-using Core::Fixed32;
-
-constexpr uint64_t kMinute = 60000 / ECS::kStepMs;
+namespace Parts {
 
 int32_t Id(const char* name) { return Core::ConfigManager::Get().GetUnitIdByName(name); }
-
-struct Ids {
-    int32_t villager = Id("VMBAS"), house = Id("HOUS"), barracks = Id("BRKS"), militia = Id("SPRMN");
-    int32_t farm = Id("FARM"), lumber = Id("SMIL"), mining = Id("MCAMP"), wall = Id("WALL"), tower = Id("WCTW");
-    int32_t gate = Id("GTAX2");
-    int32_t stable = Id("STBL"), scout = Id("SCOUT"), lightCavalry = Id("LTCAV"), knight = Id("KNGHT");
-    int32_t cavalier = Id("CVLRY"), paladin = Id("PALDN");
-};
 
 const Ids& Units() {
     static const Ids ids;
     return ids;
 }
 
-// What one kind plays: villagers wanted, barracks, the army and the minute it goes, the food, wood,
-// gold and stone shares of the gatherers (in tenths).
-struct Plan {
-    int villagers = 0;
-    int barracksVillagers = 0;  // the first barracks once the town has this many
-    int barracks = 0;
-    int army = 0;
-    uint64_t sendMinute = 0;    // 0: never sent
-    std::array<int, 4> shares{};
-    bool farms = false;         // fields once the wild food near home is gone, as a player sows them
-    int keepWood = 0;           // wood the fields leave for a building to come
-};
 
 Plan PlanOf(Kind kind) {
     switch (kind) {
         case Kind::Rush: return {18, 8, 2, 10, 9, {6, 2, 2, 0}};
         case Kind::Walled: return {30, 14, 1, 6, 0, {4, 4, 0, 2}};
         case Kind::Boom: return {40, 30, 3, 25, 22, {5, 3, 2, 0}};
-        case Kind::Raid: return {36, 14, 1, 8, 14, {5, 4, 1, 0}, true};
-        case Kind::Late: return {45, 16, 1, 25, 25, {5, 4, 1, 0}, true};
+        case Kind::Archers: return {36, 12, 1, 10, 15, {5, 4, 1, 0}, 20, true, 0, true};
+        case Kind::Towers: return {26, 10, 1, 8, 30, {6, 3, 0, 1}, 17, false, 4, true};
+        case Kind::Raid: return {36, 14, 1, 8, 14, {5, 4, 1, 0}, 0, false, 0, false, 1 << 30, true};
+        case Kind::Late: return {45, 16, 1, 25, 25, {5, 4, 1, 0}, 0, false, 0, false, 1 << 30, true};
         case Kind::Idle: break;
     }
     return {};
@@ -80,12 +56,15 @@ C::Vector2D PositionOf(const ECS::Registry& r, ECS::Entity e) {
 }
 
 // The nature-owned resource of the kind nearest `from`, skipping the `skip` nearest (spreads the
-// gatherers); buildings (farms) are left out.
-ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vector2D& from, size_t skip) {
+// gatherers); buildings (farms) are left out, and with a unit given everything else.
+ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vector2D& from, size_t skip,
+                            int32_t unit) {
     std::vector<std::pair<__int128, ECS::Entity>> found;
     r.View<C::Resource, C::Owner, C::Transform>().Each(
         [&](ECS::Entity e, const C::Resource& res, const C::Owner& o, const C::Transform& t) {
             if (res.kind != kind || res.amount <= 0 || o.player != 0 || r.TryGet<C::Building>(e)) return;
+            const C::Identity* id = unit >= 0 ? r.TryGet<C::Identity>(e) : nullptr;
+            if (unit >= 0 && (!id || id->unit != unit)) return;
             found.emplace_back(Gap(t.position, from), e);
         });
     if (found.empty()) return ECS::kNull;
@@ -100,7 +79,7 @@ ECS::Entity NearestResource(const ECS::Registry& r, uint8_t kind, const C::Vecto
 // The nearest living enemy object to `from`: units within `reach` tiles when units is set, else any
 // building (foundations too, unless begun only is set: a site no one has begun takes no blow).
 ECS::Entity NearestEnemy(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, bool units, int reach,
-                         bool begunOnly = false) {
+                         bool begunOnly) {
     ECS::Entity best = ECS::kNull;
     __int128 bestGap = units ? static_cast<__int128>(reach) * reach * (static_cast<__int128>(1) << 64)
                              : std::numeric_limits<__int128>::max();
@@ -127,9 +106,10 @@ int Count(const AI::Census& c, int32_t unit, bool completeOnly) {
     return n;
 }
 
-bool Building(const AI::Census& c) {
+// An unfinished site; the skipped unit's (the towers at the other town) do not hold the town's back.
+bool Building(const AI::Census& c, int32_t skip) {
     for (const AI::Census::Site& s : c.sites)
-        if (!s.complete) return true;
+        if (!s.complete && s.unit != skip) return true;
     return false;
 }
 
@@ -143,8 +123,8 @@ ECS::Entity Builder(const ECS::Registry& r, const AI::Census& c) {
 }
 
 bool BuildNear(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t unit, const C::Vector2D& at,
-               int minRing, int maxRing) {
-    const ECS::Entity b = Builder(world.registry, c);
+               int minRing, int maxRing, ECS::Entity builder) {
+    const ECS::Entity b = builder != ECS::kNull ? builder : Builder(world.registry, c);
     int32_t x = 0, y = 0;
     if (b == ECS::kNull || !AI::Placement::Find(world.registry, world.grid, seat, unit, at, minRing, maxRing, x, y, true))
         return false;
@@ -159,6 +139,33 @@ void Train(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t bu
         world.inbox.PushCommand(Core::TrainCommand{ECS::RawOf(s.entity), unit, seat, {}});
         --most;
     }
+}
+
+// What a villager of a tended town gathers: food from its sheep, its idle fields, the forage bushes near
+// home, then new fields (none: the caller lays one), as hunted game flees and far food starves the town;
+// wood by its lumber camp.
+ECS::Entity Tended(const ECS::Registry& r, const AI::Census& c, size_t kind, ECS::Entity v, size_t spread) {
+    const Ids& u = Units();
+    if (kind == 0) {
+        // A field of its own no one works, first.
+        for (const AI::Census::Site& s : c.sites) {
+            if (s.unit != u.farm || !s.complete) continue;
+            bool worked = false;
+            for (ECS::Entity other : c.villagers) {
+                const C::Worker* w = r.TryGet<C::Worker>(other);
+                worked = worked || (w && w->state != 0 && w->target == s.entity);
+            }
+            if (!worked) return s.entity;
+        }
+        const ECS::Entity bush = NearestResource(r, 0, c.home, 0, u.forage);
+        const bool near = bush != ECS::kNull && Gap(PositionOf(r, bush), c.home) <= (__int128{18 * 18} << 64);
+        return near ? bush : ECS::kNull;
+    }
+    C::Vector2D from = kind == 1 ? PositionOf(r, v) : c.home;
+    for (const AI::Census::Site& s : c.sites)
+        if (kind == 1 && s.unit == u.lumber && s.complete) from = PositionOf(r, s.entity);
+    // The wood spread over the six trees nearest the camp: a crowd at one tree waits its turn.
+    return NearestResource(r, static_cast<uint8_t>(kind), from, kind == 1 ? ECS::RawOf(v) % 6 : spread);
 }
 
 bool Sow(ECS::Simulation& world, const AI::Census& c, uint8_t seat, ECS::Entity v, std::vector<ECS::Entity>& taken,
@@ -194,17 +201,49 @@ void Gather(ECS::Simulation& world, const AI::Census& c, const Plan& plan, uint8
             continue;
         }
         if (target == ECS::kNull)
-            target = NearestResource(r, static_cast<uint8_t>(kind), kind == 1 ? PositionOf(r, v) : c.home, spread++ % 4);
+            target = plan.ownFields ? Tended(r, c, kind, v, spread++ % 4)
+                                    : NearestResource(r, static_cast<uint8_t>(kind), kind == 1 ? PositionOf(r, v) : c.home,
+                                                      spread++ % 4);
         if (target == ECS::kNull && kind == 0) {
-            // No wild food left: a field beside the town.
-            BuildNear(world, c, seat, Units().farm, c.home, 2, 10);
-            continue;
+            // No wild food left: a field beside the town; a tended town short of wood, or with food put
+            // by, cuts wood instead.
+            const bool enough = plan.ownFields && c.stock[0] >= plan.enoughFood;
+            const bool laid = !enough && BuildNear(world, c, seat, Units().farm, c.home, 2, 10, plan.ownFields ? v : ECS::kNull);
+            if (!plan.ownFields || (laid && c.stock[1] >= 60)) continue;
+            kind = 1;
         }
         if (target == ECS::kNull) target = NearestResource(r, 1, PositionOf(r, v), 0);
         if (target == ECS::kNull) continue;
         world.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(v), ECS::RawOf(target), seat});
         ++working[kind];
     }
+}
+
+// A tended town moves one gatherer a look from the kind most above its share to the one most below,
+// when each is more than one and a half villagers off: the census with that villager idle.
+AI::Census Rebalanced(const ECS::Registry& r, const AI::Census& c, const Plan& plan) {
+    std::array<int, 4> working{};
+    for (ECS::Entity v : c.villagers) {
+        const C::Worker* w = r.TryGet<C::Worker>(v);
+        if (w && w->state != 0 && w->state < 4) ++working[std::min<size_t>(w->kind, 3)];
+    }
+    const int total = std::max(1, working[0] + working[1] + working[2] + working[3]);
+    size_t over = 0, under = 0;
+    std::array<int64_t, 4> off{};
+    for (size_t k = 0; k < 4; ++k) {
+        off[k] = int64_t{working[k]} * 10 - int64_t{plan.shares[k]} * total;
+        if (off[k] > off[over]) over = k;
+        if (off[k] < off[under]) under = k;
+    }
+    AI::Census moved = c;
+    if (off[over] <= 15 || off[under] >= -15) return moved;
+    for (auto it = c.villagers.rbegin(); it != c.villagers.rend(); ++it) {
+        const C::Worker* w = r.TryGet<C::Worker>(*it);
+        if (!w || w->state == 0 || w->state >= 4 || w->kind != over) continue;
+        moved.idle.push_back(*it);
+        break;
+    }
+    return moved;
 }
 
 // Food for an idle villager of a farming kind: wild food near home, else a field no one works, else a
@@ -299,6 +338,7 @@ bool AgeUp(ECS::Simulation& world, const AI::Census& c, const State& s) {
     return false;
 }
 
+// The land soldiers but the scout.
 std::vector<ECS::Entity> ArmyOf(const AI::Census& c) {
     std::vector<ECS::Entity> army;
     for (ECS::Entity e : c.landMilitary)
@@ -315,7 +355,7 @@ void Order(ECS::Simulation& world, uint8_t seat, ECS::Entity soldier, ECS::Entit
 // Each soldier at the enemy within 6 tiles of it, else at a raider within 14 of home, else, once the
 // army is sent, at the enemy building nearest it (begun, with begunOnly).
 void Strike(ECS::Simulation& world, const AI::Census& c, const State& s, const std::vector<ECS::Entity>& army,
-            bool begunOnly = false) {
+            bool begunOnly) {
     const ECS::Registry& r = world.registry;
     const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
     for (ECS::Entity e : army) {
@@ -335,205 +375,326 @@ void Soldiers(ECS::Simulation& world, const AI::Census& c, const Plan& plan, Sta
     Strike(world, c, s, army);
 }
 
-// --- The horsemen: the raid and the late army ---
+// ---- The second age, the archers and the towers ----------------------------------------------------
 
-bool Near(const C::Vector2D& a, const C::Vector2D& b, int tiles) {
-    return Gap(a, b) <= static_cast<__int128>(tiles) * tiles * (static_cast<__int128>(1) << 64);
+// Up to the second age once the town has the plan's villagers: true while it saves the food for it,
+// training nothing (the research neither queued nor done).
+bool QuickAge(ECS::Simulation& world, const AI::Census& c, const Plan& plan, const State& s) {
+    if (plan.ageVillagers == 0 || c.townCentre == ECS::kNull) return false;
+    if (static_cast<int>(c.villagers.size()) < plan.ageVillagers) return false;
+    const ECS::Players::Player* p = ECS::Players::Find(world.registry, s.seat);
+    const auto age = static_cast<size_t>(ECS::Techs::kFeudalAge);
+    if (!p || p->techs.size() <= age || p->techs[age].state != 0) return false;
+    if (c.stock[0] < 500 || !ECS::Techs::Available(world.registry, s.seat, ECS::Techs::kFeudalAge)) return true;
+    world.inbox.PushCommand(Core::ResearchCommand{ECS::RawOf(c.townCentre), ECS::Techs::kFeudalAge, s.seat, {}});
+    return false;
 }
 
-// What a rider looks at: where the enemy can hurt it (soldiers, and buildings that shoot, with the
-// tiles to keep from each) and the enemy's villagers.
-struct Field {
-    struct Threat {
-        C::Vector2D at;
-        int keep = 0;
-    };
-    std::vector<Threat> threats;
-    std::vector<std::pair<ECS::Entity, C::Vector2D>> villagers;
+bool Soldier(const ECS::Registry& r, ECS::Entity e) {
+    return r.TryGet<C::Combat>(e) && !r.TryGet<C::Worker>(e) && !r.TryGet<C::Building>(e);
+}
+
+bool Enemy(const C::Owner& o, const C::Health& h, uint8_t seat) {
+    return o.player != 0 && o.player != seat && o.player <= 8 && h.hitPoints > 0;
+}
+
+// The other sides' shooting buildings (town centres and towers) and their soldiers.
+struct Threats {
+    std::vector<C::Vector2D> shooters, soldiers;
 };
 
-Field FieldOf(const ECS::Registry& r, uint8_t seat) {
-    Field f;
+Threats ThreatsTo(const ECS::Registry& r, uint8_t seat) {
+    Threats t;
     r.View<C::Owner, C::Health, C::Transform>().Each(
-        [&](ECS::Entity e, const C::Owner& o, const C::Health& h, const C::Transform& t) {
-            if (o.player == 0 || o.player == seat || o.player > 8 || h.hitPoints <= 0) return;
-            const bool building = r.TryGet<C::Building>(e) != nullptr;
-            if (const C::Worker* w = r.TryGet<C::Worker>(e); w && !building) {
-                if (w->own_unit < 0) f.villagers.emplace_back(e, t.position);  // not its fishing ships
-                return;
-            }
-            if (!r.TryGet<C::Combat>(e)) return;
-            // A tower shoots 8 tiles; a soldier closes a few tiles before a rider turns.
-            f.threats.push_back({t.position, building ? 10 : 6});
+        [&](ECS::Entity e, const C::Owner& o, const C::Health& h, const C::Transform& tr) {
+            if (!Enemy(o, h, seat)) return;
+            const C::Building* b = r.TryGet<C::Building>(e);
+            if (b && b->complete && r.TryGet<C::Combat>(e)) t.shooters.push_back(tr.position);
+            else if (!b && Soldier(r, e)) t.soldiers.push_back(tr.position);
         });
-    return f;
+    return t;
 }
 
-// The threat whose reach covers `at`, or null.
-const Field::Threat* Covering(const Field& f, const C::Vector2D& at) {
-    for (const Field::Threat& t : f.threats)
-        if (Near(t.at, at, t.keep)) return &t;
-    return nullptr;
+int Within(const std::vector<C::Vector2D>& points, const C::Vector2D& at, int tiles) {
+    const __int128 reach = static_cast<__int128>(tiles) * tiles * (static_cast<__int128>(1) << 64);
+    int n = 0;
+    for (const C::Vector2D& p : points)
+        if (Gap(p, at) <= reach) ++n;
+    return n;
 }
 
-bool Safe(const Field& f, const C::Vector2D& at) { return Covering(f, at) == nullptr; }
-
-// Ten tiles on from `at` straight away from the threat, kept on the map (home when they stand on it).
-C::Vector2D Away(const ECS::Simulation& world, const C::Vector2D& at, const C::Vector2D& threat, const C::Vector2D& home) {
-    const int32_t x = TileOf(at.x), y = TileOf(at.y), dx = x - TileOf(threat.x), dy = y - TileOf(threat.y);
-    const int32_t span = std::max(std::abs(dx), std::abs(dy));
-    if (span == 0) return home;
-    const int32_t fx = std::clamp(x + dx * 10 / span, 1, std::max(1, world.grid.width - 2));
-    const int32_t fy = std::clamp(y + dy * 10 / span, 1, std::max(1, world.grid.height - 2));
-    return {Fixed32::FromInt(fx), Fixed32::FromInt(fy)};
-}
-
-// The enemy villager a rider at `from` strikes: one out of every threat's reach and away from the
-// place the raid last ran from, at the wood and gold first, the nearest; none when all are covered.
-ECS::Entity Prey(const ECS::Registry& r, const Field& f, const State& s, const C::Vector2D& from, uint64_t tick) {
-    const C::Vector2D fled{Fixed32::FromInt(s.fledX), Fixed32::FromInt(s.fledY)};
-    const bool avoiding = tick < s.fledUntil;
+// The other sides' villager nearest `from` that no shooting building covers; none when all are covered.
+ECS::Entity OpenVillager(const ECS::Registry& r, uint8_t seat, const C::Vector2D& from, const Threats& t) {
     ECS::Entity best = ECS::kNull;
-    __int128 bestScore = std::numeric_limits<__int128>::max();
-    for (const auto& [e, at] : f.villagers) {
-        if (avoiding && Near(at, fled, 16)) continue;
-        if (!Safe(f, at)) continue;
-        const C::Worker* w = r.TryGet<C::Worker>(e);
-        const bool outlying = w && (w->kind == 1 || w->kind == 2);
-        // Anyone else only when no woodcutter or miner is in the open.
-        const __int128 score = Gap(at, from) + (outlying ? 0 : static_cast<__int128>(1) << 100);
-        if (score < bestScore || (score == bestScore && ECS::RawOf(e) < ECS::RawOf(best))) {
-            bestScore = score;
-            best = e;
-        }
-    }
+    __int128 bestGap = std::numeric_limits<__int128>::max();
+    r.View<C::Owner, C::Health, C::Transform, C::Worker>().Each(
+        [&](ECS::Entity e, const C::Owner& o, const C::Health& h, const C::Transform& tr, const C::Worker&) {
+            if (!Enemy(o, h, seat) || Within(t.shooters, tr.position, 9) > 0) return;
+            const __int128 g = Gap(tr.position, from);
+            if (g < bestGap || (g == bestGap && ECS::RawOf(e) < ECS::RawOf(best))) {
+                bestGap = g;
+                best = e;
+            }
+        });
     return best;
 }
 
-// The strongest of a line of units the seat may train now (the upgrades' ids first), or -1.
-int32_t Strongest(const ECS::Registry& r, uint8_t seat, std::initializer_list<int32_t> line) {
-    for (int32_t unit : line) {
-        const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, seat, unit);
-        if (rules && rules->enabled) return unit;
+C::Vector2D Middle(const ECS::Registry& r, const std::vector<ECS::Entity>& units) {
+    int64_t x = 0, y = 0;
+    for (ECS::Entity e : units) {
+        const C::Vector2D p = PositionOf(r, e);
+        x += p.x.raw;
+        y += p.y.raw;
     }
-    return -1;
+    const int64_t n = std::max<int64_t>(1, static_cast<int64_t>(units.size()));
+    C::Vector2D m;
+    m.x.raw = static_cast<decltype(m.x.raw)>(x / n);
+    m.y.raw = static_cast<decltype(m.y.raw)>(y / n);
+    return m;
 }
 
-// Researches the tech at the first complete building of that kind once the stock pays for it; true
-// while the seat saves for it (only when `save` is set), which holds the villagers back.
-bool Research(ECS::Simulation& world, const AI::Census& c, uint8_t seat, int32_t building, int32_t tech,
-              int food, int gold, bool save) {
-    if (!ECS::Techs::Available(world.registry, seat, tech)) return false;
-    for (const AI::Census::Site& site : c.sites) {
-        if (site.unit != building || !site.complete || !site.ready) continue;
-        if (c.stock[0] < food || c.stock[2] < gold) return save;
-        world.inbox.PushCommand(Core::ResearchCommand{ECS::RawOf(site.entity), tech, seat, {}});
-        return false;
+// The archers at home answer raiders; once ten (at least eight from minute 17) stand ready from minute
+// 15 they go at the villagers no tower or town centre covers, all at one. An archer with soldiers near
+// falls back toward the town unless the group outnumbers them three to one; near home it fights.
+void Skirmish(ECS::Simulation& world, const AI::Census& c, const Plan& plan, State& s, uint64_t tick) {
+    ECS::Registry& r = world.registry;
+    const std::vector<ECS::Entity> army = ArmyOf(c);
+    const int size = static_cast<int>(army.size());
+    if (!s.sent && tick >= plan.sendMinute * kMinute &&
+        (size >= plan.army || (tick >= (plan.sendMinute + 2) * kMinute && size >= 8)))
+        s.sent = 1;
+    const Threats threats = ThreatsTo(r, s.seat);
+    const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
+    const C::Vector2D middle = Middle(r, army);
+    ECS::Entity quarry = s.sent ? OpenVillager(r, s.seat, middle, threats) : ECS::kNull;
+    // No villager in the open: a large group takes what is nearest, a small one waits at the other town's edge.
+    if (s.sent && quarry == ECS::kNull && size >= 2 * plan.army) quarry = NearestEnemy(r, s.seat, middle, false, 0);
+    const bool outnumber = Within(threats.soldiers, middle, 10) * 3 <= size;
+    for (ECS::Entity e : army) {
+        const C::Vector2D at = PositionOf(r, e);
+        const bool home = Within({c.home}, at, 16) > 0;
+        ECS::Entity target = NearestEnemy(r, s.seat, at, true, 5);
+        const bool pressed = target != ECS::kNull && Soldier(r, target);
+        if (pressed && !home && !outnumber) {
+            world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), c.home.x, c.home.y, s.seat});
+            continue;
+        }
+        if (target == ECS::kNull) target = raider;
+        if (target == ECS::kNull) target = quarry;
+        if (target != ECS::kNull) Order(world, s.seat, e, target);
     }
-    return false;
 }
 
-// The late army's gatherers by age: food and wood for the ages, then stone for the towers and gold
-// for the knights.
-void LateShares(const ECS::Registry& r, uint8_t seat, Plan& plan) {
-    if (ECS::Techs::Researched(r, seat, ECS::Techs::kCastleAge)) plan.shares = {4, 2, 3, 1};
-    else if (ECS::Techs::Researched(r, seat, ECS::Techs::kFeudalAge)) plan.shares = {5, 3, 1, 1};
+// The nearest building of the unit of another side to `from`, or none.
+ECS::Entity EnemyBuilding(const ECS::Registry& r, uint8_t seat, int32_t unit, const C::Vector2D& from) {
+    ECS::Entity best = ECS::kNull;
+    __int128 bestGap = std::numeric_limits<__int128>::max();
+    r.View<C::Owner, C::Health, C::Transform, C::Identity, C::Building>().Each(
+        [&](ECS::Entity e, const C::Owner& o, const C::Health& h, const C::Transform& t, const C::Identity& id,
+            const C::Building&) {
+            if (!Enemy(o, h, seat) || id.unit != unit) return;
+            const __int128 g = Gap(t.position, from);
+            if (g < bestGap || (g == bestGap && ECS::RawOf(e) < ECS::RawOf(best))) {
+                bestGap = g;
+                best = e;
+            }
+        });
+    return best;
 }
 
-// The ages each horse kind goes up to and when: true while saving for one.
-bool HorseAges(ECS::Simulation& world, const AI::Census& c, const State& s, uint64_t tick) {
-    const ECS::Registry& r = world.registry;
-    const int villagers = static_cast<int>(c.villagers.size());
-    const int32_t centre = Id("RTWC");
-    if (villagers >= (s.kind == Kind::Raid ? 17 : 21) &&
-        Research(world, c, s.seat, centre, ECS::Techs::kFeudalAge, 500, 0, true))
-        return true;
-    if (!ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge)) return false;
-    if (s.kind == Kind::Late)
-        return Research(world, c, s.seat, centre, ECS::Techs::kCastleAge, 800, 200, true);
-    // The raider goes up later, out of what its villagers bank beside the scouts.
-    if (tick >= 22 * kMinute) Research(world, c, s.seat, centre, ECS::Techs::kCastleAge, 800, 200, false);
-    return false;
+// The builders still alive at their work (or on their way), their list pruned.
+std::vector<ECS::Entity> Forward(const ECS::Registry& r, State& s) {
+    std::vector<ECS::Entity> alive;
+    std::vector<uint32_t> kept;
+    for (uint32_t raw : s.forward) {
+        const ECS::Entity e = ECS::EntityFromRaw(raw);
+        const C::Health* h = r.Valid(e) ? r.TryGet<C::Health>(e) : nullptr;
+        if (!h || h->hitPoints <= 0 || !r.TryGet<C::Worker>(e)) continue;
+        alive.push_back(e);
+        kept.push_back(raw);
+    }
+    s.forward = kept;
+    return alive;
 }
 
-// The stables and their upgrades, and for the late army the towers at home: true when a building was
-// ordered.
-bool HorseBuildings(ECS::Simulation& world, const AI::Census& c, const State& s) {
+// Where the next tower goes: by the other town's wood line, its gold, then its town centre, in turn.
+bool TowerSpot(const ECS::Registry& r, uint8_t seat, const C::Vector2D& home, int towers, C::Vector2D& spot) {
     const Ids& u = Units();
-    const ECS::Registry& r = world.registry;
-    const bool castle = ECS::Techs::Researched(r, s.seat, ECS::Techs::kCastleAge);
-    if (s.kind == Kind::Raid) {
-        if (castle) Research(world, c, s.seat, u.stable, 254, 200, 150, false);  // light cavalry
-    } else {
-        Research(world, c, s.seat, u.stable, 209, 200, 150, false);  // cavaliers, then paladins
-        Research(world, c, s.seat, u.stable, 265, 200, 150, false);
-    }
-    if (!ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge)) return false;
-    if (s.kind == Kind::Late && Count(c, u.tower, false) < 4 && c.stock[1] >= 25 && c.stock[3] >= 125 &&
-        BuildNear(world, c, s.seat, u.tower, c.home, 5, 9))
-        return true;
-    const int stables = Count(c, u.stable, false);
-    if (Count(c, u.barracks, true) == 0 || c.stock[1] < 150) return false;
-    if (stables == 0) return BuildNear(world, c, s.seat, u.stable, c.home, 5, 12);
-    return s.kind == Kind::Late && castle && stables < 2 && BuildNear(world, c, s.seat, u.stable, c.home, 5, 12);
+    const ECS::Entity centre = EnemyBuilding(r, seat, u.centre, home);
+    if (centre == ECS::kNull) return false;
+    const C::Vector2D town = PositionOf(r, centre);
+    ECS::Entity anchor = ECS::kNull;
+    if (towers % 3 == 0) anchor = EnemyBuilding(r, seat, u.lumber, town);
+    if (towers % 3 == 1) anchor = EnemyBuilding(r, seat, u.mining, town);
+    if (towers % 3 == 1 && anchor == ECS::kNull) anchor = NearestResource(r, 2, town, 0);
+    if (towers % 3 == 0 && anchor == ECS::kNull) anchor = NearestResource(r, 1, town, 0);
+    spot = anchor != ECS::kNull ? PositionOf(r, anchor) : town;
+    return true;
 }
 
-// 5-8 riders from minute 14 at the enemy's villagers out of its soldiers' and towers' reach; a rider a
-// threat comes near runs home, and the raid strikes elsewhere for a while. Under three the raid
-// waits at home for five.
-void Raid(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
+// Three villagers walk to the other town from minute 7 (one more while fewer than two live, up to six
+// sent); once the second age is in, all of them lay and build one tower at a time, the next when the
+// last stands, six at most. Their militia keep by them.
+void TowerRush(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
     const Ids& u = Units();
     ECS::Registry& r = world.registry;
-    const std::vector<ECS::Entity>& riders = c.landMilitary;
-    const int32_t kind = Strongest(r, s.seat, {u.lightCavalry, u.scout});
-    if (kind >= 0 && riders.size() < 8) Train(world, c, s.seat, u.stable, kind, static_cast<int>(8 - riders.size()));
-    if (!s.sent && tick >= 14 * kMinute && riders.size() >= 5) s.sent = 1;
-    if (s.sent && riders.size() < 3) s.sent = 0;
-    const Field f = FieldOf(r, s.seat);
-    const ECS::Entity raider = NearestEnemy(r, s.seat, c.home, true, 14);
-    for (ECS::Entity e : riders) {
-        const C::Vector2D at = PositionOf(r, e);
-        if (!s.sent) {
-            if (raider != ECS::kNull) Order(world, s.seat, e, raider);
-            continue;
+    if (tick < 7 * kMinute) return;
+    std::vector<ECS::Entity> forward = Forward(r, s);
+    size_t goal = forward.size();
+    if (s.sentBuilders == 0) goal = 3;
+    else if (forward.size() < 2 && s.sentBuilders < 6) goal = forward.size() + 1;
+    for (auto it = c.villagers.begin(); it != c.villagers.end() && forward.size() < goal && c.villagers.size() > 8;
+         ++it) {
+        const uint32_t raw = ECS::RawOf(*it);
+        if (std::find(s.forward.begin(), s.forward.end(), raw) != s.forward.end()) continue;
+        s.forward.push_back(raw);
+        forward.push_back(*it);
+        ++s.sentBuilders;
+    }
+    if (forward.empty()) return;
+    const int towers = Count(c, u.tower, false);
+    const bool raising = towers > Count(c, u.tower, true);
+    C::Vector2D spot;
+    if (!TowerSpot(r, s.seat, c.home, towers, spot)) return;
+    const bool aged = ECS::Techs::Researched(r, s.seat, ECS::Techs::kFeudalAge);
+    int32_t x = 0, y = 0;
+    if (aged && !raising && towers < 6 && c.stock[1] >= 25 && c.stock[3] >= 125 &&
+        AI::Placement::Find(r, world.grid, s.seat, u.tower, spot, 2, 6, x, y, true)) {
+        for (ECS::Entity v : forward)
+            world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(v), u.tower, x, y, s.seat});
+    } else if (raising) {
+        // Any builder knocked off the site goes back to it.
+        for (const AI::Census::Site& site : c.sites) {
+            if (site.unit != u.tower || site.complete) continue;
+            const C::Vector2D p = PositionOf(r, site.entity);
+            for (ECS::Entity v : forward) {
+                const C::Worker* w = r.TryGet<C::Worker>(v);
+                if (w && w->state == 0)
+                    world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(v), u.tower, TileOf(p.x), TileOf(p.y), s.seat});
+            }
+            break;
         }
-        if (const Field::Threat* threat = Covering(f, at)) {
-            s.fledX = TileOf(at.x);
-            s.fledY = TileOf(at.y);
-            s.fledUntil = tick + 90 * 1000 / ECS::kStepMs;
-            const C::Vector2D to = Away(world, at, threat->at, c.home);
-            world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), to.x, to.y, s.seat});
-            continue;
+    } else {
+        // Waiting for the age or the stone: by the spot, out of the town centre's reach.
+        for (ECS::Entity v : forward) {
+            const C::Worker* w = r.TryGet<C::Worker>(v);
+            if (w && w->state == 0 && Within({spot}, PositionOf(r, v), 4) == 0)
+                world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(v), spot.x, spot.y, s.seat});
         }
-        const C::Combat* combat = r.TryGet<C::Combat>(e);
-        const bool busy = combat && combat->target != ECS::kNull && r.TryGet<C::Worker>(combat->target) &&
-                          Safe(f, PositionOf(r, combat->target));
-        if (busy) continue;
-        const ECS::Entity prey = Prey(r, f, s, at, tick);
-        if (prey != ECS::kNull) Order(world, s.seat, e, prey);
     }
 }
 
-// No army until the third age, then knights (their upgrades as they come) up to 25, sent once 15
-// stand from minute 25, or 10 from minute 30; under five the rest come home to gather again.
-void LateArmy(ECS::Simulation& world, const AI::Census& c, State& s, uint64_t tick) {
-    const Ids& u = Units();
-    const std::vector<ECS::Entity> army = ArmyOf(c);
-    const int n = static_cast<int>(army.size());
-    const int32_t kind = Strongest(world.registry, s.seat, {u.paladin, u.cavalier, u.knight});
-    if (kind >= 0 && n < 25) Train(world, c, s.seat, u.stable, kind, 25 - n);
-    if (!s.sent && ((tick >= 25 * kMinute && n >= 15) || (tick >= 30 * kMinute && n >= 10))) s.sent = 1;
-    if (s.sent && n < 5) s.sent = 0;
-    // Past an emptied town the knights would stand at a wall plan no one began.
-    Strike(world, c, s, army, true);
+// The towers' militia keep by the first builder and fight what comes near it.
+void Escort(ECS::Simulation& world, const AI::Census& c, State& s) {
+    ECS::Registry& r = world.registry;
+    const std::vector<ECS::Entity> forward = Forward(r, s);
+    if (forward.empty()) return;
+    const C::Vector2D lead = PositionOf(r, forward.front());
+    const ECS::Entity near = NearestEnemy(r, s.seat, lead, true, 8);
+    for (ECS::Entity e : c.landMilitary) {
+        if (e == c.scout) continue;
+        const C::Vector2D at = PositionOf(r, e);
+        ECS::Entity target = NearestEnemy(r, s.seat, at, true, 5);
+        if (target == ECS::kNull) target = near;
+        if (target == ECS::kNull) {
+            if (Within({lead}, at, 5) == 0) world.inbox.PushCommand(Core::MoveCommand{ECS::RawOf(e), lead.x, lead.y, s.seat});
+            continue;
+        }
+        Order(world, s.seat, e, target);
+    }
 }
 
-} // namespace
+// A mill by the nearest wild food once the town has eight villagers (its fields need one, and with the
+// lumber camp it opens the second age); a camp by the stone for the towers.
+bool Mill(ECS::Simulation& world, const AI::Census& c, const State& s) {
+    const Ids& u = Units();
+    if (s.kind == Kind::Towers && c.villagers.size() >= 15 && Count(c, u.lumber, false) > 0 &&
+        Count(c, u.mining, false) == 1) {
+        const ECS::Entity stone = NearestResource(world.registry, 3, c.home, 0);
+        if (stone != ECS::kNull && BuildNear(world, c, s.seat, u.mining, PositionOf(world.registry, stone), 1, 5))
+            return true;
+    }
+    const uint8_t seat = s.seat;
+    if (c.villagers.size() < 8 || Count(c, u.mill, false) > 0) return false;
+    const ECS::Entity food = NearestResource(world.registry, 0, c.home, 0);
+    const C::Vector2D at = food != ECS::kNull ? PositionOf(world.registry, food) : c.home;
+    return BuildNear(world, c, seat, u.mill, at, food != ECS::kNull ? 1 : 3, food != ECS::kNull ? 5 : 8);
+}
+
+// A tended town's next lumber camp once no camp has six trees within five tiles: by the nearest tree
+// to the town with a dozen others round it (a forest, not a lone tree).
+bool Woodline(ECS::Simulation& world, const AI::Census& c, uint8_t seat) {
+    const Ids& u = Units();
+    const ECS::Registry& r = world.registry;
+    std::vector<C::Vector2D> trees;
+    r.View<C::Resource, C::Owner, C::Transform>().Each(
+        [&](ECS::Entity e, const C::Resource& res, const C::Owner& o, const C::Transform& t) {
+            if (res.kind == 1 && res.amount > 0 && o.player == 0 && !r.TryGet<C::Building>(e)) trees.push_back(t.position);
+        });
+    bool camp = false;
+    for (const AI::Census::Site& s : c.sites) {
+        if (s.unit != u.lumber) continue;
+        if (!s.complete || Within(trees, PositionOf(r, s.entity), 5) >= 6) return false;
+        camp = true;
+    }
+    if (!camp) return false;  // the first comes with the other camps
+    std::sort(trees.begin(), trees.end(), [&](const C::Vector2D& a, const C::Vector2D& b) {
+        const __int128 ga = Gap(a, c.home), gb = Gap(b, c.home);
+        return ga != gb ? ga < gb : (a.x.raw != b.x.raw ? a.x.raw < b.x.raw : a.y.raw < b.y.raw);
+    });
+    for (size_t i = 0; i < trees.size() && i < 400; ++i)
+        if (Within(trees, trees[i], 4) >= 12) return BuildNear(world, c, seat, u.lumber, trees[i], 1, 5);
+    return false;
+}
+
+// Two archery ranges once the second age is in.
+bool Ranges(ECS::Simulation& world, const AI::Census& c, uint8_t seat) {
+    const Ids& u = Units();
+    if (!ECS::Techs::Researched(world.registry, seat, ECS::Techs::kFeudalAge) || Count(c, u.range, false) >= 2) return false;
+    if (c.stock[1] < 150) return true;  // the wood is kept for them
+    BuildNear(world, c, seat, u.range, c.home, 4, 10);
+    return true;
+}
+
+// A tended town's unfinished site that no one at home builds gets a builder (one whose builder was
+// called off would hold every later building back).
+void Resume(ECS::Simulation& world, const AI::Census& c, const State& s, int32_t skip) {
+    const ECS::Registry& r = world.registry;
+    for (ECS::Entity v : c.villagers) {
+        const C::Worker* w = r.TryGet<C::Worker>(v);
+        if (w && w->state == 4) return;
+    }
+    for (const AI::Census::Site& site : c.sites) {
+        if (site.complete || site.unit == skip) continue;
+        const ECS::Entity b = Builder(r, c);
+        const C::Identity* id = r.TryGet<C::Identity>(site.entity);
+        if (b == ECS::kNull || !id) return;
+        const C::Vector2D p = PositionOf(r, site.entity);
+        world.inbox.PushCommand(Core::BuildCommand{ECS::RawOf(b), id->unit, TileOf(p.x), TileOf(p.y), s.seat});
+        return;
+    }
+}
+
+// The census without the builders sent forward, so the town's own work never calls them home.
+AI::Census AtHome(const AI::Census& c, const State& s) {
+    if (s.forward.empty()) return c;
+    AI::Census home = c;
+    const auto away = [&](ECS::Entity e) {
+        return std::find(s.forward.begin(), s.forward.end(), ECS::RawOf(e)) != s.forward.end();
+    };
+    home.villagers.erase(std::remove_if(home.villagers.begin(), home.villagers.end(), away), home.villagers.end());
+    home.idle.erase(std::remove_if(home.idle.begin(), home.idle.end(), away), home.idle.end());
+    return home;
+}
+
+} // namespace Parts
+
+using namespace Parts;
 
 bool KindOf(const std::string& name, Kind& kind) {
-    static constexpr std::array<std::pair<const char*, Kind>, 6> kNames{
+    static constexpr std::array<std::pair<const char*, Kind>, 8> kNames{
         {{"idle", Kind::Idle}, {"rush", Kind::Rush}, {"walled", Kind::Walled}, {"boom", Kind::Boom},
-         {"raid", Kind::Raid}, {"late", Kind::Late}}};
+         {"archers", Kind::Archers}, {"towers", Kind::Towers}, {"raid", Kind::Raid}, {"late", Kind::Late}}};
     for (const auto& [n, k] : kNames)
         if (name == n) {
             kind = k;
@@ -547,6 +708,8 @@ const char* NameOf(Kind kind) {
         case Kind::Rush: return "rush";
         case Kind::Walled: return "walled";
         case Kind::Boom: return "boom";
+        case Kind::Archers: return "archers";
+        case Kind::Towers: return "towers";
         case Kind::Raid: return "raid";
         case Kind::Late: return "late";
         case Kind::Idle: break;
@@ -558,30 +721,49 @@ void Look(ECS::Simulation& world, State& s, uint64_t tick) {
     if (s.kind == Kind::Idle) return;
     const Ids& u = Units();
     Plan plan = PlanOf(s.kind);
-    const AI::Census c = AI::Take(world.registry, s.seat);
+    const AI::Census all = AI::Take(world.registry, s.seat);
     if (s.kind == Kind::Late) LateShares(world.registry, s.seat, plan);
-    if ((s.kind == Kind::Raid || s.kind == Kind::Late) && Count(c, u.stable, false) == 0 &&
-        ECS::Techs::Researched(world.registry, s.seat, ECS::Techs::kFeudalAge))
-        plan.keepWood = 150;
-    if (c.villagers.empty() && c.landMilitary.empty()) return;
+    const bool horse = s.kind == Kind::Raid || s.kind == Kind::Late;
+    const bool aged = ECS::Techs::Researched(world.registry, s.seat, ECS::Techs::kFeudalAge);
+    if (horse && Count(all, u.stable, false) == 0 && aged) plan.keepWood = 150;  // the stable's wood
+    if (all.villagers.empty() && all.landMilitary.empty()) return;
+    if (s.kind == Kind::Towers) TowerRush(world, all, s, tick);
+    const AI::Census c = AtHome(all, s);
+    if (plan.ranges && aged) plan.shares = {3, 5, 2, 0};  // the archers' wood and gold
+    if (s.kind == Kind::Towers && aged) plan.shares = {4, 2, 1, 3};  // the towers' stone
+    if (plan.ownFields && aged) plan.enoughFood = 400;                // the age's 500 saved, only villagers eat
     const int villagers = static_cast<int>(c.villagers.size());
     const int room = c.populationCapacity - c.populationUsed;
-    const bool horse = s.kind == Kind::Raid || s.kind == Kind::Late;
-    const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || (horse && HorseAges(world, c, s, tick));
-    if (villagers < plan.villagers && !saving) Train(world, c, s.seat, Id("RTWC"), u.villager, 1);
+    const bool saving = (s.kind == Kind::Walled && AgeUp(world, c, s)) || QuickAge(world, c, plan, s) ||
+                        (horse && HorseAges(world, c, s, tick));
+    // The archers' town holds at 26 until they are sent: the wood goes to the ranges and the bows.
+    const int wanted = plan.ranges && !s.sent ? std::min(plan.villagers, 26) : plan.villagers;
+    if (villagers < wanted && !saving) Train(world, c, s.seat, u.centre, u.villager, 1);
     const bool boomed = villagers >= plan.barracksVillagers;
-    if (boomed && !saving && !horse) Train(world, c, s.seat, u.barracks, u.militia, 4);
-    Gather(world, c, plan, s.seat);
-    if (s.kind == Kind::Raid) Raid(world, c, s, tick);
+    const int soldiers = static_cast<int>(c.landMilitary.size()) - (c.scout != ECS::kNull ? 1 : 0);
+    const bool escorting = s.kind == Kind::Towers && !s.forward.empty() && tick < 25 * kMinute;
+    if (boomed && !saving && !plan.ranges && !horse && (!escorting || soldiers < plan.militiaCap))
+        Train(world, c, s.seat, u.barracks, u.militia, 4);
+    // The wood of a field is kept back from the archers.
+    if (plan.ranges && aged && c.stock[1] >= 85) Train(world, c, s.seat, u.range, u.archer, 2);
+    Gather(world, plan.ownFields ? Rebalanced(world.registry, c, plan) : c, plan, s.seat);
+    if (s.kind == Kind::Archers) Skirmish(world, c, plan, s, tick);
+    else if (escorting) Escort(world, c, s);
+    else if (s.kind == Kind::Raid) Raid(world, c, s, tick);
     else if (s.kind == Kind::Late) LateArmy(world, c, s, tick);
     else Soldiers(world, c, plan, s, tick);
     // One building at a time, the house first when the room runs out.
-    if (Building(c)) return;
+    if (Building(c, s.kind == Kind::Towers ? u.tower : -1)) {
+        if (plan.ownFields) Resume(world, c, s, u.tower);
+        return;
+    }
     if (room < 4 && c.populationCapacity < c.populationLimit) {
         BuildNear(world, c, s.seat, u.house, c.home, 4, 14);
         return;
     }
     if (s.kind == Kind::Walled && villagers >= 12 && Walls(world, c, s)) return;
+    if (plan.ranges && Ranges(world, c, s.seat)) return;
+    if (plan.ownFields && (Mill(world, c, s) || Woodline(world, c, s.seat))) return;
     if (boomed && Count(c, u.barracks, false) < plan.barracks) {
         BuildNear(world, c, s.seat, u.barracks, c.home, 4, 10);
         return;
