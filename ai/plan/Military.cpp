@@ -9,7 +9,6 @@
 #include "sim/match/Diplomacy.h"
 #include "sim/Footprints.h"
 #include "sim/combat/Combat.h"
-#include "sim/combat/Garrisons.h"
 #include "sim/combat/Monks.h"
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
@@ -716,86 +715,6 @@ void BoatGuard(Turn& turn) {
   }
 }
 
-// Each villager not yet fighting takes on the raider nearest it that fewer than its share already face.
-void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vector<ECS::Entity>& hands) {
-  const ECS::Registry& r = turn.registry;
-  const std::size_t share = std::max<std::size_t>(3, (hands.size() + foes.size() - 1) / foes.size() + 1);
-  std::vector<std::size_t> facing(foes.size(), 0);
-  std::vector<ECS::Entity> free;
-  for (ECS::Entity v : hands) {
-    const C::Combat* combat = r.TryGet<C::Combat>(v);
-    const ECS::Entity on = combat && combat->state != 0 ? combat->target : ECS::kNull;
-    const auto at = std::find(foes.begin(), foes.end(), on);
-    if (at != foes.end()) ++facing[static_cast<std::size_t>(at - foes.begin())];
-    else free.push_back(v);
-  }
-  for (ECS::Entity v : free) {
-    const C::Vector2D p = r.Get<C::Transform>(v).position;
-    std::size_t best = foes.size();
-    Fixed32 nearest{};
-    for (std::size_t i = 0; i < foes.size(); ++i) {
-      if (facing[i] >= share) continue;
-      const Fixed32 d = Economy::Distance(r.Get<C::Transform>(foes[i]).position, p);
-      if (best == foes.size() || d < nearest) {
-        best = i;
-        nearest = d;
-      }
-    }
-    if (best == foes.size()) break;
-    ++facing[best];
-    Attack(turn, v, foes[best]);
-  }
-}
-
-// A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
-// villagers together, three or so to each; in the first age (or the second's first three minutes, reached
-// under the strike with no soldier yet) a strike too large for that sends the villagers inside, to add the
-// town centre's arrows, until no more enemy soldiers are left in the town than they and the guards can meet.
-// A town that grew from the first age watches the whole town the script sets, where raiders at its edge
-// kill the far villagers; one given a later age at the start (a scenario's, its army placed) watches near
-// home: an army passing its edge is no raid on its wood lines. Later the army answers alone: a town shut
-// at every raid would never build one, and villagers thrown at the third age's soldiers draw out a lost game.
-void Bell(Turn& turn) {
-  constexpr std::int64_t kNear = 14, kBellStruckMs = 6000, kBellQuietMs = 20000, kJustReachedMs = 180000, kFirstStepMs = 16;
-  constexpr int kPerFoe = 3;  // villagers who can take on a first-age foot soldier together (kNear: tiles round home)
-  const ECS::Registry& r = turn.registry;
-  const ECS::Entity centre = turn.census.townCentre;
-  // Only blows struck in the town count: soldiers standing about must not keep the town shut.
-  const std::int64_t quiet = turn.brain.threatTime < 0 ? std::int64_t{1} << 40 : turn.clock - turn.brain.threatTime;
-  const int inside = ECS::Garrisons::Count(r, centre);
-  const bool struck = quiet <= kBellStruckMs;
-  if (inside == 0 && !struck) return;  // the usual think: no look round the town
-  const auto& army = turn.census.landMilitary;
-  const bool soldiers = std::any_of(army.begin(), army.end(), [&](ECS::Entity e) { return e != turn.census.scout; });
-  // An age given at the start (a scenario's, a late start) came with the first step, not in a race to it.
-  const bool reached = turn.brains.ageTimes[turn.seat] > kFirstStepMs;
-  const bool shuts = turn.census.age == 0 || (turn.census.age == 1 && !soldiers && reached && turn.clock - turn.brain.mind.ageTime <= kJustReachedMs);
-  const std::int64_t reach = turn.census.age == 0 || reached ? std::max<std::int64_t>(kNear, MilitarySn(turn, kTownSize) + 4) : kNear;
-  const C::Vector2D home = turn.census.home;
-  std::vector<ECS::Entity> foes;
-  r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat&, const C::Owner& o, const C::Transform& t) {
-    if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e)) return;
-    if (Economy::Distance(t.position, home) <= Tiles(reach) && Military::Hostile(turn, e)) foes.push_back(e);
-  });
-  const int n = static_cast<int>(foes.size());
-  int guards = 0;
-  for (ECS::Entity e : Military::Defenders(turn))
-    if (const C::Transform* t = Placed(r, e); t && Economy::Distance(t->position, home) <= Tiles(reach + 6)) ++guards;
-  std::vector<ECS::Entity> hands;
-  for (ECS::Entity v : turn.census.villagers)
-    if (const C::Transform* t = Placed(r, v); t && Economy::Distance(t->position, home) <= Tiles(reach + 4)) hands.push_back(v);
-  const int unmet = std::max(0, n - guards);
-  if (inside == 0 && struck && turn.census.age <= 1 && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
-    FightBack(turn, foes, hands);
-    return;
-  }
-  if (inside == 0 && struck && shuts && n >= 3 && n > guards)
-    Issue(turn, Core::TownBellCommand{ECS::RawOf(centre), turn.seat});
-  else if (inside > 0 && (n == 0 || n <= guards || kPerFoe * unmet <= inside + static_cast<int>(hands.size()) ||
-                          quiet > kBellQuietMs))
-    Issue(turn, Core::BackToWorkCommand{ECS::RawOf(centre), turn.seat});
-}
-
 void GatherDefense(Turn& turn) {
   const ECS::Registry& r = turn.registry;
   Brain& b = turn.brain;
@@ -875,7 +794,7 @@ void Run(Turn& turn) {
   if (!Null(turn.census.townCentre)) {
     AnswerAttacks(turn);
     TownThreat(turn);
-    Bell(turn);
+    Military::Bell(turn);
   }
   BoatGuard(turn);
   if (!Null(turn.census.townCentre) && !finishing) GatherDefense(turn);

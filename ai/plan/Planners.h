@@ -55,6 +55,13 @@ void Run(Turn& turn);
 // such a thing keeps it. Rams take buildings only. False, nothing done, when some enemy in play is not
 // beaten or the seat has fewer soldiers.
 bool Finish(Turn& turn);
+// Tiles round home the town's hands watch: the script's town size and 4, 14 at least.
+std::int64_t TownReach(const Turn& turn);
+// Once a think with a town centre: a strike on the town its soldiers cannot meet, in the first two ages,
+// is met by the villagers near home together, a share of them to each raider; one too large for that
+// rings the bell (first age, or just reached the second with no soldier) until the guards and the
+// villagers outside can meet what is left, or 20 quiet seconds pass (ai/plan/Town.cpp).
+void Bell(Turn& turn);
 // Once a think with a town centre and more than eight villagers: each enemy site going up that the
 // seat sees within its town (the script's town size and 4 tiles, 14 at least) and that no standing
 // enemy shooter covers gets three villagers for each enemy villager building it (three with none,
