@@ -1,10 +1,13 @@
 // A second-age town at the default level with no barracks, food piled up and its wood to come from the
 // cutters: a town struck in the first age whose striker has no army left puts that wood by for its
-// barracks, whose militia want none of it, rather than spending it on houses and fields as it comes.
+// barracks, whose militia want none of it, rather than spending it on houses and fields as it comes;
+// and once the barracks stands, its food goes to militia before the third age's saving.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
 #include "ai/brain/Census.h"
+#include "sim/BuildingService.h"
+#include "sim/Components.h"
 #include "sim/Players.h"
 
 #include <gtest/gtest.h>
@@ -14,11 +17,17 @@
 
 namespace {
 
+namespace C = ECS::Components;
+
 constexpr uint8_t kSeat = 1;
 constexpr int32_t kBarracks = 12;
 constexpr int kVillagers = 26;
 constexpr std::size_t kCounterGoal = 25;  // the scripts' gl-counter: 1 once struck in the first age
 constexpr int kMinutes = 6;
+constexpr int32_t kMilitia = 74, kHouse = 70;
+constexpr int kSavingVillagers = 34;  // past the villagers the third age's food is put by from
+constexpr int kMilitiaMinutes = 10;
+constexpr int kMilitiaWanted = 4;
 
 bool HasBarracks(const ECS::Simulation& world) {
     for (const AI::Census::Site& s : AI::Take(world.registry, kSeat).sites)
@@ -71,6 +80,87 @@ TEST(BeatenStrike, AStruckTownPutsItsWoodByForABarracksOnceTheStrikersArmyIsGone
         EXPECT_GT(struck, 0) << "no barracks " << kMinutes << " minutes on; wood by minute:" << woodStruck;
         EXPECT_TRUE(calm == 0 || calm > struck) << "the calm town, barracks at " << calm << ", wood by minute:" << woodCalm
                                                 << "; the struck one at " << struck;
+    }
+}
+
+// Militia the town has trained by `minutes`, its barracks built first; -1 when the town cannot be staged
+// or builds no barracks. The town is big enough to put food by for the third age.
+int MilitiaAfter(int counter, uint32_t seed, int minutes, std::string& seen) {
+    Core::GameSetup setup = AIPlay::AgainstIdle(seed);
+    setup.starting_age = 1;
+    setup.difficulty = 3;
+    const auto world = AIPlay::Start(setup);
+    ECS::Players::Player* p = world ? ECS::Players::Find(world->registry, kSeat) : nullptr;
+    AI::Brains* brains = world ? world->registry.Ctx().Find<AI::Brains>() : nullptr;
+    if (!p || !brains || !AIPlay::GiveVillagers(*world, kSeat, kSavingVillagers)) {
+        ADD_FAILURE() << "the town could not be staged";
+        return -1;
+    }
+    namespace S = ECS::Players::Slots;
+    ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(200));
+    for (AI::Brain& b : brains->brains)
+        if (b.seat == kSeat) b.mind.goals[kCounterGoal] = counter;
+    int m = 0;
+    for (; m < minutes && !HasBarracks(*world); ++m) AIPlay::PlayMinute(*world);
+    if (!HasBarracks(*world)) return -1;
+    // Food enough for the saving and for militia, not for both.
+    ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(400));
+    ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(400));
+    int militia = 0;
+    for (; m < minutes; ++m) {
+        AIPlay::PlayMinute(*world);
+        const AI::Census c = AI::Take(world->registry, kSeat);
+        militia = 0;
+        for (ECS::Entity e : c.military)
+            if (world->registry.Has<C::Identity>(e) && world->registry.Get<C::Identity>(e).unit == kMilitia) ++militia;
+        seen += " " + std::to_string(militia) + "/" + std::to_string(c.stock[0]);
+    }
+    return militia;
+}
+
+TEST(BeatenStrike, ItsFoodGoesToMilitiaBeforeTheThirdAgesSaving) {
+    for (uint32_t seed : {1u, 2u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::string marked, calm;
+        const int beaten = MilitiaAfter(1, seed, kMilitiaMinutes, marked);
+        const int unmarked = MilitiaAfter(0, seed, kMilitiaMinutes, calm);
+        EXPECT_GE(beaten, kMilitiaWanted) << "militia/food by minute:" << marked;
+        EXPECT_LT(unmarked, kMilitiaWanted) << "an unmarked town trains militia too; militia/food by minute:" << calm;
+    }
+}
+
+// An enemy building raised by our town centre marks the town as struck in the second age, so that its
+// barracks and militia come before the army that follows the towers; not in the first age, whose own
+// strike rules hold, and not without one.
+TEST(BeatenStrike, AnEnemyBuildingInTheTownMarksItInTheSecondAge) {
+    struct Case {
+        const char* name;
+        int32_t age;
+        bool enemyHouse;
+        int32_t marked;
+    };
+    const Case cases[] = {
+        {"second age, an enemy house by the centre", 1, true, 2},
+        {"second age, none", 1, false, 0},
+        {"first age, an enemy house by the centre", 0, true, 0},
+    };
+    for (const Case& c : cases) {
+        Core::GameSetup setup = AIPlay::AgainstIdle(1);
+        setup.starting_age = c.age;
+        setup.difficulty = 3;
+        const auto world = AIPlay::Start(setup);
+        AI::Brains* brains = world ? world->registry.Ctx().Find<AI::Brains>() : nullptr;
+        ASSERT_TRUE(brains) << c.name;
+        if (c.enemyHouse) {
+            const AI::Census town = AI::Take(world->registry, kSeat);
+            const int x = static_cast<int>(town.home.x.raw >> 32), y = static_cast<int>(town.home.y.raw >> 32);
+            ASSERT_NE(ECS::Buildings::Place(world->registry, world->grid, kHouse, 2, x + 6, y, true), ECS::kNull) << c.name;
+        }
+        AIPlay::PlayMinute(*world);
+        int32_t goal = -1;
+        for (const AI::Brain& b : brains->brains)
+            if (b.seat == kSeat) goal = b.mind.goals[kCounterGoal];
+        EXPECT_EQ(goal, c.marked) << c.name;
     }
 }
 
