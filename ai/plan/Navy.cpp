@@ -128,29 +128,56 @@ ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from) {
   return best;
 }
 
-// Every member still on the home shore that is not on its way aboard is sent into the first of the
-// group's transports with room; the count sent.
-std::size_t BoardTrip(Turn& turn, Group& g) {
+// Members still on the home shore and not on their way aboard.
+std::vector<ECS::Entity> StillHome(const Turn& turn, const Group& g) {
+  std::vector<ECS::Entity> out;
+  for (ECS::Entity e : g.members)
+    if (AtHome(turn, g, e) && !turn.registry.Has<C::Boarding>(e)) out.push_back(e);
+  return out;
+}
+
+// Every member still on the home shore that is not on its way aboard is sent into the nearest of the
+// group's transports with room (the first listed on a tie), so that each hull fetches those beside it
+// and none sails the length of the shore for one soldier; the count sent. With emptyOnly, only hulls
+// with nobody aboard and no landing under way take anyone: the others are carrying a trip over.
+std::size_t BoardTrip(Turn& turn, Group& g, bool emptyOnly = false) {
   const ECS::Registry& r = turn.registry;
   std::vector<std::int64_t> room;
   for (ECS::Entity t : g.transports) {
     const Core::Rules::UnitRules* rules = ECS::Combat::Alive(r, t) ? ECS::Combat::DefendingRules(r, t) : nullptr;
     std::int64_t free = (rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t);
+    if (emptyOnly && (ECS::Garrisons::Count(r, t) > 0 || r.Has<C::Landing>(t))) free = 0;
     for (ECS::Entity e : g.members)
       if (const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr; b && b->holder == t) --free;
     room.push_back(free);
   }
-  std::size_t sent = 0, slot = 0;
-  const std::vector<ECS::Entity> members = g.members;
-  for (ECS::Entity e : members) {
-    if (!AtHome(turn, g, e) || r.Has<C::Boarding>(e)) continue;
-    while (slot < room.size() && room[slot] <= 0) ++slot;
-    if (slot == room.size()) break;
-    Issue(turn, Core::GarrisonCommand{ECS::RawOf(e), ECS::RawOf(g.transports[slot]), turn.seat});
-    --room[slot];
+  std::size_t sent = 0;
+  for (ECS::Entity e : StillHome(turn, g)) {
+    const C::Vector2D at = r.Get<C::Transform>(e).position;
+    std::size_t pick = room.size();
+    Fixed32 best;
+    for (std::size_t i = 0; i < room.size(); ++i) {
+      if (room[i] <= 0 || !Placed(r, g.transports[i])) continue;
+      const Fixed32 d = Economy::Distance(at, r.Get<C::Transform>(g.transports[i]).position);
+      if (pick == room.size() || d < best) {
+        pick = i;
+        best = d;
+      }
+    }
+    if (pick == room.size()) break;
+    Issue(turn, Core::GarrisonCommand{ECS::RawOf(e), ECS::RawOf(g.transports[pick]), turn.seat});
+    --room[pick];
     ++sent;
   }
   return sent;
+}
+
+// Whether a member is still on its way into the transport.
+bool Called(const ECS::Registry& r, const Group& g, ECS::Entity t) {
+  return std::any_of(g.members.begin(), g.members.end(), [&](ECS::Entity e) {
+    const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr;
+    return b && b->holder == t;
+  });
 }
 
 bool Boarding(const ECS::Registry& r, const Group& g) {
@@ -324,11 +351,19 @@ Ferried Ferry(Turn& turn, Group& g) {
     return Ferried::Waiting;
   }
   // One that took a late boarder after the others sailed, or stopped short, sails again: the trip
-  // waits on every transport with someone aboard.
+  // waits on every transport with someone aboard. While a trip is carried, a full hull's worth still
+  // at home boards the hulls left empty (the seat's idle ones join), and each sails once all it called
+  // are in: the crossing goes back and forth rather than a trip at a time.
   if (g.ferryRounds % kResendRounds == 0) {
+    if (g.spare > 0) TakeIn(turn, g, g.spare - 1);
+    TakeTransports(turn, g);
+    std::int64_t hull = 0;
+    for (ECS::Entity t : g.transports)
+      if (const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, t)) hull = std::max<std::int64_t>(hull, rules->garrison);
+    if (hull > 0 && static_cast<std::int64_t>(StillHome(turn, g).size()) >= hull) BoardTrip(turn, g, true);
     const C::Vector2D at = LandingPoint(turn, g, point);
     for (ECS::Entity t : g.transports)
-      if (ECS::Garrisons::Count(r, t) > 0 && Military::Idle(r, t))
+      if (ECS::Garrisons::Count(r, t) > 0 && Military::Idle(r, t) && !Called(r, g, t))
         Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
   }
   if (Loaded(r, g) && g.ferryRounds <= kLandRounds) return Ferried::Waiting;

@@ -415,6 +415,12 @@ public:
       census.military.push_back(e);
     }
   }
+  // A fresh world of the two islands, for the next case of a table.
+  void Again() {
+    Start(SimTest::DataNow());
+    TwoIslands();
+    soldiers.clear();
+  }
   std::vector<ECS::Entity> soldiers;
 };
 
@@ -645,6 +651,71 @@ TEST_F(Crossing, EveryTransportCarriesAndNoneIsLeftLoadedAtHome) {
     } else {
       EXPECT_EQ(unloads, c.sails ? 1u : 0u) << c.what;
     }
+  }
+}
+
+// While a trip is carried over, a full hull's worth still at home boards the empty transport nearest
+// them (not the first listed, over by the far shore), and a loaded one sails once all it called are in.
+TEST_F(Crossing, WhileATripIsCarriedAFullLoadAtHomeBoardsTheNearestEmptyHull) {
+  struct Case {
+    const char* what;
+    int home;        // soldiers at home, of whom `inside` are already in the home transport
+    int inside;
+    bool onTheWay;   // one more is still walking into the home transport
+    size_t boardNear, unloadsNear;
+  };
+  const Case cases[] = {
+      {"five at home, the home hull empty", 5, 0, false, 5, 0},
+      {"four at home: no full load", 4, 0, false, 0, 0},
+      {"the home hull full, nobody on the way", 5, 5, false, 0, 1},
+      {"the home hull holding four, one on the way in", 5, 4, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Again();
+    // The trip under way: one aboard a hull off the far shore; an empty hull beside it, listed first.
+    const ECS::Entity carrying = ECS::Units::Spawn(r, kTransport, 1, At(36, 28));
+    const ECS::Entity far = ECS::Units::Spawn(r, kTransport, 1, At(36, 33));
+    const ECS::Entity near = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    for (ECS::Entity t : {carrying, far, near}) ASSERT_NE(t, ECS::kNull) << c.what;
+    census.transports = {carrying, far, near};
+    const ECS::Entity house = House(45, 30);
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0);
+    Army(c.home + 1);
+    ECS::Garrisons::PutInside(r, soldiers.back(), carrying);
+    for (int i = 0; i < c.inside; ++i) ECS::Garrisons::PutInside(r, soldiers[static_cast<size_t>(i)], near);
+    std::vector<ECS::Entity> members = soldiers;
+    if (c.onTheWay) {
+      const ECS::Entity late = ECS::Units::Spawn(r, kMilitia, 1, At(20, 30));
+      ASSERT_NE(late, ECS::kNull);
+      r.Emplace<C::Boarding>(late, C::Boarding{.holder = near});
+      members.push_back(late);
+    }
+    members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(42, 34)));
+    AI::Group g;
+    g.members = members;
+    g.state = 1;
+    g.charging = 1;
+    g.target = house;
+    g.transports = {carrying, far, near};
+    g.ferry = 2;
+    g.ferryRounds = 7;
+    g.spare = home + 1;
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
+    const auto count = [&](bool boarding, ECS::Entity ship) {
+      const std::string id = " " + std::to_string(ECS::RawOf(ship));
+      size_t n = 0;
+      for (const std::string& line : tap.lines)
+        n += boarding ? line.find(" garrison ") != std::string::npos && line.find(id + " by ") != std::string::npos
+                      : line.find(" unload" + id + " ") != std::string::npos;
+      return n;
+    };
+    EXPECT_EQ(count(true, near), c.boardNear) << c.what;
+    EXPECT_EQ(count(true, far), 0u) << c.what << ": the empty hull off the far shore is not called home for them";
+    EXPECT_EQ(count(false, near), c.unloadsNear) << c.what;
+    EXPECT_EQ(count(true, carrying), 0u) << c.what << ": the hull carrying the trip takes nobody";
   }
 }
 
