@@ -245,7 +245,7 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   }
 }
 
-// A few raiders in the town are met by the villagers near home together, three or more to each, in the
+// A few raiders in the town are met by the villagers near home together, three to five to each, in the
 // first two ages; in the first age (or the second, with no soldier) a strike they cannot meet rings the bell, and
 // villagers inside come out once they and those outside are enough for what is left. A town that grew from the
 // first age counts the raiders in the whole town the script sets; one given a later age at the start, near home.
@@ -264,7 +264,9 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
   };
   const Case cases[] = {
       {"two raiders, six villagers near", 0, 2, 6, 0, 0, true, 6, false, false},
-      {"one raider, seven villagers near: all of them", 0, 1, 7, 0, 0, true, 7, false, false},
+      {"one raider, five villagers near: all of them", 0, 1, 5, 0, 0, true, 5, false, false},
+      {"one raider, seven villagers near: five, the rest at work", 0, 1, 7, 0, 0, true, 5, false, false},
+      {"two raiders, twelve villagers near: five to each", 0, 2, 12, 0, 0, true, 10, false, false},
       {"three raiders, eight villagers: the bell", 0, 3, 8, 0, 0, true, 0, true, false},
       {"villagers far from home do not count", 0, 2, 2, 6, 0, true, 0, false, false},
       {"no blow struck", 0, 2, 6, 0, 0, false, 0, false, false},
