@@ -387,6 +387,38 @@ TEST_F(Military, StragglersBeyondTheThinksRouteSearchSetOffAtTheNextThink) {
   }
 }
 
+// A party that knows no enemy walks to the map's point opposite its home. On open ground it walks there;
+// behind walls that wind its way through the whole map the search is cut short and the walk ends at the
+// searched tile nearest the point (two such searches took a think over 2 ms), every member sent.
+TEST_F(Military, ASearchingPartysWalkIsCutShortBehindWallsThatWindThroughTheMap) {
+  for (const bool walls : {false, true}) {
+    Fresh(140);
+    if (walls) {
+      // Deep water down every tenth column, open by turns in the last two rows and the first two.
+      for (int x = 10; x < 140; x += 10)
+        for (int y = 0; y < 138; ++y) grid.SetTerrain(x, (x / 10) % 2 ? y : y + 2, Core::TerrainType::DeepWater);
+      grid.WalkabilityChanged();
+      Pathfinding::Prepare(grid);
+    }
+    TownCentre(3, 3);
+    AI::Group& g = Group({Soldier(6, 8), Soldier(7, 8), Soldier(6, 9)});
+    g.urgent = 1;
+    g.gatherTries = 11;
+    ECS::Navigation::Survey(r, grid);
+    Think();
+    const AI::Group& after = brain.groups.front();
+    ASSERT_EQ(after.state, 2) << walls;
+    EXPECT_EQ(after.spotX, 136) << walls;
+    EXPECT_EQ(after.spotY, 136) << walls;
+    EXPECT_EQ(Movers().size(), 3u) << walls;
+    const C::Path* path = r.TryGet<C::Path>(after.members.front());
+    ASSERT_TRUE(path && !path->waypoints.empty()) << walls;
+    const C::Vector2D end = path->waypoints.back();
+    EXPECT_EQ(C::TileOf(end.x) == 136 && C::TileOf(end.y) == 136, !walls) << walls << " " << C::TileOf(end.x) << "," << C::TileOf(end.y);
+    EXPECT_FALSE(r.Ctx().Contains<ECS::Navigation::WalkBudget>()) << "the allowance lasts for the orders";
+  }
+}
+
 TEST_F(Military, AGroupWithoutATargetWaitsThenExploresItsOwnLand) {
   struct Case {
     const char* name;
