@@ -101,8 +101,9 @@ void Attack(Turn& turn, ECS::Entity e, ECS::Entity target) {
 // The units walk to the point one after another, in ascending entity order, as one march: none of
 // them steps round another that has not set off yet. Given `tiles`, the march stops sending once its
 // walks have searched that many tiles (each walk still searches its whole way); the rest stay for a
-// later think.
-void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D point, int tiles = 0) {
+// later think. Given `least` too, every unit is sent and a walk searches no more than the tiles left or
+// `least`: one whose search runs out walks to the searched tile nearest the point.
+void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D point, int tiles = 0, int least = 0) {
   std::vector<ECS::Entity> sorted = units;
   std::sort(sorted.begin(), sorted.end(), [](ECS::Entity a, ECS::Entity b) { return ECS::RawOf(a) < ECS::RawOf(b); });
   ECS::Context& context = turn.registry.Ctx();
@@ -111,11 +112,11 @@ void SendTogether(Turn& turn, const std::vector<ECS::Entity>& units, C::Vector2D
   if (tiles > 0) {
     ECS::Navigation::WalkBudget held;
     held.left = tiles;
-    held.least = Pathfinding::AStar::kMostTiles;
+    held.least = least > 0 ? least : Pathfinding::AStar::kMostTiles;
     spent = &context.Emplace<ECS::Navigation::WalkBudget>(std::move(held));
   }
   for (ECS::Entity e : sorted) {
-    if (spent && spent->left == 0) break;
+    if (spent && spent->left == 0 && least == 0) break;
     Move(turn, e, point.x, point.y);
   }
   if (spent) context.Erase<ECS::Navigation::WalkBudget>();
@@ -308,6 +309,11 @@ constexpr std::int32_t kBeatenArmy = 2;  // soldiers (the scout among them) of a
 
 void Explore(Turn& turn, Group& g);
 
+// A group's walk to a far point: two searches of 12 000 tiles each for one group of three took a
+// think over 2 ms. Cut short, the walk ends at the searched tile nearest the point, and the group, all
+// standing, is free for its next move from there.
+constexpr int kWalkToTiles = 12000, kLeastWalkToTiles = 4000;
+
 void WalkTo(Turn& turn, Group& g, std::int32_t x, std::int32_t y) {
   g.state = 2;
   g.charging = 0;
@@ -315,7 +321,7 @@ void WalkTo(Turn& turn, Group& g, std::int32_t x, std::int32_t y) {
   g.spotY = y;
   g.since = turn.clock;
   g.gatherTries = kSearching;
-  SendTogether(turn, g.members, C::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)});
+  SendTogether(turn, g.members, C::Vector2D{Fixed32::FromInt(x), Fixed32::FromInt(y)}, kWalkToTiles, kLeastWalkToTiles);
 }
 
 // An attack-now party that knows no enemy walks first to the map's point opposite its home, where the

@@ -74,10 +74,11 @@ bool UnderFire(const C::Vector2D& at, const std::vector<std::pair<C::Vector2D, F
   });
 }
 
-// Each villager not yet fighting takes on the raider nearest it that fewer than its share already face.
+// Each villager not yet fighting takes on the raider nearest it that fewer than its share already face:
+// five at most, so one escort soldier does not draw the whole town off its work.
 void FightBack(Turn& turn, const std::vector<ECS::Entity>& foes, const std::vector<ECS::Entity>& hands) {
   const ECS::Registry& r = turn.registry;
-  const std::size_t share = std::max<std::size_t>(3, (hands.size() + foes.size() - 1) / foes.size() + 1);
+  const std::size_t share = std::clamp<std::size_t>((hands.size() + foes.size() - 1) / foes.size() + 1, 3, 5);
   std::vector<std::size_t> facing(foes.size(), 0);
   std::vector<ECS::Entity> free;
   for (ECS::Entity v : hands) {

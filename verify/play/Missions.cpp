@@ -46,6 +46,9 @@ using Core::Fixed32;
 constexpr int kOrdersEvery = 250;            // the scripted player looks again every four game seconds
 constexpr int64_t kNoDeadline = 30 * 60;     // a mission without a deadline is given half an hour
 constexpr int32_t kHeroUnit = 859;           // the sample rules' hero, who carries no weapon
+constexpr int32_t kSiegeClass = 13;
+constexpr int64_t kNearTiles = 12;           // the army strikes the target from here; farther off it walks as one
+constexpr int64_t kAnswerTiles = 6;          // a fighter turns on a striker this near
 
 struct Entry {
     std::string path;
@@ -127,6 +130,11 @@ bool Idle(const ECS::Registry& r, ECS::Entity e) {
     return (!c || (c->state == 0 && c->target == ECS::kNull)) && (!p || p->next >= p->waypoints.size());
 }
 
+bool Striking(const ECS::Registry& r, ECS::Entity e, ECS::Entity target) {
+    const Combat* c = r.TryGet<Combat>(e);
+    return c && c->target == target;
+}
+
 // What seat 1 must keep: the objects whose loss makes another player the winner (a hero stays home).
 std::vector<ECS::Entity> KeptOf(const ECS::Registry& r, const Scenario::File& f) {
     std::vector<ECS::Entity> kept;
@@ -191,8 +199,43 @@ void GatherMissions(ECS::Simulation& w, int32_t kind) {
         w.inbox.PushCommand(Core::GatherCommand{ECS::RawOf(e), ECS::RawOf(best), 1});
 }
 
+int64_t SquaredTiles(Vector2D a, Vector2D b) {
+    const int64_t dx = (a.x - b.x).raw >> 32, dy = (a.y - b.y).raw >> 32;
+    return dx * dx + dy * dy;
+}
+
+// Other players' units striking one of seat 1's.
+std::vector<ECS::Entity> StrikersOf(const ECS::Registry& r) {
+    std::vector<ECS::Entity> out;
+    for (ECS::Entity e : r.View<Combat, Owner, Transform>()) {
+        const Combat& c = r.Get<Combat>(e);
+        if (r.Get<Owner>(e).player == 1 || r.Has<Building>(e) || c.state == 0 || c.target == ECS::kNull || !r.Valid(c.target)) continue;
+        const Owner* o = r.TryGet<Owner>(c.target);
+        if (o && o->player == 1) out.push_back(e);
+    }
+    return out;
+}
+
+bool FightsUnit(const ECS::Registry& r, ECS::Entity e) {
+    const Combat* c = r.TryGet<Combat>(e);
+    return c && c->state != 0 && c->target != ECS::kNull && r.Valid(c->target) && !r.Has<Building>(c->target);
+}
+
+// The striker a fighter turns on, as a player's would: the nearest within a few tiles, while it fights no
+// other unit. Siege strikes only buildings and keeps on.
+ECS::Entity Answer(const ECS::Registry& r, ECS::Entity fighter, const std::vector<ECS::Entity>& strikers) {
+    const Core::Rules::UnitRules* rules = ECS::Players::UnitOf(r, 1, r.Get<Identity>(fighter).unit);
+    if (!r.Has<Combat>(fighter) || !rules || rules->unit_class == kSiegeClass || FightsUnit(r, fighter)) return ECS::kNull;
+    const Vector2D at = r.Get<Transform>(fighter).position;
+    ECS::Entity best = ECS::kNull;
+    int64_t nearest = kAnswerTiles * kAnswerTiles + 1;
+    for (ECS::Entity e : strikers)
+        if (const int64_t d = SquaredTiles(r.Get<Transform>(e).position, at); d < nearest) nearest = d, best = e;
+    return best;
+}
+
 // The orders of one look: every area goal gets its own unit (of the kind asked for when one is named)
-// and the rest of the fighters attack the first target still standing.
+// and the rest of the fighters go for the first target still standing.
 void Orders(ECS::Simulation& w, const std::vector<Goal>& goals, const std::vector<ECS::Entity>& kept, bool all) {
     const ECS::Registry& r = w.registry;
     std::vector<ECS::Entity> fighters;
@@ -227,9 +270,29 @@ void Orders(ECS::Simulation& w, const std::vector<Goal>& goals, const std::vecto
         }
         return;
     }
-    for (size_t i = 0; i < fighters.size(); ++i)
-        if (!taken[i] && (all || Idle(r, fighters[i])))
-            w.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(fighters[i]), ECS::RawOf(target), 1});
+    // The army walks at its slowest's pace, the riders beside the rams (riders sent ahead reach the town
+    // alone and die there before the rams come), and strikes the target once near. A fighter struck turns
+    // on the striker until the army's next order calls it back to the walk or the target: seeing its
+    // fights through, the riders chased Kharum's spearmen off the road and the rams walked on alone
+    // (Mongols_scn2 lost at 3:18).
+    const Vector2D at = r.Get<Transform>(target).position;
+    const std::vector<ECS::Entity> strikers = StrikersOf(r);
+    std::vector<Core::EntityId> walking;
+    bool stands = false;
+    for (size_t i = 0; i < fighters.size(); ++i) {
+        const ECS::Entity e = fighters[i];
+        if (taken[i]) continue;
+        if (const ECS::Entity striker = Answer(r, e, strikers); striker != ECS::kNull) {
+            w.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(striker), 1});
+        } else if (SquaredTiles(r.Get<Transform>(e).position, at) > kNearTiles * kNearTiles) {
+            walking.push_back(ECS::RawOf(e));
+            stands = stands || Idle(r, e);
+        } else if (all || Idle(r, e) || !Striking(r, e, target)) {
+            w.inbox.PushCommand(Core::AttackCommand{ECS::RawOf(e), ECS::RawOf(target), 1});
+        }
+    }
+    if (!walking.empty() && (all || stands))
+        w.inbox.PushCommand(Core::FormationMoveCommand{std::move(walking), at.x, at.y, Core::Formation::Box, 1});
 }
 
 struct Ending {

@@ -245,7 +245,7 @@ TEST_F(Military, TheBellRingsForAFirstAgeStrikeTheGuardsCannotMeet) {
   }
 }
 
-// A few raiders in the town are met by the villagers near home together, three or more to each, in the
+// A few raiders in the town are met by the villagers near home together, three to five to each, in the
 // first two ages; in the first age (or the second, with no soldier) a strike they cannot meet rings the bell, and
 // villagers inside come out once they and those outside are enough for what is left. A town that grew from the
 // first age counts the raiders in the whole town the script sets; one given a later age at the start, near home.
@@ -264,7 +264,9 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
   };
   const Case cases[] = {
       {"two raiders, six villagers near", 0, 2, 6, 0, 0, true, 6, false, false},
-      {"one raider, seven villagers near: all of them", 0, 1, 7, 0, 0, true, 7, false, false},
+      {"one raider, five villagers near: all of them", 0, 1, 5, 0, 0, true, 5, false, false},
+      {"one raider, seven villagers near: five, the rest at work", 0, 1, 7, 0, 0, true, 5, false, false},
+      {"two raiders, twelve villagers near: five to each", 0, 2, 12, 0, 0, true, 10, false, false},
       {"three raiders, eight villagers: the bell", 0, 3, 8, 0, 0, true, 0, true, false},
       {"villagers far from home do not count", 0, 2, 2, 6, 0, true, 0, false, false},
       {"no blow struck", 0, 2, 6, 0, 0, false, 0, false, false},
@@ -382,6 +384,38 @@ TEST_F(Military, StragglersBeyondTheThinksRouteSearchSetOffAtTheNextThink) {
     Clear();
     Think();
     EXPECT_EQ(Movers(), c.walls ? Raw({second}) : std::set<uint32_t>{}) << c.name;
+  }
+}
+
+// A party that knows no enemy walks to the map's point opposite its home. On open ground it walks there;
+// behind walls that wind its way through the whole map the search is cut short and the walk ends at the
+// searched tile nearest the point (two such searches took a think over 2 ms), every member sent.
+TEST_F(Military, ASearchingPartysWalkIsCutShortBehindWallsThatWindThroughTheMap) {
+  for (const bool walls : {false, true}) {
+    Fresh(140);
+    if (walls) {
+      // Deep water down every tenth column, open by turns in the last two rows and the first two.
+      for (int x = 10; x < 140; x += 10)
+        for (int y = 0; y < 138; ++y) grid.SetTerrain(x, (x / 10) % 2 ? y : y + 2, Core::TerrainType::DeepWater);
+      grid.WalkabilityChanged();
+      Pathfinding::Prepare(grid);
+    }
+    TownCentre(3, 3);
+    AI::Group& g = Group({Soldier(6, 8), Soldier(7, 8), Soldier(6, 9)});
+    g.urgent = 1;
+    g.gatherTries = 11;
+    ECS::Navigation::Survey(r, grid);
+    Think();
+    const AI::Group& after = brain.groups.front();
+    ASSERT_EQ(after.state, 2) << walls;
+    EXPECT_EQ(after.spotX, 136) << walls;
+    EXPECT_EQ(after.spotY, 136) << walls;
+    EXPECT_EQ(Movers().size(), 3u) << walls;
+    const C::Path* path = r.TryGet<C::Path>(after.members.front());
+    ASSERT_TRUE(path && !path->waypoints.empty()) << walls;
+    const C::Vector2D end = path->waypoints.back();
+    EXPECT_EQ(C::TileOf(end.x) == 136 && C::TileOf(end.y) == 136, !walls) << walls << " " << C::TileOf(end.x) << "," << C::TileOf(end.y);
+    EXPECT_FALSE(r.Ctx().Contains<ECS::Navigation::WalkBudget>()) << "the allowance lasts for the orders";
   }
 }
 

@@ -478,6 +478,45 @@ TEST_F(Disc, FirstMissionPlaysOnThreeDifficulties) {
     }
 }
 
+// The host that marches on player 1 camps away from its own town and sets out after three minutes for
+// every enemy town the member asks burned, as its hints say: with two towns apart the rams walked to the
+// second while the host already razed player 1's town centre.
+TEST_F(Disc, TheHostCampsApartAndGivesThreeMinutesAnEnemyTown) {
+    struct Case {
+        int campaign, member;
+        const char* name;
+        int minutes;
+    };
+    const Case cases[] = {
+        {2, 0, "Caravan_scn1", 6}, {3, 1, "Mongols_scn2", 6}, {2, 1, "Caravan_scn2", 3}, {3, 0, "Mongols_scn1", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Scenario::File f = Load(CampaignPath(c.campaign), c.member);
+        const Scenario::Trigger* march = nullptr;
+        for (const Scenario::Trigger& t : f.triggers)
+            if (t.name.ends_with(" marches")) march = &t;
+        ASSERT_NE(march, nullptr);
+        ASSERT_EQ(march->conditions.size(), 1u);
+        EXPECT_EQ(march->conditions[0].kind, 10);
+        EXPECT_EQ(march->conditions[0].timer, c.minutes * 60);
+        EXPECT_NE(f.texts[1].text.find("After " + std::to_string(c.minutes) + " minutes"), std::string::npos) << f.texts[1].text;
+        const auto host = std::find_if(march->effects.begin(), march->effects.end(), [](const Scenario::Effect& e) { return e.kind == 12; });
+        ASSERT_NE(host, march->effects.end());
+        ASSERT_FALSE(host->selected.empty());
+        int owner = -1;
+        const Scenario::Unit* first = Object(f, host->selected.front(), &owner);
+        ASSERT_NE(first, nullptr);
+        int centres = 0;
+        for (const Scenario::Unit& u : f.players[static_cast<size_t>(owner)].units) {
+            if (u.type != 109) continue;
+            ++centres;
+            const int64_t dx = (u.x - first->x).raw >> 32, dy = (u.y - first->y).raw >> 32;
+            EXPECT_GT(dx * dx + dy * dy, 12 * 12) << "the host camps in its own town";
+        }
+        EXPECT_EQ(centres, 1);
+    }
+}
+
 TEST_F(Disc, CaravanLoopMakesACamelASecond) {
     Game g(CampaignPath(2), 0);
     ASSERT_TRUE(g.ok);

@@ -47,8 +47,10 @@ Seat Band(std::string name, int32_t civ, int32_t age, int32_t x, int32_t y, std:
 
 // The stakes of a member: player 1's army, rams with it, waits by its ally's town (seat index `ally`, -1
 // none) on the side that faces the enemy (seat index `enemy`); the enemy's host, riders and rams, camps
-// apart and marches on player 1 after three minutes; `deadline` minutes to win.
+// apart and marches on player 1 after three minutes for every enemy town it must burn; `deadline`
+// minutes to win.
 void Stakes(Plan& plan, size_t enemy = 1, int ally = 2, int32_t deadline = 15) {
+    constexpr int32_t kInLine = 12, kAside = 36;  // tiles
     Seat& me = plan.seats.front();
     Seat& them = plan.seats[enemy];
     me.troops.push_back({Unit::kRam, 8});
@@ -57,14 +59,30 @@ void Stakes(Plan& plan, size_t enemy = 1, int ally = 2, int32_t deadline = 15) {
         me.camp_x = friendly.x;
         me.camp_y = friendly.y + (them.y > friendly.y ? 12 : -12);
     }
-    plan.raid = 3;
+    int32_t towns = 0;
+    for (size_t i = 1; i < plan.seats.size(); ++i) {
+        const int p = static_cast<int>(i + 1);
+        const bool allied = std::any_of(plan.allies.begin(), plan.allies.end(),
+                                        [&](const auto& a) { return (a.first == 1 && a.second == p) || (a.first == p && a.second == 1); });
+        towns += plan.seats[i].town && !allied ? 1 : 0;
+    }
+    // Two towns apart are two marches for the rams: a host marching at three minutes outran them.
+    plan.raid = 3 * std::max(1, towns);
     // Enough villagers that the computer does not give up when its host is spent.
     them.villagers = std::max(them.villagers, 15);
     them.troops.push_back({Unit::kKnight, 8});
     them.troops.push_back({Unit::kRam, 4});
-    // The host camps away from its town, on the corner of the map between the two towns.
+    // The host camps away from its town, on the corner of the map between the two towns; towns in one
+    // column (or row) put that corner in the enemy's town, so it camps beside the line between them.
     them.camp_x = me.x;
     them.camp_y = them.y;
+    if (std::abs(me.x - them.x) < kInLine) {
+        them.camp_x = them.x + (2 * them.x > plan.side ? -kAside : kAside);
+        them.camp_y = (me.y + them.y) / 2;
+    } else if (std::abs(me.y - them.y) < kInLine) {
+        them.camp_x = (me.x + them.x) / 2;
+        them.camp_y = them.y + (2 * them.y > plan.side ? -kAside : kAside);
+    }
     plan.deadline = deadline;
     State(plan, them.name);
 }
