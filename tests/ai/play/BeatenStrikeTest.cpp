@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,8 @@ constexpr int32_t kMilitia = 74, kHouse = 70;
 constexpr int kSavingVillagers = 34;  // past the villagers the third age's food is put by from
 constexpr int kMilitiaMinutes = 10;
 constexpr int kMilitiaWanted = 4;
+constexpr int32_t kRange = 87, kPalisade = 72;
+constexpr int kWallMinutes = 8;
 
 bool HasBarracks(const ECS::Simulation& world) {
     for (const AI::Census::Site& s : AI::Take(world.registry, kSeat).sites)
@@ -162,6 +165,61 @@ TEST(BeatenStrike, AnEnemyBuildingInTheTownMarksItInTheSecondAge) {
             if (b.seat == kSeat) goal = b.mind.goals[kCounterGoal];
         EXPECT_EQ(goal, c.marked) << c.name;
     }
+}
+
+// Walls wait for the barracks in a town whose strike was beaten: with two ranges and no barracks the
+// ring's wood, as it came, kept the barracks and the militia that end the striker from it for minutes.
+// A town not marked walls as ever, which shows the staging brings the ring on.
+int32_t Palisades(const ECS::Simulation& world) {
+    int32_t n = 0;
+    world.registry.View<C::Owner, C::Identity>().Each([&](ECS::Entity, const C::Owner& o, const C::Identity& id) {
+        if (o.player == kSeat && id.unit == kPalisade) ++n;
+    });
+    return n;
+}
+
+TEST(BeatenStrike, ItsWallWaitsForTheBarracks) {
+    for (uint32_t seed : {1u, 2u})
+        for (const int32_t counter : {2, 0}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (counter == 2 ? ", marked" : ", unmarked"));
+            Core::GameSetup setup = AIPlay::AgainstIdle(seed);
+            setup.starting_age = 1;
+            setup.difficulty = 3;
+            const auto world = AIPlay::Start(setup);
+            ECS::Players::Player* p = world ? ECS::Players::Find(world->registry, kSeat) : nullptr;
+            AI::Brains* brains = world ? world->registry.Ctx().Find<AI::Brains>() : nullptr;
+            ASSERT_TRUE(p && brains && AIPlay::GiveVillagers(*world, kSeat, kVillagers));
+            const AI::Census town = AI::Take(world->registry, kSeat);
+            const int x = static_cast<int>(town.home.x.raw >> 32), y = static_cast<int>(town.home.y.raw >> 32);
+            int ranges = 0;
+            for (const auto& [dx, dy] : {std::pair{8, 8}, {-8, 8}, {8, -8}, {-8, -8}, {10, 0}, {-10, 0}})
+                if (ranges < 2 && ECS::Buildings::Place(world->registry, world->grid, kRange, kSeat, x + dx, y + dy, true) != ECS::kNull)
+                    ++ranges;
+            ASSERT_EQ(ranges, 2);
+            namespace S = ECS::Players::Slots;
+            ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(600));
+            ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(100));
+            ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(200));
+            for (AI::Brain& b : brains->brains)
+                if (b.seat == kSeat) b.mind.goals[kCounterGoal] = counter;
+            std::string seen;
+            int32_t walledAt = 0, barracksAt = 0;
+            for (int m = 1; m <= kWallMinutes && walledAt == 0; ++m) {
+                AIPlay::PlayMinute(*world);
+                const int32_t pieces = Palisades(*world);
+                const bool barracks = HasBarracks(*world);
+                seen += " " + std::to_string(pieces) + (barracks ? "b" : "");
+                if (barracks && barracksAt == 0) barracksAt = m;
+                if (pieces > 0) walledAt = m;
+            }
+            if (counter == 2) {
+                EXPECT_GT(barracksAt, 0) << "no barracks; palisades by minute:" << seen;
+                EXPECT_TRUE(walledAt == 0 || (barracksAt > 0 && barracksAt <= walledAt)) << "palisades by minute:" << seen;
+            } else {
+                EXPECT_GT(walledAt, 0) << "the unmarked town never walls: the staging shows nothing; by minute:" << seen;
+                EXPECT_TRUE(walledAt < barracksAt || barracksAt == 0) << "the unmarked town had its barracks first; by minute:" << seen;
+            }
+        }
 }
 
 } // namespace
