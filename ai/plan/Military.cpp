@@ -310,9 +310,9 @@ constexpr std::int32_t kBeatenArmy = 2;  // soldiers (the scout among them) of a
 void Explore(Turn& turn, Group& g);
 
 // A group's walk to a far point: two searches of 12 000 tiles each for one group of three took a
-// think over 2 ms. Cut short, the walk ends at the searched tile nearest the point, and the group, all
-// standing, is free for its next move from there.
-constexpr int kWalkToTiles = 12000, kLeastWalkToTiles = 4000;
+// think over 2 ms, and 12 000 then 4 000 still 2.1 ms. Cut short, the walk ends at the searched tile
+// nearest the point, and the group, all standing, is free for its next move from there.
+constexpr int kWalkToTiles = 6000, kLeastWalkToTiles = 1000;
 
 void WalkTo(Turn& turn, Group& g, std::int32_t x, std::int32_t y) {
   g.state = 2;
