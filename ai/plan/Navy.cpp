@@ -136,6 +136,14 @@ std::vector<ECS::Entity> StillHome(const Turn& turn, const Group& g) {
   return out;
 }
 
+// The members still on their way into the transport.
+std::int64_t Called(const ECS::Registry& r, const Group& g, ECS::Entity t) {
+  return std::count_if(g.members.begin(), g.members.end(), [&](ECS::Entity e) {
+    const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr;
+    return b && b->holder == t;
+  });
+}
+
 // Every member still on the home shore that is not on its way aboard is sent into the nearest of the
 // group's transports with room (the first listed on a tie), so that each hull fetches those beside it
 // and none sails the length of the shore for one soldier; the count sent. With emptyOnly, only hulls
@@ -147,9 +155,7 @@ std::size_t BoardTrip(Turn& turn, Group& g, bool emptyOnly = false) {
     const Core::Rules::UnitRules* rules = ECS::Combat::Alive(r, t) ? ECS::Combat::DefendingRules(r, t) : nullptr;
     std::int64_t free = (rules ? rules->garrison : 0) - ECS::Garrisons::Count(r, t);
     if (emptyOnly && (ECS::Garrisons::Count(r, t) > 0 || r.Has<C::Landing>(t))) free = 0;
-    for (ECS::Entity e : g.members)
-      if (const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr; b && b->holder == t) --free;
-    room.push_back(free);
+    room.push_back(free - Called(r, g, t));
   }
   std::size_t sent = 0;
   for (ECS::Entity e : StillHome(turn, g)) {
@@ -170,14 +176,6 @@ std::size_t BoardTrip(Turn& turn, Group& g, bool emptyOnly = false) {
     ++sent;
   }
   return sent;
-}
-
-// Whether a member is still on its way into the transport.
-bool Called(const ECS::Registry& r, const Group& g, ECS::Entity t) {
-  return std::any_of(g.members.begin(), g.members.end(), [&](ECS::Entity e) {
-    const C::Boarding* b = r.Valid(e) ? r.TryGet<C::Boarding>(e) : nullptr;
-    return b && b->holder == t;
-  });
 }
 
 bool Boarding(const ECS::Registry& r, const Group& g) {
@@ -363,7 +361,7 @@ Ferried Ferry(Turn& turn, Group& g) {
     if (hull > 0 && static_cast<std::int64_t>(StillHome(turn, g).size()) >= hull) BoardTrip(turn, g, true);
     const C::Vector2D at = LandingPoint(turn, g, point);
     for (ECS::Entity t : g.transports)
-      if (ECS::Garrisons::Count(r, t) > 0 && Military::Idle(r, t) && !Called(r, g, t))
+      if (ECS::Garrisons::Count(r, t) > 0 && Military::Idle(r, t) && Called(r, g, t) == 0)
         Issue(turn, Core::UnloadCommand{ECS::RawOf(t), at.x, at.y, turn.seat});
   }
   if (Loaded(r, g) && g.ferryRounds <= kLandRounds) return Ferried::Waiting;

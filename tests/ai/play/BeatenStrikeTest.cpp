@@ -86,23 +86,31 @@ TEST(BeatenStrike, AStruckTownPutsItsWoodByForABarracksOnceTheStrikersArmyIsGone
     }
 }
 
-// Militia the town has trained by `minutes`, its barracks built first; -1 when the town cannot be staged
-// or builds no barracks. The town is big enough to put food by for the third age.
-int MilitiaAfter(int counter, uint32_t seed, int minutes, std::string& seen) {
+// A second-age town of `villagers` at the default level beside an idle seat, its beaten-strike mark set
+// to `counter`; null, with a failure, when it cannot be staged.
+std::unique_ptr<ECS::Simulation> MarkedTown(uint32_t seed, int villagers, int32_t counter) {
     Core::GameSetup setup = AIPlay::AgainstIdle(seed);
     setup.starting_age = 1;
     setup.difficulty = 3;
-    const auto world = AIPlay::Start(setup);
-    ECS::Players::Player* p = world ? ECS::Players::Find(world->registry, kSeat) : nullptr;
+    auto world = AIPlay::Start(setup);
     AI::Brains* brains = world ? world->registry.Ctx().Find<AI::Brains>() : nullptr;
-    if (!p || !brains || !AIPlay::GiveVillagers(*world, kSeat, kSavingVillagers)) {
+    if (!brains || !ECS::Players::Find(world->registry, kSeat) || !AIPlay::GiveVillagers(*world, kSeat, villagers)) {
         ADD_FAILURE() << "the town could not be staged";
-        return -1;
+        return nullptr;
     }
-    namespace S = ECS::Players::Slots;
-    ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(200));
     for (AI::Brain& b : brains->brains)
         if (b.seat == kSeat) b.mind.goals[kCounterGoal] = counter;
+    return world;
+}
+
+// Militia the town has trained by `minutes`, its barracks built first; -1 when the town cannot be staged
+// or builds no barracks. The town is big enough to put food by for the third age.
+int MilitiaAfter(int counter, uint32_t seed, int minutes, std::string& seen) {
+    const auto world = MarkedTown(seed, kSavingVillagers, counter);
+    if (!world) return -1;
+    ECS::Players::Player* p = ECS::Players::Find(world->registry, kSeat);
+    namespace S = ECS::Players::Slots;
+    ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(200));
     int m = 0;
     for (; m < minutes && !HasBarracks(*world); ++m) AIPlay::PlayMinute(*world);
     if (!HasBarracks(*world)) return -1;
@@ -182,13 +190,9 @@ TEST(BeatenStrike, ItsWallWaitsForTheBarracks) {
     for (uint32_t seed : {1u, 2u})
         for (const int32_t counter : {2, 0}) {
             SCOPED_TRACE("seed " + std::to_string(seed) + (counter == 2 ? ", marked" : ", unmarked"));
-            Core::GameSetup setup = AIPlay::AgainstIdle(seed);
-            setup.starting_age = 1;
-            setup.difficulty = 3;
-            const auto world = AIPlay::Start(setup);
-            ECS::Players::Player* p = world ? ECS::Players::Find(world->registry, kSeat) : nullptr;
-            AI::Brains* brains = world ? world->registry.Ctx().Find<AI::Brains>() : nullptr;
-            ASSERT_TRUE(p && brains && AIPlay::GiveVillagers(*world, kSeat, kVillagers));
+            const auto world = MarkedTown(seed, kVillagers, counter);
+            ASSERT_TRUE(world);
+            ECS::Players::Player* p = ECS::Players::Find(world->registry, kSeat);
             const AI::Census town = AI::Take(world->registry, kSeat);
             const int x = static_cast<int>(town.home.x.raw >> 32), y = static_cast<int>(town.home.y.raw >> 32);
             int ranges = 0;
@@ -200,8 +204,6 @@ TEST(BeatenStrike, ItsWallWaitsForTheBarracks) {
             ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(600));
             ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(100));
             ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(200));
-            for (AI::Brain& b : brains->brains)
-                if (b.seat == kSeat) b.mind.goals[kCounterGoal] = counter;
             std::string seen;
             int32_t walledAt = 0, barracksAt = 0;
             for (int m = 1; m <= kWallMinutes && walledAt == 0; ++m) {
