@@ -120,10 +120,7 @@ void Lay(Physics::Grid& grid, const Figures& figures, const std::vector<int32_t>
         if (d > 0) r += int64_t{random.NextInt(static_cast<uint32_t>(std::min<int64_t>(2 * d + 1, UINT32_MAX)))} - d;
         reach.push_back(static_cast<int32_t>(std::clamp<int64_t>(r, 0, widest)));
     }
-    for (size_t k = 0; k < route.size(); ++k) {
-        const int64_t r = reach[k];
-        if (r < 0) continue;
-        const int32_t x = route[k] % w, y = route[k] / w;
+    auto paint = [&](int32_t x, int32_t y, int64_t r) {
         const int64_t y0 = std::max<int64_t>(y - r, 0), y1 = std::min<int64_t>(y + r, h - 1);
         const int64_t x0 = std::max<int64_t>(x - r, 0), x1 = std::min<int64_t>(x + r, w - 1);
         for (int64_t v = y0; v <= y1; ++v)
@@ -132,16 +129,31 @@ void Lay(Physics::Grid& grid, const Figures& figures, const std::vector<int32_t>
                 const size_t i = static_cast<size_t>(u + v * w);
                 Physics::Tile& tile = grid.tiles[i];
                 const int32_t f = figures.replace[static_cast<size_t>(tile.terrain)];
-                if (f < 0 || f == static_cast<int32_t>(tile.terrain)) continue;
-                const TerrainType into = static_cast<TerrainType>(f);
-                if (tile.tree && (f >= kTerrainTypeCount || config.GetTerrainArt(into).tree < 0)) {
-                    tile.tree = 0;
-                    grid.SetWalkable(static_cast<int>(u), static_cast<int>(v), true);
-                    if (i < roads.size()) roads[i] = 1;
+                if (f >= 0 && f != static_cast<int32_t>(tile.terrain)) {
+                    const TerrainType into = static_cast<TerrainType>(f);
+                    if (tile.tree && (f >= kTerrainTypeCount || config.GetTerrainArt(into).tree < 0)) {
+                        tile.tree = 0;
+                        grid.SetWalkable(static_cast<int>(u), static_cast<int>(v), true);
+                        if (i < roads.size()) roads[i] = 1;
+                    }
+                    tile.terrain = into;
+                    tile.landPassable = tile.obstructed ? 0 : (grid.LandPassable(into) ? 1 : 0);
                 }
-                tile.terrain = into;
-                tile.landPassable = tile.obstructed ? 0 : (grid.LandPassable(into) ? 1 : 0);
+                if (!tile.tree && i < roads.size() && roads[i] == 0) roads[i] = 2;
             }
+    };
+    for (size_t k = 0; k < route.size(); ++k) {
+        const int64_t r = reach[k];
+        if (r < 0) continue;
+        const int32_t x = route[k] % w, y = route[k] / w;
+        paint(x, y, r);
+        // A diagonal step of two bare tiles joins nothing a walker may cross: the trees at both corners
+        // close it. One corner is laid as well; a wider disc at either end already covers both.
+        if (k == 0 || r != 0 || reach[k - 1] != 0) continue;
+        const int32_t px = route[k - 1] % w, py = route[k - 1] / w;
+        if (px == x || py == y) continue;
+        const bool first = figures.replace[static_cast<size_t>(grid.tiles[static_cast<size_t>(x + py * w)].terrain)] >= 0;
+        paint(first ? x : px, first ? py : y, 0);
     }
 }
 

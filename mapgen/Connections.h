@@ -38,7 +38,8 @@ std::vector<int32_t> Way(const Physics::Grid& grid, const Figures& figures, std:
 
 // Replaces the terrain in a disc round every route tile (one radius draw per tile with a variance);
 // where a tree's tile gets a terrain without trees the tree flag goes, the tile is walkable again and
-// `roads` marks it (one byte per tile) so the caller can take the objects standing there away.
+// `roads` marks it 1 (one byte per tile) so the caller can take the objects standing there away; the
+// road's other tiles left without a tree are marked 2, where map objects must not close the way.
 void Lay(Physics::Grid& grid, const Figures& figures, const std::vector<int32_t>& route, Random& random,
          std::vector<uint8_t>& roads);
 

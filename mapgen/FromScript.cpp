@@ -80,9 +80,10 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
     if (const RMSSection* terrains = script.Find("TERRAIN_GENERATION"))
         PaintTerrains(grid, registry, *terrains, R, baseTerrain, baseSize, starts, trees);
 
+    std::vector<uint8_t> roads;
     if (const RMSSection* connections = script.Find("CONNECTION_GENERATION")) {
         Random Rc(static_cast<uint64_t>((seed ^ kConnectionSeedMix) | 1u));
-        std::vector<uint8_t> roads(grid.tiles.size(), 0);
+        roads.assign(grid.tiles.size(), 0);
         for (const RMSCommand& command : connections->commands) {
             const bool all = command.name == "create_connect_all_players_land";
             if (!all && command.name != "create_connect_teams_lands") continue;
@@ -99,7 +100,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
         }
         DestroyWhere<Transform, ECS::Components::Resource>(registry, [&](ECS::Entity, const Transform& t) {
             const int64_t x = t.position.x.Whole(), y = t.position.y.Whole();
-            return x >= 0 && y >= 0 && x < W && y < H && roads[static_cast<size_t>(x + y * W)] != 0;
+            return x >= 0 && y >= 0 && x < W && y < H && roads[static_cast<size_t>(x + y * W)] == 1;
         });
     }
 
@@ -112,7 +113,7 @@ std::vector<std::pair<int32_t, int32_t>> GenerateFromScript(Physics::Grid& grid,
     }
 
     if (const RMSSection* objects = script.Find("OBJECTS_GENERATION"))
-        PlaceObjects(grid, registry, *objects, R, starts, LandMap{layout.owner, layout.landIds});
+        PlaceObjects(grid, registry, *objects, R, starts, LandMap{layout.owner, layout.landIds, &roads});
 
     const int64_t reach2 = int64_t{kStartClearing} * kStartClearing;
     auto nearStart = [&](int64_t x, int64_t y) {

@@ -149,8 +149,11 @@ private:
         const size_t i = static_cast<size_t>(x + y * grid_.width);
         const Physics::Tile& t = grid_.tiles[i];
         return !occupied_[i] && !t.obstructed && Allowed(t.terrain) && (!s_.grounded || t.terrain == s_.ground) &&
-               !Cleared(x, y);
+               !Cleared(x, y) && !OnRoad(i);
     }
+
+    // A connection's road stays open: a mine or a tree on a one-tile road through a forest cuts it.
+    bool OnRoad(size_t i) const { return lands_.roads && i < lands_.roads->size() && (*lands_.roads)[i] != 0; }
 
     // The ground round a start is cleared of map objects once all are placed: one put there would be lost,
     // and its group would come up short.

@@ -29,6 +29,7 @@ struct Zone {
 struct LandMap {
     const std::vector<int16_t>& owner;
     const std::vector<int32_t>& landIds;
+    const std::vector<uint8_t>* roads = nullptr;  // per tile, non-zero on a connection's road
 };
 
 // Pick attempts per group, and placement tries per further object.

@@ -143,6 +143,7 @@ CLIFFS = ["min_number_of_cliffs 2", "max_number_of_cliffs 5", "min_length_of_cli
 SHALLOW_CROSSINGS = [block("create_connect_all_players_land", ["replace_terrain WATER SHALLOW",
                                                                "replace_terrain DEEP_WATER SHALLOW",
                                                                "terrain_cost WATER 7", "terrain_cost DEEP_WATER 15",
+                                                               "replace_terrain FOREST GRASS",
                                                                "terrain_cost FOREST 5", "terrain_size WATER 2 1",
                                                                "terrain_size DEEP_WATER 2 1"])]
 TEAM_SHALLOWS = [block("create_connect_teams_lands", ["replace_terrain WATER SHALLOW", "terrain_cost WATER 7",

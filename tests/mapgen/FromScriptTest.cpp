@@ -1,6 +1,7 @@
 #include "ScriptMaps.h"
 
 #include "mapgen/Cliffs.h"
+#include "sim/map/Regions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -484,5 +485,32 @@ TEST_F(Pipeline, HugeCountsAreBounded) {
     }
 }
 
-} // namespace
+// Every land lobby map joins its seats by land a walker can cross, trees and mines counted: on the
+// forest map a one-tile road stepping diagonally between trees, or a mine placed on it, cut 10 of 24
+// seeds, and the seats never met.
+TEST_F(Pipeline, LandMapsJoinEverySeat) {
+    const Core::ConfigManager& cm = Core::ConfigManager::Get();
+    const std::set<std::string> apart{"Archipelago", "Islands", "Team Islands"};
+    for (const char* name : Core::kMapScripts) {
+        if (apart.count(name)) continue;
+        const int32_t id = cm.RmsScriptId(name);
+        ASSERT_GT(id, 0) << name;
+        for (const auto& [players, seeds] : {std::pair{2, 24}, std::pair{8, 2}})
+            for (uint32_t seed = 1; seed <= static_cast<uint32_t>(seeds); ++seed) {
+                SCOPED_TRACE(testing::Message() << name << ", " << players << " seats, seed " << seed);
+                Physics::Grid grid;
+                ScriptMaps::Bind(grid);
+                ECS::Registry registry;
+                ScriptMaps::Bind(registry);
+                const int tiles = players == 2 ? 120 : 168;
+                const auto starts = Make(grid, registry, tiles, tiles, seed,
+                                         ScriptMaps::Sample(static_cast<uint32_t>(id), seed, tiles), Config(players));
+                ASSERT_EQ(starts.size(), static_cast<size_t>(players));
+                const int first = Pathfinding::RegionAt(grid, starts[0].first, starts[0].second, 0);
+                EXPECT_GE(first, 0);
+                for (const auto& [x, y] : starts) EXPECT_EQ(Pathfinding::RegionAt(grid, x, y, 0), first) << x << "," << y;
+            }
+    }
+}
 
+} // namespace
