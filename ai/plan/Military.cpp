@@ -69,6 +69,8 @@ constexpr std::int64_t kSeaGuard = 14;     // tiles an idle war boat's guard rea
 constexpr std::int64_t kHomeRadius = 7;    // tiles: gathering round home, a disbanded party's retreat
 constexpr std::int64_t kGiveUpMs = 5000;   // a launched group without a target waits this long to explore
 constexpr std::int32_t kExploreTries = 32;
+constexpr std::int64_t kStrikerReach = 12;  // tiles from a struck member's striker that its fellows answer
+constexpr std::int64_t kSlowKill = 120;      // seconds at a building a land group spends only if nothing is quicker
 constexpr std::int32_t kWallClass = 27;
 
 std::int64_t MilitarySn(const Turn& turn, Lang::SN id) { return turn.mind.strategic[static_cast<std::size_t>(id)]; }
@@ -450,8 +452,17 @@ ECS::Entity Pick(const Turn& turn, const Group& g, bool boats, bool needReach, E
   for (int pass = 0; pass < 2; ++pass) {
     const std::uint8_t player = pass == 0 ? turn.brain.targetPlayer : 0;
     if (pass == 0 && player == 0) continue;
-    for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player, enemy.read))
-      if (!needReach || p.reach) return p.target;
+    // A building of minutes kept whole armies battering under towers: it waits for want of a quicker one.
+    ECS::Entity slow = ECS::kNull;
+    for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player, enemy.read)) {
+      if (needReach && !p.reach) continue;
+      if (!boats && p.killTime.raw > Fixed32::FromInt(kSlowKill).raw && turn.registry.Has<C::Building>(p.target)) {
+        if (Null(slow)) slow = p.target;
+        continue;
+      }
+      return p.target;
+    }
+    if (!Null(slow)) return slow;
   }
   return ECS::kNull;
 }
@@ -498,6 +509,30 @@ void Disband(Turn& turn, Group& g) {
   g.ferry = 0;
 }
 
+// A member struck by a soldier while the group batters a building: the members near the striker turn
+// on it. Only the struck one answers of itself, so a lone rider could pick a group off one by one as
+// it battered a building. Members already fighting a soldier keep at it.
+void TurnOnStriker(Turn& turn, const Group& g) {
+  const ECS::Registry& r = turn.registry;
+  if (!r.Has<C::Building>(g.target)) return;
+  for (const Census::Attack& a : turn.census.attacks) {
+    if (!Contains(g.members, a.victim) || !ECS::Combat::Alive(r, a.attacker) || r.Has<C::Building>(a.attacker)) continue;
+    const C::Transform* foe = Placed(r, a.attacker);
+    if (!foe || !Military::Hostile(turn, a.attacker)) continue;
+    // A shooter falls back as they come and draws them off into its town: the building goes on.
+    const Core::Rules::UnitRules* shooter = ECS::Combat::FightingRules(r, a.attacker);
+    if (shooter && shooter->max_range.raw > Fixed32::FromInt(1).raw) return;
+    for (ECS::Entity e : g.members) {
+      const C::Transform* t = Placed(r, e);
+      if (!t || Economy::Distance(t->position, foe->position) > Tiles(kStrikerReach)) continue;
+      const C::Combat* c = r.TryGet<C::Combat>(e);
+      if (c && c->state != 0 && ECS::Combat::Alive(r, c->target) && !r.Has<C::Building>(c->target)) continue;
+      Attack(turn, e, a.attacker);
+    }
+    return;
+  }
+}
+
 void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
   const ECS::Registry& r = turn.registry;
   if (!g.charging) {
@@ -541,6 +576,7 @@ void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
   }
   if (ECS::Combat::Alive(r, g.target) && Military::Hostile(turn, g.target) && !Null(Military::Lead(turn, g))) {
     Charge(turn, g, true);
+    if (!boats) TurnOnStriker(turn, g);
     return;
   }
   ResetGroup(g);

@@ -465,6 +465,85 @@ TEST_F(Military, AGroupWithoutATargetWaitsThenExploresItsOwnLand) {
   }
 }
 
+// A group battering a building turns on a soldier that strikes one of its members: only the members
+// near the striker, and not those already fighting a soldier; a tower's arrows, an archer (it falls back
+// and draws them off into its town) and strikes on units outside the group are left alone, as is a group
+// whose target is itself a soldier.
+TEST_F(Military, AGroupAtABuildingTurnsOnASoldierStrikingOneOfItsMembers) {
+  struct Case {
+    const char* name;
+    bool towerStrikes, targetIsSoldier, victimOutside, oneBusy, archer;
+    size_t turned;  // members ordered at the striker, the far one never among them
+  };
+  const Case cases[] = {
+      {"the members near the striker turn on it", false, false, false, false, false, 3},
+      {"one already at a soldier keeps at it", false, false, false, true, false, 2},
+      {"a tower's arrows are not answered", true, false, false, false, false, 0},
+      {"an archer's arrows are not answered", false, false, false, false, true, 0},
+      {"a group at a soldier keeps its target", false, true, false, false, false, 0},
+      {"a strike outside the group is left to the town", false, false, true, false, false, 0},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const ECS::Entity target = c.targetIsSoldier ? Enemy(20, 10) : Barracks(20, 10);
+    const ECS::Entity near1 = Soldier(16, 10), near2 = Soldier(16, 11), near3 = Soldier(17, 10), far = Soldier(16, 30);
+    AI::Group& g = Group({near1, near2, near3, far}, 1);
+    g.target = target;
+    g.charging = 1;
+    const ECS::Entity striker = c.towerStrikes ? Site(kWatchTower, 14, 12, true, true, 2)
+                                : c.archer     ? Soldier(15, 10, 2, kArcher)
+                                               : Enemy(15, 10);
+    if (c.towerStrikes) r.Emplace<C::Health>(striker, C::Health{700, 700, {}});
+    const ECS::Entity stranger = Soldier(14, 10);  // in no group: the town's answer is its own matter
+    if (c.oneBusy) {
+      C::Combat& fight = r.Emplace<C::Combat>(near2);
+      fight.state = 2;
+      fight.target = Enemy(17, 12);
+    }
+    census.attacks = {{c.victimOutside ? stranger : near1, striker, At(16, 10), 0}};
+    Think();
+    const std::set<uint32_t> turned = AttackersOf(striker);
+    size_t members = 0;
+    for (ECS::Entity e : {near1, near2, near3}) members += turned.count(ECS::RawOf(e));
+    EXPECT_EQ(members, c.turned) << c.name;
+    EXPECT_FALSE(turned.count(ECS::RawOf(far))) << c.name;
+    if (c.oneBusy) EXPECT_FALSE(turned.count(ECS::RawOf(near2))) << c.name;
+    EXPECT_EQ(brain.groups.front().target, target) << c.name;
+  }
+}
+
+// A land group passes over a building it would batter for minutes, whatever its tier, for one it can
+// bring down; left with nothing else it takes the slow one rather than stand at home.
+TEST_F(Military, ALandGroupPassesOverABuildingItWouldBatterForMinutes) {
+  struct Case {
+    const char* name;
+    int32_t barracksHp;
+    bool mill;
+    bool takesMill;
+  };
+  const Case cases[] = {
+      {"a barracks of minutes gives way to a mill", 60'000, true, true},
+      {"a barracks down in moments comes first", 100, true, false},
+      {"with nothing else the slow barracks is taken", 60'000, false, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    const ECS::Entity barracks = Barracks(20, 10);
+    r.Get<C::Health>(barracks) = C::Health{c.barracksHp, c.barracksHp, {}};
+    ECS::Entity mill = ECS::kNull;
+    if (c.mill) {
+      mill = Site(kMill, 40, 10, true, true, 2);
+      r.Emplace<C::Health>(mill, C::Health{100, 100, {}});
+    }
+    const ECS::Entity a = Soldier(10, 10), b = Soldier(10, 11), d = Soldier(11, 10);
+    Group({a, b, d}, 1);
+    Think();
+    const ECS::Entity want = c.takesMill ? mill : barracks;
+    EXPECT_EQ(brain.groups.front().target, want) << c.name;
+    EXPECT_EQ(AttackersOf(want), Raw({a, b, d})) << c.name;
+  }
+}
+
 TEST_F(Military, AFerryWaitsNinetyRoundsToBoardAndTwoHundredFortyToLand) {
   struct Case {
     const char* name;
