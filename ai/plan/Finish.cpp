@@ -94,6 +94,33 @@ Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
   return Fixed32::FromInt(Blow(soldier, m.rules)) / soldier.reload;
 }
 
+// Whether an enemy in play keeps more fighters than tolerated, counted as ReadBeaten counts them but
+// stopping at the first past it, before any building is read: most sides a late think looks at are not
+// beaten, and reading all they hold for the marks cost it 0.15-0.4 ms.
+bool Outgunned(const Turn& turn, std::uint16_t inPlay, std::int32_t tolerated) {
+  const ECS::Registry& r = turn.registry;
+  std::int32_t armed[9] = {};
+  std::uint16_t scouted = 0;
+  bool over = false;
+  const auto wanted = [&](const C::Owner& o) { return !over && o.player <= 8 && ((inPlay >> o.player) & 1u); };
+  // The same walk as ReadBeaten's, in its order: the first rider of a side is its scout.
+  Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
+                                                            const C::Identity&) {
+    if (!ECS::Combat::Alive(r, e) || r.Has<C::Building>(e) || r.Has<C::Worker>(e)) return;
+    const Core::Rules::UnitRules* fights = ECS::Combat::FightingRules(r, e);
+    if (!Fighter(fights)) return;
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+    if (Boat(rules ? rules->unit_class : -1)) return;
+    const std::uint16_t bit = static_cast<std::uint16_t>(1u << o.player);
+    const bool away = Apart(t.position, turn.census.home) > (kAtOurTown << 16) * (kAtOurTown << 16);
+    const bool ram = RazesOnly(*fights), scout = !ram && !(scouted & bit) && Rider(rules);
+    const bool aside = away && (ram || scout) && OnOurLand(turn, e);
+    if (aside && scout) scouted |= bit;
+    if (!aside && ++armed[o.player] > tolerated) over = true;
+  });
+  return over;
+}
+
 // Who of the enemies in play is beaten, and what each keeps that the conquest rule counts (and whether
 // a finished town centre is among it). False when some enemy in play is not beaten, or none is in play.
 bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre, std::int32_t& civilians) {
@@ -110,7 +137,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     inPlay |= static_cast<std::uint16_t>(1u << p);
     civilians = std::max(civilians, v.civilians);
   }
-  if (inPlay == 0) return false;
+  if (inPlay == 0 || Outgunned(turn, inPlay, tolerated)) return false;
   const ECS::Data& data = ECS::Data::Of(r);
   const std::int32_t centreUnit =
       r.Valid(turn.census.townCentre) && r.Has<C::Identity>(turn.census.townCentre) ? r.Get<C::Identity>(turn.census.townCentre).unit : -1;

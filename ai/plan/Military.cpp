@@ -150,11 +150,7 @@ void EachEnemy(const Turn& turn, Fn&& fn) {
 // found once rather than for each entity.
 bool KnowsEnemy(const Turn& turn) {
   const ECS::Registry& r = turn.registry;
-  std::vector<ECS::Vision::Looks> looks;
-  Knowledge::Shared(turn, [&](std::uint8_t seat) {
-    looks.push_back(ECS::Vision::LooksFor(r, seat));
-    return false;
-  });
+  const std::vector<ECS::Vision::Looks> looks = Knowledge::SharedLooks(turn);
   const ECS::Vision::Map* map = ECS::Vision::MapOf(r);
   bool found = false;
   const ECS::Storage<C::Building>* buildings = r.FindStorage<C::Building>();
@@ -446,25 +442,35 @@ void GatherAndLaunch(Turn& turn, std::vector<Group>& list, bool boats, bool enem
   }
 }
 
-// The first prospect of the one or two weighings (the favoured player's, then anyone's): with reach
-// only, or any. Null when none.
-ECS::Entity Pick(const Turn& turn, const Group& g, bool boats, bool needReach, EnemyKnown& enemy) {
+// The first prospect of the one or two weighings (the favoured player's, then anyone's) with reach,
+// and the first of any; null when none. Both come of the same weighings, which are not made twice.
+struct Picked {
+  ECS::Entity reach = ECS::kNull, any = ECS::kNull;
+};
+Picked Pick(const Turn& turn, const Group& g, bool boats, EnemyKnown& enemy) {
+  Picked out;
   for (int pass = 0; pass < 2; ++pass) {
     const std::uint8_t player = pass == 0 ? turn.brain.targetPlayer : 0;
     if (pass == 0 && player == 0) continue;
     // A building of minutes kept whole armies battering under towers: it waits for want of a quicker one.
-    ECS::Entity slow = ECS::kNull;
+    ECS::Entity slowAny = ECS::kNull, slowReach = ECS::kNull;
     for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player, enemy.read)) {
-      if (needReach && !p.reach) continue;
-      if (!boats && p.killTime.raw > Fixed32::FromInt(kSlowKill).raw && turn.registry.Has<C::Building>(p.target)) {
-        if (Null(slow)) slow = p.target;
-        continue;
+      const bool slow = !boats && p.killTime.raw > Fixed32::FromInt(kSlowKill).raw && turn.registry.Has<C::Building>(p.target);
+      if (Null(out.any) && !slow) out.any = p.target;
+      if (Null(out.any) && slow && Null(slowAny)) slowAny = p.target;
+      if (p.reach && Null(out.reach)) {
+        if (!slow) {
+          out.reach = p.target;
+          return out;
+        }
+        if (Null(slowReach)) slowReach = p.target;
       }
-      return p.target;
     }
-    if (!Null(slow)) return slow;
+    if (Null(out.any)) out.any = slowAny;
+    if (Null(out.reach)) out.reach = slowReach;
+    if (!Null(out.reach)) return out;
   }
-  return ECS::kNull;
+  return out;
 }
 
 // Up to 32 random land tiles of the lead's region; the group walks to the first found.
@@ -537,7 +543,8 @@ void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
   const ECS::Registry& r = turn.registry;
   if (!g.charging) {
     if (!turn.brain.attacksAllowed && !g.urgent) return;
-    const ECS::Entity found = Pick(turn, g, boats, true, enemy);
+    const Picked picked = Pick(turn, g, boats, enemy);
+    const ECS::Entity found = picked.reach;
     if (!Null(found)) {
       g.target = found;
       g.charging = 1;
@@ -550,7 +557,7 @@ void Attacking(Turn& turn, Group& g, bool boats, EnemyKnown& enemy) {
       g.state = 3;
       return;
     }
-    const ECS::Entity across = Pick(turn, g, boats, false, enemy);
+    const ECS::Entity across = picked.any;
     if (!Null(across)) {
       g.target = across;
       if (Navy::Board(turn, g)) {
@@ -810,6 +817,15 @@ bool Sees(const Turn& turn, ECS::Entity e) {
 
 bool Explored(const Turn& turn, int x, int y) {
   return Shared(turn, [&](std::uint8_t seat) { return ECS::Vision::Explored(turn.registry, seat, x, y); });
+}
+
+std::vector<ECS::Vision::Looks> SharedLooks(const Turn& turn) {
+  std::vector<ECS::Vision::Looks> looks;
+  Shared(turn, [&](std::uint8_t seat) {
+    looks.push_back(ECS::Vision::LooksFor(turn.registry, seat));
+    return false;
+  });
+  return looks;
 }
 
 } // namespace Knowledge

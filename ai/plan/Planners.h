@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace ECS::Vision {
+struct Looks;
+}
+
 namespace AI {
 
 // Stage 5: the AI clock, the players' ages, each brain's countdown; a due brain thinks: its news, then
@@ -96,6 +100,9 @@ namespace Knowledge {
 bool Sees(const Turn& turn, ECS::Entity e);
 // The same rule over the explored tiles.
 bool Explored(const Turn& turn, int x, int y);
+// The looks of the seat and of every seat sharing with it as Sees takes them, found once for a walk
+// over many entities: one look is a handful of storage look-ups, and a weighing asks thousands.
+std::vector<ECS::Vision::Looks> SharedLooks(const Turn& turn);
 } // namespace Knowledge
 
 namespace Navy {

@@ -47,17 +47,19 @@ void EnemyWorks(const Turn& turn, Fixed32 reach, std::vector<RaisedSite>& sites,
                 std::vector<std::pair<C::Vector2D, Fixed32>>& shooters) {
   const ECS::Registry& r = turn.registry;
   const C::Vector2D home = turn.census.home;
+  // The sites first: there mostly are none, and then the shooting buildings of every enemy go unread.
   r.View<C::Building, C::Owner, C::Transform>().Each(
       [&](ECS::Entity e, const C::Building& b, const C::Owner& o, const C::Transform& t) {
-        if (o.player == 0 || o.player == turn.seat || !Military::Hostile(turn, e)) return;
-        if (b.complete) {
-          const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
-          if (rules && rules->attack_count > 0 && rules->max_range.raw > 0) shooters.emplace_back(t.position, rules->max_range);
-          return;
-        }
+        if (b.complete || o.player == 0 || o.player == turn.seat || !Military::Hostile(turn, e)) return;
         if (Economy::Distance(t.position, home) <= reach && Knowledge::Sees(turn, e)) sites.push_back({e, t.position, {}});
       });
   if (sites.empty()) return;
+  r.View<C::Building, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Building& b, const C::Owner& o, const C::Transform& t) {
+        if (!b.complete || o.player == 0 || o.player == turn.seat || !Military::Hostile(turn, e)) return;
+        const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
+        if (rules && rules->attack_count > 0 && rules->max_range.raw > 0) shooters.emplace_back(t.position, rules->max_range);
+      });
   r.View<C::Worker, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Worker& w, const C::Owner& o, const C::Transform& t) {
     if (o.player == 0 || o.player == turn.seat || w.state != 4 || !Military::Hostile(turn, e) || !Knowledge::Sees(turn, e)) return;
     for (RaisedSite& s : sites)

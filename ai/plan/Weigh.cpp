@@ -12,6 +12,7 @@
 #include "sim/map/Grid.h"
 #include "sim/map/Regions.h"
 #include "sim/movement/Navigation.h"
+#include "sim/sight/Vision.h"
 
 #include <algorithm>
 #include <array>
@@ -163,6 +164,8 @@ bool ReadOwnSide(const Turn& turn, const Group& group, OwnSide& own) {
 void ReadEnemySide(const Turn& turn, EnemySide& enemy) {
   const ECS::Registry& r = turn.registry;
   const ECS::Victory::State* victory = enemy.victory = ECS::Victory::Read(r);
+  const std::vector<ECS::Vision::Looks> looks = Knowledge::SharedLooks(turn);
+  const ECS::Vision::Map* map = ECS::Vision::MapOf(r);
   const auto hostile = [&](const C::Owner& o) {
     const std::uint8_t p = o.player;
     return p >= 1 && p <= 8 && p != turn.seat && turn.mind.stances[p] == 2;
@@ -174,7 +177,13 @@ void ReadEnemySide(const Turn& turn, EnemySide& enemy) {
     // A plan no builder has begun takes no blows and shoots no arrows: a group sent at one stands by it.
     if (const C::Building* site = r.TryGet<C::Building>(e); site && site->complete == 0 && site->footprintHeld == 0) return;
     const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
-    const bool known = r.Has<C::Building>(e) ? Knowledge::Explored(turn, tx, ty) : Knowledge::Sees(turn, e);
+    // Knowledge::Explored for a building, Knowledge::Sees for the rest, over the looks taken above.
+    bool known = false;
+    if (r.Has<C::Building>(e)) {
+      for (const ECS::Vision::Looks& l : looks) known = known || ECS::Vision::Explored(map, l.player, tx, ty);
+    } else if (r.Valid(e)) {
+      for (const ECS::Vision::Looks& l : looks) known = known || ECS::Vision::Shows(l, e);
+    }
     if (!known) return;
     enemy.candidates.push_back(e);
     const Rules* fighting = ECS::Combat::FightingRules(r, e);

@@ -147,13 +147,16 @@ int32_t Check(const Registry& registry, const Physics::Grid& grid, uint8_t playe
 
 namespace {
 
-void Gather(const Registry& registry, LayoutWorld& world) {
+// The tile column of an x on a map `columns` wide, held to the map.
+int64_t ColumnOf(Core::Fixed32 x, int64_t columns) { return std::clamp<int64_t>(x.raw >> 32, 0, columns - 1); }
+
+void Gather(const Registry& registry, const Physics::Grid& grid, LayoutWorld& world) {
     const Data& data = ECS::Data::Of(registry);
     const uint8_t player = world.player;
     world.gathered = true;
     world.farms.clear();
     world.planned.clear();
-    world.units.clear();
+    world.foreign.clear();
     registry.View<Components::Building, Components::Resource, Components::Identity, Components::Transform>().Each(
         [&](Entity, const Components::Building& b, const Components::Resource&, const Components::Identity& id,
             const Components::Transform& t) {
@@ -169,17 +172,23 @@ void Gather(const Registry& registry, LayoutWorld& world) {
                 return;
             world.planned.push_back(FootprintBounds(data, t.position, id.unit));
         });
+    const int64_t width = std::max(1, grid.width);
+    std::vector<LayoutWorld::Standing> found;
     registry.View<Components::Owner, Components::Animation, Components::Transform>().Each(
         [&](Entity e, const Components::Owner& owner, const Components::Animation&, const Components::Transform& t) {
+            if (owner.player == player || owner.player == 0 || Diplomacy::Allied(registry, player, owner.player)) return;
             if (registry.Has<Components::Building>(e) || registry.Has<Components::Dying>(e) ||
                 registry.Has<Components::Corpse>(e))
                 return;
-            const bool foreign = owner.player != player && owner.player != 0 && !Diplomacy::Allied(registry, player, owner.player);
-            world.units.push_back({t.position.x, t.position.y, static_cast<uint8_t>(foreign ? 1 : 0)});
+            found.push_back({t.position.x, t.position.y});
         });
-    std::sort(world.units.begin(), world.units.end(), [](const LayoutWorld::Standing& a, const LayoutWorld::Standing& b) {
-        return a.x.raw != b.x.raw ? a.x.raw < b.x.raw : a.y.raw < b.y.raw;
-    });
+    std::vector<int32_t>& columns = world.columns;
+    columns.assign(static_cast<size_t>(width) + 1, 0);
+    for (const LayoutWorld::Standing& s : found) ++columns[static_cast<size_t>(ColumnOf(s.x, width)) + 1];
+    for (size_t c = 1; c < columns.size(); ++c) columns[c] += columns[c - 1];
+    world.foreign.resize(found.size());
+    std::vector<int32_t> next(columns.begin(), columns.end() - 1);
+    for (const LayoutWorld::Standing& s : found) world.foreign[static_cast<size_t>(next[static_cast<size_t>(ColumnOf(s.x, width))]++)] = s;
 }
 
 } // namespace
@@ -189,7 +198,7 @@ int32_t CheckLayout(const Registry& registry, const Physics::Grid& grid, LayoutW
     const Data& data = ECS::Data::Of(registry);
     const int32_t u = PlacedUnit(data, unit);
     const Bounds box = FootprintBounds(data, {Core::Fixed32::FromInt(tx), Core::Fixed32::FromInt(ty)}, u);
-    if (!world.gathered) Gather(registry, world);
+    if (!world.gathered) Gather(registry, grid, world);
     for (const Bounds& farm : world.farms)
         if (Overlaps(farm, box)) return kBadGround;
     bool explored = false;
@@ -200,10 +209,13 @@ int32_t CheckLayout(const Registry& registry, const Physics::Grid& grid, LayoutW
     const Core::Rules::UnitRules* rules = data.Unit(u);
     Core::TerrainType ground{};
     if (rules && rules->unit_class == kFarmClass && FoundationGround(data, *rules, ground)) return kPlaceable;
-    const auto first = std::lower_bound(world.units.begin(), world.units.end(), box.minX,
-                                        [](const LayoutWorld::Standing& s, Core::Fixed32 x) { return s.x.raw < x.raw; });
-    for (auto it = first; it != world.units.end() && it->x.raw <= box.maxX.raw; ++it)
-        if (it->foreign && it->y.raw >= box.minY.raw && it->y.raw <= box.maxY.raw) return kForeignUnit;
+    const int64_t width = static_cast<int64_t>(world.columns.size()) - 1;
+    for (int64_t c = ColumnOf(box.minX, width), last = ColumnOf(box.maxX, width); c <= last; ++c)
+        for (int32_t i = world.columns[static_cast<size_t>(c)]; i < world.columns[static_cast<size_t>(c) + 1]; ++i) {
+            const LayoutWorld::Standing& s = world.foreign[static_cast<size_t>(i)];
+            if (s.x.raw >= box.minX.raw && s.x.raw <= box.maxX.raw && s.y.raw >= box.minY.raw && s.y.raw <= box.maxY.raw)
+                return kForeignUnit;
+        }
     return kPlaceable;
 }
 

@@ -54,18 +54,21 @@ int32_t Check(const Registry& registry, const Physics::Grid& grid, uint8_t playe
               Ask ask, Entity ignored);
 
 // What the layout checks of one player read of the world, gathered at the first check whose ground
-// passes: farms, sites a layout may not overlap, and units by x (each foreign or not). Good only while
-// the world stays as it was then: a caller keeps one for a run of checks with no change between them.
+// passes: farms, sites a layout may not overlap, and the foreign units (no other unit stops a layout)
+// by tile column. Good only while the world stays as it was then: a caller keeps one for a run of
+// checks with no change between them.
 struct LayoutWorld {
     struct Standing {
         Core::Fixed32 x, y;
-        uint8_t foreign = 0;
     };
     uint8_t player = 0;
     bool gathered = false;
     std::vector<Bounds> farms;
     std::vector<Bounds> planned;
-    std::vector<Standing> units;  // ascending by x
+    // Column c's units are foreign[columns[c]] up to foreign[columns[c + 1]]; one off the map counts in
+    // the nearest column. Filed in one pass: a sort of every unit took most of a wall line's checks.
+    std::vector<Standing> foreign;
+    std::vector<int32_t> columns;
 };
 
 // Check(registry, grid, world.player, unit, tileX, tileY, Ask::Layout, kNull), read from the world as

@@ -143,6 +143,51 @@ TEST_F(Placing, AWorldReadOnceAnswersEveryTileAsACheckOfItsOwn) {
     for (int code : {0, 1, 3, 4}) EXPECT_GT(codes[code], 0) << "no tile answered " << code;
 }
 
+// The reading files the foreign units by tile column: a unit on a column's edge, a hair inside one, on
+// the map's last edge or past it is found by every box that holds it, as a check of its own finds it;
+// own, allied and nature's units in the same columns stop nothing.
+TEST_F(Placing, AWorldReadOnceFindsForeignUnitsOnColumnEdgesAndPastTheMap) {
+    constexpr int32_t kWall = 72;
+    const Fixed32 hair = Fixed32::FromRaw(1);
+    const int last = grid.width - 1;
+    struct Case {
+        const char* what;
+        uint8_t owner;
+        Vector2D at;
+        bool held;  // some box of the map holds it and the unit is foreign
+    };
+    const Fixed32 half = Fixed32::FromRaw(int64_t{1} << 31), far = Fixed32::FromInt(grid.width);
+    const Case cases[] = {
+        {"foreign on a column's left edge", 2, At(20, 20), true},
+        {"foreign a hair before a column's edge", 2, {Fixed32::FromInt(21) - hair, Fixed32::FromInt(20)}, true},
+        {"foreign a hair past a column's edge", 2, {Fixed32::FromInt(12) + hair, Fixed32::FromInt(30) - hair}, true},
+        {"foreign on the last tile's far edge", 2, {Fixed32::FromInt(last) + half, Fixed32::FromInt(20)}, true},
+        {"foreign a hair past the map's near edge", 2, {Fixed32{} - hair, Fixed32::FromInt(20)}, true},
+        {"foreign a hair past the map's far edge", 2, {far + hair, Fixed32::FromInt(20)}, false},
+        {"foreign far past the map's far edge", 2, {far + Fixed32::FromInt(5), Fixed32::FromInt(25)}, false},
+        {"own on a column's edge", 1, At(20, 20), false},
+        {"allied on a column's edge", 3, At(20, 20), false},
+        {"nature's on a column's edge", 0, At(20, 20), false},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        Ally(1, 3);
+        Body(c.owner, c.at);
+        int foreign = 0;
+        for (const int32_t unit : {kWall, kHouse, kBarracks}) {
+            B::LayoutWorld gathered;
+            gathered.player = 1;
+            for (int y = 0; y <= last; ++y)
+                for (const int x : {0, 1, 2, 10, 11, 12, 13, 19, 20, 21, 22, last - 2, last - 1, last}) {
+                    const int32_t want = B::Check(r, grid, 1, unit, x, y, B::Ask::Layout, ECS::kNull);
+                    ASSERT_EQ(B::CheckLayout(r, grid, gathered, unit, x, y), want) << c.what << ": " << unit << " at " << x << "," << y;
+                    foreign += want == B::kForeignUnit ? 1 : 0;
+                }
+        }
+        EXPECT_EQ(foreign > 0, c.held) << c.what;
+    }
+}
+
 TEST_F(Placing, ExplorationNeedsOneTile) {
     ECS::Vision::Setup(r, 40, 40, Core::Reveal::Normal);
     EXPECT_EQ(B::Check(r, grid, 1, kBarracks, 20, 20, B::Ask::Layout, ECS::kNull), B::kUnexplored);
