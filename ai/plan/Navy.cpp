@@ -333,6 +333,20 @@ C::Vector2D FirstLanding(const Turn& turn, const Group& g, C::Vector2D point) {
   };
   const auto onSea = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, water) == sea; };
   const auto atHome = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, 0) == home; };
+  const auto onLand = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, 0) >= 0; };
+  // Where a landing at the target comes ashore: the sea tile nearest it beside land. Away from home's
+  // land, nobody over means the trip died there, and it is sent where it was.
+  std::int64_t drop = -1;
+  int dx = 0, dy = 0;
+  for (int y = py - 30; y <= py + 30; ++y)
+    for (int x = px - 30; x <= px + 30; ++x) {
+      const std::int64_t d = std::int64_t{x - px} * (x - px) + std::int64_t{y - py} * (y - py);
+      if ((drop >= 0 && d >= drop) || !onSea(x, y) || !any(x, y, 1, onLand)) continue;
+      drop = d;
+      dx = x;
+      dy = y;
+    }
+  if (drop < 0 || !any(dx, dy, 2, atHome)) return point;
   std::int64_t best = -1;
   int bx = 0, by = 0;
   for (int y = py - 30; y <= py + 30; ++y)

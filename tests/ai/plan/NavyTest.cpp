@@ -783,33 +783,36 @@ TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
 
 // Where the strait by the target is one tile wide, the water nearest it touches home's shore too and
 // a trip put there can come off at home. Once a trip has landed and nobody is over, the next is
-// asked at the target's own shore away from home's land; the first still at the target.
+// asked at the target's own shore away from home's land; the first still at the target, and over a
+// wide strait (those landed died there) at the target again.
 TEST_F(Crossing, ATripThatPutNobodyOverLandsNextOnTheTargetsShoreAwayFromHome) {
   struct Case {
     const char* what;
+    bool narrow;
     int32_t landed;  // trips so far
     int x, y;        // where the landing is asked, within 2 tiles
   };
   const Case cases[] = {
-      {"the first trip", 0, 26, 10},
-      {"a trip landed, nobody over", 1, 26, 29},
-      {"three landed, nobody over", 3, 26, 29},
+      {"the first trip", true, 0, 26, 10},
+      {"a trip landed, nobody over", true, 1, 26, 29},
+      {"three landed, nobody over", true, 3, 26, 29},
+      {"a wide strait, a trip landed, nobody over", false, 1, 46, 10},
   };
   for (const Case& c : cases) {
     Again();
     // The far island reaches west to column 23 on rows 0-29: a strait of one column at 22 there.
     const Core::TerrainType land = grid.GetTile(5, 5).terrain;
     const uint8_t landLayers = grid.tiles[static_cast<size_t>(5 + 5 * grid.width)].layers;
-    for (int y = 0; y < 30; ++y)
+    for (int y = 0; y < 30 && c.narrow; ++y)
       for (int x = 23; x < 38; ++x) {
         grid.SetTerrain(x, y, land);
         grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = landLayers;
       }
     Pathfinding::Prepare(grid);
-    const int home = Pathfinding::RegionAt(grid, 10, 30, 0), over = Pathfinding::RegionAt(grid, 26, 20, 0);
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0), over = Pathfinding::RegionAt(grid, 45, 40, 0);
     ASSERT_NE(home, over) << c.what;
-    ASSERT_EQ(over, Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
-    const ECS::Entity house = House(26, 10);
+    if (c.narrow) ASSERT_EQ(over, Pathfinding::RegionAt(grid, 26, 20, 0)) << c.what;
+    const ECS::Entity house = House(c.narrow ? 26 : 46, 10);
     const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(30, 36));
     ASSERT_NE(ship, ECS::kNull);
     census.transports = {ship};
