@@ -304,10 +304,10 @@ std::vector<int> TargetLand(const Turn& turn, ECS::Entity target, std::int32_t h
 }
 
 // A strait can be narrow enough that the water nearest the target touches home's own shore too, and
-// a landing aimed at the target then puts the trip back at home, trip after trip. Once a trip has
-// landed and nobody is over, the next is aimed at the shore tile of the target's land nearest it,
+// a landing aimed at the target then puts the trip back at home, trip after trip. There, once a trip
+// has landed and nobody is over, the next is aimed at the shore tile of the target's land nearest it,
 // away from home's land, on the transports' water; the target's point when none lies within 30 tiles.
-C::Vector2D FirstLanding(const Turn& turn, const Group& g, C::Vector2D point) {
+C::Vector2D AwayFromHome(const Turn& turn, const Group& g, C::Vector2D point) {
   const ECS::Registry& r = turn.registry;
   if (g.spare <= 0 || g.gatherTries <= 0 || !Placed(r, g.target)) return point;
   ECS::Entity hull = ECS::kNull;
@@ -375,7 +375,7 @@ C::Vector2D LandingPoint(const Turn& turn, const Group& g, C::Vector2D point) {
     if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
     return r.Get<C::Transform>(e).position;
   }
-  return FirstLanding(turn, g, point);
+  return AwayFromHome(turn, g, point);
 }
 
 } // namespace
