@@ -106,9 +106,11 @@ bool AtHome(const Turn& turn, const Group& g, ECS::Entity e) {
 }
 
 // The known enemy building nearest the point that keeps its owner in the game (walls, gates and fields
-// do not): the first shore a crossing meets is most often a dock's. Smaller entity on a tie; null
-// when none is known.
-ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from) {
+// do not): the first shore a crossing meets is most often a dock's. One that can be walked to from
+// the home shore (a castle raised on home's own island the army will not storm) is no crossing's
+// target: a trip aimed at it lands on home's shore again, trip after trip. Smaller entity on a tie;
+// null when none is known.
+ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from, std::int32_t home = -1, std::uint8_t layer = 0) {
   const ECS::Registry& r = turn.registry;
   ECS::Entity best = ECS::kNull;
   Fixed32 bestD;
@@ -122,6 +124,7 @@ ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from) {
         const Fixed32 d = Economy::Distance(from, t.position);
         if (best != ECS::kNull && (d > bestD || (d == bestD && ECS::RawOf(e) > ECS::RawOf(best)))) return;
         if (!Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y))) return;
+        if (home >= 0 && Military::Reaches(turn, layer, home, e)) return;
         best = e;
         bestD = d;
       });
@@ -263,7 +266,8 @@ bool BoardWith(Turn& turn, Group& g, std::size_t muster) {
     g.since = turn.clock;  // forms again at home rather than wandering off
     return false;
   }
-  const ECS::Entity shore = NearestEnemyBuilding(turn, r.Get<C::Transform>(lead).position);
+  const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, lead));
+  const ECS::Entity shore = NearestEnemyBuilding(turn, r.Get<C::Transform>(lead).position, region, layer);
   if (shore != ECS::kNull) g.target = shore;
   g.spare = region + 1;
   g.gatherTries = 0;
@@ -274,6 +278,90 @@ bool BoardWith(Turn& turn, Group& g, std::size_t muster) {
   g.spare = 0;
   g.transports.clear();
   return false;
+}
+
+// The land regions other than home that a soldier can walk to the target from: those round a
+// building's footprint, a unit's own.
+std::vector<int> TargetLand(const Turn& turn, ECS::Entity target, std::int32_t home) {
+  const ECS::Registry& r = turn.registry;
+  const C::Transform& t = r.Get<C::Transform>(target);
+  const int tx = C::TileOf(t.position.x), ty = C::TileOf(t.position.y);
+  int lo = -1, hi = 1;
+  if (r.Has<C::Building>(target)) {
+    const C::Identity* id = r.TryGet<C::Identity>(target);
+    const ECS::Buildings::Footprint f = ECS::Buildings::FootprintOf(ECS::Data::Of(r), id ? id->unit : -1);
+    lo = f.minX - 1;
+    hi = f.maxX + 1;
+    if (hi - lo > 16) return {};
+  }
+  std::vector<int> out;
+  for (int dy = lo; dy <= hi; ++dy)
+    for (int dx = lo; dx <= hi; ++dx) {
+      const int region = Pathfinding::RegionAt(turn.grid, tx + dx, ty + dy, 0);
+      if (region >= 0 && region != home && std::find(out.begin(), out.end(), region) == out.end()) out.push_back(region);
+    }
+  return out;
+}
+
+// A strait can be narrow enough that the water nearest the target touches home's own shore too, and
+// a landing aimed at the target then puts the trip back at home, trip after trip. There, once a trip
+// has landed and nobody is over, the next is aimed at the shore tile of the target's land nearest it,
+// away from home's land, on the transports' water; the target's point when none lies within 30 tiles.
+C::Vector2D AwayFromHome(const Turn& turn, const Group& g, C::Vector2D point) {
+  const ECS::Registry& r = turn.registry;
+  if (g.spare <= 0 || g.gatherTries <= 0 || !Placed(r, g.target)) return point;
+  ECS::Entity hull = ECS::kNull;
+  for (ECS::Entity t : g.transports)
+    if (Placed(r, t)) {
+      hull = t;
+      break;
+    }
+  if (hull == ECS::kNull) return point;
+  const std::int32_t home = g.spare - 1;
+  const std::vector<int> land = TargetLand(turn, g.target, home);
+  if (land.empty()) return point;
+  const auto water = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, hull));
+  const int sea = RegionOf(turn, hull);
+  if (sea < 0) return point;
+  const C::Transform& at = r.Get<C::Transform>(g.target);
+  const int px = C::TileOf(at.position.x), py = C::TileOf(at.position.y);
+  const auto any = [](int x, int y, int reach, auto&& test) {
+    for (int j = -reach; j <= reach; ++j)
+      for (int i = -reach; i <= reach; ++i)
+        if (test(x + i, y + j)) return true;
+    return false;
+  };
+  const auto onSea = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, water) == sea; };
+  const auto atHome = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, 0) == home; };
+  const auto onLand = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, 0) >= 0; };
+  // Where a landing at the target comes ashore: the sea tile nearest it beside land. Away from home's
+  // land, nobody over means the trip died there, and it is sent where it was.
+  std::int64_t drop = -1;
+  int dx = 0, dy = 0;
+  for (int y = py - 30; y <= py + 30; ++y)
+    for (int x = px - 30; x <= px + 30; ++x) {
+      const std::int64_t d = std::int64_t{x - px} * (x - px) + std::int64_t{y - py} * (y - py);
+      if ((drop >= 0 && d >= drop) || !onSea(x, y) || !any(x, y, 1, onLand)) continue;
+      drop = d;
+      dx = x;
+      dy = y;
+    }
+  if (drop < 0 || !any(dx, dy, 2, atHome)) return point;
+  std::int64_t best = -1;
+  int bx = 0, by = 0;
+  for (int y = py - 30; y <= py + 30; ++y)
+    for (int x = px - 30; x <= px + 30; ++x) {
+      const std::int64_t d = std::int64_t{x - px} * (x - px) + std::int64_t{y - py} * (y - py);
+      if (best >= 0 && d >= best) continue;
+      const int region = Pathfinding::RegionAt(turn.grid, x, y, 0);
+      if (region < 0 || std::find(land.begin(), land.end(), region) == land.end()) continue;
+      if (!any(x, y, 1, onSea) || any(x, y, 3, atHome)) continue;
+      best = d;
+      bx = x;
+      by = y;
+    }
+  if (best < 0) return point;
+  return {Fixed32::FromInt(bx), Fixed32::FromInt(by)};
 }
 
 // Every trip lands beside those already over who can walk to the target: a landing put on a bar of
@@ -287,7 +375,7 @@ C::Vector2D LandingPoint(const Turn& turn, const Group& g, C::Vector2D point) {
     if (aimed && !Military::Reaches(turn, layer, RegionOf(turn, e), g.target)) continue;
     return r.Get<C::Transform>(e).position;
   }
-  return point;
+  return AwayFromHome(turn, g, point);
 }
 
 } // namespace
@@ -325,7 +413,9 @@ Ferried Ferry(Turn& turn, Group& g) {
         from = e;
         break;
       }
-    g.target = Placed(r, from) ? NearestEnemyBuilding(turn, r.Get<C::Transform>(from).position) : ECS::kNull;
+    const ECS::Entity lead = Military::Lead(turn, g);
+    const auto layer = static_cast<std::uint8_t>(Placed(r, lead) ? ECS::Navigation::LayerOf(r, turn.grid, lead) : 0);
+    g.target = Placed(r, from) ? NearestEnemyBuilding(turn, r.Get<C::Transform>(from).position, g.spare - 1, layer) : ECS::kNull;
   }
   C::Vector2D point;
   if (g.target != ECS::kNull && Placed(r, g.target)) point = r.Get<C::Transform>(g.target).position;

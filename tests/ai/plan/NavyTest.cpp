@@ -781,6 +781,118 @@ TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
   }
 }
 
+// Where the strait by the target is one tile wide, the water nearest it touches home's shore too and
+// a trip put there can come off at home. Once a trip has landed and nobody is over, the next is
+// asked at the target's own shore away from home's land; the first still at the target, and over a
+// wide strait (those landed died there) at the target again.
+TEST_F(Crossing, ATripThatPutNobodyOverLandsNextOnTheTargetsShoreAwayFromHome) {
+  struct Case {
+    const char* what;
+    bool narrow;
+    int32_t landed;  // trips so far
+    int x, y;        // where the landing is asked, within 2 tiles
+  };
+  const Case cases[] = {
+      {"the first trip", true, 0, 26, 10},
+      {"a trip landed, nobody over", true, 1, 26, 29},
+      {"three landed, nobody over", true, 3, 26, 29},
+      {"a wide strait, a trip landed, nobody over", false, 1, 46, 10},
+  };
+  for (const Case& c : cases) {
+    Again();
+    // The far island reaches west to column 23 on rows 0-29: a strait of one column at 22 there.
+    const Core::TerrainType land = grid.GetTile(5, 5).terrain;
+    const uint8_t landLayers = grid.tiles[static_cast<size_t>(5 + 5 * grid.width)].layers;
+    for (int y = 0; y < 30 && c.narrow; ++y)
+      for (int x = 23; x < 38; ++x) {
+        grid.SetTerrain(x, y, land);
+        grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = landLayers;
+      }
+    Pathfinding::Prepare(grid);
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0), over = Pathfinding::RegionAt(grid, 45, 40, 0);
+    ASSERT_NE(home, over) << c.what;
+    if (c.narrow) ASSERT_EQ(over, Pathfinding::RegionAt(grid, 26, 20, 0)) << c.what;
+    const ECS::Entity house = House(c.narrow ? 26 : 46, 10);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(30, 36));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(2);
+    for (ECS::Entity e : soldiers) ECS::Garrisons::PutInside(r, e, ship);
+    AI::Group g;
+    g.members = soldiers;
+    g.state = 1;
+    g.charging = 1;
+    g.target = house;
+    g.transports = {ship};
+    g.ferry = 1;
+    g.spare = home + 1;
+    g.gatherTries = c.landed;
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
+    std::vector<std::string> unloads;
+    for (const std::string& line : tap.lines)
+      if (line.find(" unload ") != std::string::npos) unloads.push_back(line);
+    ASSERT_EQ(unloads.size(), 1u) << c.what;
+    std::istringstream in(unloads.front().substr(unloads.front().find(" unload ") + 8));
+    int64_t id = 0, x = 0, y = 0;
+    in >> id >> x >> y;
+    const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
+    EXPECT_LE(std::abs(tx - c.x) + std::abs(ty - c.y), 2) << c.what << ": landing asked at " << tx << "," << ty;
+  }
+}
+
+// An enemy building the army can walk to from home (a castle raised on its own island, left alone by
+// the land attack) is never the shore a crossing aims at, boarding or aiming again once its target
+// fell: a trip there would land on home's shore. With no other building known, the target it was
+// given stands.
+TEST_F(Crossing, ACrossingAimsPastAnEnemyBuildingOnItsOwnShore) {
+  enum class Given { Nothing, FarSoldier };
+  struct Case {
+    const char* what;
+    bool boarding;  // else the crossing is under way and aims again
+    bool farHouse;
+    Given given;
+  };
+  const Case cases[] = {
+      {"boarding, a house on each shore", true, true, Given::Nothing},
+      {"boarding, only a soldier known across", true, false, Given::FarSoldier},
+      {"under way, its target fallen", false, true, Given::Nothing},
+  };
+  for (const Case& c : cases) {
+    Again();
+    const ECS::Entity own = House(8, 34);
+    const ECS::Entity far = c.farHouse ? House(42, 31) : ECS::kNull;
+    const ECS::Entity soldier = c.given == Given::FarSoldier ? ECS::Units::Spawn(r, kMilitia, 2, At(45, 40)) : ECS::kNull;
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(23, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(10);
+    census.populationUsed = 40;
+    census.populationCapacity = census.populationLimit = 50;
+    const int home = Pathfinding::RegionAt(grid, 10, 30, 0);
+    AI::Group g;
+    g.members = soldiers;
+    g.size = 10;
+    g.state = 1;
+    g.charging = 1;
+    g.target = soldier;
+    if (!c.boarding) {
+      g.transports = {ship};
+      g.ferry = 1;
+      g.spare = home + 1;
+    }
+    brain.groups = {g};
+    AI::Turn turn = Turn();
+    if (c.boarding) ASSERT_TRUE(AI::Navy::Board(turn, brain.groups.front())) << c.what;
+    else AI::Navy::Ferry(turn, brain.groups.front());
+    const ECS::Entity want = c.farHouse ? far : soldier;
+    EXPECT_EQ(brain.groups.front().target, want) << c.what << ": aimed at " << ECS::RawOf(brain.groups.front().target)
+                                                 << ", the house at home is " << ECS::RawOf(own);
+  }
+}
+
 // With no enemy building known, an army of ten sails blind for the land across the map from home;
 // one known building, or a crossing under way, and the navy leaves the army to its planner.
 TEST_F(Crossing, WithNoEnemyBuildingKnownTheArmySailsForTheLandAcrossTheMap) {
