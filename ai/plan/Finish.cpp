@@ -38,6 +38,7 @@ constexpr std::int64_t kRazeSeconds = 40;  // soldiers are sent at a building un
 constexpr std::int64_t kStormSeconds = 90; // villagers go at a shooting building they would raze in this time
 constexpr std::int64_t kSlowRaze = 240;    // seconds the soldiers alone would take to raze it all, past which villagers help
 constexpr std::int32_t kFewCivilians = 10; // a beaten side's civilians at most for that help
+constexpr std::int64_t kAtTheWall = 3;      // half tiles from a wall piece within which a unit standing still is stopped by it
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
 constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
@@ -366,6 +367,12 @@ bool Finish(Turn& turn) {
     const Core::Rules::UnitRules& rules = *ECS::Combat::FightingRules(r, e);
     const bool razer = RazesOnly(rules) || k >= soldierCount;
     const std::vector<std::uint8_t>& reach = reachFor(e);
+    // The beaten side's gates let its own through, so the ground inside its walls reads as ours: a unit
+    // sent at a mark in there stops at the wall and stands (26 villagers for minutes). Standing by a piece
+    // between it and its mark, it strikes that piece, and keeps at it until it falls.
+    const C::Combat* now = r.TryGet<C::Combat>(e);
+    if (const Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr; at && at->breach) continue;
+    const bool stopped = Military::Idle(r, e);
     std::size_t best[3] = {marks.size(), marks.size(), marks.size()};
     std::int64_t bestD[3] = {0, 0, 0};
     for (std::size_t i = 0; i < marks.size(); ++i) {
@@ -379,7 +386,19 @@ bool Finish(Turn& turn) {
         bestD[kind] = d;
       }
     }
-    const std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    if (stopped && pick < marks.size() && !marks[pick].breach) {
+      const std::int64_t beyond = Apart(from, marks[pick].at);
+      std::int64_t nearest = (kAtTheWall << 15) * (kAtTheWall << 15);
+      for (std::size_t i = 0; i < marks.size(); ++i) {
+        const Mark& m = marks[i];
+        if (!m.breach || !reach[i] || (k >= soldierCount && !safe[i]) || Apart(m.at, marks[pick].at) >= beyond) continue;
+        if (const std::int64_t d = Apart(from, m.at); d <= nearest) {
+          nearest = d;
+          pick = i;
+        }
+      }
+    }
     if (pick == marks.size()) continue;
     marks[pick].have += PerSecond(rules, marks[pick]);
     const C::Combat* combat = r.TryGet<C::Combat>(e);

@@ -109,7 +109,8 @@ TEST_F(Military, ABeatenSideIsRazedNearestFirstBySoldiersSpreadOverWhatItHolds) 
     const ECS::Entity plan = Site(kHouse, 12, 14, false, true, 2);
     r.Emplace<C::Health>(plan, C::Health{1, 550, {}});
     r.Get<C::Building>(plan).footprintHeld = 0;
-    const ECS::Entity wall = Site(kPalisade, 14, 12, true, true, 2), field = Site(kFarm, 11, 13, true, true, 2);
+    // (A soldier standing still right by a wall piece in his way strikes it: none stands by this one.)
+    const ECS::Entity wall = Site(kPalisade, 14, 13, true, true, 2), field = Site(kFarm, 11, 13, true, true, 2);
     r.Emplace<C::Health>(wall, C::Health{250, 250, {}});
     r.Emplace<C::Health>(field, C::Health{480, 480, {}});
     ECS::Entity centre = ECS::kNull;
@@ -484,6 +485,62 @@ TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
   for (uint32_t a : AttackersOf(far)) atFar += villagers.count(a);
   for (uint32_t a : AttackersOf(edge)) EXPECT_EQ(villagers.count(a), 0u) << "a villager went within the margin";
   EXPECT_EQ(atFar, 3u);
+}
+
+// A unit sent at a mark behind the beaten side's wall stops at the wall (its gates let only its own
+// through) and stands there. Standing still by a piece that lies between it and its mark, it strikes
+// that piece and keeps at it; walking, or past the wall already, it goes on at the mark. Villagers sent
+// to raze do the same.
+TEST_F(Military, AUnitStoppedAtTheBeatenSidesWallStrikesThePieceInItsWay) {
+  enum class Is { Standing, Walking, Striking };
+  struct Case {
+    const char* name;
+    bool villager;
+    int y;  // of the unit at x 20; the wall piece stands at (20, 30), the house at (20, 40)
+    Is is;
+    const char* at;  // "wall", "house" or "" (no new order)
+  };
+  const Case cases[] = {
+      {"a soldier standing by the piece", false, 29, Is::Standing, "wall"},
+      {"a soldier two tiles short of it", false, 28, Is::Standing, "house"},
+      {"a soldier walking past it", false, 29, Is::Walking, "house"},
+      {"a soldier standing past the wall", false, 31, Is::Standing, "house"},
+      {"a soldier striking the piece keeps at it", false, 29, Is::Striking, ""},
+      {"a villager standing by the piece", true, 29, Is::Standing, "wall"},
+      {"a villager walking past it", true, 29, Is::Walking, "house"},
+      {"a villager striking the piece keeps at it", true, 29, Is::Striking, ""},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    // The unit first, so that a villager of it is the one spare hand past the twenty kept at work.
+    const ECS::Entity unit = c.villager ? Villager(20, c.y, 1) : Soldier(20, c.y);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < 10; ++i) mine.push_back(Soldier(2 + i, 52));
+    for (int i = 0; i < 20; ++i) Villager(2 + i % 10, 54 + i / 10, 1);
+    const ECS::Entity wall = Site(kPalisade, 20, 30, true, true, 2), house = Site(kHouse, 20, 40, true, true, 2);
+    r.Emplace<C::Health>(wall, C::Health{250, 250, {}});
+    r.Emplace<C::Health>(house, C::Health{550, 550, {}});
+    if (c.is == Is::Walking) {
+      C::Path walk;
+      walk.waypoints = {At(20, c.y + 2), At(20, c.y + 4)};
+      r.EmplaceOrReplace<C::Path>(unit, walk);
+    }
+    if (c.is == Is::Striking) {
+      C::Combat& fight = r.Has<C::Combat>(unit) ? r.Get<C::Combat>(unit) : r.Emplace<C::Combat>(unit);
+      fight.state = 2;
+      fight.target = wall;
+      fight.ordered = 1;
+    }
+    AI::Turn turn = BothInPlay(75);  // at its limit: the villagers past twenty raze
+    ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
+    const std::string at = AttackersOf(wall).count(ECS::RawOf(unit))    ? "wall"
+                           : AttackersOf(house).count(ECS::RawOf(unit)) ? "house"
+                                                                        : "";
+    EXPECT_EQ(at, c.at) << c.name;
+    // The others are sent at the house: a piece no one stands by is struck only to open a way.
+    for (ECS::Entity e : mine) EXPECT_EQ(AttackersOf(house).count(ECS::RawOf(e)), 1u) << c.name;
+  }
 }
 
 } // namespace
