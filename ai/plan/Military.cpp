@@ -452,10 +452,12 @@ Picked Pick(const Turn& turn, const Group& g, bool boats, EnemyKnown& enemy) {
   for (int pass = 0; pass < 2; ++pass) {
     const std::uint8_t player = pass == 0 ? turn.brain.targetPlayer : 0;
     if (pass == 0 && player == 0) continue;
-    // A building of minutes kept whole armies battering under towers: it waits for want of a quicker one.
+    // A building of minutes kept whole armies battering under towers: it waits for want of a quicker one,
+    // unless the game or the script puts it first.
     ECS::Entity slowAny = ECS::kNull, slowReach = ECS::kNull;
     for (const Military::Prospect& p : Military::Weigh(turn, g, boats, player, enemy.read)) {
-      const bool slow = !boats && p.killTime.raw > Fixed32::FromInt(kSlowKill).raw && turn.registry.Has<C::Building>(p.target);
+      const bool slow = !boats && !p.special && p.killTime.raw > Fixed32::FromInt(kSlowKill).raw &&
+                        turn.registry.Has<C::Building>(p.target);
       if (Null(out.any) && !slow) out.any = p.target;
       if (Null(out.any) && slow && Null(slowAny)) slowAny = p.target;
       if (p.reach && Null(out.reach)) {

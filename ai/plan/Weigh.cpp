@@ -375,6 +375,7 @@ void ScoreAndTier(const Turn& turn, const ECS::Victory::State* victory, std::vec
     if (special) {
       p.score = Fixed32::FromInt(100);
       p.tier = 0;
+      p.special = 1;
       continue;
     }
     if (decided) continue;

@@ -31,6 +31,7 @@ struct Prospect {
   std::uint8_t attackable = 0;  // reach, and not a building before a boat group
   std::uint8_t economic = 0;
   std::uint8_t wall = 0;
+  std::uint8_t special = 0;     // the game's or the script's first target: a king, a wonder, a relic's keeper
   Core::Fixed32 killTime = kNone;  // seconds
   Core::Fixed32 exposure = kNone;
   Core::Fixed32 distance;

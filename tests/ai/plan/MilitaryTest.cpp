@@ -520,15 +520,22 @@ TEST_F(Military, ALandGroupPassesOverABuildingItWouldBatterForMinutes) {
     int32_t barracksHp;
     bool mill;
     bool takesMill;
+    bool monastery = false;  // the slow one a monastery the script asks for first
   };
   const Case cases[] = {
       {"a barracks of minutes gives way to a mill", 60'000, true, true},
       {"a barracks down in moments comes first", 100, true, false},
       {"with nothing else the slow barracks is taken", 60'000, false, false},
+      {"a monastery of minutes asked for first is not passed over", 60'000, true, false, true},
   };
   for (const Case& c : cases) {
     Fresh();
-    const ECS::Entity barracks = Barracks(20, 10);
+    constexpr int32_t kMonastery = 104;
+    const ECS::Entity barracks = c.monastery ? Site(kMonastery, 20, 10, true, true, 2) : Barracks(20, 10);
+    if (c.monastery) {
+      r.Emplace<C::Health>(barracks);
+      brain.mind.strategic[AI::Lang::FindStrategic("sn-special-attack-type1")] = 1;
+    }
     r.Get<C::Health>(barracks) = C::Health{c.barracksHp, c.barracksHp, {}};
     ECS::Entity mill = ECS::kNull;
     if (c.mill) {
