@@ -421,6 +421,43 @@ public:
     TwoIslands();
     soldiers.clear();
   }
+  // Two soldiers aboard a transport at `shipAt`, bound for `target` from the home shore's region `home`.
+  AI::Group Aboard(ECS::Entity target, int home, C::Vector2D shipAt) {
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, shipAt);
+    EXPECT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    Army(2);
+    for (ECS::Entity e : soldiers) ECS::Garrisons::PutInside(r, e, ship);
+    AI::Group g;
+    g.members = soldiers;
+    g.state = 1;
+    g.charging = 1;
+    g.target = target;
+    g.transports = {ship};
+    g.ferry = 1;
+    g.spare = home + 1;
+    return g;
+  }
+  // The one landing a think of the ferry asks for g: the transport's id and the tile.
+  struct Landing {
+    int64_t ship = 0;
+    int x = -1, y = -1;
+  };
+  Landing Asked(const AI::Group& g) {
+    brain.groups = {g};
+    AI::Tap& tap = Listen();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting);
+    std::vector<std::string> unloads;
+    for (const std::string& line : tap.lines)
+      if (line.find(" unload ") != std::string::npos) unloads.push_back(line);
+    EXPECT_EQ(unloads.size(), 1u);
+    if (unloads.empty()) return {};
+    std::istringstream in(unloads.front().substr(unloads.front().find(" unload ") + 8));
+    int64_t id = 0, x = 0, y = 0;
+    in >> id >> x >> y;
+    return {id, C::TileOf(Core::Fixed32::FromRaw(x)), C::TileOf(Core::Fixed32::FromRaw(y))};
+  }
   std::vector<ECS::Entity> soldiers;
 };
 
@@ -749,35 +786,14 @@ TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
     ASSERT_NE(bar, Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
     soldiers.clear();
     const ECS::Entity house = House(45, 30);
-    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(26, 30));
-    ASSERT_NE(ship, ECS::kNull);
-    census.transports = {ship};
-    Army(2);
-    for (ECS::Entity e : soldiers) ECS::Garrisons::PutInside(r, e, ship);
-    AI::Group g;
-    g.members = soldiers;
+    AI::Group g = Aboard(house, home, At(26, 30));
+    const ECS::Entity ship = g.transports.front();
     if (c.onBar) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(30, 10)));
     if (c.onFarShore) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(41, 45)));
-    g.state = 1;
-    g.charging = 1;
-    g.target = house;
-    g.transports = {ship};
-    g.ferry = 1;
-    g.spare = home + 1;
-    brain.groups = {g};
-    AI::Tap& tap = Listen();
-    AI::Turn turn = Turn();
-    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
-    std::vector<std::string> unloads;
-    for (const std::string& line : tap.lines)
-      if (line.find(" unload ") != std::string::npos) unloads.push_back(line);
-    ASSERT_EQ(unloads.size(), 1u) << c.what;
-    std::istringstream in(unloads.front().substr(unloads.front().find(" unload ") + 8));
-    int64_t id = 0, x = 0, y = 0;
-    in >> id >> x >> y;
-    EXPECT_EQ(id, static_cast<int64_t>(ECS::RawOf(ship))) << c.what;
-    const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
-    EXPECT_LE(std::abs(tx - c.x) + std::abs(ty - c.y), 2) << c.what << ": landing asked at " << tx << "," << ty;
+    SCOPED_TRACE(c.what);
+    const Landing at = Asked(g);
+    EXPECT_EQ(at.ship, static_cast<int64_t>(ECS::RawOf(ship)));
+    EXPECT_LE(std::abs(at.x - c.x) + std::abs(at.y - c.y), 2) << "landing asked at " << at.x << "," << at.y;
   }
 }
 
@@ -813,33 +829,13 @@ TEST_F(Crossing, ATripThatPutNobodyOverLandsNextOnTheTargetsShoreAwayFromHome) {
     ASSERT_NE(home, over) << c.what;
     if (c.narrow) ASSERT_EQ(over, Pathfinding::RegionAt(grid, 26, 20, 0)) << c.what;
     const ECS::Entity house = House(c.narrow ? 26 : 46, 10);
-    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(30, 36));
-    ASSERT_NE(ship, ECS::kNull);
-    census.transports = {ship};
-    Army(2);
-    for (ECS::Entity e : soldiers) ECS::Garrisons::PutInside(r, e, ship);
-    AI::Group g;
-    g.members = soldiers;
-    g.state = 1;
-    g.charging = 1;
-    g.target = house;
-    g.transports = {ship};
-    g.ferry = 1;
-    g.spare = home + 1;
+    AI::Group g = Aboard(house, home, At(30, 36));
+    const ECS::Entity ship = g.transports.front();
     g.gatherTries = c.landed;
-    brain.groups = {g};
-    AI::Tap& tap = Listen();
-    AI::Turn turn = Turn();
-    ASSERT_EQ(AI::Navy::Ferry(turn, brain.groups.front()), AI::Navy::Ferried::Waiting) << c.what;
-    std::vector<std::string> unloads;
-    for (const std::string& line : tap.lines)
-      if (line.find(" unload ") != std::string::npos) unloads.push_back(line);
-    ASSERT_EQ(unloads.size(), 1u) << c.what;
-    std::istringstream in(unloads.front().substr(unloads.front().find(" unload ") + 8));
-    int64_t id = 0, x = 0, y = 0;
-    in >> id >> x >> y;
-    const int tx = C::TileOf(Core::Fixed32::FromRaw(x)), ty = C::TileOf(Core::Fixed32::FromRaw(y));
-    EXPECT_LE(std::abs(tx - c.x) + std::abs(ty - c.y), 2) << c.what << ": landing asked at " << tx << "," << ty;
+    SCOPED_TRACE(c.what);
+    const Landing at = Asked(g);
+    EXPECT_EQ(at.ship, static_cast<int64_t>(ECS::RawOf(ship)));
+    EXPECT_LE(std::abs(at.x - c.x) + std::abs(at.y - c.y), 2) << "landing asked at " << at.x << "," << at.y;
   }
 }
 
