@@ -247,6 +247,25 @@ std::vector<std::uint8_t> SafeForHands(const ECS::Registry& r, const std::vector
   return safe;
 }
 
+// The wall piece, within reach of a unit standing still at `from`, that lies between it and its pick
+// `pick` (nearer the pick than the unit is), nearest the unit; the pick itself when none is. A
+// villager strikes only where it is safe.
+std::size_t PieceInTheWay(const std::vector<Mark>& marks, std::size_t pick, C::Vector2D from,
+                          const std::vector<std::uint8_t>& reach, const std::vector<std::uint8_t>& safe, bool villager) {
+  if (pick >= marks.size() || marks[pick].breach) return pick;
+  const std::int64_t beyond = Apart(from, marks[pick].at);
+  std::int64_t nearest = (kAtTheWall << 15) * (kAtTheWall << 15);
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& m = marks[i];
+    if (!m.breach || !reach[i] || (villager && !safe[i]) || Apart(m.at, marks[pick].at) >= beyond) continue;
+    if (const std::int64_t d = Apart(from, m.at); d <= nearest) {
+      nearest = d;
+      pick = i;
+    }
+  }
+  return pick;
+}
+
 } // namespace
 
 bool Finish(Turn& turn) {
@@ -387,18 +406,7 @@ bool Finish(Turn& turn) {
       }
     }
     std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
-    if (stopped && pick < marks.size() && !marks[pick].breach) {
-      const std::int64_t beyond = Apart(from, marks[pick].at);
-      std::int64_t nearest = (kAtTheWall << 15) * (kAtTheWall << 15);
-      for (std::size_t i = 0; i < marks.size(); ++i) {
-        const Mark& m = marks[i];
-        if (!m.breach || !reach[i] || (k >= soldierCount && !safe[i]) || Apart(m.at, marks[pick].at) >= beyond) continue;
-        if (const std::int64_t d = Apart(from, m.at); d <= nearest) {
-          nearest = d;
-          pick = i;
-        }
-      }
-    }
+    if (stopped) pick = PieceInTheWay(marks, pick, from, reach, safe, k >= soldierCount);
     if (pick == marks.size()) continue;
     marks[pick].have += PerSecond(rules, marks[pick]);
     const C::Combat* combat = r.TryGet<C::Combat>(e);
