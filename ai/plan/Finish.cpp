@@ -95,16 +95,19 @@ Fixed32 PerSecond(const Core::Rules::UnitRules& soldier, const Mark& m) {
   return Fixed32::FromInt(Blow(soldier, m.rules)) / soldier.reload;
 }
 
-// Whether an enemy in play keeps more fighters than tolerated, counted as ReadBeaten counts them but
-// stopping at the first past it, before any building is read: most sides a late think looks at are not
-// beaten, and reading all they hold for the marks cost it 0.15-0.4 ms.
+// Whether an enemy in play keeps more fighters than tolerated, stopping at the first past it, before
+// any building is read: most sides a late think looks at are not beaten, and reading all they hold for
+// the marks cost it 0.15-0.4 ms.
 bool Outgunned(const Turn& turn, std::uint16_t inPlay, std::int32_t tolerated) {
   const ECS::Registry& r = turn.registry;
   std::int32_t armed[9] = {};
   std::uint16_t scouted = 0;
   bool over = false;
   const auto wanted = [&](const C::Owner& o) { return !over && o.player <= 8 && ((inPlay >> o.player) & 1u); };
-  // The same walk as ReadBeaten's, in its order: the first rider of a side is its scout.
+  // A ram strikes only buildings and a lone scout wins no fight: neither keeps a side from its end on
+  // the land our town stands on. At our town, though, they are an attack, and the town is defended
+  // rather than left to be finished; over water they count as ever, the war there being the ferries'.
+  // The walk is ReadBeaten's, in its order: the first rider of a side is its scout.
   Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
                                                             const C::Identity&) {
     if (!ECS::Combat::Alive(r, e) || r.Has<C::Building>(e) || r.Has<C::Worker>(e)) return;
@@ -142,10 +145,8 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
   const ECS::Data& data = ECS::Data::Of(r);
   const std::int32_t centreUnit =
       r.Valid(turn.census.townCentre) && r.Has<C::Identity>(turn.census.townCentre) ? r.Get<C::Identity>(turn.census.townCentre).unit : -1;
-  std::int32_t armed[9] = {};
-  std::uint16_t scouted = 0;
   const auto wanted = [&](const C::Owner& o) { return o.player <= 8 && ((inPlay >> o.player) & 1u); };
-  Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner& o, const C::Transform& t,
+  Walk::EachOwned<C::Transform, C::Identity>(r, wanted, [&](ECS::Entity e, const C::Owner&, const C::Transform& t,
                                                             const C::Identity& id) {
     if (!ECS::Combat::Alive(r, e)) return;
     const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
@@ -153,17 +154,6 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     const C::Building* site = r.TryGet<C::Building>(e);
     const Core::Rules::UnitRules* fights = site || r.Has<C::Worker>(e) ? nullptr : ECS::Combat::FightingRules(r, e);
     const bool fighter = Fighter(fights);
-    // A ram strikes only buildings and a lone scout wins no fight: neither keeps a side from its end on
-    // the land our town stands on. At our town, though, they are an attack, and the town is defended
-    // rather than left to be finished; over water they count as ever, the war there being the ferries'.
-    if (fighter && !Boat(cls)) {
-      const std::uint16_t bit = static_cast<std::uint16_t>(1u << o.player);
-      const bool away = Apart(t.position, turn.census.home) > (kAtOurTown << 16) * (kAtOurTown << 16);
-      const bool ram = RazesOnly(*fights), scout = !ram && !(scouted & bit) && Rider(rules);
-      const bool aside = away && (ram || scout) && OnOurLand(turn, e);
-      if (aside && scout) scouted |= bit;
-      if (!aside) ++armed[o.player];
-    }
     if (Boat(cls)) return;
     Mark m;
     m.e = e;
@@ -184,8 +174,6 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     }
     marks.push_back(m);
   });
-  for (std::uint8_t p = 1; p <= 8; ++p)
-    if (((inPlay >> p) & 1u) && armed[p] > tolerated) return false;
   return true;
 }
 
