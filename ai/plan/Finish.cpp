@@ -8,6 +8,7 @@
 #include "sim/Data.h"
 #include "sim/combat/Combat.h"
 #include "sim/combat/Garrisons.h"
+#include "sim/map/Regions.h"
 #include "sim/match/Victory.h"
 #include "sim/movement/Navigation.h"
 
@@ -42,6 +43,7 @@ constexpr std::int64_t kAtTheWall = 3;      // half tiles from a wall piece with
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
 constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
+constexpr std::int32_t kShoreShot = 2;      // tiles off the shore a boat is shot at from the land, by shooters of twice that reach
 
 bool Boat(std::int32_t cls) { return std::find(std::begin(kBoatClasses), std::end(kBoatClasses), cls) != std::end(kBoatClasses); }
 
@@ -82,6 +84,7 @@ struct Mark {
   Fixed32 have;  // of the soldiers at it
   bool building = false;
   bool breach = false;    // a wall or gate piece: struck only to open a way to the rest
+  bool boat = false;      // shot at from the shore, by shooters only
 };
 
 // The soldier's damage a blow against the mark's rules, and a second.
@@ -154,13 +157,13 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     const C::Building* site = r.TryGet<C::Building>(e);
     const Core::Rules::UnitRules* fights = site || r.Has<C::Worker>(e) ? nullptr : ECS::Combat::FightingRules(r, e);
     const bool fighter = Fighter(fights);
-    if (Boat(cls)) return;
     Mark m;
     m.e = e;
     m.rules = rules;
     m.at = t.position;
     m.want = Fixed32::FromInt(fighter ? kSoldierWants : 1);
     m.building = site != nullptr;
+    m.boat = Boat(cls);
     if (cls == kWallClass || cls == kGateClass) {
       if (site && site->footprintHeld == 0) return;
       m.breach = true;
@@ -174,8 +177,25 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     }
     marks.push_back(m);
   });
+  // The conquest rule counts war boats: a side left with nothing else keeps its game open with them,
+  // and they are shot at from the shore. Until then they are the ferries' war.
+  const bool boatsOnly = std::all_of(marks.begin(), marks.end(), [](const Mark& m) { return m.boat || m.breach; });
+  if (!boatsOnly) std::erase_if(marks, [](const Mark& m) { return m.boat; });
   return true;
 }
+
+// Whether a land tile of the region lies within kShoreShot of the point (a boat's): a shooter there
+// reaches it, as a chase plans its standing spot at half the shooter's reach.
+bool FromShore(const Turn& turn, std::uint8_t layer, std::int32_t region, C::Vector2D at) {
+  if (region < 0) return false;
+  const int tx = C::TileOf(at.x), ty = C::TileOf(at.y);
+  for (int dy = -kShoreShot; dy <= kShoreShot; ++dy)
+    for (int dx = -kShoreShot; dx <= kShoreShot; ++dx)
+      if (Pathfinding::RegionAt(turn.grid, tx + dx, ty + dy, layer) == region) return true;
+  return false;
+}
+
+bool ShootsOffShore(const Core::Rules::UnitRules& rules) { return rules.max_range >= Fixed32::FromInt(2 * kShoreShot); }
 
 // The seat's land soldiers that can strike (no monks, none aboard, none of a group being ferried still
 // on the shore it sets out from: those already over raze while the transports fetch the rest).
@@ -297,7 +317,8 @@ bool Finish(Turn& turn) {
     for (const Reach& k : reaches)
       if (k.layer == layer && k.region == region) return k.of;
     Reach k{layer, region, std::vector<std::uint8_t>(marks.size())};
-    for (std::size_t i = 0; i < marks.size(); ++i) k.of[i] = Reaches(turn, layer, region, marks[i].e) ? 1 : 0;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      k.of[i] = (marks[i].boat ? FromShore(turn, layer, region, marks[i].at) : Reaches(turn, layer, region, marks[i].e)) ? 1 : 0;
     reaches.push_back(std::move(k));
     return reaches.back().of;
   };
@@ -306,7 +327,8 @@ bool Finish(Turn& turn) {
   bool reachable = false;
   for (ECS::Entity e : soldiers) {
     const std::vector<std::uint8_t>& reach = reachFor(e);
-    reachable = std::find(reach.begin(), reach.end(), std::uint8_t{1}) != reach.end();
+    for (std::size_t i = 0; i < marks.size() && !reachable; ++i)
+      reachable = reach[i] && (!marks[i].boat || ShootsOffShore(*ECS::Combat::FightingRules(r, e)));
     if (reachable) break;
   }
   if (!reachable) return false;
@@ -385,6 +407,7 @@ bool Finish(Turn& turn) {
     for (std::size_t i = 0; i < marks.size(); ++i) {
       const Mark& m = marks[i];
       if (!reach[i] || (razer && !m.building) || (k >= soldierCount && (m.breach || !safe[i]))) continue;
+      if (m.boat && !ShootsOffShore(rules)) continue;
       const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
       const int kind = m.breach ? 2 : m.have < m.want && felt ? 0 : 1;
       const std::int64_t d = Apart(from, m.at);

@@ -240,6 +240,51 @@ TEST_F(Military, ABeatenSideOverWaterIsLeftToTheCrossing) {
   }
 }
 
+// A beaten side left with war boats alone keeps its game open: shooters on the shore are sent at one
+// they can reach from it, hand-to-hand soldiers and boats out at sea are left to the navy, a fishing
+// ship (which the conquest rule does not count) is no mark, and while anything else is left the boats
+// are the ferries' war.
+TEST_F(Military, ABeatenSidesLastWarBoatByTheShoreIsShotFromIt) {
+  struct Case {
+    const char* name;
+    int32_t unit;    // our ten soldiers'
+    int galleyX;     // player 2's war galley, at row 30 (the water is columns 22 to 37)
+    bool houseOver;  // player 2 keeps a house over the water too
+    bool finishes;
+  };
+  const Case cases[] = {
+      {"archers, a galley by our shore", kArcher, 22, false, true},
+      {"archers, a galley two tiles off it", kArcher, 23, false, true},
+      {"archers, a galley out at sea", kArcher, 30, false, false},
+      {"militia, a galley by our shore", kMilitia, 22, false, false},
+      {"archers, a galley by our shore and a house over the water", kArcher, 22, true, false},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TwoIslands();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10, 1, c.unit));
+    const ECS::Entity galley = Soldier(c.galleyX, 30, 2, kGalleyUnit);
+    const ECS::Entity fishing = Body(2, At(22, 12), 13);  // nearer, and uncounted
+    if (c.houseOver) r.Emplace<C::Health>(Site(kHouse, 45, 13, true, true, 2), C::Health{550, 550, {}});
+    AI::Take(r, 1, nullptr, nullptr, brains.world);
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
+    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
+    Group({mine.front()});
+    Clear();
+    AI::Turn turn = Turn();
+    EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
+    EXPECT_TRUE(AttackersOf(fishing).empty()) << c.name;
+    if (!c.finishes) {
+      EXPECT_TRUE(Orders("attack").empty()) << c.name;
+      EXPECT_EQ(brain.groups.size(), 1u) << c.name;
+      continue;
+    }
+    EXPECT_EQ(AttackersOf(galley).size(), mine.size()) << c.name;
+  }
+}
+
 // A town at its population limit, or grown to forty villagers once the beaten side's centre has fallen,
 // sends the villagers past twenty to raze its buildings, but none within reach of what still shoots,
 // nor at its men; a smaller town below the limit keeps them all at work.
