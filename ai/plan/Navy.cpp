@@ -303,6 +303,26 @@ std::vector<int> TargetLand(const Turn& turn, ECS::Entity target, std::int32_t h
   return out;
 }
 
+// The tiles within 30 of a point on either axis, nearest first, ties in row order: the first that
+// passes a test is the one a scan of the square in rows keeping the strictly nearer would keep, and
+// a landing found near its target stops there (after a failed trip the square was read twice whole).
+struct Offset {
+  int dx = 0, dy = 0;
+};
+constexpr int kLandingReach = 30;
+
+const std::vector<Offset>& NearestFirst() {
+  static const std::vector<Offset> order = [] {
+    std::vector<Offset> out;
+    for (int dy = -kLandingReach; dy <= kLandingReach; ++dy)
+      for (int dx = -kLandingReach; dx <= kLandingReach; ++dx) out.push_back({dx, dy});
+    const auto d = [](const Offset& o) { return o.dx * o.dx + o.dy * o.dy; };
+    std::stable_sort(out.begin(), out.end(), [&](const Offset& a, const Offset& b) { return d(a) < d(b); });
+    return out;
+  }();
+  return order;
+}
+
 // A strait can be narrow enough that the water nearest the target touches home's own shore too, and
 // a landing aimed at the target then puts the trip back at home, trip after trip. There, once a trip
 // has landed and nobody is over, the next is aimed at the shore tile of the target's land nearest it,
@@ -336,32 +356,19 @@ C::Vector2D AwayFromHome(const Turn& turn, const Group& g, C::Vector2D point) {
   const auto onLand = [&](int x, int y) { return Pathfinding::RegionAt(turn.grid, x, y, 0) >= 0; };
   // Where a landing at the target comes ashore: the sea tile nearest it beside land. Away from home's
   // land, nobody over means the trip died there, and it is sent where it was.
-  std::int64_t drop = -1;
-  int dx = 0, dy = 0;
-  for (int y = py - 30; y <= py + 30; ++y)
-    for (int x = px - 30; x <= px + 30; ++x) {
-      const std::int64_t d = std::int64_t{x - px} * (x - px) + std::int64_t{y - py} * (y - py);
-      if ((drop >= 0 && d >= drop) || !onSea(x, y) || !any(x, y, 1, onLand)) continue;
-      drop = d;
-      dx = x;
-      dy = y;
-    }
-  if (drop < 0 || !any(dx, dy, 2, atHome)) return point;
-  std::int64_t best = -1;
-  int bx = 0, by = 0;
-  for (int y = py - 30; y <= py + 30; ++y)
-    for (int x = px - 30; x <= px + 30; ++x) {
-      const std::int64_t d = std::int64_t{x - px} * (x - px) + std::int64_t{y - py} * (y - py);
-      if (best >= 0 && d >= best) continue;
-      const int region = Pathfinding::RegionAt(turn.grid, x, y, 0);
-      if (region < 0 || std::find(land.begin(), land.end(), region) == land.end()) continue;
-      if (!any(x, y, 1, onSea) || any(x, y, 3, atHome)) continue;
-      best = d;
-      bx = x;
-      by = y;
-    }
-  if (best < 0) return point;
-  return {Fixed32::FromInt(bx), Fixed32::FromInt(by)};
+  const std::vector<Offset>& near = NearestFirst();
+  const auto drop = std::find_if(near.begin(), near.end(), [&](const Offset& o) {
+    return onSea(px + o.dx, py + o.dy) && any(px + o.dx, py + o.dy, 1, onLand);
+  });
+  if (drop == near.end() || !any(px + drop->dx, py + drop->dy, 2, atHome)) return point;
+  const auto shore = std::find_if(near.begin(), near.end(), [&](const Offset& o) {
+    const int x = px + o.dx, y = py + o.dy;
+    const int region = Pathfinding::RegionAt(turn.grid, x, y, 0);
+    if (region < 0 || std::find(land.begin(), land.end(), region) == land.end()) return false;
+    return any(x, y, 1, onSea) && !any(x, y, 3, atHome);
+  });
+  if (shore == near.end()) return point;
+  return {Fixed32::FromInt(px + shore->dx), Fixed32::FromInt(py + shore->dy)};
 }
 
 // Every trip lands beside those already over who can walk to the target: a landing put on a bar of

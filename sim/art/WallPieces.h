@@ -7,6 +7,7 @@
 #include "sim/Registry.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace ECS::Walls {
@@ -33,6 +34,40 @@ struct Occupancy {
 // The footprints of the player's wall-like buildings (adjacent_mode set; sites too) inside the rectangle
 // from (x0, y0) to (x1, y1) inclusive.
 Occupancy Occupied(const Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+// That rectangle with nothing marked yet.
+Occupancy Unmarked(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// The player's wall-like buildings read once while a wall line is laid on this thread (Walls::Lay):
+// each piece laid looks at the walls round it two or three times, and each look walked every building
+// of the map (a line of twelve took 300 µs and more late in a game). While a line is laid no building
+// moves, changes hands or kind, and the pieces laid come at the end of the buildings' storage, read as
+// they come; any other change to that storage sends a look back to its whole walk. Occupied and the
+// refresh of the pieces read it.
+struct LineRead {
+    const Registry* registry = nullptr;
+    uint8_t player = 0;
+    bool read = false;
+    std::vector<Entity> order;  // the buildings' storage when read
+    struct Piece {
+        Entity e = kNull;
+        int32_t unit = -1, x = 0, y = 0;
+        int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;  // the tiles its footprint covers
+        bool wall = false;                              // IsWall; else only WallLike
+    };
+    std::vector<Piece> pieces;  // the player's wall-like buildings, in `order`'s order
+};
+// Holds a LineRead for the player's line while it lives (one at a time on a thread).
+struct Laying {
+    LineRead line;
+    LineRead* before = nullptr;
+    Laying(const Registry& registry, uint8_t player);
+    ~Laying();
+    Laying(const Laying&) = delete;
+    Laying& operator=(const Laying&) = delete;
+};
+// The reading of the line being laid, read now if not yet, for the player's walls when the buildings'
+// storage walks in `order` as read but for pieces added at its end; null otherwise.
+const LineRead* LineFor(const Registry& registry, uint8_t player, std::span<const Entity> order);
 
 // The piece 0 to 4 the tile shows from its eight neighbours: 0 a vertical run, 1 a horizontal run, 3 the
 // diagonal from upper right to lower left, 4 the other diagonal, 2 anything else.

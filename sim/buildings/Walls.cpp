@@ -119,7 +119,10 @@ void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t
     if (!driver || !transforms) return;
     const ECS::Data& data = ECS::Data::Of(registry);
     const std::span<const Entity> order = driver->Entities();
-    for (size_t i = order.size(); i > 0; --i) {
+    const Storage<Components::Building>* buildings = registry.FindStorage<Components::Building>();
+    // The view walks the buildings whenever they are the fewest, as they are in a game.
+    const LineRead* line = buildings && buildings->Entities().data() == order.data() ? LineFor(registry, player, order) : nullptr;
+    for (size_t i = order.size(); i > (line ? line->order.size() : 0); --i) {
         const Entity e = order[i - 1];
         const Components::Transform* t = transforms->TryGet(e);
         if (!t) continue;
@@ -128,6 +131,11 @@ void Refresh(Registry& registry, uint8_t player, int32_t x0, int32_t y0, int32_t
         if (view.Get<Components::Owner>(e).player == player && IsWall(data, view.Get<Components::Identity>(e).unit))
             walls.push_back(e);
     }
+    if (line)
+        for (size_t i = line->pieces.size(); i > 0; --i) {
+            const LineRead::Piece& p = line->pieces[i - 1];
+            if (p.wall && p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1) walls.push_back(p.e);
+        }
     // Every wall here is the player's, so one look at the player's walls round the box gives each site
     // its piece; a finished piece's art is made anew with its parts, and the look is taken again after.
     std::optional<Occupancy> around;
@@ -169,6 +177,7 @@ std::vector<Entity> Lay(Registry& registry, Physics::Grid& grid, uint8_t player,
     // the checks count as foreign; anything else it made would send the reading to be taken again.
     Buildings::LayoutWorld world;
     world.player = player;
+    const Laying laying(registry, player);
     for (const auto& [x, y] : Line(x0, y0, x1, y1)) {
         if (Buildings::CheckLayout(registry, grid, world, unit, x, y) != 0) continue;
         Players::Player* record = Players::Find(registry, player);

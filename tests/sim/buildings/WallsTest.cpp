@@ -231,6 +231,30 @@ TEST_F(Walls, EverySiteOfALaidLineShowsThePieceItsNeighboursGive) {
     EXPECT_GE(std::unique(frames.begin(), frames.end()) - frames.begin(), 3) << "the pieces show apart";
 }
 
+// While a line is laid the player's walls are read once: what the look round a tile finds must still be
+// the world's after pieces are added, another player's wall joins the map, and a wall read is destroyed
+// (its storage's order moved).
+TEST_F(Walls, ALinesReadingOfTheWallsFindsWhatTheWorldHoldsAsWallsComeAndGo) {
+    const std::vector<Entity> row = WallRow(1, 10, 14, 10);
+    WallRow(2, 10, 14, 11);
+    const auto taken = [&](int x, int y) { return W::Occupied(r, 1, 8, 8, 18, 14).Taken(x, y); };
+    const W::Laying laying(r, 1);
+    EXPECT_TRUE(taken(12, 10));
+    EXPECT_FALSE(taken(12, 11)) << "another's wall";
+    // A piece laid, and another player's, come after the reading.
+    ECS::Buildings::Place(r, grid, kWall, 1, 15, 10, false);
+    ECS::Buildings::Place(r, grid, kWall, 2, 16, 10, false);
+    EXPECT_TRUE(taken(15, 10)) << "the piece laid";
+    EXPECT_FALSE(taken(16, 10));
+    // A wall read goes: the storage's order moves and the whole walk answers.
+    ECS::Buildings::Destroy(r, grid, row[2], false);
+    EXPECT_FALSE(taken(12, 10)) << "destroyed";
+    EXPECT_TRUE(taken(11, 10));
+    EXPECT_TRUE(taken(15, 10));
+    ECS::Buildings::Place(r, grid, kWall, 1, 17, 10, false);
+    EXPECT_TRUE(taken(17, 10)) << "laid after the walk";
+}
+
 TEST_F(Walls, TheGateVariantFollowsTheWallRun) {
     WallRow(1, 10, 16, 10);
     EXPECT_EQ(W::GateFor(r, 1, kGate, 13, 10), kGateAlongX);
