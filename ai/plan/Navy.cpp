@@ -149,19 +149,21 @@ bool ReachesAnEnemyBuilding(const Turn& turn, std::uint8_t layer, std::int32_t r
 }
 
 // Members still on the home shore and not on their way aboard, and those a trip put on a bar of land
-// that reaches nothing of the enemy's: they stood there for the rest of the game (eight of a finish's
-// best razers, seven minutes) while the trips went by.
+// that reaches neither our town nor anything of the enemy's: they stood there for the rest of the game
+// (eight of a finish's soldiers, seven minutes) while the trips went by.
 std::vector<ECS::Entity> StillHome(const Turn& turn, const Group& g) {
   const ECS::Registry& r = turn.registry;
   std::vector<std::pair<std::int32_t, bool>> bars;  // land regions looked at: whether each is a bar
   const auto onBar = [&](ECS::Entity e) {
-    if (g.spare <= 0 || !Placed(r, e) || !Placed(r, g.target)) return false;
+    if (g.spare <= 0 || g.gatherTries <= 0 || !Placed(r, e) || !Placed(r, g.target)) return false;
     const std::int32_t region = RegionOf(turn, e);
     if (region < 0) return false;
     for (const auto& [seen, bar] : bars)
       if (seen == region) return bar;
     const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
-    const bool bar = !ReachesAnEnemyBuilding(turn, layer, region);
+    const ECS::Entity centre = turn.census.townCentre;
+    const bool bar = (centre == ECS::kNull || !Military::Reaches(turn, layer, region, centre)) &&
+                     !ReachesAnEnemyBuilding(turn, layer, region);
     bars.emplace_back(region, bar);
     return bar;
   };
