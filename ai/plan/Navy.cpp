@@ -131,11 +131,45 @@ ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from, std::int32_
   return best;
 }
 
-// Members still on the home shore and not on their way aboard.
+// Whether some known enemy building that keeps its owner in the game can be walked to from the region.
+bool ReachesAnEnemyBuilding(const Turn& turn, std::uint8_t layer, std::int32_t region) {
+  const ECS::Registry& r = turn.registry;
+  bool found = false;
+  r.View<C::Building, C::Owner, C::Transform>().Each(
+      [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
+        if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
+        if (!ECS::Combat::Alive(r, e)) return;
+        const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
+        const std::int32_t cls = rules ? rules->unit_class : -1;
+        if (cls == kWallClass || cls == kGateClass || cls == kFarmClass) return;
+        if (!Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y))) return;
+        found = Military::Reaches(turn, layer, region, e);
+      });
+  return found;
+}
+
+// Members still on the home shore and not on their way aboard, and those a trip put on a bar of land
+// that reaches neither our town nor anything of the enemy's: they stood there for the rest of the game
+// (eight of a finish's soldiers, seven minutes) while the trips went by.
 std::vector<ECS::Entity> StillHome(const Turn& turn, const Group& g) {
+  const ECS::Registry& r = turn.registry;
+  std::vector<std::pair<std::int32_t, bool>> bars;  // land regions looked at: whether each is a bar
+  const auto onBar = [&](ECS::Entity e) {
+    if (g.spare <= 0 || g.gatherTries <= 0 || !Placed(r, e) || !Placed(r, g.target)) return false;
+    const std::int32_t region = RegionOf(turn, e);
+    if (region < 0) return false;
+    for (const auto& [seen, bar] : bars)
+      if (seen == region) return bar;
+    const auto layer = static_cast<std::uint8_t>(ECS::Navigation::LayerOf(r, turn.grid, e));
+    const ECS::Entity centre = turn.census.townCentre;
+    const bool bar = (centre == ECS::kNull || !Military::Reaches(turn, layer, region, centre)) &&
+                     !ReachesAnEnemyBuilding(turn, layer, region);
+    bars.emplace_back(region, bar);
+    return bar;
+  };
   std::vector<ECS::Entity> out;
   for (ECS::Entity e : g.members)
-    if (AtHome(turn, g, e) && !turn.registry.Has<C::Boarding>(e)) out.push_back(e);
+    if ((AtHome(turn, g, e) || onBar(e)) && !r.Has<C::Boarding>(e)) out.push_back(e);
   return out;
 }
 

@@ -438,6 +438,18 @@ public:
     g.spare = home + 1;
     return g;
   }
+  // A bar of land at columns 29-31, rows 8-12, in the middle of the strait; its land region.
+  int Bar() {
+    const Core::TerrainType land = grid.GetTile(5, 5).terrain;
+    const uint8_t landLayers = grid.tiles[static_cast<size_t>(5 + 5 * grid.width)].layers;
+    for (int y = 8; y <= 12; ++y)
+      for (int x = 29; x <= 31; ++x) {
+        grid.SetTerrain(x, y, land);
+        grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = landLayers;
+      }
+    Pathfinding::Prepare(grid);
+    return Pathfinding::RegionAt(grid, 30, 10, 0);
+  }
   // The one landing a think of the ferry asks for g: the transport's id and the tile.
   struct Landing {
     int64_t ship = 0;
@@ -757,7 +769,8 @@ TEST_F(Crossing, WhileATripIsCarriedAFullLoadAtHomeBoardsTheNearestEmptyHull) {
 }
 
 // A loaded transport lands its soldiers beside those already over who can walk to the target; one left
-// on a bar of land in the strait is not followed there.
+// on a bar of land in the strait (by an enemy house there, so that he is not fetched) is not followed
+// there.
 TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
   struct Case {
     const char* what;
@@ -772,28 +785,80 @@ TEST_F(Crossing, ATripLandsBesideThoseOverWhoCanReachTheTarget) {
   for (const Case& c : cases) {
     Start(SimTest::DataNow());
     TwoIslands();
-    // The bar: land at columns 29-31, rows 8-12, in the middle of the strait.
-    const Core::TerrainType land = grid.GetTile(5, 5).terrain;
-    const uint8_t landLayers = grid.tiles[static_cast<size_t>(5 + 5 * grid.width)].layers;
-    for (int y = 8; y <= 12; ++y)
-      for (int x = 29; x <= 31; ++x) {
-        grid.SetTerrain(x, y, land);
-        grid.tiles[static_cast<size_t>(x + y * grid.width)].layers = landLayers;
-      }
-    Pathfinding::Prepare(grid);
-    const int home = Pathfinding::RegionAt(grid, 10, 30, 0), bar = Pathfinding::RegionAt(grid, 30, 10, 0);
+    const int bar = Bar(), home = Pathfinding::RegionAt(grid, 10, 30, 0);
     ASSERT_NE(bar, home) << c.what;
     ASSERT_NE(bar, Pathfinding::RegionAt(grid, 45, 40, 0)) << c.what;
     soldiers.clear();
     const ECS::Entity house = House(45, 30);
+    if (c.onBar) House(30, 10);
     AI::Group g = Aboard(house, home, At(26, 30));
     const ECS::Entity ship = g.transports.front();
-    if (c.onBar) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(30, 10)));
+    if (c.onBar) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(30, 8)));
     if (c.onFarShore) g.members.push_back(ECS::Units::Spawn(r, kMilitia, 1, At(41, 45)));
     SCOPED_TRACE(c.what);
     const Landing at = Asked(g);
     EXPECT_EQ(at.ship, static_cast<int64_t>(ECS::RawOf(ship)));
     EXPECT_LE(std::abs(at.x - c.x) + std::abs(at.y - c.y), 2) << "landing asked at " << at.x << "," << at.y;
+  }
+}
+
+// A soldier a trip put on a bar of land that reaches nothing of the enemy's is fetched with those at
+// home and carried to the target's shore; on a bar where an enemy building stands he stays, and with
+// nobody left to carry the crossing is over at once.
+TEST_F(Crossing, ASoldierLeftOnABarThatReachesNothingIsFetchedAndCarriedOver) {
+  struct Case {
+    const char* what;
+    bool houseOnBar;
+  };
+  const Case cases[] = {
+      {"a bare bar", false},
+      {"an enemy house on the bar", true},
+  };
+  for (const Case& c : cases) {
+    Again();
+    const int bar = Bar(), home = Pathfinding::RegionAt(grid, 10, 30, 0), over = Pathfinding::RegionAt(grid, 45, 40, 0);
+    ASSERT_NE(bar, home) << c.what;
+    ASSERT_NE(bar, over) << c.what;
+    const ECS::Entity house = House(45, 30);
+    if (c.houseOnBar) House(30, 10);
+    const ECS::Entity ship = ECS::Units::Spawn(r, kTransport, 1, At(26, 30));
+    ASSERT_NE(ship, ECS::kNull);
+    census.transports = {ship};
+    const ECS::Entity stranded = ECS::Units::Spawn(r, kMilitia, 1, At(30, 10));
+    const ECS::Entity landed = ECS::Units::Spawn(r, kMilitia, 1, At(41, 30));
+    ASSERT_NE(stranded, ECS::kNull);
+    ASSERT_NE(landed, ECS::kNull);
+    census.military = {stranded, landed};
+    // A trip has landed and the transport sails home empty.
+    AI::Group g;
+    g.members = {stranded, landed};
+    g.state = 1;
+    g.charging = 1;
+    g.target = house;
+    g.transports = {ship};
+    g.ferry = 2;
+    g.spare = home + 1;
+    g.gatherTries = 1;
+    brain.groups = {g};
+    SCOPED_TRACE(c.what);
+    AI::Navy::Ferried result = AI::Navy::Ferried::Waiting;
+    int thinks = 0;
+    for (; thinks < 600 && result == AI::Navy::Ferried::Waiting; ++thinks) {
+      AI::Turn turn = Turn();
+      result = AI::Navy::Ferry(turn, brain.groups.front());
+      if (result != AI::Navy::Ferried::Waiting) break;
+      for (int i = 0; i < 62; ++i) sim->Update(16);
+      clock += 1000;
+    }
+    ASSERT_EQ(result, AI::Navy::Ferried::Landed) << "over within 10 minutes";
+    ASSERT_TRUE(r.Has<C::Transform>(stranded)) << "ashore";
+    const int at = ECS::Navigation::RegionOf(r, grid, stranded);
+    if (c.houseOnBar) {
+      EXPECT_EQ(at, bar);
+      EXPECT_EQ(thinks, 0) << "nobody to carry";
+    } else {
+      EXPECT_EQ(at, over) << "carried to the target's shore";
+    }
   }
 }
 
