@@ -444,6 +444,8 @@ void BrainBlock(Io& io, AI::Brain& b) {
     io.I32(b.scoutRadius);
     io.I32(b.scoutDirection);
     io.I64(b.threatTime);
+    io.I64(b.volleySince);
+    io.I64(b.volleyLast);
     io.Ent(b.threat);
     io.I64(b.newsMark);
     io.I64(b.chatMark);

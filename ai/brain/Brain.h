@@ -180,6 +180,7 @@ struct Brain {
   std::int32_t scoutRadius = 12;
   std::int32_t scoutDirection = 0;
   std::int64_t threatTime = -1;
+  std::int64_t volleySince = -1, volleyLast = -1;  // the shooters' volley on the town: its start, its last think
   ECS::Entity threat = ECS::kNull;
   std::int64_t newsMark = 0;
   std::int64_t chatMark = 0;

@@ -3,6 +3,10 @@
 // forward barracks can be stopped by hands alone, before it stands and shoots.
 #include "ai/plan/Planners.h"
 
+#include "ai/plan/Actions.h"
+#include "ai/script/Signatures.h"
+#include "ai/script/Things.h"
+
 #include "ai/script/Strategic.h"
 #include "sim/BuildingComponents.h"
 #include "sim/Components.h"
@@ -28,6 +32,9 @@ constexpr std::size_t kHandsPerBuilder = 3;   // villagers who overpower one bui
 constexpr std::size_t kHandsPerSite = 8;      // villagers at one site at most
 constexpr std::int64_t kBuilderReach = 4;     // tiles from a site within which a villager is its builder
 constexpr std::int64_t kShotMarginTiles = 2;  // tiles past a standing shooter's reach a site must lie
+constexpr int kTrainAct = Lang::FindAction("train");
+constexpr int kMilitia = Lang::FindThing("militiaman-line");
+constexpr int kRiders = Lang::FindThing("scout-cavalry-line");
 
 struct RaisedSite {
   ECS::Entity site = ECS::kNull;
@@ -114,6 +121,45 @@ std::int64_t TownReach(const Turn& turn) {
   return std::max<std::int64_t>(kTownNear, town + 4);
 }
 
+bool OurVillager(const Turn& turn, ECS::Entity e) {
+  const ECS::Registry& r = turn.registry;
+  const C::Owner* o = r.Valid(e) ? r.TryGet<C::Owner>(e) : nullptr;
+  return o && o->player == turn.seat && r.Has<C::Worker>(e);
+}
+
+// Shooters standing over the town in the second age, more than its soldiers there can meet, pick off
+// its villagers while the savings for the next age lie in store: once they have stayed, those savings
+// pay for soldiers who drive them off. A strike at the town (a blow at its buildings, or an army of all
+// arms) is its army's to answer, and one that passes in seconds is not worth the age.
+void Answer(Turn& turn, const ECS::Registry& r, const C::Vector2D& home, std::int64_t reach, int guards) {
+  constexpr int kVolley = 3;                 // unmet shooters that make a volley
+  constexpr std::int64_t kShooterRange = 2;  // tiles a foe reaches to count as a shooter
+  constexpr std::int64_t kVolleyGapMs = 30000;    // a volley gone longer than this begins again
+  constexpr std::int64_t kVolleyLastsMs = 20000;  // a raid's shooters fall back and come again; a strike passes
+  if (turn.census.age != 1) return;
+  int shooters = 0, others = 0, atBuildings = 0;
+  r.View<C::Combat, C::Owner, C::Transform>().Each([&](ECS::Entity e, const C::Combat& combat, const C::Owner& o, const C::Transform& t) {
+    if (o.player == 0 || o.player == turn.seat || r.Has<C::Worker>(e) || r.Has<C::Building>(e) || !Military::Hostile(turn, e)) return;
+    const Core::Rules::UnitRules* rules = ECS::Combat::FightingRules(r, e);
+    const Fixed32 away = Economy::Distance(t.position, home);
+    const C::Owner* struck = combat.state != 0 && r.Valid(combat.target) ? r.TryGet<C::Owner>(combat.target) : nullptr;
+    if (struck && struck->player == turn.seat && r.Has<C::Building>(combat.target) && away <= TownTiles(reach + 6)) ++atBuildings;
+    // A shooter counts while it hunts the villagers.
+    const bool shoots = rules && rules->max_range >= TownTiles(kShooterRange) && struck && OurVillager(turn, combat.target);
+    // Shooters strike the town's edge from as far beyond it as they reach.
+    if (away <= TownTiles(reach) + (shoots ? rules->max_range : Fixed32{})) ++(shoots ? shooters : others);
+  });
+  if (shooters - guards < kVolley || others * 4 > shooters) return;
+  Brain& b = turn.brain;
+  if (b.volleyLast < 0 || turn.clock - b.volleyLast > kVolleyGapMs) b.volleySince = turn.clock;
+  b.volleyLast = turn.clock;
+  if (turn.clock - b.volleySince < kVolleyLastsMs || atBuildings > 0) return;
+  turn.mind.escrow[static_cast<std::size_t>(Core::ResourceType::Food)] = 0;
+  turn.mind.escrow[static_cast<std::size_t>(Core::ResourceType::Gold)] = 0;
+  bool disable = false;
+  for (int row : {kMilitia, kRiders}) Actions::Run(turn, Script::Act{kTrainAct, {row, 0, 0, 0}}, disable);
+}
+
 // A strike on the town that its soldiers cannot meet. In the first two ages a few raiders are met by the
 // villagers together, three or so to each; in the first age (or the second's first three minutes, reached
 // under the strike with no soldier yet) a strike too large for that sends the villagers inside, to add the
@@ -152,6 +198,7 @@ void Bell(Turn& turn) {
   for (ECS::Entity v : turn.census.villagers)
     if (const C::Transform* t = TownPlaced(r, v); t && Economy::Distance(t->position, home) <= TownTiles(reach + 4)) hands.push_back(v);
   const int unmet = std::max(0, n - guards);
+  Answer(turn, r, home, reach, guards);
   if (inside == 0 && struck && turn.census.age <= 1 && unmet > 0 && static_cast<int>(hands.size()) >= kPerFoe * unmet) {
     FightBack(turn, foes, hands);
     return;

@@ -324,6 +324,101 @@ TEST_F(Military, VillagersNearHomeMeetAFewRaidersTogetherAndTheBellTakesTheRest)
   }
 }
 
+// Shooters hunting a second-age town's villagers, three or more of them unmet by its guards and there for
+// twenty seconds, make it spend the food and gold put by for the next age on soldiers from its barracks;
+// shooters at the town's edge count from as far as they reach; foot soldiers, shooters at the buildings
+// (a strike at the town), a volley just come (a strike passing) and the other ages leave the savings alone.
+TEST_F(Military, ALastingVolleyTheGuardsCannotMeetSpendsTheSecondAgesSavingsOnSoldiers) {
+  struct Case {
+    const char* name;
+    int32_t age;
+    int foes, guards;
+    bool trains;
+    int32_t unit = kArcher;  // the foes'
+    int foesAt = 14;         // their column, four tiles from home at 10
+    bool struck = true;
+    bool atVillager = true;     // the foes' target: a villager of ours, else our barracks
+    int64_t lasted = 30'000;    // ms since the volley began, -1 none seen yet
+    int64_t lastSeen = 1'000;   // ms since it was last seen
+    int atBarracks = 0;         // foes besides, shooting at our barracks
+  };
+  const Case cases[] = {
+      {"five archers, no guard", 1, 5, 0, true},
+      {"five archers just come", 1, 5, 0, false, kArcher, 14, true, true, -1},
+      {"five archers there for ten seconds", 1, 5, 0, false, kArcher, 14, true, true, 10'000},
+      {"a volley back after a long quiet begins again", 1, 5, 0, false, kArcher, 14, true, true, 90'000, 40'000},
+      {"five archers at the buildings are the army's", 1, 5, 0, false, kArcher, 14, true, false},
+      {"five at the villagers, one at the barracks: a strike at the town", 1, 5, 0, false, kArcher, 14, true, true, 30'000, 1'000, 1},
+      {"two archers are no volley", 1, 2, 0, false},
+      {"six archers, three guards", 1, 6, 3, true},
+      {"five archers, three guards", 1, 5, 3, false},
+      {"five militia are met by the villagers and the army", 1, 5, 0, false, kMilitia},
+      {"archers shooting in from beyond the town's edge", 1, 5, 0, true, kArcher, 26},
+      {"archers far beyond it", 1, 5, 0, false, kArcher, 40},
+      {"archers standing about strike no blow", 1, 5, 0, false, kArcher, 14, false},
+      {"the first age", 0, 5, 0, false},
+      {"the third age", 2, 5, 0, false},
+  };
+  const size_t food = static_cast<size_t>(Core::ResourceType::Food), gold = static_cast<size_t>(Core::ResourceType::Gold);
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 10);
+    const ECS::Entity barracks = Barracks(10, 30, 1);
+    const ECS::Entity villager = Villager(12, 10, 1);
+    ECS::Players::SetResource(P(1), ECS::Players::Slots::kHousing, Core::Fixed32::FromInt(10));
+    census.age = c.age;
+    census.stock = {500, 0, 500, 0};
+    brain.mind.escrow = {500, 0, 500, 0};  // all of it put by: the script's own soldiers wait
+    clock = 100'000;
+    brain.threatTime = c.struck ? clock - 1000 : clock - 60'000;
+    brain.volleySince = c.lasted < 0 ? -1 : clock - c.lasted;
+    brain.volleyLast = c.lasted < 0 ? -1 : clock - c.lastSeen;
+    brains.ageTimes[1] = c.age == 0 ? 0 : clock - 600'000;
+    for (int i = 0; i < c.foes; ++i) {
+      C::Combat& combat = r.Emplace<C::Combat>(Soldier(c.foesAt, 8 + i, 2, c.unit));
+      combat.state = 1;
+      combat.target = c.atVillager ? villager : barracks;
+    }
+    for (int i = 0; i < c.atBarracks; ++i) {
+      C::Combat& combat = r.Emplace<C::Combat>(Soldier(12, 28 + i, 2, kArcher));
+      combat.state = 1;
+      combat.target = barracks;
+    }
+    for (int i = 0; i < c.guards; ++i) Soldier(8, 10 + i);
+    Clear();
+    Think();
+    size_t militia = 0;
+    for (const std::vector<std::string>& o : Orders("train")) militia += o.size() >= 2 && o[1] == std::to_string(kMilitia);
+    EXPECT_EQ(militia, c.trains ? 1u : 0u) << c.name;
+    EXPECT_EQ(brain.mind.escrow[food], c.trains ? 0 : 500) << c.name;
+    EXPECT_EQ(brain.mind.escrow[gold], c.trains ? 0 : 500) << c.name;
+  }
+  // Seen think after think, the volley that has just come is answered once it has stayed.
+  Fresh();
+  TownCentre(10, 10);
+  Barracks(10, 30, 1);
+  const ECS::Entity villager = Villager(12, 10, 1);
+  ECS::Players::SetResource(P(1), ECS::Players::Slots::kHousing, Core::Fixed32::FromInt(10));
+  census.age = 1;
+  census.stock = {500, 0, 500, 0};
+  brain.mind.escrow = {500, 0, 500, 0};
+  brains.ageTimes[1] = 16'000;
+  for (int i = 0; i < 5; ++i) {
+    C::Combat& combat = r.Emplace<C::Combat>(Soldier(14, 8 + i, 2, kArcher));
+    combat.state = 1;
+    combat.target = villager;
+  }
+  for (int64_t at = 100'000; at <= 120'000; at += 1'000) {
+    clock = at;
+    brain.threatTime = clock - 500;
+    Clear();
+    Think();
+    const bool answered = !Orders("train").empty();
+    EXPECT_EQ(answered, at >= 120'000) << at;
+    EXPECT_EQ(brain.volleySince, 100'000) << at;
+  }
+}
+
 // Two stragglers in a row behind each other: sent as one march, the one behind walks straight through
 // the one ahead, which has not set off yet; the same order given alone steps round it.
 TEST_F(Military, StragglersGatherAsOneMarch) {
