@@ -46,8 +46,9 @@ constexpr uint64_t kFnvStart = 0xCBF29CE484222325ull;
 constexpr uint64_t kFnvPrime = 0x100000001B3ull;
 // Raised whenever the order or encoding of the blocks changes without a record changing size. 2: the
 // records' padding became zero fields (a file of revision 1 may hold values the g++ build cut short).
-// 3: the step's kept routes, after the combat warnings.
-constexpr uint64_t kLayoutRevision = 3;
+// 3: the step's kept routes, after the combat warnings. 4: the brain's volley times, after its threat
+// time.
+constexpr uint64_t kLayoutRevision = 4;
 
 // ---- The context blocks of an image ---------------------------------------------------------------
 // Every type of ECS::WorldTypes::SavedContext has a Block: its fields, what Write does with a world that
