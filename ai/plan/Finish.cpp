@@ -32,6 +32,7 @@ constexpr std::int32_t kFewFinishers = 2; // but for a side with no fighter at a
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
 constexpr std::size_t kKeepAtTheEnd = 10; // and once the beaten side has no one left to rebuild with
 constexpr std::size_t kKeepOpen = 5;      // or a few hands in a town open to ours
+constexpr std::size_t kOpenTown = 30;     // our villagers at least for that
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
 constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
@@ -212,9 +213,12 @@ bool SlowRaze(const ECS::Registry& r, const std::vector<ECS::Entity>& soldiers, 
   return wanted * Fixed32::FromInt(kRazeSeconds) > power * Fixed32::FromInt(kSlowRaze);
 }
 
-// A town open to our villagers: no wall round it, no fighter (a fighter wants more than one soldier) and
-// no more than one building that shoots.
-bool Open(const std::vector<Mark>& marks) {
+// A town of a few hands open to our villagers: no wall round it, no fighter (a fighter wants more than
+// one soldier) and no more than one building that shoots; and ours past its first age and grown to
+// thirty, its gatherers no longer its way ahead (razing an idle neighbour with all but five, a town of
+// twenty stayed in the first age, or had no one on food).
+bool Open(const Census& census, const std::vector<Mark>& marks, std::int32_t civilians) {
+  if (civilians > kFewCivilians || census.age < 1 || census.villagers.size() < kOpenTown) return false;
   std::int32_t shooters = 0;
   for (const Mark& m : marks)
     if (m.breach || (!m.building && m.want > Fixed32::FromInt(1)) || (m.building && Fighter(m.rules) && ++shooters > 1)) return false;
@@ -293,7 +297,7 @@ bool Finish(Turn& turn) {
   // alone: our villagers sent among them lost 15 of 39. Not past a tower, though: a mirror's loser's
   // four cut them down to four. A side with no one left rebuilds nothing, nor one of a few hands with
   // nothing but its centre to meet ours, no wall round it: more of ours raze.
-  const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : civilians <= kFewCivilians && Open(marks) ? kKeepOpen : kKeepWorking;
+  const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : Open(census, marks, civilians) ? kKeepOpen : kKeepWorking;
   const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
   const bool alone = few && civilians > kFewCivilians;
   if (alone && shooters > 1) return false;
@@ -350,7 +354,7 @@ bool Finish(Turn& turn) {
   // town stay: the few soldiers grown past ten sent them home mid-way, for up to four minutes.
   const bool full = few || civilians == 0 || (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
                     (census.villagers.size() >= kGrownTown && !centre) ||
-                    (civilians <= kFewCivilians && (Open(marks) || SlowRaze(r, soldiers, marks) || HandsAtIt(r, census.villagers, marks)));
+                    Open(census, marks, civilians) || (civilians <= kFewCivilians && (SlowRaze(r, soldiers, marks) || HandsAtIt(r, census.villagers, marks)));
   std::size_t spare = full && !alone && census.villagers.size() > keep ? census.villagers.size() - keep : 0;
   std::vector<ECS::Entity> hands, busy;
   for (int pass = 0; pass < 2; ++pass)

@@ -459,20 +459,25 @@ TEST_F(Military, ASideWithNoOneLeftIsRazedByTheVillagersPastTen) {
 
 // A beaten side of ten hands or fewer whose town stands open to ours (no wall round it, no fighter, no
 // building but its centre that shoots) is razed by all our villagers but five, whether our soldiers are a
-// few or an army that would raze it alone. A piece of wall or a second shooter keeps twenty at work, and
-// the army then razes alone, unless our villagers are already at it: those stay.
+// few or an army that would raze it alone, once ours is past its first age and of thirty villagers. A
+// piece of wall or a second shooter keeps twenty at work, and the army then razes alone, unless our
+// villagers are already at it: those stay.
 TEST_F(Military, AnOpenTownOfAFewHandsIsRazedByAllButFiveOfOurVillagers) {
   struct Case {
     const char* name;
     int32_t soldier;
     int soldiers;
     bool wall, tower, atIt;  // a piece of its wall, a watch tower far off, one of ours striking its house
-    size_t razing;           // our villagers at its buildings, of thirty
+    size_t razing;           // our villagers at its buildings
+    int age = 1;             // ours
+    int villagers = 30;      // ours
   };
   const Case cases[] = {
       {"four archers, an open town", kArcher, 4, false, false, false, 25},
       {"four archers, a piece of wall", kArcher, 4, true, false, false, 10},
       {"four archers, a tower beside the centre", kArcher, 4, false, true, false, 10},
+      {"four archers, an open town, ours in its first age", kArcher, 4, false, false, false, 10, 0},
+      {"four archers, an open town, twenty-nine of ours", kArcher, 4, false, false, false, 9, 1, 29},
       {"ten militia, an open town", kMilitia, 10, false, false, false, 25},
       {"ten militia, a piece of wall: they raze it alone", kMilitia, 10, true, false, false, 0},
       {"ten militia, a piece of wall, ours already at it", kMilitia, 10, true, false, true, 10},
@@ -482,7 +487,7 @@ TEST_F(Military, AnOpenTownOfAFewHandsIsRazedByAllButFiveOfOurVillagers) {
     TownCentre(10, 4);
     for (int i = 0; i < c.soldiers; ++i) Soldier(10 + i, 10, 1, c.soldier);
     std::vector<ECS::Entity> ours;
-    for (int i = 0; i < 30; ++i) ours.push_back(Villager(10 + i % 10, 16 + i / 10, 1));
+    for (int i = 0; i < c.villagers; ++i) ours.push_back(Villager(10 + i % 10, 16 + i / 10, 1));
     const ECS::Entity house = Site(kHouse, 20, 30, true, true, 2), centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(house, C::Health{550, 550, {}});
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
@@ -497,6 +502,7 @@ TEST_F(Military, AnOpenTownOfAFewHandsIsRazedByAllButFiveOfOurVillagers) {
       fight.ordered = 1;
     }
     AI::Turn turn = BothInPlay(40);
+    census.age = c.age;
     ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
     std::set<uint32_t> sent;
     for (ECS::Entity e : {house, centre, tower})
