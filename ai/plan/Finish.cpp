@@ -32,6 +32,8 @@ constexpr std::int32_t kFinishArmy = 10;  // soldiers that spread out; fewer kee
 constexpr std::int32_t kFewFinishers = 2; // but for a side with no fighter at all and a few hands, razed with our villagers
 constexpr std::size_t kKeepWorking = 20;  // villagers kept at work while the rest help raze
 constexpr std::size_t kKeepAtTheEnd = 10; // and once the beaten side has no one left to rebuild with
+constexpr std::size_t kKeepOpen = 5;      // or a few hands in a town open to ours
+constexpr std::size_t kOpenTown = 30;     // our villagers at least for that
 constexpr std::int32_t kNearLimit = 3;     // a town this near its population limit has no room for soldiers
 constexpr std::size_t kGrownTown = 40;     // villagers of a town that trains no more of them
 constexpr std::int64_t kShotMargin = 4;    // tiles past a tower's reach a villager keeps
@@ -231,6 +233,29 @@ bool SlowRaze(const ECS::Registry& r, const std::vector<ECS::Entity>& soldiers, 
   return wanted * Fixed32::FromInt(kRazeSeconds) > power * Fixed32::FromInt(kSlowRaze);
 }
 
+// A town of a few hands open to our villagers: no wall round it, no fighter (a fighter wants more than
+// one soldier) and no more than one building that shoots; and ours past its first age and grown to
+// thirty, its gatherers no longer its way ahead (razing an idle neighbour with all but five, a town of
+// twenty stayed in the first age, or had no one on food).
+bool Open(const Census& census, const std::vector<Mark>& marks, std::int32_t civilians) {
+  if (civilians > kFewCivilians || census.age < 1 || census.villagers.size() < kOpenTown) return false;
+  std::int32_t shooters = 0;
+  for (const Mark& m : marks)
+    if (m.breach || (!m.building && m.want > Fixed32::FromInt(1)) || (m.building && Fighter(m.rules) && ++shooters > 1)) return false;
+  return true;
+}
+
+// Whether any of our villagers already strikes one of the beaten side's buildings (marks in entity order).
+bool HandsAtIt(const ECS::Registry& r, const std::vector<ECS::Entity>& villagers, const std::vector<Mark>& marks) {
+  return std::any_of(villagers.begin(), villagers.end(), [&](ECS::Entity v) {
+    const C::Combat* combat = r.Valid(v) ? r.TryGet<C::Combat>(v) : nullptr;
+    if (!combat || combat->state == 0 || !combat->ordered) return false;
+    const auto it = std::lower_bound(marks.begin(), marks.end(), combat->target,
+                                     [](const Mark& m, ECS::Entity x) { return ECS::RawOf(m.e) < ECS::RawOf(x); });
+    return it != marks.end() && it->e == combat->target && it->building && !it->breach;
+  });
+}
+
 // Where the villagers may go: out of reach of whatever still shoots, the soldiers taking that down first;
 // but the last one, empty, they take themselves if they would bring it down within kStormSeconds: its one
 // arrow costs them a hand or two where the soldiers' arrows alone would keep the town standing for
@@ -290,8 +315,9 @@ bool Finish(Turn& turn) {
   // in to fill a group: the few there are go now, with the villagers to spare doing the razing. Against
   // more hands than that, up to half ours (a beaten rusher keeps its 18, starving), the soldiers go
   // alone: our villagers sent among them lost 15 of 39. Not past a tower, though: a mirror's loser's
-  // four cut them down to four. A side with no one left rebuilds nothing: more of ours raze.
-  const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : kKeepWorking;
+  // four cut them down to four. A side with no one left rebuilds nothing, nor one of a few hands with
+  // nothing but its centre to meet ours, no wall round it: more of ours raze.
+  const std::size_t keep = civilians == 0 ? kKeepAtTheEnd : Open(census, marks, civilians) ? kKeepOpen : kKeepWorking;
   const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
   const bool alone = few && civilians > kFewCivilians;
   if (alone && shooters > 1) return false;
@@ -345,10 +371,12 @@ bool Finish(Turn& turn) {
   // meet them but its towers, a town at its limit has no room for more soldiers, once no centre of the
   // enemy stands to train an army again a grown town's gatherers are wanted less than an end, and an
   // army of archers would scratch for a quarter of an hour at a town with too few hands left to rebuild.
-  // (A beaten side with a working town rebuilds an army while ours is away from its work.)
+  // (A beaten side with a working town rebuilds an army while ours is away from its work.) A town of a few
+  // hands open to ours is razed by them at whatever pace the soldiers go, and those already at such a
+  // town stay: the few soldiers grown past ten sent them home mid-way, for up to four minutes.
   const bool full = few || civilians == 0 || (census.populationLimit > 0 && census.populationUsed + kNearLimit >= census.populationLimit) ||
                     (census.villagers.size() >= kGrownTown && !centre) ||
-                    (civilians <= kFewCivilians && SlowRaze(r, soldiers, marks));
+                    Open(census, marks, civilians) || (civilians <= kFewCivilians && (SlowRaze(r, soldiers, marks) || HandsAtIt(r, census.villagers, marks)));
   std::size_t spare = full && !alone && census.villagers.size() > keep ? census.villagers.size() - keep : 0;
   std::vector<ECS::Entity> hands, busy;
   for (int pass = 0; pass < 2; ++pass)

@@ -315,6 +315,7 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
     for (int i = 0; i < c.villagers; ++i) hands.push_back(Villager(10 + i % 10, 16 + i / 10, 1));
     // The far house lies well out of the town centre's reach; the near one and the centre do not.
     const ECS::Entity far = Site(kHouse, 20, 30, true, true, 2), near = Site(kHouse, 44, 42, true, true, 2);
+    FarWall();  // walled: twenty kept at work (an open town, below)
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(far, C::Health{550, 550, {}});
     r.Emplace<C::Health>(near, C::Health{550, 550, {}});
@@ -369,6 +370,7 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
     std::set<uint32_t> villagers;
     for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
     const ECS::Entity far = Site(kHouse, 20, 30, true, true, 2), near = Site(kHouse, 44, 42, true, true, 2);
+    FarWall();  // walled: twenty kept at work (an open town, below)
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(far, C::Health{550, 550, {}});
     r.Emplace<C::Health>(near, C::Health{550, 550, {}});
@@ -433,6 +435,7 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
     for (int i = 0; i < c.fighters; ++i) Enemy(50 + i, 20);
     const ECS::Entity house = Site(kHouse, c.covered ? 44 : 20, c.covered ? 42 : 30, true, true, 2);
+    FarWall();
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(house, C::Health{550, 550, {}});
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
@@ -484,6 +487,7 @@ TEST_F(Military, ASideWithNoOneLeftIsRazedByTheVillagersPastTen) {
     std::set<uint32_t> villagers;
     for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
     const ECS::Entity house = Site(kHouse, 20, 30, true, true, 2), centre = Site(kTownCentre, 44, 46, true, true, 2);
+    FarWall();
     r.Emplace<C::Health>(house, C::Health{550, 550, {}});
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
     for (int i = 0; i < c.hands; ++i) Villager(22 + i, 34, 0, 2);
@@ -498,6 +502,63 @@ TEST_F(Military, ASideWithNoOneLeftIsRazedByTheVillagersPastTen) {
   }
 }
 
+// A beaten side of ten hands or fewer whose town stands open to ours (no wall round it, no fighter, no
+// building but its centre that shoots) is razed by all our villagers but five, whether our soldiers are a
+// few or an army that would raze it alone, once ours is past its first age and of thirty villagers. A
+// piece of wall or a second shooter keeps twenty at work, and the army then razes alone, unless our
+// villagers are already at it: those stay.
+TEST_F(Military, AnOpenTownOfAFewHandsIsRazedByAllButFiveOfOurVillagers) {
+  struct Case {
+    const char* name;
+    int32_t soldier;
+    int soldiers;
+    bool wall, tower, atIt;  // a piece of its wall, a watch tower far off, one of ours striking its house
+    size_t razing;           // our villagers at its buildings
+    int age = 1;             // ours
+    int villagers = 30;      // ours
+  };
+  const Case cases[] = {
+      {"four archers, an open town", kArcher, 4, false, false, false, 25},
+      {"four archers, a piece of wall", kArcher, 4, true, false, false, 10},
+      {"four archers, a tower beside the centre", kArcher, 4, false, true, false, 10},
+      {"four archers, an open town, ours in its first age", kArcher, 4, false, false, false, 10, 0},
+      {"four archers, an open town, twenty-nine of ours", kArcher, 4, false, false, false, 9, 1, 29},
+      {"ten militia, an open town", kMilitia, 10, false, false, false, 25},
+      {"ten militia, a piece of wall: they raze it alone", kMilitia, 10, true, false, false, 0},
+      {"ten militia, a piece of wall, ours already at it", kMilitia, 10, true, false, true, 10},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    for (int i = 0; i < c.soldiers; ++i) Soldier(10 + i, 10, 1, c.soldier);
+    std::vector<ECS::Entity> ours;
+    for (int i = 0; i < c.villagers; ++i) ours.push_back(Villager(10 + i % 10, 16 + i / 10, 1));
+    const ECS::Entity house = Site(kHouse, 20, 30, true, true, 2), centre = Site(kTownCentre, 44, 46, true, true, 2);
+    r.Emplace<C::Health>(house, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
+    Villager(22, 34, 0, 2);
+    if (c.wall) FarWall();
+    ECS::Entity tower = ECS::kNull;
+    if (c.tower) r.Emplace<C::Health>(tower = Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
+    if (c.atIt) {
+      C::Combat& fight = r.Has<C::Combat>(ours.back()) ? r.Get<C::Combat>(ours.back()) : r.Emplace<C::Combat>(ours.back());
+      fight.state = 2;
+      fight.target = house;
+      fight.ordered = 1;
+    }
+    AI::Turn turn = BothInPlay(40);
+    census.age = c.age;
+    ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
+    std::set<uint32_t> sent;
+    for (ECS::Entity e : {house, centre, tower})
+      for (uint32_t a : AttackersOf(e)) sent.insert(a);
+    if (c.atIt) sent.insert(ECS::RawOf(ours.back()));
+    size_t razing = 0;
+    for (ECS::Entity v : ours) razing += sent.count(ECS::RawOf(v));
+    EXPECT_EQ(razing, c.razing) << c.name;
+  }
+}
+
 // The margin a razing villager keeps is whole tiles past what the town centre's arrows reach: a house
 // just beyond its reach, nearer the villagers than any other, is left to the soldiers.
 TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
@@ -508,6 +569,7 @@ TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
   std::set<uint32_t> villagers;
   for (int i = 0; i < 23; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
   const ECS::Entity centre = Site(kTownCentre, 40, 20, true, true, 2);
+  FarWall();
   r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
   const Core::Rules::UnitRules* shoots = ECS::Combat::FightingRules(r, centre);
   ASSERT_TRUE(shoots && shoots->max_range.Whole() > 0);

@@ -69,6 +69,8 @@ public:
     r.Emplace<C::Health>(e, C::Health{500, 500, {}});
     return e;
   }
+  // A piece of the beaten side's wall out of everyone's way: its town is then not open to our villagers.
+  void FarWall() { r.Emplace<C::Health>(Site(kPalisade, 56, 8, true, true, 2), C::Health{250, 250, {}}); }
   // A group of the soldiers in the given state, its size their count.
   AI::Group& Group(std::vector<ECS::Entity> members, int32_t state = 0) {
     AI::Group g;
