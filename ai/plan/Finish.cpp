@@ -199,6 +199,13 @@ bool FromShore(const Turn& turn, std::uint8_t layer, std::int32_t region, C::Vec
 
 bool ShootsOffShore(const Core::Rules::UnitRules& rules) { return rules.max_range >= Fixed32::FromInt(2 * kShoreShot); }
 
+// Whether a soldier of these rules, on the ground of `reach`, has a mark to strike.
+bool StrikesAny(const std::vector<std::uint8_t>& reach, const std::vector<Mark>& marks, const Core::Rules::UnitRules& rules) {
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (reach[i] && (!marks[i].boat || ShootsOffShore(rules))) return true;
+  return false;
+}
+
 // The seat's land soldiers that can strike (no monks, none aboard, none of a group being ferried still
 // on the shore it sets out from: those already over raze while the transports fetch the rest).
 std::vector<ECS::Entity> Finishers(const Turn& turn) {
@@ -350,14 +357,9 @@ bool Finish(Turn& turn) {
   };
 
   // What the beaten side holds may all lie over water: then the groups stay, to be ferried across.
-  bool reachable = false;
-  for (ECS::Entity e : soldiers) {
-    const std::vector<std::uint8_t>& reach = reachFor(e);
-    for (std::size_t i = 0; i < marks.size() && !reachable; ++i)
-      reachable = reach[i] && (!marks[i].boat || ShootsOffShore(*ECS::Combat::FightingRules(r, e)));
-    if (reachable) break;
-  }
-  if (!reachable) return false;
+  if (std::none_of(soldiers.begin(), soldiers.end(),
+                   [&](ECS::Entity e) { return StrikesAny(reachFor(e), marks, *ECS::Combat::FightingRules(r, e)); }))
+    return false;
 
   std::vector<ECS::Entity> free;
   for (ECS::Entity e : soldiers) {
