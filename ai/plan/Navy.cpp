@@ -46,17 +46,22 @@ bool Gathers(const Core::Rules::UnitRules& ship, std::int32_t unit, const Core::
   return false;
 }
 
-// Some enemy building stands on a tile the seat (or a sharing ally) has explored.
-bool EnemyBuildingKnown(const Turn& turn) {
+// Some enemy building the test passes stands on a tile the seat (or a sharing ally) has explored.
+template <class Test>
+bool KnownEnemyBuilding(const Turn& turn, Test&& test) {
   const ECS::Registry& r = turn.registry;
   bool found = false;
   r.View<C::Building, C::Owner, C::Transform>().Each(
       [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
         if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
         if (!ECS::Combat::Alive(r, e)) return;
-        found = Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y));
+        found = Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y)) && test(e);
       });
   return found;
+}
+
+bool EnemyBuildingKnown(const Turn& turn) {
+  return KnownEnemyBuilding(turn, [](ECS::Entity) { return true; });
 }
 
 // Across water no land search finds the enemy, and the army's ferry waits on a target: an idle empty
@@ -133,19 +138,11 @@ ECS::Entity NearestEnemyBuilding(const Turn& turn, C::Vector2D from, std::int32_
 
 // Whether some known enemy building that keeps its owner in the game can be walked to from the region.
 bool ReachesAnEnemyBuilding(const Turn& turn, std::uint8_t layer, std::int32_t region) {
-  const ECS::Registry& r = turn.registry;
-  bool found = false;
-  r.View<C::Building, C::Owner, C::Transform>().Each(
-      [&](ECS::Entity e, const C::Building&, const C::Owner& o, const C::Transform& t) {
-        if (found || o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
-        if (!ECS::Combat::Alive(r, e)) return;
-        const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(r, e);
-        const std::int32_t cls = rules ? rules->unit_class : -1;
-        if (cls == kWallClass || cls == kGateClass || cls == kFarmClass) return;
-        if (!Knowledge::Explored(turn, C::TileOf(t.position.x), C::TileOf(t.position.y))) return;
-        found = Military::Reaches(turn, layer, region, e);
-      });
-  return found;
+  return KnownEnemyBuilding(turn, [&](ECS::Entity e) {
+    const Core::Rules::UnitRules* rules = ECS::Combat::DefendingRules(turn.registry, e);
+    const std::int32_t cls = rules ? rules->unit_class : -1;
+    return cls != kWallClass && cls != kGateClass && cls != kFarmClass && Military::Reaches(turn, layer, region, e);
+  });
 }
 
 // Members still on the home shore and not on their way aboard, and those a trip put on a bar of land

@@ -34,27 +34,34 @@ namespace {
 constexpr int32_t kGateAlongX = 857;
 constexpr int kSide = 240, kGates = 100, kUnits = 1000, kStride = 20;
 
-void BM_GatesNearUnits(benchmark::State& state) {
+// A started world of kSide tiles with the given players, or null with the run skipped.
+std::unique_ptr<ECS::Simulation> Started(benchmark::State& state, int players) {
     if (!Bench::LoadSample()) {
         state.SkipWithError("the sample data did not load");
-        return;
+        return nullptr;
     }
     Core::GameSetup setup;
     setup.map_tiles = kSide;
     setup.players[0].present = 1;
-    for (int p = 1; p <= 2; ++p) {
+    for (int p = 1; p <= players; ++p) {
         setup.players[p].present = 1;
         setup.players[p].civilisation = 1;
     }
-    const auto world = std::make_unique<ECS::Simulation>();
+    auto world = std::make_unique<ECS::Simulation>();
     if (!ECS::Start::ForTest(*world, setup, Bench::DataNow())) {
         state.SkipWithError("the world did not start");
-        return;
+        return nullptr;
     }
+    world->grid.WalkabilityChanged();
+    ECS::Score::Setup(world->registry);
+    return world;
+}
+
+void BM_GatesNearUnits(benchmark::State& state) {
+    const auto world = Started(state, 2);
+    if (!world) return;
     ECS::Registry& r = world->registry;
     Physics::Grid& grid = world->grid;
-    grid.WalkabilityChanged();
-    ECS::Score::Setup(r);
     const int perRow = (kSide - 20) / kStride;
     for (int i = 0; i < kGates; ++i) {
         const int x = 10 + (i % perRow) * kStride, y = 10 + (i / perRow) * kStride;
@@ -82,26 +89,10 @@ constexpr int32_t kWall = 72;
 constexpr int kWallsStanding = 2400, kLine = 12;
 
 void BM_WallLineInAWalledMap(benchmark::State& state) {
-    if (!Bench::LoadSample()) {
-        state.SkipWithError("the sample data did not load");
-        return;
-    }
-    Core::GameSetup setup;
-    setup.map_tiles = kSide;
-    setup.players[0].present = 1;
-    for (int p = 1; p <= 8; ++p) {
-        setup.players[p].present = 1;
-        setup.players[p].civilisation = 1;
-    }
-    const auto world = std::make_unique<ECS::Simulation>();
-    if (!ECS::Start::ForTest(*world, setup, Bench::DataNow())) {
-        state.SkipWithError("the world did not start");
-        return;
-    }
+    const auto world = Started(state, 8);
+    if (!world) return;
     ECS::Registry& r = world->registry;
     Physics::Grid& grid = world->grid;
-    grid.WalkabilityChanged();
-    ECS::Score::Setup(r);
     // Rows of walls two tiles apart, the players' in turn along each row; the line crosses free rows.
     for (int i = 0; i < kWallsStanding; ++i) {
         const int x = 10 + i % 200, y = 10 + 2 * (i / 200);

@@ -268,12 +268,8 @@ TEST_F(Military, ABeatenSidesLastWarBoatByTheShoreIsShotFromIt) {
     const ECS::Entity galley = Soldier(c.galleyX, 30, 2, kGalleyUnit);
     const ECS::Entity fishing = Body(2, At(22, 12), 13);  // nearer, and uncounted
     if (c.houseOver) r.Emplace<C::Health>(Site(kHouse, 45, 13, true, true, 2), C::Health{550, 550, {}});
-    AI::Take(r, 1, nullptr, nullptr, brains.world);
-    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].present = 1;
-    for (int p = 1; p <= 4; ++p) brains.world.players[static_cast<size_t>(p)].inPlay = 1;
     Group({mine.front()});
-    Clear();
-    AI::Turn turn = Turn();
+    AI::Turn turn = BothInPlay(40);
     EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
     EXPECT_TRUE(AttackersOf(fishing).empty()) << c.name;
     if (!c.finishes) {
