@@ -232,6 +232,9 @@ void FighterAnswers(Registry& registry, Entity a, Entity b) {
     const Components::Combat* c = registry.TryGet<Components::Combat>(a);
     if (!c) return;
     if (c->state != 0) {
+        // Already at the one hurting it (a tower it batters): taken again, its swing began anew at
+        // each arrow, and a tower shooting as often as the ram strikes stood unharmed for minutes.
+        if (b == c->target) return;
         if (!registry.Has<Components::Building>(c->target)) return;
         if (c->ordered) {
             const uint8_t owner = OwnerOf(registry, a);

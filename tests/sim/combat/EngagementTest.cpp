@@ -581,6 +581,45 @@ TEST(CombatAnswer, VillagersFleeSoldiersAndFightAnimals) {
     EXPECT_EQ(Fight(v, friendNear).target, ECS::kNull) << "the same attacker calls only once";
 }
 
+// A computer's ram battering a watch tower is shot by it: the arrow that lands mid-swing leaves the
+// swing and the order as they were, and the blow falls. (Taken again at each arrow, a ram whose
+// reload matched the tower's stood striking it for minutes without a scratch.) Struck by another
+// unit it still turns on that one.
+TEST(CombatAnswer, AFighterStruckByWhatItBattersKeepsItsSwing) {
+    LoadSampleTables();
+    constexpr int32_t kRam = 35, kWatchTower = 79;
+    struct Case {
+        bool byTheTower;
+    };
+    for (const Case c : {Case{true}, Case{false}}) {
+        World w;
+        SetComputer(w, 1);
+        const Entity tower = w.Building(kWatchTower, 2, 12, 10);
+        const Vector2D beside{At(12, 10).x + Fixed32::FromRaw(Fixed32::FromInt(7).raw / 10),
+                              At(12, 10).y - Fixed32::FromRaw(Fixed32::FromInt(1).raw / 4)};
+        const Entity ram = w.Spawn(kRam, 1, beside);
+        const Entity spearman = w.Spawn(kSpearman, 2, 11, 12);
+        Fight(w, spearman).stance = static_cast<uint8_t>(ECS::Components::Stance::Passive);
+        ECS::Combat::Engage(w.r, ram, tower, true);
+        Combat& f = Fight(w, ram);
+        ASSERT_EQ(f.state, 2) << "beside the tower: striking";
+        // A swing under way, its blow a quarter second off, the next reload two seconds.
+        f.cooldownMs = 2000;
+        f.strikeMs = 240;
+        const int32_t swing = f.strikeMs, hp = w.r.Get<ECS::Components::Health>(tower).hitPoints;
+        ECS::Combat::Hurt(w.r, w.grid, ram, Fixed32::FromInt(1), c.byTheTower ? tower : spearman, -1);
+        if (!c.byTheTower) {
+            EXPECT_EQ(f.target, spearman) << "it turns on another striker";
+            continue;
+        }
+        EXPECT_EQ(f.target, tower);
+        EXPECT_EQ(f.strikeMs, swing) << "the swing goes on";
+        EXPECT_EQ(f.ordered, 1);
+        Steps(w, swing / 16 + 2);
+        EXPECT_LT(w.r.Get<ECS::Components::Health>(tower).hitPoints, hp - 100) << "the blow fell";
+    }
+}
+
 // A battle of two armies on open ground, every step the whole world step; the digest after every tenth.
 std::vector<uint64_t> Battle(std::vector<std::unique_ptr<World>>& worlds, int steps) {
     std::vector<uint64_t> trace;
