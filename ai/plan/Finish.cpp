@@ -131,8 +131,10 @@ bool Outgunned(const Turn& turn, std::uint16_t inPlay, std::int32_t tolerated) {
 }
 
 // Who of the enemies in play is beaten, and what each keeps that the conquest rule counts (and whether
-// a finished town centre is among it). False when some enemy in play is not beaten, or none is in play.
-bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre, std::int32_t& civilians) {
+// a finished town centre is among it, and the latest age among them). False when some enemy in play is
+// not beaten, or none is in play.
+bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& marks, bool& centre, std::int32_t& civilians,
+                std::int32_t& age) {
   const ECS::Registry& r = turn.registry;
   // A small army finishes only a side without a single fighter: two militia would send it home again.
   const std::int32_t tolerated = soldiers < kFinishArmy ? 0 : std::max(kBeatenArmy, soldiers / kOutnumbered);
@@ -145,6 +147,7 @@ bool ReadBeaten(const Turn& turn, std::int32_t soldiers, std::vector<Mark>& mark
     if (v.military > tolerated + kNotFighting) return false;
     inPlay |= static_cast<std::uint16_t>(1u << p);
     civilians = std::max(civilians, v.civilians);
+    age = std::max(age, v.age);
   }
   if (inPlay == 0 || Outgunned(turn, inPlay, tolerated)) return false;
   const ECS::Data& data = ECS::Data::Of(r);
@@ -316,8 +319,8 @@ bool Finish(Turn& turn) {
   if (static_cast<std::int32_t>(soldiers.size()) < kFewFinishers) return false;
   std::vector<Mark> marks;
   bool centre = false;
-  std::int32_t civilians = 0;
-  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre, civilians)) return false;
+  std::int32_t civilians = 0, age = 0;
+  if (!ReadBeaten(turn, static_cast<std::int32_t>(soldiers.size()), marks, centre, civilians, age)) return false;
   // A rusher beaten by towers and villagers stood a quarter of an hour while the first soldiers trickled
   // in to fill a group: the few there are go now, with the villagers to spare doing the razing. Against
   // more hands than that, up to half ours (a beaten rusher keeps its 18, starving), the soldiers go
@@ -328,8 +331,10 @@ bool Finish(Turn& turn) {
   const auto shooters = std::count_if(marks.begin(), marks.end(), [](const Mark& m) { return m.building && Fighter(m.rules); });
   const bool alone = few && civilians > kFewCivilians;
   if (alone && shooters > 1) return false;
+  // A side an age behind ours, no wall round it (a rusher never leaves its first), has its hands taken whatever ours.
+  const bool behind = alone && age < census.age && std::none_of(marks.begin(), marks.end(), [](const Mark& m) { return m.breach; });
   const std::int32_t ours = static_cast<std::int32_t>(census.villagers.size());
-  if (few && (civilians > std::max(kFewCivilians, ours / 2) || census.villagers.size() <= keep)) return false;
+  if (few && !behind && (civilians > std::max(kFewCivilians, ours / 2) || census.villagers.size() <= keep)) return false;
 
   // Marks in entity order, for the look-up of what each soldier already strikes.
   std::sort(marks.begin(), marks.end(), [](const Mark& a, const Mark& b) { return ECS::RawOf(a.e) < ECS::RawOf(b.e); });

@@ -394,7 +394,8 @@ TEST_F(Military, VillagersHelpSoldiersThatBarelyScratchATownAndStormAnEmptyCentr
 // soldiers take its men. With more hands, up to half our villagers, the soldiers take them alone (ours
 // would meet theirs), but not past a second thing that shoots. A fighter of its own, more hands still,
 // no villager to spare, or nothing out of the centre's reach for the villagers leave the few soldiers
-// to their group.
+// to their group. A side still in the first age when ours is past it, no wall round it (a rusher beaten
+// at its own strike), has its hands taken by the few soldiers alone, however many and however few ours.
 TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
   struct Case {
     const char* name;
@@ -406,6 +407,8 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     bool finishes;
     int razing;     // our villagers sent at the house
     bool tower = false;  // a watch tower of its stands far off
+    int32_t ourAge = 0, theirAge = 0;
+    bool walled = true;  // a piece of its wall stands far off
   };
   const Case cases[] = {
       {"four archers, ten villagers spare", 4, 30, 0, 2, false, true, 10},
@@ -421,6 +424,13 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
       {"eleven hands under the manned centre: the archers still go", 4, 30, 0, 10, true, true, 0},
       {"eleven hands and a tower beside the centre: the group stays", 4, 30, 0, 10, false, false, 0, true},
       {"ten hands and a tower: the villagers raze what it does not cover", 4, 30, 0, 9, false, true, 10, true},
+      {"sixteen hands in the first age, ours in the second: the archers take them", 4, 30, 0, 15, false, true, 0, false, 1, 0, false},
+      {"sixteen hands in the first age behind a wall: the group stays", 4, 30, 0, 15, false, false, 0, false, 1, 0, true},
+      {"sixteen hands, both in the second age", 4, 30, 0, 15, false, false, 0, false, 1, 1, false},
+      {"sixteen hands, both in the first age", 4, 30, 0, 15, false, false, 0, false, 0, 0, false},
+      {"sixteen hands in the first age, ten of ours: the archers still go", 4, 10, 0, 15, false, true, 0, false, 1, 0, false},
+      {"sixteen hands in the first age and a tower: the group stays", 4, 30, 0, 15, false, false, 0, true, 1, 0, false},
+      {"one militiaman in the first age: the group stays", 4, 30, 1, 15, false, false, 0, false, 1, 0, false},
   };
   for (const Case& c : cases) {
     Fresh();
@@ -431,7 +441,7 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     for (int i = 0; i < c.villagers; ++i) villagers.insert(ECS::RawOf(Villager(10 + i % 10, 16 + i / 10, 1)));
     for (int i = 0; i < c.fighters; ++i) Enemy(50 + i, 20);
     const ECS::Entity house = Site(kHouse, c.covered ? 44 : 20, c.covered ? 42 : 30, true, true, 2);
-    FarWall();
+    if (c.walled) FarWall();
     const ECS::Entity centre = Site(kTownCentre, 44, 46, true, true, 2);
     r.Emplace<C::Health>(house, C::Health{550, 550, {}});
     r.Emplace<C::Health>(centre, C::Health{2400, 2400, {}});
@@ -440,6 +450,8 @@ TEST_F(Military, AFewSoldiersAndTheSpareVillagersFinishASideWithoutAFighter) {
     if (c.tower) r.Emplace<C::Health>(Site(kWatchTower, 8, 50, true, true, 2), C::Health{1020, 1020, {}});
     Group(mine);
     AI::Turn turn = BothInPlay(40);
+    census.age = c.ourAge;
+    brains.world.players[2].age = c.theirAge;
     EXPECT_EQ(AI::Military::Finish(turn), c.finishes) << c.name;
     if (!c.finishes) {
       EXPECT_TRUE(Orders("attack").empty()) << c.name;

@@ -1,7 +1,8 @@
 // A second-age town at the default level with no barracks, food piled up and its wood to come from the
 // cutters: a town struck in the first age whose striker has no army left puts that wood by for its
 // barracks, whose militia want none of it, rather than spending it on houses and fields as it comes;
-// and once the barracks stands, its food goes to militia before the third age's saving.
+// and once the barracks stands, its food goes to militia before the third age's saving; with nowhere to
+// train a soldier, its miners go to the wood and food such a place wants.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -31,6 +33,7 @@ constexpr int kMilitiaMinutes = 10;
 constexpr int kMilitiaWanted = 4;
 constexpr int32_t kRange = 87, kPalisade = 72;
 constexpr int kWallMinutes = 8;
+constexpr int kMinerMinutes = 3;
 
 bool HasBarracks(const ECS::Simulation& world) {
     for (const AI::Census::Site& s : AI::Take(world.registry, kSeat).sites)
@@ -221,6 +224,55 @@ TEST(BeatenStrike, ItsWallWaitsForTheBarracks) {
                 EXPECT_GT(walledAt, 0) << "the unmarked town never walls: the staging shows nothing; by minute:" << seen;
                 EXPECT_TRUE(walledAt < barracksAt || barracksAt == 0) << "the unmarked town had its barracks first; by minute:" << seen;
             }
+        }
+}
+
+// Villagers of the seat gathering gold (going to it, at it or carrying it).
+int Miners(const ECS::Simulation& world) {
+    int n = 0;
+    for (ECS::Entity v : AI::Take(world.registry, kSeat).villagers) {
+        const C::Worker* w = world.registry.TryGet<C::Worker>(v);
+        n += w && w->state >= 1 && w->state <= 3 && w->kind == static_cast<uint8_t>(Core::ResourceType::Gold) ? 1 : 0;
+    }
+    return n;
+}
+
+// A struck second-age town with gold banked and neither barracks nor range has no use for more gold: a
+// beaten rusher stood fifteen minutes longer while three of our villagers cut wood and five mined.
+// Gold short, or no strike, and it mines as before.
+TEST(BeatenStrike, ItsMinersCutWoodWhileNothingStandsToTrainSoldiers) {
+    struct Case {
+        const char* name;
+        int32_t counter;
+        int gold;
+        bool mines;
+    };
+    const Case cases[] = {
+        {"struck, no barracks, 600 gold", 1, 600, false},
+        {"its striker beaten, no barracks, 600 gold", 2, 600, false},
+        {"never struck", 0, 600, true},
+        {"struck, 100 gold", 1, 100, true},
+    };
+    for (uint32_t seed : {1u, 2u})
+        for (const Case& c : cases) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + ", " + c.name);
+            const auto world = MarkedTown(seed, kVillagers, c.counter);
+            ASSERT_TRUE(world);
+            ECS::Players::Player* p = ECS::Players::Find(world->registry, kSeat);
+            namespace S = ECS::Players::Slots;
+            ECS::Players::SetResource(*p, S::kFood, Core::Fixed32::FromInt(100));
+            ECS::Players::SetResource(*p, S::kWood, Core::Fixed32::FromInt(0));
+            ECS::Players::SetResource(*p, S::kGold, Core::Fixed32::FromInt(c.gold));
+            std::string seen;
+            int most = 0;
+            for (int m = 1; m <= kMinerMinutes; ++m) {
+                AIPlay::PlayMinute(*world);
+                const int miners = Miners(*world);
+                most = m > 1 ? std::max(most, miners) : most;
+                seen += " " + std::to_string(miners);
+            }
+            if (c.mines) EXPECT_GT(most, 0) << "no miner after the first minute; miners by minute:" << seen;
+            else EXPECT_EQ(most, 0) << "miners by minute:" << seen;
         }
 }
 
