@@ -42,7 +42,6 @@ constexpr std::int64_t kStormSeconds = 90; // villagers go at a shooting buildin
 constexpr std::int64_t kSlowRaze = 240;    // seconds the soldiers alone would take to raze it all, past which villagers help
 constexpr std::int32_t kFewCivilians = 10; // a beaten side's civilians at most for that help
 constexpr std::int64_t kAtTheWall = 3;      // half tiles from a wall piece within which a unit standing still is stopped by it
-constexpr std::int64_t kWallLook = 4;       // tiles along the wall a unit stopped by it looks for its weakest piece
 constexpr std::int32_t kWeakBlow = 3;       // damage a blow below which a soldier is meant for men, not walls
 constexpr std::int32_t kWallClass = 27, kGateClass = 39, kSiegeClass = 13, kBuildingArmour = 21;
 constexpr std::int32_t kBoatClasses[] = {2, 20, 21, 22, 53};
@@ -288,34 +287,33 @@ std::vector<std::uint8_t> SafeForHands(const ECS::Registry& r, const std::vector
   return safe;
 }
 
-// For a unit standing still at `from` within reach of a wall piece that lies between it and its pick
-// `pick` (nearer the pick than the unit is): the piece of the wall there that falls soonest with the
-// blows already at it, the nearest of those alike; the pick itself when no piece is in the way. A villager strikes only
-// where it is safe, a soldier only at a piece that feels his blows: archers stood six minutes at a
-// stone gate of 2 700 hit points, scratching it, with a way in beside them.
+// The wall piece, within reach of a unit standing still at `from`, that lies between it and its pick
+// `pick` (nearer the pick than the unit is), nearest the unit; the pick itself when none is. A
+// villager strikes only where it is safe, a soldier only a piece that feels his blows: archers stood
+// six minutes at a stone gate of 2 700 hit points, an arrow taking a point off it, by a way in.
 std::size_t PieceInTheWay(const std::vector<Mark>& marks, std::size_t pick, C::Vector2D from, const Core::Rules::UnitRules& rules,
                           const std::vector<std::uint8_t>& reach, const std::vector<std::uint8_t>& safe, bool villager) {
   if (pick >= marks.size() || marks[pick].breach) return pick;
   const std::int64_t beyond = Apart(from, marks[pick].at);
-  const std::int64_t atWall = (kAtTheWall << 15) * (kAtTheWall << 15), looked = (kWallLook << 16) * (kWallLook << 16);
-  bool stopped = false;
-  std::size_t piece = marks.size();
-  std::int64_t pieceD = 0;
+  std::int64_t nearest = (kAtTheWall << 15) * (kAtTheWall << 15);
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& m = marks[i];
     if (!m.breach || !reach[i] || (villager && !safe[i]) || Apart(m.at, marks[pick].at) >= beyond) continue;
-    const std::int64_t d = Apart(from, m.at);
-    if (d > looked || (!villager && Blow(rules, m.rules) < kWeakBlow)) continue;
-    stopped |= d <= atWall;
-    // Falls soonest: its hit points over the blows at it, this unit's among them.
-    const Fixed32 mine = PerSecond(rules, m);
-    const Fixed32 sooner = piece == marks.size() ? Fixed32{} : m.want * (marks[piece].have + mine) - marks[piece].want * (m.have + mine);
-    if (piece == marks.size() || sooner.raw < 0 || (sooner.raw == 0 && d <= pieceD)) {
-      piece = i;
-      pieceD = d;
+    if (const std::int64_t d = Apart(from, m.at); d <= nearest && (villager || Blow(rules, m.rules) >= kWeakBlow)) {
+      nearest = d;
+      pick = i;
     }
   }
-  return stopped ? piece : pick;
+  return pick;
+}
+
+// Whether a building the villagers would raze lies within reach of one that shoots: then the soldiers
+// take the shooting ones first (two towers kept 36 hands at home for six minutes while the soldiers razed
+// houses).
+bool KeptOff(const std::vector<Mark>& marks, const std::vector<std::uint8_t>& safe) {
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (marks[i].building && !marks[i].breach && !safe[i]) return true;
+  return false;
 }
 
 } // namespace
@@ -377,11 +375,8 @@ bool Finish(Turn& turn) {
   for (ECS::Entity e : soldiers) {
     const C::Combat* combat = r.TryGet<C::Combat>(e);
     Mark* at = combat && combat->state != 0 ? markOf(combat->target) : nullptr;
-    const Core::Rules::UnitRules& rules = *ECS::Combat::FightingRules(r, e);
-    if (at && !at->breach) at->have += PerSecond(rules, *at);
+    if (at && !at->breach) at->have += PerSecond(*ECS::Combat::FightingRules(r, e), *at);
     else free.push_back(e);
-    // Those at a piece of wall are counted there before any other picks one.
-    if (at && at->breach && Blow(rules, at->rules) >= kWeakBlow) at->have += PerSecond(rules, *at);
   }
 
   // The villagers beyond those kept at work raze too, buildings only: a beaten side has nothing left to
@@ -435,6 +430,7 @@ bool Finish(Turn& turn) {
 
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.
+  const bool heldOut = !hands.empty() && KeptOff(marks, safe);
   for (std::size_t k = 0; k < free.size(); ++k) {
     const ECS::Entity e = free[k];
     const C::Vector2D from = r.Get<C::Transform>(e).position;
@@ -443,29 +439,26 @@ bool Finish(Turn& turn) {
     const std::vector<std::uint8_t>& reach = reachFor(e);
     // The beaten side's gates let its own through, so the ground inside its walls reads as ours: a unit
     // sent at a mark in there stops at the wall and stands (26 villagers for minutes). Standing by a piece
-    // between it and its mark, it strikes that piece, and keeps at it until it falls.
+    // between it and its mark, it strikes that piece, and keeps at it until it falls (an archer does not).
     const C::Combat* now = r.TryGet<C::Combat>(e);
-    if (Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr;
-        at && at->breach && (k >= soldierCount || Blow(rules, at->rules) >= kWeakBlow)) {
-      if (k >= soldierCount) at->have += PerSecond(rules, *at);
-      continue;
-    }
+    if (const Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr; at && at->breach && (k >= soldierCount || Blow(rules, at->rules) >= kWeakBlow)) continue;
     const bool stopped = Military::Idle(r, e);
-    std::size_t best[3] = {marks.size(), marks.size(), marks.size()};
-    std::int64_t bestD[3] = {0, 0, 0};
+    std::size_t best[4] = {marks.size(), marks.size(), marks.size(), marks.size()};
+    std::int64_t bestD[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < marks.size(); ++i) {
       const Mark& m = marks[i];
       if (!reach[i] || (razer && !m.building) || (k >= soldierCount && (m.breach || !safe[i]))) continue;
       if (m.boat && !ShootsOffShore(rules)) continue;
       const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
-      const int kind = m.breach ? 2 : m.have < m.want && felt ? 0 : 1;
+      const bool wanted = m.have < m.want && felt;
+      const int kind = m.breach ? 2 : wanted && k < soldierCount && heldOut && Fighter(m.rules) ? 3 : wanted ? 0 : 1;
       const std::int64_t d = Apart(from, m.at);
       if (best[kind] == marks.size() || d < bestD[kind]) {
         best[kind] = i;
         bestD[kind] = d;
       }
     }
-    std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    std::size_t pick = best[3] < marks.size() ? best[3] : best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
     if (stopped) pick = PieceInTheWay(marks, pick, from, rules, reach, safe, k >= soldierCount);
     if (pick == marks.size()) continue;
     marks[pick].have += PerSecond(rules, marks[pick]);
