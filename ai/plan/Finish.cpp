@@ -292,8 +292,9 @@ std::vector<std::uint8_t> SafeForHands(const ECS::Registry& r, const std::vector
 
 // The wall piece, within reach of a unit standing still at `from`, that lies between it and its pick
 // `pick` (nearer the pick than the unit is), nearest the unit; the pick itself when none is. A
-// villager strikes only where it is safe.
-std::size_t PieceInTheWay(const std::vector<Mark>& marks, std::size_t pick, C::Vector2D from,
+// villager strikes only where it is safe, a soldier only a piece that feels his blows: archers stood
+// six minutes at a stone gate of 2 700 hit points, an arrow taking a point off it, by a way in.
+std::size_t PieceInTheWay(const std::vector<Mark>& marks, std::size_t pick, C::Vector2D from, const Core::Rules::UnitRules& rules,
                           const std::vector<std::uint8_t>& reach, const std::vector<std::uint8_t>& safe, bool villager) {
   if (pick >= marks.size() || marks[pick].breach) return pick;
   const std::int64_t beyond = Apart(from, marks[pick].at);
@@ -301,12 +302,21 @@ std::size_t PieceInTheWay(const std::vector<Mark>& marks, std::size_t pick, C::V
   for (std::size_t i = 0; i < marks.size(); ++i) {
     const Mark& m = marks[i];
     if (!m.breach || !reach[i] || (villager && !safe[i]) || Apart(m.at, marks[pick].at) >= beyond) continue;
-    if (const std::int64_t d = Apart(from, m.at); d <= nearest) {
+    if (const std::int64_t d = Apart(from, m.at); d <= nearest && (villager || Blow(rules, m.rules) >= kWeakBlow)) {
       nearest = d;
       pick = i;
     }
   }
   return pick;
+}
+
+// Whether a building the villagers would raze lies within reach of one that shoots: then the soldiers
+// take the shooting ones first (two towers kept 36 hands at home for six minutes while the soldiers razed
+// houses).
+bool KeptOff(const std::vector<Mark>& marks, const std::vector<std::uint8_t>& safe) {
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    if (marks[i].building && !marks[i].breach && !safe[i]) return true;
+  return false;
 }
 
 } // namespace
@@ -425,6 +435,7 @@ bool Finish(Turn& turn) {
 
   // Nearest first: a mark that still wants soldiers and feels his blows, else any mark, else a piece of
   // wall in the way. Archers' arrows barely scratch a building: they go for the men first.
+  const bool heldOut = !hands.empty() && KeptOff(marks, safe);
   for (std::size_t k = 0; k < free.size(); ++k) {
     const ECS::Entity e = free[k];
     const C::Vector2D from = r.Get<C::Transform>(e).position;
@@ -433,26 +444,27 @@ bool Finish(Turn& turn) {
     const std::vector<std::uint8_t>& reach = reachFor(e);
     // The beaten side's gates let its own through, so the ground inside its walls reads as ours: a unit
     // sent at a mark in there stops at the wall and stands (26 villagers for minutes). Standing by a piece
-    // between it and its mark, it strikes that piece, and keeps at it until it falls.
+    // between it and its mark, it strikes that piece, and keeps at it until it falls (an archer does not).
     const C::Combat* now = r.TryGet<C::Combat>(e);
-    if (const Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr; at && at->breach) continue;
+    if (const Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr; at && at->breach && (k >= soldierCount || Blow(rules, at->rules) >= kWeakBlow)) continue;
     const bool stopped = Military::Idle(r, e);
-    std::size_t best[3] = {marks.size(), marks.size(), marks.size()};
-    std::int64_t bestD[3] = {0, 0, 0};
+    std::size_t best[4] = {marks.size(), marks.size(), marks.size(), marks.size()};
+    std::int64_t bestD[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < marks.size(); ++i) {
       const Mark& m = marks[i];
       if (!reach[i] || (razer && !m.building) || (k >= soldierCount && (m.breach || !safe[i]))) continue;
       if (m.boat && !ShootsOffShore(rules)) continue;
       const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
-      const int kind = m.breach ? 2 : m.have < m.want && felt ? 0 : 1;
+      const bool wanted = m.have < m.want && felt;
+      const int kind = m.breach ? 2 : wanted && k < soldierCount && heldOut && Fighter(m.rules) ? 3 : wanted ? 0 : 1;
       const std::int64_t d = Apart(from, m.at);
       if (best[kind] == marks.size() || d < bestD[kind]) {
         best[kind] = i;
         bestD[kind] = d;
       }
     }
-    std::size_t pick = best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
-    if (stopped) pick = PieceInTheWay(marks, pick, from, reach, safe, k >= soldierCount);
+    std::size_t pick = best[3] < marks.size() ? best[3] : best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    if (stopped) pick = PieceInTheWay(marks, pick, from, rules, reach, safe, k >= soldierCount);
     if (pick == marks.size()) continue;
     marks[pick].have += PerSecond(rules, marks[pick]);
     const C::Combat* combat = r.TryGet<C::Combat>(e);

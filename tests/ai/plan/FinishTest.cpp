@@ -339,6 +339,44 @@ TEST_F(Military, AtItsLimitATownsSpareVillagersRazeWhatNoTowerCovers) {
   }
 }
 
+// While towers keep our spare villagers off what they would raze, the soldiers go at the towers first,
+// nearest first, as many as would bring each down in forty seconds, the rest nearest first at what is
+// left; with no hands to spare they go nearest first, towers or not (the open house wants seven).
+TEST_F(Military, SoldiersTakeFirstTheTowersThatKeepOurVillagersOff) {
+  struct Case {
+    const char* name;
+    int villagers;
+    size_t atTowers;  // soldiers sent at the two towers
+  };
+  const Case cases[] = {
+      {"thirty villagers, twenty of them to spare", 30, 10},
+      {"ten villagers, none to spare", 10, 3},
+  };
+  for (const Case& c : cases) {
+    Fresh();
+    TownCentre(10, 4);
+    std::vector<ECS::Entity> mine;
+    for (int i = 0; i < 10; ++i) mine.push_back(Soldier(10 + i, 10));
+    for (int i = 0; i < c.villagers; ++i) Villager(10 + i % 10, 12 + i / 10, 1);
+    // The house nearest the soldiers lies out of the towers' reach; the other stands under them.
+    const ECS::Entity open = Site(kHouse, 20, 16, true, true, 2), covered = Site(kHouse, 43, 44, true, true, 2);
+    const ECS::Entity towers[] = {Site(kWatchTower, 40, 40, true, true, 2), Site(kWatchTower, 46, 40, true, true, 2)};
+    r.Emplace<C::Health>(open, C::Health{550, 550, {}});
+    r.Emplace<C::Health>(covered, C::Health{550, 550, {}});
+    for (ECS::Entity t : towers) r.Emplace<C::Health>(t, C::Health{700, 700, {}});
+    FarWall();
+    AI::Turn turn = BothInPlay(60);
+    ASSERT_TRUE(AI::Military::Finish(turn)) << c.name;
+    size_t atTowers = 0, atOpen = 0;
+    for (ECS::Entity e : mine) {
+      for (ECS::Entity t : towers) atTowers += AttackersOf(t).count(ECS::RawOf(e));
+      atOpen += AttackersOf(open).count(ECS::RawOf(e));
+    }
+    EXPECT_EQ(atTowers, c.atTowers) << c.name;
+    EXPECT_EQ(atOpen, mine.size() - c.atTowers) << c.name;
+  }
+}
+
 // Below the limit the villagers past twenty help too when the soldiers' blows alone would take over four
 // minutes to raze what stands (archers against a town), and take the shooting centre itself when it is
 // empty and they would bring it down within a minute and a half; what else it covers stays the soldiers'.
@@ -605,7 +643,8 @@ TEST_F(Military, RazingVillagersKeepTheirMarginPastTheCentresReach) {
 // A unit sent at a mark behind the beaten side's wall stops at the wall (its gates let only its own
 // through) and stands there. Standing still by a piece that lies between it and its mark, it strikes
 // that piece and keeps at it; walking, or past the wall already, it goes on at the mark. Villagers sent
-// to raze do the same.
+// to raze do the same; an archer, whose arrows barely scratch a wall, neither strikes a piece nor keeps
+// at one.
 TEST_F(Military, AUnitStoppedAtTheBeatenSidesWallStrikesThePieceInItsWay) {
   enum class Is { Standing, Walking, Striking };
   struct Case {
@@ -614,6 +653,7 @@ TEST_F(Military, AUnitStoppedAtTheBeatenSidesWallStrikesThePieceInItsWay) {
     int y;  // of the unit at x 20; the wall piece stands at (20, 30), the house at (20, 40)
     Is is;
     const char* at;  // "wall", "house" or "" (no new order)
+    int32_t unit = kMilitia;
   };
   const Case cases[] = {
       {"a soldier standing by the piece", false, 29, Is::Standing, "wall"},
@@ -624,12 +664,14 @@ TEST_F(Military, AUnitStoppedAtTheBeatenSidesWallStrikesThePieceInItsWay) {
       {"a villager standing by the piece", true, 29, Is::Standing, "wall"},
       {"a villager walking past it", true, 29, Is::Walking, "house"},
       {"a villager striking the piece keeps at it", true, 29, Is::Striking, ""},
+      {"an archer by the piece goes on at the house", false, 29, Is::Standing, "house", kArcher},
+      {"an archer striking the piece is sent at the house", false, 29, Is::Striking, "house", kArcher},
   };
   for (const Case& c : cases) {
     Fresh();
     TownCentre(10, 4);
     // The unit first, so that a villager of it is the one spare hand past the twenty kept at work.
-    const ECS::Entity unit = c.villager ? Villager(20, c.y, 1) : Soldier(20, c.y);
+    const ECS::Entity unit = c.villager ? Villager(20, c.y, 1) : Soldier(20, c.y, 1, c.unit);
     std::vector<ECS::Entity> mine;
     for (int i = 0; i < 10; ++i) mine.push_back(Soldier(2 + i, 52));
     for (int i = 0; i < 20; ++i) Villager(2 + i % 10, 54 + i / 10, 1);
