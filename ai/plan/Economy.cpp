@@ -435,6 +435,34 @@ std::vector<DropSite> DropSitesOf(const Turn& turn, bool& woodCamp) {
   return drops;
 }
 
+// A finished site that takes gold and not food (no town centre): a mining camp the town has mined from.
+bool GoldCamp(const Turn& turn) {
+  const ECS::Data& data = ECS::Data::Of(turn.registry);
+  for (const Census::Site& s : turn.census.sites)
+    if (s.complete && ECS::DropSites::Accepts(data, s.unit, Core::ResourceType::Gold, -1) &&
+        !ECS::DropSites::Accepts(data, s.unit, Core::ResourceType::Food, -1))
+      return true;
+  return false;
+}
+
+// Gold nearer a known enemy building than home is dropped: its miners would walk into the enemy's town.
+void NearerHome(const Turn& turn, std::vector<Source>& gold) {
+  if (gold.empty()) return;
+  const ECS::Registry& r = turn.registry;
+  const ECS::Vision::Map* vision = ECS::Vision::MapOf(r);
+  std::vector<Vector2D> foes;
+  r.View<C::Owner, C::Building, C::Transform>().Each(
+      [&](ECS::Entity, const C::Owner& o, const C::Building&, const C::Transform& at) {
+        if (o.player < 1 || o.player > 8 || o.player == turn.seat || turn.mind.stances[o.player] != 2) return;
+        if (ECS::Vision::Explored(vision, turn.seat, TileOf(at.position.x), TileOf(at.position.y)))
+          foes.push_back(at.position);
+      });
+  std::erase_if(gold, [&](const Source& s) {
+    const Fixed32 home = Distance(s.position, turn.census.home);
+    return std::any_of(foes.begin(), foes.end(), [&](Vector2D f) { return Distance(s.position, f) < home; });
+  });
+}
+
 struct Box { std::int64_t x0 = 0, y0 = 0, x1 = -1, y1 = -1; bool any = false, bounded = false; };
 
 // Every kind whose sources all have a reach takes only those inside the box round its drop sites
@@ -501,6 +529,14 @@ void Survey(Turn& turn, Sources& out) {
   // walk beats a town with no wood for the camp that would shorten it.
   thread_local std::vector<Source> beyond;
   beyond.clear();
+  // Gold beyond the reach, walked for only once a mining camp stands with none within it: the spent
+  // camp's miners walk to the next gold, and their long walk is what has the script put a camp there.
+  // Only gold a camp may yet be put by is taken, so no miner walks off to the other side of the map.
+  thread_local std::vector<Source> farGold;
+  farGold.clear();
+  std::array<bool, 4> beyondOf{};
+  const Fixed32 campReach = Tiles(std::int64_t{Sn(m, "sn-camp-max-distance")} + 5);
+  const int homeRegion = Pathfinding::RegionAt(turn.grid, TileOf(turn.census.home.x) + 3, TileOf(turn.census.home.y) + 3, 0);
 
   const std::array<Box, 4> boxes = ReachBoxes(drops, limits, hunt);
 
@@ -512,7 +548,7 @@ void Survey(Turn& turn, Sources& out) {
 
   // One source, as the walk meets it; `boxed` drops what lies outside its kind's box.
   const auto consider = [&](ECS::Entity e, const C::Resource& res, bool boxed) {
-    if (res.amount <= 0 || res.kind > 3 || (!boxed && res.kind != 1)) return;
+    if (res.amount <= 0 || res.kind > 3 || (!boxed && !beyondOf[res.kind])) return;
     const C::Transform* at = transforms->TryGet(e);
     if (!at) return;
     const C::Transform& t = *at;
@@ -570,6 +606,9 @@ void Survey(Turn& turn, Sources& out) {
     if (s.drop.Whole() > 524287) return;
     if (limit >= 0 && s.drop > Tiles(limit)) {
       if (!boxed && kind == 1 && !woodCamp) beyond.push_back(s);
+      if (!boxed && kind == 2 && Distance(t.position, turn.census.home) <= campReach &&
+          Pathfinding::Approachable(turn.grid, homeRegion, TileOf(t.position.x), TileOf(t.position.y), 0))
+        farGold.push_back(s);
       return;
     }
     if (boxed) out[static_cast<std::size_t>(kind)].push_back(s);
@@ -589,13 +628,20 @@ void Survey(Turn& turn, Sources& out) {
   };
   walk(true);
   // The wood beyond the reach matters only when none lies within it: walked for it then alone.
-  if (out[1].empty() && !woodCamp && boxes[1].bounded) walk(false);
-  if (out[1].empty() && !beyond.empty()) {
-    Fixed32 nearest = beyond.front().drop;
-    for (const Source& s : beyond) nearest = std::min(nearest, s.drop);
-    for (const Source& s : beyond)
-      if (s.drop <= nearest + Tiles(kBeyondSpan)) out[1].push_back(s);
-  }
+  beyondOf[1] = out[1].empty() && !woodCamp && boxes[1].bounded;
+  beyondOf[2] = out[2].empty() && boxes[2].bounded && Sn(m, "sn-gold-gatherer-percentage") > 0 &&
+           Sn(m, "sn-camp-max-distance") >= 0 && GoldCamp(turn);
+  if (beyondOf[1] || beyondOf[2]) walk(false);
+  const auto nearestOf = [&](const std::vector<Source>& list, std::vector<Source>& into) {
+    if (list.empty()) return;
+    Fixed32 nearest = list.front().drop;
+    for (const Source& s : list) nearest = std::min(nearest, s.drop);
+    for (const Source& s : list)
+      if (s.drop <= nearest + Tiles(kBeyondSpan)) into.push_back(s);
+  };
+  if (out[1].empty()) nearestOf(beyond, out[1]);
+  NearerHome(turn, farGold);
+  if (out[2].empty()) nearestOf(farGold, out[2]);
 }
 
 int Best(const Turn& turn, const Sources& sources, int kind, ECS::Entity villager) {

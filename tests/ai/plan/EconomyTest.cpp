@@ -366,5 +366,69 @@ TEST_F(Economy, SurveyListsWhatLiesWithinReachAndFarWoodOnlyWhenNoneIsNear) {
   }
 }
 
+// A town whose mining camp's gold is spent: no gold lies within the reach of a drop site, so the survey
+// lists the next gold beyond it, the nearest within eight tiles of the nearest, but only what a camp may
+// yet be put by (the camp's reach from home), what can be walked to (not over the water) and what lies
+// nearer home than any enemy building seen; none while the camp still has gold, while no camp stands or
+// while the town wants no gold. An idle villager of a town that wants gold walks to the nearest listed.
+TEST_F(Economy, SpentMinesSendTheMinersToTheNextGoldACampMayFollow) {
+  struct Case {
+    const char* name;
+    bool camp, goldByCamp, enemyBySouthGold;
+    int32_t campDistance, goldShare;
+    std::vector<char> listed;
+  };
+  const std::vector<Case> cases = {
+      {"spent camp", true, false, false, 25, 20, {'a', 'b', 'c'}},
+      {"spent camp, a shorter camp reach", true, false, false, 10, 20, {'a', 'b'}},
+      {"spent camp, an enemy's barracks by the south gold", true, false, true, 25, 20, {'b'}},
+      {"the camp still has gold", true, true, false, 25, 20, {'f'}},
+      {"no mining camp", false, false, false, 25, 20, {}},
+      {"no gold wanted", true, false, false, 25, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    WaterColumns(40, 45);
+    ECS::Vision::Setup(r, grid.width, grid.height, Core::Reveal::All);
+    brain.mind.strategic[Sn("sn-maximum-gold-drop-distance")] = 4;
+    brain.mind.strategic[Sn("sn-camp-max-distance")] = c.campDistance;
+    brain.mind.strategic[Sn("sn-gold-gatherer-percentage")] = c.goldShare;
+    if (c.camp) Site(kMiningCamp, 30, 16);
+    // a, b 14 tiles from home; c 18; d 16 but over the water; e 28, past the nearest by 14.
+    std::vector<std::pair<char, ECS::Entity>> golds = {
+        {'a', Resource(831, 2, 30, 44)}, {'b', Resource(831, 2, 16, 30)}, {'c', Resource(831, 2, 30, 48)},
+        {'d', Resource(831, 2, 46, 30)}, {'e', Resource(831, 2, 30, 58)}};
+    if (c.goldByCamp) golds.push_back({'f', Resource(831, 2, 30, 13)});
+    if (c.enemyBySouthGold) Site(kBarracks, 30, 53, true, true, 2);
+    grid.WalkabilityChanged();
+    Pathfinding::Prepare(grid);
+    AI::Economy::Sources sources;
+    AI::Turn turn = Turn();
+    AI::Economy::Survey(turn, sources);
+    std::vector<char> listed;
+    for (const AI::Economy::Source& s : sources[2])
+      for (const auto& [name, e] : golds)
+        if (e == s.entity) listed.push_back(name);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(listed, c.listed) << c.name;
+
+    brain.mind.strategic[Sn("sn-wood-gatherer-percentage")] = 100 - c.goldShare;
+    // Two, as a lone villager explores.
+    const std::array<ECS::Entity, 2> miners{Villager(30, 36), Villager(31, 36)};
+    AI::Tap& tap = Listen();
+    Run();
+    const std::vector<std::string> gathers = Gathers(tap);
+    if (c.listed.empty()) {
+      EXPECT_TRUE(gathers.empty()) << c.name << ": " << (gathers.empty() ? "" : gathers.front());
+      continue;
+    }
+    const char nearest = c.listed.front();
+    const auto at = std::find_if(golds.begin(), golds.end(), [&](const auto& g) { return g.first == nearest; });
+    ASSERT_EQ(gathers.size(), 2u) << c.name;
+    for (size_t i = 0; i < 2; ++i)
+      EXPECT_NE(gathers[i].find(Gather(miners[i], at->second)), std::string::npos) << c.name << ": " << gathers[i];
+  }
+}
+
 } // namespace
 } // namespace PlanTest
