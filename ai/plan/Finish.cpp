@@ -319,6 +319,32 @@ bool KeptOff(const std::vector<Mark>& marks, const std::vector<std::uint8_t>& sa
   return false;
 }
 
+// The mark a unit at `from` goes for, nearest first: a shooting building while our hands are kept off
+// (soldiers only), a mark that still wants soldiers and feels his blows, any mark, a piece of wall;
+// marks.size() when none. A hand strikes only buildings it may safely reach, and no wall.
+std::size_t NearestMark(const std::vector<Mark>& marks, C::Vector2D from, const Core::Rules::UnitRules& rules,
+                        const std::vector<std::uint8_t>& reach, const std::vector<std::uint8_t>& safe, bool razer, bool hand,
+                        bool heldOut) {
+  std::size_t best[4] = {marks.size(), marks.size(), marks.size(), marks.size()};
+  std::int64_t bestD[4] = {0, 0, 0, 0};
+  for (std::size_t i = 0; i < marks.size(); ++i) {
+    const Mark& m = marks[i];
+    if (!reach[i] || (razer && !m.building) || (hand && (m.breach || !safe[i]))) continue;
+    if (m.boat && !ShootsOffShore(rules)) continue;
+    const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
+    const bool wanted = m.have < m.want && felt;
+    const int kind = m.breach ? 2 : wanted && !hand && heldOut && Fighter(m.rules) ? 3 : wanted ? 0 : 1;
+    const std::int64_t d = Apart(from, m.at);
+    if (best[kind] == marks.size() || d < bestD[kind]) {
+      best[kind] = i;
+      bestD[kind] = d;
+    }
+  }
+  for (const int kind : {3, 0, 1})
+    if (best[kind] < marks.size()) return best[kind];
+  return best[2];
+}
+
 } // namespace
 
 bool Finish(Turn& turn) {
@@ -448,22 +474,7 @@ bool Finish(Turn& turn) {
     const C::Combat* now = r.TryGet<C::Combat>(e);
     if (const Mark* at = now && now->state != 0 ? markOf(now->target) : nullptr; at && at->breach && (k >= soldierCount || Blow(rules, at->rules) >= kWeakBlow)) continue;
     const bool stopped = Military::Idle(r, e);
-    std::size_t best[4] = {marks.size(), marks.size(), marks.size(), marks.size()};
-    std::int64_t bestD[4] = {0, 0, 0, 0};
-    for (std::size_t i = 0; i < marks.size(); ++i) {
-      const Mark& m = marks[i];
-      if (!reach[i] || (razer && !m.building) || (k >= soldierCount && (m.breach || !safe[i]))) continue;
-      if (m.boat && !ShootsOffShore(rules)) continue;
-      const bool felt = !m.building || Blow(rules, m.rules) >= kWeakBlow;
-      const bool wanted = m.have < m.want && felt;
-      const int kind = m.breach ? 2 : wanted && k < soldierCount && heldOut && Fighter(m.rules) ? 3 : wanted ? 0 : 1;
-      const std::int64_t d = Apart(from, m.at);
-      if (best[kind] == marks.size() || d < bestD[kind]) {
-        best[kind] = i;
-        bestD[kind] = d;
-      }
-    }
-    std::size_t pick = best[3] < marks.size() ? best[3] : best[0] < marks.size() ? best[0] : best[1] < marks.size() ? best[1] : best[2];
+    std::size_t pick = NearestMark(marks, from, rules, reach, safe, razer, k >= soldierCount, heldOut);
     if (stopped) pick = PieceInTheWay(marks, pick, from, rules, reach, safe, k >= soldierCount);
     if (pick == marks.size()) continue;
     marks[pick].have += PerSecond(rules, marks[pick]);

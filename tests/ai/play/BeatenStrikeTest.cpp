@@ -1,8 +1,8 @@
 // A second-age town at the default level with no barracks, food piled up and its wood to come from the
 // cutters: a town struck in the first age whose striker has no army left puts that wood by for its
 // barracks, whose militia want none of it, rather than spending it on houses and fields as it comes;
-// and once the barracks stands, its food goes to militia before the third age's saving; with nowhere to
-// train a soldier, its miners go to the wood and food such a place wants.
+// and once the barracks stands, its food goes to militia before the third age's saving; with gold
+// banked, its miners go to the wood and food it is short of.
 #include "tests/ai/play/PlayWorld.h"
 
 #include "ai/Brains.h"
@@ -237,10 +237,10 @@ int Miners(const ECS::Simulation& world) {
     return n;
 }
 
-// A struck second-age town with gold banked and neither barracks nor range has no use for more gold: a
-// beaten rusher stood fifteen minutes longer while three of our villagers cut wood and five mined.
-// Gold short, or no strike, and it mines as before.
-TEST(BeatenStrike, ItsMinersCutWoodWhileNothingStandsToTrainSoldiers) {
+// A struck second-age town with gold banked has no use for more of it: a beaten rusher stood fifteen
+// minutes longer while three of our villagers cut wood and five mined. Gold short, or no strike, and
+// it mines as before.
+TEST(BeatenStrike, AStruckTownWithGoldBankedPutsItsMinersOnWoodAndFood) {
     struct Case {
         const char* name;
         int32_t counter;
@@ -248,8 +248,8 @@ TEST(BeatenStrike, ItsMinersCutWoodWhileNothingStandsToTrainSoldiers) {
         bool mines;
     };
     const Case cases[] = {
-        {"struck, no barracks, 600 gold", 1, 600, false},
-        {"its striker beaten, no barracks, 600 gold", 2, 600, false},
+        {"struck, 600 gold", 1, 600, false},
+        {"its striker beaten, 600 gold", 2, 600, false},
         {"never struck", 0, 600, true},
         {"struck, 100 gold", 1, 100, true},
     };
